@@ -1,0 +1,66 @@
+#include "app/boxes.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class StderrBackend : public BoxBackend {
+public:
+    BoxAnswer show(const BoxRequest& r) override {
+        std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+        switch (r.buttons) {
+            case BoxButtons::Ok: return r.kind == BoxKind::Message ? BoxAnswer::Ok : BoxAnswer::Cancel;
+            case BoxButtons::YesNo: return BoxAnswer::No;
+            default: return BoxAnswer::Cancel;
+        }
+    }
+};
+
+StderrBackend g_stderr_backend;
+std::atomic<BoxBackend*> g_backend{&g_stderr_backend};
+
+void exit_process(int code) { std::exit(code); }
+std::atomic<FatalExit> g_fatal_exit{&exit_process};
+
+BoxAnswer show(BoxRequest r) { return g_backend.load()->show(r); }
+
+}  // namespace
+
+BoxBackend* set_box_backend(BoxBackend* backend) {
+    return g_backend.exchange(backend ? backend : &g_stderr_backend);
+}
+
+FatalExit set_fatal_exit(FatalExit exit_fn) {
+    return g_fatal_exit.exchange(exit_fn ? exit_fn : &exit_process);
+}
+
+void show_error(std::string_view text) {
+    show({BoxKind::Error, "Error", std::string(text), BoxIcon::None, BoxButtons::Ok, nullptr});
+}
+
+void show_fatal_error(std::string_view text) {
+    if (show({BoxKind::FatalError, "Error", std::string(text), BoxIcon::None, BoxButtons::Ok,
+              nullptr}) == BoxAnswer::Ok)
+        g_fatal_exit.load()(1);
+}
+
+void show_warning(ui::Window* owner, std::string_view text) {
+    show({BoxKind::Warning, "Warning", std::string(text), BoxIcon::None, BoxButtons::Ok, owner});
+}
+
+int ask_yes_no(std::string_view text, std::string_view caption) {
+    BoxAnswer a = show({BoxKind::YesNo, std::string(caption), std::string(text), BoxIcon::None,
+                        BoxButtons::YesNo, nullptr});
+    return a == BoxAnswer::Yes ? 0 : 1;
+}
+
+int ask_yes_no_parent(std::string_view text, std::string_view caption, ui::Window*) {
+    return ask_yes_no(text, caption);
+}
+
+BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon,
+                      BoxButtons buttons) {
+    return show({BoxKind::Message, std::string(caption), std::string(text), icon, buttons, nullptr});
+}

@@ -1,0 +1,87 @@
+# Shared build rules: one static library per folder, one test program per
+# folder's tests/, labelled with the folder's name.
+
+set(Z950_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(Z950_WERROR)
+  list(APPEND Z950_WARNINGS -Werror)
+endif()
+if(Z950_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# "platform/sys" -> "platform-sys"
+function(z950_label folder out)
+  string(REPLACE "/" "-" label "${folder}")
+  set(${out} "${label}" PARENT_SCOPE)
+endfunction()
+
+# "platform/sys" -> target "z950_platform_sys"
+function(z950_target folder out)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} "z950_${name}" PARENT_SCOPE)
+endfunction()
+
+# z950_module(FOLDER [QT] [DEPS targets...] [GUI_DEPS targets...])
+# Builds the .cpp files directly in FOLDER into the static library
+# z950_<folder> (headless logic: no Qt, no ui headers), and, when FOLDER/gui/
+# holds .cpp files, those into z950_<folder>_gui (its windows and dialogs, on
+# platform/ui). QT makes the folder's own library a Qt library (platform/ui).
+function(z950_module folder)
+  cmake_parse_arguments(M "QT" "" "DEPS;GUI_DEPS" ${ARGN})
+  z950_target(${folder} target)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${Z950_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${M_DEPS})
+  if(M_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::PrintSupport)
+  endif()
+  file(GLOB gui_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/gui/*.cpp)
+  if(gui_srcs)
+    add_library(${target}_gui STATIC ${gui_srcs})
+    target_include_directories(${target}_gui PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${target}_gui PRIVATE ${Z950_WARNINGS})
+    set_target_properties(${target}_gui PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${target}_gui PUBLIC ${target} z950_platform_ui ${M_GUI_DEPS})
+  endif()
+endfunction()
+
+# z950_tests(FOLDER [DEPS targets...] [MAIN target])
+# One test program from FOLDER/tests/*.cpp, linked to the folder's libraries;
+# every test in it carries the folder's label. MAIN names a library that
+# provides main(); default: the ui layer's offscreen test main when the folder
+# has a gui library (or is the ui layer), else gtest_main.
+function(z950_tests folder)
+  cmake_parse_arguments(T "" "MAIN" "DEPS" ${ARGN})
+  z950_target(${folder} target)
+  z950_label(${folder} label)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe ${target}_tests)
+  add_executable(${exe} ${srcs})
+  target_compile_options(${exe} PRIVATE ${Z950_WARNINGS})
+  target_compile_definitions(${exe} PRIVATE
+      Z950_TEST_DATA="${CMAKE_SOURCE_DIR}/${folder}/tests/data")
+  set(libs ${target})
+  if(TARGET ${target}_gui)
+    list(APPEND libs ${target}_gui)
+  endif()
+  if(NOT T_MAIN)
+    if((TARGET ${target}_gui OR folder STREQUAL "platform/ui") AND TARGET z950_platform_ui_testmain)
+      set(T_MAIN z950_platform_ui_testmain)
+    else()
+      set(T_MAIN GTest::gtest_main)
+    endif()
+  endif()
+  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock)
+  set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+  include(GoogleTest)
+  gtest_discover_tests(${exe}
+      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+endfunction()

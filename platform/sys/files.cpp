@@ -1,0 +1,215 @@
+#include "platform/sys/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/sys/paths.h"
+
+namespace sys {
+namespace {
+
+// Text streams are cookie streams over a binary stream that translate line
+// ends. They are unbuffered, so ftell reports the position in the file as
+// stored, as text streams did on the original platform.
+struct TextCookie {
+    std::FILE* raw;
+    std::FILE* text = nullptr;
+};
+
+std::mutex g_text_mutex;
+std::unordered_map<std::FILE*, std::FILE*> g_text_streams;  // text -> raw
+
+ssize_t text_read(void* c, char* buf, size_t n) {
+    std::FILE* f = static_cast<TextCookie*>(c)->raw;
+    size_t i = 0;
+    while (i < n) {
+        int ch = std::getc(f);
+        if (ch == EOF) break;
+        if (ch == '\r') {
+            int next = std::getc(f);
+            if (next == '\n')
+                ch = '\n';
+            else if (next != EOF)
+                std::ungetc(next, f);
+        }
+        buf[i++] = static_cast<char>(ch);
+    }
+    if (i == 0 && std::ferror(f)) return -1;
+    return static_cast<ssize_t>(i);
+}
+
+ssize_t text_write(void* c, const char* buf, size_t n) {
+    std::FILE* f = static_cast<TextCookie*>(c)->raw;
+    for (size_t i = 0; i < n; ++i) {
+        if (buf[i] == '\n' && std::fputc('\r', f) == EOF) return i ? static_cast<ssize_t>(i) : -1;
+        if (std::fputc(buf[i], f) == EOF) return i ? static_cast<ssize_t>(i) : -1;
+    }
+    return static_cast<ssize_t>(n);
+}
+
+int text_seek(void* c, off64_t* pos, int whence) {
+    std::FILE* f = static_cast<TextCookie*>(c)->raw;
+    if (fseeko(f, *pos, whence) != 0) return -1;
+    *pos = ftello(f);
+    return 0;
+}
+
+int text_close(void* c) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    {
+        std::lock_guard lock(g_text_mutex);
+        g_text_streams.erase(cookie->text);
+    }
+    int r = std::fclose(cookie->raw);
+    delete cookie;
+    return r;
+}
+
+std::FILE* raw_stream(std::FILE* f) {
+    std::lock_guard lock(g_text_mutex);
+    auto it = g_text_streams.find(f);
+    return it == g_text_streams.end() ? f : it->second;
+}
+
+}  // namespace
+
+std::FILE* open_file(std::string_view path, const char* mode) {
+    std::string m(mode ? mode : "");
+    bool binary = m.find('b') != std::string::npos;
+    m.erase(std::remove(m.begin(), m.end(), 't'), m.end());
+    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
+    std::string raw_mode = m;
+    if (!binary) raw_mode += 'b';
+
+    fs::path native = to_native(path);
+    std::error_code ec;
+    if (fs::is_directory(native, ec)) return nullptr;
+    std::FILE* raw = std::fopen(native.c_str(), raw_mode.c_str());
+    if (!raw || binary) return raw;
+
+    auto* cookie = new TextCookie{raw};
+    cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
+    std::FILE* text = fopencookie(cookie, m.c_str(), io);
+    if (!text) {
+        std::fclose(raw);
+        delete cookie;
+        return nullptr;
+    }
+    std::setvbuf(text, nullptr, _IONBF, 0);
+    cookie->text = text;
+    std::lock_guard lock(g_text_mutex);
+    g_text_streams[text] = raw;
+    return text;
+}
+
+bool flush_to_disk(std::FILE* f) {
+    if (!f || std::fflush(f) != 0) return false;
+    std::FILE* raw = raw_stream(f);
+    if (raw != f && std::fflush(raw) != 0) return false;
+    return ::fsync(fileno(raw)) == 0;
+}
+
+bool file_exists(std::string_view path) {
+    std::error_code ec;
+    return fs::is_regular_file(to_native(path), ec);
+}
+
+bool dir_exists(std::string_view path) {
+    std::error_code ec;
+    return fs::is_directory(to_native(path), ec);
+}
+
+std::optional<std::uint64_t> file_size(std::string_view path) {
+    std::error_code ec;
+    auto size = fs::file_size(to_native(path), ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+std::optional<std::int64_t> file_mtime(std::string_view path) {
+    struct stat st;
+    if (::stat(to_native(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtime);
+}
+
+int remove_file(std::string_view path) {
+    fs::path native = to_native(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(native, ec)) return -1;
+    return fs::remove(native, ec) ? 0 : -1;
+}
+
+int rename_file(std::string_view from, std::string_view to) {
+    fs::path a = to_native(from);
+    fs::path b = to_native(to);
+    std::error_code ec;
+    if (!fs::exists(a, ec) || fs::exists(b, ec)) return -1;  // never replaces
+    fs::rename(a, b, ec);
+    return ec ? -1 : 0;
+}
+
+int replace_file(std::string_view from, std::string_view to) {
+    fs::path a = to_native(from);
+    fs::path b = to_native(to);
+    std::error_code ec;
+    fs::rename(a, b, ec);
+    if (ec) return -1;
+    int dir = ::open(b.parent_path().empty() ? "." : b.parent_path().c_str(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+bool make_dir(std::string_view path) {
+    fs::path native = to_native(path);
+    std::error_code ec;
+    fs::create_directory(native, ec);
+    return fs::is_directory(native, ec);
+}
+
+bool make_dirs(std::string_view path) {
+    fs::path native = to_native(path);
+    std::error_code ec;
+    fs::create_directories(native, ec);
+    return fs::is_directory(native, ec);
+}
+
+std::vector<std::string> list_dir(std::string_view path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(to_native(path), ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> read_all(std::string_view path) {
+    std::FILE* f = open_file(path, "rb");
+    if (!f) return std::nullopt;
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return std::nullopt;
+    return data;
+}
+
+bool write_all(std::string_view path, std::string_view bytes) {
+    std::FILE* f = open_file(path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+}  // namespace sys

@@ -1,0 +1,46 @@
+#pragma once
+// File operations on Windows-style paths. Text modes ("r", "w", "a", "r+",
+// without 'b') behave as on the original platform: "\n" is written as CR LF,
+// and CR LF reads back as "\n" (a lone LF reads as "\n" too). Binary modes
+// pass bytes through.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sys {
+
+// fopen with the program's mode texts ("r", "w", "a", "rb", "wb", "ab",
+// "r+b", "rb+", "w+b", "rt", ...). nullptr when the file cannot be opened.
+std::FILE* open_file(std::string_view path, const char* mode);
+
+bool file_exists(std::string_view path);
+bool dir_exists(std::string_view path);
+std::optional<std::uint64_t> file_size(std::string_view path);
+// Modification time in seconds since the epoch.
+std::optional<std::int64_t> file_mtime(std::string_view path);
+
+// 0 on success, non-zero otherwise (as remove and rename report).
+int remove_file(std::string_view path);
+int rename_file(std::string_view from, std::string_view to);
+// Replaces `to` by `from` in one step (the target may exist).
+int replace_file(std::string_view from, std::string_view to);
+// Flushes a stream and its file to the disk; false on failure.
+bool flush_to_disk(std::FILE* f);
+
+// Creates one folder; true when it exists afterwards.
+bool make_dir(std::string_view path);
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool make_dirs(std::string_view path);
+
+// Names (not paths) of the entries of a folder, sorted.
+std::vector<std::string> list_dir(std::string_view path);
+
+// Whole-file helpers for small files.
+std::optional<std::string> read_all(std::string_view path);  // bytes as stored
+bool write_all(std::string_view path, std::string_view bytes);
+
+}  // namespace sys

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/temp_dir.h"
+#include "platform/sys/timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SysTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir.make_station(); }
+    sys::TempDir dir;
+
+    std::string bytes_of(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(SysTest, DriveLettersMapToStationFolders) {
+    EXPECT_EQ(sys::to_native("C:\\V7\\REF\\V7SETUP.DBF"),
+              dir.path() / "drives/c/V7/REF/V7SETUP.DBF");
+    EXPECT_EQ(sys::to_native("d:/x.txt"), dir.path() / "drives/d/x.txt");
+    EXPECT_EQ(sys::to_native("C:\\"), dir.path() / "drives/c");
+}
+
+TEST_F(SysTest, DrivesFileAndExplicitMappingOverrideDefault) {
+    sys::TempDir other;
+    {
+        std::ofstream f(dir / "drives.txt");
+        f << "# comment\r\nE: elsewhere\r\nF: " << other.path().string() << "\n";
+    }
+    sys::set_station_dir(dir.path());
+    EXPECT_EQ(sys::to_native("E:\\A"), dir.path() / "elsewhere/A");
+    EXPECT_EQ(sys::to_native("F:\\A"), other.path() / "A");
+    sys::map_drive('c', other.path());
+    EXPECT_EQ(sys::to_native("C:\\B"), other.path() / "B");
+}
+
+TEST_F(SysTest, ExistingNamesAreFoundInAnyCase) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\Ref"));
+    ASSERT_TRUE(sys::write_all("C:\\V7\\Ref\\v7setup.dbf", "x"));
+    EXPECT_EQ(sys::to_native("c:\\v7\\REF\\V7SETUP.DBF"), dir.path() / "drives/c/V7/Ref/v7setup.dbf");
+    EXPECT_TRUE(sys::file_exists("C:\\V7\\REF\\V7SETUP.DBF"));
+    // A missing name keeps the case it was given.
+    EXPECT_EQ(sys::to_native("C:\\v7\\NEW\\Sub"), dir.path() / "drives/c/V7/NEW/Sub");
+}
+
+TEST_F(SysTest, RelativeNamesFollowTheCurrentDirectory) {
+    ASSERT_TRUE(sys::make_dirs("C:\\WORK"));
+    EXPECT_EQ(sys::to_native("Z950-SW.CFG"), dir.path() / "Z950-SW.CFG");
+    ASSERT_TRUE(sys::set_current_dir("C:\\work"));
+    EXPECT_EQ(sys::to_native("LOG\\V7_LOG.TXT"), dir.path() / "drives/c/WORK/LOG/V7_LOG.TXT");
+    EXPECT_EQ(sys::to_native("..\\A"), dir.path() / "drives/c/A");
+    EXPECT_EQ(sys::to_native("\\ROOT.TXT"), dir.path() / "drives/c/ROOT.TXT");
+    EXPECT_FALSE(sys::set_current_dir("C:\\missing"));
+    EXPECT_EQ(sys::current_dir(), dir.path() / "drives/c/WORK");
+}
+
+TEST_F(SysTest, NativeAbsolutePathsPassThroughWithBackslashJoins) {
+    std::string home = dir.path().string();
+    EXPECT_EQ(sys::to_native(sys::join(home, "Z950.BIN")), dir.path() / "Z950.BIN");
+    EXPECT_EQ(sys::to_native(home + "\\LOG\\V7_LOG.TXT"), dir.path() / "LOG/V7_LOG.TXT");
+}
+
+TEST_F(SysTest, WindowsFormOfNativePaths) {
+    EXPECT_EQ(sys::to_windows(dir.path() / "drives/c/V7/REF"), "C:\\V7\\REF");
+    EXPECT_EQ(sys::to_windows(dir.path() / "drives/d"), "D:\\");
+    EXPECT_EQ(sys::to_windows("/usr/share"), "/usr/share");
+}
+
+TEST(SysJoin, OneBackslashBetweenFolderAndName) {
+    struct Case { const char* folder; const char* name; const char* joined; };
+    for (const Case& c : {Case{"C:\\V7", "A.DBF", "C:\\V7\\A.DBF"},
+                          Case{"C:\\V7\\", "A.DBF", "C:\\V7\\A.DBF"},
+                          Case{"C:/V7/", "A.DBF", "C:/V7/A.DBF"},
+                          Case{"", "A.DBF", "A.DBF"}}) {
+        EXPECT_EQ(sys::join(c.folder, c.name), c.joined) << c.folder;
+    }
+}
+
+TEST_F(SysTest, TextModeWritesCrLfAndReadsBothLineEnds) {
+    std::FILE* f = sys::open_file("T.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "p00 = %d\np01 = %s\n", 7, "ON ");
+    std::fclose(f);
+    EXPECT_EQ(bytes_of(dir / "T.TXT"), "p00 = 7\r\np01 = ON \r\n");
+
+    f = sys::open_file("T.TXT", "a");
+    std::fputs("x\n", f);
+    std::fclose(f);
+    EXPECT_EQ(bytes_of(dir / "T.TXT"), "p00 = 7\r\np01 = ON \r\nx\r\n");
+
+    ASSERT_TRUE(sys::write_all("M.TXT", "a\r\nb\nc\rd\r\n\r"));
+    f = sys::open_file("M.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(f);
+    EXPECT_EQ(text, "a\nb\nc\rd\n\r");
+}
+
+TEST_F(SysTest, TextModeTellsStoredPositionsAndScans) {
+    ASSERT_TRUE(sys::write_all("W.TXT", "Date: 121226\r\nglobal  changes\r\n"));
+    std::FILE* f = sys::open_file("W.TXT", "r");
+    char word[32];
+    ASSERT_EQ(std::fscanf(f, "%31s", word), 1);
+    EXPECT_STREQ(word, "Date:");
+    ASSERT_EQ(std::fscanf(f, "%31s", word), 1);
+    ASSERT_EQ(std::fscanf(f, "%31s", word), 1);
+    EXPECT_STREQ(word, "global");
+    EXPECT_EQ(std::ftell(f), 20);
+    std::fseek(f, 0, SEEK_SET);
+    char line[64];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "Date: 121226\n");
+    std::fclose(f);
+}
+
+TEST_F(SysTest, BinaryModePassesBytesThrough) {
+    std::FILE* f = sys::open_file("B.BIN", "wb");
+    ASSERT_NE(f, nullptr);
+    const char data[] = {'\n', '\r', 0, '\x1a', '\n'};
+    std::fwrite(data, 1, sizeof data, f);
+    EXPECT_TRUE(sys::flush_to_disk(f));
+    std::fclose(f);
+    EXPECT_EQ(bytes_of(dir / "B.BIN"), std::string(data, sizeof data));
+    EXPECT_EQ(sys::file_size("b.bin"), 5u);
+}
+
+TEST_F(SysTest, OpenFailuresGiveNull) {
+    EXPECT_EQ(sys::open_file("MISSING.TXT", "r"), nullptr);
+    EXPECT_EQ(sys::open_file("C:\\NO\\SUCH\\DIR\\A.TXT", "w"), nullptr);
+    ASSERT_TRUE(sys::make_dir("SUB"));
+    EXPECT_EQ(sys::open_file("SUB", "r"), nullptr);
+    EXPECT_EQ(sys::open_file("X.TXT", "q"), nullptr);
+}
+
+TEST_F(SysTest, RenameNeverReplacesButReplaceDoes) {
+    ASSERT_TRUE(sys::write_all("A", "a"));
+    ASSERT_TRUE(sys::write_all("B", "b"));
+    EXPECT_NE(sys::rename_file("A", "B"), 0);
+    EXPECT_EQ(sys::read_all("B"), "b");
+    EXPECT_EQ(sys::rename_file("A", "C"), 0);
+    EXPECT_FALSE(sys::file_exists("A"));
+    EXPECT_EQ(sys::replace_file("C", "B"), 0);
+    EXPECT_EQ(sys::read_all("B"), "a");
+    EXPECT_NE(sys::remove_file("A"), 0);
+    EXPECT_EQ(sys::remove_file("b"), 0);
+    EXPECT_FALSE(sys::file_exists("B"));
+}
+
+TEST_F(SysTest, FoldersAreCreatedAndListed) {
+    EXPECT_TRUE(sys::make_dir("LOG"));
+    EXPECT_TRUE(sys::make_dir("LOG"));  // existing is no failure
+    EXPECT_FALSE(sys::make_dir("A\\B\\C"));
+    EXPECT_TRUE(sys::make_dirs("A\\B\\C"));
+    EXPECT_TRUE(sys::dir_exists("a\\b\\c"));
+    ASSERT_TRUE(sys::write_all("A\\z.txt", ""));
+    EXPECT_EQ(sys::list_dir("A"), (std::vector<std::string>{"B", "z.txt"}));
+}
+
+TEST(SysEvent, AutoResetReleasesOneWaitAndTimesOut) {
+    sys::AutoResetEvent ev;
+    EXPECT_FALSE(ev.wait(5));
+    ev.set();
+    EXPECT_TRUE(ev.wait(0));
+    EXPECT_FALSE(ev.wait(0));  // reset itself
+    std::thread t([&] {
+        sys::sleep_ms(10);
+        ev.set();
+    });
+    EXPECT_TRUE(ev.wait(5000));
+    t.join();
+}
+
+TEST(SysClock, NeverGoesBack) {
+    auto a = sys::clock_ms();
+    sys::sleep_ms(3);
+    EXPECT_GE(sys::clock_ms(), a + 3);
+}
+
+}  // namespace
