@@ -1,6 +1,7 @@
 #pragma once
 // A record held in memory, for the conversions between fields and members.
 
+#include <cctype>
 #include <map>
 #include <span>
 #include <string>
@@ -17,11 +18,13 @@ public:
     // blanks).
     explicit RecordMap(std::span<const FieldDef> layout) {
         for (const FieldDef& f : layout) {
+            std::string name(f.name);
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (f.type == 'C') {
-                values[f.name] = std::string(f.length, ' ');
-                widths[f.name] = f.length;
+                values[name] = std::string(f.length, ' ');
+                widths[name] = f.length;
             } else {
-                values[f.name] = 0L;
+                values[name] = 0L;
             }
         }
     }

@@ -1,0 +1,21 @@
+#pragma once
+// V7S_AVE: the sensitivity test at up to five frequencies, the two averages
+// built from them, and the slope test of channel A.
+
+#include <span>
+#include <string_view>
+
+#include "typedb/record.h"
+
+inline constexpr int S_AVE_FIELD_COUNT = 48;
+std::span<const FieldDef> s_ave_fields();
+
+// Reads the record into step k of system s: the x 100 fields times 0.01, the
+// slope limits times 0.001, everything else as stored.
+void decode_s_ave_record(const RecordIn& record, int s, int k);
+// Writes TYPE from g_type_name of system 0 and step 0 of system 0, the
+// scaled values rounded to the nearest integer.
+void encode_s_ave_record(RecordOut& record);
+// The copy into the current layout (fields 2..42 by name, the slope fields
+// when the source has them, else 0); also the backup into the LOG copy.
+void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_view type_name);
