@@ -13,6 +13,9 @@ class Window;
 
 struct TypeDbLinks {
     // --- application shell -------------------------------------------------
+    // The program folder g_home_path; not installed: the current directory,
+    // which the program keeps at the program folder.
+    const char* home_path = nullptr;
     // The type choice over V7SETUP for the active system ("Available
     // Setup's" and the per-system captions): 'C' when g_type_name of that
     // system now holds the chosen name, 'X' when nothing was chosen.
@@ -31,6 +34,9 @@ struct TypeDbLinks {
     void (*set_system_select_outputs)() = nullptr;
 
     // --- curve and limit operations ----------------------------------------
+    // The test system an operation works on; not installed: system 0, the
+    // one every mode that writes curves works on.
+    int (*active_system_slot)() = nullptr;
     // Automatic SPL range of channels A, B, D of a system (mode 1: limits
     // only).
     void (*auto_range_channels)(int system, int mode) = nullptr;
