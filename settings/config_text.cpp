@@ -39,6 +39,20 @@ bool WordReader::next(std::size_t max_chars, std::string& word) {
     return true;
 }
 
+bool is_key_word(std::string_view word) {
+    return word.size() >= 3 && (word[0] == 'p' || word[0] == 'P') && is_digit(word[1]) &&
+           is_digit(word[2]);
+}
+
+void append_key_line(std::string& out, int key, std::string_view value) {
+    out += 'p';
+    out += static_cast<char>('0' + key / 10 % 10);
+    out += static_cast<char>('0' + key % 10);
+    out += " = ";
+    out += value;
+    out += '\n';
+}
+
 int leading_int(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;

@@ -22,6 +22,14 @@ private:
     std::FILE* f_;
 };
 
+// A key word of the configuration files: 'p' or 'P' and two digits; the
+// rest of the word is ignored.
+bool is_key_word(std::string_view word);
+// Appends "pNN = value" and a line end.
+void append_key_line(std::string& out, int key, std::string_view value);
+// The character at i, or 0 past the end (as in a terminated text).
+inline char char_at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
+
 // The leading whole number of a text (optional sign, digits); 0 without one,
 // saturated at the limits of int.
 int leading_int(std::string_view text);

@@ -17,13 +17,9 @@ namespace {
 
 constexpr std::string_view kToPrefix = "                                 to: ";
 
-char char_at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
-bool is_on_char(char c) { return c == 'N' || c == 'n'; }
 bool is_on_or_auto(char c) { return is_on_char(c) || c == 'U' || c == 'u'; }
 
-std::string_view field(int k) {
-    return {g_global_settings[k], strnlen(g_global_settings[k], kGlobalFieldSize)};
-}
+std::string_view field(int k) { return global_field(k); }
 std::string_view path_text(const char* p) { return {p, strnlen(p, kPathSize)}; }
 
 std::string on_norm(std::string_view old) {
@@ -39,11 +35,6 @@ std::string all_norm(std::string_view old) {
 // Text items count as changed only when both sides have a text.
 bool text_differs(std::string_view old, std::string_view now) {
     return !old.empty() && !now.empty() && old != now;
-}
-
-std::string delay_text(char first) {
-    if (first >= '1' && first <= '5') return std::string(1, first) + " sec.";
-    return "OFF   ";
 }
 
 std::string_view on_off(bool on) { return on ? "ON " : "OFF"; }
@@ -73,8 +64,14 @@ public:
             case 13: chain_item(raw); break;
             case 14: on_item(raw, 14, "Store data by reject changed"); break;
             case 15: on_item(raw, 15, "User ID status changed"); break;
-            case 17: screen_statistics_item(raw); break;
-            case 19: result_file_item(raw); break;
+            case 17:
+                two_part_item("Screen statistics changed", on_norm(old_[16]), all_norm(raw), 16,
+                              17, ", count: ", &is_on_char);
+                break;
+            case 19:
+                two_part_item("Store results to file changed", on_norm(old_[18]), raw, 18, 19,
+                              ", file type: ", &is_on_or_auto);
+                break;
             case 21: on_item(raw, 21, "User password status changed"); break;
             case 30: on_item(raw, 30, "Delete stat. function changed"); break;
             case 32: path_item(raw, g_stat_path, "Result file path changed"); break;
@@ -103,22 +100,8 @@ public:
                 break;
             }
             case 57: on_item(raw, 40, "Calibrate -6 db Lock changed"); break;
-            case 61:
-                if (g_ext_amplifier == 1) {
-                    double old = leading_number(raw);
-                    if (fixed(old, 2, 3) != fixed(g_ext_amp_rs, 2, 3))
-                        pair("External Rs Ch B changed", fixed(old, 2, 3) + " Ohm",
-                             fixed(g_ext_amp_rs, 2, 3) + " Ohm");
-                }
-                break;
-            case 63:
-                if (g_ext_amplifier == 1) {
-                    double old = leading_number(raw);
-                    if (fixed(old, 2, 2) != fixed(g_ext_amp_vout, 2, 2))
-                        pair("External Vo Ch B changed", fixed(old, 2, 3) + " V",
-                             fixed(g_ext_amp_vout, 2, 3) + " V");
-                }
-                break;
+            case 61: ext_amp_item(raw, g_ext_amp_rs, "External Rs Ch B changed", 3, " Ohm"); break;
+            case 63: ext_amp_item(raw, g_ext_amp_vout, "External Vo Ch B changed", 2, " V"); break;
             case 67: on_item(raw, 67, "Repeat test by reject changed"); break;
             case 68: on_item(raw, 68, "Repeat test C2 stop changed"); break;
             case 82: flag_item(raw, g_input_48v_on[0], "+48 Volt on input 1"); break;
@@ -173,6 +156,15 @@ private:
         if (old.size() >= kPathSize) old.resize(kPathSize - 1);
         if (text_differs(old, path_text(now))) pair(label, old, path_text(now));
     }
+    // Compared at the two or three decimals of the file, shown with three;
+    // only while the external amplifier is present.
+    void ext_amp_item(const std::string& raw, double now, std::string_view label,
+                      int file_decimals, const char* unit) {
+        if (g_ext_amplifier != 1) return;
+        double old = leading_number(raw);
+        if (fixed(old, 2, file_decimals) != fixed(now, 2, file_decimals))
+            pair(label, fixed(old, 2, 3) + unit, fixed(now, 2, 3) + unit);
+    }
     template <typename Flag>
     void flag_item(const std::string& raw, Flag now, std::string_view label) {
         bool old = is_on_char(char_at(raw, 1));
@@ -182,7 +174,7 @@ private:
     void chain_item(const std::string& raw13) {
         const std::string& raw11 = old_[11];
         bool old_on = is_on_char(char_at(raw11, 1));
-        std::string old_delay = delay_text(char_at(old_[12], 0));
+        std::string old_delay = chain_delay_text(char_at(old_[12], 0));
         bool changed = old_on != (g_chain_on == 1) ||
                        char_at(old_delay, 0) != char_at(field(12), 0) ||
                        char_at(raw13, 1) != char_at(field(13), 1);
@@ -192,37 +184,24 @@ private:
         else
             from("Chain function changed", raw11);
         if (g_chain_on == 1)
-            to(std::string(field(11)) + ", delay: " + delay_text(char_at(field(12), 0)) +
+            to(std::string(field(11)) + ", delay: " + chain_delay_text(char_at(field(12), 0)) +
                ", break: " + std::string(field(13)));
         else
             to("OFF");
     }
 
-    void screen_statistics_item(const std::string& raw17) {
-        std::string old16 = on_norm(old_[16]);
-        std::string old17 = all_norm(raw17);
-        if (!text_differs(old16, field(16)) && !text_differs(old17, field(17))) return;
-        if (is_on_char(char_at(old16, 1)))
-            from("Screen statistics changed", old16 + ", count: " + old17);
-        else
-            from("Screen statistics changed", old16);
-        if (is_on_char(char_at(field(16), 1)))
-            to(std::string(field(16)) + ", count: " + std::string(field(17)));
-        else
-            to(field(16));
-    }
-
-    void result_file_item(const std::string& raw19) {
-        std::string old18 = on_norm(old_[18]);
-        if (!text_differs(old18, field(18)) && !text_differs(raw19, field(19))) return;
-        if (is_on_or_auto(char_at(old18, 1)))
-            from("Store results to file changed", old18 + ", file type: " + raw19);
-        else
-            from("Store results to file changed", old18);
-        if (is_on_or_auto(char_at(field(18), 1)))
-            to(std::string(field(18)) + ", file type: " + std::string(field(19)));
-        else
-            to(field(18));
+    // An item of two fields whose second one is shown only while the first
+    // is on (`shows_second` of its second character).
+    void two_part_item(std::string_view label, const std::string& old_first,
+                       const std::string& old_second, int first, int second,
+                       std::string_view joiner, bool (*shows_second)(char)) {
+        if (!text_differs(old_first, field(first)) && !text_differs(old_second, field(second)))
+            return;
+        std::string joiner_text(joiner);
+        from(label, shows_second(char_at(old_first, 1)) ? old_first + joiner_text + old_second
+                                                        : old_first);
+        std::string now(field(first));
+        to(shows_second(char_at(now, 1)) ? now + joiner_text + std::string(field(second)) : now);
     }
 
     changelog::EntryWriter& entry_;

@@ -101,13 +101,7 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
 
 std::string compose_hw_config() {
     std::string out;
-    auto line = [&](int key, std::string_view value) {
-        char head[8];
-        std::snprintf(head, sizeof head, "p%02d = ", key);
-        out += head;
-        out += value;
-        out += '\n';
-    };
+    auto line = [&](int key, std::string_view value) { append_key_line(out, key, value); };
     auto number = [](const char* format, int v) {
         char buf[16];
         std::snprintf(buf, sizeof buf, format, v);
@@ -162,10 +156,8 @@ int read_hw_config_file(std::string_view home) {
     std::string value;
     std::string word;
     WordReader words(f);
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     while (words.next(kWordChars, word)) {
-        if (word.size() >= 3 && (word[0] == 'P' || word[0] == 'p') && is_digit(word[1]) &&
-            is_digit(word[2])) {
+        if (is_key_word(word)) {
             std::memcpy(key, word.data(), 3);
             has_equals = false;
             value.clear();

@@ -1,6 +1,5 @@
 #include "settings/sw_config.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,12 +14,7 @@ using namespace settings;
 
 namespace {
 
-char char_at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
-bool is_on_char(char c) { return c == 'N' || c == 'n'; }
-
-std::string_view field(int k) {
-    return {g_global_settings[k], strnlen(g_global_settings[k], kGlobalFieldSize)};
-}
+std::string_view field(int k) { return global_field(k); }
 void set_field(int k, std::string_view text) { copy_text(g_global_settings[k], text); }
 
 // First three characters; two get a trailing blank.
@@ -46,11 +40,6 @@ std::string rule_f(std::string v) {
     char c = char_at(v, 1);
     if (c == 'N' || c == 'n' || c == 'F' || c == 'f') return v;
     return "OFF";
-}
-
-std::string chain_delay_text(char first) {
-    if (first >= '1' && first <= '5') return std::string(1, first) + " sec.";
-    return "OFF   ";
 }
 
 void apply_key(int key, const std::string& v) {
@@ -159,13 +148,7 @@ std::string path_for_file(const char* path) {
 std::string compose_sw_config() {
     std::string out;
     out.reserve(4096);
-    auto line = [&](int key, std::string_view value) {
-        char head[8];
-        std::snprintf(head, sizeof head, "p%02d = ", key);
-        out += head;
-        out += value;
-        out += '\n';
-    };
+    auto line = [&](int key, std::string_view value) { append_key_line(out, key, value); };
     auto blank_or_empty = [](std::string_view f) { return f.empty() || f[0] == ' '; };
 
     for (int k : {0, 1}) line(k, field(k));
@@ -213,20 +196,6 @@ std::string compose_sw_config() {
 }
 
 }  // namespace
-
-namespace settings {
-
-std::string path_rule(std::string_view value) {
-    std::string out(value);
-    for (char& c : out)
-        if (c == '&') c = ' ';
-    char c = char_at(out, 0);
-    bool starts_well = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '`';
-    if (!starts_well) out = std::string(1, current_drive_letter()) + ":";
-    return out;
-}
-
-}  // namespace settings
 
 bool global_option_on(int k) { return is_on_char(g_global_settings[k][1]); }
 bool global_option_ext(int k) { return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x'; }

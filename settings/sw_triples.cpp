@@ -1,8 +1,30 @@
 #include "settings/sw_triples.h"
 
+#include <cstring>
+
 #include "settings/config_text.h"
+#include "settings/settings_state.h"
 
 namespace settings {
+
+std::string path_rule(std::string_view value) {
+    std::string out(value);
+    for (char& c : out)
+        if (c == '&') c = ' ';
+    char c = char_at(out, 0);
+    bool starts_well = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '`';
+    if (!starts_well) out = std::string(1, current_drive_letter()) + ":";
+    return out;
+}
+
+std::string chain_delay_text(char first) {
+    if (first >= '1' && first <= '5') return std::string(1, first) + " sec.";
+    return "OFF   ";
+}
+
+std::string_view global_field(int k) {
+    return {g_global_settings[k], strnlen(g_global_settings[k], kGlobalFieldSize)};
+}
 
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
                            const std::function<bool(int, const std::string&)>& apply) {
@@ -13,10 +35,8 @@ TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
     std::string value;
     std::string word;
     WordReader words(f);
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     while (words.next(kWordChars, word)) {
-        if (word.size() >= 3 && (word[0] == 'p' || word[0] == 'P') && is_digit(word[1]) &&
-            is_digit(word[2])) {
+        if (is_key_word(word)) {
             key = (word[1] - '0') * 10 + (word[2] - '0');
             key_has_equals = false;
             value.clear();

@@ -17,6 +17,14 @@ inline constexpr const char* kSwMissingEquals = "-glo 1, ERROR: Missing '=' in s
 // not begin with a letter, '_' or '`' becomes the current drive ("C:").
 std::string path_rule(std::string_view value);
 
+// Field k of g_global_settings as text.
+std::string_view global_field(int k);
+// 'N' or 'n', the second character of an option that is on.
+inline bool is_on_char(char c) { return c == 'N' || c == 'n'; }
+// The p12 field for the first character of its value: "1 sec." .. "5 sec.",
+// else "OFF   ".
+std::string chain_delay_text(char first);
+
 enum class TriplesEnd {
     Stopped,        // the callback asked to stop
     End,            // end of the file
