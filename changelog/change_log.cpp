@@ -21,7 +21,9 @@ std::FILE* open_change_log(std::string_view home) {
     return sys::open_file(path, "a");
 }
 
-void make_log_dir(std::string_view home) { sys::make_dir(sys::join(home, kLogFolder)); }
+void make_log_dir(std::string_view home) {
+    sys::make_dir(sys::join(home, kLogFolder));
+}
 
 void check_log_size(ui::Window* owner, std::string_view home) {
     constexpr std::uint64_t kLimit = 10'000'000;
@@ -29,7 +31,8 @@ void check_log_size(ui::Window* owner, std::string_view home) {
          {"V7_LOG.TXT", "V7SETUP.DBF", "V7SETUP.MDX", "V7CURVE.DBF", "V7CURVE.MDX"}) {
         auto size = sys::file_size(log_file_path(home, name));
         if (size && *size > kLimit) {
-            show_warning(owner, "LOG files are > 10 MB\nPlease rename, move or delete the LOG files");
+            show_warning(owner,
+                         "LOG files are > 10 MB\nPlease rename, move or delete the LOG files");
             return;
         }
     }

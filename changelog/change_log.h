@@ -41,7 +41,7 @@ void check_log_size(ui::Window* owner, std::string_view home);
 // When the change log or the work file cannot be opened the entry is dead:
 // writes go nowhere and commit appends nothing.
 class EntryWriter {
-public:
+  public:
     // How the work file's bytes reach the change log.
     enum class Copy {
         UpToFF,  // stop at the end or at a byte 0xFF
@@ -63,7 +63,7 @@ public:
     // change log.
     void commit();
 
-private:
+  private:
     std::FILE* log_ = nullptr;
     std::FILE* work_ = nullptr;
     std::string work_path_;

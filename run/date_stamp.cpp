@@ -17,7 +17,9 @@ std::atomic<LocalTimeSource> g_source{&system_local_time};
 
 // Two digits of a clock field; out-of-range fields from a broken clock must
 // not overrun the stamp.
-unsigned two_digits(int v) { return static_cast<unsigned>(v < 0 ? 0 : v % 100); }
+unsigned two_digits(int v) {
+    return static_cast<unsigned>(v < 0 ? 0 : v % 100);
+}
 
 }  // namespace
 

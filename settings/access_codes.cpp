@@ -17,32 +17,34 @@ namespace {
 
 // The program's own scramble tables; only the lowest byte of a function-code
 // entry has an effect.
-const std::int32_t kManagerTable[kMaxCodeLength] = {55, 51,  178, 105, 55, 115, 13, 89,
-                                                    8,  47,  109, 74,  54, 198, 76, 120,
-                                                    128, 195, 9,  11,  7,  166, 36, 86};
+const std::int32_t kManagerTable[kMaxCodeLength] = {55,  51,  178, 105, 55, 115, 13, 89,
+                                                    8,   47,  109, 74,  54, 198, 76, 120,
+                                                    128, 195, 9,   11,  7,  166, 36, 86};
 
 const std::int32_t kFunctionTable[kCodeListCount][kMaxCodeLength] = {
-    {98, 11, 206, 221, 171, 68, 88, 18, 188, 70, 234, 62, 46, 246, 125, 24, 41, 109, 122, 170,
-     193, 123, 18, 62},
-    {160, 44, 184, 2, 17, 89, 250, 169, 189, 251, 169, 188, 86, 12, 128, 113, 44, 178, 35, 43,
-     78, 157, 36, 145},
-    {157, 148, 232, 107, 100, 153, 233, 146, 27, 59, 108, 239, 155, 64, 146, 217, 237, 209, 42,
-     203, 171, 178, 48, 252},
-    {130, 28, 105, 206, 223, 40, 250, 243, 32, 213, 40, 79, 102, 138, 152, 123, 37, 153, 93,
-     147, 2, 142, 168, 75},
-    {246, 51, 221, 176, 45, 20, 12, 31, 137, 220, 43, 56, 89, 204, 90, 81, 81, 100, 221, 150,
-     196, 216, 72, 166},
-    {213, 185, 122, 14, 232, 9, 118, 70, 181, 136, 199, 175, 196, 120, 142, 116, 67, 166, 51,
-     131, 67, 50, 202, 2},
-    {189, 127, 230, 240, 29, 248, 241, 39, 209, 75, 34, 27, 50, 137, 164, 29, 193, 73, 251, 11,
-     118, 97, 131, 75},
-    {230, 224, 29, 96, 79, 171, 191, 150, 180, 35, 115, 186, 219, 229, 89, 204, 204, 176, 62,
-     225, 67, 180, 113, 41},
+    {98, 11,  206, 221, 171, 68,  88,  18,  188, 70,  234, 62,
+     46, 246, 125, 24,  41,  109, 122, 170, 193, 123, 18,  62},
+    {160, 44, 184, 2,   17, 89,  250, 169, 189, 251, 169, 188,
+     86,  12, 128, 113, 44, 178, 35,  43,  78,  157, 36,  145},
+    {157, 148, 232, 107, 100, 153, 233, 146, 27,  59,  108, 239,
+     155, 64,  146, 217, 237, 209, 42,  203, 171, 178, 48,  252},
+    {130, 28,  105, 206, 223, 40,  250, 243, 32, 213, 40,  79,
+     102, 138, 152, 123, 37,  153, 93,  147, 2,  142, 168, 75},
+    {246, 51,  221, 176, 45, 20,  12,  31,  137, 220, 43, 56,
+     89,  204, 90,  81,  81, 100, 221, 150, 196, 216, 72, 166},
+    {213, 185, 122, 14,  232, 9,   118, 70,  181, 136, 199, 175,
+     196, 120, 142, 116, 67,  166, 51,  131, 67,  50,  202, 2},
+    {189, 127, 230, 240, 29,  248, 241, 39, 209, 75, 34,  27,
+     50,  137, 164, 29,  193, 73,  251, 11, 118, 97, 131, 75},
+    {230, 224, 29, 96,  79,  171, 191, 150, 180, 35,  115, 186,
+     219, 229, 89, 204, 204, 176, 62,  225, 67,  180, 113, 41},
 };
 
 constexpr int kManagerCodeKind = 10;
 
-unsigned u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+unsigned u16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
 std::uint32_t u32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -67,7 +69,9 @@ unsigned manager_key_byte() {
     return (sum / n) % 256;
 }
 
-bool valid_list(int list) { return list >= 0 && list < kCodeListCount; }
+bool valid_list(int list) {
+    return list >= 0 && list < kCodeListCount;
+}
 
 // Opens Z950-X.BIN and checks its header; the byte count in `remaining`.
 std::FILE* open_code_file(std::string_view home, long long& remaining) {
@@ -155,7 +159,8 @@ namespace {
 
 int scramble_manager_rule(unsigned char* text, int length) {
     for (int i = 0; i < length; ++i)
-        if (text[i] > 31) text[i] = static_cast<unsigned char>(((text[i] - 32 + kManagerTable[i]) * 2) % 256);
+        if (text[i] > 31)
+            text[i] = static_cast<unsigned char>(((text[i] - 32 + kManagerTable[i]) * 2) % 256);
     return length;
 }
 
@@ -189,7 +194,8 @@ int descramble_code(unsigned char* stored, int length, int list) {
     unsigned m = manager_key_byte();
     int n = std::clamp(length, 0, kMaxCodeLength);
     for (int i = 0; i < n; ++i)
-        stored[i] = static_cast<unsigned char>((stored[i] - kFunctionTable[list][i] - m + 32) % 256);
+        stored[i] =
+            static_cast<unsigned char>((stored[i] - kFunctionTable[list][i] - m + 32) % 256);
     return n;
 }
 

@@ -35,7 +35,8 @@ void read_calibration_file(std::string_view home) {
     std::string name = calibration_file_name(g_instrument_serial);
     std::FILE* f = sys::open_file(home_file(home, name), "r");
     if (!f) {
-        show_error("Calibration file " + name + " not found.\nThe System will be out of calibration!!");
+        show_error("Calibration file " + name +
+                   " not found.\nThe System will be out of calibration!!");
         return;
     }
     WordReader words(f);
@@ -43,7 +44,8 @@ void read_calibration_file(std::string_view home) {
     while (words.next(10, key)) {
         bool has_value = words.next(2, equals) && words.next(18, value);
         if (equals.empty() || equals[0] != '=')
-            show_error("ERROR: Missing '=' in " + name + " file.\nThe System will be out of calibration!!");
+            show_error("ERROR: Missing '=' in " + name +
+                       " file.\nThe System will be out of calibration!!");
         // A triple cut off by the end of the file has no value to take.
         if (!has_value) break;
         if ((key[0] == 'P' || key[0] == 'p') && key.size() >= 3 && key[1] == '0' && key[2] >= '0' &&
@@ -63,7 +65,8 @@ void write_calibration_file(std::string_view home) {
     for (int i = 0; i < 7; ++i)
         text += "p0" + std::to_string(i) + " = " + fixed(*kFactors[i].value, 1, 3) + "\n";
     switch (replace_file_in_home(home, calibration_file_name(g_instrument_serial), text, "w")) {
-        case ReplaceResult::Done: break;
+        case ReplaceResult::Done:
+            break;
         case ReplaceResult::CannotCreate:
             show_fatal_error("ERROR: can not create z950-hw-calbration-file ??");
             break;

@@ -13,7 +13,9 @@ CodeEntry& code_entry() {
     return entry;
 }
 
-std::string stars(std::size_t n) { return std::string(n, '*'); }
+std::string stars(std::size_t n) {
+    return std::string(n, '*');
+}
 
 // Steps shared by the Setup, Global, Hw Config and Hw Calibration prompts.
 void ask_access(std::string_view home, const char* label, int list) {
@@ -107,4 +109,6 @@ ProtectedAccess::~ProtectedAccess() {
     if (asked_) g_setup_access = 0;
 }
 
-bool ProtectedAccess::granted() const { return g_setup_access == 1; }
+bool ProtectedAccess::granted() const {
+    return g_setup_access == 1;
+}

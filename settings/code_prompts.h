@@ -16,7 +16,7 @@ class Window;
 inline constexpr const char* kCodePromptCaption = "Divuva Devaruv";
 
 struct CodePromptRequest {
-    std::string label;    // the prompt text, right-aligned beside the field
+    std::string label;  // the prompt text, right-aligned beside the field
     std::string caption;
     ui::Window* parent = nullptr;  // owner window; none for ask_code
 };
@@ -50,7 +50,7 @@ int ask_master_key_code(std::string_view home);
 // actions started inside it ask no code again.
 using AccessPrompt = void (*)(std::string_view home);
 class ProtectedAccess {
-public:
+  public:
     ProtectedAccess(AccessPrompt prompt, std::string_view home);
     ~ProtectedAccess();
     ProtectedAccess(const ProtectedAccess&) = delete;
@@ -58,6 +58,6 @@ public:
 
     bool granted() const;
 
-private:
+  private:
     bool asked_;
 };

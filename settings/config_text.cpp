@@ -12,8 +12,12 @@
 namespace settings {
 namespace {
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -84,8 +88,8 @@ double leading_number(std::string_view text) {
     if (number.back() == '.') number.pop_back();
     if (number.front() == '.') number.insert(number.begin(), '0');
     double v = 0.0;
-    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v,
-                                     std::chars_format::fixed);
+    auto [ptr, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::fixed);
     if (ec == std::errc::result_out_of_range) {
         // Too many digits for a double: huge, or so small it is zero.
         v = number.find_first_of("123456789") < number.find('.')
@@ -97,7 +101,8 @@ double leading_number(std::string_view text) {
 
 std::string fixed(double value, int width, int precision) {
     char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     std::string out = ec == std::errc() ? std::string(buf, end) : std::string("0");
     if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
     return out;
@@ -118,7 +123,9 @@ void copy_text(char* dest, std::size_t size, std::string_view text) {
     std::memset(dest + n, 0, size - n);
 }
 
-std::string home_file(std::string_view home, std::string_view name) { return sys::join(home, name); }
+std::string home_file(std::string_view home, std::string_view name) {
+    return sys::join(home, name);
+}
 
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode) {

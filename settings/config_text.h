@@ -13,12 +13,12 @@ namespace settings {
 // width asked for is split: the rest comes with the next call. A word holds
 // the characters up to its first zero byte.
 class WordReader {
-public:
+  public:
     explicit WordReader(std::FILE* f) : f_(f) {}
     // False at the end of the stream (no word).
     bool next(std::size_t max_chars, std::string& word);
 
-private:
+  private:
     std::FILE* f_;
 };
 
@@ -28,7 +28,9 @@ bool is_key_word(std::string_view word);
 // Appends "pNN = value" and a line end.
 void append_key_line(std::string& out, int key, std::string_view value);
 // The character at i, or 0 past the end (as in a terminated text).
-inline char char_at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
+inline char char_at(std::string_view s, std::size_t i) {
+    return i < s.size() ? s[i] : '\0';
+}
 
 // The leading whole number of a text (optional sign, digits); 0 without one,
 // saturated at the limits of int.

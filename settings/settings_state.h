@@ -27,14 +27,14 @@ extern short g_chain_break;                // p13
 extern float g_gain_adjust[8];
 // Inputs 11, 12, 13, 21, 22, 23 (p51..p56); places 6 and 7 unused.
 extern double g_mic_sensitivity[8];
-extern double g_ext_amp_rs;     // p61, ohm
-extern double g_ext_amp_vout;   // p63, volt at 0 dB
-extern int g_curve_style;       // p76, 1 or 2
-extern int g_font_size_setting; // p77, 0..4
-extern int g_print_scheme;      // p78
-extern int g_input_48v_on[3];   // p82..p84
-extern short g_third_system;    // p86
-extern int g_noise_repeat_count;// p87, 0..3
+extern double g_ext_amp_rs;       // p61, ohm
+extern double g_ext_amp_vout;     // p63, volt at 0 dB
+extern int g_curve_style;         // p76, 1 or 2
+extern int g_font_size_setting;   // p77, 0..4
+extern int g_print_scheme;        // p78
+extern int g_input_48v_on[3];     // p82..p84
+extern short g_third_system;      // p86
+extern int g_noise_repeat_count;  // p87, 0..3
 
 // 1 while the external amplifier on output B is present.
 extern short g_ext_amplifier;
@@ -43,20 +43,20 @@ extern short g_ext_amplifier;
 
 // p00..p25 at their own index, p41 at 26, p43..p47 at 27..31.
 extern std::int32_t g_hw_config[32];
-extern int g_latency_correction;     // p26
-extern int g_reject_flag_yellow;     // p29
-extern int g_reject_text_on;         // p30
-extern char g_label_rejected[17];    // p31
-extern int g_approve_text_on;        // p32
-extern char g_label_approved[17];    // p33
-extern int g_noise_text_on;          // p34
+extern int g_latency_correction;        // p26
+extern int g_reject_flag_yellow;        // p29
+extern int g_reject_text_on;            // p30
+extern char g_label_rejected[17];       // p31
+extern int g_approve_text_on;           // p32
+extern char g_label_approved[17];       // p33
+extern int g_noise_text_on;             // p34
 extern char g_label_ambient_noise[17];  // p35
-extern int g_phase_delay_base;       // p36
-extern int g_swap_inputs;            // p37
-extern int g_monitor_disabled;       // p38
-extern int g_model_flag;             // p39
-extern int g_output_pulse_negative;  // p40
-extern int g_asio_buffer_size;       // p42
+extern int g_phase_delay_base;          // p36
+extern int g_swap_inputs;               // p37
+extern int g_monitor_disabled;          // p38
+extern int g_model_flag;                // p39
+extern int g_output_pulse_negative;     // p40
+extern int g_asio_buffer_size;          // p42
 // Run-time copies of p44, p45 and p47.
 extern int g_right_invert;
 extern int g_ext_amp_mode;
@@ -67,7 +67,7 @@ extern int analysis_in_worker;
 // --- Calibration factors (the instrument's calibration file) ---
 
 extern double g_calibration_gain;
-extern double g_output_cal[2];     // also keys p27 and p28 of Z950-HW.CFG
+extern double g_output_cal[2];  // also keys p27 and p28 of Z950-HW.CFG
 extern double g_impedance_cal[2];
 extern double g_load_cal[2];
 

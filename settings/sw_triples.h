@@ -20,7 +20,9 @@ std::string path_rule(std::string_view value);
 // Field k of g_global_settings as text.
 std::string_view global_field(int k);
 // 'N' or 'n', the second character of an option that is on.
-inline bool is_on_char(char c) { return c == 'N' || c == 'n'; }
+inline bool is_on_char(char c) {
+    return c == 'N' || c == 'n';
+}
 // The p12 field for the first character of its value: "1 sec." .. "5 sec.",
 // else "OFF   ".
 std::string chain_delay_text(char first);
