@@ -109,6 +109,7 @@ TEST_F(SwConfigTest, OptionFieldsFollowTheirReadingRules) {
         {"p12 = 9", 12, "OFF   "},
         {"p87 = 7", 87, "7"},
         {"p13 = ON", 13, "ON"},       // C, flag as p09
+        {"p76 = 7", 76, "7"},         // kept, though the style falls back to 1
     };
     for (const Case& c : cases) {
         reset_settings_state();
