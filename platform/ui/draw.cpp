@@ -178,6 +178,8 @@ DrawContext::~DrawContext() {
     if (d_->painter.isActive()) d_->painter.end();
 }
 
+bool DrawContext::active() const { return d_->painter.isActive(); }
+
 DeviceCaps DrawContext::device_caps() const {
     if (!device_) return {};
     return {device_->width(),       device_->height(),   device_->logicalDpiX(), device_->logicalDpiY(),

@@ -126,6 +126,8 @@ public:
     DrawContext& operator=(const DrawContext&) = delete;
 
     QPaintDevice* device() const { return device_; }
+    // False when the device cannot be painted on (no printer, an empty image).
+    bool active() const;
     // The backing image, when the device is one.
     QImage* image() const { return image_; }
     bool is_printing() const { return printing_; }
