@@ -247,23 +247,17 @@ Point DrawContext::offset_viewport_org(int dx, int dy) {
     return set_viewport_org({s_.vp_org.x + dx, s_.vp_org.y + dy});
 }
 
-Size DrawContext::set_window_ext(Size s) {
-    Size old = s_.win_ext;
+Size DrawContext::set_extent(Size* extent, Size s) {
+    Size old = *extent;
     if ((s_.mode == MapMode::Isotropic || s_.mode == MapMode::Anisotropic) && s.cx != 0 && s.cy != 0) {
-        s_.win_ext = s;
+        *extent = s;
         if (s_.mode == MapMode::Isotropic) adjust_isotropic();
     }
     return old;
 }
 
-Size DrawContext::set_viewport_ext(Size s) {
-    Size old = s_.vp_ext;
-    if ((s_.mode == MapMode::Isotropic || s_.mode == MapMode::Anisotropic) && s.cx != 0 && s.cy != 0) {
-        s_.vp_ext = s;
-        if (s_.mode == MapMode::Isotropic) adjust_isotropic();
-    }
-    return old;
-}
+Size DrawContext::set_window_ext(Size s) { return set_extent(&s_.win_ext, s); }
+Size DrawContext::set_viewport_ext(Size s) { return set_extent(&s_.vp_ext, s); }
 
 Size DrawContext::scale_window_ext(int x_num, int x_den, int y_num, int y_den) {
     if (x_den == 0 || y_den == 0) return s_.win_ext;

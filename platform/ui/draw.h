@@ -247,6 +247,7 @@ private:
 
     void apply_clip();
     void adjust_isotropic();
+    Size set_extent(Size* extent, Size s);
     int device_pen_width() const;
     void draw_segment(Point a, Point b, int* pattern_pos);
     void draw_thin_segment(Point a, Point b, int* pattern_pos);
