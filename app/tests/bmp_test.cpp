@@ -26,7 +26,7 @@ struct Stream {
         return out;
     }
     void put(const Bytes& b) {
-        std::fwrite(b.data(), 1, b.size(), f);
+        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
         std::rewind(f);
     }
 };
