@@ -718,9 +718,5 @@ int Dialog::progress_pos(int id) const {
     return p ? p->value() : 0;
 }
 
-void Dialog::set_icon(int icon_id) {
-    std::string path = resources().icon_path(icon_id);
-    if (!path.empty()) widget()->setWindowIcon(QIcon(QString::fromStdString(path)));
-}
 
 }  // namespace ui

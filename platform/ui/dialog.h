@@ -106,9 +106,6 @@ public:
     void set_progress_pos(int id, int pos);
     int progress_pos(int id) const;
 
-    // Window icon from the resources.
-    void set_icon(int icon_id);
-
     // Hooks of derived dialogs.
     virtual bool on_init() { return true; }
     virtual void on_ok() { end_dialog(IDOK); }

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/ui/window.h"
 
-class QWidget;
 class QImage;
 
 namespace ui {
@@ -93,7 +95,7 @@ public:
     static QWidget* build(const MenuTemplate& t, QWidget* parent);
 
 private:
-    QWidget* handle_ = nullptr;
+    QPointer<QWidget> handle_;
 };
 
 // Paints an owner-drawn item on an image (tests and previews).

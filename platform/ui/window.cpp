@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -61,6 +63,11 @@ void Window::set_text(std::string_view text) {
 
 std::string Window::text() const {
     return widget_ ? widget_->windowTitle().toLatin1().toStdString() : std::string();
+}
+
+void Window::set_icon(int icon_id) {
+    std::string path = resources().icon_path(icon_id);
+    if (widget_ && !path.empty()) widget_->setWindowIcon(QIcon(QString::fromStdString(path)));
 }
 
 Placement Window::placement() const {

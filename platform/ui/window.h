@@ -83,6 +83,8 @@ public:
     // Window title (frames, dialogs) or text.
     void set_text(std::string_view text);
     std::string text() const;
+    // Window icon from the resources' ICON id.
+    void set_icon(int icon_id);
 
     // Placement of a top-level window; set_placement also shows it by its
     // show command unless it is hidden.
