@@ -6,14 +6,16 @@
 
 namespace {
 constexpr int kProgramIcon = 128;
-
-// Notes appear over the work they announce, which runs without a loop.
-void show_note(ui::Dialog& d) {
-    d.create_modeless();
-    d.show();
-    d.update_window();
-}
 }  // namespace
+
+bool ModelessNote::CreateModeless(int resource_id) {
+    if (resource_id != this->resource_id() || !valid()) return false;
+    create_modeless();
+    show();
+    // Painted now: the work it announces runs without the event loop.
+    update_window();
+    return true;
+}
 
 Error_Box::Error_Box(std::string caption, std::string text, ui::Window* owner)
     : Dialog(dialog_resource(135, 602, 926), owner), caption_(std::move(caption)), text_(std::move(text)) {
@@ -47,16 +49,6 @@ bool YesNo::on_init() {
     return true;
 }
 
-InfoBox::InfoBox(int resource_id, ui::Window* owner) : Dialog(resource_id, owner) {}
-
-bool InfoBox::CreateModeless(int resource_id) {
-    if (resource_id != this->resource_id() || !valid()) return false;
-    show_note(*this);
-    return true;
-}
-
-void InfoBox::DestroyWindow() { hide(); }
-
 void InfoBox::set_message(std::string_view text) {
     text_ = std::string(text);
     set_item_text(1335, text_);
@@ -68,16 +60,6 @@ bool InfoBox::on_init() {
     set_item_text(1335, text_);
     return true;
 }
-
-InfoBox1::InfoBox1(int resource_id, ui::Window* owner) : Dialog(resource_id, owner) {}
-
-bool InfoBox1::CreateModeless(int resource_id) {
-    if (resource_id != this->resource_id() || !valid()) return false;
-    show_note(*this);
-    return true;
-}
-
-void InfoBox1::DestroyWindow() { hide(); }
 
 void InfoBox1::set_progress(int percent) {
     set_progress_pos(1339, percent);

@@ -29,14 +29,19 @@ private:
     int answer_ = 1;
 };
 
-// The modeless one-line note ("\nPlease wait - working"), text 1335.
-class InfoBox : public ui::Dialog {
+// A modeless note: shown by CreateModeless with the resource id it was made
+// from, removed by DestroyWindow, and it may be created again.
+class ModelessNote : public ui::Dialog {
 public:
-    explicit InfoBox(int resource_id, ui::Window* owner = nullptr);
-    // Shows the note with `text`; `resource_id` must be the one it was made from.
+    using Dialog::Dialog;
     bool CreateModeless(int resource_id);
-    // Removes the note; it may be created again.
-    void DestroyWindow();
+    void DestroyWindow() { hide(); }
+};
+
+// The modeless one-line note ("\nPlease wait - working"), text 1335.
+class InfoBox : public ModelessNote {
+public:
+    explicit InfoBox(int resource_id, ui::Window* owner = nullptr) : ModelessNote(resource_id, owner) {}
     // Replaces the text, also while the note is shown.
     void set_message(std::string_view text);
     const std::string& message() const { return text_; }
@@ -48,11 +53,9 @@ private:
 
 // The modeless "Convert Utility" progress window: type 1336, output file
 // 1338, progress bar 1339 (0..100).
-class InfoBox1 : public ui::Dialog {
+class InfoBox1 : public ModelessNote {
 public:
-    explicit InfoBox1(int resource_id, ui::Window* owner = nullptr);
-    bool CreateModeless(int resource_id);
-    void DestroyWindow();
+    explicit InfoBox1(int resource_id, ui::Window* owner = nullptr) : ModelessNote(resource_id, owner) {}
     std::string type_text;
     std::string output_file;
     void set_progress(int percent);

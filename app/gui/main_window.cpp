@@ -13,6 +13,8 @@ bool CTavroApp::init_instance() {
     frame_ = std::make_unique<CMainFrame>();
     set_main_window(frame_.get());
     frame_->set_text(main_window_title(g_instrument_serial));
+    // The size it has when a window manager does not maximise it.
+    frame_->widget()->resize(800, 600);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
     return true;

@@ -547,7 +547,13 @@ void Dialog::set_default_button(int id) {
 }
 
 namespace {
-int compare_nocase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive); }
+// Where a SORT list takes a new entry: after the entries not greater than it.
+template <typename TextAt>
+int sorted_place(int count, const QString& s, TextAt text_at) {
+    int at = 0;
+    while (at < count && text_at(at).compare(s, Qt::CaseInsensitive) <= 0) ++at;
+    return at;
+}
 }  // namespace
 
 int Dialog::add_string(int id, std::string_view s) {
@@ -555,22 +561,16 @@ int Dialog::add_string(int id, std::string_view s) {
     if (!c) return -1;
     QString q = qstr(s);
     if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
-        int at = l->count();
-        if (c->flags & kSort) {
-            at = 0;
-            while (at < l->count() && compare_nocase(l->item(at)->text(), q) <= 0) ++at;
-        }
+        int at = c->flags & kSort ? sorted_place(l->count(), q, [l](int i) { return l->item(i)->text(); })
+                                  : l->count();
         ++quiet_;
         l->insertItem(at, q);
         --quiet_;
         return at;
     }
     if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        int at = cb->count();
-        if (c->flags & kSort) {
-            at = 0;
-            while (at < cb->count() && compare_nocase(cb->itemText(at), q) <= 0) ++at;
-        }
+        int at = c->flags & kSort ? sorted_place(cb->count(), q, [cb](int i) { return cb->itemText(i); })
+                                  : cb->count();
         ++quiet_;
         cb->insertItem(at, q);
         if (cb->count() == 1 && !cb->isEditable()) cb->setCurrentIndex(-1);

@@ -376,9 +376,11 @@ void Resources::add_text(std::string_view text, std::string_view origin) {
     ResourceParser(*this, text, origin).run();
 }
 
-const DialogTemplate* Resources::dialog(int id, int* variant) const {
-    // Later definitions win, so a test can replace a template.
-    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+namespace {
+// Later definitions win, so a test can replace a template.
+template <typename T>
+const T* find_variant(const std::vector<T>& list, int id, int* variant) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
         for (int v = 0; v < 3; ++v) {
             if (it->ids[v] == id) {
                 if (variant) *variant = v;
@@ -388,6 +390,9 @@ const DialogTemplate* Resources::dialog(int id, int* variant) const {
     }
     return nullptr;
 }
+}  // namespace
+
+const DialogTemplate* Resources::dialog(int id, int* variant) const { return find_variant(dialogs_, id, variant); }
 
 const MenuTemplate* Resources::menu(int id) const {
     for (auto it = menus_.rbegin(); it != menus_.rend(); ++it)
@@ -401,17 +406,7 @@ const std::vector<Accelerator>* Resources::accelerators(int id) const {
     return nullptr;
 }
 
-const ToolbarTemplate* Resources::toolbar(int id, int* variant) const {
-    for (auto it = toolbars_.rbegin(); it != toolbars_.rend(); ++it) {
-        for (int v = 0; v < 3; ++v) {
-            if (it->ids[v] == id) {
-                if (variant) *variant = v;
-                return &*it;
-            }
-        }
-    }
-    return nullptr;
-}
+const ToolbarTemplate* Resources::toolbar(int id, int* variant) const { return find_variant(toolbars_, id, variant); }
 
 std::optional<std::string> Resources::string(int id) const {
     for (auto it = strings_.rbegin(); it != strings_.rend(); ++it)
