@@ -46,8 +46,6 @@ double g_output_cal[2] = {1.0, 1.0};
 double g_impedance_cal[2] = {1.0, 1.0};
 double g_load_cal[2] = {1.0, 1.0};
 
-int g_instrument_serial = 0;
-
 unsigned char g_manager_code[kMaxCodeLength + 1] = {};
 int g_manager_code_length = 0;
 int g_code_list_disabled[kCodeListCount] = {};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "app/app_state.h"
+
 // --- Software configuration (Z950-SW.CFG) ---
 
 inline constexpr int kGlobalFieldCount = 88;
@@ -73,9 +75,8 @@ extern double g_load_cal[2];
 
 // --- The instrument ---
 
-// Serial number of the connected instrument; 0 when none is known. Names the
-// calibration file and decides whether Z950-HW.CFG is read.
-extern int g_instrument_serial;
+// g_instrument_serial (app/app_state.h) names the calibration file and decides
+// whether Z950-HW.CFG is read; load_instrument_serial fills it.
 
 // --- Access codes ---
 

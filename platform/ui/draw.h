@@ -23,11 +23,6 @@ class QPaintDevice;
 
 namespace ui {
 
-struct Point {
-    int x = 0, y = 0;
-    friend bool operator==(Point, Point) = default;
-};
-
 struct Size {
     int cx = 0, cy = 0;
     friend bool operator==(Size, Size) = default;
