@@ -13,9 +13,6 @@ class Window;
 
 struct TypeDbLinks {
     // --- application shell -------------------------------------------------
-    // The program folder g_home_path; not installed: the current directory,
-    // which the program keeps at the program folder.
-    const char* home_path = nullptr;
     // The type choice over V7SETUP for the active system ("Available
     // Setup's" and the per-system captions): 'C' when g_type_name of that
     // system now holds the chosen name, 'X' when nothing was chosen.
