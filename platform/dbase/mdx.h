@@ -55,8 +55,8 @@ struct Tree {
 
     // Lays out a whole tree for sorted keys in blocks numbered from
     // `next_page` on; returns the root block.
-    static std::uint32_t build(const KeyList& keys, const Tag& tag, std::uint32_t block_bytes,
-                               std::uint32_t block_pages, std::uint32_t& next_page,
+    static std::uint32_t build(const KeyList& keys, int key_len, int item_len, int max_keys,
+                               std::uint32_t block_bytes, std::uint32_t block_pages, std::uint32_t& next_page,
                                std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out);
 
     Index& index;

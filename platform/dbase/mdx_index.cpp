@@ -177,44 +177,50 @@ Code Index::rebuild() {
 }
 
 Code Index::write_image(const std::vector<detail::KeyList>& keys) {
-    block_pages_ = kBlockPages;
-    block_bytes_ = kBlockPages * kPage;
+    const std::uint32_t block_bytes = kBlockPages * kPage;
+    struct Layout {
+        std::uint32_t header_page, root;
+        int item_len, max_keys;
+    };
+    std::vector<Layout> layout(tags_.size());
     std::uint32_t next = kHeaderPages;
-    for (auto& t : tags_) {
-        t->header_page_ = next;
-        next += block_pages_;
-        t->item_len_ = item_length(t->key_len_);
-        t->max_keys_ = keys_per_block(t->item_len_, block_bytes_);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        layout[i].header_page = next;
+        next += kBlockPages;
+        layout[i].item_len = item_length(tags_[i]->key_len_);
+        layout[i].max_keys = keys_per_block(layout[i].item_len, block_bytes);
     }
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> blocks;
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        tags_[i]->root_ = detail::Tree::build(keys[i], *tags_[i], block_bytes_, block_pages_, next, blocks);
-    pages_ = next;
+        layout[i].root = detail::Tree::build(keys[i], tags_[i]->key_len_, layout[i].item_len, layout[i].max_keys,
+                                             block_bytes, kBlockPages, next, blocks);
+    const std::uint32_t pages = next;
 
-    std::vector<std::uint8_t> image(std::size_t(pages_) * kPage, 0);
+    std::vector<std::uint8_t> image(std::size_t(pages) * kPage, 0);
     std::uint8_t* h = image.data();
     h[0] = 2;
     detail::put_today(h + 1);
     std::string table_stem = detail::stem(table_->name_);
     std::memcpy(h + 4, table_stem.data(), std::min<std::size_t>(table_stem.size(), 16));
-    put16(h + 20, block_pages_);
-    put16(h + 22, block_bytes_);
+    put16(h + 20, kBlockPages);
+    put16(h + 22, block_bytes);
     h[24] = production_ ? 1 : 0;
     h[25] = 48;
     h[26] = 32;
     put16(h + 28, static_cast<std::uint32_t>(tags_.size()));
-    put32(h + 32, pages_);
+    put32(h + 32, pages);
     detail::put_today(h + 44);
 
-    // The tag table threads tags into a search tree by name: less, greater
-    // and the entry above (1-based entry numbers, 0 for none).
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const Tag& t = *tags_[i];
+        const Layout& l = layout[i];
         std::uint8_t* e = h + 544 + 32 * i;
-        put32(e, t.header_page_);
+        put32(e, l.header_page);
         std::memcpy(e + 4, t.name_.data(), std::min<std::size_t>(t.name_.size(), 10));
         e[15] = kKeyFormatField;
         e[20] = 'C';
+        // The tag table threads the tags into a search tree by name: the
+        // entries less and greater, and the entry above (1-based, 0 for none).
         std::size_t at = 0;
         while (i > 0) {
             std::uint8_t* node = h + 544 + 32 * at;
@@ -227,33 +233,41 @@ Code Index::write_image(const std::vector<detail::KeyList>& keys) {
             at = node[side] - 1u;
         }
 
-        std::uint8_t* th = h + std::size_t(t.header_page_) * kPage;
-        put32(th, t.root_);
-        put32(th + 4, pages_);
+        std::uint8_t* th = h + std::size_t(l.header_page) * kPage;
+        put32(th, l.root);
+        put32(th + 4, pages);
         th[8] = kKeyFormatField;
         th[9] = 'C';
         put16(th + 12, static_cast<std::uint32_t>(t.key_len_));
-        put16(th + 14, static_cast<std::uint32_t>(t.max_keys_));
-        put16(th + 18, static_cast<std::uint32_t>(t.item_len_));
+        put16(th + 14, static_cast<std::uint32_t>(l.max_keys));
+        put16(th + 18, static_cast<std::uint32_t>(l.item_len));
         std::memcpy(th + 24, t.expression_.data(), t.expression_.size());
     }
     for (auto& [block, bytes] : blocks)
         std::memcpy(image.data() + std::size_t(block) * kPage, bytes.data(), bytes.size());
 
-    // The index is written whole beside the old one and put in its place.
-    file_.close();
+    // The index is written whole beside the old one and put in its place;
+    // on failure the old one stays in use.
     std::filesystem::path work = detail::work_path(native_);
     std::error_code ec;
     std::filesystem::remove(work, ec);
     detail::File out;
     if (out.create_new(work, false) != detail::OpenResult::ok) return Code::write_failed;
-    bool written = out.write_at(0, image.data(), image.size());
-    out.close();
-    if (!written || !detail::replace_file(work, native_)) {
+    if (!out.write_at(0, image.data(), image.size()) || !detail::replace_file(work, native_)) {
+        out.close();
         std::filesystem::remove(work, ec);
         return Code::write_failed;
     }
-    if (file_.open_existing(native_, false) != detail::OpenResult::ok) return Code::open_failed;
+    file_ = std::move(out);
+    block_pages_ = kBlockPages;
+    block_bytes_ = block_bytes;
+    pages_ = pages;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        tags_[i]->header_page_ = layout[i].header_page;
+        tags_[i]->root_ = layout[i].root;
+        tags_[i]->item_len_ = layout[i].item_len;
+        tags_[i]->max_keys_ = layout[i].max_keys;
+    }
     cache_.clear();
     for (auto& [block, bytes] : blocks) cache_.emplace(block, std::move(bytes));
     return Code::ok;

@@ -351,8 +351,8 @@ Code Tree::remove_child(int level) {
     return store(f.block, items, true);
 }
 
-std::uint32_t Tree::build(const KeyList& keys, const Tag& tag, std::uint32_t block_bytes,
-                          std::uint32_t block_pages, std::uint32_t& next_page,
+std::uint32_t Tree::build(const KeyList& keys, int key_len, int item_len, int max_keys,
+                          std::uint32_t block_bytes, std::uint32_t block_pages, std::uint32_t& next_page,
                           std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out) {
     auto new_page = [&](int n) {
         std::uint32_t block = next_page;
@@ -363,16 +363,16 @@ std::uint32_t Tree::build(const KeyList& keys, const Tag& tag, std::uint32_t blo
     };
     std::vector<std::pair<std::uint32_t, std::string>> level;  // block, greatest key
     std::size_t n = keys.size();
-    std::size_t per = static_cast<std::size_t>(tag.max_keys_);
+    std::size_t per = static_cast<std::size_t>(max_keys);
     std::size_t leaves = n == 0 ? 1 : (n + per - 1) / per;
     for (std::size_t j = 0; j < leaves; ++j) {
         std::size_t from = j * n / leaves, to = (j + 1) * n / leaves;
         std::uint32_t block = new_page(static_cast<int>(to - from));
         std::uint8_t* p = out.back().second.data();
         for (std::size_t i = from; i < to; ++i) {
-            std::uint8_t* item = p + 8 + (i - from) * tag.item_len_;
+            std::uint8_t* item = p + 8 + (i - from) * item_len;
             put32(item, keys[i].second);
-            std::memcpy(item + 4, keys[i].first.data(), tag.key_len_);
+            std::memcpy(item + 4, keys[i].first.data(), key_len);
         }
         level.emplace_back(block, to > from ? keys[to - 1].first : std::string());
     }
@@ -385,9 +385,9 @@ std::uint32_t Tree::build(const KeyList& keys, const Tag& tag, std::uint32_t blo
             std::uint32_t block = new_page(static_cast<int>(to - from - 1));
             std::uint8_t* p = out.back().second.data();
             for (std::size_t i = from; i < to; ++i) {
-                std::uint8_t* item = p + 8 + (i - from) * tag.item_len_;
+                std::uint8_t* item = p + 8 + (i - from) * item_len;
                 put32(item, level[i].first);
-                if (i + 1 < to) std::memcpy(item + 4, level[i].second.data(), tag.key_len_);
+                if (i + 1 < to) std::memcpy(item + 4, level[i].second.data(), key_len);
             }
             up.emplace_back(block, level[to - 1].second);
         }
