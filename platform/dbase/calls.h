@@ -28,9 +28,7 @@ inline Index* i4create(Table* t, std::string_view name, const std::vector<TagInf
 }
 inline Index* i4open(Table* t, std::string_view name) { return t ? t->open_index(name) : nullptr; }
 inline Tag* dbf_tag(Table* t, std::string_view name) { return t ? t->tag(name) : nullptr; }
-inline void dbf_tag_select(Table* t, Tag* tag) {
-    if (t) t->select_tag(tag);
-}
+inline int dbf_tag_select(Table* t, Tag* tag) { return t ? code(t->select_tag(tag)) : code(Code::bad_argument); }
 
 inline int dbf_seek(Table* t, std::string_view key) { return t ? code(t->seek(key)) : code(Code::bad_argument); }
 inline int dbf_seek_next(Table* t, std::string_view key) {

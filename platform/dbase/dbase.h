@@ -218,8 +218,9 @@ public:
     Index* index(int i);
     Tag* tag(std::string_view name);  // in any open index; nullptr when none
     // The tag that top, bottom, skip and seek follow; nullptr gives record
-    // order (seek then uses the first tag of the first index).
-    void select_tag(Tag* tag) { selected_ = tag; }
+    // order (seek then uses the first tag of the first index). A tag of
+    // another table is refused.
+    Code select_tag(Tag* tag);
     Tag* selected_tag() const { return selected_; }
 
     // Position.
@@ -274,11 +275,13 @@ private:
     Code read_header();
     Code read_records(std::uint32_t first, std::uint32_t n, char* buf) const;
     Code load(std::uint32_t recno);
+    Code move_to_end(bool last);
     Code commit();
     Code write_count();
     void position_end();
     Code position_on(std::uint32_t recno, Code result);
     Tag* seek_tag();
+    Code new_index_name(std::string_view name, std::string& full) const;
     Code check_tags(const std::vector<TagInfo>& tags) const;
     Index* attach(std::unique_ptr<Index> index);
     Code mark_production(const Index& index);

@@ -202,6 +202,12 @@ Tag* Table::tag(std::string_view name) {
     return nullptr;
 }
 
+Code Table::select_tag(Tag* tag) {
+    if (tag && tag->index_->table_ != this) return fail(Code::bad_argument, "Selecting the tag " + tag->name());
+    selected_ = tag;
+    return Code::ok;
+}
+
 Index* Table::attach(std::unique_ptr<Index> index) {
     indexes_.push_back(std::move(index));
     Index* raw = indexes_.back().get();
@@ -209,53 +215,43 @@ Index* Table::attach(std::unique_ptr<Index> index) {
     return raw;
 }
 
-Index* Table::open_index(std::string_view name) {
-    if (name.empty()) {
-        fail(Code::bad_argument, "Opening an index file");
-        return nullptr;
-    }
-    std::string full = detail::with_extension(name, ".MDX");
+// The index file's full name; fails for no name or an index open already.
+Code Table::new_index_name(std::string_view name, std::string& full) const {
+    if (name.empty()) return Code::bad_argument;
+    full = detail::with_extension(name, ".MDX");
     std::string native = sys::to_native(full).string();
-    for (auto& idx : indexes_) {
-        if (idx->native_ == native) {
-            ctx_->fail(Code::index_open, "Opening an index file", full);
-            return nullptr;
-        }
-    }
+    for (auto& idx : indexes_)
+        if (idx->native_ == native) return Code::index_open;
+    return Code::ok;
+}
+
+Index* Table::open_index(std::string_view name) {
+    std::string full;
+    Code c = new_index_name(name, full);
     auto idx = std::unique_ptr<Index>(new Index(this));
-    Code c = idx->open_file(full);
+    if (!failed(c)) c = idx->open_file(full);
     if (failed(c)) {
-        ctx_->fail(c, "Opening an index file", full, !ctx_->settings.report_open);
+        ctx_->fail(c, "Opening an index file", full.empty() ? name_ : full,
+                   c != Code::index_open && c != Code::bad_argument && !ctx_->settings.report_open);
         return nullptr;
     }
     return attach(std::move(idx));
 }
 
 Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& tags) {
-    if (name.empty()) {
-        fail(Code::bad_argument, "Creating an index file");
-        return nullptr;
-    }
-    std::string full = detail::with_extension(name, ".MDX");
-    std::string native = sys::to_native(full).string();
-    for (auto& idx : indexes_) {
-        if (idx->native_ == native) {
-            ctx_->fail(Code::index_open, "Creating an index file", full);
-            return nullptr;
-        }
-    }
-    Code c = check_tags(tags);
+    std::string full;
+    Code c = new_index_name(name, full);
+    if (!failed(c)) c = check_tags(tags);
     if (!failed(c)) c = commit();
-    if (failed(c)) {
-        ctx_->fail(c, "Creating an index file", full);
-        return nullptr;
-    }
     auto idx = std::unique_ptr<Index>(new Index(this));
-    idx->production_ = same_file(native, sys::to_native(detail::replace_extension(name_, ".MDX")).string());
-    c = idx->create_file(full, tags);
+    if (!failed(c)) {
+        idx->production_ = same_file(sys::to_native(full).string(),
+                                     sys::to_native(detail::replace_extension(name_, ".MDX")).string());
+        c = idx->create_file(full, tags);
+    }
     if (!failed(c) && idx->production_) c = mark_production(*idx);
     if (failed(c)) {
-        ctx_->fail(c, "Creating an index file", full);
+        ctx_->fail(c, "Creating an index file", full.empty() ? name_ : full);
         return nullptr;
     }
     return attach(std::move(idx));
@@ -338,29 +334,19 @@ Code Table::commit() {
     return Code::ok;
 }
 
-Code Table::top() {
-    Code c = commit();
-    if (failed(c)) return c;
-    if (Tag* t = selected_) {
-        detail::Tree tree(*t->index_, *t);
-        if (tree.first()) return position_on(tree.recno(), Code::ok);
-        if (failed(tree.error)) return fail(tree.error, "Reading the index");
-    } else if (count_ > 0) {
-        return load(1);
-    }
-    position_end();
-    return Code::eof;
-}
+Code Table::top() { return move_to_end(false); }
 
-Code Table::bottom() {
+Code Table::bottom() { return move_to_end(true); }
+
+Code Table::move_to_end(bool last) {
     Code c = commit();
     if (failed(c)) return c;
     if (Tag* t = selected_) {
         detail::Tree tree(*t->index_, *t);
-        if (tree.last()) return position_on(tree.recno(), Code::ok);
+        if (last ? tree.last() : tree.first()) return position_on(tree.recno(), Code::ok);
         if (failed(tree.error)) return fail(tree.error, "Reading the index");
     } else if (count_ > 0) {
-        return load(count_);
+        return load(last ? count_ : 1);
     }
     position_end();
     return Code::eof;

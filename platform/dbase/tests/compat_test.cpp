@@ -156,6 +156,22 @@ TEST_F(CompatTest, PerlWalksOurIndexInKeyOrder) {
     EXPECT_EQ(first, "puTYPE0|" + std::to_string(t->record_number()) + "\n");
 }
 
+TEST_F(CompatTest, PerlFindsEveryTagOfAnIndex) {
+    dbase::Table* t = two_tag_table("C:\\TAGS");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->close(), Code::ok);
+    std::string out = perl(R"(
+        my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+        for my $tag ('BY_NAME', 'AGAIN') {
+            my $i = XBase::Index->new($ARGV[1], dbf => $t, tag => $tag) or die XBase::Index->errstr;
+            $i->prepare_select;
+            while (my ($key, $rec) = $i->fetch) { print "$rec"; }
+            print "\n";
+        }
+    )", quoted(native("C:\\TAGS.DBF")) + " " + quoted(native("C:\\TAGS.MDX")));
+    EXPECT_EQ(out, "231\n213\n");
+}
+
 TEST_F(CompatTest, TablesWrittenByPerlXBase) {
     std::string out = perl(R"(
         my $t = XBase->create(name => $ARGV[0], field_names => ['TYPE', 'POINT', 'Q_RE', 'DAY', 'OK'],

@@ -44,6 +44,20 @@ protected:
         ASSERT_EQ(t->append(), Code::ok);
     }
 
+    // Three records with a tag on each of two fields and a second tag on TYPE.
+    dbase::Table* two_tag_table(const std::string& name) {
+        dbase::Table* t = ctx.create(name, {{"TYPE", 'C', 4, 0}, {"NAME", 'C', 6, 0}},
+                                     {{"BY_TYPE", "TYPE"}, {"BY_NAME", "name"}, {"AGAIN", "TYPE"}});
+        EXPECT_TRUE(t);
+        for (auto [type, name] : {std::pair{"B", "zeta"}, {"A", "alpha"}, {"C", "mid"}}) {
+            EXPECT_EQ(t->append_start(), Code::ok);
+            EXPECT_EQ(t->field("TYPE")->assign(type), Code::ok);
+            EXPECT_EQ(t->field("NAME")->assign(name), Code::ok);
+            EXPECT_EQ(t->append(), Code::ok);
+        }
+        return t;
+    }
+
     // The key field of every record in the order of the selected tag.
     static std::vector<std::string> walk(dbase::Table* t) {
         std::vector<std::string> keys;

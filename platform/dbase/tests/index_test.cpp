@@ -291,15 +291,8 @@ TEST_F(IndexTest, ReindexCatchesUpAStaleIndex) {
 }
 
 TEST_F(IndexTest, SeveralTagsAreKeptTogether) {
-    dbase::Table* t = ctx.create("C:\\TWO", {{"TYPE", 'C', 4, 0}, {"NAME", 'C', 6, 0}},
-                                 {{"BY_TYPE", "TYPE"}, {"BY_NAME", "name"}, {"AGAIN", "TYPE"}});
+    dbase::Table* t = two_tag_table("C:\\TWO");
     ASSERT_TRUE(t);
-    for (auto [type, name] : {std::pair{"B", "zeta"}, {"A", "alpha"}, {"C", "mid"}}) {
-        ASSERT_EQ(t->append_start(), Code::ok);
-        ASSERT_EQ(t->field("TYPE")->assign(type), Code::ok);
-        ASSERT_EQ(t->field("NAME")->assign(name), Code::ok);
-        ASSERT_EQ(t->append(), Code::ok);
-    }
     EXPECT_EQ(walk(t), (std::vector<std::string>{"A   ", "B   ", "C   "}));
     t->select_tag(t->tag("BY_NAME"));
     EXPECT_EQ(walk(t), (std::vector<std::string>{"A   ", "C   ", "B   "}));
@@ -314,6 +307,10 @@ TEST_F(IndexTest, SeveralTagsAreKeptTogether) {
     EXPECT_EQ(walk(t), (std::vector<std::string>{"A   ", "B   ", "C   "}));
     EXPECT_EQ(t->tag("NONE"), nullptr);
     EXPECT_EQ(ctx.error_code(), Code::tag_not_found);
+
+    dbase::Table* other = types({"A"});
+    EXPECT_EQ(other->select_tag(t->tag("BY_NAME")), Code::bad_argument);
+    EXPECT_EQ(other->selected_tag(), other->tag("TYPE_TAG"));
 }
 
 TEST_F(IndexTest, InvalidTagListsAreRefusedBeforeAnyFileIsWritten) {

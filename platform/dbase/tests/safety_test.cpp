@@ -13,6 +13,13 @@ namespace {
 
 class SafetyTest : public DbaseTest {
 protected:
+    // One way a file is damaged, and the code that opening it gives.
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        Code code;
+    };
+
     static void put16(std::string& b, std::size_t at, unsigned v) {
         b[at] = static_cast<char>(v & 0xFF);
         b[at + 1] = static_cast<char>(v >> 8);
@@ -37,16 +44,23 @@ protected:
         mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
     }
 
+    // Writes the index with one damage and opens the table (the index not yet).
+    dbase::Table* open_with_damaged_index(const std::function<void(std::string&)>& damage, std::string& bytes) {
+        bytes = mdx;
+        damage(bytes);
+        EXPECT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", bytes));
+        ctx.settings.auto_open = false;
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        reports.clear();
+        return t;
+    }
+
     std::string dbf, mdx;
 };
 
 TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
     make_types();
-    struct Case {
-        const char* what;
-        std::function<void(std::string&)> damage;
-        Code code;
-    } cases[] = {
+    Damage cases[] = {
         {"empty", [](std::string& b) { b.clear(); }, Code::empty_file},
         {"shorter than a header", [](std::string& b) { b.resize(10); }, Code::bad_header},
         {"another format", [](std::string& b) { b[0] = 0x30; }, Code::bad_header},
@@ -61,7 +75,7 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
         {"cut in a record", [](std::string& b) { b.resize(b.size() - 10); }, Code::length_mismatch},
         {"bytes after the end", [](std::string& b) { b += "xyz"; }, Code::length_mismatch},
     };
-    for (const Case& c : cases) {
+    for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = dbf;
         c.damage(bytes);
@@ -89,11 +103,7 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
 TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
     make_types();
     const std::size_t th = 4 * 512;
-    struct Case {
-        const char* what;
-        std::function<void(std::string&)> damage;
-        Code code;
-    } cases[] = {
+    Damage cases[] = {
         {"empty", [](std::string& b) { b.clear(); }, Code::empty_file},
         {"shorter than a header", [](std::string& b) { b.resize(1000); }, Code::bad_index},
         {"no tags", [](std::string& b) { put16(b, 28, 0); }, Code::bad_index},
@@ -111,15 +121,11 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
         {"another field", [&](std::string& b) { std::memcpy(&b[th + 24], "NAME", 4); }, Code::unsupported_index},
         {"key length not the field's", [&](std::string& b) { put16(b, th + 12, 10); }, Code::unsupported_index},
     };
-    ctx.settings.auto_open = false;
-    for (const Case& c : cases) {
+    for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = mdx;
-        c.damage(bytes);
-        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", bytes));
-        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        std::string bytes;
+        dbase::Table* t = open_with_damaged_index(c.damage, bytes);
         ASSERT_TRUE(t);
-        reports.clear();
         EXPECT_EQ(t->open_index("C:\\V7\\REF\\V7SETUP.MDX"), nullptr);
         EXPECT_EQ(ctx.error_code(), c.code);
         EXPECT_EQ(reports.size(), 1u);
@@ -127,6 +133,14 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
         ASSERT_EQ(t->close(), Code::ok);
         EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), bytes);
     }
+    // A damaged index is replaced by creating it anew from the table.
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->create_index("C:\\V7\\REF\\V7SETUP.MDX", type_tag()));
+    ASSERT_EQ(t->seek("TYPE1199"), Code::found);
+    EXPECT_EQ(t->record_number(), 200);
+    ASSERT_EQ(t->close(), Code::ok);
+
     // With the production index opened by the table, the table fails too.
     ctx.settings.auto_open = true;
     ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", ""));
@@ -154,12 +168,9 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = mdx;
-        c.damage(bytes);
-        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", bytes));
-        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
-        ASSERT_TRUE(t);
-        reports.clear();
+        std::string bytes;
+        dbase::Table* t = open_with_damaged_index(c.damage, bytes);
+        ASSERT_TRUE(t && t->open_index("C:\\V7\\REF\\V7SETUP.MDX"));
         EXPECT_EQ(t->seek("TYPE1000"), Code::bad_index);
         EXPECT_EQ(t->top(), Code::bad_index);
         EXPECT_FALSE(reports.empty());
