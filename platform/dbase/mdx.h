@@ -68,6 +68,8 @@ private:
 
     const std::uint8_t* page(std::uint32_t block);
     bool load(std::uint32_t block, Node& node);
+    // The path to where (key, record number) stands or would stand.
+    bool descend(const char* key, std::uint32_t recno);
     bool fail(Code c);
     bool settle_forward();
     bool settle_backward();

@@ -146,9 +146,65 @@ bool Tree::lower_bound(const char* key, std::size_t len) {
     return fail(Code::bad_index);
 }
 
+bool Tree::descend(const char* key, std::uint32_t rec) {
+    error = Code::ok;
+    path.clear();
+    std::uint32_t block = tag.root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Node node;
+        if (!load(block, node)) return false;
+        auto item = [&](int i) { return node.p + 8 + std::size_t(i) * tag.item_len_; };
+        int lo = 0, hi = node.n;
+        if (!node.branch) {
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (compare(item(mid) + 4, get32(item(mid)), key, rec, tag.key_len_) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            path.push_back({block, lo});
+            return true;
+        }
+        while (lo < hi) {  // the first child whose greatest key is not less
+            int mid = (lo + hi) / 2;
+            if (std::memcmp(item(mid) + 4, key, tag.key_len_) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        // Children whose greatest key equals the key hold a run of equal keys
+        // in record order: the first that does not end before this record.
+        int end = lo;
+        while (end < node.n && std::memcmp(item(end) + 4, key, tag.key_len_) == 0) ++end;
+        hi = end;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            std::string last_key;
+            std::uint32_t last_rec = 0;
+            bool before = true;
+            if (subtree_last(get32(item(mid)), last_key, last_rec))
+                before = compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key, rec,
+                                 tag.key_len_) < 0;
+            else if (failed(error))
+                return false;
+            if (before)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        path.push_back({block, lo});
+        block = get32(item(lo));
+    }
+    return fail(Code::bad_index);
+}
+
 bool Tree::find(const char* key, std::uint32_t rec) {
-    // Walks the run of equal keys, so a tree whose equal keys are not in
-    // record order (written by another program) is searched correctly too.
+    if (descend(key, rec) && settle_forward() && recno() == rec &&
+        std::memcmp(this->key(), key, tag.key_len_) == 0)
+        return true;
+    if (failed(error)) return false;
+    // Equal keys out of record order (another program's tree): walk the run.
     for (bool ok = lower_bound(key, tag.key_len_); ok; ok = next()) {
         if (std::memcmp(this->key(), key, tag.key_len_) != 0) return false;
         if (recno() == rec) return true;
@@ -228,40 +284,12 @@ Code Tree::set_root(std::uint32_t block) {
 }
 
 Code Tree::insert(const char* key, std::uint32_t rec) {
-    error = Code::ok;
-    path.clear();
-    std::uint32_t block = tag.root_;
+    if (!descend(key, rec)) return error;
+    std::uint32_t block = path.back().block;
+    int pos = path.back().idx;
+    path.pop_back();
     Node node;
-    for (int depth = 0;; ++depth) {
-        if (depth >= kMaxDepth) return Code::bad_index;
-        if (!load(block, node)) return error;
-        if (!node.branch) break;
-        int i = 0;
-        while (i < node.n && std::memcmp(node.p + 12 + std::size_t(i) * tag.item_len_, key, tag.key_len_) < 0)
-            ++i;
-        // Among children whose greatest key equals this key, the first one
-        // that does not end before (key, record number).
-        while (i < node.n &&
-               std::memcmp(node.p + 12 + std::size_t(i) * tag.item_len_, key, tag.key_len_) == 0) {
-            std::string last_key;
-            std::uint32_t last_rec = 0;
-            if (!subtree_last(get32(node.p + 8 + std::size_t(i) * tag.item_len_), last_key, last_rec)) {
-                if (error != Code::ok) return error;
-            } else if (compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key, rec,
-                               tag.key_len_) >= 0) {
-                break;
-            }
-            ++i;
-        }
-        path.push_back({block, i});
-        block = get32(node.p + 8 + std::size_t(i) * tag.item_len_);
-    }
-
-    int pos = 0;
-    while (pos < node.n &&
-           compare(node.p + 12 + std::size_t(pos) * tag.item_len_, get32(node.p + 8 + std::size_t(pos) * tag.item_len_),
-                   key, rec, tag.key_len_) <= 0)
-        ++pos;
+    if (!load(block, node)) return error;
     Items items = decode(node);
     std::vector<std::uint8_t> item(tag.item_len_, 0);
     put32(item.data(), rec);

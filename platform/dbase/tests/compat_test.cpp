@@ -118,6 +118,11 @@ TEST_F(CompatTest, PerlWalksOurIndexInKeyOrder) {
         ASSERT_EQ(t->go(rec), Code::ok);
         ASSERT_EQ(t->field(1)->assign("xx" + std::to_string(rec % 13)), Code::ok);
     }
+    // The "bl" keys sort first: moving them all to the end empties pages.
+    for (int rec = 7; rec <= 1500; rec += 9) {
+        ASSERT_EQ(t->go(rec), Code::ok);
+        ASSERT_EQ(t->field(1)->assign("zz" + std::to_string(rec)), Code::ok);
+    }
     for (int rec = 5; rec <= 1500; rec += 17) {
         ASSERT_EQ(t->go(rec), Code::ok);
         ASSERT_EQ(t->delete_record(), Code::ok);
