@@ -360,6 +360,8 @@ private:
     std::uint32_t block_bytes_ = 1024;
     std::uint32_t pages_ = 0;  // 512-byte pages in the file
     std::vector<std::unique_ptr<Tag>> tags_;
+    // Pages once read stay here while the index is open: the table's lock
+    // keeps other writers out, and every change is written through.
     std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
 };
 
