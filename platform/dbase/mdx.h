@@ -68,6 +68,9 @@ private:
 
     const std::uint8_t* page(std::uint32_t block);
     bool load(std::uint32_t block, Node& node);
+    // Fills the path from the root down, `pick` choosing the item of each page.
+    template <class Pick>
+    bool down(Pick pick);
     // The path to where (key, record number) stands or would stand.
     bool descend(const char* key, std::uint32_t recno);
     bool fail(Code c);

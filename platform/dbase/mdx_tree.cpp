@@ -17,6 +17,20 @@ int compare(const std::uint8_t* a_key, std::uint32_t a_rec, const char* b_key, s
     return a_rec < b_rec ? -1 : (a_rec > b_rec ? 1 : 0);
 }
 
+// The first index in [lo, hi) for which `before` is false; `before` holds
+// for a leading run of the range.
+template <class Before>
+int first_not(int lo, int hi, Before before) {
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 bool Tree::fail(Code c) {
@@ -123,80 +137,53 @@ bool Tree::prev() {
     return settle_backward();
 }
 
-bool Tree::lower_bound(const char* key, std::size_t len) {
+template <class Pick>
+bool Tree::down(Pick pick) {
     error = Code::ok;
     path.clear();
     std::uint32_t block = tag.root_;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         Node node;
         if (!load(block, node)) return false;
-        // Keys are sorted in leaves and branches alike: the first one not less.
-        int lo = 0, hi = node.n;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (std::memcmp(node.p + 12 + std::size_t(mid) * tag.item_len_, key, len) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        path.push_back({block, lo});
-        if (!node.branch) return settle_forward();
-        block = get32(node.p + 8 + std::size_t(lo) * tag.item_len_);
+        int i = pick(node);
+        if (failed(error)) return false;
+        path.push_back({block, i});
+        if (!node.branch) return true;
+        block = get32(node.p + 8 + std::size_t(i) * tag.item_len_);
     }
     return fail(Code::bad_index);
 }
 
+bool Tree::lower_bound(const char* key, std::size_t len) {
+    // Keys are sorted in leaves and branches alike: the first one not less.
+    return down([&](const Node& node) {
+        return first_not(0, node.n, [&](int i) {
+            return std::memcmp(node.p + 12 + std::size_t(i) * tag.item_len_, key, len) < 0;
+        });
+    }) && settle_forward();
+}
+
 bool Tree::descend(const char* key, std::uint32_t rec) {
-    error = Code::ok;
-    path.clear();
-    std::uint32_t block = tag.root_;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
-        Node node;
-        if (!load(block, node)) return false;
+    return down([&](const Node& node) {
         auto item = [&](int i) { return node.p + 8 + std::size_t(i) * tag.item_len_; };
-        int lo = 0, hi = node.n;
-        if (!node.branch) {
-            while (lo < hi) {
-                int mid = (lo + hi) / 2;
-                if (compare(item(mid) + 4, get32(item(mid)), key, rec, tag.key_len_) < 0)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            path.push_back({block, lo});
-            return true;
-        }
-        while (lo < hi) {  // the first child whose greatest key is not less
-            int mid = (lo + hi) / 2;
-            if (std::memcmp(item(mid) + 4, key, tag.key_len_) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        if (!node.branch)
+            return first_not(0, node.n, [&](int i) {
+                return compare(item(i) + 4, get32(item(i)), key, rec, tag.key_len_) < 0;
+            });
+        // The first child whose greatest key is not less than the key.
+        int lo = first_not(0, node.n, [&](int i) { return std::memcmp(item(i) + 4, key, tag.key_len_) < 0; });
         // Children whose greatest key equals the key hold a run of equal keys
         // in record order: the first that does not end before this record.
         int end = lo;
         while (end < node.n && std::memcmp(item(end) + 4, key, tag.key_len_) == 0) ++end;
-        hi = end;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
+        return first_not(lo, end, [&](int i) {
             std::string last_key;
             std::uint32_t last_rec = 0;
-            bool before = true;
-            if (subtree_last(get32(item(mid)), last_key, last_rec))
-                before = compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key, rec,
-                                 tag.key_len_) < 0;
-            else if (failed(error))
-                return false;
-            if (before)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        path.push_back({block, lo});
-        block = get32(item(lo));
-    }
-    return fail(Code::bad_index);
+            if (!subtree_last(get32(item(i)), last_key, last_rec)) return !failed(error);
+            return compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key, rec,
+                           tag.key_len_) < 0;
+        });
+    });
 }
 
 bool Tree::find(const char* key, std::uint32_t rec) {
