@@ -237,8 +237,13 @@ TEST_F(Shell, FileDialogsAndFolderBrowser) {
 }
 
 TEST_F(Shell, ProgramShowsItsTitleAndEndsWhenTheWindowCloses) {
+    sys::TempDir station;
+    station.make_station();
     for (int serial : {0, 123456}) {
-        g_instrument_serial = serial;
+        // The serial comes from the station folder the program starts in.
+        if (serial) {
+            ASSERT_TRUE(sys::write_all("Z950-SN.CFG", "sn = " + std::to_string(serial) + "\r\n"));
+        }
         CTavroApp app;
         std::string title;
         bool maximised = false;
