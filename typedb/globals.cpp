@@ -46,6 +46,25 @@ std::int16_t* ai_ave_R_data[SYSTEM_COUNT];
 std::int16_t* ai_upper_limit_x;
 std::int16_t* ai_lower_limit_x;
 
+dbase::Context g_setup_context, g_log_setup_context;
+dbase::Table *g_setup_table, *g_log_setup_table;
+dbase::Index *g_setup_index, *g_log_setup_index;
+dbase::Context g_curve_context, g_log_curve_context;
+dbase::Table *g_curve_table, *g_log_curve_table;
+dbase::Index *g_curve_index, *g_log_curve_index;
+dbase::Context g_f_ave_context, g_log_f_ave_context;
+dbase::Table *g_f_ave_table, *g_log_f_ave_table;
+dbase::Index *g_f_ave_index, *g_log_f_ave_index;
+dbase::Context g_s_ave_context, g_log_s_ave_context;
+dbase::Table *g_s_ave_table, *g_log_s_ave_table;
+dbase::Index *g_s_ave_index, *g_log_s_ave_index;
+dbase::Context g_ph_setup_context, g_log_ph_setup_context;
+dbase::Table *g_ph_setup_table, *g_log_ph_setup_table;
+dbase::Index *g_ph_setup_index, *g_log_ph_setup_index;
+dbase::Context g_ph_curve_context, g_log_ph_curve_context;
+dbase::Table *g_ph_curve_table, *g_log_ph_curve_table;
+dbase::Index *g_ph_curve_index, *g_log_ph_curve_index;
+
 void set_setup_start_values() {
     g_setup = TypeSetup{};
     g_setup.POINT[1] = 500;

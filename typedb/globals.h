@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/dbase/dbase.h"
 #include "typedb/links.h"
 #include "typedb/type_setup.h"
 
@@ -68,3 +69,24 @@ extern std::int16_t* ai_ave_U_data[SYSTEM_COUNT];
 extern std::int16_t* ai_ave_R_data[SYSTEM_COUNT];
 extern std::int16_t* ai_upper_limit_x;
 extern std::int16_t* ai_lower_limit_x;
+
+// The reference tables and their LOG copies, each in an engine context of
+// its own; a handle is null while its table is not open.
+extern dbase::Context g_setup_context, g_log_setup_context;
+extern dbase::Table *g_setup_table, *g_log_setup_table;
+extern dbase::Index *g_setup_index, *g_log_setup_index;
+extern dbase::Context g_curve_context, g_log_curve_context;
+extern dbase::Table *g_curve_table, *g_log_curve_table;
+extern dbase::Index *g_curve_index, *g_log_curve_index;
+extern dbase::Context g_f_ave_context, g_log_f_ave_context;
+extern dbase::Table *g_f_ave_table, *g_log_f_ave_table;
+extern dbase::Index *g_f_ave_index, *g_log_f_ave_index;
+extern dbase::Context g_s_ave_context, g_log_s_ave_context;
+extern dbase::Table *g_s_ave_table, *g_log_s_ave_table;
+extern dbase::Index *g_s_ave_index, *g_log_s_ave_index;
+extern dbase::Context g_ph_setup_context, g_log_ph_setup_context;
+extern dbase::Table *g_ph_setup_table, *g_log_ph_setup_table;
+extern dbase::Index *g_ph_setup_index, *g_log_ph_setup_index;
+extern dbase::Context g_ph_curve_context, g_log_ph_curve_context;
+extern dbase::Table *g_ph_curve_table, *g_log_ph_curve_table;
+extern dbase::Index *g_ph_curve_index, *g_log_ph_curve_index;

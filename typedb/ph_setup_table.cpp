@@ -7,6 +7,8 @@
 #include <string>
 
 #include "typedb/globals.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
 
 namespace {
 
@@ -295,4 +297,50 @@ void copy_ph_setup_record(const RecordIn& source, RecordOut& target) {
         auto v = source.number(name, false);
         target.set_number(name, v ? *v : copy_default(name));
     }
+}
+
+namespace {
+
+bool ph_layout_current(dbase::Table* t) {
+    for (int i = 30; i < PH_SETUP_FIELD_COUNT; ++i) {
+        if (!has_fields(t, {upper(kFields[i].name).c_str()})) return false;
+    }
+    return true;
+}
+
+void ph_copy(const RecordIn& source, RecordOut& target) { copy_ph_setup_record(source, target); }
+
+void encode_with_base(RecordOut& record) { encode_ph_setup_record(record, phase_delay_base()); }
+
+}  // namespace
+
+const RefTableInfo& ph_setup_table_info() {
+    static const RefTableInfo info{"PH_SETUP", "PHS", kFields, ph_layout_current, ph_copy,
+                                   {&g_ph_setup_context, &g_ph_setup_table, &g_ph_setup_index},
+                                   {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index}};
+    return info;
+}
+
+std::int16_t open_ph_setup_table() { return open_table_for_use(ph_setup_table_info(), false); }
+
+std::int16_t prepare_ph_setup_table() {
+    return prepare_table({.table = ph_setup_table_info(),
+                          .question = "Do you want to create PH_SETUP data files in subdir: %s",
+                          .stale_rule = true});
+}
+
+std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
+    preset_ph_setup(s, k);
+    if (!seek_type(g_ph_setup_table, type_name)) return 7;
+    decode_ph_setup_record(TableRecord(g_ph_setup_table), s, k, phase_delay_base());
+    return 0;
+}
+
+std::int16_t write_ph_setup_record(const char* type_name) {
+    return write_type_record(g_ph_setup_table, type_name, encode_with_base);
+}
+
+std::int16_t test_setup_C5fields(int selector) {
+    return test_table_fields(ph_setup_table_info(), selector, "-dbfm 1, ERROR in test_setup_C5fields base select");
 }

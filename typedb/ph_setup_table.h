@@ -23,3 +23,14 @@ void encode_ph_setup_record(RecordOut& record, int phase_delay_base);
 // The copy into the current layout; the fields an older layout lacks get
 // their defaults (B_ENDPT from POINT of system 0 as loaded).
 void copy_ph_setup_record(const RecordIn& source, RecordOut& target);
+
+struct RefTableInfo;
+const RefTableInfo& ph_setup_table_info();
+
+std::int16_t open_ph_setup_table();
+std::int16_t prepare_ph_setup_table();
+// 0 read into step k of system s; 7 when the table is empty or holds no such
+// type, the defaults then set.
+std::int16_t read_ph_setup_record(const char* type_name, int s, int k);
+std::int16_t write_ph_setup_record(const char* type_name);
+std::int16_t test_setup_C5fields(int selector);

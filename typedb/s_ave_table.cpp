@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "typedb/globals.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
 
 namespace {
 
@@ -105,4 +107,70 @@ void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_vi
         const char* name = kFields[i].name;
         target.set_number(name, source.number(name, false).value_or(0));
     }
+}
+
+namespace {
+
+bool s_ave_layout_current(dbase::Table* t) {
+    return has_fields(t, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"});
+}
+
+void s_ave_copy(const RecordIn& source, RecordOut& target) {
+    copy_s_ave_record(source, target, source.text("TYPE", false).value_or(""));
+}
+
+}  // namespace
+
+const RefTableInfo& s_ave_table_info() {
+    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current, s_ave_copy,
+                                   {&g_s_ave_context, &g_s_ave_table, &g_s_ave_index},
+                                   {&g_log_s_ave_context, &g_log_s_ave_table, &g_log_s_ave_index}};
+    return info;
+}
+
+std::int16_t write_s_ave_record(const char* type_name) {
+    return write_type_record(g_s_ave_table, type_name, encode_s_ave_record);
+}
+
+std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
+    if (!seek_type(g_s_ave_table, type_name)) return 7;
+    decode_s_ave_record(TableRecord(g_s_ave_table), s, k);
+    return 0;
+}
+
+std::int16_t delete_s_ave_record(const char* type_name) { return delete_type_record(g_s_ave_table, type_name); }
+
+std::int16_t open_s_ave_table() { return open_table_for_use(s_ave_table_info(), false); }
+
+std::int16_t close_s_ave_table() { return close_table_slot(s_ave_table_info().main); }
+
+std::int16_t open_or_create_s_ave_table() {
+    return prepare_table({.table = s_ave_table_info(), .reindex_after_test = true});
+}
+
+std::int16_t test_sen_ave_fields(std::int16_t selector) {
+    return test_table_fields(s_ave_table_info(), selector, "-dbf9 1, ERROR in test_sen_ave_fields base select");
+}
+
+std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_name) {
+    dbase::Table* source = g_s_ave_table;
+    dbase::Table* target = g_log_s_ave_table;
+    if (!source || source->record_count() < 1) return 1;
+    dbase::Code c = source->seek(padded_type_name(type_name));
+    if (c != dbase::Code::found) return static_cast<std::int16_t>(c);
+    if (!target) return 1;
+    target->append_start();
+    target->blank();
+    TableRecord from(source);
+    TableRecord to(target);
+    copy_s_ave_record(from, to, backup_name);
+    target->append();
+    return dbase::failed(target->flush()) ? 1 : 0;
+}
+
+std::int16_t open_log_s_ave_table() { return open_table_for_use(s_ave_table_info(), true); }
+
+std::int16_t create_log_s_ave_table() {
+    return prepare_table({.table = s_ave_table_info(), .log = true, .reindex_after_test = true});
 }
