@@ -20,20 +20,12 @@ constexpr FieldDef kFields[13] = {
     {"DATA10", 'C', 200, 0},
 };
 
-bool layout_current(dbase::Table* t) { return has_fields(t, {"DATA6", "DATA7", "DATA8", "DATA9", "DATA10"}); }
-
 void copy_record(const RecordIn& source, RecordOut& target) {
     target.set_text("TYPE", source.text("TYPE", false).value_or(""));
     target.set_number("LIN_LOG", source.number("LIN_LOG", false).value_or(0));
     target.set_number("MAX", source.number("MAX", false).value_or(0));
-    for (int f = 0; f < DATA_FIELDS; ++f) {
-        const std::string name = data_field_name(f);
-        target.set_text(name, source.text(name, false).value_or(""));
-    }
+    copy_data_fields(source, target);
 }
-
-// A type's point count as the buffers allow it.
-int points_of(int s) { return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS); }
 
 void reset_area(std::int16_t* area, int n, std::int16_t value) {
     if (area) std::fill_n(area, n, value);
@@ -50,7 +42,7 @@ void shift_points(std::int16_t* p, int count, int n) {
 }  // namespace
 
 const RefTableInfo& curve_table_info() {
-    static const RefTableInfo info{"V7CURVE", "V7C", kFields, layout_current, copy_record,
+    static const RefTableInfo info{"V7CURVE", "V7C", kFields, has_ten_data_fields, copy_record,
                                    {&g_curve_context, &g_curve_table, &g_curve_index},
                                    {&g_log_curve_context, &g_log_curve_table, &g_log_curve_index}};
     return info;
@@ -59,7 +51,7 @@ const RefTableInfo& curve_table_info() {
 std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     const char* tag = curve_tag(index);
     if (!tag || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
-    const int n = points_of(s);
+    const int n = curve_points_of(s);
     dbase::Table* t = g_curve_table;
     if (!seek_key(t, curve_key(tag, type_name))) {
         if (index == 28 || index == 30 || index == 32) reset_area(curve_read_target(index, s), n, 0);
@@ -74,11 +66,7 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     if (is_band_index(index)) g_extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
     std::int16_t* target = curve_read_target(index, s);
     if (!target) return 1;
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        if (i % POINTS_PER_FIELD == 0) text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
-        target[i] = point_from_field(text, i);
-    }
+    read_curve_points(record, target, n);
     return 0;
 }
 
@@ -123,7 +111,7 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     const int d = active_system_slot();
     std::int16_t* source = curve_write_source(index, c, d, g_save_upper_as_data == 1);
     if (!source) return 0;
-    const int n = points_of(0);
+    const int n = curve_points_of(0);
 
     // A channel shown in dB SPL holds its curves shifted down by the
     // automatic range; they are stored on their own scale.
@@ -135,26 +123,20 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     if (shift) shift_points(source, n, shift);
 
     const std::string key = curve_key(tag, type_name);
-    const bool found = seek_key(t, key);
-    if (!found) {
-        t->append_start();
-        t->blank();
-    }
-    TableRecord record(t);
-    record.set_text("TYPE", key);
-    if (index == 1) {
-        record.set_number("LIN_LOG", g_out_comp_lin_log[0]);
-        record.set_number("MAX", g_out_comp_max[0]);
-    } else if (is_band_index(index)) {
-        record.set_text("LIN_LOG", g_extra_limits_on[0][0] == 1 ? "1" : "0");
-        record.set_blank("MAX");
-    } else {
-        record.set_blank("LIN_LOG");
-        record.set_blank("MAX");
-    }
-    const std::vector<std::string> fields = encode_curve_text(source, n);
-    for (std::size_t f = 0; f < fields.size(); ++f) record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
-    if (!found) t->append();
+    write_keyed_record(t, key, [&](RecordOut& record) {
+        record.set_text("TYPE", key);
+        if (index == 1) {
+            record.set_number("LIN_LOG", g_out_comp_lin_log[0]);
+            record.set_number("MAX", g_out_comp_max[0]);
+        } else if (is_band_index(index)) {
+            record.set_text("LIN_LOG", g_extra_limits_on[0][0] == 1 ? "1" : "0");
+            record.set_blank("MAX");
+        } else {
+            record.set_blank("LIN_LOG");
+            record.set_blank("MAX");
+        }
+        write_curve_points(record, source, n);
+    });
 
     if (shift) shift_points(source, n, -shift);
     return 0;

@@ -51,6 +51,28 @@ std::int16_t point_from_field(std::string_view field_text, int i) {
     return decode_point_text(field_text.substr(pos, 4));
 }
 
+void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        if (i % POINTS_PER_FIELD == 0) text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
+        target[i] = point_from_field(text, i);
+    }
+}
+
+void write_curve_points(RecordOut& record, const std::int16_t* points, int n) {
+    const std::vector<std::string> fields = encode_curve_text(points, n);
+    for (std::size_t f = 0; f < fields.size(); ++f) record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
+}
+
+void copy_data_fields(const RecordIn& source, RecordOut& target) {
+    for (int f = 0; f < DATA_FIELDS; ++f) {
+        const std::string name = data_field_name(f);
+        target.set_text(name, source.text(name, false).value_or(""));
+    }
+}
+
+int curve_points_of(int s) { return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS); }
+
 const char* curve_tag(int index) {
     if (index < 0 || index >= CURVE_INDEX_COUNT) return nullptr;
     return kTags[index];

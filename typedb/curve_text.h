@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "typedb/record.h"
+
 inline constexpr int POINTS_PER_FIELD = 50;
 inline constexpr int DATA_FIELD_WIDTH = 200;
 inline constexpr int DATA_FIELDS = 10;
@@ -30,6 +32,15 @@ std::int16_t decode_point_text(std::string_view four);
 // Point i of a curve from the text of its DATA field (shorter text reads as
 // blanks).
 std::int16_t point_from_field(std::string_view field_text, int i);
+
+// The points of a curve of n points from a record's DATA fields, and the
+// DATA fields that n points fill.
+void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
+void write_curve_points(RecordOut& record, const std::int16_t* points, int n);
+// DATA1..DATA10 copied; the fields an older layout lacks become empty.
+void copy_data_fields(const RecordIn& source, RecordOut& target);
+// POINT of system s as far as the 500-point curve blocks allow.
+int curve_points_of(int s);
 
 // V7CURVE curve indexes (the selector of the curve operations).
 inline constexpr int CURVE_INDEX_COUNT = 43;

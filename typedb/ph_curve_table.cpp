@@ -17,22 +17,15 @@ constexpr FieldDef kFields[11] = {
     {"DATA8", 'C', 200, 0}, {"DATA9", 'C', 200, 0}, {"DATA10", 'C', 200, 0},
 };
 
-bool layout_current(dbase::Table* t) { return has_fields(t, {"DATA6", "DATA7", "DATA8", "DATA9", "DATA10"}); }
-
 void copy_record(const RecordIn& source, RecordOut& target) {
     target.set_text("TYPE", source.text("TYPE", false).value_or(""));
-    for (int f = 0; f < DATA_FIELDS; ++f) {
-        const std::string name = data_field_name(f);
-        target.set_text(name, source.text(name, false).value_or(""));
-    }
+    copy_data_fields(source, target);
 }
-
-int points_of(int s) { return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS); }
 
 }  // namespace
 
 const RefTableInfo& ph_curve_table_info() {
-    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, layout_current, copy_record,
+    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, has_ten_data_fields, copy_record,
                                    {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
                                    {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
     return info;
@@ -54,16 +47,10 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
     std::int16_t* block = ph_curve_block(kind);
     if (!t || !block) return 0;
     const std::string key = curve_key(ph_curve_tag(kind), type_name);
-    const bool found = seek_key(t, key);
-    if (!found) {
-        t->append_start();
-        t->blank();
-    }
-    TableRecord record(t);
-    record.set_text("TYPE", key);
-    const std::vector<std::string> fields = encode_curve_text(block, points_of(0));
-    for (std::size_t f = 0; f < fields.size(); ++f) record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
-    if (!found) t->append();
+    write_keyed_record(t, key, [&](RecordOut& record) {
+        record.set_text("TYPE", key);
+        write_curve_points(record, block, curve_points_of(0));
+    });
     return 0;
 }
 
@@ -71,14 +58,7 @@ std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
     std::int16_t* block = ph_curve_block(kind);
     if (!block || s < 0 || s >= SYSTEM_COUNT) return 1;
     if (!seek_key(g_ph_curve_table, curve_key(ph_curve_tag(kind), type_name))) return 1;
-    TableRecord record(g_ph_curve_table);
-    std::int16_t* target = block + s * 500;
-    std::string text;
-    const int n = points_of(s);
-    for (int i = 0; i < n; ++i) {
-        if (i % POINTS_PER_FIELD == 0) text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
-        target[i] = point_from_field(text, i);
-    }
+    read_curve_points(TableRecord(g_ph_curve_table), block + s * 500, curve_points_of(s));
     return 0;
 }
 

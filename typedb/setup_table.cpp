@@ -51,19 +51,11 @@ void read_setup_record(std::int16_t s, int k) {
 }
 
 std::int16_t write_setup_record(const char* type_name) {
-    dbase::Table* t = g_setup_table;
-    if (!t) return 1;
-    const bool found = seek_type(t, type_name);
-    if (!found) {
-        t->append_start();
-        t->blank();
-    }
-    TableRecord record(t);
-    if (!encode_setup_record(record)) {
-        show_error("WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do so, V7SETUP.DBF.");
-    }
-    if (!found && dbase::failed(t->append())) return 1;
-    return dbase::failed(t->flush()) ? 1 : 0;
+    return write_type_record(g_setup_table, type_name, [](RecordOut& record) {
+        if (!encode_setup_record(record)) {
+            show_error("WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do so, V7SETUP.DBF.");
+        }
+    });
 }
 
 const RefTableInfo& setup_table_info() {

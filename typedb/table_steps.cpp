@@ -222,15 +222,20 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key) {
     return static_cast<std::int16_t>(table->reindex());
 }
 
-std::int16_t write_type_record(dbase::Table* table, const char* type_name, void (*encode)(RecordOut&)) {
-    if (!table) return 1;
-    const bool found = seek_key(table, padded_type_name(type_name));
+bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill) {
+    if (!table) return false;
+    const bool found = seek_key(table, key);
     if (!found) {
         table->append_start();
         table->blank();
     }
     TableRecord record(table);
-    encode(record);
-    if (!found && dbase::failed(table->append())) return 1;
+    fill(record);
+    return found || !dbase::failed(table->append());
+}
+
+std::int16_t write_type_record(dbase::Table* table, const char* type_name,
+                               const std::function<void(RecordOut&)>& fill) {
+    if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
     return dbase::failed(table->flush()) ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // and the open for use.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -67,6 +68,11 @@ std::int16_t close_table_slot(const TableSlot& slot);
 // the result of the reindex after the table was packed.
 std::int16_t delete_type_record(dbase::Table* table, const char* type_name);
 std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
-// Writes the record of a type through `encode` (appended when new) and
-// flushes: 0, or 1 when the table is not open or the flush fails.
-std::int16_t write_type_record(dbase::Table* table, const char* type_name, void (*encode)(RecordOut&));
+// Writes the record of a key through `fill`, into a blank record appended
+// when the key is new; not flushed. False when the table is not open or the
+// append fails.
+bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill);
+// The same for the record of a type, then flushed: 0, or 1 when the table is
+// not open or the append or flush fails.
+std::int16_t write_type_record(dbase::Table* table, const char* type_name,
+                               const std::function<void(RecordOut&)>& fill);

@@ -91,6 +91,10 @@ bool has_fields(dbase::Table* table, std::initializer_list<const char*> names) {
     return true;
 }
 
+bool has_ten_data_fields(dbase::Table* table) {
+    return has_fields(table, {"DATA6", "DATA7", "DATA8", "DATA9", "DATA10"});
+}
+
 int field_width(dbase::Table* table, const char* name) {
     QuietFieldNames quiet(table->context());
     dbase::Field* f = table->field(name);

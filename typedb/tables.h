@@ -48,6 +48,8 @@ std::int16_t close_context(dbase::Context& context);
 
 // Whether the table has every one of the fields (looked up without reports).
 bool has_fields(dbase::Table* table, std::initializer_list<const char*> names);
+// The layout test of the curve tables: DATA6..DATA10 exist.
+bool has_ten_data_fields(dbase::Table* table);
 // A field's width, 0 when the table lacks it.
 int field_width(dbase::Table* table, const char* name);
 
