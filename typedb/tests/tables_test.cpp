@@ -191,6 +191,32 @@ TEST_F(TablesTest, ExistingTableThatFailsToOpenIsNotCreatedOver) {
     EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table at all");
 }
 
+TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
+    ASSERT_TRUE(sys::write_all(ref("V7SETUP.DBF"), "not a table at all"));
+    struct Group {
+        std::int16_t (*open)();
+        const char* fatal;
+    };
+    bool first = true;
+    for (Group g : {Group{open_setup_tables, "-mfil 4, ERROR in open *.DBF files !!!"},
+                    Group{open_run_tables, "-mfil 2, ERROR in open *.DBF files !!!"},
+                    Group{open_util_tables, "-mfil 6, ERROR in open *.DBF files !!!"}}) {
+        SCOPED_TRACE(g.fatal);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);                  // the damaged table is reported
+        if (first) boxes.answer(BoxAnswer::Yes);      // PH_SETUP is created
+        boxes.answer(BoxAnswer::Cancel);              // the fatal box closed without OK
+        first = false;
+        EXPECT_EQ(g.open(), 1);
+        EXPECT_TRUE(boxes.done());
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().kind, BoxKind::FatalError);
+        EXPECT_EQ(boxes.shown().back().text, g.fatal);
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+        EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table at all");
+    }
+}
+
 TEST_F(TablesTest, MissingIndexIsRebuiltWithoutAQuestion) {
     open_new_setup_group();
     set_setup_defaults();
