@@ -26,6 +26,12 @@
 //   spl_scale 1; SWEEPSLOW split into sweep_slow and process_output; OUT_MUTE
 //   split into left_out_on, right_out_on and was_sound; PH_P_DELAY held with
 //   the hardware phase delay base added.
+//
+// Names other parts of the program may use for the same members:
+// uses_measured_re (g_pulse_test_on, g_measure_re), tone_burst
+// (g_puls_lead_tone), was_sound / left_out_on / right_out_on (was_on,
+// out_left, out_right), process_output (out_delay_on), spl_gain (SPL_GAIN),
+// sen_select .. sen_ok (sen_ave), PH_P_DELAY (the phase table's P_DELAY).
 
 #include <cstdint>
 
