@@ -87,6 +87,9 @@ TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
     for (const UpgradeCase& c : cases) {
         SCOPED_TRACE(c.table);
         build_old(c);
+        // Left by an interrupted upgrade and by an earlier one.
+        ASSERT_TRUE(sys::write_all(ref(std::string(c.stem) + "_NEW.DBF"), "half a table"));
+        ASSERT_TRUE(sys::write_all(ref(std::string(c.stem) + "_OLD.DBF"), "an older table"));
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes);  // PH_SETUP or SETUP never asks here
         EXPECT_EQ(c.prepare(), 0);
