@@ -252,10 +252,12 @@ void Station::begin_stream() {
 void Station::end_stream() { streaming_.store(false, std::memory_order_release); }
 
 double Station::noise() {
-    // Four uniforms: close enough to Gaussian for a noise floor, and cheap.
-    double s = 0;
-    for (int i = 0; i < 4; ++i) s += uniform(rng_);
-    return (s - 2) * 1.7320508075688772;
+    // Four 16-bit uniforms of one draw: close enough to Gaussian for a
+    // noise floor, and cheap.
+    std::uint64_t r = splitmix(rng_);
+    double sum = double(r & 0xFFFF) + double((r >> 16) & 0xFFFF) + double((r >> 32) & 0xFFFF) +
+                 double(r >> 48);
+    return (sum / 65536.0 - 2) * 1.7320508075688772;
 }
 
 double Station::ambient(int system) {
