@@ -49,13 +49,10 @@ void Instrument::reset_word() {
     publish();
 }
 
-void Instrument::clear_counters() {
-    counters_.data_blocks = 0;
-    counters_.io_blocks = 0;
-    counters_.resets = 0;
-    counters_.status_words = 0;
-    counters_.errors = 0;
-    counters_.last_error = ProtocolError::none;
+void Instrument::lines_stopped() {
+    if (count_ >= 0) error(ProtocolError::gap_in_block);
+    count_ = -1;
+    reply_in_ = -1;
 }
 
 std::array<bool, kSwitchBits> Instrument::published_bits() const {

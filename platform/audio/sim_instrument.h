@@ -53,6 +53,9 @@ public:
     // One sample of both lines. `pressed` and `bit7` make the status word,
     // sent `reply_delay` samples (at least 1) after the block; below 0 never.
     Step step(std::uint32_t data, std::uint32_t mode, unsigned pressed, bool bit7, int reply_delay);
+    // The interface stopped: the lines went quiet, so a block in progress is
+    // broken and an answer not yet sent is lost.
+    void lines_stopped();
     // True while nothing is pending, so that zero samples change nothing.
     bool idle() const { return count_ == -1 && reply_in_ < 0; }
 
@@ -66,7 +69,6 @@ public:
         std::atomic<ProtocolError> last_error{ProtocolError::none};
     };
     const Counters& counters() const { return counters_; }
-    void clear_counters();
     // The switch bits as last latched, readable from any thread.
     std::array<bool, z950::kSwitchBits> published_bits() const;
 

@@ -220,6 +220,7 @@ void Station::begin_stream() {
         }
         streaming_.store(true, std::memory_order_release);
     }
+    instrument_.lines_stopped();
     delay_ = loop_delay(active_, rate_, buffer_size_);
     std::int64_t size = 1;
     while (size < delay_ + 2 * buffer_size_ + 1) size *= 2;

@@ -122,6 +122,18 @@ TEST(Instrument, ResetClearsTheDataBlockAndThePendingAnswerButNotTheLines) {
     EXPECT_EQ(f.ins.counters().resets, 1);
 }
 
+TEST(Instrument, AStopInsideABlockBreaksIt) {
+    Feed f;
+    f.ins.reset();
+    auto t = table_for({3, 3, 3, 3}, 0);
+    for (int i = 0; i < 20; ++i) f.send(t[i]);
+    f.ins.lines_stopped();
+    EXPECT_EQ(f.ins.counters().errors, 1);
+    EXPECT_EQ(f.ins.counters().last_error, ProtocolError::gap_in_block);
+    f.block(t, 0, kDataBlockWords);
+    EXPECT_EQ(f.ins.counters().data_blocks, 1);
+}
+
 struct BadStream {
     const char* what;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> samples;  // data, mode
@@ -286,6 +298,19 @@ TEST_F(Transfers, DataBlockIoBlockAndReadBack) {
     EXPECT_EQ(found, 8 + 300 + host.station().loop_delay());
     EXPECT_EQ(status_bits(static_cast<std::uint32_t>(in5[found])), 0b0110u | 128u);
     EXPECT_EQ(c.status_words, 2);
+}
+
+TEST_F(Transfers, AnAnswerDueAfterTheStopIsLost) {
+    auto s = simtest::quiet_settings();
+    s.status_delay = 2000;
+    simtest::SimHost host(s, 128);
+    auto t = table_for({3, 3, 3, 3}, 0);
+    transfer(host, {}, word(kWordOn, 0), 256);
+    // The stream stops before the answer comes back; the next stream must
+    // not bring it.
+    transfer(host, block(t, kIoBlockFirst, kIoBlockWords, 0), {}, 512);
+    Samples in5 = transfer(host, {}, {}, 8192);
+    for (auto v : in5) ASSERT_FALSE(is_status_word(static_cast<std::uint32_t>(v)));
 }
 
 TEST_F(Transfers, MutedInstrumentSendsNoStatusWord) {

@@ -96,18 +96,20 @@ std::vector<Samples> SimHost::run(const std::vector<Samples>& outputs, std::size
     std::atomic<bool> finished{false};
     std::size_t played = 0;
     on_buffer = [&](int half, bool) {
-        if (finished) return;
         for (int ch = 0; ch < 6; ++ch) {
+            // Silence once done, so that no old half plays again before the stop.
             auto* dst = static_cast<std::int32_t*>(infos[6 + ch].buffers[half]);
             for (int j = 0; j < n_; ++j) {
                 std::size_t p = played + j;
-                dst[j] = ch < static_cast<int>(outputs.size()) && p < outputs[ch].size()
+                dst[j] = !finished && ch < static_cast<int>(outputs.size()) && p < outputs[ch].size()
                              ? outputs[ch][p]
                              : 0;
             }
+            if (finished) continue;
             auto* src = static_cast<const std::int32_t*>(infos[ch].buffers[half]);
             for (int j = 0; j < n_ && in[ch].size() < frames; ++j) in[ch].push_back(src[j]);
         }
+        if (finished) return;
         played += n_;
         if (in[0].size() >= frames || (done && done(in))) finished = true;
     };
