@@ -73,10 +73,7 @@ TEST(Host, ReportsTheInterface) {
     s.output_latency = 24;
     s.input_channels = 8;
     StationDir station;
-    sim::station().configure(s);
-    ASSERT_TRUE(load_driver(kInstrumentDriverName));
-    DriverInfo info;
-    ASSERT_EQ(init(&info), Result::ok);
+    simtest::open_driver(s);
 
     int in = 0, out = 0;
     EXPECT_EQ(get_channels(&in, &out), Result::ok);
@@ -98,10 +95,7 @@ TEST(Host, ReportsTheInterface) {
     EXPECT_EQ(rate, 192000);
     EXPECT_EQ(output_ready(), Result::not_present);  // no stream prepared
 
-    // Inputs 0..5 and outputs 0..5; the engine asks for six of each.
-    std::vector<BufferInfo> infos;
-    for (int io = 0; io < 2; ++io)
-        for (int ch = 0; ch < 6; ++ch) infos.push_back({io == 0, ch, {nullptr, nullptr}});
+    auto infos = simtest::six_and_six();
     Callbacks cb;
     cb.buffer_switch = [](int, bool) {};
     EXPECT_EQ(create_buffers(infos.data(), 12, 100, &cb), Result::invalid_parameter);  // not 2^n
@@ -173,13 +167,8 @@ TEST_P(CallbackLoop, RunsHalvesInOrderUntilStopped) {
     auto s = simtest::quiet_settings();
     s.sample_rate = rate;
     StationDir station;
-    sim::station().configure(s);
-    ASSERT_TRUE(load_driver(kInstrumentDriverName));
-    DriverInfo info;
-    ASSERT_EQ(init(&info), Result::ok);
-    std::vector<BufferInfo> infos;
-    for (int io = 0; io < 2; ++io)
-        for (int ch = 0; ch < 6; ++ch) infos.push_back({io == 0, ch, {nullptr, nullptr}});
+    simtest::open_driver(s);
+    auto infos = simtest::six_and_six();
     Callbacks cb{nullptr, nullptr, time_info_please, count_time};
     ASSERT_EQ(create_buffers(infos.data(), 12, size, &cb), Result::ok);
 
@@ -211,10 +200,7 @@ std::atomic<int> g_plain_calls{0};
 
 TEST(Host, HostWithoutTimeInfoGetsPlainBufferSwitches) {
     StationDir station;
-    sim::station().configure(simtest::quiet_settings());
-    ASSERT_TRUE(load_driver(kInstrumentDriverName));
-    DriverInfo info;
-    ASSERT_EQ(init(&info), Result::ok);
+    simtest::open_driver(simtest::quiet_settings());
     std::vector<BufferInfo> infos{{true, 0, {}}, {false, 0, {}}};
     Callbacks cb;
     cb.buffer_switch = [](int, bool) { ++g_plain_calls; };

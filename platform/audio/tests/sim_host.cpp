@@ -57,15 +57,8 @@ StationDir::~StationDir() {
     audio::sim::reset_station();
 }
 
-SimHost::SimHost(const audio::sim::Settings& s, int buffer_size) {
-    station().configure(s);
-    g_host = this;
-    EXPECT_TRUE(audio::load_driver(audio::kInstrumentDriverName));
-    audio::DriverInfo info;
-    EXPECT_EQ(audio::init(&info), audio::Result::ok);
-    int pref = 0;
-    audio::get_buffer_size(nullptr, nullptr, &pref, nullptr);
-    n_ = buffer_size > 0 ? buffer_size : pref;
+std::vector<audio::BufferInfo> six_and_six() {
+    std::vector<audio::BufferInfo> infos;
     for (int io = 0; io < 2; ++io)
         for (int ch = 0; ch < 6; ++ch) {
             audio::BufferInfo b;
@@ -73,6 +66,23 @@ SimHost::SimHost(const audio::sim::Settings& s, int buffer_size) {
             b.channel = ch;
             infos.push_back(b);
         }
+    return infos;
+}
+
+void open_driver(const audio::sim::Settings& s) {
+    audio::sim::station().configure(s);
+    EXPECT_TRUE(audio::load_driver(audio::kInstrumentDriverName));
+    audio::DriverInfo info;
+    EXPECT_EQ(audio::init(&info), audio::Result::ok);
+}
+
+SimHost::SimHost(const audio::sim::Settings& s, int buffer_size) {
+    g_host = this;
+    open_driver(s);
+    int pref = 0;
+    audio::get_buffer_size(nullptr, nullptr, &pref, nullptr);
+    n_ = buffer_size > 0 ? buffer_size : pref;
+    infos = six_and_six();
     static const audio::Callbacks callbacks{on_switch, nullptr, on_message, on_switch_time};
     EXPECT_EQ(audio::create_buffers(infos.data(), static_cast<int>(infos.size()), n_, &callbacks),
               audio::Result::ok);

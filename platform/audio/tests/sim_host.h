@@ -30,6 +30,12 @@ struct StationDir {
     ~StationDir();
 };
 
+// Buffer records of inputs 0..5, then outputs 0..5, as the engine asks for them.
+std::vector<audio::BufferInfo> six_and_six();
+
+// Configures the station, then loads and initialises the driver.
+void open_driver(const audio::sim::Settings& s);
+
 class SimHost {
 public:
     // Opens the driver with `s` and creates all buffers of `buffer_size`
