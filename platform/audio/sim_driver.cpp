@@ -223,9 +223,9 @@ private:
 
     // One started stream, until stop.
     void stream() {
-        auto period = std::chrono::duration<double>(size_ / rate_);
-        auto due = Clock::now();
-        std::int64_t count = 0;
+        const double period = size_ / rate_;
+        auto begin = Clock::now();
+        std::int64_t count = 0, paced_from = 0;
         int half = 0;
         while (running_.load(std::memory_order_acquire)) {
             if (stall_after_ >= 0 && count >= stall_after_) {
@@ -238,9 +238,14 @@ private:
             half ^= 1;
             ++count;
             if (pacing_ == sim::Pacing::realtime) {
-                due += std::chrono::duration_cast<Clock::duration>(period);
+                auto due = begin + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>((count - paced_from) * period));
                 auto now = Clock::now();
-                if (now - due > std::chrono::seconds(1)) due = now;  // far behind: start afresh
+                if (now - due > std::chrono::seconds(1)) {  // far behind: start afresh
+                    begin = now;
+                    paced_from = count;
+                    continue;
+                }
                 std::this_thread::sleep_until(due);
             }
         }

@@ -362,10 +362,12 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
     }
 }
 
-void Station::record_outputs(std::size_t frames) {
+bool Station::record_outputs(std::size_t frames) {
+    if (streaming()) return false;
     record_frames_ = frames;
     recorded_frames_ = 0;
     recording_.assign(frames * static_cast<std::size_t>(std::max(outputs_, 1)), 0);
+    return true;
 }
 
 std::vector<std::int32_t> Station::recorded(int output) const {
@@ -376,11 +378,17 @@ std::vector<std::int32_t> Station::recorded(int output) const {
     return r;
 }
 
-void Station::inject_input(int input, std::int64_t position, std::vector<std::int32_t> samples) {
+bool Station::inject_input(int input, std::int64_t position, std::vector<std::int32_t> samples) {
+    if (streaming()) return false;
     injections_.push_back({input, position, std::move(samples)});
+    return true;
 }
 
-void Station::clear_injections() { injections_.clear(); }
+bool Station::clear_injections() {
+    if (streaming()) return false;
+    injections_.clear();
+    return true;
+}
 
 namespace {
 std::unique_ptr<Station>& station_ptr() {

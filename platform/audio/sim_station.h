@@ -70,14 +70,14 @@ public:
     Routing routing() const;
     const Instrument::Counters& counters() const { return instrument_.counters(); }
 
-    // Test hooks, used while no stream runs. record_outputs keeps the next
+    // Test hooks; false while a stream runs. record_outputs keeps the next
     // `frames` samples of every output; recorded() gives one output's samples
     // kept so far. An injected run of samples replaces what input `input`
-    // (0-based) would carry from `position` (counted from the next start).
-    void record_outputs(std::size_t frames);
+    // (0-based) carries from `position`, counted from each start.
+    bool record_outputs(std::size_t frames);
     std::vector<std::int32_t> recorded(int output) const;
-    void inject_input(int input, std::int64_t position, std::vector<std::int32_t> samples);
-    void clear_injections();
+    bool inject_input(int input, std::int64_t position, std::vector<std::int32_t> samples);
+    bool clear_injections();
 
     // Driver side.
     // True when this init call is to fail (fault init_fails).

@@ -78,10 +78,16 @@ TEST(Station, RecordsOutputsAndReplacesInputsWithInjectedSamples) {
     std::vector<Samples> out(6, Samples(2000));
     for (int ch = 0; ch < 6; ++ch)
         for (int i = 0; i < 2000; ++i) out[ch][i] = (ch + 1) * 100000 + i;
-    host.station().record_outputs(1500);
-    host.station().inject_input(0, 300, {std::int32_t(0x80000000), 0x7FFFFF00, -256});
-    host.station().inject_input(kStatusLine, 1000, {std::int32_t(0xFA1C0000)});
-    auto in = host.run(out, 2048);
+    auto& st = host.station();
+    ASSERT_TRUE(st.record_outputs(1500));
+    ASSERT_TRUE(st.inject_input(0, 300, {std::int32_t(0x80000000), 0x7FFFFF00, -256}));
+    ASSERT_TRUE(st.inject_input(kStatusLine, 1000, {std::int32_t(0xFA1C0000)}));
+    bool refused = false;
+    auto in = host.run(out, 2048, [&](const std::vector<Samples>&) {
+        refused = !st.inject_input(0, 0, {1}) && !st.record_outputs(1) && !st.clear_injections();
+        return false;
+    });
+    EXPECT_TRUE(refused);
 
     for (int ch = 0; ch < 6; ++ch) {
         Samples rec = host.station().recorded(ch);
@@ -94,6 +100,11 @@ TEST(Station, RecordsOutputsAndReplacesInputsWithInjectedSamples) {
     EXPECT_EQ(in[0][302], -256);
     EXPECT_EQ(std::uint32_t(in[kStatusLine][1000]), 0xFA1C0000u);
     EXPECT_EQ(std::count(in[kStatusLine].begin(), in[kStatusLine].end(), 0), 2047);
+
+    // Injections hold for every start until cleared.
+    EXPECT_EQ(std::uint32_t(host.run({}, 1024)[kStatusLine][1000]), 0xFA1C0000u);
+    ASSERT_TRUE(st.clear_injections());
+    EXPECT_EQ(host.run({}, 1024)[kStatusLine][1000], 0);
 }
 
 TEST(Station, MeasuringLineGoingOffBringsTheNextUnit) {
