@@ -301,7 +301,8 @@ TEST_P(Stalls, DeliverThatManyBuffersPerStartThenNothingUntilStop) {
     for (int run = 0; run < 2; ++run) {
         calls = 0;
         ASSERT_EQ(start(), Result::ok);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(simtest::wait_for([&] { return calls >= after; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time for more, if any came
         EXPECT_EQ(stop(), Result::ok);  // returns although the stream hangs
         EXPECT_EQ(calls, after);
     }
