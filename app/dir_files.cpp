@@ -1,0 +1,92 @@
+#include "app/dir_files.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+// The joined path fits the program's 304-character buffer.
+constexpr std::size_t kMaxJoined = 303;
+
+bool is_plain_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+std::optional<std::string> join_in(std::string_view folder, std::string_view sub, std::string_view name) {
+    if (!is_plain_name(name)) return std::nullopt;
+    std::string path(folder);
+    path += '\\';
+    path += sub;
+    path += name;
+    if (path.size() > kMaxJoined) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+std::FILE* open_file_in_dir(std::string_view name, const char* mode, std::string_view folder) {
+    auto path = join_in(folder, "", name);
+    return path ? sys::open_file(*path, mode) : nullptr;
+}
+
+std::FILE* open_log_file(std::string_view name, const char* mode, std::string_view folder) {
+    auto path = join_in(folder, "LOG\\", name);
+    return path ? sys::open_file(*path, mode) : nullptr;
+}
+
+int remove_file_in_dir(std::string_view name, std::string_view folder) {
+    auto path = join_in(folder, "", name);
+    return path ? sys::remove_file(*path) : -1;
+}
+
+int rename_file_in_dir(std::string_view old_name, std::string_view new_name, std::string_view folder) {
+    auto from = join_in(folder, "", old_name);
+    auto to = join_in(folder, "", new_name);
+    return from && to ? sys::rename_file(*from, *to) : -1;
+}
+
+int create_missing_path(std::string_view in) {
+    std::string path(in);
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    if (sys::dir_exists(path)) return 0;
+    if (path.size() == 2 && path[1] == ':') return 0;
+    int answer = ask_yes_no("\n\nDo you want to Create Path: " + path, "Create Path");
+    if (answer == 0) {
+        std::string built;
+        std::string_view rest = path;
+        if (path.size() >= 2 && path[1] == ':') {
+            built = path.substr(0, 2) + "\\";
+            rest.remove_prefix(std::min<std::size_t>(3, path.size()));
+        }
+        bool last_failed = false;
+        while (!rest.empty()) {
+            std::size_t cut = rest.find('\\');
+            std::string_view part = rest.substr(0, cut);
+            rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+            if (part.empty()) continue;
+            built += part;
+            if (!sys::dir_exists(built)) last_failed = !sys::make_dir(built);
+            built += '\\';
+        }
+        if (last_failed) show_error("Can not Create Path: " + path);
+    }
+    return answer;
+}
+
+int ensure_config_path(char* path, std::size_t capacity) {
+    if (!path || capacity == 0) return 0;
+    std::size_t len = strnlen(path, capacity);
+    if (len == capacity) return 0;  // not a terminated text
+    if (len >= 3 && path[len - 1] != ':' && path[len - 1] != '\\' && len + 1 < capacity) {
+        path[len] = '\\';
+        path[len + 1] = '\0';
+        ++len;
+    }
+    return len ? create_missing_path(path) : 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Files named within a folder, and the creation of missing folders. The
+// folder is always passed in (callers pass g_home_path); the current
+// directory neither decides where a file lies nor changes.
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+// folder + "\" + name; nullptr when it cannot be opened. A name must be a
+// file name: one with a separator, a drive or ".." is refused, and so is a
+// joined path longer than 303 characters.
+std::FILE* open_file_in_dir(std::string_view name, const char* mode, std::string_view folder);
+// folder + "\LOG\" + name.
+std::FILE* open_log_file(std::string_view name, const char* mode, std::string_view folder);
+// 0 when removed, non-zero otherwise.
+int remove_file_in_dir(std::string_view name, std::string_view folder);
+// folder\old_name becomes folder\new_name; 0 on success.
+int rename_file_in_dir(std::string_view old_name, std::string_view new_name, std::string_view folder);
+
+// Makes sure a folder exists, asking "Create Path" before creating it. 1 when
+// the user declined; 0 otherwise (exists, a bare drive, or created - also when
+// the creation failed, which "Can not Create Path: %s" reports).
+int create_missing_path(std::string_view path);
+
+// Brings a configured folder (a text buffer of `capacity` bytes) into the
+// stored form with a trailing backslash and makes sure it exists; the result
+// of create_missing_path, or 0 for an empty path.
+int ensure_config_path(char* path, std::size_t capacity);

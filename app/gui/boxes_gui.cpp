@@ -1,0 +1,137 @@
+#include "app/gui/boxes_gui.h"
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+constexpr int kProgramIcon = 128;
+}  // namespace
+
+bool ModelessNote::CreateModeless(int resource_id) {
+    if (resource_id != this->resource_id() || !valid()) return false;
+    create_modeless();
+    show();
+    // Painted now: the work it announces runs without the event loop.
+    update_window();
+    return true;
+}
+
+Error_Box::Error_Box(std::string caption, std::string text, ui::Window* owner)
+    : Dialog(dialog_resource(135, 602, 926), owner), caption_(std::move(caption)), text_(std::move(text)) {
+    on(919, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+}
+
+bool Error_Box::on_init() {
+    set_item_text(1001, text_);
+    set_icon(kProgramIcon);
+    set_text(caption_);
+    return true;
+}
+
+YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
+    : Dialog(dialog_resource(142, 832, 833), owner), text_(std::move(text)), caption_(std::move(caption)) {
+    on(6, ui::Notify::Clicked, [this] {
+        answer_ = 0;
+        end_dialog(ui::IDYES);
+    });
+    on(7, ui::Notify::Clicked, [this] {
+        answer_ = 1;
+        end_dialog(ui::IDNO);
+    });
+}
+
+bool YesNo::on_init() {
+    answer_ = 1;
+    set_item_text(1053, text_);
+    set_icon(kProgramIcon);
+    set_text(caption_);
+    return true;
+}
+
+void InfoBox::set_message(std::string_view text) {
+    text_ = std::string(text);
+    set_item_text(1335, text_);
+    if (is_visible()) update_window();
+}
+
+bool InfoBox::on_init() {
+    set_icon(kProgramIcon);
+    set_item_text(1335, text_);
+    return true;
+}
+
+void InfoBox1::set_progress(int percent) {
+    set_progress_pos(1339, percent);
+    if (is_visible()) update_window();
+}
+
+bool InfoBox1::on_init() {
+    set_icon(kProgramIcon);
+    set_item_text(1336, type_text);
+    set_item_text(1338, output_file);
+    set_progress_range(1339, 0, 100);
+    return true;
+}
+
+namespace {
+
+ui::MessageIcon icon_of(BoxIcon i) {
+    switch (i) {
+        case BoxIcon::Error: return ui::MessageIcon::Error;
+        case BoxIcon::Warning: return ui::MessageIcon::Warning;
+        case BoxIcon::Information: return ui::MessageIcon::Information;
+        case BoxIcon::Question: return ui::MessageIcon::Question;
+        case BoxIcon::None: break;
+    }
+    return ui::MessageIcon::None;
+}
+
+ui::MessageButtons buttons_of(BoxButtons b) {
+    switch (b) {
+        case BoxButtons::OkCancel: return ui::MessageButtons::OkCancel;
+        case BoxButtons::YesNo: return ui::MessageButtons::YesNo;
+        case BoxButtons::YesNoCancel: return ui::MessageButtons::YesNoCancel;
+        case BoxButtons::RetryCancel: return ui::MessageButtons::RetryCancel;
+        case BoxButtons::Ok: break;
+    }
+    return ui::MessageButtons::Ok;
+}
+
+BoxAnswer answer_of(int id) {
+    switch (id) {
+        case ui::IDOK: return BoxAnswer::Ok;
+        case ui::IDYES: return BoxAnswer::Yes;
+        case ui::IDNO: return BoxAnswer::No;
+        case ui::IDRETRY: return BoxAnswer::Retry;
+        default: return BoxAnswer::Cancel;
+    }
+}
+
+class GuiBoxes : public BoxBackend {
+public:
+    BoxAnswer show(const BoxRequest& r) override {
+        switch (r.kind) {
+            case BoxKind::Error:
+            case BoxKind::FatalError:
+            case BoxKind::Warning: {
+                Error_Box box(r.caption, r.text, r.owner);
+                return box.run_modal() == ui::IDOK ? BoxAnswer::Ok : BoxAnswer::Cancel;
+            }
+            case BoxKind::YesNo: {
+                YesNo box(r.text, r.caption, r.owner);
+                box.run_modal();
+                return box.answer() == 0 ? BoxAnswer::Yes : BoxAnswer::No;
+            }
+            case BoxKind::Message: break;
+        }
+        return answer_of(ui::message_box(r.owner, r.text, r.caption, icon_of(r.icon), buttons_of(r.buttons)));
+    }
+};
+
+}  // namespace
+
+void install_gui_boxes() {
+    static GuiBoxes backend;
+    set_box_backend(&backend);
+}

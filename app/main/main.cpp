@@ -1,0 +1,9 @@
+#include <QApplication>
+
+#include "app/gui/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    CTavroApp app;
+    return app.run();
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/box_script.h"
+#include "app/dir_files.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/temp_dir.h"
+
+namespace {
+
+class DirFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.make_station();
+        sys::make_dirs("C:\\PROG\\LOG");
+        sys::make_dirs("C:\\ELSEWHERE");
+        sys::set_current_dir("C:\\ELSEWHERE");
+    }
+    std::string read(const char* path) { return sys::read_all(path).value_or("<missing>"); }
+    sys::TempDir dir;
+};
+
+TEST_F(DirFiles, JoinHelpersUseTheFolderNotTheCurrentDirectory) {
+    std::FILE* f = open_file_in_dir("Z950-SW.CFG", "w", "C:\\PROG");
+    ASSERT_NE(f, nullptr);
+    std::fputs("a\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read("C:\\PROG\\Z950-SW.CFG"), "a\r\n");
+
+    f = open_log_file("Z950-SW.CFG", "a", "C:\\PROG");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(sys::file_exists("C:\\PROG\\LOG\\Z950-SW.CFG"));
+
+    sys::write_all("C:\\PROG\\V7M_STAT._$$", "data");
+    EXPECT_EQ(rename_file_in_dir("V7M_STAT._$$", "V7M_STAT.DAT", "C:\\PROG"), 0);
+    EXPECT_EQ(read("C:\\PROG\\V7M_STAT.DAT"), "data");
+    EXPECT_FALSE(sys::file_exists("C:\\ELSEWHERE\\V7M_STAT.DAT"));
+    EXPECT_EQ(remove_file_in_dir("V7M_STAT.DAT", "C:\\PROG"), 0);
+    EXPECT_NE(remove_file_in_dir("V7M_STAT.DAT", "C:\\PROG"), 0);
+    EXPECT_EQ(open_file_in_dir("MISSING.BIN", "rb", "C:\\PROG"), nullptr);
+}
+
+TEST_F(DirFiles, NamesCannotLeaveTheirFolderOrOverrunThePath) {
+    sys::write_all("C:\\SECRET.TXT", "s");
+    for (const char* name : {"..\\SECRET.TXT", "../SECRET.TXT", "C:SECRET.TXT", "..", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(open_file_in_dir(name, "rb", "C:\\PROG"), nullptr);
+        EXPECT_NE(remove_file_in_dir(name, "C:\\PROG"), 0);
+    }
+    EXPECT_TRUE(sys::file_exists("C:\\SECRET.TXT"));
+    // 8 + 1 + 294 = 303 characters fit; one more does not.
+    std::string fits(294, 'a'), too_long(295, 'a');
+    EXPECT_EQ(open_file_in_dir(too_long, "w", "C:\\PROG"), nullptr);
+    std::FILE* f = open_file_in_dir(fits, "w", "C:\\PROG");
+    if (f) std::fclose(f);  // the file system may refuse the long name itself
+}
+
+TEST_F(DirFiles, CreateMissingPathAsksAndCreatesTopDown) {
+    sys::make_dirs("D:\\A");
+    {
+        BoxScript script;
+        script.answer(BoxAnswer::No);
+        EXPECT_EQ(create_missing_path("D:\\A\\B\\"), 1);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].caption, "Create Path");
+        EXPECT_EQ(script.shown()[0].text, "\n\nDo you want to Create Path: D:\\A\\B");
+        EXPECT_FALSE(sys::dir_exists("D:\\A\\B"));
+    }
+    BoxScript script;
+    script.answer(BoxAnswer::Yes);
+    EXPECT_EQ(create_missing_path("D:\\A\\B\\C\\"), 0);
+    EXPECT_TRUE(sys::dir_exists("D:\\A\\B\\C"));
+    EXPECT_EQ(create_missing_path("D:\\A\\B\\C"), 0);  // exists: nothing asked
+    EXPECT_EQ(create_missing_path("Q:"), 0);            // a bare drive: nothing asked
+    EXPECT_EQ(create_missing_path("Q:\\"), 0);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(sys::to_windows(sys::current_dir()), "C:\\ELSEWHERE");
+}
+
+TEST_F(DirFiles, CreateMissingPathReportsAFolderThatCannotBeMade) {
+    sys::write_all("C:\\PROG\\FILE", "x");  // a file where a folder should go
+    BoxScript script;
+    script.answer(BoxAnswer::Yes).answer(BoxAnswer::Ok);
+    EXPECT_EQ(create_missing_path("C:\\PROG\\FILE\\SUB"), 0);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].caption, "Error");
+    EXPECT_EQ(script.shown()[1].text, "Can not Create Path: C:\\PROG\\FILE\\SUB");
+}
+
+TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"C:\\PROG", "C:\\PROG\\"}, Case{"C:", "C:"}, Case{"C:\\PROG\\", "C:\\PROG\\"},
+                          Case{"", ""}}) {
+        SCOPED_TRACE(c.in);
+        BoxScript script;
+        char path[260] = {};
+        std::strcpy(path, c.in);
+        EXPECT_EQ(ensure_config_path(path, sizeof path), 0);
+        EXPECT_STREQ(path, c.out);
+        EXPECT_TRUE(script.done());  // all exist or are empty: nothing asked
+    }
+    BoxScript script;
+    script.answer(BoxAnswer::No);
+    char path[260] = "C:\\NEW";
+    EXPECT_EQ(ensure_config_path(path, sizeof path), 1);
+    EXPECT_STREQ(path, "C:\\NEW\\");
+    // A full buffer keeps its text whole.
+    char full[8] = "C:\\PROG";
+    EXPECT_EQ(ensure_config_path(full, sizeof full), 0);
+    EXPECT_STREQ(full, "C:\\PROG");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/file_dialogs.h"
+#include "app/gui/main_window.h"
+#include "app/gui/my_menu.h"
+#include "app/gui/placement.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/testing/driver.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+// Records what an owner-drawn item paints.
+class Recorder : public ui::ItemPainter {
+public:
+    struct Char {
+        int x, y;
+        char ch;
+        ui::FontSpec font;
+    };
+    std::vector<Char> chars;
+    std::vector<unsigned> fills;
+    unsigned text_color() const override { return 0; }
+    unsigned back_color() const override { return 0xFFFFFF; }
+    void fill_rect(const ui::Rect&, unsigned color) override { fills.push_back(color); }
+    int draw_char(int x, int y, char ch, const ui::FontSpec& font) override {
+        chars.push_back({x, y, ch, font});
+        return 10;
+    }
+};
+
+class Shell : public ::testing::Test {
+protected:
+    void TearDown() override {
+        g_menu_scale = 0;
+        g_main_placement = {};
+        g_instrument_serial = 0;
+    }
+};
+
+std::string drawn(const Recorder& r, bool underlined) {
+    std::string s;
+    for (const auto& c : r.chars)
+        if (c.font.underline == underlined) s += c.ch;
+    return s;
+}
+
+TEST_F(Shell, MenuItemMeasures) {
+    CMyMenu menu;
+    std::string print = "Print (Ctl P)";
+    ui::MeasureItem m;
+    m.data = &print;
+    g_menu_scale = 2;
+    menu.measure_item(m);
+    EXPECT_EQ(m.width, 111);
+    EXPECT_EQ(m.height, 25);
+    g_menu_scale = 1;
+    menu.measure_item(m);
+    EXPECT_EQ(m.width, 6 * 13 + 16);
+    EXPECT_EQ(m.height, 20);
+}
+
+TEST_F(Shell, MenuItemDrawsMnemonicsUnderlined) {
+    struct Case {
+        const char* text;
+        const char* plain;
+        const char* underlined;
+    };
+    g_menu_scale = 1;
+    CMyMenu menu;
+    for (const Case& c : {Case{"&Functions", "unctions", "F"}, Case{"Save && exit", "Save  exit", "&"},
+                          Case{"End&", "End", ""}}) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        Recorder r;
+        ui::DrawItem d;
+        d.data = &text;
+        d.rect = {0, 0, 200, 20};
+        d.painter = &r;
+        menu.draw_item(d);
+        EXPECT_EQ(drawn(r, false), c.plain);
+        EXPECT_EQ(drawn(r, true), c.underlined);
+        ASSERT_FALSE(r.chars.empty());
+        EXPECT_EQ(r.chars[0].x, 20);
+        EXPECT_EQ(r.chars[0].font.face, "Times New Roman");
+        EXPECT_EQ(r.chars[0].font.height, 16);
+        EXPECT_EQ(r.chars[1].x, 30);  // the pen moves by each character's width
+    }
+}
+
+TEST_F(Shell, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
+    g_menu_scale = 2;
+    CMyMenu menu;
+    std::string text = "&Run";
+    for (int action : {ui::DrawItem::DrawEntire, ui::DrawItem::Select, ui::DrawItem::Focus}) {
+        Recorder r;
+        ui::DrawItem d;
+        d.data = &text;
+        d.selected = true;
+        d.action = action;
+        d.painter = &r;
+        menu.draw_item(d);
+        bool grey = r.fills.back() == 0xE1E1E1u;
+        EXPECT_EQ(grey, action != ui::DrawItem::Focus) << action;
+        EXPECT_EQ(r.chars[0].x, 22);
+        EXPECT_EQ(r.chars[0].font.height, 20);
+    }
+    // On an image: the selected item's background is 0xE1E1E1.
+    QImage img(120, 25, QImage::Format_RGB32);
+    ui::DrawItem d;
+    d.data = &text;
+    d.selected = true;
+    d.rect = {0, 0, 120, 25};
+    ui::paint_owner_item(menu, d, img);
+    EXPECT_EQ(img.pixel(110, 20) & 0xFFFFFFu, 0xE1E1E1u);
+}
+
+class MenuFrame : public Shell {
+protected:
+    void SetUp() override {
+        ui::resources().add_text(R"(
+MENU 9200
+  POPUP "&Menu"
+    ITEM 1 "&Run"
+    SEPARATOR
+    POPUP "Hw. mgr."
+      ITEM 2 "ASIO Setup "
+    END
+  END
+  ITEM 3 "V&ersion"
+END
+)",
+                                 "shell_gui_test");
+    }
+};
+
+TEST_F(MenuFrame, WholeTreeIsConvertedOnlyAtEnlargedSizes) {
+    ui::Frame frame(9200);
+    g_menu_scale = 0;
+    EXPECT_EQ(make_owner_drawn_menu(frame), nullptr);
+    EXPECT_FALSE(frame.menu().is_owner_draw(0));
+
+    g_menu_scale = 1;
+    std::unique_ptr<CMyMenu> menu = make_owner_drawn_menu(frame);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->item_text_count(), 6);  // both bar items, the three of "&Menu", the nested one
+    EXPECT_EQ(menu->sub_menu_count(), 2);
+    ui::Menu bar = frame.menu();
+    EXPECT_TRUE(bar.is_owner_draw(0));
+    EXPECT_TRUE(bar.is_owner_draw(1));
+    ui::Menu popup = bar.sub_menu(0);
+    EXPECT_TRUE(popup.is_separator(1));
+    EXPECT_TRUE(popup.sub_menu(2).is_owner_draw(0));
+    EXPECT_EQ(popup.item_id(0), 1);  // commands stay
+    menu.reset();                    // the frame lets go of it before it goes
+}
+
+TEST_F(Shell, FramePlacementKeptAcrossMaximiseAndRestore) {
+    ui::Frame frame;
+    frame.widget()->setGeometry(40, 50, 300, 200);
+    frame.show(ui::kShowNormal);
+    t::process_events();
+    short counter = 0;
+    keep_frame_placement(frame, counter);
+    keep_frame_placement(frame, counter);
+    EXPECT_EQ(counter, 2);
+    EXPECT_EQ(g_main_placement.current.right, 0);  // the first two calls change nothing
+
+    keep_frame_placement(frame, counter);
+    const WindowPlacement normal = g_main_placement.current;
+    EXPECT_EQ(normal.show_cmd, kShowCmdNormal);
+    EXPECT_TRUE(g_main_placement.saved.same_normal_rect(normal));
+
+    frame.show(ui::kShowMaximized);
+    t::process_events();
+    keep_frame_placement(frame, counter);
+    EXPECT_EQ(g_main_placement.current.show_cmd, kShowCmdMaximized);
+    EXPECT_TRUE(g_main_placement.current.same_normal_rect(normal));
+
+    frame.show(ui::kShowNormal);
+    frame.widget()->setGeometry(0, 0, 100, 100);  // restored somewhere else
+    t::process_events();
+    keep_frame_placement(frame, counter);
+    EXPECT_EQ(g_main_placement.current.show_cmd, kShowCmdNormal);
+    EXPECT_TRUE(g_main_placement.current.same_normal_rect(normal));
+    EXPECT_EQ(frame.placement().normal_position, to_placement(normal).normal_position);
+}
+
+TEST_F(Shell, ModeWindowOpenerComesBackWhereTheModeWindowWas) {
+    ui::Frame opener, mode;
+    opener.widget()->setGeometry(10, 10, 300, 200);
+    opener.show(ui::kShowNormal);
+    t::process_events();
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        EXPECT_FALSE(opener.is_visible());
+        EXPECT_EQ(mode.placement().normal_position, opener.placement().normal_position);
+        mode.widget()->setGeometry(60, 70, 320, 240);
+        short counter = 2;
+        keep_frame_placement(mode, counter);
+        m.close();
+    });
+    open_mode_window(opener, mode);
+    EXPECT_TRUE(opener.is_visible());
+    EXPECT_EQ(opener.placement().normal_position, (ui::Rect{60, 70, 380, 310}));
+}
+
+TEST_F(Shell, FileDialogsAndFolderBrowser) {
+    sys::TempDir dir;
+    dir.make_station();
+    sys::make_dirs("C:\\V7\\DATA");
+    sys::write_all("C:\\V7\\DATA\\v7m_stat.dat", "x");
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+           EXPECT_EQ(m.caption(), "Open Statistical Data File");
+           m.choose("C:\\V7\\DATA\\v7m_stat.dat");
+       })
+        .next([](t::Modal& m) { m.cancel(); })
+        .next([](t::Modal& m) { m.choose("C:\\V7\\DATA"); });
+    W3ReadFile open("Open Statistical Data File", "C:\\V7\\DATA\\v7m_stat.dat", "Z380 Data Files(*.dat)|*.dat||");
+    EXPECT_EQ(open.run_modal(), 1);
+    EXPECT_EQ(open.path(), "C:\\V7\\DATA\\v7m_stat.dat");
+    W3SaveFile save("Save Converted Data to File", "V7DAT.txt", "Data Files(*.txt)|*.txt||");
+    EXPECT_NE(save.run_modal(), 1);
+    char name[260] = "untouched";
+    EXPECT_EQ(browse_for_folder(nullptr, name), std::optional<std::string>("C:\\V7\\DATA"));
+    EXPECT_STREQ(name, "DATA");
+}
+
+TEST_F(Shell, ProgramShowsItsTitleAndEndsWhenTheWindowCloses) {
+    sys::TempDir station;
+    station.make_station();
+    for (int serial : {0, 123456}) {
+        // The serial comes from the station folder the program starts in.
+        if (serial) {
+            ASSERT_TRUE(sys::write_all("Z950-SN.CFG", "sn = " + std::to_string(serial) + "\r\n"));
+        }
+        CTavroApp app;
+        std::string title;
+        bool maximised = false;
+        QTimer::singleShot(0, [&] {
+            title = app.frame()->text();
+            maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
+            app.frame()->close();
+        });
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(title, main_window_title(serial));
+        EXPECT_TRUE(maximised);
+        set_box_backend(nullptr);
+    }
+}
+
+}  // namespace

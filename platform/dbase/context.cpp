@@ -1,0 +1,158 @@
+#include <cstdio>
+#include <mutex>
+
+#include "platform/dbase/dbase.h"
+#include "platform/dbase/format.h"
+
+namespace dbase {
+namespace {
+
+std::mutex g_hook_mutex;
+ErrorHook g_default_hook;
+
+ErrorHook default_hook() {
+    std::lock_guard lock(g_hook_mutex);
+    return g_default_hook;
+}
+
+}  // namespace
+
+const char* describe(Code c) {
+    switch (c) {
+    case Code::ok: return "Success";
+    case Code::bof: return "Before the first record";
+    case Code::after: return "Key not found";
+    case Code::eof: return "End of file";
+    case Code::no_record: return "No record of that number";
+    case Code::bad_argument: return "Invalid argument";
+    case Code::not_initialized: return "The engine context was released";
+    case Code::file_not_found: return "File not found";
+    case Code::file_exists: return "The file exists already and is not replaced";
+    case Code::open_failed: return "The file cannot be opened";
+    case Code::locked: return "The file is in use by another program";
+    case Code::empty_file: return "The file is empty";
+    case Code::bad_header: return "The file is not a dBase table or its header is damaged";
+    case Code::length_mismatch: return "The record count in the header does not match the file length";
+    case Code::bad_index: return "The index file is damaged or does not fit its table";
+    case Code::unsupported_index: return "The index holds a tag of a kind this engine does not keep";
+    case Code::read_failed: return "Reading the file failed";
+    case Code::write_failed: return "Writing the file failed";
+    case Code::field_not_found: return "No field of that name";
+    case Code::bad_field_list: return "Invalid field list";
+    case Code::bad_tag_list: return "Invalid tag list";
+    case Code::tag_not_found: return "No tag of that name";
+    case Code::no_tag: return "No index tag to search";
+    case Code::index_open: return "The index file is open already";
+    case Code::no_current_record: return "No current record";
+    case Code::not_appending: return "Append without append start";
+    }
+    return "Unknown error";
+}
+
+void set_default_error_hook(ErrorHook hook) {
+    std::lock_guard lock(g_hook_mutex);
+    g_default_hook = std::move(hook);
+}
+
+Context::Context() : hook_(default_hook()) {}
+
+Context::~Context() { close_all(); }
+
+Code Context::init() {
+    close_all();
+    settings = Settings{};
+    hook_ = default_hook();
+    error_ = Code::ok;
+    ready_ = true;
+    return Code::ok;
+}
+
+Code Context::release() {
+    Code c = close_all();
+    if (!failed(c)) ready_ = false;
+    return c;
+}
+
+Code Context::close_all() {
+    Code result = Code::ok;
+    while (!tables_.empty()) {
+        Code c = close_table(tables_.back().get());
+        if (failed(c)) result = c;
+    }
+    return result;
+}
+
+Code Context::close_table(Table* t) {
+    Code c = t->close_files();
+    for (auto it = tables_.begin(); it != tables_.end(); ++it) {
+        if (it->get() == t) {
+            tables_.erase(it);
+            break;
+        }
+    }
+    return c;
+}
+
+Code Context::fail(Code c, std::string_view what, std::string_view subject, bool quiet) {
+    error_ = c;
+    if (!quiet && hook_) {
+        std::string text(what);
+        if (!subject.empty()) text.append("\n").append(subject);
+        text.append("\n").append(describe(c));
+        text.append(" (error ").append(std::to_string(static_cast<int>(c))).append(")");
+        hook_(text);
+    }
+    return c;
+}
+
+Table* Context::open(std::string_view name) {
+    if (!ready_) {
+        fail(Code::not_initialized, "Opening a table", name);
+        return nullptr;
+    }
+    std::unique_ptr<Table> t(new Table(this));
+    Code c = t->open_file(name);
+    if (failed(c)) {
+        fail(c, "Opening a table", t->name_.empty() ? std::string(name) : t->name_, !settings.report_open);
+        return nullptr;
+    }
+    Table* raw = t.get();
+    tables_.push_back(std::move(t));
+    if (settings.auto_open && raw->production_flag_) {
+        if (!raw->open_index(detail::replace_extension(raw->name_, ".MDX"))) {
+            Code err = error_;
+            close_table(raw);
+            error_ = err;
+            return nullptr;
+        }
+    }
+    return raw;
+}
+
+Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fields,
+                       const std::vector<TagInfo>& tags) {
+    if (!ready_) {
+        fail(Code::not_initialized, "Creating a table", name);
+        return nullptr;
+    }
+    std::unique_ptr<Table> t(new Table(this));
+    Code c = t->create_file(name, fields, tags);
+    if (failed(c)) {
+        fail(c, "Creating a table", t->name_.empty() ? std::string(name) : t->name_);
+        return nullptr;
+    }
+    Table* raw = t.get();
+    tables_.push_back(std::move(t));
+    if (!tags.empty() && !raw->create_index(detail::replace_extension(raw->name_, ".MDX"), tags)) {
+        // The new table is ours and empty: remove it, so a second try starts clean.
+        Code err = error_;
+        std::string native = raw->native_;
+        close_table(raw);
+        std::remove(native.c_str());
+        error_ = err;
+        return nullptr;
+    }
+    return raw;
+}
+
+}  // namespace dbase

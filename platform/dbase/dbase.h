@@ -1,0 +1,368 @@
+#pragma once
+// The dBase IV table engine: .DBF tables with .MDX multiple-index files, in
+// the formats other dBase tools read and write.
+//
+// A Context holds the settings and the open tables of one user; a Table is
+// one open .DBF with its record buffer, its open index files and the selected
+// tag; a Field reads and assigns one column of the record buffer. Changes to
+// the record buffer are written (with their index keys) when the table moves
+// to another record, appends, flushes or closes; every write goes straight to
+// the file, nothing waits in a buffer of the engine. Tables are named by the
+// program's Windows-style paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbase/file_io.h"
+
+namespace dbase {
+
+namespace detail {
+struct Tree;
+}
+
+// Results. Zero and positive values are outcomes the caller branches on;
+// negative values are failures (they are also kept as the context's error
+// code and, unless the context's settings silence that kind, reported).
+enum class Code : int {
+    ok = 0,
+    found = 0,       // seek: the key (or a key beginning with it) was found
+    bof = 1,         // skip moved before the first record
+    after = 2,       // seek: not found; positioned on the next greater key
+    eof = 3,         // seek or skip passed the last key or record; empty table
+    no_record = 5,   // go: no record of that number
+
+    bad_argument = -1,      // no table or field, or an unusable name
+    not_initialized = -2,   // the context was released
+    file_not_found = -10,
+    file_exists = -11,      // create refuses to replace an existing file
+    open_failed = -12,
+    locked = -13,           // the table is open for writing elsewhere
+    empty_file = -20,
+    bad_header = -21,       // not a dBase table, or its header is damaged
+    length_mismatch = -22,  // the record count does not match the file length
+    bad_index = -23,        // the index file is damaged or does not fit the table
+    unsupported_index = -24,
+    read_failed = -30,
+    write_failed = -31,
+    field_not_found = -40,
+    bad_field_list = -41,
+    bad_tag_list = -42,
+    tag_not_found = -43,
+    no_tag = -44,           // seek with no index open
+    index_open = -45,       // that index file is already open on the table
+    no_current_record = -46,
+    not_appending = -47,    // append without append_start
+};
+
+constexpr bool failed(Code c) { return static_cast<int>(c) < 0; }
+// A short description of a code, as the error box shows it.
+const char* describe(Code c);
+
+// One field of a table to create. The name is cut to 10 characters and kept
+// in upper case; equal names and names beginning with a digit are allowed.
+struct FieldInfo {
+    std::string name;
+    char type = 'C';  // C, N, F, D or L
+    int width = 1;
+    int decimals = 0;
+};
+
+// One tag of an index to create: a name of up to 10 characters and a key
+// expression naming one character field. Keys are ascending, duplicates
+// allowed, no filter.
+struct TagInfo {
+    std::string name;
+    std::string expression;
+};
+
+// Called with the text of an engine error; the program shows it in its box
+// titled "CODEBASE ERROR".
+using ErrorHook = std::function<void(const std::string& message)>;
+// The hook every context starts with (and gets back from init()).
+void set_default_error_hook(ErrorHook hook);
+
+struct Settings {
+    bool auto_open = true;          // open the production index with its table
+    bool report_open = true;        // report a table or index that cannot be opened
+    bool report_field_name = true;  // report a field name the table lacks
+    bool report_go = true;          // report a go to a record that does not exist
+};
+
+class Table;
+class Index;
+class Tag;
+
+class Context {
+public:
+    Context();
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Closes anything still open, restores the default settings and hook and
+    // makes the context usable (again).
+    Code init();
+    // Closes every table; the context is released only when that succeeds.
+    Code release();
+    Code close_all();
+
+    Settings settings;
+    void set_error_hook(ErrorHook hook) { hook_ = std::move(hook); }
+
+    // The code of the last failure (ok when none since clear_error).
+    Code error_code() const { return error_; }
+    void clear_error() { error_ = Code::ok; }
+
+    // Opens a table ("NAME" gets ".DBF"); nullptr on failure. The table stays
+    // open until it, or the context, is closed.
+    Table* open(std::string_view name);
+    // Creates a table from a field list, and its production index NAME.MDX
+    // from a tag list when there is one; the table is left open. An existing
+    // table file is never replaced: delete it first to create it anew.
+    Table* create(std::string_view name, const std::vector<FieldInfo>& fields,
+                  const std::vector<TagInfo>& tags = {});
+
+    int table_count() const { return static_cast<int>(tables_.size()); }
+
+    // Records a failure and reports it unless `quiet`; returns `c`.
+    Code fail(Code c, std::string_view what, std::string_view subject, bool quiet = false);
+
+private:
+    friend class Table;
+    Code close_table(Table* t);
+
+    std::vector<std::unique_ptr<Table>> tables_;
+    ErrorHook hook_;
+    Code error_ = Code::ok;
+    bool ready_ = true;
+};
+
+class Field {
+public:
+    const std::string& name() const { return name_; }
+    char type() const { return type_; }
+    int width() const { return width_; }
+    int decimals() const { return decimals_; }
+    int number() const { return number_; }  // 1-based
+
+    // The stored characters, all width() of them.
+    std::string text() const;
+    // Copies up to size - 1 characters and a terminator; returns the count
+    // copied (the text as stored, trailing blanks included).
+    std::size_t copy_text(char* buf, std::size_t size) const;
+    // The whole number at the start of the text: leading blanks skipped,
+    // reading stops at the first other character; blanks and asterisks give 0.
+    long to_long() const;
+    int to_int() const;
+
+    // Character fields take the text left-aligned, cut or blank-filled;
+    // numeric fields take it right-aligned, and asterisks when it does not fit.
+    Code assign(std::string_view text);
+    // A number right-aligned with the field's decimals; asterisks when too wide.
+    Code assign_long(long value);
+    Code assign_int(int value) { return assign_long(value); }
+    // Copies another field's value, converting between text and number.
+    Code assign_field(const Field& source);
+
+private:
+    friend class Table;
+    friend class Index;
+    Field(Table* table, std::string name, char type, int width, int decimals, int number,
+          std::size_t offset)
+        : table_(table), name_(std::move(name)), type_(type), width_(width),
+          decimals_(decimals), number_(number), offset_(offset) {}
+    bool numeric() const { return type_ == 'N' || type_ == 'F'; }
+    const char* data() const;
+    Code store(const std::string& bytes);  // exactly width() bytes
+
+    Table* table_;
+    std::string name_;
+    char type_;
+    int width_;
+    int decimals_;
+    int number_;
+    std::size_t offset_;  // in the record, after the deletion flag
+};
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    Context& context() { return *ctx_; }
+    // The table's file name as the program gave it, with its extension.
+    const std::string& name() const { return name_; }
+
+    // Structure.
+    int field_count() const { return static_cast<int>(fields_.size()); }
+    // Field by name (any case); nullptr when the table has none of that name.
+    Field* field(std::string_view name);
+    // Field by 1-based number; nullptr when out of range.
+    Field* field(int number);
+    int record_width() const { return static_cast<int>(record_len_); }
+
+    // Index files ("NAME" gets ".MDX"). Opening or creating an index while no
+    // tag is selected selects its first tag. create_index replaces an index
+    // file of that name (an index is rebuilt from the table at any time).
+    Index* open_index(std::string_view name);
+    Index* create_index(std::string_view name, const std::vector<TagInfo>& tags);
+    int index_count() const { return static_cast<int>(indexes_.size()); }
+    Index* index(int i);
+    Tag* tag(std::string_view name);  // in any open index; nullptr when none
+    // The tag that top, bottom, skip and seek follow; nullptr gives record
+    // order (seek then uses the first tag of the first index). A tag of
+    // another table is refused.
+    Code select_tag(Tag* tag);
+    Tag* selected_tag() const { return selected_; }
+
+    // Position.
+    long record_count() const { return static_cast<long>(count_); }
+    // The current record number; record_count() + 1 at the end of the file,
+    // 0 before the first positioning.
+    long record_number() const { return static_cast<long>(recno_); }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool deleted() const { return record_[0] == '*'; }
+
+    Code top();
+    Code bottom();
+    Code skip(long n = 1);
+    // Any record by number, deleted ones included; no_record when there is
+    // none of that number (the position stays).
+    Code go(long record);
+    // found, after or eof. A key shorter than the tag's keys matches every key
+    // that begins with it; a longer one is cut to the key length.
+    Code seek(std::string_view key);
+    // The record after the current one in the tag when both keys begin with
+    // `key` (found), otherwise after or eof; the same as seek when the
+    // current record's key does not begin with `key`.
+    Code seek_next(std::string_view key);
+
+    // Changes.
+    // Starts a new record from the record buffer as it stands.
+    Code append_start();
+    void blank();
+    // Writes the new record at the end and adds its keys to the open indexes.
+    Code append();
+    Code delete_record();
+    // Removes the deleted records (the table is written anew beside the old
+    // one and put in its place), then rebuilds the open indexes.
+    Code pack();
+    Code reindex();
+    // Writes a changed record and flushes the table and its indexes to disk.
+    Code flush();
+    // Flushes and closes the table with its indexes; the pointer dies here.
+    Code close();
+
+private:
+    friend class Context;
+    friend class Field;
+    friend class Index;
+    friend struct detail::Tree;
+    explicit Table(Context* ctx) : ctx_(ctx) {}
+
+    Code open_file(std::string_view name);
+    Code create_file(std::string_view name, const std::vector<FieldInfo>& fields,
+                     const std::vector<TagInfo>& tags);
+    Code read_header();
+    Code read_records(std::uint32_t first, std::uint32_t n, char* buf) const;
+    Code load(std::uint32_t recno);
+    Code move_to_end(bool last);
+    Code commit();
+    Code write_count();
+    void position_end();
+    Code position_on(std::uint32_t recno, Code result);
+    Tag* seek_tag();
+    Code new_index_name(std::string_view name, std::string& full) const;
+    Code check_tags(const std::vector<TagInfo>& tags) const;
+    Index* attach(std::unique_ptr<Index> index);
+    Code mark_production(const Index& index);
+    Code fail(Code c, std::string_view what, bool quiet = false);
+    Code close_files();
+
+    Context* ctx_;
+    std::string name_;    // as given, with its extension
+    std::string native_;  // file-system path
+    detail::File file_;
+    bool production_flag_ = false;
+    std::uint32_t header_len_ = 0;
+    std::uint32_t record_len_ = 0;
+    std::uint32_t count_ = 0;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<std::unique_ptr<Index>> indexes_;
+    Tag* selected_ = nullptr;
+
+    std::vector<char> record_;    // the record buffer
+    std::vector<char> original_;  // the current record as stored
+    std::uint32_t recno_ = 0;
+    bool eof_ = false;
+    bool bof_ = false;
+    bool changed_ = false;
+    bool appending_ = false;
+};
+
+class Tag {
+public:
+    const std::string& name() const { return name_; }
+    const std::string& expression() const { return expression_; }
+    int key_length() const { return key_len_; }
+
+private:
+    friend class Index;
+    friend class Table;
+    friend struct detail::Tree;
+    Tag() = default;
+
+    Index* index_ = nullptr;
+    std::string name_;
+    std::string expression_;
+    const Field* field_ = nullptr;  // the key's source
+    std::uint32_t header_page_ = 0;
+    std::uint32_t root_ = 0;
+    int key_len_ = 0;
+    int item_len_ = 0;
+    int max_keys_ = 0;
+};
+
+// One open .MDX file with its tags.
+class Index {
+public:
+    ~Index();
+    const std::string& name() const { return name_; }
+    int tag_count() const { return static_cast<int>(tags_.size()); }
+    Tag* tag(int i);
+    Tag* tag(std::string_view name);
+
+private:
+    friend class Table;
+    friend struct detail::Tree;
+    explicit Index(Table* table) : table_(table) {}
+
+    Code open_file(std::string_view name);
+    Code create_file(std::string_view name, const std::vector<TagInfo>& tags);
+    Code rebuild();
+    Code write_image(const std::vector<std::vector<std::pair<std::string, std::uint32_t>>>& keys);
+
+    Table* table_;
+    std::string name_;
+    std::string native_;
+    detail::File file_;
+    bool production_ = false;
+    std::uint32_t block_pages_ = 2;
+    std::uint32_t block_bytes_ = 1024;
+    std::uint32_t pages_ = 0;  // 512-byte pages in the file
+    std::vector<std::unique_ptr<Tag>> tags_;
+    // Pages once read stay here while the index is open: the table's lock
+    // keeps other writers out, and every change is written through.
+    std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
+};
+
+}  // namespace dbase

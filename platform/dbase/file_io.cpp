@@ -1,0 +1,108 @@
+#include "platform/dbase/file_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase::detail {
+namespace {
+
+OpenResult lock_or_fail(int& fd, bool lock) {
+    if (lock && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        fd = -1;
+        return err == EWOULDBLOCK ? OpenResult::locked : OpenResult::failed;
+    }
+    return OpenResult::ok;
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OpenResult File::open_existing(const std::filesystem::path& path, bool lock) {
+    close();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
+    if (!S_ISREG(st.st_mode)) return OpenResult::failed;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
+    return lock_or_fail(fd_, lock);
+}
+
+OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
+    close();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) return errno == EEXIST ? OpenResult::exists : OpenResult::failed;
+    return lock_or_fail(fd_, lock);
+}
+
+std::uint64_t File::size() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
+    auto* p = static_cast<char*>(buf);
+    while (n > 0) {
+        ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
+    const auto* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+bool File::truncate(std::uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool File::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
+void File::close() {
+    if (fd_ >= 0) ::close(fd_);  // also drops the lock
+    fd_ = -1;
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    std::filesystem::path dir = to.parent_path();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+std::filesystem::path work_path(const std::filesystem::path& target) {
+    std::filesystem::path p = target;
+    p += ".$$$";
+    return p;
+}
+
+}  // namespace dbase::detail

@@ -1,0 +1,49 @@
+#pragma once
+// Raw file access for the table engine: whole reads and writes at offsets,
+// advisory locks and flushes to the disk. Nothing is buffered here, so every
+// write reaches the file when it is made.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace dbase::detail {
+
+enum class OpenResult { ok, not_found, exists, locked, failed };
+
+class File {
+public:
+    File() = default;
+    ~File() { close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File& operator=(File&& other) noexcept;
+
+    // Opens an existing file for reading and writing. With `lock`, takes an
+    // exclusive advisory lock, so a second writer (another program, or another
+    // open of the same file) is refused instead of writing alongside.
+    OpenResult open_existing(const std::filesystem::path& path, bool lock);
+    // Creates a file that must not exist yet (never replaces one).
+    OpenResult create_new(const std::filesystem::path& path, bool lock);
+
+    bool is_open() const { return fd_ >= 0; }
+    std::uint64_t size() const;
+    bool read_at(std::uint64_t offset, void* buf, std::size_t n) const;
+    bool write_at(std::uint64_t offset, const void* buf, std::size_t n);
+    bool truncate(std::uint64_t size);
+    bool sync();
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+// Renames `from` over `to` and flushes the folder entry, so the new file is in
+// place as a whole or not at all.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A name beside `target` for a work file that is renamed into place later.
+std::filesystem::path work_path(const std::filesystem::path& target);
+
+}  // namespace dbase::detail

@@ -1,0 +1,92 @@
+#pragma once
+// The B-tree of one tag of a .MDX file.
+//
+// A tree page (one block) holds a 4-byte entry count, 4 unused bytes and then
+// items of `item_len` bytes: a 4-byte number and the key. In a leaf the
+// number is the record number; after the last entry a zero number marks the
+// page as a leaf. A branch with n keys has n + 1 items: each number is a
+// child block and each key the greatest key under that child; the last item
+// carries only the child that holds the greater keys. Entries with equal keys
+// are kept in record-number order.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dbase/dbase.h"
+
+namespace dbase::detail {
+
+constexpr std::uint32_t kPage = 512;        // the unit of block numbers
+constexpr std::uint32_t kHeaderPages = 4;   // file header and tag table
+constexpr int kMaxDepth = 32;               // deeper means a damaged file
+
+using KeyList = std::vector<std::pair<std::string, std::uint32_t>>;
+
+struct Tree {
+    struct Frame {
+        std::uint32_t block;
+        int idx;
+    };
+    struct Node {
+        const std::uint8_t* p = nullptr;
+        int n = 0;
+        bool branch = false;
+    };
+
+    Tree(Index& index, Tag& tag) : index(index), tag(tag) {}
+
+    // Cursor moves; false at either end or on failure (then `error` is set).
+    bool first();
+    bool last();
+    // The first entry whose key, compared on `len` bytes, is not less than key.
+    bool lower_bound(const char* key, std::size_t len);
+    // The entry of exactly this key and record number.
+    bool find(const char* key, std::uint32_t recno);
+    bool next();
+    bool prev();
+    std::uint32_t recno();
+    const char* key();
+
+    Code insert(const char* key, std::uint32_t recno);
+    // A key that is not in the tree is passed over.
+    Code remove(const char* key, std::uint32_t recno);
+
+    // Lays out a whole tree for sorted keys in blocks numbered from
+    // `next_page` on; returns the root block.
+    static std::uint32_t build(const KeyList& keys, int key_len, int item_len, int max_keys,
+                               std::uint32_t block_bytes, std::uint32_t block_pages, std::uint32_t& next_page,
+                               std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out);
+
+    Index& index;
+    Tag& tag;
+    Code error = Code::ok;
+
+private:
+    using Items = std::vector<std::vector<std::uint8_t>>;
+
+    const std::uint8_t* page(std::uint32_t block);
+    bool load(std::uint32_t block, Node& node);
+    // Fills the path from the root down, `pick` choosing the item of each page.
+    template <class Pick>
+    bool down(Pick pick);
+    // The path to where (key, record number) stands or would stand.
+    bool descend(const char* key, std::uint32_t recno);
+    bool fail(Code c);
+    bool settle_forward();
+    bool settle_backward();
+    bool subtree_last(std::uint32_t block, std::string& key, std::uint32_t& recno);
+    Items decode(const Node& node) const;
+    Code store(std::uint32_t block, const Items& items, bool branch);
+    Code write_page(std::uint32_t block, std::vector<std::uint8_t> bytes);
+    Code allocate(std::uint32_t& block);
+    Code abandon(std::uint32_t block);
+    Code set_root(std::uint32_t block);
+    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left);
+    Code remove_child(int level);
+
+    std::vector<Frame> path;
+};
+
+}  // namespace dbase::detail

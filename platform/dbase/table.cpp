@@ -1,0 +1,587 @@
+// The .DBF file and the record buffer.
+//
+// Header (32 bytes): version (0x03), date of last update, record count,
+// header length, record length, production index flag at byte 28. Then one
+// 32-byte descriptor per field (name, type, width, decimals, index flag at
+// byte 31), a 0x0D terminator, the records (a deletion flag and the fields,
+// no separators) and a 0x1A end-of-file byte.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbase/dbase.h"
+#include "platform/dbase/format.h"
+#include "platform/dbase/mdx.h"
+#include "platform/sys/paths.h"
+
+namespace dbase {
+namespace {
+
+using detail::get16;
+using detail::get32;
+using detail::put16;
+using detail::put32;
+
+constexpr std::uint8_t kVersion = 0x03;
+constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kMaxFields = 255;
+
+Code map_open(detail::OpenResult r) {
+    switch (r) {
+    case detail::OpenResult::ok: return Code::ok;
+    case detail::OpenResult::not_found: return Code::file_not_found;
+    case detail::OpenResult::exists: return Code::file_exists;
+    case detail::OpenResult::locked: return Code::locked;
+    case detail::OpenResult::failed: break;
+    }
+    return Code::open_failed;
+}
+
+bool valid_field(const FieldInfo& f) {
+    switch (f.type) {
+    case 'C': return f.width >= 1 && f.width <= 254 && f.decimals == 0;
+    case 'N':
+    case 'F':
+        return f.width >= 1 && f.width <= 20 && f.decimals >= 0 && f.decimals <= 15 &&
+               (f.decimals == 0 || f.decimals <= f.width - 2);
+    case 'D': return f.width == 8 && f.decimals == 0;
+    case 'L': return f.width == 1 && f.decimals == 0;
+    default: return false;
+    }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+Table::~Table() = default;
+
+Code Table::fail(Code c, std::string_view what, bool quiet) { return ctx_->fail(c, what, name_, quiet); }
+
+Code Table::open_file(std::string_view name) {
+    if (name.empty()) return Code::bad_argument;
+    name_ = detail::with_extension(name, ".DBF");
+    native_ = sys::to_native(name_).string();
+    Code c = map_open(file_.open_existing(native_, true));
+    return failed(c) ? c : read_header();
+}
+
+Code Table::read_header() {
+    std::uint64_t size = file_.size();
+    if (size == 0) return Code::empty_file;
+    if (size < 32) return Code::bad_header;
+    std::uint8_t h[32];
+    if (!file_.read_at(0, h, sizeof h)) return Code::read_failed;
+    if ((h[0] & 0x07) != 3) return Code::bad_header;
+    count_ = get32(h + 4);
+    header_len_ = get16(h + 8);
+    record_len_ = get16(h + 10);
+    production_flag_ = h[28] != 0;
+    if (header_len_ < 65 || header_len_ > size || record_len_ < 2) return Code::bad_header;
+
+    std::vector<std::uint8_t> head(header_len_);
+    if (!file_.read_at(0, head.data(), head.size())) return Code::read_failed;
+    std::size_t offset = 0;
+    for (std::size_t pos = 32; pos + 32 <= header_len_ && head[pos] != 0x0D; pos += 32) {
+        const std::uint8_t* d = head.data() + pos;
+        const char* raw = reinterpret_cast<const char*>(d);
+        std::string field_name = detail::normalize_name(std::string_view(raw, strnlen(raw, 11)));
+        char type = static_cast<char>(d[11]);
+        int width = d[16];
+        int decimals = d[17];
+        if (type == 'C') {  // wide character fields keep the high byte of the width here
+            width += 256 * decimals;
+            decimals = 0;
+        }
+        if (field_name.empty() || width == 0) return Code::bad_header;
+        fields_.push_back(std::unique_ptr<Field>(new Field(this, field_name, type, width, decimals,
+                                                           static_cast<int>(fields_.size()) + 1, offset)));
+        offset += static_cast<std::size_t>(width);
+    }
+    if (fields_.empty() || offset + 1 != record_len_) return Code::bad_header;
+
+    // The record count is checked against the file length before it is used.
+    std::uint64_t expected = header_len_ + std::uint64_t(count_) * record_len_;
+    if (size < expected || size > expected + 2) return Code::length_mismatch;
+    char tail[2];
+    std::size_t extra = static_cast<std::size_t>(size - expected);
+    if (extra > 0) {
+        if (!file_.read_at(expected, tail, extra)) return Code::read_failed;
+        for (std::size_t i = 0; i < extra; ++i)
+            if (tail[i] != kEndOfFile) return Code::length_mismatch;
+    }
+    record_.assign(record_len_, ' ');
+    original_ = record_;
+    return Code::ok;
+}
+
+Code Table::create_file(std::string_view name, const std::vector<FieldInfo>& fields,
+                        const std::vector<TagInfo>& tags) {
+    if (name.empty()) return Code::bad_argument;
+    name_ = detail::with_extension(name, ".DBF");
+    native_ = sys::to_native(name_).string();
+    if (fields.empty() || fields.size() > kMaxFields) return Code::bad_field_list;
+    std::size_t offset = 0;
+    for (const FieldInfo& f : fields) {
+        std::string field_name = detail::normalize_name(f.name);
+        if (field_name.empty() || !valid_field(f)) return Code::bad_field_list;
+        fields_.push_back(std::unique_ptr<Field>(new Field(this, field_name, f.type, f.width, f.decimals,
+                                                           static_cast<int>(fields_.size()) + 1, offset)));
+        offset += static_cast<std::size_t>(f.width);
+    }
+    if (offset + 1 > 0xFFFF) return Code::bad_field_list;
+    if (!tags.empty()) {
+        Code c = check_tags(tags);
+        if (failed(c)) return c;
+    }
+    header_len_ = static_cast<std::uint32_t>(32 + 32 * fields.size() + 1);
+    record_len_ = static_cast<std::uint32_t>(offset + 1);
+    count_ = 0;
+
+    std::vector<std::uint8_t> bytes(header_len_ + 1, 0);
+    bytes[0] = kVersion;
+    detail::put_today(bytes.data() + 1);
+    put16(bytes.data() + 8, header_len_);
+    put16(bytes.data() + 10, record_len_);
+    bytes[28] = tags.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = *fields_[i];
+        std::uint8_t* d = bytes.data() + 32 + 32 * i;
+        std::memcpy(d, f.name().data(), f.name().size());
+        d[11] = static_cast<std::uint8_t>(f.type());
+        d[16] = static_cast<std::uint8_t>(f.width());
+        d[17] = static_cast<std::uint8_t>(f.decimals());
+        for (const TagInfo& t : tags)
+            if (detail::normalize_name(t.expression) == f.name()) d[31] = 1;
+    }
+    bytes[header_len_ - 1] = 0x0D;
+    bytes[header_len_] = kEndOfFile;
+
+    Code c = map_open(file_.create_new(native_, true));
+    if (failed(c)) return c;
+    if (!file_.write_at(0, bytes.data(), bytes.size()) || !file_.sync()) {
+        file_.close();
+        std::remove(native_.c_str());
+        return Code::write_failed;
+    }
+    production_flag_ = !tags.empty();
+    record_.assign(record_len_, ' ');
+    original_ = record_;
+    return Code::ok;
+}
+
+Field* Table::field(std::string_view name) {
+    std::string wanted = detail::normalize_name(name);
+    for (auto& f : fields_)
+        if (f->name() == wanted) return f.get();
+    fail(Code::field_not_found, "Looking up the field " + std::string(name), !ctx_->settings.report_field_name);
+    return nullptr;
+}
+
+Field* Table::field(int number) {
+    if (number < 1 || number > field_count()) {
+        fail(Code::bad_argument, "Field number " + std::to_string(number));
+        return nullptr;
+    }
+    return fields_[static_cast<std::size_t>(number - 1)].get();
+}
+
+Index* Table::index(int i) {
+    if (i < 0 || i >= index_count()) return nullptr;
+    return indexes_[static_cast<std::size_t>(i)].get();
+}
+
+Tag* Table::tag(std::string_view name) {
+    for (auto& idx : indexes_)
+        if (Tag* t = idx->tag(name)) return t;
+    fail(Code::tag_not_found, "Looking up the tag " + std::string(name));
+    return nullptr;
+}
+
+Code Table::select_tag(Tag* tag) {
+    if (tag && tag->index_->table_ != this) return fail(Code::bad_argument, "Selecting the tag " + tag->name());
+    selected_ = tag;
+    return Code::ok;
+}
+
+Index* Table::attach(std::unique_ptr<Index> index) {
+    indexes_.push_back(std::move(index));
+    Index* raw = indexes_.back().get();
+    if (!selected_) selected_ = raw->tag(0);
+    return raw;
+}
+
+// The index file's full name; fails for no name or an index open already.
+Code Table::new_index_name(std::string_view name, std::string& full) const {
+    if (name.empty()) return Code::bad_argument;
+    full = detail::with_extension(name, ".MDX");
+    std::string native = sys::to_native(full).string();
+    for (auto& idx : indexes_)
+        if (idx->native_ == native) return Code::index_open;
+    return Code::ok;
+}
+
+Index* Table::open_index(std::string_view name) {
+    std::string full;
+    Code c = new_index_name(name, full);
+    auto idx = std::unique_ptr<Index>(new Index(this));
+    if (!failed(c)) c = idx->open_file(full);
+    if (failed(c)) {
+        ctx_->fail(c, "Opening an index file", full.empty() ? name_ : full,
+                   c != Code::index_open && c != Code::bad_argument && !ctx_->settings.report_open);
+        return nullptr;
+    }
+    return attach(std::move(idx));
+}
+
+Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& tags) {
+    std::string full;
+    Code c = new_index_name(name, full);
+    if (!failed(c)) c = check_tags(tags);
+    if (!failed(c)) c = commit();
+    auto idx = std::unique_ptr<Index>(new Index(this));
+    if (!failed(c)) {
+        idx->production_ = same_file(sys::to_native(full).string(),
+                                     sys::to_native(detail::replace_extension(name_, ".MDX")).string());
+        c = idx->create_file(full, tags);
+    }
+    if (!failed(c) && idx->production_) c = mark_production(*idx);
+    if (failed(c)) {
+        ctx_->fail(c, "Creating an index file", full.empty() ? name_ : full);
+        return nullptr;
+    }
+    return attach(std::move(idx));
+}
+
+Code Table::mark_production(const Index& index) {
+    std::uint8_t one = 1;
+    if (!file_.write_at(28, &one, 1)) return Code::write_failed;
+    for (auto& t : index.tags_)
+        if (!file_.write_at(32 + 32 * std::uint64_t(t->field_->number() - 1) + 31, &one, 1))
+            return Code::write_failed;
+    production_flag_ = true;
+    return Code::ok;
+}
+
+Tag* Table::seek_tag() {
+    if (selected_) return selected_;
+    return indexes_.empty() ? nullptr : indexes_.front()->tag(0);
+}
+
+Code Table::read_records(std::uint32_t first, std::uint32_t n, char* buf) const {
+    std::uint64_t offset = header_len_ + std::uint64_t(first - 1) * record_len_;
+    return file_.read_at(offset, buf, std::size_t(n) * record_len_) ? Code::ok : Code::read_failed;
+}
+
+Code Table::load(std::uint32_t recno) {
+    Code c = read_records(recno, 1, record_.data());
+    if (failed(c)) {
+        position_end();
+        return fail(c, "Reading record " + std::to_string(recno));
+    }
+    original_ = record_;
+    recno_ = recno;
+    eof_ = bof_ = changed_ = appending_ = false;
+    return Code::ok;
+}
+
+void Table::position_end() {
+    recno_ = count_ + 1;
+    eof_ = true;
+    bof_ = changed_ = appending_ = false;
+    std::fill(record_.begin(), record_.end(), ' ');
+    original_ = record_;
+}
+
+Code Table::position_on(std::uint32_t recno, Code result) {
+    if (recno < 1 || recno > count_) return fail(Code::bad_index, "Reading the index");
+    Code c = load(recno);
+    return failed(c) ? c : result;
+}
+
+Code Table::write_count() {
+    std::uint8_t h[7];
+    detail::put_today(h);
+    put32(h + 3, count_);
+    return file_.write_at(1, h, sizeof h) ? Code::ok : Code::write_failed;
+}
+
+Code Table::commit() {
+    if (!changed_) return Code::ok;
+    changed_ = false;
+    if (appending_ || recno_ < 1 || recno_ > count_) return Code::ok;
+    std::uint8_t date[3];
+    detail::put_today(date);
+    if (!file_.write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
+        !file_.write_at(1, date, 3))
+        return fail(Code::write_failed, "Writing record " + std::to_string(recno_));
+    for (auto& idx : indexes_) {
+        for (auto& t : idx->tags_) {
+            const char* before = original_.data() + 1 + t->field_->offset_;
+            const char* after = record_.data() + 1 + t->field_->offset_;
+            if (std::memcmp(before, after, t->key_len_) == 0) continue;
+            detail::Tree tree(*idx, *t);
+            Code c = tree.remove(before, recno_);
+            if (!failed(c)) c = tree.insert(after, recno_);
+            if (failed(c)) return fail(c, "Updating the index " + idx->name());
+        }
+    }
+    original_ = record_;
+    return Code::ok;
+}
+
+Code Table::top() { return move_to_end(false); }
+
+Code Table::bottom() { return move_to_end(true); }
+
+Code Table::move_to_end(bool last) {
+    Code c = commit();
+    if (failed(c)) return c;
+    if (Tag* t = selected_) {
+        detail::Tree tree(*t->index_, *t);
+        if (last ? tree.last() : tree.first()) return position_on(tree.recno(), Code::ok);
+        if (failed(tree.error)) return fail(tree.error, "Reading the index");
+    } else if (count_ > 0) {
+        return load(last ? count_ : 1);
+    }
+    position_end();
+    return Code::eof;
+}
+
+Code Table::skip(long n) {
+    Code c = commit();
+    if (failed(c)) return c;
+    bool at_end = eof_ || recno_ > count_;
+    if (n == 0) return at_end ? Code::eof : Code::ok;
+    bool forward = n > 0;
+    if (at_end && forward) {
+        position_end();
+        return Code::eof;
+    }
+
+    if (!selected_) {
+        long long target = (at_end ? count_ + 1 : recno_) + static_cast<long long>(n);
+        if (target > count_) {
+            position_end();
+            return Code::eof;
+        }
+        if (target < 1) {
+            if (count_ == 0) {
+                position_end();
+                return Code::eof;
+            }
+            c = load(1);
+            bof_ = !failed(c);
+            return failed(c) ? c : Code::bof;
+        }
+        return load(static_cast<std::uint32_t>(target));
+    }
+
+    detail::Tree tree(*selected_->index_, *selected_);
+    bool ok;
+    long steps;
+    if (at_end) {
+        ok = tree.last();
+        steps = -n - 1;
+    } else if (recno_ == 0) {  // not positioned yet: from before the first key
+        ok = forward && tree.first();
+        steps = n - 1;
+    } else {
+        ok = tree.find(original_.data() + 1 + selected_->field_->offset_, recno_);
+        if (!ok) return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
+        steps = forward ? n : -n;
+    }
+    for (; ok && steps > 0; --steps) ok = forward ? tree.next() : tree.prev();
+    if (ok) return position_on(tree.recno(), Code::ok);
+    if (failed(tree.error)) return fail(tree.error, "Reading the index");
+    if (!forward && tree.first()) {
+        c = position_on(tree.recno(), Code::bof);
+        bof_ = !failed(c);
+        return c;
+    }
+    if (failed(tree.error)) return fail(tree.error, "Reading the index");
+    position_end();
+    return Code::eof;
+}
+
+Code Table::go(long record) {
+    Code c = commit();
+    if (failed(c)) return c;
+    if (record < 1 || record > static_cast<long>(count_))
+        return fail(Code::no_record, "Going to record " + std::to_string(record), !ctx_->settings.report_go);
+    return load(static_cast<std::uint32_t>(record));
+}
+
+Code Table::seek(std::string_view key) {
+    Code c = commit();
+    if (failed(c)) return c;
+    Tag* t = seek_tag();
+    if (!t) return fail(Code::no_tag, "Seeking a key");
+    std::size_t len = std::min(key.size(), static_cast<std::size_t>(t->key_len_));
+    detail::Tree tree(*t->index_, *t);
+    if (!tree.lower_bound(key.data(), len)) {
+        if (failed(tree.error)) return fail(tree.error, "Reading the index");
+        position_end();
+        return Code::eof;
+    }
+    bool match = std::memcmp(tree.key(), key.data(), len) == 0;
+    return position_on(tree.recno(), match ? Code::found : Code::after);
+}
+
+Code Table::seek_next(std::string_view key) {
+    Code c = commit();
+    if (failed(c)) return c;
+    Tag* t = seek_tag();
+    if (!t) return fail(Code::no_tag, "Seeking a key");
+    std::size_t len = std::min(key.size(), static_cast<std::size_t>(t->key_len_));
+    const char* current = original_.data() + 1 + t->field_->offset_;
+    if (eof_ || recno_ < 1 || recno_ > count_ || std::memcmp(current, key.data(), len) != 0) return seek(key);
+    detail::Tree tree(*t->index_, *t);
+    if (!tree.find(current, recno_))
+        return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
+    if (!tree.next()) {
+        if (failed(tree.error)) return fail(tree.error, "Reading the index");
+        position_end();
+        return Code::eof;
+    }
+    bool match = std::memcmp(tree.key(), key.data(), len) == 0;
+    return position_on(tree.recno(), match ? Code::found : Code::after);
+}
+
+Code Table::append_start() {
+    Code c = commit();
+    if (failed(c)) return c;
+    appending_ = true;
+    record_[0] = ' ';
+    return Code::ok;
+}
+
+void Table::blank() {
+    std::fill(record_.begin() + 1, record_.end(), ' ');
+    if (!appending_ && recno_ >= 1 && recno_ <= count_) changed_ = true;
+}
+
+Code Table::append() {
+    if (!appending_) return fail(Code::not_appending, "Appending a record");
+    std::uint32_t recno = count_ + 1;
+    std::vector<char> out(record_);
+    out.push_back(kEndOfFile);
+    if (!file_.write_at(header_len_ + std::uint64_t(count_) * record_len_, out.data(), out.size()))
+        return fail(Code::write_failed, "Appending a record");
+    count_ = recno;
+    if (failed(write_count())) return fail(Code::write_failed, "Appending a record");
+    recno_ = recno;
+    original_ = record_;
+    appending_ = changed_ = eof_ = bof_ = false;
+    for (auto& idx : indexes_) {
+        for (auto& t : idx->tags_) {
+            detail::Tree tree(*idx, *t);
+            Code c = tree.insert(record_.data() + 1 + t->field_->offset_, recno);
+            if (failed(c)) return fail(c, "Updating the index " + idx->name());
+        }
+    }
+    return Code::ok;
+}
+
+Code Table::delete_record() {
+    if (appending_ || eof_ || recno_ < 1 || recno_ > count_)
+        return fail(Code::no_current_record, "Deleting a record");
+    record_[0] = '*';
+    changed_ = true;
+    return Code::ok;
+}
+
+Code Table::pack() {
+    Code c = commit();
+    if (failed(c)) return c;
+    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / record_len_);
+    std::vector<char> chunk(std::size_t(per_chunk) * record_len_);
+    bool any_deleted = false;
+    for (std::uint32_t first = 1; first <= count_ && !any_deleted; first += per_chunk) {
+        std::uint32_t n = std::min(per_chunk, count_ - first + 1);
+        if (failed(c = read_records(first, n, chunk.data()))) return fail(c, "Packing");
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (chunk[std::size_t(i) * record_len_] == '*') any_deleted = true;
+    }
+
+    if (any_deleted) {
+        // The kept records go to a new file beside the table, which then
+        // takes the table's place; until then the table stays as it was.
+        std::filesystem::path work = detail::work_path(native_);
+        std::error_code ec;
+        std::filesystem::remove(work, ec);
+        detail::File out;
+        c = map_open(out.create_new(work, true));
+        if (failed(c)) return fail(c == Code::file_exists ? Code::write_failed : c, "Packing");
+        std::vector<char> head(header_len_);
+        bool ok = file_.read_at(0, head.data(), head.size());
+        std::uint64_t pos = header_len_;
+        std::uint32_t kept = 0;
+        for (std::uint32_t first = 1; ok && first <= count_; first += per_chunk) {
+            std::uint32_t n = std::min(per_chunk, count_ - first + 1);
+            ok = !failed(read_records(first, n, chunk.data()));
+            std::size_t used = 0;
+            for (std::uint32_t i = 0; ok && i < n; ++i) {
+                const char* rec = chunk.data() + std::size_t(i) * record_len_;
+                if (rec[0] == '*') continue;
+                std::memmove(chunk.data() + used, rec, record_len_);
+                used += record_len_;
+                ++kept;
+            }
+            ok = ok && out.write_at(pos, chunk.data(), used);
+            pos += used;
+        }
+        detail::put_today(head.data() + 1);
+        put32(head.data() + 4, kept);
+        char eof = kEndOfFile;
+        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync() &&
+             detail::replace_file(work, native_);
+        if (!ok) {
+            out.close();
+            std::filesystem::remove(work, ec);
+            return fail(Code::write_failed, "Packing");
+        }
+        file_ = std::move(out);
+        count_ = kept;
+    }
+    recno_ = 0;
+    eof_ = bof_ = changed_ = appending_ = false;
+    std::fill(record_.begin(), record_.end(), ' ');
+    original_ = record_;
+    return reindex();
+}
+
+Code Table::reindex() {
+    Code c = commit();
+    if (failed(c)) return c;
+    for (auto& idx : indexes_) {
+        c = idx->rebuild();
+        if (failed(c)) return ctx_->fail(c, "Rebuilding an index", idx->name());
+    }
+    return Code::ok;
+}
+
+Code Table::flush() {
+    Code c = commit();
+    if (failed(c)) return c;
+    if (!file_.sync()) return fail(Code::write_failed, "Flushing the table");
+    for (auto& idx : indexes_)
+        if (!idx->file_.sync()) return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
+    return Code::ok;
+}
+
+Code Table::close() { return ctx_->close_table(this); }
+
+Code Table::close_files() {
+    Code c = file_.is_open() ? flush() : Code::ok;
+    selected_ = nullptr;
+    indexes_.clear();
+    file_.close();
+    return c;
+}
+
+}  // namespace dbase

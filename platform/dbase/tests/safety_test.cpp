@@ -1,0 +1,318 @@
+// Damaged files, existing files, a second writer, and the error reports.
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "dbase_fixture.h"
+#include "platform/dbase/calls.h"
+
+namespace dbase_test {
+namespace {
+
+class SafetyTest : public DbaseTest {
+protected:
+    // One way a file is damaged, and the code that opening it gives.
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        Code code;
+    };
+
+    static void put16(std::string& b, std::size_t at, unsigned v) {
+        b[at] = static_cast<char>(v & 0xFF);
+        b[at + 1] = static_cast<char>(v >> 8);
+    }
+    static void put32(std::string& b, std::size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    }
+    static unsigned get32(const std::string& b, std::size_t at) {
+        unsigned v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+        return v;
+    }
+
+    // A table of 200 records with its index, written by us and closed.
+    void make_types() {
+        dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
+        ASSERT_TRUE(t);
+        for (int i = 0; i < 200; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
+        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: four leaves under a root
+        ASSERT_EQ(t->close(), Code::ok);
+        dbf = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
+    }
+
+    // Writes the index with one damage and opens the table (the index not yet).
+    dbase::Table* open_with_damaged_index(const std::function<void(std::string&)>& damage, std::string& bytes) {
+        bytes = mdx;
+        damage(bytes);
+        EXPECT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", bytes));
+        ctx.settings.auto_open = false;
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        reports.clear();
+        return t;
+    }
+
+    std::string dbf, mdx;
+};
+
+TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
+    make_types();
+    Damage cases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, Code::empty_file},
+        {"shorter than a header", [](std::string& b) { b.resize(10); }, Code::bad_header},
+        {"another format", [](std::string& b) { b[0] = 0x30; }, Code::bad_header},
+        {"header longer than the file", [](std::string& b) { put16(b, 8, 0xFFFF); b.resize(1000); }, Code::bad_header},
+        {"header too short", [](std::string& b) { put16(b, 8, 40); }, Code::bad_header},
+        {"record length off", [](std::string& b) { put16(b, 10, 17); }, Code::bad_header},
+        {"field of width 0", [](std::string& b) { b[32 + 16] = 0; }, Code::bad_header},
+        {"field without a name", [](std::string& b) { std::memset(&b[64], 0, 11); }, Code::bad_header},
+        {"one record too many", [](std::string& b) { put32(b, 4, 201); }, Code::length_mismatch},
+        {"one record too few", [](std::string& b) { put32(b, 4, 199); }, Code::length_mismatch},
+        {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::length_mismatch},
+        {"cut in a record", [](std::string& b) { b.resize(b.size() - 10); }, Code::length_mismatch},
+        {"bytes after the end", [](std::string& b) { b += "xyz"; }, Code::length_mismatch},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = dbf;
+        c.damage(bytes);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
+        reports.clear();
+        ctx.settings.report_open = true;
+        EXPECT_EQ(ctx.open("C:\\V7\\REF\\V7SETUP"), nullptr);
+        EXPECT_EQ(ctx.error_code(), c.code);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("C:\\V7\\REF\\V7SETUP.DBF"), std::string::npos) << reports[0];
+        ctx.settings.report_open = false;
+        EXPECT_EQ(ctx.open("C:\\V7\\REF\\V7SETUP"), nullptr);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), bytes);  // left as it was
+    }
+    // Without its end-of-file byte the table is whole.
+    ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", dbf.substr(0, dbf.size() - 1)));
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    add(t, "LAST");
+    ASSERT_EQ(t->close(), Code::ok);
+    EXPECT_EQ(sys::file_size("C:\\V7\\REF\\V7SETUP.DBF"), dbf.size() + 16u);
+}
+
+TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
+    make_types();
+    const std::size_t th = 4 * 512;
+    Damage cases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, Code::empty_file},
+        {"shorter than a header", [](std::string& b) { b.resize(1000); }, Code::bad_index},
+        {"no tags", [](std::string& b) { put16(b, 28, 0); }, Code::bad_index},
+        {"too many tags", [](std::string& b) { put16(b, 28, 60); }, Code::bad_index},
+        {"no block size", [](std::string& b) { put16(b, 20, 0); }, Code::bad_index},
+        {"more pages than the file", [](std::string& b) { put32(b, 32, 1000); }, Code::bad_index},
+        {"cut short", [](std::string& b) { b.resize(b.size() - 512); }, Code::bad_index},
+        {"tag header outside", [](std::string& b) { put32(b, 544, 900); }, Code::bad_index},
+        {"root outside", [&](std::string& b) { put32(b, th, 900); }, Code::bad_index},
+        {"key length 0", [&](std::string& b) { put16(b, th + 12, 0); }, Code::bad_index},
+        {"item shorter than key", [&](std::string& b) { put16(b, th + 18, 8); }, Code::bad_index},
+        {"descending keys", [&](std::string& b) { b[th + 8] = 0x18; }, Code::unsupported_index},
+        {"number keys", [&](std::string& b) { b[th + 9] = 'N'; }, Code::unsupported_index},
+        {"unique keys", [&](std::string& b) { b[th + 23] = 1; }, Code::unsupported_index},
+        {"another field", [&](std::string& b) { std::memcpy(&b[th + 24], "NAME", 4); }, Code::unsupported_index},
+        {"key length not the field's", [&](std::string& b) { put16(b, th + 12, 10); }, Code::unsupported_index},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        dbase::Table* t = open_with_damaged_index(c.damage, bytes);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->open_index("C:\\V7\\REF\\V7SETUP.MDX"), nullptr);
+        EXPECT_EQ(ctx.error_code(), c.code);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(t->seek("TYPE1000"), Code::no_tag);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), bytes);
+    }
+    // A damaged index is replaced by creating it anew from the table.
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->create_index("C:\\V7\\REF\\V7SETUP.MDX", type_tag()));
+    ASSERT_EQ(t->seek("TYPE1199"), Code::found);
+    EXPECT_EQ(t->record_number(), 200);
+    ASSERT_EQ(t->close(), Code::ok);
+
+    // With the production index opened by the table, the table fails too.
+    ctx.settings.auto_open = true;
+    ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", ""));
+    EXPECT_EQ(ctx.open("C:\\V7\\REF\\V7SETUP"), nullptr);
+    EXPECT_EQ(ctx.error_code(), Code::empty_file);
+    EXPECT_EQ(ctx.table_count(), 0);
+}
+
+// Pages that turn out bad only when they are read: every move reports the
+// damage instead of crashing, looping or returning a wrong record.
+TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
+    make_types();
+    const std::size_t root = get32(mdx, 4 * 512) * 512;
+    const std::size_t first_leaf = get32(mdx, root + 8) * 512;
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"too many entries in the root", [&](std::string& b) { put32(b, root, 5000); }},
+        {"a root pointing to itself", [&](std::string& b) { put32(b, root + 8, get32(b, 4 * 512)); }},
+        {"a child outside the file", [&](std::string& b) { put32(b, root + 8, 100000); }},
+        {"a child in the header", [&](std::string& b) { put32(b, root + 8, 1); }},
+        {"a record number past the end", [&](std::string& b) { put32(b, first_leaf + 8, 999); }},
+        {"record number 0", [&](std::string& b) { put32(b, first_leaf + 8, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        dbase::Table* t = open_with_damaged_index(c.damage, bytes);
+        ASSERT_TRUE(t && t->open_index("C:\\V7\\REF\\V7SETUP.MDX"));
+        EXPECT_EQ(t->seek("TYPE1000"), Code::bad_index);
+        EXPECT_EQ(t->top(), Code::bad_index);
+        EXPECT_FALSE(reports.empty());
+        // The table itself stays usable by record number.
+        EXPECT_EQ(t->go(5), Code::ok);
+        EXPECT_EQ(t->field("TYPE")->text(), "TYPE1004    ");
+        t->close();
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
+    }
+}
+
+TEST_F(SafetyTest, CreateNeverReplacesAnExistingTable) {
+    make_types();
+    ctx.settings.report_open = false;
+    for (const char* name : {"C:\\V7\\REF\\V7SETUP", "c:\\v7\\ref\\v7setup.dbf"}) {
+        reports.clear();
+        EXPECT_EQ(ctx.create(name, {{"TYPE", 'C', 12, 0}}, type_tag()), nullptr);
+        EXPECT_EQ(ctx.error_code(), Code::file_exists);
+        EXPECT_EQ(reports.size(), 1u);  // reported whatever the open reports say
+    }
+    // Not even a damaged one, which cannot be opened.
+    ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", "garbage"));
+    EXPECT_EQ(ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}}), nullptr);
+    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), "garbage");
+    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), mdx);
+
+    // Deleted on purpose, it is created anew; an index left over is replaced.
+    ASSERT_EQ(sys::remove_file("C:\\V7\\REF\\V7SETUP.DBF"), 0);
+    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}}, type_tag());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->seek("TYPE1000"), Code::eof);
+}
+
+TEST_F(SafetyTest, ATableOpenForWritingIsNotOpenedASecondTime) {
+    make_types();
+    dbase::Table* first = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(first);
+    dbase::Context other;
+    std::vector<std::string> other_reports;
+    other.set_error_hook([&](const std::string& m) { other_reports.push_back(m); });
+    EXPECT_EQ(other.open("c:\\V7\\REF\\v7setup.dbf"), nullptr);
+    EXPECT_EQ(other.error_code(), Code::locked);
+    EXPECT_EQ(other_reports.size(), 1u);
+    ASSERT_EQ(first->close(), Code::ok);
+    EXPECT_TRUE(other.open("C:\\V7\\REF\\V7SETUP"));
+}
+
+TEST_F(SafetyTest, PackKeepsTheTableWhenTheNewFileCannotBeWritten) {
+    make_types();
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->go(3), Code::ok);
+    ASSERT_EQ(t->delete_record(), Code::ok);
+    ASSERT_EQ(t->flush(), Code::ok);
+    std::string marked = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+    // The work file's name is taken by a folder that cannot be removed.
+    std::filesystem::path work = native("C:\\V7\\REF\\V7SETUP.DBF") + ".$$$";
+    std::filesystem::create_directories(work / "x");
+    EXPECT_EQ(t->pack(), Code::write_failed);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), marked);
+    EXPECT_EQ(t->record_count(), 200);
+    ASSERT_EQ(t->seek("TYPE1199"), Code::found);  // the index still works
+    std::filesystem::remove_all(work);
+    ASSERT_EQ(t->pack(), Code::ok);
+    EXPECT_EQ(t->record_count(), 199);
+    EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+}
+
+TEST_F(SafetyTest, ReindexKeepsTheIndexWhenTheNewFileCannotBeWritten) {
+    make_types();
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    std::filesystem::path work = native("C:\\V7\\REF\\V7SETUP.MDX") + ".$$$";
+    std::filesystem::create_directories(work / "x");
+    EXPECT_EQ(t->reindex(), Code::write_failed);
+    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), mdx);
+    ASSERT_EQ(t->seek("TYPE1150"), Code::found);
+    EXPECT_EQ(t->record_number(), 151);
+    add(t, "TYPE0000");
+    EXPECT_EQ(walk(t).front(), "TYPE0000    ");
+}
+
+TEST_F(SafetyTest, ContextReleaseAndTheDefaultReportHook) {
+    std::vector<std::string> seen;
+    dbase::set_default_error_hook([&](const std::string& m) { seen.push_back(m); });
+    {
+        dbase::Context c;
+        EXPECT_EQ(c.open("C:\\MISSING"), nullptr);
+        EXPECT_EQ(c.error_code(), Code::file_not_found);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].find("C:\\MISSING.DBF"), std::string::npos);
+        EXPECT_NE(seen[0].find("File not found"), std::string::npos);
+
+        ASSERT_TRUE(c.create("C:\\A", {{"TYPE", 'C', 4, 0}}));
+        EXPECT_EQ(c.table_count(), 1);
+        EXPECT_EQ(c.release(), Code::ok);
+        EXPECT_EQ(c.table_count(), 0);
+        EXPECT_EQ(c.open("C:\\A"), nullptr);
+        EXPECT_EQ(c.error_code(), Code::not_initialized);
+        c.set_error_hook(nullptr);
+        c.settings.report_open = false;
+        EXPECT_EQ(c.init(), Code::ok);  // back to the defaults, hook included
+        EXPECT_TRUE(c.settings.report_open);
+        EXPECT_TRUE(c.open("C:\\A"));
+        EXPECT_EQ(c.open("C:\\A"), nullptr);  // open once per program
+        EXPECT_EQ(c.error_code(), Code::locked);
+        EXPECT_EQ(seen.size(), 3u);
+    }
+    dbase::set_default_error_hook(nullptr);
+}
+
+TEST_F(SafetyTest, NamedCallsTakeMissingHandles) {
+    using namespace dbase;
+    EXPECT_EQ(dbf_seek(nullptr, "X"), static_cast<int>(Code::bad_argument));
+    EXPECT_EQ(dbf_rec_count(nullptr), 0);
+    EXPECT_EQ(dbf_field(nullptr, "TYPE"), nullptr);
+    EXPECT_EQ(f4long(nullptr), 0);
+    char buf[4] = "abc";
+    EXPECT_EQ(f4ncpy(nullptr, buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(f4assign(nullptr, "X"), static_cast<int>(Code::bad_argument));
+    EXPECT_EQ(i4open(nullptr, "X"), nullptr);
+
+    EXPECT_EQ(dbe_init(ctx), 0);
+    ctx.set_error_hook([this](const std::string& m) { reports.push_back(m); });
+    Table* t = dbf_create(ctx, "C:\\V7\\REF\\AI_CURVE", curve_fields(), type_tag());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(dbf_num_fields(t), 13);
+    EXPECT_EQ(f4len(dbf_field_j(t, 4)), 200);
+    EXPECT_EQ(dbf_append_start(t), 0);
+    dbf_blank(t);
+    EXPECT_EQ(f4assign(dbf_field(t, "TYPE"), "a0NAME"), 0);
+    EXPECT_EQ(f4assignInt(dbf_field(t, "MAX"), 4095), 0);
+    EXPECT_EQ(dbf_append(t), 0);
+    EXPECT_EQ(dbf_seek(t, "a0"), 0);
+    EXPECT_EQ(f4int(dbf_field(t, "MAX")), 4095);
+    EXPECT_EQ(dbf_flush(t), 0);
+    EXPECT_EQ(dbe_close_all(ctx), 0);
+    EXPECT_EQ(dbe_init_undo(ctx), 0);
+    EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
+}  // namespace dbase_test

@@ -1,0 +1,722 @@
+#include "platform/ui/dialog.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include "platform/ui/fonts.h"
+#include "platform/ui/modal.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kIdProperty = "z950_id";
+
+QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string sstr(const QString& s) { return s.toLatin1().toStdString(); }
+
+// Static texts show "&&" as "&" and drop a single "&" (the mnemonic mark).
+QString shown_static_text(std::string_view raw) {
+    QString out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&') {
+            if (i + 1 < raw.size() && raw[i + 1] == '&') ++i;
+            else continue;
+        }
+        out += QChar(static_cast<unsigned char>(raw[i]));
+    }
+    return out;
+}
+
+class DialogWidget : public QDialog {
+public:
+    explicit DialogWidget(Dialog* d) : d_(d) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: d_->key_enter(); return;
+            case Qt::Key_Escape: d_->command(IDCANCEL); return;
+            default: QDialog::keyPressEvent(e);
+        }
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (d_->ending()) {
+            e->accept();
+            return;
+        }
+        e->ignore();
+        d_->command(IDCANCEL);
+    }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        activateWindow();
+    }
+
+private:
+    Dialog* d_;
+};
+
+// Two arrow buttons; the position lives in the dialog's control record.
+class SpinWidget : public QWidget {
+public:
+    SpinWidget(Dialog* d, int id, bool horizontal, QWidget* parent) : QWidget(parent) {
+        auto* up = new QToolButton(this);
+        auto* down = new QToolButton(this);
+        up->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+        down->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+        up->setObjectName("up");
+        down->setObjectName("down");
+        for (auto* b : {up, down}) b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(up, &QToolButton::clicked, [d, id] { d->spin_step(id, +1); });
+        QObject::connect(down, &QToolButton::clicked, [d, id] { d->spin_step(id, -1); });
+        horizontal_ = horizontal;
+        up_ = up;
+        down_ = down;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (horizontal_) {
+            down_->setGeometry(0, 0, width() / 2, height());
+            up_->setGeometry(width() / 2, 0, width() - width() / 2, height());
+        } else {
+            up_->setGeometry(0, 0, width(), height() / 2);
+            down_->setGeometry(0, height() / 2, width(), height() - height() / 2);
+        }
+    }
+
+private:
+    bool horizontal_;
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+class FocusWatch : public QObject {
+public:
+    explicit FocusWatch(Dialog* d) : d_(d) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+            QVariant v = o->property(kIdProperty);
+            if (v.isValid()) {
+                int id = v.toInt();
+                d_->notify(id, Notify::KillFocus);
+                if (qobject_cast<QComboBox*>(o) || qobject_cast<QComboBox*>(o->parent()))
+                    d_->notify(id, Notify::SelEndCancel);
+            }
+        }
+        return false;
+    }
+
+private:
+    Dialog* d_;
+};
+
+}  // namespace
+
+struct Dialog::Control {
+    ControlKind kind = ControlKind::Static;
+    QWidget* widget = nullptr;
+    unsigned flags = 0;
+    int group = 0;
+    std::string raw_text;  // static texts as set, with their '&' marks
+    int low = 0, high = 100, pos = 0;  // spin
+};
+
+DialogUnits dialog_units(std::string_view face, int points) {
+    QFontMetrics fm(font_by_points(face, points));
+    DialogUnits u;
+    int letters = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    u.base_x = (letters / 26 + 1) / 2;
+    u.base_y = fm.height();
+    return u;
+}
+
+Dialog::Dialog(int resource_id, Window* owner)
+    : Window(nullptr), resource_id_(resource_id), templ_(resources().dialog(resource_id, &variant_)),
+      owner_(owner) {
+    set_widget(new DialogWidget(this));
+    if (templ_) build();
+}
+
+Dialog::~Dialog() {
+    // Widgets go with the dialog widget; nothing may notify any more.
+    ending_ = true;
+    for (auto& [id, c] : controls_) delete c;
+    controls_.clear();
+}
+
+void Dialog::build() {
+    QWidget* w = widget();
+    ++quiet_;
+    QFont font = font_by_points(templ_->font, templ_->points[variant_]);
+    DialogUnits u = dialog_units(templ_->font, templ_->points[variant_]);
+    w->setFont(font);
+    w->setWindowTitle(qstr(templ_->caption));
+    w->setFixedSize(u.x(templ_->cx), u.y(templ_->cy));
+    Qt::WindowFlags wf = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (!(templ_->flags & kNoClose)) wf |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    w->setWindowFlags(wf);
+    auto* watch = new FocusWatch(this);
+    watch->setParent(w);
+
+    int group = 0;
+    std::vector<QWidget*> group_boxes;
+    for (const ControlTemplate& t : templ_->controls) {
+        if (t.flags & kGroup) ++group;
+        auto* c = new Control;
+        c->kind = t.kind;
+        c->flags = t.flags;
+        c->group = group;
+        c->raw_text = t.text;
+        QWidget* cw = nullptr;
+        const int id = t.id;
+        switch (t.kind) {
+            case ControlKind::PushButton: {
+                auto* b = new QPushButton(qstr(t.text), w);
+                b->setAutoDefault(false);
+                if (t.flags & kDefault) {
+                    b->setDefault(true);
+                    if (!default_id_) default_id_ = id;
+                }
+                QObject::connect(b, &QPushButton::clicked, [this, id] {
+                    if (!quiet_) command(id);
+                });
+                cw = b;
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* b = new QCheckBox(qstr(t.text), w);
+                QObject::connect(b, &QCheckBox::clicked, [this, id] { notify(id, Notify::Clicked); });
+                cw = b;
+                break;
+            }
+            case ControlKind::RadioButton: {
+                auto* b = new QRadioButton(qstr(t.text), w);
+                b->setAutoExclusive(false);
+                QObject::connect(b, &QRadioButton::clicked, [this, id, b, group] {
+                    // A radio button checks itself and clears the others of its group.
+                    ++quiet_;
+                    b->setChecked(true);
+                    for (auto& [oid, oc] : controls_)
+                        if (oid != id && oc->kind == ControlKind::RadioButton && oc->group == group)
+                            static_cast<QRadioButton*>(oc->widget)->setChecked(false);
+                    --quiet_;
+                    notify(id, Notify::Clicked);
+                });
+                cw = b;
+                break;
+            }
+            case ControlKind::Edit: {
+                if (t.flags & kMultiLine) {
+                    auto* e = new QPlainTextEdit(qstr(t.text), w);
+                    e->setReadOnly(t.flags & kReadOnly);
+                    QObject::connect(e, &QPlainTextEdit::textChanged, [this, id] { notify(id, Notify::Changed); });
+                    cw = e;
+                } else {
+                    auto* e = new QLineEdit(qstr(t.text), w);
+                    e->setReadOnly(t.flags & kReadOnly);
+                    if (t.flags & kPassword) e->setEchoMode(QLineEdit::Password);
+                    QObject::connect(e, &QLineEdit::textChanged, [this, id] { notify(id, Notify::Changed); });
+                    cw = e;
+                }
+                break;
+            }
+            case ControlKind::Static: {
+                auto* l = new QLabel(shown_static_text(t.text), w);
+                l->setWordWrap(true);
+                l->setTextFormat(Qt::PlainText);
+                Qt::Alignment a = Qt::AlignTop;
+                a |= (t.flags & kCenter) ? Qt::AlignHCenter : (t.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
+                l->setAlignment(a);
+                cw = l;
+                break;
+            }
+            case ControlKind::GroupBox: {
+                auto* g = new QGroupBox(qstr(t.text), w);
+                g->setAttribute(Qt::WA_TransparentForMouseEvents);
+                group_boxes.push_back(g);
+                cw = g;
+                break;
+            }
+            case ControlKind::ListBox: {
+                auto* l = new QListWidget(w);
+                QObject::connect(l, &QListWidget::currentRowChanged, [this, id, c](int) {
+                    if (c->flags & kNotify) notify(id, Notify::SelChange);
+                });
+                QObject::connect(l, &QListWidget::itemDoubleClicked, [this, id, c](QListWidgetItem*) {
+                    if (c->flags & kNotify) notify(id, Notify::DoubleClick);
+                });
+                cw = l;
+                break;
+            }
+            case ControlKind::ComboBox: {
+                auto* cb = new QComboBox(w);
+                cb->setEditable(t.flags & kDropDown);
+                cb->setInsertPolicy(QComboBox::NoInsert);
+                if (cb->lineEdit()) {
+                    cb->lineEdit()->setProperty(kIdProperty, id);
+                    cb->lineEdit()->installEventFilter(watch);
+                    QObject::connect(cb->lineEdit(), &QLineEdit::textEdited,
+                                     [this, id](const QString&) { notify(id, Notify::Changed); });
+                }
+                QObject::connect(cb, &QComboBox::currentIndexChanged,
+                                 [this, id](int) { notify(id, Notify::SelChange); });
+                cw = cb;
+                break;
+            }
+            case ControlKind::Spin:
+                cw = new SpinWidget(this, id, t.flags & kHorizontal, w);
+                break;
+            case ControlKind::Progress: {
+                auto* p = new QProgressBar(w);
+                p->setRange(0, 100);
+                p->setValue(0);
+                p->setTextVisible(false);
+                cw = p;
+                break;
+            }
+            case ControlKind::Icon: {
+                auto* l = new QLabel(w);
+                std::string path = resources().icon_path(std::atoi(t.text.c_str()));
+                if (!path.empty()) l->setPixmap(QIcon(QString::fromStdString(path)).pixmap(u.x(t.cx), u.y(t.cy)));
+                cw = l;
+                break;
+            }
+        }
+        int height = u.y(t.cy);
+        if (t.kind == ControlKind::ComboBox) height = std::min(height, cw->sizeHint().height());
+        cw->setGeometry(u.x(t.x), u.y(t.y), u.x(t.cx), height);
+        cw->setProperty(kIdProperty, id);
+        cw->installEventFilter(watch);
+        if (t.flags & kHidden) cw->hide();
+        if (t.flags & kDisabled) cw->setEnabled(false);
+        c->widget = cw;
+        if (id != -1 && !controls_.count(id)) controls_[id] = c;
+        else delete c;
+    }
+    for (QWidget* g : group_boxes) g->lower();
+    --quiet_;
+}
+
+Dialog::Control* Dialog::find(int id) {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+const Dialog::Control* Dialog::find(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* Dialog::control(int id) const {
+    const Control* c = find(id);
+    return c ? c->widget : nullptr;
+}
+
+ControlKind Dialog::control_kind(int id) const {
+    const Control* c = find(id);
+    return c ? c->kind : ControlKind::Static;
+}
+
+int Dialog::run_modal() {
+    if (!templ_) return -1;
+    auto* d = static_cast<QDialog*>(widget());
+    QWidget* parent = owner_ && owner_->widget() ? owner_->widget()->window() : QApplication::activeWindow();
+    if (parent == d) parent = nullptr;
+    d->setParent(parent, d->windowFlags());
+    d->setWindowModality(Qt::ApplicationModal);
+    result_ = 0;
+    ending_ = false;
+    modal_ = true;
+    created_ = true;
+    on_init();
+    if (!ending_) {
+        ModalInfo info;
+        info.kind = ModalKind::Dialog;
+        info.widget = d;
+        info.dialog = this;
+        info.caption = text();
+        detail::announce_modal(info);
+        d->exec();
+    }
+    modal_ = false;
+    d->setParent(nullptr, d->windowFlags());
+    return result_;
+}
+
+bool Dialog::create_modeless() {
+    if (!templ_) return false;
+    created_ = true;
+    ending_ = false;
+    on_init();
+    if (templ_->flags & kVisible) {
+        QWidget* w = widget();
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            QRect a = s->availableGeometry();
+            w->move(a.center() - QPoint(w->width() / 2, w->height() / 2));
+        }
+        show(kShow);
+        w->raise();
+    }
+    return true;
+}
+
+void Dialog::end_dialog(int result) {
+    result_ = result;
+    if (modal_) {
+        ending_ = true;
+        static_cast<QDialog*>(widget())->done(result);
+    } else {
+        ++quiet_;
+        widget()->hide();
+        --quiet_;
+    }
+}
+
+void Dialog::on(int id, Notify n, Handler h) { handlers_[{id, n}] = std::move(h); }
+
+void Dialog::on_spin(int id, std::function<void(int, int)> h) { spin_handlers_[id] = std::move(h); }
+
+void Dialog::command(int id) {
+    if (ending_ || !created_) return;
+    auto it = handlers_.find({id, Notify::Clicked});
+    if (it != handlers_.end()) it->second();
+    else if (id == IDOK) on_ok();
+    else if (id == IDCANCEL) on_cancel();
+}
+
+void Dialog::notify(int id, Notify n) {
+    if (ending_ || !created_ || quiet_) return;
+    auto it = handlers_.find({id, n});
+    if (it != handlers_.end()) {
+        Handler h = it->second;  // the handler may rebind itself
+        h();
+    }
+}
+
+void Dialog::spin_step(int id, int delta) {
+    Control* c = find(id);
+    if (!c || ending_ || !created_) return;
+    auto it = spin_handlers_.find(id);
+    if (it != spin_handlers_.end()) {
+        auto h = it->second;
+        h(c->pos, delta);
+    }
+    int lo = std::min(c->low, c->high), hi = std::max(c->low, c->high);
+    c->pos = std::clamp(c->pos + delta, lo, hi);
+}
+
+void Dialog::key_enter() {
+    QWidget* f = QApplication::focusWidget();
+    if (auto* b = qobject_cast<QPushButton*>(f); b && b->window() == widget()) {
+        QVariant v = b->property(kIdProperty);
+        if (v.isValid()) {
+            command(v.toInt());
+            return;
+        }
+    }
+    int id = default_id_ ? default_id_ : IDOK;
+    if (const Control* c = find(id); c && !c->widget->isEnabled()) return;
+    command(id);
+}
+
+void Dialog::set_item_text(int id, std::string_view text) {
+    Control* c = find(id);
+    if (!c) return;
+    QString q = qstr(text);
+    QWidget* w = c->widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(q);
+    else if (auto* l = qobject_cast<QLabel*>(w)) {
+        c->raw_text = std::string(text);
+        l->setText(shown_static_text(text));
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        if (cb->isEditable()) cb->setEditText(q);
+    }
+}
+
+std::string Dialog::item_text(int id) const {
+    const Control* c = find(id);
+    if (!c) return {};
+    QWidget* w = c->widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return sstr(e->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return sstr(p->toPlainText());
+    if (qobject_cast<QLabel*>(w)) return c->raw_text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return sstr(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return sstr(g->title());
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return sstr(cb->currentText());
+    return {};
+}
+
+void Dialog::check(int id, bool on) {
+    if (Control* c = find(id))
+        if (auto* b = qobject_cast<QAbstractButton*>(c->widget); b && b->isCheckable()) b->setChecked(on);
+}
+
+bool Dialog::is_checked(int id) const {
+    const Control* c = find(id);
+    auto* b = c ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+    return b && b->isChecked();
+}
+
+void Dialog::check_radio(int first, int last, int id) {
+    for (int i = first; i <= last; ++i)
+        if (find(i)) check(i, i == id);
+}
+
+void Dialog::enable_item(int id, bool on) {
+    if (Control* c = find(id)) c->widget->setEnabled(on);
+}
+
+bool Dialog::is_item_enabled(int id) const {
+    const Control* c = find(id);
+    return c && c->widget->isEnabled();
+}
+
+void Dialog::show_item(int id, bool on) {
+    if (Control* c = find(id)) c->widget->setVisible(on);
+}
+
+bool Dialog::is_item_visible(int id) const {
+    const Control* c = find(id);
+    return c && !c->widget->isHidden();
+}
+
+void Dialog::set_pushed(int id, bool on) {
+    if (Control* c = find(id))
+        if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) b->setDown(on);
+}
+
+bool Dialog::is_pushed(int id) const {
+    const Control* c = find(id);
+    auto* b = c ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+    return b && b->isDown();
+}
+
+void Dialog::set_focus_item(int id) {
+    if (Control* c = find(id)) c->widget->setFocus(Qt::OtherFocusReason);
+}
+
+int Dialog::focus_item() const {
+    QWidget* f = QApplication::focusWidget();
+    while (f && f != widget()) {
+        QVariant v = f->property(kIdProperty);
+        if (v.isValid() && find(v.toInt())) return v.toInt();
+        f = f->parentWidget();
+    }
+    return 0;
+}
+
+void Dialog::limit_text(int id, int chars) {
+    if (Control* c = find(id)) {
+        if (auto* e = qobject_cast<QLineEdit*>(c->widget)) e->setMaxLength(chars > 0 ? chars : 32767);
+        else if (auto* cb = qobject_cast<QComboBox*>(c->widget); cb && cb->lineEdit())
+            cb->lineEdit()->setMaxLength(chars > 0 ? chars : 32767);
+    }
+}
+
+void Dialog::set_default_button(int id) {
+    if (Control* c = find(default_id_))
+        if (auto* b = qobject_cast<QPushButton*>(c->widget)) b->setDefault(false);
+    default_id_ = id;
+    if (Control* c = find(id))
+        if (auto* b = qobject_cast<QPushButton*>(c->widget)) b->setDefault(true);
+}
+
+namespace {
+// Where a SORT list takes a new entry: after the entries not greater than it.
+template <typename TextAt>
+int sorted_place(int count, const QString& s, TextAt text_at) {
+    int at = 0;
+    while (at < count && text_at(at).compare(s, Qt::CaseInsensitive) <= 0) ++at;
+    return at;
+}
+}  // namespace
+
+int Dialog::add_string(int id, std::string_view s) {
+    Control* c = find(id);
+    if (!c) return -1;
+    QString q = qstr(s);
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
+        int at = c->flags & kSort ? sorted_place(l->count(), q, [l](int i) { return l->item(i)->text(); })
+                                  : l->count();
+        ++quiet_;
+        l->insertItem(at, q);
+        --quiet_;
+        return at;
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
+        int at = c->flags & kSort ? sorted_place(cb->count(), q, [cb](int i) { return cb->itemText(i); })
+                                  : cb->count();
+        ++quiet_;
+        cb->insertItem(at, q);
+        if (cb->count() == 1 && !cb->isEditable()) cb->setCurrentIndex(-1);
+        --quiet_;
+        return at;
+    }
+    return -1;
+}
+
+int Dialog::insert_string(int id, int index, std::string_view s) {
+    Control* c = find(id);
+    if (!c) return -1;
+    QString q = qstr(s);
+    ++quiet_;
+    int at = -1;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
+        at = index < 0 || index > l->count() ? l->count() : index;
+        l->insertItem(at, q);
+    } else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
+        at = index < 0 || index > cb->count() ? cb->count() : index;
+        bool first = cb->count() == 0;
+        cb->insertItem(at, q);
+        if (first && !cb->isEditable()) cb->setCurrentIndex(-1);
+    }
+    --quiet_;
+    return at;
+}
+
+int Dialog::delete_string(int id, int index) {
+    Control* c = find(id);
+    if (!c || index < 0 || index >= count(id)) return -1;
+    ++quiet_;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) delete l->takeItem(index);
+    else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->removeItem(index);
+    --quiet_;
+    return count(id);
+}
+
+void Dialog::reset_content(int id) {
+    Control* c = find(id);
+    if (!c) return;
+    ++quiet_;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) l->clear();
+    else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->clear();
+    --quiet_;
+}
+
+int Dialog::count(int id) const {
+    const Control* c = find(id);
+    if (!c) return -1;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) return l->count();
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->count();
+    return -1;
+}
+
+int Dialog::cur_sel(int id) const {
+    const Control* c = find(id);
+    if (!c) return -1;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
+        QListWidgetItem* it = l->currentItem();
+        return it && it->isSelected() ? l->currentRow() : -1;
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->currentIndex();
+    return -1;
+}
+
+bool Dialog::set_cur_sel(int id, int index) {
+    Control* c = find(id);
+    if (!c) return false;
+    int n = count(id);
+    if (index >= n) index = -1;
+    ++quiet_;
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
+        if (index < 0) {
+            l->setCurrentRow(-1);
+            l->clearSelection();
+        } else {
+            l->setCurrentRow(index);
+            l->scrollToItem(l->item(index));
+        }
+    } else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
+        cb->setCurrentIndex(index);
+    }
+    --quiet_;
+    return index >= 0;
+}
+
+std::string Dialog::item_string(int id, int index) const {
+    const Control* c = find(id);
+    if (!c || index < 0 || index >= count(id)) return {};
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) return sstr(l->item(index)->text());
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return sstr(cb->itemText(index));
+    return {};
+}
+
+int Dialog::find_string(int id, int start, std::string_view prefix) const {
+    int n = count(id);
+    if (n <= 0) return -1;
+    QString p = qstr(prefix);
+    int first = start < 0 || start >= n ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        int i = (first + k) % n;
+        if (qstr(item_string(id, i)).startsWith(p, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
+}
+
+int Dialog::select_string(int id, int start, std::string_view prefix) {
+    int i = find_string(id, start, prefix);
+    if (i >= 0) set_cur_sel(id, i);
+    return i;
+}
+
+void Dialog::set_spin_range(int id, int low, int high) {
+    if (Control* c = find(id)) {
+        c->low = low;
+        c->high = high;
+        c->pos = std::clamp(c->pos, std::min(low, high), std::max(low, high));
+    }
+}
+
+void Dialog::set_spin_pos(int id, int pos) {
+    if (Control* c = find(id)) c->pos = std::clamp(pos, std::min(c->low, c->high), std::max(c->low, c->high));
+}
+
+int Dialog::spin_pos(int id) const {
+    const Control* c = find(id);
+    return c ? c->pos : 0;
+}
+
+void Dialog::set_progress_range(int id, int low, int high) {
+    if (Control* c = find(id))
+        if (auto* p = qobject_cast<QProgressBar*>(c->widget)) p->setRange(low, high);
+}
+
+void Dialog::set_progress_pos(int id, int pos) {
+    if (Control* c = find(id))
+        if (auto* p = qobject_cast<QProgressBar*>(c->widget))
+            p->setValue(std::clamp(pos, p->minimum(), p->maximum()));
+}
+
+int Dialog::progress_pos(int id) const {
+    const Control* c = find(id);
+    auto* p = c ? qobject_cast<QProgressBar*>(c->widget) : nullptr;
+    return p ? p->value() : 0;
+}
+
+
+}  // namespace ui

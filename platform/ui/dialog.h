@@ -1,0 +1,150 @@
+#pragma once
+// Dialogs built from a dialog template of the resources (platform/ui/
+// resources.h). Controls are addressed by their ids; handlers are bound per
+// id and notification. The dialog's rules are plain code in the handlers;
+// this class only builds the controls and routes their notifications.
+//
+// Buttons 1 (OK) and 2 (Cancel) without a handler of their own call on_ok()
+// and on_cancel(); Enter presses the default button (a push button that has
+// the focus, else the DEFPUSHBUTTON, else OK); Escape and the close box
+// press Cancel.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+enum DialogResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+enum class Notify {
+    Clicked,       // buttons, check boxes, radio buttons (by the user)
+    Changed,       // edit text changed (typed or set)
+    KillFocus,     // a control lost the input focus
+    SelChange,     // list or combo selection changed by the user
+    SelEndCancel,  // combo selection ended without confirmation (also on losing the focus)
+    DoubleClick,   // list box double click
+};
+
+class Dialog : public Window {
+public:
+    explicit Dialog(int resource_id, Window* owner = nullptr);
+    ~Dialog() override;
+
+    int resource_id() const { return resource_id_; }
+    // 0..2: the variant the resource id names.
+    int variant() const { return variant_; }
+    // False when the resource has no such dialog; run_modal() returns -1 then.
+    bool valid() const { return templ_ != nullptr; }
+    Window* owner() const { return owner_; }
+
+    // Runs the dialog modally: on_init(), then the loop until end_dialog().
+    int run_modal();
+    // Creates the dialog modeless: on_init(); shown at once when the template
+    // says VISIBLE. Closing it only hides it.
+    bool create_modeless();
+    // Ends a modal loop with `result`; hides a modeless dialog.
+    void end_dialog(int result);
+    bool is_running_modal() const { return modal_; }
+    int result() const { return result_; }
+
+    using Handler = std::function<void()>;
+    void on(int id, Notify n, Handler h);
+    // Spin arrows: position before the step and the step (+1 up, -1 down);
+    // the position moves afterwards within the range.
+    void on_spin(int id, std::function<void(int pos, int delta)> h);
+
+    // Presses a button by id as its click does (handler, or on_ok/on_cancel).
+    void command(int id);
+
+    // Controls.
+    bool has_control(int id) const { return controls_.count(id) != 0; }
+    QWidget* control(int id) const;
+    ControlKind control_kind(int id) const;
+    void set_item_text(int id, std::string_view text);
+    std::string item_text(int id) const;
+    void check(int id, bool on = true);
+    bool is_checked(int id) const;
+    // Checks `id` and unchecks the other radio buttons from first to last.
+    void check_radio(int first, int last, int id);
+    void enable_item(int id, bool on);
+    bool is_item_enabled(int id) const;
+    void show_item(int id, bool on);
+    bool is_item_visible(int id) const;
+    // The pushed (highlighted) look of a button.
+    void set_pushed(int id, bool on);
+    bool is_pushed(int id) const;
+    void set_focus_item(int id);
+    int focus_item() const;  // 0 when no control of the dialog has the focus
+    void limit_text(int id, int chars);
+    void set_default_button(int id);
+    int default_button() const { return default_id_; }
+
+    // List boxes and combo boxes. Indexes from 0; -1 for none / error.
+    int add_string(int id, std::string_view s);  // sorted when the list has SORT
+    int insert_string(int id, int index, std::string_view s);  // -1 appends
+    int delete_string(int id, int index);  // count left, -1 on error
+    void reset_content(int id);
+    int count(int id) const;
+    int cur_sel(int id) const;
+    bool set_cur_sel(int id, int index);  // -1 clears; no notification
+    std::string item_string(int id, int index) const;
+    // First item after `start` (-1: from the top, wrapping) beginning with
+    // `prefix`, without regard to case; -1 when none.
+    int find_string(int id, int start, std::string_view prefix) const;
+    int select_string(int id, int start, std::string_view prefix);
+
+    void set_spin_range(int id, int low, int high);
+    void set_spin_pos(int id, int pos);
+    int spin_pos(int id) const;
+
+    void set_progress_range(int id, int low, int high);
+    void set_progress_pos(int id, int pos);
+    int progress_pos(int id) const;
+
+    // Hooks of derived dialogs.
+    virtual bool on_init() { return true; }
+    virtual void on_ok() { end_dialog(IDOK); }
+    virtual void on_cancel() { end_dialog(IDCANCEL); }
+
+    // Layer internals, used by the dialog's widgets.
+    void notify(int id, Notify n);
+    void spin_step(int id, int delta);
+    void key_enter();
+    bool ending() const { return ending_; }
+
+private:
+    struct Control;
+    void build();
+    Control* find(int id);
+    const Control* find(int id) const;
+
+    int resource_id_;
+    int variant_ = 0;
+    const DialogTemplate* templ_;
+    Window* owner_;
+    std::map<int, Control*> controls_;
+    std::map<std::pair<int, Notify>, Handler> handlers_;
+    std::map<int, std::function<void(int, int)>> spin_handlers_;
+    int default_id_ = 0;
+    int result_ = 0;
+    bool modal_ = false;
+    bool ending_ = false;
+    bool created_ = false;
+    int quiet_ = 0;  // >0 while the layer changes controls itself
+};
+
+// Windows' dialog units to pixels for a dialog font (base units from the
+// average width of the letters and the line height).
+struct DialogUnits {
+    int base_x = 0, base_y = 0;
+    int x(int du) const { return (du * base_x + 2) / 4; }
+    int y(int du) const { return (du * base_y + 4) / 8; }
+};
+DialogUnits dialog_units(std::string_view face, int points);
+
+}  // namespace ui

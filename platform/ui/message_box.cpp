@@ -1,0 +1,77 @@
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/ui_init.h"
+
+namespace ui {
+
+namespace {
+QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+int message_box(Window* owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                MessageButtons buttons) {
+    detail::ensure_init();
+    QWidget* parent = owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(qstr(caption));
+    box.setText(qstr(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+        case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::None: break;
+    }
+    struct B {
+        const char* label;
+        int id;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<B> list;
+    switch (buttons) {
+        case MessageButtons::Ok: list = {{"OK", IDOK, QMessageBox::AcceptRole}}; break;
+        case MessageButtons::OkCancel:
+            list = {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            break;
+        case MessageButtons::YesNo:
+            list = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+            break;
+        case MessageButtons::YesNoCancel:
+            list = {{"&Yes", IDYES, QMessageBox::YesRole},
+                    {"&No", IDNO, QMessageBox::NoRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            break;
+        case MessageButtons::RetryCancel:
+            list = {{"&Retry", IDRETRY, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            break;
+    }
+    QPushButton* escape = nullptr;
+    for (const B& b : list) {
+        QPushButton* pb = box.addButton(QString::fromLatin1(b.label), b.role);
+        pb->setProperty("z950_id", b.id);
+        if (b.id == IDCANCEL || (list.size() == 1 && b.id == IDOK)) escape = pb;
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(box.buttons().first()));
+    box.setEscapeButton(escape);
+    if (!escape) box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
+
+    ModalInfo info;
+    info.kind = ModalKind::MessageBox;
+    info.widget = &box;
+    info.caption = std::string(caption);
+    info.text = std::string(text);
+    detail::announce_modal(info);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked) return clicked->property("z950_id").toInt();
+    return escape ? escape->property("z950_id").toInt() : IDCANCEL;
+}
+
+}  // namespace ui

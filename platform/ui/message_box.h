@@ -1,0 +1,19 @@
+#pragma once
+// Plain message boxes: caption, text, icon and buttons; the answer is the
+// id of the button pressed (IDOK, IDCANCEL, IDYES, IDNO, IDRETRY). Escape
+// and the close box answer Cancel, or OK for a box with only OK; a Yes/No
+// box can only be answered by its buttons.
+
+#include <string_view>
+
+namespace ui {
+
+class Window;
+
+enum class MessageIcon { None, Error, Warning, Information, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+
+int message_box(Window* owner, std::string_view text, std::string_view caption,
+                MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
+
+}  // namespace ui

@@ -1,0 +1,306 @@
+#include "platform/ui/testing/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/view.h"
+
+namespace ui::testing {
+
+namespace {
+
+const char* kind_name(ModalKind k) {
+    switch (k) {
+        case ModalKind::Dialog: return "dialog";
+        case ModalKind::MessageBox: return "message box";
+        case ModalKind::FileDialog: return "file dialog";
+        case ModalKind::ModeWindow: return "mode window";
+    }
+    return "window";
+}
+
+std::string describe(const ModalInfo& i) {
+    std::string s = std::string(kind_name(i.kind)) + " \"" + i.caption + "\"";
+    if (i.dialog) s += " (resource " + std::to_string(i.dialog->resource_id()) + ")";
+    if (!i.text.empty()) s += ": " + i.text;
+    return s;
+}
+
+void make_active(QWidget* w) {
+    QWidget* top = w->window();
+    if (!top->isActiveWindow()) {
+        top->activateWindow();
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* control_or_fail(Dialog& d, int id) {
+    QWidget* w = d.control(id);
+    if (!w) ADD_FAILURE() << "dialog " << d.resource_id() << " has no control " << id;
+    return w;
+}
+
+bool usable(Dialog& d, QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(d.widget()); }
+
+Qt::MouseButton qt_button(int b) {
+    switch (b) {
+        case kMouseRight: return Qt::RightButton;
+        case kMouseMiddle: return Qt::MiddleButton;
+        default: return Qt::LeftButton;
+    }
+}
+
+Qt::MouseButtons g_buttons;
+
+QWidget* key_target(Window& w) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && f->window() == w.widget()->window()) return f;
+    return w.widget();
+}
+
+}  // namespace
+
+void Modal::click(int id) {
+    if (info_.dialog) {
+        testing::click(*info_.dialog, id);
+        return;
+    }
+    if (info_.frame) {
+        info_.frame->command(id);
+        return;
+    }
+    if (!info_.widget) return;
+    for (QAbstractButton* b : info_.widget->findChildren<QAbstractButton*>()) {
+        if (b->property("z950_id").toInt() == id) {
+            b->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << describe(info_) << " has no button " << id;
+}
+
+void Modal::close() {
+    if (info_.frame) info_.frame->close();
+    else if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
+    else if (info_.widget) info_.widget->close();
+}
+
+void Modal::choose(const std::string& path) {
+    if (!info_.file_dialog) {
+        ADD_FAILURE() << describe(info_) << " is no file dialog";
+        return;
+    }
+    info_.file_dialog->finish(path);
+}
+
+void Modal::cancel() {
+    if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
+    else close();
+}
+
+bool Modal::is_open() const {
+    QPointer<QWidget> w = info_.widget;
+    if (info_.frame) return !info_.frame->is_destroyed();
+    return w && w->isVisible();
+}
+
+void Modal::force_close() {
+    if (!is_open()) return;
+    if (info_.dialog) info_.dialog->end_dialog(-1);
+    else if (info_.frame) info_.frame->destroy_window();
+    else if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
+    else if (auto* d = qobject_cast<QDialog*>(info_.widget)) d->done(0);
+}
+
+Driver::Driver() {
+    previous_ = set_modal_hook([this](const ModalInfo& i) { on_modal(i); });
+}
+
+Driver::~Driver() {
+    set_modal_hook(previous_);
+    if (!steps_.empty()) ADD_FAILURE() << steps_.size() << " driver step(s) found no window";
+}
+
+Driver& Driver::next(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+Driver& Driver::answer(int id, std::string caption, std::string text) {
+    return next([id, caption, text](Modal& m) {
+        if (!caption.empty()) {
+            EXPECT_EQ(m.caption(), caption);
+        }
+        if (!text.empty()) {
+            EXPECT_EQ(m.text(), text);
+        }
+        m.click(id);
+    });
+}
+
+void Driver::on_modal(const ModalInfo& info) {
+    seen_.push_back(info.caption);
+    Modal m(info);
+    if (steps_.empty()) {
+        ADD_FAILURE() << "unexpected " << describe(info);
+        m.force_close();
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.erase(steps_.begin());
+    step(m);
+    if (m.is_open()) {
+        QPointer<QWidget> w = info.widget;
+        QTimer::singleShot(timeout_ms_, [info, w] {
+            Modal late(info);
+            if (!w || !late.is_open()) return;
+            ADD_FAILURE() << describe(info) << " still open after its step";
+            late.force_close();
+        });
+    }
+}
+
+void install_strict_hook() {
+    set_modal_hook([](const ModalInfo& info) {
+        ADD_FAILURE() << "modal window without a test driver: " << describe(info);
+        Modal(info).force_close();
+    });
+}
+
+void click(Dialog& d, int id) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    make_active(w);
+    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+}
+
+void focus(Dialog& d, int id) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    make_active(w);
+    w->setFocus(Qt::TabFocusReason);
+}
+
+void type(Dialog& d, int id, std::string_view text, bool replace) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) w = cb->lineEdit();
+    make_active(w);
+    w->setFocus(Qt::TabFocusReason);
+    if (replace) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
+        if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
+    }
+    for (char c : text) QTest::keyClick(w, c);
+}
+
+void select(Dialog& d, int id, int index) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    make_active(w);
+    w->setFocus(Qt::MouseFocusReason);
+    if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(index);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setCurrentIndex(index);
+    else ADD_FAILURE() << "control " << id << " is no list";
+}
+
+void double_click_item(Dialog& d, int id, int index) {
+    select(d, id, index);
+    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index)) emit l->itemDoubleClicked(l->item(index));
+}
+
+void spin(Dialog& d, int id, int delta) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    auto* arrow = w->findChild<QToolButton*>(delta > 0 ? "up" : "down");
+    if (!arrow) {
+        ADD_FAILURE() << "control " << id << " is no spin control";
+        return;
+    }
+    arrow->click();
+}
+
+void key(Window& w, int vk, int modifiers) {
+    make_active(w.widget());
+    QTest::keyClick(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+}
+
+void key_down(Window& w, int vk, int modifiers) {
+    make_active(w.widget());
+    QTest::keyPress(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+}
+
+void key_up(Window& w, int vk, int modifiers) {
+    make_active(w.widget());
+    QTest::keyRelease(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+}
+
+void mouse(Window& w, MouseEvent::Kind kind, int button, int x, int y, int modifiers) {
+    QWidget* target = w.widget();
+    QPointF pos(x, y);
+    QPointF global = target->mapToGlobal(pos);
+    Qt::KeyboardModifiers mods(qt_modifiers_from(modifiers));
+    Qt::MouseButton b = qt_button(button);
+    QEvent::Type type = QEvent::MouseMove;
+    switch (kind) {
+        case MouseEvent::Down: type = QEvent::MouseButtonPress; g_buttons |= b; break;
+        case MouseEvent::Up: type = QEvent::MouseButtonRelease; g_buttons &= ~b; break;
+        case MouseEvent::DoubleClick: type = QEvent::MouseButtonDblClick; g_buttons |= b; break;
+        default: b = Qt::NoButton; break;
+    }
+    QMouseEvent e(type, pos, global, b, g_buttons, mods);
+    QApplication::sendEvent(target, &e);
+}
+
+void click_at(Window& w, int x, int y, int button, int modifiers) {
+    mouse(w, MouseEvent::Down, button, x, y, modifiers);
+    mouse(w, MouseEvent::Up, button, x, y, modifiers);
+}
+
+void wheel(Window& w, int delta, int x, int y, int modifiers) {
+    QWidget* target = w.widget();
+    QPointF pos(x, y);
+    QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), g_buttons,
+                  Qt::KeyboardModifiers(qt_modifiers_from(modifiers)), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+QImage render(Window& w) {
+    if (auto* v = dynamic_cast<View*>(&w)) {
+        v->draw_now();
+        return v->backing_image()->copy();
+    }
+    return w.widget()->grab().toImage();
+}
+
+bool fire_timer(Window& w, int id) {
+    if (!w.has_timer(id)) return false;
+    w.on_timer(id);
+    return true;
+}
+
+void process_events() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace ui::testing

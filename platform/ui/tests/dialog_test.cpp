@@ -1,0 +1,316 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/testing/driver.h"
+
+namespace {
+
+using namespace ui;
+namespace t = ui::testing;
+
+constexpr int kDlg = 9001;
+
+void add_test_dialogs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        resources().add_text(R"(
+# a dialog with one control of every kind
+DIALOG 9001 9002 9003 200 150 "Test Dialog"
+  DEFPUSHBUTTON 1 "OK" 10 130 40 14
+  PUSHBUTTON 2 "Cancel" 60 130 40 14
+  PUSHBUTTON 50 "&Apply" 110 130 40 14
+  EDITTEXT 10 "" 10 10 60 12
+  EDITTEXT 11 "start" 10 26 60 12
+  LTEXT -1 "Save && exit" 80 10 60 8
+  CTEXT 12 "&Label" 80 20 60 8
+  CHECKBOX 20 "Check" 10 42 60 10
+  RADIOBUTTON 30 "A" 10 56 30 10 GROUP
+  RADIOBUTTON 31 "B" 10 66 30 10
+  RADIOBUTTON 32 "C" 10 76 30 10 GROUP
+  LISTBOX 40 "" 80 40 60 40 SORT NOTIFY
+  COMBOBOX 41 "" 80 90 60 60
+  EDITTEXT 42 "0" 150 10 30 12
+  SPIN 43 "" 182 10 10 12
+  PROGRESS 44 "" 150 30 40 8
+  GROUPBOX -1 "Frame" 5 50 50 40
+  PUSHBUTTON 51 "Hidden" 150 50 40 14 HIDDEN DISABLED
+END
+DIALOG 9011 9012 9013 100 50 "Enter Test"
+  PUSHBUTTON 1 "OK" 10 30 40 14
+  PUSHBUTTON 1160 "Default" 60 30 30 14 DEFAULT HIDDEN DISABLED
+  EDITTEXT 10 "" 10 10 60 12
+END
+)",
+                             "dialog_test");
+        ASSERT_TRUE(resources().errors().empty()) << resources().errors().front();
+    });
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { add_test_dialogs(); }
+};
+
+TEST_F(DialogTest, VariantsShareControlsAndGrowWithTheFont) {
+    Dialog d0(9001), d1(9002), d2(9003);
+    EXPECT_EQ(d0.variant(), 0);
+    EXPECT_EQ(d2.variant(), 2);
+    EXPECT_TRUE(d1.has_control(41));
+    EXPECT_LT(d0.widget()->width(), d1.widget()->width());
+    EXPECT_LT(d1.widget()->width(), d2.widget()->width());
+    EXPECT_LT(d0.control(10)->height(), d2.control(10)->height());
+    EXPECT_EQ(d0.text(), "Test Dialog");
+}
+
+TEST_F(DialogTest, MissingTemplateRunsNothing) {
+    Dialog d(4242);
+    EXPECT_FALSE(d.valid());
+    EXPECT_EQ(d.run_modal(), -1);
+}
+
+// Changed on every keystroke, KillFocus when the focus leaves, OK last.
+TEST_F(DialogTest, EditNotificationsComeInTheOperatorsOrder) {
+    Dialog d(kDlg);
+    std::vector<std::string> log;
+    d.on(10, Notify::Changed, [&] { log.push_back("change:" + d.item_text(10)); });
+    d.on(10, Notify::KillFocus, [&] { log.push_back("kill:" + d.item_text(10)); });
+    d.on(IDOK, Notify::Clicked, [&] {
+        log.push_back("ok");
+        d.end_dialog(IDOK);
+    });
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        t::type(*m.dialog(), 10, "12");
+        t::click(*m.dialog(), IDOK);
+    });
+    EXPECT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(log, (std::vector<std::string>{"change:1", "change:12", "kill:12", "ok"}));
+}
+
+TEST_F(DialogTest, HandlerMayRewriteTheTextItIsCalledFor) {
+    Dialog d(kDlg);
+    // Refuses letters as the program's edit checks do: the text goes back.
+    d.on(10, Notify::Changed, [&] {
+        std::string s = d.item_text(10);
+        if (!s.empty() && !std::isdigit(static_cast<unsigned char>(s.back())))
+            d.set_item_text(10, s.substr(0, s.size() - 1));
+    });
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        t::type(*m.dialog(), 10, "1x2");
+        EXPECT_EQ(m.dialog()->item_text(10), "12");
+        t::click(*m.dialog(), IDCANCEL);
+    });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
+}
+
+struct CloseCase {
+    const char* name;
+    std::function<void(t::Modal&)> act;
+    int result;
+};
+
+TEST_F(DialogTest, WaysToCloseGiveTheirResults) {
+    std::vector<CloseCase> cases = {
+        {"enter presses the default button", [](t::Modal& m) { t::key(*m.dialog(), VK_RETURN); }, IDOK},
+        {"escape is cancel", [](t::Modal& m) { t::key(*m.dialog(), VK_ESCAPE); }, IDCANCEL},
+        {"close box is cancel", [](t::Modal& m) { m.close(); }, IDCANCEL},
+        {"enter on a focused button presses it",
+         [](t::Modal& m) {
+             t::focus(*m.dialog(), IDCANCEL);
+             t::key(*m.dialog(), VK_RETURN);
+         },
+         IDCANCEL},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d(kDlg);
+        t::Driver drv;
+        drv.next(c.act);
+        EXPECT_EQ(d.run_modal(), c.result);
+    }
+}
+
+TEST_F(DialogTest, HiddenDisabledDefaultButtonKeepsEnterFromClosing) {
+    Dialog d(9011);
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        t::focus(*m.dialog(), 10);
+        t::key(*m.dialog(), VK_RETURN);
+        EXPECT_TRUE(m.is_open());
+        t::click(*m.dialog(), IDOK);
+    });
+    EXPECT_EQ(d.run_modal(), IDOK);
+}
+
+TEST_F(DialogTest, ButtonsRadiosAndStatics) {
+    Dialog d(kDlg);
+    int applied = 0, checks = 0, radios = 0;
+    d.on(50, Notify::Clicked, [&] { ++applied; });
+    d.on(20, Notify::Clicked, [&] { ++checks; });
+    d.on(31, Notify::Clicked, [&] { ++radios; });
+    d.on(51, Notify::Clicked, [&] { ADD_FAILURE() << "hidden button clicked"; });
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        Dialog& dd = *m.dialog();
+        EXPECT_EQ(dd.item_text(12), "&Label");  // read back as set
+        t::click(dd, 50);
+        t::click(dd, 51);
+        t::click(dd, 20);
+        EXPECT_TRUE(dd.is_checked(20));
+        dd.check(30);
+        dd.check(32);
+        t::click(dd, 31);
+        t::click(dd, 31);  // a checked radio stays checked
+        EXPECT_FALSE(dd.is_checked(30));
+        EXPECT_TRUE(dd.is_checked(31));
+        EXPECT_TRUE(dd.is_checked(32));  // another group
+        dd.set_pushed(20, true);
+        EXPECT_TRUE(dd.is_pushed(20));
+        t::click(dd, IDOK);
+    });
+    d.run_modal();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(radios, 2);
+}
+
+TEST_F(DialogTest, ListsSortFindAndNotifyOnlyForTheOperator) {
+    Dialog d(kDlg);
+    int sel = 0, endcancel = 0;
+    d.on(40, Notify::SelChange, [&] { ++sel; });
+    d.on(41, Notify::SelEndCancel, [&] { ++endcancel; });
+    d.on(41, Notify::SelChange, [&] { ++sel; });
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        Dialog& dd = *m.dialog();
+        for (const char* s : {"delta", "Alpha", "charlie", "bravo"}) dd.add_string(40, s);
+        EXPECT_EQ(dd.item_string(40, 0), "Alpha");
+        EXPECT_EQ(dd.item_string(40, 3), "delta");
+        EXPECT_EQ(dd.insert_string(40, -1, "AAA"), 4);  // inserting keeps the given place
+        EXPECT_EQ(dd.find_string(40, -1, "CH"), 2);
+        EXPECT_EQ(dd.find_string(40, 0, "a"), 4);  // after the start item
+        EXPECT_EQ(dd.find_string(40, 4, "a"), 0);  // wraps
+        EXPECT_EQ(dd.find_string(40, -1, "x"), -1);
+        EXPECT_EQ(dd.select_string(40, -1, "bra"), 1);
+        EXPECT_EQ(dd.cur_sel(40), 1);
+        EXPECT_EQ(sel, 0);
+        t::select(dd, 40, 3);
+        EXPECT_EQ(sel, 1);
+        EXPECT_EQ(dd.delete_string(40, 0), 4);
+
+        dd.add_string(41, "OFF");
+        dd.add_string(41, "ON ");
+        EXPECT_EQ(dd.cur_sel(41), -1);
+        dd.set_cur_sel(41, 0);
+        t::select(dd, 41, 1);
+        EXPECT_EQ(dd.item_text(41), "ON ");
+        t::focus(dd, 10);  // the combo loses the focus
+        EXPECT_EQ(endcancel, 1);
+        t::click(dd, IDOK);
+    });
+    d.run_modal();
+    EXPECT_EQ(sel, 2);
+}
+
+TEST_F(DialogTest, SpinStepsWithinItsRangeAndProgressClamps) {
+    Dialog d(kDlg);
+    std::vector<std::pair<int, int>> steps;
+    d.on_spin(43, [&](int pos, int delta) { steps.emplace_back(pos, delta); });
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        Dialog& dd = *m.dialog();
+        dd.set_spin_range(43, 0, 2);
+        dd.set_spin_pos(43, 1);
+        t::spin(dd, 43, +1);
+        t::spin(dd, 43, +1);
+        EXPECT_EQ(dd.spin_pos(43), 2);
+        t::spin(dd, 43, -1);
+        EXPECT_EQ(dd.spin_pos(43), 1);
+        dd.set_progress_pos(44, 150);
+        EXPECT_EQ(dd.progress_pos(44), 100);
+        t::click(dd, IDOK);
+    });
+    d.run_modal();
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, -1}}));
+}
+
+TEST_F(DialogTest, EndInInitSkipsTheLoop) {
+    struct Quick : Dialog {
+        Quick() : Dialog(kDlg) {}
+        bool on_init() override {
+            end_dialog(7);
+            return true;
+        }
+    } d;
+    EXPECT_EQ(d.run_modal(), 7);  // no driver step needed: nothing was shown
+}
+
+TEST_F(DialogTest, ModelessDialogHidesOnClose) {
+    Dialog d(kDlg);
+    ASSERT_TRUE(d.create_modeless());
+    d.show();
+    EXPECT_TRUE(d.is_visible());
+    d.widget()->close();
+    EXPECT_FALSE(d.is_visible());
+    EXPECT_EQ(d.result(), IDCANCEL);
+    d.show();  // it can come back until it is destroyed
+    EXPECT_TRUE(d.is_visible());
+}
+
+TEST_F(DialogTest, NestedBoxIsAnsweredByTheNextStep) {
+    Dialog d(kDlg);
+    int answer = 0;
+    d.on(50, Notify::Clicked, [&] {
+        answer = message_box(&d, "Sure?", "Question", MessageIcon::Question, MessageButtons::YesNo);
+    });
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+           t::click(*m.dialog(), 50);
+           t::click(*m.dialog(), IDOK);
+       })
+        .answer(IDNO, "Question", "Sure?");
+    EXPECT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(drv.seen(), (std::vector<std::string>{"Test Dialog", "Question"}));
+}
+
+TEST_F(DialogTest, UnexpectedOrUnclosedWindowsFailInsteadOfHanging) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Dialog d(kDlg);
+            EXPECT_EQ(d.run_modal(), -1);  // closed by the driver
+        },
+        "modal window without a test driver: dialog \"Test Dialog\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            t::Driver drv;
+            drv.set_timeout_ms(50);
+            drv.next([](t::Modal&) {});
+            Dialog d(kDlg);
+            d.run_modal();
+        },
+        "still open after its step");
+}
+
+TEST(MessageBox, ButtonsAndTheCloseBox) {
+    t::Driver drv;
+    drv.answer(IDYES, "Q", "Delete?")
+        .next([](t::Modal& m) { m.close(); })
+        .next([](t::Modal& m) { m.close(); })
+        .answer(IDRETRY);
+    EXPECT_EQ(message_box(nullptr, "Delete?", "Q", MessageIcon::Question, MessageButtons::YesNo), IDYES);
+    EXPECT_EQ(message_box(nullptr, "Note", "Restart Program"), IDOK);
+    EXPECT_EQ(message_box(nullptr, "x", "Error Message", MessageIcon::Error, MessageButtons::OkCancel), IDCANCEL);
+    EXPECT_EQ(message_box(nullptr, "x", "c", MessageIcon::Warning, MessageButtons::RetryCancel), IDRETRY);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include <QImage>
+#include <QMenu>
+#include <QWidget>
+
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "platform/ui/view.h"
+
+namespace {
+
+using namespace ui;
+namespace t = ui::testing;
+
+void add_test_frames() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        resources().add_text(R"(
+MENU 9100
+  POPUP "&Functions"
+    ITEM 100 "Run &1"
+    ITEM 101 "&Disabled"
+    SEPARATOR
+    POPUP "Sub"
+      ITEM 102 "&Nested"
+    END
+  END
+  ITEM 103 "&Exit"
+END
+ACCELERATORS 9100
+  "1" 100
+  "P" 102 CONTROL
+END
+TOOLBAR 9101 9102 9103
+  BUTTON 100 "Run 1"
+  SEPARATOR
+  BUTTON 103 "Exit"
+END
+STRINGTABLE
+  100 "Make a Measurement\nRun"
+END
+)",
+                             "frame_test");
+        ASSERT_TRUE(resources().errors().empty()) << resources().errors().front();
+    });
+}
+
+// Draws a black square at the last click and counts full redraws.
+class TestView : public View {
+public:
+    int draws = 0;
+    std::vector<std::pair<int, int>> keys;
+    std::vector<MouseEvent> mice;
+    std::vector<int> ticks;
+    Point mark{-1, -1};
+    void on_draw(QImage* image) override {
+        ++draws;
+        if (mark.x >= 0)
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) image->setPixel(mark.x + x, mark.y + y, 0xFF000000);
+    }
+    void on_key_down(int vk, int, int flags) override { keys.emplace_back(vk, flags); }
+    void on_mouse(const MouseEvent& e) override { mice.push_back(e); }
+    void on_timer(int id) override { ticks.push_back(id); }
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        add_test_frames();
+        frame = std::make_unique<Frame>(9100);
+        auto v = std::make_unique<TestView>();
+        view = v.get();
+        frame->set_view(std::move(v));
+        frame->widget()->resize(320, 240);
+        frame->show(kShowNormal);
+        t::process_events();
+    }
+    std::unique_ptr<Frame> frame;
+    TestView* view = nullptr;
+};
+
+TEST_F(FrameTest, MenuFromTheResourceByPositionAndId) {
+    Menu m = frame->menu();
+    ASSERT_EQ(m.item_count(), 2);
+    EXPECT_EQ(m.item_text(0), "&Functions");
+    EXPECT_EQ(m.item_id(0), -1);
+    EXPECT_EQ(m.item_id(1), 103);
+    Menu f = m.sub_menu(0);
+    ASSERT_EQ(f.item_count(), 4);
+    EXPECT_TRUE(f.is_separator(2));
+    EXPECT_EQ(f.sub_menu(3).item_id(0), 102);
+    EXPECT_EQ(m.sub_menu(1).handle(), nullptr);
+}
+
+TEST_F(FrameTest, CommandsRunOnlyWhenEnabled) {
+    int runs = 0;
+    bool allowed = true;
+    frame->on_command(100, [&] { ++runs; });
+    frame->on_update(100, [&](CommandState& s) { s.enable(allowed); });
+    frame->on_command(102, [&] { ++runs; });
+    Menu m = frame->menu();
+    EXPECT_FALSE(m.is_item_enabled(101));  // no handler
+    EXPECT_TRUE(frame->command(100));
+    allowed = false;
+    frame->update_commands();
+    EXPECT_FALSE(m.is_item_enabled(100));
+    EXPECT_FALSE(frame->command(100));
+    EXPECT_FALSE(frame->command(101));
+    // Accelerators go through the same gate.
+    t::key(*frame, '1');
+    t::key(*frame, 'P', kModControl);
+    EXPECT_EQ(runs, 2);
+    allowed = true;
+    t::key(*frame, '1');
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(FrameTest, ApplicationHandlesWhatTheFrameDoesNot) {
+    Application app;
+    int version = 0;
+    app.on_command(103, [&] { ++version; });
+    frame->update_commands();
+    EXPECT_TRUE(frame->menu().is_item_enabled(103));
+    EXPECT_TRUE(frame->command(103));
+    EXPECT_EQ(version, 1);
+}
+
+TEST_F(FrameTest, ToolbarButtonsAndStatusBar) {
+    ASSERT_TRUE(frame->create_toolbar(9102));
+    ASSERT_TRUE(frame->create_status_bar());
+    EXPECT_FALSE(frame->create_toolbar(1));
+    QAction* run = nullptr;
+    for (QAction* a : frame->widget()->findChildren<QAction*>())
+        if (a->text() == "Run 1") run = a;
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(run->isEnabled());
+    int runs = 0;
+    frame->on_command(100, [&] { ++runs; });
+    EXPECT_TRUE(run->isEnabled());
+    run->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(run->statusTip(), "Make a Measurement");
+    frame->set_status_text("Ready");
+    EXPECT_EQ(frame->status_text(), "Ready");
+}
+
+TEST_F(FrameTest, CloseAsksOnCloseWhichMayRefuse) {
+    struct Guarded : Frame {
+        bool allow = false;
+        void on_close() override {
+            if (allow) destroy_window();
+        }
+    } g;
+    g.show();
+    g.widget()->close();
+    EXPECT_FALSE(g.is_destroyed());
+    EXPECT_TRUE(g.is_visible());
+    g.allow = true;
+    g.close();
+    EXPECT_TRUE(g.is_destroyed());
+    EXPECT_FALSE(g.is_visible());
+}
+
+TEST_F(FrameTest, ViewRedrawsAfterInvalidateAndResize) {
+    t::render(*view);
+    int before = view->draws;
+    // Drawing outside on_draw stays until the next full redraw.
+    view->backing_image()->setPixel(1, 1, 0xFF0000FF);
+    view->refresh();
+    EXPECT_EQ(t::render(*view).pixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(view->draws, before);
+    view->mark = {10, 10};
+    view->invalidate();
+    QImage img = t::render(*view);
+    EXPECT_EQ(view->draws, before + 1);
+    EXPECT_EQ(img.pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(img.pixel(11, 11), 0xFF000000u);
+    frame->widget()->resize(400, 300);
+    t::process_events();
+    QImage bigger = t::render(*view);
+    EXPECT_EQ(bigger.size(), view->widget()->size());
+    EXPECT_EQ(view->draws, before + 2);
+}
+
+TEST_F(FrameTest, KeysMouseAndTimersReachTheView) {
+    t::key(*frame, VK_LEFT, kModShift);
+    t::click_at(*view, 5, 7, kMouseRight);
+    t::mouse(*view, MouseEvent::DoubleClick, kMouseMiddle, 1, 2);
+    t::wheel(*view, -120, 3, 4);
+    ASSERT_EQ(view->keys.size(), 2u);  // Shift comes down first
+    EXPECT_EQ(view->keys[0].first, VK_SHIFT);
+    EXPECT_EQ(view->keys[1], std::make_pair(int(VK_LEFT), int(kModShift)));
+    ASSERT_EQ(view->mice.size(), 4u);
+    EXPECT_EQ(view->mice[0].kind, MouseEvent::Down);
+    EXPECT_EQ(view->mice[0].button, kMouseRight);
+    EXPECT_EQ(view->mice[0].flags, kMouseRight);
+    EXPECT_EQ(view->mice[0].pos, (Point{5, 7}));
+    EXPECT_EQ(view->mice[2].kind, MouseEvent::DoubleClick);
+    EXPECT_EQ(view->mice[2].flags, kMouseMiddle);
+    EXPECT_EQ(view->mice[3].wheel_delta, -120);
+
+    t::key_down(*frame, VK_CONTROL);
+    t::key_down(*frame, 'D', kModControl);
+    EXPECT_TRUE(is_key_down('D'));
+    EXPECT_TRUE(is_key_down(VK_CONTROL));
+    t::key_up(*frame, 'D', kModControl);
+    t::key_up(*frame, VK_CONTROL);
+    EXPECT_FALSE(is_key_down('D'));
+
+    view->set_timer(3, 100000);
+    EXPECT_TRUE(t::fire_timer(*view, 3));
+    EXPECT_TRUE(view->kill_timer(3));
+    EXPECT_FALSE(t::fire_timer(*view, 3));
+    view->set_timer(4, 0);
+    t::process_events();
+    view->kill_timer(4);
+    EXPECT_EQ(view->ticks.front(), 3);
+    EXPECT_GE(view->ticks.size(), 2u);
+}
+
+TEST_F(FrameTest, PlacementRoundTrip) {
+    Placement p = frame->placement();
+    EXPECT_EQ(p.show_cmd, kShowNormal);
+    p.normal_position = {30, 40, 330, 290};
+    frame->set_placement(p);
+    EXPECT_EQ(frame->placement().normal_position, p.normal_position);
+    frame->show(kShowMaximized);
+    t::process_events();
+    Placement m = frame->placement();
+    EXPECT_EQ(m.show_cmd, kShowMaximized);
+    EXPECT_EQ(m.normal_position, p.normal_position);  // kept while maximised
+}
+
+TEST_F(FrameTest, ModeWindowHidesTheOpenerUntilItCloses) {
+    Frame mode(9100);
+    int returned = 0;
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        EXPECT_EQ(m.kind(), ModalKind::ModeWindow);
+        EXPECT_FALSE(frame->is_visible());
+        EXPECT_FALSE(frame->is_enabled());
+        EXPECT_TRUE(m.frame()->is_visible());
+        m.close();
+    });
+    run_mode_window(*frame, mode, [&] { ++returned; });
+    EXPECT_TRUE(mode.is_destroyed());
+    EXPECT_TRUE(frame->is_visible());
+    EXPECT_TRUE(frame->is_enabled());
+    EXPECT_EQ(returned, 1);
+}
+
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.make_station();
+        sys::make_dirs("C:\\V7");
+        sys::write_all("C:\\V7\\OLD.TXT", "x");
+    }
+    sys::TempDir dir;
+};
+
+TEST_F(FileDialogTest, ChoiceComesBackInWindowsForm) {
+    FileDialog d(FileDialog::Open, "Open File to Import", "*.txt", "Files(*.txt)|*.txt||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        EXPECT_EQ(m.kind(), ModalKind::FileDialog);
+        EXPECT_EQ(m.caption(), "Open File to Import");
+        m.choose((dir.path() / "drives/c/V7/OLD.TXT").string());
+    });
+    EXPECT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(d.path(), "C:\\V7\\OLD.TXT");
+}
+
+TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
+    FileDialog d(FileDialog::Save, "Save Exported Data to File", "C:\\V7\\V7export.txt", "Data Files(*.txt)|*.txt||");
+    t::Driver drv;
+    drv.next([](t::Modal& m) { m.choose("C:\\V7\\OLD.TXT"); })
+        .answer(IDNO, "Save Exported Data to File", "C:\\V7\\OLD.TXT already exists.\nDo you want to replace it?")
+        .next([](t::Modal& m) { m.choose("C:\\V7\\NEW.TXT"); })
+        .next([](t::Modal& m) { m.cancel(); });
+    EXPECT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(d.path(), "C:\\V7\\NEW.TXT");
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
+    EXPECT_EQ(d.path(), "");
+}
+
+TEST_F(FileDialogTest, FolderBrowser) {
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+           EXPECT_EQ(m.caption(), "Choose a Folder");
+           m.choose("C:\\V7");
+       })
+        .next([](t::Modal& m) { m.cancel(); });
+    EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::optional<std::string>("C:\\V7"));
+    EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::nullopt);
+}
+
+}  // namespace
