@@ -191,6 +191,18 @@ TEST_F(GlobalChangesTest, MissingItemsAndEmptyTextsGiveNoEntry) {
     EXPECT_EQ(log(), "");
 }
 
+TEST_F(GlobalChangesTest, EntryWithAByteFFIsAppendedWhole) {
+    std::strcpy(g_stat_path, "C:\\D\xff" "TA\\");
+    field(30, "ON ");
+    log_against("p30 = OFF\r\np32 = C:\\OLD\\\r\n");
+    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
+                                   "Delete stat. function changed  from: OFF",
+                                   "                                 to: ON ",
+                                   "Result file path changed       from: C:\\OLD\\",
+                                   "                                 to: C:\\D\xff" "TA\\"}) +
+                         kEnd);
+}
+
 TEST_F(GlobalChangesTest, MissingOldFileIsFatalAndTheSettingsAreStillWritten) {
     field(0, "ON ");
     BoxScript script;
