@@ -78,6 +78,7 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p17 = 4", [] { return g_hw_config[17] == 0; }},
         {"p21 = 12000", [] { return g_hw_config[21] == 0; }},
         {"p21 = 0250", [] { return g_hw_config[21] == 250; }},
+        {"p21 = 10000", [] { return g_hw_config[21] == 0; }},
         {"p22 = 1", [] { return g_hw_config[22] == 0; }},
         {"p26 = -2000", [] { return g_latency_correction == -1000; }},
         {"p26 = 1500", [] { return g_latency_correction == 1000; }},
