@@ -38,8 +38,8 @@ void check_log_size(ui::Window* owner, std::string_view home) {
     }
 }
 
-EntryWriter::EntryWriter(std::string_view home, std::string_view work_file, Copy copy)
-    : work_path_(work_file), copy_(copy) {
+EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
+    : work_path_(work_file) {
     log_ = open_change_log(home);
     if (!log_) return;
     std::FILE* f = sys::open_file(work_path_, "w");
@@ -71,10 +71,7 @@ void EntryWriter::commit() {
     work_ = sys::open_file(work_path_, "r");
     if (!work_) return;
     int c;
-    while ((c = std::getc(work_)) != EOF) {
-        if (copy_ == Copy::UpToFF && c == 0xFF) break;
-        std::putc(c, log_);
-    }
+    while ((c = std::getc(work_)) != EOF) std::putc(c, log_);
 }
 
 }  // namespace changelog

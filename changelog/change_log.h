@@ -42,13 +42,7 @@ void check_log_size(ui::Window* owner, std::string_view home);
 // writes go nowhere and commit appends nothing.
 class EntryWriter {
   public:
-    // How the work file's bytes reach the change log.
-    enum class Copy {
-        UpToFF,  // stop at the end or at a byte 0xFF
-        Whole,
-    };
-
-    EntryWriter(std::string_view home, std::string_view work_file, Copy copy = Copy::Whole);
+    EntryWriter(std::string_view home, std::string_view work_file);
     ~EntryWriter();
     EntryWriter(const EntryWriter&) = delete;
     EntryWriter& operator=(const EntryWriter&) = delete;
@@ -59,15 +53,15 @@ class EntryWriter {
     void write_date_line(const char* date_stamp);
     void write(std::string_view text);
 
-    // Writes the closing line of asterisks and appends the work file to the
-    // change log.
+    // Writes the closing line of asterisks and appends the whole work file to
+    // the change log, byte for byte: an entry cut short at some byte would
+    // lose its closing line and run into the next entry.
     void commit();
 
   private:
     std::FILE* log_ = nullptr;
     std::FILE* work_ = nullptr;
     std::string work_path_;
-    Copy copy_;
 };
 
 }  // namespace changelog

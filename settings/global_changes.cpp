@@ -213,8 +213,7 @@ private:
 
 void log_global_settings_changes(std::string_view home) {
     const char* stamp = make_date_stamp();
-    changelog::EntryWriter entry(home, changelog::kGlobalWorkFile,
-                                 changelog::EntryWriter::Copy::UpToFF);
+    changelog::EntryWriter entry(home, changelog::kGlobalWorkFile);
     entry.write_date_line(stamp);
     entry.write("Global changes made by: ");
     entry.write({g_change_author, strnlen(g_change_author, sizeof g_change_author)});

@@ -103,21 +103,16 @@ TEST_F(ChangeLogTest, UncommittedEntryLeavesNoTrace) {
     EXPECT_EQ(bytes(dir / "LOG" / "V7_LOG.TXT"), "");
 }
 
-TEST_F(ChangeLogTest, CopyUpToFFStopsAtThatByte) {
+TEST_F(ChangeLogTest, EveryByteOfTheEntryReachesTheLog) {
+    // 0xFF is the Latin-1 letter y with diaeresis, possible in a path.
     changelog::make_log_dir(home);
-    for (auto copy : {changelog::EntryWriter::Copy::UpToFF, changelog::EntryWriter::Copy::Whole}) {
-        fs::remove(dir / "LOG" / "V7_LOG.TXT");
-        {
-            changelog::EntryWriter entry(home, "V7_TMP.TXT", copy);
-            entry.write("ab\xff" "cd\n");
-            entry.commit();
-        }
-        std::string log = bytes(dir / "LOG" / "V7_LOG.TXT");
-        if (copy == changelog::EntryWriter::Copy::UpToFF)
-            EXPECT_EQ(log, "ab");
-        else
-            EXPECT_EQ(log.substr(0, 7), "ab\xff" "cd\r\n");
+    {
+        changelog::EntryWriter entry(home, "V7_TMP.TXT");
+        entry.write(std::string("a\0b\xff" "cd\n", 7));
+        entry.commit();
     }
+    EXPECT_EQ(bytes(dir / "LOG" / "V7_LOG.TXT"),
+              std::string("a\0b\xff" "cd\r\n", 8) + std::string(77, '*') + "\r\n");
 }
 
 TEST_F(ChangeLogTest, WithoutLogFolderTheEntryIsDeadAndHarmless) {

@@ -121,6 +121,43 @@ TEST_F(AccessCodesTest, CodeFileLayoutIsExact) {
     EXPECT_EQ(g_code_list_disabled[2], 1);
 }
 
+// Installed stations keep their code files: the stored forms must never
+// change. The manager code's bytes above 127 make the key byte depend on
+// summing them as unsigned values.
+TEST_F(AccessCodesTest, StoredFormsOfTheCodesAreFixed) {
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        char buf[3];
+        for (unsigned char b : bytes) {
+            std::snprintf(buf, sizeof buf, "%02x", b);
+            out += buf;
+        }
+        return out;
+    };
+    set_manager_code("Zq~ 9MasterCode!_xyz{|}0");
+    std::string manager = get(kManagerCodeFile);
+    EXPECT_EQ(hex(manager.substr(8)),
+              "1800e20820d2a0409c58b8e87eda0a1422f27e36c4cac40402cc");
+
+    CodeLists lists;
+    for (auto& list : lists) list = {"~}|{zyxwvutsrqponmlkjih!"};
+    write_lists(lists);
+    const char* const stored[kCodeListCount] = {
+        "3ce4a6b481192ce58e17ba0dfcc349e3f33642718740d6bb",
+        "7a0590d9e72ece7c8fcc798b24d94c3cf67bebf21462e80e",
+        "776dc0423a6ebd65ed0c3cbe690d5ea4b79af2927177f479",
+        "5cf541a5b5fdcec6f2a6f81e34576446ef62255ac8536cc8",
+        "d00cb58703e9e0f25badfb072799261c1b2da55d8a9d0c23",
+        "af9252e5bede4a198759977e92455a3f0d6ffb4a09f78e7f",
+        "9758bec7f3cdc5faa31cf2ea005670e88b12c3d23c2647c8",
+        "c0b9f5372580936986f44389a9b22597967906a8097935a6",
+    };
+    std::string bytes = get(kAccessCodeFile);
+    ASSERT_EQ(bytes.size(), 6u + kCodeListCount * 31);
+    for (int list = 0; list < kCodeListCount; ++list)
+        EXPECT_EQ(hex(bytes.substr(6 + 31 * list + 7, 24)), stored[list]) << list;
+}
+
 TEST_F(AccessCodesTest, CodesMatchExactlyPerList) {
     set_manager_code("MGRCODE");
     CodeLists lists;

@@ -59,6 +59,14 @@ TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
     EXPECT_TRUE(script.shown().empty());
     const double expected[7] = {1.41, 0.7, 1.5, 1.8, 0.5, 0.2, 0.2};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], expected[i]) << i;
+
+    // The other end of each range.
+    put("Z9_3456.cfg", "p00 = 0.5\r\np01 = 2\r\np02 = 0.6\r\np03 = 0.4\r\np04 = 2\r\np05 = 3\r\n"
+                       "p06 = 2.0\r\n");
+    read_calibration_file(home);
+    const double other_end[7] = {0.708, 1.5, 0.7, 0.5, 1.8, 2.0, 2.0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], other_end[i]) << i;
+    EXPECT_TRUE(script.shown().empty());
 }
 
 TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include "changelog/change_log.h"
 #include "run/date_stamp.h"
@@ -189,6 +190,128 @@ TEST_F(GlobalChangesTest, MissingItemsAndEmptyTextsGiveNoEntry) {
     field(1, "");     // never read: empty in memory
     log_against("p01 = ON\r\np07 = \r\np08 = ON\r\n");
     EXPECT_EQ(log(), "");
+}
+
+// One item at a time: the old file holds only its keys, so every other item
+// is absent and gives no entry.
+TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
+    struct Case {
+        const char* old_file;
+        std::function<void()> set;
+        std::vector<std::string> lines;  // the pairs; none: no entry
+    } cases[] = {
+        {"p00 = OFF", [] { std::strcpy(g_global_settings[0], "ON "); },
+         {"Display by approve changed     from: OFF", "                                 to: ON "}},
+        {"p00 = ONX", [] { std::strcpy(g_global_settings[0], "ON "); }, {}},
+        {"p00 = on", [] { std::strcpy(g_global_settings[0], "ON "); },  // upper case only
+         {"Display by approve changed     from: on", "                                 to: ON "}},
+        {"p02 = C:\\A&B", [] { std::strcpy(g_ref_path, "C:\\A B"); }, {}},
+        {"p03 = C:\\OLD", [] { std::strcpy(g_curve_file_path, "D:\\NEW"); },
+         {"Data path changed              from: C:\\OLD", "                                 to: D:\\NEW"}},
+        {"p03 = \\OLD", [] { std::strcpy(g_curve_file_path, "C:"); }, {}},  // path rule
+        {"p07 = ON", [] { std::strcpy(g_global_settings[7], "AUT"); },
+         {"Store data by approve changed  from: ON ", "                                 to: AUT"}},
+        {"p08 = OFF", [] { std::strcpy(g_global_settings[8], "ON "); },
+         {"Graph auto scale changed       from: OFF", "                                 to: ON "}},
+        {"p09 = on", [] { g_multi_system = 0; },
+         {"System multiplexer changed     from: on", "                                 to: OFF"}},
+        {"p09 = XN", [] { g_multi_system = 1; }, {}},
+        {"p10 = OFF", [] { std::strcpy(g_global_settings[10], "ON "); },
+         {"List description field changed from: OFF", "                                 to: ON "}},
+        {"p14 = OFF", [] { std::strcpy(g_global_settings[14], "AUT"); },
+         {"Store data by reject changed   from: OFF", "                                 to: AUT"}},
+        {"p15 = OFF", [] { std::strcpy(g_global_settings[15], "ON "); },
+         {"User ID status changed         from: OFF", "                                 to: ON "}},
+        {"p16 = ON p17 = AL", [] {
+             std::strcpy(g_global_settings[16], "ON ");
+             std::strcpy(g_global_settings[17], "ALL");
+         }, {}},
+        {"p18 = OFF p19 = TXT", [] {
+             std::strcpy(g_global_settings[18], "OFF");
+             std::strcpy(g_global_settings[19], "DBF");
+         },
+         {"Store results to file changed  from: OFF", "                                 to: OFF"}},
+        {"p21 = OFF", [] { std::strcpy(g_global_settings[21], "ON "); },
+         {"User password status changed   from: OFF", "                                 to: ON "}},
+        {"p33 = OFF", [] { std::strcpy(g_global_settings[33], "ON "); },
+         {"Reload screen stat. changed    from: OFF", "                                 to: ON "}},
+        {"p34 = OFF", [] { std::strcpy(g_global_settings[34], "ON "); },
+         {"Graph display delay changed    from: OFF", "                                 to: ON "}},
+        {"p44 = 0", [] { g_gain_adjust[0] = -1.5f; },
+         {"Input 11 gain adj. changed     from: 0", "                                 to: -1.50"}},
+        {"p45 = 0", [] { g_gain_adjust[1] = 1.5f; },
+         {"Input 12 gain adj. changed     from: 0", "                                 to: 1.50"}},
+        {"p46 = 0", [] { g_gain_adjust[2] = 1.5f; },
+         {"Channel C gain adj. changed    from: 0", "                                 to: 1.50"}},
+        {"p47 = 0", [] { g_gain_adjust[3] = 1.5f; },
+         {"Input 13 gain adj. changed     from: 0", "                                 to: 1.50"}},
+        {"p48 = 0", [] { g_gain_adjust[4] = 1.5f; },
+         {"Input 21 gain adj. changed     from: 0", "                                 to: 1.50"}},
+        {"p49 = 0", [] { g_gain_adjust[5] = 1.5f; },
+         {"Input 22 gain adj. changed     from: 0", "                                 to: 1.50"}},
+        {"p50 = 0", [] { g_gain_adjust[7] = 1.5f; },
+         {"Input 23 gain adj. changed     from: 0", "                                 to: 1.50"}},
+        {"p50 = 1.499", [] { g_gain_adjust[7] = 1.5f; }, {}},  // the same at two decimals
+        {"p51 = 38.08", [] { g_mic_sensitivity[0] = 5.5; },
+         {"11 Spl sensitivity changed     from: -38.08 dB", "                                 to: - 5.50 dB"}},
+        {"p52 = 38.08", [] { g_mic_sensitivity[1] = 40; },
+         {"12 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
+        {"p53 = 38.08", [] { g_mic_sensitivity[2] = 40; },
+         {"13 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
+        {"p54 = 38.08", [] { g_mic_sensitivity[3] = 40; },
+         {"21 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
+        {"p55 = 38.08", [] { g_mic_sensitivity[4] = 40; },
+         {"22 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
+        {"p56 = 38.08", [] { g_mic_sensitivity[5] = 40; },
+         {"23 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
+        {"p61 = 0.05", [] { g_ext_amplifier = 1; g_ext_amp_rs = 0.0504; }, {}},
+        {"p63 = 14.004", [] { g_ext_amplifier = 1; g_ext_amp_vout = 14; }, {}},
+        {"p67 = OFF", [] { std::strcpy(g_global_settings[67], "ON "); },
+         {"Repeat test by reject changed  from: OFF", "                                 to: ON "}},
+        {"p68 = OFF", [] { std::strcpy(g_global_settings[68], "ON "); },
+         {"Repeat test C2 stop changed    from: OFF", "                                 to: ON "}},
+        {"p83 = ON", [] { g_input_48v_on[1] = 0; },
+         {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
+        {"p84 = ON", [] { g_input_48v_on[2] = 0; },
+         {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
+        {"p86 = OFF", [] { g_third_system = 1; },
+         {"Multiplex System 3             from: OFF", "                                 to: ON "}},
+        {"p87 = 3", [] { g_noise_repeat_count = 2; }, {}},
+        {"p87 = 9", [] { g_noise_repeat_count = 1; },
+         {"Noise Repeat Count             from: 9", "                                 to: 2    "}},
+        {"p87 = 2", [] { g_noise_repeat_count = 7; },  // no to-line for a count outside 0..3
+         {"Noise Repeat Count             from: 2"}},
+        // Keys without an item, and keys after p87, give no entry.
+        {"p22 = OFF p29 = 5 p31 = ON p35 = ON p39 = USER p69 = ON p76 = 2 p77 = 3 p78 = 1 "
+         "p81 = ON p85 = ON",
+         [] {
+             for (int k : {22, 31, 35, 69, 81, 85}) std::strcpy(g_global_settings[k], "XX");
+             for (int k : {29, 39, 76, 77, 78}) std::strcpy(g_global_settings[k], "0");
+         },
+         {}},
+        {"p87 = 1 p00 = OFF", [] { std::strcpy(g_global_settings[0], "ON "); }, {}},
+    };
+    for (const Case& c : cases) {
+        reset_settings_state();
+        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
+        c.set();
+        log_against(std::string(c.old_file) + "\r\n");
+        std::vector<std::string> lines = {"Global changes made by: "};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(log(), c.lines.empty() ? "" : kHead + crlf(lines) + kEnd) << c.old_file;
+    }
+}
+
+TEST_F(GlobalChangesTest, EntryWithAByteFFIsAppendedWhole) {
+    std::strcpy(g_stat_path, "C:\\D\xff" "TA\\");
+    field(30, "ON ");
+    log_against("p30 = OFF\r\np32 = C:\\OLD\\\r\n");
+    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
+                                   "Delete stat. function changed  from: OFF",
+                                   "                                 to: ON ",
+                                   "Result file path changed       from: C:\\OLD\\",
+                                   "                                 to: C:\\D\xff" "TA\\"}) +
+                         kEnd);
 }
 
 TEST_F(GlobalChangesTest, MissingOldFileIsFatalAndTheSettingsAreStillWritten) {

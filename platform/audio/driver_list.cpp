@@ -1,0 +1,50 @@
+#include "platform/audio/driver_list.h"
+
+#include <cctype>
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace audio {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::vector<DriverEntry> parse_driver_list(std::string_view text) {
+    std::vector<DriverEntry> out;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = trim(text.substr(0, nl));
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (line.empty() || line.front() == '#') continue;
+        // Driver names hold blanks but no '='; the last '=' separates.
+        size_t eq = line.rfind('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view name = trim(line.substr(0, eq));
+        std::string_view backend = trim(line.substr(eq + 1));
+        if (name.empty() || backend.empty()) continue;
+        out.push_back({std::string(name), std::string(backend)});
+    }
+    return out;
+}
+
+std::vector<DriverEntry> read_driver_list() {
+    auto text = sys::read_all((sys::station_dir() / kDriverListFile).string());
+    if (!text) return {};
+    return parse_driver_list(*text);
+}
+
+std::optional<std::string> find_backend(std::string_view name) {
+    name = trim(name);
+    for (auto& e : read_driver_list())
+        if (e.name == name) return e.backend;
+    return std::nullopt;
+}
+
+}  // namespace audio

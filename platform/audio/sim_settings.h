@@ -1,0 +1,116 @@
+#pragma once
+// Settings of the simulated station: the audio interface, the Z950
+// instrument and the unit under test of each test system. Kept in the text
+// file simulator.txt of the station folder (format in station/README.md).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace audio::sim {
+
+enum class Pacing { realtime, fast };
+enum class Fault { none, not_found, init_fails, stalls, no_status };
+enum class Socket { none, mic, voltage };
+
+// Defects a unit can be drawn with (bit values of UnitSettings::defects).
+enum Defect : unsigned {
+    kDefectPolarity = 1,
+    kDefectRubBuzz = 2,
+    kDefectDistortion = 4,
+};
+
+struct UnitSettings {
+    // Thiele & Small parameters and the voice-coil inductance behaviour
+    // (Le in series with L2 parallel R2).
+    double re = 6.6;      // ohm
+    double le = 0.20;     // mH
+    double l2 = 0.20;     // mH
+    double r2 = 1.0;      // ohm
+    double fs = 45;       // Hz
+    double qms = 4.5;
+    double bl = 7.8;      // T m
+    double mms = 14.9;    // g
+    double sd = 130;      // cm2
+    // Nonlinearity: Bl(x) = Bl (1 + asymmetry x/xmax - drop (x/xmax)^2).
+    double xmax = 6;             // mm
+    double bl_asymmetry = 0.02;
+    double bl_drop = 0.10;
+    // Rub & buzz: the coil touches beyond this excursion; each touch rings
+    // with `rub_level` Pa per m/s of cone velocity at the microphone.
+    double rub_excursion = 2;  // mm
+    double rub_level = 0.05;
+    double distance = 1.0;  // m, microphone to unit (half space)
+    // Unit to unit variation: standard deviation in percent.
+    double spread_re = 2, spread_le = 5, spread_fs = 4, spread_qms = 8, spread_bl = 2,
+           spread_mms = 2;
+    double defect_rate = 2;  // percent of units drawn with one defect
+    unsigned defects = kDefectPolarity | kDefectRubBuzz | kDefectDistortion;
+    // Defects of every unit.
+    bool polarity_reversed = false;
+    bool rub_buzz = false;
+    // Ambient noise bursts at the microphone.
+    double ambient_rate = 0;    // bursts per minute
+    double ambient_level = 70;  // dB SPL
+    double ambient_ms = 300;
+    std::uint64_t seed = 1;
+
+    bool operator==(const UnitSettings&) const = default;
+};
+
+inline constexpr int kSystems = 3;
+inline constexpr int kSockets = 6;  // instrument inputs 11, 12, 13, 21, 22, 23
+
+struct Settings {
+    // Audio interface.
+    Pacing pacing = Pacing::realtime;
+    int buffer_size = 256;  // preferred size the driver reports
+    int input_latency = 32;   // samples beyond one buffer
+    int output_latency = 32;
+    // Delay of the converters beyond the reported latencies, at 48, 96 and
+    // 192 kHz.
+    std::array<int, 3> converter_delay{90, 50, -40};
+    double sample_rate = 96000;
+    int input_channels = 6;
+    int output_channels = 6;
+    Fault fault = Fault::none;
+    int init_failures = 10;  // init calls that fail with fault init_fails
+    int stall_after = 0;     // buffers per start with fault stalls
+
+    // Instrument.
+    int serial = 210001;
+    int model = 0;
+    bool ext_amplifier = false;
+    double ext_amp_vout = 14;    // V at 0 dB on output B
+    double ext_amp_rs = 0.05;    // ohm
+    int status_delay = 100;      // samples from an I/O block to its status word
+    unsigned start_inputs = 0;   // held inputs, bits 0..3
+    double noise_floor = -110;   // dB re the converter's full scale, RMS
+    std::array<Socket, kSockets> wiring{Socket::mic, Socket::voltage, Socket::none,
+                                        Socket::mic, Socket::voltage, Socket::none};
+    std::array<double, kSockets> mic_sensitivity{38.08, 38.08, 38.08,
+                                                 38.08, 38.08, 38.08};  // dB below 1 V/Pa
+
+    std::array<UnitSettings, kSystems> systems{};
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Reads settings from the text of simulator.txt, starting from the
+// defaults. Lines it cannot use are skipped and described in `problems`.
+Settings parse_settings(std::string_view text, std::vector<std::string>* problems = nullptr);
+// The text of simulator.txt for `s`, with its comments.
+std::string format_settings(const Settings& s);
+
+// The file in the station folder.
+inline constexpr const char* kSettingsFile = "simulator.txt";
+// Reads it; the defaults when it is missing.
+Settings read_settings_file(std::vector<std::string>* problems = nullptr);
+bool write_settings_file(const Settings& s);
+
+// Index 0..2 of a rate 48000, 96000, 192000 in per-rate tables; -1 otherwise.
+int rate_index(double rate);
+
+}  // namespace audio::sim

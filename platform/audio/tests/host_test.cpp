@@ -1,0 +1,341 @@
+// The host interface over the driver list and the simulated interface: the
+// calls the engine makes, in its order, and the faults it must survive.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "platform/audio/driver_list.h"
+#include "platform/audio/host.h"
+#include "sim_host.h"
+
+namespace {
+
+using namespace audio;
+using simtest::SimHost;
+using simtest::StationDir;
+
+TEST(DriverList, ReadsNamesWithBlanksCommentsAndCrLf) {
+    auto list = parse_driver_list(
+        "# drivers\r\n"
+        "  miniDSP ASIO Driver =  sim \r\n"
+        "\r\n"
+        "no separator here\n"
+        "= nameless\n"
+        "Other = \n"
+        "Second Driver=other\n");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "miniDSP ASIO Driver");
+    EXPECT_EQ(list[0].backend, "sim");
+    EXPECT_EQ(list[1].name, "Second Driver");
+    EXPECT_EQ(list[1].backend, "other");
+}
+
+TEST(DriverList, LoadFindsOnlyListedNamesWithAKnownBackend) {
+    StationDir station;
+    std::ofstream(station.dir / "drivers.txt") << "miniDSP ASIO Driver = sim\nOther Driver = nothing\n";
+    EXPECT_TRUE(load_driver(kInstrumentDriverName));
+    EXPECT_FALSE(load_driver("minidsp asio driver"));
+    EXPECT_FALSE(load_driver("Other Driver"));
+    EXPECT_FALSE(load_driver(nullptr));
+    // A failed load leaves no driver behind.
+    DriverInfo info;
+    EXPECT_EQ(init(&info), Result::not_present);
+
+    std::filesystem::remove(station.dir / "drivers.txt");
+    EXPECT_FALSE(load_driver(kInstrumentDriverName));
+}
+
+TEST(Host, CallsOutOfOrderAreRefused) {
+    StationDir station;
+    int a = 0, b = 0;
+    EXPECT_EQ(get_channels(&a, &b), Result::not_present);
+    EXPECT_EQ(start(), Result::not_present);
+    ASSERT_TRUE(load_driver(kInstrumentDriverName));
+    EXPECT_EQ(get_channels(&a, &b), Result::not_present);  // before init
+    DriverInfo info;
+    ASSERT_EQ(init(&info), Result::ok);
+    EXPECT_STREQ(info.name.data(), kInstrumentDriverName);
+    EXPECT_EQ(start(), Result::invalid_mode);  // no buffers yet
+    EXPECT_EQ(dispose_buffers(), Result::invalid_mode);
+    Callbacks cb;
+    BufferInfo bi;
+    EXPECT_EQ(create_buffers(&bi, 1, 256, &cb), Result::invalid_parameter);  // no callback
+}
+
+TEST(Host, ReportsTheInterface) {
+    auto s = simtest::quiet_settings();
+    s.buffer_size = 64;  // below the engine's minimum: its policy raises it
+    s.input_latency = 40;
+    s.output_latency = 24;
+    s.input_channels = 8;
+    StationDir station;
+    simtest::open_driver(s);
+
+    int in = 0, out = 0;
+    EXPECT_EQ(get_channels(&in, &out), Result::ok);
+    EXPECT_EQ(in, 8);
+    EXPECT_EQ(out, 6);
+    int mn = 0, mx = 0, pref = 0, gran = 0;
+    EXPECT_EQ(get_buffer_size(&mn, &mx, &pref, &gran), Result::ok);
+    EXPECT_EQ(pref, 64);
+    EXPECT_LE(mn, 32);
+    EXPECT_GE(mx, 8192);
+    EXPECT_EQ(gran, -1);
+
+    for (double r : {48000.0, 96000.0, 192000.0}) EXPECT_EQ(can_sample_rate(r), Result::ok);
+    for (double r : {44100.0, 88200.0, 0.0}) EXPECT_NE(can_sample_rate(r), Result::ok);
+    EXPECT_EQ(set_sample_rate(44100), Result::invalid_parameter);
+    EXPECT_EQ(set_sample_rate(192000), Result::ok);
+    double rate = 0;
+    EXPECT_EQ(get_sample_rate(&rate), Result::ok);
+    EXPECT_EQ(rate, 192000);
+    EXPECT_EQ(output_ready(), Result::not_present);  // no stream prepared
+
+    auto infos = simtest::six_and_six();
+    Callbacks cb;
+    cb.buffer_switch = [](int, bool) {};
+    EXPECT_EQ(create_buffers(infos.data(), 12, 100, &cb), Result::invalid_parameter);  // not 2^n
+    infos[11].channel = 6;  // no output 7
+    EXPECT_EQ(create_buffers(infos.data(), 12, 128, &cb), Result::invalid_parameter);
+    infos[11].channel = 5;
+    ASSERT_EQ(create_buffers(infos.data(), 12, 128, &cb), Result::ok);
+    for (auto& b : infos) {
+        EXPECT_NE(b.buffers[0], nullptr);
+        EXPECT_NE(b.buffers[1], nullptr);
+        EXPECT_NE(b.buffers[0], b.buffers[1]);
+    }
+    int lin = 0, lout = 0;
+    EXPECT_EQ(get_latencies(&lin, &lout), Result::ok);
+    EXPECT_EQ(lin, 128 + 40);
+    EXPECT_EQ(lout, 128 + 24);
+
+    ChannelInfo ci;
+    ci.channel = 4;
+    ci.is_input = true;
+    EXPECT_EQ(get_channel_info(&ci), Result::ok);
+    EXPECT_TRUE(ci.active);
+    EXPECT_EQ(ci.type, SampleType::int32_lsb);
+    EXPECT_STREQ(ci.name.data(), "Input 5");
+    ci.channel = 7;  // reported, but no buffer made for it
+    EXPECT_EQ(get_channel_info(&ci), Result::ok);
+    EXPECT_FALSE(ci.active);
+    ci.channel = 8;
+    EXPECT_EQ(get_channel_info(&ci), Result::invalid_parameter);
+
+    EXPECT_EQ(dispose_buffers(), Result::ok);
+    EXPECT_EQ(exit(), Result::ok);
+    remove_current_driver();
+}
+
+// The callback loop at every rate and buffer size: halves alternate from
+// 0, positions advance by one buffer, and nothing is called after stop.
+struct LoopCase {
+    double rate;
+    int size;
+};
+
+class CallbackLoop : public ::testing::TestWithParam<LoopCase> {};
+
+std::atomic<int> g_calls{0};
+std::atomic<bool> g_bad_half{false}, g_bad_position{false}, g_bad_time{false};
+std::atomic<int> g_size{0};
+
+TimeInfo* count_time(TimeInfo* t, int half, bool direct) {
+    int n = g_calls++;
+    if (half != n % 2 || !direct) g_bad_half = true;
+    if (t->sample_position != std::int64_t{n} * g_size ||
+        !(t->flags & TimeInfo::kSamplePositionValid))
+        g_bad_position = true;
+    std::int64_t pos = -1, ns = 0;
+    if (get_sample_position(&pos, &ns) != Result::ok || pos != t->sample_position ||
+        output_ready() != Result::ok)
+        g_bad_time = true;
+    return nullptr;
+}
+
+long time_info_please(long selector, long value, void*, double*) {
+    if (selector == kSelectorSupported) return value == kSupportsTimeInfo;
+    return selector == kSupportsTimeInfo;
+}
+
+TEST_P(CallbackLoop, RunsHalvesInOrderUntilStopped) {
+    auto [rate, size] = GetParam();
+    auto s = simtest::quiet_settings();
+    s.sample_rate = rate;
+    StationDir station;
+    simtest::open_driver(s);
+    auto infos = simtest::six_and_six();
+    Callbacks cb{nullptr, nullptr, time_info_please, count_time};
+    ASSERT_EQ(create_buffers(infos.data(), 12, size, &cb), Result::ok);
+
+    for (int run = 0; run < 2; ++run) {
+        g_calls = 0;
+        g_size = size;
+        g_bad_half = g_bad_position = g_bad_time = false;
+        ASSERT_EQ(start(), Result::ok);
+        ASSERT_TRUE(simtest::wait_for([] { return g_calls >= 20; }));
+        ASSERT_EQ(stop(), Result::ok);
+        int after_stop = g_calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(g_calls, after_stop);
+        EXPECT_FALSE(g_bad_half);
+        EXPECT_FALSE(g_bad_position);
+        EXPECT_FALSE(g_bad_time);
+    }
+    EXPECT_EQ(dispose_buffers(), Result::ok);
+    EXPECT_EQ(exit(), Result::ok);
+    remove_current_driver();
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndSizes, CallbackLoop,
+                         ::testing::Values(LoopCase{48000, 128}, LoopCase{96000, 256},
+                                           LoopCase{192000, 128}, LoopCase{192000, 1024},
+                                           LoopCase{96000, 32}, LoopCase{48000, 8192}));
+
+std::atomic<int> g_plain_calls{0};
+
+TEST(Host, HostWithoutTimeInfoGetsPlainBufferSwitches) {
+    StationDir station;
+    simtest::open_driver(simtest::quiet_settings());
+    std::vector<BufferInfo> infos{{true, 0, {}}, {false, 0, {}}};
+    Callbacks cb;
+    cb.buffer_switch = [](int, bool) { ++g_plain_calls; };
+    cb.message = [](long, long, void*, double*) -> long { return 0; };
+    cb.buffer_switch_time_info = count_time;  // never called: the host said no
+    g_calls = 0;
+    g_plain_calls = 0;
+    ASSERT_EQ(create_buffers(infos.data(), 2, 256, &cb), Result::ok);
+    ASSERT_EQ(start(), Result::ok);
+    ASSERT_TRUE(simtest::wait_for([] { return g_plain_calls >= 5; }));
+    stop();
+    EXPECT_EQ(g_calls, 0);
+    remove_current_driver();
+}
+
+TEST(Host, RealTimePacingIsNotFasterThanTheBufferPeriod) {
+    auto s = simtest::quiet_settings();
+    s.pacing = sim::Pacing::realtime;
+    s.sample_rate = 192000;
+    StationDir station;
+    SimHost host(s, 256);
+    std::atomic<int> calls{0};
+    host.on_buffer = [&](int, bool) { ++calls; };
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(start(), Result::ok);
+    ASSERT_TRUE(simtest::wait_for([&] { return calls >= 16; }));
+    stop();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // 15 periods of 256 samples must have passed before the 16th call.
+    EXPECT_GE(elapsed, 15 * 256 / 192000.0);
+}
+
+// The engine's open sequence: load, then up to 10 init tries, loading
+// again before each retry; its results 0, 1 and 2.
+int open_like_the_engine() {
+    if (!load_driver(kInstrumentDriverName)) return 1;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0 && !load_driver(kInstrumentDriverName)) return 1;
+        DriverInfo info;
+        if (init(&info) == Result::ok) return 0;
+        exit();
+        remove_current_driver();
+    }
+    return 2;
+}
+
+struct FaultCase {
+    sim::Fault fault;
+    int init_failures;
+    int expected;
+};
+
+class OpenFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(OpenFaults, GiveTheEnginesResults) {
+    auto [fault, failures, expected] = GetParam();
+    auto s = simtest::quiet_settings();
+    s.fault = fault;
+    s.init_failures = failures;
+    StationDir station;
+    sim::station().configure(s);
+    EXPECT_EQ(open_like_the_engine(), expected);
+    remove_current_driver();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OpenFaults,
+                         ::testing::Values(FaultCase{sim::Fault::none, 0, 0},
+                                           FaultCase{sim::Fault::not_found, 0, 1},
+                                           FaultCase{sim::Fault::init_fails, 3, 0},
+                                           FaultCase{sim::Fault::init_fails, 9, 0},
+                                           FaultCase{sim::Fault::init_fails, 10, 2}));
+
+TEST(Host, InitFailureIsDescribed) {
+    auto s = simtest::quiet_settings();
+    s.fault = sim::Fault::init_fails;
+    s.init_failures = 1;
+    StationDir station;
+    sim::station().configure(s);
+    ASSERT_TRUE(load_driver(kInstrumentDriverName));
+    DriverInfo info;
+    EXPECT_EQ(init(&info), Result::hw_malfunction);
+    EXPECT_GT(std::strlen(info.error_message.data()), 0u);
+    EXPECT_EQ(init(&info), Result::ok);
+    remove_current_driver();
+}
+
+class Stalls : public ::testing::TestWithParam<int> {};
+
+TEST_P(Stalls, DeliverThatManyBuffersPerStartThenNothingUntilStop) {
+    int after = GetParam();
+    auto s = simtest::quiet_settings();
+    s.fault = sim::Fault::stalls;
+    s.stall_after = after;
+    StationDir station;
+    SimHost host(s, 128);
+    std::atomic<int> calls{0};
+    host.on_buffer = [&](int, bool) { ++calls; };
+    for (int run = 0; run < 2; ++run) {
+        calls = 0;
+        ASSERT_EQ(start(), Result::ok);
+        ASSERT_TRUE(simtest::wait_for([&] { return calls >= after; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time for more, if any came
+        EXPECT_EQ(stop(), Result::ok);  // returns although the stream hangs
+        EXPECT_EQ(calls, after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, Stalls, ::testing::Values(0, 1, 3));
+
+TEST(Host, ControlPanelOpensTheInstalledDialog) {
+    StationDir station;
+    ASSERT_TRUE(load_driver(kInstrumentDriverName));
+    sim::PanelOpener saved = sim::panel_opener();
+    sim::set_panel_opener(nullptr);
+    EXPECT_EQ(control_panel(), Result::not_present);
+    static sim::Station* opened = nullptr;
+    sim::set_panel_opener([](sim::Station& s) { opened = &s; });
+    EXPECT_EQ(control_panel(), Result::ok);
+    EXPECT_EQ(opened, &sim::station());
+    sim::set_panel_opener(saved);
+    remove_current_driver();
+}
+
+TEST(Host, RemovingARunningDriverStopsItFirst) {
+    StationDir station;
+    SimHost host;
+    std::atomic<int> calls{0};
+    host.on_buffer = [&](int, bool) { ++calls; };
+    ASSERT_EQ(start(), Result::ok);
+    ASSERT_TRUE(simtest::wait_for([&] { return calls > 2; }));
+    remove_current_driver();
+    int after = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(calls, after);
+    EXPECT_EQ(start(), Result::not_present);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// What the program reads from the simulated station: tones played through
+// the host interface, captured as the engine captures them (range factor,
+// sign) and converted with the program's level scales, against the unit's
+// analytic model.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/audio/z950_protocol.h"
+#include "sim_host.h"
+
+namespace {
+
+using namespace z950;
+using simtest::Samples;
+using simtest::SimHost;
+
+// Level ratio c of a channel as the response analysis computes it from the
+// captured ring (input sample >> 8, times the range factor, signed by ring).
+double level_ratio(const Samples& in, int channel, int code, int model, double f, double rate,
+                   std::size_t from, std::size_t to) {
+    Samples v(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) v[i] = in[i] >> 8;
+    double peak = simtest::amplitude(v, f, rate, from, to) * range_factor(channel, code, model);
+    double rms = peak / std::sqrt(2.0);
+    return kLevelFactor * level_k(channel, model) * rms * kCrest / kFullScale24;
+}
+
+double db(double x) { return 20 * std::log10(x); }
+
+struct Channels {
+    int a = 12, b = 4, c = 13, d = 3;  // mic, terminal voltage, current, unused
+};
+
+// Plays `volts` at each frequency in turn and checks channels A (sound
+// pressure), B (terminal voltage) and C (current) against the model.
+void check_tones(double rate, const std::vector<double>& freqs, double volts, double tolerance_db) {
+    auto s = simtest::quiet_settings();
+    s.sample_rate = rate;
+    simtest::StationDir dir;
+    SimHost host(s, 256);
+    Channels ch;
+    simtest::send_data_block(host, simtest::word_table({ch.a, ch.b, ch.c, ch.d}));
+    const auto& unit = host.station().speaker(0);
+    double mic = s.mic_sensitivity[0];
+
+    std::size_t seg = static_cast<std::size_t>(0.25 * rate), tail = static_cast<std::size_t>(0.1 * rate);
+    Samples stimulus;
+    for (double f : freqs) {
+        Samples t = simtest::tone(f, volts, rate, seg);
+        stimulus.insert(stimulus.end(), t.begin(), t.end());
+    }
+    int delay = audio::sim::Station::loop_delay(s, rate, 256);
+    std::vector<Samples> out(6);
+    out[0] = stimulus;
+    auto in = host.run(out, stimulus.size() + delay);
+
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+        double f = freqs[k];
+        std::size_t to = delay + (k + 1) * seg, from = to - tail;
+        // Sound pressure in dB SPL: the program's scale with the microphone.
+        double ca = level_ratio(in[kChannelInput[kChannelA]], kChannelA, ch.a, 0, f, rate, from, to);
+        double spl = 94 + mic + db(kRangeFullScale[ch.a]) + db(ca);
+        double spl_model = db(volts * std::abs(unit.pressure_response(f)) / 20e-6);
+        EXPECT_NEAR(spl, spl_model, tolerance_db) << f << " Hz at " << rate;
+
+        double cb = level_ratio(in[kChannelInput[kChannelB]], kChannelB, ch.b, 0, f, rate, from, to);
+        auto i_model = volts * unit.current_response(f);
+        double v_model = std::abs(volts - kSenseResistor * i_model);
+        EXPECT_NEAR(db(cb * kRangeFullScale[ch.b]), db(v_model), tolerance_db) << f << " Hz at " << rate;
+
+        // Impedance the program's way: K / u - Rs with K = V Rs / full scale.
+        double cc = level_ratio(in[kChannelInput[kChannelC]], kChannelC, ch.c, 0, f, rate, from, to);
+        double z = volts * kSenseResistor / kRangeFullScale[ch.c] / cc - kSenseResistor;
+        double z_model = std::abs(1.0 / unit.current_response(f)) - kSenseResistor;
+        EXPECT_NEAR(db(z), db(z_model), tolerance_db) << f << " Hz at " << rate;
+    }
+}
+
+TEST(Measurement, ToneLevelsMatchTheModelAt48k) {
+    check_tones(48000, {20, 45, 100, 1000, 10000, 20000}, 4.69, 0.1);
+}
+
+TEST(Measurement, ToneLevelsMatchTheModelAt96k) {
+    check_tones(96000, {25, 45, 300, 3000, 20000, 40000}, 4.69, 0.1);
+}
+
+TEST(Measurement, ToneLevelsMatchTheModelAt192k) {
+    check_tones(192000, {30, 45, 2000, 20000, 50000}, 4.69, 0.1);
+}
+
+TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
+    // The shipped unit at 2.83 V (1 W into 8 ohm), microphone at 1 m.
+    auto s = simtest::quiet_settings();
+    simtest::StationDir dir;
+    SimHost host(s, 256);
+    simtest::send_data_block(host, simtest::word_table({12, 4, 13, 3}));
+    double rate = host.rate(), f = 1000;
+    std::size_t len = static_cast<std::size_t>(0.3 * rate);
+    std::vector<Samples> out(6);
+    out[0] = simtest::tone(f, 2.83, rate, len);
+    auto in = host.run(out, len);
+    double ca = level_ratio(in[0], kChannelA, 12, 0, f, rate, len / 2, len);
+    double spl = 94 + s.mic_sensitivity[0] + db(kRangeFullScale[12]) + db(ca);
+    EXPECT_NEAR(spl, 88, 0.5);
+    double cc = level_ratio(in[1], kChannelC, 13, 0, f, rate, len / 2, len);
+    double z = 2.83 * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor;
+    EXPECT_NEAR(z, 8, 1.0);
+}
+
+}  // namespace
