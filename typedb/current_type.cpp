@@ -1,0 +1,71 @@
+#include "typedb/current_type.h"
+
+#include <cstdio>
+
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+#include "typedb/curve_table.h"
+#include "typedb/default_types.h"
+#include "typedb/defaults.h"
+#include "typedb/fave_table.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/tables.h"
+
+namespace {
+
+std::string default_types_path() {
+    const std::string home = home_folder();
+    return home.empty() ? "Z950-DEF.CFG" : home + "\\Z950-DEF.CFG";
+}
+
+}  // namespace
+
+void load_current_type(ui::Window* parent) {
+    if (!g_typedb_links.choose_setup_type) return;
+    const char answer = g_typedb_links.choose_setup_type(0);
+    if (answer != 'C' && answer != 'c') return;
+
+    const char* name = g_type_name[0];
+    if (read_setup_of_type(name, 0, 0) == 7) {
+        const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
+        if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
+        set_setup_defaults();
+    } else {
+        if (read_curves_of_type(name, 0, 0, 0) == 1) show_fatal_error("-dset 2, ERROR in read V7CURVE.DBF file !!!");
+        // A type without a record in these tables loads as each reader says.
+        read_fave_record(name, 0, 0);
+        read_s_ave_record(name, 0, 0);
+        read_ph_setup_record(name, 0, 0);
+        read_ph_curves(name, 0);
+        if (g_typedb_links.read_ai_setup_record) g_typedb_links.read_ai_setup_record(name, 0);
+        if (g_typedb_links.read_ai_curves) g_typedb_links.read_ai_curves(name, 0);
+        // R-23 is reset with the others, so no group keeps the edit state of
+        // the type loaded before.
+        if (g_typedb_links.reset_edit_state_for_loaded_type) g_typedb_links.reset_edit_state_for_loaded_type(GROUP_R23);
+    }
+    if (g_typedb_links.run_setup_editor) g_typedb_links.run_setup_editor(parent);
+}
+
+void read_default_types() {
+    for (auto& name : g_default_type_name) name[0] = '\0';
+    auto text = sys::read_all(default_types_path());
+    if (!text) return;
+    parse_default_types(*text);
+}
+
+void write_default_types() {
+    std::FILE* f = sys::open_file(default_types_path(), "w");
+    if (!f) {
+        show_fatal_error("-div2 5, ERROR: no def-config-file found ??");
+        return;
+    }
+    const std::string text = format_default_types();
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
+        show_fatal_error("-div2 6, ERROR: write def-config-file ??");
+    }
+    std::fclose(f);
+}

@@ -1,0 +1,186 @@
+#include "typedb/curve_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/boxes.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/curve_text.h"
+#include "typedb/globals.h"
+#include "typedb/table_steps.h"
+
+namespace {
+
+constexpr FieldDef kFields[13] = {
+    {"TYPE", 'C', 14, 0},    {"LIN_LOG", 'N', 1, 0},  {"MAX", 'N', 4, 0},
+    {"DATA1", 'C', 200, 0},  {"DATA2", 'C', 200, 0},  {"DATA3", 'C', 200, 0},
+    {"DATA4", 'C', 200, 0},  {"DATA5", 'C', 200, 0},  {"DATA6", 'C', 200, 0},
+    {"DATA7", 'C', 200, 0},  {"DATA8", 'C', 200, 0},  {"DATA9", 'C', 200, 0},
+    {"DATA10", 'C', 200, 0},
+};
+
+void copy_record(const RecordIn& source, RecordOut& target) {
+    target.set_text("TYPE", source.text("TYPE", false).value_or(""));
+    target.set_number("LIN_LOG", source.number("LIN_LOG", false).value_or(0));
+    target.set_number("MAX", source.number("MAX", false).value_or(0));
+    copy_data_fields(source, target);
+}
+
+void reset_area(std::int16_t* area, int n, std::int16_t value) {
+    if (area) std::fill_n(area, n, value);
+}
+
+bool is_band_index(int index) { return index >= 28 && index <= 31; }
+
+// Adds n to every point, clamped (the whole-curve shift of the curve
+// operations).
+void shift_points(std::int16_t* p, int count, int n) {
+    for (int i = 0; i < count; ++i) p[i] = static_cast<std::int16_t>(std::clamp(p[i] + n, 0, CURVE_MAX));
+}
+
+}  // namespace
+
+const RefTableInfo& curve_table_info() {
+    static const RefTableInfo info{"V7CURVE", "V7C", kFields, has_ten_data_fields, copy_record,
+                                   {&g_curve_context, &g_curve_table, &g_curve_index},
+                                   {&g_log_curve_context, &g_log_curve_table, &g_log_curve_index}};
+    return info;
+}
+
+std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
+    const char* tag = curve_tag(index);
+    if (!tag || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
+    const int n = curve_points_of(s);
+    dbase::Table* t = g_curve_table;
+    if (!seek_key(t, curve_key(tag, type_name))) {
+        if (index == 28 || index == 30 || index == 32) reset_area(curve_read_target(index, s), n, 0);
+        if (index == 29 || index == 31 || index == 33) reset_area(curve_read_target(index, s), n, CURVE_MAX);
+        return 1;
+    }
+    TableRecord record(t);
+    if (index == 1) {
+        g_out_comp_lin_log[s] = static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));
+        g_out_comp_max[s] = static_cast<std::int16_t>(record.number("MAX").value_or(0));
+    }
+    if (is_band_index(index)) g_extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
+    std::int16_t* target = curve_read_target(index, s);
+    if (!target) return 1;
+    read_curve_points(record, target, n);
+    return 0;
+}
+
+std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
+    g_has_comp_curve[k][s] = 0;
+    g_has_out_comp_curve[k][s] = 0;
+    g_has_master_curve[0][s] = 0;
+    g_has_master_test[0][0] = 0;
+    g_has_master_comp[k][s] = 0;
+    g_has_best_fit = 0;
+
+    if (read_curve_record(type_name, s, 0, k) == 0) g_has_comp_curve[k][s] = 1;
+    if (read_curve_record(type_name, s, 1, k) == 0) g_has_out_comp_curve[k][s] = 1;
+    else g_setup.C_REF_CH[s] = 0;
+    if (read_curve_record(type_name, s, 17, k) == 0) g_has_master_curve[0][s] = 1;
+    if (read_curve_record(type_name, s, 18, k) == 0) g_has_master_test[0][0] = 1;
+    if (read_curve_record(type_name, s, 19, k) == 0) g_has_master_comp[k][s] = 1;
+    if (read_curve_record(type_name, 0, 22, k) == 0) g_has_best_fit = 1;
+
+    for (int index : LIMIT_CURVE_INDEXES) {
+        if (read_curve_record(type_name, s, index, k) != 0) return 1;
+    }
+    bool bands = true;
+    for (int index : {28, 29, 30, 31}) bands = read_curve_record(type_name, s, index, k) == 0 && bands;
+    if (!bands) g_extra_limits_on[k][s] = 0;
+    for (int index : {32, 33, 41, 42}) read_curve_record(type_name, s, index, k);
+
+    if (g_typedb_links.auto_range_channels) g_typedb_links.auto_range_channels(s, range_mode);
+    return 0;
+}
+
+std::int16_t data_base_curve(const char* type_name, int c, int index, int target) {
+    dbase::Table* t = g_curve_table;
+    if (target == 10) {
+        t = g_log_curve_table;
+    } else if (target != 1) {
+        show_fatal_error("-dbf4 1, ERROR in data_base_curve select");
+    }
+    const char* tag = curve_tag(index);
+    if (!t || !tag || c < 0 || c > 4) return 0;
+    const int d = active_system_slot();
+    std::int16_t* source = curve_write_source(index, c, d, g_save_upper_as_data == 1);
+    if (!source) return 0;
+    const int n = curve_points_of(0);
+
+    // A channel shown in dB SPL holds its curves shifted down by the
+    // automatic range; they are stored on their own scale.
+    int shift = 0;
+    if (c < 4 && c != GROUP_C && curve_shifted_on_write(index) && g_setup.lin_log[d][c] == 0 &&
+        g_setup.spl_scale[d][c] == 1) {
+        shift = static_cast<int>(g_setup.spl_shift[d][c] * 4096 / 80);
+    }
+    if (shift) shift_points(source, n, shift);
+
+    const std::string key = curve_key(tag, type_name);
+    write_keyed_record(t, key, [&](RecordOut& record) {
+        record.set_text("TYPE", key);
+        if (index == 1) {
+            record.set_number("LIN_LOG", g_out_comp_lin_log[0]);
+            record.set_number("MAX", g_out_comp_max[0]);
+        } else if (is_band_index(index)) {
+            record.set_text("LIN_LOG", g_extra_limits_on[0][0] == 1 ? "1" : "0");
+            record.set_blank("MAX");
+        } else {
+            record.set_blank("LIN_LOG");
+            record.set_blank("MAX");
+        }
+        write_curve_points(record, source, n);
+    });
+
+    if (shift) shift_points(source, n, -shift);
+    return 0;
+}
+
+std::int16_t write_limit_curves(const char* type_name) {
+    const int channels[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+    for (int i = 0; i < 8; ++i) data_base_curve(type_name, channels[i], LIMIT_CURVE_INDEXES[i], 1);
+    for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) data_base_curve(type_name, 0, index, 1);
+    if (!g_curve_table) return 1;
+    return dbase::failed(g_curve_table->flush()) ? 1 : 0;
+}
+
+std::int16_t delete_curve_record(const char* type_name, int index) {
+    const bool deletable = (index >= 0 && index <= 11) || index == 17 || index == 18 || index == 19 || index == 22;
+    if (!deletable) return static_cast<std::int16_t>(dbase::Code::eof);
+    return delete_keyed_record(g_curve_table, curve_key(curve_tag(index), type_name));
+}
+
+std::int16_t is_limit_curve_missing(const char* type_name) {
+    for (int index : LIMIT_CURVE_INDEXES) {
+        if (!seek_key(g_curve_table, curve_key(curve_tag(index), type_name))) return 1;
+    }
+    return 0;
+}
+
+std::int16_t test_curve_fields(std::int16_t selector) {
+    return test_table_fields(curve_table_info(), selector, "-dbfo 1, ERROR in test_curve_fields base select");
+}
+
+void append_curve_record_as(dbase::Table* source, dbase::Table* target, const char* key) {
+    if (!source || !target) return;
+    target->append_start();
+    target->blank();
+    TableRecord from(source);
+    TableRecord to(target);
+    copy_record(from, to);
+    to.set_text("TYPE", key);
+    target->append();
+    target->flush();
+}
+
+std::int16_t prepare_curve_table() {
+    return prepare_table({.table = curve_table_info(), .stale_rule = true});
+}
+
+std::int16_t open_curve_table() { return open_table_for_use(curve_table_info(), false); }

@@ -1,0 +1,72 @@
+#pragma once
+// Curve records of V7CURVE and PH_CURVE: the key is a two-character curve
+// tag followed by the 12-character type name; the points are stored as text,
+// each value left-aligned in 4 characters ("12" is "12  "), 50 points in
+// each 200-character field DATA1..DATA10.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "typedb/record.h"
+
+inline constexpr int POINTS_PER_FIELD = 50;
+inline constexpr int DATA_FIELD_WIDTH = 200;
+inline constexpr int DATA_FIELDS = 10;
+
+// "DATA1".."DATA10" for field index 0..9.
+std::string data_field_name(int field);
+
+// The texts of the DATA fields that a curve of n points fills, DATA1 first:
+// every field holds its points' text only (the engine fills the rest of the
+// field with blanks). A curve of no points still writes an empty DATA1.
+// Values outside 0..4095 are stored as the nearest limit so that every point
+// keeps its 4 characters.
+std::vector<std::string> encode_curve_text(const std::int16_t* points, int n);
+
+// The value of one point's 4 characters: leading blanks skipped, digits up
+// to the first other character; four blanks are 0.
+std::int16_t decode_point_text(std::string_view four);
+
+// Point i of a curve from the text of its DATA field (shorter text reads as
+// blanks).
+std::int16_t point_from_field(std::string_view field_text, int i);
+
+// The points of a curve of n points from a record's DATA fields, and the
+// DATA fields that n points fill.
+void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
+void write_curve_points(RecordOut& record, const std::int16_t* points, int n);
+// DATA1..DATA10 copied; the fields an older layout lacks become empty.
+void copy_data_fields(const RecordIn& source, RecordOut& target);
+// POINT of system s as far as the 500-point curve blocks allow.
+int curve_points_of(int s);
+
+// V7CURVE curve indexes (the selector of the curve operations).
+inline constexpr int CURVE_INDEX_COUNT = 43;
+// The tag of an index; nullptr for the indexes 23..27, which have none.
+const char* curve_tag(int index);
+// The 14-character key of a curve: tag followed by the name blank padded.
+std::string curve_key(const char* tag, std::string_view name);
+
+// Where read_curve_record puts the points of an index for system s; nullptr
+// for the write-only indexes. Needs the curve buffers.
+std::int16_t* curve_read_target(int index, int s);
+// Where data_base_curve takes the points of an index from: channel c (0..4)
+// of system 0's areas, d the active system; save_upper: the demo curves of
+// C2, phase, THD, noise check and Bl come from their upper limits.
+std::int16_t* curve_write_source(int index, int c, int d, bool save_upper);
+// The indexes whose curve is held shifted down on an SPL-scaled channel and
+// is shifted back up while it is written.
+bool curve_shifted_on_write(int index);
+
+// The eight channel limit curves ua, la, ub, lb, uc, lc, ud, ld.
+inline constexpr int LIMIT_CURVE_INDEXES[8] = {4, 5, 6, 7, 8, 9, 10, 11};
+
+// PH_CURVE kinds 0..8: pu pl tu tl nu bu bl ru rl.
+inline constexpr int PH_CURVE_KINDS = 9;
+const char* ph_curve_tag(int kind);
+// The buffer and block start of a kind; point i of system s is at
+// block start + s * 500 + i.
+std::int16_t* ph_curve_block(int kind);
+int ph_curve_block_start(int kind);

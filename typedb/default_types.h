@@ -1,0 +1,12 @@
+#pragma once
+// Z950-DEF.CFG: the last type of test systems 0, 1 and 2, one name a line.
+
+#include <string>
+#include <string_view>
+
+// The file's text for the names held in g_type_name (trailing blanks kept).
+std::string format_default_types();
+// Fills g_default_type_name from the file's text: line n names system n, cut
+// to 12 characters, without trailing blanks; missing lines leave a system
+// empty.
+void parse_default_types(std::string_view text);

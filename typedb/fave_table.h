@@ -1,0 +1,36 @@
+#pragma once
+// V7F_AVE: the 30 bounds of the fifteen frequency-average groups of a type
+// (P1..P7, 0, M1..M7), TOL_1..TOL_30 in TypeSetup::tol.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "typedb/record.h"
+
+inline constexpr int FAVE_FIELD_COUNT = 31;
+std::span<const FieldDef> fave_fields();
+
+// Reads TOL_1..TOL_30 into step k of system s, as stored.
+void decode_fave_record(const RecordIn& record, int s, int k);
+// Writes TYPE from g_type_name of system 0 and the bounds of step 0, system 0.
+void encode_fave_record(RecordOut& record);
+// The copy into the current layout: TOL_1..TOL_14 of the 14-value layout,
+// the others from the record when it has them, else -1.
+void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_view type_name);
+
+struct RefTableInfo;
+const RefTableInfo& fave_table_info();
+
+// The table must be open (the mode's group or open_fave_table).
+std::int16_t write_fave_record(const char* type_name);
+// 0 read into step k of system s; 7 when the table is empty or holds no such
+// type (the bounds stay as they were).
+std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k);
+// 2 or 3 (the seek's answers) when the type is not stored; else the reindex
+// result after the record was deleted and the table packed.
+std::int16_t delete_fave_record(const char* type_name);
+std::int16_t open_fave_table();
+std::int16_t close_fave_table();
+std::int16_t open_or_create_fave_table();
+std::int16_t test_fave_fields(int selector);

@@ -1,0 +1,100 @@
+#include "typedb/ph_curve_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/boxes.h"
+#include "typedb/curve_text.h"
+#include "typedb/globals.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+constexpr FieldDef kFields[11] = {
+    {"TYPE", 'C', 14, 0},   {"DATA1", 'C', 200, 0}, {"DATA2", 'C', 200, 0}, {"DATA3", 'C', 200, 0},
+    {"DATA4", 'C', 200, 0}, {"DATA5", 'C', 200, 0}, {"DATA6", 'C', 200, 0}, {"DATA7", 'C', 200, 0},
+    {"DATA8", 'C', 200, 0}, {"DATA9", 'C', 200, 0}, {"DATA10", 'C', 200, 0},
+};
+
+void copy_record(const RecordIn& source, RecordOut& target) {
+    target.set_text("TYPE", source.text("TYPE", false).value_or(""));
+    copy_data_fields(source, target);
+}
+
+}  // namespace
+
+const RefTableInfo& ph_curve_table_info() {
+    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, has_ten_data_fields, copy_record,
+                                   {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
+                                   {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
+    return info;
+}
+
+std::int16_t open_ph_curve_table() { return open_table_for_use(ph_curve_table_info(), false); }
+
+std::int16_t prepare_ph_curve_table() {
+    return prepare_table({.table = ph_curve_table_info(), .stale_rule = true});
+}
+
+std::int16_t PH_data_base(const char* type_name, int kind, int target) {
+    dbase::Table* t = g_ph_curve_table;
+    if (target == 10) {
+        t = g_log_ph_curve_table;
+    } else if (target != 1) {
+        show_fatal_error("ERROR in PH_data_base select");
+    }
+    std::int16_t* block = ph_curve_block(kind);
+    if (!t || !block) return 0;
+    const std::string key = curve_key(ph_curve_tag(kind), type_name);
+    write_keyed_record(t, key, [&](RecordOut& record) {
+        record.set_text("TYPE", key);
+        write_curve_points(record, block, curve_points_of(0));
+    });
+    return 0;
+}
+
+std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
+    std::int16_t* block = ph_curve_block(kind);
+    if (!block || s < 0 || s >= SYSTEM_COUNT) return 1;
+    if (!seek_key(g_ph_curve_table, curve_key(ph_curve_tag(kind), type_name))) return 1;
+    read_curve_points(TableRecord(g_ph_curve_table), block + s * 500, curve_points_of(s));
+    return 0;
+}
+
+std::int16_t write_ph_curves(const char* type_name) {
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) PH_data_base(type_name, kind, 1);
+    if (!g_ph_curve_table) return 1;
+    return dbase::failed(g_ph_curve_table->flush()) ? 1 : 0;
+}
+
+std::int16_t read_ph_curves(const char* type_name, int s) {
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) {
+        if (read_ph_curve_record(type_name, s, kind) != 0) return 1;
+    }
+    return 0;
+}
+
+std::int16_t delete_ph_curve_record(const char* type_name, int kind) {
+    if (kind != 0 && kind != 1) return static_cast<std::int16_t>(dbase::Code::eof);
+    return delete_keyed_record(g_ph_curve_table, curve_key(ph_curve_tag(kind), type_name));
+}
+
+std::int16_t delete_ph_type(const char* type_name) {
+    dbase::Table* setup = g_ph_setup_table;
+    if (!seek_key(setup, padded_type_name(type_name))) return 1;
+    setup->delete_record();
+    setup->pack();
+    setup->reindex();
+    delete_ph_curve_record(type_name, 0);
+    delete_ph_curve_record(type_name, 1);
+    if (g_ph_curve_table) {
+        g_ph_curve_table->pack();
+        g_ph_curve_table->reindex();
+    }
+    return 0;
+}
+
+std::int16_t test_curve_C5fields(int selector) {
+    return test_table_fields(ph_curve_table_info(), selector, "-dbfp 1, ERROR in test_curve_C5fields base select");
+}

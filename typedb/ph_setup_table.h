@@ -1,0 +1,36 @@
+#pragma once
+// PH_SETUP: the settings of the phase, THD, noise check, Bl, Hi-2,
+// resonance, R-23 and QR tests of a type, the display settings of C2 and of
+// the phase-family groups, and the wake-up time.
+
+#include <span>
+#include <string_view>
+
+#include "typedb/record.h"
+
+inline constexpr int PH_SETUP_FIELD_COUNT = 68;
+std::span<const FieldDef> ph_setup_fields();
+
+// The defaults of a type without a PH_SETUP record, for step k of system s
+// (POINT of system s must be loaded).
+void preset_ph_setup(int s, int k);
+// Reads the record over the preset values, by the rules of every field;
+// phase_delay_base is added to the stored phase delay.
+void decode_ph_setup_record(const RecordIn& record, int s, int k, int phase_delay_base);
+// Writes step 0 of system 0: the phase delay less the base (kept in
+// 0..1920), QR_HIGH and QR_LOW in tenths truncated toward zero.
+void encode_ph_setup_record(RecordOut& record, int phase_delay_base);
+// The copy into the current layout; the fields an older layout lacks get
+// their defaults (B_ENDPT from POINT of system 0 as loaded).
+void copy_ph_setup_record(const RecordIn& source, RecordOut& target);
+
+struct RefTableInfo;
+const RefTableInfo& ph_setup_table_info();
+
+std::int16_t open_ph_setup_table();
+std::int16_t prepare_ph_setup_table();
+// 0 read into step k of system s; 7 when the table is empty or holds no such
+// type, the defaults then set.
+std::int16_t read_ph_setup_record(const char* type_name, int s, int k);
+std::int16_t write_ph_setup_record(const char* type_name);
+std::int16_t test_setup_C5fields(int selector);

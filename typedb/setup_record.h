@@ -1,0 +1,48 @@
+#pragma once
+// V7SETUP: one record of 127 fields per type, keyed by the type name. The
+// conversions between the record and the setup of one system (reading) or
+// of system 0, chain step 0 (writing).
+
+#include <cstdint>
+#include <span>
+
+#include "typedb/record.h"
+
+inline constexpr int SETUP_FIELD_COUNT = 127;
+std::span<const FieldDef> setup_fields();
+
+// What a read needs of the station besides the record.
+struct SetupReadContext {
+    int max_frequency = 0;        // 50000 at 192 kHz
+    bool select_per_type = false; // hardware configuration entry 17 is 3
+    bool pc_sound_monitor = false;
+};
+
+// Reads the record into system s, chain step k, by the read rules of every
+// field. Returns true when the system-select outputs must be set from
+// IO_8_15 of system 0 (the caller does that).
+bool decode_setup_record(const RecordIn& record, int s, int k, const SetupReadContext& context);
+
+// Writes system 0 and chain step 0 into the record under `type_name`
+// (every field but CUR_GAIN). SAVE out of range is set to 0 first, and
+// OUT_MUTE takes its output bits from left_out_on and right_out_on; both stay
+// so in memory. Returns false when the table lacks IO_8_15 (the caller warns).
+bool encode_setup_record(RecordOut& record);
+
+// The copy of a record into a table of the current layout: every field by
+// name, unconverted, `type_name` as TYPE, defaults for fields the source
+// lacks. Returns the source's POINT as stored.
+long copy_setup_record(const RecordIn& source, RecordOut& target, std::string_view type_name);
+
+// Multiplexer input: held = stored + 10, and 7 more from stored 4 on
+// (0..3 -> 10..13, 4 -> 21); writing reverses it.
+std::int16_t decode_mux(long stored);
+long encode_mux(std::int16_t held);
+
+// F_LIMIT read below 192 kHz: a filter's 34 kHz limit becomes 22 kHz, its
+// 52 kHz limit none.
+int reduce_f_limit(int stored);
+
+// A stored folder or file name stays inside the drive folders: no ".."
+// component and no native root.
+bool is_contained_path(std::string_view path);

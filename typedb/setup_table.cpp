@@ -1,0 +1,91 @@
+#include "typedb/setup_table.h"
+
+#include "app/boxes.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+#include "typedb/table_steps.h"
+
+namespace {
+
+void copy_record(const RecordIn& source, RecordOut& target) {
+    copy_setup_record(source, target, source.text("TYPE", false).value_or(""));
+}
+
+bool layout_current(dbase::Table* t) {
+    if (!has_fields(t, {"PULS_START", "PULS_END", "IO_8_15", "FAVE_START", "FAVE_END", "FAVE_REF",
+                        "F2_GAIN", "F4_GAIN", "HELP_FILE", "Q_HIGH", "Q_LOW", "Q_TYPE", "Q_RE",
+                        "F_HIGH", "F_LOW", "MOVE_CUR_A", "MOVE_CUR_B", "MOVE_CUR_C", "MOVE_CUR_D",
+                        "SAVE", "DAT_PATH", "AVE_HIGH", "OUT_LEVEL2", "PULS_POS", "SWEEP_REV",
+                        "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN", "F3_DISP", "EBP_HIGH", "EBP_LOW",
+                        "EBP_TYPE", "CUR_GAIN", "STAT_PATH", "SWEEPSLOW", "P_DELAY", "S_DELAY",
+                        "OUT_MUTE"})) {
+        return false;
+    }
+    struct Width {
+        const char* name;
+        int min;
+    };
+    for (Width w : {Width{"OUT_MUTE", 2}, {"F_LIMIT", 3}, {"SPL_GAIN_A", 2}, {"SPL_GAIN_B", 2},
+                    {"SPL_GAIN_D", 2}, {"HELP_FILE", 90}, {"DAT_PATH", 90}, {"STAT_PATH", 90}}) {
+        if (field_width(t, w.name) < w.min) return false;
+    }
+    return field_width(t, "F1_HAR") == 2;
+}
+
+}  // namespace
+
+std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
+    if (!seek_type(g_setup_table, type_name)) return 7;
+    read_setup_record(s, k);
+    return 0;
+}
+
+void read_setup_record(std::int16_t s, int k) {
+    if (!g_setup_table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
+    TableRecord record(g_setup_table);
+    SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    if (decode_setup_record(record, s, k, cx) && g_typedb_links.set_system_select_outputs) {
+        g_typedb_links.set_system_select_outputs();
+    }
+}
+
+std::int16_t write_setup_record(const char* type_name) {
+    return write_type_record(g_setup_table, type_name, [](RecordOut& record) {
+        if (!encode_setup_record(record)) {
+            show_error("WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do so, V7SETUP.DBF.");
+        }
+    });
+}
+
+const RefTableInfo& setup_table_info() {
+    static const RefTableInfo info{"V7SETUP", "V7S", setup_fields(), layout_current, copy_record,
+                                   {&g_setup_context, &g_setup_table, &g_setup_index},
+                                   {&g_log_setup_context, &g_log_setup_table, &g_log_setup_index}};
+    return info;
+}
+
+std::int16_t test_setup_fields(std::int16_t selector) {
+    return test_table_fields(setup_table_info(), selector, "-dbf9 1, ERROR in test_setup_fields base select");
+}
+
+long append_setup_record_as(dbase::Table* source, dbase::Table* target, const char* type_name) {
+    if (!source || !target) return 0;
+    target->append_start();
+    target->blank();
+    TableRecord from(source);
+    TableRecord to(target);
+    long point = copy_setup_record(from, to, type_name);
+    target->append();
+    target->flush();
+    return point;
+}
+
+std::int16_t prepare_setup_table() {
+    return prepare_table({.table = setup_table_info(),
+                          .question = "Do you want to create SETUP data files in subdir: %s",
+                          .answer = &g_setup_create_answer,
+                          .stale_rule = true});
+}
+
+std::int16_t open_setup_table() { return open_table_for_use(setup_table_info(), false); }

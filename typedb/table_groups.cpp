@@ -1,0 +1,175 @@
+#include "typedb/table_groups.h"
+
+#include "app/boxes.h"
+#include "typedb/curve_table.h"
+#include "typedb/current_type.h"
+#include "typedb/curve_text.h"
+#include "typedb/fave_table.h"
+#include "typedb/globals.h"
+#include "typedb/log_tables.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+using Step = std::int16_t (*)();
+
+// A step of another subsystem; one that is not installed is passed over.
+std::int16_t linked(Step step) { return step ? step() : 0; }
+
+std::int16_t run_in_order(std::initializer_list<Step> steps) {
+    for (Step step : steps) {
+        if (step() != 0) return 1;
+    }
+    return 0;
+}
+
+std::int16_t prepare_stat() { return linked(g_typedb_links.prepare_stat_table); }
+std::int16_t open_stat() { return linked(g_typedb_links.open_stat_table); }
+std::int16_t ai_setup() { return linked(g_typedb_links.open_ai_setup_table); }
+std::int16_t ai_curve() { return linked(g_typedb_links.open_ai_curve_table); }
+std::int16_t log_ai_setup() { return linked(g_typedb_links.open_log_ai_setup_table); }
+std::int16_t log_ai_curve() { return linked(g_typedb_links.open_log_ai_curve_table); }
+std::int16_t use_ai_setup() { return linked(g_typedb_links.reindex_ai_setup_table); }
+std::int16_t use_ai_curve() { return linked(g_typedb_links.reindex_ai_curve_table); }
+
+// A LOG copy opened and closed again.
+std::int16_t try_log(Step open, Step close) {
+    std::int16_t opened = open();
+    std::int16_t closed = close();
+    return opened != 0 || closed != 0 ? 1 : 0;
+}
+
+std::int16_t try_ai_log(Step open, Step close) {
+    if (!open || !close) return 0;
+    return try_log(open, close);
+}
+
+std::int16_t stat_file_answer() {
+    return g_typedb_links.stat_file_answer ? *g_typedb_links.stat_file_answer : 0;
+}
+
+void clear_answers() {
+    g_setup_create_answer = 0;
+    if (g_typedb_links.stat_file_answer) *g_typedb_links.stat_file_answer = 0;
+}
+
+std::int16_t open_group(Step open_for_use, Step close, const char* create_error, const char* open_error) {
+    if (open_all_ref_tables() != 0) show_fatal_error(create_error);
+    if (open_for_use() == 0) {
+        read_default_types();
+        return 0;
+    }
+    // A declined create question is no error: the mode is just not entered.
+    if (g_setup_create_answer == 0 && stat_file_answer() == 0) show_fatal_error(open_error);
+    close();
+    clear_answers();
+    return 1;
+}
+
+std::int16_t close_group(Step close, const char* error) {
+    write_default_types();
+    if (close() != 0) {
+        show_fatal_error(error);
+        return 1;
+    }
+    return 0;
+}
+
+std::int16_t close_ai_tables() {
+    if (g_typedb_links.close_ai_tables) g_typedb_links.close_ai_tables();
+    return 0;
+}
+
+std::int16_t close_group_tables(bool with_stat) {
+    if (close_table_slot(setup_table_info().main) != 0) return 1;
+    if (close_table_slot(curve_table_info().main) != 0) return 1;
+    if (with_stat && g_typedb_links.close_stat_table && g_typedb_links.close_stat_table() != 0) return 1;
+    // Failures after the first closes are not reported.
+    close_fave_table();
+    close_s_ave_table();
+    close_table_slot(ph_setup_table_info().main);
+    close_table_slot(ph_curve_table_info().main);
+    close_ai_tables();
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t open_all_ref_tables() {
+    return run_in_order({prepare_setup_table, prepare_curve_table, prepare_stat, open_or_create_fave_table,
+                         open_or_create_s_ave_table, create_log_setup_table, create_log_curve_table,
+                         create_log_f_ave_table, create_log_s_ave_table, prepare_ph_setup_table,
+                         prepare_ph_curve_table, create_log_ph_setup_table, create_log_ph_curve_table,
+                         ai_setup, ai_curve, log_ai_setup, log_ai_curve});
+}
+
+std::int16_t open_ref_tables_existing() {
+    if (run_in_order({open_setup_table, open_curve_table, open_fave_table, open_s_ave_table, open_ph_setup_table,
+                      open_ph_curve_table, use_ai_setup, use_ai_curve}) != 0) {
+        return 1;
+    }
+    if (try_log(open_log_setup_table, close_log_setup_table) != 0) return 1;
+    if (try_log(open_log_curve_table, close_log_curve_table) != 0) return 1;
+    if (try_log(open_log_ave_tables, close_log_ave_tables) != 0) return 1;
+    if (try_log(open_log_ph_setup_table, close_log_ph_setup_table) != 0) return 1;
+    if (try_log(open_log_ph_curve_table, close_log_ph_curve_table) != 0) return 1;
+    if (try_ai_log(g_typedb_links.open_existing_log_ai_setup_table, g_typedb_links.close_log_ai_setup_table) != 0) {
+        return 1;
+    }
+    return try_ai_log(g_typedb_links.open_existing_log_ai_curve_table, g_typedb_links.close_log_ai_curve_table);
+}
+
+std::int16_t open_ref_tables_with_stat() {
+    return run_in_order({open_setup_table, open_curve_table, open_stat, open_fave_table, open_s_ave_table,
+                         open_ph_setup_table, open_ph_curve_table, use_ai_setup, use_ai_curve});
+}
+
+std::int16_t close_ref_tables() { return close_group_tables(false); }
+std::int16_t close_ref_tables_with_stat() { return close_group_tables(true); }
+
+std::int16_t open_setup_tables() {
+    return open_group(open_ref_tables_existing, close_ref_tables, "-mfil 3, ERROR in open - create *.DBF files !!!",
+                      "-mfil 4, ERROR in open *.DBF files !!!");
+}
+
+std::int16_t close_setup_tables() {
+    return close_group(close_ref_tables, "-mfil 11, ERROR in close *.DBF files !!!");
+}
+
+std::int16_t open_run_tables() {
+    return open_group(open_ref_tables_with_stat, close_ref_tables_with_stat,
+                      "-mfil 1, ERROR in open - create *.DBF files !!!", "-mfil 2, ERROR in open *.DBF files !!!");
+}
+
+std::int16_t close_run_tables() {
+    return close_group(close_ref_tables_with_stat, "-mfil 10, ERROR in close *.DBF files !!!");
+}
+
+std::int16_t open_util_tables() {
+    return open_group(open_ref_tables_existing, close_ref_tables, "-mfil 5, ERROR in open - create *.DBF files !!!",
+                      "-mfil 6, ERROR in open *.DBF files !!!");
+}
+
+std::int16_t close_util_tables() {
+    return close_group(close_ref_tables, "-mfil 12, ERROR in close *.DBF files !!!");
+}
+
+std::int16_t delete_type_setup(const char* type_name) {
+    if (!seek_key(g_setup_table, padded_type_name(type_name))) return 1;
+    g_setup_table->delete_record();
+    g_setup_table->pack();
+    // A curve that is missing is passed over.
+    for (int index : LIMIT_CURVE_INDEXES) delete_curve_record(type_name, index);
+    if (g_curve_table) {
+        g_curve_table->pack();
+        g_curve_table->reindex();
+    }
+    delete_fave_record(type_name);
+    delete_s_ave_record(type_name);
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "typedb/table_steps.h"
+
+#include <cstdio>
+
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+#include "typedb/globals.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+RebuildFault g_fault = nullptr;
+
+bool fault(const char* step) { return g_fault && g_fault(step); }
+
+std::string format_folder(const char* text, const std::string& folder) {
+    std::string out(text);
+    auto p = out.find("%s");
+    if (p != std::string::npos) out.replace(p, 2, folder);
+    return out;
+}
+
+// Copies a file byte for byte and puts it on the disk.
+bool copy_file(const std::string& from, const std::string& to) {
+    std::FILE* in = sys::open_file(from, "rb");
+    if (!in) return false;
+    std::FILE* out = sys::open_file(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    bool ok = true;
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        if (std::fwrite(buf, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && !std::ferror(in) && sys::flush_to_disk(out);
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
+}
+
+void report_rebuild_failure(const std::string& table) {
+    show_error("The layout upgrade of " + table +
+               " did not complete.\nThe table is left as it was.");
+}
+
+}  // namespace
+
+RebuildFault set_rebuild_fault(RebuildFault f) {
+    RebuildFault previous = g_fault;
+    g_fault = f;
+    return previous;
+}
+
+void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string& folder) {
+    const std::string base = folder + info.name;
+    const std::string work = folder + info.stem + "_NEW";
+    const std::string old = folder + info.stem + "_OLD";
+    dbase::Table* source = *slot.table;
+
+    // A work table left by an interrupted upgrade is replaced.
+    sys::remove_file(work + ".DBF");
+    sys::remove_file(work + ".MDX");
+
+    dbase::Context work_context;
+    start_prepare_context(work_context);
+    bool ok = false;
+    if (dbase::Table* target = work_context.create(work, field_infos(info.fields), type_tag_list())) {
+        ok = true;
+        dbase::Context& sc = source->context();
+        const bool report_field = sc.settings.report_field_name;
+        const bool report_go = sc.settings.report_go;
+        sc.settings.report_field_name = false;
+        sc.settings.report_go = false;
+        long copied = 0;
+        for (long n = 1; ok && source->go(n) == dbase::Code::ok; ++n) {
+            // A record marked deleted stays deleted.
+            if (source->deleted()) continue;
+            if (fault("copy") || dbase::failed(target->append_start())) {
+                ok = false;
+                break;
+            }
+            target->blank();
+            TableRecord from(source);
+            TableRecord to(target);
+            info.copy(from, to);
+            ok = !dbase::failed(target->append());
+            ++copied;
+        }
+        sc.settings.report_field_name = report_field;
+        sc.settings.report_go = report_go;
+        ok = ok && !dbase::failed(target->flush()) && target->record_count() == copied;
+    }
+    ok = close_context(work_context) == 0 && ok;
+    close_context(*slot.context);
+    *slot.table = nullptr;
+    *slot.index = nullptr;
+
+    // The new table is complete and on disk; keep the old files, then put the
+    // new ones in place. The old index goes first so that a table never
+    // stands beside an index of another table.
+    if (ok) {
+        sys::remove_file(old + ".DBF");
+        sys::remove_file(old + ".MDX");
+        ok = copy_file(base + ".DBF", old + ".DBF");
+        if (ok && sys::file_exists(base + ".MDX")) ok = copy_file(base + ".MDX", old + ".MDX");
+        ok = ok && !fault("replace");
+    }
+    if (ok) {
+        sys::remove_file(base + ".MDX");
+        ok = sys::replace_file(work + ".DBF", base + ".DBF") == 0;
+        // A missing index is built anew by the next open-or-create step.
+        if (ok) sys::replace_file(work + ".MDX", base + ".MDX");
+    }
+    if (!ok) {
+        sys::remove_file(work + ".DBF");
+        sys::remove_file(work + ".MDX");
+        report_rebuild_failure(base + ".DBF");
+    }
+}
+
+bool upgrade_table(const RefTableInfo& info, TableSlot& slot, const std::string& folder) {
+    if (!*slot.table || info.layout_current(*slot.table)) return false;
+    rebuild_table(info, slot, folder);
+    return true;
+}
+
+std::int16_t prepare_table(const PrepareRules& rules) {
+    TableSlot slot = rules.log ? rules.table.log : rules.table.main;
+    const std::string folder = rules.log ? log_folder() : ref_folder();
+    dbase::Context& context = *slot.context;
+    start_prepare_context(context);
+    context.settings.report_field_name = false;
+    const std::string base = folder + rules.table.name;
+    const std::string dbf = base + ".DBF";
+    const std::string mdx = base + ".MDX";
+
+    dbase::Table* table = context.open(base);
+    dbase::Index* index = nullptr;
+    bool upgraded = false;
+    *slot.table = table;
+    if (table) {
+        index = table->open_index(base);
+        if (!index) index = table->create_index(base, type_tag_list());
+        *slot.index = index;
+        if (!rules.reindex_after_test) {
+            if (g_reindex_at_startup == 1) table->reindex();
+            if (rules.stale_rule && index_is_stale(dbf, mdx)) table->reindex();
+        }
+        upgraded = upgrade_table(rules.table, slot, folder);
+        if (!upgraded && rules.reindex_after_test && g_reindex_at_startup == 1) table->reindex();
+    }
+    if (!upgraded) context.settings.report_field_name = true;
+
+    if (!table) {
+        if (sys::file_exists(dbf)) {
+            // Never created anew over a table that exists.
+            show_error("The table " + dbf + " exists but can not be opened.\nIt is left as it is.");
+        } else {
+            bool create = true;
+            if (rules.question) {
+                std::int16_t a = static_cast<std::int16_t>(
+                    ask_yes_no("\n\n" + format_folder(rules.question, folder), "CREATE DATABASE FILE"));
+                if (rules.answer) *rules.answer = a;
+                create = a == 0;
+            }
+            if (create) context.create(base, field_infos(rules.table.fields), type_tag_list());
+        }
+    } else if (!index && !upgraded) {
+        show_error("The index " + mdx + " can not be built.\nThe table is left as it is.");
+    }
+
+    if (upgraded) return 0;
+    *slot.table = nullptr;
+    *slot.index = nullptr;
+    return close_context(context);
+}
+
+std::int16_t open_table_for_use(const RefTableInfo& info, bool log) {
+    const TableSlot& slot = log ? info.log : info.main;
+    *slot.table = nullptr;
+    *slot.index = nullptr;
+    start_use_context(*slot.context);
+    const std::string base = (log ? log_folder() : ref_folder()) + info.name;
+    dbase::Table* table = slot.context->open(base);
+    if (!table) return 1;
+    *slot.table = table;
+    *slot.index = table->open_index(base + ".MDX");
+    return *slot.index ? 0 : 1;
+}
+
+std::int16_t test_table_fields(const RefTableInfo& info, int selector, const char* fatal_message) {
+    if (selector != 0 && selector != 9) {
+        show_fatal_error(fatal_message);
+        selector = 0;
+    }
+    TableSlot slot = selector == 9 ? info.log : info.main;
+    return upgrade_table(info, slot, selector == 9 ? log_folder() : ref_folder()) ? 1 : 0;
+}
+
+std::int16_t close_table_slot(const TableSlot& slot) {
+    if (dbase::failed(slot.context->close_all())) return 1;
+    *slot.table = nullptr;
+    *slot.index = nullptr;
+    return dbase::failed(slot.context->release()) ? 1 : 0;
+}
+
+std::int16_t delete_type_record(dbase::Table* table, const char* type_name) {
+    return delete_keyed_record(table, padded_type_name(type_name));
+}
+
+std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key) {
+    if (!table) return static_cast<std::int16_t>(dbase::Code::eof);
+    dbase::Code c = table->seek(key);
+    if (c != dbase::Code::found) return static_cast<std::int16_t>(c);
+    table->delete_record();
+    table->pack();
+    return static_cast<std::int16_t>(table->reindex());
+}
+
+bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill) {
+    if (!table) return false;
+    const bool found = seek_key(table, key);
+    if (!found) {
+        table->append_start();
+        table->blank();
+    }
+    TableRecord record(table);
+    fill(record);
+    return found || !dbase::failed(table->append());
+}
+
+std::int16_t write_type_record(dbase::Table* table, const char* type_name,
+                               const std::function<void(RecordOut&)>& fill) {
+    if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
+    return dbase::failed(table->flush()) ? 1 : 0;
+}

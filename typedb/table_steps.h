@@ -1,0 +1,78 @@
+#pragma once
+// The two steps every reference table and LOG copy goes through: the
+// open-or-create step on entering a mode (which also upgrades an old layout)
+// and the open for use.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "typedb/tables.h"
+
+// What the shared steps need to know of one reference table.
+struct RefTableInfo {
+    const char* name;  // "V7SETUP"
+    const char* stem;  // "V7S": the work table STEM_NEW, the old files STEM_OLD
+    std::span<const FieldDef> fields;
+    // The layout test: false when a field of the newest layout is missing.
+    bool (*layout_current)(dbase::Table* table);
+    // Copies one record into the newest layout.
+    void (*copy)(const RecordIn& source, RecordOut& target);
+    TableSlot main;  // in the reference folder
+    TableSlot log;   // the LOG copy
+};
+
+// Copies every live record into a new table of the current layout beside the
+// old one and, once that is complete and on disk, puts it in the old one's
+// place; the old files stay as STEM_OLD. On any failure the old table stays
+// as it was and the failure is reported. The table's context is closed and
+// released in every case.
+void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string& folder);
+// The layout test of an open table, and its rebuild when it is old: true when
+// it was rebuilt (the table's context is then closed).
+bool upgrade_table(const RefTableInfo& info, TableSlot& slot, const std::string& folder);
+
+struct PrepareRules {
+    const RefTableInfo& table;
+    bool log = false;  // the LOG copy in the LOG folder
+    // Asked before a missing table is created ("%s" the folder); nullptr
+    // creates it without asking.
+    const char* question = nullptr;
+    std::int16_t* answer = nullptr;
+    // Rebuild the index when table and index were modified more than 2 s apart.
+    bool stale_rule = false;
+    // Rebuild the index only when the layout was current (and after the test).
+    bool reindex_after_test = false;
+};
+
+// The open-or-create step: 0, or 1 when the final close fails. A table that
+// exists but does not open is reported and left alone; a missing or damaged
+// index is rebuilt from the table.
+std::int16_t prepare_table(const PrepareRules& rules);
+
+// Opens the table and its index file for use: 0, or 1 when either fails.
+std::int16_t open_table_for_use(const RefTableInfo& info, bool log);
+
+// Test seam: called before each step of a rebuild ("copy" once per record,
+// "replace" before the new table is put in place); true makes the step fail.
+using RebuildFault = bool (*)(const char* step);
+RebuildFault set_rebuild_fault(RebuildFault fault);
+
+// The public layout test of a table: selector 0 the reference table, 9 its
+// LOG copy; any other shows the fatal message and takes the reference table.
+std::int16_t test_table_fields(const RefTableInfo& info, int selector, const char* fatal_message);
+// Closes every file of a context and releases it; the handles become null.
+std::int16_t close_table_slot(const TableSlot& slot);
+// Deletes the record of a type: the seek's answer when it is not stored, else
+// the result of the reindex after the table was packed.
+std::int16_t delete_type_record(dbase::Table* table, const char* type_name);
+std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
+// Writes the record of a key through `fill`, into a blank record appended
+// when the key is new; not flushed. False when the table is not open or the
+// append fails.
+bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill);
+// The same for the record of a type, then flushed: 0, or 1 when the table is
+// not open or the append or flush fails.
+std::int16_t write_type_record(dbase::Table* table, const char* type_name,
+                               const std::function<void(RecordOut&)>& fill);

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "fixture.h"
+#include "typedb/curve_text.h"
+
+namespace {
+
+TEST(CurveText, PointsAreFourCharactersFiftyToAField) {
+    std::vector<std::int16_t> points(120);
+    for (int i = 0; i < 120; ++i) points[i] = static_cast<std::int16_t>(i * 37);
+    points[0] = 0;
+    points[1] = 7;
+    points[2] = 12;
+    points[3] = 4095;
+    points[119] = 47;
+
+    std::vector<std::string> fields = encode_curve_text(points.data(), 120);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].size(), 200u);
+    EXPECT_EQ(fields[1].size(), 200u);
+    EXPECT_EQ(fields[2].size(), 80u);
+    EXPECT_EQ(fields[0].substr(0, 20), "0   7   12  4095148 ");
+    EXPECT_EQ(fields[1].substr(0, 8), "18501887");  // points 50 and 51
+    EXPECT_EQ(fields[2].substr(76, 4), "47  ");
+}
+
+TEST(CurveText, ValuesBeyondTheScaleKeepTheLayout) {
+    const std::int16_t points[3] = {-1, 5000, 10};
+    std::vector<std::string> fields = encode_curve_text(points, 3);
+    EXPECT_EQ(fields[0], "0   409510  ");
+}
+
+TEST(CurveText, EmptyCurveStillWritesFirstField) {
+    std::vector<std::string> fields = encode_curve_text(nullptr, 0);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0], "");
+}
+
+TEST(CurveText, PointReading) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {{"7   ", 7}, {"    ", 0}, {"  12", 12}, {"4095", 4095}, {"12x4", 12}, {"-1  ", 0}};
+    for (const Case& c : cases) EXPECT_EQ(decode_point_text(c.text), c.value) << c.text;
+    // A field shorter than the point's place reads as blanks.
+    EXPECT_EQ(point_from_field("1   2   ", 1), 2);
+    EXPECT_EQ(point_from_field("1   2   ", 5), 0);
+    EXPECT_EQ(point_from_field("1   2   ", 51), 2);
+}
+
+TEST(CurveText, KeysAreTagAndPaddedName) {
+    EXPECT_EQ(curve_key("xa", "DEMO0"), "xaDEMO0       ");
+    EXPECT_EQ(curve_key("ua", "SPEAKER-12XYZ"), "uaSPEAKER-12XY");
+    EXPECT_STREQ(curve_tag(20), "dc");
+    EXPECT_STREQ(curve_tag(40), "xa");
+    EXPECT_EQ(curve_tag(25), nullptr);
+    EXPECT_EQ(curve_tag(43), nullptr);
+}
+
+class CurveIndexTest : public TypeDbState {
+protected:
+    void SetUp() override {
+        TypeDbState::SetUp();
+        alloc_curve_buffers();
+    }
+};
+
+TEST_F(CurveIndexTest, ReadTargetsAndWriteSources) {
+    struct Case {
+        int index;
+        std::int16_t* read;   // for system 2
+        std::int16_t* write;  // channel 1, active system 1
+    };
+    const Case cases[] = {
+        {0, co_curve + 1000, upper_limit_x + 500},
+        {1, co_out_curve + 1000, co_out_curve},
+        {2, upper_tol, upper_limit_x + 500},
+        {3, lower_tol, lower_limit_x + 500},
+        {4, upper_limit_x + 4000, upper_limit_x + 500},
+        {9, lower_limit_x + 5000, lower_limit_x + 500},
+        {11, lower_limit_x + 5500, lower_limit_x + 500},
+        {13, nullptr, demo_data + 500},
+        {17, master_ref_curve, upper_limit_x + 500},
+        {18, master_ref_test, master_ref_test},
+        {19, master_co_curve + 1000, master_co_curve},
+        {20, co_curve + 1000, co_curve + 500},
+        {21, master_ref_curve, master_ref_curve},
+        {22, best_fit_ref_curve, upper_limit_x + 500},
+        {24, nullptr, nullptr},
+        {28, upper_limit_x + 8000, upper_limit_x + 6000},
+        {31, lower_limit_x + 8500, lower_limit_x + 6500},
+        {33, lower_limit_x + 10000, lower_limit_x + 9000},
+        {34, nullptr, demo_data + 2500},
+        {36, nullptr, demo_data + 3500},
+        {40, nullptr, demo_data + 5500},
+        {41, upper_limit_x + 17500, upper_limit_x + 16500},
+        {42, lower_limit_x + 17500, lower_limit_x + 16500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(curve_read_target(c.index, 2), c.read);
+        EXPECT_EQ(curve_write_source(c.index, 1, 1, false), c.write);
+    }
+    // Demo curves of the groups taken from their upper limits.
+    EXPECT_EQ(curve_write_source(34, 0, 1, true), upper_limit_x + 9000);
+    EXPECT_EQ(curve_write_source(36, 0, 1, true), upper_limit_x + 12500);
+    EXPECT_EQ(curve_write_source(39, 0, 1, true), demo_data + 5000);
+    EXPECT_EQ(curve_write_source(12, 4, 0, false), demo_data + 2000);
+}
+
+TEST_F(CurveIndexTest, PhaseFamilyBlocks) {
+    EXPECT_STREQ(ph_curve_tag(6), "bl");
+    EXPECT_EQ(ph_curve_block(6) + 2 * 500, lower_limit_x + 16000);
+    EXPECT_EQ(ph_curve_block(4), upper_limit_x + 13500);
+    EXPECT_EQ(ph_curve_block(7), upper_limit_x + 18000);
+    EXPECT_EQ(ph_curve_block(9), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "fixture.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "typedb/gui/dbf_manager_dialog.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+class DbfManagerDialog : public TypeDbState {
+protected:
+    void TearDown() override {
+        g_dialog_variant = 0;
+        TypeDbState::TearDown();
+    }
+};
+
+TEST_F(DbfManagerDialog, OkTakesOverTheBoxesForTheRun) {
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(m.caption(), "Dbase Manager");
+        EXPECT_FALSE(d.is_checked(IDC_DBF_REINDEX));
+        t::click(d, IDC_DBF_REINDEX);
+        t::click(d, 1097);   // Ch D
+        t::click(d, 1171);   // Polarity
+        t::click(d, 33393);
+        t::click(d, IDC_DBF_SAVE_UPPER);
+        t::click(d, IDC_DBF_OK);
+    });
+    run_dbf_manager(nullptr);
+    EXPECT_EQ(g_reindex_at_startup, 1);
+    EXPECT_EQ(g_demo_data_kinds[3], 1);
+    EXPECT_EQ(g_demo_data_kinds[9], 1);
+    EXPECT_EQ(g_demo_data_kinds[11], 1);
+    EXPECT_EQ(g_demo_data_kinds[0] + g_demo_data_kinds[4] + g_demo_data_kinds[10], 0);
+    EXPECT_EQ(g_save_upper_as_data, 1);
+
+    // Opened again: the kinds as confirmed, "Save Upper Limit as Data"
+    // unchecked; unchecking "Reindex On" does not stop the reindexing.
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_TRUE(d.is_checked(IDC_DBF_REINDEX));
+        EXPECT_TRUE(d.is_checked(1097));
+        EXPECT_TRUE(d.is_checked(1171));
+        EXPECT_FALSE(d.is_checked(1064));
+        EXPECT_FALSE(d.is_checked(IDC_DBF_SAVE_UPPER));
+        t::click(d, IDC_DBF_REINDEX);
+        t::click(d, 1097);
+        t::click(d, IDC_DBF_OK);
+    });
+    run_dbf_manager(nullptr);
+    EXPECT_EQ(g_reindex_at_startup, 1);
+    EXPECT_EQ(g_demo_data_kinds[3], 0);
+    EXPECT_EQ(g_save_upper_as_data, 0);
+}
+
+TEST_F(DbfManagerDialog, CancelAndEscapeChangeNothing) {
+    g_demo_data_kinds[5] = 1;
+    g_save_upper_as_data = 1;
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        t::click(*m.dialog(), IDC_DBF_REINDEX);
+        t::click(*m.dialog(), 1119);  // Phase off
+        t::click(*m.dialog(), IDC_DBF_CANCEL);
+    });
+    drv.next([](t::Modal& m) {
+        t::click(*m.dialog(), 1064);
+        t::key(*m.dialog(), ui::VK_ESCAPE);
+    });
+    run_dbf_manager(nullptr);
+    run_dbf_manager(nullptr);
+    EXPECT_EQ(g_reindex_at_startup, 0);
+    EXPECT_EQ(g_demo_data_kinds[5], 1);
+    EXPECT_EQ(g_demo_data_kinds[0], 0);
+    EXPECT_EQ(g_save_upper_as_data, 1);
+}
+
+TEST_F(DbfManagerDialog, OneTemplatePerFontVariant) {
+    for (int v : {0, 1, 2}) {
+        g_dialog_variant = v;
+        DbfMgr d;
+        ASSERT_TRUE(d.valid());
+        EXPECT_EQ(d.resource_id(), IDD_DBF_MANAGER[v]);
+        for (int id : IDC_DBF_KINDS) EXPECT_TRUE(d.has_control(id)) << id;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "typedb/default_types.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+class DefaultTypesTest : public TypeDbState {};
+
+TEST_F(DefaultTypesTest, NamesRoundTripOneALine) {
+    struct Case {
+        const char* names[3];
+        const char* read[3];
+    } cases[] = {
+        {{"SPEAKER     ", "TWO WORDS   ", "ABCDEFGHIJKL"}, {"SPEAKER", "TWO WORDS", "ABCDEFGHIJKL"}},
+        {{"", "SECOND      ", "THIRD       "}, {"", "SECOND", "THIRD"}},
+        {{"A B C       ", "", ""}, {"A B C", "", ""}},
+    };
+    for (const Case& c : cases) {
+        for (int s = 0; s < 3; ++s) copy_text(g_type_name[s], NAME_SIZE, c.names[s]);
+        std::string text = format_default_types();
+        EXPECT_EQ(text, std::string(c.names[0]) + "\n" + c.names[1] + "\n" + c.names[2] + "\n");
+        parse_default_types(text);
+        for (int s = 0; s < 3; ++s) EXPECT_STREQ(g_default_type_name[s], c.read[s]) << s;
+    }
+}
+
+TEST_F(DefaultTypesTest, ReadingAcceptsCrLfAndShortFiles) {
+    copy_text(g_default_type_name[2], NAME_SIZE, "STALE");
+    parse_default_types("FIRST   \r\nA NAME LONGER THAN TWELVE\r\n");
+    EXPECT_STREQ(g_default_type_name[0], "FIRST");
+    EXPECT_STREQ(g_default_type_name[1], "A NAME LONGE");
+    EXPECT_STREQ(g_default_type_name[2], "");
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "record_map.h"
+#include "sample_records.h"
+#include "typedb/setup_record.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+using Value = RecordMap::Value;
+
+const SetupReadContext k192{50000, true, true};
+
+class SetupRecordTest : public TypeDbState {};
+
+TEST_F(SetupRecordTest, ReadThenWriteKeepsEveryField) {
+    RecordMap stored = full_setup_record();
+    decode_setup_record(stored, 0, 0, k192);
+    RecordMap written(setup_fields());
+    EXPECT_TRUE(encode_setup_record(written));
+    for (const FieldDef& f : setup_fields()) {
+        if (std::string_view(f.name) == "CUR_GAIN") continue;  // never written
+        EXPECT_EQ(written.values[f.name], stored.values[f.name]) << f.name;
+    }
+}
+
+TEST_F(SetupRecordTest, ReadFillsRowOfItsStepAndSlotOfItsSystem) {
+    RecordMap stored = full_setup_record();
+    decode_setup_record(stored, 2, 3, k192);
+    EXPECT_EQ(g_setup.SEN_FREQ[3][2], 1250);
+    EXPECT_EQ(g_setup.POINT[2], 321);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(g_setup.SEN_FREQ[k][2], 0);
+        EXPECT_EQ(g_setup.RES_START[k][2], -1);
+    }
+    EXPECT_EQ(g_setup.POINT[0], 0);
+    EXPECT_STREQ(g_type_name[2], "ROUNDTRIP   ");
+    EXPECT_STREQ(g_setup.CHAIN[2], "NEXT TYPE   ");
+}
+
+struct ReadCase {
+    const char* what;
+    std::vector<std::pair<std::string, Value>> stored;
+    SetupReadContext context;
+    std::function<void()> check;
+};
+
+TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
+    const SetupReadContext k96{40000, false, false};
+    const SetupReadContext k96mon{40000, false, true};
+    auto& t = g_setup;
+    const std::vector<ReadCase> cases = {
+        {"POINT 0", {{"POINT", 0L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
+        {"POINT 9", {{"POINT", 9L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
+        {"POINT 501", {{"POINT", 501L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 500); }},
+        {"START_FREQ 4", {{"START_FREQ", 4L}}, k192, [&] { EXPECT_EQ(t.START_FREQ[0], 5); }},
+        {"END_FREQ 45000 at 192k", {{"END_FREQ", 45000L}}, k192, [&] { EXPECT_EQ(t.END_FREQ[0], 45000); }},
+        {"END_FREQ 45000 at 96k", {{"END_FREQ", 45000L}}, k96, [&] { EXPECT_EQ(t.END_FREQ[0], 30000); }},
+        {"END_FREQ 60000 at 192k", {{"END_FREQ", 60000L}}, k192, [&] { EXPECT_EQ(t.END_FREQ[0], 50000); }},
+        {"SWEEP_TIME 0", {{"SWEEP_TIME", 0L}}, k192, [&] { EXPECT_EQ(t.SWEEP_TIME[0], 42); }},
+        {"F2_HAR 13", {{"F2_HAR", 13L}}, k192, [&] { EXPECT_EQ(t.filter_har[0][1], 5); }},
+        {"F2_HAR -1", {{"F2_HAR", -1L}}, k192, [&] { EXPECT_EQ(t.filter_har[0][1], 5); }},
+        {"F2_TYPE 6", {{"F2_TYPE", 6L}}, k192, [&] { EXPECT_EQ(t.filter_type[0][1], 3); }},
+        {"F4_TYPE 7", {{"F4_TYPE", 7L}, {"F4_HAR", 4L}}, k192,
+         [&] { EXPECT_EQ(t.filter_type[0][3], 2); EXPECT_EQ(t.filter_har[0][3], 4); }},
+        {"F2_TYPE 2 harmonic 1", {{"F2_TYPE", 2L}, {"F2_HAR", 1L}}, k192,
+         [&] { EXPECT_EQ(t.filter_har[0][1], 2); }},
+        {"F1_TYPE 6 stays", {{"F1_TYPE", 6L}, {"F1_HAR", 1L}}, k192,
+         [&] { EXPECT_EQ(t.filter_type[0][0], 6); EXPECT_EQ(t.filter_har[0][0], 1); }},
+        {"F_LIMIT 34k of B at 96k", {{"F_LIMIT", 0x10L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x01); }},
+        {"F_LIMIT 52k of B at 96k", {{"F_LIMIT", 0x08L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0); }},
+        {"F_LIMIT 22k+52k at 96k", {{"F_LIMIT", 0x09L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0); }},
+        {"F_LIMIT C and D at 96k", {{"F_LIMIT", 0x100L | 0x02L | 0x20L}}, k96,
+         [&] { EXPECT_EQ(t.F_LIMIT[0], 0x04); }},
+        {"F_LIMIT at 192k", {{"F_LIMIT", 0x19L}}, k192, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x19); }},
+        {"A_LIN_LOG 2", {{"A_LIN_LOG", 2L}}, k192,
+         [&] { EXPECT_EQ(t.lin_log[0][0], 0); EXPECT_EQ(t.spl_scale[0][0], 1); }},
+        {"C_LIN_LOG 2", {{"C_LIN_LOG", 2L}}, k192,
+         [&] { EXPECT_EQ(t.lin_log[0][2], 2); EXPECT_EQ(t.spl_scale[0][2], 0); }},
+        {"A_MUX 3", {{"A_MUX", 3L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 13); }},
+        {"A_MUX 4", {{"A_MUX", 4L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 21); }},
+        {"PULS_POS 2", {{"PULS_POS", 2L}}, k192,
+         [&] { EXPECT_EQ(t.PULS_POS[0][0], 0); EXPECT_EQ(t.tone_burst[0], 1); }},
+        {"Q_RE 0", {{"Q_RE", 0L}}, k192, [&] { EXPECT_DOUBLE_EQ(t.Q_RE[0][0], 0.01); }},
+        {"F1_FBW 7", {{"F1_FBW", 7L}}, k192, [&] { EXPECT_DOUBLE_EQ(t.filter_fbw[0][0], 0.07); }},
+        {"SAVE 8", {{"SAVE", 8L}}, k192, [&] { EXPECT_EQ(t.SAVE[0], 0); }},
+        {"SAVE -1", {{"SAVE", -1L}}, k192, [&] { EXPECT_EQ(t.SAVE[0], 0); }},
+        {"SWEEPSLOW 1", {{"SWEEPSLOW", 1L}}, k192,
+         [&] { EXPECT_EQ(t.sweep_slow[0], 1); EXPECT_EQ(t.process_output[0], 0); }},
+        {"SWEEPSLOW 2", {{"SWEEPSLOW", 2L}}, k192,
+         [&] { EXPECT_EQ(t.sweep_slow[0], 0); EXPECT_EQ(t.process_output[0], 0); }},
+        {"OUT_MUTE 26 monitor on", {{"OUT_MUTE", 26L}}, k192, [&] {
+             EXPECT_EQ(t.OUT_MUTE[0], 26);
+             EXPECT_EQ(t.was_sound[0], 0);
+             EXPECT_EQ(t.left_out_on[0], 1);
+             EXPECT_EQ(t.right_out_on[0], 1);
+         }},
+        {"OUT_MUTE 0 monitor on", {{"OUT_MUTE", 0L}}, k96mon,
+         [&] { EXPECT_EQ(t.left_out_on[0], 1); EXPECT_EQ(t.right_out_on[0], 0); }},
+        {"OUT_MUTE 17 monitor off", {{"OUT_MUTE", 17L}}, k96, [&] {
+             EXPECT_EQ(t.OUT_MUTE[0], 5);  // kept from before the read
+             EXPECT_EQ(t.was_sound[0], 0);
+             EXPECT_EQ(t.left_out_on[0], 0);
+             EXPECT_EQ(t.right_out_on[0], 1);
+         }},
+        {"IO_8_15 only with outputs per type", {{"IO_8_15", 3L}}, k96,
+         [&] { EXPECT_EQ(t.IO_8_15[0], 7); }},
+        {"C2 measured", {{"F3_TYPE", 1L}, {"C_LIN_LOG", 0L}, {"C_VALID", 1L}}, k192,
+         [&] { EXPECT_EQ(g_c2_available[0], 1); }},
+        {"C2 not on linear C", {{"F3_TYPE", 1L}, {"C_LIN_LOG", 1L}, {"C_VALID", 1L}}, k192,
+         [&] { EXPECT_EQ(g_c2_available[0], 0); }},
+        {"measured Re by EBP_TYPE", {{"EBP_TYPE", 2L}, {"Q_TYPE", 0L}}, k192,
+         [&] { EXPECT_EQ(t.uses_measured_re[0][0], 1); }},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        g_setup.OUT_MUTE[0] = 5;
+        g_setup.IO_8_15[0] = 7;
+        RecordMap r(setup_fields());
+        for (const auto& [name, v] : c.stored) {
+            if (std::holds_alternative<long>(v)) r.set_number(name, std::get<long>(v));
+            else r.set_text(name, std::get<std::string>(v));
+        }
+        decode_setup_record(r, 0, 0, c.context);
+        c.check();
+    }
+}
+
+TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
+    RecordMap r(setup_fields());
+    r.set_number("IO_8_15", 3);
+    EXPECT_FALSE(decode_setup_record(r, 1, 0, {40000, false, false}));
+    EXPECT_TRUE(decode_setup_record(r, 1, 0, {40000, true, false}));
+    EXPECT_EQ(g_setup.IO_8_15[1], 3);
+    r.erase("IO_8_15");
+    EXPECT_TRUE(decode_setup_record(r, 1, 0, {40000, true, false}));
+    EXPECT_EQ(g_setup.IO_8_15[1], 0);
+}
+
+TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
+    RecordMap r(setup_fields());
+    for (const char* name : {"PULS_START", "PULS_END", "FAVE_START", "FAVE_END", "FAVE_REF",
+                             "Q_RE", "HELP_FILE", "DAT_PATH", "STAT_PATH", "OUT_MUTE", "SAVE",
+                             "AVE_HIGH"}) {
+        r.erase(name);
+    }
+    decode_setup_record(r, 0, 1, {40000, false, true});
+    EXPECT_EQ(g_setup.PULS_START[1][0], -1);
+    EXPECT_EQ(g_setup.FAVE_REF[1][0], -1);
+    EXPECT_DOUBLE_EQ(g_setup.Q_RE[1][0], 1.0);
+    EXPECT_STREQ(g_setup.HELP_FILE[0], "");
+    EXPECT_STREQ(g_setup.DAT_PATH[0], "C:");
+    EXPECT_STREQ(g_setup.STAT_PATH[0], "C:");
+    EXPECT_EQ(g_setup.OUT_MUTE[0], 24);  // 8 + 16: both outputs on
+    EXPECT_EQ(g_setup.left_out_on[0], 1);
+    EXPECT_EQ(g_setup.right_out_on[0], 1);
+}
+
+TEST_F(SetupRecordTest, WriteRulesEncodeHeldValues) {
+    auto& t = g_setup;
+    copy_text(g_type_name[0], NAME_SIZE, "NEW TYPE    ");
+    t.channel_options.MUX[0][0] = 21;
+    t.channel_options.MUX[0][1] = 12;
+    t.channel_options.MUX[0][2] = 0;
+    t.channel_options.MUX[0][3] = 10;
+    t.lin_log[0][1] = 0;
+    t.spl_scale[0][1] = 1;
+    t.lin_log[0][2] = 0;
+    t.spl_scale[0][2] = 1;  // channel C has no SPL code
+    t.PULS_POS[0][0] = 1;
+    t.tone_burst[0] = 1;
+    t.sweep_slow[0] = 1;
+    t.process_output[0] = 1;
+    t.OUT_MUTE[0] = 0x1F;
+    t.left_out_on[0] = 1;
+    t.right_out_on[0] = 0;
+    t.Q_RE[0][0] = 0.0;
+    t.OUT_LEVEL2[0] = -955;
+    t.SAVE[0] = 9;
+    t.AVE_LOW[0][0] = -3.456;
+
+    RecordMap w(setup_fields());
+    encode_setup_record(w);
+    EXPECT_EQ(w.number("A_MUX"), 4);
+    EXPECT_EQ(w.number("B_MUX"), 2);
+    EXPECT_EQ(w.number("C_MUX"), 0);
+    EXPECT_EQ(w.number("D_MUX"), 0);
+    EXPECT_EQ(w.number("B_LIN_LOG"), 2);
+    EXPECT_EQ(w.number("C_LIN_LOG"), 0);
+    EXPECT_EQ(w.number("PULS_POS"), 3);
+    EXPECT_EQ(w.number("SWEEPSLOW"), 3);
+    EXPECT_EQ(w.number("OUT_MUTE"), 15);
+    EXPECT_EQ(t.OUT_MUTE[0], 15);
+    EXPECT_EQ(w.number("Q_RE"), 1);
+    EXPECT_EQ(w.number("OUT_LEVEL"), -95);  // truncated toward zero
+    EXPECT_EQ(w.number("SAVE"), 0);
+    EXPECT_EQ(t.SAVE[0], 0);
+    EXPECT_EQ(w.number("AVE_LOW"), -346);
+    EXPECT_EQ(w.text("TYPE"), "NEW TYPE    ");
+}
+
+TEST_F(SetupRecordTest, MissingIoFieldIsReportedByTheWriter) {
+    RecordMap w(setup_fields());
+    w.erase("IO_8_15");
+    EXPECT_FALSE(encode_setup_record(w));
+    EXPECT_TRUE(w.has("OUT_MUTE"));
+}
+
+struct PathCase {
+    const char* stored;
+    const char* help;  // HELP_FILE as read
+    const char* path;  // DAT_PATH as read
+};
+
+TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
+    const PathCase cases[] = {
+        {"", "", "C:"},
+        {"    ", "", "C:"},
+        {"C:\\HELP\\A.HTM   ", "C:\\HELP\\A.HTM", "C:\\HELP\\A.HTM"},
+        {"two words", "two", "two words"},
+        {"my help.htm x", "my help.htm", "my help.htm x"},
+        {"D:\\DATA\\LINE 1\\  tail", "D:\\DATA\\LINE", "D:\\DATA\\LINE 1\\"},
+        {"D:\\DA`TA\\", "D:\\DA`TA\\", "D:\\DA"},
+        {"C:\\..\\..\\etc\\", "", "C:"},
+        {"..\\X.HTM", "", "C:"},
+        {"/etc/passwd", "", "C:"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RecordMap r(setup_fields());
+        r.set_text("HELP_FILE", c.stored);
+        r.set_text("DAT_PATH", c.stored);
+        decode_setup_record(r, 0, 0, k192);
+        EXPECT_STREQ(g_setup.HELP_FILE[0], c.help);
+        EXPECT_STREQ(g_setup.DAT_PATH[0], c.path);
+    }
+    // A blank in the field's last position ends the path there.
+    std::string full(253, 'x');
+    EXPECT_EQ(clean_stored_path(full + " "), full);
+}
+
+TEST_F(SetupRecordTest, RecordCopyCarriesValuesAndFillsMissingFields) {
+    RecordMap old_layout(setup_fields());
+    for (const char* name : {"OUT_LEVEL2", "PULS_START", "FAVE_REF", "HELP_FILE", "OUT_MUTE",
+                             "Q_RE", "CUR_GAIN"}) {
+        old_layout.erase(name);
+    }
+    old_layout.set_number("OUT_LEVEL", 95);
+    old_layout.set_number("POINT", 700);
+    old_layout.set_number("A_MUX", 4);
+    old_layout.set_text("MEMO", "kept");
+
+    RecordMap target(setup_fields());
+    target.set_number("PULS_START", 33);
+    EXPECT_EQ(copy_setup_record(old_layout, target, "BACKUP"), 700);
+    EXPECT_EQ(target.text("TYPE"), "BACKUP      ");
+    EXPECT_EQ(target.number("POINT"), 700);  // copied, not clamped
+    EXPECT_EQ(target.number("A_MUX"), 4);    // not re-encoded
+    EXPECT_EQ(target.number("OUT_LEVEL2"), 950);
+    EXPECT_EQ(target.number("PULS_START"), -1);
+    EXPECT_EQ(target.number("FAVE_REF"), -1);
+    EXPECT_EQ(target.number("OUT_MUTE"), 0);
+    EXPECT_EQ(target.text("HELP_FILE"), std::string(254, ' '));
+    EXPECT_EQ(target.text("MEMO")->substr(0, 4), "kept");
+}
+
+}  // namespace

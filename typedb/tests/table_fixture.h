@@ -1,0 +1,73 @@
+#pragma once
+// A station folder with an empty reference folder and LOG folder, the
+// curve buffers allocated, and every table closed afterwards.
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/box_script.h"
+#include "fixture.h"
+#include "platform/dbase/dbase.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "settings/settings_state.h"
+#include "typedb/table_groups.h"
+#include "typedb/tables.h"
+#include "typedb/text_fields.h"
+
+class TablesTest : public TypeDbState {
+protected:
+    void SetUp() override {
+        TypeDbState::SetUp();
+        dir.make_station();
+        copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
+        copy_text(g_home_path, sizeof g_home_path, "C:\\HOME");
+        ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
+        ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+        g_hw_config[17] = 0;
+        g_pc_sound_monitor_on = 0;
+        g_phase_delay_base = 0;
+        alloc_curve_buffers();
+    }
+    void TearDown() override {
+        close_ref_tables();
+        TypeDbState::TearDown();
+    }
+
+    // Enters the Setup group on an empty reference folder, creating every
+    // table.
+    void open_new_setup_group() {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+        ASSERT_EQ(open_setup_tables(), 0);
+        ASSERT_TRUE(boxes.done());
+    }
+
+    static std::string ref(const std::string& name) { return "C:\\V7\\REF\\" + name; }
+
+    // A table built by the engine directly, in a layout of the test's choice.
+    struct RawTable {
+        dbase::Context context;
+        dbase::Table* table = nullptr;
+        RawTable(const std::string& path, const std::vector<dbase::FieldInfo>& fields) {
+            context.settings.auto_open = false;
+            table = context.create(path, fields, type_tag_list());
+        }
+        RawTable(const std::string& path) {
+            context.settings.auto_open = false;
+            table = context.open(path);
+            if (table) table->open_index(path);
+        }
+        ~RawTable() { context.close_all(); }
+        // Appends a record; values by field name.
+        void add(const std::vector<std::pair<std::string, std::string>>& values) {
+            table->append_start();
+            table->blank();
+            for (const auto& [name, value] : values) table->field(name)->assign(value);
+            table->append();
+            table->flush();
+        }
+    };
+
+    sys::TempDir dir;
+};

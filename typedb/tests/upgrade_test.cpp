@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "table_fixture.h"
+#include "typedb/curve_table.h"
+#include "typedb/fave_table.h"
+#include "typedb/log_tables.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
+#include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
+
+namespace {
+
+// The current field list without some fields, and with some widths changed.
+std::vector<dbase::FieldInfo> old_layout(std::span<const FieldDef> fields, std::set<std::string> drop,
+                                         std::map<std::string, int> widths = {}) {
+    std::vector<dbase::FieldInfo> out;
+    for (const FieldDef& f : fields) {
+        std::string name = f.name;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (drop.count(name)) continue;
+        int width = widths.count(name) ? widths[name] : f.length;
+        out.push_back({name, f.type, width, f.decimals});
+    }
+    return out;
+}
+
+struct UpgradeCase {
+    const char* table;
+    const char* stem;
+    std::span<const FieldDef> (*fields)();
+    std::set<std::string> dropped;
+    std::map<std::string, int> widths;
+    std::int16_t (*prepare)();
+    // The record values written into the old table, and what the new one holds.
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::vector<std::pair<std::string, std::string>> expected;
+    const char* key;  // of the records: key + record number
+};
+
+class UpgradeTest : public TablesTest {
+protected:
+    // Three records, the second marked deleted.
+    void build_old(const UpgradeCase& c) {
+        RawTable raw(ref(c.table), old_layout(c.fields(), c.dropped, c.widths));
+        ASSERT_NE(raw.table, nullptr);
+        for (int n = 1; n <= 3; ++n) {
+            auto values = c.stored;
+            values.push_back({"TYPE", std::string(c.key) + std::to_string(n)});
+            raw.add(values);
+        }
+        raw.table->go(2);
+        raw.table->delete_record();
+        raw.table->flush();
+    }
+};
+
+}  // namespace
+
+TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
+    const std::vector<UpgradeCase> cases = {
+        {"V7SETUP", "V7S", setup_fields, {"OUT_MUTE", "OUT_LEVEL2", "PULS_START", "FAVE_REF"}, {{"HELP_FILE", 80}},
+         prepare_setup_table,
+         {{"OUT_LEVEL", "95"}, {"POINT", "700"}, {"HELP_FILE", "C:\\HELP\\A B.HTM"}, {"A_MUX", "4"}},
+         {{"OUT_LEVEL2", "950"}, {"OUT_MUTE", "0"}, {"PULS_START", "-1"}, {"FAVE_REF", "-1"}, {"POINT", "700"},
+          {"HELP_FILE", "C:\\HELP\\A B.HTM"}, {"A_MUX", "4"}},
+         "SETUP"},
+        {"V7F_AVE", "V7F", fave_fields, {"TOL_15", "TOL_16", "TOL_17", "TOL_18", "TOL_19", "TOL_20", "TOL_21",
+                                          "TOL_22", "TOL_23", "TOL_24", "TOL_25", "TOL_26", "TOL_27", "TOL_28",
+                                          "TOL_29", "TOL_30"},
+         {}, open_or_create_fave_table, {{"TOL_1", "2100"}, {"TOL_14", "1900"}},
+         {{"TOL_1", "2100"}, {"TOL_14", "1900"}, {"TOL_15", "-1"}, {"TOL_30", "-1"}}, "FAVE"},
+        {"V7S_AVE", "V7SA", s_ave_fields, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
+         {}, open_or_create_s_ave_table, {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}},
+         {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}, {"SLP_END", "0"}}, "SAVE"},
+        {"PH_SETUP", "PHS", ph_setup_fields, {"WAKEUP", "R23_ON", "R23_CH", "N_IN", "R_HIGH"}, {},
+         prepare_ph_setup_table, {{"P_DELAY", "120"}},
+         {{"P_DELAY", "120"}, {"N_IN", "22"}, {"R23_ON", "0"}, {"R_HIGH", "0"}, {"WAKEUP", "0"}}, "PHASE"},
+    };
+    for (const UpgradeCase& c : cases) {
+        SCOPED_TRACE(c.table);
+        build_old(c);
+        // Left by an interrupted upgrade and by an earlier one.
+        ASSERT_TRUE(sys::write_all(ref(std::string(c.stem) + "_NEW.DBF"), "half a table"));
+        ASSERT_TRUE(sys::write_all(ref(std::string(c.stem) + "_OLD.DBF"), "an older table"));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);  // PH_SETUP or SETUP never asks here
+        EXPECT_EQ(c.prepare(), 0);
+        EXPECT_TRUE(boxes.shown().empty());
+
+        RawTable now(ref(c.table));
+        ASSERT_NE(now.table, nullptr);
+        EXPECT_EQ(now.table->field_count(), static_cast<int>(c.fields().size()));
+        EXPECT_EQ(now.table->record_count(), 2);  // the deleted record stays deleted
+        for (long n : {1L, 2L}) {
+            now.table->go(n);
+            EXPECT_EQ(now.table->field("TYPE")->text().substr(0, std::strlen(c.key) + 1),
+                      std::string(c.key) + (n == 1 ? "1" : "3"));
+            for (const auto& [name, value] : c.expected) {
+                dbase::Field* f = now.table->field(name);
+                ASSERT_NE(f, nullptr) << name;
+                if (f->type() == 'C') EXPECT_EQ(f->text().substr(0, value.size()), value) << name;
+                else EXPECT_EQ(f->to_long(), std::stol(value)) << name;
+            }
+        }
+        RawTable old(ref(std::string(c.stem) + "_OLD"));
+        ASSERT_NE(old.table, nullptr);
+        EXPECT_EQ(old.table->record_count(), 3);
+        EXPECT_FALSE(sys::file_exists(ref(std::string(c.stem) + "_NEW.DBF")));
+
+        // The rebuilt table passes the test: nothing more happens.
+        sys::remove_file(ref(std::string(c.stem) + "_OLD.DBF"));
+        EXPECT_EQ(c.prepare(), 0);
+        EXPECT_FALSE(sys::file_exists(ref(std::string(c.stem) + "_OLD.DBF")));
+    }
+}
+
+TEST_F(UpgradeTest, CurveTablesWithoutTheLastFiveFields) {
+    using Case = std::tuple<const char*, const char*, std::int16_t (*)()>;
+    for (auto [table, stem, prepare] : {Case{"V7CURVE", "V7C", prepare_curve_table},
+                                        Case{"PH_CURVE", "PHC", prepare_ph_curve_table}}) {
+        SCOPED_TRACE(table);
+        std::vector<dbase::FieldInfo> fields = {{"TYPE", 'C', 14, 0}};
+        if (std::string(table) == "V7CURVE") fields.insert(fields.end(), {{"LIN_LOG", 'N', 1, 0}, {"MAX", 'N', 4, 0}});
+        for (int i = 1; i <= 5; ++i) fields.push_back({"DATA" + std::to_string(i), 'C', 200, 0});
+        {
+            RawTable raw(ref(table), fields);
+            raw.add({{"TYPE", "uaOLDCURVE"}, {"DATA1", "12  7   "}, {"DATA5", "4095"}});
+        }
+        EXPECT_EQ(prepare(), 0);
+        RawTable now(ref(table));
+        ASSERT_NE(now.table, nullptr);
+        ASSERT_NE(now.table->field("DATA10"), nullptr);
+        now.table->go(1);
+        EXPECT_EQ(now.table->field("DATA1")->text().substr(0, 8), "12  7   ");
+        EXPECT_EQ(now.table->field("DATA5")->text().substr(0, 4), "4095");
+        EXPECT_EQ(now.table->field("DATA6")->text(), std::string(200, ' '));
+        EXPECT_TRUE(sys::file_exists(ref(std::string(stem) + "_OLD.DBF")));
+    }
+}
+
+TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
+    for (const char* step : {"copy", "replace"}) {
+        SCOPED_TRACE(step);
+        {
+            RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
+            for (int n = 1; n <= 3; ++n) raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
+        }
+        const auto before = sys::read_all(ref("V7F_AVE.DBF"));
+        static const char* failing;
+        static int copies;
+        failing = step;
+        copies = 0;
+        set_rebuild_fault([](const char* s) {
+            if (std::string(s) != failing) return false;
+            return std::string(s) != "copy" || ++copies == 2;
+        });
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(open_or_create_fave_table(), 0);
+        set_rebuild_fault(nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find("V7F_AVE.DBF"), std::string::npos);
+        EXPECT_EQ(sys::read_all(ref("V7F_AVE.DBF")), before);
+        EXPECT_FALSE(sys::file_exists(ref("V7F_NEW.DBF")));
+        EXPECT_FALSE(sys::file_exists(ref("V7F_NEW.MDX")));
+        RawTable still(ref("V7F_AVE"));
+        ASSERT_NE(still.table, nullptr);
+        EXPECT_EQ(still.table->record_count(), 3);
+        still.context.close_all();
+        for (const char* f : {"V7F_AVE.DBF", "V7F_AVE.MDX", "V7F_OLD.DBF", "V7F_OLD.MDX"}) sys::remove_file(ref(f));
+    }
+}
+
+TEST_F(UpgradeTest, LogCopyIsRebuiltInTheLogFolder) {
+    {
+        RawTable raw("C:\\HOME\\LOG\\V7SETUP", old_layout(setup_fields(), {"OUT_MUTE"}));
+        raw.add({{"TYPE", "BACKUP"}, {"POINT", "250"}});
+    }
+    EXPECT_EQ(create_log_setup_table(), 0);
+    EXPECT_TRUE(sys::file_exists("C:\\HOME\\LOG\\V7S_OLD.DBF"));
+    EXPECT_FALSE(sys::file_exists(ref("V7S_OLD.DBF")));
+    RawTable now("C:\\HOME\\LOG\\V7SETUP");
+    ASSERT_NE(now.table->field("OUT_MUTE"), nullptr);
+    EXPECT_EQ(now.table->record_count(), 1);
+}
