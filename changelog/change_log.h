@@ -1,0 +1,73 @@
+#pragma once
+// The change log LOG\V7_LOG.TXT under the program folder: entries of types and
+// of the global settings, each built in a work file in the current directory
+// and appended whole only when it records a change.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace ui {
+class Window;
+}
+
+namespace changelog {
+
+inline constexpr std::string_view kLogFolder = "LOG";
+inline constexpr std::string_view kLogFileName = "V7_LOG.TXT";
+// Work file of a global-settings entry (a type entry uses V7_TMP1.TXT).
+inline constexpr std::string_view kGlobalWorkFile = "V7_TMP.TXT";
+// The closing line of every entry: 77 asterisks.
+inline constexpr std::string_view kEntryEndLine =
+    "*****************************************************************************\n";
+
+// home\LOG\name.
+std::string log_file_path(std::string_view home, std::string_view name);
+
+// Opens the change log for appending; when that fails, creates it empty and
+// opens it again. nullptr when even that fails.
+std::FILE* open_change_log(std::string_view home);
+
+// Creates the LOG folder under the program folder; an existing folder is fine
+// and nothing is reported.
+void make_log_dir(std::string_view home);
+
+// Warns once when any of the change log and the LOG copies of V7SETUP and
+// V7CURVE is longer than 10,000,000 bytes. Missing files are skipped.
+void check_log_size(ui::Window* owner, std::string_view home);
+
+// One entry under construction. The work file is created empty in the current
+// directory and opened for appending; the destructor closes and removes it.
+// When the change log or the work file cannot be opened the entry is dead:
+// writes go nowhere and commit appends nothing.
+class EntryWriter {
+  public:
+    // How the work file's bytes reach the change log.
+    enum class Copy {
+        UpToFF,  // stop at the end or at a byte 0xFF
+        Whole,
+    };
+
+    EntryWriter(std::string_view home, std::string_view work_file, Copy copy = Copy::Whole);
+    ~EntryWriter();
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
+
+    bool alive() const { return work_ != nullptr; }
+
+    // "\nDate: %s\n": an empty line, then the date line.
+    void write_date_line(const char* date_stamp);
+    void write(std::string_view text);
+
+    // Writes the closing line of asterisks and appends the work file to the
+    // change log.
+    void commit();
+
+  private:
+    std::FILE* log_ = nullptr;
+    std::FILE* work_ = nullptr;
+    std::string work_path_;
+    Copy copy_;
+};
+
+}  // namespace changelog

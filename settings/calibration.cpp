@@ -1,0 +1,77 @@
+#include "settings/calibration.h"
+
+#include <cstdio>
+
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+
+using namespace settings;
+
+namespace {
+
+struct Factor {
+    double* value;
+    double low, high;
+};
+
+const Factor kFactors[7] = {
+    {&g_calibration_gain, 0.708, 1.41}, {&g_output_cal[0], 0.7, 1.5},
+    {&g_output_cal[1], 0.7, 1.5},       {&g_impedance_cal[0], 0.5, 1.8},
+    {&g_impedance_cal[1], 0.5, 1.8},    {&g_load_cal[0], 0.2, 2.0},
+    {&g_load_cal[1], 0.2, 2.0},
+};
+
+}  // namespace
+
+std::string calibration_file_name(int serial) {
+    std::string digits = std::to_string(serial);
+    return "Z9_" + (digits.size() > 2 ? digits.substr(2) : std::string()) + ".cfg";
+}
+
+void read_calibration_file(std::string_view home) {
+    for (const Factor& f : kFactors) *f.value = 1.0;
+    std::string name = calibration_file_name(g_instrument_serial);
+    std::FILE* f = sys::open_file(home_file(home, name), "r");
+    if (!f) {
+        show_error("Calibration file " + name +
+                   " not found.\nThe System will be out of calibration!!");
+        return;
+    }
+    WordReader words(f);
+    std::string key, equals, value;
+    while (words.next(10, key)) {
+        bool has_value = words.next(2, equals) && words.next(18, value);
+        if (equals.empty() || equals[0] != '=')
+            show_error("ERROR: Missing '=' in " + name +
+                       " file.\nThe System will be out of calibration!!");
+        // A triple cut off by the end of the file has no value to take.
+        if (!has_value) break;
+        if ((key[0] == 'P' || key[0] == 'p') && key.size() >= 3 && key[1] == '0' && key[2] >= '0' &&
+            key[2] <= '6') {
+            const Factor& factor = kFactors[key[2] - '0'];
+            double v = leading_number(value);
+            *factor.value = v < factor.low ? factor.low : v > factor.high ? factor.high : v;
+        }
+    }
+    std::fclose(f);
+}
+
+void write_calibration_file(std::string_view home) {
+    if (g_instrument_serial < 210000 || g_instrument_serial > 219999)
+        show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        text += "p0" + std::to_string(i) + " = " + fixed(*kFactors[i].value, 1, 3) + "\n";
+    switch (replace_file_in_home(home, calibration_file_name(g_instrument_serial), text, "w")) {
+        case ReplaceResult::Done:
+            break;
+        case ReplaceResult::CannotCreate:
+            show_fatal_error("ERROR: can not create z950-hw-calbration-file ??");
+            break;
+        case ReplaceResult::WriteFailed:
+            show_fatal_error("ERROR: in write z950-hw-calibration-file ??");
+            break;
+    }
+}

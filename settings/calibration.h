@@ -1,0 +1,16 @@
+#pragma once
+// The instrument's calibration file in the program folder, named from its
+// serial number: seven factors of the stimulus level and the impedance
+// measurement.
+
+#include <string>
+#include <string_view>
+
+// "Z9_" + the serial's digits from the third on + ".cfg" (213456: Z9_3456.cfg).
+std::string calibration_file_name(int serial);
+
+// Sets the seven factors to 1.0, then reads the file of g_instrument_serial.
+// `home` is the program folder.
+void read_calibration_file(std::string_view home);
+// Writes the seven factors; only serial numbers 210000..219999 may write.
+void write_calibration_file(std::string_view home);

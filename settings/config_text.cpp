@@ -1,0 +1,147 @@
+#include "settings/config_text.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace settings {
+namespace {
+
+bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool WordReader::next(std::size_t max_chars, std::string& word) {
+    word.clear();
+    int c;
+    while ((c = std::getc(f_)) != EOF && is_space(c)) {
+    }
+    if (c == EOF) return false;
+    bool zero_seen = false;
+    std::size_t taken = 0;
+    for (;;) {
+        if (c == 0) zero_seen = true;
+        if (!zero_seen) word += static_cast<char>(c);
+        if (++taken == max_chars) break;
+        c = std::getc(f_);
+        if (c == EOF) break;
+        if (is_space(c)) {
+            std::ungetc(c, f_);
+            break;
+        }
+    }
+    return true;
+}
+
+bool is_key_word(std::string_view word) {
+    return word.size() >= 3 && (word[0] == 'p' || word[0] == 'P') && is_digit(word[1]) &&
+           is_digit(word[2]);
+}
+
+void append_key_line(std::string& out, int key, std::string_view value) {
+    out += 'p';
+    out += static_cast<char>('0' + key / 10 % 10);
+    out += static_cast<char>('0' + key % 10);
+    out += " = ";
+    out += value;
+    out += '\n';
+}
+
+int leading_int(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double leading_number(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::size_t start = i;
+    bool digits = false;
+    for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    }
+    if (!digits) return 0.0;
+    std::string number(text.substr(start, i - start));
+    if (number.back() == '.') number.pop_back();
+    if (number.front() == '.') number.insert(number.begin(), '0');
+    double v = 0.0;
+    auto [ptr, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range) {
+        // Too many digits for a double: huge, or so small it is zero.
+        v = number.find_first_of("123456789") < number.find('.')
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
+    }
+    return negative ? -v : v;
+}
+
+std::string fixed(double value, int width, int precision) {
+    char buf[400];
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    std::string out = ec == std::errc() ? std::string(buf, end) : std::string("0");
+    if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+    return out;
+}
+
+char current_drive_letter() {
+    std::string here = sys::to_windows(sys::current_dir());
+    if (here.size() >= 2 && here[1] == ':') return here[0];
+    return 'C';
+}
+
+void copy_text(char* dest, std::size_t size, std::string_view text) {
+    if (size == 0) return;
+    std::size_t n = std::min(text.size(), size - 1);
+    std::size_t zero = text.find('\0');
+    if (zero != std::string_view::npos) n = std::min(n, zero);
+    std::memcpy(dest, text.data(), n);
+    std::memset(dest + n, 0, size - n);
+}
+
+std::string home_file(std::string_view home, std::string_view name) {
+    return sys::join(home, name);
+}
+
+ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
+                                   std::string_view bytes, const char* mode) {
+    std::string target = home_file(home, name);
+    std::string temp = target + "~";
+    std::FILE* f = sys::open_file(temp, mode);
+    if (!f) return ReplaceResult::CannotCreate;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = sys::flush_to_disk(f) && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && sys::replace_file(temp, target) == 0;
+    if (!ok) {
+        sys::remove_file(temp);
+        return ReplaceResult::WriteFailed;
+    }
+    return ReplaceResult::Done;
+}
+
+}  // namespace settings

@@ -1,0 +1,65 @@
+#pragma once
+// Shared pieces of the settings files: reading words as the original's
+// formatted input did, numbers and fixed-point texts that do not depend on
+// the user's locale, and the safe replacement of a file in the program folder.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+// Reads white-space separated words from a stream. A word longer than the
+// width asked for is split: the rest comes with the next call. A word holds
+// the characters up to its first zero byte.
+class WordReader {
+  public:
+    explicit WordReader(std::FILE* f) : f_(f) {}
+    // False at the end of the stream (no word).
+    bool next(std::size_t max_chars, std::string& word);
+
+  private:
+    std::FILE* f_;
+};
+
+// A key word of the configuration files: 'p' or 'P' and two digits; the
+// rest of the word is ignored.
+bool is_key_word(std::string_view word);
+// Appends "pNN = value" and a line end.
+void append_key_line(std::string& out, int key, std::string_view value);
+// The character at i, or 0 past the end (as in a terminated text).
+inline char char_at(std::string_view s, std::size_t i) {
+    return i < s.size() ? s[i] : '\0';
+}
+
+// The leading whole number of a text (optional sign, digits); 0 without one,
+// saturated at the limits of int.
+int leading_int(std::string_view text);
+// The leading decimal number of a text (optional sign, digits, point,
+// fraction); 0 without one, +-infinity when it does not fit a double.
+double leading_number(std::string_view text);
+
+// printf's "%W.Pf" in the "C" locale.
+std::string fixed(double value, int width, int precision);
+
+// The drive letter of the current directory ('C' when it lies on none).
+char current_drive_letter();
+
+// Text of at most size - 1 characters copied into a terminated buffer.
+void copy_text(char* dest, std::size_t size, std::string_view text);
+template <std::size_t N>
+void copy_text(char (&dest)[N], std::string_view text) {
+    copy_text(dest, N, text);
+}
+
+// home + "\" + name.
+std::string home_file(std::string_view home, std::string_view name);
+
+enum class ReplaceResult { Done, CannotCreate, WriteFailed };
+// Writes the bytes to a new file beside home\name, flushes it and renames it
+// into place; on any failure the old file stays. `mode` is "w" (text, CR LF)
+// or "wb".
+ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
+                                   std::string_view bytes, const char* mode);
+
+}  // namespace settings

@@ -1,0 +1,26 @@
+#include "settings/station_serial.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+
+using namespace settings;
+
+int load_instrument_serial(std::string_view home) {
+    g_instrument_serial = 0;
+    std::FILE* f = sys::open_file(home_file(home, kStationSerialFile), "r");
+    if (!f) return 0;
+    WordReader words(f);
+    std::string word;
+    while (words.next(80, word)) {
+        if (word.empty() || word[0] < '0' || word[0] > '9') continue;
+        if (word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos)
+            g_instrument_serial = leading_int(word);
+        break;
+    }
+    std::fclose(f);
+    return g_instrument_serial;
+}

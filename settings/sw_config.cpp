@@ -1,0 +1,235 @@
+#include "settings/sw_config.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/global_changes.h"
+#include "settings/settings_state.h"
+#include "settings/sw_triples.h"
+
+using namespace settings;
+
+namespace {
+
+std::string_view field(int k) { return global_field(k); }
+void set_field(int k, std::string_view text) { copy_text(g_global_settings[k], text); }
+
+// First three characters; two get a trailing blank.
+std::string rule_t3(std::string v) {
+    if (v.size() > 3) v.resize(3);
+    if (v.size() == 2) v += ' ';
+    return v;
+}
+
+std::string rule_p(std::string v) {
+    if (v.size() == 2) v += ' ';
+    return v;
+}
+
+std::string rule_r(std::string v) {
+    char c = char_at(v, 1);
+    if (is_on_char(c)) return rule_p(std::move(v));
+    if (c == 'O' || c == 'o') return v;
+    return "OFF";
+}
+
+std::string rule_f(std::string v) {
+    char c = char_at(v, 1);
+    if (c == 'N' || c == 'n' || c == 'F' || c == 'f') return v;
+    return "OFF";
+}
+
+void apply_key(int key, const std::string& v) {
+    switch (key) {
+        case 0: case 1: case 30:
+            set_field(key, rule_t3(v));
+            break;
+        case 2: copy_text(g_ref_path, path_rule(v)); break;
+        case 3: copy_text(g_curve_file_path, path_rule(v)); break;
+        case 32: copy_text(g_stat_path, path_rule(v)); break;
+        case 4: case 17: case 19:
+        case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+        case 35: case 36: case 37: case 38: case 39:
+            set_field(key, v);
+            break;
+        case 7: case 8: case 10: case 14: case 15: case 16: case 18: case 21: case 33: case 34:
+            set_field(key, rule_p(v));
+            break;
+        case 9:
+            set_field(key, rule_p(v));
+            g_multi_system = is_on_char(char_at(v, 1));
+            break;
+        case 11:
+            set_field(key, rule_p(v));
+            g_chain_on = is_on_char(char_at(v, 1));
+            break;
+        case 12: {
+            char c = char_at(v, 0);
+            g_chain_delay = c >= '1' && c <= '5' ? static_cast<short>(c - '0') : 0;
+            set_field(key, chain_delay_text(c));
+            break;
+        }
+        case 13:
+            set_field(key, v);
+            g_chain_break = is_on_char(char_at(v, 1));
+            break;
+        case 44: case 45: case 46: case 47: case 48: case 49: case 50: {
+            double x = leading_number(v);
+            g_gain_adjust[key == 50 ? 7 : key - 44] =
+                x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
+            break;
+        }
+        case 51: case 52: case 53: case 54: case 55: case 56: {
+            double x = leading_number(v);
+            g_mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
+            break;
+        }
+        case 57: set_field(40, rule_p(v)); break;
+        case 61: {
+            double x = leading_number(v);
+            g_ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
+            break;
+        }
+        case 63: {
+            double x = leading_number(v);
+            g_ext_amp_vout = x > 99 || x < 1 ? 14 : x;
+            break;
+        }
+        case 67: case 68: case 69: case 70: case 71: case 85:
+            set_field(key, rule_r(v));
+            break;
+        case 76: {
+            set_field(key, v);
+            int n = leading_int(v);
+            g_curve_style = n == 1 || n == 2 ? n : 1;
+            break;
+        }
+        case 77: {
+            set_field(key, v);
+            int n = leading_int(v);
+            g_font_size_setting = n >= 0 && n <= 4 ? n : 0;
+            break;
+        }
+        case 78: {
+            set_field(key, v);
+            int n = leading_int(v);
+            g_print_scheme = n == 0 || n == 1 ? n : 0;
+            break;
+        }
+        case 81: set_field(key, rule_f(v)); break;
+        case 82: case 83: case 84:
+            g_input_48v_on[key - 82] = is_on_char(char_at(v, 1));
+            break;
+        case 86:
+            set_field(key, rule_p(v));
+            g_third_system = is_on_char(char_at(v, 1));
+            break;
+        case 87: {
+            set_field(key, v);
+            char c = char_at(v, 0);
+            g_noise_repeat_count = c >= '2' && c <= '4' ? c - '1' : 0;
+            break;
+        }
+        default:
+            break;  // keys the program does not keep
+    }
+}
+
+std::string path_for_file(const char* path) {
+    std::string out(path, strnlen(path, kPathSize));
+    for (char& c : out)
+        if (c == ' ') c = '&';
+    return out;
+}
+
+std::string compose_sw_config() {
+    std::string out;
+    out.reserve(4096);
+    auto line = [&](int key, std::string_view value) { append_key_line(out, key, value); };
+    auto blank_or_empty = [](std::string_view f) { return f.empty() || f[0] == ' '; };
+
+    for (int k : {0, 1}) line(k, field(k));
+    line(2, path_for_file(g_ref_path));
+    line(3, path_for_file(g_curve_file_path));
+    line(4, field(4));
+    for (int k = 7; k <= 11; ++k) line(k, field(k));
+    static const char* const kDelay[] = {"OFF  ", "1    ", "2    ", "3    ", "4    ", "5    "};
+    line(12, kDelay[g_chain_delay >= 1 && g_chain_delay <= 5 ? g_chain_delay : 0]);
+    for (int k = 13; k <= 19; ++k) line(k, field(k));
+    line(21, field(21));
+    for (int k = 22; k <= 28; ++k) line(k, blank_or_empty(field(k)) ? "ON " : field(k));
+    line(29, blank_or_empty(field(29)) ? "3   " : field(29));
+    line(30, blank_or_empty(field(30)) ? "ON  " : field(30));
+    line(31, "OFF");
+    line(32, path_for_file(g_stat_path));
+    line(33, field(33));
+    line(34, field(34));
+    for (int k = 35; k <= 38; ++k) {
+        char c = char_at(field(k), 0);
+        line(k, c == 'o' || c == 'O' ? field(k) : "OFF");
+    }
+    {
+        char c = char_at(field(39), 0);
+        line(39, c == 'a' || c == 'A' || c == 'u' || c == 'U' ? field(39) : "AVE ");
+    }
+    for (int k = 44; k <= 50; ++k) line(k, fixed(g_gain_adjust[k == 50 ? 7 : k - 44], 2, 2));
+    for (int k = 51; k <= 56; ++k) line(k, fixed(g_mic_sensitivity[k - 51], 5, 2));
+    line(57, field(40));
+    line(61, fixed(g_ext_amp_rs, 2, 3));
+    line(63, fixed(g_ext_amp_vout, 2, 2));
+    for (int k = 67; k <= 71; ++k) line(k, field(k));
+    line(76, field(76));
+    line(77, field(77));
+    set_field(78, g_print_scheme ? "1" : "0");
+    line(78, field(78));
+    line(81, field(81));
+    for (int k = 82; k <= 84; ++k) line(k, g_input_48v_on[k - 82] ? "ON " : "OFF");
+    line(85, field(85));
+    line(86, field(86));
+    static const char* const kNoise[] = {"1    ", "2    ", "3    ", "4    "};
+    line(87, g_noise_repeat_count >= 0 && g_noise_repeat_count <= 3 ? kNoise[g_noise_repeat_count]
+                                                                      : "");
+    return out;
+}
+
+}  // namespace
+
+bool global_option_on(int k) { return is_on_char(g_global_settings[k][1]); }
+bool global_option_ext(int k) { return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x'; }
+bool global_option_auto(int k) { return g_global_settings[k][1] == 'U' || g_global_settings[k][1] == 'u'; }
+
+void read_sw_config(std::string_view home) {
+    g_curve_style = 1;
+    g_ext_amp_rs = 0.05;
+    g_ext_amp_vout = 14;
+    for (float& g : g_gain_adjust) g = 0;
+    for (double& m : g_mic_sensitivity) m = 0;
+    for (int k : {31, 33, 34, 81}) set_field(k, "OFF");
+    g_print_scheme = 0;
+
+    std::FILE* f = sys::open_file(home_file(home, kSwConfigFile), "r");
+    if (!f) {
+        show_fatal_error(kSwMissingFile);
+        return;
+    }
+    TriplesEnd end = read_sw_triples(f, true, [](int key, const std::string& value) {
+        apply_key(key, value);
+        return true;
+    });
+    if (end == TriplesEnd::MissingEquals) show_fatal_error(kSwMissingEquals);
+    if (g_stat_path[0] == '\0' || g_stat_path[0] == ' ' || g_stat_path[0] == '\n')
+        copy_text(g_stat_path, g_curve_file_path);
+    std::fclose(f);
+}
+
+void write_sw_config(std::string_view home) {
+    log_global_settings_changes(home);
+    switch (replace_file_in_home(home, kSwConfigFile, compose_sw_config(), "w")) {
+        case ReplaceResult::Done: break;
+        case ReplaceResult::CannotCreate: show_fatal_error("-glo 3, ERROR: no sw-config-file found ??"); break;
+        case ReplaceResult::WriteFailed: show_fatal_error("-glo 4, ERROR: write sw-config-file ??"); break;
+    }
+}

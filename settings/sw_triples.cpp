@@ -1,0 +1,64 @@
+#include "settings/sw_triples.h"
+
+#include <cstring>
+
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+
+namespace settings {
+
+std::string path_rule(std::string_view value) {
+    std::string out(value);
+    for (char& c : out)
+        if (c == '&') c = ' ';
+    char c = char_at(out, 0);
+    bool starts_well = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '`';
+    if (!starts_well) out = std::string(1, current_drive_letter()) + ":";
+    return out;
+}
+
+std::string chain_delay_text(char first) {
+    if (first >= '1' && first <= '5') return std::string(1, first) + " sec.";
+    return "OFF   ";
+}
+
+std::string_view global_field(int k) {
+    return {g_global_settings[k], strnlen(g_global_settings[k], kGlobalFieldSize)};
+}
+
+TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
+                           const std::function<bool(int, const std::string&)>& apply) {
+    constexpr std::size_t kWordChars = 260;
+    enum { Idle, WaitEquals, WaitValue } state = Idle;
+    int key = -1;
+    bool key_has_equals = false;
+    std::string value;
+    std::string word;
+    WordReader words(f);
+    while (words.next(kWordChars, word)) {
+        if (is_key_word(word)) {
+            key = (word[1] - '0') * 10 + (word[2] - '0');
+            key_has_equals = false;
+            value.clear();
+            state = WaitEquals;
+        } else if (!word.empty() && word[0] == '=') {
+            value.clear();
+            if (state == WaitEquals) {
+                state = WaitValue;
+                key_has_equals = true;
+            }
+        } else if (state == WaitValue) {
+            value = word;
+            state = Idle;
+            if (!apply(key, value)) return TriplesEnd::Stopped;
+        } else {
+            value = word;
+        }
+    }
+    if (key < 0) return TriplesEnd::End;
+    if (!key_has_equals) return TriplesEnd::MissingEquals;
+    if (reapply_last) apply(key, value);
+    return TriplesEnd::End;
+}
+
+}  // namespace settings

@@ -1,0 +1,42 @@
+#pragma once
+// The word-by-word reading of Z950-SW.CFG shared by its reader and by the
+// global-settings change entries: key, "=", value, in any order of lines.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+inline constexpr const char* kSwConfigFile = "Z950-SW.CFG";
+inline constexpr const char* kSwMissingFile = "-glo 1, ERROR: no sw-config-file found ??";
+inline constexpr const char* kSwMissingEquals = "-glo 1, ERROR: Missing '=' in sw-config-file ??";
+
+// The path rule of p02, p03 and p32: '&' reads as a blank; a path that does
+// not begin with a letter, '_' or '`' becomes the current drive ("C:").
+std::string path_rule(std::string_view value);
+
+// Field k of g_global_settings as text.
+std::string_view global_field(int k);
+// 'N' or 'n', the second character of an option that is on.
+inline bool is_on_char(char c) {
+    return c == 'N' || c == 'n';
+}
+// The p12 field for the first character of its value: "1 sec." .. "5 sec.",
+// else "OFF   ".
+std::string chain_delay_text(char first);
+
+enum class TriplesEnd {
+    Stopped,        // the callback asked to stop
+    End,            // end of the file
+    MissingEquals,  // end of the file, and the last key never got its "="
+};
+
+// Calls `apply` (key number 0..99, value) for every complete triple; it
+// returns false to stop reading. With `reapply_last`, the end of the file
+// applies the last key once more with the value held then.
+TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
+                           const std::function<bool(int key, const std::string& value)>& apply);
+
+}  // namespace settings

@@ -1,0 +1,133 @@
+#include "settings/calibration.h"
+#include "settings_fixture.h"
+
+namespace {
+
+class CalibrationTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        g_instrument_serial = 213456;
+    }
+    double* factors[7] = {&g_calibration_gain, &g_output_cal[0], &g_output_cal[1],
+                          &g_impedance_cal[0], &g_impedance_cal[1], &g_load_cal[0],
+                          &g_load_cal[1]};
+};
+
+TEST_F(CalibrationTest, FileNameFromTheSerialDigitsAfterTheSecond) {
+    struct Case {
+        int serial;
+        const char* name;
+    } cases[] = {{213456, "Z9_3456.cfg"}, {210000, "Z9_0000.cfg"}, {219999, "Z9_9999.cfg"},
+                 {12, "Z9_.cfg"},         {0, "Z9_.cfg"},         {1234567, "Z9_34567.cfg"}};
+    for (const Case& c : cases) EXPECT_EQ(calibration_file_name(c.serial), c.name) << c.serial;
+}
+
+TEST_F(CalibrationTest, WriterPutsSevenLinesWithThreeDecimals) {
+    const double values[7] = {1.6, 0.987, 1.0, 1.8, 0.5, 0.2, 1.2345};
+    for (int i = 0; i < 7; ++i) *factors[i] = values[i];
+    BoxScript script;
+    write_calibration_file(home);
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(get("Z9_3456.cfg"), crlf({"p00 = 1.600", "p01 = 0.987", "p02 = 1.000", "p03 = 1.800",
+                                        "p04 = 0.500", "p05 = 0.200", "p06 = 1.234"}));
+}
+
+TEST_F(CalibrationTest, ReadBackRestoresEveryFactorWithinItsRange) {
+    const double values[7] = {1.2, 0.8, 1.3, 0.6, 1.7, 0.3, 1.9};
+    for (int i = 0; i < 7; ++i) *factors[i] = values[i];
+    BoxScript script;
+    write_calibration_file(home);
+    for (double* f : factors) *f = 0;
+    read_calibration_file(home);
+    EXPECT_TRUE(script.shown().empty());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], values[i]) << i;
+
+    // A gain stored from the calibration dialog above the reading range.
+    g_calibration_gain = 1.6;
+    write_calibration_file(home);
+    read_calibration_file(home);
+    EXPECT_EQ(g_calibration_gain, 1.41);
+}
+
+TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
+    put("Z9_3456.cfg",
+        "p00 = 3.0\r\np01 = 0.1\r\np02 = 9\r\nP03 = 5\r\np04 = 0\r\np05 = 0.1\r\np06 = x\r\n"
+        "p07 = 1.5\r\np10 = 1.5\r\n");
+    BoxScript script;
+    read_calibration_file(home);
+    EXPECT_TRUE(script.shown().empty());
+    const double expected[7] = {1.41, 0.7, 1.5, 1.8, 0.5, 0.2, 0.2};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], expected[i]) << i;
+}
+
+TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {
+    put("Z9_3456.cfg", "p01 : 1.1\r\np02 = 1.2\r\np03\r\n");
+    BoxScript script;
+    script.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+    read_calibration_file(home);
+    const std::string message =
+        "ERROR: Missing '=' in Z9_3456.cfg file.\nThe System will be out of calibration!!";
+    ASSERT_EQ(script.shown().size(), 2u);  // the colon line and the cut-off last line
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(script.shown()[0].text, message);
+    EXPECT_EQ(script.shown()[1].text, message);
+    EXPECT_EQ(g_output_cal[0], 1.1);
+    EXPECT_EQ(g_output_cal[1], 1.2);
+    EXPECT_EQ(g_impedance_cal[0], 1.0);
+}
+
+TEST_F(CalibrationTest, MissingFileLeavesEveryFactorAtOne) {
+    for (double* f : factors) *f = 0.5;
+    g_instrument_serial = 0;
+    BoxScript script;
+    script.answer(BoxAnswer::Ok);
+    read_calibration_file(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(script.shown()[0].text,
+              "Calibration file Z9_.cfg not found.\nThe System will be out of calibration!!");
+    for (double* f : factors) EXPECT_EQ(*f, 1.0);
+}
+
+TEST_F(CalibrationTest, WritingNeedsASerialOfTheStation) {
+    for (int serial : {0, 209999, 220000}) {
+        g_instrument_serial = serial;
+        BoxScript script;
+        script.answer(BoxAnswer::Ok);
+        write_calibration_file(home);
+        ASSERT_GE(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_EQ(script.shown()[0].text, "ERROR: can not create z950-hw-calbration-file no sn??");
+        EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+    }
+    for (int serial : {210000, 219999}) {
+        g_instrument_serial = serial;
+        BoxScript script;
+        write_calibration_file(home);
+        EXPECT_TRUE(script.shown().empty()) << serial;
+    }
+}
+
+TEST_F(CalibrationTest, CreateFailureIsFatal) {
+    std::filesystem::create_directory(dir / "Z9_3456.cfg~");
+    BoxScript script;
+    script.answer(BoxAnswer::Ok);
+    write_calibration_file(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "ERROR: can not create z950-hw-calbration-file ??");
+}
+
+TEST_F(CalibrationTest, BinaryJunkNeverCrashes) {
+    std::string junk(3000, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 97 + 3) & 0xFF);
+    put("Z9_3456.cfg", junk);
+    BoxScript script;
+    read_calibration_file(home);
+    for (double* f : factors) {
+        EXPECT_GE(*f, 0.2);
+        EXPECT_LE(*f, 2.0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include <cstring>
+
+#include "changelog/change_log.h"
+#include "run/date_stamp.h"
+#include "settings/global_changes.h"
+#include "settings/sw_config.h"
+#include "settings_fixture.h"
+
+namespace {
+
+std::tm march_5_2026() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 7;
+    t.tm_sec = 3;
+    return t;
+}
+
+const std::string kHead = "\r\nDate: 030526090703\r\n";
+const std::string kEnd =
+    "*****************************************************************************\r\n";
+
+class GlobalChangesTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        previous_clock_ = set_local_time_source(&march_5_2026);
+        changelog::make_log_dir(home);
+    }
+    void TearDown() override {
+        set_local_time_source(previous_clock_);
+        SettingsTest::TearDown();
+    }
+    void field(int k, const char* text) { std::strcpy(g_global_settings[k], text); }
+    std::string log() { return get("LOG/V7_LOG.TXT"); }
+    // Appends the entry for the given old file and expects no box.
+    void log_against(const std::string& old_file) {
+        put("Z950-SW.CFG", old_file);
+        BoxScript script;
+        log_global_settings_changes(home);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_FALSE(exists("V7_TMP.TXT"));
+    }
+
+    LocalTimeSource previous_clock_ = nullptr;
+};
+
+TEST_F(GlobalChangesTest, EntryListsChangedItemsInTheOrderOfTheOldFile) {
+    std::strcpy(g_change_author, "****");
+    field(0, "ON ");
+    field(1, "ON ");
+    std::strcpy(g_ref_path, "C:\\V7\\NEW\\");
+    field(4, "EXT");
+    g_multi_system = 1;
+    g_chain_on = 1;
+    field(11, "ON ");
+    field(12, "2 sec.");
+    field(13, "OFF");
+    field(16, "ON ");
+    field(17, "PASS");
+    field(18, "AUT");
+    field(19, "DBF");
+    g_gain_adjust[0] = 0.3f;
+    g_gain_adjust[1] = 1.5f;
+    g_mic_sensitivity[0] = 40;
+    field(40, "ON ");
+    g_ext_amplifier = 1;
+    g_ext_amp_rs = 0.1;
+    g_ext_amp_vout = 14.004;
+    g_input_48v_on[0] = g_input_48v_on[1] = g_input_48v_on[2] = 1;
+    g_noise_repeat_count = 3;
+    log_against(
+        "p00 = ON\r\np01 = OFF\r\np02 = C:\\V7\\OLD&REF\\\r\np04 = KEY\r\np09 = OFF\r\n"
+        "p11 = OFF\r\np12 = OFF  \r\np13 = OFF\r\np16 = ON \r\np17 = ALL\r\np18 = OFF\r\n"
+        "p19 = TXT\r\np44 = 0.30\r\np45 = 0.00\r\np51 = 38.08\r\np57 = OFF\r\np61 = 0.050\r\n"
+        "p63 = 14.00\r\np82 = OFF\r\np84 = OFF\r\np87 = 1    \r\np00 = OFF\r\n");
+    EXPECT_EQ(log(), kHead + crlf({
+                                 "Global changes made by: ****",
+                                 "Display by reject changed      from: OFF",
+                                 "                                 to: ON ",
+                                 "Reference path changed         from: C:\\V7\\OLD REF\\",
+                                 "                                 to: C:\\V7\\NEW\\",
+                                 "Control start changed          from: KEY",
+                                 "                                 to: EXT",
+                                 "System multiplexer changed     from: OFF",
+                                 "                                 to: ON ",
+                                 "Chain function changed         from: OFF",
+                                 "                                 to: ON , delay: 2 sec., break: OFF",
+                                 "Screen statistics changed      from: ON , count: ALL",
+                                 "                                 to: ON , count: PASS",
+                                 "Store results to file changed  from: OFF",
+                                 "                                 to: AUT, file type: DBF",
+                                 "Input 12 gain adj. changed     from: 0.00",
+                                 "                                 to: 1.50",
+                                 "11 Spl sensitivity changed     from: -38.08 dB",
+                                 "                                 to: -40.00 dB",
+                                 "Calibrate -6 db Lock changed   from: OFF",
+                                 "                                 to: ON ",
+                                 "External Rs Ch B changed       from: 0.050 Ohm",
+                                 "                                 to: 0.100 Ohm",
+                                 "+48 Volt on input 1            from: OFF",
+                                 "                                 to: ON ",
+                                 "+48 Volt on input 2            from: OFF",
+                                 "                                 to: ON ",
+                                 "Noise Repeat Count             from: 1",
+                                 "                                 to: 4    ",
+                             }) + kEnd);
+}
+
+TEST_F(GlobalChangesTest, SavingUnchangedSettingsAppendsNothing) {
+    for (int k : {0, 8, 9, 10, 11, 15, 16, 21, 33, 34, 40, 67, 69}) field(k, "ON ");
+    for (int k : {1, 7, 13, 14, 30, 68, 86}) field(k, "OFF");
+    field(4, "KEY");
+    field(12, "3 sec.");
+    field(17, "ALL");
+    field(18, "AUT");
+    field(19, "TXT");
+    std::strcpy(g_ref_path, ("C:\\" + std::string(100, 'r') + " x\\").c_str());
+    std::strcpy(g_curve_file_path, "D:\\DATA\\");
+    std::strcpy(g_stat_path, "D:\\DATA\\");
+    g_multi_system = g_chain_on = 1;
+    g_chain_delay = 3;
+    const float gains[8] = {0.3f, -1.25f, 0.125f, 10, -10, 0.1f, 0, 2.5f};
+    std::memcpy(g_gain_adjust, gains, sizeof gains);
+    const double mics[8] = {38.08, 14, 74, 40.125, 22.333, 20};
+    std::memcpy(g_mic_sensitivity, mics, sizeof mics);
+    g_ext_amplifier = 1;
+    g_ext_amp_rs = 0.0123;
+    g_ext_amp_vout = 12.345;
+    g_input_48v_on[1] = 1;
+    g_noise_repeat_count = 2;
+    put("Z950-SW.CFG", "");
+    BoxScript script;
+    write_sw_config(home);  // from an empty file: nothing to compare
+    write_sw_config(home);
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(log(), "");
+    EXPECT_FALSE(exists("V7_TMP.TXT"));
+}
+
+TEST_F(GlobalChangesTest, ChainItemFromOnShowsDelayAndBreak) {
+    g_chain_on = 0;
+    field(11, "OFF");
+    field(12, "OFF   ");
+    field(13, "ON ");
+    log_against("p11 = ON\r\np12 = 3\r\np13 = ON\r\n");
+    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
+                                   "Chain function changed         from: ON, delay: 3 sec., break: ON",
+                                   "                                 to: OFF"}) +
+                         kEnd);
+}
+
+TEST_F(GlobalChangesTest, CombinedItemsShortFormsWhenOff) {
+    field(16, "OFF");
+    field(17, "ALL");
+    field(18, "OFF");
+    field(19, "DBF");
+    log_against("p16 = ON\r\np17 = PASS\r\np18 = AUT\r\np19 = TXT\r\n");
+    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
+                                   "Screen statistics changed      from: ON , count: PASS",
+                                   "                                 to: OFF",
+                                   "Store results to file changed  from: AUT, file type: TXT",
+                                   "                                 to: OFF"}) +
+                         kEnd);
+}
+
+TEST_F(GlobalChangesTest, ExternalAmplifierValuesOnlyWhilePresent) {
+    g_ext_amp_rs = 0.2;
+    g_ext_amp_vout = 20;
+    const std::string old = "p61 = 0.050\r\np63 = 14.00\r\n";
+    log_against(old);
+    EXPECT_EQ(log(), "");
+    g_ext_amplifier = 1;
+    log_against(old);
+    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
+                                   "External Rs Ch B changed       from: 0.050 Ohm",
+                                   "                                 to: 0.200 Ohm",
+                                   "External Vo Ch B changed       from: 14.000 V",
+                                   "                                 to: 20.000 V"}) +
+                         kEnd);
+}
+
+TEST_F(GlobalChangesTest, MissingItemsAndEmptyTextsGiveNoEntry) {
+    field(0, "ON ");  // old file has no p00
+    g_input_48v_on[0] = 1;  // nor p82
+    field(1, "");     // never read: empty in memory
+    log_against("p01 = ON\r\np07 = \r\np08 = ON\r\n");
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(GlobalChangesTest, MissingOldFileIsFatalAndTheSettingsAreStillWritten) {
+    field(0, "ON ");
+    BoxScript script;
+    script.answer(BoxAnswer::Cancel);  // closed without ending the program
+    write_sw_config(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
+    EXPECT_EQ(script.shown()[0].text, "-glo 1, ERROR: no sw-config-file found ??");
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(get("Z950-SW.CFG").substr(0, 11), "p00 = ON \r\n");
+}
+
+TEST_F(GlobalChangesTest, OldFileEndingWithoutEqualsIsFatal) {
+    put("Z950-SW.CFG", "p00 = OFF\r\np01\r\n");
+    field(0, "ON ");
+    BoxScript script;
+    script.answer(BoxAnswer::Cancel);
+    log_global_settings_changes(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "-glo 1, ERROR: Missing '=' in sw-config-file ??");
+    // The changes read before the end are still logged.
+    EXPECT_NE(log().find("Display by approve changed     from: OFF"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <cstring>
+#include <functional>
+
+#include "settings/hw_config.h"
+#include "settings_fixture.h"
+
+namespace {
+
+const std::vector<std::string> kDefaultLines = {
+    "p00 = 0", "p01 = 0", "p02 = 0", "p03 = 0", "p04 = 0", "p05 = 0", "p06 = 0", "p07 = 0",
+    "p08 = 0", "p09 = 0", "p10 = 0", "p11 = 0", "p12 = 0", "p13 = 0", "p14 = 0", "p15 = 0",
+    "p16 = 0", "p17 = 3", "p18 = 0", "p19 = 0", "p20 = 0", "p21 = 0000", "p22 = 0", "p23 = 0",
+    "p24 = 0", "p25 = 0", "p26 = 000", "p27 = 1.000000", "p28 = 1.000000", "p29 = 0",
+    "p30 = 0", "p31 = REJECTED", "p32 = 0", "p33 = APPROVED", "p34 = 0",
+    "p35 = Ambient Noise", "p36 = 000", "p37 = 0", "p38 = 0", "p39 = 0", "p40 = 0", "p41 = 0",
+    "p42 =  128", "p43 = 0", "p44 = 0", "p45 = 0", "p46 = 1", "p47 = 0"};
+
+class HwConfigTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        g_instrument_serial = 210001;
+        previous_source_ = set_buffer_size_source(nullptr);
+    }
+    void TearDown() override {
+        set_buffer_size_source(previous_source_);
+        SettingsTest::TearDown();
+    }
+    void read(const std::string& text) {
+        put("Z950-HW.CFG", text);
+        BoxScript script;
+        EXPECT_EQ(read_hw_config_file(home), 0);
+        EXPECT_TRUE(script.shown().empty());
+    }
+    void write() {
+        BoxScript script;
+        write_hw_config_file(home);
+        EXPECT_TRUE(script.shown().empty());
+    }
+    BufferSizeSource previous_source_ = nullptr;
+};
+
+TEST_F(HwConfigTest, DefaultsAreWrittenAsFortyEightLines) {
+    g_hw_config[5] = 2;  // overwritten by the defaults
+    read("");
+    ASSERT_EQ(kDefaultLines.size(), 48u);
+    write();
+    EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
+    EXPECT_EQ(g_hw_config[30], 1);
+    EXPECT_EQ(analysis_in_worker, 1);
+}
+
+TEST_F(HwConfigTest, WidthsOfTheWriter) {
+    read("");
+    g_hw_config[21] = 100;
+    g_latency_correction = -5;
+    g_phase_delay_base = 7;
+    g_output_cal[0] = 0.987;
+    g_asio_buffer_size = 8192;
+    g_hw_config[26] = 12;  // p41: "%1d" is a minimum width
+    write();
+    std::string text = get("Z950-HW.CFG");
+    for (const char* line : {"p21 = 0100\r\n", "p26 = -05\r\n", "p36 = 007\r\n",
+                             "p27 = 0.987000\r\n", "p42 = 8192\r\n", "p41 = 12\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
+    struct Case {
+        const char* line;
+        std::function<bool()> check;
+    } cases[] = {
+        {"p05 = 7", [] { return g_hw_config[5] == 0; }},
+        {"p05 = 3", [] { return g_hw_config[5] == 3; }},
+        {"p15 = 2", [] { return g_hw_config[15] == 2; }},
+        {"p15 = 3", [] { return g_hw_config[15] == 0; }},
+        {"p18 = 2", [] { return g_hw_config[18] == 0; }},
+        {"p17 = 4", [] { return g_hw_config[17] == 0; }},
+        {"p21 = 12000", [] { return g_hw_config[21] == 0; }},
+        {"p21 = 0250", [] { return g_hw_config[21] == 250; }},
+        {"p22 = 1", [] { return g_hw_config[22] == 0; }},
+        {"p26 = -2000", [] { return g_latency_correction == -1000; }},
+        {"p26 = 1500", [] { return g_latency_correction == 1000; }},
+        {"p27 = 3.5", [] { return g_output_cal[0] == 2.0; }},
+        {"p28 = 0.1", [] { return g_output_cal[1] == 0.5; }},
+        {"p36 = 1200", [] { return g_phase_delay_base == 999; }},
+        {"p37 = 7", [] { return g_swap_inputs == 1; }},
+        {"p39 = -3", [] { return g_model_flag == 0; }},
+        {"p40 = 1", [] { return g_output_pulse_negative == 1; }},
+        {"p41 = 2", [] { return g_hw_config[26] == 2; }},
+        {"p42 = 100", [] { return g_asio_buffer_size == 128; }},
+        {"p42 = 16", [] { return g_asio_buffer_size == 32; }},
+        {"p42 = 20000", [] { return g_asio_buffer_size == 8192; }},
+        {"p42 = 64", [] { return g_asio_buffer_size == 64; }},
+        {"p43 = 3", [] { return g_hw_config[27] == 3; }},
+        {"p44 = 1", [] { return g_hw_config[28] == 1 && g_right_invert == 1; }},
+        {"p44 = 2", [] { return g_hw_config[28] == 0 && g_right_invert == 0; }},
+        {"p45 = 2", [] { return g_hw_config[29] == 2 && g_ext_amp_mode == 2; }},
+        {"p45 = 3", [] { return g_hw_config[29] == 0 && g_ext_amp_mode == 0; }},
+        {"p46 = 5", [] { return g_hw_config[30] == 1; }},
+        {"p46 = 0", [] { return g_hw_config[30] == 0; }},
+        {"p47 = 9", [] { return g_hw_config[31] == 1 && g_pc_sound_monitor_on == 1; }},
+        {"p31 = ABCDEFGHIJKLMNOPQRSTUVW", [] { return std::strcmp(g_label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
+        {"p35 = Ambient Noise\r\np36 = 000", [] { return std::strcmp(g_label_ambient_noise, "Ambient") == 0; }},
+        // The last key is processed again with the word held at the end.
+        {"p35 = Ambient Noise", [] { return std::strcmp(g_label_ambient_noise, "Noise") == 0; }},
+        {"P05 = 2", [] { return g_hw_config[5] == 2; }},
+        {"p05x = 2", [] { return g_hw_config[5] == 2; }},
+        {"p48 = 2", [] { return g_hw_config[17] == 3; }},
+        {"p50 = 2", [] { return g_hw_config[17] == 3; }},
+        {"p03 = x", [] { return g_hw_config[3] == 0; }},
+    };
+    for (const Case& c : cases) {
+        reset_settings_state();
+        g_instrument_serial = 210001;
+        read(std::string(c.line) + "\r\n");
+        EXPECT_TRUE(c.check()) << c.line;
+    }
+}
+
+TEST_F(HwConfigTest, AbsentKeysKeepTheirDefaults) {
+    g_hw_config[30] = 0;
+    g_hw_config[17] = 0;
+    read("p00 = 1\r\n");
+    EXPECT_EQ(g_hw_config[30], 1);
+    EXPECT_EQ(g_hw_config[17], 3);
+    EXPECT_STREQ(g_label_approved, "APPROVED");
+}
+
+TEST_F(HwConfigTest, EqualsSignRules) {
+    // Without "=" in the middle: lost silently. A key whose value never came
+    // is dropped.
+    read("p01 2\r\np02 = \r\np03 = 3\r\n");
+    EXPECT_EQ(g_hw_config[1], 0);
+    EXPECT_EQ(g_hw_config[2], 0);
+    EXPECT_EQ(g_hw_config[3], 3);
+
+    // At the end: the fatal box; closed without ending, the key still counts.
+    put("Z950-HW.CFG", "p00 = 1\r\np04 2\r\n");
+    BoxScript script;
+    script.answer(BoxAnswer::Cancel);
+    read_hw_config_file(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
+    EXPECT_EQ(script.shown()[0].text, "ERROR: Missing '=' in z950-hw-config-file ??");
+    EXPECT_EQ(g_hw_config[4], 2);
+}
+
+TEST_F(HwConfigTest, LastKeyIsProcessedAgainWithTheValueHeld) {
+    read("p05 = 2\r\np06 = 3 junk\r\n");
+    EXPECT_EQ(g_hw_config[6], 0);
+    read("p05 = 2\r\np06 =\r\n");  // no value: reads as 0
+    EXPECT_EQ(g_hw_config[6], 0);
+}
+
+TEST_F(HwConfigTest, MissingFileShowsErrorAndKeepsDefaults) {
+    BoxScript script;
+    script.answer(BoxAnswer::Ok);
+    EXPECT_EQ(read_hw_config_file(home), 1);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(script.shown()[0].text, "ERROR: no z950-hw-config-file found ??");
+    EXPECT_EQ(g_hw_config[17], 3);
+    write();  // the next shut-down creates it
+    EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
+}
+
+TEST_F(HwConfigTest, WithoutSerialTheStoredFileIsNeitherReadNorReplaced) {
+    const std::string stored = "p05 = 2\r\n";
+    put("Z950-HW.CFG", stored);
+    g_instrument_serial = 0;
+    BoxScript script;
+    EXPECT_EQ(read_hw_config_file(home), 0);
+    EXPECT_EQ(g_hw_config[5], 0);
+    write_hw_config_file(home);
+    EXPECT_EQ(get("Z950-HW.CFG"), stored);
+    // A station without the file gets one.
+    std::filesystem::remove(dir / "Z950-HW.CFG");
+    write_hw_config_file(home);
+    EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST_F(HwConfigTest, RoundTripKeepsEveryValue) {
+    read("");
+    for (int i = 0; i < 32; ++i) g_hw_config[i] = i % 4;
+    g_hw_config[15] = 2;
+    g_hw_config[18] = g_hw_config[19] = 1;
+    g_hw_config[21] = 9999;
+    g_hw_config[22] = 0;
+    g_hw_config[29] = 2;
+    g_hw_config[30] = g_hw_config[31] = 1;
+    g_latency_correction = -999;
+    g_output_cal[0] = 1.234567;
+    g_output_cal[1] = 0.5;
+    g_reject_flag_yellow = g_reject_text_on = g_approve_text_on = g_noise_text_on = 1;
+    std::strcpy(g_label_rejected, "BAD");
+    std::strcpy(g_label_approved, "GOOD_UNIT");
+    std::strcpy(g_label_ambient_noise, "NOISE!");
+    g_phase_delay_base = 999;
+    g_swap_inputs = g_monitor_disabled = g_model_flag = g_output_pulse_negative = 1;
+    g_asio_buffer_size = 512;
+    write();
+    std::string first = get("Z950-HW.CFG");
+    int saved[32];
+    std::memcpy(saved, g_hw_config, sizeof saved);
+    read(first);
+    EXPECT_EQ(std::memcmp(saved, g_hw_config, sizeof saved), 0);
+    EXPECT_EQ(g_latency_correction, -999);
+    EXPECT_EQ(g_output_cal[0], 1.234567);
+    EXPECT_STREQ(g_label_approved, "GOOD_UNIT");
+    EXPECT_EQ(g_asio_buffer_size, 512);
+    EXPECT_EQ(g_right_invert, g_hw_config[28] == 1);
+    EXPECT_EQ(g_ext_amp_mode, 2);
+    write();
+    EXPECT_EQ(get("Z950-HW.CFG"), first);
+}
+
+int no_buffer() { return 0; }
+
+TEST_F(HwConfigTest, BufferSizeInUseIsRecorded) {
+    read("p42 = 64\r\n");
+    set_buffer_size_source(&no_buffer);  // the engine never obtained a size
+    write();
+    EXPECT_NE(get("Z950-HW.CFG").find("p42 =    0\r\n"), std::string::npos);
+    read(get("Z950-HW.CFG"));
+    EXPECT_EQ(g_asio_buffer_size, 32);
+}
+
+TEST_F(HwConfigTest, BinaryJunkAndLongWords) {
+    std::string junk(5000, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    put("Z950-HW.CFG", junk + "\r\np33 = " + std::string(500, 'L') + "\r\n");
+    BoxScript script;
+    read_hw_config_file(home);
+    EXPECT_EQ(std::string(g_label_approved), std::string(16, 'L'));
+}
+
+TEST_F(HwConfigTest, WriteFailureIsFatal) {
+    std::filesystem::create_directory(dir / "Z950-HW.CFG~");
+    BoxScript script;
+    script.answer(BoxAnswer::Ok);
+    write_hw_config_file(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "ERROR: create z950-hw-config-file ??");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+}  // namespace
