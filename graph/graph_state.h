@@ -20,14 +20,14 @@ struct GraphViewState {
     GraphPanel panels[4];
     std::int16_t area_left1, area_top1, area_right1, area_bottom1;
     std::int16_t area_left2, area_right2, area_top2, area_bottom2;
-    std::int16_t system;          // test system shown, 0..2
+    std::int16_t system;  // test system shown, 0..2
     std::int16_t view_kind;
     std::int16_t grid_mode;
     std::int16_t redraw_kind;
     std::int16_t selected_curve;  // CurveCode, 0 none
     std::int16_t selected_group;  // TestGroup of the selected curve
     std::int16_t cursor_point;
-    std::int16_t single_panel;    // 0 all panels, else enlarged group + 1
+    std::int16_t single_panel;  // 0 all panels, else enlarged group + 1
     std::int16_t redraw_flag;
     std::int16_t fast_cursor;
     std::int16_t submode_opened;
@@ -59,7 +59,7 @@ extern GraphViewState g_graph_view_state;
 // 1 while the plotter holds the background under the cursor cross.
 extern std::int16_t g_cursor_saved;
 // Positions under which the plotter last drew its marks; -1 draws them anew.
-extern std::int16_t g_cursor_marks[4];     // resonance and R window edges
-extern std::int16_t g_line_marks[2];       // pulse window start and end
-extern std::int16_t g_marker_lines[2];     // band-average start and end
-extern std::int16_t g_include_marks[2][4]; // select start and end per channel
+extern std::int16_t g_cursor_marks[4];      // resonance and R window edges
+extern std::int16_t g_line_marks[2];        // pulse window start and end
+extern std::int16_t g_marker_lines[2];      // band-average start and end
+extern std::int16_t g_include_marks[2][4];  // select start and end per channel
