@@ -16,28 +16,22 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
+#include "typedb/tests/fixture.h"
 
-class CurvesState : public ::testing::Test {
+class CurvesState : public TypeDbState {
   protected:
     void SetUp() override {
+        TypeDbState::SetUp();
         reset();
         alloc_curve_buffers();
     }
     void TearDown() override {
-        free_curve_buffers();
+        TypeDbState::TearDown();
         reset();
     }
+    // The type database's state and what the curve operations add to it.
     static void reset() {
-        set_setup_start_values();
-        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
-        std::memset(g_has_out_comp_curve, 0, sizeof g_has_out_comp_curve);
-        std::memset(g_has_master_curve, 0, sizeof g_has_master_curve);
-        std::memset(g_has_master_test, 0, sizeof g_has_master_test);
-        std::memset(g_has_master_comp, 0, sizeof g_has_master_comp);
-        std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
-        std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
-        std::memset(g_out_comp_max, 0, sizeof g_out_comp_max);
-        g_has_best_fit = 0;
+        TypeDbState::reset();
         g_multi_system = 0;
         g_system_number = 0;
         g_ext_amplifier = 0;
