@@ -1,0 +1,18 @@
+#pragma once
+// The curves that the edit primitives and the scaled copy address by their
+// curve code: limits, measured curves and the reference curves.
+
+#include <cstdint>
+
+// Point 0 of the curve that `code` names for channel or group ch, with the
+// limit blocks, compensation curve and limit bands of system s; nullptr for
+// a code (or a channel) that names no curve. Codes: 1, 2 limits of channel
+// ch (0..3); 3 measured curve of group ch (0..10); 6 measured curve of
+// channel ch (0..3); 5 compensation, 12 master, 19 best-fit, 34 master test;
+// 20, 21 and 22, 23 the second and third limit band; 35-37 C2, 43-45 phase,
+// 51-53 THD, 60 and 59 noise check, 61-63 Bl, 71 Hi-2 lower limit, 73-75 R-23
+// (upper, lower, measured).
+std::int16_t* curve_of_code(int code, int ch, int system);
+
+// The limit codes: one limit curve each.
+bool is_limit_code(int code);

@@ -1,0 +1,33 @@
+#pragma once
+// Program-wide state of the curve and limit operations.
+
+#include <cstdint>
+
+#include "typedb/globals.h"
+#include "typedb/type_setup.h"
+
+// Results of the last sensitivity fit, read by the evaluation: the shift in
+// curve codes applied to channel A (0 when none) and the point of SEN_FREQ.
+extern std::int16_t g_fit_shift;
+extern std::int16_t g_sen_point;
+
+// [s][g]: 1 once the smoothing of group g of system s counted for its limits.
+extern std::int16_t g_limits_smoothed[SYSTEM_COUNT][GROUP_COUNT];
+
+// [g]: the data smoothing last applied to the measured curve of group g.
+extern std::int16_t g_group_smoothing[GROUP_COUNT];
+
+// Other subsystems know the same values under these spellings.
+inline auto& g_group_smoothed = g_limits_smoothed;
+inline auto& g_smoothing_done = g_group_smoothing;
+inline auto& g_spl_display_offset = g_setup.spl_shift;
+inline auto& g_spl_range_shift = g_setup.spl_shift;
+
+// Services of the production run that the conversions call. The run builds
+// on the curve operations, so it installs its entries at start-up.
+struct CurveLinks {
+    // A displayed C2 point of the active system as current in dB re 1 A.
+    // Not installed: the absolute C2 display reads 0.
+    double (*c2_point_to_current_db)(short value, int step) = nullptr;
+};
+extern CurveLinks g_curve_links;

@@ -1,0 +1,27 @@
+#pragma once
+// Curves on the scale of their graph panel: the scaled copy of a curve that
+// the plotter erases after an edit, and the automatic dB SPL range of the
+// channels and of THD.
+
+// Zoom of a level panel by display range 0..7 (80 dB over the span).
+inline constexpr double LEVEL_ZOOM[8] = {1.0, 8.0 / 7.0, 4.0 / 3.0, 1.6, 2.0, 8.0 / 3.0, 4.0, 8.0};
+// Zoom of channel C's own panel by display range 0..4.
+inline constexpr double CHANNEL_C_ZOOM[5] = {1.0, 1.25, 5.0 / 3.0, 2.5, 5.0};
+// Top of SPL range r in dB SPL.
+inline constexpr double SPL_RANGE_TOPS[16] = {210, 200, 190, 180, 170, 160, 150, 140,
+                                              130, 120, 110, 100, 90,  80,  70,  60};
+
+// Fills gfx_old_x with the curve of the active system that `code` names for
+// channel ch, scaled by its panel's display range and offset. A code without
+// a scaled copy leaves gfx_old_x as it is.
+void scale_curve_to_buffer(int code, int ch);
+
+// Ranges channels A, B and D of system s shown in dB SPL and moves their
+// curves down by the shift (mode 1: the limits only, else limits and data).
+void auto_range_channels(int system, int mode);
+// Moves those curves back up by the recorded shift.
+void apply_channel_offsets(int system);
+// The same for the THD panel: mode -1 the THD curve only, 0 curve and limits,
+// 1 the limits only.
+void auto_range_thd(int system, int mode);
+void apply_thd_offset(int system);

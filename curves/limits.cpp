@@ -1,0 +1,301 @@
+#include "curves/limits.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/boxes.h"
+#include "curves/curve_math.h"
+#include "curves/curves_state.h"
+#include "run/run_state.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+struct LimitBlock {
+    int offset;       // first point in upper_limit_x / lower_limit_x
+    int group;        // measured group that Include takes
+    bool upper_only;  // the noise check has no lower curve
+    bool on;          // Include acts
+};
+
+bool find_limit_block(int s, int block, LimitBlock& out) {
+    const TypeSetup& t = g_setup;
+    switch (block) {
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
+            const int ch = block - 1;
+            out = {limit_channel_offset(s, ch), ch, false, t.group_enabled[s][ch] == 1};
+            return true;
+        }
+        case 7:
+            out = {limit_band2_offset(s), GROUP_A, false, t.group_enabled[s][GROUP_A] == 1};
+            return true;
+        case 8:
+            out = {limit_band3_offset(s), GROUP_A, false, t.group_enabled[s][GROUP_A] == 1};
+            return true;
+        case 9:
+            out = {limit_block_offset(LIMIT_C2, s), GROUP_C2, false,
+                   t.group_enabled[s][GROUP_C] == 1};
+            return true;
+        case 10:
+            out = {limit_block_offset(LIMIT_PHASE, s), GROUP_PHASE, false, t.P_ON[0][s] == 1};
+            return true;
+        case 11:
+            out = {limit_block_offset(LIMIT_THD, s), GROUP_THD, false, t.T_ON[0][s] == 1};
+            return true;
+        case 12:
+            out = {limit_block_offset(LIMIT_NOISE, s), GROUP_NOISE, true, t.N_ON[0][s] == 1};
+            return true;
+        case 13:
+            out = {limit_block_offset(LIMIT_BL, s), GROUP_BL, false, t.B_ON[0][s] == 1};
+            return true;
+        case 14:
+            out = {limit_block_offset(LIMIT_R23, s), GROUP_R23, false, t.R23_ON[0][s] == 1};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The blocks of "all", in the order they are widened.
+constexpr int kAllBlocks[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
+
+std::int16_t* measured_curves(int target) {
+    return target == 0 ? input_data : input_data_2;
+}
+
+bool smoothing_on(int s, int group) {
+    return g_setup.smooth_d[0][s][group] > 0;
+}
+
+bool outside(std::int16_t d, std::int16_t lo, std::int16_t hi) {
+    return d < lo || d > hi;
+}
+
+// Channel B or D measures what channel A measures, with no filter or one that
+// passes the fundamental, so the master compensation applies to it too.
+bool follows_channel_a(int s, int ch) {
+    const TypeSetup& t = g_setup;
+    if (t.group_enabled[s][ch] != 1) return false;
+    if (t.channel_options.MUX[s][ch] != t.channel_options.MUX[s][0]) return false;
+    switch (t.filter_type[s][ch]) {
+        case 0:
+        case 3:
+        case 5:
+        case 6:
+        case 8:
+            return true;
+        case 1:
+        case 2:
+        case 4:
+        case 7:
+            return t.filter_har[s][ch] == 1;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+short get_active_system_slot() {
+    if (g_multi_system != 0 && g_system_number == 2) return 1;
+    if (g_multi_system != 0 && g_system_number == 3) return 2;
+    return 0;
+}
+
+std::int16_t sen_freq_point_index(int system, int points, int step) {
+    const int n = clamp_point_count(points);
+    if (n <= 1) return 0;
+    const double start = g_setup.START_FREQ[system];
+    const double end = g_setup.END_FREQ[system];
+    const double sen = g_setup.SEN_FREQ[step][system];
+    const double p = (std::log10(sen) - std::log10(start)) * (n - 1) / std::log10(end / start);
+    // A frequency outside START..END, or a span of one frequency, must still
+    // name a point of the curve.
+    if (!(p > 0)) return 0;
+    if (p >= n - 1) return static_cast<std::int16_t>(n - 1);
+    return static_cast<std::int16_t>(p);
+}
+
+int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int step) {
+    const int n = clamp_point_count(points);
+    const std::int16_t* u = upper_limit_x + limit_channel_offset(system, GROUP_A);
+    const std::int16_t* l = lower_limit_x + limit_channel_offset(system, GROUP_A);
+    std::int16_t* d = input_data;
+
+    g_fit_shift = 0;
+    g_sen_point = sen_freq_point_index(system, n, step);
+    const int p = g_sen_point;
+
+    int c = CURVE_MAX, e = CURVE_MAX;
+    for (int i = 0; i < n; ++i) {
+        c = std::min(c, u[i] - d[i]);
+        e = std::min(e, d[i] - l[i]);
+    }
+    int no_fit = 0, out = 0;
+    auto try_shift = [&](int shift) {
+        for (int i = 0; i < n; ++i) {
+            const int moved = d[i] + shift;
+            if (moved < l[i] || moved > u[i]) {
+                no_fit = 1;
+                return;
+            }
+        }
+        if (n > 0 && outside(d[p], l[p], u[p])) out = 1;
+        for (int i = 0; i < n; ++i) d[i] = clamp_code(d[i] + shift);
+        g_fit_shift = static_cast<std::int16_t>(shift);
+    };
+    if (c < 0 && c + e >= 0) {
+        try_shift(c);
+    } else if (e < 0 && c + e >= 0) {
+        try_shift(-e);
+    } else {
+        if (n > 0 && outside(d[p], l[p], u[p])) out = 1;
+        if (fail_mask == 1) no_fit = 1;
+    }
+    return no_fit * 2 + out;
+}
+
+void include_measure_in_limits(int answer) {
+    const int s = get_active_system_slot();
+    if (answer == kChooseAll) {
+        for (int block : kAllBlocks) include_group_in_limits(s, block);
+        return;
+    }
+    include_group_in_limits(s, answer);
+}
+
+void include_group_in_limits(int system, int block) {
+    LimitBlock b;
+    if (!find_limit_block(system, block, b) || !b.on) return;
+    const int n = system_point_count(system);
+    std::int16_t* up = upper_limit_x + b.offset;
+    std::int16_t* lo = lower_limit_x + b.offset;
+    const std::int16_t* m = input_data + b.group * INPUT_BLOCK;
+    for (int i = 0; i < n; ++i) {
+        up[i] = std::max(up[i], m[i]);
+        if (!b.upper_only) lo[i] = std::min(lo[i], m[i]);
+    }
+}
+
+void reset_all_limits(ui::Window* parent) {
+    if (ask_yes_no_parent("\n\nDo you want to Reset ALL upper & lower limits?", "Reset Limits",
+                          parent) != 0)
+        return;
+    const int s = get_active_system_slot();
+    const int n = system_point_count(s);
+    for (int block : kAllBlocks) {
+        LimitBlock b;
+        find_limit_block(s, block, b);
+        std::fill_n(upper_limit_x + b.offset, n, std::int16_t{0});
+        if (!b.upper_only) std::fill_n(lower_limit_x + b.offset, n, std::int16_t{CURVE_MAX});
+    }
+}
+
+void compensate_measured_curve(int system, int points, int target) {
+    const int s = system;
+    const int n = clamp_point_count(points);
+    const int ref_setting = g_setup.C_REF_CH[s];
+    if (ref_setting <= 0) return;
+    const int r = ref_setting == 1 ? GROUP_B : ref_setting == 2 ? GROUP_D : GROUP_A;
+    if (target != 0 && !smoothing_on(s, GROUP_A) && !smoothing_on(s, r)) return;
+
+    std::int16_t* curves = measured_curves(target);
+    std::int16_t* a = curves;
+    const std::int16_t* ref = curves + r * INPUT_BLOCK;
+    std::copy_n(a, n, measure_ref_test);
+    if (g_has_master_curve[0][s] == 0) {
+        std::copy_n(a, n, master_ref_test);
+        g_has_master_test[0][0] = 1;
+    }
+    if (n == 0) return;
+    int f = 5000;
+    for (int i = 0; i < n; ++i) f = std::min<int>(f, ref[i]);
+    std::int32_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += ref[i] - f;
+    const std::int32_t mean = sum / n;
+    // With r = A the reference is the point itself, read before it is written.
+    for (int i = 0; i < n; ++i) a[i] = clamp_code(a[i] - (ref[i] - f - mean));
+}
+
+void compensate_with_reference(int system, int points, int target) {
+    if (target != 0 && !smoothing_on(system, GROUP_A)) return;
+    const int n = clamp_point_count(points);
+    std::int16_t* a = measured_curves(target);
+    const std::int16_t* co = co_curve + system * MAX_POINTS;
+    // 2560, not 2047: a unit equal to the compensation curve lies about 10 dB
+    // above the middle of the scale.
+    for (int i = 0; i < n; ++i) a[i] = clamp_code(a[i] - co[i] + 2560);
+}
+
+void apply_master_comp_curve(int system, int points, int target) {
+    const int s = system;
+    const int n = clamp_point_count(points);
+    std::int16_t* curves = measured_curves(target);
+    const std::int16_t* mc = master_co_curve + s * MAX_POINTS;
+    for (int ch : {GROUP_A, GROUP_B, GROUP_D}) {
+        const bool applies =
+            ch == GROUP_A ? g_setup.group_enabled[s][GROUP_A] == 1 : follows_channel_a(s, ch);
+        if (!applies) continue;
+        if (target != 0 && !smoothing_on(s, ch)) continue;
+        std::int16_t* c = curves + ch * INPUT_BLOCK;
+        for (int i = 0; i < n; ++i) c[i] = clamp_code(c[i] - (mc[i] - 2047));
+    }
+}
+
+void make_master_comp_curve(ui::Window* parent, int points) {
+    const int n = clamp_point_count(points);
+    if (g_has_master_test[0][0] == 1) {
+        const std::int16_t* m = measure_ref_test;
+        const std::int16_t* t = master_ref_test;
+        const bool linear = g_setup.lin_log[0][GROUP_A] == 1;
+        bool deviates = false;
+        // Both thresholds stand for 5 dB.
+        for (int i = 0; i < n && !deviates; ++i) {
+            if (linear)
+                deviates = m[i] >= 1.78 * t[i] || 0.56 * t[i] >= m[i];
+            else
+                deviates = m[i] >= t[i] + 256 || t[i] - 256 >= m[i];
+        }
+        if (deviates && ask_yes_no_parent("\n\nOutput compress range is > 5db from recorded Master "
+                                          "data.\nDo You want to continue:",
+                                          "Make new Master Compensation Curve", parent) != 0)
+            return;
+    }
+    for (int i = 0; i < n; ++i)
+        master_co_curve[i] = clamp_code(input_data[i] - master_ref_curve[i] + 2047);
+    g_has_master_comp[0][0] = 1;
+}
+
+void make_output_compress_curve(int system, int points) {
+    const int s = system;
+    const int n = clamp_point_count(points);
+    const std::int16_t* d = input_data;
+    std::int16_t* out = co_out_curve + s * MAX_POINTS;
+    int m = 5000;
+    for (int i = 0; i < n; ++i) m = std::min<int>(m, d[i]);
+
+    if (g_has_out_comp_curve[0][s] != 1) {
+        for (int i = 0; i < n; ++i) out[i] = clamp_code(d[i] - m);
+    } else if (n > 0) {
+        std::int32_t sum = 0;
+        for (int i = 0; i < n; ++i) sum += d[i] - m;
+        const std::int32_t mean = sum / n;
+        // Unclamped until the curve is lifted, so that its lowest point ends at 0.
+        std::int32_t next[MAX_POINTS];
+        std::int32_t lowest = 0;
+        for (int i = 0; i < n; ++i) {
+            next[i] = out[i] + d[i] - m - mean;
+            lowest = std::min(lowest, next[i]);
+        }
+        for (int i = 0; i < n; ++i) out[i] = clamp_code(next[i] - lowest);
+    }
+    std::int32_t highest = 0;
+    for (int i = 0; i < n; ++i) highest = std::max<std::int32_t>(highest, out[i]);
+    g_out_comp_max[s] = clamp_code(highest);
+    g_out_comp_lin_log[s] = g_setup.lin_log[0][GROUP_A];
+}

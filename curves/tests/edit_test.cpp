@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include "curves/curve_codes.h"
+#include "curves/edit.h"
+#include "fixture.h"
+
+namespace {
+
+class EditTest : public CurvesState {
+  protected:
+    static constexpr int N = 5;
+    void SetUp() override {
+        CurvesState::SetUp();
+        g_setup.POINT[0] = N;
+        set_curve(upper_limit_x + 500, {100, 200, 300, 400, 500});  // channel B upper
+        std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{-7});
+    }
+    static std::int16_t* b_upper() { return upper_limit_x + 500; }
+    static std::vector<int> b_curve() { return get_curve(b_upper(), N + 1); }
+};
+
+TEST_F(EditTest, CurveCodesNameTheFirstSystemsCurves) {
+    struct Case {
+        int code, ch;
+        std::int16_t* expected;
+    } const cases[] = {
+        {1, 3, upper_limit_x + 1500},
+        {2, 0, lower_limit_x},
+        {3, 10, input_data + 5010},
+        {6, 2, input_data + 1002},
+        {5, 0, co_curve},
+        {12, 0, master_ref_curve},
+        {19, 0, best_fit_ref_curve},
+        {34, 0, master_ref_test},
+        {20, 0, upper_limit_x + 6000},
+        {23, 0, lower_limit_x + 6500},
+        {35, 2, upper_limit_x + 9000},
+        {37, 2, input_data + 2004},
+        {44, 0, lower_limit_x + 10500},
+        {45, 0, input_data + 2505},
+        {52, 0, lower_limit_x + 12000},
+        {53, 0, input_data + 3006},
+        {60, 0, upper_limit_x + 13500},
+        {59, 0, input_data + 3507},
+        {61, 0, upper_limit_x + 15000},
+        {63, 0, input_data + 4008},
+        {71, 0, lower_limit_x + 16500},
+        {74, 0, lower_limit_x + 18000},
+        {75, 0, input_data + 5010},
+        {1, 4, nullptr},
+        {6, 4, nullptr},
+        {3, 11, nullptr},
+        {4, 0, nullptr},
+        {72, 0, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(curve_of_code(c.code, c.ch, 0), c.expected) << c.code << "/" << c.ch;
+    EXPECT_EQ(curve_of_code(1, 1, 2), upper_limit_x + 4500);
+    EXPECT_EQ(curve_of_code(21, 0, 1), lower_limit_x + 7000);
+    EXPECT_EQ(curve_of_code(5, 0, 2), co_curve + 1000);
+    EXPECT_EQ(curve_of_code(73, 0, 1), upper_limit_x + 18500);
+}
+
+TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
+    set_curve(b_upper(), {4050, 30, 2000, 4095, 0});
+    shift_curve_up(1, 1, 100);
+    EXPECT_EQ(b_curve(), (std::vector<int>{4095, 130, 2100, 4095, 100, 0}));
+    EXPECT_EQ(gfx_old_x[0], 4050);  // the copy as it was displayed
+    shift_curve_down(1, 1, 100);
+    EXPECT_EQ(b_curve(), (std::vector<int>{3995, 30, 2000, 3995, 0, 0}));
+    shift_curve_down(1, 1, -5);  // a negative count moves the other way
+    EXPECT_EQ(b_upper()[1], 35);
+    shift_curve_down(1, 1, 4096);
+    EXPECT_EQ(b_curve(), std::vector<int>(N + 1, 0));
+    shift_curve_up(2, 1, 4096);
+    EXPECT_EQ(get_curve(lower_limit_x + 500, N), std::vector<int>(N, 4095));
+
+    for (int code : {4, 6, 7, 71, 76}) {
+        set_curve(b_upper(), {1, 1, 1, 1, 1});
+        shift_curve_up(code, 1, 10);
+        EXPECT_EQ(b_upper()[0], 1) << code;
+    }
+    // Measured and reference curves move without a scaled copy.
+    std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{-7});
+    const int unscaled[][2] = {{3, 9}, {5, 0}, {12, 0}, {19, 0}, {34, 0}};
+    for (auto [code, ch] : unscaled) {
+        shift_curve_up(code, ch, 10);
+        EXPECT_EQ(curve_of_code(code, ch, 0)[N - 1], 10) << code;
+        EXPECT_EQ(curve_of_code(code, ch, 0)[N], 0) << code;
+    }
+    EXPECT_EQ(gfx_old_x[0], -7);
+}
+
+TEST_F(EditTest, MarkedPartsIncludeBothMarks) {
+    struct Case {
+        int m1, m2;
+        std::vector<int> after;
+    } const cases[] = {
+        {3, 3, {100, 200, 300, 400, 500, 0}}, {3, 1, {100, 190, 290, 390, 500, 0}},
+        {1, 3, {100, 190, 290, 390, 500, 0}}, {2, -1, {90, 190, 290, 400, 500, 0}},
+        {0, 4, {90, 190, 290, 390, 490, 0}},  {4, 9, {100, 200, 300, 400, 490, 0}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        move_marked_part_down(1, 1, 10, c.m1, c.m2);
+        EXPECT_EQ(b_curve(), c.after) << c.m1 << ".." << c.m2;
+    }
+    SetUp();
+    move_marked_part_up(1, 1, 4000, 0, 1);
+    EXPECT_EQ(b_curve(), (std::vector<int>{4095, 4095, 300, 400, 500, 0}));
+}
+
+TEST_F(EditTest, PointEditsAtBothEnds) {
+    edit_points_up(1, 1, 0, 8);
+    edit_points_down(1, 1, N - 1, 80);
+    EXPECT_EQ(b_curve(), (std::vector<int>{108, 200, 300, 400, 420, 0}));
+    edit_points_up(1, 1, 2, 4000);
+    EXPECT_EQ(gfx_old_x[2], 300);  // the curve as it was displayed
+    edit_points_down(1, 1, 1, 4000);
+    EXPECT_EQ(b_curve(), (std::vector<int>{108, 0, 4095, 400, 420, 0}));
+    // Data codes and points off the curve change nothing.
+    edit_points_up(3, 1, 0, 8);
+    edit_points_up(1, 1, N, 8);
+    edit_points_up(1, 1, -1, 8);
+    EXPECT_EQ(b_curve(), (std::vector<int>{108, 0, 4095, 400, 420, 0}));
+    EXPECT_EQ(input_data[INPUT_BLOCK], 0);
+}
+
+TEST_F(EditTest, CopyingAPointSideways) {
+    struct Case {
+        bool right;
+        int point, count, cursor;
+        std::vector<int> after;
+    } const cases[] = {
+        {true, 0, 1, 1, {100, 100, 300, 400, 500, 0}},
+        {true, 1, 2, 3, {100, 200, 200, 200, 500, 0}},
+        {true, N - 2, 1, N - 1, {100, 200, 300, 400, 400, 0}},
+        {true, N - 1, 1, 0, {100, 200, 300, 400, 500, 0}},
+        {true, N - 3, 10, 0, {100, 200, 300, 400, 500, 0}},
+        {false, N - 1, 1, N - 2, {100, 200, 300, 500, 500, 0}},
+        {false, 3, 3, 0, {400, 400, 400, 400, 500, 0}},
+        {false, 1, 1, 0, {200, 200, 300, 400, 500, 0}},
+        {false, 0, 1, N - 1, {100, 200, 300, 400, 500, 0}},
+        {false, 2, 10, N - 1, {100, 200, 300, 400, 500, 0}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const int cursor = c.right ? edit_points_right(1, 1, c.point, c.count)
+                                   : edit_points_left(1, 1, c.point, c.count);
+        EXPECT_EQ(cursor, c.cursor) << c.right << " " << c.point << " " << c.count;
+        EXPECT_EQ(b_curve(), c.after) << c.right << " " << c.point << " " << c.count;
+        EXPECT_EQ(g_graph_view_state.moved_point, c.point);
+    }
+}
+
+TEST_F(EditTest, PartMovesCarryTheMoveStepOnce) {
+    g_graph_view_state.move_step = 8;
+    move_part_right(1, 1, 0, 2);  // points 1, 2
+    move_part_right(1, 1, 1, 2);  // points 2, 3: 2 already moved
+    EXPECT_EQ(b_curve(), (std::vector<int>{100, 208, 308, 408, 500, 0}));
+    EXPECT_EQ(g_graph_view_state.moved_point, 1);
+
+    SetUp();
+    g_graph_view_state.move_step = -150;
+    move_part_right(1, 1, N - 1, 3);  // at the end: points N-1, N-2, N-3
+    EXPECT_EQ(b_curve(), (std::vector<int>{100, 200, 150, 250, 350, 0}));
+    EXPECT_EQ(g_graph_view_state.point_marks[N], 0);
+
+    SetUp();
+    g_graph_view_state.move_step = 10;
+    move_part_left(1, 1, 3, 2);  // points 1, 2
+    move_part_left(1, 1, 0, 2);  // at the start: points 0, 1
+    EXPECT_EQ(b_curve(), (std::vector<int>{110, 210, 310, 400, 500, 0}));
+    move_part_left(3, 1, 4, 2);  // not a limit code
+    EXPECT_EQ(input_data[INPUT_BLOCK + 3], 0);
+}
+
+TEST_F(EditTest, OneLimitPoint) {
+    EXPECT_EQ(get_limit_point(1, 1, 4), 500);
+    EXPECT_EQ(get_limit_point(1, 3, 4), -1);   // data
+    EXPECT_EQ(get_limit_point(0, 71, 0), -1);  // Hi-2 only for lines
+    set_limit_point(1, 1, 0, -5);
+    set_limit_point(1, 1, 4, 5000);
+    set_limit_point(1, 6, 1, 7);
+    set_limit_point(0, 60, 1, 123);
+    EXPECT_EQ(b_curve(), (std::vector<int>{0, 200, 300, 400, 4095, 0}));
+    EXPECT_EQ(upper_limit_x[LIMIT_NOISE + 1], 123);
+    EXPECT_EQ(gfx_old_x[0], -7);  // no scaled copy
+}
+
+TEST_F(EditTest, CentreLimits) {
+    center_limit_curve(1, 1);
+    center_limit_curve(1, 2);
+    center_limit_curve(1, 3);
+    EXPECT_EQ(b_curve(), (std::vector<int>{2047, 2047, 2047, 2047, 2047, 0}));
+    EXPECT_EQ(get_curve(lower_limit_x + 500, N), std::vector<int>(N, 2047));
+    EXPECT_EQ(gfx_old_x[0], 0);  // the lower curve as it was
+}
+
+TEST_F(EditTest, StraightLines) {
+    g_setup.POINT[0] = 30;
+    std::fill_n(b_upper(), 30, std::int16_t{0});
+    b_upper()[10] = 1000;
+    b_upper()[20] = 2000;
+    // Started at 10 (value 1000), ended at the cursor 20.
+    b_upper()[10] = 1500;  // moved since the start: goes back
+    interpolate_limit_line(1, 1, 20, 10, 1000);
+    EXPECT_EQ(b_upper()[10], 1000);
+    EXPECT_EQ(b_upper()[15], 1500);
+    EXPECT_EQ(b_upper()[19], 1900);
+    EXPECT_EQ(b_upper()[20], 2000);
+    EXPECT_EQ(b_upper()[21], 0);
+
+    // Started at 20 (value 900), ended at the cursor 10 (value 1000).
+    interpolate_limit_line(1, 1, 10, 20, 900);
+    EXPECT_EQ(b_upper()[10], 1000);
+    EXPECT_EQ(b_upper()[13], 970);
+    EXPECT_EQ(b_upper()[20], 900);
+
+    // Hi-2's lower limit takes lines too.
+    lower_limit_x[LIMIT_HI2 + 3] = 300;
+    interpolate_limit_line(5, 71, 3, 0, 0);
+    EXPECT_EQ(get_curve(lower_limit_x + LIMIT_HI2, 4), (std::vector<int>{0, 100, 200, 300}));
+}
+
+TEST_F(EditTest, LinesThatDoNothing) {
+    const std::vector<int> before = b_curve();
+    interpolate_limit_line(1, 1, 4, 0, get_limit_point(1, 3, 0));  // started on a data curve
+    interpolate_limit_line(1, 1, 2, 2, 100);
+    interpolate_limit_line(1, 3, 4, 0, 100);
+    interpolate_limit_line(1, 1, N, 0, 100);
+    EXPECT_EQ(b_curve(), before);
+}
+
+TEST_F(EditTest, CopiesAndDifferences) {
+    struct Case {
+        const char* name;
+        void (*op)(int, int);
+        int code;
+        std::vector<int> data, upper, lower;
+    } const cases[] = {
+        {"upper to data",
+         copy_upper_to_data,
+         6,
+         {4000, 100, 3000},
+         {4000, 100, 3000},
+         {10, 20, 30}},
+        {"lower to data", copy_lower_to_data, 6, {10, 20, 30}, {4000, 100, 3000}, {10, 20, 30}},
+        {"data to upper",
+         copy_data_to_upper,
+         1,
+         {2000, 2001, 2002},
+         {2000, 2001, 2002},
+         {10, 20, 30}},
+        {"data to lower",
+         copy_data_to_lower,
+         2,
+         {2000, 2001, 2002},
+         {4000, 100, 3000},
+         {2000, 2001, 2002}},
+        {"data - upper",
+         subtract_upper_from_data,
+         6,
+         {47, 3948, 1049},
+         {4000, 100, 3000},
+         {10, 20, 30}},
+        {"lower - data",
+         subtract_data_from_lower,
+         6,
+         {57, 66, 75},
+         {4000, 100, 3000},
+         {10, 20, 30}},
+        {"wrong code", copy_upper_to_data, 1, {2000, 2001, 2002}, {4000, 100, 3000}, {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_setup.POINT[0] = 3;
+        set_curve(input_data + 2 * INPUT_BLOCK, {2000, 2001, 2002});  // channel C
+        set_curve(upper_limit_x + 1000, {4000, 100, 3000});
+        set_curve(lower_limit_x + 1000, {10, 20, 30});
+        c.op(c.code, 2);
+        EXPECT_EQ(get_curve(input_data + 2 * INPUT_BLOCK, 3), c.data) << c.name;
+        EXPECT_EQ(get_curve(upper_limit_x + 1000, 3), c.upper) << c.name;
+        EXPECT_EQ(get_curve(lower_limit_x + 1000, 3), c.lower) << c.name;
+    }
+}
+
+TEST_F(EditTest, DifferencesOfOtherFamilies) {
+    g_setup.POINT[0] = 2;
+    set_curve(input_data + 6 * INPUT_BLOCK, {1500, 4000});
+    set_curve(upper_limit_x + LIMIT_THD, {1500, 100});
+    subtract_upper_from_data(53, 0);
+    EXPECT_EQ(get_curve(input_data + 6 * INPUT_BLOCK, 2), (std::vector<int>{2047, 4095}));
+    set_curve(input_data + 10 * INPUT_BLOCK, {5, 6});
+    copy_data_to_lower(74, 0);
+    EXPECT_EQ(get_curve(lower_limit_x + LIMIT_R23, 2), (std::vector<int>{5, 6}));
+    copy_upper_to_data(59, 0);  // no item for the noise check
+    EXPECT_EQ(input_data[7 * INPUT_BLOCK], 0);
+}
+
+TEST_F(EditTest, MarkResets) {
+    g_cursor_saved = 2;
+    reset_cursor_marks();
+    reset_line_marks();
+    reset_marker_lines();
+    reset_include_marks();
+    discard_cursor_background();
+    for (std::int16_t m : g_cursor_marks) EXPECT_EQ(m, -1);
+    for (std::int16_t m : g_line_marks) EXPECT_EQ(m, -1);
+    for (std::int16_t m : g_marker_lines) EXPECT_EQ(m, -1);
+    for (auto& marks : g_include_marks)
+        for (std::int16_t m : marks) EXPECT_EQ(m, -1);
+    EXPECT_EQ(g_cursor_saved, 0);
+    g_cursor_saved = -1;
+    discard_cursor_background();
+    EXPECT_EQ(g_cursor_saved, -1);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Curve values in the physical unit of their group: dBV, dB SPL, volt, ohm,
+// dBR, percent, dB. Pure functions of their arguments and the loaded setups.
+
+// Full-scale input of the 18 gain ranges, in volts and in dBV.
+inline constexpr double g_range_full_scale[18] = {
+    100, 50, 31.6, 20, 10, 5, 3.16, 2, 1, 0.5, 0.316, 0.2, 0.1, 0.05, 0.0316, 0.02, 0.01, 0.00316};
+inline constexpr double g_range_top_db[18] = {40, 34,  30,  26,  20,  14,  10,  6,   0,
+                                              -6, -10, -14, -20, -26, -30, -34, -40, -50};
+
+// One point of channel 0..3 (A..D) or 4 (C2) by the channel's scale and gain
+// range; channels A, B, D on the SPL scale read the active system's range.
+double raw_to_display_value(short channel, short value, short linear, short gain);
+// One point of TestGroup 0..10 as the display settings of system s and chain
+// step k show it. Groups 7..10 have converters of their own and give 0 here.
+double curve_value_to_unit(short group, short value, short system, int step);
+
+// Channel C on its logarithmic scale, dBR; 0 on the linear scale.
+double raw_to_db50(short value, short system);
+// Bl, percent around 2048.
+double raw_to_percent(short value, short system);
+// Noise check, dB by its gain range N_GAIN.
+double raw_to_db_range(short value, short system, int step);
+// Hi-2 and R-23, dB.
+double raw_to_db_m70(short value, short unused = 0);
+double raw_to_db40(short value, short unused = 0);
+// An output level in 0.01 dB of attenuation as the output voltage.
+double out_level_to_volts(short level, short unused = 0);
+
+// Other subsystems know the output voltage under these names.
+inline double level_to_output_voltage(short level, short output = 0) {
+    return out_level_to_volts(level, output);
+}
+inline double output_level_to_volts(short level, short output = 0) {
+    return out_level_to_volts(level, output);
+}
+inline double raw_to_ohm(short level, short unused = 0) {
+    return out_level_to_volts(level, unused);
+}
