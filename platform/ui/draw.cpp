@@ -218,10 +218,11 @@ void DrawContext::adjust_isotropic() {
     // Compare |v.cx / w.cx| with |v.cy / w.cy| and shrink the larger scale.
     long long x = std::llabs(static_cast<long long>(v.cx) * w.cy);
     long long y = std::llabs(static_cast<long long>(v.cy) * w.cx);
+    // Never down to 0: every device-to-logical conversion divides by it.
     if (x > y) {
-        v.cx = sign(v.cx) * round_half_up(std::fabs(double(w.cx) * v.cy / w.cy));
+        v.cx = sign(v.cx) * std::max(1, round_half_up(std::fabs(double(w.cx) * v.cy / w.cy)));
     } else if (y > x) {
-        v.cy = sign(v.cy) * round_half_up(std::fabs(double(w.cy) * v.cx / w.cx));
+        v.cy = sign(v.cy) * std::max(1, round_half_up(std::fabs(double(w.cy) * v.cx / w.cx)));
     }
 }
 
