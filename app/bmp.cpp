@@ -78,17 +78,29 @@ void DibHeader::write(std::uint8_t* b) const {
 
 PackedDib PackedDib::make(const DibHeader& header, std::uint32_t color_entries) {
     PackedDib dib;
-    std::uint64_t image = std::uint64_t{dib_row_size(header.width, header.bit_count)} *
-                          static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(header.height)));
+    std::uint64_t image = dib_image_size(header.width, header.height, header.bit_count).value_or(0);
     dib.bytes.assign(kDibHeaderSize + std::size_t{color_entries} * 4 + image, 0);
     header.write(dib.bytes.data());
     return dib;
 }
 
-std::uint32_t dib_row_size(std::int32_t width, std::uint32_t bits_per_pixel) {
-    if (width < 0) return 0;
+namespace {
+std::optional<std::uint64_t> row_bytes(std::int32_t width, std::uint32_t bits_per_pixel) {
+    if (width < 0) return std::nullopt;
     std::uint64_t row = (std::uint64_t(width) * bits_per_pixel + 31) / 32 * 4;
-    return row > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(row);
+    if (row > 0xFFFFFFFFu) return std::nullopt;
+    return row;
+}
+}  // namespace
+
+std::uint32_t dib_row_size(std::int32_t width, std::uint32_t bits_per_pixel) {
+    return static_cast<std::uint32_t>(row_bytes(width, bits_per_pixel).value_or(0));
+}
+
+std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height, std::uint32_t bits_per_pixel) {
+    std::optional<std::uint64_t> row = row_bytes(width, bits_per_pixel);
+    if (!row) return std::nullopt;
+    return *row * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
 }
 
 std::uint32_t get_dib_color_count(const std::uint8_t* header) {
@@ -143,7 +155,9 @@ std::optional<PackedDib> read_bmp_file(std::FILE* stream, BmpRect* rect) {
 
     std::uint32_t colors = h.clr_used != 0 ? h.clr_used : colors_for_depth(h.bit_count);
     if (colors > 256) return std::nullopt;
-    std::uint64_t rows = std::uint64_t{dib_row_size(h.width, h.bit_count)} * std::uint64_t(h.height);
+    std::optional<std::uint64_t> image = dib_image_size(h.width, h.height, h.bit_count);
+    if (!image) return std::nullopt;
+    std::uint64_t rows = *image;
     if (h.compression == kBiRgb && h.size_image != 0 && h.size_image < rows) return std::nullopt;
     if (h.clr_used == 0) h.clr_used = colors;
     if (h.size_image == 0) {
@@ -181,9 +195,9 @@ int write_bmp_file(const PackedDib* block, std::FILE* stream) {
     if (h.compression == kBiRle8 || h.compression == kBiRle4) {
         image = h.size_image;
     } else {
-        image = std::uint64_t{dib_row_size(h.width, h.bit_count)} *
-                static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(h.height)));
-        if (image > 0xFFFFFFFFu) return kBmpWriteBadBlock;
+        std::optional<std::uint64_t> rows = dib_image_size(h.width, h.height, h.bit_count);
+        if (!rows || *rows > 0xFFFFFFFFu) return kBmpWriteBadBlock;
+        image = *rows;
         h.size_image = static_cast<std::uint32_t>(image);
     }
     if (kDibHeaderSize + table + image > b.size()) return kBmpWriteBadBlock;
@@ -211,8 +225,7 @@ std::optional<std::size_t> dib_drawable_size(const std::uint8_t* header, std::si
         !supported_depth(h.bit_count))
         return std::nullopt;
     std::uint64_t table = get_dib_color_table_size(header);
-    std::uint64_t rows = std::uint64_t{dib_row_size(h.width, h.bit_count)} *
-                         static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(h.height)));
-    if (get_dib_color_count(header) > 256 || kDibHeaderSize + table + rows > length) return std::nullopt;
-    return static_cast<std::size_t>(rows);
+    std::optional<std::uint64_t> rows = dib_image_size(h.width, h.height, h.bit_count);
+    if (!rows || get_dib_color_count(header) > 256 || kDibHeaderSize + table + *rows > length) return std::nullopt;
+    return static_cast<std::size_t>(*rows);
 }

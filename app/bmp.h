@@ -45,6 +45,9 @@ struct PackedDib {
 // Row size in bytes: (width * bits + 31) / 32 * 4; 0 for a negative width or
 // a size that does not fit in 32 bits.
 std::uint32_t dib_row_size(std::int32_t width, std::uint32_t bits_per_pixel);
+// Row size times the number of rows (|height|); nothing for a negative width
+// or a row whose size does not fit in 32 bits, which no file can hold.
+std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height, std::uint32_t bits_per_pixel);
 
 // The colour rules, on a header of 40 or 12 bytes.
 std::uint32_t get_dib_color_count(const std::uint8_t* header);

@@ -62,7 +62,8 @@ int create_missing_path(std::string_view in) {
         std::string_view rest = path;
         if (path.size() >= 2 && path[1] == ':') {
             built = path.substr(0, 2) + "\\";
-            rest.remove_prefix(std::min<std::size_t>(3, path.size()));
+            rest.remove_prefix(2);
+            if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
         }
         bool last_failed = false;
         while (!rest.empty()) {

@@ -27,11 +27,9 @@ bool holds_bitmap(const std::uint8_t* header, std::size_t available) {
     DibHeader h = DibHeader::read(header);
     if (h.width <= 0 || h.height == 0 || get_dib_color_count(header) > 256) return false;
     std::uint64_t table = get_dib_color_table_size(header);
-    std::uint64_t image = h.compression == 0
-                              ? std::uint64_t{dib_row_size(h.width, h.bit_count)} *
-                                    static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(h.height)))
-                              : h.size_image;
-    return kDibHeaderSize + table + image <= available;
+    std::optional<std::uint64_t> image =
+        h.compression == 0 ? dib_image_size(h.width, h.height, h.bit_count) : h.size_image;
+    return image && kDibHeaderSize + table + *image <= available;
 }
 
 // 256 colours spread over the colour cube, for true-colour pictures.
@@ -113,7 +111,7 @@ bool CDib::ComputeImageBytes() {
     DibHeader h = DibHeader::read(m_header);
     m_image_bytes = h.size_image;
     if (m_image_bytes == 0)
-        m_image_bytes = dib_row_size(h.width, h.bit_count) * static_cast<std::uint32_t>(std::abs(h.height));
+        m_image_bytes = static_cast<std::uint32_t>(dib_image_size(h.width, h.height, h.bit_count).value_or(0));
     m_color_table = m_header + kDibHeaderSize;
     return true;
 }

@@ -4,9 +4,8 @@
 #include <QPainter>
 
 #include "app/bmp.h"
+#include "app/dir_files.h"
 #include "app/gui/dib.h"
-#include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 
 namespace {
 
@@ -66,20 +65,19 @@ void draw_view_image(ui::DrawContext& dc, std::FILE* stream, ui::Rect) {
 }
 
 void save_view_image(const ui::Window* window, std::string_view home_path) {
-    std::string path = sys::join(home_path, kViewImageFile);
-    std::FILE* f = sys::open_file(path, "w+b");
+    std::FILE* f = open_file_in_dir(kViewImageFile, "w+b", home_path);
     if (!f) {
-        sys::remove_file(path);
+        remove_file_in_dir(kViewImageFile, home_path);
         return;
     }
     std::optional<PackedDib> image = capture_window_dib(window, 2);
     int result = write_bmp_file(image ? &*image : nullptr, f);
     bool closed = std::fclose(f) == 0;
-    if (result == kBmpWriteFailed || !closed) sys::remove_file(path);
+    if (result == kBmpWriteFailed || !closed) remove_file_in_dir(kViewImageFile, home_path);
 }
 
 void restore_view_image(ui::DrawContext& dc, const ui::Window* window, std::string_view home_path) {
-    std::FILE* f = sys::open_file(sys::join(home_path, kViewImageFile), "r+b");
+    std::FILE* f = open_file_in_dir(kViewImageFile, "r+b", home_path);
     ui::Rect client = window ? window->client_rect() : ui::Rect{};
     draw_view_image(dc, f, client);
     if (f) std::fclose(f);

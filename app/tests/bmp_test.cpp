@@ -131,6 +131,7 @@ TEST(BmpWrite, NothingIsWrittenForMissingOrUnwritableBlocks) {
         {"header cut short", PackedDib{Bytes{40, 0, 0, 0, 2, 0}}, kBmpWriteBadBlock},
         {"pixels missing", PackedDib{cat({info_header(2, 2, 24), Bytes(8, 0)})}, kBmpWriteBadBlock},
         {"table missing", PackedDib{info_header(1, 1, 8)}, kBmpWriteBadBlock},
+        {"row wider than 32 bits", PackedDib{cat({info_header(0x60000000, 1, 24), Bytes(16, 0)})}, kBmpWriteBadBlock},
     };
     for (const Case& c : cases) {
         Stream s;
@@ -194,6 +195,7 @@ TEST(BmpRead, RefusesBadFilesWithoutTouchingTheRectangle) {
         {"pixels cut", cat({file_header(58, 0), info_header(1, 1, 24), Bytes{1, 2}})},
         {"table cut", cat({file_header(58, 0), info_header(1, 1, 8), Bytes(100, 0)})},
         {"huge size", cat({file_header(58, 0), info_header(60000, 60000, 24), good_pixels})},
+        {"row wider than 32 bits", cat({file_header(58, 0), info_header(0x60000000, 1, 24), good_pixels})},
         {"huge image size field", cat({file_header(58, 0), info_header(1, 1, 24, 0x7FFFFFF0), good_pixels})},
         {"short image size field", cat({file_header(58, 0), info_header(4, 1, 24, 4), Bytes(12, 0)})},
         {"too many colours", cat({file_header(58, 0), info_header(1, 1, 8, 0, 100000), Bytes(400, 0)})},
@@ -245,6 +247,9 @@ TEST(BmpHeaders, DrawableSizeNeedsEveryRow) {
     EXPECT_FALSE(dib_drawable_size(dib.data(), dib.size() - 1));
     Bytes top_down = cat({info_header(2, -2, 24), Bytes(16, 0)});
     EXPECT_EQ(dib_drawable_size(top_down.data(), top_down.size()), 16u);
+    // A row too wide to count in 32 bits is no row of size 0.
+    Bytes wide = cat({info_header(0x60000000, 1, 24), Bytes(16, 0)});
+    EXPECT_FALSE(dib_drawable_size(wide.data(), wide.size()));
     Bytes rle = cat({info_header(2, 2, 8, 4, 0, 1), Bytes(1024 + 4, 0)});
     EXPECT_FALSE(dib_drawable_size(rle.data(), rle.size()));
 }

@@ -34,6 +34,7 @@ TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
         drv.next([&](t::Modal& m) {
             ASSERT_NE(m.dialog(), nullptr);
             EXPECT_EQ(m.dialog()->resource_id(), ids[v]);
+            EXPECT_EQ(m.dialog()->widget()->font().pointSize(), 8 + 2 * v);
             EXPECT_EQ(m.caption(), "Error");
             EXPECT_EQ(m.dialog()->item_text(1001), "-run 1, ERROR");
             m.click(919);

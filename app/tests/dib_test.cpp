@@ -118,6 +118,8 @@ TEST_F(DibTest, BadFilesGetTheirMessageAndDrawNothing) {
     std::string v4 = bytes24;
     v4[14] = 108;  // a longer information header
     v4.insert(14 + 40, std::string(68, '\0'));
+    std::string wide = bytes24;
+    wide[14 + 7] = 0x60;  // a width whose rows do not fit in 32 bits
     struct Case {
         const char* what;
         std::optional<std::string> contents;  // none: no file
@@ -131,6 +133,7 @@ TEST_F(DibTest, BadFilesGetTheirMessageAndDrawNothing) {
         {"one byte", std::string("B"), "Invalid bitmap file", 0},
         {"header cut", bytes24.substr(0, 30), "Invalid bitmap file", 0},
         {"pixels cut", bytes24.substr(0, bytes24.size() - 1), "Invalid bitmap file", 0},
+        {"rows beyond 32 bits", wide, "Invalid bitmap file", 0},
         {"108-byte header", v4, "AttachMemory error", 1},
     };
     for (const Case& c : cases) {
@@ -182,6 +185,11 @@ TEST_F(DibTest, EmptyAndClearedBitmaps) {
     EXPECT_EQ(dib.AttachHeader(held.bytes.data(), held.bytes.size()), 1);
     EXPECT_EQ(dib.Draw(dc, {0, 0}, {4, 2}), 1);
     EXPECT_EQ(pixel_at(page, 0, 0), 0xFF0000u);
+    // A height that no picture can have draws nothing.
+    held.bytes[11] = 0x80;
+    held.bytes[8] = held.bytes[9] = held.bytes[10] = 0;
+    EXPECT_EQ(dib.AttachHeader(held.bytes.data(), held.bytes.size()), 1);
+    EXPECT_EQ(dib.Draw(dc, {0, 0}, {4, 2}), 0);
 }
 
 class Swatch : public QWidget {

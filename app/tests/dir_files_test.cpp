@@ -78,6 +78,12 @@ TEST_F(DirFiles, CreateMissingPathAsksAndCreatesTopDown) {
     EXPECT_EQ(create_missing_path("Q:"), 0);            // a bare drive: nothing asked
     EXPECT_EQ(create_missing_path("Q:\\"), 0);
     EXPECT_TRUE(script.done());
+    // Without a backslash after the drive the names still start at its root.
+    script.answer(BoxAnswer::Yes);
+    EXPECT_EQ(create_missing_path("D:NEW\\SUB"), 0);
+    EXPECT_TRUE(sys::dir_exists("D:\\NEW\\SUB"));
+    EXPECT_FALSE(sys::dir_exists("D:\\EW"));
+    EXPECT_TRUE(script.done());
     EXPECT_EQ(sys::to_windows(sys::current_dir()), "C:\\ELSEWHERE");
 }
 

@@ -247,14 +247,22 @@ TEST_F(Shell, ProgramShowsItsTitleAndEndsWhenTheWindowCloses) {
         CTavroApp app;
         std::string title;
         bool maximised = false;
+        QImage view;
         QTimer::singleShot(0, [&] {
             title = app.frame()->text();
             maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
+            view = t::render(*app.frame()->view());
             app.frame()->close();
         });
         EXPECT_EQ(app.run(), 0);
         EXPECT_EQ(title, main_window_title(serial));
         EXPECT_TRUE(maximised);
+        // An empty view: nothing but its white background.
+        ASSERT_FALSE(view.isNull());
+        EXPECT_GT(view.width(), 1);
+        QImage white(view.size(), view.format());
+        white.fill(Qt::white);
+        EXPECT_EQ(view, white);
         set_box_backend(nullptr);
     }
 }

@@ -120,6 +120,12 @@ TEST_F(ViewImageTest, NoImagePrintsTheLogoAlone) {
              std::string b = *sys::read_all("C:\\V7\\V7V_DSPL.$$$");
              sys::write_all("C:\\V7\\V7V_DSPL.$$$", b.substr(0, b.size() / 2));
          }},
+        {"rows beyond 32 bits", [&] {
+             save_view_image(&window, home);
+             std::string b = *sys::read_all("C:\\V7\\V7V_DSPL.$$$");
+             b[14 + 7] = 0x60;  // the width's top byte
+             sys::write_all("C:\\V7\\V7V_DSPL.$$$", b);
+         }},
     };
     for (const Case& c : cases) {
         sys::remove_file("C:\\V7\\V7V_DSPL.$$$");

@@ -1,17 +1,15 @@
 #include "platform/ui/draw.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <mutex>
-#include <tuple>
 #include <utility>
+
+#include "platform/ui/fonts.h"
 
 namespace ui {
 
@@ -99,62 +97,6 @@ QString to_qstring(std::string_view text) {
     if (s.contains(QChar::ReplacementCharacter) && text.find("\xEF\xBF\xBD") == std::string_view::npos)
         s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     return s;
-}
-
-// The face to ask for, and where a face is not installed, the
-// metric-compatible one that stands in for it.
-QString family_for(const std::string& face) {
-    static const std::map<std::string, QString> stand_ins{
-        {"Courier New", "Liberation Mono"},
-        {"Times New Roman", "Liberation Serif"},
-        {"MS Sans Serif", "Liberation Sans"},
-        {"Arial", "Liberation Sans"},
-    };
-    static std::mutex m;
-    static std::map<std::string, QString> cache;
-    std::lock_guard lock(m);
-    auto hit = cache.find(face);
-    if (hit != cache.end()) return hit->second;
-    QString name = QString::fromStdString(face);
-    auto stand_in = stand_ins.find(face);
-    if (stand_in != stand_ins.end() && !QFontDatabase::families().contains(name)) name = stand_in->second;
-    cache.emplace(face, name);
-    return name;
-}
-
-QFont make_font(const QString& family, int pixel_size, int weight, bool italic, bool underline) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(std::max(1, pixel_size));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    f.setStyleStrategy(QFont::NoAntialias);
-    f.setKerning(false);
-    // Whole-pixel advances, so text lines up in character cells.
-    f.setHintingPreference(QFont::PreferFullHinting);
-    return f;
-}
-
-int cell_height(const QFont& f) {
-    QFontMetrics m(f);
-    return m.ascent() + m.descent();
-}
-
-// The largest pixel size whose cell is no higher than `cell`.
-int pixel_size_for_cell(const QString& family, int cell, int weight, bool italic) {
-    static std::mutex m;
-    static std::map<std::tuple<QString, int, int, bool>, int> cache;
-    std::lock_guard lock(m);
-    auto key = std::make_tuple(family, cell, weight, italic);
-    auto hit = cache.find(key);
-    if (hit != cache.end()) return hit->second;
-    double per_pixel = cell_height(make_font(family, 100, weight, italic, false)) / 100.0;
-    int p = std::max(1, round_half_up(cell / (per_pixel > 0 ? per_pixel : 1.0)));
-    while (p > 1 && cell_height(make_font(family, p, weight, italic, false)) > cell) --p;
-    while (cell_height(make_font(family, p + 1, weight, italic, false)) <= cell) ++p;
-    cache.emplace(key, p);
-    return p;
 }
 
 }  // namespace
@@ -276,10 +218,11 @@ void DrawContext::adjust_isotropic() {
     // Compare |v.cx / w.cx| with |v.cy / w.cy| and shrink the larger scale.
     long long x = std::llabs(static_cast<long long>(v.cx) * w.cy);
     long long y = std::llabs(static_cast<long long>(v.cy) * w.cx);
+    // Never down to 0: every device-to-logical conversion divides by it.
     if (x > y) {
-        v.cx = sign(v.cx) * round_half_up(std::fabs(double(w.cx) * v.cy / w.cy));
+        v.cx = sign(v.cx) * std::max(1, round_half_up(std::fabs(double(w.cx) * v.cy / w.cy)));
     } else if (y > x) {
-        v.cy = sign(v.cy) * round_half_up(std::fabs(double(w.cy) * v.cx / w.cx));
+        v.cy = sign(v.cy) * std::max(1, round_half_up(std::fabs(double(w.cy) * v.cx / w.cx)));
     }
 }
 
@@ -570,22 +513,12 @@ struct RealFont {
 }  // namespace
 
 static RealFont realize(const Font& f, double scale) {
-    std::string face = f.face;
-    int weight = f.weight;
-    constexpr std::string_view bold = " Bold";
-    if (face.size() > bold.size() && face.compare(face.size() - bold.size(), bold.size(), bold) == 0) {
-        face.resize(face.size() - bold.size());
-        weight = std::max(weight, 700);
-    }
-    QString family = family_for(face);
-    int px;
-    if (f.height < 0)
-        px = round_half_up(-f.height * scale);
-    else if (f.height > 0)
-        px = pixel_size_for_cell(family, std::max(1, round_half_up(f.height * scale)), weight, f.italic);
+    RealFont r;
+    if (f.height > 0)
+        r.font = font_by_name(f.face, std::max(1, round_half_up(f.height * scale)), f.weight, f.underline, f.italic);
     else
-        px = 13;
-    RealFont r{make_font(family, px, weight, f.italic, f.underline)};
+        r.font = font_by_em(f.face, f.height < 0 ? round_half_up(-f.height * scale) : 13, f.weight, f.underline,
+                            f.italic);
     QFontMetrics m(r.font);
     r.ascent = m.ascent();
     r.descent = m.descent();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QFontInfo>
 #include <QWidget>
 
 #include "platform/ui/dialog.h"
@@ -68,6 +69,14 @@ TEST_F(DialogTest, VariantsShareControlsAndGrowWithTheFont) {
     EXPECT_LT(d1.widget()->width(), d2.widget()->width());
     EXPECT_LT(d0.control(10)->height(), d2.control(10)->height());
     EXPECT_EQ(d0.text(), "Test Dialog");
+    // The variants differ in the font's size only: 8, 10 and 12 points.
+    int points = 8;
+    for (const Dialog* d : {&d0, &d1, &d2}) {
+        QFontInfo font(d->widget()->font());
+        EXPECT_EQ(font.pointSize(), points);
+        EXPECT_EQ(font.family().toStdString(), "Liberation Sans");
+        points += 2;
+    }
 }
 
 TEST_F(DialogTest, MissingTemplateRunsNothing) {

@@ -268,6 +268,11 @@ TEST(DrawMapping, IsotropicAndAnisotropicExtents) {
     dc.set_window_ext({100, 100});
     dc.set_viewport_ext({200, -50});
     EXPECT_EQ(dc.viewport_ext(), (Size{50, -50}));
+    // A very flat window shrinks the other axis to one pixel, not to none.
+    dc.set_window_ext({1000, 1});
+    dc.set_viewport_ext({10, 10});
+    EXPECT_EQ(dc.viewport_ext(), (Size{10, 1}));
+    EXPECT_EQ(dc.dp_to_lp(Point{0, 3}), (Point{0, 3}));
     // Fixed modes ignore extents.
     dc.set_map_mode(MapMode::Text);
     dc.set_window_ext({5, 5});

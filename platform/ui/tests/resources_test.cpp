@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/ui/draw.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
@@ -104,6 +106,25 @@ TEST(Fonts, ProgramFaceNamesMapToMetricCompatibleFaces) {
         EXPECT_EQ(info.fixedPitch(), c.fixed) << c.name;
     }
     EXPECT_TRUE(QFontInfo(font_by_name("Courier New Bold", 16)).bold());
+}
+
+// A positive height is the character cell, for owner-drawn menu items as for
+// the drawing context: "Times New Roman" 16 and 20 are cells of 16 and 20.
+TEST(Fonts, CellHeightsAreTheSameForMenusAndDrawing) {
+    for (const char* face : {"Times New Roman", "Courier New", "MS Sans Serif"}) {
+        for (int cell : {16, 20}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(cell));
+            QFontMetrics m(font_by_name(face, cell));
+            EXPECT_EQ(m.ascent() + m.descent(), cell);
+            QImage img(8, 8, QImage::Format_RGB32);
+            DrawContext dc(&img);
+            dc.select_font({face, cell});
+            EXPECT_EQ(dc.text_metrics().height, cell);
+            EXPECT_EQ(dc.text_extent("Functions").cx, m.horizontalAdvance("Functions"));
+        }
+    }
+    // A negative height is the em height.
+    EXPECT_EQ(font_by_em("Courier New", 20).pixelSize(), 20);
 }
 
 // Items whose size and look come from the owner.
