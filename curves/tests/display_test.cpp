@@ -114,8 +114,13 @@ TEST_F(ScaledCopyTest, CodesWithoutACopyLeaveTheBuffer) {
         scale_curve_to_buffer(code, 0);
         EXPECT_EQ(gfx_old_x[0], 99) << code;
     }
-    scale_curve_to_buffer(1, 4);  // no channel 4 block
-    EXPECT_EQ(gfx_old_x[0], 99);
+    // Channel codes given a group that is no channel: no block, no scaling.
+    const int no_channel[][2] = {{1, 4}, {2, 9}, {6, 10}, {7, -1}, {20, 8}, {23, -3}};
+    for (auto [code, group] : no_channel) {
+        g_extra_limits_on[0][0] = 1;
+        scale_curve_to_buffer(code, group);
+        EXPECT_EQ(gfx_old_x[0], 99) << code << "/" << group;
+    }
 }
 
 TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
