@@ -42,6 +42,8 @@ struct ScaledSource {
 // The channel limits and data keep the scaling of their channel.
 ScaledSource channel_source(int code, int ch, int h) {
     ScaledSource src{curve_of_code(code, ch, h), Scaling::None, ch};
+    // A group that is no channel has no block and no scale setting to read.
+    if (src.curve == nullptr) return {};
     if (ch == GROUP_C)
         src.scaling = Scaling::ChannelC;
     else if (g_setup.lin_log[h][ch] == 0)

@@ -281,5 +281,5 @@ void reset_include_marks() {
 }
 
 void discard_cursor_background() {
-    if (g_cursor_saved > 0) g_cursor_saved = 0;
+    if (g_cursor_background_count > 0) g_cursor_background_count = 0;
 }

@@ -14,6 +14,8 @@ struct GraphPanel {
     std::int16_t bottom;
 };
 
+// Other parts of the program call move_step the move offset (move_offset,
+// edit_offset) and moved_point the edit start (edit_start).
 struct GraphViewState {
     std::int16_t panel_count;    // 0..4
     std::int16_t record_x_span;  // 1: the plotter records g_point_x_span
@@ -58,6 +60,8 @@ extern GraphViewState g_graph_view_state;
 
 // 1 while the plotter holds the background under the cursor cross.
 extern std::int16_t g_cursor_saved;
+// The curve edits know it under this name.
+inline auto& g_cursor_background_count = g_cursor_saved;
 // Positions under which the plotter last drew its marks; -1 draws them anew.
 extern std::int16_t g_cursor_marks[4];      // resonance and R window edges
 extern std::int16_t g_line_marks[2];        // pulse window start and end

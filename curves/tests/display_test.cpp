@@ -114,8 +114,13 @@ TEST_F(ScaledCopyTest, CodesWithoutACopyLeaveTheBuffer) {
         scale_curve_to_buffer(code, 0);
         EXPECT_EQ(gfx_old_x[0], 99) << code;
     }
-    scale_curve_to_buffer(1, 4);  // no channel 4 block
-    EXPECT_EQ(gfx_old_x[0], 99);
+    // Channel codes given a group that is no channel: no block, no scaling.
+    const int no_channel[][2] = {{1, 4}, {2, 9}, {6, 10}, {7, -1}, {20, 8}, {23, -3}};
+    for (auto [code, group] : no_channel) {
+        g_extra_limits_on[0][0] = 1;
+        scale_curve_to_buffer(code, group);
+        EXPECT_EQ(gfx_old_x[0], 99) << code << "/" << group;
+    }
 }
 
 TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
@@ -164,6 +169,13 @@ TEST_F(AutoRangeTest, RangeFromTheLevelAtFullScale) {
         {"100.5 dB SPL", 6.5, 8, 10, 9.5, 486},
         {"above 210", 100.0, 0, 0, -24.0, -1228},
         {"below 60", -40.0, 8, 15, 6.0, 307},
+        // The ends of the range, and shifts whose steps truncate towards zero.
+        {"210 dB SPL, the top range", 76.0, 0, 0, 0.0, 0},
+        {"210.5 dB SPL", 76.5, 0, 0, -0.5, -25},
+        {"211 dB SPL", 77.0, 0, 0, -1.0, -51},
+        {"60 dB SPL, the bottom range", -34.0, 8, 15, 0.0, 0},
+        {"59.5 dB SPL", -34.5, 8, 15, 0.5, 25},
+        {"50 dB SPL", -44.0, 8, 15, 10.0, 512},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -174,6 +186,9 @@ TEST_F(AutoRangeTest, RangeFromTheLevelAtFullScale) {
         EXPECT_NEAR(g_setup.spl_shift[0][0], c.shift, 1e-9) << c.name;
         const auto down = [&](int v) { return std::clamp(v - c.steps, 0, CURVE_MAX); };
         EXPECT_EQ(channel(0, 0), (std::vector<int>{down(3000), down(1000), down(2000)})) << c.name;
+        apply_channel_offsets(0);
+        const auto back = [&](int v) { return std::clamp(down(v) + c.steps, 0, CURVE_MAX); };
+        EXPECT_EQ(channel(0, 0), (std::vector<int>{back(3000), back(1000), back(2000)})) << c.name;
     }
 }
 

@@ -223,6 +223,18 @@ TEST_F(EditTest, StraightLines) {
     EXPECT_EQ(get_curve(lower_limit_x + LIMIT_HI2, 4), (std::vector<int>{0, 100, 200, 300}));
 }
 
+TEST_F(EditTest, LinesFromEndToEnd) {
+    // Started at point 0 (value 100 then), ended at the last point.
+    b_upper()[0] = 150;
+    b_upper()[2] = 999;
+    interpolate_limit_line(1, 1, N - 1, 0, 100);
+    EXPECT_EQ(b_curve(), (std::vector<int>{100, 200, 300, 400, 500, 0}));
+
+    // Started at the last point (value 50 then), ended at point 0: 100 - 12.5 j, truncated.
+    interpolate_limit_line(1, 1, 0, N - 1, 50);
+    EXPECT_EQ(b_curve(), (std::vector<int>{100, 87, 75, 62, 50, 0}));
+}
+
 TEST_F(EditTest, LinesThatDoNothing) {
     const std::vector<int> before = b_curve();
     interpolate_limit_line(1, 1, 4, 0, get_limit_point(1, 3, 0));  // started on a data curve
