@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "platform/sys/paths.h"
 #include "table_fixture.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
@@ -177,6 +179,28 @@ TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
         still.context.close_all();
         for (const char* f : {"V7F_AVE.DBF", "V7F_AVE.MDX", "V7F_OLD.DBF", "V7F_OLD.MDX"}) sys::remove_file(ref(f));
     }
+}
+
+TEST_F(UpgradeTest, ReadFailureMidwayLeavesTheOldTable) {
+    long width = 0;
+    {
+        RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
+        for (int n = 1; n <= 3; ++n) raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
+        width = raw.table->record_width();
+    }
+    ASSERT_EQ(open_fave_table(), 0);
+    // Records 2 and 3 can no longer be read: the copy stops after the first.
+    const auto native = sys::to_native(ref("V7F_AVE.DBF"));
+    std::filesystem::resize_file(native, std::filesystem::file_size(native) - 2 * width);
+    const auto before = sys::read_all(ref("V7F_AVE.DBF"));
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(test_fave_fields(0), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("V7F_AVE.DBF"), std::string::npos);
+    EXPECT_EQ(sys::read_all(ref("V7F_AVE.DBF")), before);
+    EXPECT_FALSE(sys::file_exists(ref("V7F_NEW.DBF")));
 }
 
 TEST_F(UpgradeTest, LogCopyIsRebuiltInTheLogFolder) {
