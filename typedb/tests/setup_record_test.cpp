@@ -205,6 +205,26 @@ TEST_F(SetupRecordTest, WriteRulesEncodeHeldValues) {
     EXPECT_EQ(w.text("TYPE"), "NEW TYPE    ");
 }
 
+TEST_F(SetupRecordTest, HundredthsAreRoundedHalfAwayFromZero) {
+    struct Case {
+        double held;
+        long stored;
+    } cases[] = {{0.125, 13}, {-0.125, -13}, {0.375, 38}, {-2.625, -263}, {0.124, 12}, {-0.004, 0}, {64.0, 6400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        for (int f = 0; f < 4; ++f) g_setup.filter_fbw[0][f] = c.held;
+        g_setup.Q_RE[0][0] = c.held;
+        g_setup.AVE_HIGH[0][0] = c.held;
+        g_setup.AVE_LOW[0][0] = c.held;
+        RecordMap w(setup_fields());
+        encode_setup_record(w);
+        for (const char* name : {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FBW", "AVE_HIGH", "AVE_LOW"}) {
+            EXPECT_EQ(w.number(name), c.stored) << name;
+        }
+        EXPECT_EQ(w.number("Q_RE"), c.stored == 0 ? 1 : c.stored);  // 0 ohm is stored as 1
+    }
+}
+
 TEST_F(SetupRecordTest, MissingIoFieldIsReportedByTheWriter) {
     RecordMap w(setup_fields());
     w.erase("IO_8_15");
