@@ -310,6 +310,40 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
     }
 }
 
+TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    // The results table's steps stand in for a step that fails.
+    g_typedb_links.prepare_stat_table = [] { return std::int16_t{1}; };
+    g_typedb_links.close_stat_table = [] { return std::int16_t{1}; };
+    struct Group {
+        std::int16_t (*open)();
+        std::int16_t (*close)();
+        const char* open_fatal;
+        const char* close_fatal;  // null: this group's close does not fail here
+    };
+    for (Group g : {Group{open_setup_tables, close_setup_tables, "-mfil 3, ERROR in open - create *.DBF files !!!", nullptr},
+                    Group{open_run_tables, close_run_tables, "-mfil 1, ERROR in open - create *.DBF files !!!",
+                          "-mfil 10, ERROR in close *.DBF files !!!"},
+                    Group{open_util_tables, close_util_tables, "-mfil 5, ERROR in open - create *.DBF files !!!",
+                          nullptr}}) {
+        SCOPED_TRACE(g.open_fatal);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Cancel);  // closed without OK: the mode opens all the same
+        if (g.close_fatal) boxes.answer(BoxAnswer::Cancel);
+        EXPECT_EQ(g.open(), 0);
+        g.close();
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.shown().size(), g.close_fatal ? 2u : 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_EQ(boxes.shown()[0].text, g.open_fatal);
+        if (g.close_fatal) {
+            EXPECT_EQ(boxes.shown()[1].text, g.close_fatal);
+        }
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+    }
+}
+
 TEST_F(TablesTest, MissingIndexIsRebuiltWithoutAQuestion) {
     open_new_setup_group();
     set_setup_defaults();
