@@ -201,6 +201,75 @@ TEST_F(TablesTest, CurveRecordsAreByteExact) {
     }
 }
 
+TEST_F(TablesTest, CurveRecordFlagsAndTheirReading) {
+    open_new_setup_group();
+    set_setup_defaults();
+    copy_text(g_type_name[0], NAME_SIZE, "FLAGS       ");
+    g_out_comp_lin_log[0] = 1;
+    g_out_comp_max[0] = 812;
+    g_extra_limits_on[0][0] = 1;
+    data_base_curve(g_type_name[0], 0, 1, 1);   // oc
+    data_base_curve(g_type_name[0], 0, 30, 1);  // 3u
+    ASSERT_TRUE(seek_key(g_curve_table, "ocFLAGS       "));
+    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_curve_table, "MAX"), " 812");
+    ASSERT_TRUE(seek_key(g_curve_table, "3uFLAGS       "));
+    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_curve_table, "MAX"), "    ");
+
+    g_setup.POINT[2] = 500;
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 1, 3), 0);
+    EXPECT_EQ(g_out_comp_lin_log[2], 1);
+    EXPECT_EQ(g_out_comp_max[2], 812);
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 30, 3), 0);
+    EXPECT_EQ(g_extra_limits_on[3][2], 1);
+    // A missing band is reset: upper 0, lower 4095.
+    upper_limit_x[limit_band2_offset(2) + 499] = 5;
+    lower_limit_x[limit_band2_offset(2) + 499] = 5;
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 28, 3), 1);
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 29, 3), 1);
+    EXPECT_EQ(upper_limit_x[limit_band2_offset(2) + 499], 0);
+    EXPECT_EQ(lower_limit_x[limit_band2_offset(2) + 499], CURVE_MAX);
+}
+
+TEST_F(TablesTest, SplScaledChannelIsStoredOnItsOwnScale) {
+    open_new_setup_group();
+    set_setup_defaults();
+    copy_text(g_type_name[0], NAME_SIZE, "SPL         ");
+    for (int c : {0, 2}) {
+        g_setup.lin_log[0][c] = 0;
+        g_setup.spl_scale[0][c] = 1;
+    }
+    struct Case {
+        double shift_db;
+        const char* ua;  // the first two points of ua as stored
+        const char* la;
+        std::int16_t second_after;  // point 1 of ua in memory afterwards
+    } cases[] = {
+        {10.0, "612 4095", "712 ", 4095 - 512},  // 512 codes up; 3800 is clamped at the top
+        {-0.3, "85  3785", "185 ", 3800},        // -15.36 codes: 15 down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift_db);
+        g_setup.spl_shift[0][0] = c.shift_db;
+        g_setup.spl_shift[0][2] = c.shift_db;
+        upper_limit_x[0] = 100;
+        upper_limit_x[1] = 3800;
+        lower_limit_x[0] = 200;
+        upper_limit_x[limit_channel_offset(0, 2)] = 100;  // channel C is never shifted
+        ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
+        ASSERT_TRUE(seek_key(g_curve_table, "uaSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 8), c.ua);
+        ASSERT_TRUE(seek_key(g_curve_table, "laSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), c.la);
+        ASSERT_TRUE(seek_key(g_curve_table, "ucSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), "100 ");
+        EXPECT_EQ(upper_limit_x[0], 100);
+        EXPECT_EQ(upper_limit_x[1], c.second_after);
+        EXPECT_EQ(lower_limit_x[0], 200);
+    }
+}
+
 TEST_F(TablesTest, MissingChannelLimitStopsTheCurveRead) {
     open_new_setup_group();
     set_setup_defaults();
