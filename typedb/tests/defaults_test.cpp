@@ -112,15 +112,21 @@ TEST_F(DefaultsTest, EveryNamedMemberTakesItsDefaultAndTheRestStays) {
     EXPECT_EQ(set_setup_defaults(), 0);
     const auto& t = g_setup;
 
+    struct Named {
+        const char* name;
+        long now;
+        long want;
+    };
     // V7SETUP, system 0, step 0 unless said.
     EXPECT_STREQ(t.MEMO[0], "");
     EXPECT_STREQ(t.CHAIN[0], "");
-    EXPECT_EQ(t.POINT[0], 500);
-    EXPECT_EQ(t.START_FREQ[0], 20);
-    EXPECT_EQ(t.END_FREQ[0], 20000);
-    EXPECT_EQ(t.SWEEP_TIME[0], 30);
-    EXPECT_EQ(t.DELAY_TIME[0], 0);
-    EXPECT_EQ(t.OUT_LEVEL2[0], 950);
+    for (const Named& n : {Named{"POINT", t.POINT[0], 500}, {"START_FREQ", t.START_FREQ[0], 20},
+                           {"END_FREQ", t.END_FREQ[0], 20000}, {"SWEEP_TIME", t.SWEEP_TIME[0], 30},
+                           {"DELAY_TIME", t.DELAY_TIME[0], 0}, {"OUT_LEVEL2", t.OUT_LEVEL2[0], 950},
+                           {"SLP_START", t.SLP_START[0][0], 100}, {"SLP_END", t.SLP_END[0][0], 1000},
+                           {"SLP_HZPTS", t.SLP_HZPTS[0][0], 1}, {"SLP_SPAN", t.SLP_SPAN[0][0], 1}}) {
+        EXPECT_EQ(n.now, n.want) << n.name;
+    }
     for (auto* m : {&t.PULS_ON, &t.PULS_FREQ, &t.PULS_PP, &t.PULS_POS, &t.FREQ_MOVE, &t.LOUDNESS, &t.LOUD_REF,
                     &t.LOUD_TEST, &t.F_VALUE, &t.F_TOL, &t.Q_HIGH, &t.Q_LOW, &t.Q_TYPE, &t.F_HIGH, &t.F_LOW}) {
         EXPECT_EQ((*m)[0][0], 0);
@@ -179,12 +185,8 @@ TEST_F(DefaultsTest, EveryNamedMemberTakesItsDefaultAndTheRestStays) {
         EXPECT_EQ(t.display_offset[0][g], g == GROUP_HI2 ? old : 0) << g;
     }
 
-    // V7S_AVE: the slope test of step 0; the points and averages of steps
-    // 0..2 of systems 0 and 1.
-    EXPECT_EQ(t.SLP_START[0][0], 100);
-    EXPECT_EQ(t.SLP_END[0][0], 1000);
-    EXPECT_EQ(t.SLP_HZPTS[0][0], 1);
-    EXPECT_EQ(t.SLP_SPAN[0][0], 1);
+    // V7S_AVE: the slope test of step 0 (its numbers above); the points and
+    // averages of steps 0..2 of systems 0 and 1.
     EXPECT_EQ(t.SLP_UPPER[0][0], 0.0);
     EXPECT_EQ(t.SLP_LOWER[0][0], 0.0);
     EXPECT_EQ(t.SLP_START[1][0], b.SLP_START[1][0]);
