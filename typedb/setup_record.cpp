@@ -94,8 +94,8 @@ std::int16_t decode_mux(long stored) {
 
 long encode_mux(std::int16_t held) {
     long v = held;
-    // Held 10 (stored 0) goes back to 0 as well; the designed "above 10"
-    // would store 10, which a one-digit field cannot hold.
+    // Held 10 (stored 0) goes back to 0 as well: leaving it at 10 would have
+    // the second step store 3, which reads back as 13.
     if (v >= 10) v -= 10;
     if (v > 3) v -= 7;
     return v;

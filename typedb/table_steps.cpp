@@ -77,7 +77,9 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
         sc.settings.report_field_name = false;
         sc.settings.report_go = false;
         long copied = 0;
-        for (long n = 1; ok && source->go(n) == dbase::Code::ok; ++n) {
+        long n = 1;
+        dbase::Code moved = dbase::Code::ok;
+        for (; ok && (moved = source->go(n)) == dbase::Code::ok; ++n) {
             // A record marked deleted stays deleted.
             if (source->deleted()) continue;
             if (fault("copy") || dbase::failed(target->append_start())) {
@@ -93,6 +95,9 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
         }
         sc.settings.report_field_name = report_field;
         sc.settings.report_go = report_go;
+        // Only the end of the table ends the copy; a record that cannot be
+        // read must not pass for it.
+        ok = ok && moved == dbase::Code::no_record && n - 1 == source->record_count();
         ok = ok && !dbase::failed(target->flush()) && target->record_count() == copied;
     }
     ok = close_context(work_context) == 0 && ok;

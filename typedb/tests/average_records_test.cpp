@@ -83,6 +83,29 @@ TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
     for (const auto& [name, value] : w.values) EXPECT_EQ(again.values[name], value) << name;
 }
 
+TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
+    struct Case {
+        double held;
+        long hundredths;
+        long thousandths;
+    } cases[] = {{0.125, 13, 125}, {-0.125, -13, -125}, {0.0625, 6, 63}, {-0.0625, -6, -63}, {-2.625, -263, -2625}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        auto& t = g_setup;
+        for (int i = 0; i < 5; ++i) t.sen_freq[0][0][i] = c.held;
+        for (int i = 0; i < 7; ++i) t.sen_upper[0][0][i] = t.sen_lower[0][0][i] = c.held;
+        t.SLP_UPPER[0][0] = t.SLP_LOWER[0][0] = c.held;
+        RecordMap w(s_ave_fields());
+        encode_s_ave_record(w);
+        for (const char* name : {"FREQ_1", "FREQ_5", "UPPER_1", "UPPER_5", "LOWER_1", "LOWER_5", "UP_AVE_1",
+                                 "UP_AVE_2", "LOW_AVE_1", "LOW_AVE_2"}) {
+            EXPECT_EQ(w.number(name), c.hundredths) << name;
+        }
+        EXPECT_EQ(w.number("SLP_UPPER"), c.thousandths);
+        EXPECT_EQ(w.number("SLP_LOWER"), c.thousandths);
+    }
+}
+
 TEST_F(AverageRecordsTest, SlopeFieldsOfAnOlderLayoutBecomeZero) {
     RecordMap old_layout(s_ave_fields());
     for (const char* n : {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"}) {

@@ -124,6 +124,15 @@ TEST_F(PhSetupRecordTest, WriteStoresWithoutTheBaseAndInTenths) {
     t.PH_P_DELAY[0][0] = 3000;
     encode_ph_setup_record(w, 10);
     EXPECT_EQ(w.number("P_DELAY"), 1920);
+    // Tenths are truncated toward zero, on both sides of it.
+    t.QR_HIGH[0][0] = -1.25;
+    t.QR_LOW[0][0] = 0.96;
+    encode_ph_setup_record(w, 10);
+    EXPECT_EQ(w.number("QR_HIGH"), -12);
+    EXPECT_EQ(w.number("QR_LOW"), 9);
+    t.QR_LOW[0][0] = -0.96;
+    encode_ph_setup_record(w, 10);
+    EXPECT_EQ(w.number("QR_LOW"), -9);
 }
 
 TEST_F(PhSetupRecordTest, ReadThenWriteKeepsInRangeValues) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,66 @@ TEST_F(SetupRecordTest, ReadFillsRowOfItsStepAndSlotOfItsSystem) {
     EXPECT_EQ(g_setup.POINT[0], 0);
     EXPECT_STREQ(g_type_name[2], "ROUNDTRIP   ");
     EXPECT_STREQ(g_setup.CHAIN[2], "NEXT TYPE   ");
+}
+
+// Row (k, s) of a step member, or slot s of a per-system member, compared
+// with the same place before a read: only the place read into may change, and
+// it must.
+template <class T, std::size_t K, std::size_t S, std::size_t N>
+void expect_only_row(const char* name, const T (&now)[K][S][N], const T (&before)[K][S][N], int k, int s) {
+    for (std::size_t i = 0; i < K; ++i) {
+        for (std::size_t j = 0; j < S; ++j) {
+            const bool same = std::memcmp(now[i][j], before[i][j], sizeof now[i][j]) == 0;
+            EXPECT_EQ(same, int(i) != k || int(j) != s) << name << " [" << i << "][" << j << "]";
+        }
+    }
+}
+template <class T, std::size_t K, std::size_t S>
+void expect_only_row(const char* name, const T (&now)[K][S], const T (&before)[K][S], int k, int s) {
+    for (std::size_t i = 0; i < K; ++i) {
+        for (std::size_t j = 0; j < S; ++j) {
+            const bool same = std::memcmp(&now[i][j], &before[i][j], sizeof(T)) == 0;
+            EXPECT_EQ(same, int(i) != k || int(j) != s) << name << " [" << i << "][" << j << "]";
+        }
+    }
+}
+template <class T, std::size_t S>
+void expect_only_slot(const char* name, const T (&now)[S], const T (&before)[S], int s) {
+    for (std::size_t j = 0; j < S; ++j) {
+        const bool same = std::memcmp(&now[j], &before[j], sizeof(T)) == 0;
+        EXPECT_EQ(same, int(j) != s) << name << " [" << j << "]";
+    }
+}
+
+TEST_F(SetupRecordTest, StepMembersFillTheRowOfTheirStepOnly) {
+    std::memset(&g_setup, 0x5A, sizeof g_setup);
+    const TypeSetup before = g_setup;
+    decode_setup_record(full_setup_record(), 2, 3, k192);
+    const auto& t = g_setup;
+    const auto& b = before;
+#define STEP(m) expect_only_row(#m, t.m, b.m, 3, 2)
+    STEP(PULS_ON); STEP(PULS_FREQ); STEP(PULS_PP); STEP(PULS_POS); STEP(smooth_d); STEP(smooth_r);
+    STEP(FREQ_MOVE); STEP(SEN_FREQ); STEP(RES_START); STEP(RES_END); STEP(F_VALUE); STEP(F_TOL);
+    STEP(LOUDNESS); STEP(LOUD_REF); STEP(LOUD_TEST); STEP(PULS_START); STEP(PULS_END); STEP(FAVE_START);
+    STEP(FAVE_END); STEP(FAVE_REF); STEP(F2_GAIN); STEP(F3_GAIN); STEP(F4_GAIN); STEP(Q_HIGH); STEP(Q_LOW);
+    STEP(Q_TYPE); STEP(Q_RE); STEP(F_HIGH); STEP(F_LOW); STEP(AVE_HIGH); STEP(AVE_LOW); STEP(EBP_HIGH);
+    STEP(EBP_LOW); STEP(EBP_TYPE); STEP(uses_measured_re);
+#undef STEP
+    // The smoothing of the phase-family groups is not this table's.
+    for (int g = GROUP_PHASE; g < GROUP_COUNT; ++g) {
+        EXPECT_EQ(t.smooth_d[3][2][g], b.smooth_d[3][2][g]) << g;
+        EXPECT_EQ(t.smooth_r[3][2][g], b.smooth_r[3][2][g]) << g;
+    }
+#define SYS(m) expect_only_slot(#m, t.m, b.m, 2)
+    SYS(MEMO); SYS(POINT); SYS(START_FREQ); SYS(END_FREQ); SYS(SWEEP_TIME); SYS(DELAY_TIME); SYS(OUT_LEVEL2);
+    SYS(OUT_CH); SYS(group_enabled); SYS(channel_gain); SYS(lin_log); SYS(spl_scale); SYS(spl_gain);
+    SYS(channel_options.THAU); SYS(channel_options.PRIM_SEC); SYS(channel_options.FILTER);
+    SYS(channel_options.MUX); SYS(channel_options.MOVE_CUR); SYS(channel_options.SPL_OLD); SYS(display_range);
+    SYS(display_offset); SYS(filter_type); SYS(filter_har); SYS(filter_fbw); SYS(CHAIN); SYS(C_REF_CH);
+    SYS(F2_DISP); SYS(F3_DISP); SYS(F4_DISP); SYS(F_LIMIT); SYS(IO_8_15); SYS(HELP_FILE); SYS(SAVE);
+    SYS(DAT_PATH); SYS(STAT_PATH); SYS(SWEEP_REV); SYS(P_DELAY); SYS(S_DELAY); SYS(OUT_MUTE); SYS(tone_burst);
+    SYS(sweep_slow); SYS(process_output); SYS(was_sound); SYS(left_out_on); SYS(right_out_on);
+#undef SYS
 }
 
 struct ReadCase {
@@ -203,6 +264,26 @@ TEST_F(SetupRecordTest, WriteRulesEncodeHeldValues) {
     EXPECT_EQ(t.SAVE[0], 0);
     EXPECT_EQ(w.number("AVE_LOW"), -346);
     EXPECT_EQ(w.text("TYPE"), "NEW TYPE    ");
+}
+
+TEST_F(SetupRecordTest, HundredthsAreRoundedHalfAwayFromZero) {
+    struct Case {
+        double held;
+        long stored;
+    } cases[] = {{0.125, 13}, {-0.125, -13}, {0.375, 38}, {-2.625, -263}, {0.124, 12}, {-0.004, 0}, {64.0, 6400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        for (int f = 0; f < 4; ++f) g_setup.filter_fbw[0][f] = c.held;
+        g_setup.Q_RE[0][0] = c.held;
+        g_setup.AVE_HIGH[0][0] = c.held;
+        g_setup.AVE_LOW[0][0] = c.held;
+        RecordMap w(setup_fields());
+        encode_setup_record(w);
+        for (const char* name : {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FBW", "AVE_HIGH", "AVE_LOW"}) {
+            EXPECT_EQ(w.number(name), c.stored) << name;
+        }
+        EXPECT_EQ(w.number("Q_RE"), c.stored == 0 ? 1 : c.stored);  // 0 ohm is stored as 1
+    }
 }
 
 TEST_F(SetupRecordTest, MissingIoFieldIsReportedByTheWriter) {

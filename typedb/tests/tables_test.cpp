@@ -23,6 +23,99 @@ namespace fs = std::filesystem;
 
 std::string raw_text(dbase::Table* t, const char* field) { return t->field(field)->text(); }
 
+// "NAME Tw" per field (type, width; decimals are always 0), in file order.
+std::string layout_of(dbase::Table* t) {
+    std::string out;
+    for (int i = 1; i <= t->field_count(); ++i) {
+        const dbase::Field* f = t->field(i);
+        if (!out.empty()) out += ' ';
+        out += f->name() + ' ' + f->type() + std::to_string(f->width());
+        if (f->decimals() != 0) out += '.' + std::to_string(f->decimals());
+    }
+    return out;
+}
+
+std::string series(const std::string& stem, int first, int last, const std::string& suffix, const std::string& type) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += (out.empty() ? "" : " ") + stem + std::to_string(i) + suffix + ' ' + type;
+    return out;
+}
+
+std::string expected_setup_layout() {
+    std::string out =
+        "TYPE C12 MEMO C27 POINT N3 START_FREQ N5 END_FREQ N5 SWEEP_TIME N3 DELAY_TIME N4 OUT_LEVEL N3 "
+        "OUT_LEVEL2 N4 OUT_CH N1";
+    for (char c : {'A', 'B', 'C', 'D'}) {
+        std::string x(1, c);
+        out += " " + x + "_VALID N1 " + x + "_GAIN N3 " + x + "_LIN_LOG N1 " + x + "_THAU N1 " + x + "_PRIM_SEC N1 " +
+               x + "_FILTER N1 " + x + "_MUX N1 " + x + "_DISP_R N1 " + x + "_DISP_WIN N1";
+    }
+    for (int f = 1; f <= 4; ++f) {
+        std::string x = "F" + std::to_string(f);
+        out += " " + x + "_TYPE N1 " + x + "_HAR N2 " + x + "_FBW N7";
+    }
+    return out +
+           " PULS_ON N1 PULS_FREQ N1 PULS_PP N1 PULS_POS N1"
+           " D_SMOOTH_A N1 D_SMOOTH_B N1 D_SMOOTH_C N1 D_SMOOTHC2 N1 D_SMOOTH_D N1"
+           " R_SMOOTH_A N1 R_SMOOTH_B N1 R_SMOOTH_C N1 R_SMOOTHC2 N1 R_SMOOTH_D N1"
+           " FREQ_MOVE N1 SEN_FREQ N5 RES_START N3 RES_END N3 F_VALUE N5 F_TOL N3 CHAIN C12 C_REF_CH N1"
+           " F2_DISP N1 F3_DISP N1 F4_DISP N1 F_LIMIT N3 SPL_GAIN_A N2 SPL_GAIN_B N2 SPL_GAIN_D N2"
+           " SPL_OLD_A N5 SPL_OLD_B N5 SPL_OLD_D N5 LOUDNESS N1 LOUD_REF N5 LOUD_TEST N3 PULS_START N3"
+           " PULS_END N3 IO_8_15 N3 FAVE_START N3 FAVE_END N3 FAVE_REF N4 F2_GAIN N1 F3_GAIN N1 F4_GAIN N1"
+           " HELP_FILE C254 Q_HIGH N5 Q_LOW N5 Q_TYPE N1 Q_RE N7 F_HIGH N5 F_LOW N5 MOVE_CUR_A N5"
+           " MOVE_CUR_B N5 MOVE_CUR_C N5 MOVE_CUR_D N5 SAVE N1 DAT_PATH C254 STAT_PATH C254 AVE_HIGH N7"
+           " AVE_LOW N7 SWEEP_REV N1 EBP_HIGH N5 EBP_LOW N5 EBP_TYPE N1 CUR_GAIN N1 SWEEPSLOW N1 P_DELAY N4"
+           " S_DELAY N4 OUT_MUTE N2";
+}
+
+TEST_F(TablesTest, CreatedTablesHaveTheDesignedFields) {
+    open_new_setup_group();
+    const std::string data = series("DATA", 1, 10, "", "C200");
+    const std::string s_ave = "TYPE C12 " + series("SEN_", 1, 5, "", "N1") + " " + series("AVE_", 1, 5, "A", "N1") + " " +
+                              series("AVE_", 1, 5, "B", "N1") + " " + series("FREQ_", 1, 5, "", "N7") + " " +
+                              series("UPPER_", 1, 5, "", "N7") + " " + series("LOWER_", 1, 5, "", "N7") +
+                              " UP_AVE_1 N7 UP_AVE_2 N7 LOW_AVE_1 N7 LOW_AVE_2 N7 " + series("SEN_OK_", 1, 5, "", "N1") +
+                              " AVE_OK_1 N1 AVE_OK_2 N1 SLP_START N5 SLP_END N5 SLP_HZPTS N1 SLP_SPAN N1"
+                              " SLP_UPPER N8 SLP_LOWER N8";
+    const std::string ph_setup =
+        "TYPE C12 P_ON N1 P_CH N1 P_DELAY N6 P_OFFSET N4 P_FILTER N1 P_SCALE N1 P_INV N1 P_ST2XPT N3 P_ST4XPT N3"
+        " P_STARTPT N3 P_ENDPT N3 P_SMOOTH_D N1 P_SMOOTH_R N1 P_DISP_R N1 P_DISP_WIN N1 T_ON N1 T_CH N1 T_IN N1"
+        " T_DET N1 T_HAR N1 T_LIMIT N1 T_GAIN N1 T_DISP N1 T_SMOOTH_D N1 T_SMOOTH_R N1 T_DISP_R N1 T_DISP_WIN N1"
+        " C_DISP_R N1 C_DISP_WIN N1 N_ON N1 N_CH N1 N_IN N2 N_GAIN N3 N_SMOOTH_D N1 N_SMOOTH_R N1 B_ON N1"
+        " B_CH N1 B_SMOOTH_D N1 B_SMOOTH_R N1 B_DISP_R N1 B_DISP_WIN N1 B_STARTPT N3 B_ENDPT N3 B_GAIN N2"
+        " H_ON N1 H_CH N1 H_SMOOTH_D N1 H_SMOOTH_R N1 H_LIMIT N2 R_START N5 R_END N5 R_HIGH N5 R_LOW N5"
+        " R_MODE N1 H_IN N1 R23_ON N1 R23_CH N1 R23_IN N2 R23SMOOTHD N1 R23SMOOTHR N1 R23_START N5"
+        " R23_END N5 R23_DISP_R N1 R23_DISP_W N1 QR_HIGH N6 QR_LOW N6 WAKEUP N4";
+    struct Layout {
+        const char* table;
+        dbase::Table* open;
+        std::string fields;
+        int count;
+    };
+    const Layout layouts[] = {
+        {"V7SETUP", g_setup_table, expected_setup_layout(), 127},
+        {"V7CURVE", g_curve_table, "TYPE C14 LIN_LOG N1 MAX N4 " + data, 13},
+        {"V7F_AVE", g_f_ave_table, "TYPE C12 " + series("TOL_", 1, 30, "", "N4"), 31},
+        {"V7S_AVE", g_s_ave_table, s_ave, 48},
+        {"PH_SETUP", g_ph_setup_table, ph_setup, 68},
+        {"PH_CURVE", g_ph_curve_table, "TYPE C14 " + data, 11},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.table);
+        ASSERT_NE(l.open, nullptr);
+        EXPECT_EQ(l.open->field_count(), l.count);
+        EXPECT_EQ(layout_of(l.open), l.fields);
+        const dbase::Tag* tag = l.open->tag("TYPE_TAG");
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->expression(), "TYPE");
+        // The LOG copy is made from the same lists.
+        RawTable log(std::string("C:\\HOME\\LOG\\") + l.table);
+        ASSERT_NE(log.table, nullptr);
+        EXPECT_EQ(layout_of(log.table), l.fields);
+        EXPECT_NE(log.table->tag("TYPE_TAG"), nullptr);
+    }
+}
+
 TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     open_new_setup_group();
     RecordMap sample = full_setup_record();
@@ -105,6 +198,75 @@ TEST_F(TablesTest, CurveRecordsAreByteExact) {
     for (int i = 0; i < 500; ++i) {
         ASSERT_EQ(upper_limit_x[2000 + i], upper_limit_x[i]) << i;
         ASSERT_EQ(lower_limit_x[2000 + i], lower_limit_x[i]) << i;
+    }
+}
+
+TEST_F(TablesTest, CurveRecordFlagsAndTheirReading) {
+    open_new_setup_group();
+    set_setup_defaults();
+    copy_text(g_type_name[0], NAME_SIZE, "FLAGS       ");
+    g_out_comp_lin_log[0] = 1;
+    g_out_comp_max[0] = 812;
+    g_extra_limits_on[0][0] = 1;
+    data_base_curve(g_type_name[0], 0, 1, 1);   // oc
+    data_base_curve(g_type_name[0], 0, 30, 1);  // 3u
+    ASSERT_TRUE(seek_key(g_curve_table, "ocFLAGS       "));
+    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_curve_table, "MAX"), " 812");
+    ASSERT_TRUE(seek_key(g_curve_table, "3uFLAGS       "));
+    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_curve_table, "MAX"), "    ");
+
+    g_setup.POINT[2] = 500;
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 1, 3), 0);
+    EXPECT_EQ(g_out_comp_lin_log[2], 1);
+    EXPECT_EQ(g_out_comp_max[2], 812);
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 30, 3), 0);
+    EXPECT_EQ(g_extra_limits_on[3][2], 1);
+    // A missing band is reset: upper 0, lower 4095.
+    upper_limit_x[limit_band2_offset(2) + 499] = 5;
+    lower_limit_x[limit_band2_offset(2) + 499] = 5;
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 28, 3), 1);
+    EXPECT_EQ(read_curve_record("FLAGS       ", 2, 29, 3), 1);
+    EXPECT_EQ(upper_limit_x[limit_band2_offset(2) + 499], 0);
+    EXPECT_EQ(lower_limit_x[limit_band2_offset(2) + 499], CURVE_MAX);
+}
+
+TEST_F(TablesTest, SplScaledChannelIsStoredOnItsOwnScale) {
+    open_new_setup_group();
+    set_setup_defaults();
+    copy_text(g_type_name[0], NAME_SIZE, "SPL         ");
+    for (int c : {0, 2}) {
+        g_setup.lin_log[0][c] = 0;
+        g_setup.spl_scale[0][c] = 1;
+    }
+    struct Case {
+        double shift_db;
+        const char* ua;  // the first two points of ua as stored
+        const char* la;
+        std::int16_t second_after;  // point 1 of ua in memory afterwards
+    } cases[] = {
+        {10.0, "612 4095", "712 ", 4095 - 512},  // 512 codes up; 3800 is clamped at the top
+        {-0.3, "85  3785", "185 ", 3800},        // -15.36 codes: 15 down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift_db);
+        g_setup.spl_shift[0][0] = c.shift_db;
+        g_setup.spl_shift[0][2] = c.shift_db;
+        upper_limit_x[0] = 100;
+        upper_limit_x[1] = 3800;
+        lower_limit_x[0] = 200;
+        upper_limit_x[limit_channel_offset(0, 2)] = 100;  // channel C is never shifted
+        ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
+        ASSERT_TRUE(seek_key(g_curve_table, "uaSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 8), c.ua);
+        ASSERT_TRUE(seek_key(g_curve_table, "laSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), c.la);
+        ASSERT_TRUE(seek_key(g_curve_table, "ucSPL         "));
+        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), "100 ");
+        EXPECT_EQ(upper_limit_x[0], 100);
+        EXPECT_EQ(upper_limit_x[1], c.second_after);
+        EXPECT_EQ(lower_limit_x[0], 200);
     }
 }
 
@@ -214,6 +376,40 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
         EXPECT_EQ(boxes.shown().back().text, g.fatal);
         EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
         EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table at all");
+    }
+}
+
+TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    // The results table's steps stand in for a step that fails.
+    g_typedb_links.prepare_stat_table = [] { return std::int16_t{1}; };
+    g_typedb_links.close_stat_table = [] { return std::int16_t{1}; };
+    struct Group {
+        std::int16_t (*open)();
+        std::int16_t (*close)();
+        const char* open_fatal;
+        const char* close_fatal;  // null: this group's close does not fail here
+    };
+    for (Group g : {Group{open_setup_tables, close_setup_tables, "-mfil 3, ERROR in open - create *.DBF files !!!", nullptr},
+                    Group{open_run_tables, close_run_tables, "-mfil 1, ERROR in open - create *.DBF files !!!",
+                          "-mfil 10, ERROR in close *.DBF files !!!"},
+                    Group{open_util_tables, close_util_tables, "-mfil 5, ERROR in open - create *.DBF files !!!",
+                          nullptr}}) {
+        SCOPED_TRACE(g.open_fatal);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Cancel);  // closed without OK: the mode opens all the same
+        if (g.close_fatal) boxes.answer(BoxAnswer::Cancel);
+        EXPECT_EQ(g.open(), 0);
+        g.close();
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.shown().size(), g.close_fatal ? 2u : 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_EQ(boxes.shown()[0].text, g.open_fatal);
+        if (g.close_fatal) {
+            EXPECT_EQ(boxes.shown()[1].text, g.close_fatal);
+        }
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
     }
 }
 

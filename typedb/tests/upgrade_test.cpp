@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "platform/sys/paths.h"
 #include "table_fixture.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
@@ -122,6 +124,104 @@ TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
     }
 }
 
+// A value of its own for every field of every record, fitting the field.
+std::string sample_value(const dbase::FieldInfo& f, int field, int record) {
+    if (f.type == 'C') return ("R" + std::to_string(record) + "F" + std::to_string(field) + " x").substr(0, f.width);
+    long limit = 1;
+    for (int i = 0; i < std::min(f.width - 1, 6); ++i) limit *= 10;
+    const long v = (field * 37L + record * 11L) % (f.width == 1 ? 10 : limit);
+    return std::to_string(f.width > 1 && field % 3 == 0 ? -v : v);
+}
+
+TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
+    struct Case {
+        const char* table;
+        std::span<const FieldDef> (*fields)();
+        std::set<std::string> dropped;
+        std::int16_t (*prepare)();
+        // The value of a dropped field, as read back.
+        std::map<std::string, std::string> defaults;
+        std::string fallback;  // of every other dropped field
+    };
+    std::set<std::string> setup_newer = {
+        "PULS_START", "PULS_END",   "IO_8_15",    "FAVE_START", "FAVE_END",   "FAVE_REF",  "F2_GAIN",   "F4_GAIN",
+        "HELP_FILE",  "Q_HIGH",     "Q_LOW",      "Q_TYPE",     "Q_RE",       "F_HIGH",    "F_LOW",     "MOVE_CUR_A",
+        "MOVE_CUR_B", "MOVE_CUR_C", "MOVE_CUR_D", "SAVE",       "DAT_PATH",   "AVE_HIGH",  "OUT_LEVEL2", "PULS_POS",
+        "SWEEP_REV",  "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN",    "F3_DISP",    "EBP_HIGH",  "EBP_LOW",   "EBP_TYPE",
+        "CUR_GAIN",   "STAT_PATH",  "SWEEPSLOW",  "P_DELAY",    "S_DELAY",    "OUT_MUTE",  "AVE_LOW"};
+    std::set<std::string> ph_newer;
+    for (int i = 30; i < PH_SETUP_FIELD_COUNT; ++i) {
+        std::string name = ph_setup_fields()[i].name;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ph_newer.insert(name);
+    }
+    std::set<std::string> tol_newer;
+    for (int i = 15; i <= 30; ++i) tol_newer.insert("TOL_" + std::to_string(i));
+    const std::string blank254(254, ' ');
+    const std::vector<Case> cases = {
+        {"V7SETUP", setup_fields, setup_newer, prepare_setup_table,
+         {{"PULS_START", "-1"}, {"PULS_END", "-1"}, {"FAVE_START", "-1"}, {"FAVE_END", "-1"}, {"FAVE_REF", "-1"},
+          {"HELP_FILE", blank254}, {"DAT_PATH", blank254}, {"STAT_PATH", blank254}},
+         "0"},
+        {"V7F_AVE", fave_fields, tol_newer, open_or_create_fave_table, {}, "-1"},
+        {"V7S_AVE", s_ave_fields, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
+         open_or_create_s_ave_table, {}, "0"},
+        // R23_ON and R23_CH get -1, which a one-digit field reads back as 0.
+        {"PH_SETUP", ph_setup_fields, ph_newer, prepare_ph_setup_table,
+         {{"N_CH", "1"}, {"N_IN", "22"}, {"N_GAIN", "4"}, {"B_CH", "1"}, {"B_ENDPT", "249"}, {"H_IN", "1"},
+          {"H_CH", "1"}, {"R_START", "-1"}, {"R_END", "-1"}},
+         "0"},
+    };
+    g_setup.POINT[0] = 250;  // B_ENDPT of the copies
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::vector<dbase::FieldInfo> old_fields = old_layout(c.fields(), c.dropped);
+        std::vector<std::vector<std::pair<std::string, std::string>>> records;
+        {
+            RawTable raw(ref(c.table), old_fields);
+            ASSERT_NE(raw.table, nullptr);
+            for (int n = 1; n <= 3; ++n) {
+                std::vector<std::pair<std::string, std::string>> values;
+                for (std::size_t i = 0; i < old_fields.size(); ++i) {
+                    values.push_back({old_fields[i].name, sample_value(old_fields[i], static_cast<int>(i), n)});
+                }
+                raw.add(values);
+                records.push_back(values);
+            }
+            raw.table->go(2);
+            raw.table->delete_record();
+            raw.table->flush();
+        }
+        EXPECT_EQ(c.prepare(), 0);
+
+        RawTable now(ref(c.table));
+        ASSERT_NE(now.table, nullptr);
+        ASSERT_EQ(now.table->record_count(), 2);
+        for (long n : {1L, 2L}) {
+            now.table->go(n);
+            const auto& stored = records[n == 1 ? 0 : 2];
+            std::map<std::string, std::string> was(stored.begin(), stored.end());
+            for (int i = 1; i <= now.table->field_count(); ++i) {
+                const dbase::Field* f = now.table->field(i);
+                if (f->name() == "OUT_LEVEL2") continue;  // below
+                const auto it = was.find(f->name());
+                const std::string expected =
+                    it != was.end() ? it->second
+                                    : (c.defaults.count(f->name()) ? c.defaults.at(f->name()) : c.fallback);
+                if (f->type() == 'C') {
+                    EXPECT_EQ(f->text(), expected + std::string(f->width() - expected.size(), ' ')) << f->name();
+                } else {
+                    EXPECT_EQ(f->to_long(), std::stol(expected)) << f->name();
+                }
+            }
+            // A layout without OUT_LEVEL2 takes the older unit's value times ten.
+            if (std::string(c.table) == "V7SETUP") {
+                EXPECT_EQ(now.table->field("OUT_LEVEL2")->to_long(), 10 * std::stol(was.at("OUT_LEVEL")));
+            }
+        }
+    }
+}
+
 TEST_F(UpgradeTest, CurveTablesWithoutTheLastFiveFields) {
     using Case = std::tuple<const char*, const char*, std::int16_t (*)()>;
     for (auto [table, stem, prepare] : {Case{"V7CURVE", "V7C", prepare_curve_table},
@@ -177,6 +277,28 @@ TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
         still.context.close_all();
         for (const char* f : {"V7F_AVE.DBF", "V7F_AVE.MDX", "V7F_OLD.DBF", "V7F_OLD.MDX"}) sys::remove_file(ref(f));
     }
+}
+
+TEST_F(UpgradeTest, ReadFailureMidwayLeavesTheOldTable) {
+    long width = 0;
+    {
+        RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
+        for (int n = 1; n <= 3; ++n) raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
+        width = raw.table->record_width();
+    }
+    ASSERT_EQ(open_fave_table(), 0);
+    // Records 2 and 3 can no longer be read: the copy stops after the first.
+    const auto native = sys::to_native(ref("V7F_AVE.DBF"));
+    std::filesystem::resize_file(native, std::filesystem::file_size(native) - 2 * width);
+    const auto before = sys::read_all(ref("V7F_AVE.DBF"));
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(test_fave_fields(0), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("V7F_AVE.DBF"), std::string::npos);
+    EXPECT_EQ(sys::read_all(ref("V7F_AVE.DBF")), before);
+    EXPECT_FALSE(sys::file_exists(ref("V7F_NEW.DBF")));
 }
 
 TEST_F(UpgradeTest, LogCopyIsRebuiltInTheLogFolder) {
