@@ -13,6 +13,15 @@ RebuildFault g_fault = nullptr;
 
 bool fault(const char* step) { return g_fault && g_fault(step); }
 
+// A rebuilt index takes the table's modification time: the stale-index rule
+// compares the two files' times, and an index written alone would otherwise
+// look stale at every later open.
+void reindex_in_step(dbase::Table* table, const std::string& dbf, const std::string& mdx) {
+    table->reindex();
+    table->flush();
+    if (auto t = sys::file_mtime(dbf)) sys::set_file_mtime(mdx, *t);
+}
+
 std::string format_folder(const char* text, const std::string& folder) {
     std::string out(text);
     auto p = out.find("%s");
@@ -153,11 +162,12 @@ std::int16_t prepare_table(const PrepareRules& rules) {
         if (!index) index = table->create_index(base, type_tag_list());
         *slot.index = index;
         if (!rules.reindex_after_test) {
-            if (g_reindex_at_startup == 1) table->reindex();
-            if (rules.stale_rule && index_is_stale(dbf, mdx)) table->reindex();
+            if (g_reindex_at_startup == 1) reindex_in_step(table, dbf, mdx);
+            if (rules.stale_rule && index_is_stale(dbf, mdx)) reindex_in_step(table, dbf, mdx);
         }
         upgraded = upgrade_table(rules.table, slot, folder);
-        if (!upgraded && rules.reindex_after_test && g_reindex_at_startup == 1) table->reindex();
+        if (!upgraded && rules.reindex_after_test && g_reindex_at_startup == 1)
+            reindex_in_step(table, dbf, mdx);
     }
     if (!upgraded) context.settings.report_field_name = true;
 

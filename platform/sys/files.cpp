@@ -138,6 +138,15 @@ std::optional<std::int64_t> file_mtime(std::string_view path) {
     return static_cast<std::int64_t>(st.st_mtime);
 }
 
+bool set_file_mtime(std::string_view path, std::int64_t seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, to_native(path).c_str(), times, 0) == 0;
+}
+
 int remove_file(std::string_view path) {
     fs::path native = to_native(path);
     std::error_code ec;

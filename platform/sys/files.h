@@ -22,6 +22,8 @@ bool dir_exists(std::string_view path);
 std::optional<std::uint64_t> file_size(std::string_view path);
 // Modification time in seconds since the epoch.
 std::optional<std::int64_t> file_mtime(std::string_view path);
+// Sets the modification time (seconds since the epoch); false on failure.
+bool set_file_mtime(std::string_view path, std::int64_t seconds);
 
 // 0 on success, non-zero otherwise (as remove and rename report).
 int remove_file(std::string_view path);

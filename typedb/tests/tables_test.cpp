@@ -432,16 +432,17 @@ TEST_F(TablesTest, MissingIndexIsRebuiltWithoutAQuestion) {
 TEST_F(TablesTest, IndexRebuiltWhenTableAndIndexWereWrittenApart) {
     open_new_setup_group();
     close_ref_tables();
-    const fs::path dbf = sys::to_native(ref("V7SETUP.DBF"));
-    const fs::path mdx = sys::to_native(ref("V7SETUP.MDX"));
+    const std::int64_t t0 = 1'700'000'000;
     for (int apart : {2, 3}) {
         SCOPED_TRACE(apart);
-        const auto t0 = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time(dbf, t0 + std::chrono::seconds(apart));
-        fs::last_write_time(mdx, t0);
+        ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.DBF"), t0 + apart));
+        ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.MDX"), t0));
         prepare_setup_table();
-        const bool rebuilt = fs::last_write_time(mdx) > t0 + std::chrono::minutes(30);
+        close_ref_tables();
+        const bool rebuilt = sys::file_mtime(ref("V7SETUP.MDX")) != t0;
         EXPECT_EQ(rebuilt, apart == 3);
+        // A rebuilt index is not taken for stale at the next open.
+        EXPECT_FALSE(index_is_stale(ref("V7SETUP.DBF"), ref("V7SETUP.MDX")));
     }
 }
 

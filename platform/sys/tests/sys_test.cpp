@@ -135,6 +135,14 @@ TEST_F(SysTest, BinaryModePassesBytesThrough) {
     EXPECT_EQ(sys::file_size("b.bin"), 5u);
 }
 
+TEST_F(SysTest, ModificationTimesReadAndSet) {
+    ASSERT_TRUE(sys::write_all("T.DBF", "x"));
+    EXPECT_TRUE(sys::set_file_mtime("t.dbf", 1'000'000'000));
+    EXPECT_EQ(sys::file_mtime("T.DBF"), 1'000'000'000);
+    EXPECT_FALSE(sys::set_file_mtime("MISSING", 1));
+    EXPECT_EQ(sys::file_mtime("MISSING"), std::nullopt);
+}
+
 TEST_F(SysTest, OpenFailuresGiveNull) {
     EXPECT_EQ(sys::open_file("MISSING.TXT", "r"), nullptr);
     EXPECT_EQ(sys::open_file("C:\\NO\\SUCH\\DIR\\A.TXT", "w"), nullptr);
