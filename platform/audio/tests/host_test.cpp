@@ -56,6 +56,7 @@ TEST(Host, CallsOutOfOrderAreRefused) {
     EXPECT_EQ(start(), Result::not_present);
     ASSERT_TRUE(load_driver(kInstrumentDriverName));
     EXPECT_EQ(get_channels(&a, &b), Result::not_present);  // before init
+    EXPECT_EQ(output_ready(), Result::not_present);
     DriverInfo info;
     ASSERT_EQ(init(&info), Result::ok);
     EXPECT_STREQ(info.name.data(), kInstrumentDriverName);
@@ -93,7 +94,8 @@ TEST(Host, ReportsTheInterface) {
     double rate = 0;
     EXPECT_EQ(get_sample_rate(&rate), Result::ok);
     EXPECT_EQ(rate, 192000);
-    EXPECT_EQ(output_ready(), Result::not_present);  // no stream prepared
+    // Asked at open, before the buffers exist: the driver supports it.
+    EXPECT_EQ(output_ready(), Result::ok);
 
     auto infos = simtest::six_and_six();
     Callbacks cb;
