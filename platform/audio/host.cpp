@@ -118,6 +118,9 @@ Result set_sample_rate(double rate) {
 
 Result output_ready() {
     Driver* d = g_streaming.load(std::memory_order_acquire);
+    // Asked at open, before the buffers, whether the driver supports it; no
+    // callback runs then, so the foreground's bookkeeping can be read.
+    if (!d) d = ready(State::initialised);
     return d ? d->output_ready() : Result::not_present;
 }
 

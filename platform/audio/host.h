@@ -100,7 +100,8 @@ Result get_buffer_size(int* min, int* max, int* preferred, int* granularity);
 Result can_sample_rate(double rate);
 Result get_sample_rate(double* rate);
 Result set_sample_rate(double rate);
-// Tells the driver that the outputs of the current half are written.
+// Tells the driver that the outputs of the current half are written; from
+// init on, ok means the driver supports it.
 Result output_ready();
 Result create_buffers(BufferInfo* infos, int count, int buffer_size, const Callbacks* callbacks);
 Result dispose_buffers();

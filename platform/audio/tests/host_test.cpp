@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -56,6 +57,7 @@ TEST(Host, CallsOutOfOrderAreRefused) {
     EXPECT_EQ(start(), Result::not_present);
     ASSERT_TRUE(load_driver(kInstrumentDriverName));
     EXPECT_EQ(get_channels(&a, &b), Result::not_present);  // before init
+    EXPECT_EQ(output_ready(), Result::not_present);
     DriverInfo info;
     ASSERT_EQ(init(&info), Result::ok);
     EXPECT_STREQ(info.name.data(), kInstrumentDriverName);
@@ -93,7 +95,8 @@ TEST(Host, ReportsTheInterface) {
     double rate = 0;
     EXPECT_EQ(get_sample_rate(&rate), Result::ok);
     EXPECT_EQ(rate, 192000);
-    EXPECT_EQ(output_ready(), Result::not_present);  // no stream prepared
+    // Asked at open, before the buffers exist: the driver supports it.
+    EXPECT_EQ(output_ready(), Result::ok);
 
     auto infos = simtest::six_and_six();
     Callbacks cb;
@@ -234,44 +237,84 @@ TEST(Host, RealTimePacingIsNotFasterThanTheBufferPeriod) {
 }
 
 // The engine's open sequence: load, then up to 10 init tries, loading
-// again before each retry; its results 0, 1 and 2.
+// again before each retry; then the connection: queries, the rate, six
+// input and six output buffers of at least 128 samples, channel infos and
+// latencies. Its results 0, 1 and 2.
 int open_like_the_engine() {
     if (!load_driver(kInstrumentDriverName)) return 1;
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    bool initialised = false;
+    for (int attempt = 0; attempt < 10 && !initialised; ++attempt) {
         if (attempt > 0 && !load_driver(kInstrumentDriverName)) return 1;
         DriverInfo info;
-        if (init(&info) == Result::ok) return 0;
+        initialised = init(&info) == Result::ok;
+        if (!initialised) {
+            exit();
+            remove_current_driver();
+        }
+    }
+    if (!initialised) return 2;
+
+    int in = 0, out = 0, mn = 0, mx = 0, pref = 0, gran = 0;
+    double rate = 0;
+    if (get_channels(&in, &out) != Result::ok ||
+        get_buffer_size(&mn, &mx, &pref, &gran) != Result::ok ||
+        get_sample_rate(&rate) != Result::ok || set_sample_rate(96000) != Result::ok) {
         exit();
         remove_current_driver();
+        return 1;
     }
-    return 2;
+    static const Callbacks callbacks{[](int, bool) {}, nullptr, nullptr, nullptr};
+    auto infos = simtest::six_and_six();
+    if (create_buffers(infos.data(), 12, std::max(pref, 128), &callbacks) != Result::ok) {
+        dispose_buffers();
+        exit();
+        remove_current_driver();
+        return 1;
+    }
+    for (const auto& b : infos) {
+        ChannelInfo ci;
+        ci.channel = b.channel;
+        ci.is_input = b.is_input;
+        if (get_channel_info(&ci) != Result::ok || ci.type != SampleType::int32_lsb) return 1;
+    }
+    int lin = 0, lout = 0;
+    return get_latencies(&lin, &lout) == Result::ok ? 0 : 1;
 }
 
 struct FaultCase {
     sim::Fault fault;
     int init_failures;
+    int inputs, outputs, buffer_size;
     int expected;
 };
 
 class OpenFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(OpenFaults, GiveTheEnginesResults) {
-    auto [fault, failures, expected] = GetParam();
+    auto c = GetParam();
     auto s = simtest::quiet_settings();
-    s.fault = fault;
-    s.init_failures = failures;
+    s.fault = c.fault;
+    s.init_failures = c.init_failures;
+    s.input_channels = c.inputs;
+    s.output_channels = c.outputs;
+    s.buffer_size = c.buffer_size;
     StationDir station;
     sim::station().configure(s);
-    EXPECT_EQ(open_like_the_engine(), expected);
+    EXPECT_EQ(open_like_the_engine(), c.expected);
     remove_current_driver();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, OpenFaults,
-                         ::testing::Values(FaultCase{sim::Fault::none, 0, 0},
-                                           FaultCase{sim::Fault::not_found, 0, 1},
-                                           FaultCase{sim::Fault::init_fails, 3, 0},
-                                           FaultCase{sim::Fault::init_fails, 9, 0},
-                                           FaultCase{sim::Fault::init_fails, 10, 2}));
+using sim::Fault;
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OpenFaults,
+    ::testing::Values(FaultCase{Fault::none, 0, 6, 6, 256, 0}, FaultCase{Fault::not_found, 0, 6, 6, 256, 1},
+                      FaultCase{Fault::init_fails, 3, 6, 6, 256, 0},
+                      FaultCase{Fault::init_fails, 9, 6, 6, 256, 0},
+                      FaultCase{Fault::init_fails, 10, 6, 6, 256, 2},
+                      // Fewer than six channels: the six-and-six request fails.
+                      FaultCase{Fault::none, 0, 6, 4, 256, 1}, FaultCase{Fault::none, 0, 2, 6, 256, 1},
+                      // More channels, or a preferred size below 128, still open.
+                      FaultCase{Fault::none, 0, 8, 8, 256, 0}, FaultCase{Fault::none, 0, 6, 6, 32, 0}));
 
 TEST(Host, InitFailureIsDescribed) {
     auto s = simtest::quiet_settings();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "platform/audio/z950_protocol.h"
@@ -92,22 +93,38 @@ TEST(Measurement, ToneLevelsMatchTheModelAt192k) {
 }
 
 TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
-    // The shipped unit at 2.83 V (1 W into 8 ohm), microphone at 1 m.
+    // The shipped unit at 2.83 V (1 W into 8 ohm), microphone at 1 m, 1 kHz.
     auto s = simtest::quiet_settings();
+    const double f = 1000, volts = 2.83;
+
+    // What its settings give in closed form, independent of the model code.
+    const auto& u = s.systems[0];
+    const std::complex<double> jw(0, 2 * std::numbers::pi * f);
+    const double ws = 2 * std::numbers::pi * u.fs, mms = u.mms * 1e-3;
+    auto zm = jw * mms + ws * mms / u.qms + ws * ws * mms / jw;
+    auto ze = u.re + jw * u.le * 1e-3 + jw * u.l2 * 1e-3 * u.r2 / (jw * u.l2 * 1e-3 + u.r2);
+    auto current = volts / (ze + u.bl * u.bl / zm + kSenseResistor);
+    double pascal = std::abs(1.204 * u.sd * 1e-4 * jw * u.bl * current / zm) /
+                    (2 * std::numbers::pi * u.distance);
+    double spl_expected = db(pascal / 20e-6);
+    double z_expected = volts / std::abs(current) - kSenseResistor;
+    EXPECT_NEAR(spl_expected, 88, 0.5);
+    EXPECT_NEAR(z_expected, 8, 1.0);
+
     simtest::StationDir dir;
     SimHost host(s, 256);
     simtest::send_data_block(host, simtest::word_table({12, 4, 13, 3}));
-    double rate = host.rate(), f = 1000;
+    double rate = host.rate();
     std::size_t len = static_cast<std::size_t>(0.3 * rate);
     std::vector<Samples> out(6);
-    out[0] = simtest::tone(f, 2.83, rate, len);
+    out[0] = simtest::tone(f, volts, rate, len);
     auto in = host.run(out, len);
     double ca = level_ratio(in[0], kChannelA, 12, 0, f, rate, len / 2, len);
     double spl = 94 + s.mic_sensitivity[0] + db(kRangeFullScale[12]) + db(ca);
-    EXPECT_NEAR(spl, 88, 0.5);
+    EXPECT_NEAR(spl, spl_expected, 0.1);
     double cc = level_ratio(in[1], kChannelC, 13, 0, f, rate, len / 2, len);
-    double z = 2.83 * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor;
-    EXPECT_NEAR(z, 8, 1.0);
+    double z = volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor;
+    EXPECT_NEAR(db(z), db(z_expected), 0.1);
 }
 
 }  // namespace

@@ -92,15 +92,26 @@ TEST(UnitModel, AnalyticResponsesAreThoseOfTheTsModel) {
     ASSERT_TRUE(u.design(p, 0.05, 96000));
     double bl2 = p.bl * p.bl, rms = 2 * kPi * p.fs * p.mms / p.qms;
     // At resonance the motional impedance is Bl^2 / Rms, real.
+    auto zm_at = [&](double f) {
+        std::complex<double> s(0, 2 * kPi * f);
+        return s * p.mms + rms + (2 * kPi * p.fs) * (2 * kPi * p.fs) * p.mms / s;
+    };
     auto z_at = [&](double f) {
         std::complex<double> s(0, 2 * kPi * f);
         auto ze = p.re + s * p.le + s * p.l2 * p.r2 / (s * p.l2 + p.r2);
-        auto zm = s * p.mms + rms + (2 * kPi * p.fs) * (2 * kPi * p.fs) * p.mms / s;
-        return ze + bl2 / zm;
+        return ze + bl2 / zm_at(f);
+    };
+    // The cone velocity Bl i / Zm radiates rho Sd s v / (2 pi r) into half space.
+    auto p_at = [&](double f) {
+        std::complex<double> s(0, 2 * kPi * f);
+        auto i = 1.0 / (z_at(f) + 0.05);
+        return Loudspeaker::kAirDensity * p.sd * s * (p.bl * i / zm_at(f)) /
+               (2 * kPi * p.distance);
     };
     for (double f : {20.0, 45.0, 200.0, 1000.0, 15000.0}) {
         auto z = 1.0 / u.current_response(f) - 0.05;
         EXPECT_NEAR(std::abs(z - z_at(f)), 0, 1e-9 * std::abs(z_at(f))) << f;
+        EXPECT_NEAR(std::abs(u.pressure_response(f) - p_at(f)), 0, 1e-9 * std::abs(p_at(f))) << f;
     }
     // Well above resonance and below the inductance: the mass-controlled
     // sensitivity rho Sd Bl / (2 pi r Re Mms) per volt.
