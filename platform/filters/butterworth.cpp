@@ -12,7 +12,7 @@ namespace {
 using cplx = std::complex<double>;
 
 struct Kind {
-    std::string_view spec;
+    std::string_view design_name;
     Band band;
     int order;
 };
@@ -60,9 +60,9 @@ bool stable(const Design& d) {
 
 }  // namespace
 
-std::optional<Design> design(std::string_view spec, double rate, double f0, double f1) {
+std::optional<Design> design(std::string_view design_name, double rate, double f0, double f1) {
     const Kind* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                    [&](const Kind& k) { return k.spec == spec; });
+                                    [&](const Kind& k) { return k.design_name == design_name; });
     if (kind == std::end(kKinds)) return std::nullopt;
     if (!std::isfinite(rate) || rate <= 0 || !std::isfinite(f0)) return std::nullopt;
     if (kind->band == Band::bandpass && !std::isfinite(f1)) return std::nullopt;
@@ -103,9 +103,9 @@ std::optional<Design> design(std::string_view spec, double rate, double f0, doub
     return d;
 }
 
-std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view spec, double rate,
+std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name, double rate,
                                       double f0, double f1) {
-    auto d = design(spec, rate, f0, f1);
+    auto d = design(design_name, rate, f0, f1);
     if (!d || coefs.size() != static_cast<std::size_t>(2 * d->sections)) return std::nullopt;
     std::copy_n(d->coefs.begin(), coefs.size(), coefs.begin());
     return d->gain;

@@ -45,13 +45,13 @@ struct Design {
 // (f1 is ignored otherwise). Empty for an unknown name, a rate that is not
 // positive, a corner that is not finite, or a band whose edges, once limited,
 // do not rise from f0 to f1.
-std::optional<Design> design(std::string_view spec, double rate, double f0, double f1 = 0);
+std::optional<Design> design(std::string_view design_name, double rate, double f0, double f1 = 0);
 
 // The designer as the filter records use it: writes the design's feedback
 // coefficients into `coefs`, whose size must be exactly twice the section
 // count, and returns the gain. Empty, with `coefs` untouched, when design()
 // fails or the size does not match.
-std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view spec, double rate,
+std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name, double rate,
                                       double f0, double f1 = 0);
 
 }  // namespace filters

@@ -35,8 +35,8 @@ public:
     void fill_rect(const Rect& r, unsigned color) override {
         p_.fillRect(QRect(r.left, r.top, r.width(), r.height()), to_qcolor(color));
     }
-    int draw_char(int x, int y, char ch, const FontSpec& spec) override {
-        QFont f = font_by_name(spec.face, spec.height, spec.weight, spec.underline);
+    int draw_char(int x, int y, char ch, const FontSpec& font) override {
+        QFont f = font_by_name(font.face, font.height, font.weight, font.underline);
         QFontMetrics fm(f);
         QString s(QChar(static_cast<unsigned char>(ch)));
         int w = fm.horizontalAdvance(s);

@@ -19,7 +19,7 @@ using filters::Band;
 using filters::Design;
 using cplx = std::complex<double>;
 
-const char* const kSpecs[] = {"LpBu4", "LpBu6", "LpBu8",  "LpBu12",
+const char* const kDesignNames[] = {"LpBu4", "LpBu6", "LpBu8",  "LpBu12",
                               "HpBu2", "HpBu8", "HpBu12", "BpBu4"};
 const double kRates[] = {44100, 48000, 96000, 192000};
 
@@ -52,7 +52,7 @@ double max_pole_radius(const Design& d) {
 }
 
 struct RefRow {
-    std::string what, spec;
+    std::string what, design_name;
     double rate, f0, f1;
     std::vector<double> values;
 };
@@ -66,7 +66,7 @@ std::vector<RefRow> reference_rows() {
         RefRow r;
         std::string field;
         std::getline(ss, r.what, ',');
-        std::getline(ss, r.spec, ',');
+        std::getline(ss, r.design_name, ',');
         std::vector<double> nums;
         while (std::getline(ss, field, ',')) nums.push_back(std::stod(field));
         r.rate = nums.at(0);
@@ -83,9 +83,9 @@ TEST(Butterworth, MatchesReferenceGainMagnitudeAndPhase) {
     ASSERT_GT(rows.size(), 200u);
     int gains = 0, responses = 0, phase_bands = 0;
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.what + " " + r.spec + " rate " + std::to_string(r.rate) + " corners " +
+        SCOPED_TRACE(r.what + " " + r.design_name + " rate " + std::to_string(r.rate) + " corners " +
                      std::to_string(r.f0) + " " + std::to_string(r.f1));
-        auto d = filters::design(r.spec, r.rate, r.f0, r.f1);
+        auto d = filters::design(r.design_name, r.rate, r.f0, r.f1);
         ASSERT_TRUE(d);
         if (r.what == "gain") {
             EXPECT_NEAR(d->gain / r.values[0], 1.0, 1e-9);
@@ -109,7 +109,7 @@ TEST(Butterworth, MatchesReferenceGainMagnitudeAndPhase) {
 
 TEST(Butterworth, RecordSizesAndWritingThemOut) {
     struct Case {
-        const char* spec;
+        const char* design_name;
         Band band;
         int sections;
     };
@@ -119,8 +119,8 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
         {"HpBu12", Band::highpass, 6}, {"BpBu4", Band::bandpass, 4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        auto d = filters::design(c.spec, 48000, 1000, 2000);
+        SCOPED_TRACE(c.design_name);
+        auto d = filters::design(c.design_name, 48000, 1000, 2000);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->band, c.band);
         EXPECT_EQ(d->sections, c.sections);
@@ -130,7 +130,7 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
         double rec[14];
         std::fill(std::begin(rec), std::end(rec), -7.0);
         auto gain =
-            filters::fid_design_coef(std::span(rec + 1, 2 * c.sections), c.spec, 48000, 1000, 2000);
+            filters::fid_design_coef(std::span(rec + 1, 2 * c.sections), c.design_name, 48000, 1000, 2000);
         ASSERT_TRUE(gain);
         EXPECT_EQ(*gain, d->gain);
         EXPECT_TRUE(std::equal(rec + 1, rec + 1 + 2 * c.sections, d->coefs.begin()));
@@ -140,7 +140,7 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
         // A wrong count writes nothing.
         for (int n : {2 * c.sections - 1, 2 * c.sections + 2}) {
             std::fill(std::begin(rec), std::end(rec), -7.0);
-            EXPECT_FALSE(filters::fid_design_coef(std::span(rec, n), c.spec, 48000, 1000, 2000));
+            EXPECT_FALSE(filters::fid_design_coef(std::span(rec, n), c.design_name, 48000, 1000, 2000));
             EXPECT_TRUE(
                 std::all_of(std::begin(rec), std::end(rec), [](double v) { return v == -7.0; }));
         }
@@ -150,13 +150,13 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
 TEST(Butterworth, RejectsWhatItCannotDesign) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const char* spec : {"", "LpBu", "LpBu5", "LpBu10", "lpbu4", "LpBu4 ", " HpBu8", "BpBu8",
+    for (const char* design_name : {"", "LpBu", "LpBu5", "LpBu10", "lpbu4", "LpBu4 ", " HpBu8", "BpBu8",
                              "BsBu4", "LpCh4", "HpBu12x"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_FALSE(filters::design(spec, 48000, 1000));
+        SCOPED_TRACE(design_name);
+        EXPECT_FALSE(filters::design(design_name, 48000, 1000));
     }
     struct Case {
-        const char* spec;
+        const char* design_name;
         double rate, f0, f1;
     };
     const Case cases[] = {
@@ -174,9 +174,9 @@ TEST(Butterworth, RejectsWhatItCannotDesign) {
         {"BpBu4", 44100, 30000, 41000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(c.rate) + " " +
+        SCOPED_TRACE(std::string(c.design_name) + " " + std::to_string(c.rate) + " " +
                      std::to_string(c.f0) + " " + std::to_string(c.f1));
-        EXPECT_FALSE(filters::design(c.spec, c.rate, c.f0, c.f1));
+        EXPECT_FALSE(filters::design(c.design_name, c.rate, c.f0, c.f1));
     }
     // The second corner only counts for the band-pass.
     EXPECT_TRUE(filters::design("LpBu8", 48000, 1000, nan));
@@ -191,17 +191,17 @@ TEST(Butterworth, StableFromNearDcToBeyondNyquist) {
                                 0.1,   0.3,    0.45, 0.4989,
                                 0.499, 0.4999, 0.5,  0.6,
                                 1.0,   1e6};
-    for (const char* spec : kSpecs) {
+    for (const char* design_name : kDesignNames) {
         for (double rate : kRates) {
             for (double fr : fractions) {
                 double f0 = fr * rate;
-                if (std::string_view(spec) == "BpBu4") {
+                if (std::string_view(design_name) == "BpBu4") {
                     // A band from the corner up, and one ending at it.
                     for (double lo : {f0, f0 / 2.33}) {
-                        SCOPED_TRACE(std::string(spec) + " rate " + std::to_string(rate) +
+                        SCOPED_TRACE(std::string(design_name) + " rate " + std::to_string(rate) +
                                      " band " + std::to_string(lo) + " " +
                                      std::to_string(lo * 2.33));
-                        auto d = filters::design(spec, rate, lo, lo * 2.33);
+                        auto d = filters::design(design_name, rate, lo, lo * 2.33);
                         // Edges that stay apart once limited make a band.
                         if (lo >= filters::kMinCorner * rate && lo < filters::kMaxCorner * rate) {
                             ASSERT_TRUE(d);
@@ -212,9 +212,9 @@ TEST(Butterworth, StableFromNearDcToBeyondNyquist) {
                     }
                     continue;
                 }
-                SCOPED_TRACE(std::string(spec) + " rate " + std::to_string(rate) + " corner " +
+                SCOPED_TRACE(std::string(design_name) + " rate " + std::to_string(rate) + " corner " +
                              std::to_string(f0));
-                auto d = filters::design(spec, rate, f0);
+                auto d = filters::design(design_name, rate, f0);
                 ASSERT_TRUE(d);
                 EXPECT_LT(max_pole_radius(*d), 1.0);
                 EXPECT_GT(d->gain, 0);
@@ -225,26 +225,26 @@ TEST(Butterworth, StableFromNearDcToBeyondNyquist) {
 }
 
 TEST(Butterworth, CornersOutsideTheDesignableRangeAreLimitedIntoIt) {
-    for (const char* spec : kSpecs) {
-        bool band = std::string_view(spec) == "BpBu4";
+    for (const char* design_name : kDesignNames) {
+        bool band = std::string_view(design_name) == "BpBu4";
         for (double rate : kRates) {
-            SCOPED_TRACE(std::string(spec) + " rate " + std::to_string(rate));
+            SCOPED_TRACE(std::string(design_name) + " rate " + std::to_string(rate));
             const double top = filters::kMaxCorner * rate, bottom = filters::kMinCorner * rate;
-            auto at_top = band ? filters::design(spec, rate, rate / 4, top)
-                               : filters::design(spec, rate, top);
-            auto at_bottom = band ? filters::design(spec, rate, bottom, 1000)
-                                  : filters::design(spec, rate, bottom);
+            auto at_top = band ? filters::design(design_name, rate, rate / 4, top)
+                               : filters::design(design_name, rate, top);
+            auto at_bottom = band ? filters::design(design_name, rate, bottom, 1000)
+                                  : filters::design(design_name, rate, bottom);
             ASSERT_TRUE(at_top && at_bottom);
             for (double f : {rate / 2, rate, 3 * rate}) {
-                auto d = band ? filters::design(spec, rate, rate / 4, f)
-                              : filters::design(spec, rate, f);
+                auto d = band ? filters::design(design_name, rate, rate / 4, f)
+                              : filters::design(design_name, rate, f);
                 ASSERT_TRUE(d);
                 EXPECT_EQ(d->coefs, at_top->coefs);
                 EXPECT_EQ(d->gain, at_top->gain);
             }
             for (double f : {0.0, -2.5}) {
                 auto d =
-                    band ? filters::design(spec, rate, f, 1000) : filters::design(spec, rate, f);
+                    band ? filters::design(design_name, rate, f, 1000) : filters::design(design_name, rate, f);
                 ASSERT_TRUE(d);
                 EXPECT_EQ(d->coefs, at_bottom->coefs);
                 EXPECT_EQ(d->gain, at_bottom->gain);

@@ -4,9 +4,9 @@
 Run once with Debian's python3-scipy; the output is kept next to this script.
 
 Rows:
-  gain,spec,rate,f0,f1,gain
-  response,spec,rate,f0,f1,f,magnitude,phase_rad
-  phase_band,spec,rate,f0,f1,f,magnitude,phase_rad
+  gain,design,rate,f0,f1,gain
+  response,design,rate,f0,f1,f,magnitude,phase_rad
+  phase_band,design,rate,f0,f1,f,magnitude,phase_rad
 A phase_band row is the four-pole low-pass made of the band-pass's two least
 damped pole pairs with the zeros (1 + z^-1)^4 and the band-pass's own gain.
 """
@@ -19,7 +19,7 @@ from scipy import signal
 KINDS = {"Lp": "lowpass", "Hp": "highpass", "Bp": "bandpass"}
 
 CASES = [
-    # spec, rate, f0, f1
+    # design, rate, f0, f1
     ("LpBu4", 44100, 22000, 0),
     ("LpBu4", 96000, 41000, 0),
     ("LpBu4", 192000, 45000, 0),
@@ -62,12 +62,12 @@ def row(*fields):
 
 def main():
     out = [f"# made by make_reference.py with scipy {__import__('scipy').__version__}"]
-    for spec, rate, f0, f1 in CASES:
-        kind = KINDS[spec[:2]]
-        order = int(spec[4:])
+    for design, rate, f0, f1 in CASES:
+        kind = KINDS[design[:2]]
+        order = int(design[4:])
         wn = [f0, f1] if kind == "bandpass" else f0
         z, p, k = signal.butter(order, wn, btype=kind, fs=rate, output="zpk")
-        out.append(row("gain", spec, rate, f0, f1, k))
+        out.append(row("gain", design, rate, f0, f1, k))
         if kind == "bandpass":
             freqs = [f0 * m for m in BP_POINTS] + [f1, 2 * f1]
         else:
@@ -75,7 +75,7 @@ def main():
         freqs = [f for f in freqs if f < 0.5 * rate]
         for f in freqs:
             h = response(z, p, k, f, rate)
-            out.append(row("response", spec, rate, f0, f1, f, abs(h), np.angle(h)))
+            out.append(row("response", design, rate, f0, f1, f, abs(h), np.angle(h)))
         if kind == "bandpass":
             # Least damped analogue pole pairs, taken to the z plane.
             warped = [2 * rate * math.tan(math.pi * f / rate) for f in (f0, f1)]
@@ -86,7 +86,7 @@ def main():
             _, pz, _ = signal.bilinear_zpk([], pair, 1.0, rate)
             for f in freqs:
                 h = response([-1.0] * 4, pz, k, f, rate)
-                out.append(row("phase_band", spec, rate, f0, f1, f, abs(h), np.angle(h)))
+                out.append(row("phase_band", design, rate, f0, f1, f, abs(h), np.angle(h)))
     sys.stdout.write("\n".join(out) + "\n")
 
 
