@@ -274,12 +274,13 @@ private:
                      const std::vector<TagInfo>& tags);
     Code read_header();
     Code read_records(std::uint32_t first, std::uint32_t n, char* buf) const;
-    Code load(std::uint32_t recno);
+    // Reads a record; with a tag, only when its key field holds `key`.
+    Code load(std::uint32_t recno, const Tag* tag = nullptr, const char* key = nullptr);
     Code move_to_end(bool last);
     Code commit();
     Code write_count();
     void position_end();
-    Code position_on(std::uint32_t recno, Code result);
+    Code position_on(detail::Tree& tree, Code result);
     Tag* seek_tag();
     Code new_index_name(std::string_view name, std::string& full) const;
     Code check_tags(const std::vector<TagInfo>& tags) const;

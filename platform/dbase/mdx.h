@@ -48,6 +48,8 @@ struct Tree {
     bool prev();
     std::uint32_t recno();
     const char* key();
+    // How the current entry sorts against (key, recno): < 0, 0 or > 0.
+    int order(const char* key, std::uint32_t recno);
 
     Code insert(const char* key, std::uint32_t recno);
     // A key that is not in the tree is passed over.

@@ -77,6 +77,11 @@ const char* Tree::key() {
              : nullptr;
 }
 
+int Tree::order(const char* key, std::uint32_t rec) {
+    const char* here = this->key();
+    return here ? compare(reinterpret_cast<const std::uint8_t*>(here), recno(), key, rec, tag.key_len_) : 0;
+}
+
 bool Tree::settle_forward() {
     for (;;) {
         if (path.size() > kMaxDepth) return fail(Code::bad_index);

@@ -277,13 +277,17 @@ Code Table::read_records(std::uint32_t first, std::uint32_t n, char* buf) const 
     return file_.read_at(offset, buf, std::size_t(n) * record_len_) ? Code::ok : Code::read_failed;
 }
 
-Code Table::load(std::uint32_t recno) {
-    Code c = read_records(recno, 1, record_.data());
+Code Table::load(std::uint32_t recno, const Tag* tag, const char* key) {
+    std::vector<char> rec(record_len_);
+    Code c = read_records(recno, 1, rec.data());
     if (failed(c)) {
         position_end();
         return fail(c, "Reading record " + std::to_string(recno));
     }
-    original_ = record_;
+    if (tag && std::memcmp(rec.data() + 1 + tag->field_->offset_, key, tag->key_len_) != 0)
+        return fail(Code::bad_index, "Reading the index");
+    record_ = rec;
+    original_ = std::move(rec);
     recno_ = recno;
     eof_ = bof_ = changed_ = appending_ = false;
     return Code::ok;
@@ -297,9 +301,15 @@ void Table::position_end() {
     original_ = record_;
 }
 
-Code Table::position_on(std::uint32_t recno, Code result) {
-    if (recno < 1 || recno > count_) return fail(Code::bad_index, "Reading the index");
-    Code c = load(recno);
+// The record of the tree's current entry. An entry whose record does not
+// hold its key (a damaged index, or one left behind by a change it missed)
+// is refused: it would land on a wrong record, and skipping on from there
+// could circle for ever.
+Code Table::position_on(detail::Tree& tree, Code result) {
+    std::uint32_t recno = tree.recno();
+    const char* key = tree.key();
+    if (!key || recno < 1 || recno > count_) return fail(Code::bad_index, "Reading the index");
+    Code c = load(recno, &tree.tag, key);
     return failed(c) ? c : result;
 }
 
@@ -343,7 +353,7 @@ Code Table::move_to_end(bool last) {
     if (failed(c)) return c;
     if (Tag* t = selected_) {
         detail::Tree tree(*t->index_, *t);
-        if (last ? tree.last() : tree.first()) return position_on(tree.recno(), Code::ok);
+        if (last ? tree.last() : tree.first()) return position_on(tree, Code::ok);
         if (failed(tree.error)) return fail(tree.error, "Reading the index");
     } else if (count_ > 0) {
         return load(last ? count_ : 1);
@@ -395,11 +405,16 @@ Code Table::skip(long n) {
         if (!ok) return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
         steps = forward ? n : -n;
     }
+    const bool from_record = !at_end && recno_ != 0;
     for (; ok && steps > 0; --steps) ok = forward ? tree.next() : tree.prev();
-    if (ok) return position_on(tree.recno(), Code::ok);
+    if (ok && from_record) {
+        int order = tree.order(original_.data() + 1 + selected_->field_->offset_, recno_);
+        if (forward ? order <= 0 : order >= 0) return fail(Code::bad_index, "Reading the index");  // led back
+    }
+    if (ok) return position_on(tree, Code::ok);
     if (failed(tree.error)) return fail(tree.error, "Reading the index");
     if (!forward && tree.first()) {
-        c = position_on(tree.recno(), Code::bof);
+        c = position_on(tree, Code::bof);
         bof_ = !failed(c);
         return c;
     }
@@ -429,7 +444,7 @@ Code Table::seek(std::string_view key) {
         return Code::eof;
     }
     bool match = std::memcmp(tree.key(), key.data(), len) == 0;
-    return position_on(tree.recno(), match ? Code::found : Code::after);
+    return position_on(tree, match ? Code::found : Code::after);
 }
 
 Code Table::seek_next(std::string_view key) {
@@ -448,8 +463,9 @@ Code Table::seek_next(std::string_view key) {
         position_end();
         return Code::eof;
     }
+    if (tree.order(current, recno_) <= 0) return fail(Code::bad_index, "Reading the index");
     bool match = std::memcmp(tree.key(), key.data(), len) == 0;
-    return position_on(tree.recno(), match ? Code::found : Code::after);
+    return position_on(tree, match ? Code::found : Code::after);
 }
 
 Code Table::append_start() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
@@ -165,6 +166,7 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
         {"a child in the header", [&](std::string& b) { put32(b, root + 8, 1); }},
         {"a record number past the end", [&](std::string& b) { put32(b, first_leaf + 8, 999); }},
         {"record number 0", [&](std::string& b) { put32(b, first_leaf + 8, 0); }},
+        {"an entry naming a record of another key", [&](std::string& b) { put32(b, first_leaf + 8, 50); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +181,73 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
         EXPECT_EQ(t->field("TYPE")->text(), "TYPE1004    ");
         t->close();
         EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
+    }
+}
+
+// Random damage to a table and its index: every call answers with a code,
+// nothing crashes, loops or reads outside its buffers (run under ASan).
+TEST_F(SafetyTest, RandomlyDamagedFilesOnlyEverGiveCodes) {
+    make_types();
+    std::mt19937 rng(1);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::string d = dbf, m = mdx;
+        std::string& target = pick(3) == 0 ? d : m;
+        switch (pick(4)) {
+        case 0: target.resize(pick(target.size() + 1)); break;
+        case 1:
+            for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i) target[pick(target.size())] ^= static_cast<char>(1 + pick(255));
+            break;
+        case 2: {  // a run of bytes set to one value, as a torn or zeroed sector
+            std::size_t at = pick(target.size()), n = std::min<std::size_t>(1 + pick(600), target.size() - at);
+            std::memset(&target[at], pick(2) ? 0 : static_cast<int>(pick(256)), n);
+            break;
+        }
+        default:  // a number in a header set to a random value
+            put32(target, pick(std::min<std::size_t>(target.size() - 4, 2 * 512 + 512 - 4)), static_cast<unsigned>(rng()));
+        }
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", d));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", m));
+        ctx.settings.auto_open = pick(2) == 0;
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        if (!t) {
+            EXPECT_TRUE(dbase::failed(ctx.error_code()));
+            continue;
+        }
+        if (!ctx.settings.auto_open && !t->open_index("C:\\V7\\REF\\V7SETUP.MDX")) {
+            EXPECT_TRUE(dbase::failed(ctx.error_code()));
+        }
+        const long limit = t->record_count() + 3;
+        long steps = 0;
+        for (Code c = t->top(); c == Code::ok && steps < limit; c = t->skip(1)) ++steps;
+        EXPECT_LT(steps, limit);
+        steps = 0;
+        for (Code c = t->bottom(); c == Code::ok && steps < limit; c = t->skip(-1)) ++steps;
+        EXPECT_LT(steps, limit);
+        for (const char* key : {"TYPE1000", "TYPE11", "", "ZZZ", "TYPE1199"}) {
+            Code c = t->seek(key);
+            if (c == Code::found) c = t->seek_next(key);
+            (void)c;
+        }
+        for (long rec : {1L, 100L, t->record_count(), t->record_count() + 1}) {
+            if (t->go(rec) != Code::ok) continue;
+            for (int f = 1; f <= t->field_count(); ++f) {
+                char buf[300];
+                t->field(f)->copy_text(buf, sizeof buf);
+                (void)t->field(f)->to_long();
+            }
+        }
+        if (pick(2) == 0) {
+            if (t->append_start() == Code::ok) {
+                t->blank();
+                (void)t->field(1)->assign("TYPE0500");
+                (void)t->append();
+                (void)t->seek("TYPE0500");
+            }
+        }
+        if (pick(4) == 0) (void)t->reindex();
+        (void)t->close();
     }
 }
 
