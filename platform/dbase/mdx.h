@@ -51,6 +51,7 @@ struct Tree {
     // How the current entry sorts against (key, recno): < 0, 0 or > 0.
     int order(const char* key, std::uint32_t recno);
 
+    // An entry that is there already is left as it is.
     Code insert(const char* key, std::uint32_t recno);
     // A key that is not in the tree is passed over.
     Code remove(const char* key, std::uint32_t recno);
@@ -83,12 +84,14 @@ private:
     Code store(std::uint32_t block, const Items& items, bool branch);
     Code write_page(std::uint32_t block, std::vector<std::uint8_t> bytes);
     Code allocate(std::uint32_t& block);
+    std::uint32_t take_spare();
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
     Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left);
     Code remove_child(int level);
 
     std::vector<Frame> path;
+    std::vector<std::uint32_t> spare;  // blocks taken for a split under way
 };
 
 }  // namespace dbase::detail

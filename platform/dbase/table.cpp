@@ -481,25 +481,47 @@ void Table::blank() {
     if (!appending_ && recno_ >= 1 && recno_ <= count_) changed_ = true;
 }
 
+// A failed append takes back what it wrote, so the table keeps its length
+// and its indexes and the record can be appended again.
 Code Table::append() {
     if (!appending_) return fail(Code::not_appending, "Appending a record");
-    std::uint32_t recno = count_ + 1;
+    const std::uint32_t before = count_, recno = count_ + 1;
     std::vector<char> out(record_);
     out.push_back(kEndOfFile);
-    if (!file_.write_at(header_len_ + std::uint64_t(count_) * record_len_, out.data(), out.size()))
-        return fail(Code::write_failed, "Appending a record");
-    count_ = recno;
-    if (failed(write_count())) return fail(Code::write_failed, "Appending a record");
+    Code c = file_.write_at(header_len_ + std::uint64_t(before) * record_len_, out.data(), out.size())
+                 ? Code::ok
+                 : Code::write_failed;
+    if (!failed(c)) {
+        count_ = recno;
+        c = write_count();
+    }
+    std::size_t done = 0;  // tags given the new key
+    for (auto& idx : indexes_) {
+        for (auto& t : idx->tags_) {
+            if (failed(c)) break;
+            detail::Tree tree(*idx, *t);
+            c = tree.insert(record_.data() + 1 + t->field_->offset_, recno);
+            if (!failed(c)) ++done;
+        }
+    }
+    if (failed(c)) {
+        for (auto& idx : indexes_) {
+            for (auto& t : idx->tags_) {
+                if (done == 0) break;
+                --done;
+                detail::Tree(*idx, *t).remove(record_.data() + 1 + t->field_->offset_, recno);
+            }
+        }
+        count_ = before;
+        char eof = kEndOfFile;
+        std::uint64_t end = header_len_ + std::uint64_t(before) * record_len_;
+        (void)(file_.truncate(end) && file_.write_at(end, &eof, 1));
+        (void)write_count();
+        return fail(c, "Appending a record");
+    }
     recno_ = recno;
     original_ = record_;
     appending_ = changed_ = eof_ = bof_ = false;
-    for (auto& idx : indexes_) {
-        for (auto& t : idx->tags_) {
-            detail::Tree tree(*idx, *t);
-            Code c = tree.insert(record_.data() + 1 + t->field_->offset_, recno);
-            if (failed(c)) return fail(c, "Updating the index " + idx->name());
-        }
-    }
     return Code::ok;
 }
 

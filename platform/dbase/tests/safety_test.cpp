@@ -1,10 +1,13 @@
 // Damaged files, existing files, a second writer, and the error reports.
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+
+#include <sys/resource.h>
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
@@ -35,11 +38,11 @@ protected:
     }
 
     // A table of 200 records with its index, written by us and closed.
-    void make_types() {
+    void make_types(int records = 200) {
         dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
         ASSERT_TRUE(t);
-        for (int i = 0; i < 200; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
-        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: four leaves under a root
+        for (int i = 0; i < records; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
+        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: leaves of 63 keys at most under a root
         ASSERT_EQ(t->close(), Code::ok);
         dbf = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
         mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
@@ -307,6 +310,65 @@ TEST_F(SafetyTest, PackKeepsTheTableWhenTheNewFileCannotBeWritten) {
     ASSERT_EQ(t->pack(), Code::ok);
     EXPECT_EQ(t->record_count(), 199);
     EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+}
+
+// Files may not grow past `limit` bytes while this lives: a full disk, in effect.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{static_cast<rlim_t>(limit), old_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = nullptr;
+};
+
+// 126 keys fill two leaves, so one more key needs a new index page; 4032 keys
+// fill 64 leaves under a full root, so one more needs three.
+TEST_F(SafetyTest, AnAppendThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
+    struct Case {
+        const char* what;
+        int records;
+        std::size_t index_room, table_room;  // bytes each file may still grow
+    } cases[] = {{"the index cannot grow", 126, 0, 1000},
+                 {"the index has room for one of three pages", 4032, 1024, 1000},
+                 {"the table takes part of the record", 126, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(native("C:\\V7\\REF\\V7SETUP.DBF"));
+        make_types(c.records);
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        reports.clear();
+        ASSERT_EQ(t->append_start(), Code::ok);
+        ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"), Code::ok);
+        {
+            FileSizeLimit full(std::min(mdx.size() + c.index_room, dbf.size() + c.table_room));
+            EXPECT_EQ(t->append(), Code::write_failed);
+        }
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(t->record_count(), c.records);
+        EXPECT_TRUE(sys::read_all("C:\\V7\\REF\\V7SETUP.DBF")->substr(4) == dbf.substr(4));  // the date may change
+        EXPECT_EQ(walk(t).size(), static_cast<std::size_t>(c.records));
+        // With room again, the record goes in.
+        add(t, "TYPE9999");
+        EXPECT_EQ(t->record_number(), c.records + 1);
+        ASSERT_EQ(t->close(), Code::ok);
+        t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->seek("TYPE9999"), Code::found);
+        EXPECT_EQ(t->record_number(), c.records + 1);
+        EXPECT_EQ(walk(t).size(), static_cast<std::size_t>(c.records) + 1);
+        ASSERT_EQ(t->close(), Code::ok);
+    }
 }
 
 TEST_F(SafetyTest, ReindexKeepsTheIndexWhenTheNewFileCannotBeWritten) {
