@@ -320,10 +320,14 @@ Code Table::write_count() {
     return file_.write_at(1, h, sizeof h) ? Code::ok : Code::write_failed;
 }
 
+// A change that fails to reach the files stays pending: the next move,
+// flush or close tries it again instead of reporting success.
 Code Table::commit() {
     if (!changed_) return Code::ok;
-    changed_ = false;
-    if (appending_ || recno_ < 1 || recno_ > count_) return Code::ok;
+    if (appending_ || recno_ < 1 || recno_ > count_) {
+        changed_ = false;
+        return Code::ok;
+    }
     std::uint8_t date[3];
     detail::put_today(date);
     if (!file_.write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
@@ -341,6 +345,7 @@ Code Table::commit() {
         }
     }
     original_ = record_;
+    changed_ = false;
     return Code::ok;
 }
 

@@ -371,6 +371,29 @@ TEST_F(SafetyTest, AnAppendThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     }
 }
 
+TEST_F(SafetyTest, AChangeThatCannotBeWrittenStaysPendingAndIsReportedAgain) {
+    make_types(126);
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->go(1), Code::ok);
+    ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"), Code::ok);  // from the first leaf to the full last one
+    {
+        FileSizeLimit full(mdx.size());
+        EXPECT_EQ(t->flush(), Code::write_failed);
+        EXPECT_EQ(t->flush(), Code::write_failed);
+        EXPECT_EQ(t->go(2), Code::write_failed);
+    }
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(t->record_number(), 1);
+    ASSERT_EQ(t->flush(), Code::ok);
+    ASSERT_EQ(t->seek("TYPE9999"), Code::found);
+    EXPECT_EQ(t->record_number(), 1);
+    EXPECT_EQ(t->seek("TYPE1000"), Code::after);
+    std::vector<std::string> keys = walk(t);
+    EXPECT_EQ(keys.size(), 126u);
+    EXPECT_EQ(keys.back(), "TYPE9999    ");
+}
+
 TEST_F(SafetyTest, ReindexKeepsTheIndexWhenTheNewFileCannotBeWritten) {
     make_types();
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
