@@ -83,7 +83,7 @@ Code Table::check_tags(const std::vector<TagInfo>& tags) const {
     return Code::ok;
 }
 
-Code Index::create_file(std::string_view name, const std::vector<TagInfo>& tags) {
+Code Index::create_file(const Table& table, std::string_view name, const std::vector<TagInfo>& tags) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     for (const TagInfo& info : tags) {
@@ -91,15 +91,16 @@ Code Index::create_file(std::string_view name, const std::vector<TagInfo>& tags)
         t->index_ = this;
         t->name_ = detail::normalize_name(info.name);
         t->expression_ = upper_trimmed(info.expression);
-        for (auto& f : table_->fields_)
-            if (f->name() == t->expression_ && !t->field_) t->field_ = f.get();
-        t->key_len_ = t->field_->width();
+        const Field* f = table.key_field(t->expression_);  // there: the tag list was checked
+        t->offset_ = f->offset_;
+        t->field_number_ = f->number();
+        t->key_len_ = f->width();
         tags_.push_back(std::move(t));
     }
     return rebuild();
 }
 
-Code Index::open_file(std::string_view name) {
+Code Index::open_file(const Table& table, std::string_view name) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     switch (file_.open_existing(native_, false)) {
@@ -144,10 +145,10 @@ Code Index::open_file(std::string_view name) {
             t->root_ >= pages_)
             return Code::bad_index;
         if (th[9] != 'C' || (th[8] & kKeyFormatDescending) || th[23] != 0) return Code::unsupported_index;
-        for (auto& f : table_->fields_)
-            if (f->name() == t->expression_ && !t->field_) t->field_ = f.get();
-        if (!t->field_ || t->field_->type() != 'C' || t->field_->width() != t->key_len_)
-            return Code::unsupported_index;
+        const Field* f = table.key_field(t->expression_);
+        if (!f || f->type() != 'C' || f->width() != t->key_len_) return Code::unsupported_index;
+        t->offset_ = f->offset_;
+        t->field_number_ = f->number();
         tags_.push_back(std::move(t));
     }
     return Code::ok;
@@ -155,18 +156,18 @@ Code Index::open_file(std::string_view name) {
 
 Code Index::rebuild() {
     std::vector<detail::KeyList> keys(tags_.size());
-    for (auto& k : keys) k.reserve(table_->count_);
-    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / table_->record_len_);
-    std::vector<char> chunk(std::size_t(per_chunk) * table_->record_len_);
-    for (std::uint32_t first = 1; first <= table_->count_; first += per_chunk) {
-        std::uint32_t n = std::min(per_chunk, table_->count_ - first + 1);
-        Code c = table_->read_records(first, n, chunk.data());
-        if (failed(c)) return c;
+    const detail::TableFile& table = *table_;
+    for (auto& k : keys) k.reserve(table.count);
+    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / table.record_len);
+    std::vector<char> chunk(std::size_t(per_chunk) * table.record_len);
+    for (std::uint32_t first = 1; first <= table.count; first += per_chunk) {
+        std::uint32_t n = std::min(per_chunk, table.count - first + 1);
+        if (!table.read_records(first, n, chunk.data())) return Code::read_failed;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const char* rec = chunk.data() + std::size_t(i) * table_->record_len_;
+            const char* rec = chunk.data() + std::size_t(i) * table.record_len;
             for (std::size_t t = 0; t < tags_.size(); ++t) {
                 const Tag& tag = *tags_[t];
-                keys[t].emplace_back(std::string(rec + 1 + tag.field_->offset_, tag.key_len_), first + i);
+                keys[t].emplace_back(std::string(rec + 1 + tag.offset_, tag.key_len_), first + i);
             }
         }
     }
@@ -200,7 +201,7 @@ Code Index::write_image(const std::vector<detail::KeyList>& keys) {
     std::uint8_t* h = image.data();
     h[0] = 2;
     detail::put_today(h + 1);
-    std::string table_stem = detail::stem(table_->name_);
+    std::string table_stem = detail::stem(table_->name);
     std::memcpy(h + 4, table_stem.data(), std::min<std::size_t>(table_stem.size(), 16));
     put16(h + 20, kBlockPages);
     put16(h + 22, block_bytes);

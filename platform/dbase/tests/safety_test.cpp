@@ -7,7 +7,11 @@
 #include <functional>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
@@ -46,6 +50,14 @@ protected:
         ASSERT_EQ(t->close(), Code::ok);
         dbf = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
         mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
+    }
+
+    // A table with a 4-character TYPE tag and one record for each key.
+    dbase::Table* types_table(const std::string& name, const std::vector<std::string>& keys) {
+        dbase::Table* t = ctx.create(name, {{"TYPE", 'C', 4, 0}}, type_tag());
+        for (const std::string& k : keys)
+            if (t) add(t, k);
+        return t;
     }
 
     // Writes the index with one damage and opens the table (the index not yet).
@@ -276,18 +288,111 @@ TEST_F(SafetyTest, CreateNeverReplacesAnExistingTable) {
     EXPECT_EQ(t->seek("TYPE1000"), Code::eof);
 }
 
-TEST_F(SafetyTest, ATableOpenForWritingIsNotOpenedASecondTime) {
+// Another program cannot lock a table open here, and a table that another
+// program holds is not opened here. The other program takes the lock itself.
+TEST_F(SafetyTest, AnotherProgramAndThisOneKeepEachOtherOut) {
     make_types();
-    dbase::Table* first = ctx.open("C:\\V7\\REF\\V7SETUP");
-    ASSERT_TRUE(first);
+    const std::string path = native("C:\\V7\\REF\\V7SETUP.DBF");
+    auto other_program_can_lock = [&] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        return status == 0;
+    };
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(other_program_can_lock());
+    ASSERT_EQ(t->close(), Code::ok);
+    EXPECT_TRUE(other_program_can_lock());
+
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {  // holds the lock until told to let go
+        ::close(release[1]);
+        int fd = ::open(path.c_str(), O_RDWR);
+        char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(locked[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(locked[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    reports.clear();
+    EXPECT_EQ(ctx.open("c:\\V7\\REF\\v7setup.dbf"), nullptr);
+    EXPECT_EQ(ctx.error_code(), Code::locked);
+    EXPECT_EQ(reports.size(), 1u);
+    ::close(release[1]);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {locked[0], locked[1], release[0]}) ::close(fd);
+    EXPECT_TRUE(ctx.open("C:\\V7\\REF\\V7SETUP"));
+}
+
+// The results table stays open through a run while a unit's record is written
+// through a second open of the same file, in a context of its own.
+TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheTable) {
+    dbase::Table* run = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0}, {"NUMBER", 'C', 16, 0}});
+    ASSERT_TRUE(run);
+    add(run, "FIRST");
     dbase::Context other;
-    std::vector<std::string> other_reports;
-    other.set_error_hook([&](const std::string& m) { other_reports.push_back(m); });
-    EXPECT_EQ(other.open("c:\\V7\\REF\\v7setup.dbf"), nullptr);
-    EXPECT_EQ(other.error_code(), Code::locked);
-    EXPECT_EQ(other_reports.size(), 1u);
-    ASSERT_EQ(first->close(), Code::ok);
-    EXPECT_TRUE(other.open("C:\\V7\\REF\\V7SETUP"));
+    dbase::Table* unit = other.open("c:\\v7\\ref\\v7stat.dbf");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->record_count(), 1);
+    add(unit, "SECOND");
+    EXPECT_EQ(unit->record_number(), 2);  // after the first, not over it
+    add(run, "THIRD");
+    EXPECT_EQ(run->record_number(), 3);
+    ASSERT_EQ(unit->go(1), Code::ok);
+    ASSERT_EQ(unit->field("NUMBER")->assign("0000000000000042"), Code::ok);
+    ASSERT_EQ(unit->flush(), Code::ok);
+    ASSERT_EQ(run->go(1), Code::ok);
+    EXPECT_EQ(run->field("NUMBER")->text(), "0000000000000042");
+    ASSERT_EQ(run->delete_record(), Code::ok);
+    EXPECT_EQ(run->pack(), Code::in_use);  // it would renumber the other open's records
+    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(other.close_all(), Code::ok);
+    add(run, "FOURTH");
+    ASSERT_EQ(run->close(), Code::ok);
+
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7STAT");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(walk(t), (std::vector<std::string>{"FIRST       ", "SECOND      ", "THIRD       ", "FOURTH      "}));
+    ASSERT_EQ(t->pack(), Code::ok);
+    EXPECT_EQ(t->record_count(), 3);
+}
+
+// Both opens of an indexed table seek through its index and keep it current.
+TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheIndexes) {
+    dbase::Table* a = types_table("C:\\V7\\REF\\V7SETUP", {"B", "A"});
+    ASSERT_TRUE(a);
+    dbase::Context other;
+    dbase::Table* b = other.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->selected_tag(), b->tag("TYPE_TAG"));
+    add(b, "C");
+    ASSERT_EQ(a->seek("C"), Code::found);
+    EXPECT_EQ(a->record_number(), 3);
+    ASSERT_EQ(a->field("TYPE")->assign("D"), Code::ok);  // record 3 moves
+    ASSERT_EQ(a->flush(), Code::ok);
+    ASSERT_EQ(b->seek("D"), Code::found);
+    EXPECT_EQ(b->record_number(), 3);
+    EXPECT_EQ(b->seek("C"), Code::after);
+    EXPECT_EQ(b->open_index("C:\\V7\\REF\\V7SETUP.MDX"), nullptr);
+    EXPECT_EQ(other.error_code(), Code::index_open);
+    ASSERT_EQ(ctx.close_all(), Code::ok);  // the index stays open with the other
+    add(b, "E");
+    EXPECT_EQ(walk(b), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
+    ASSERT_EQ(other.close_all(), Code::ok);
+    a = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(walk(a), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
 }
 
 TEST_F(SafetyTest, PackKeepsTheTableWhenTheNewFileCannotBeWritten) {
@@ -430,8 +535,7 @@ TEST_F(SafetyTest, ContextReleaseAndTheDefaultReportHook) {
         EXPECT_EQ(c.init(), Code::ok);  // back to the defaults, hook included
         EXPECT_TRUE(c.settings.report_open);
         EXPECT_TRUE(c.open("C:\\A"));
-        EXPECT_EQ(c.open("C:\\A"), nullptr);  // open once per program
-        EXPECT_EQ(c.error_code(), Code::locked);
+        EXPECT_EQ(c.open("C:\\MISSING"), nullptr);
         EXPECT_EQ(seen.size(), 3u);
     }
     dbase::set_default_error_hook(nullptr);
