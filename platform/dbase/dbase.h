@@ -28,6 +28,7 @@ class Index;
 
 namespace detail {
 struct Tree;
+struct IndexImage;
 
 // A table file open in this program, shared by every Table that opens it: a
 // second open in the same program gets the same file (another lock of ours
@@ -305,6 +306,7 @@ private:
     Code commit();
     Code write_count();
     void position_end();
+    void position_start();  // before the first record, as after an open
     Code position_on(detail::Tree& tree, Code result);
     Tag* seek_tag();
     Code new_index_name(std::string_view name, std::string& full) const;
@@ -379,7 +381,10 @@ private:
     Code open_file(const Table& table, std::string_view name);
     Code create_file(const Table& table, std::string_view name, const std::vector<TagInfo>& tags);
     Code rebuild();
-    Code write_image(const std::vector<std::vector<std::pair<std::string, std::uint32_t>>>& keys);
+    // The image of this index for `count` records of the table's layout in
+    // `records`, written beside the index file; install puts it in place.
+    Code prepare(const detail::File& records, std::uint32_t count, detail::IndexImage& image) const;
+    Code install(detail::IndexImage& image);
 
     detail::TableFile* table_;
     std::string name_;

@@ -10,6 +10,7 @@
 // are kept in record-number order.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,25 @@ constexpr std::uint32_t kHeaderPages = 4;   // file header and tag table
 constexpr int kMaxDepth = 32;               // deeper means a damaged file
 
 using KeyList = std::vector<std::pair<std::string, std::uint32_t>>;
+
+// A whole new index file, written and flushed beside the index, waiting to
+// take its place; dropped (its file removed) unless it is put in place.
+struct IndexImage {
+    struct Layout {
+        std::uint32_t header_page, root;
+        int item_len, max_keys;
+    };
+    IndexImage() = default;
+    IndexImage(const IndexImage&) = delete;
+    IndexImage& operator=(const IndexImage&) = delete;
+    ~IndexImage();
+
+    std::filesystem::path work;
+    File file;
+    std::uint32_t pages = 0;
+    std::vector<Layout> layout;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> blocks;
+};
 
 struct Tree {
     struct Frame {

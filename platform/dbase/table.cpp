@@ -632,8 +632,13 @@ Code Table::pack() {
         detail::put_today(head.data() + 1);
         put32(head.data() + 4, kept);
         char eof = kEndOfFile;
-        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync() &&
-             detail::replace_file(work, native_);
+        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync();
+        // The indexes of the kept records are written beside theirs as well,
+        // so that the table and its indexes change together or not at all.
+        std::vector<detail::IndexImage> images(shared_->indexes.size());
+        for (std::size_t i = 0; ok && i < images.size(); ++i)
+            ok = !failed(shared_->indexes[i]->prepare(out, kept, images[i]));
+        ok = ok && detail::replace_file(work, native_);
         if (!ok) {
             out.close();
             std::filesystem::remove(work, ec);
@@ -641,12 +646,22 @@ Code Table::pack() {
         }
         file() = std::move(out);
         count() = kept;
+        position_start();
+        Code result = Code::ok;
+        for (std::size_t i = 0; i < images.size(); ++i)
+            if (failed(c = shared_->indexes[i]->install(images[i])))
+                result = ctx_->fail(c, "Rebuilding an index", shared_->indexes[i]->name());
+        return result;
     }
+    position_start();
+    return reindex();
+}
+
+void Table::position_start() {
     recno_ = 0;
     eof_ = bof_ = changed_ = appending_ = false;
     std::fill(record_.begin(), record_.end(), ' ');
     original_ = record_;
-    return reindex();
 }
 
 Code Table::reindex() {

@@ -395,26 +395,39 @@ TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheIndexes) {
     EXPECT_EQ(walk(a), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
 }
 
-TEST_F(SafetyTest, PackKeepsTheTableWhenTheNewFileCannotBeWritten) {
+// The table and its index are packed together or not at all.
+TEST_F(SafetyTest, PackKeepsTheTableWhenANewFileCannotBeWritten) {
     make_types();
-    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
-    ASSERT_TRUE(t);
-    ASSERT_EQ(t->go(3), Code::ok);
-    ASSERT_EQ(t->delete_record(), Code::ok);
-    ASSERT_EQ(t->flush(), Code::ok);
-    std::string marked = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
-    // The work file's name is taken by a folder that cannot be removed.
-    std::filesystem::path work = native("C:\\V7\\REF\\V7SETUP.DBF") + ".$$$";
-    std::filesystem::create_directories(work / "x");
-    EXPECT_EQ(t->pack(), Code::write_failed);
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), marked);
-    EXPECT_EQ(t->record_count(), 200);
-    ASSERT_EQ(t->seek("TYPE1199"), Code::found);  // the index still works
-    std::filesystem::remove_all(work);
-    ASSERT_EQ(t->pack(), Code::ok);
-    EXPECT_EQ(t->record_count(), 199);
-    EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+    for (const char* file : {"C:\\V7\\REF\\V7SETUP.DBF", "C:\\V7\\REF\\V7SETUP.MDX"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", dbf));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->go(3), Code::ok);
+        ASSERT_EQ(t->delete_record(), Code::ok);
+        ASSERT_EQ(t->flush(), Code::ok);
+        std::string marked = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        // The work file's name is taken by a folder that cannot be removed.
+        std::filesystem::path work = native(file) + ".$$$";
+        std::filesystem::create_directories(work / "x");
+        reports.clear();
+        EXPECT_EQ(t->pack(), Code::write_failed);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), marked);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), mdx);
+        EXPECT_EQ(t->record_count(), 200);
+        ASSERT_EQ(t->seek("TYPE1199"), Code::found);  // the index still fits the table
+        EXPECT_EQ(t->record_number(), 200);
+        std::filesystem::remove_all(work);
+        ASSERT_EQ(t->pack(), Code::ok);
+        EXPECT_EQ(t->record_count(), 199);
+        EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+        ASSERT_EQ(t->seek("TYPE1199"), Code::found);
+        EXPECT_EQ(t->record_number(), 199);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_FALSE(sys::file_exists(std::string(file) + ".$$$"));
+    }
 }
 
 // Files may not grow past `limit` bytes while this lives: a full disk, in effect.
