@@ -369,29 +369,36 @@ Code Table::write_count() {
 }
 
 // A change that fails to reach the files stays pending: the next move,
-// flush or close tries it again instead of reporting success.
+// flush or close tries it again instead of reporting success. The keys are
+// replaced first (a new key goes in before the old one goes, as only adding
+// can fail), then the record is written.
 Code Table::commit() {
     if (!changed_) return Code::ok;
     if (appending_ || recno_ < 1 || recno_ > count()) {
         changed_ = false;
         return Code::ok;
     }
+    // The keys to replace are those stored, which another open of the table
+    // may have changed since this one read the record.
+    std::vector<char> stored(record_len_);
+    Code c = read_records(recno_, 1, stored.data());
+    if (failed(c)) return fail(c, "Reading record " + std::to_string(recno_));
+    for (auto& idx : shared_->indexes) {
+        for (auto& t : idx->tags_) {
+            const char* before = stored.data() + 1 + t->offset_;
+            const char* after = record_.data() + 1 + t->offset_;
+            if (std::memcmp(before, after, t->key_len_) == 0) continue;
+            detail::Tree tree(*idx, *t);
+            c = tree.insert(after, recno_);
+            if (!failed(c)) c = tree.remove(before, recno_);
+            if (failed(c)) return fail(c, "Updating the index " + idx->name());
+        }
+    }
     std::uint8_t date[3];
     detail::put_today(date);
     if (!file().write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
         !file().write_at(1, date, 3))
         return fail(Code::write_failed, "Writing record " + std::to_string(recno_));
-    for (auto& idx : shared_->indexes) {
-        for (auto& t : idx->tags_) {
-            const char* before = original_.data() + 1 + t->offset_;
-            const char* after = record_.data() + 1 + t->offset_;
-            if (std::memcmp(before, after, t->key_len_) == 0) continue;
-            detail::Tree tree(*idx, *t);
-            Code c = tree.remove(before, recno_);
-            if (!failed(c)) c = tree.insert(after, recno_);
-            if (failed(c)) return fail(c, "Updating the index " + idx->name());
-        }
-    }
     original_ = record_;
     changed_ = false;
     return Code::ok;

@@ -386,6 +386,17 @@ TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheIndexes) {
     EXPECT_EQ(b->seek("C"), Code::after);
     EXPECT_EQ(b->open_index("C:\\V7\\REF\\V7SETUP.MDX"), nullptr);
     EXPECT_EQ(other.error_code(), Code::index_open);
+    // Both change record 1, the last write wins, and the index follows the
+    // record as stored.
+    ASSERT_EQ(a->go(1), Code::ok);
+    ASSERT_EQ(b->go(1), Code::ok);
+    ASSERT_EQ(b->field("TYPE")->assign("X"), Code::ok);
+    ASSERT_EQ(b->flush(), Code::ok);
+    ASSERT_EQ(a->field("TYPE")->assign("B"), Code::ok);  // a still holds "B" from before
+    ASSERT_EQ(a->flush(), Code::ok);
+    ASSERT_EQ(b->seek("B"), Code::found);
+    EXPECT_EQ(b->record_number(), 1);
+    EXPECT_EQ(b->seek("X"), Code::eof);
     ASSERT_EQ(ctx.close_all(), Code::ok);  // the index stays open with the other
     add(b, "E");
     EXPECT_EQ(walk(b), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
