@@ -3,6 +3,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/format.h"
+#include "platform/sys/paths.h"
 
 namespace dbase {
 namespace {
@@ -45,6 +46,7 @@ const char* describe(Code c) {
     case Code::index_open: return "The index file is open already";
     case Code::no_current_record: return "No current record";
     case Code::not_appending: return "Append without append start";
+    case Code::in_use: return "The table is open more than once in this program";
     }
     return "Unknown error";
 }
@@ -119,7 +121,11 @@ Table* Context::open(std::string_view name) {
     Table* raw = t.get();
     tables_.push_back(std::move(t));
     if (settings.auto_open && raw->production_flag_) {
-        if (!raw->open_index(detail::replace_extension(raw->name_, ".MDX"))) {
+        // Opened already by another open of the table: its first tag, as ours.
+        std::string mdx = detail::replace_extension(raw->name_, ".MDX");
+        if (Index* open = raw->open_index_named(sys::to_native(mdx).string())) {
+            raw->selected_ = open->tag(0);
+        } else if (!raw->open_index(mdx)) {
             Code err = error_;
             close_table(raw);
             error_ = err;

@@ -3,8 +3,9 @@
 // the formats other dBase tools read and write.
 //
 // A Context holds the settings and the open tables of one user; a Table is
-// one open .DBF with its record buffer, its open index files and the selected
-// tag; a Field reads and assigns one column of the record buffer. Changes to
+// one open .DBF with its record buffer and the selected tag (the open index
+// files belong to the file, which two opens in one program share); a Field
+// reads and assigns one column of the record buffer. Changes to
 // the record buffer are written (with their index keys) when the table moves
 // to another record, appends, flushes or closes; every write goes straight to
 // the file, nothing waits in a buffer of the engine. Tables are named by the
@@ -23,9 +24,30 @@
 
 namespace dbase {
 
+class Index;
+
 namespace detail {
 struct Tree;
-}
+struct IndexImage;
+
+// A table file open in this program, shared by every Table that opens it: a
+// second open in the same program gets the same file (another lock of ours
+// would be refused, as another program's is), the same record count and the
+// same open indexes, which every change keeps current.
+struct TableFile {
+    ~TableFile();
+    bool read_records(std::uint32_t first, std::uint32_t n, char* buf) const {
+        return file.read_at(header_len + std::uint64_t(first - 1) * record_len, buf, std::size_t(n) * record_len);
+    }
+
+    File file;
+    std::string name;  // as the first open gave it, with its extension
+    std::uint32_t header_len = 0;
+    std::uint32_t record_len = 0;
+    std::uint32_t count = 0;
+    std::vector<std::unique_ptr<Index>> indexes;
+};
+}  // namespace detail
 
 // Results. Zero and positive values are outcomes the caller branches on;
 // negative values are failures (they are also kept as the context's error
@@ -57,6 +79,7 @@ enum class Code : int {
     tag_not_found = -43,
     no_tag = -44,           // seek with no index open
     index_open = -45,       // that index file is already open on the table
+    in_use = -48,           // pack needs the table open only once
     no_current_record = -46,
     not_appending = -47,    // append without append_start
 };
@@ -212,9 +235,11 @@ public:
     // Index files ("NAME" gets ".MDX"). Opening or creating an index while no
     // tag is selected selects its first tag. create_index replaces an index
     // file of that name (an index is rebuilt from the table at any time).
+    // The indexes belong to the table file: another open of the table in
+    // this program has them too, and they close with the last one.
     Index* open_index(std::string_view name);
     Index* create_index(std::string_view name, const std::vector<TagInfo>& tags);
-    int index_count() const { return static_cast<int>(indexes_.size()); }
+    int index_count() const { return static_cast<int>(shared_->indexes.size()); }
     Index* index(int i);
     Tag* tag(std::string_view name);  // in any open index; nullptr when none
     // The tag that top, bottom, skip and seek follow; nullptr gives record
@@ -224,7 +249,7 @@ public:
     Tag* selected_tag() const { return selected_; }
 
     // Position.
-    long record_count() const { return static_cast<long>(count_); }
+    long record_count() const { return static_cast<long>(count()); }
     // The current record number; record_count() + 1 at the end of the file,
     // 0 before the first positioning.
     long record_number() const { return static_cast<long>(recno_); }
@@ -254,7 +279,8 @@ public:
     Code append();
     Code delete_record();
     // Removes the deleted records (the table is written anew beside the old
-    // one and put in its place), then rebuilds the open indexes.
+    // one and put in its place), then rebuilds the open indexes. Refused
+    // while the program has the table open a second time.
     Code pack();
     Code reindex();
     // Writes a changed record and flushes the table and its indexes to disk.
@@ -274,30 +300,35 @@ private:
                      const std::vector<TagInfo>& tags);
     Code read_header();
     Code read_records(std::uint32_t first, std::uint32_t n, char* buf) const;
-    Code load(std::uint32_t recno);
+    // Reads a record; with a tag, only when its key field holds `key`.
+    Code load(std::uint32_t recno, const Tag* tag = nullptr, const char* key = nullptr);
     Code move_to_end(bool last);
     Code commit();
     Code write_count();
     void position_end();
-    Code position_on(std::uint32_t recno, Code result);
+    void position_start();  // before the first record, as after an open
+    Code position_on(detail::Tree& tree, Code result);
     Tag* seek_tag();
     Code new_index_name(std::string_view name, std::string& full) const;
     Code check_tags(const std::vector<TagInfo>& tags) const;
     Index* attach(std::unique_ptr<Index> index);
+    Index* open_index_named(const std::string& native) const;
+    // The first field of that name; nullptr when none.
+    const Field* key_field(const std::string& name) const;
     Code mark_production(const Index& index);
     Code fail(Code c, std::string_view what, bool quiet = false);
     Code close_files();
+    detail::File& file() const { return shared_->file; }
+    std::uint32_t& count() const { return shared_->count; }
 
     Context* ctx_;
     std::string name_;    // as given, with its extension
     std::string native_;  // file-system path
-    detail::File file_;
+    std::shared_ptr<detail::TableFile> shared_;
     bool production_flag_ = false;
     std::uint32_t header_len_ = 0;
     std::uint32_t record_len_ = 0;
-    std::uint32_t count_ = 0;
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<std::unique_ptr<Index>> indexes_;
     Tag* selected_ = nullptr;
 
     std::vector<char> record_;    // the record buffer
@@ -324,7 +355,8 @@ private:
     Index* index_ = nullptr;
     std::string name_;
     std::string expression_;
-    const Field* field_ = nullptr;  // the key's source
+    std::size_t offset_ = 0;  // of the key's field in the record, after the deletion flag
+    int field_number_ = 0;
     std::uint32_t header_page_ = 0;
     std::uint32_t root_ = 0;
     int key_len_ = 0;
@@ -344,14 +376,17 @@ public:
 private:
     friend class Table;
     friend struct detail::Tree;
-    explicit Index(Table* table) : table_(table) {}
+    explicit Index(detail::TableFile* table) : table_(table) {}
 
-    Code open_file(std::string_view name);
-    Code create_file(std::string_view name, const std::vector<TagInfo>& tags);
+    Code open_file(const Table& table, std::string_view name);
+    Code create_file(const Table& table, std::string_view name, const std::vector<TagInfo>& tags);
     Code rebuild();
-    Code write_image(const std::vector<std::vector<std::pair<std::string, std::uint32_t>>>& keys);
+    // The image of this index for `count` records of the table's layout in
+    // `records`, written beside the index file; install puts it in place.
+    Code prepare(const detail::File& records, std::uint32_t count, detail::IndexImage& image) const;
+    Code install(detail::IndexImage& image);
 
-    Table* table_;
+    detail::TableFile* table_;
     std::string name_;
     std::string native_;
     detail::File file_;

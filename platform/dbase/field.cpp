@@ -58,7 +58,7 @@ int Field::to_int() const {
 
 Code Field::store(const std::string& bytes) {
     Table& t = *table_;
-    if (!t.appending_ && (t.eof_ || t.recno_ < 1 || t.recno_ > t.count_))
+    if (!t.appending_ && (t.eof_ || t.recno_ < 1 || t.recno_ > t.count()))
         return t.fail(Code::no_current_record, "Assigning the field " + name_);
     std::memcpy(t.record_.data() + 1 + offset_, bytes.data(), static_cast<std::size_t>(width_));
     t.changed_ = true;

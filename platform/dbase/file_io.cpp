@@ -47,6 +47,12 @@ OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
     return lock_or_fail(fd_, lock);
 }
 
+bool File::is(const std::filesystem::path& path) const {
+    struct stat open, named;
+    return fd_ >= 0 && ::fstat(fd_, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 std::uint64_t File::size() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;

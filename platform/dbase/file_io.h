@@ -28,6 +28,8 @@ public:
     OpenResult create_new(const std::filesystem::path& path, bool lock);
 
     bool is_open() const { return fd_ >= 0; }
+    // Whether the open file is the one at `path`.
+    bool is(const std::filesystem::path& path) const;
     std::uint64_t size() const;
     bool read_at(std::uint64_t offset, void* buf, std::size_t n) const;
     bool write_at(std::uint64_t offset, const void* buf, std::size_t n);

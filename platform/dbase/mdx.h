@@ -10,6 +10,7 @@
 // are kept in record-number order.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,25 @@ constexpr std::uint32_t kHeaderPages = 4;   // file header and tag table
 constexpr int kMaxDepth = 32;               // deeper means a damaged file
 
 using KeyList = std::vector<std::pair<std::string, std::uint32_t>>;
+
+// A whole new index file, written and flushed beside the index, waiting to
+// take its place; dropped (its file removed) unless it is put in place.
+struct IndexImage {
+    struct Layout {
+        std::uint32_t header_page, root;
+        int item_len, max_keys;
+    };
+    IndexImage() = default;
+    IndexImage(const IndexImage&) = delete;
+    IndexImage& operator=(const IndexImage&) = delete;
+    ~IndexImage();
+
+    std::filesystem::path work;
+    File file;
+    std::uint32_t pages = 0;
+    std::vector<Layout> layout;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> blocks;
+};
 
 struct Tree {
     struct Frame {
@@ -48,7 +68,10 @@ struct Tree {
     bool prev();
     std::uint32_t recno();
     const char* key();
+    // How the current entry sorts against (key, recno): < 0, 0 or > 0.
+    int order(const char* key, std::uint32_t recno);
 
+    // An entry that is there already is left as it is.
     Code insert(const char* key, std::uint32_t recno);
     // A key that is not in the tree is passed over.
     Code remove(const char* key, std::uint32_t recno);
@@ -81,12 +104,14 @@ private:
     Code store(std::uint32_t block, const Items& items, bool branch);
     Code write_page(std::uint32_t block, std::vector<std::uint8_t> bytes);
     Code allocate(std::uint32_t& block);
+    std::uint32_t take_spare();
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
     Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left);
     Code remove_child(int level);
 
     std::vector<Frame> path;
+    std::vector<std::uint32_t> spare;  // blocks taken for a split under way
 };
 
 }  // namespace dbase::detail

@@ -83,7 +83,7 @@ Code Table::check_tags(const std::vector<TagInfo>& tags) const {
     return Code::ok;
 }
 
-Code Index::create_file(std::string_view name, const std::vector<TagInfo>& tags) {
+Code Index::create_file(const Table& table, std::string_view name, const std::vector<TagInfo>& tags) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     for (const TagInfo& info : tags) {
@@ -91,15 +91,16 @@ Code Index::create_file(std::string_view name, const std::vector<TagInfo>& tags)
         t->index_ = this;
         t->name_ = detail::normalize_name(info.name);
         t->expression_ = upper_trimmed(info.expression);
-        for (auto& f : table_->fields_)
-            if (f->name() == t->expression_ && !t->field_) t->field_ = f.get();
-        t->key_len_ = t->field_->width();
+        const Field* f = table.key_field(t->expression_);  // there: the tag list was checked
+        t->offset_ = f->offset_;
+        t->field_number_ = f->number();
+        t->key_len_ = f->width();
         tags_.push_back(std::move(t));
     }
     return rebuild();
 }
 
-Code Index::open_file(std::string_view name) {
+Code Index::open_file(const Table& table, std::string_view name) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     switch (file_.open_existing(native_, false)) {
@@ -144,45 +145,55 @@ Code Index::open_file(std::string_view name) {
             t->root_ >= pages_)
             return Code::bad_index;
         if (th[9] != 'C' || (th[8] & kKeyFormatDescending) || th[23] != 0) return Code::unsupported_index;
-        for (auto& f : table_->fields_)
-            if (f->name() == t->expression_ && !t->field_) t->field_ = f.get();
-        if (!t->field_ || t->field_->type() != 'C' || t->field_->width() != t->key_len_)
-            return Code::unsupported_index;
+        const Field* f = table.key_field(t->expression_);
+        if (!f || f->type() != 'C' || f->width() != t->key_len_) return Code::unsupported_index;
+        t->offset_ = f->offset_;
+        t->field_number_ = f->number();
         tags_.push_back(std::move(t));
     }
     return Code::ok;
 }
 
+namespace detail {
+IndexImage::~IndexImage() {
+    if (work.empty()) return;
+    file.close();
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+}
+}  // namespace detail
+
 Code Index::rebuild() {
+    detail::IndexImage image;
+    Code c = prepare(table_->file, table_->count, image);
+    return failed(c) ? c : install(image);
+}
+
+Code Index::prepare(const detail::File& records, std::uint32_t count, detail::IndexImage& image) const {
+    const std::uint32_t header_len = table_->header_len, record_len = table_->record_len;
     std::vector<detail::KeyList> keys(tags_.size());
-    for (auto& k : keys) k.reserve(table_->count_);
-    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / table_->record_len_);
-    std::vector<char> chunk(std::size_t(per_chunk) * table_->record_len_);
-    for (std::uint32_t first = 1; first <= table_->count_; first += per_chunk) {
-        std::uint32_t n = std::min(per_chunk, table_->count_ - first + 1);
-        Code c = table_->read_records(first, n, chunk.data());
-        if (failed(c)) return c;
+    for (auto& k : keys) k.reserve(count);
+    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / record_len);
+    std::vector<char> chunk(std::size_t(per_chunk) * record_len);
+    for (std::uint32_t first = 1; first <= count; first += per_chunk) {
+        std::uint32_t n = std::min(per_chunk, count - first + 1);
+        if (!records.read_at(header_len + std::uint64_t(first - 1) * record_len, chunk.data(), std::size_t(n) * record_len))
+            return Code::read_failed;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const char* rec = chunk.data() + std::size_t(i) * table_->record_len_;
+            const char* rec = chunk.data() + std::size_t(i) * record_len;
             for (std::size_t t = 0; t < tags_.size(); ++t) {
                 const Tag& tag = *tags_[t];
-                keys[t].emplace_back(std::string(rec + 1 + tag.field_->offset_, tag.key_len_), first + i);
+                keys[t].emplace_back(std::string(rec + 1 + tag.offset_, tag.key_len_), first + i);
             }
         }
     }
     // Records come in number order, so a stable sort keeps equal keys in it.
     for (auto& k : keys)
         std::stable_sort(k.begin(), k.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return write_image(keys);
-}
 
-Code Index::write_image(const std::vector<detail::KeyList>& keys) {
     const std::uint32_t block_bytes = kBlockPages * kPage;
-    struct Layout {
-        std::uint32_t header_page, root;
-        int item_len, max_keys;
-    };
-    std::vector<Layout> layout(tags_.size());
+    auto& layout = image.layout;
+    layout.resize(tags_.size());
     std::uint32_t next = kHeaderPages;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         layout[i].header_page = next;
@@ -190,17 +201,18 @@ Code Index::write_image(const std::vector<detail::KeyList>& keys) {
         layout[i].item_len = item_length(tags_[i]->key_len_);
         layout[i].max_keys = keys_per_block(layout[i].item_len, block_bytes);
     }
-    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> blocks;
+    auto& blocks = image.blocks;
     for (std::size_t i = 0; i < tags_.size(); ++i)
         layout[i].root = detail::Tree::build(keys[i], tags_[i]->key_len_, layout[i].item_len, layout[i].max_keys,
                                              block_bytes, kBlockPages, next, blocks);
     const std::uint32_t pages = next;
+    image.pages = pages;
 
-    std::vector<std::uint8_t> image(std::size_t(pages) * kPage, 0);
-    std::uint8_t* h = image.data();
+    std::vector<std::uint8_t> bytes(std::size_t(pages) * kPage, 0);
+    std::uint8_t* h = bytes.data();
     h[0] = 2;
     detail::put_today(h + 1);
-    std::string table_stem = detail::stem(table_->name_);
+    std::string table_stem = detail::stem(table_->name);
     std::memcpy(h + 4, table_stem.data(), std::min<std::size_t>(table_stem.size(), 16));
     put16(h + 20, kBlockPages);
     put16(h + 22, block_bytes);
@@ -213,7 +225,7 @@ Code Index::write_image(const std::vector<detail::KeyList>& keys) {
 
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const Tag& t = *tags_[i];
-        const Layout& l = layout[i];
+        const detail::IndexImage::Layout& l = layout[i];
         std::uint8_t* e = h + 544 + 32 * i;
         put32(e, l.header_page);
         std::memcpy(e + 4, t.name_.data(), std::min<std::size_t>(t.name_.size(), 10));
@@ -243,33 +255,33 @@ Code Index::write_image(const std::vector<detail::KeyList>& keys) {
         put16(th + 18, static_cast<std::uint32_t>(l.item_len));
         std::memcpy(th + 24, t.expression_.data(), t.expression_.size());
     }
-    for (auto& [block, bytes] : blocks)
-        std::memcpy(image.data() + std::size_t(block) * kPage, bytes.data(), bytes.size());
+    for (auto& [block, page] : blocks) std::memcpy(bytes.data() + std::size_t(block) * kPage, page.data(), page.size());
 
-    // The index is written whole beside the old one and put in its place;
-    // on failure the old one stays in use.
+    // Written whole and flushed beside the index file; the old one stays in
+    // use until install.
     std::filesystem::path work = detail::work_path(native_);
     std::error_code ec;
     std::filesystem::remove(work, ec);
-    detail::File out;
-    if (out.create_new(work, false) != detail::OpenResult::ok) return Code::write_failed;
-    if (!out.write_at(0, image.data(), image.size()) || !detail::replace_file(work, native_)) {
-        out.close();
-        std::filesystem::remove(work, ec);
-        return Code::write_failed;
-    }
-    file_ = std::move(out);
+    if (image.file.create_new(work, false) != detail::OpenResult::ok) return Code::write_failed;
+    image.work = work;
+    return image.file.write_at(0, bytes.data(), bytes.size()) && image.file.sync() ? Code::ok : Code::write_failed;
+}
+
+Code Index::install(detail::IndexImage& image) {
+    if (!detail::replace_file(image.work, native_)) return Code::write_failed;  // the image goes with `image`
+    image.work.clear();
+    file_ = std::move(image.file);
     block_pages_ = kBlockPages;
-    block_bytes_ = block_bytes;
-    pages_ = pages;
+    block_bytes_ = kBlockPages * kPage;
+    pages_ = image.pages;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
-        tags_[i]->header_page_ = layout[i].header_page;
-        tags_[i]->root_ = layout[i].root;
-        tags_[i]->item_len_ = layout[i].item_len;
-        tags_[i]->max_keys_ = layout[i].max_keys;
+        tags_[i]->header_page_ = image.layout[i].header_page;
+        tags_[i]->root_ = image.layout[i].root;
+        tags_[i]->item_len_ = image.layout[i].item_len;
+        tags_[i]->max_keys_ = image.layout[i].max_keys;
     }
     cache_.clear();
-    for (auto& [block, bytes] : blocks) cache_.emplace(block, std::move(bytes));
+    for (auto& [block, bytes] : image.blocks) cache_.emplace(block, std::move(bytes));
     return Code::ok;
 }
 

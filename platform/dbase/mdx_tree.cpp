@@ -77,6 +77,11 @@ const char* Tree::key() {
              : nullptr;
 }
 
+int Tree::order(const char* key, std::uint32_t rec) {
+    const char* here = this->key();
+    return here ? compare(reinterpret_cast<const std::uint8_t*>(here), recno(), key, rec, tag.key_len_) : 0;
+}
+
 bool Tree::settle_forward() {
     for (;;) {
         if (path.size() > kMaxDepth) return fail(Code::bad_index);
@@ -257,6 +262,12 @@ Code Tree::allocate(std::uint32_t& block) {
     return Code::ok;
 }
 
+std::uint32_t Tree::take_spare() {
+    std::uint32_t block = spare.back();
+    spare.pop_back();
+    return block;
+}
+
 Code Tree::abandon(std::uint32_t block) {
     // Emptied pages are left unused until the next rebuild compacts the file.
     return write_page(block, std::vector<std::uint8_t>(index.block_bytes_, 0));
@@ -277,6 +288,9 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     path.pop_back();
     Node node;
     if (!load(block, node)) return error;
+    const std::uint8_t* at = node.p + 8 + std::size_t(pos) * tag.item_len_;
+    if (pos < node.n && compare(at + 4, get32(at), key, rec, tag.key_len_) == 0)
+        return Code::ok;  // there already: a change tried again after a failure
     Items items = decode(node);
     std::vector<std::uint8_t> item(tag.item_len_, 0);
     put32(item.data(), rec);
@@ -284,13 +298,30 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     items.insert(items.begin() + pos, std::move(item));
     if (items.size() <= static_cast<std::size_t>(tag.max_keys_)) return store(block, items, false);
 
-    // Split: the new block takes the lower half, so the parent's key for the
-    // old block (its greatest key) stays true.
+    // Split. Every block it needs (the new leaf, one for each full branch
+    // above, a new root when all of them are full) is taken before a page
+    // changes, so a file that cannot grow leaves the tree as it was.
+    std::size_t need = 1, level = path.size();
+    for (; level > 0; --level, ++need) {
+        Node up;
+        if (!load(path[level - 1].block, up)) return error;
+        if (up.n < tag.max_keys_) break;
+    }
+    if (level == 0) ++need;
+    spare.clear();
+    for (std::size_t i = 0; i < need; ++i) {
+        std::uint32_t fresh = 0;
+        Code c = allocate(fresh);
+        if (failed(c)) return c;
+        spare.push_back(fresh);
+    }
+
+    // The new block takes the lower half, so the parent's key for the old
+    // block (its greatest key) stays true.
     std::size_t half = items.size() / 2;
     Items lower(items.begin(), items.begin() + half), upper(items.begin() + half, items.end());
-    std::uint32_t left = 0;
-    Code c = allocate(left);
-    if (!failed(c)) c = store(left, lower, false);
+    std::uint32_t left = take_spare();
+    Code c = store(left, lower, false);
     if (!failed(c)) c = store(block, upper, false);
     if (failed(c)) return c;
     path.push_back({block, 0});
@@ -302,12 +333,10 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     put32(item.data(), left);
     std::memcpy(item.data() + 4, key, tag.key_len_);
     if (level < 0) {  // the root split: a new root above both halves
-        std::uint32_t root = 0;
-        Code c = allocate(root);
-        if (failed(c)) return c;
+        std::uint32_t root = take_spare();
         std::vector<std::uint8_t> right(tag.item_len_, 0);
         put32(right.data(), path[0].block);
-        c = store(root, {item, right}, true);
+        Code c = store(root, {item, right}, true);
         return failed(c) ? c : set_root(root);
     }
     Frame f = path[static_cast<std::size_t>(level)];
@@ -323,9 +352,8 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     std::size_t mid = keys / 2;
     Items lower(items.begin(), items.begin() + mid + 1), upper(items.begin() + mid + 1, items.end());
     std::vector<std::uint8_t> up(items[mid].begin() + 4, items[mid].end());
-    std::uint32_t new_left = 0;
-    Code c = allocate(new_left);
-    if (!failed(c)) c = store(new_left, lower, true);
+    std::uint32_t new_left = take_spare();
+    Code c = store(new_left, lower, true);
     if (!failed(c)) c = store(f.block, upper, true);
     if (failed(c)) return c;
     return insert_into_parent(level - 1, up.data(), new_left);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/format.h"
@@ -50,6 +51,31 @@ bool valid_field(const FieldInfo& f) {
     }
 }
 
+// The table files open in this program (see detail::TableFile).
+std::mutex g_files_mutex;
+std::vector<std::weak_ptr<detail::TableFile>> g_files;
+
+// The open table file at `native`, or the file opened (or created) anew and
+// locked against other programs.
+Code share_file(const std::string& native, bool create, std::shared_ptr<detail::TableFile>& shared) {
+    std::lock_guard lock(g_files_mutex);
+    std::erase_if(g_files, [](const auto& f) { return f.expired(); });
+    if (!create) {
+        for (auto& f : g_files) {
+            shared = f.lock();
+            if (shared && shared->file.is(native)) return Code::ok;
+        }
+    }
+    shared = std::make_shared<detail::TableFile>();
+    Code c = map_open(create ? shared->file.create_new(native, true) : shared->file.open_existing(native, true));
+    if (failed(c)) {
+        shared.reset();
+        return c;
+    }
+    g_files.push_back(shared);
+    return Code::ok;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -57,6 +83,10 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+namespace detail {
+TableFile::~TableFile() = default;
+}  // namespace detail
 
 Table::~Table() = default;
 
@@ -66,25 +96,32 @@ Code Table::open_file(std::string_view name) {
     if (name.empty()) return Code::bad_argument;
     name_ = detail::with_extension(name, ".DBF");
     native_ = sys::to_native(name_).string();
-    Code c = map_open(file_.open_existing(native_, true));
-    return failed(c) ? c : read_header();
+    Code c = share_file(native_, false, shared_);
+    if (failed(c)) return c;
+    c = read_header();
+    if (!failed(c) && shared_->name.empty()) {
+        shared_->name = name_;
+        shared_->header_len = header_len_;
+        shared_->record_len = record_len_;
+    }
+    return c;
 }
 
 Code Table::read_header() {
-    std::uint64_t size = file_.size();
+    std::uint64_t size = file().size();
     if (size == 0) return Code::empty_file;
     if (size < 32) return Code::bad_header;
     std::uint8_t h[32];
-    if (!file_.read_at(0, h, sizeof h)) return Code::read_failed;
+    if (!file().read_at(0, h, sizeof h)) return Code::read_failed;
     if ((h[0] & 0x07) != 3) return Code::bad_header;
-    count_ = get32(h + 4);
+    const std::uint32_t count = get32(h + 4);
     header_len_ = get16(h + 8);
     record_len_ = get16(h + 10);
     production_flag_ = h[28] != 0;
     if (header_len_ < 65 || header_len_ > size || record_len_ < 2) return Code::bad_header;
 
     std::vector<std::uint8_t> head(header_len_);
-    if (!file_.read_at(0, head.data(), head.size())) return Code::read_failed;
+    if (!file().read_at(0, head.data(), head.size())) return Code::read_failed;
     std::size_t offset = 0;
     for (std::size_t pos = 32; pos + 32 <= header_len_ && head[pos] != 0x0D; pos += 32) {
         const std::uint8_t* d = head.data() + pos;
@@ -105,15 +142,16 @@ Code Table::read_header() {
     if (fields_.empty() || offset + 1 != record_len_) return Code::bad_header;
 
     // The record count is checked against the file length before it is used.
-    std::uint64_t expected = header_len_ + std::uint64_t(count_) * record_len_;
+    std::uint64_t expected = header_len_ + std::uint64_t(count) * record_len_;
     if (size < expected || size > expected + 2) return Code::length_mismatch;
     char tail[2];
     std::size_t extra = static_cast<std::size_t>(size - expected);
     if (extra > 0) {
-        if (!file_.read_at(expected, tail, extra)) return Code::read_failed;
+        if (!file().read_at(expected, tail, extra)) return Code::read_failed;
         for (std::size_t i = 0; i < extra; ++i)
             if (tail[i] != kEndOfFile) return Code::length_mismatch;
     }
+    shared_->count = count;
     record_.assign(record_len_, ' ');
     original_ = record_;
     return Code::ok;
@@ -140,7 +178,6 @@ Code Table::create_file(std::string_view name, const std::vector<FieldInfo>& fie
     }
     header_len_ = static_cast<std::uint32_t>(32 + 32 * fields.size() + 1);
     record_len_ = static_cast<std::uint32_t>(offset + 1);
-    count_ = 0;
 
     std::vector<std::uint8_t> bytes(header_len_ + 1, 0);
     bytes[0] = kVersion;
@@ -161,10 +198,13 @@ Code Table::create_file(std::string_view name, const std::vector<FieldInfo>& fie
     bytes[header_len_ - 1] = 0x0D;
     bytes[header_len_] = kEndOfFile;
 
-    Code c = map_open(file_.create_new(native_, true));
+    Code c = share_file(native_, true, shared_);
     if (failed(c)) return c;
-    if (!file_.write_at(0, bytes.data(), bytes.size()) || !file_.sync()) {
-        file_.close();
+    shared_->name = name_;
+    shared_->header_len = header_len_;
+    shared_->record_len = record_len_;
+    if (!file().write_at(0, bytes.data(), bytes.size()) || !file().sync()) {
+        shared_.reset();
         std::remove(native_.c_str());
         return Code::write_failed;
     }
@@ -182,6 +222,12 @@ Field* Table::field(std::string_view name) {
     return nullptr;
 }
 
+const Field* Table::key_field(const std::string& name) const {
+    for (auto& f : fields_)
+        if (f->name() == name) return f.get();
+    return nullptr;
+}
+
 Field* Table::field(int number) {
     if (number < 1 || number > field_count()) {
         fail(Code::bad_argument, "Field number " + std::to_string(number));
@@ -192,44 +238,47 @@ Field* Table::field(int number) {
 
 Index* Table::index(int i) {
     if (i < 0 || i >= index_count()) return nullptr;
-    return indexes_[static_cast<std::size_t>(i)].get();
+    return shared_->indexes[static_cast<std::size_t>(i)].get();
 }
 
 Tag* Table::tag(std::string_view name) {
-    for (auto& idx : indexes_)
+    for (auto& idx : shared_->indexes)
         if (Tag* t = idx->tag(name)) return t;
     fail(Code::tag_not_found, "Looking up the tag " + std::string(name));
     return nullptr;
 }
 
 Code Table::select_tag(Tag* tag) {
-    if (tag && tag->index_->table_ != this) return fail(Code::bad_argument, "Selecting the tag " + tag->name());
+    if (tag && tag->index_->table_ != shared_.get()) return fail(Code::bad_argument, "Selecting the tag " + tag->name());
     selected_ = tag;
     return Code::ok;
 }
 
 Index* Table::attach(std::unique_ptr<Index> index) {
-    indexes_.push_back(std::move(index));
-    Index* raw = indexes_.back().get();
+    shared_->indexes.push_back(std::move(index));
+    Index* raw = shared_->indexes.back().get();
     if (!selected_) selected_ = raw->tag(0);
     return raw;
+}
+
+Index* Table::open_index_named(const std::string& native) const {
+    for (auto& idx : shared_->indexes)
+        if (idx->native_ == native) return idx.get();
+    return nullptr;
 }
 
 // The index file's full name; fails for no name or an index open already.
 Code Table::new_index_name(std::string_view name, std::string& full) const {
     if (name.empty()) return Code::bad_argument;
     full = detail::with_extension(name, ".MDX");
-    std::string native = sys::to_native(full).string();
-    for (auto& idx : indexes_)
-        if (idx->native_ == native) return Code::index_open;
-    return Code::ok;
+    return open_index_named(sys::to_native(full).string()) ? Code::index_open : Code::ok;
 }
 
 Index* Table::open_index(std::string_view name) {
     std::string full;
     Code c = new_index_name(name, full);
-    auto idx = std::unique_ptr<Index>(new Index(this));
-    if (!failed(c)) c = idx->open_file(full);
+    auto idx = std::unique_ptr<Index>(new Index(shared_.get()));
+    if (!failed(c)) c = idx->open_file(*this, full);
     if (failed(c)) {
         ctx_->fail(c, "Opening an index file", full.empty() ? name_ : full,
                    c != Code::index_open && c != Code::bad_argument && !ctx_->settings.report_open);
@@ -243,11 +292,11 @@ Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& ta
     Code c = new_index_name(name, full);
     if (!failed(c)) c = check_tags(tags);
     if (!failed(c)) c = commit();
-    auto idx = std::unique_ptr<Index>(new Index(this));
+    auto idx = std::unique_ptr<Index>(new Index(shared_.get()));
     if (!failed(c)) {
         idx->production_ = same_file(sys::to_native(full).string(),
                                      sys::to_native(detail::replace_extension(name_, ".MDX")).string());
-        c = idx->create_file(full, tags);
+        c = idx->create_file(*this, full, tags);
     }
     if (!failed(c) && idx->production_) c = mark_production(*idx);
     if (failed(c)) {
@@ -259,9 +308,9 @@ Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& ta
 
 Code Table::mark_production(const Index& index) {
     std::uint8_t one = 1;
-    if (!file_.write_at(28, &one, 1)) return Code::write_failed;
+    if (!file().write_at(28, &one, 1)) return Code::write_failed;
     for (auto& t : index.tags_)
-        if (!file_.write_at(32 + 32 * std::uint64_t(t->field_->number() - 1) + 31, &one, 1))
+        if (!file().write_at(32 + 32 * std::uint64_t(t->field_number_ - 1) + 31, &one, 1))
             return Code::write_failed;
     production_flag_ = true;
     return Code::ok;
@@ -269,68 +318,89 @@ Code Table::mark_production(const Index& index) {
 
 Tag* Table::seek_tag() {
     if (selected_) return selected_;
-    return indexes_.empty() ? nullptr : indexes_.front()->tag(0);
+    return shared_->indexes.empty() ? nullptr : shared_->indexes.front()->tag(0);
 }
 
 Code Table::read_records(std::uint32_t first, std::uint32_t n, char* buf) const {
-    std::uint64_t offset = header_len_ + std::uint64_t(first - 1) * record_len_;
-    return file_.read_at(offset, buf, std::size_t(n) * record_len_) ? Code::ok : Code::read_failed;
+    return shared_->read_records(first, n, buf) ? Code::ok : Code::read_failed;
 }
 
-Code Table::load(std::uint32_t recno) {
-    Code c = read_records(recno, 1, record_.data());
+Code Table::load(std::uint32_t recno, const Tag* tag, const char* key) {
+    std::vector<char> rec(record_len_);
+    Code c = read_records(recno, 1, rec.data());
     if (failed(c)) {
         position_end();
         return fail(c, "Reading record " + std::to_string(recno));
     }
-    original_ = record_;
+    if (tag && std::memcmp(rec.data() + 1 + tag->offset_, key, tag->key_len_) != 0)
+        return fail(Code::bad_index, "Reading the index");
+    record_ = rec;
+    original_ = std::move(rec);
     recno_ = recno;
     eof_ = bof_ = changed_ = appending_ = false;
     return Code::ok;
 }
 
 void Table::position_end() {
-    recno_ = count_ + 1;
+    recno_ = count() + 1;
     eof_ = true;
     bof_ = changed_ = appending_ = false;
     std::fill(record_.begin(), record_.end(), ' ');
     original_ = record_;
 }
 
-Code Table::position_on(std::uint32_t recno, Code result) {
-    if (recno < 1 || recno > count_) return fail(Code::bad_index, "Reading the index");
-    Code c = load(recno);
+// The record of the tree's current entry. An entry whose record does not
+// hold its key (a damaged index, or one left behind by a change it missed)
+// is refused: it would land on a wrong record, and skipping on from there
+// could circle for ever.
+Code Table::position_on(detail::Tree& tree, Code result) {
+    std::uint32_t recno = tree.recno();
+    const char* key = tree.key();
+    if (!key || recno < 1 || recno > count()) return fail(Code::bad_index, "Reading the index");
+    Code c = load(recno, &tree.tag, key);
     return failed(c) ? c : result;
 }
 
 Code Table::write_count() {
     std::uint8_t h[7];
     detail::put_today(h);
-    put32(h + 3, count_);
-    return file_.write_at(1, h, sizeof h) ? Code::ok : Code::write_failed;
+    put32(h + 3, count());
+    return file().write_at(1, h, sizeof h) ? Code::ok : Code::write_failed;
 }
 
+// A change that fails to reach the files stays pending: the next move,
+// flush or close tries it again instead of reporting success. The keys are
+// replaced first (a new key goes in before the old one goes, as only adding
+// can fail), then the record is written.
 Code Table::commit() {
     if (!changed_) return Code::ok;
-    changed_ = false;
-    if (appending_ || recno_ < 1 || recno_ > count_) return Code::ok;
-    std::uint8_t date[3];
-    detail::put_today(date);
-    if (!file_.write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
-        !file_.write_at(1, date, 3))
-        return fail(Code::write_failed, "Writing record " + std::to_string(recno_));
-    for (auto& idx : indexes_) {
+    if (appending_ || recno_ < 1 || recno_ > count()) {
+        changed_ = false;
+        return Code::ok;
+    }
+    // The keys to replace are those stored, which another open of the table
+    // may have changed since this one read the record.
+    std::vector<char> stored(record_len_);
+    Code c = read_records(recno_, 1, stored.data());
+    if (failed(c)) return fail(c, "Reading record " + std::to_string(recno_));
+    for (auto& idx : shared_->indexes) {
         for (auto& t : idx->tags_) {
-            const char* before = original_.data() + 1 + t->field_->offset_;
-            const char* after = record_.data() + 1 + t->field_->offset_;
+            const char* before = stored.data() + 1 + t->offset_;
+            const char* after = record_.data() + 1 + t->offset_;
             if (std::memcmp(before, after, t->key_len_) == 0) continue;
             detail::Tree tree(*idx, *t);
-            Code c = tree.remove(before, recno_);
-            if (!failed(c)) c = tree.insert(after, recno_);
+            c = tree.insert(after, recno_);
+            if (!failed(c)) c = tree.remove(before, recno_);
             if (failed(c)) return fail(c, "Updating the index " + idx->name());
         }
     }
+    std::uint8_t date[3];
+    detail::put_today(date);
+    if (!file().write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
+        !file().write_at(1, date, 3))
+        return fail(Code::write_failed, "Writing record " + std::to_string(recno_));
     original_ = record_;
+    changed_ = false;
     return Code::ok;
 }
 
@@ -343,10 +413,10 @@ Code Table::move_to_end(bool last) {
     if (failed(c)) return c;
     if (Tag* t = selected_) {
         detail::Tree tree(*t->index_, *t);
-        if (last ? tree.last() : tree.first()) return position_on(tree.recno(), Code::ok);
+        if (last ? tree.last() : tree.first()) return position_on(tree, Code::ok);
         if (failed(tree.error)) return fail(tree.error, "Reading the index");
-    } else if (count_ > 0) {
-        return load(last ? count_ : 1);
+    } else if (count() > 0) {
+        return load(last ? count() : 1);
     }
     position_end();
     return Code::eof;
@@ -355,7 +425,7 @@ Code Table::move_to_end(bool last) {
 Code Table::skip(long n) {
     Code c = commit();
     if (failed(c)) return c;
-    bool at_end = eof_ || recno_ > count_;
+    bool at_end = eof_ || recno_ > count();
     if (n == 0) return at_end ? Code::eof : Code::ok;
     bool forward = n > 0;
     if (at_end && forward) {
@@ -364,13 +434,13 @@ Code Table::skip(long n) {
     }
 
     if (!selected_) {
-        long long target = (at_end ? count_ + 1 : recno_) + static_cast<long long>(n);
-        if (target > count_) {
+        long long target = (at_end ? count() + 1 : recno_) + static_cast<long long>(n);
+        if (target > count()) {
             position_end();
             return Code::eof;
         }
         if (target < 1) {
-            if (count_ == 0) {
+            if (count() == 0) {
                 position_end();
                 return Code::eof;
             }
@@ -391,15 +461,20 @@ Code Table::skip(long n) {
         ok = forward && tree.first();
         steps = n - 1;
     } else {
-        ok = tree.find(original_.data() + 1 + selected_->field_->offset_, recno_);
+        ok = tree.find(original_.data() + 1 + selected_->offset_, recno_);
         if (!ok) return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
         steps = forward ? n : -n;
     }
+    const bool from_record = !at_end && recno_ != 0;
     for (; ok && steps > 0; --steps) ok = forward ? tree.next() : tree.prev();
-    if (ok) return position_on(tree.recno(), Code::ok);
+    if (ok && from_record) {
+        int order = tree.order(original_.data() + 1 + selected_->offset_, recno_);
+        if (forward ? order <= 0 : order >= 0) return fail(Code::bad_index, "Reading the index");  // led back
+    }
+    if (ok) return position_on(tree, Code::ok);
     if (failed(tree.error)) return fail(tree.error, "Reading the index");
     if (!forward && tree.first()) {
-        c = position_on(tree.recno(), Code::bof);
+        c = position_on(tree, Code::bof);
         bof_ = !failed(c);
         return c;
     }
@@ -411,7 +486,7 @@ Code Table::skip(long n) {
 Code Table::go(long record) {
     Code c = commit();
     if (failed(c)) return c;
-    if (record < 1 || record > static_cast<long>(count_))
+    if (record < 1 || record > static_cast<long>(count()))
         return fail(Code::no_record, "Going to record " + std::to_string(record), !ctx_->settings.report_go);
     return load(static_cast<std::uint32_t>(record));
 }
@@ -429,7 +504,7 @@ Code Table::seek(std::string_view key) {
         return Code::eof;
     }
     bool match = std::memcmp(tree.key(), key.data(), len) == 0;
-    return position_on(tree.recno(), match ? Code::found : Code::after);
+    return position_on(tree, match ? Code::found : Code::after);
 }
 
 Code Table::seek_next(std::string_view key) {
@@ -438,8 +513,8 @@ Code Table::seek_next(std::string_view key) {
     Tag* t = seek_tag();
     if (!t) return fail(Code::no_tag, "Seeking a key");
     std::size_t len = std::min(key.size(), static_cast<std::size_t>(t->key_len_));
-    const char* current = original_.data() + 1 + t->field_->offset_;
-    if (eof_ || recno_ < 1 || recno_ > count_ || std::memcmp(current, key.data(), len) != 0) return seek(key);
+    const char* current = original_.data() + 1 + t->offset_;
+    if (eof_ || recno_ < 1 || recno_ > count() || std::memcmp(current, key.data(), len) != 0) return seek(key);
     detail::Tree tree(*t->index_, *t);
     if (!tree.find(current, recno_))
         return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
@@ -448,8 +523,9 @@ Code Table::seek_next(std::string_view key) {
         position_end();
         return Code::eof;
     }
+    if (tree.order(current, recno_) <= 0) return fail(Code::bad_index, "Reading the index");
     bool match = std::memcmp(tree.key(), key.data(), len) == 0;
-    return position_on(tree.recno(), match ? Code::found : Code::after);
+    return position_on(tree, match ? Code::found : Code::after);
 }
 
 Code Table::append_start() {
@@ -462,33 +538,55 @@ Code Table::append_start() {
 
 void Table::blank() {
     std::fill(record_.begin() + 1, record_.end(), ' ');
-    if (!appending_ && recno_ >= 1 && recno_ <= count_) changed_ = true;
+    if (!appending_ && recno_ >= 1 && recno_ <= count()) changed_ = true;
 }
 
+// A failed append takes back what it wrote, so the table keeps its length
+// and its indexes and the record can be appended again.
 Code Table::append() {
     if (!appending_) return fail(Code::not_appending, "Appending a record");
-    std::uint32_t recno = count_ + 1;
+    const std::uint32_t before = count(), recno = count() + 1;
     std::vector<char> out(record_);
     out.push_back(kEndOfFile);
-    if (!file_.write_at(header_len_ + std::uint64_t(count_) * record_len_, out.data(), out.size()))
-        return fail(Code::write_failed, "Appending a record");
-    count_ = recno;
-    if (failed(write_count())) return fail(Code::write_failed, "Appending a record");
+    Code c = file().write_at(header_len_ + std::uint64_t(before) * record_len_, out.data(), out.size())
+                 ? Code::ok
+                 : Code::write_failed;
+    if (!failed(c)) {
+        count() = recno;
+        c = write_count();
+    }
+    std::size_t done = 0;  // tags given the new key
+    for (auto& idx : shared_->indexes) {
+        for (auto& t : idx->tags_) {
+            if (failed(c)) break;
+            detail::Tree tree(*idx, *t);
+            c = tree.insert(record_.data() + 1 + t->offset_, recno);
+            if (!failed(c)) ++done;
+        }
+    }
+    if (failed(c)) {
+        for (auto& idx : shared_->indexes) {
+            for (auto& t : idx->tags_) {
+                if (done == 0) break;
+                --done;
+                detail::Tree(*idx, *t).remove(record_.data() + 1 + t->offset_, recno);
+            }
+        }
+        count() = before;
+        char eof = kEndOfFile;
+        std::uint64_t end = header_len_ + std::uint64_t(before) * record_len_;
+        (void)(file().truncate(end) && file().write_at(end, &eof, 1));
+        (void)write_count();
+        return fail(c, "Appending a record");
+    }
     recno_ = recno;
     original_ = record_;
     appending_ = changed_ = eof_ = bof_ = false;
-    for (auto& idx : indexes_) {
-        for (auto& t : idx->tags_) {
-            detail::Tree tree(*idx, *t);
-            Code c = tree.insert(record_.data() + 1 + t->field_->offset_, recno);
-            if (failed(c)) return fail(c, "Updating the index " + idx->name());
-        }
-    }
     return Code::ok;
 }
 
 Code Table::delete_record() {
-    if (appending_ || eof_ || recno_ < 1 || recno_ > count_)
+    if (appending_ || eof_ || recno_ < 1 || recno_ > count())
         return fail(Code::no_current_record, "Deleting a record");
     record_[0] = '*';
     changed_ = true;
@@ -496,13 +594,16 @@ Code Table::delete_record() {
 }
 
 Code Table::pack() {
+    // Another open of the table would go on with record numbers and a
+    // record buffer that the pack makes wrong.
+    if (shared_.use_count() > 1) return fail(Code::in_use, "Packing");
     Code c = commit();
     if (failed(c)) return c;
     const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / record_len_);
     std::vector<char> chunk(std::size_t(per_chunk) * record_len_);
     bool any_deleted = false;
-    for (std::uint32_t first = 1; first <= count_ && !any_deleted; first += per_chunk) {
-        std::uint32_t n = std::min(per_chunk, count_ - first + 1);
+    for (std::uint32_t first = 1; first <= count() && !any_deleted; first += per_chunk) {
+        std::uint32_t n = std::min(per_chunk, count() - first + 1);
         if (failed(c = read_records(first, n, chunk.data()))) return fail(c, "Packing");
         for (std::uint32_t i = 0; i < n; ++i)
             if (chunk[std::size_t(i) * record_len_] == '*') any_deleted = true;
@@ -518,11 +619,11 @@ Code Table::pack() {
         c = map_open(out.create_new(work, true));
         if (failed(c)) return fail(c == Code::file_exists ? Code::write_failed : c, "Packing");
         std::vector<char> head(header_len_);
-        bool ok = file_.read_at(0, head.data(), head.size());
+        bool ok = file().read_at(0, head.data(), head.size());
         std::uint64_t pos = header_len_;
         std::uint32_t kept = 0;
-        for (std::uint32_t first = 1; ok && first <= count_; first += per_chunk) {
-            std::uint32_t n = std::min(per_chunk, count_ - first + 1);
+        for (std::uint32_t first = 1; ok && first <= count(); first += per_chunk) {
+            std::uint32_t n = std::min(per_chunk, count() - first + 1);
             ok = !failed(read_records(first, n, chunk.data()));
             std::size_t used = 0;
             for (std::uint32_t i = 0; ok && i < n; ++i) {
@@ -538,27 +639,42 @@ Code Table::pack() {
         detail::put_today(head.data() + 1);
         put32(head.data() + 4, kept);
         char eof = kEndOfFile;
-        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync() &&
-             detail::replace_file(work, native_);
+        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync();
+        // The indexes of the kept records are written beside theirs as well,
+        // so that the table and its indexes change together or not at all.
+        std::vector<detail::IndexImage> images(shared_->indexes.size());
+        for (std::size_t i = 0; ok && i < images.size(); ++i)
+            ok = !failed(shared_->indexes[i]->prepare(out, kept, images[i]));
+        ok = ok && detail::replace_file(work, native_);
         if (!ok) {
             out.close();
             std::filesystem::remove(work, ec);
             return fail(Code::write_failed, "Packing");
         }
-        file_ = std::move(out);
-        count_ = kept;
+        file() = std::move(out);
+        count() = kept;
+        position_start();
+        Code result = Code::ok;
+        for (std::size_t i = 0; i < images.size(); ++i)
+            if (failed(c = shared_->indexes[i]->install(images[i])))
+                result = ctx_->fail(c, "Rebuilding an index", shared_->indexes[i]->name());
+        return result;
     }
+    position_start();
+    return reindex();
+}
+
+void Table::position_start() {
     recno_ = 0;
     eof_ = bof_ = changed_ = appending_ = false;
     std::fill(record_.begin(), record_.end(), ' ');
     original_ = record_;
-    return reindex();
 }
 
 Code Table::reindex() {
     Code c = commit();
     if (failed(c)) return c;
-    for (auto& idx : indexes_) {
+    for (auto& idx : shared_->indexes) {
         c = idx->rebuild();
         if (failed(c)) return ctx_->fail(c, "Rebuilding an index", idx->name());
     }
@@ -568,8 +684,8 @@ Code Table::reindex() {
 Code Table::flush() {
     Code c = commit();
     if (failed(c)) return c;
-    if (!file_.sync()) return fail(Code::write_failed, "Flushing the table");
-    for (auto& idx : indexes_)
+    if (!file().sync()) return fail(Code::write_failed, "Flushing the table");
+    for (auto& idx : shared_->indexes)
         if (!idx->file_.sync()) return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
     return Code::ok;
 }
@@ -577,10 +693,10 @@ Code Table::flush() {
 Code Table::close() { return ctx_->close_table(this); }
 
 Code Table::close_files() {
-    Code c = file_.is_open() ? flush() : Code::ok;
+    if (!shared_) return Code::ok;
+    Code c = flush();
     selected_ = nullptr;
-    indexes_.clear();
-    file_.close();
+    shared_.reset();
     return c;
 }
 

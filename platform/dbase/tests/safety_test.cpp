@@ -1,9 +1,17 @@
 // Damaged files, existing files, a second writer, and the error reports.
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
@@ -34,14 +42,22 @@ protected:
     }
 
     // A table of 200 records with its index, written by us and closed.
-    void make_types() {
+    void make_types(int records = 200) {
         dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
         ASSERT_TRUE(t);
-        for (int i = 0; i < 200; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
-        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: four leaves under a root
+        for (int i = 0; i < records; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
+        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: leaves of 63 keys at most under a root
         ASSERT_EQ(t->close(), Code::ok);
         dbf = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
         mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
+    }
+
+    // A table with a 4-character TYPE tag and one record for each key.
+    dbase::Table* types_table(const std::string& name, const std::vector<std::string>& keys) {
+        dbase::Table* t = ctx.create(name, {{"TYPE", 'C', 4, 0}}, type_tag());
+        for (const std::string& k : keys)
+            if (t) add(t, k);
+        return t;
     }
 
     // Writes the index with one damage and opens the table (the index not yet).
@@ -165,6 +181,7 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
         {"a child in the header", [&](std::string& b) { put32(b, root + 8, 1); }},
         {"a record number past the end", [&](std::string& b) { put32(b, first_leaf + 8, 999); }},
         {"record number 0", [&](std::string& b) { put32(b, first_leaf + 8, 0); }},
+        {"an entry naming a record of another key", [&](std::string& b) { put32(b, first_leaf + 8, 50); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +196,73 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
         EXPECT_EQ(t->field("TYPE")->text(), "TYPE1004    ");
         t->close();
         EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
+    }
+}
+
+// Random damage to a table and its index: every call answers with a code,
+// nothing crashes, loops or reads outside its buffers (run under ASan).
+TEST_F(SafetyTest, RandomlyDamagedFilesOnlyEverGiveCodes) {
+    make_types();
+    std::mt19937 rng(1);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::string d = dbf, m = mdx;
+        std::string& target = pick(3) == 0 ? d : m;
+        switch (pick(4)) {
+        case 0: target.resize(pick(target.size() + 1)); break;
+        case 1:
+            for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i) target[pick(target.size())] ^= static_cast<char>(1 + pick(255));
+            break;
+        case 2: {  // a run of bytes set to one value, as a torn or zeroed sector
+            std::size_t at = pick(target.size()), n = std::min<std::size_t>(1 + pick(600), target.size() - at);
+            std::memset(&target[at], pick(2) ? 0 : static_cast<int>(pick(256)), n);
+            break;
+        }
+        default:  // a number in a header set to a random value
+            put32(target, pick(std::min<std::size_t>(target.size() - 4, 2 * 512 + 512 - 4)), static_cast<unsigned>(rng()));
+        }
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", d));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", m));
+        ctx.settings.auto_open = pick(2) == 0;
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        if (!t) {
+            EXPECT_TRUE(dbase::failed(ctx.error_code()));
+            continue;
+        }
+        if (!ctx.settings.auto_open && !t->open_index("C:\\V7\\REF\\V7SETUP.MDX")) {
+            EXPECT_TRUE(dbase::failed(ctx.error_code()));
+        }
+        const long limit = t->record_count() + 3;
+        long steps = 0;
+        for (Code c = t->top(); c == Code::ok && steps < limit; c = t->skip(1)) ++steps;
+        EXPECT_LT(steps, limit);
+        steps = 0;
+        for (Code c = t->bottom(); c == Code::ok && steps < limit; c = t->skip(-1)) ++steps;
+        EXPECT_LT(steps, limit);
+        for (const char* key : {"TYPE1000", "TYPE11", "", "ZZZ", "TYPE1199"}) {
+            Code c = t->seek(key);
+            if (c == Code::found) c = t->seek_next(key);
+            (void)c;
+        }
+        for (long rec : {1L, 100L, t->record_count(), t->record_count() + 1}) {
+            if (t->go(rec) != Code::ok) continue;
+            for (int f = 1; f <= t->field_count(); ++f) {
+                char buf[300];
+                t->field(f)->copy_text(buf, sizeof buf);
+                (void)t->field(f)->to_long();
+            }
+        }
+        if (pick(2) == 0) {
+            if (t->append_start() == Code::ok) {
+                t->blank();
+                (void)t->field(1)->assign("TYPE0500");
+                (void)t->append();
+                (void)t->seek("TYPE0500");
+            }
+        }
+        if (pick(4) == 0) (void)t->reindex();
+        (void)t->close();
     }
 }
 
@@ -204,40 +288,239 @@ TEST_F(SafetyTest, CreateNeverReplacesAnExistingTable) {
     EXPECT_EQ(t->seek("TYPE1000"), Code::eof);
 }
 
-TEST_F(SafetyTest, ATableOpenForWritingIsNotOpenedASecondTime) {
+// Another program cannot lock a table open here, and a table that another
+// program holds is not opened here. The other program takes the lock itself.
+TEST_F(SafetyTest, AnotherProgramAndThisOneKeepEachOtherOut) {
     make_types();
-    dbase::Table* first = ctx.open("C:\\V7\\REF\\V7SETUP");
-    ASSERT_TRUE(first);
-    dbase::Context other;
-    std::vector<std::string> other_reports;
-    other.set_error_hook([&](const std::string& m) { other_reports.push_back(m); });
-    EXPECT_EQ(other.open("c:\\V7\\REF\\v7setup.dbf"), nullptr);
-    EXPECT_EQ(other.error_code(), Code::locked);
-    EXPECT_EQ(other_reports.size(), 1u);
-    ASSERT_EQ(first->close(), Code::ok);
-    EXPECT_TRUE(other.open("C:\\V7\\REF\\V7SETUP"));
-}
-
-TEST_F(SafetyTest, PackKeepsTheTableWhenTheNewFileCannotBeWritten) {
-    make_types();
+    const std::string path = native("C:\\V7\\REF\\V7SETUP.DBF");
+    auto other_program_can_lock = [&] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        return status == 0;
+    };
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->go(3), Code::ok);
-    ASSERT_EQ(t->delete_record(), Code::ok);
-    ASSERT_EQ(t->flush(), Code::ok);
-    std::string marked = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
-    // The work file's name is taken by a folder that cannot be removed.
-    std::filesystem::path work = native("C:\\V7\\REF\\V7SETUP.DBF") + ".$$$";
-    std::filesystem::create_directories(work / "x");
-    EXPECT_EQ(t->pack(), Code::write_failed);
+    EXPECT_FALSE(other_program_can_lock());
+    ASSERT_EQ(t->close(), Code::ok);
+    EXPECT_TRUE(other_program_can_lock());
+
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {  // holds the lock until told to let go
+        ::close(release[1]);
+        int fd = ::open(path.c_str(), O_RDWR);
+        char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(locked[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(locked[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    reports.clear();
+    EXPECT_EQ(ctx.open("c:\\V7\\REF\\v7setup.dbf"), nullptr);
+    EXPECT_EQ(ctx.error_code(), Code::locked);
     EXPECT_EQ(reports.size(), 1u);
-    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), marked);
-    EXPECT_EQ(t->record_count(), 200);
-    ASSERT_EQ(t->seek("TYPE1199"), Code::found);  // the index still works
-    std::filesystem::remove_all(work);
+    ::close(release[1]);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {locked[0], locked[1], release[0]}) ::close(fd);
+    EXPECT_TRUE(ctx.open("C:\\V7\\REF\\V7SETUP"));
+}
+
+// The results table stays open through a run while a unit's record is written
+// through a second open of the same file, in a context of its own.
+TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheTable) {
+    dbase::Table* run = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0}, {"NUMBER", 'C', 16, 0}});
+    ASSERT_TRUE(run);
+    add(run, "FIRST");
+    dbase::Context other;
+    dbase::Table* unit = other.open("c:\\v7\\ref\\v7stat.dbf");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->record_count(), 1);
+    add(unit, "SECOND");
+    EXPECT_EQ(unit->record_number(), 2);  // after the first, not over it
+    add(run, "THIRD");
+    EXPECT_EQ(run->record_number(), 3);
+    ASSERT_EQ(unit->go(1), Code::ok);
+    ASSERT_EQ(unit->field("NUMBER")->assign("0000000000000042"), Code::ok);
+    ASSERT_EQ(unit->flush(), Code::ok);
+    ASSERT_EQ(run->go(1), Code::ok);
+    EXPECT_EQ(run->field("NUMBER")->text(), "0000000000000042");
+    ASSERT_EQ(run->delete_record(), Code::ok);
+    EXPECT_EQ(run->pack(), Code::in_use);  // it would renumber the other open's records
+    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(other.close_all(), Code::ok);
+    add(run, "FOURTH");
+    ASSERT_EQ(run->close(), Code::ok);
+
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7STAT");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(walk(t), (std::vector<std::string>{"FIRST       ", "SECOND      ", "THIRD       ", "FOURTH      "}));
     ASSERT_EQ(t->pack(), Code::ok);
-    EXPECT_EQ(t->record_count(), 199);
-    EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+    EXPECT_EQ(t->record_count(), 3);
+}
+
+// Both opens of an indexed table seek through its index and keep it current.
+TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheIndexes) {
+    dbase::Table* a = types_table("C:\\V7\\REF\\V7SETUP", {"B", "A"});
+    ASSERT_TRUE(a);
+    dbase::Context other;
+    dbase::Table* b = other.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->selected_tag(), b->tag("TYPE_TAG"));
+    add(b, "C");
+    ASSERT_EQ(a->seek("C"), Code::found);
+    EXPECT_EQ(a->record_number(), 3);
+    ASSERT_EQ(a->field("TYPE")->assign("D"), Code::ok);  // record 3 moves
+    ASSERT_EQ(a->flush(), Code::ok);
+    ASSERT_EQ(b->seek("D"), Code::found);
+    EXPECT_EQ(b->record_number(), 3);
+    EXPECT_EQ(b->seek("C"), Code::after);
+    EXPECT_EQ(b->open_index("C:\\V7\\REF\\V7SETUP.MDX"), nullptr);
+    EXPECT_EQ(other.error_code(), Code::index_open);
+    // Both change record 1, the last write wins, and the index follows the
+    // record as stored.
+    ASSERT_EQ(a->go(1), Code::ok);
+    ASSERT_EQ(b->go(1), Code::ok);
+    ASSERT_EQ(b->field("TYPE")->assign("X"), Code::ok);
+    ASSERT_EQ(b->flush(), Code::ok);
+    ASSERT_EQ(a->field("TYPE")->assign("B"), Code::ok);  // a still holds "B" from before
+    ASSERT_EQ(a->flush(), Code::ok);
+    ASSERT_EQ(b->seek("B"), Code::found);
+    EXPECT_EQ(b->record_number(), 1);
+    EXPECT_EQ(b->seek("X"), Code::eof);
+    ASSERT_EQ(ctx.close_all(), Code::ok);  // the index stays open with the other
+    add(b, "E");
+    EXPECT_EQ(walk(b), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
+    ASSERT_EQ(other.close_all(), Code::ok);
+    a = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(walk(a), (std::vector<std::string>{"A   ", "B   ", "D   ", "E   "}));
+}
+
+// The table and its index are packed together or not at all.
+TEST_F(SafetyTest, PackKeepsTheTableWhenANewFileCannotBeWritten) {
+    make_types();
+    for (const char* file : {"C:\\V7\\REF\\V7SETUP.DBF", "C:\\V7\\REF\\V7SETUP.MDX"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", dbf));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->go(3), Code::ok);
+        ASSERT_EQ(t->delete_record(), Code::ok);
+        ASSERT_EQ(t->flush(), Code::ok);
+        std::string marked = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        // The work file's name is taken by a folder that cannot be removed.
+        std::filesystem::path work = native(file) + ".$$$";
+        std::filesystem::create_directories(work / "x");
+        reports.clear();
+        EXPECT_EQ(t->pack(), Code::write_failed);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), marked);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.MDX"), mdx);
+        EXPECT_EQ(t->record_count(), 200);
+        ASSERT_EQ(t->seek("TYPE1199"), Code::found);  // the index still fits the table
+        EXPECT_EQ(t->record_number(), 200);
+        std::filesystem::remove_all(work);
+        ASSERT_EQ(t->pack(), Code::ok);
+        EXPECT_EQ(t->record_count(), 199);
+        EXPECT_EQ(t->seek("TYPE1002"), Code::after);
+        ASSERT_EQ(t->seek("TYPE1199"), Code::found);
+        EXPECT_EQ(t->record_number(), 199);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_FALSE(sys::file_exists(std::string(file) + ".$$$"));
+    }
+}
+
+// Files may not grow past `limit` bytes while this lives: a full disk, in effect.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{static_cast<rlim_t>(limit), old_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = nullptr;
+};
+
+// 126 keys fill two leaves, so one more key needs a new index page; 4032 keys
+// fill 64 leaves under a full root, so one more needs three.
+TEST_F(SafetyTest, AnAppendThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
+    struct Case {
+        const char* what;
+        int records;
+        std::size_t index_room, table_room;  // bytes each file may still grow
+    } cases[] = {{"the index cannot grow", 126, 0, 1000},
+                 {"the index has room for one of three pages", 4032, 1024, 1000},
+                 {"the table takes part of the record", 126, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(native("C:\\V7\\REF\\V7SETUP.DBF"));
+        make_types(c.records);
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        reports.clear();
+        ASSERT_EQ(t->append_start(), Code::ok);
+        ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"), Code::ok);
+        {
+            FileSizeLimit full(std::min(mdx.size() + c.index_room, dbf.size() + c.table_room));
+            EXPECT_EQ(t->append(), Code::write_failed);
+        }
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(t->record_count(), c.records);
+        EXPECT_TRUE(sys::read_all("C:\\V7\\REF\\V7SETUP.DBF")->substr(4) == dbf.substr(4));  // the date may change
+        EXPECT_EQ(walk(t).size(), static_cast<std::size_t>(c.records));
+        // With room again, the record goes in.
+        add(t, "TYPE9999");
+        EXPECT_EQ(t->record_number(), c.records + 1);
+        ASSERT_EQ(t->close(), Code::ok);
+        t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->seek("TYPE9999"), Code::found);
+        EXPECT_EQ(t->record_number(), c.records + 1);
+        EXPECT_EQ(walk(t).size(), static_cast<std::size_t>(c.records) + 1);
+        ASSERT_EQ(t->close(), Code::ok);
+    }
+}
+
+TEST_F(SafetyTest, AChangeThatCannotBeWrittenStaysPendingAndIsReportedAgain) {
+    make_types(126);
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->go(1), Code::ok);
+    ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"), Code::ok);  // from the first leaf to the full last one
+    {
+        FileSizeLimit full(mdx.size());
+        EXPECT_EQ(t->flush(), Code::write_failed);
+        EXPECT_EQ(t->flush(), Code::write_failed);
+        EXPECT_EQ(t->go(2), Code::write_failed);
+    }
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(t->record_number(), 1);
+    ASSERT_EQ(t->flush(), Code::ok);
+    ASSERT_EQ(t->seek("TYPE9999"), Code::found);
+    EXPECT_EQ(t->record_number(), 1);
+    EXPECT_EQ(t->seek("TYPE1000"), Code::after);
+    std::vector<std::string> keys = walk(t);
+    EXPECT_EQ(keys.size(), 126u);
+    EXPECT_EQ(keys.back(), "TYPE9999    ");
 }
 
 TEST_F(SafetyTest, ReindexKeepsTheIndexWhenTheNewFileCannotBeWritten) {
@@ -276,8 +559,7 @@ TEST_F(SafetyTest, ContextReleaseAndTheDefaultReportHook) {
         EXPECT_EQ(c.init(), Code::ok);  // back to the defaults, hook included
         EXPECT_TRUE(c.settings.report_open);
         EXPECT_TRUE(c.open("C:\\A"));
-        EXPECT_EQ(c.open("C:\\A"), nullptr);  // open once per program
-        EXPECT_EQ(c.error_code(), Code::locked);
+        EXPECT_EQ(c.open("C:\\MISSING"), nullptr);
         EXPECT_EQ(seen.size(), 3u);
     }
     dbase::set_default_error_hook(nullptr);
