@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/testing/run_command.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,16 +23,7 @@ namespace {
 
 class CompatTest : public TablesTest {
 protected:
-    static std::string run(const std::string& command) {
-        std::string out;
-        if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
-    }
+    static std::string run(const std::string& command) { return sys::testing::run_command(command); }
     static std::string native(const std::string& path) { return "'" + sys::to_native(path).string() + "'"; }
 
     // Record number and key of every entry of TYPE_TAG, in the tag's order.

@@ -8,23 +8,14 @@
 #include <sstream>
 
 #include "dbase_fixture.h"
+#include "platform/sys/testing/run_command.h"
 
 namespace dbase_test {
 namespace {
 
 class CompatTest : public DbaseTest {
 protected:
-    // Runs a shell command and returns what it printed (stderr too).
-    static std::string run(const std::string& command) {
-        std::string out;
-        if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
-    }
+    static std::string run(const std::string& command) { return sys::testing::run_command(command); }
 
     std::string perl(const std::string& script, const std::string& args) {
         std::string path = (dir / "script.pl").string();
