@@ -3,21 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys/bytes.h"
+
 namespace {
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
+using sys::get16;
+using sys::get32;
+using sys::put16;
+using sys::put32;
 
 // Colour count of a header by depth alone: the rule when biClrUsed says nothing.
 std::uint32_t colors_for_depth(std::uint32_t bits) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sys/bytes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 
@@ -42,18 +43,9 @@ const std::int32_t kFunctionTable[kCodeListCount][kMaxCodeLength] = {
 
 constexpr int kManagerCodeKind = 10;
 
-unsigned u16(const unsigned char* p) {
-    return p[0] | (p[1] << 8);
-}
-std::uint32_t u32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 void put_u16(std::string& out, unsigned v) {
     out += static_cast<char>(v & 0xFF);
     out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put_u32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 bool read_exact(std::FILE* f, unsigned char* buf, std::size_t n) {
@@ -78,11 +70,11 @@ std::FILE* open_code_file(std::string_view home, long long& remaining) {
     std::FILE* f = sys::open_file(home_file(home, kAccessCodeFile), "rb");
     if (!f) return nullptr;
     unsigned char head[6];
-    if (!read_exact(f, head, sizeof head) || u16(head) != kCodeFileVersion) {
+    if (!read_exact(f, head, sizeof head) || sys::get16(head) != kCodeFileVersion) {
         std::fclose(f);
         return nullptr;
     }
-    remaining = u32(head + 2);
+    remaining = sys::get32(head + 2);
     return f;
 }
 
@@ -98,15 +90,15 @@ bool next_record(std::FILE* f, long long& remaining, CodeRecord& rec) {
     if (remaining <= 0) return false;
     unsigned char head[4];
     if (!read_exact(f, head, sizeof head)) return false;
-    unsigned id = u16(head);
-    unsigned length = u16(head + 2);
+    unsigned id = sys::get16(head);
+    unsigned length = sys::get16(head + 2);
     rec = CodeRecord{};
     if (id >= 11 && id < 11 + kCodeListCount) {
         unsigned char body[kAccessCodeRecordSize - 4];
         if (!read_exact(f, body, sizeof body)) return false;
         rec.list = static_cast<int>(id - 11);
         rec.disabled = body[0] == 1;
-        rec.length = static_cast<int>(u16(body + 1));
+        rec.length = static_cast<int>(sys::get16(body + 1));
         std::memcpy(rec.code, body + 3, kMaxCodeLength);
         remaining -= kAccessCodeRecordSize;
     } else {
@@ -123,12 +115,12 @@ int read_manager_code(std::string_view home) {
     if (!f) return 1;
     unsigned char rec[kManagerCodeRecordSize];
     int result = 1;
-    if (read_exact(f, rec, 8) && u16(rec) == kCodeFileVersion) {
-        if (u16(rec + 4) != kManagerCodeKind) {
+    if (read_exact(f, rec, 8) && sys::get16(rec) == kCodeFileVersion) {
+        if (sys::get16(rec + 4) != kManagerCodeKind) {
             result = 0;  // another kind: nothing to take
         } else if (read_exact(f, rec + 8, kManagerCodeRecordSize - 8) &&
-                   u16(rec + 8) <= kMaxCodeLength) {
-            g_manager_code_length = static_cast<int>(u16(rec + 8));
+                   sys::get16(rec + 8) <= kMaxCodeLength) {
+            g_manager_code_length = static_cast<int>(sys::get16(rec + 8));
             std::memcpy(g_manager_code, rec + 10, kMaxCodeLength);
             g_manager_code[kMaxCodeLength] = 0;
             result = 0;
@@ -232,7 +224,7 @@ int fix_access_code_file_header(std::string_view home, std::string_view name) {
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     unsigned char count[4];
-    put_u32(count, static_cast<std::uint32_t>(size >= 4 ? size - 4 : 0));
+    sys::put32(count, static_cast<std::uint32_t>(size >= 4 ? size - 4 : 0));
     ok = ok && size >= 6 && std::fseek(f, 2, SEEK_SET) == 0 &&
          std::fwrite(count, 1, sizeof count, f) == sizeof count && sys::flush_to_disk(f);
     ok = std::fclose(f) == 0 && ok;

@@ -1,5 +1,6 @@
 #include "settings/calibration.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/boxes.h"
@@ -52,7 +53,7 @@ void read_calibration_file(std::string_view home) {
             key[2] <= '6') {
             const Factor& factor = kFactors[key[2] - '0'];
             double v = leading_number(value);
-            *factor.value = v < factor.low ? factor.low : v > factor.high ? factor.high : v;
+            *factor.value = std::clamp(v, factor.low, factor.high);
         }
     }
     std::fclose(f);

@@ -1,5 +1,6 @@
 #include "settings/hw_config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,11 +21,9 @@ BufferSizeSource g_buffer_size_source = nullptr;
 bool g_hw_file_unread = false;
 
 int in_range_else_0(int v, int lo, int hi) { return v < lo || v > hi ? 0 : v; }
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-double clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 int buffer_size(int v) {
-    v = clamp(v, 32, 8192);
+    v = std::clamp(v, 32, 8192);
     for (int size = 32; size <= 8192; size *= 2)
         if (v == size) return v;
     return 128;
@@ -63,8 +62,8 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
         case 18: case 19: g_hw_config[k] = in_range_else_0(n, 0, 1); break;
         case 21: g_hw_config[21] = in_range_else_0(n, 0, 9999); break;
         case 22: g_hw_config[22] = 0; break;
-        case 26: g_latency_correction = clamp(n, -1000, 1000); break;
-        case 27: case 28: g_output_cal[k - 27] = clamp(leading_number(value), 0.5, 2.0); break;
+        case 26: g_latency_correction = std::clamp(n, -1000, 1000); break;
+        case 27: case 28: g_output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0); break;
         case 29: g_reject_flag_yellow = in_range_else_0(n, 0, 1); break;
         case 30: g_reject_text_on = in_range_else_0(n, 0, 1); break;
         case 31: copy_text(g_label_rejected, value); break;
@@ -72,11 +71,11 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
         case 33: copy_text(g_label_approved, value); break;
         case 34: g_noise_text_on = in_range_else_0(n, 0, 1); break;
         case 35: copy_text(g_label_ambient_noise, value); break;
-        case 36: g_phase_delay_base = clamp(n, 0, 999); break;
-        case 37: g_swap_inputs = clamp(n, 0, 1); break;
-        case 38: g_monitor_disabled = clamp(n, 0, 1); break;
-        case 39: g_model_flag = clamp(n, 0, 1); break;
-        case 40: g_output_pulse_negative = clamp(n, 0, 1); break;
+        case 36: g_phase_delay_base = std::clamp(n, 0, 999); break;
+        case 37: g_swap_inputs = std::clamp(n, 0, 1); break;
+        case 38: g_monitor_disabled = std::clamp(n, 0, 1); break;
+        case 39: g_model_flag = std::clamp(n, 0, 1); break;
+        case 40: g_output_pulse_negative = std::clamp(n, 0, 1); break;
         case 42: g_asio_buffer_size = buffer_size(n); break;
         case 44:
             g_hw_config[28] = in_range_else_0(n, 0, 1);

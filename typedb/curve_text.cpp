@@ -153,5 +153,3 @@ std::int16_t* ph_curve_block(int kind) {
     std::int16_t* buffer = kPhUpper[kind] ? upper_limit_x : lower_limit_x;
     return at(buffer, kPhBlocks[kind]);
 }
-
-int ph_curve_block_start(int kind) { return kind >= 0 && kind < PH_CURVE_KINDS ? kPhBlocks[kind] : 0; }

@@ -66,7 +66,5 @@ inline constexpr int LIMIT_CURVE_INDEXES[8] = {4, 5, 6, 7, 8, 9, 10, 11};
 // PH_CURVE kinds 0..8: pu pl tu tl nu bu bl ru rl.
 inline constexpr int PH_CURVE_KINDS = 9;
 const char* ph_curve_tag(int kind);
-// The buffer and block start of a kind; point i of system s is at
-// block start + s * 500 + i.
+// The start of a kind's block; point i of system s is at s * 500 + i from it.
 std::int16_t* ph_curve_block(int kind);
-int ph_curve_block_start(int kind);

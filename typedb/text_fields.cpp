@@ -10,13 +10,6 @@ namespace {
 constexpr std::size_t kStoredPathWidth = 254;
 }
 
-void copy_text(char* dst, std::size_t size, std::string_view text) {
-    if (size == 0) return;
-    std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(dst, text.data(), n);
-    dst[n] = '\0';
-}
-
 std::string trim_help_file(std::string_view stored) {
     std::string text(stored.substr(0, std::min(stored.size(), kStoredPathWidth)));
     text = text.substr(0, text.find('\0'));

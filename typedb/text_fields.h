@@ -1,12 +1,12 @@
 #pragma once
 // Text handling of stored fields.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-// Copies at most size - 1 characters and a terminator.
-void copy_text(char* dst, std::size_t size, std::string_view text);
+#include "settings/config_text.h"
+
+using settings::copy_text;
 
 // A stored HELP_FILE: blanks after the last '.' end the name; a name without
 // '.' ends at its first blank.

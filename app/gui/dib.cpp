@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/boxes.h"
+#include "platform/sys/bytes.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -12,16 +13,11 @@ namespace {
 // The framework's message box: the program's title, OK, exclamation icon.
 void dib_message(std::string_view text) { message_box(text, "Z950", BoxIcon::Warning, BoxButtons::Ok); }
 
-std::uint32_t get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Whether `available` bytes after the file header hold the information
 // header and, for a 40-byte header, the colour table and the image.
 bool holds_bitmap(const std::uint8_t* header, std::size_t available) {
     if (available < 4) return false;
-    std::uint32_t size = get32(header);
+    std::uint32_t size = sys::get32(header);
     if (size < kDibCoreHeaderSize || size > 124 || available < size) return false;
     if (size != kDibHeaderSize) return true;  // refused later, with its own message
     DibHeader h = DibHeader::read(header);
@@ -104,7 +100,7 @@ int CDib::AttachHeader(const std::uint8_t* header, std::size_t available) {
 }
 
 bool CDib::ComputeImageBytes() {
-    if (!m_header || m_available < kDibHeaderSize || get32(m_header) != kDibHeaderSize) {
+    if (!m_header || m_available < kDibHeaderSize || sys::get32(m_header) != kDibHeaderSize) {
         dib_message("AttachMemory error");
         return false;
     }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/sys/files.h"
+
 namespace dbase::detail {
 namespace {
 
@@ -95,14 +97,7 @@ void File::close() {
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    std::filesystem::path dir = to.parent_path();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return sys::replace_file(from.string(), to.string()) == 0;
 }
 
 std::filesystem::path work_path(const std::filesystem::path& target) {
