@@ -24,6 +24,7 @@ Error_Box::Error_Box(std::string caption, std::string text, ui::Window* owner)
 
 bool Error_Box::on_init() {
     set_item_text(1001, text_);
+    fit_text(1001);
     set_icon(kProgramIcon);
     set_text(caption_);
     return true;
@@ -44,6 +45,7 @@ YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
 bool YesNo::on_init() {
     answer_ = 1;
     set_item_text(1053, text_);
+    fit_text(1053);
     set_icon(kProgramIcon);
     set_text(caption_);
     return true;
@@ -52,12 +54,14 @@ bool YesNo::on_init() {
 void InfoBox::set_message(std::string_view text) {
     text_ = std::string(text);
     set_item_text(1335, text_);
+    fit_text(1335);
     if (is_visible()) update_window();
 }
 
 bool InfoBox::on_init() {
     set_icon(kProgramIcon);
     set_item_text(1335, text_);
+    fit_text(1335);
     return true;
 }
 
@@ -70,6 +74,7 @@ bool InfoBox1::on_init() {
     set_icon(kProgramIcon);
     set_item_text(1336, type_text);
     set_item_text(1338, output_file);
+    fit_text(1338);
     set_progress_range(1339, 0, 100);
     return true;
 }
@@ -134,4 +139,5 @@ public:
 void install_gui_boxes() {
     static GuiBoxes backend;
     set_box_backend(&backend);
+    ui::set_variant_source([] { return g_dialog_variant; });
 }

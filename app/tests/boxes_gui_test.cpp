@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
+#include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 
@@ -43,18 +44,39 @@ TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
     }
 }
 
-TEST_F(GuiBoxes, WarningShowsWhatFitsOfALongText) {
-    const std::string text(120, 'W');
-    t::Driver drv;
-    drv.next([&](t::Modal& m) {
-        EXPECT_EQ(m.caption(), "Warning");
-        auto* label = static_cast<QLabel*>(m.dialog()->control(1001));
-        EXPECT_EQ(label->text().toStdString(), text);  // not shortened ...
-        // ... but the two-line area shows only part of it.
-        EXPECT_LT(label->height(), 3 * label->fontMetrics().height());
-        t::key(*m.dialog(), ui::VK_ESCAPE);
-    });
-    show_warning(nullptr, text);
+TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
+    const std::string upgrade =
+        "The layout upgrade of C:\\V7\\REF\\V7SETUP.DBF did not complete.\nThe table is left as it was.";
+    const std::string warning(120, 'W');
+    auto shows_all = [](ui::Dialog& d, int text_id, int button_id) {
+        auto* label = static_cast<QLabel*>(d.control(text_id));
+        QSize need = ui::static_text_size(label->font(), label->text(), label->width(), Qt::AlignHCenter);
+        EXPECT_LE(need.height(), label->height());
+        EXPECT_FALSE(label->geometry().intersects(d.control(button_id)->geometry()));
+        EXPECT_TRUE(d.widget()->rect().contains(d.control(button_id)->geometry()));
+    };
+    for (int v : {0, 1, 2}) {
+        SCOPED_TRACE(v);
+        g_dialog_variant = v;
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+               EXPECT_EQ(m.dialog()->item_text(1001), upgrade);
+               shows_all(*m.dialog(), 1001, 919);
+               m.click(919);
+           })
+            .next([&](t::Modal& m) {
+                EXPECT_EQ(m.caption(), "Warning");
+                shows_all(*m.dialog(), 1001, 919);
+                t::key(*m.dialog(), ui::VK_ESCAPE);
+            })
+            .next([&](t::Modal& m) {
+                shows_all(*m.dialog(), 1053, 7);
+                m.click(7);
+            });
+        show_error(upgrade);
+        show_warning(nullptr, warning);
+        ask_yes_no(std::string(300, 'Q'), "Question");
+    }
 }
 
 TEST_F(GuiBoxes, FatalErrorReturnsWhenClosedWithoutOk) {

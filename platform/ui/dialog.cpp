@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 
@@ -32,19 +34,6 @@ constexpr const char* kIdProperty = "z950_id";
 
 QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 std::string sstr(const QString& s) { return s.toLatin1().toStdString(); }
-
-// Static texts show "&&" as "&" and drop a single "&" (the mnemonic mark).
-QString shown_static_text(std::string_view raw) {
-    QString out;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '&') {
-            if (i + 1 < raw.size() && raw[i + 1] == '&') ++i;
-            else continue;
-        }
-        out += QChar(static_cast<unsigned char>(raw[i]));
-    }
-    return out;
-}
 
 class DialogWidget : public QDialog {
 public:
@@ -71,9 +60,55 @@ protected:
         QDialog::showEvent(e);
         activateWindow();
     }
+    // Tab, Shift+Tab and the focus leaving a control that hides or goes
+    // disabled all come here.
+    bool focusNextPrevChild(bool next) override { return d_->tab_move(next); }
 
 private:
     Dialog* d_;
+};
+
+// Static texts wrap as the templates' texts did, a word longer than the line included.
+class StaticText : public QLabel {
+public:
+    StaticText(const QString& text, int align, QWidget* parent) : QLabel(text, parent), align_(align) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::Alignment(align) | Qt::AlignTop);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        draw_static_text(p, contentsRect(), text(), align_);
+    }
+
+private:
+    int align_;
+};
+
+// The frame's top line runs through the title, as the templates place it.
+class GroupFrame : public QGroupBox {
+public:
+    GroupFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        GroupBoxLook look = group_box_look(font(), title(), size());
+        QRect f = look.frame;
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(f.adjusted(0, 0, -2, -2));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(f.adjusted(1, 1, -1, -1));
+        if (!look.title.isEmpty()) {
+            p.fillRect(look.title, palette().color(QPalette::Window));
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            p.drawText(look.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown_static_text(title()));
+        }
+    }
 };
 
 // Two arrow buttons; the position lives in the dialog's control record.
@@ -111,10 +146,19 @@ private:
     QToolButton* down_;
 };
 
-class FocusWatch : public QObject {
+class ControlWatch : public QObject {
 public:
-    explicit FocusWatch(Dialog* d) : d_(d) {}
+    explicit ControlWatch(Dialog* d) : d_(d) {}
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            auto* w = qobject_cast<QWidget*>(o);
+            return w && d_->control_key(w, k->key(), k->modifiers());
+        }
+        if (e->type() == QEvent::FocusIn) {
+            if (auto* w = qobject_cast<QWidget*>(o)) d_->control_focused(w);
+            return false;
+        }
         if (e->type() == QEvent::FocusOut &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             QVariant v = o->property(kIdProperty);
@@ -136,7 +180,9 @@ private:
 
 struct Dialog::Control {
     ControlKind kind = ControlKind::Static;
+    int id = -1;
     QWidget* widget = nullptr;
+    QRect home;  // where the template puts it, in pixels
     unsigned flags = 0;
     int group = 0;
     std::string raw_text;  // static texts as set, with their '&' marks
@@ -148,8 +194,21 @@ DialogUnits dialog_units(std::string_view face, int points) {
     DialogUnits u;
     int letters = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     u.base_x = (letters / 26 + 1) / 2;
-    u.base_y = fm.height();
+    // The stand-in face is shorter for its width than the face the layouts
+    // were drawn in; its own height would squeeze every dialog.
+    u.base_y = std::max(fm.height(), (u.base_x * 13 + 3) / 6);
     return u;
+}
+
+namespace {
+std::function<int()> g_variant_source;
+}
+
+void set_variant_source(std::function<int()> source) { g_variant_source = std::move(source); }
+
+int current_variant() {
+    int v = g_variant_source ? g_variant_source() : 0;
+    return v >= 0 && v <= 2 ? v : 0;
 }
 
 Dialog::Dialog(int resource_id, Window* owner)
@@ -162,8 +221,9 @@ Dialog::Dialog(int resource_id, Window* owner)
 Dialog::~Dialog() {
     // Widgets go with the dialog widget; nothing may notify any more.
     ending_ = true;
-    for (auto& [id, c] : controls_) delete c;
     controls_.clear();
+    for (Control* c : order_) delete c;
+    order_.clear();
 }
 
 void Dialog::build() {
@@ -173,11 +233,14 @@ void Dialog::build() {
     DialogUnits u = dialog_units(templ_->font, templ_->points[variant_]);
     w->setFont(font);
     w->setWindowTitle(qstr(templ_->caption));
-    w->setFixedSize(u.x(templ_->cx), u.y(templ_->cy));
+    home_width_ = u.x(templ_->cx);
+    home_height_ = u.y(templ_->cy);
+    w->setFixedSize(home_width_, home_height_);
+    set_icon(templ_->icon ? templ_->icon : resources().program_icon());
     Qt::WindowFlags wf = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (!(templ_->flags & kNoClose)) wf |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     w->setWindowFlags(wf);
-    auto* watch = new FocusWatch(this);
+    auto* watch = new ControlWatch(this);
     watch->setParent(w);
 
     int group = 0;
@@ -186,6 +249,7 @@ void Dialog::build() {
         if (t.flags & kGroup) ++group;
         auto* c = new Control;
         c->kind = t.kind;
+        c->id = t.id;
         c->flags = t.flags;
         c->group = group;
         c->raw_text = t.text;
@@ -218,8 +282,8 @@ void Dialog::build() {
                     // A radio button checks itself and clears the others of its group.
                     ++quiet_;
                     b->setChecked(true);
-                    for (auto& [oid, oc] : controls_)
-                        if (oid != id && oc->kind == ControlKind::RadioButton && oc->group == group)
+                    for (Control* oc : order_)
+                        if (oc->widget != b && oc->kind == ControlKind::RadioButton && oc->group == group)
                             static_cast<QRadioButton*>(oc->widget)->setChecked(false);
                     --quiet_;
                     notify(id, Notify::Clicked);
@@ -231,6 +295,7 @@ void Dialog::build() {
                 if (t.flags & kMultiLine) {
                     auto* e = new QPlainTextEdit(qstr(t.text), w);
                     e->setReadOnly(t.flags & kReadOnly);
+                    e->setTabChangesFocus(!(t.flags & kWantTab));
                     QObject::connect(e, &QPlainTextEdit::textChanged, [this, id] { notify(id, Notify::Changed); });
                     cw = e;
                 } else {
@@ -243,17 +308,12 @@ void Dialog::build() {
                 break;
             }
             case ControlKind::Static: {
-                auto* l = new QLabel(shown_static_text(t.text), w);
-                l->setWordWrap(true);
-                l->setTextFormat(Qt::PlainText);
-                Qt::Alignment a = Qt::AlignTop;
-                a |= (t.flags & kCenter) ? Qt::AlignHCenter : (t.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
-                l->setAlignment(a);
-                cw = l;
+                int a = (t.flags & kCenter) ? Qt::AlignHCenter : (t.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
+                cw = new StaticText(shown_static_text(t.text), a, w);
                 break;
             }
             case ControlKind::GroupBox: {
-                auto* g = new QGroupBox(qstr(t.text), w);
+                auto* g = new GroupFrame(qstr(t.text), w);
                 g->setAttribute(Qt::WA_TransparentForMouseEvents);
                 group_boxes.push_back(g);
                 cw = g;
@@ -306,14 +366,15 @@ void Dialog::build() {
         }
         int height = u.y(t.cy);
         if (t.kind == ControlKind::ComboBox) height = std::min(height, cw->sizeHint().height());
-        cw->setGeometry(u.x(t.x), u.y(t.y), u.x(t.cx), height);
+        c->home = QRect(u.x(t.x), u.y(t.y), u.x(t.cx), height);
+        cw->setGeometry(c->home);
         cw->setProperty(kIdProperty, id);
         cw->installEventFilter(watch);
         if (t.flags & kHidden) cw->hide();
         if (t.flags & kDisabled) cw->setEnabled(false);
         c->widget = cw;
+        order_.push_back(c);
         if (id != -1 && !controls_.count(id)) controls_[id] = c;
-        else delete c;
     }
     for (QWidget* g : group_boxes) g->lower();
     --quiet_;
@@ -352,6 +413,7 @@ int Dialog::run_modal() {
     created_ = true;
     on_init();
     if (!ending_) {
+        before_show();
         ModalInfo info;
         info.kind = ModalKind::Dialog;
         info.widget = d;
@@ -370,6 +432,7 @@ bool Dialog::create_modeless() {
     created_ = true;
     ending_ = false;
     on_init();
+    before_show();
     if (templ_->flags & kVisible) {
         QWidget* w = widget();
         if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -430,15 +493,175 @@ void Dialog::spin_step(int id, int delta) {
 void Dialog::key_enter() {
     QWidget* f = QApplication::focusWidget();
     if (auto* b = qobject_cast<QPushButton*>(f); b && b->window() == widget()) {
-        QVariant v = b->property(kIdProperty);
-        if (v.isValid()) {
-            command(v.toInt());
-            return;
-        }
+        if (const Control* c = control_of(b)) command(c->id);
+        return;
     }
     int id = default_id_ ? default_id_ : IDOK;
     if (const Control* c = find(id); c && !c->widget->isEnabled()) return;
     command(id);
+}
+
+Dialog::Control* Dialog::control_of(QWidget* w) const {
+    for (; w && w != widget(); w = w->parentWidget())
+        for (Control* c : order_)
+            if (c->widget == w) return c;
+    return nullptr;
+}
+
+namespace {
+bool is_button(ControlKind k) {
+    return k == ControlKind::PushButton || k == ControlKind::CheckBox || k == ControlKind::RadioButton;
+}
+}  // namespace
+
+bool Dialog::takes_tab(const Control& c) const {
+    switch (c.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::Edit:
+        case ControlKind::ListBox:
+        case ControlKind::ComboBox: return c.widget->isEnabled() && c.widget->isVisibleTo(widget());
+        default: return false;
+    }
+}
+
+void Dialog::focus_control(Control& c, bool forward) {
+    c.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool Dialog::tab_move(bool forward) {
+    const int n = static_cast<int>(order_.size());
+    const Control* from = control_of(QApplication::focusWidget());
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (order_[i] == from) at = i;
+    for (int k = 0; k < n; ++k) {
+        // From the control after (before) the focused one round to itself.
+        int i = at < 0 ? (forward ? k : n - 1 - k) : ((at + (forward ? k + 1 : -k - 1)) % n + n) % n;
+        Control* c = order_[i];
+        if (!takes_tab(*c)) continue;
+        if (c->kind == ControlKind::RadioButton) {
+            // A radio group is one stop: the checked button, else the first.
+            if (from && from->kind == ControlKind::RadioButton && from->group == c->group && from != c) continue;
+            Control* stop = nullptr;
+            for (Control* r : order_) {
+                if (r->kind != ControlKind::RadioButton || r->group != c->group || !takes_tab(*r)) continue;
+                if (!stop) stop = r;
+                if (static_cast<QRadioButton*>(r->widget)->isChecked()) {
+                    stop = r;
+                    break;
+                }
+            }
+            c = stop;
+        }
+        if (c == from) return true;
+        focus_control(*c, forward);
+        return true;
+    }
+    return false;
+}
+
+bool Dialog::control_key(QWidget* w, int key, int modifiers) {
+    Control* c = control_of(w);
+    if (!c) return false;
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    if (c->kind == ControlKind::Edit && (c->flags & kMultiLine)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(c->flags & kWantReturn) && plain) {
+            key_enter();
+            return true;
+        }
+        return false;
+    }
+    if (!is_button(c->kind) || !plain) return false;
+    bool forward;
+    switch (key) {
+        case Qt::Key_Down:
+        case Qt::Key_Right: forward = true; break;
+        case Qt::Key_Up:
+        case Qt::Key_Left: forward = false; break;
+        default: return false;
+    }
+    // Arrows go round the buttons of the group: radio buttons among
+    // themselves, push buttons and check boxes among each other.
+    const bool radio = c->kind == ControlKind::RadioButton;
+    const int n = static_cast<int>(order_.size());
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+        if (order_[i] == c) at = i;
+    for (int k = 1; k < n; ++k) {
+        Control* o = order_[((at + (forward ? k : -k)) % n + n) % n];
+        if (o->group != c->group || !is_button(o->kind) || (o->kind == ControlKind::RadioButton) != radio ||
+            !takes_tab(*o))
+            continue;
+        focus_control(*o, forward);
+        if (radio && !static_cast<QRadioButton*>(o->widget)->isChecked())
+            static_cast<QRadioButton*>(o->widget)->click();
+        break;
+    }
+    return true;
+}
+
+void Dialog::show_default_look(const Control* on) {
+    for (Control* c : order_)
+        if (c->kind == ControlKind::PushButton) static_cast<QPushButton*>(c->widget)->setDefault(c == on);
+}
+
+void Dialog::control_focused(QWidget* w) {
+    const Control* c = control_of(w);
+    if (c && c->kind == ControlKind::PushButton) show_default_look(c);
+    else show_default_look(find(default_id_));
+}
+
+void Dialog::before_show() {
+    QWidget* f = widget()->focusWidget();
+    if (!f || !control_of(f)) tab_move(true);
+    f = widget()->focusWidget();
+    if (f) control_focused(f);
+    else show_default_look(find(default_id_));
+}
+
+void Dialog::fit_text(int id) {
+    Control* c = find(id);
+    if (!c || c->kind != ControlKind::Static) return;
+    // From the template's layout each time: a short text after a long one
+    // brings the box back to its size.
+    for (Control* o : order_) o->widget->setGeometry(o->home);
+    const QRect t = c->home;
+    const int align = (c->flags & kCenter) ? Qt::AlignHCenter : (c->flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
+    const QString text = static_cast<QLabel*>(c->widget)->text();
+    auto need = [&](int width) { return static_text_size(widget()->font(), text, width, align); };
+    QSize n = need(t.width());
+    if (n.width() <= t.width() && n.height() <= t.height()) {
+        widget()->setFixedSize(home_width_, home_height_);
+        return;
+    }
+    // Room for the window's frame and caption.
+    QRect screen(0, 0, 1024, 768);
+    if (QScreen* s = widget()->screen() ? widget()->screen() : QGuiApplication::primaryScreen())
+        screen = s->availableGeometry();
+    const int max_width = screen.width() - 16, max_height = screen.height() - 48;
+    const int widest = t.width() + std::max(0, max_width - home_width_);
+    const int highest = t.height() + std::max(0, max_height - home_height_);
+    // Wider only for a word longer than the line or a text taller than the screen.
+    int width = t.width();
+    const int step = std::max(4, QFontMetrics(widget()->font()).averageCharWidth() * 4);
+    while (width < widest && (n.width() > width || n.height() > highest)) {
+        width = std::min(widest, width + step);
+        n = need(width);
+    }
+    const int dw = width - t.width();
+    const int height = std::clamp(n.height(), t.height(), highest);
+    const int dh = height - t.height();
+    for (Control* o : order_) {
+        if (o == c) continue;
+        QRect r = o->home;
+        if (r.top() > t.bottom()) r.translate((c->flags & kCenter) ? dw / 2 : 0, dh);
+        else if (r.left() > t.right()) r.translate(dw, 0);
+        o->widget->setGeometry(r);
+    }
+    c->widget->setGeometry(t.left(), t.top(), width, height);
+    widget()->setFixedSize(home_width_ + dw, home_height_ + dh);
 }
 
 void Dialog::set_item_text(int id, std::string_view text) {
@@ -539,11 +762,10 @@ void Dialog::limit_text(int id, int chars) {
 }
 
 void Dialog::set_default_button(int id) {
-    if (Control* c = find(default_id_))
-        if (auto* b = qobject_cast<QPushButton*>(c->widget)) b->setDefault(false);
     default_id_ = id;
-    if (Control* c = find(id))
-        if (auto* b = qobject_cast<QPushButton*>(c->widget)) b->setDefault(true);
+    // A focused push button keeps the look until the focus leaves it.
+    const Control* focused = control_of(QApplication::focusWidget());
+    if (!focused || focused->kind != ControlKind::PushButton) show_default_look(find(id));
 }
 
 namespace {

@@ -5,17 +5,23 @@
 // this class only builds the controls and routes their notifications.
 //
 // Buttons 1 (OK) and 2 (Cancel) without a handler of their own call on_ok()
-// and on_cancel(); Enter presses the default button (a push button that has
-// the focus, else the DEFPUSHBUTTON, else OK); Escape and the close box
-// press Cancel.
+// and on_cancel(). Keyboard: Tab and Shift+Tab go from tab stop to tab stop
+// in template order, a radio group being one stop (its checked button);
+// arrows move within a group and check the radio button they reach. The
+// default-button look is on the focused push button, else on the
+// DEFPUSHBUTTON, and Enter presses the button that has it (OK when there is
+// none); Escape and the close box press Cancel.
 
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
+
+class QWidget;
 
 namespace ui {
 
@@ -81,6 +87,10 @@ public:
     void set_focus_item(int id);
     int focus_item() const;  // 0 when no control of the dialog has the focus
     void limit_text(int id, int chars);
+    // Grows static text `id` and the dialog, within the screen, until the
+    // whole text shows; controls below it move down (and stay centred under a
+    // centred text). A text that fits leaves the template's layout.
+    void fit_text(int id);
     void set_default_button(int id);
     int default_button() const { return default_id_; }
 
@@ -116,18 +126,29 @@ public:
     void spin_step(int id, int delta);
     void key_enter();
     bool ending() const { return ending_; }
+    // Tab (forward) or Shift+Tab; false when no control takes the focus.
+    bool tab_move(bool forward);
+    // Keys on a control before the control sees them; true when taken.
+    bool control_key(QWidget* w, int key, int modifiers);
+    void control_focused(QWidget* w);
 
 private:
     struct Control;
     void build();
+    void before_show();
     Control* find(int id);
     const Control* find(int id) const;
+    Control* control_of(QWidget* w) const;
+    bool takes_tab(const Control& c) const;
+    void focus_control(Control& c, bool forward);
+    void show_default_look(const Control* on);
 
     int resource_id_;
     int variant_ = 0;
     const DialogTemplate* templ_;
     Window* owner_;
-    std::map<int, Control*> controls_;
+    std::vector<Control*> order_;  // every control in template order (owned)
+    std::map<int, Control*> controls_;  // the first control of each id
     std::map<std::pair<int, Notify>, Handler> handlers_;
     std::map<int, std::function<void(int, int)>> spin_handlers_;
     int default_id_ = 0;
@@ -136,15 +157,23 @@ private:
     bool ending_ = false;
     bool created_ = false;
     int quiet_ = 0;  // >0 while the layer changes controls itself
+    int home_width_ = 0, home_height_ = 0;  // the template's size in pixels
 };
 
-// Windows' dialog units to pixels for a dialog font (base units from the
-// average width of the letters and the line height).
+// Dialog units to pixels for a dialog font. The templates were laid out for
+// base units of 6x13 px at 8 pt; x comes from the letters' average width as
+// the classic rule rounds it, y keeps the templates' 13:6 proportion to it
+// and is never less than the font's line.
 struct DialogUnits {
     int base_x = 0, base_y = 0;
     int x(int du) const { return (du * base_x + 2) / 4; }
     int y(int du) const { return (du * base_y + 4) / 8; }
 };
 DialogUnits dialog_units(std::string_view face, int points);
+
+// The font variant (0..2) of windows made without a template (message
+// boxes): the program tells the layer where its dialog variant lives.
+void set_variant_source(std::function<int()> source);
+int current_variant();
 
 }  // namespace ui

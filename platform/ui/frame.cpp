@@ -74,6 +74,7 @@ void for_each_command(QWidget* w, F&& f) {
 Frame::Frame(int resource_id) : Window(nullptr), resource_id_(resource_id) {
     auto* w = new FrameWidget(this);
     set_widget(w);
+    set_icon(resources().program_icon());
     if (resource_id) {
         if (const MenuTemplate* m = resources().menu(resource_id)) set_menu(Menu::build(*m, w));
         install_accelerators();

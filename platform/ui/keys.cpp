@@ -4,9 +4,11 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -56,6 +58,9 @@ void ensure_init() {
     std::call_once(once, [] {
         qApp->installEventFilter(new KeyTracker);
         install_font_substitutions();
+        // Windows that are not ours (the driver's panel, file dialogs) show it too.
+        if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
+            QApplication::setWindowIcon(QIcon(QString::fromStdString(icon)));
     });
 }
 }  // namespace detail

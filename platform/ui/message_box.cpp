@@ -1,11 +1,14 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -19,6 +22,11 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
     detail::ensure_init();
     QWidget* parent = owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
     QMessageBox box(parent);
+    // The look of the template boxes: their face at the program's variant, the program's icon.
+    const DialogTemplate look;
+    box.setFont(font_by_points(look.font, look.points[current_variant()]));
+    if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
+        box.setWindowIcon(QIcon(QString::fromStdString(icon)));
     box.setWindowTitle(qstr(caption));
     box.setText(qstr(text));
     box.setTextFormat(Qt::PlainText);

@@ -90,7 +90,8 @@ const std::map<std::string, unsigned>& flag_names() {
         {"READONLY", kReadOnly}, {"PASSWORD", kPassword}, {"MULTILINE", kMultiLine},
         {"SORT", kSort},         {"NOTIFY", kNotify},     {"DROPDOWN", kDropDown},
         {"HORIZONTAL", kHorizontal}, {"VISIBLE", kVisible}, {"NOCLOSE", kNoClose},
-        {"CHECKED", kChecked},   {"DEFAULT", kDefault},
+        {"CHECKED", kChecked},   {"DEFAULT", kDefault},   {"WANTTAB", kWantTab},
+        {"WANTRETURN", kWantReturn},
     };
     return m;
 }
@@ -191,7 +192,7 @@ private:
     }
 
     void dialog() {
-        // DIALOG id0 id1 id2 cx cy "caption" [flags]
+        // DIALOG id0 id1 id2 cx cy "caption" [ICON id] [flags]
         DialogTemplate d;
         int v[5];
         if (!ints(1, 5, v) || toks_.size() < 7 || !toks_[6].quoted) {
@@ -202,7 +203,16 @@ private:
         d.cx = v[3];
         d.cy = v[4];
         d.caption = toks_[6].text;
-        bool ok = flags_from(7, d.flags);
+        d.origin = std::string(origin_);
+        size_t first_flag = 7;
+        if (toks_.size() > 8 && toks_[7].text == "ICON" && !toks_[7].quoted) {
+            if (!to_int(toks_[8], d.icon)) {
+                fail("ICON id expected");
+                return skip_block();
+            }
+            first_flag = 9;
+        }
+        bool ok = flags_from(first_flag, d.flags);
         while (next_line()) {
             if (toks_.empty()) continue;
             const std::string& kw = toks_[0].text;
@@ -357,11 +367,13 @@ private:
 
     void icon() {
         int id;
-        if (toks_.size() != 3 || !to_int(toks_[1], id) || !toks_[2].quoted) {
-            fail("ICON id \"file\" expected");
+        bool program = toks_.size() == 4 && toks_[3].text == "PROGRAM" && !toks_[3].quoted;
+        if ((toks_.size() != 3 && !program) || !to_int(toks_[1], id) || !toks_[2].quoted) {
+            fail("ICON id \"file\" [PROGRAM] expected");
             return;
         }
         r_.icons_.emplace_back(id, r_.base_ + toks_[2].text);
+        if (program) r_.program_icon_ = id;
     }
 
     Resources& r_;

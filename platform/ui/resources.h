@@ -46,6 +46,8 @@ enum ControlFlag : unsigned {
     kHorizontal = 1u << 12,// HORIZONTAL spin
     kVisible = 1u << 13,   // VISIBLE dialog: shown when created modeless
     kNoClose = 1u << 14,   // NOCLOSE dialog: no close box
+    kWantTab = 1u << 16,   // WANTTAB multi-line edit: Tab types a tab instead of moving on
+    kWantReturn = 1u << 17,// WANTRETURN multi-line edit: Enter starts a line instead of pressing the default button
 };
 
 struct ControlTemplate {
@@ -63,7 +65,9 @@ struct DialogTemplate {
     std::string caption;
     int cx = 0, cy = 0;  // dialog units
     unsigned flags = 0;
+    int icon = 0;  // ICON n on the DIALOG line; 0: the program's icon
     std::vector<ControlTemplate> controls;
+    std::string origin;  // the resource file it came from
 };
 
 struct MenuItemTemplate {
@@ -105,12 +109,16 @@ public:
 
     // The dialog template holding `id` and which variant (0..2) id is.
     const DialogTemplate* dialog(int id, int* variant = nullptr) const;
+    const std::vector<DialogTemplate>& dialogs() const { return dialogs_; }
     const MenuTemplate* menu(int id) const;
     const std::vector<Accelerator>* accelerators(int id) const;
     const ToolbarTemplate* toolbar(int id, int* variant = nullptr) const;
     std::optional<std::string> string(int id) const;
     // Qt resource path of an icon, empty when unknown.
     std::string icon_path(int id) const;
+    // The icon marked PROGRAM: every window shows it unless its template
+    // names another. 0 when none is marked.
+    int program_icon() const { return program_icon_; }
 
 private:
     std::vector<DialogTemplate> dialogs_;
@@ -120,6 +128,7 @@ private:
     std::vector<std::pair<int, std::string>> strings_;
     std::vector<std::pair<int, std::string>> icons_;
     std::vector<std::string> errors_;
+    int program_icon_ = 0;
     std::string base_;  // folder of the file being read, for icon files
     friend class ResourceParser;
     friend Resources& resources();
