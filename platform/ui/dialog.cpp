@@ -395,6 +395,8 @@ QWidget* Dialog::control(int id) const {
     return c ? c->widget : nullptr;
 }
 
+QWidget* Dialog::control_at(size_t n) const { return n < order_.size() ? order_[n]->widget : nullptr; }
+
 ControlKind Dialog::control_kind(int id) const {
     const Control* c = find(id);
     return c ? c->kind : ControlKind::Static;

@@ -70,6 +70,8 @@ public:
     // Controls.
     bool has_control(int id) const { return controls_.count(id) != 0; }
     QWidget* control(int id) const;
+    // The widget of the template's n-th control, id -1 ones included.
+    QWidget* control_at(size_t n) const;
     ControlKind control_kind(int id) const;
     void set_item_text(int id, std::string_view text);
     std::string item_text(int id) const;

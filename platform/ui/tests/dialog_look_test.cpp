@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing/driver.h"
 
@@ -166,6 +167,8 @@ TEST_F(DialogLook, GroupBoxTitleSitsOnTheFrameLineAndContentClearsBoth) {
 
 TEST_F(DialogLook, WindowsCarryTheProgramIconUnlessTheirTemplateNamesAnother) {
     Dialog plain(kGroup), own(kOwnIcon);
+    Frame frame;
+    EXPECT_EQ(icon_image(frame.widget()->windowIcon()), icon_image(kProgramIcon));
     EXPECT_EQ(icon_image(plain.widget()->windowIcon()), icon_image(kProgramIcon));
     EXPECT_EQ(icon_image(own.widget()->windowIcon()), icon_image(kOtherIcon));
 }

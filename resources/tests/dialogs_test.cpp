@@ -1,0 +1,235 @@
+// Every dialog of every resource file, built at each font variant as the
+// program shows it: controls inside the dialog and apart from each other,
+// group box content clear of frame and title, every caption and static text
+// whole in its control, the program's icon. A dialog added to a resource
+// file is checked without a line here.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_look.h"
+#include "platform/ui/resources.h"
+
+namespace {
+
+using namespace ui;
+
+// The longest texts the program puts into controls that it fills at run
+// time, by the dialog's first id. Texts of the boxes that grow to fit
+// (Error_Box, YesNo) need no entry.
+struct RunTimeText {
+    int dialog;
+    int control;
+    std::string text;
+};
+const RunTimeText kRunTimeTexts[] = {
+    {271, 1335, "\nPlease wait - working"},
+    {272, 1336, std::string(12, 'W')},  // a type name: twelve of the widest letter
+};
+
+std::string name_of(const DialogTemplate& t, int variant) {
+    std::ostringstream s;
+    s << std::filesystem::path(t.origin).filename().string() << " dialog " << t.ids[variant]
+      << " \"" << t.caption << "\" at " << t.points[variant] << " pt";
+    return s.str();
+}
+
+std::string name_of(const ControlTemplate& c) {
+    std::ostringstream s;
+    s << "control " << c.id << " \"" << c.text << "\"";
+    return s.str();
+}
+
+std::string rect_text(const QRect& r) {
+    std::ostringstream s;
+    s << r.width() << "x" << r.height() << " at " << r.x() << "," << r.y();
+    return s.str();
+}
+
+QImage icon_image(const QIcon& i) {
+    return i.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Why a control's caption or text does not fit, or empty.
+std::string caption_fault(const ControlTemplate& c, QWidget* w) {
+    const QFontMetrics fm(w->font());
+    const QSize size = w->size();
+    QSize need;
+    switch (c.kind) {
+        case ControlKind::Static: {
+            int align = (c.flags & kCenter)  ? Qt::AlignHCenter
+                        : (c.flags & kRight) ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+            need =
+                static_text_size(w->font(), static_cast<QLabel*>(w)->text(), size.width(), align);
+            break;
+        }
+        case ControlKind::PushButton: {
+            // A two-pixel bevel and a clear pixel round the caption.
+            QString shown = shown_static_text(static_cast<QAbstractButton*>(w)->text());
+            need = QSize(fm.horizontalAdvance(shown) + 6, fm.height() + 6);
+            break;
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: {
+            const bool radio = c.kind == ControlKind::RadioButton;
+            QStyle* st = w->style();
+            int box = st->pixelMetric(
+                radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w);
+            int gap = st->pixelMetric(
+                radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                nullptr, w);
+            QString shown = shown_static_text(static_cast<QAbstractButton*>(w)->text());
+            need = QSize(box + gap + fm.horizontalAdvance(shown), fm.height());
+            break;
+        }
+        case ControlKind::GroupBox: {
+            QString shown = shown_static_text(static_cast<QGroupBox*>(w)->title());
+            if (shown.isEmpty()) return {};
+            GroupBoxLook look =
+                group_box_look(w->font(), static_cast<QGroupBox*>(w)->title(), size);
+            need = QSize(2 * look.title.left() + fm.horizontalAdvance(shown) + 4, fm.height());
+            break;
+        }
+        default:
+            return {};
+    }
+    if (need.width() <= size.width() && need.height() <= size.height()) return {};
+    return name_of(c) + " needs " + std::to_string(need.width()) + "x" +
+           std::to_string(need.height()) + " px, has " + std::to_string(size.width()) + "x" +
+           std::to_string(size.height());
+}
+
+TEST(ResourceFiles, EveryFileIsLinkedInAndReadsCleanly) {
+    const std::filesystem::path folder =
+        std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() != ".rc") continue;
+        ++files;
+        EXPECT_TRUE(QFile::exists(":/z950/" + QString::fromStdString(e.path().filename().string())))
+            << e.path().filename() << " is not in the FILES of resources/CMakeLists.txt";
+    }
+    EXPECT_GT(files, 0);
+    for (const std::string& e : resources().errors()) ADD_FAILURE() << e;
+    std::map<int, std::string> owner;
+    for (const DialogTemplate& t : resources().dialogs())
+        for (int v = 0; v < 3; ++v) {
+            auto [it, fresh] = owner.emplace(t.ids[v], name_of(t, v));
+            EXPECT_TRUE(fresh) << "dialog id " << t.ids[v] << " in " << it->second << " and "
+                               << name_of(t, v);
+        }
+}
+
+// Everything wrong with one variant of a dialog as the program builds it.
+std::vector<std::string> dialog_faults(const DialogTemplate& t, int variant) {
+    std::vector<std::string> faults;
+    Dialog d(t.ids[variant]);
+    if (!d.valid()) return {"not found"};
+    for (const RunTimeText& r : kRunTimeTexts)
+        if (r.dialog == t.ids[0]) d.set_item_text(r.control, r.text);
+
+    const int icon = t.icon ? t.icon : resources().program_icon();
+    if (icon_image(d.widget()->windowIcon()) !=
+        icon_image(QIcon(QString::fromStdString(resources().icon_path(icon)))))
+        faults.push_back("not icon " + std::to_string(icon));
+
+    const QRect client = d.widget()->rect();
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+        const ControlTemplate& c = t.controls[i];
+        QWidget* w = d.control_at(i);
+        const QRect r = w->geometry();
+        if (!client.contains(r))
+            faults.push_back(name_of(c) + " (" + rect_text(r) + ") outside the dialog (" +
+                             rect_text(client) + ")");
+        if (std::string f = caption_fault(c, w); !f.empty()) faults.push_back(f);
+
+        for (size_t j = i + 1; j < t.controls.size(); ++j) {
+            const ControlTemplate& o = t.controls[j];
+            QWidget* ow = d.control_at(j);
+            const QRect q = ow->geometry();
+            if (!r.intersects(q)) continue;
+            if (c.kind == ControlKind::GroupBox || o.kind == ControlKind::GroupBox) {
+                if (c.kind == o.kind) continue;
+                // Content of a group box stays clear of its frame and title.
+                const bool outer = c.kind == ControlKind::GroupBox;
+                QWidget* g = outer ? w : ow;
+                QRect inside =
+                    group_box_inside(
+                        group_box_look(g->font(), static_cast<QGroupBox*>(g)->title(), g->size()))
+                        .translated(g->pos());
+                QRect content = outer ? q : r;
+                if (!inside.contains(content))
+                    faults.push_back(name_of(outer ? o : c) + " (" + rect_text(content) +
+                                     ") touches the frame or title of " + name_of(outer ? c : o) +
+                                     " (room inside: " + rect_text(inside) + ")");
+                continue;
+            }
+            // Hidden controls may stand in for others in the same place.
+            if ((c.flags & kHidden) || (o.flags & kHidden)) continue;
+            faults.push_back(name_of(c) + " (" + rect_text(r) + ") overlaps " + name_of(o) + " (" +
+                             rect_text(q) + ")");
+        }
+    }
+    return faults;
+}
+
+TEST(ResourceDialogs, ControlsFitTheirDialogEachOtherAndTheirTexts) {
+    ASSERT_NE(resources().program_icon(), 0);
+    int checked = 0;
+    for (const DialogTemplate& t : resources().dialogs()) {
+        if (t.origin.rfind(":/z950/", 0) != 0) continue;  // the program's files only
+        for (int v = 0; v < 3; ++v) {
+            ++checked;
+            for (const std::string& f : dialog_faults(t, v))
+                ADD_FAILURE() << name_of(t, v) << ": " << f;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The checks find each kind of fault they are there for.
+TEST(ResourceDialogs, ChecksFindFaultyTemplates) {
+    resources().add_text(R"(
+DIALOG 9901 9902 9903 100 60 "Faulty"
+  PUSHBUTTON 1 "A caption far too long for its button" 5 5 40 14
+  LTEXT 2 "Two lines do not go into one" 5 22 40 8
+  CHECKBOX 3 "Check" 40 5 40 10
+  GROUPBOX -1 "Group" 50 20 45 30
+  CHECKBOX 4 "In" 55 22 30 10
+  EDITTEXT 5 "" 80 52 30 12
+END
+)",
+                         "faulty fixture");
+    ASSERT_TRUE(resources().errors().empty());
+    const std::vector<std::string> faults = dialog_faults(*resources().dialog(9901), 0);
+    auto found = [&](const std::string& control, const std::string& what) {
+        for (const std::string& f : faults)
+            if (f.rfind(control, 0) == 0 && f.find(what) != std::string::npos) return true;
+        return false;
+    };
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(found("control 1 ", "needs")) << all;
+    EXPECT_TRUE(found("control 1 ", "overlaps control 3 ")) << all;
+    EXPECT_TRUE(found("control 2 ", "needs")) << all;
+    EXPECT_TRUE(found("control 4 ", "touches the frame or title of control -1 \"Group\"")) << all;
+    EXPECT_TRUE(found("control 5 ", "outside the dialog")) << all;
+    EXPECT_EQ(faults.size(), 5u) << all;  // the check box fits; the edit lies beside the group
+}
+
+}  // namespace
