@@ -76,7 +76,12 @@ void register_sim_backend() {
 SimPanel::SimPanel(sim::Station& station, QWidget* parent)
     : QDialog(parent), station_(station), working_(station.settings()) {
     setWindowTitle(tr("Simulated Z950 station"));
+    // Two columns, so that the panel fits a 1024x768 screen.
     auto* top = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left);
+    top->addLayout(columns);
 
     auto* iface = new QGroupBox(tr("Audio interface"));
     auto* iform = new QFormLayout(iface);
@@ -92,7 +97,7 @@ SimPanel::SimPanel(sim::Station& station, QWidget* parent)
                   spin("input_latency", 0, 8192, working_.input_latency));
     iform->addRow(tr("Output latency beyond a buffer"),
                   spin("output_latency", 0, 8192, working_.output_latency));
-    top->addWidget(iface);
+    left->addWidget(iface);
 
     auto* ins = new QGroupBox(tr("Instrument"));
     auto* nform = new QFormLayout(ins);
@@ -114,7 +119,8 @@ SimPanel::SimPanel(sim::Station& station, QWidget* parent)
         starts->addWidget(b);
     }
     nform->addRow(tr("Start inputs"), starts);
-    top->addWidget(ins);
+    left->addWidget(ins);
+    left->addStretch();
 
     auto* unit = new QGroupBox(tr("Unit under test"));
     auto* uform = new QFormLayout(unit);
@@ -134,7 +140,7 @@ SimPanel::SimPanel(sim::Station& station, QWidget* parent)
     row->addWidget(unit_number_);
     row->addWidget(next);
     uform->addRow(row);
-    top->addWidget(unit);
+    columns->addWidget(unit);
     connect(system_box_, &QComboBox::currentIndexChanged, this, [this](int i) {
         store_unit(system_);
         system_ = i;

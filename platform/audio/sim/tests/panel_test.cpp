@@ -98,3 +98,25 @@ TEST(SimPanel, TheDriversControlPanelOpensItModally) {
 }
 
 }  // namespace
+
+namespace {
+
+// With room for the window's caption and frame and a task bar, also in a
+// larger font than the default.
+TEST(SimPanel, FitsA1024x768Screen) {
+    simtest::StationDir dir;
+    for (int points : {0, 10, 12}) {
+        SCOPED_TRACE(points);
+        SimPanel panel(station());
+        if (points) {
+            QFont f = panel.font();
+            f.setPointSize(points);
+            panel.setFont(f);
+        }
+        QSize hint = panel.sizeHint();
+        EXPECT_LE(hint.width(), 1024 - 16);
+        EXPECT_LE(hint.height(), 768 - 72);
+    }
+}
+
+}  // namespace
