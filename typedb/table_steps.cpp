@@ -52,6 +52,17 @@ bool copy_file(const std::string& from, const std::string& to) {
     return std::fclose(out) == 0 && ok;
 }
 
+// The index was built on the work table and names it in its header; built
+// again on the table in its place, it names its own table.
+void rename_index(const std::string& base) {
+    dbase::Context context;
+    start_prepare_context(context);
+    if (dbase::Table* table = context.open(base)) {
+        if (table->open_index(base)) reindex_in_step(table, base + ".DBF", base + ".MDX");
+    }
+    close_context(context);
+}
+
 void report_rebuild_failure(const std::string& table) {
     show_error("The layout upgrade of " + table +
                " did not complete.\nThe table is left as it was.");
@@ -128,7 +139,7 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
         sys::remove_file(base + ".MDX");
         ok = sys::replace_file(work + ".DBF", base + ".DBF") == 0;
         // A missing index is built anew by the next open-or-create step.
-        if (ok) sys::replace_file(work + ".MDX", base + ".MDX");
+        if (ok && sys::replace_file(work + ".MDX", base + ".MDX") == 0) rename_index(base);
     }
     if (!ok) {
         sys::remove_file(work + ".DBF");
