@@ -44,14 +44,10 @@ namespace {
 
 bool fave_layout_current(dbase::Table* t) { return has_fields(t, {"TOL_15"}); }
 
-void fave_copy(const RecordIn& source, RecordOut& target) {
-    copy_fave_record(source, target, source.text("TYPE", false).value_or(""));
-}
-
 }  // namespace
 
 const RefTableInfo& fave_table_info() {
-    static const RefTableInfo info{"V7F_AVE", "V7F", fave_fields(), fave_layout_current, fave_copy,
+    static const RefTableInfo info{"V7F_AVE", "V7F", fave_fields(), fave_layout_current,
                                    {&g_f_ave_context, &g_f_ave_table, &g_f_ave_index},
                                    {&g_log_f_ave_context, &g_log_f_ave_table, &g_log_f_ave_index}};
     return info;
@@ -62,8 +58,7 @@ std::int16_t write_fave_record(const char* type_name) {
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    if (!seek_type(g_f_ave_table, type_name)) return 7;
+    if (!seek_type_for(g_f_ave_table, type_name, s, k)) return 7;
     decode_fave_record(TableRecord(g_f_ave_table), s, k);
     return 0;
 }

@@ -277,16 +277,15 @@ bool ph_layout_current(dbase::Table* t) {
     return true;
 }
 
-void ph_copy(const RecordIn& source, RecordOut& target) { copy_ph_setup_record(source, target); }
-
 void encode_with_base(RecordOut& record) { encode_ph_setup_record(record, phase_delay_base()); }
 
 }  // namespace
 
 const RefTableInfo& ph_setup_table_info() {
-    static const RefTableInfo info{"PH_SETUP", "PHS", kFields, ph_layout_current, ph_copy,
+    static const RefTableInfo info{"PH_SETUP", "PHS", kFields, ph_layout_current,
                                    {&g_ph_setup_context, &g_ph_setup_table, &g_ph_setup_index},
-                                   {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index}};
+                                   {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index},
+                                   older_layout_value};
     return info;
 }
 
@@ -301,7 +300,7 @@ std::int16_t prepare_ph_setup_table() {
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
     preset_ph_setup(s, k);
-    if (!seek_type(g_ph_setup_table, type_name)) return 7;
+    if (!seek_type_for(g_ph_setup_table, type_name, s, k)) return 7;
     decode_ph_setup_record(TableRecord(g_ph_setup_table), s, k, phase_delay_base());
     return 0;
 }

@@ -83,14 +83,10 @@ bool s_ave_layout_current(dbase::Table* t) {
     return has_fields(t, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"});
 }
 
-void s_ave_copy(const RecordIn& source, RecordOut& target) {
-    copy_s_ave_record(source, target, source.text("TYPE", false).value_or(""));
-}
-
 }  // namespace
 
 const RefTableInfo& s_ave_table_info() {
-    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current, s_ave_copy,
+    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current,
                                    {&g_s_ave_context, &g_s_ave_table, &g_s_ave_index},
                                    {&g_log_s_ave_context, &g_log_s_ave_table, &g_log_s_ave_index}};
     return info;
@@ -101,8 +97,7 @@ std::int16_t write_s_ave_record(const char* type_name) {
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    if (!seek_type(g_s_ave_table, type_name)) return 7;
+    if (!seek_type_for(g_s_ave_table, type_name, s, k)) return 7;
     decode_s_ave_record(TableRecord(g_s_ave_table), s, k);
     return 0;
 }
@@ -127,14 +122,7 @@ std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_
     if (!source || source->record_count() < 1) return 1;
     dbase::Code c = source->seek(padded_type_name(type_name));
     if (c != dbase::Code::found) return static_cast<std::int16_t>(c);
-    if (!target) return 1;
-    target->append_start();
-    target->blank();
-    TableRecord from(source);
-    TableRecord to(target);
-    copy_s_ave_record(from, to, backup_name);
-    target->append();
-    return dbase::failed(target->flush()) ? 1 : 0;
+    return append_record_copy(s_ave_table_info(), source, target, backup_name) ? 0 : 1;
 }
 
 std::int16_t open_log_s_ave_table() { return open_table_for_use(s_ave_table_info(), true); }

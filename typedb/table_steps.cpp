@@ -109,7 +109,7 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
             target->blank();
             TableRecord from(source);
             TableRecord to(target);
-            info.copy(from, to);
+            copy_record(from, to, info.fields, info.copy_fallback);
             ok = !dbase::failed(target->append());
             ++copied;
         }
@@ -264,4 +264,20 @@ std::int16_t write_type_record(dbase::Table* table, const char* type_name,
                                const std::function<void(RecordOut&)>& fill) {
     if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
     return dbase::failed(table->flush()) ? 1 : 0;
+}
+
+bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target, std::string_view key) {
+    if (!source || !target || dbase::failed(target->append_start())) return false;
+    target->blank();
+    TableRecord from(source);
+    TableRecord to(target);
+    copy_record(from, to, info.fields, info.copy_fallback);
+    to.set_text("TYPE", key);
+    if (dbase::failed(target->append())) return false;
+    return !dbase::failed(target->flush());
+}
+
+bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return false;
+    return seek_type(table, type_name);
 }
