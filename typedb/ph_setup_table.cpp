@@ -59,6 +59,7 @@ constexpr FieldDef display(const char* name) {
 // A field with a read rule that the table lacks reads as its preset through
 // the rule; one without, as 0 (R_START and R_END as -1). Fields after
 // C_DISP_WIN are missing from older layouts.
+// clang-format off
 constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of).write_only(),
     limited<&TS::P_ON>("P_ON", 1, on_off),
@@ -131,6 +132,7 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     num("QR_LOW", 6, at_step<&TS::QR_LOW>).times(10).truncated(),
     num("WAKEUP", 4, at_system<&TS::WAKEUP>),
 };
+// clang-format on
 constexpr int kFirstNewerField = 30;  // N_ON
 
 // A value that a phase-family member takes without a stored one.
@@ -155,6 +157,7 @@ struct PhaseDefault {
     Default new_type;
     Default older_layout;
 };
+// clang-format off
 constexpr PhaseDefault kPhaseDefaults[] = {
     //  field        no record   new type  older layout
     {"P_ON",         v(0),       v(0),     kNot},
@@ -207,6 +210,7 @@ constexpr PhaseDefault kPhaseDefaults[] = {
     {"R23_START",    v(0),       v(0),     v(0)},
     {"R23_END",      kLast,      kLast,    v(0)},
 };
+// clang-format on
 
 constexpr bool every_default_names_a_field() {
     for (const PhaseDefault& d : kPhaseDefaults) {

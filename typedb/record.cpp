@@ -111,7 +111,7 @@ void read_record(const RecordIn& r, std::span<const FieldDef> fields, const Reco
 
 void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPlace& place) {
     for (const FieldDef& f : fields) {
-        if (!f.write || (!f.member && !f.write_hook)) continue;
+        if (!f.member && !f.write_hook) continue;
         if (f.optional && !w.has(f.name)) continue;
         if (f.type == 'C') {
             w.set_text(f.name, f.member(place).text());

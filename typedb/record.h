@@ -22,7 +22,7 @@
 // Entries are built with num() and text() and the chained setters, so that a
 // table reads one field a line:
 //     num("POINT", 3, at_system<&TypeSetup::POINT>).rule(point_count),
-//     num("Q_RE", 7, at_step<&TypeSetup::Q_RE>).scaled(100).missing(100).upgrade(0),
+//     num("Q_RE", 7, at_step<&TypeSetup::Q_RE>).scaled(100).missing_as(100).upgrade_as(0),
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +41,7 @@ struct RecordPlace {
 
 // One held value: a 16- or 32-bit integer, a double or a text of a fixed size.
 class Held {
-public:
+  public:
     enum class Kind { none, i16, i32, real, text };
 
     Held() = default;
@@ -63,7 +63,7 @@ public:
     // Cut to the member's size less its terminator.
     void set_text(std::string_view v) const;
 
-private:
+  private:
     Kind kind_ = Kind::none;
     void* p_ = nullptr;
     std::size_t size_ = 0;
@@ -104,7 +104,6 @@ struct FieldDef {
     ReadHook read_hook = nullptr;    // takes the value in place of `member`
     WriteHook write_hook = nullptr;  // gives the value in place of `member`
     bool read = true;
-    bool write = true;
     // The field may be absent: not reported when read, not written when the
     // table lacks it.
     bool optional = false;
@@ -131,10 +130,18 @@ struct FieldDef {
     }
     constexpr FieldDef write_only() const { return with(&FieldDef::read, false); }
     constexpr FieldDef may_lack() const { return with(&FieldDef::optional, true); }
-    constexpr FieldDef missing_as(long v) const { return with(&FieldDef::missing, Fallback{Fallback::Kind::value, v}); }
-    constexpr FieldDef missing_kept() const { return with(&FieldDef::missing, Fallback{Fallback::Kind::kept}); }
-    constexpr FieldDef missing_held() const { return with(&FieldDef::missing, Fallback{Fallback::Kind::held}); }
-    constexpr FieldDef upgrade_as(long v) const { return with(&FieldDef::upgrade, Fallback{Fallback::Kind::value, v}); }
+    constexpr FieldDef missing_as(long v) const {
+        return with(&FieldDef::missing, Fallback{Fallback::Kind::value, v});
+    }
+    constexpr FieldDef missing_kept() const {
+        return with(&FieldDef::missing, Fallback{Fallback::Kind::kept});
+    }
+    constexpr FieldDef missing_held() const {
+        return with(&FieldDef::missing, Fallback{Fallback::Kind::held});
+    }
+    constexpr FieldDef upgrade_as(long v) const {
+        return with(&FieldDef::upgrade, Fallback{Fallback::Kind::value, v});
+    }
     constexpr FieldDef upgrade_from(long (*f)(const RecordIn&)) const {
         return with(&FieldDef::upgrade, Fallback{Fallback::Kind::computed, 0, f});
     }
@@ -148,7 +155,7 @@ constexpr FieldDef text(const char* name, int width, Locate member = nullptr) {
 }
 
 class RecordIn {
-public:
+  public:
     virtual ~RecordIn() = default;
     // The field's value as an integer; nullopt when the table has no such
     // field. With `report_missing` the engine reports a missing name in its
@@ -156,11 +163,12 @@ public:
     virtual std::optional<long> number(std::string_view name, bool report_missing = true) const = 0;
     // The field's text as stored (blank padded to its width); nullopt when
     // the table has no such field.
-    virtual std::optional<std::string> text(std::string_view name, bool report_missing = true) const = 0;
+    virtual std::optional<std::string> text(std::string_view name,
+                                            bool report_missing = true) const = 0;
 };
 
 class RecordOut {
-public:
+  public:
     virtual ~RecordOut() = default;
     // Whether the table has the field (looked up without a report).
     virtual bool has(std::string_view name) const = 0;
@@ -171,8 +179,9 @@ public:
 };
 
 // Reads every field marked `read` into its member at the place.
-void read_record(const RecordIn& record, std::span<const FieldDef> fields, const RecordPlace& place);
-// Writes every field marked `write` from its member at the place.
+void read_record(const RecordIn& record, std::span<const FieldDef> fields,
+                 const RecordPlace& place);
+// Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by
 // name, unconverted; a field the source lacks takes its `upgrade` value (or

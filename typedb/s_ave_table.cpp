@@ -13,6 +13,7 @@ using TS = TypeSetup;
 
 // Values read as they are stored are kept where the table lacks the field;
 // an older layout lacks the six slope fields.
+// clang-format off
 constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of).write_only(),
     num("SEN_1", 1, at_step_index<&TS::sen_select, 0>).missing_kept().upgrade_as(0),
@@ -63,6 +64,7 @@ constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
     num("SLP_UPPER", 8, at_step<&TS::SLP_UPPER>).times(1000).missing_kept().upgrade_as(0),
     num("SLP_LOWER", 8, at_step<&TS::SLP_LOWER>).times(1000).missing_kept().upgrade_as(0),
 };
+// clang-format on
 
 }  // namespace
 

@@ -153,6 +153,7 @@ void out_mute_read(long v, const RecordPlace& p) {
 }
 
 // Fields with an upgrade value are missing from older layouts.
+// clang-format off
 constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of),
     text("MEMO", 27, at_system<&TS::MEMO>),
@@ -282,6 +283,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("S_DELAY", 4, at_system<&TS::S_DELAY>).upgrade_as(0),
     num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).missing_as(24).upgrade_as(0),
 };
+// clang-format on
 
 }  // namespace
 
