@@ -17,6 +17,22 @@ extern std::int16_t g_limits_smoothed[SYSTEM_COUNT][GROUP_COUNT];
 // [g]: the data smoothing last applied to the measured curve of group g.
 extern std::int16_t g_group_smoothing[GROUP_COUNT];
 
+// The test system of the running test, 1..3 in multi-system operation (0 or
+// 1 with one system); the run sets it, the operations work on its slot.
+extern std::int16_t g_system_number;
+
+// The point edit under way in a graph view.
+struct PointEditState {
+    // Offset in curve codes that the current point edit has applied; the part
+    // moves carry it over the points the cursor passes.
+    std::int16_t move_step;
+    // 1 once a part move gave the point the move step.
+    std::int16_t point_marks[500];
+    // Point at which the last point or part edit started.
+    std::int16_t moved_point;
+};
+extern PointEditState g_point_edit;
+
 // Other subsystems know the same values under these spellings.
 inline auto& g_group_smoothed = g_limits_smoothed;
 inline auto& g_smoothing_done = g_group_smoothing;
