@@ -2,7 +2,10 @@
 // Program-wide state of the curve and limit operations.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/link_table.h"
 #include "typedb/globals.h"
 #include "typedb/type_setup.h"
 
@@ -40,10 +43,13 @@ inline auto& g_spl_display_offset = g_setup.spl_shift;
 inline auto& g_spl_range_shift = g_setup.spl_shift;
 
 // Services of the production run that the conversions call. The run builds
-// on the curve operations, so it installs its entries at start-up.
+// on the curve operations, so the shell installs the entries at start-up
+// (see app/link_table.h).
 struct CurveLinks {
     // A displayed C2 point of the active system as current in dB re 1 A.
-    // Not installed: the absolute C2 display reads 0.
-    double (*c2_point_to_current_db)(short value, int step) = nullptr;
+    double (*c2_point_to_current_db)(short value, int step) = missing_link;
 };
 extern CurveLinks g_curve_links;
+
+// The names of the entries of `links` that are not installed.
+std::vector<std::string> missing_entries(const CurveLinks& links);

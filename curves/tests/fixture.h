@@ -39,7 +39,7 @@ class CurvesState : public TypeDbState {
         g_sen_point = 0;
         std::memset(g_limits_smoothed, 0, sizeof g_limits_smoothed);
         std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
-        g_curve_links = CurveLinks{};
+        g_curve_links.c2_point_to_current_db = [](short, int) { return 0.0; };
         g_point_edit = PointEditState{};
     }
 
