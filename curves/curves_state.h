@@ -36,12 +36,6 @@ struct PointEditState {
 };
 extern PointEditState g_point_edit;
 
-// Other subsystems know the same values under these spellings.
-inline auto& g_group_smoothed = g_limits_smoothed;
-inline auto& g_smoothing_done = g_group_smoothing;
-inline auto& g_spl_display_offset = g_setup.spl_shift;
-inline auto& g_spl_range_shift = g_setup.spl_shift;
-
 // Services of the production run that the conversions call. The run builds
 // on the curve operations, so the shell installs the entries at start-up
 // (see app/link_table.h).

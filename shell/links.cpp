@@ -11,8 +11,9 @@
 
 namespace {
 
-// Entries whose owner is not built yet. Each answers as the program does
-// without that subsystem; the subsystem replaces it in install_*_links.
+// Stand-ins for entries whose owner subsystem is missing. Each answers as
+// the program does without that subsystem; the subsystem, once there,
+// replaces its stand-in in install_*_links.
 namespace stand_in {
 
 // Engine: with no sample rate known, the readers keep the rules of the rates
@@ -43,9 +44,9 @@ double c2_current_unknown(short, int) {
 
 }  // namespace stand_in
 
-// The state of the subsystems built so far that a new type starts from.
-// Still to join: the engine's resonance (g_res_point, g_res_level) and the
-// setup editor's g_edit_smoothing and g_limits_edited_smoothed.
+// The state a new type starts from. Not here: the engine's resonance
+// (g_res_point, g_res_level) and the setup editor's g_edit_smoothing and
+// g_limits_edited_smoothed; their owners add them.
 void reset_type_state_for_new_type() {
     reset_line_marks();
     reset_marker_lines();

@@ -14,7 +14,7 @@ std::string log_folder() { return home_folder() + "\\LOG\\"; }
 
 int max_frequency() { return g_typedb_links.max_frequency(); }
 
-bool system_select_per_type() { return g_hw_config[17] == 3; }
+bool system_select_per_type() { return g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType; }
 
 bool pc_sound_monitor_on() { return g_pc_sound_monitor_on == 1; }
 
