@@ -7,6 +7,7 @@
 #include "curves/display.h"
 #include "curves/limits.h"
 #include "graph/graph_state.h"
+#include "settings/links.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -42,6 +43,18 @@ double c2_current_unknown(short, int) {
     return 0.0;
 }
 
+// Engine: no instrument link; transfers send nothing and the status read
+// answers with no line set (no external amplifier).
+void no_transfer() {}
+void no_range_change(int, int) {}
+int no_status_wait() {
+    return 0;
+}
+int no_status() {
+    return 0;
+}
+void no_range_factors() {}
+
 }  // namespace stand_in
 
 // The state a new type starts from. Not here: the engine's resonance
@@ -71,6 +84,7 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
 void install_links() {
     install_typedb_links();
     install_curve_links();
+    install_settings_links();
 }
 
 void install_typedb_links() {
@@ -103,9 +117,28 @@ void install_curve_links() {
     g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
 }
 
+void install_settings_links() {
+    SettingsLinks& l = g_settings_links;
+    l.load_default_range_factors = stand_in::no_range_factors;
+    l.send_i2c_enable_begin = stand_in::no_transfer;
+    l.read_instrument_inputs = stand_in::no_status_wait;
+    l.instrument_status = stand_in::no_status;
+    l.write_instrument_outputs = stand_in::no_transfer;
+    l.set_input_range = stand_in::no_range_change;
+    l.send_data_block = stand_in::no_transfer;
+    l.start_test_tone = stand_in::no_transfer;
+    l.finish_run = stand_in::no_transfer;
+    l.output_channel = [](int system) { return static_cast<int>(g_setup.OUT_CH[system]); };
+    l.set_output_channel = [](int system, int channel) {
+        g_setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
+    };
+    l.enable_channel_c = [](int system) { g_setup.group_enabled[system][2] = 1; };
+}
+
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
+    add_missing(missing, "settings", missing_entries(g_settings_links));
     return missing;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "settings/links.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -16,6 +17,7 @@ class Links : public ::testing::Test {
     void SetUp() override {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
+        g_settings_links = SettingsLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -25,9 +27,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 21u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 33u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before.back(), "curves.c2_point_to_current_db");
+    EXPECT_EQ(before.back(), "settings.enable_channel_c");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
