@@ -7,7 +7,9 @@
 #include "curves/display.h"
 #include "curves/limits.h"
 #include "graph/graph_state.h"
+#include "platform/audio/host.h"
 #include "settings/links.h"
+#include "shell/startup.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -55,6 +57,16 @@ int no_status() {
 }
 void no_range_factors() {}
 
+// Engine: the link's own start-up and shut-down steps report success and
+// do nothing; the driver panel is the loaded driver's, if any.
+int link_steps_succeed() {
+    return 0;
+}
+void no_link_step() {}
+void driver_control_panel() {
+    audio::control_panel();
+}
+
 }  // namespace stand_in
 
 // The state a new type starts from. Not here: the engine's resonance
@@ -85,6 +97,19 @@ void install_links() {
     install_typedb_links();
     install_curve_links();
     install_settings_links();
+    install_instrument_steps();
+}
+
+void install_instrument_steps() {
+    InstrumentSteps& s = g_instrument_steps;
+    s.open_instrument_audio = stand_in::link_steps_succeed;
+    s.close_instrument_audio = stand_in::no_link_step;
+    s.init_instrument_outputs = stand_in::no_link_step;
+    s.set_input_range = stand_in::no_range_change;
+    s.allocate_sample_buffers = stand_in::link_steps_succeed;
+    s.free_sample_buffers = stand_in::no_link_step;
+    s.send_data_block = stand_in::no_link_step;
+    s.control_panel = stand_in::driver_control_panel;
 }
 
 void install_typedb_links() {
