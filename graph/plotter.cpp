@@ -50,6 +50,7 @@ struct Plot {
     int low_index = 0, high_index = 0;
     bool hi2_enabled = false;
     int point = 0, x1 = 0, x2 = 0;
+    bool recording = false;  // this call has recorded the selected curve
 
     Plot(Canvas& c, const PlotRequest& req) : dc(c), r(req) {}
 
@@ -76,6 +77,11 @@ struct Plot {
 void record_segment(Plot& p, int y1, int y2, int code) {
     if (p.curve_code != code || p.r.no_cursor_readout != 0) return;
     RecordedCurve& rc = g_recorded_curve;
+    if (!p.recording) {
+        // Points this drawing does not record must not be erased later.
+        std::fill(std::begin(rc.drawn), std::end(rc.drawn), false);
+        p.recording = true;
+    }
     const int i = p.point;
     rc.x1[i] = static_cast<std::int16_t>(p.x1);
     rc.y1[i] = static_cast<std::int16_t>(y1);
@@ -877,8 +883,6 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
         p.y_scale = (p.bottom - p.top) / 4096.0;
         p.fixed_count = p.points < 251 ? 250 : 500;
         p.x_step_fixed = (p.right - p.left) / (p.fixed_count == 250 ? 249.0 : 499.0);
-        if (p.curve_code > 0)
-            std::fill(std::begin(g_recorded_curve.drawn), std::end(g_recorded_curve.drawn), false);
 
         erase_pass(p);
         erase_moved_marks(p);
