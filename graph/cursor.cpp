@@ -42,6 +42,12 @@ struct TextColours {
     }
 };
 
+// A wide cross has round ends that reach one pixel before its start point;
+// the saved block takes them in, so that a restore leaves no trace.
+int cap_overhang() {
+    return graph_line_width() - 1;
+}
+
 }  // namespace
 
 void set_cursor_box(int y, int x, int left, int right, int top, int bottom) {
@@ -59,19 +65,19 @@ void set_cursor_box(int y, int x, int left, int right, int top, int bottom) {
 void erase_cursor(Canvas& dc, int no_cursor_readout) {
     if (g_cursor_saved != 1 || no_cursor_readout != 0) return;
     const CursorBox& b = g_cursor_restore_box;
-    const int lw = graph_line_width();
+    const int lw = graph_line_width(), m = cap_overhang();
     if (g_cursor_background)
-        dc.restore_block(*g_cursor_background, b.left, b.top, b.right - b.left - 1 + lw,
-                         b.bottom - b.top - 1 + lw);
+        dc.restore_block(*g_cursor_background, b.left - m, b.top - m,
+                         b.right - b.left - 1 + lw + 2 * m, b.bottom - b.top - 1 + lw + 2 * m);
     g_quick_redraw = 1;
     --g_cursor_saved;
 }
 
 void save_cursor_and_draw_cross(Canvas& dc, const GraphPen* pen) {
     const CursorBox& b = g_cursor_box;
-    const int lw = graph_line_width();
-    g_cursor_background =
-        dc.save_block(b.left, b.top, b.right - b.left + lw - 1, b.bottom - b.top + lw - 1);
+    const int lw = graph_line_width(), m = cap_overhang();
+    g_cursor_background = dc.save_block(b.left - m, b.top - m, b.right - b.left + lw - 1 + 2 * m,
+                                        b.bottom - b.top + lw - 1 + 2 * m);
     if (pen) dc.select_pen(*pen);
     dc.move_to(b.left, b.y);
     dc.line_to(b.right, b.y);

@@ -106,8 +106,10 @@ TEST_F(Plotter, WideLinesSaveALargerBox) {
     RecordingCanvas dc;
     draw_graph_curves(dc, request(1, 1, 100));
     ASSERT_EQ(dc.saves.size(), 1u);
-    EXPECT_EQ(dc.saves[0].width, 27);
-    EXPECT_EQ(dc.saves[0].height, 21);
+    // 25 + 2 by 19 + 2, and the round ends of the wide cross around it.
+    EXPECT_EQ(dc.saves[0].x, g_cursor_box.left - 1);
+    EXPECT_EQ(dc.saves[0].width, 27 + 2);
+    EXPECT_EQ(dc.saves[0].height, 21 + 2);
 }
 
 TEST_F(Plotter, HiddenChannelGetsNoCursor) {
