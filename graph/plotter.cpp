@@ -56,10 +56,20 @@ struct Plot {
 
     int y_of(int value) const { return static_cast<int>(bottom - y_scale * value); }
     // Values of `code` at point and point + 1; the last point repeats itself.
-    void values(int code, std::int16_t out[2]) const {
-        out[0] = get_curve_point_value(point, group, s, code);
+    // The point loop asks each curve once per point, so the value of
+    // point + 1 is kept for the next point.
+    void values(int code, std::int16_t out[2]) {
+        Next& next = next_value[code >= 0 && code <= 80 ? code : 0];
+        const bool cached = code >= 0 && code <= 80 && next.point == point;
+        out[0] = cached ? next.value : get_curve_point_value(point, group, s, code);
         out[1] = point < points - 1 ? get_curve_point_value(point + 1, group, s, code) : out[0];
+        if (code >= 0 && code <= 80) next = {point + 1, out[1]};
     }
+    struct Next {
+        int point = -1;
+        std::int16_t value = 0;
+    };
+    Next next_value[81];
     void line(int xa, int ya, int xb, int yb) {
         dc.move_to(xa, ya);
         dc.line_to(xb, yb);

@@ -37,6 +37,8 @@ struct SavedPixels : PixelBlock {
 }  // namespace
 
 GraphPen DrawCanvas::select_pen(const GraphPen& pen) {
+    if (pen == pen_ && selected_) return pen_;
+    selected_ = true;
     dc_.select_pen(
         ui::Pen{ui_style(pen.style), pen.width <= 1 ? 0 : pen.width, ui_colour(pen.colour)});
     return std::exchange(pen_, pen);

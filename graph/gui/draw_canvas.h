@@ -29,6 +29,7 @@ class DrawCanvas : public Canvas {
   private:
     ui::DrawContext& dc_;
     GraphPen pen_;
+    bool selected_ = false;  // pen_ is the pen of the drawing context
     std::vector<ui::Font> fonts_;
 };
 

@@ -306,8 +306,34 @@ void DrawContext::fill_device(int x, int y, int w, int h, Color c) {
     QPainter::CompositionMode mode;
     QColor colour;
     if (!composition(s_.rop2, image_ != nullptr, c, &mode, &colour)) return;
+    if (mode == QPainter::CompositionMode_Source && copy_into_image(x, y, w, h, colour.rgb())) return;
     p.setCompositionMode(mode);
     p.fillRect(QRect(x, y, w, h), colour);
+}
+
+// The runs of thin lines are many small fills: a copy straight into the
+// pixels of a true-colour image saves the painter's work per fill. Only an
+// image that shares its pixels with no copy is written, so the painter
+// keeps drawing into the same pixels.
+bool DrawContext::copy_into_image(int x, int y, int w, int h, unsigned int argb) {
+    if (!image_ || !image_->isDetached()) return false;
+    const QImage::Format f = image_->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = std::min(x + w, image_->width()), bottom = std::min(y + h, image_->height());
+    if (s_.clipped) {
+        const Rect c = normalised(s_.clip);
+        left = std::max(left, c.left);
+        top = std::max(top, c.top);
+        right = std::min(right, c.right);
+        bottom = std::min(bottom, c.bottom);
+    }
+    for (int row = top; row < bottom; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image_->scanLine(row));
+        std::fill(line + left, line + std::max(left, right), static_cast<QRgb>(argb));
+    }
+    return true;
 }
 
 int DrawContext::device_pen_width() const {
