@@ -32,6 +32,15 @@ int clamp_to_window(int cursor, int first, int last) {
     return cursor;
 }
 
+// The members of the statistics families and of the limit rows: which
+// panels show the curves of each curve family; the same at every point of a call.
+struct Member {
+    bool show;
+    int cursor;
+    bool windowed;
+    int first, last;
+};
+
 // Everything one plotter call shares between its blocks.
 struct Plot {
     Canvas& dc;
@@ -51,6 +60,8 @@ struct Plot {
     bool hi2_enabled = false;
     int point = 0, x1 = 0, x2 = 0;
     bool recording = false;  // this call has recorded the selected curve
+    Member m_channel{}, m_c2{}, m_phase{}, m_thd{}, m_bl{}, m_r23{};
+    bool noise_shown = false;
 
     Plot(Canvas& c, const PlotRequest& req) : dc(c), r(req) {}
 
@@ -570,13 +581,13 @@ void c2_phase_thd_blocks(Plot& p) {
     if ((p.group == 4 || c2_over_channel_c(p)) && shown(g_display_select.c2))
         test_curve_block(p, {37, GROUP_C2, GROUP_C2, LIMIT_C2, true, 0, last, p.r.cursor_point,
                              &p.pens.red, &p.pens.light_green, 4, p.points - 2, true});
-    if (test_panel(p, extra_test_of_group(GROUP_PHASE), g_display_select.phase)) {
+    if (p.m_phase.show) {
         const int first = su.P_STARTPT[k][s], end = su.P_ENDPT[k][s];
         test_curve_block(p, {45, GROUP_PHASE, GROUP_PHASE, LIMIT_PHASE, true, first, end,
                              clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
                              &p.pens.green, 5, end - 1, true});
     }
-    if (test_panel(p, extra_test_of_group(GROUP_THD), g_display_select.thd))
+    if (p.m_thd.show)
         test_curve_block(p, {53, GROUP_THD, GROUP_THD, LIMIT_THD, true, 0, last, p.r.cursor_point,
                              &p.pens.dark_red, &p.pens.green, 6, p.points - 2, true});
 }
@@ -595,13 +606,12 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
     const auto& su = g_setup;
     const int s = p.s, k = p.step, last = p.points - 1;
     const auto& ds = g_display_select;
-    const ExtraTest& noise = extra_test_of_group(GROUP_NOISE);
-    if (test_panel(p, noise, ds.noise) && g_noise_check_passed == 0)
+    if (p.noise_shown)
         test_curve_block(p, {59, GROUP_NOISE, GROUP_NOISE, LIMIT_NOISE, false, 0, last,
                              p.r.cursor_point, &p.pens.magenta, &p.pens.blue, -1, 0, false});
     record_x_span(GROUP_NOISE, p);
 
-    if (test_panel(p, extra_test_of_group(GROUP_BL), ds.bl)) {
+    if (p.m_bl.show) {
         const int first = su.B_STARTPT[k][s], end = su.B_ENDPT[k][s];
         test_curve_block(p, {63, GROUP_BL, GROUP_BL, LIMIT_BL, true, first, end,
                              clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
@@ -622,7 +632,7 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
         }
     }
 
-    if (test_panel(p, extra_test_of_group(GROUP_R23), ds.r23)) {
+    if (p.m_r23.show) {
         const int first = su.R23_START[k][s], end = su.R23_END[k][s];
         test_curve_block(p, {75, GROUP_R23, GROUP_R23, LIMIT_R23, true, first, end,
                              clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
@@ -643,15 +653,6 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
         }
     }
 }
-
-// The members of the statistics families and of the limit rows: which
-// panels show the curves of each curve family.
-struct Member {
-    bool show;
-    int cursor;
-    bool windowed;
-    int first, last;
-};
 
 Member channel_member(const Plot& p) {
     return {channel_panel_shows_channel(p), p.r.cursor_point, false, 0, 0};
@@ -690,16 +691,7 @@ void statistics_blocks(Plot& p) {
     };
     const int sv = p.r.stat_view;
     if (stat_curves_exist()) {
-        const auto& su = g_setup;
-        const auto& ds = g_display_select;
-        const Member members[6] = {
-            channel_member(p),
-            c2_member(p),
-            windowed_member(p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT),
-            thd_member(p),
-            windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT),
-            windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END),
-        };
+        const Member members[6] = {p.m_channel, p.m_c2, p.m_phase, p.m_thd, p.m_bl, p.m_r23};
         for (const Family& f : families) {
             if (!(sv == 6 || (f.ave && sv == 5)) || !option_on(f.key)) continue;
             for (int m = 0; m < 6; ++m) {
@@ -724,7 +716,6 @@ void statistics_blocks(Plot& p) {
 }
 
 void limit_blocks(Plot& p) {
-    const auto& su = g_setup;
     const auto& ds = g_display_select;
     const int s = p.s, k = p.step, sv = p.r.stat_view;
     const bool options = sv == 5 || sv == 6;
@@ -740,22 +731,20 @@ void limit_blocks(Plot& p) {
         }
     };
     const bool not_stats_kind = p.r.view_kind != 2;
-    Member row1 = channel_member(p);
+    Member row1 = p.m_channel;
     row1.show = row1.show && not_stats_kind && !(p.group == 0 && p.r.spectrum_view != 0);
     draw_pair(row1, 1, 2);
     const bool bands = p.group == 0 && shown(ds.ch_a) && g_extra_limits_on[k][s] == 1 &&
                        p.r.spectrum_view == 0 && not_stats_kind;
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 20, 21);
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 22, 23);
-    const bool c2 = ((p.group == 4 && shown(ds.c2)) || c2_member(p).show) && not_stats_kind;
+    const bool c2 = ((p.group == 4 && shown(ds.c2)) || p.m_c2.show) && not_stats_kind;
     draw_pair({c2, p.r.cursor_point, false, 0, 0}, 35, 36);
-    draw_pair(windowed_member(p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT), 43, 44);
-    draw_pair(thd_member(p), 51, 52);
-    const bool noise =
-        test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) && g_noise_check_passed == 0;
-    draw_pair({noise, p.r.cursor_point, false, 0, 0}, 60, 0);
-    draw_pair(windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT), 61, 62);
-    draw_pair(windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END), 73, 74);
+    draw_pair(p.m_phase, 43, 44);
+    draw_pair(p.m_thd, 51, 52);
+    draw_pair({p.noise_shown, p.r.cursor_point, false, 0, 0}, 60, 0);
+    draw_pair(p.m_bl, 61, 62);
+    draw_pair(p.m_r23, 73, 74);
 
     if (p.group == 0 && shown(ds.ch_a) && sv == 1 && g_has_out_comp_curve[k][s] == 1) {
         std::int16_t v[2];
@@ -893,6 +882,16 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
         p.y_scale = (p.bottom - p.top) / 4096.0;
         p.fixed_count = p.points < 251 ? 250 : 500;
         p.x_step_fixed = (p.right - p.left) / (p.fixed_count == 250 ? 249.0 : 499.0);
+
+        const auto& ds = g_display_select;
+        p.m_channel = channel_member(p);
+        p.m_c2 = c2_member(p);
+        p.m_phase = windowed_member(p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT);
+        p.m_thd = thd_member(p);
+        p.m_bl = windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT);
+        p.m_r23 = windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END);
+        p.noise_shown =
+            test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) && g_noise_check_passed == 0;
 
         erase_pass(p);
         erase_moved_marks(p);
