@@ -8,9 +8,12 @@
 
 #include "graph/colours.h"
 #include "graph/gui/draw_canvas.h"
+#include "graph/gui/graph_view.h"
 #include "graph/paint.h"
 #include "graph/tests/fixture.h"
 #include "platform/ui/draw.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/testing/driver.h"
 
 namespace {
 
@@ -166,6 +169,30 @@ TEST_F(GraphImage, FourPanelGraphMatchesTheReviewedImage) {
     ASSERT_EQ(expected.size(), img.size());
     // Font versions may move a few text pixels; curves, grid and frames may not.
     EXPECT_LT(differing(img, expected), 800 * 600 / 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
+    ui::Frame frame;
+    auto owned = std::make_unique<graph::GraphView>();
+    graph::GraphView* view = owned.get();
+    frame.set_view(std::move(owned));
+    frame.widget()->resize(800, 600);
+    frame.show(ui::kShowNormal);
+    ui::testing::process_events();
+    g_graph_view_state.cursor_point = 100;
+    view->invalidate();
+    QImage first = ui::testing::render(*view);
+    const auto& e = g_graph_view_state.panels[0];
+    EXPECT_EQ(first.pixel(e.left + 5, e.top + 5), qRgb(0, 0, 0));  // panel background
+    g_graph_view_state.cursor_point = 300;
+    view->command_redraw();
+    QImage moved = ui::testing::render(*view);
+    view->invalidate();  // a full paint with the cursor where it went
+    EXPECT_EQ(differing(moved, ui::testing::render(*view)), 0);
 }
 
 }  // namespace
