@@ -192,3 +192,18 @@ TEST_F(Layout, EnlargedPanelGridsTheWholeArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Layout, NegativeSinglePanelWritesAxisTextsOnly) {
+    RecordingCanvas dc;
+    EXPECT_EQ(layout(dc, -1), 4);
+    EXPECT_TRUE(dc.fills.empty());
+    EXPECT_EQ(dc.text_with("20 Hz"), nullptr);
+    EXPECT_NE(dc.text_with("  40"), nullptr);
+    // Only the separator line: no grid.
+    ASSERT_EQ(dc.lines.size(), 1u);
+    EXPECT_EQ(dc.lines[0].y1, 14 + 4);
+}
+
+}  // namespace

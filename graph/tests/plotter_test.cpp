@@ -379,3 +379,49 @@ TEST_F(Plotter, ReadoutTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
+    auto& su = g_setup;
+    auto lines = [&](Rgb colour, int panel, PlotRequest r = PlotRequest{}) {
+        RecordingCanvas dc;
+        g_cursor_saved = 0;
+        draw_graph_curves(dc, r);
+        return in_panel(dc.lines_of(colour), panel).size();
+    };
+    // Noise check over channel B: magenta above its limit, blue at or below,
+    // its limit in cyan; only while the noise check found noise.
+    su.N_ON[0][0] = 1;
+    su.N_CH[0][0] = 1;
+    for (int i = 0; i < 500; ++i) {
+        input_data[GROUP_NOISE * INPUT_BLOCK + i] = 2000;
+        upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + i] = i < 10 ? 1999 : 2000;
+    }
+    EXPECT_EQ(lines(colour_magenta, 1), 10u);
+    EXPECT_EQ(lines(colour_blue, 1), 489u);
+    EXPECT_EQ(lines(colour_cyan, 1), 499u);
+    EXPECT_EQ(lines(colour_blue, 0), 0u);
+    g_noise_check_passed = 1;
+    EXPECT_EQ(lines(colour_blue, 1) + lines(colour_cyan, 1), 0u);
+
+    // Overlays on channel A only, while asked for.
+    g_has_master_curve[0][0] = 1;
+    g_has_master_comp[0][0] = 1;
+    g_has_out_comp_curve[0][0] = 1;
+    PlotRequest overlays;
+    overlays.show_overlays = 1;
+    overlays.stat_view = 1;
+    EXPECT_EQ(lines(colour_white, 0, overlays), 499u);
+    EXPECT_EQ(lines(colour_teal, 0, overlays), 499u);
+    EXPECT_EQ(lines(colour_brown, 0, overlays), 499u);
+    EXPECT_EQ(lines(colour_white, 1, overlays), 0u);
+    EXPECT_EQ(lines(colour_white, 0), 0u);
+
+    // The tolerance mode draws both tolerance curves in every panel.
+    PlotRequest tolerance;
+    tolerance.view_kind = 6;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(lines(colour_magenta, p, tolerance), 2u * 499) << p;
+}
+
+}  // namespace
