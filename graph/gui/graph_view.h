@@ -3,11 +3,14 @@
 // backing image: the full paint on each redraw, and the command redraw that
 // the graph commands ask for after they changed the state.
 
+#include "platform/ui/print.h"
 #include "platform/ui/view.h"
 
 namespace graph {
 
-class GraphView : public ui::View {
+// Printing draws the same graph on the page, scaled from the view's size;
+// the screen's cursor background and edit records stay as they were.
+class GraphView : public ui::View, public ui::Printable {
   public:
     // window_kind: 0 test and spectrum views, 1 the Run result view, 2 the
     // statistics views of the Utility mode.
@@ -17,6 +20,8 @@ class GraphView : public ui::View {
     void on_draw(QImage* image) override;
     // Cursor moves and edits: drawn into the backing image, then shown.
     void command_redraw();
+
+    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
 
     void set_chain_step(int step) { chain_step_ = step; }
 

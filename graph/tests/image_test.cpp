@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +12,10 @@
 #include "graph/gui/graph_view.h"
 #include "graph/paint.h"
 #include "graph/tests/fixture.h"
+#include "platform/sys/temp_dir.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/print.h"
 #include "platform/ui/testing/driver.h"
 
 namespace {
@@ -193,6 +196,18 @@ TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
     QImage moved = ui::testing::render(*view);
     view->invalidate();  // a full paint with the cursor where it went
     EXPECT_EQ(differing(moved, ui::testing::render(*view)), 0);
+
+    // Printing leaves the screen's cursor alone: the next move restores it.
+    sys::TempDir dir;
+    const std::string pdf = (dir / "graph.pdf").string();
+    ASSERT_TRUE(ui::print_view_to_pdf(*view, pdf, 150));
+    EXPECT_GT(QFile(QString::fromStdString(pdf)).size(), 2000);
+    EXPECT_EQ(g_cursor_saved, 1);
+    g_graph_view_state.cursor_point = 320;
+    view->command_redraw();
+    QImage after_print = ui::testing::render(*view);
+    view->invalidate();
+    EXPECT_EQ(differing(after_print, ui::testing::render(*view)), 0);
 }
 
 }  // namespace
