@@ -89,7 +89,7 @@ void save_cursor_and_draw_cross(Canvas& dc, const GraphPen* pen) {
 ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step) {
     const short s = get_active_system_slot();
     const auto& su = g_setup;
-    const int step = chain_step;
+    const int step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     ReadoutTexts r;
     const int points = su.POINT[s];
     const double t =

@@ -214,6 +214,8 @@ std::int16_t get_curve_point_value(int point, int group, int system, int code) {
 }
 
 double phase_raw_to_degrees(int point, int value, int system, int chain_step) {
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const int m = g_setup.P_SCALE[chain_step][system];
     const int p2 = g_setup.P_ST2XPT[chain_step][system];
     const int p4 = g_setup.P_ST4XPT[chain_step][system];
@@ -297,6 +299,8 @@ bool shown_in_group(int code, int group, int system, int step) {
 
 std::string curve_legend_text(int code, int group, int system, int chain_step) {
     code = unalias(code);
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     if (code < 1 || code > 80 || !kLegend[code] || !shown_in_group(code, group, system, chain_step))
         return {};
     const char s = g_global_settings[29][0];

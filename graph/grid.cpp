@@ -92,6 +92,7 @@ void even_lines(Canvas& dc, double count, int left, int right, int bottom, int h
 }  // namespace
 
 double get_range_grid_factor(int group, int code, int chain_step) {
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
     const auto& su = g_setup;
     if (group == GROUP_C2) group = GROUP_C;
@@ -130,6 +131,8 @@ double get_range_grid_factor(int group, int code, int chain_step) {
 }
 
 double get_group_grid_scale(int group, int system, int code, int window_kind, int chain_step) {
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     double d = get_range_grid_factor(group, code, chain_step);
     for (int i = 0; i < EXTRA_TEST_COUNT; ++i) {
         const ExtraTest& t = extra_tests()[i];

@@ -166,6 +166,7 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
 int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int pass_through,
                         int spectrum_view, int selected_group, int curve_code, int window_kind,
                         int chain_step) {
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     auto& gv = g_graph_view_state;
     const int s = get_active_system_slot();
     const auto& su = g_setup;
@@ -242,6 +243,7 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
 void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_panel, int width,
                      int height, int pass_through, int spectrum_view, int curve_code,
                      int chain_step) {
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const auto& gv = g_graph_view_state;
     const int s = get_active_system_slot();
     const auto& su = g_setup;

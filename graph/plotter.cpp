@@ -923,7 +923,9 @@ void draw_panel_curve(Canvas& dc, int group, const PlotRequest& r, double grid_s
     plot_panel_curve(dc, {group, selected ? r.selected_curve : 0, panel_index}, r);
 }
 
-void draw_graph_curves(Canvas& dc, const PlotRequest& r) {
+void draw_graph_curves(Canvas& dc, const PlotRequest& request) {
+    PlotRequest r = request;
+    r.chain_step = std::clamp(r.chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
     const auto& gv = g_graph_view_state;
     const int code = r.selected_curve;
