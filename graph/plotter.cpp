@@ -216,6 +216,15 @@ void draw_limit_segment(Plot& p, const std::int16_t v[2], int code, int cursor, 
     }
 }
 
+// A limit curve other than the selected one is only drawn, never recorded
+// or put under the cursor; its values are not needed where it is not drawn.
+bool limit_segment_matters(const Plot& p, int code, int cursor) {
+    if (code == p.curve_code) return true;
+    const int vk = p.r.view_kind;
+    if (p.last_point() || (vk >= 2 && vk != 6)) return false;
+    return redraw_window_holds(p.r.redraw_kind, p.point, cursor);
+}
+
 void draw_overlay_segment(Plot& p, const std::int16_t v[2], int code) {
     const int y1 = p.y_of(v[0]), y2 = p.y_of(v[1]);
     if (!p.last_point() && (p.r.view_kind < 2 || p.curve_code == code)) p.line(p.x1, y1, p.x2, y2);
@@ -596,6 +605,7 @@ void hi2_limit_curves(Plot& p, int cursor) {
     const int sv = p.r.stat_view;
     if (!(sv < 2 || (sv >= 2 && sv <= 9 && option_on(22)))) return;
     for (int code : {71, 72, 70}) {
+        if (!limit_segment_matters(p, code, cursor)) continue;
         std::int16_t v[2];
         p.values(code, v);
         draw_limit_segment(p, v, code, cursor, 0, -1);
@@ -725,6 +735,7 @@ void limit_blocks(Plot& p) {
         for (int code : {upper, lower}) {
             if (code == 0) continue;
             if (options && !option_on(code == upper ? 22 : 23)) continue;
+            if (!limit_segment_matters(p, code, m.cursor)) continue;
             std::int16_t v[2];
             p.values(code, v);
             draw_limit_segment(p, v, code, m.cursor, p.r.part_mark_mode, p.r.part_mark_point);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graph/cursor.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/paint.h"
@@ -100,4 +101,18 @@ void BM_CursorMove(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+namespace {
+
+// The readout line alone, the text part of every cursor move.
+void BM_ReadoutOnly(benchmark::State& state) {
+    load_graph();
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ui::DrawContext dc(&image);
+    graph::DrawCanvas canvas(dc);
+    for (auto _ : state) draw_cursor_readout(canvas, 100, 0, 2000, 0);
+}
+BENCHMARK(BM_ReadoutOnly)->Unit(benchmark::kMicrosecond);
 }  // namespace
