@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 std::thread g_thread;
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_done{true};
 
 constexpr long long kContinuousFrames = 6144000;
 
@@ -25,6 +27,7 @@ struct Source {
     long long position = 0;
     long long total = 0;
     bool a_on = true, b_on = true;
+    std::int64_t buffers_before = 0;  // callbacks before the run's stream started
 };
 
 bool stopping() {
@@ -69,8 +72,21 @@ bool fill(Source& src, std::vector<float>& buf, int frames, int channels) {
     return true;
 }
 
+void render(Source src);
+
 void play(Source src) {
-    if (!wait_for([] { return g_stream_idle.load(std::memory_order_acquire) != 1; })) return;
+    render(src);
+    g_done.store(true, std::memory_order_release);
+}
+
+void render(Source src) {
+    // A short run may be over before this thread looks: a buffer since the
+    // start counts as the stream having run.
+    if (!wait_for([&src] {
+            return g_stream_idle.load(std::memory_order_acquire) != 1 ||
+                   g_buffer_count.load(std::memory_order_acquire) > src.buffers_before;
+        }))
+        return;
     auto sink = pcaudio::open_default_sink();
     if (!sink) return;
     const pcaudio::DeviceFormat fmt = sink->format();
@@ -110,12 +126,18 @@ void start_monitor_output() {
     if (!g_monitor_copy) return;
     Source src;
     src.total = monitor_total_frames();
+    src.buffers_before = g_buffer_count.load(std::memory_order_acquire);
     const int s = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
     src.a_on = g_setup.left_out_on[s] != 0;
     src.b_on = g_setup.right_out_on[s] != 0;
     if (!src.a_on && !src.b_on) src.a_on = true;
     g_stop.store(false, std::memory_order_release);
+    g_done.store(false, std::memory_order_release);
     g_thread = std::thread(play, src);
+}
+
+bool monitor_output_done() {
+    return g_done.load(std::memory_order_acquire);
 }
 
 void stop_monitor_output() {

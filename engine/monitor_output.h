@@ -7,5 +7,7 @@
 void start_monitor_output();
 // Ends a playback thread that is still running and waits for it.
 void stop_monitor_output();
+// True when no playback thread is running (it has ended by itself).
+bool monitor_output_done();
 // Frames one playback plays: the sweep time plus 0.5 s and the lead-in.
 long long monitor_total_frames();
