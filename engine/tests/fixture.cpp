@@ -50,6 +50,7 @@ void reset_program_state() {
     g_pre_delay_samples = 0;
     // The table as start-up leaves it: every switch bit off.
     for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+    g_transfer.gate = 0;  // as at program start
     fb_monitor_on = 0;
     g_fb_continuous = 0;
     g_fb_point_filter = nullptr;

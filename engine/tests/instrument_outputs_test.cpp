@@ -94,6 +94,28 @@ TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     EXPECT_TRUE(bit_on(z950::kMuxB));
 }
 
+TEST_F(Outputs, MultiplexersSelectTheTypesInputsWithEitherWiring) {
+    struct Case {
+        bool swapped;
+        int a_mux, d_mux;
+        int a_socket, d_socket;  // 0..5: inputs 11, 12, 13, 21, 22, 23
+    } cases[] = {
+        {false, 21, 13, 3, 2}, {false, 11, 23, 0, 5}, {true, 11, 23, 0, 5}, {true, 21, 13, 3, 2}};
+    for (const Case& c : cases) {
+        auto s = quiet_settings();
+        s.swap_inputs = c.swapped;
+        station().configure(s);
+        g_swap_inputs = c.swapped ? 1 : 0;
+        g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.a_mux);
+        g_setup.channel_options.MUX[0][3] = static_cast<std::int16_t>(c.d_mux);
+        set_input_range(-1, 0);
+        send_data_block();
+        const audio::sim::Routing r = station().routing();
+        EXPECT_EQ(r.socket[0], c.a_socket) << c.swapped << " " << c.a_mux;
+        EXPECT_EQ(r.socket[3], c.d_socket) << c.swapped << " " << c.d_mux;
+    }
+}
+
 TEST_F(Outputs, ChannelCRangeBoundaries) {
     struct Case {
         double x;

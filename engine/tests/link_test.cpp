@@ -149,12 +149,13 @@ TEST_F(Link, StatusWordsOfOneBufferAreCollected) {
     const std::uint32_t first = 0xFA1C0000, second = 0xFB1E0000;
     ASSERT_TRUE(station().inject_input(4, 300, {static_cast<std::int32_t>(first)}));
     ASSERT_TRUE(station().inject_input(4, 310, {static_cast<std::int32_t>(second)}));
+    send_mode_word(1);  // opens the gate: the read-back leaves it as it is
     record();
     reset_aux_record_channels();
     EXPECT_EQ(send_io_block_read_status(), 0);
     EXPECT_EQ(g_instrument_status.load(), 129);
     const Samples line5 = out(z950::kDataLine);
-    // A closed gate was not asked for: the block starts at sample 0.
+    // The gate was open: the block starts at sample 0.
     for (int w = 0; w < 8; ++w)
         EXPECT_EQ(static_cast<std::uint32_t>(line5[w]), g_control_word_table[64 + w]) << w;
     EXPECT_EQ(static_cast<std::uint32_t>(line5[8]), z950::kEndOfBlock);
