@@ -172,6 +172,33 @@ TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
     free_curve_buffers();
 }
 
+TEST_F(Generators, LeadToneBeforeTheBurst) {
+    // PULS_FREQ 0: 25 ms segments, 2400 samples each at 96 kHz.
+    g_setup.PULS_ON[0][0] = 1;
+    g_setup.PULS_POS[0][0] = 0;
+    g_setup.tone_burst[0] = 1;
+    plan(1000, 1);
+    run();
+    const Samples o1 = out(0);
+    const float f = level_factor(0);
+    const std::int32_t A = amplitude(f);
+    for (int j = 0; j < 2400; ++j) ASSERT_EQ(o1[j], tone(table(8000LL * j, 96000), f, 0.5)) << j;
+    for (int j = 2400; j < 2880; ++j) ASSERT_EQ(o1[j], 0) << j;
+    // The window counter stands still through buffer 18 (it starts at 2304,
+    // inside the tone) and runs from sample 2432 on: the gap eats the first
+    // 448 samples of the first half.
+    for (int j = 2880; j < 4832; ++j) ASSERT_EQ(o1[j], A) << j;
+    for (int j = 4832; j <= 7232; ++j) ASSERT_EQ(o1[j], -A) << j;
+    for (int j = 7233; j < 9632; ++j) ASSERT_EQ(o1[j], 0) << j;
+    EXPECT_EQ(o1[9633], tone(table(1000, 96000), f)) << "the sweep follows at the window's end";
+}
+
+TEST_F(Generators, TimedRunIsLimitedToThirtySeconds) {
+    run_timed_output(45);
+    EXPECT_EQ(g_sweep_samples, 30 * 96000);
+    EXPECT_GE(g_ring[0].position.load(), 30 * 96000);
+}
+
 TEST_F(Generators, TimedRunOfNoTimePlaysOneBuffer) {
     record();
     run_timed_output(-1);

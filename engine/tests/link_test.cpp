@@ -83,6 +83,13 @@ TEST_F(Link, OpenFailures) {
     s.init_failures = 3;  // the fourth try succeeds
     audio::sim::station().configure(s);
     EXPECT_EQ(open_instrument_audio(), 0);
+    close_instrument_audio();
+
+    // Six outputs are asked for whatever the driver has.
+    s = quiet_settings();
+    s.output_channels = 4;
+    audio::sim::station().configure(s);
+    EXPECT_EQ(open_instrument_audio(), 1);
 }
 
 TEST_F(Link, DataBlockGoesOutInTheSecondBufferOfLineFive) {
