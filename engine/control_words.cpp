@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "engine/audio_engine.h"
@@ -70,17 +71,23 @@ bool transfer(const Op& op, bool paced, void (*arm)()) {
     arm();
     g_io_command_state.store(engine::kTransfer, std::memory_order_release);
     g_run_done.store(0, std::memory_order_release);
+    const std::int64_t buffers_before = g_buffer_count.load(std::memory_order_acquire);
     if (paced) pause_ms(10);
     start_asio_stream();
     if (paced) pause_ms(10);
     // Read-back also waits out the instrument's own answer time.
     const long bound = link_wait_bound_ms(op.pending == Pending::read_back ? 19200 * 2 : 0);
+    // A stream that has delivered no buffer at all is broken once the first
+    // buffer is well overdue; a busy machine may take longer than one pause.
+    const long first_buffer_ms =
+        200 + 3000L * g_asio_host.preferred_buffer / std::max(g_sample_rate, 1);
     long waited = 0;
     for (;;) {
         pause_ms(10);
         waited += 10;
         if (!still_pending(op.pending)) break;
-        if (g_stream_idle.load(std::memory_order_acquire) == 1 || waited > bound) {
+        const bool none_yet = g_buffer_count.load(std::memory_order_acquire) == buffers_before;
+        if ((none_yet && waited >= first_buffer_ms) || waited > bound) {
             take_broken_link_path(op.message, op.caption);
             return false;
         }

@@ -21,5 +21,5 @@ struct RunRecord {
 };
 inline RunRecord run_record;
 
-// 1 when the last measurement found the wrong polarity.
-inline std::int16_t g_polarity_failed = 0;
+// 1 when the last measurement found the wrong polarity (run/run_state.cpp).
+extern std::int16_t g_polarity_failed;
