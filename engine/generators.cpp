@@ -1,6 +1,7 @@
 #include "engine/generators.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -46,7 +47,8 @@ SlotView view_of(std::int32_t* out, int slot, int n) {
     v.odd = slot == 1 || slot == 3;
     v.invert = g_right_invert != 0 && v.odd;
     v.monitor = slot == 0 && monitor_copy_enabled();
-    v.factor0 = g_output_level[slot][0];
+    // The cursor commands change the tone's level and frequency while it plays.
+    v.factor0 = std::atomic_ref<float>(g_output_level[slot][0]).load(std::memory_order_relaxed);
     v.rate = g_sine_table_size;
     return v;
 }
@@ -231,7 +233,8 @@ int run_sine(GeneratorSlot& g, const SlotView& v, int j) {
 
 void run_fixed_tone(GeneratorSlot& g, const SlotView& v, bool timed) {
     const int N = v.rate;
-    const double f = g_slot_start_freq[v.slot];
+    const double f =
+        std::atomic_ref<int>(g_slot_start_freq[v.slot]).load(std::memory_order_relaxed);
     for (int j = 0; j < v.n; ++j) {
         const std::int32_t t = g_sine_table[static_cast<int>(g.phase)];
         if (v.fb_outputs && v.slot >= 2) {
