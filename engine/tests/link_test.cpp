@@ -221,8 +221,10 @@ TEST_F(Link, RunThatStallsIsABrokenLink) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    run_timed_output(1.0f);
+    g_sweep_samples = 96000;  // a planned second of sweep
+    EXPECT_FALSE(start_stepped_run(0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "USB Audio Stream Timeout");
     EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
