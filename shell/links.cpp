@@ -6,6 +6,8 @@
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
+#include "engine/instrument_outputs.h"
+#include "engine/links.h"
 #include "graph/graph_state.h"
 #include "typedb/globals.h"
 
@@ -15,15 +17,6 @@ namespace {
 // the program does without that subsystem; the subsystem, once there,
 // replaces its stand-in in install_*_links.
 namespace stand_in {
-
-// Engine: with no sample rate known, the readers keep the rules of the rates
-// below 192 kHz.
-int max_frequency_below_192khz() {
-    return 0;
-}
-
-// Engine: no instrument link to send the control words over.
-void no_system_select_outputs() {}
 
 // Run: no results table; its steps succeed and no question was answered.
 std::int16_t no_results_table() {
@@ -75,8 +68,8 @@ void install_links() {
 
 void install_typedb_links() {
     TypeDbLinks& l = g_typedb_links;
-    l.max_frequency = stand_in::max_frequency_below_192khz;
-    l.set_system_select_outputs = stand_in::no_system_select_outputs;
+    l.max_frequency = engine_max_frequency;
+    l.set_system_select_outputs = set_system_select_outputs;
     l.active_system_slot = active_test_system_slot;
     l.auto_range_channels = auto_range_channels;
     l.reset_type_state_for_new_type = reset_type_state_for_new_type;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -32,9 +33,11 @@ TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
 
-TEST_F(Links, InstalledEntriesAnswerAsTheProgramDid) {
+TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     install_links();
-    EXPECT_EQ(max_frequency(), 0);  // the rules below 192 kHz
+    g_max_frequency = 80000;  // the engine's, at 192 kHz
+    EXPECT_EQ(max_frequency(), 80000);
+    g_max_frequency = 40000;
     EXPECT_EQ(g_typedb_links.prepare_stat_table(), 0);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     EXPECT_EQ(*g_typedb_links.stat_file_answer, 0);
