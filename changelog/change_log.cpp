@@ -1,29 +1,24 @@
 #include "changelog/change_log.h"
 
-#include <cstdint>
+#include <cstring>
+#include <string>
 
+#include "app/app_state.h"
 #include "app/boxes.h"
+#include "changelog/backup.h"
+#include "changelog/entry.h"
+#include "changelog/sections.h"
+#include "changelog/stamp.h"
+#include "changelog/state.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
+#include "run/date_stamp.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+#include "typedb/tables.h"
 
 namespace changelog {
 
-std::string log_file_path(std::string_view home, std::string_view name) {
-    return sys::join(sys::join(home, kLogFolder), name);
-}
-
-std::FILE* open_change_log(std::string_view home) {
-    std::string path = log_file_path(home, kLogFileName);
-    if (std::FILE* f = sys::open_file(path, "a")) return f;
-    std::FILE* f = sys::open_file(path, "w");
-    if (!f) return nullptr;
-    std::fclose(f);
-    return sys::open_file(path, "a");
-}
-
-void make_log_dir(std::string_view home) {
-    sys::make_dir(sys::join(home, kLogFolder));
-}
+ChangeLogLinks g_change_log_links;
 
 void check_log_size(ui::Window* owner, std::string_view home) {
     constexpr std::uint64_t kLimit = 10'000'000;
@@ -38,40 +33,153 @@ void check_log_size(ui::Window* owner, std::string_view home) {
     }
 }
 
-EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
-    : work_path_(work_file) {
-    log_ = open_change_log(home);
-    if (!log_) return;
-    std::FILE* f = sys::open_file(work_path_, "w");
-    if (!f) return;
-    std::fclose(f);
-    work_ = sys::open_file(work_path_, "a");
+namespace {
+
+const char* curve_kind_line(int kind) {
+    switch (kind) {
+        case 1:
+            return "Output Compress Curve              : Deleted\n";
+        case 17:
+            return "Master Curve                       : Deleted\n";
+        case 19:
+            return "Master Compensation Curve          : Deleted\n";
+        case 20:
+            return "Ch A Compensation Curve            : Deleted\n";
+        case 22:
+            return "Best Fit Curve                     : Deleted\n";
+        default:
+            return nullptr;
+    }
 }
 
-EntryWriter::~EntryWriter() {
-    if (work_) std::fclose(work_);
-    if (log_) std::fclose(log_);
-    if (work_ || log_) sys::remove_file(work_path_);
+// An ID typed at a code prompt is a code of its own list: the log shows one
+// asterisk per character, as it shows authors.
+std::string masked(const char* text) {
+    return std::string(std::strlen(text), '*');
 }
 
-void EntryWriter::write_date_line(const char* date_stamp) {
-    write("\nDate: ");
-    write(date_stamp);
-    write("\n");
+bool user_id_option_on() {
+    const char c = g_global_settings[15][1];
+    return c == 'n' || c == 'N';
 }
 
-void EntryWriter::write(std::string_view text) {
-    if (work_) std::fwrite(text.data(), 1, text.size(), work_);
+// The reason lines, in the order of the reasons.
+void reason_lines(Entry& e, int reason, bool is_new, const char* type_name, const char* new_name) {
+    const char* kOverwrite = "Overwrite OLD Type with NEW setup\n";
+    switch (reason) {
+        case REASON_DELETE:
+            e.write("Current Type Deleted\n");
+            e.count_curve();
+            break;
+        case REASON_MEDIA_COPY:
+            if (!is_new) e.write(kOverwrite);
+            e.write("Current Type copy from a *.DBS file\n");
+            e.count_curve();
+            break;
+        case REASON_RENAME:
+            e.print("Old Type  rename from:%s\n", type_name);
+            e.print("                   to:%s\n", new_name);
+            e.count_item();
+            break;
+        case REASON_IMPORT:
+            if (!is_new) e.write(kOverwrite);
+            e.write("Current Type imported from the V7EXPORT.TXT file\n");
+            e.count_curve();
+            break;
+        case REASON_RESTORE_NEW:
+            e.print("Restore Type with a BACKUP setup:   %s\n", type_name);
+            e.count_item();
+            break;
+        case REASON_RESTORE_OVER:
+            e.print("Restore Type with a BACKUP setup:   %s\n", type_name);
+            e.count_curve();
+            e.count_item();
+            break;
+        default:
+            break;
+    }
 }
 
-void EntryWriter::commit() {
-    if (!work_) return;
-    write(kEntryEndLine);
-    std::fclose(work_);
-    work_ = sys::open_file(work_path_, "r");
-    if (!work_) return;
-    int c;
-    while ((c = std::getc(work_)) != EOF) std::putc(c, log_);
+// Raises an adaptive kind's flag when the section changed curves.
+template <typename Section>
+void limit_section(Entry& e, int ai_kind, bool ai_gate, Section section) {
+    const std::int16_t before = e.changed_curves;
+    section();
+    if (e.changed_curves > before && ai_gate) g_ai_limits_changed[ai_kind] = 1;
+}
+
+void compare_with_stored(Entry& e, const char* type_name, int reason) {
+    // The channel flags as stored; the sections below move other tables only.
+    long valid[4] = {};
+    if (seek_type(g_setup_table, type_name)) {
+        const TableRecord stored(g_setup_table);
+        const char* names[4] = {"A_VALID", "B_VALID", "C_VALID", "D_VALID"};
+        for (int c = 0; c < 4; ++c) valid[c] = stored.number(names[c], false).value_or(0);
+    }
+    const bool ai_on = g_setup.AI_ON[0] == 1;
+    limit_section(e, AI_CH_A, ai_on, [&] { log_limit_changes(e, type_name, GROUP_A, valid[0]); });
+    log_extra_limit_changes(e, type_name);
+    log_compensation_changes(e, type_name, reason);
+    log_master_changes(e, type_name, reason);
+    limit_section(e, AI_CH_B, ai_on, [&] { log_limit_changes(e, type_name, GROUP_B, valid[1]); });
+    limit_section(e, AI_CH_C, ai_on, [&] { log_limit_changes(e, type_name, GROUP_C, valid[2]); });
+    limit_section(e, AI_CH_D, ai_on, [&] { log_limit_changes(e, type_name, GROUP_D, valid[3]); });
+    limit_section(e, AI_C2, true, [&] { log_limit_c2_changes(e, type_name, valid[2]); });
+    log_s_ave_changes(e, type_name);
+    log_phase_limit_changes(e, type_name);
+    log_best_fit_changes(e, type_name);
+    if (g_change_log_links.log_ai_changes) {
+        g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
+    }
+}
+
+}  // namespace
+
+bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
+                      int curve_kind) {
+    std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
+    const bool is_new = !seek_type(g_setup_table, type_name);
+    const std::string stamp = make_entry_stamp();
+
+    EntryWriter out(g_home_path, kTypeWorkFile);
+    if (!out.alive()) {
+        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        return false;
+    }
+    Entry e{out};
+    out.write_date_line(stamp.c_str());
+    if (reason != REASON_RENAME) e.print("Type: %s\n", type_name);
+    e.print("Changes made by: %s\n",
+            reason == REASON_CALIBRATION ? g_adjust_author : g_change_author);
+    if (reason == REASON_CALIBRATION && user_id_option_on())
+        e.print("User ID is: %s\n", masked(g_operator_id).c_str());
+    if (is_new) {
+        e.write("Current Type Created\n");
+        if (reason != REASON_DELETE && reason != REASON_RENAME) e.count_item();
+    }
+    reason_lines(e, reason, is_new, type_name, new_name ? new_name : "");
+    if (const char* line = curve_kind_line(curve_kind)) {
+        e.write(line);
+        e.count_curve();
+    }
+
+    const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
+    if (compare) compare_with_stored(e, type_name, reason);
+
+    if (e.changed_curves >= 1) {
+        e.print("Backup setup made in LOG path    as:%s\n", stamp.c_str());
+        if (!make_type_backup(type_name, stamp.c_str(), log_tables_open)) {
+            show_error(format("Backup of type %s into the LOG tables failed.\nNothing was changed.",
+                              type_name));
+            return false;
+        }
+    }
+    if (e.changed_items == 0 && e.changed_curves == 0) return true;
+    if (!out.commit()) {
+        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace changelog
