@@ -3,6 +3,7 @@
 #include <string>
 
 #include "changelog/change_log.h"
+#include "changelog/stamp.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
@@ -40,14 +41,17 @@ std::string key_of(const char* tag, const char* name) {
     return tag ? curve_key(tag, name) : padded_type_name(name);
 }
 
-// Copies the record `from` stands on into `to` under `key`: appended, or
-// over the record of that key with `replace`.
-bool copy_record_as(const RefTableInfo& info, dbase::Table* from, dbase::Table* to,
-                    const std::string& key, bool replace) {
-    const TableRecord source(from);
-    auto fill = [&](RecordOut& target) {
-        info.copy(source, target);
-        target.set_text("TYPE", key);
+// Copies the record `from` stands on into `to` under `key`, every field's
+// stored characters by name (a LOG copy has its table's layout), so that a
+// restored record is the backed-up one byte for byte: appended, or over the
+// record of that key with `replace`.
+bool copy_record_as(dbase::Table* from, dbase::Table* to, const std::string& key, bool replace) {
+    auto fill = [&](RecordOut&) {
+        for (int i = 1; i <= from->field_count(); ++i) {
+            const dbase::Field* source = from->field(i);
+            if (dbase::Field* target = to->field(source->name())) target->assign(source->text());
+        }
+        if (dbase::Field* type = to->field("TYPE")) type->assign(key);
     };
     if (replace) {
         if (!write_keyed_record(to, key, fill)) return false;
@@ -68,7 +72,7 @@ bool copy_type_records(const TypeTable& table, dbase::Table* from, dbase::Table*
     bool ok = true;
     auto one = [&](const char* tag) {
         if (!seek_key(from, key_of(tag, from_name))) return;
-        ok = to && copy_record_as(table.info(), from, to, key_of(tag, to_name), replace) && ok;
+        ok = to && copy_record_as(from, to, key_of(tag, to_name), replace) && ok;
     };
     if (table.tags.empty()) one(nullptr);
     for (const char* tag : table.tags) one(tag);
@@ -140,6 +144,29 @@ bool restore_type_records(const char* backup_name, const char* type_name) {
     if (g_change_log_links.restore_ai_records) {
         ok = g_change_log_links.restore_ai_records(backup_name, type_name) && ok;
     }
+    return ok;
+}
+
+bool delete_backups_up_to(long day) {
+    bool ok = true;
+    for (const TypeTable& table : kTables) {
+        dbase::Table* t = *table.info().log.table;
+        if (!t) {
+            ok = false;
+            continue;
+        }
+        const std::size_t skip = table.tags.empty() ? 0 : 2;
+        t->select_tag(nullptr);
+        for (dbase::Code c = t->top(); c == dbase::Code::ok && !t->eof(); c = t->skip(1)) {
+            const std::string key = TableRecord(t).text("TYPE", false).value_or("");
+            const long stamp =
+                key.size() > skip ? stamp_day(std::string_view(key).substr(skip)) : -1;
+            if (stamp >= 0 && stamp <= day && dbase::failed(t->delete_record())) ok = false;
+        }
+        ok = !dbase::failed(t->pack()) && !dbase::failed(t->flush()) && ok;
+    }
+    if (g_change_log_links.delete_ai_backups_up_to)
+        ok = g_change_log_links.delete_ai_backups_up_to(day) && ok;
     return ok;
 }
 

@@ -27,4 +27,9 @@ bool has_backup(const char* backup_name);
 // the backup was written.
 bool restore_type_records(const char* backup_name, const char* type_name);
 
+// Deletes from every open LOG copy the backups whose name, a stamp, is dated
+// on or before the day (YYYYMMDD), and packs the copies. False when a copy
+// could not be cleaned.
+bool delete_backups_up_to(long day);
+
 }  // namespace changelog

@@ -64,6 +64,7 @@ struct ChangeLogLinks {
     bool (*backup_ai_records)(const char* type_name, const char* backup_name,
                               int tables_open) = nullptr;
     bool (*restore_ai_records)(const char* backup_name, const char* type_name) = nullptr;
+    bool (*delete_ai_backups_up_to)(long day) = nullptr;  // YYYYMMDD
     bool (*open_log_ai_tables)() = nullptr;
     void (*close_log_ai_tables)() = nullptr;
 };

@@ -1,0 +1,23 @@
+#pragma once
+// The clean-up of old log data: every entry and every type backup dated on
+// or before a chosen day leaves the change log and the LOG copies.
+
+#include <string_view>
+
+namespace changelog {
+
+// `chosen_day` is YYYYMMDD. The log is rewritten beside the old one
+// (V7_NEW.TXT), flushed and only then put in its place, so that a failure at
+// any point leaves the old log whole. False when the log could not be
+// rewritten or a LOG copy could not be cleaned.
+bool clean_log_data(std::string_view home, long chosen_day);
+
+// The day YYYYMMDD chosen in the dialog as two-digit year, month and day.
+long chosen_day(int yy, int month, int day);
+
+// Test seam: called before each step of the rewrite ("write", "replace");
+// true makes that step fail as a crash there would stop it.
+using CleanUpFault = bool (*)(const char* step);
+CleanUpFault set_clean_up_fault(CleanUpFault fault);
+
+}  // namespace changelog
