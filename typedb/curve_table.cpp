@@ -12,20 +12,15 @@
 
 namespace {
 
+// The points are written as text (typedb/curve_text.h); an older layout
+// lacks DATA6..DATA10.
 constexpr FieldDef kFields[13] = {
-    {"TYPE", 'C', 14, 0},    {"LIN_LOG", 'N', 1, 0},  {"MAX", 'N', 4, 0},
-    {"DATA1", 'C', 200, 0},  {"DATA2", 'C', 200, 0},  {"DATA3", 'C', 200, 0},
-    {"DATA4", 'C', 200, 0},  {"DATA5", 'C', 200, 0},  {"DATA6", 'C', 200, 0},
-    {"DATA7", 'C', 200, 0},  {"DATA8", 'C', 200, 0},  {"DATA9", 'C', 200, 0},
-    {"DATA10", 'C', 200, 0},
+    text("TYPE", 14),       num("LIN_LOG", 1).upgrade_as(0), num("MAX", 4).upgrade_as(0),
+    text("DATA1", 200),     text("DATA2", 200),              text("DATA3", 200),
+    text("DATA4", 200),     text("DATA5", 200),              text("DATA6", 200),
+    text("DATA7", 200),     text("DATA8", 200),              text("DATA9", 200),
+    text("DATA10", 200),
 };
-
-void copy_record(const RecordIn& source, RecordOut& target) {
-    target.set_text("TYPE", source.text("TYPE", false).value_or(""));
-    target.set_number("LIN_LOG", source.number("LIN_LOG", false).value_or(0));
-    target.set_number("MAX", source.number("MAX", false).value_or(0));
-    copy_data_fields(source, target);
-}
 
 void reset_area(std::int16_t* area, int n, std::int16_t value) {
     if (area) std::fill_n(area, n, value);
@@ -42,7 +37,7 @@ void shift_points(std::int16_t* p, int count, int n) {
 }  // namespace
 
 const RefTableInfo& curve_table_info() {
-    static const RefTableInfo info{"V7CURVE", "V7C", kFields, has_ten_data_fields, copy_record,
+    static const RefTableInfo info{"V7CURVE", "V7C", kFields, has_ten_data_fields,
                                    {&g_curve_context, &g_curve_table, &g_curve_index},
                                    {&g_log_curve_context, &g_log_curve_table, &g_log_curve_index}};
     return info;
@@ -168,15 +163,7 @@ std::int16_t test_curve_fields(std::int16_t selector) {
 }
 
 void append_curve_record_as(dbase::Table* source, dbase::Table* target, const char* key) {
-    if (!source || !target) return;
-    target->append_start();
-    target->blank();
-    TableRecord from(source);
-    TableRecord to(target);
-    copy_record(from, to);
-    to.set_text("TYPE", key);
-    target->append();
-    target->flush();
+    append_record_copy(curve_table_info(), source, target, key);
 }
 
 std::int16_t prepare_curve_table() {

@@ -64,13 +64,6 @@ void write_curve_points(RecordOut& record, const std::int16_t* points, int n) {
     for (std::size_t f = 0; f < fields.size(); ++f) record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
 }
 
-void copy_data_fields(const RecordIn& source, RecordOut& target) {
-    for (int f = 0; f < DATA_FIELDS; ++f) {
-        const std::string name = data_field_name(f);
-        target.set_text(name, source.text(name, false).value_or(""));
-    }
-}
-
 int curve_points_of(int s) { return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS); }
 
 const char* curve_tag(int index) {

@@ -37,8 +37,6 @@ std::int16_t point_from_field(std::string_view field_text, int i);
 // DATA fields that n points fill.
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
 void write_curve_points(RecordOut& record, const std::int16_t* points, int n);
-// DATA1..DATA10 copied; the fields an older layout lacks become empty.
-void copy_data_fields(const RecordIn& source, RecordOut& target);
 // POINT of system s as far as the 500-point curve blocks allow.
 int curve_points_of(int s);
 

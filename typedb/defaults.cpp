@@ -4,6 +4,7 @@
 
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
+#include "typedb/ph_setup_table.h"
 #include "typedb/text_fields.h"
 
 namespace {
@@ -96,39 +97,8 @@ std::int16_t set_setup_defaults() {
     // Frequency-average group bounds: none set.
     for (int sys = 0; sys < SYSTEM_COUNT; ++sys) std::fill_n(t.tol[k][sys], 30, std::int16_t{-1});
 
-    // Phase-family tests.
-    const int last = t.POINT[s] - 1;
-    t.P_ON[k][s] = 0;
-    t.P_CH[k][s] = 0;
-    t.PH_P_DELAY[k][s] = 60;
-    t.P_OFFSET[k][s] = 0;
-    t.P_FILTER[k][s] = 1;
-    t.P_SCALE[k][s] = t.P_INV[k][s] = t.P_ST2XPT[k][s] = 0;
-    t.P_ST4XPT[k][s] = last;
-    t.P_STARTPT[k][s] = 0;
-    t.P_ENDPT[k][s] = last;
-    t.R_START[k][s] = t.R_END[k][s] = -1;
-    t.R_HIGH[k][s] = t.R_LOW[k][s] = 0;
-    t.T_ON[k][s] = 0;
-    t.T_HAR[k][s] = 4;
-    t.T_CH[k][s] = 1;
-    t.T_IN[k][s] = t.T_DET[k][s] = t.T_LIMIT[k][s] = t.T_DISP[k][s] = t.T_GAIN[k][s] = 0;
-    t.N_ON[k][s] = 0;
-    t.N_CH[k][s] = 1;
-    t.N_IN[k][s] = 13;
-    t.N_GAIN[k][s] = 4;
-    t.B_ON[k][s] = 0;
-    t.B_CH[k][s] = 2;
-    t.B_STARTPT[k][s] = 0;
-    t.B_ENDPT[k][s] = last;
-    t.H_ON[k][s] = 0;
-    t.H_CH[k][s] = 1;
-    t.H_LIMIT[k][s] = 12;
-    t.R23_ON[k][s] = 0;
-    t.R23_CH[k][s] = 1;
-    t.R23_START[k][s] = 0;
-    t.R23_END[k][s] = last;
-    t.R23_IN[k][s] = 0;
+    // Phase-family tests, beside their other defaults in typedb/ph_setup_table.cpp.
+    set_ph_setup_defaults();
 
     t.AI_ON[s] = 0;
 

@@ -1,61 +1,53 @@
 #include "typedb/fave_table.h"
 
 #include <array>
+#include <utility>
 #include <string>
 
 #include "typedb/globals.h"
+#include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 
 namespace {
 
-const std::array<FieldDef, FAVE_FIELD_COUNT> kFields = [] {
-    static const std::array<std::string, 30> names = [] {
-        std::array<std::string, 30> n;
-        for (int i = 0; i < 30; ++i) n[i] = "TOL_" + std::to_string(i + 1);
-        return n;
-    }();
-    std::array<FieldDef, FAVE_FIELD_COUNT> f{};
-    f[0] = {"TYPE", 'C', 12, 0};
-    for (int i = 0; i < 30; ++i) f[i + 1] = {names[i].c_str(), 'N', 4, 0};
-    return f;
-}();
+constexpr const char* kTolNames[30] = {
+    "TOL_1",  "TOL_2",  "TOL_3",  "TOL_4",  "TOL_5",  "TOL_6",  "TOL_7",  "TOL_8",  "TOL_9",  "TOL_10",
+    "TOL_11", "TOL_12", "TOL_13", "TOL_14", "TOL_15", "TOL_16", "TOL_17", "TOL_18", "TOL_19", "TOL_20",
+    "TOL_21", "TOL_22", "TOL_23", "TOL_24", "TOL_25", "TOL_26", "TOL_27", "TOL_28", "TOL_29", "TOL_30",
+};
+
+// TOL_1..TOL_30 into tol[k][s][0..29]; an older layout has only the first 14.
+template <int... I>
+constexpr std::array<FieldDef, FAVE_FIELD_COUNT> fave_layout(std::integer_sequence<int, I...>) {
+    return {text("TYPE", 12, type_name_of).write_only(),
+            num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>).missing_kept().upgrade_as(-1)...};
+}
 
 }  // namespace
 
-std::span<const FieldDef> fave_fields() { return kFields; }
-
-void decode_fave_record(const RecordIn& r, int s, int k) {
-    for (int i = 0; i < 30; ++i) {
-        if (auto v = r.number(kFields[i + 1].name)) g_setup.tol[k][s][i] = static_cast<std::int16_t>(*v);
-    }
+std::span<const FieldDef> fave_fields() {
+    static constexpr auto fields = fave_layout(std::make_integer_sequence<int, 30>());
+    return fields;
 }
 
-void encode_fave_record(RecordOut& w) {
-    w.set_text("TYPE", g_type_name[0]);
-    for (int i = 0; i < 30; ++i) w.set_number(kFields[i + 1].name, g_setup.tol[0][0][i]);
-}
+void decode_fave_record(const RecordIn& r, int s, int k) { read_record(r, fave_fields(), {s, k}); }
+
+void encode_fave_record(RecordOut& w) { write_record(w, fave_fields(), {}); }
 
 void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
+    copy_record(source, target, fave_fields());
     target.set_text("TYPE", type_name);
-    for (int i = 0; i < 30; ++i) {
-        const char* name = kFields[i + 1].name;
-        target.set_number(name, source.number(name, false).value_or(-1));
-    }
 }
 
 namespace {
 
 bool fave_layout_current(dbase::Table* t) { return has_fields(t, {"TOL_15"}); }
 
-void fave_copy(const RecordIn& source, RecordOut& target) {
-    copy_fave_record(source, target, source.text("TYPE", false).value_or(""));
-}
-
 }  // namespace
 
 const RefTableInfo& fave_table_info() {
-    static const RefTableInfo info{"V7F_AVE", "V7F", kFields, fave_layout_current, fave_copy,
+    static const RefTableInfo info{"V7F_AVE", "V7F", fave_fields(), fave_layout_current,
                                    {&g_f_ave_context, &g_f_ave_table, &g_f_ave_index},
                                    {&g_log_f_ave_context, &g_log_f_ave_table, &g_log_f_ave_index}};
     return info;
@@ -66,8 +58,7 @@ std::int16_t write_fave_record(const char* type_name) {
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    if (!seek_type(g_f_ave_table, type_name)) return 7;
+    if (!seek_type_for(g_f_ave_table, type_name, s, k)) return 7;
     decode_fave_record(TableRecord(g_f_ave_table), s, k);
     return 0;
 }

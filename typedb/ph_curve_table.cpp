@@ -11,21 +11,18 @@
 
 namespace {
 
+// The points are written as text (typedb/curve_text.h); an older layout
+// lacks DATA6..DATA10.
 constexpr FieldDef kFields[11] = {
-    {"TYPE", 'C', 14, 0},   {"DATA1", 'C', 200, 0}, {"DATA2", 'C', 200, 0}, {"DATA3", 'C', 200, 0},
-    {"DATA4", 'C', 200, 0}, {"DATA5", 'C', 200, 0}, {"DATA6", 'C', 200, 0}, {"DATA7", 'C', 200, 0},
-    {"DATA8", 'C', 200, 0}, {"DATA9", 'C', 200, 0}, {"DATA10", 'C', 200, 0},
+    text("TYPE", 14),   text("DATA1", 200), text("DATA2", 200), text("DATA3", 200),
+    text("DATA4", 200), text("DATA5", 200), text("DATA6", 200), text("DATA7", 200),
+    text("DATA8", 200), text("DATA9", 200), text("DATA10", 200),
 };
-
-void copy_record(const RecordIn& source, RecordOut& target) {
-    target.set_text("TYPE", source.text("TYPE", false).value_or(""));
-    copy_data_fields(source, target);
-}
 
 }  // namespace
 
 const RefTableInfo& ph_curve_table_info() {
-    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, has_ten_data_fields, copy_record,
+    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, has_ten_data_fields,
                                    {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
                                    {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
     return info;

@@ -14,6 +14,9 @@ std::span<const FieldDef> ph_setup_fields();
 // The defaults of a type without a PH_SETUP record, for step k of system s
 // (POINT of system s must be loaded).
 void preset_ph_setup(int s, int k);
+// The phase-family values of a new type, step 0 of system 0 (POINT of
+// system 0 set first).
+void set_ph_setup_defaults();
 // Reads the record over the preset values, by the rules of every field;
 // phase_delay_base is added to the stored phase delay.
 void decode_ph_setup_record(const RecordIn& record, int s, int k, int phase_delay_base);

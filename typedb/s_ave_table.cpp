@@ -1,112 +1,82 @@
 #include "typedb/s_ave_table.h"
 
-#include <array>
-#include <cmath>
 #include <string>
-#include <vector>
 
 #include "typedb/globals.h"
+#include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 
 namespace {
 
-// Field names in layout order; the FieldDefs point into this list.
-const std::vector<std::string>& names() {
-    static const std::vector<std::string> n = [] {
-        std::vector<std::string> v{"TYPE"};
-        auto add = [&](const char* stem, int count, const char* suffix) {
-            for (int i = 1; i <= count; ++i) v.push_back(stem + std::to_string(i) + suffix);
-        };
-        add("SEN_", 5, "");
-        add("AVE_", 5, "A");
-        add("AVE_", 5, "B");
-        add("FREQ_", 5, "");
-        add("UPPER_", 5, "");
-        add("LOWER_", 5, "");
-        v.insert(v.end(), {"UP_AVE_1", "UP_AVE_2", "LOW_AVE_1", "LOW_AVE_2"});
-        add("SEN_OK_", 5, "");
-        v.insert(v.end(), {"AVE_OK_1", "AVE_OK_2", "SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN",
-                           "SLP_UPPER", "SLP_LOWER"});
-        return v;
-    }();
-    return n;
-}
+using TS = TypeSetup;
 
-int width_of(int i) {
-    if (i == 0) return 12;
-    if (i >= 16 && i <= 34) return 7;   // FREQ_ .. LOW_AVE_2
-    if (i == 42 || i == 43) return 5;   // SLP_START, SLP_END
-    if (i == 46 || i == 47) return 8;   // SLP_UPPER, SLP_LOWER
-    return 1;
-}
-
-const std::array<FieldDef, S_AVE_FIELD_COUNT> kFields = [] {
-    std::array<FieldDef, S_AVE_FIELD_COUNT> f{};
-    for (int i = 0; i < S_AVE_FIELD_COUNT; ++i) {
-        f[i] = {names()[i].c_str(), i == 0 ? 'C' : 'N', width_of(i), 0};
-    }
-    return f;
-}();
-
-// Where field i lives in the setup of step k, system s.
-struct Member {
-    std::int16_t* as_short = nullptr;
-    std::int32_t* as_int = nullptr;
-    double* as_double = nullptr;
-    double scale = 1.0;
+// Values read as they are stored are kept where the table lacks the field;
+// an older layout lacks the six slope fields.
+// clang-format off
+constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
+    text("TYPE", 12, type_name_of).write_only(),
+    num("SEN_1", 1, at_step_index<&TS::sen_select, 0>).missing_kept().upgrade_as(0),
+    num("SEN_2", 1, at_step_index<&TS::sen_select, 1>).missing_kept().upgrade_as(0),
+    num("SEN_3", 1, at_step_index<&TS::sen_select, 2>).missing_kept().upgrade_as(0),
+    num("SEN_4", 1, at_step_index<&TS::sen_select, 3>).missing_kept().upgrade_as(0),
+    num("SEN_5", 1, at_step_index<&TS::sen_select, 4>).missing_kept().upgrade_as(0),
+    num("AVE_1A", 1, at_step_index<&TS::ave_include, 0>).missing_kept().upgrade_as(0),
+    num("AVE_2A", 1, at_step_index<&TS::ave_include, 1>).missing_kept().upgrade_as(0),
+    num("AVE_3A", 1, at_step_index<&TS::ave_include, 2>).missing_kept().upgrade_as(0),
+    num("AVE_4A", 1, at_step_index<&TS::ave_include, 3>).missing_kept().upgrade_as(0),
+    num("AVE_5A", 1, at_step_index<&TS::ave_include, 4>).missing_kept().upgrade_as(0),
+    num("AVE_1B", 1, at_step_index<&TS::ave_include, 5>).missing_kept().upgrade_as(0),
+    num("AVE_2B", 1, at_step_index<&TS::ave_include, 6>).missing_kept().upgrade_as(0),
+    num("AVE_3B", 1, at_step_index<&TS::ave_include, 7>).missing_kept().upgrade_as(0),
+    num("AVE_4B", 1, at_step_index<&TS::ave_include, 8>).missing_kept().upgrade_as(0),
+    num("AVE_5B", 1, at_step_index<&TS::ave_include, 9>).missing_kept().upgrade_as(0),
+    num("FREQ_1", 7, at_step_index<&TS::sen_freq, 0>).times(100).missing_kept().upgrade_as(0),
+    num("FREQ_2", 7, at_step_index<&TS::sen_freq, 1>).times(100).missing_kept().upgrade_as(0),
+    num("FREQ_3", 7, at_step_index<&TS::sen_freq, 2>).times(100).missing_kept().upgrade_as(0),
+    num("FREQ_4", 7, at_step_index<&TS::sen_freq, 3>).times(100).missing_kept().upgrade_as(0),
+    num("FREQ_5", 7, at_step_index<&TS::sen_freq, 4>).times(100).missing_kept().upgrade_as(0),
+    num("UPPER_1", 7, at_step_index<&TS::sen_upper, 0>).times(100).missing_kept().upgrade_as(0),
+    num("UPPER_2", 7, at_step_index<&TS::sen_upper, 1>).times(100).missing_kept().upgrade_as(0),
+    num("UPPER_3", 7, at_step_index<&TS::sen_upper, 2>).times(100).missing_kept().upgrade_as(0),
+    num("UPPER_4", 7, at_step_index<&TS::sen_upper, 3>).times(100).missing_kept().upgrade_as(0),
+    num("UPPER_5", 7, at_step_index<&TS::sen_upper, 4>).times(100).missing_kept().upgrade_as(0),
+    num("LOWER_1", 7, at_step_index<&TS::sen_lower, 0>).times(100).missing_kept().upgrade_as(0),
+    num("LOWER_2", 7, at_step_index<&TS::sen_lower, 1>).times(100).missing_kept().upgrade_as(0),
+    num("LOWER_3", 7, at_step_index<&TS::sen_lower, 2>).times(100).missing_kept().upgrade_as(0),
+    num("LOWER_4", 7, at_step_index<&TS::sen_lower, 3>).times(100).missing_kept().upgrade_as(0),
+    num("LOWER_5", 7, at_step_index<&TS::sen_lower, 4>).times(100).missing_kept().upgrade_as(0),
+    num("UP_AVE_1", 7, at_step_index<&TS::sen_upper, 5>).times(100).missing_kept().upgrade_as(0),
+    num("UP_AVE_2", 7, at_step_index<&TS::sen_upper, 6>).times(100).missing_kept().upgrade_as(0),
+    num("LOW_AVE_1", 7, at_step_index<&TS::sen_lower, 5>).times(100).missing_kept().upgrade_as(0),
+    num("LOW_AVE_2", 7, at_step_index<&TS::sen_lower, 6>).times(100).missing_kept().upgrade_as(0),
+    num("SEN_OK_1", 1, at_step_index<&TS::sen_ok, 0>).missing_kept().upgrade_as(0),
+    num("SEN_OK_2", 1, at_step_index<&TS::sen_ok, 1>).missing_kept().upgrade_as(0),
+    num("SEN_OK_3", 1, at_step_index<&TS::sen_ok, 2>).missing_kept().upgrade_as(0),
+    num("SEN_OK_4", 1, at_step_index<&TS::sen_ok, 3>).missing_kept().upgrade_as(0),
+    num("SEN_OK_5", 1, at_step_index<&TS::sen_ok, 4>).missing_kept().upgrade_as(0),
+    num("AVE_OK_1", 1, at_step_index<&TS::sen_ok, 5>).missing_kept().upgrade_as(0),
+    num("AVE_OK_2", 1, at_step_index<&TS::sen_ok, 6>).missing_kept().upgrade_as(0),
+    num("SLP_START", 5, at_step<&TS::SLP_START>).missing_kept().upgrade_as(0),
+    num("SLP_END", 5, at_step<&TS::SLP_END>).missing_kept().upgrade_as(0),
+    num("SLP_HZPTS", 1, at_step<&TS::SLP_HZPTS>).missing_kept().upgrade_as(0),
+    num("SLP_SPAN", 1, at_step<&TS::SLP_SPAN>).missing_kept().upgrade_as(0),
+    num("SLP_UPPER", 8, at_step<&TS::SLP_UPPER>).times(1000).missing_kept().upgrade_as(0),
+    num("SLP_LOWER", 8, at_step<&TS::SLP_LOWER>).times(1000).missing_kept().upgrade_as(0),
 };
-
-Member member(int i, int k, int s) {
-    TypeSetup& t = g_setup;
-    if (i >= 1 && i <= 5) return {&t.sen_select[k][s][i - 1]};
-    if (i >= 6 && i <= 15) return {&t.ave_include[k][s][i - 6]};
-    if (i >= 16 && i <= 20) return {nullptr, nullptr, &t.sen_freq[k][s][i - 16], 100.0};
-    if (i >= 21 && i <= 25) return {nullptr, nullptr, &t.sen_upper[k][s][i - 21], 100.0};
-    if (i >= 26 && i <= 30) return {nullptr, nullptr, &t.sen_lower[k][s][i - 26], 100.0};
-    if (i == 31 || i == 32) return {nullptr, nullptr, &t.sen_upper[k][s][5 + i - 31], 100.0};
-    if (i == 33 || i == 34) return {nullptr, nullptr, &t.sen_lower[k][s][5 + i - 33], 100.0};
-    if (i >= 35 && i <= 41) return {&t.sen_ok[k][s][i - 35]};
-    switch (i) {
-    case 42: return {nullptr, &t.SLP_START[k][s]};
-    case 43: return {nullptr, &t.SLP_END[k][s]};
-    case 44: return {nullptr, &t.SLP_HZPTS[k][s]};
-    case 45: return {nullptr, &t.SLP_SPAN[k][s]};
-    case 46: return {nullptr, nullptr, &t.SLP_UPPER[k][s], 1000.0};
-    default: return {nullptr, nullptr, &t.SLP_LOWER[k][s], 1000.0};
-    }
-}
+// clang-format on
 
 }  // namespace
 
 std::span<const FieldDef> s_ave_fields() { return kFields; }
 
-void decode_s_ave_record(const RecordIn& r, int s, int k) {
-    for (int i = 1; i < S_AVE_FIELD_COUNT; ++i) {
-        auto v = r.number(kFields[i].name);
-        if (!v) continue;
-        Member m = member(i, k, s);
-        if (m.as_short) *m.as_short = static_cast<std::int16_t>(*v);
-        else if (m.as_int) *m.as_int = static_cast<std::int32_t>(*v);
-        else *m.as_double = *v * (1.0 / m.scale);
-    }
-}
+void decode_s_ave_record(const RecordIn& r, int s, int k) { read_record(r, kFields, {s, k}); }
 
-void encode_s_ave_record(RecordOut& w) {
-    w.set_text("TYPE", g_type_name[0]);
-    for (int i = 1; i < S_AVE_FIELD_COUNT; ++i) {
-        Member m = member(i, 0, 0);
-        long v = m.as_short ? *m.as_short : m.as_int ? *m.as_int : std::lround(*m.as_double * m.scale);
-        w.set_number(kFields[i].name, v);
-    }
-}
+void encode_s_ave_record(RecordOut& w) { write_record(w, kFields, {}); }
 
 void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
+    copy_record(source, target, kFields);
     target.set_text("TYPE", type_name);
-    for (int i = 1; i < S_AVE_FIELD_COUNT; ++i) {
-        const char* name = kFields[i].name;
-        target.set_number(name, source.number(name, false).value_or(0));
-    }
 }
 
 namespace {
@@ -115,14 +85,10 @@ bool s_ave_layout_current(dbase::Table* t) {
     return has_fields(t, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"});
 }
 
-void s_ave_copy(const RecordIn& source, RecordOut& target) {
-    copy_s_ave_record(source, target, source.text("TYPE", false).value_or(""));
-}
-
 }  // namespace
 
 const RefTableInfo& s_ave_table_info() {
-    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current, s_ave_copy,
+    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current,
                                    {&g_s_ave_context, &g_s_ave_table, &g_s_ave_index},
                                    {&g_log_s_ave_context, &g_log_s_ave_table, &g_log_s_ave_index}};
     return info;
@@ -133,8 +99,7 @@ std::int16_t write_s_ave_record(const char* type_name) {
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    if (!seek_type(g_s_ave_table, type_name)) return 7;
+    if (!seek_type_for(g_s_ave_table, type_name, s, k)) return 7;
     decode_s_ave_record(TableRecord(g_s_ave_table), s, k);
     return 0;
 }
@@ -159,14 +124,7 @@ std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_
     if (!source || source->record_count() < 1) return 1;
     dbase::Code c = source->seek(padded_type_name(type_name));
     if (c != dbase::Code::found) return static_cast<std::int16_t>(c);
-    if (!target) return 1;
-    target->append_start();
-    target->blank();
-    TableRecord from(source);
-    TableRecord to(target);
-    copy_s_ave_record(from, to, backup_name);
-    target->append();
-    return dbase::failed(target->flush()) ? 1 : 0;
+    return append_record_copy(s_ave_table_info(), source, target, backup_name) ? 0 : 1;
 }
 
 std::int16_t open_log_s_ave_table() { return open_table_for_use(s_ave_table_info(), true); }

@@ -7,10 +7,6 @@
 
 namespace {
 
-void copy_record(const RecordIn& source, RecordOut& target) {
-    copy_setup_record(source, target, source.text("TYPE", false).value_or(""));
-}
-
 bool layout_current(dbase::Table* t) {
     if (!has_fields(t, {"PULS_START", "PULS_END", "IO_8_15", "FAVE_START", "FAVE_END", "FAVE_REF",
                         "F2_GAIN", "F4_GAIN", "HELP_FILE", "Q_HIGH", "Q_LOW", "Q_TYPE", "Q_RE",
@@ -35,8 +31,7 @@ bool layout_current(dbase::Table* t) {
 }  // namespace
 
 std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
-    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    if (!seek_type(g_setup_table, type_name)) return 7;
+    if (!seek_type_for(g_setup_table, type_name, s, k)) return 7;
     read_setup_record(s, k);
     return 0;
 }
@@ -59,7 +54,7 @@ std::int16_t write_setup_record(const char* type_name) {
 }
 
 const RefTableInfo& setup_table_info() {
-    static const RefTableInfo info{"V7SETUP", "V7S", setup_fields(), layout_current, copy_record,
+    static const RefTableInfo info{"V7SETUP", "V7S", setup_fields(), layout_current,
                                    {&g_setup_context, &g_setup_table, &g_setup_index},
                                    {&g_log_setup_context, &g_log_setup_table, &g_log_setup_index}};
     return info;
@@ -71,14 +66,8 @@ std::int16_t test_setup_fields(std::int16_t selector) {
 
 long append_setup_record_as(dbase::Table* source, dbase::Table* target, const char* type_name) {
     if (!source || !target) return 0;
-    target->append_start();
-    target->blank();
-    TableRecord from(source);
-    TableRecord to(target);
-    long point = copy_setup_record(from, to, type_name);
-    target->append();
-    target->flush();
-    return point;
+    append_record_copy(setup_table_info(), source, target, type_name);
+    return TableRecord(source).number("POINT", false).value_or(0);
 }
 
 std::int16_t prepare_setup_table() {

@@ -52,6 +52,17 @@ bool copy_file(const std::string& from, const std::string& to) {
     return std::fclose(out) == 0 && ok;
 }
 
+// The index was built on the work table and names it in its header; built
+// again on the table in its place, it names its own table.
+void rename_index(const std::string& base) {
+    dbase::Context context;
+    start_prepare_context(context);
+    if (dbase::Table* table = context.open(base)) {
+        if (table->open_index(base)) reindex_in_step(table, base + ".DBF", base + ".MDX");
+    }
+    close_context(context);
+}
+
 void report_rebuild_failure(const std::string& table) {
     show_error("The layout upgrade of " + table +
                " did not complete.\nThe table is left as it was.");
@@ -98,7 +109,7 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
             target->blank();
             TableRecord from(source);
             TableRecord to(target);
-            info.copy(from, to);
+            copy_record(from, to, info.fields, info.copy_fallback);
             ok = !dbase::failed(target->append());
             ++copied;
         }
@@ -128,7 +139,7 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
         sys::remove_file(base + ".MDX");
         ok = sys::replace_file(work + ".DBF", base + ".DBF") == 0;
         // A missing index is built anew by the next open-or-create step.
-        if (ok) sys::replace_file(work + ".MDX", base + ".MDX");
+        if (ok && sys::replace_file(work + ".MDX", base + ".MDX") == 0) rename_index(base);
     }
     if (!ok) {
         sys::remove_file(work + ".DBF");
@@ -253,4 +264,20 @@ std::int16_t write_type_record(dbase::Table* table, const char* type_name,
                                const std::function<void(RecordOut&)>& fill) {
     if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
     return dbase::failed(table->flush()) ? 1 : 0;
+}
+
+bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target, std::string_view key) {
+    if (!source || !target || dbase::failed(target->append_start())) return false;
+    target->blank();
+    TableRecord from(source);
+    TableRecord to(target);
+    copy_record(from, to, info.fields, info.copy_fallback);
+    to.set_text("TYPE", key);
+    if (dbase::failed(target->append())) return false;
+    return !dbase::failed(target->flush());
+}
+
+bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return false;
+    return seek_type(table, type_name);
 }

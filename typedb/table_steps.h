@@ -17,10 +17,11 @@ struct RefTableInfo {
     std::span<const FieldDef> fields;
     // The layout test: false when a field of the newest layout is missing.
     bool (*layout_current)(dbase::Table* table);
-    // Copies one record into the newest layout.
-    void (*copy)(const RecordIn& source, RecordOut& target);
     TableSlot main;  // in the reference folder
     TableSlot log;   // the LOG copy
+    // The values of fields an older layout lacks, where the fields' own
+    // upgrade values do not give them.
+    CopyFallback copy_fallback = nullptr;
 };
 
 // Copies every live record into a new table of the current layout beside the
@@ -72,6 +73,13 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
 // when the key is new; not flushed. False when the table is not open or the
 // append fails.
 bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill);
+// Appends a copy of the source's current record under `key` (its TYPE) and
+// flushes: false when a table is not open or the append or flush fails.
+bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target, std::string_view key);
+// Positions on the record of a type that is to be read into chain step k of
+// system s: false when the place is out of range, the table is not open or is
+// empty, or it holds no such type.
+bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k);
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,

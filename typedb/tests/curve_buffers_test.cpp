@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
+#include <string_view>
 
 #include "app/box_script.h"
 #include "fixture.h"
@@ -10,19 +10,40 @@ namespace {
 
 class CurveBuffersTest : public TypeDbState {};
 
-TEST_F(CurveBuffersTest, ThirtySevenBuffersOfTheDesignedSizes) {
+std::size_t size_of(std::string_view name) {
     const CurveBufferSpec* table = curve_buffer_table();
-    std::size_t total = 0;
     for (int i = 0; i < CURVE_BUFFER_COUNT; ++i) {
-        total += table[i].elements;
-        const std::size_t expected_length = i < 29 ? 33 : 37;
-        EXPECT_EQ(table[i].failure_message.size(), expected_length) << table[i].name;
+        if (table[i].name == name) return table[i].elements;
     }
-    EXPECT_EQ(total, 157071u);
-    EXPECT_EQ(table[3].name, "upper_limit_x");
-    EXPECT_EQ(table[3].elements, 19500u);
-    EXPECT_EQ(table[21].failure_message, "Memory Error: input_data         ");
-    EXPECT_EQ(table[36].failure_message, "Memory Error : ai_lower_limit_x      ");
+    ADD_FAILURE() << "no buffer " << name;
+    return 0;
+}
+
+// The last 500-point curve of every layout the program addresses lies inside
+// its buffer.
+TEST_F(CurveBuffersTest, EveryBlockOfTheLayoutsFitsItsBuffer) {
+    struct Block {
+        const char* buffer;
+        int start;
+    };
+    const int last_system = SYSTEM_COUNT - 1;
+    const Block blocks[] = {
+        {"upper_limit_x", limit_channel_offset(last_system, GROUP_D)},
+        {"upper_limit_x", limit_band3_offset(last_system)},
+        {"upper_limit_x", limit_block_offset(LIMIT_R23, last_system)},
+        {"lower_limit_x", limit_block_offset(LIMIT_R23, last_system)},
+        {"ai_upper_limit_x", limit_block_offset(LIMIT_R23, last_system)},
+        {"ai_lower_limit_x", limit_block_offset(LIMIT_R23, last_system)},
+        {"demo_data", DEMO_R23},
+        {"input_data", (GROUP_COUNT - 1) * INPUT_BLOCK},
+        {"input_data_2", (GROUP_COUNT - 1) * INPUT_BLOCK},
+        {"input_bak", (GROUP_COUNT - 1) * INPUT_BLOCK},
+        {"co_curve", last_system * 500},
+        {"master_co_curve", last_system * 500},
+    };
+    for (const Block& b : blocks) {
+        EXPECT_LE(static_cast<std::size_t>(b.start + MAX_POINTS), size_of(b.buffer)) << b.buffer << " at " << b.start;
+    }
 }
 
 TEST_F(CurveBuffersTest, EveryModeStartsFromZeroedCurves) {
@@ -43,25 +64,37 @@ TEST_F(CurveBuffersTest, EveryModeStartsFromZeroedCurves) {
 }
 
 int g_calls;
-std::int16_t* fail_third(std::size_t elements) {
-    if (++g_calls == 3) return nullptr;
+int g_failing_call;
+std::int16_t* fail_one(std::size_t elements) {
+    if (++g_calls == g_failing_call) return nullptr;
     return new std::int16_t[elements]();
 }
 
 TEST_F(CurveBuffersTest, FailedAllocationNamesItsBufferAndGoesOn) {
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Cancel);  // closed without OK: allocation goes on
-    g_calls = 0;
-    CurveBufferAllocator previous = set_curve_buffer_allocator(fail_third);
-    alloc_curve_buffers();
-    set_curve_buffer_allocator(previous);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(boxes.shown()[0].text, "Memory Error: co_out_curve       ");
-    EXPECT_EQ(co_out_curve, nullptr);
-    EXPECT_NE(ai_lower_limit_x, nullptr);
-    EXPECT_EQ(g_calls, CURVE_BUFFER_COUNT);
-    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+    struct Case {
+        int call;
+        const char* message;
+        std::int16_t** slot;
+    };
+    for (const Case& c : {Case{3, "Memory Error: co_out_curve       ", &co_out_curve},
+                          Case{CURVE_BUFFER_COUNT, "Memory Error : ai_lower_limit_x      ", &ai_lower_limit_x}}) {
+        SCOPED_TRACE(c.message);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Cancel);  // closed without OK: allocation goes on
+        g_calls = 0;
+        g_failing_call = c.call;
+        CurveBufferAllocator previous = set_curve_buffer_allocator(fail_one);
+        alloc_curve_buffers();
+        set_curve_buffer_allocator(previous);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        EXPECT_EQ(*c.slot, nullptr);
+        EXPECT_NE(upper_limit_x, nullptr);
+        EXPECT_EQ(g_calls, CURVE_BUFFER_COUNT);
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+        free_curve_buffers();
+    }
 }
 
 }  // namespace

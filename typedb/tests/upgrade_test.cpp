@@ -34,6 +34,14 @@ std::vector<dbase::FieldInfo> old_layout(std::span<const FieldDef> fields, std::
     return out;
 }
 
+// The table name in an index file's header (16 bytes from byte 4).
+std::string index_header_name(const std::string& mdx) {
+    const std::string bytes = sys::read_all(mdx).value_or("");
+    if (bytes.size() < 20) return {};
+    const std::string field = bytes.substr(4, 16);
+    return field.substr(0, field.find('\0'));
+}
+
 struct UpgradeCase {
     const char* table;
     const char* stem;
@@ -112,6 +120,7 @@ TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
                 else EXPECT_EQ(f->to_long(), std::stol(value)) << name;
             }
         }
+        EXPECT_EQ(index_header_name(ref(std::string(c.table) + ".MDX")), c.table);
         RawTable old(ref(std::string(c.stem) + "_OLD"));
         ASSERT_NE(old.table, nullptr);
         EXPECT_EQ(old.table->record_count(), 3);
@@ -243,6 +252,7 @@ TEST_F(UpgradeTest, CurveTablesWithoutTheLastFiveFields) {
         EXPECT_EQ(now.table->field("DATA5")->text().substr(0, 4), "4095");
         EXPECT_EQ(now.table->field("DATA6")->text(), std::string(200, ' '));
         EXPECT_TRUE(sys::file_exists(ref(std::string(stem) + "_OLD.DBF")));
+        EXPECT_EQ(index_header_name(ref(std::string(table) + ".MDX")), table);
     }
 }
 
@@ -312,4 +322,5 @@ TEST_F(UpgradeTest, LogCopyIsRebuiltInTheLogFolder) {
     RawTable now("C:\\HOME\\LOG\\V7SETUP");
     ASSERT_NE(now.table->field("OUT_MUTE"), nullptr);
     EXPECT_EQ(now.table->record_count(), 1);
+    EXPECT_EQ(index_header_name("C:\\HOME\\LOG\\V7SETUP.MDX"), "V7SETUP");
 }
