@@ -11,6 +11,8 @@
 #include "changelog/stamp.h"
 #include "changelog/state.h"
 #include "run/date_stamp.h"
+#include "settings/access_codes.h"
+#include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
@@ -111,3 +113,18 @@ inline std::string crlf(std::string_view text) {
 }
 
 inline const std::string kStars(77, '*');
+
+// The Setup key code is granted (its list needs no code).
+class GrantedEntryTest : public EntryTest {
+  protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        g_code_list_disabled[kSetupList] = 1;
+        set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
+    }
+    void TearDown() override {
+        set_code_entry({});
+        g_code_list_disabled[kSetupList] = 0;
+        EntryTest::TearDown();
+    }
+};

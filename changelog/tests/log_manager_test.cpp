@@ -153,18 +153,8 @@ TEST_F(LogFileTest, CleanUpThatFailsAtAnyStepLeavesTheOldLogWhole) {
     }
 }
 
-class RestoreTest : public EntryTest {
+class RestoreTest : public GrantedEntryTest {
   protected:
-    void SetUp() override {
-        EntryTest::SetUp();
-        g_code_list_disabled[kSetupList] = 1;
-        set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
-    }
-    void TearDown() override {
-        set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
-        EntryTest::TearDown();
-    }
     // Every record of the type in every table, field by field as stored.
     static std::vector<std::string> stored_records() {
         std::vector<std::string> out;
