@@ -1,6 +1,7 @@
 #include "changelog/change_log.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -8,6 +9,7 @@
 #include "changelog/backup.h"
 #include "changelog/entry.h"
 #include "changelog/sections.h"
+#include "changelog/setup_items.h"
 #include "changelog/stamp.h"
 #include "changelog/state.h"
 #include "platform/sys/files.h"
@@ -108,24 +110,38 @@ void limit_section(Entry& e, int ai_kind, bool ai_gate, Section section) {
     if (e.changed_curves > before && ai_gate) g_ai_limits_changed[ai_kind] = 1;
 }
 
-void compare_with_stored(Entry& e, const char* type_name, int reason) {
-    // The channel flags as stored; the sections below move other tables only.
-    long valid[4] = {};
-    if (seek_type(g_setup_table, type_name)) {
-        const TableRecord stored(g_setup_table);
-        const char* names[4] = {"A_VALID", "B_VALID", "C_VALID", "D_VALID"};
-        for (int c = 0; c < 4; ++c) valid[c] = stored.number(names[c], false).value_or(0);
-    }
+void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, int reason) {
+    const long valid[4] = {s.raw_value("A_VALID"), s.raw_value("B_VALID"), s.raw_value("C_VALID"),
+                           s.raw_value("D_VALID")};
     const bool ai_on = g_setup.AI_ON[0] == 1;
+    log_general_items(e, s, type_name);
+    log_channel_items(e, s, GROUP_A);
+    log_polarity_changes(e, s);
+    log_loudness_changes(e, s);
+    log_move_changes(e, s, GROUP_A);
     limit_section(e, AI_CH_A, ai_on, [&] { log_limit_changes(e, type_name, GROUP_A, valid[0]); });
     log_extra_limit_changes(e, type_name);
     log_compensation_changes(e, type_name, reason);
     log_master_changes(e, type_name, reason);
+    log_channel_items(e, s, GROUP_B);
+    log_move_changes(e, s, GROUP_B);
     limit_section(e, AI_CH_B, ai_on, [&] { log_limit_changes(e, type_name, GROUP_B, valid[1]); });
+    log_channel_c_items(e, s);
+    log_move_changes(e, s, GROUP_C);
     limit_section(e, AI_CH_C, ai_on, [&] { log_limit_changes(e, type_name, GROUP_C, valid[2]); });
+    log_channel_items(e, s, GROUP_D);
+    log_move_changes(e, s, GROUP_D);
     limit_section(e, AI_CH_D, ai_on, [&] { log_limit_changes(e, type_name, GROUP_D, valid[3]); });
+    log_filter_changes(e, s, GROUP_A);
+    const long f2 = log_filter_changes(e, s, GROUP_B);
+    const long f3 = log_filter_changes(e, s, GROUP_C);
     limit_section(e, AI_C2, true, [&] { log_limit_c2_changes(e, type_name, valid[2]); });
+    const long f4 = log_filter_changes(e, s, GROUP_D);
+    log_filter_limit_changes(e, s, f2, f3, f4);
+    log_io_switch_changes(e, s);
+    log_freq_average_changes(e, s, type_name);
     log_s_ave_changes(e, type_name);
+    log_ph_setup_changes(e, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
     if (g_change_log_links.log_ai_changes) {
@@ -164,7 +180,11 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
     }
 
     const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
-    if (compare) compare_with_stored(e, type_name, reason);
+    std::optional<SetupSides> sides;
+    if (compare) {
+        sides.emplace(type_name);
+        compare_with_stored(e, *sides, type_name, reason);
+    }
 
     if (e.changed_curves >= 1) {
         e.print("Backup setup made in LOG path    as:%s\n", stamp.c_str());
@@ -174,6 +194,7 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
             return false;
         }
     }
+    if (sides) log_ebp_items(e, *sides);
     if (e.changed_items == 0 && e.changed_curves == 0) return true;
     if (!out.commit()) {
         show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");

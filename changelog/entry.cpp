@@ -32,6 +32,12 @@ std::string format(const char* fmt, ...) {
     return s;
 }
 
+std::string smoothing_text(long v) {
+    static constexpr const char* kNames[8] = {"OFF", "1/48", "1/24", "1/12",
+                                              "1/6", "1/3",  "2/3",  "3/3"};
+    return format("%s %s", at_or(kNames, v, ""), v == 0 ? "   " : (v > 0 && v < 8 ? "Octave" : ""));
+}
+
 void Entry::print(const char* fmt, ...) {
     std::va_list args;
     va_start(args, fmt);

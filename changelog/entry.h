@@ -20,6 +20,16 @@ inline constexpr std::string_view kTo = "                                 to: ";
 // printf into a string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// An entry of a name or value table, or the fallback outside it.
+template <typename T, std::size_t N>
+T at_or(const T (&table)[N], long i, T fallback) {
+    return i >= 0 && i < static_cast<long>(N) ? table[i] : fallback;
+}
+
+// The two texts of a smoothing setting joined by a blank: "OFF    " for 0,
+// "1/12 Octave" for 3; a value outside 0..7 has empty texts.
+std::string smoothing_text(long v);
+
 struct Entry {
     EntryWriter& out;
     std::int16_t changed_items = 0;

@@ -20,6 +20,9 @@ void log_compensation_changes(Entry& e, const char* type_name, int reason);
 void log_master_changes(Entry& e, const char* type_name, int reason);
 void log_best_fit_changes(Entry& e, const char* type_name);
 
+// The settings of PH_SETUP.
+void log_ph_setup_changes(Entry& e, const char* type_name);
+
 // The nine limit curves of PH_CURVE.
 void log_phase_limit_changes(Entry& e, const char* type_name);
 

@@ -77,6 +77,7 @@ class EntryTest : public TablesTest {
     void make_stored_type() {
         set_setup_defaults();
         g_setup.POINT[0] = 200;
+        preset_ph_setup(0, 0);  // its end points follow POINT
         g_setup.group_enabled[0][GROUP_A] = g_setup.group_enabled[0][GROUP_B] = 1;
         g_setup.group_enabled[0][GROUP_C] = g_setup.group_enabled[0][GROUP_D] = 1;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
