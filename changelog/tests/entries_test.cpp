@@ -153,3 +153,31 @@ TEST_F(EntryTest, ComparingLeavesTheInMemorySetupAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
+    using namespace changelog;
+    make_stored_type();
+    g_setup.AI_ON[0] = 1;
+    upper_limit_x[LIMIT_PHASE + 1] += 1;
+    upper_limit_x[LIMIT_NOISE + 1] += 1;
+    upper_limit_x[LIMIT_C2 + 1] += 1;
+    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    EXPECT_EQ(g_ai_limits_changed[AI_PHASE], 1);
+    EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
+    EXPECT_EQ(
+        g_ai_limits_changed[AI_CH_A] + g_ai_limits_changed[AI_THD] + g_ai_limits_changed[AI_BL], 0);
+
+    // C2 regardless of the adaptive switch, channel B only with it.
+    store_type();
+    g_setup.AI_ON[0] = 0;
+    upper_limit_x[LIMIT_C2 + 2] += 1;
+    upper_limit_x[500 + 2] += 1;
+    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
+    EXPECT_EQ(g_ai_limits_changed[AI_CH_B], 0);
+    EXPECT_EQ(g_ai_limits_changed[AI_PHASE], 0);
+}
+
+}  // namespace

@@ -232,6 +232,29 @@ TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
     EXPECT_EQ(stored_records(), changed);
 }
 
+TEST_F(RestoreTest, MissingTypeIsRestoredOnlyWithTheSetupCode) {
+    make_stored_type();
+    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_EQ(delete_type_setup(kType), 0);
+    set_code_entry({});
+    g_code_list_disabled[kSetupList] = 0;
+    EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    EXPECT_FALSE(seek_type(g_setup_table, kType));
+}
+
+TEST_F(RestoreTest, MissingCurveOfTheStoredTypeIsReportedAndTheRestoreGoesOn) {
+    make_stored_type();
+    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_EQ(delete_curve_record(kType, 7), 0);  // lb
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Ok);
+    EXPECT_TRUE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, "-Log 2, ERROR in read V7CURVE.DBF file !!!");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+    EXPECT_TRUE(seek_key(g_curve_table, std::string("lb") + kType));
+}
+
 TEST_F(RestoreTest, MissingBackupOrUnusableNameRestoresNothing) {
     make_stored_type();
     BoxScript boxes;
