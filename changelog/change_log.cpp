@@ -149,6 +149,15 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     }
 }
 
+// The system a calibration entry compares with: the one whose type it names
+// (the graph's system); system 0 when none or system 0 holds it.
+int calibrated_system(const char* type_name) {
+    for (int s = 0; s < SYSTEM_COUNT; ++s) {
+        if (std::strncmp(g_type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
@@ -181,7 +190,12 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
 
     const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
     std::optional<SetupSides> sides;
-    if (compare) {
+    const int system = reason == REASON_CALIBRATION ? calibrated_system(type_name) : 0;
+    if (compare && system != 0) {
+        // Only the compensation curve is calibrated; the other sections
+        // would compare with system 0's type.
+        log_compensation_changes(e, type_name, reason, system);
+    } else if (compare) {
         sides.emplace(type_name);
         compare_with_stored(e, *sides, type_name, reason);
     }

@@ -40,8 +40,9 @@ enum ChangeReason : int {
 };
 
 // Writes one entry for the type before its stored records change; the "new"
-// side of every comparison is the in-memory setup of system 0, chain step 0
-// (for reason 20 the caller loads the type the graph shows there). `new_name`
+// side of every comparison is the in-memory setup of system 0, chain step 0,
+// but for a calibration of the type another system holds: its compensation
+// curve is compared with that system's. `new_name`
 // is read for a rename only; `log_tables_open` is 1 when the caller holds the
 // eight LOG copies open; `curve_kind` names a single curve being deleted (1,
 // 17, 19, 20, 22) or is 0.

@@ -16,9 +16,9 @@ namespace {
 
 // A channel shown in dB SPL holds its curves shifted down by its display
 // shift; the stored curves carry it.
-int spl_shift_codes(int channel) {
-    if (g_setup.lin_log[0][channel] != 0 || g_setup.spl_scale[0][channel] != 1) return 0;
-    return static_cast<int>(g_setup.spl_shift[0][channel] * 4096 / 80);
+int spl_shift_codes(int channel, int s = 0) {
+    if (g_setup.lin_log[s][channel] != 0 || g_setup.spl_scale[s][channel] != 1) return 0;
+    return static_cast<int>(g_setup.spl_shift[s][channel] * 4096 / 80);
 }
 
 // Loads a stored curve over its working curve through `read`, counts the
@@ -38,9 +38,9 @@ int differing_points(std::int16_t* working, int shift, Read read) {
     return count;
 }
 
-int differing_curve_points(const char* type_name, int index, int shift) {
-    return differing_points(curve_read_target(index, 0), shift,
-                            [&] { return read_curve_record(type_name, 0, index, 0); });
+int differing_curve_points(const char* type_name, int index, int shift, int s = 0) {
+    return differing_points(curve_read_target(index, s), shift,
+                            [&] { return read_curve_record(type_name, s, index, 0); });
 }
 
 // Writes the "in: n points" line of a changed curve and counts it.
@@ -110,10 +110,10 @@ void log_extra_limit_changes(Entry& e, const char* type_name) {
     g_extra_limits_on[0][0] = held;
 }
 
-void log_compensation_changes(Entry& e, const char* type_name, int reason) {
-    const int n = differing_curve_points(type_name, 0, spl_shift_codes(GROUP_A));
+void log_compensation_changes(Entry& e, const char* type_name, int reason, int system) {
+    const int n = differing_curve_points(type_name, 0, spl_shift_codes(GROUP_A, system), system);
     const bool stored = n >= 0;
-    const bool held = g_has_comp_curve[0][0] == 1;
+    const bool held = g_has_comp_curve[0][system] == 1;
     if (stored != held)
         presence_lines(e, "Compensation setup changed     ", stored);
     else if (stored && reason == 20)

@@ -16,7 +16,9 @@ void log_s_ave_changes(Entry& e, const char* type_name);
 void log_limit_changes(Entry& e, const char* type_name, int channel, long stored_valid);
 void log_limit_c2_changes(Entry& e, const char* type_name, long stored_valid);
 void log_extra_limit_changes(Entry& e, const char* type_name);
-void log_compensation_changes(Entry& e, const char* type_name, int reason);
+// The compensation curve of a system (0 but for a calibration of a type that
+// another system holds).
+void log_compensation_changes(Entry& e, const char* type_name, int reason, int system = 0);
 void log_master_changes(Entry& e, const char* type_name, int reason);
 void log_best_fit_changes(Entry& e, const char* type_name);
 

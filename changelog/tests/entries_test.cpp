@@ -181,3 +181,22 @@ TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryTest, CalibrationComparesWithTheSystemHoldingTheType) {
+    make_stored_type();
+    ASSERT_EQ(read_setup_of_type(kType, 1, 0), 0);
+    ASSERT_EQ(read_curves_of_type(kType, 1, 0, 0), 0);
+    std::strcpy(g_type_name[0], "OTHER       ");
+    g_setup.POINT[0] = 300;  // system 0 holds another type
+    co_curve[500 + 3] += 2;
+    co_curve[500 + 4] += 2;
+    ASSERT_TRUE(changelog::write_change_log(kType, 20, "", 0, 0));
+    EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\nType: SPEAKER     \nChanges made by: *****\n"
+                               "Compensation curve changed       in: 2 points\n"
+                               "Backup setup made in LOG path    as:030526090703\n" +
+                               kStars + "\n"));
+}
+
+}  // namespace
