@@ -153,6 +153,28 @@ TEST_F(LogFileTest, CleanUpThatFailsAtAnyStepLeavesTheOldLogWhole) {
     }
 }
 
+// A crash after any byte of an append leaves every earlier entry readable,
+// and the start-up check takes the cut entry out again.
+TEST_F(LogFileTest, EntryCutByACrashAtAnyByteIsRepairedAtStartUp) {
+    const std::string entry =
+        crlf("\nDate: 070126080000\nType: CUT\nChanges made by: *\nz\n" + kStars + "\n");
+    const std::string note = std::string(kRepairNote) + "\r\n";
+    for (std::size_t n = 0; n <= entry.size(); ++n) {
+        SCOPED_TRACE(n);
+        write_log(kLog + entry.substr(0, n));
+        const bool whole = n + 2 >= entry.size();  // its closing line is complete
+        const auto entries = parse_change_log(log_text());
+        ASSERT_EQ(entries.size(), whole ? 5u : 4u);
+        EXPECT_EQ(entries[3].end, static_cast<std::int64_t>(kLog.size()));
+        ASSERT_TRUE(repair_change_log(home()));
+        const bool blank = entry.substr(0, n).find_first_not_of("\r\n") == std::string::npos;
+        EXPECT_EQ(log_text(), whole || blank ? kLog + entry.substr(0, n) : kLog + note);
+        const std::string repaired = log_text();
+        ASSERT_TRUE(repair_change_log(home()));  // a second start changes nothing
+        EXPECT_EQ(log_text(), repaired);
+    }
+}
+
 class RestoreTest : public GrantedEntryTest {
   protected:
     // Every record of the type in every table, field by field as stored.
