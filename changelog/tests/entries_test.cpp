@@ -200,3 +200,19 @@ TEST_F(EntryTest, CalibrationComparesWithTheSystemHoldingTheType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
+    make_stored_type();
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_FALSE(changelog::write_change_log(kType, 10, "", 0, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+    EXPECT_FALSE(work_file_left());
+}
+
+}  // namespace
