@@ -144,10 +144,8 @@ void log_master_changes(Entry& e, const char* type_name, int reason) {
 
 void log_best_fit_changes(Entry& e, const char* type_name) {
     if (g_has_best_fit != 1) return;
-    const std::int16_t kept = g_has_best_fit;
     curve_line(e, differing_curve_points(type_name, 22, 0),
                "Best Fit limit changed           in: %d points\n");
-    g_has_best_fit = kept;
 }
 
 void log_phase_limit_changes(Entry& e, const char* type_name) {
