@@ -1,6 +1,7 @@
 #pragma once
-// Program-wide state of the application shell, and the small rules over it
-// that need no window.
+// Program-wide state that every subsystem may read (program folder, dialog
+// and menu variants, instrument serial, the frames' placement), and the small
+// rules over it that need no window.
 
 #include <string>
 

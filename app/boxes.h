@@ -1,7 +1,7 @@
 #pragma once
 // The shared boxes as the program's logic calls them. Headless: the window
 // side installs a backend that shows the real dialogs; tests install a
-// scripted one (app/box_script.h).
+// scripted one (app/testing/box_script.h).
 
 #include <string>
 #include <string_view>

@@ -107,8 +107,14 @@ bool make_type_backup(const char* type_name, const char* backup_name, int tables
         ok = copy_type_records(table, *main.table, *log.table, type_name, backup_name, false) && ok;
         if (own && kLogOpen[i].close) kLogOpen[i].close();
     }
-    if (g_change_log_links.backup_ai_records) {
-        ok = g_change_log_links.backup_ai_records(type_name, backup_name, tables_open) && ok;
+    const bool own = tables_open == 0;
+    if (own && (g_typedb_links.open_existing_log_ai_setup_table() != 0 ||
+                g_typedb_links.open_existing_log_ai_curve_table() != 0))
+        ok = false;
+    ok = g_change_log_links.backup_ai_records(type_name, backup_name) && ok;
+    if (own) {
+        g_typedb_links.close_log_ai_setup_table();
+        g_typedb_links.close_log_ai_curve_table();
     }
     return ok;
 }
@@ -118,8 +124,8 @@ bool open_log_copies() {
     for (const LogOpen& l : kLogOpen) {
         if (l.open && l.open() != 0) ok = false;
     }
-    if (g_change_log_links.open_log_ai_tables && !g_change_log_links.open_log_ai_tables())
-        ok = false;
+    if (g_typedb_links.open_existing_log_ai_setup_table() != 0) ok = false;
+    if (g_typedb_links.open_existing_log_ai_curve_table() != 0) ok = false;
     return ok;
 }
 
@@ -127,7 +133,8 @@ void close_log_copies() {
     for (const LogOpen& l : kLogOpen) {
         if (l.close) l.close();
     }
-    if (g_change_log_links.close_log_ai_tables) g_change_log_links.close_log_ai_tables();
+    g_typedb_links.close_log_ai_setup_table();
+    g_typedb_links.close_log_ai_curve_table();
 }
 
 bool has_backup(const char* backup_name) {
@@ -141,10 +148,7 @@ bool restore_type_records(const char* backup_name, const char* type_name) {
         const TableSlot& log = table.info().log;
         ok = copy_type_records(table, *log.table, *main.table, backup_name, type_name, true) && ok;
     }
-    if (g_change_log_links.restore_ai_records) {
-        ok = g_change_log_links.restore_ai_records(backup_name, type_name) && ok;
-    }
-    return ok;
+    return g_change_log_links.restore_ai_records(backup_name, type_name) && ok;
 }
 
 bool delete_backups_up_to(long day) {
@@ -165,9 +169,7 @@ bool delete_backups_up_to(long day) {
         }
         ok = !dbase::failed(t->pack()) && !dbase::failed(t->flush()) && ok;
     }
-    if (g_change_log_links.delete_ai_backups_up_to)
-        ok = g_change_log_links.delete_ai_backups_up_to(day) && ok;
-    return ok;
+    return g_change_log_links.delete_ai_backups_up_to(day) && ok;
 }
 
 }  // namespace changelog

@@ -12,8 +12,8 @@
 #include "changelog/setup_items.h"
 #include "changelog/stamp.h"
 #include "changelog/state.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
-#include "run/date_stamp.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
@@ -21,6 +21,22 @@
 namespace changelog {
 
 ChangeLogLinks g_change_log_links;
+
+std::vector<std::string> missing_entries(const ChangeLogLinks& links) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(ChangeLogLinks) == 6 * sizeof(void*));
+    std::vector<std::string> missing;
+#define Z950_CHECK(entry) \
+    if (!link_installed(links.entry)) missing.push_back(#entry)
+    Z950_CHECK(log_ai_changes);
+    Z950_CHECK(backup_ai_records);
+    Z950_CHECK(restore_ai_records);
+    Z950_CHECK(delete_ai_backups_up_to);
+    Z950_CHECK(read_ai_setup_record);
+    Z950_CHECK(read_ai_curves);
+#undef Z950_CHECK
+    return missing;
+}
 
 void check_log_size(ui::Window* owner, std::string_view home) {
     constexpr std::uint64_t kLimit = 10'000'000;
@@ -144,9 +160,7 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     log_ph_setup_changes(e, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
-    if (g_change_log_links.log_ai_changes) {
-        g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
-    }
+    g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
 }
 
 // The system a calibration entry compares with: the one whose type it names

@@ -6,9 +6,12 @@
 // with the global-settings entries are in app/change_log_file.h.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/change_log_file.h"
+#include "app/link_table.h"
 
 namespace ui {
 class Window;
@@ -53,22 +56,27 @@ enum ChangeReason : int {
 bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
                       int curve_kind);
 
-// Services of the adaptive limits, which build on the change log; not
-// installed: a type has no adaptive records to compare or back up.
+// Services of the adaptive limits, which build on the change log; the shell
+// installs every entry at start-up (see app/link_table.h). The opening and
+// closing of the AI LOG copies are the type database's links.
 struct ChangeLogLinks {
     // The adaptive lines of an entry (AI switch and run-active flags); adds 1
     // to *changed_items per changed item.
     void (*log_ai_changes)(std::int16_t* changed_items, EntryWriter& out, const char* type_name,
-                           int reason) = nullptr;
+                           int reason) = missing_link;
     // AI_SETUP and AI_CURVE records of a type copied to and from their LOG
-    // copies; true when every record was copied.
-    bool (*backup_ai_records)(const char* type_name, const char* backup_name,
-                              int tables_open) = nullptr;
-    bool (*restore_ai_records)(const char* backup_name, const char* type_name) = nullptr;
-    bool (*delete_ai_backups_up_to)(long day) = nullptr;  // YYYYMMDD
-    bool (*open_log_ai_tables)() = nullptr;
-    void (*close_log_ai_tables)() = nullptr;
+    // copies (open); true when every record was copied.
+    bool (*backup_ai_records)(const char* type_name, const char* backup_name) = missing_link;
+    bool (*restore_ai_records)(const char* backup_name, const char* type_name) = missing_link;
+    // Deletes the backups dated on or before the day (YYYYMMDD) from the open
+    // AI LOG copies and packs them; true when both were cleaned.
+    bool (*delete_ai_backups_up_to)(long day) = missing_link;
+    // The type's adaptive setup and curves into system s: 0, else non-zero.
+    std::int16_t (*read_ai_setup_record)(const char* type_name, int system) = missing_link;
+    std::int16_t (*read_ai_curves)(const char* type_name, int system) = missing_link;
 };
 extern ChangeLogLinks g_change_log_links;
+// The names of the entries not installed.
+std::vector<std::string> missing_entries(const ChangeLogLinks& links);
 
 }  // namespace changelog

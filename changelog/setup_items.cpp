@@ -206,7 +206,7 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         e.count_item();
         auto level = [](long l, long ch) {
             return format("%2.4f V => %3.2f dB",
-                          output_level_to_volts(static_cast<short>(l), static_cast<short>(ch)),
+                          out_level_to_volts(static_cast<short>(l), static_cast<short>(ch)),
                           -l / 100.0);
         };
         pair(e, "Output level changed           ", level(a, s.old_value("OUT_CH")),

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "run/date_stamp.h"
+#include "platform/sys/date_stamp.h"
 
 namespace changelog {
 
@@ -66,13 +66,13 @@ std::string next_second(std::string_view stamp) {
 }
 
 const char* make_entry_stamp() {
-    make_date_stamp();
-    if (!g_last_stamp.empty() && stamp_order(g_date_stamp) <= stamp_order(g_last_stamp)) {
+    sys::make_date_stamp();
+    if (!g_last_stamp.empty() && stamp_order(sys::g_date_stamp) <= stamp_order(g_last_stamp)) {
         const std::string next = next_second(g_last_stamp);
-        std::memcpy(g_date_stamp, next.c_str(), 13);
+        std::memcpy(sys::g_date_stamp, next.c_str(), 13);
     }
-    g_last_stamp = g_date_stamp;
-    return g_date_stamp;
+    g_last_stamp = sys::g_date_stamp;
+    return sys::g_date_stamp;
 }
 
 void reset_entry_stamps() {

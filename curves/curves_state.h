@@ -2,7 +2,10 @@
 // Program-wide state of the curve and limit operations.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/link_table.h"
 #include "typedb/globals.h"
 #include "typedb/type_setup.h"
 
@@ -17,17 +20,30 @@ extern std::int16_t g_limits_smoothed[SYSTEM_COUNT][GROUP_COUNT];
 // [g]: the data smoothing last applied to the measured curve of group g.
 extern std::int16_t g_group_smoothing[GROUP_COUNT];
 
-// Other subsystems know the same values under these spellings.
-inline auto& g_group_smoothed = g_limits_smoothed;
-inline auto& g_smoothing_done = g_group_smoothing;
-inline auto& g_spl_display_offset = g_setup.spl_shift;
-inline auto& g_spl_range_shift = g_setup.spl_shift;
+// The test system of the running test, 1..3 in multi-system operation (0 or
+// 1 with one system); the run sets it, the operations work on its slot.
+extern std::int16_t g_system_number;
+
+// The point edit under way in a graph view.
+struct PointEditState {
+    // Offset in curve codes that the current point edit has applied; the part
+    // moves carry it over the points the cursor passes.
+    std::int16_t move_step;
+    // 1 once a part move gave the point the move step.
+    std::int16_t point_marks[500];
+    // Point at which the last point or part edit started.
+    std::int16_t moved_point;
+};
+extern PointEditState g_point_edit;
 
 // Services of the production run that the conversions call. The run builds
-// on the curve operations, so it installs its entries at start-up.
+// on the curve operations, so the shell installs the entries at start-up
+// (see app/link_table.h).
 struct CurveLinks {
     // A displayed C2 point of the active system as current in dB re 1 A.
-    // Not installed: the absolute C2 display reads 0.
-    double (*c2_point_to_current_db)(short value, int step) = nullptr;
+    double (*c2_point_to_current_db)(short value, int step) = missing_link;
 };
 extern CurveLinks g_curve_links;
+
+// The names of the entries of `links` that are not installed.
+std::vector<std::string> missing_entries(const CurveLinks& links);

@@ -4,8 +4,8 @@
 
 #include "curves/curve_codes.h"
 #include "curves/curve_math.h"
+#include "curves/curves_state.h"
 #include "curves/display.h"
-#include "graph/graph_state.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -87,7 +87,7 @@ void move_marked_part(int code, int ch, long long delta, int mark1, int mark2) {
 }
 
 void add_move_step(std::int16_t* curve, int q) {
-    GraphViewState& gv = g_graph_view_state;
+    PointEditState& gv = g_point_edit;
     if (gv.point_marks[q] != 0) return;
     curve[q] = clamp_code(curve[q] + gv.move_step);
     gv.point_marks[q] = 1;
@@ -161,7 +161,7 @@ void edit_points_down(int code, int ch, int point, int steps) {
 }
 
 int edit_points_right(int code, int ch, int point, int count) {
-    g_graph_view_state.moved_point = static_cast<std::int16_t>(point);
+    g_point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     const int n = edit_point_count();
     const int r = point + count;
@@ -172,7 +172,7 @@ int edit_points_right(int code, int ch, int point, int count) {
 }
 
 int edit_points_left(int code, int ch, int point, int count) {
-    g_graph_view_state.moved_point = static_cast<std::int16_t>(point);
+    g_point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     const int n = edit_point_count();
     const int r = point - count;
@@ -183,7 +183,7 @@ int edit_points_left(int code, int ch, int point, int count) {
 }
 
 void move_part_right(int code, int ch, int point, int count) {
-    g_graph_view_state.moved_point = static_cast<std::int16_t>(point);
+    g_point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     if (curve == nullptr) return;
     const int n = edit_point_count();
@@ -192,7 +192,7 @@ void move_part_right(int code, int ch, int point, int count) {
 }
 
 void move_part_left(int code, int ch, int point, int count) {
-    g_graph_view_state.moved_point = static_cast<std::int16_t>(point);
+    g_point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     if (curve == nullptr) return;
     const int n = edit_point_count();
@@ -262,24 +262,4 @@ void subtract_upper_from_data(int code, int ch) {
 
 void subtract_data_from_lower(int code, int ch) {
     convert_family(code, ch, Role::Data, [](int d, int, int l) { return l - d + 2047; });
-}
-
-void reset_cursor_marks() {
-    std::fill_n(g_cursor_marks, 4, std::int16_t{-1});
-}
-
-void reset_line_marks() {
-    std::fill_n(g_line_marks, 2, std::int16_t{-1});
-}
-
-void reset_marker_lines() {
-    std::fill_n(g_marker_lines, 2, std::int16_t{-1});
-}
-
-void reset_include_marks() {
-    std::fill_n(&g_include_marks[0][0], 8, std::int16_t{-1});
-}
-
-void discard_cursor_background() {
-    if (g_cursor_background_count > 0) g_cursor_background_count = 0;
 }

@@ -32,7 +32,7 @@ void edit_points_down(int code, int ch, int point, int steps);
 // copy would leave the curve.
 int edit_points_right(int code, int ch, int point, int count);
 int edit_points_left(int code, int ch, int point, int count);
-// Add the graph state's move step to the `count` points the cursor is about
+// Add g_point_edit's move step to the `count` points the cursor is about
 // to pass, each point once per point edit.
 void move_part_right(int code, int ch, int point, int count);
 void move_part_left(int code, int ch, int point, int count);
@@ -55,11 +55,3 @@ void copy_data_to_upper(int code, int ch);
 void copy_data_to_lower(int code, int ch);
 void subtract_upper_from_data(int code, int ch);
 void subtract_data_from_lower(int code, int ch);
-
-// Make the plotter draw its marks anew (-1 everywhere) and forget the
-// background saved under the cursor.
-void reset_cursor_marks();
-void reset_line_marks();
-void reset_marker_lines();
-void reset_include_marks();
-void discard_cursor_background();

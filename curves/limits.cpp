@@ -6,7 +6,6 @@
 #include "app/boxes.h"
 #include "curves/curve_math.h"
 #include "curves/curves_state.h"
-#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"

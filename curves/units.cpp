@@ -119,7 +119,6 @@ double curve_value_to_unit(short group, short value, short system, int step) {
             const double d = clamp_to(dbv_top(offset, 8) - below_top, -80, 0);
             return mode == 2 ? to_percent(d) : d;
         }
-        if (g_curve_links.c2_point_to_current_db == nullptr) return 0.0;
         return g_curve_links.c2_point_to_current_db(value, k);
     }
 

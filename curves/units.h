@@ -27,13 +27,3 @@ double raw_to_db40(short value, short unused = 0);
 // An output level in 0.01 dB of attenuation as the output voltage.
 double out_level_to_volts(short level, short unused = 0);
 
-// Other subsystems know the output voltage under these names.
-inline double level_to_output_voltage(short level, short output = 0) {
-    return out_level_to_volts(level, output);
-}
-inline double output_level_to_volts(short level, short output = 0) {
-    return out_level_to_volts(level, output);
-}
-inline double raw_to_ohm(short level, short unused = 0) {
-    return out_level_to_volts(level, unused);
-}

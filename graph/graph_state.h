@@ -1,8 +1,8 @@
 #pragma once
 // Program-wide state of the graph drawing: the graph view state shared by
-// every graph view, the graph commands and the curve edits, and the marks the
-// curve plotter remembers between plots. Accessed only from the thread of the
-// window that has input; nothing here is locked.
+// every graph view and the graph commands, and the marks the curve plotter
+// remembers between plots. Accessed only from the thread of the window that
+// has input; nothing here is locked.
 
 #include <cstdint>
 
@@ -14,8 +14,6 @@ struct GraphPanel {
     std::int16_t bottom;
 };
 
-// Other parts of the program call move_step the move offset (move_offset,
-// edit_offset) and moved_point the edit start (edit_start).
 struct GraphViewState {
     std::int16_t panel_count;    // 0..4
     std::int16_t record_x_span;  // 1: the plotter records g_point_x_span
@@ -47,23 +45,22 @@ struct GraphViewState {
     std::int16_t part_mark_point;  // -1 none
     double panel_divisions[4];
     std::int32_t result_step;
-    // Offset in curve codes that the current point edit has applied; the part
-    // moves carry it over the points the cursor passes.
-    std::int16_t move_step;
-    // 1 once a part move gave the point the move step.
-    std::int16_t point_marks[500];
-    // Point at which the last point or part edit started.
-    std::int16_t moved_point;
 };
 
 extern GraphViewState g_graph_view_state;
 
 // 1 while the plotter holds the background under the cursor cross.
 extern std::int16_t g_cursor_saved;
-// The curve edits know it under this name.
-inline auto& g_cursor_background_count = g_cursor_saved;
 // Positions under which the plotter last drew its marks; -1 draws them anew.
 extern std::int16_t g_cursor_marks[4];      // resonance and R window edges
 extern std::int16_t g_line_marks[2];        // pulse window start and end
 extern std::int16_t g_marker_lines[2];      // band-average start and end
 extern std::int16_t g_include_marks[2][4];  // select start and end per channel
+
+// Make the plotter draw its marks anew (-1 everywhere) and forget the
+// background saved under the cursor.
+void reset_cursor_marks();
+void reset_line_marks();
+void reset_marker_lines();
+void reset_include_marks();
+void discard_cursor_background();

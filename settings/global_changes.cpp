@@ -5,8 +5,8 @@
 
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
-#include "run/date_stamp.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
@@ -212,7 +212,7 @@ private:
 }  // namespace
 
 void log_global_settings_changes(std::string_view home) {
-    const char* stamp = make_date_stamp();
+    const char* stamp = sys::make_date_stamp();
     changelog::EntryWriter entry(home, changelog::kGlobalWorkFile);
     entry.write_date_line(stamp);
     entry.write("Global changes made by: ");

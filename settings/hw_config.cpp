@@ -37,7 +37,7 @@ int index_of_key(int key) {
 }
 
 void set_defaults() {
-    g_hw_config[30] = 1;
+    g_hw_config[kHwRunInit] = 1;
     for (int i = 0; i <= 29; ++i) g_hw_config[i] = 0;
     g_output_cal[0] = g_output_cal[1] = 1.0;
     g_latency_correction = 0;
@@ -49,7 +49,7 @@ void set_defaults() {
     copy_text(g_label_approved, "APPROVED");
     copy_text(g_label_ambient_noise, "Ambient Noise");
     g_asio_buffer_size = 128;
-    g_hw_config[17] = 3;
+    g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
 }
 
 void process_key(const char key[4], bool has_equals, const std::string& value) {
@@ -58,9 +58,9 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
     int k = (key[1] - '0') * 10 + (key[2] - '0');
     int n = leading_int(value);
     switch (k) {
-        case 15: g_hw_config[15] = in_range_else_0(n, 0, 2); break;
+        case 15: g_hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2); break;
         case 18: case 19: g_hw_config[k] = in_range_else_0(n, 0, 1); break;
-        case 21: g_hw_config[21] = in_range_else_0(n, 0, 9999); break;
+        case 21: g_hw_config[kHwTestDelayMs] = in_range_else_0(n, 0, 9999); break;
         case 22: g_hw_config[22] = 0; break;
         case 26: g_latency_correction = std::clamp(n, -1000, 1000); break;
         case 27: case 28: g_output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0); break;
@@ -78,17 +78,17 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
         case 40: g_output_pulse_negative = std::clamp(n, 0, 1); break;
         case 42: g_asio_buffer_size = buffer_size(n); break;
         case 44:
-            g_hw_config[28] = in_range_else_0(n, 0, 1);
-            g_right_invert = g_hw_config[28] == 1 ? 1 : 0;
+            g_hw_config[kHwRightInvert] = in_range_else_0(n, 0, 1);
+            g_right_invert = g_hw_config[kHwRightInvert] == 1 ? 1 : 0;
             break;
         case 45:
-            g_hw_config[29] = in_range_else_0(n, 0, 2);
-            g_ext_amp_mode = g_hw_config[29];
+            g_hw_config[kHwExtAmpMode] = in_range_else_0(n, 0, 2);
+            g_ext_amp_mode = g_hw_config[kHwExtAmpMode];
             break;
-        case 46: g_hw_config[30] = n >= 1 ? 1 : 0; break;
+        case 46: g_hw_config[kHwRunInit] = n >= 1 ? 1 : 0; break;
         case 47:
-            g_hw_config[31] = n >= 1 ? 1 : 0;
-            g_pc_sound_monitor_on = g_hw_config[31];
+            g_hw_config[kHwPcSoundMonitor] = n >= 1 ? 1 : 0;
+            g_pc_sound_monitor_on = g_hw_config[kHwPcSoundMonitor];
             break;
         case 48: case 49: break;
         default:
@@ -108,7 +108,7 @@ std::string compose_hw_config() {
     };
     for (int k = 0; k <= 47; ++k) {
         switch (k) {
-            case 21: line(k, number("%04d", g_hw_config[21])); break;
+            case 21: line(k, number("%04d", g_hw_config[kHwTestDelayMs])); break;
             case 26: line(k, number("%03d", g_latency_correction)); break;
             case 27: case 28: line(k, fixed(g_output_cal[k - 27], 3, 6)); break;
             case 29: line(k, number("%1d", g_reject_flag_yellow)); break;

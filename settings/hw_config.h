@@ -14,6 +14,6 @@ int read_hw_config_file(std::string_view home);
 void write_hw_config_file(std::string_view home);
 
 // The buffer size the audio engine is using; the writer records it as p42.
-// Without a source (no engine yet) g_asio_buffer_size is written as it is.
+// Without a source g_asio_buffer_size is written as it is.
 using BufferSizeSource = int (*)();
 BufferSizeSource set_buffer_size_source(BufferSizeSource source);

@@ -45,6 +45,18 @@ extern short g_ext_amplifier;
 
 // p00..p25 at their own index, p41 at 26, p43..p47 at 27..31.
 extern std::int32_t g_hw_config[32];
+// The places of g_hw_config that the program's logic reads by name.
+enum HwConfigIndex : int {
+    kHwSampleRate = 15,      // p15: 0 96 kHz, 1 48 kHz, 2 192 kHz
+    kHwIoSwitchMode = 17,    // p17
+    kHwTestDelayMs = 21,     // p21
+    kHwRightInvert = 28,     // p44
+    kHwExtAmpMode = 29,      // p45
+    kHwRunInit = 30,         // p46
+    kHwPcSoundMonitor = 31,  // p47
+};
+// The I/O switch mode in which the type's setup selects the test system.
+inline constexpr int kIoSwitchFromType = 3;
 extern int g_latency_correction;        // p26
 extern int g_reject_flag_yellow;        // p29
 extern int g_reject_text_on;            // p30

@@ -18,25 +18,28 @@ std::string_view field(int k) { return global_field(k); }
 void set_field(int k, std::string_view text) { copy_text(g_global_settings[k], text); }
 
 // First three characters; two get a trailing blank.
-std::string rule_t3(std::string v) {
+std::string first_three_padded(std::string v) {
     if (v.size() > 3) v.resize(3);
     if (v.size() == 2) v += ' ';
     return v;
 }
 
-std::string rule_p(std::string v) {
+// A two-character word ("ON") gets a trailing blank.
+std::string padded_to_three(std::string v) {
     if (v.size() == 2) v += ' ';
     return v;
 }
 
-std::string rule_r(std::string v) {
+// By the second character: N is ON (padded), O is kept, anything else is OFF.
+std::string on_or_off_padded(std::string v) {
     char c = char_at(v, 1);
-    if (is_on_char(c)) return rule_p(std::move(v));
+    if (is_on_char(c)) return padded_to_three(std::move(v));
     if (c == 'O' || c == 'o') return v;
     return "OFF";
 }
 
-std::string rule_f(std::string v) {
+// By the second character: N (ON) and F (OFF) are kept, anything else is OFF.
+std::string on_or_off_as_is(std::string v) {
     char c = char_at(v, 1);
     if (c == 'N' || c == 'n' || c == 'F' || c == 'f') return v;
     return "OFF";
@@ -45,7 +48,7 @@ std::string rule_f(std::string v) {
 void apply_key(int key, const std::string& v) {
     switch (key) {
         case 0: case 1: case 30:
-            set_field(key, rule_t3(v));
+            set_field(key, first_three_padded(v));
             break;
         case 2: copy_text(g_ref_path, path_rule(v)); break;
         case 3: copy_text(g_curve_file_path, path_rule(v)); break;
@@ -56,14 +59,14 @@ void apply_key(int key, const std::string& v) {
             set_field(key, v);
             break;
         case 7: case 8: case 10: case 14: case 15: case 16: case 18: case 21: case 33: case 34:
-            set_field(key, rule_p(v));
+            set_field(key, padded_to_three(v));
             break;
         case 9:
-            set_field(key, rule_p(v));
+            set_field(key, padded_to_three(v));
             g_multi_system = is_on_char(char_at(v, 1));
             break;
         case 11:
-            set_field(key, rule_p(v));
+            set_field(key, padded_to_three(v));
             g_chain_on = is_on_char(char_at(v, 1));
             break;
         case 12: {
@@ -87,7 +90,7 @@ void apply_key(int key, const std::string& v) {
             g_mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
             break;
         }
-        case 57: set_field(40, rule_p(v)); break;
+        case 57: set_field(40, padded_to_three(v)); break;
         case 61: {
             double x = leading_number(v);
             g_ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
@@ -99,7 +102,7 @@ void apply_key(int key, const std::string& v) {
             break;
         }
         case 67: case 68: case 69: case 70: case 71: case 85:
-            set_field(key, rule_r(v));
+            set_field(key, on_or_off_padded(v));
             break;
         case 76: {
             set_field(key, v);
@@ -119,12 +122,12 @@ void apply_key(int key, const std::string& v) {
             g_print_scheme = n == 0 || n == 1 ? n : 0;
             break;
         }
-        case 81: set_field(key, rule_f(v)); break;
+        case 81: set_field(key, on_or_off_as_is(v)); break;
         case 82: case 83: case 84:
             g_input_48v_on[key - 82] = is_on_char(char_at(v, 1));
             break;
         case 86:
-            set_field(key, rule_p(v));
+            set_field(key, padded_to_three(v));
             g_third_system = is_on_char(char_at(v, 1));
             break;
         case 87: {

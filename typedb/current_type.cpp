@@ -24,9 +24,8 @@ std::string default_types_path() {
 
 }  // namespace
 
-void load_current_type(ui::Window* parent) {
-    if (!g_typedb_links.choose_setup_type) return;
-    const char answer = g_typedb_links.choose_setup_type(0);
+void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
+    const char answer = steps.choose_setup_type(0);
     if (answer != 'C' && answer != 'c') return;
 
     const char* name = g_type_name[0];
@@ -41,13 +40,13 @@ void load_current_type(ui::Window* parent) {
         read_s_ave_record(name, 0, 0);
         read_ph_setup_record(name, 0, 0);
         read_ph_curves(name, 0);
-        if (g_typedb_links.read_ai_setup_record) g_typedb_links.read_ai_setup_record(name, 0);
-        if (g_typedb_links.read_ai_curves) g_typedb_links.read_ai_curves(name, 0);
+        steps.read_ai_setup_record(name, 0);
+        steps.read_ai_curves(name, 0);
         // R-23 is reset with the others, so no group keeps the edit state of
         // the type loaded before.
-        if (g_typedb_links.reset_edit_state_for_loaded_type) g_typedb_links.reset_edit_state_for_loaded_type(GROUP_R23);
+        steps.reset_edit_state_for_loaded_type(GROUP_R23);
     }
-    if (g_typedb_links.run_setup_editor) g_typedb_links.run_setup_editor(parent);
+    steps.run_setup_editor(parent);
 }
 
 void read_default_types() {

@@ -2,14 +2,33 @@
 // The type the Setup mode works on, and Z950-DEF.CFG in the program folder,
 // which remembers the last type of each test system between runs.
 
+#include <cstdint>
+
 namespace ui {
 class Window;
 }
 
+// What the Setup mode lends the type load.
+struct TypeLoadSteps {
+    // The type choice over V7SETUP for the active system ("Available
+    // Setup's" and the per-system captions): 'C' when g_type_name of that
+    // system now holds the chosen name, 'X' when nothing was chosen.
+    char (*choose_setup_type)(int caption_kind);
+    // The adaptive tables' records of a type.
+    std::int16_t (*read_ai_setup_record)(const char* type_name, int system);
+    std::int16_t (*read_ai_curves)(const char* type_name, int system);
+    // For the groups 0..last_group of system 0: g_edit_smoothing[g] =
+    // smooth_d[0][0][g], and g_group_smoothing[g], g_limits_smoothed[0][g],
+    // g_limits_edited_smoothed[g] to 0.
+    void (*reset_edit_state_for_loaded_type)(int last_group);
+    // The "Setup Of Parameters" dialog loop for the type loaded in system 0.
+    void (*run_setup_editor)(ui::Window* parent);
+};
+
 // Lets the engineer choose the type of system 0, loads it from every table
 // (or, for a new name, offers to create it from the defaults) and runs the
 // setup editor over it.
-void load_current_type(ui::Window* parent);
+void load_current_type(ui::Window* parent, const TypeLoadSteps& steps);
 // g_default_type_name from Z950-DEF.CFG; a missing file leaves all empty.
 void read_default_types();
 // Z950-DEF.CFG from g_type_name.

@@ -117,6 +117,6 @@ std::int16_t set_setup_defaults() {
         reset_envelope(limit_block_offset(block, s), n);
     }
 
-    if (g_typedb_links.reset_type_state_for_new_type) g_typedb_links.reset_type_state_for_new_type();
+    g_typedb_links.reset_type_state_for_new_type();
     return 0;
 }

@@ -15,8 +15,6 @@ extern char g_type_name[SYSTEM_COUNT][NAME_SIZE];
 // The default type of each system as read from Z950-DEF.CFG; empty when the
 // file names none.
 extern char g_default_type_name[SYSTEM_COUNT][NAME_SIZE];
-// Other subsystems know the same names under this spelling.
-inline auto& g_default_type_names = g_default_type_name;
 
 // 1 when the C2 curve (second evaluation of channel C) is measured.
 extern std::int16_t g_c2_available[SYSTEM_COUNT];

@@ -12,15 +12,15 @@ std::string home_folder() { return g_home_path; }
 
 std::string log_folder() { return home_folder() + "\\LOG\\"; }
 
-int max_frequency() { return g_typedb_links.max_frequency ? g_typedb_links.max_frequency() : 0; }
+int max_frequency() { return g_typedb_links.max_frequency(); }
 
-bool system_select_per_type() { return g_hw_config[17] == 3; }
+bool system_select_per_type() { return g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType; }
 
 bool pc_sound_monitor_on() { return g_pc_sound_monitor_on == 1; }
 
 int phase_delay_base() { return g_phase_delay_base; }
 
 int active_system_slot() {
-    int s = g_typedb_links.active_system_slot ? g_typedb_links.active_system_slot() : 0;
+    const int s = g_typedb_links.active_system_slot();
     return s >= 0 && s < SYSTEM_COUNT ? s : 0;
 }

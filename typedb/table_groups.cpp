@@ -1,5 +1,7 @@
 #include "typedb/table_groups.h"
 
+#include <cassert>
+
 #include "app/boxes.h"
 #include "typedb/curve_table.h"
 #include "typedb/current_type.h"
@@ -18,24 +20,12 @@ namespace {
 
 using Step = std::int16_t (*)();
 
-// A step of another subsystem; one that is not installed is passed over.
-std::int16_t linked(Step step) { return step ? step() : 0; }
-
 std::int16_t run_in_order(std::initializer_list<Step> steps) {
     for (Step step : steps) {
         if (step() != 0) return 1;
     }
     return 0;
 }
-
-std::int16_t prepare_stat() { return linked(g_typedb_links.prepare_stat_table); }
-std::int16_t open_stat() { return linked(g_typedb_links.open_stat_table); }
-std::int16_t ai_setup() { return linked(g_typedb_links.open_ai_setup_table); }
-std::int16_t ai_curve() { return linked(g_typedb_links.open_ai_curve_table); }
-std::int16_t log_ai_setup() { return linked(g_typedb_links.open_log_ai_setup_table); }
-std::int16_t log_ai_curve() { return linked(g_typedb_links.open_log_ai_curve_table); }
-std::int16_t use_ai_setup() { return linked(g_typedb_links.reindex_ai_setup_table); }
-std::int16_t use_ai_curve() { return linked(g_typedb_links.reindex_ai_curve_table); }
 
 // A LOG copy opened and closed again.
 std::int16_t try_log(Step open, Step close) {
@@ -44,18 +34,14 @@ std::int16_t try_log(Step open, Step close) {
     return opened != 0 || closed != 0 ? 1 : 0;
 }
 
-std::int16_t try_ai_log(Step open, Step close) {
-    if (!open || !close) return 0;
-    return try_log(open, close);
-}
-
-std::int16_t stat_file_answer() {
-    return g_typedb_links.stat_file_answer ? *g_typedb_links.stat_file_answer : 0;
+std::int16_t& stat_file_answer() {
+    assert(g_typedb_links.stat_file_answer != nullptr && "link entry not installed");
+    return *g_typedb_links.stat_file_answer;
 }
 
 void clear_answers() {
     g_setup_create_answer = 0;
-    if (g_typedb_links.stat_file_answer) *g_typedb_links.stat_file_answer = 0;
+    stat_file_answer() = 0;
 }
 
 std::int16_t open_group(Step open_for_use, Step close, const char* create_error, const char* open_error) {
@@ -81,14 +67,14 @@ std::int16_t close_group(Step close, const char* error) {
 }
 
 std::int16_t close_ai_tables() {
-    if (g_typedb_links.close_ai_tables) g_typedb_links.close_ai_tables();
+    g_typedb_links.close_ai_tables();
     return 0;
 }
 
 std::int16_t close_group_tables(bool with_stat) {
     if (close_table_slot(setup_table_info().main) != 0) return 1;
     if (close_table_slot(curve_table_info().main) != 0) return 1;
-    if (with_stat && g_typedb_links.close_stat_table && g_typedb_links.close_stat_table() != 0) return 1;
+    if (with_stat && g_typedb_links.close_stat_table() != 0) return 1;
     // Failures after the first closes are not reported.
     close_fave_table();
     close_s_ave_table();
@@ -101,16 +87,21 @@ std::int16_t close_group_tables(bool with_stat) {
 }  // namespace
 
 std::int16_t open_all_ref_tables() {
-    return run_in_order({prepare_setup_table, prepare_curve_table, prepare_stat, open_or_create_fave_table,
+    return run_in_order({prepare_setup_table, prepare_curve_table,
+                         g_typedb_links.prepare_stat_table, open_or_create_fave_table,
                          open_or_create_s_ave_table, create_log_setup_table, create_log_curve_table,
                          create_log_f_ave_table, create_log_s_ave_table, prepare_ph_setup_table,
-                         prepare_ph_curve_table, create_log_ph_setup_table, create_log_ph_curve_table,
-                         ai_setup, ai_curve, log_ai_setup, log_ai_curve});
+                         prepare_ph_curve_table, create_log_ph_setup_table,
+                         create_log_ph_curve_table, g_typedb_links.open_ai_setup_table,
+                         g_typedb_links.open_ai_curve_table, g_typedb_links.open_log_ai_setup_table,
+                         g_typedb_links.open_log_ai_curve_table});
 }
 
 std::int16_t open_ref_tables_existing() {
-    if (run_in_order({open_setup_table, open_curve_table, open_fave_table, open_s_ave_table, open_ph_setup_table,
-                      open_ph_curve_table, use_ai_setup, use_ai_curve}) != 0) {
+    if (run_in_order({open_setup_table, open_curve_table, open_fave_table, open_s_ave_table,
+                      open_ph_setup_table, open_ph_curve_table,
+                      g_typedb_links.reindex_ai_setup_table,
+                      g_typedb_links.reindex_ai_curve_table}) != 0) {
         return 1;
     }
     if (try_log(open_log_setup_table, close_log_setup_table) != 0) return 1;
@@ -118,15 +109,18 @@ std::int16_t open_ref_tables_existing() {
     if (try_log(open_log_ave_tables, close_log_ave_tables) != 0) return 1;
     if (try_log(open_log_ph_setup_table, close_log_ph_setup_table) != 0) return 1;
     if (try_log(open_log_ph_curve_table, close_log_ph_curve_table) != 0) return 1;
-    if (try_ai_log(g_typedb_links.open_existing_log_ai_setup_table, g_typedb_links.close_log_ai_setup_table) != 0) {
+    if (try_log(g_typedb_links.open_existing_log_ai_setup_table, g_typedb_links.close_log_ai_setup_table) != 0) {
         return 1;
     }
-    return try_ai_log(g_typedb_links.open_existing_log_ai_curve_table, g_typedb_links.close_log_ai_curve_table);
+    return try_log(g_typedb_links.open_existing_log_ai_curve_table,
+                   g_typedb_links.close_log_ai_curve_table);
 }
 
 std::int16_t open_ref_tables_with_stat() {
-    return run_in_order({open_setup_table, open_curve_table, open_stat, open_fave_table, open_s_ave_table,
-                         open_ph_setup_table, open_ph_curve_table, use_ai_setup, use_ai_curve});
+    return run_in_order({open_setup_table, open_curve_table, g_typedb_links.open_stat_table,
+                         open_fave_table, open_s_ave_table, open_ph_setup_table,
+                         open_ph_curve_table, g_typedb_links.reindex_ai_setup_table,
+                         g_typedb_links.reindex_ai_curve_table});
 }
 
 std::int16_t close_ref_tables() { return close_group_tables(false); }

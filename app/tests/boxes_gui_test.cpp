@@ -57,12 +57,18 @@ TEST_F(GuiBoxes, WarningShowsWhatFitsOfALongText) {
     show_warning(nullptr, text);
 }
 
+int g_fatal_exits = 0;
+
 TEST_F(GuiBoxes, FatalErrorReturnsWhenClosedWithoutOk) {
+    g_fatal_exits = 0;
+    const FatalExit previous = set_fatal_exit([](int) { ++g_fatal_exits; });
     t::Driver drv;
     drv.next([](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }).next([](t::Modal& m) { m.close(); });
     show_fatal_error("-mfil 2, ERROR in open *.DBF files !!!");
     show_fatal_error("again");
-    SUCCEED();  // still running
+    set_fatal_exit(previous);
+    EXPECT_EQ(drv.seen(), (std::vector<std::string>{"Error", "Error"}));
+    EXPECT_EQ(g_fatal_exits, 0);
 }
 
 TEST_F(GuiBoxes, FatalErrorOkEndsTheProgramWithCodeOne) {

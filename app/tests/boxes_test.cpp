@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "app/boxes.h"
 
 namespace {

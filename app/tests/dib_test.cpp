@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "app/gui/dib.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"

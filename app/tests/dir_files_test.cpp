@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "app/dir_files.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"

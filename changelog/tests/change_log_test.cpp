@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "changelog/change_log.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"

@@ -216,3 +216,12 @@ TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryTest, AdaptiveServicesAreLinkEntriesTheShellInstalls) {
+    EXPECT_EQ(changelog::missing_entries(changelog::ChangeLogLinks{}).size(), 6u);
+    EXPECT_TRUE(changelog::missing_entries(quiet_change_log_links()).empty());
+}
+
+}  // namespace

@@ -10,7 +10,7 @@
 #include "changelog/change_log.h"
 #include "changelog/stamp.h"
 #include "changelog/state.h"
-#include "run/date_stamp.h"
+#include "platform/sys/date_stamp.h"
 #include "settings/access_codes.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
@@ -34,10 +34,10 @@ class EntryTest : public TablesTest {
 
     void SetUp() override {
         TablesTest::SetUp();
-        previous_clock_ = set_local_time_source(&entry_clock);
+        previous_clock_ = sys::set_local_time_source(&entry_clock);
         set_clock(2026, 3, 5, 9, 7, 3);  // "030526090703"
         changelog::reset_entry_stamps();
-        changelog::g_change_log_links = {};
+        changelog::g_change_log_links = quiet_change_log_links();
         std::memset(changelog::g_ai_limits_changed, 0, sizeof changelog::g_ai_limits_changed);
         std::memset(g_global_settings, 0, sizeof g_global_settings);
         std::strcpy(g_change_author, "****");
@@ -46,8 +46,20 @@ class EntryTest : public TablesTest {
         open_new_setup_group();
     }
     void TearDown() override {
-        set_local_time_source(previous_clock_);
+        sys::set_local_time_source(previous_clock_);
         TablesTest::TearDown();
+    }
+
+    // A station without adaptive limits: no adaptive lines, records or curves.
+    static changelog::ChangeLogLinks quiet_change_log_links() {
+        changelog::ChangeLogLinks l;
+        l.log_ai_changes = [](std::int16_t*, changelog::EntryWriter&, const char*, int) {};
+        l.backup_ai_records = [](const char*, const char*) { return true; };
+        l.restore_ai_records = [](const char*, const char*) { return true; };
+        l.delete_ai_backups_up_to = [](long) { return true; };
+        l.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
+        l.read_ai_curves = [](const char*, int) { return std::int16_t{0}; };
+        return l;
     }
 
     static void set_clock(int year, int month, int day, int hour, int minute, int second) {
@@ -100,7 +112,7 @@ class EntryTest : public TablesTest {
     bool work_file_left() const { return sys::file_exists("V7_TMP1.TXT"); }
 
   private:
-    LocalTimeSource previous_clock_ = nullptr;
+    sys::LocalTimeSource previous_clock_ = nullptr;
 };
 
 // The text of one entry as the log holds it: CR LF line ends.

@@ -149,25 +149,25 @@ TEST_F(EditTest, CopyingAPointSideways) {
                                    : edit_points_left(1, 1, c.point, c.count);
         EXPECT_EQ(cursor, c.cursor) << c.right << " " << c.point << " " << c.count;
         EXPECT_EQ(b_curve(), c.after) << c.right << " " << c.point << " " << c.count;
-        EXPECT_EQ(g_graph_view_state.moved_point, c.point);
+        EXPECT_EQ(g_point_edit.moved_point, c.point);
     }
 }
 
 TEST_F(EditTest, PartMovesCarryTheMoveStepOnce) {
-    g_graph_view_state.move_step = 8;
+    g_point_edit.move_step = 8;
     move_part_right(1, 1, 0, 2);  // points 1, 2
     move_part_right(1, 1, 1, 2);  // points 2, 3: 2 already moved
     EXPECT_EQ(b_curve(), (std::vector<int>{100, 208, 308, 408, 500, 0}));
-    EXPECT_EQ(g_graph_view_state.moved_point, 1);
+    EXPECT_EQ(g_point_edit.moved_point, 1);
 
     SetUp();
-    g_graph_view_state.move_step = -150;
+    g_point_edit.move_step = -150;
     move_part_right(1, 1, N - 1, 3);  // at the end: points N-1, N-2, N-3
     EXPECT_EQ(b_curve(), (std::vector<int>{100, 200, 150, 250, 350, 0}));
-    EXPECT_EQ(g_graph_view_state.point_marks[N], 0);
+    EXPECT_EQ(g_point_edit.point_marks[N], 0);
 
     SetUp();
-    g_graph_view_state.move_step = 10;
+    g_point_edit.move_step = 10;
     move_part_left(1, 1, 3, 2);  // points 1, 2
     move_part_left(1, 1, 0, 2);  // at the start: points 0, 1
     EXPECT_EQ(b_curve(), (std::vector<int>{110, 210, 310, 400, 500, 0}));
@@ -308,24 +308,6 @@ TEST_F(EditTest, DifferencesOfOtherFamilies) {
     EXPECT_EQ(get_curve(lower_limit_x + LIMIT_R23, 2), (std::vector<int>{5, 6}));
     copy_upper_to_data(59, 0);  // no item for the noise check
     EXPECT_EQ(input_data[7 * INPUT_BLOCK], 0);
-}
-
-TEST_F(EditTest, MarkResets) {
-    g_cursor_saved = 2;
-    reset_cursor_marks();
-    reset_line_marks();
-    reset_marker_lines();
-    reset_include_marks();
-    discard_cursor_background();
-    for (std::int16_t m : g_cursor_marks) EXPECT_EQ(m, -1);
-    for (std::int16_t m : g_line_marks) EXPECT_EQ(m, -1);
-    for (std::int16_t m : g_marker_lines) EXPECT_EQ(m, -1);
-    for (auto& marks : g_include_marks)
-        for (std::int16_t m : marks) EXPECT_EQ(m, -1);
-    EXPECT_EQ(g_cursor_saved, 0);
-    g_cursor_saved = -1;
-    discard_cursor_background();
-    EXPECT_EQ(g_cursor_saved, -1);
 }
 
 }  // namespace

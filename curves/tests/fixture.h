@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "curves/curves_state.h"
-#include "graph/graph_state.h"
-#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -41,13 +39,8 @@ class CurvesState : public TypeDbState {
         g_sen_point = 0;
         std::memset(g_limits_smoothed, 0, sizeof g_limits_smoothed);
         std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
-        g_curve_links = CurveLinks{};
-        g_graph_view_state = GraphViewState{};
-        g_cursor_saved = 0;
-        std::memset(g_cursor_marks, 0, sizeof g_cursor_marks);
-        std::memset(g_line_marks, 0, sizeof g_line_marks);
-        std::memset(g_marker_lines, 0, sizeof g_marker_lines);
-        std::memset(g_include_marks, 0, sizeof g_include_marks);
+        g_curve_links.c2_point_to_current_db = [](short, int) { return 0.0; };
+        g_point_edit = PointEditState{};
     }
 
     static void set_curve(std::int16_t* curve, std::initializer_list<int> values) {

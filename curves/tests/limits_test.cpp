@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "curves/limits.h"
 #include "fixture.h"
 

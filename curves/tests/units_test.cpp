@@ -297,7 +297,7 @@ TEST_F(UnitsTest, OutputLevelToVolts) {
     EXPECT_NEAR(out_level_to_volts(2000), 1.4, kTol);  // amplifier absent
     g_ext_amplifier = 1;
     EXPECT_NEAR(out_level_to_volts(2000), 2.0, kTol);
-    EXPECT_NEAR(level_to_output_voltage(0, 1), 20.0, kTol);
+    EXPECT_NEAR(out_level_to_volts(0), 20.0, kTol);
 }
 
 // The bottom, the middle and the top of the scale.

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "app/change_log_file.h"
-#include "run/date_stamp.h"
+#include "platform/sys/date_stamp.h"
 #include "settings/global_changes.h"
 #include "settings/sw_config.h"
 #include "settings_fixture.h"
@@ -28,11 +28,11 @@ class GlobalChangesTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        previous_clock_ = set_local_time_source(&march_5_2026);
+        previous_clock_ = sys::set_local_time_source(&march_5_2026);
         changelog::make_log_dir(home);
     }
     void TearDown() override {
-        set_local_time_source(previous_clock_);
+        sys::set_local_time_source(previous_clock_);
         SettingsTest::TearDown();
     }
     void field(int k, const char* text) { std::strcpy(g_global_settings[k], text); }
@@ -46,7 +46,7 @@ protected:
         EXPECT_FALSE(exists("V7_TMP.TXT"));
     }
 
-    LocalTimeSource previous_clock_ = nullptr;
+    sys::LocalTimeSource previous_clock_ = nullptr;
 };
 
 TEST_F(GlobalChangesTest, EntryListsChangedItemsInTheOrderOfTheOldFile) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "typedb/config_path.h"

@@ -22,16 +22,21 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         g_calls = Calls{};
-        g_typedb_links.choose_setup_type = [](int) -> char {
+        open_new_setup_group();
+    }
+
+    static void load() {
+        TypeLoadSteps steps;
+        steps.choose_setup_type = [](int) -> char {
             if (!g_calls.chosen) return 'X';
             copy_text(g_type_name[0], NAME_SIZE, padded_type_name(g_calls.chosen));
             return 'C';
         };
-        g_typedb_links.run_setup_editor = [](ui::Window*) { ++g_calls.editor; };
-        g_typedb_links.read_ai_setup_record = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
-        g_typedb_links.read_ai_curves = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
-        g_typedb_links.reset_edit_state_for_loaded_type = [](int g) { g_calls.edit_state_last_group = g; };
-        open_new_setup_group();
+        steps.run_setup_editor = [](ui::Window*) { ++g_calls.editor; };
+        steps.read_ai_setup_record = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
+        steps.read_ai_curves = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
+        steps.reset_edit_state_for_loaded_type = [](int g) { g_calls.edit_state_last_group = g; };
+        load_current_type(nullptr, steps);
     }
 
     void store_type(const char* name, bool with_curves) {
@@ -47,7 +52,7 @@ protected:
 };
 
 TEST_F(CurrentTypeTest, CancelledChoiceLoadsNothing) {
-    load_current_type(nullptr);
+    load();
     EXPECT_EQ(g_calls.editor, 0);
     EXPECT_EQ(g_setup.POINT[0], 0);
 }
@@ -57,7 +62,7 @@ TEST_F(CurrentTypeTest, NewNameIsCreatedFromTheDefaultsOnYes) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        load_current_type(nullptr);
+        load();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "CREATE NEW TYPE");
         EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create the new type: BRAND NEW   ");
@@ -66,7 +71,7 @@ TEST_F(CurrentTypeTest, NewNameIsCreatedFromTheDefaultsOnYes) {
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    load_current_type(nullptr);
+    load();
     EXPECT_EQ(g_setup.POINT[0], 500);
     EXPECT_EQ(g_calls.editor, 1);
 }
@@ -75,7 +80,7 @@ TEST_F(CurrentTypeTest, StoredTypeIsLoadedFromEveryTable) {
     store_type("STORED", true);
     g_calls.chosen = "STORED";
     BoxScript boxes;
-    load_current_type(nullptr);
+    load();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(g_setup.POINT[0], 250);
     EXPECT_EQ(g_setup.PH_P_DELAY[0][0], 60);  // no PH_SETUP record: the defaults
@@ -89,7 +94,7 @@ TEST_F(CurrentTypeTest, MissingLimitCurveIsFatal) {
     g_calls.chosen = "NOCURVES";
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);  // closed without OK: the load goes on
-    load_current_type(nullptr);
+    load();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text, "-dset 2, ERROR in read V7CURVE.DBF file !!!");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "fixture.h"
 
 namespace {

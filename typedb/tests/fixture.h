@@ -33,6 +33,31 @@ protected:
         g_reindex_at_startup = 0;
         g_save_upper_as_data = 0;
         g_setup_create_answer = 0;
-        g_typedb_links = TypeDbLinks{};
+        g_typedb_links = quiet_links();
+    }
+
+    // Entries that answer as the program does when nothing above the type
+    // database acts: every step succeeds, nothing is sent, system 0. Tests
+    // replace the ones they watch.
+    static TypeDbLinks quiet_links() {
+        static std::int16_t no_answer;
+        using Step = std::int16_t (*)();
+        const Step succeed = [] { return std::int16_t{0}; };
+        no_answer = 0;
+        TypeDbLinks l;
+        l.max_frequency = [] { return 0; };
+        l.set_system_select_outputs = [] {};
+        l.active_system_slot = [] { return 0; };
+        l.auto_range_channels = [](int, int) {};
+        l.reset_type_state_for_new_type = [] {};
+        l.prepare_stat_table = l.open_stat_table = l.close_stat_table = succeed;
+        l.stat_file_answer = &no_answer;
+        for (Step* step : {&l.open_ai_setup_table, &l.open_ai_curve_table, &l.open_log_ai_setup_table,
+                           &l.open_log_ai_curve_table, &l.reindex_ai_setup_table, &l.reindex_ai_curve_table,
+                           &l.open_existing_log_ai_setup_table, &l.open_existing_log_ai_curve_table,
+                           &l.close_log_ai_setup_table, &l.close_log_ai_curve_table})
+            *step = succeed;
+        l.close_ai_tables = [] {};
+        return l;
     }
 };

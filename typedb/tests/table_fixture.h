@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 #include "fixture.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTimer>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/file_dialogs.h"
-#include "app/gui/main_window.h"
 #include "app/gui/my_menu.h"
 #include "app/gui/placement.h"
 #include "platform/sys/files.h"
@@ -38,7 +36,7 @@ public:
     }
 };
 
-class Shell : public ::testing::Test {
+class Frames : public ::testing::Test {
 protected:
     void TearDown() override {
         g_menu_scale = 0;
@@ -54,7 +52,7 @@ std::string drawn(const Recorder& r, bool underlined) {
     return s;
 }
 
-TEST_F(Shell, MenuItemMeasures) {
+TEST_F(Frames, MenuItemMeasures) {
     CMyMenu menu;
     std::string print = "Print (Ctl P)";
     ui::MeasureItem m;
@@ -69,7 +67,7 @@ TEST_F(Shell, MenuItemMeasures) {
     EXPECT_EQ(m.height, 20);
 }
 
-TEST_F(Shell, MenuItemDrawsMnemonicsUnderlined) {
+TEST_F(Frames, MenuItemDrawsMnemonicsUnderlined) {
     struct Case {
         const char* text;
         const char* plain;
@@ -97,7 +95,7 @@ TEST_F(Shell, MenuItemDrawsMnemonicsUnderlined) {
     }
 }
 
-TEST_F(Shell, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
+TEST_F(Frames, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
     g_menu_scale = 2;
     CMyMenu menu;
     std::string text = "&Run";
@@ -124,7 +122,7 @@ TEST_F(Shell, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
     EXPECT_EQ(img.pixel(110, 20) & 0xFFFFFFu, 0xE1E1E1u);
 }
 
-class MenuFrame : public Shell {
+class MenuFrame : public Frames {
 protected:
     void SetUp() override {
         ui::resources().add_text(R"(
@@ -139,7 +137,7 @@ MENU 9200
   ITEM 3 "V&ersion"
 END
 )",
-                                 "shell_gui_test");
+                                 "frames_gui_test");
     }
 };
 
@@ -164,7 +162,7 @@ TEST_F(MenuFrame, WholeTreeIsConvertedOnlyAtEnlargedSizes) {
     menu.reset();                    // the frame lets go of it before it goes
 }
 
-TEST_F(Shell, FramePlacementKeptAcrossMaximiseAndRestore) {
+TEST_F(Frames, FramePlacementKeptAcrossMaximiseAndRestore) {
     ui::Frame frame;
     frame.widget()->setGeometry(40, 50, 300, 200);
     frame.show(ui::kShowNormal);
@@ -195,7 +193,7 @@ TEST_F(Shell, FramePlacementKeptAcrossMaximiseAndRestore) {
     EXPECT_EQ(frame.placement().normal_position, to_placement(normal).normal_position);
 }
 
-TEST_F(Shell, ModeWindowOpenerComesBackWhereTheModeWindowWas) {
+TEST_F(Frames, ModeWindowOpenerComesBackWhereTheModeWindowWas) {
     ui::Frame opener, mode;
     opener.widget()->setGeometry(10, 10, 300, 200);
     opener.show(ui::kShowNormal);
@@ -214,7 +212,7 @@ TEST_F(Shell, ModeWindowOpenerComesBackWhereTheModeWindowWas) {
     EXPECT_EQ(opener.placement().normal_position, (ui::Rect{60, 70, 380, 310}));
 }
 
-TEST_F(Shell, FileDialogsAndFolderBrowser) {
+TEST_F(Frames, FileDialogsAndFolderBrowser) {
     sys::TempDir dir;
     dir.make_station();
     sys::make_dirs("C:\\V7\\DATA");
@@ -234,37 +232,6 @@ TEST_F(Shell, FileDialogsAndFolderBrowser) {
     char name[260] = "untouched";
     EXPECT_EQ(browse_for_folder(nullptr, name), std::optional<std::string>("C:\\V7\\DATA"));
     EXPECT_STREQ(name, "DATA");
-}
-
-TEST_F(Shell, ProgramShowsItsTitleAndEndsWhenTheWindowCloses) {
-    sys::TempDir station;
-    station.make_station();
-    for (int serial : {0, 123456}) {
-        // The serial comes from the station folder the program starts in.
-        if (serial) {
-            ASSERT_TRUE(sys::write_all("Z950-SN.CFG", "sn = " + std::to_string(serial) + "\r\n"));
-        }
-        CTavroApp app;
-        std::string title;
-        bool maximised = false;
-        QImage view;
-        QTimer::singleShot(0, [&] {
-            title = app.frame()->text();
-            maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
-            view = t::render(*app.frame()->view());
-            app.frame()->close();
-        });
-        EXPECT_EQ(app.run(), 0);
-        EXPECT_EQ(title, main_window_title(serial));
-        EXPECT_TRUE(maximised);
-        // An empty view: nothing but its white background.
-        ASSERT_FALSE(view.isNull());
-        EXPECT_GT(view.width(), 1);
-        QImage white(view.size(), view.format());
-        white.fill(Qt::white);
-        EXPECT_EQ(view, white);
-        set_box_backend(nullptr);
-    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/box_script.h"
+#include "app/testing/box_script.h"
 
 namespace {
 int g_fatal_code = -1;

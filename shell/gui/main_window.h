@@ -1,6 +1,6 @@
 #pragma once
-// The application object and the main window (frame and view). For now the
-// window shows its title and an empty view; closing it ends the program.
+// The application object and the main window (frame and view): the window
+// shows its title and an empty view; closing it ends the program.
 
 #include <memory>
 

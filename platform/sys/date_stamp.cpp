@@ -1,7 +1,9 @@
-#include "run/date_stamp.h"
+#include "platform/sys/date_stamp.h"
 
 #include <atomic>
 #include <cstdio>
+
+namespace sys {
 
 char g_date_stamp[13] = {};
 
@@ -34,3 +36,5 @@ const char* make_date_stamp() {
                   two_digits(t.tm_hour), two_digits(t.tm_min), two_digits(t.tm_sec));
     return g_date_stamp;
 }
+
+}  // namespace sys

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/gui/main_window.h"
+#include "shell/gui/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);

@@ -1,4 +1,4 @@
-#include "app/gui/main_window.h"
+#include "shell/gui/main_window.h"
 
 #include <cstring>
 
@@ -9,6 +9,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/sys/paths.h"
 #include "settings/station_serial.h"
+#include "shell/links.h"
 
 CMainFrame::CMainFrame() {
     set_view(std::make_unique<CTavroView>());
@@ -16,6 +17,7 @@ CMainFrame::CMainFrame() {
 }
 
 bool CTavroApp::init_instance() {
+    install_links();
     install_gui_boxes();
     audio::gui::register_sim_backend();
     dbase::set_default_error_hook([](const std::string& message) {

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace sys {
+
 // Twelve digits and a terminator; the last stamp made.
 extern char g_date_stamp[13];
 
@@ -14,3 +16,5 @@ const char* make_date_stamp();
 // the system clock. Returns the previous source.
 using LocalTimeSource = std::tm (*)();
 LocalTimeSource set_local_time_source(LocalTimeSource source);
+
+}  // namespace sys

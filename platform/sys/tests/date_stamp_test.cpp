@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "run/date_stamp.h"
+#include "platform/sys/date_stamp.h"
 
 namespace {
+
+using namespace sys;
 
 std::tm g_fixed{};
 std::tm fixed_time() { return g_fixed; }

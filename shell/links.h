@@ -1,0 +1,15 @@
+#pragma once
+// The shell is the one place that knows every subsystem: it fills each link
+// table before anything else runs. A subsystem that takes over an entry
+// installs its own function in the table's install function.
+
+#include <string>
+#include <vector>
+
+void install_links();
+
+void install_typedb_links();
+void install_curve_links();
+
+// "table.entry" for every entry of every table that is not installed.
+std::vector<std::string> missing_links();
