@@ -59,7 +59,7 @@ std::string next_second(std::string_view stamp) {
     if (hour > 23) hour = 0, ++day;
     if (day > days_in(month, full_year(yy))) day = 1, ++month;
     if (month > 12) month = 1, yy = (yy + 1) % 100;
-    char out[40];
+    char out[80];
     std::snprintf(out, sizeof out, "%02d%02d%02d%02d%02d%02d", month, day, yy, hour, minute,
                   second);
     return out;
