@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
@@ -35,6 +36,19 @@ double c2_current_unknown(short, int) {
     return 0.0;
 }
 
+// Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
+// up, restore or clean, and no adaptive setup to read for a type.
+void no_ai_changes(std::int16_t*, changelog::EntryWriter&, const char*, int) {}
+bool no_ai_records_to_copy(const char*, const char*) {
+    return true;
+}
+bool no_ai_backups_to_delete(long) {
+    return true;
+}
+std::int16_t no_ai_record(const char*, int) {
+    return 1;
+}
+
 }  // namespace stand_in
 
 // The state a new type starts from. Not here: the engine's resonance
@@ -64,6 +78,7 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
 void install_links() {
     install_typedb_links();
     install_curve_links();
+    install_changelog_links();
 }
 
 void install_typedb_links() {
@@ -96,9 +111,20 @@ void install_curve_links() {
     g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
 }
 
+void install_changelog_links() {
+    changelog::ChangeLogLinks& l = changelog::g_change_log_links;
+    l.log_ai_changes = stand_in::no_ai_changes;
+    l.backup_ai_records = stand_in::no_ai_records_to_copy;
+    l.restore_ai_records = stand_in::no_ai_records_to_copy;
+    l.delete_ai_backups_up_to = stand_in::no_ai_backups_to_delete;
+    l.read_ai_setup_record = stand_in::no_ai_record;
+    l.read_ai_curves = stand_in::no_ai_record;
+}
+
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
+    add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
     return missing;
 }

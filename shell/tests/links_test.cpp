@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
@@ -17,6 +18,7 @@ class Links : public ::testing::Test {
     void SetUp() override {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
+        changelog::g_change_log_links = changelog::ChangeLogLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -26,9 +28,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 21u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 27u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before.back(), "curves.c2_point_to_current_db");
+    EXPECT_EQ(before.back(), "changelog.read_ai_curves");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
