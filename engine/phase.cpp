@@ -238,17 +238,23 @@ void track_half_waves(HalfWaveTracker& tr, int k, int b, double period, double p
                 }
                 if (boundary) {
                     int& nb = tr.entry_counts[p][bp];
-                    if (pending[p] >= 0 && armed[p] && nb < kEntries) {
+                    // A full previous list takes no boundary half-wave, but
+                    // the flag still ends here, else the block would record
+                    // nothing.
+                    if (pending[p] >= 0 && armed[p]) {
                         boundary = false;
-                        if (nb == 0 || pending[p] - tr.peak_times[p][bp][nb - 1] >= Tp / 2) {
+                        if (nb < kEntries &&
+                            (nb == 0 || pending[p] - tr.peak_times[p][bp][nb - 1] >= Tp / 2)) {
                             tr.peak_values[p][bp][nb] = static_cast<int>(sign[p] * run[p]);
                             tr.peak_times[p][bp][nb] = static_cast<float>(prev_len + (g + c) / 2);
                             ++nb;
-                            g = c;
-                            run[p] = 0;
                         }
+                        g = c;
+                        run[p] = 0;
                     }
-                } else if (armed[p] && n[p] < kEntries) {
+                } else if (armed[p] && run[p] > 0 && n[p] < kEntries) {
+                    // A block that begins inside the other half-wave has
+                    // no peak of this polarity yet: nothing to record.
                     const double tm = run_time[p];
                     const int nb = tr.entry_counts[p][bp];
                     const bool spaced = n[p] == 0 || tm - tr.peak_times[p][b][n[p] - 1] >= T / 2;
