@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "app/gui/boxes_gui.h"
 #include "app/boxes.h"
-#include "platform/audio/gui/sim_panel.h"
+#include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/paths.h"
 #include "settings/station_serial.h"
@@ -17,7 +17,7 @@ CMainFrame::CMainFrame() {
 
 bool CTavroApp::init_instance() {
     install_gui_boxes();
-    audio::gui::install_sim_panel();
+    audio::gui::register_sim_backend();
     dbase::set_default_error_hook([](const std::string& message) {
         message_box(message, "CODEBASE ERROR", BoxIcon::Error);
     });

@@ -3,9 +3,7 @@
 // calls (init before queries, buffers before start, ...) and forwards each
 // call to the loaded backend.
 
-#include <memory>
-#include <string>
-#include <string_view>
+#include <cstdint>
 
 #include "platform/audio/host.h"
 
@@ -33,9 +31,5 @@ public:
     virtual void stop() = 0;
     virtual Result control_panel() = 0;
 };
-
-// Makes the backend named in the driver list for the driver `name`; nullptr
-// when there is no such backend or it cannot be loaded.
-std::unique_ptr<Driver> make_backend(std::string_view backend, std::string_view name);
 
 }  // namespace audio

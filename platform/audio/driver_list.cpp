@@ -1,6 +1,9 @@
 #include "platform/audio/driver_list.h"
 
 #include <cctype>
+#include <utility>
+
+#include "platform/audio/driver.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -12,6 +15,11 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
+}
+
+std::vector<std::pair<std::string, BackendFactory>>& backends() {
+    static std::vector<std::pair<std::string, BackendFactory>> list;
+    return list;
 }
 
 }  // namespace
@@ -45,6 +53,21 @@ std::optional<std::string> find_backend(std::string_view name) {
     for (auto& e : read_driver_list())
         if (e.name == name) return e.backend;
     return std::nullopt;
+}
+
+void register_backend(std::string_view key, BackendFactory make) {
+    for (auto& [k, f] : backends())
+        if (k == key) {
+            f = make;
+            return;
+        }
+    backends().emplace_back(std::string(key), make);
+}
+
+std::unique_ptr<Driver> make_backend(std::string_view key, std::string_view name) {
+    for (auto& [k, make] : backends())
+        if (k == key) return make ? make(name) : nullptr;
+    return nullptr;
 }
 
 }  // namespace audio

@@ -1,13 +1,18 @@
 #pragma once
 // The list of installed audio drivers: drivers.txt in the station folder,
-// one "driver name = backend" line each, '#' starting a comment line.
+// one "driver name = backend" line each, '#' starting a comment line. The
+// backends named there register themselves under their key; the host knows
+// them only through this list.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace audio {
+
+class Driver;
 
 inline constexpr const char* kDriverListFile = "drivers.txt";
 
@@ -21,5 +26,13 @@ std::vector<DriverEntry> parse_driver_list(std::string_view text);
 std::vector<DriverEntry> read_driver_list();
 // The backend listed for `name` (exact name, surrounding blanks ignored).
 std::optional<std::string> find_backend(std::string_view name);
+
+// Makes a backend's driver for the driver `name`; nullptr when it cannot be
+// loaded.
+using BackendFactory = std::unique_ptr<Driver> (*)(std::string_view name);
+// Registering a key again replaces its factory. Foreground only.
+void register_backend(std::string_view key, BackendFactory make);
+// nullptr when no backend is registered under `key` or it cannot be loaded.
+std::unique_ptr<Driver> make_backend(std::string_view key, std::string_view name);
 
 }  // namespace audio

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/audio/sim_station.h"
-#include "platform/audio/sim_unit.h"
+#include "platform/audio/sim/station.h"
+#include "platform/audio/sim/unit.h"
 #include "sim_host.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // host's callback, outputs to the station; paced to the buffer period, or
 // as fast as it can.
 
+#include "platform/audio/sim/driver.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,7 +15,8 @@
 #include <vector>
 
 #include "platform/audio/driver.h"
-#include "platform/audio/sim_station.h"
+#include "platform/audio/driver_list.h"
+#include "platform/audio/sim/station.h"
 
 namespace audio {
 namespace {
@@ -293,13 +296,16 @@ private:
     std::atomic<std::int64_t> position_{0}, time_ns_{0};
 };
 
-}  // namespace
-
-std::unique_ptr<Driver> make_backend(std::string_view backend, std::string_view name) {
-    if (backend != "sim") return nullptr;
+std::unique_ptr<Driver> make_sim_driver(std::string_view name) {
     sim::Station& s = sim::station();
     if (s.settings().fault == sim::Fault::not_found) return nullptr;
     return std::make_unique<SimDriver>(s, name);
+}
+
+}  // namespace
+
+void register_sim_backend() {
+    register_backend(kSimBackend, make_sim_driver);
 }
 
 }  // namespace audio

@@ -1,4 +1,4 @@
-#include "platform/audio/sim_unit.h"
+#include "platform/audio/sim/unit.h"
 
 #include <algorithm>
 #include <cmath>

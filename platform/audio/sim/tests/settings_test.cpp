@@ -8,7 +8,8 @@
 
 #include "platform/audio/driver_list.h"
 #include "platform/audio/host.h"
-#include "platform/audio/sim_settings.h"
+#include "platform/audio/sim/driver.h"
+#include "platform/audio/sim/settings.h"
 #include "platform/sys/files.h"
 #include "sim_host.h"
 
@@ -17,7 +18,7 @@ namespace {
 using namespace audio::sim;
 
 std::string station_file(const char* name) {
-    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../station" / name).lexically_normal();
+    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name).lexically_normal();
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -34,7 +35,7 @@ TEST(SimSettings, ShippedFilesGiveTheDefaultsAndListTheSimulator) {
     auto drivers = audio::parse_driver_list(station_file(audio::kDriverListFile));
     ASSERT_EQ(drivers.size(), 1u);
     EXPECT_EQ(drivers[0].name, audio::kInstrumentDriverName);
-    EXPECT_EQ(drivers[0].backend, "sim");
+    EXPECT_EQ(drivers[0].backend, audio::kSimBackend);
 }
 
 TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {

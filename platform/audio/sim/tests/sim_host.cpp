@@ -8,6 +8,7 @@
 #include <numbers>
 #include <thread>
 
+#include "platform/audio/sim/driver.h"
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/paths.h"
 
@@ -46,6 +47,7 @@ audio::sim::Settings quiet_settings() {
 }
 
 StationDir::StationDir() {
+    audio::register_sim_backend();
     dir.make_station();
     std::ofstream(dir / "drivers.txt") << "# test station\r\n"
                                        << audio::kInstrumentDriverName << " = sim\r\n";

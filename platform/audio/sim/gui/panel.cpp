@@ -1,4 +1,4 @@
-#include "platform/audio/gui/sim_panel.h"
+#include "platform/audio/sim/gui/panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/audio/sim_station.h"
+#include "platform/audio/sim/driver.h"
+#include "platform/audio/sim/station.h"
 
 namespace audio::gui {
 namespace {
@@ -64,7 +65,8 @@ QSpinBox* spin(const char* name, int min, int max, int value) {
 
 }  // namespace
 
-void install_sim_panel() {
+void register_sim_backend() {
+    audio::register_sim_backend();
     sim::set_panel_opener([](sim::Station& station) {
         SimPanel panel(station, QApplication::activeWindow());
         panel.exec();

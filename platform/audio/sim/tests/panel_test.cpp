@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "platform/audio/gui/sim_panel.h"
+#include "platform/audio/sim/gui/panel.h"
 #include "platform/audio/host.h"
 #include "sim_host.h"
 
@@ -83,7 +83,7 @@ TEST(SimPanel, CancelChangesNothingButButtonsActAtOnce) {
 
 TEST(SimPanel, TheDriversControlPanelOpensItModally) {
     simtest::StationDir dir;
-    audio::gui::install_sim_panel();
+    audio::gui::register_sim_backend();
     ASSERT_TRUE(audio::load_driver(audio::kInstrumentDriverName));
     bool seen = false;
     QTimer::singleShot(0, [&] {

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "platform/audio/sim_settings.h"
+#include "platform/audio/sim/settings.h"
 
 class QComboBox;
 class QLabel;
@@ -18,8 +18,8 @@ class Station;
 
 namespace audio::gui {
 
-// Makes the panel the driver's control panel.
-void install_sim_panel();
+// Registers the sim backend with this panel as its control panel.
+void register_sim_backend();
 
 class SimPanel : public QDialog {
     Q_OBJECT

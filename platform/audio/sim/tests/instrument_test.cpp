@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/audio/sim_instrument.h"
+#include "platform/audio/sim/instrument.h"
 #include "platform/audio/z950_protocol.h"
 #include "sim_host.h"
 

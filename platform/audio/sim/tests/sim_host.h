@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/audio/host.h"
-#include "platform/audio/sim_settings.h"
-#include "platform/audio/sim_station.h"
+#include "platform/audio/sim/settings.h"
+#include "platform/audio/sim/station.h"
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/audio/sim_settings.h"
+#include "platform/audio/sim/settings.h"
 
 #include <algorithm>
 #include <cctype>

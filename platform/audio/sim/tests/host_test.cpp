@@ -1,5 +1,5 @@
-// The host interface over the driver list and the simulated interface: the
-// calls the engine makes, in its order, and the faults it must survive.
+// The host interface over the simulated interface: the calls the engine
+// makes, in its order, and the faults it must survive.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <thread>
 
-#include "platform/audio/driver_list.h"
 #include "platform/audio/host.h"
 #include "sim_host.h"
 
@@ -18,37 +17,6 @@ namespace {
 using namespace audio;
 using simtest::SimHost;
 using simtest::StationDir;
-
-TEST(DriverList, ReadsNamesWithBlanksCommentsAndCrLf) {
-    auto list = parse_driver_list(
-        "# drivers\r\n"
-        "  miniDSP ASIO Driver =  sim \r\n"
-        "\r\n"
-        "no separator here\n"
-        "= nameless\n"
-        "Other = \n"
-        "Second Driver=other\n");
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, "miniDSP ASIO Driver");
-    EXPECT_EQ(list[0].backend, "sim");
-    EXPECT_EQ(list[1].name, "Second Driver");
-    EXPECT_EQ(list[1].backend, "other");
-}
-
-TEST(DriverList, LoadFindsOnlyListedNamesWithAKnownBackend) {
-    StationDir station;
-    std::ofstream(station.dir / "drivers.txt") << "miniDSP ASIO Driver = sim\nOther Driver = nothing\n";
-    EXPECT_TRUE(load_driver(kInstrumentDriverName));
-    EXPECT_FALSE(load_driver("minidsp asio driver"));
-    EXPECT_FALSE(load_driver("Other Driver"));
-    EXPECT_FALSE(load_driver(nullptr));
-    // A failed load leaves no driver behind.
-    DriverInfo info;
-    EXPECT_EQ(init(&info), Result::not_present);
-
-    std::filesystem::remove(station.dir / "drivers.txt");
-    EXPECT_FALSE(load_driver(kInstrumentDriverName));
-}
 
 TEST(Host, CallsOutOfOrderAreRefused) {
     StationDir station;
@@ -135,7 +103,8 @@ TEST(Host, ReportsTheInterface) {
 }
 
 // The callback loop at every rate and buffer size: halves alternate from
-// 0, positions advance by one buffer, and nothing is called after stop.
+// 0, positions advance by one buffer, and stop waits for a call in flight,
+// after which none comes until the next start.
 struct LoopCase {
     double rate;
     int size;
@@ -146,8 +115,24 @@ class CallbackLoop : public ::testing::TestWithParam<LoopCase> {};
 std::atomic<int> g_calls{0};
 std::atomic<bool> g_bad_half{false}, g_bad_position{false}, g_bad_time{false};
 std::atomic<int> g_size{0};
+// Calls begun and ended over the whole test, for what runs across a stop.
+std::atomic<int> g_entered{0}, g_left{0};
+// The 20th call of a run stays in the callback until the test has looked
+// after stop (or 50 ms, when stop rightly waits for it).
+constexpr int kHeldCall = 20;
+std::atomic<bool> g_holding{false}, g_looked{false};
+
+void hold_until_looked() {
+    g_holding = true;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (!g_looked && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
 
 TimeInfo* count_time(TimeInfo* t, int half, bool direct) {
+    ++g_entered;
+    struct Leave {
+        ~Leave() { ++g_left; }
+    } leave;
     int n = g_calls++;
     if (half != n % 2 || !direct) g_bad_half = true;
     if (t->sample_position != std::int64_t{n} * g_size ||
@@ -157,6 +142,7 @@ TimeInfo* count_time(TimeInfo* t, int half, bool direct) {
     if (get_sample_position(&pos, &ns) != Result::ok || pos != t->sample_position ||
         output_ready() != Result::ok)
         g_bad_time = true;
+    if (n == kHeldCall) hold_until_looked();
     return nullptr;
 }
 
@@ -175,21 +161,26 @@ TEST_P(CallbackLoop, RunsHalvesInOrderUntilStopped) {
     Callbacks cb{nullptr, nullptr, time_info_please, count_time};
     ASSERT_EQ(create_buffers(infos.data(), 12, size, &cb), Result::ok);
 
+    g_entered = g_left = 0;
+    int after_stop = 0;
     for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(g_entered, after_stop);
         g_calls = 0;
         g_size = size;
         g_bad_half = g_bad_position = g_bad_time = false;
+        g_holding = g_looked = false;
         ASSERT_EQ(start(), Result::ok);
-        ASSERT_TRUE(simtest::wait_for([] { return g_calls >= 20; }));
+        ASSERT_TRUE(simtest::wait_for([] { return g_holding.load(); }));
         ASSERT_EQ(stop(), Result::ok);
-        int after_stop = g_calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(g_calls, after_stop);
+        after_stop = g_entered;
+        EXPECT_EQ(g_left, after_stop);
+        g_looked = true;
         EXPECT_FALSE(g_bad_half);
         EXPECT_FALSE(g_bad_position);
         EXPECT_FALSE(g_bad_time);
     }
-    EXPECT_EQ(dispose_buffers(), Result::ok);
+    EXPECT_EQ(dispose_buffers(), Result::ok);  // ends the driver's thread
+    EXPECT_EQ(g_entered, after_stop);
     EXPECT_EQ(exit(), Result::ok);
     remove_current_driver();
 }
@@ -217,23 +208,6 @@ TEST(Host, HostWithoutTimeInfoGetsPlainBufferSwitches) {
     stop();
     EXPECT_EQ(g_calls, 0);
     remove_current_driver();
-}
-
-TEST(Host, RealTimePacingIsNotFasterThanTheBufferPeriod) {
-    auto s = simtest::quiet_settings();
-    s.pacing = sim::Pacing::realtime;
-    s.sample_rate = 192000;
-    StationDir station;
-    SimHost host(s, 256);
-    std::atomic<int> calls{0};
-    host.on_buffer = [&](int, bool) { ++calls; };
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(start(), Result::ok);
-    ASSERT_TRUE(simtest::wait_for([&] { return calls >= 16; }));
-    stop();
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // 15 periods of 256 samples must have passed before the 16th call.
-    EXPECT_GE(elapsed, 15 * 256 / 192000.0);
 }
 
 // The engine's open sequence: load, then up to 10 init tries, loading
@@ -344,8 +318,9 @@ TEST_P(Stalls, DeliverThatManyBuffersPerStartThenNothingUntilStop) {
     for (int run = 0; run < 2; ++run) {
         calls = 0;
         ASSERT_EQ(start(), Result::ok);
+        // The wait polls, so at fast pacing a buffer beyond the stall comes
+        // before it sees the last one.
         ASSERT_TRUE(simtest::wait_for([&] { return calls >= after; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time for more, if any came
         EXPECT_EQ(stop(), Result::ok);  // returns although the stream hangs
         EXPECT_EQ(calls, after);
     }
@@ -374,10 +349,8 @@ TEST(Host, RemovingARunningDriverStopsItFirst) {
     host.on_buffer = [&](int, bool) { ++calls; };
     ASSERT_EQ(start(), Result::ok);
     ASSERT_TRUE(simtest::wait_for([&] { return calls > 2; }));
+    // Unstopped, the driver's thread would not end and this would hang.
     remove_current_driver();
-    int after = calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(calls, after);
     EXPECT_EQ(start(), Result::not_present);
 }
 

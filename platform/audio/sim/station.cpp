@@ -1,4 +1,4 @@
-#include "platform/audio/sim_station.h"
+#include "platform/audio/sim/station.h"
 
 #include <algorithm>
 #include <cmath>

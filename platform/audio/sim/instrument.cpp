@@ -1,4 +1,4 @@
-#include "platform/audio/sim_instrument.h"
+#include "platform/audio/sim/instrument.h"
 
 #include <algorithm>
 

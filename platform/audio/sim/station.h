@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/sim_instrument.h"
-#include "platform/audio/sim_settings.h"
-#include "platform/audio/sim_unit.h"
+#include "platform/audio/sim/instrument.h"
+#include "platform/audio/sim/settings.h"
+#include "platform/audio/sim/unit.h"
 
 namespace audio::sim {
 
