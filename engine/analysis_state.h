@@ -36,7 +36,7 @@ struct CaptureView {
     const int* point_end_sample[kMeasureSlots] = {};
     const float* step_frequencies[kMeasureSlots] = {};
     // [system][point], rising.
-    const float* point_frequencies[SYSTEM_COUNT] = {};
+    float* point_frequencies[SYSTEM_COUNT] = {};
     // Ring 0 A, 1 B, 2 C, 3 D; the reference ring holds output 1's sine.
     const std::int32_t* rings[kMeasureRings] = {};
     const std::int32_t* reference = nullptr;
