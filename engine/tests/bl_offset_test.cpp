@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 #include "platform/filters/butterworth.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/box_script.h"
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 
 namespace {
 

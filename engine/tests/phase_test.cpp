@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 
 namespace {
 

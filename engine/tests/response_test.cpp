@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "engine/distortion.h"
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/tests/fixture.h"
+#include "engine/tests/analysis_fixture.h"
 
 namespace {
 
