@@ -10,7 +10,7 @@
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
-MonitorCopyLink g_monitor_copy;
+MonitorCopyLink g_fb_copy_link;
 
 namespace {
 
@@ -260,7 +260,7 @@ void reverse_phase_curve(int s) {
 }
 
 void reset_monitor_copy() {
-    auto& m = g_monitor_copy;
+    auto& m = g_fb_copy_link;
     if (!m.monitor_on || !m.copy_count) return;
     m.play_hold->store(1, std::memory_order_release);
     m.copy_count->store(0, std::memory_order_release);
@@ -274,7 +274,7 @@ namespace {
 // sample), bounded by the monitor ring; the callback plays below the count.
 template <typename Source>
 void append_to_monitor(long long end, Source source) {
-    auto& m = g_monitor_copy;
+    auto& m = g_fb_copy_link;
     int count = m.copy_count->load(std::memory_order_relaxed);
     end = std::min<long long>(end, m.ring_length);
     for (int i = count; i < end; ++i) m.ring[i] = source(i);
@@ -290,7 +290,7 @@ int monitor_end_sample(int r, int k) {
 
 void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long wait_target,
                          int t) {
-    auto& m = g_monitor_copy;
+    auto& m = g_fb_copy_link;
     // Only the monitored channel's own section copies, so no later section
     // replaces what it copied.
     if (!m.monitor_on || !m.ring || m.channel != 0 || r != 0) return;
@@ -314,7 +314,7 @@ void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long 
 
 void copy_filtered_to_monitor(int c, int k, int s, int r, const PointWindow& win,
                               long long wait_target, const std::int32_t* f, int t) {
-    auto& m = g_monitor_copy;
+    auto& m = g_fb_copy_link;
     if (!m.monitor_on || !m.ring || m.channel != c) return;
     const int type = g_setup.filter_type[s][c];
     const float freq =

@@ -51,7 +51,7 @@ struct MonitorCopyLink {
     int* play_start = nullptr;
     int* play_position[2] = {};
 };
-extern MonitorCopyLink g_monitor_copy;
+extern MonitorCopyLink g_fb_copy_link;
 
 void reset_monitor_copy();
 // The raw window of ring r (only the monitored channel's ring copies).

@@ -17,7 +17,6 @@
 #include "typedb/globals.h"
 
 MeasurementEngine g_measurement_engine;
-std::int16_t g_polarity_failed = 0;
 int g_measurement_failed = 0;
 
 namespace {

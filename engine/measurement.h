@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/analysis_state.h"
+#include "run/run_state.h"  // g_polarity_failed
 
 // The engine operations a measurement drives; the audio engine installs
 // them (tests may install their own recording).
@@ -30,8 +31,6 @@ struct MeasurementEngine {
 };
 extern MeasurementEngine g_measurement_engine;
 
-// 1 = wrong polarity.
-extern std::int16_t g_polarity_failed;
 // 1 when the last measurement could not be made (no work buffers); its
 // curves are then not the unit's.
 extern int g_measurement_failed;
