@@ -16,7 +16,7 @@
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
-MeasurementEngine g_measurement_engine;
+MeasurementEngine g_measurement_engine = audio_engine_operations();
 int g_measurement_failed = 0;
 
 namespace {
@@ -205,6 +205,8 @@ int run_measurement(int points, int s, int t) {
         g_polarity_failed = 1;
         return g_polarity_failed;
     }
+    // Where each slot ended its sweep is known now.
+    if (e.fill_capture_view) e.fill_capture_view(g_capture_view, pre_delay);
     if (phase_on) finish_phase_analysis(s, n, t);
     if (bl_on) finish_bl_analysis(s, t);
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 1) read_pulse_after_sweep(s, t);

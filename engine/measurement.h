@@ -30,6 +30,10 @@ struct MeasurementEngine {
     void (*link_broken)() = nullptr;
 };
 extern MeasurementEngine g_measurement_engine;
+// The operations of this program's audio engine (the default).
+MeasurementEngine audio_engine_operations();
+// Installs the feedback monitor's one-sample filter in the capture.
+void install_analysis_links();
 
 // 1 when the last measurement could not be made (no work buffers); its
 // curves are then not the unit's.

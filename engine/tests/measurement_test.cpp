@@ -72,7 +72,7 @@ class MeasurementTest : public EngineTest {
         g_measurement_engine.plan_sweep = FakeEngine::plan;
     }
     void TearDown() override {
-        g_measurement_engine = MeasurementEngine{};
+        g_measurement_engine = audio_engine_operations();
         EngineTest::TearDown();
     }
     void record_level(double rms) {
