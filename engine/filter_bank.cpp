@@ -62,13 +62,49 @@ double gain_stage(double v, bool on) {
     return on ? std::clamp(v * 10, -kFullScale, kFullScale) : v;
 }
 
+// The block loop with the section count fixed and the state in locals, so
+// that the whole cascade stays in registers.
+template <bool kHighpass, int kSections>
+void run_fixed(const FilterCoefs& r, FilterState& st, const std::int32_t* in, int n,
+               std::int32_t* out, bool gain) {
+    double c[2 * kSections + 1];
+    double w1[kSections], w2[kSections];
+    for (int i = 0; i < 2 * kSections + 1; ++i) c[i] = r.c[i];
+    for (int i = 0; i < kSections; ++i) w1[i] = st.w[2 * i], w2[i] = st.w[2 * i + 1];
+    for (int j = 0; j < n; ++j) {
+        double v = c[0] * in[j];
+        for (int i = 0; i < kSections; ++i) {
+            const double w = v - c[2 * i + 1] * w2[i] - c[2 * i + 2] * w1[i];
+            v = kHighpass ? w2[i] - 2 * w1[i] + w : w2[i] + 2 * w1[i] + w;
+            w2[i] = w1[i];
+            w1[i] = w;
+        }
+        out[j] = to_sample(gain_stage(v, gain));
+    }
+    for (int i = 0; i < kSections; ++i) st.w[2 * i] = w1[i], st.w[2 * i + 1] = w2[i];
+}
+
 template <bool kHighpass>
 int run_block(int k, const FilterCoefs& rec, FilterState& st, int sections, const std::int32_t* in,
               int n, std::int32_t* out, bool gain = false) {
     if (k == 0) st = FilterState{};
-    const FilterCoefs r = rec;
-    for (int i = 0; i < n; ++i)
-        out[i] = to_sample(gain_stage(cascade<kHighpass>(r, st, in[i], sections), gain));
+    switch (sections) {
+        case 1:
+            run_fixed<kHighpass, 1>(rec, st, in, n, out, gain);
+            break;
+        case 2:
+            run_fixed<kHighpass, 2>(rec, st, in, n, out, gain);
+            break;
+        case 3:
+            run_fixed<kHighpass, 3>(rec, st, in, n, out, gain);
+            break;
+        case 4:
+            run_fixed<kHighpass, 4>(rec, st, in, n, out, gain);
+            break;
+        default:
+            run_fixed<kHighpass, 6>(rec, st, in, n, out, gain);
+            break;
+    }
     return n;
 }
 

@@ -312,10 +312,17 @@ void copy_from_ring(int r, long long start, int n, std::int32_t* out) {
     const long long len = g_capture_view.ring_length;
     const long long written =
         g_capture_view.write_position ? g_capture_view.write_position(r) : len;
-    for (int i = 0; i < n; ++i) {
-        const long long p = start + i;
-        out[i] = ring && p >= 0 && p < written ? ring[p % len] : 0;
+    int i = 0;
+    // Before the ring's start and past what is written: 0.
+    for (; i < n && start + i < 0; ++i) out[i] = 0;
+    const long long end = std::min(start + n, written);
+    while (ring && start + i < end) {
+        const long long p = (start + i) % len;
+        const int run = static_cast<int>(std::min(end - (start + i), len - p));
+        std::copy(ring + p, ring + p + run, out + i);
+        i += run;
     }
+    for (; i < n; ++i) out[i] = 0;
 }
 
 void abandon_analysis() {
