@@ -227,8 +227,8 @@ long long required_run_length() {
            g_pre_delay_samples + s0.wakeup_samples + s0.pulse_train_length;
 }
 
-void start_stepped_run(int system, int step) {
-    if (g_link_broken.load()) return;
+bool start_stepped_run(int system, int step) {
+    if (g_link_broken.load()) return false;
     stop_monitor_output();
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
@@ -246,7 +246,7 @@ void start_stepped_run(int system, int step) {
     prepare_run_outputs();
     if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
     start_asio_stream();
-    wait_done(required_run_length());
+    return wait_done(required_run_length());
 }
 
 void wait_run_done() {

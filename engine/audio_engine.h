@@ -14,8 +14,9 @@ int open_instrument_audio();
 void close_instrument_audio();
 
 // One measuring run of `system` at chain `step`; returns when the callback
-// reports the run done, with the stream still running.
-void start_stepped_run(int system, int step);
+// reports the run done, with the stream still running: true, or false when
+// the wait ran out and the link was taken as broken.
+bool start_stepped_run(int system, int step);
 // Waits for the end of the run, then stops the stream.
 void wait_run_done();
 // Outputs 1 to 4 play their tone for `seconds` (0..30).

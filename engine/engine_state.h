@@ -154,7 +154,10 @@ extern std::atomic<int> g_fb_fill_pending;
 extern std::atomic<int> g_fb_first_block;
 extern int g_fb_block_count;
 extern std::atomic<int> g_fb_point;
-extern double g_fb_monitor_gain;
+extern std::atomic<double> g_fb_monitor_gain;
+// Set by rearm_feedback_monitor; the callback puts the playback positions of
+// outputs 3 and 4 back to 0 and clears it.
+extern std::atomic<int> g_fb_play_reset;
 extern std::atomic<int> g_fb_play_hold;
 extern int g_fb_play_start;
 extern std::atomic<int> g_fb_copy_count;

@@ -1,6 +1,7 @@
 #include "engine/generators.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -46,7 +47,8 @@ SlotView view_of(std::int32_t* out, int slot, int n) {
     v.odd = slot == 1 || slot == 3;
     v.invert = g_right_invert != 0 && v.odd;
     v.monitor = slot == 0 && monitor_copy_enabled();
-    v.factor0 = g_output_level[slot][0];
+    // The cursor commands change the tone's level and frequency while it plays.
+    v.factor0 = std::atomic_ref<float>(g_output_level[slot][0]).load(std::memory_order_relaxed);
     v.rate = g_sine_table_size;
     return v;
 }
@@ -166,15 +168,16 @@ std::int32_t feedback_sample(GeneratorSlot& g) {
     if (!g_fb_ring) return 0;
     if (g_fb_continuous.load(std::memory_order_relaxed) != 0 &&
         g_fb_fill_pending.load(std::memory_order_relaxed) == 0) {
-        const std::int32_t x =
-            static_cast<std::int32_t>(g_fb_ring[g.fb_play_pos] * g_fb_monitor_gain);
+        const std::int32_t x = static_cast<std::int32_t>(
+            g_fb_ring[g.fb_play_pos] * g_fb_monitor_gain.load(std::memory_order_relaxed));
         if (++g.fb_play_pos >= engine::kRingLength) g.fb_play_pos = 0;
         return x;
     }
     if (g_fb_play_hold.load(std::memory_order_relaxed) == 0 &&
         g.fb_play_pos < g_fb_copy_count.load(std::memory_order_acquire) &&
         g.fb_play_pos < engine::kRingLength) {
-        return static_cast<std::int32_t>(g_fb_ring[g.fb_play_pos++] * g_fb_monitor_gain);
+        return static_cast<std::int32_t>(g_fb_ring[g.fb_play_pos++] *
+                                         g_fb_monitor_gain.load(std::memory_order_relaxed));
     }
     return 0;
 }
@@ -231,7 +234,8 @@ int run_sine(GeneratorSlot& g, const SlotView& v, int j) {
 
 void run_fixed_tone(GeneratorSlot& g, const SlotView& v, bool timed) {
     const int N = v.rate;
-    const double f = g_slot_start_freq[v.slot];
+    const double f =
+        std::atomic_ref<int>(g_slot_start_freq[v.slot]).load(std::memory_order_relaxed);
     for (int j = 0; j < v.n; ++j) {
         const std::int32_t t = g_sine_table[static_cast<int>(g.phase)];
         if (v.fb_outputs && v.slot >= 2) {
@@ -381,9 +385,20 @@ void setup_pulse_window(int system, int step) {
     }
 }
 
+void rearm_feedback_monitor(bool playback) {
+    g_fb_fill_pending.store(1, std::memory_order_relaxed);
+    g_fb_write_pos.store(0, std::memory_order_relaxed);
+    if (playback) g_fb_play_reset.store(1, std::memory_order_relaxed);
+    g_fb_first_block.store(1, std::memory_order_release);
+}
+
 void generate_output_channel(std::int32_t* out, int slot, int n) {
     if (slot > 3) slot = 3;
     GeneratorSlot& g = g_slots[slot];
+    if (slot >= 2 && g_fb_play_reset.load(std::memory_order_acquire)) {
+        g_slots[2].fb_play_pos = g_slots[3].fb_play_pos = 0;
+        g_fb_play_reset.store(0, std::memory_order_relaxed);
+    }
     const SlotView v = view_of(out, slot, n);
     const int mode = g_io_command_state.load(std::memory_order_relaxed);
     if (mode == engine::kContinuous || mode == engine::kTimed) {

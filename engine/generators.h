@@ -28,6 +28,10 @@ void clear_generator_slots();
 void arm_stepped_generators(int system);
 // True while one of the slot's pulse train, bursts or stepped sine runs.
 bool slot_generator_active(int slot);
+// Re-arms the feedback recording (the monitor dialogs and the edit views),
+// also while a run plays: the ring refills from 0 and the filter restarts;
+// `playback` also puts the playback of outputs 3 and 4 back to the start.
+void rearm_feedback_monitor(bool playback);
 // Highest stimulus frequency of a rate.
 int max_frequency_for_rate(int rate);
 // Whether slot 0 copies its samples for the PC monitor in this run.

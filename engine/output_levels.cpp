@@ -1,6 +1,7 @@
 #include "engine/output_levels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/engine_state.h"
@@ -50,14 +51,16 @@ void set_output_level_all(int level) {
     else if (level < 0)
         level = 0;
     const float f = level_factor(level);
-    for (int s = 0; s < engine::kStimulusSlots; ++s) g_output_level[s][0] = f;
+    // Stored atomically: the test tone may be playing.
+    for (int s = 0; s < engine::kStimulusSlots; ++s)
+        std::atomic_ref<float>(g_output_level[s][0]).store(f, std::memory_order_relaxed);
 }
 
 void set_channel_output_level(int level, int system, int point) {
     if (point < 0 || point >= engine::kMaxPoints) return;
     const float f = level_factor(level);
-    g_output_level[0][point] = f;
-    g_output_level[1][point] = f;
+    std::atomic_ref<float>(g_output_level[0][point]).store(f, std::memory_order_relaxed);
+    std::atomic_ref<float>(g_output_level[1][point]).store(f, std::memory_order_relaxed);
 }
 
 std::int16_t compressed_level(int point, int system) {
@@ -83,7 +86,8 @@ void set_tone_to_point(int point, int system) {
     int position = g_setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
     position = std::clamp(position, 0, engine::kMaxPoints - 1);
     for (int slot : {0, 1})
-        g_slot_start_freq[slot] = static_cast<int>(g_step_frequencies[slot][position]);
+        std::atomic_ref<int>(g_slot_start_freq[slot])
+            .store(static_cast<int>(g_step_frequencies[slot][position]), std::memory_order_relaxed);
 }
 
 void scale_input_gain(int points, int system) {

@@ -53,6 +53,10 @@ void reset_program_state() {
     g_transfer.gate = 0;  // as at program start
     fb_monitor_on = 0;
     g_fb_continuous = 0;
+    g_fb_copy_count = 0;
+    g_fb_play_hold = 0;
+    g_fb_play_reset = 0;
+    g_fb_monitor_gain = 1.0;
     g_fb_point_filter = nullptr;
     for (auto& row : g_has_out_comp_curve)
         for (auto& v : row) v = 0;

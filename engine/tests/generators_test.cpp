@@ -199,6 +199,28 @@ TEST_F(Generators, TimedRunIsLimitedToThirtySeconds) {
     EXPECT_GE(g_ring[0].position.load(), 30 * 96000);
 }
 
+TEST_F(Generators, FeedbackPlaybackOnOutputsThreeAndFour) {
+    // The analysis copied 1000 samples into the feedback ring.
+    for (int i = 0; i < 1000; ++i) g_fb_ring[i] = i * 1000;
+    g_fb_copy_count = 1000;
+    g_fb_play_hold = 0;
+    g_fb_monitor_gain = 3.16;
+    fb_monitor_on = 1;
+    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    rearm_feedback_monitor(true);
+    g_fb_continuous = 0;
+    plan(1000, 1);
+    run();
+    const Samples o1 = out(0), o3 = out(2), o4 = out(3);
+    for (int j = 0; j < 1000; ++j) {
+        ASSERT_EQ(o3[j], static_cast<std::int32_t>(j * 1000 * 3.16)) << j;
+        ASSERT_EQ(o4[j], o3[j]) << j;
+    }
+    for (int j = 1000; j < 9600; ++j) ASSERT_EQ(o3[j], 0) << j;
+    EXPECT_NE(o1[7], 0) << "outputs 1 and 2 keep the stimulus";
+    EXPECT_EQ(g_fb_play_hold.load(), 1) << "held at the end of the sweep";
+}
+
 TEST_F(Generators, TimedRunOfNoTimePlaysOneBuffer) {
     record();
     run_timed_output(-1);

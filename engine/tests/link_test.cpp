@@ -43,6 +43,27 @@ TEST_F(Link, OpensWithSixChannelsAndTheLatencyOfTheRate) {
     EXPECT_EQ(g_asio_host.input_channels, 6);
     EXPECT_EQ(g_loop_latency, 422);
     EXPECT_EQ(g_loop_latency_mod, 38);
+
+    s.input_latency = s.output_latency = -128;  // both reported as 0
+    open(s, 2);
+    EXPECT_EQ(g_sample_rate, 192000);
+    EXPECT_EQ(g_loop_latency, -168) << "not limited";
+    EXPECT_EQ(g_loop_latency_mod, 0);
+}
+
+TEST_F(Link, DriverMessages) {
+    struct Case {
+        long selector, value, answer;
+    } cases[] = {
+        {audio::kSelectorSupported, 2, 1},  {audio::kSelectorSupported, 7, 1},
+        {audio::kSelectorSupported, 10, 1}, {audio::kSelectorSupported, 4, 0},
+        {audio::kEngineVersion, 0, 2},      {audio::kResetRequest, 0, 1},
+        {audio::kResyncRequest, 0, 1},      {audio::kLatenciesChanged, 0, 1},
+        {audio::kSupportsTimeInfo, 0, 1},   {4, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(on_asio_message(c.selector, c.value, nullptr, nullptr), c.answer)
+            << c.selector << " " << c.value;
 }
 
 TEST_F(Link, BufferSizePolicy) {
@@ -221,8 +242,10 @@ TEST_F(Link, RunThatStallsIsABrokenLink) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    run_timed_output(1.0f);
+    g_sweep_samples = 96000;  // a planned second of sweep
+    EXPECT_FALSE(start_stepped_run(0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "USB Audio Stream Timeout");
     EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }

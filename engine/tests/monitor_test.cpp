@@ -109,6 +109,10 @@ TEST_F(Monitor, PlaysTheCopyOfOutputOneForTheSweepTimeAndHalfASecond) {
                     static_cast<float>(std::sin(24000.0 / 96000 * 3.14159265 * 2) * 0.7))
         << "the copy is the table value at 0.7";
     EXPECT_FLOAT_EQ(p[2 * 20000], 0.0f) << "beyond the copy: silence";
+
+    g_setup.SWEEP_TIME[0] = 30;
+    g_sweep_lead = 4800;
+    EXPECT_EQ(monitor_total_frames(), 96000 * 35 / 10 + 4800);
 }
 
 TEST_F(Monitor, OutputBDisabledSilencesTheFirstChannel) {

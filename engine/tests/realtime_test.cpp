@@ -23,11 +23,21 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
-namespace {
+// The sanitizer keeps its own heap; counting is for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+#define Z950_COUNT_HEAP 0
+#else
+#define Z950_COUNT_HEAP 1
+#endif
 
+namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_heap_calls{0};
 std::thread::id g_main_thread;
+}  // namespace
+
+#if Z950_COUNT_HEAP
+namespace {
 
 bool watched() {
     return g_counting.load(std::memory_order_relaxed) &&
@@ -65,6 +75,15 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     counted_delete(p);
 }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+#endif
 
 namespace {
 
@@ -77,6 +96,7 @@ int pass_through(int, int, int, int sample, int) {
 class RealTime : public EngineTest {};
 
 TEST_F(RealTime, EngineCallbackAllocatesNothing) {
+    if (!Z950_COUNT_HEAP) GTEST_SKIP() << "heap counting needs the plain build";
     alloc_curve_buffers();
     g_main_thread = std::this_thread::get_id();
     // Every generator of a stepped run, with right invert and the feedback
