@@ -69,10 +69,6 @@ void setup_pulses(int s, int t) {
     setup_pulse_train(s, t);
 }
 
-bool stepped_run(int s, int t) {
-    start_stepped_run(s, t);
-    return g_link_broken.load() == 0;
-}
 
 void link_broken() {
     take_broken_link_path("USB Audio Stream Timeout", "Error Message");
@@ -91,7 +87,7 @@ MeasurementEngine audio_engine_operations() {
     e.set_output_level_all = set_output_level_all;
     e.reset_record_channels = reset_record_channels;
     e.fill_capture_view = fill_view;
-    e.start_stepped_run = stepped_run;
+    e.start_stepped_run = start_stepped_run;
     e.wait_run_done = wait_run_done;
     e.scale_input_gain = scale_input_gain;
     e.evaluate_pulse_polarity = evaluate_pulse_polarity;
