@@ -6,7 +6,7 @@
 #include <limits>
 #include <span>
 
-#include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "platform/filters/butterworth.h"
 #include "typedb/globals.h"
 
@@ -28,16 +28,15 @@ int rate_column(int rate) {
 // zero and answers false.
 bool design(FilterCoefs& r, const char* name, int coefs, double f0, double f1 = 0) {
     r = FilterCoefs{};
-    auto gain = filters::fid_design_coef(std::span<double>(r.c + 1, coefs), name,
-                                         g_capture_view.sample_rate, f0, f1);
+    auto gain =
+        filters::fid_design_coef(std::span<double>(r.c + 1, coefs), name, g_sample_rate, f0, f1);
     if (!gain) return false;
     r.c[0] = *gain;
     return true;
 }
 
 float point_frequency(int s, int k) {
-    const float* f = g_capture_view.point_frequencies[s];
-    return f ? f[k] : 0.0f;
+    return g_point_frequencies[s][k];
 }
 
 int point_count(int s) {
@@ -130,7 +129,7 @@ void setup_channel_point(int s, int c, int k) {
     const double har = g_setup.filter_har[s][c];
     const double fbw = g_setup.filter_fbw[s][c];
     const double f = point_frequency(s, k);
-    const int rate = g_capture_view.sample_rate;
+    const int rate = g_sample_rate;
     double hp = fbw, lp = 0;
     bool has_lp = false;
     if (type == 1) {
@@ -176,7 +175,7 @@ double corner_cap(CapRow row, int rate) {
 
 void setup_main_filters(int s, int t) {
     auto& b = g_filter_bank;
-    const int rate = g_capture_view.sample_rate;
+    const int rate = g_sample_rate;
     design(b.input_lp22, "LpBu4", 4, 22000);
     // Designed at every rate; the designer keeps corners below half the rate,
     // so at 44.1 and 48 kHz the wide low-pass sits just below Nyquist.
@@ -213,14 +212,14 @@ void setup_mod_hp_filters(int s, int m) {
     for (int c = 1; c <= 3; ++c) {
         if (g_setup.filter_type[s][c] != 8) continue;
         const double f = std::min(g_setup.filter_fbw[s][c] * m / 100,
-                                  corner_cap(CapRow::chan_hp, g_capture_view.sample_rate));
+                                  corner_cap(CapRow::chan_hp, g_sample_rate));
         design(g_filter_bank.mod_hp_coefs[set][s][c], "HpBu8", 8, f);
     }
 }
 
 void setup_subharmonic_filters(int s, int t) {
     if (g_setup.group_enabled[s][0] != 1 || g_setup.P_ON[t][s] != 1) return;
-    const double cap = corner_cap(CapRow::phase, g_capture_view.sample_rate);
+    const double cap = corner_cap(CapRow::phase, g_sample_rate);
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
         g_filter_bank.phase_band_valid[s][k] =
@@ -232,7 +231,7 @@ void setup_subharmonic_filters(int s, int t) {
 
 void setup_highpass12_filters(int s, int t) {
     if (g_setup.T_ON[t][s] < 1) return;
-    const int rate = g_capture_view.sample_rate;
+    const int rate = g_sample_rate;
     const int har = g_setup.T_HAR[t][s];
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
@@ -264,7 +263,7 @@ void setup_highpass12_filters(int s, int t) {
 
 void setup_tracking_filters(int s, int t) {
     if (g_setup.H_ON[t][s] < 1) return;
-    const int rate = g_capture_view.sample_rate;
+    const int rate = g_sample_rate;
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
         design(g_filter_bank.hi2_hp_coefs[s][k], "HpBu12", 12,
@@ -407,7 +406,7 @@ int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* o
 void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
     static constexpr int kBits[4][3] = {{0, 0, 0}, {1, 8, 16}, {4, 128, 256}, {2, 32, 64}};
     const int bits = g_setup.F_LIMIT[s];
-    if (g_capture_view.sample_rate <= 96000) {
+    if (g_sample_rate <= 96000) {
         if (bits & kBits[c][0])
             filter_input_lp22_block(k, c, w, n, w);
         else

@@ -60,7 +60,8 @@ extern FilterStates g_filter_states;
 enum class CapRow { chan_hp, chan_lp, thd_hp, thd_lp, phase };
 double corner_cap(CapRow row, int rate);
 
-// Set-ups; they read g_setup and the point frequencies of the capture view.
+// Set-ups; they read g_setup, the sample rate and the point frequencies of
+// the sweep plan.
 void setup_main_filters(int s, int t);
 void setup_band_filters(int s);
 void setup_mod_hp_filters(int s, int m);

@@ -8,6 +8,7 @@
 // - the spectrum transform of 131072 points (goal below 3 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/measurement.h"
 #include "engine/phase.h"
@@ -74,6 +76,8 @@ struct Recording {
             v.rings[s] = rings[s].data();
         }
         v.point_frequencies[0] = rising.data();
+        g_sample_rate = rate;
+        std::copy(rising.begin(), rising.end(), g_point_frequencies[0]);
         v.reference = reference.data();
         v.write_position = position;
     }

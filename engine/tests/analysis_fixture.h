@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -66,6 +68,10 @@ struct SyntheticSweep {
             v.step_frequencies[slot] = freqs.data();
         }
         v.point_frequencies[s] = freqs.data();
+        // The filter set-ups read the engine's own plan.
+        g_sample_rate = rate;
+        std::fill(std::begin(g_point_frequencies[s]), std::end(g_point_frequencies[s]), 0.0f);
+        std::copy(freqs.begin(), freqs.end(), g_point_frequencies[s]);
         for (int r = 0; r < kMeasureRings; ++r)
             v.rings[r] = rings[r].empty() ? nullptr : rings[r].data();
         v.reference = reference.empty() ? nullptr : reference.data();

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 #include "platform/filters/butterworth.h"
 
@@ -39,12 +40,11 @@ double rms(const std::vector<std::int32_t>& x, int from) {
 
 class FilterBankTest : public EngineTest {
   protected:
-    std::vector<float> freqs;
-    void one_point(float f, int rate) {
-        freqs.assign(MAX_POINTS, f);
-        g_capture_view.sample_rate = rate;
-        g_capture_view.point_frequencies[0] = freqs.data();
-        g_setup.POINT[0] = 1;
+    void one_point(float f, int rate) { points({f}, rate); }
+    void points(std::vector<float> f, int rate) {
+        g_sample_rate = rate;
+        std::copy(f.begin(), f.end(), g_point_frequencies[0]);
+        g_setup.POINT[0] = static_cast<short>(f.size());
     }
 };
 
@@ -129,10 +129,7 @@ TEST_F(FilterBankTest, PhaseBandAboveNyquistIsMarkedNotMeasured) {
 }
 
 TEST_F(FilterBankTest, BlockStateCarriesFromPointToPointAndResetsAtPointZero) {
-    freqs = {500, 500};
-    g_capture_view.sample_rate = 48000;
-    g_capture_view.point_frequencies[0] = freqs.data();
-    g_setup.POINT[0] = 2;
+    points({500, 500}, 48000);
     g_setup.filter_type[0][1] = 3;
     g_setup.filter_fbw[0][1] = 200;
     setup_main_filters(0, 0);
@@ -161,11 +158,9 @@ TEST_F(FilterBankTest, TwentyDecibelStageClampsToFullScale) {
 
 // The monitor's chain keeps the records latched at its last reset.
 TEST_F(FilterBankTest, MonitorFilterKeepsRecordsOfItsReset) {
-    freqs.resize(MAX_POINTS);
-    for (int k = 0; k < 10; ++k) freqs[k] = 100.0f * (k + 1);
-    g_capture_view.sample_rate = 48000;
-    g_capture_view.point_frequencies[0] = freqs.data();
-    g_setup.POINT[0] = 10;
+    std::vector<float> f;
+    for (int k = 0; k < 10; ++k) f.push_back(100.0f * (k + 1));
+    points(f, 48000);
     g_setup.filter_type[0][1] = 1;
     g_setup.filter_har[0][1] = 1;
     g_setup.filter_fbw[0][1] = 1;

@@ -239,3 +239,37 @@ TEST_F(SweepAnalysisTest, PulseTrainLevelOfSilenceWithoutATrain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The noise check reads its own ring through the 22 kHz low-pass and is
+// logarithmic also on a channel set to linear.
+TEST_F(SweepAnalysisTest, NoiseCheckIsLogarithmicOnItsRing) {
+    g_setup.group_enabled[0][0] = 1;
+    g_setup.lin_log[0][0] = 1;
+    g_setup.N_ON[0][0] = 1;
+    g_setup.N_IN[0][0] = 21;
+    record(0, sine_rms_for_code(3071));
+    analyse();
+    for (int k = 0; k < 100; k += 9) EXPECT_NEAR(code(GROUP_NOISE, k), 3071, 2) << k;
+    EXPECT_GT(code(GROUP_A, 50), 300);  // linear A: 4095 x 0.1
+    EXPECT_LT(code(GROUP_A, 50), 500);
+}
+
+// The sync tone ends where the envelope falls below a tenth of its peak;
+// the offset is that block's index times the block size (blocks after the
+// first hold one sample more, as designed) plus 48 and the sync delay.
+TEST_F(SweepAnalysisTest, SyncToneDelay) {
+    const int tone_end = 9000;
+    sw.rings[0].assign(60000, 0);
+    for (int i = 6000; i < tone_end; ++i)
+        sw.rings[0][i] =
+            static_cast<std::int32_t>(3e6 * std::sin(2 * std::numbers::pi * 8000.0 * i / 48000));
+    sw.attach();
+    setup_band_filters(0);
+    g_setup.S_DELAY[0] = 25;  // 2.5 ms: 120 samples at 48 kHz
+    sync_delay_detect(0);
+    EXPECT_NEAR(g_sync_offset, tone_end / 13 * 12 + 48 + 120, 3 * 12);
+}
+
+}  // namespace
