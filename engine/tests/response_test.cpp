@@ -273,3 +273,31 @@ TEST_F(SweepAnalysisTest, SyncToneDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hi-2 keeps the band from 10 f to 11 f, weighted x 6.25 from 10 f up: a
+// component at 10.5 f reads about 11 dB above its own level (first-order
+// weighting 0.72, eighth-order low-pass 0.82 at 48 kHz), the fundamental
+// nothing.
+TEST_F(SweepAnalysisTest, HiTwoWeighsTheBandAboveTenTimesTheFundamental) {
+    g_setup.group_enabled[0][0] = 1;
+    g_setup.H_ON[0][0] = 1;
+    g_setup.H_IN[0][0] = 0;
+    const double a = sine_rms_for_code(4095 - 512) * std::sqrt(2.0);  // -10 dB
+    sw.write(0, kLead + kBuffer, [=](int, double ph, float) {
+        return a * (std::sin(ph) + 0.01 * std::sin(10.5 * ph));
+    });
+    sw.attach();
+    setup_tracking_filters(0, 0);  // Hi-2 records are a set-up of their own
+    analyse();
+    const int k = 30;  // 800 Hz: 10.5 f = 8.4 kHz, well inside the caps
+    const double gain_db = 20 * std::log10(6.25 * (1.05 / std::sqrt(1 + 1.05 * 1.05)) /
+                                           std::sqrt(1 + std::pow(10.5 / 11, 16)));
+    EXPECT_NEAR(code(GROUP_HI2, k), 4095 - 512 - 40 * 51.2 + gain_db * 51.2, 1.5 * 51.2);
+    sw.write(0, kLead + kBuffer, [=](int, double ph, float) { return a * std::sin(ph); });
+    analyse();
+    EXPECT_LT(code(GROUP_HI2, k), 4095 - 512 - 60 * 51.2);
+}
+
+}  // namespace
