@@ -301,3 +301,29 @@ TEST_F(SweepAnalysisTest, HiTwoWeighsTheBandAboveTenTimesTheFundamental) {
 }
 
 }  // namespace
+
+namespace {
+
+// The feedback monitor's copy of channel A: the sweep from its first sample,
+// released for playback after point 0 of a rising sweep, never past the
+// monitor ring.
+TEST_F(SweepAnalysisTest, MonitorCopiesChannelAFromTheSweepStart) {
+    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 1;
+    record(0, 1e5);
+    record(1, 2e5);
+    std::vector<std::int32_t> fb(kRingLength, -7);
+    std::atomic<int> count{0}, hold{1};
+    int offset = 0, start = 0, pos2 = 5, pos3 = 5;
+    g_fb_copy_link = MonitorCopyLink{true,  0,       fb.data(), kRingLength,   &count,
+                                     &hold, &offset, &start,    {&pos2, &pos3}};
+    analyse();
+    g_fb_copy_link = MonitorCopyLink{};
+    EXPECT_EQ(offset, kLead + kBuffer);
+    EXPECT_EQ(hold.load(), 0);
+    EXPECT_EQ(pos2, 0);
+    EXPECT_GE(count.load(), sw.total());
+    for (int i = 0; i < count.load(); i += 97) ASSERT_EQ(fb[i], sw.rings[0][i + offset]) << i;
+    EXPECT_EQ(fb[count.load()], -7);
+}
+
+}  // namespace
