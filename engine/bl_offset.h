@@ -16,7 +16,7 @@ long long bl_start_offset(int s, int t);
 // Last ring position point j's window reads.
 long long bl_window_end(int s, int j, int t);
 
-// Pieces of the analysis, open for tests.
+// Steps of the analysis, open for tests.
 void smooth_moving_average(const std::int32_t* raw, int n, int period, std::int32_t* out);
 struct HalfWavePeaks {
     int positive = -1, positive_index = 0;

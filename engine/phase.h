@@ -45,7 +45,7 @@ long long phase_start_offset(int s, int t);
 // Ring position up to which point k's block reaches.
 long long phase_block_end(int k, int s, int t);
 
-// Pieces of the analysis, open for tests.
+// Steps of the analysis, open for tests.
 void track_half_waves(HalfWaveTracker& tr, int k, int b, double period, double prev_period);
 double phase_of_polarity(int polarity, int bank);
 int phase_code(double p, double q, int j, int s, int t);
