@@ -9,6 +9,7 @@
 #include "curves/limits.h"
 #include "engine/instrument_outputs.h"
 #include "engine/links.h"
+#include "engine/measurement.h"
 #include "graph/graph_state.h"
 #include "typedb/globals.h"
 
@@ -79,6 +80,7 @@ void install_links() {
     install_typedb_links();
     install_curve_links();
     install_changelog_links();
+    install_analysis_links();
 }
 
 void install_typedb_links() {

@@ -185,7 +185,11 @@ void Station::update_routing() {
             gain_[ch] = 0;
             continue;
         }
-        double full = kRangeFullScale[code] * range_factor(ch, code, s.model);
+        // Channel C: the program takes ohm as V Rs / (factor x level ratio),
+        // with the factor already in the captured samples, so the sense
+        // voltage reads against the square of the factor.
+        const double factor = range_factor(ch, code, s.model);
+        double full = ch == kChannelC ? factor * factor : kRangeFullScale[code] * factor;
         double sign = ch == kChannelC ? 1 : -1;
         gain_[ch] = sign * kFullScale24 / (kLevelFactor * level_k(ch, s.model) * kCrest * full);
     }
