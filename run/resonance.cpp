@@ -5,6 +5,7 @@
 
 #include "curves/frequencies.h"
 #include "curves/units.h"
+#include "run/run_links.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
@@ -13,7 +14,6 @@ std::int16_t g_res_point, g_res_level;
 std::int16_t g_r2_point, g_r2_level;
 std::int16_t g_q_x100, g_q_bw_x100;
 double g_ebp_qms, g_ebp_re, g_ebp_value;
-ResonanceLinks g_resonance_links;
 
 namespace {
 
@@ -148,10 +148,6 @@ bool crossings(int s, double level, Val val, double* f1, double* f2) {
 }
 
 }  // namespace
-
-double measured_re() {
-    return g_resonance_links.measured_re ? g_resonance_links.measured_re() : 0.0;
-}
 
 bool resonance_test_on(int s, int k) {
     return g_setup.RES_START[k][s] >= 0 && g_setup.RES_END[k][s] > 0;

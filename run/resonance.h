@@ -18,14 +18,6 @@ inline auto& g_q_hundredths = g_q_x100;
 inline auto& g_unit_q_x100 = g_q_x100;
 inline auto& g_r_point = g_r2_point;
 
-// The Re of the unit in ohm as the curve preparation left it; the run core
-// installs its source. Not installed: 0.
-struct ResonanceLinks {
-    double (*measured_re)() = nullptr;
-};
-extern ResonanceLinks g_resonance_links;
-double measured_re();
-
 // The resonance test is on: RES_START >= 0 and RES_END > 0.
 bool resonance_test_on(int system, int step);
 // An impedance code of system s as its scale shows it: dB on the dBR scale,

@@ -87,6 +87,11 @@ double average_at_sen_frequencies(int system, int which, int step) {
     return count ? sum / count : std::numeric_limits<double>::quiet_NaN();
 }
 
+bool band_average_defined(int system, int step) {
+    long sum = 0;
+    return band_defined(system, step) && band_points(system, step, &sum) > 0;
+}
+
 int compute_band_average_raw(int system, int step) {
     long sum = 0;
     const int count = band_points(system, step, &sum);
@@ -138,8 +143,7 @@ void compute_ave_results(int system, int step) {
 
 void evaluate_band_average(int system, int step) {
     const int s = system, k = clamp_step(step);
-    long sum = 0;
-    if (!band_defined(s, k) || band_points(s, k, &sum) == 0) {
+    if (!band_average_defined(s, k)) {
         g_fave_group_valid[s][k] = 0;
         g_fave_limit_valid[s][k] = 0;
         return;

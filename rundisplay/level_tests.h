@@ -37,6 +37,9 @@ double average_at_sen_frequencies(int system, int which, int step);
 // Integer mean of channel A's codes from FAVE_START to FAVE_END inclusive
 // (points below POINT only); 0 when no point qualifies.
 int compute_band_average_raw(int system, int step);
+// The band of step k holds at least one point: FAVE_START >= 0, below
+// FAVE_END and below POINT. Otherwise the band average is not active.
+bool band_average_defined(int system, int step);
 // The first of the groups 1..15 whose window around `reference` holds
 // `value` (codes); 0 when none does.
 std::int16_t classify_group(int system, int reference, int value, int step);

@@ -9,6 +9,7 @@
 
 #include "curves/frequencies.h"
 #include "run/resonance.h"
+#include "run/run_links.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
 
@@ -23,7 +24,7 @@ class RunState : public TypeDbState {
     }
     void TearDown() override {
         g_point_frequency_table = kZero;
-        g_resonance_links = ResonanceLinks{};
+        g_run_links = RunLinks{};
         clear_resonance();
         TypeDbState::TearDown();
     }
