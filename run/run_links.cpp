@@ -7,7 +7,7 @@
 RunLinks g_run_links;
 
 double measured_re() {
-    return g_run_links.measured_re ? g_run_links.measured_re() : 0.0;
+    return g_run_links.measured_re ? *g_run_links.measured_re : 0.0;
 }
 
 short polarity_failed() {

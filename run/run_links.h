@@ -4,8 +4,16 @@
 // sources. Not installed: 0.
 
 struct RunLinks {
-    // The Re of the unit in ohm, as the curve preparation left it.
-    double (*measured_re)() = nullptr;
+    // The Re of the unit: the engine leaves the pulse level there, the curve
+    // preparation turns it into ohm.
+    double* measured_re = nullptr;
+    // The unclamped levels of channels C and C2 per point.
+    const double* c_level_exact = nullptr;
+    const double* c2_level_exact = nullptr;
+    // The engine's clearing of THD and harmonic points above its analysis
+    // limit (buffer 0 input_data).
+    void (*clear_points_above_limit)(int system, int buffer, int step) = nullptr;
+    void (*clear_harmonic_points_above_limit)(int system, int buffer, int step) = nullptr;
     // 1 when the last measurement found the wrong polarity.
     short (*polarity_failed)() = nullptr;
     // The operator's number in the ID code list (1..), 0 when no operator

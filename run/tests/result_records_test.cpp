@@ -33,7 +33,8 @@ class ResultRecords : public RunState {
         g_setup.POINT[0] = 100;
         g_setup.group_enabled[0][0] = 1;  // channel A only
         g_run_links.operator_number = [] { return 3; };
-        g_run_links.measured_re = [] { return 6.2; };
+        static double re = 6.2;
+        g_run_links.measured_re = &re;
     }
     void TearDown() override {
         close_stat_table();

@@ -47,7 +47,8 @@ class StatRecordText : public RunState {
         g_ebp_value = 5.07;
         g_step_slope_value[k] = -0.12345, g_step_slope_done[k] = 1;
         g_run_links.polarity_failed = [] { return short{1}; };
-        g_run_links.measured_re = [] { return 6.284; };
+        static double re = 6.284;
+        g_run_links.measured_re = &re;
         g_run_links.operator_number = [] { return 7; };
 
         rec.system = 1;
