@@ -10,6 +10,7 @@
 #include "curves/frequencies.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
 
@@ -21,6 +22,10 @@ class RunState : public TypeDbState {
         std::memset(freqs_, 0, sizeof freqs_);
         g_point_frequency_table = freqs_;
         clear_resonance();
+        g_ext_amplifier = 0;
+        g_output_cal[0] = g_output_cal[1] = 1.0;
+        g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
+        g_load_cal[0] = g_load_cal[1] = 0.0;
     }
     void TearDown() override {
         g_point_frequency_table = kZero;
