@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
@@ -9,7 +10,16 @@
 #include "curves/limits.h"
 #include "engine/instrument_outputs.h"
 #include "engine/links.h"
+#include "engine/analysis_state.h"
+#include "engine/distortion.h"
+#include "engine/engine_state.h"
 #include "engine/measurement.h"
+#include "engine/run_record.h"
+#include "rundisplay/level_tests.h"
+#include "run/ave_log.h"
+#include "run/c2_current.h"
+#include "run/run_links.h"
+#include "curves/frequencies.h"
 #include "graph/graph_state.h"
 #include "typedb/globals.h"
 
@@ -32,9 +42,10 @@ std::int16_t no_adaptive_table() {
 }
 void no_adaptive_tables_to_close() {}
 
-// Run: without the unit's current calibration the absolute C2 display reads 0.
-double c2_current_unknown(short, int) {
-    return 0.0;
+// Settings keep the operator's ID as typed, not his place in the ID list:
+// result files leave the operator blank.
+int no_operator_number() {
+    return 0;
 }
 
 // Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
@@ -81,6 +92,7 @@ void install_links() {
     install_curve_links();
     install_changelog_links();
     install_analysis_links();
+    install_run_links();
 }
 
 void install_typedb_links() {
@@ -110,7 +122,7 @@ void install_typedb_links() {
 }
 
 void install_curve_links() {
-    g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
+    g_curve_links.c2_point_to_current_db = c2_point_to_current_db;
 }
 
 void install_changelog_links() {
@@ -123,10 +135,37 @@ void install_changelog_links() {
     l.read_ai_curves = stand_in::no_ai_record;
 }
 
+void install_run_links() {
+    g_point_frequency_table = g_point_frequencies;
+    RunLinks& l = g_run_links;
+    l.measured_re = &g_pulse_level;
+    l.c_level_exact = g_c_level_exact;
+    l.c2_level_exact = g_c2_level_exact;
+    l.clear_points_above_limit = clear_points_above_limit;
+    l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
+    l.polarity_failed = [] { return g_polarity_failed; };
+    l.operator_number = stand_in::no_operator_number;
+    g_level_test_links.write_ave_log_line = write_ave_log_line;
+}
+
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
+    const RunLinks& r = g_run_links;
+    const std::pair<const char*, bool> run_entries[] = {
+        {"point_frequency_table", g_point_frequency_table == g_point_frequencies},
+        {"measured_re", r.measured_re != nullptr},
+        {"c_level_exact", r.c_level_exact != nullptr},
+        {"c2_level_exact", r.c2_level_exact != nullptr},
+        {"clear_points_above_limit", r.clear_points_above_limit != nullptr},
+        {"clear_harmonic_points_above_limit", r.clear_harmonic_points_above_limit != nullptr},
+        {"polarity_failed", r.polarity_failed != nullptr},
+        {"operator_number", r.operator_number != nullptr},
+        {"write_ave_log_line", g_level_test_links.write_ave_log_line != nullptr},
+    };
+    for (const auto& [name, installed] : run_entries)
+        if (!installed) missing.push_back(std::string("run.") + name);
     return missing;
 }

@@ -11,6 +11,7 @@ void install_links();
 void install_typedb_links();
 void install_curve_links();
 void install_changelog_links();
+void install_run_links();
 
 // "table.entry" for every entry of every table that is not installed.
 std::vector<std::string> missing_links();

@@ -5,6 +5,9 @@
 
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
+#include "curves/frequencies.h"
+#include "run/run_links.h"
+#include "rundisplay/level_tests.h"
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
@@ -19,6 +22,9 @@ class Links : public ::testing::Test {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
         changelog::g_change_log_links = changelog::ChangeLogLinks{};
+        g_run_links = RunLinks{};
+        g_level_test_links = LevelTestLinks{};
+        g_point_frequency_table = nullptr;
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -28,9 +34,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 27u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 36u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before.back(), "changelog.read_ai_curves");
+    EXPECT_EQ(before.back(), "run.write_ave_log_line");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
@@ -43,7 +49,6 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     EXPECT_EQ(g_typedb_links.prepare_stat_table(), 0);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     EXPECT_EQ(*g_typedb_links.stat_file_answer, 0);
-    EXPECT_EQ(g_curve_links.c2_point_to_current_db(2047, 0), 0.0);
     // The slot comes from the curve operations: the running system's.
     EXPECT_EQ(active_system_slot(), 0);
     g_multi_system = 1;
