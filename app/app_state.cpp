@@ -6,8 +6,6 @@ int g_menu_scale = 0;
 int g_toolbar_variant = 0;
 int g_instrument_serial = 0;
 MainPlacement g_main_placement;
-int g_graph_char_width = 8;
-int g_graph_char_height = 14;
 int g_frame_caption_style = 0;
 int g_dialog_caption_style = 0;
 int g_main_view_resized = 0;
@@ -16,34 +14,32 @@ ProgramFont g_banner_font, g_large_run_font, g_graph_font, g_page_font_large, g_
 
 namespace {
 
-int g_large_run_height = 17;
-int g_print_height = -200;
+FontSizeValues g_font_size = font_size_values(0);
 
 }  // namespace
 
+FontSizeValues font_size_values(int setting) {
+    static const FontSizeValues kValues[5] = {
+        {0, 8, 14, 17, -200}, {0, 9, 16, 19, -225}, {1, 10, 17, 21, -250},
+        {1, 11, 19, 22, -275}, {2, 12, 21, 24, -300},
+    };
+    return kValues[setting >= 0 && setting <= 4 ? setting : 0];
+}
+
 void derive_font_size_values(int setting) {
-    static const int kVariant[5] = {0, 0, 1, 1, 2};
-    static const int kCellWidth[5] = {8, 9, 10, 11, 12};
-    static const int kCellHeight[5] = {14, 16, 17, 19, 21};
-    static const int kLargeRun[5] = {17, 19, 21, 22, 24};
-    static const int kPrint[5] = {-200, -225, -250, -275, -300};
-    int s = setting >= 0 && setting <= 4 ? setting : 0;
-    g_dialog_variant = g_menu_scale = g_toolbar_variant = kVariant[s];
-    g_graph_char_width = kCellWidth[s];
-    g_graph_char_height = kCellHeight[s];
-    g_large_run_height = kLargeRun[s];
-    g_print_height = kPrint[s];
+    g_font_size = font_size_values(setting);
+    g_dialog_variant = g_menu_scale = g_toolbar_variant = g_font_size.variant;
     g_frame_caption_style = g_dialog_caption_style = 0;
 }
 
 void make_program_fonts() {
     g_banner_font = {"Courier New", 22, 700};
-    g_large_run_font = {"Courier New", g_large_run_height, 400};
-    g_graph_font = {"Courier New", g_graph_char_height, 400};
+    g_large_run_font = {"Courier New", g_font_size.large_run_height, 400};
+    g_graph_font = {"Courier New", g_font_size.cell_height, 400};
     g_page_font_large = {"Courier New", 90, 400};
     g_page_font_small = {"Courier New", 45, 400};
-    g_print_font = {"Courier New", g_print_height, 400};
-    g_print_bold_font = {"Courier New Bold", g_print_height, 700};
+    g_print_font = {"Courier New", g_font_size.print_height, 400};
+    g_print_bold_font = {"Courier New Bold", g_font_size.print_height, 700};
 }
 
 int dialog_resource(int variant0, int variant1, int variant2) {

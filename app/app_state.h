@@ -13,9 +13,6 @@ extern int g_dialog_variant;
 extern int g_menu_scale;
 // Which of the three toolbar resources the frames load.
 extern int g_toolbar_variant;
-// Character cell of the graph and report texts.
-extern int g_graph_char_width;
-extern int g_graph_char_height;
 // Caption painting of frames and dialogs; 0: plain captions.
 extern int g_frame_caption_style;
 extern int g_dialog_caption_style;
@@ -34,9 +31,17 @@ struct ProgramFont {
 extern ProgramFont g_banner_font, g_large_run_font, g_graph_font, g_page_font_large,
     g_page_font_small, g_print_font, g_print_bold_font;
 
-// g_dialog_variant, g_menu_scale, g_toolbar_variant, the character cell, the
-// caption styles and the heights of the Run and report fonts from the
-// font-size setting 0..4 (100 % to 150 %).
+// What the font-size setting 0..4 (100 % to 150 %) gives.
+struct FontSizeValues {
+    int variant;      // dialogs, menus and toolbars
+    int cell_width;   // character cell of the graph and report texts
+    int cell_height;  // also the height of g_graph_font
+    int large_run_height;
+    int print_height;
+};
+FontSizeValues font_size_values(int setting);
+// g_dialog_variant, g_menu_scale, g_toolbar_variant, the caption styles and
+// the heights of the fonts from the setting.
 void derive_font_size_values(int setting);
 // The seven fonts, for the sizes derive_font_size_values chose.
 void make_program_fonts();

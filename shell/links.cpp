@@ -2,10 +2,28 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
+#include "engine/instrument_outputs.h"
+#include "engine/output_levels.h"
+#include "engine/links.h"
+#include "engine/analysis_state.h"
+#include "engine/distortion.h"
+#include "engine/engine_state.h"
+#include "engine/measurement.h"
+#include "engine/run_record.h"
+#include "rundisplay/level_tests.h"
+#include "run/ave_log.h"
+#include "run/c2_current.h"
+#include "run/run_links.h"
+#include "curves/frequencies.h"
 #include "graph/graph_state.h"
 #include "platform/audio/host.h"
 #include "settings/links.h"
@@ -19,15 +37,6 @@ namespace {
 // replaces its stand-in in install_*_links.
 namespace stand_in {
 
-// Engine: with no sample rate known, the readers keep the rules of the rates
-// below 192 kHz.
-int max_frequency_below_192khz() {
-    return 0;
-}
-
-// Engine: no instrument link to send the control words over.
-void no_system_select_outputs() {}
-
 // Run: no results table; its steps succeed and no question was answered.
 std::int16_t no_results_table() {
     return 0;
@@ -40,31 +49,23 @@ std::int16_t no_adaptive_table() {
 }
 void no_adaptive_tables_to_close() {}
 
-// Run: without the unit's current calibration the absolute C2 display reads 0.
-double c2_current_unknown(short, int) {
-    return 0.0;
+// Settings keep the operator's ID as typed, not his place in the ID list:
+// result files leave the operator blank.
+int no_operator_number() {
+    return 0;
 }
 
-// Engine: no instrument link; transfers send nothing and the status read
-// answers with no line set (no external amplifier).
-void no_transfer() {}
-void no_range_change(int, int) {}
-int no_status_wait() {
-    return 0;
+// Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
+// up, restore or clean, and no adaptive setup to read for a type.
+void no_ai_changes(std::int16_t*, changelog::EntryWriter&, const char*, int) {}
+bool no_ai_records_to_copy(const char*, const char*) {
+    return true;
 }
-int no_status() {
-    return 0;
+bool no_ai_backups_to_delete(long) {
+    return true;
 }
-void no_range_factors() {}
-
-// Engine: the link's own start-up and shut-down steps report success and
-// do nothing; the driver panel is the loaded driver's, if any.
-int link_steps_succeed() {
-    return 0;
-}
-void no_link_step() {}
-void driver_control_panel() {
-    audio::control_panel();
+std::int16_t no_ai_record(const char*, int) {
+    return 1;
 }
 
 }  // namespace stand_in
@@ -96,26 +97,29 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
 void install_links() {
     install_typedb_links();
     install_curve_links();
+    install_changelog_links();
+    install_analysis_links();
+    install_run_links();
     install_settings_links();
     install_instrument_steps();
 }
 
 void install_instrument_steps() {
     InstrumentSteps& s = g_instrument_steps;
-    s.open_instrument_audio = stand_in::link_steps_succeed;
-    s.close_instrument_audio = stand_in::no_link_step;
-    s.init_instrument_outputs = stand_in::no_link_step;
-    s.set_input_range = stand_in::no_range_change;
-    s.allocate_sample_buffers = stand_in::link_steps_succeed;
-    s.free_sample_buffers = stand_in::no_link_step;
-    s.send_data_block = stand_in::no_link_step;
-    s.control_panel = stand_in::driver_control_panel;
+    s.open_instrument_audio = open_instrument_audio;
+    s.close_instrument_audio = close_instrument_audio;
+    s.init_instrument_outputs = init_instrument_outputs;
+    s.set_input_range = set_input_range;
+    s.allocate_sample_buffers = allocate_sample_buffers;
+    s.free_sample_buffers = free_sample_buffers;
+    s.send_data_block = send_data_block;
+    s.control_panel = [] { audio::control_panel(); };
 }
 
 void install_typedb_links() {
     TypeDbLinks& l = g_typedb_links;
-    l.max_frequency = stand_in::max_frequency_below_192khz;
-    l.set_system_select_outputs = stand_in::no_system_select_outputs;
+    l.max_frequency = engine_max_frequency;
+    l.set_system_select_outputs = set_system_select_outputs;
     l.active_system_slot = active_test_system_slot;
     l.auto_range_channels = auto_range_channels;
     l.reset_type_state_for_new_type = reset_type_state_for_new_type;
@@ -139,20 +143,50 @@ void install_typedb_links() {
 }
 
 void install_curve_links() {
-    g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
+    g_curve_links.c2_point_to_current_db = c2_point_to_current_db;
+}
+
+void install_changelog_links() {
+    changelog::ChangeLogLinks& l = changelog::g_change_log_links;
+    l.log_ai_changes = stand_in::no_ai_changes;
+    l.backup_ai_records = stand_in::no_ai_records_to_copy;
+    l.restore_ai_records = stand_in::no_ai_records_to_copy;
+    l.delete_ai_backups_up_to = stand_in::no_ai_backups_to_delete;
+    l.read_ai_setup_record = stand_in::no_ai_record;
+    l.read_ai_curves = stand_in::no_ai_record;
+}
+
+void install_run_links() {
+    g_point_frequency_table = g_point_frequencies;
+    RunLinks& l = g_run_links;
+    l.measured_re = &g_pulse_level;
+    l.c_level_exact = g_c_level_exact;
+    l.c2_level_exact = g_c2_level_exact;
+    l.clear_points_above_limit = clear_points_above_limit;
+    l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
+    l.polarity_failed = [] { return g_polarity_failed; };
+    l.operator_number = stand_in::no_operator_number;
+    g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
 void install_settings_links() {
     SettingsLinks& l = g_settings_links;
-    l.load_default_range_factors = stand_in::no_range_factors;
-    l.send_i2c_enable_begin = stand_in::no_transfer;
-    l.read_instrument_inputs = stand_in::no_status_wait;
-    l.instrument_status = stand_in::no_status;
-    l.write_instrument_outputs = stand_in::no_transfer;
-    l.set_input_range = stand_in::no_range_change;
-    l.send_data_block = stand_in::no_transfer;
-    l.start_test_tone = stand_in::no_transfer;
-    l.finish_run = stand_in::no_transfer;
+    l.load_default_range_factors = load_default_range_factors;
+    l.send_i2c_enable_begin = send_i2c_enable_begin;
+    l.read_instrument_inputs = read_instrument_inputs;
+    l.instrument_status = [] { return g_instrument_status.load(); };
+    l.write_instrument_outputs = write_instrument_outputs;
+    l.set_input_range = set_input_range;
+    l.send_data_block = send_data_block;
+    l.start_test_tone = [] {
+        set_output_level_all(2000);  // -20 dB
+        for (int slot : {0, 1}) {
+            g_slot_start_freq[slot] = 1000;
+            g_output_channel_on[slot] = 1;
+        }
+        start_continuous_run();
+    };
+    l.finish_run = finish_run;
     l.output_channel = [](int system) { return static_cast<int>(g_setup.OUT_CH[system]); };
     l.set_output_channel = [](int system, int channel) {
         g_setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
@@ -164,6 +198,21 @@ std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
+    add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
+    const RunLinks& r = g_run_links;
+    const std::pair<const char*, bool> run_entries[] = {
+        {"point_frequency_table", g_point_frequency_table == g_point_frequencies},
+        {"measured_re", r.measured_re != nullptr},
+        {"c_level_exact", r.c_level_exact != nullptr},
+        {"c2_level_exact", r.c2_level_exact != nullptr},
+        {"clear_points_above_limit", r.clear_points_above_limit != nullptr},
+        {"clear_harmonic_points_above_limit", r.clear_harmonic_points_above_limit != nullptr},
+        {"polarity_failed", r.polarity_failed != nullptr},
+        {"operator_number", r.operator_number != nullptr},
+        {"write_ave_log_line", g_level_test_links.write_ave_log_line != nullptr},
+    };
+    for (const auto& [name, installed] : run_entries)
+        if (!installed) missing.push_back(std::string("run.") + name);
     add_missing(missing, "settings", missing_entries(g_settings_links));
     return missing;
 }

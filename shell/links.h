@@ -10,6 +10,8 @@ void install_links();
 
 void install_typedb_links();
 void install_curve_links();
+void install_changelog_links();
+void install_run_links();
 void install_settings_links();
 // The instrument link's start-up and shut-down steps (shell/startup.h).
 void install_instrument_steps();

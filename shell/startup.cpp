@@ -6,6 +6,8 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "changelog/change_log.h"
+#include "engine/engine_state.h"
+#include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/timing.h"
 #include "settings/calibration.h"
@@ -29,12 +31,16 @@ std::string in_home(std::string_view home, const char* name) {
 }  // namespace
 
 void start_up_settings(std::string_view home) {
+    g_asio_setup_done = 0;
     g_reindex_at_startup = 0;
     for (int& kind : g_demo_data_kinds) kind = 0;
     set_setup_start_values();
     g_multi_system = 0;
     read_sw_config(home);
     derive_font_size_values(g_font_size_setting);
+    FontSizeValues v = font_size_values(g_font_size_setting);
+    g_graph_char_width = v.cell_width;
+    g_graph_char_height = v.cell_height;
 }
 
 int open_instrument_link() {

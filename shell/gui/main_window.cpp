@@ -8,8 +8,10 @@
 #include "app/gui/boxes_gui.h"
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
+#include "engine/engine_state.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
+#include "platform/pcaudio/qt/qt_sink.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
@@ -133,6 +135,7 @@ void CMainFrame::asio_setup() {
     }
     g_instrument_steps.control_panel();
     message_box("ASIO Setup need to close Program", "Restart Program");
+    g_asio_setup_done = 1;
     // Opened again so that the buffer size chosen in the panel is the one
     // Z950-HW.CFG keeps.
     open_instrument_link();
@@ -205,6 +208,7 @@ bool CTavroApp::init_instance() {
     install_gui_boxes();
     install_code_entry();
     audio::gui::register_sim_backend();
+    pcaudio::install_qt_sink();
     dbase::set_default_error_hook(
         [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });
     // The working directory is the station folder and the program folder.

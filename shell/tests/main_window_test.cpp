@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -112,8 +114,16 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         t::key(*f.view(), 'D', ui::kModControl);
         t::key(*f.view(), 'D');
 
-        // ASIO Setup ends the program after the restart note.
+        // ASIO Setup opens the driver's panel, then ends the program after
+        // the restart note.
         any_code(drv);
+        auto* close_panel = new QTimer(f.widget());
+        QObject::connect(close_panel, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget();
+                w && w->windowTitle() == "Simulated Z950 station")
+                w->close();
+        });
+        close_panel->start(20);
         close_with(drv, "Restart Program", ui::IDOK);
         f.command(ID_ASIO_SETUP);
     });

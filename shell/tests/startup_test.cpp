@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "graph/graph_state.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "shell/startup.h"
@@ -180,7 +181,8 @@ TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        derive_font_size_values(c.setting);
+        station.put("Z950-SW.CFG", "p77 = " + std::to_string(c.setting) + "\r\n");
+        start_up_settings(station.home);
         make_program_fonts();
         EXPECT_EQ(g_dialog_variant, c.variant);
         EXPECT_EQ(g_menu_scale, c.variant);
