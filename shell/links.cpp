@@ -1,12 +1,16 @@
 #include "shell/links.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
+#include "app/app_state.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
 #include "graph/graph_state.h"
+#include "graphcmd/links.h"
+#include "settings/code_prompts.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -42,7 +46,36 @@ double c2_current_unknown(short, int) {
     return 0.0;
 }
 
+// Engine: no tone to play, no feedback monitor.
+void no_tone_point(int, int) {}
+void no_output_level(int, int, int) {}
+void no_engine_run() {}
+std::atomic<int> g_no_monitor_on{0}, g_no_monitor_channel{0}, g_no_monitor_changed{0};
+
+// Run display: no level-test results drawn over the panels.
+void no_level_results(graph::Canvas&, int, int, int, int) {}
+
+// Setup modes: the sub-modes open nothing and no reference unit was
+// measured, so the openers that need one do nothing.
+void no_edit_submode(int, ui::Window*) {}
+std::int16_t no_reference_measured() {
+    return 0;
+}
+std::int16_t measure_compensated() {
+    return 1;
+}
+
+// Adaptive limits: no include flags to clear.
+void no_ai_include_flags() {}
+
+// Change log: not in this build; nothing is logged.
+void no_change_log(const char*, int, const char*, int, int) {}
+
 }  // namespace stand_in
+
+int ask_secure_key_code(ui::Window* parent) {
+    return ask_user_key_code(parent, g_home_path);
+}
 
 // The state a new type starts from. Not here: the engine's resonance
 // (g_res_point, g_res_level) and the setup editor's g_edit_smoothing and
@@ -71,6 +104,7 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
 void install_links() {
     install_typedb_links();
     install_curve_links();
+    install_graphcmd_links();
 }
 
 void install_typedb_links() {
@@ -103,9 +137,30 @@ void install_curve_links() {
     g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
 }
 
+void install_graphcmd_links() {
+    GraphCmdLinks& l = g_graphcmd_links;
+    l.set_tone_to_point = stand_in::no_tone_point;
+    l.convert_level_offset = stand_in::no_tone_point;
+    l.set_output_level_all = stand_in::no_output_level;
+    l.start_continuous_run = stand_in::no_engine_run;
+    l.stop_run = stand_in::no_engine_run;
+    l.fb_monitor_on = &stand_in::g_no_monitor_on;
+    l.fb_monitor_channel = &stand_in::g_no_monitor_channel;
+    l.fb_monitor_changed = &stand_in::g_no_monitor_changed;
+    l.draw_band_average_result = stand_in::no_level_results;
+    l.draw_ave_results = stand_in::no_level_results;
+    l.start_edit_submode = stand_in::no_edit_submode;
+    l.reference_measured = stand_in::no_reference_measured;
+    l.measure_compensated = stand_in::measure_compensated;
+    l.clear_ai_include_flags = stand_in::no_ai_include_flags;
+    l.write_change_log = stand_in::no_change_log;
+    l.ask_user_key_code = ask_secure_key_code;
+}
+
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
+    add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     return missing;
 }
