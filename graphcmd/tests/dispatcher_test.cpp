@@ -9,9 +9,14 @@ TEST_F(Dispatcher, CodesOutsideTheirWindowsOnlyRedraw) {
         int view_kind, code;
     };
     const Case cases[] = {
-        {kRunCursorView, kPointsUp}, {kNewLimitsView, kMoveDown}, {kBestFitView, kResetChannelLimit},
-        {kRunCursorView, kMarkedPartUp}, {kEditView, kCalibrate}, {kNewLimitsView, kCalibrate},
-        {kNewLimitsView, kStatisticsCurves}, {kBestFitView, kTestTone},
+        {kRunCursorView, kPointsUp},
+        {kNewLimitsView, kMoveDown},
+        {kBestFitView, kResetChannelLimit},
+        {kRunCursorView, kMarkedPartUp},
+        {kEditView, kCalibrate},
+        {kNewLimitsView, kCalibrate},
+        {kNewLimitsView, kStatisticsCurves},
+        {kBestFitView, kTestTone},
     };
     set_option(21, "ON ");
     g_has_comp_curve[0][0] = 1;
