@@ -1,7 +1,8 @@
 // Calibration of the compensation curve from the unit on screen (Run -
 // Cursor window).
 
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 #include "app/boxes.h"
 #include "curves/limits.h"
@@ -59,20 +60,24 @@ void calibrate(const GraphCall& call) {
     if (level == 0 && g_graphcmd_links.ask_user_key_code(call.parent) != 1) level = 2;
     if (level != 0) return;
 
+    // The entry compares the new curve with the stored one and backs the type
+    // up, so it comes before the record; when it fails nothing changes.
+    std::vector<std::int16_t> kept_curve(c, c + points), kept_data(input_data, input_data + points);
     for (int i = 0; i < points; ++i) {
         input_data[i] = m[i];
         c[i] = m[i];
     }
-    g_has_comp_curve[k][s] = 1;
+    if (!g_graphcmd_links.write_change_log(g_type_name[s], 20, "", 0, 0)) {
+        std::copy(kept_curve.begin(), kept_curve.end(), c);
+        std::copy(kept_data.begin(), kept_data.end(), input_data);
+        return;
+    }
     g_graphcmd_links.clear_ai_include_flags();
-    // The record first: a change-log entry must not claim a change that was
-    // never stored.
     if (g_curve_table == nullptr || data_base_curve(g_type_name[s], 0, 20, 1) == 1 ||
         dbase::failed(g_curve_table->flush())) {
         show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
         return;
     }
-    g_graphcmd_links.write_change_log(g_type_name[s], 20, "", 0, 0);
     compensate_with_reference(s, points, 0);
 }
 

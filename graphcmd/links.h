@@ -27,6 +27,8 @@ struct GraphCmdLinks {
     void (*start_continuous_run)() = missing_link;
     void (*stop_run)() = missing_link;
     // The feedback monitor the audio engine reads (on, channel, change flag).
+    // The engine's capture takes up the channel at every block, so the change
+    // flag matters only to an engine that keeps it.
     std::atomic<int>* fb_monitor_on = nullptr;
     std::atomic<int>* fb_monitor_channel = nullptr;
     std::atomic<int>* fb_monitor_changed = nullptr;
@@ -50,7 +52,9 @@ struct GraphCmdLinks {
     void (*clear_ai_include_flags)() = missing_link;
 
     // --- change log ---------------------------------------------------------
-    void (*write_change_log)(const char* type_name, int reason, const char* new_name,
+    // The entry (and the backup of the type) before a stored type changes;
+    // false when either failed and was reported: the change must not go on.
+    bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
                              int tables_open, int curve_kind) = missing_link;
 
     // --- settings: the secure key code prompt (1 accepted) -----------------

@@ -33,6 +33,7 @@ class Calibration : public GraphCmdTest {
             ASSERT_EQ(open_setup_tables(), 0);
         }
         copy_text(g_type_name[0], sizeof g_type_name[0], "SPK-1       ");
+        log_answer = true;
         set_option(21, "ON ");
         set_option(40, "ON ");
         g_chain_on = 1;
@@ -43,10 +44,12 @@ class Calibration : public GraphCmdTest {
             input_bak_a[0][i] = kStored;
             input_data[i] = 2560;  // compensated on screen
         }
+        // The type's compensation record as stored before.
+        ASSERT_EQ(data_base_curve(g_type_name[0], 0, 20, 1), 0);
         g_graphcmd_links.write_change_log = [](const char*, int reason, const char*, int, int) {
-            // The record is in the table before its log entry is written.
-            record("change log %d, record %d", reason,
-                   read_curve_record("SPK-1       ", 0, 20, 0) == 0 ? 1 : 0);
+            // The entry sees the new curve held and the old one still stored.
+            record("change log %d, held %d, stored %d", reason, co_curve[5], stored_point(5));
+            return log_answer;
         };
     }
     void TearDown() override {
@@ -55,7 +58,12 @@ class Calibration : public GraphCmdTest {
     }
 
     void calibrate() { run(kRunCursorView, kCalibrate); }
-    bool stored() const { return read_curve_record("SPK-1       ", 0, 20, 0) == 0; }
+    // Point i of the stored compensation record, read into system 2's block.
+    static int stored_point(int i) {
+        if (read_curve_record("SPK-1       ", 2, 20, 0) != 0) return -1;
+        return co_curve[1000 + i];
+    }
+    static inline bool log_answer = true;
     static bool logged() {
         return std::any_of(calls.begin(), calls.end(),
                            [](const std::string& c) { return c.rfind("change log", 0) == 0; });
@@ -64,12 +72,14 @@ class Calibration : public GraphCmdTest {
     sys::TempDir dir;
 };
 
-TEST_F(Calibration, StoresTheRecordThenLogsThenCompensates) {
+TEST_F(Calibration, LogsThenStoresThenCompensates) {
     for (int i = 0; i < 100; ++i) input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 153);
     BoxScript boxes;  // within 3 dB: straight to the key code
     calibrate();
     EXPECT_TRUE(boxes.done());
-    EXPECT_EQ(calls, (std::vector<std::string>{"key code", "clear ai", "change log 20, record 1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"key code", "change log 20, held 2153, stored 2000",
+                                               "clear ai"}));
+    EXPECT_EQ(stored_point(5), kStored + 153);
     EXPECT_EQ(co_curve[5], kStored + 153);
     EXPECT_EQ(co_curve[100], kStored);  // beyond POINT
     // The unit's curve compensated once with the new curve.
@@ -176,8 +186,21 @@ TEST_F(Calibration, RefusedKeyCodeChangesNothing) {
     calibrate();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(co_curve[0], kStored);
-    EXPECT_FALSE(stored());
+    EXPECT_EQ(stored_point(0), kStored);
     EXPECT_EQ(calls, std::vector<std::string>{"key code"});
+}
+
+TEST_F(Calibration, FailedLogEntryChangesNothing) {
+    // The change log reported it (no entry or no backup): nothing goes on.
+    log_answer = false;
+    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
+    BoxScript boxes;
+    calibrate();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(co_curve[0], kStored);
+    EXPECT_EQ(input_data[0], 2560);
+    EXPECT_EQ(stored_point(0), kStored);
+    EXPECT_EQ(calls.back(), "change log 20, held 2100, stored 2000");
 }
 
 TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
@@ -207,13 +230,13 @@ TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(co_curve[0], kStored);
         EXPECT_EQ(input_data[0], 2560);
-        EXPECT_FALSE(stored());
+        EXPECT_EQ(stored_point(0), kStored);
         for (const std::string& call : calls)
             EXPECT_EQ(call.rfind("change log", 0), std::string::npos);
     }
 }
 
-TEST_F(Calibration, FailedWriteIsFatalAndLogsNothing) {
+TEST_F(Calibration, FailedWriteIsFatal) {
     close_ref_tables();  // the curve table is gone
     for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
     BoxScript boxes;
@@ -222,7 +245,6 @@ TEST_F(Calibration, FailedWriteIsFatalAndLogsNothing) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
-    EXPECT_FALSE(logged());
 }
 
 }  // namespace

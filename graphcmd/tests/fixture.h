@@ -77,6 +77,7 @@ class GraphCmdTest : public GraphTest {
         l.clear_ai_include_flags = [] { record("clear ai"); };
         l.write_change_log = [](const char*, int reason, const char*, int, int) {
             record("change log %d", reason);
+            return true;
         };
         l.ask_user_key_code = [](ui::Window*) {
             record("key code");

@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
+#include "platform/pcaudio/qt/qt_sink.h"
 #include "platform/sys/paths.h"
 #include "settings/station_serial.h"
 #include "shell/links.h"
@@ -20,6 +21,7 @@ bool CTavroApp::init_instance() {
     install_links();
     install_gui_boxes();
     audio::gui::register_sim_backend();
+    pcaudio::install_qt_sink();
     dbase::set_default_error_hook([](const std::string& message) {
         message_box(message, "CODEBASE ERROR", BoxIcon::Error);
     });
