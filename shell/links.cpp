@@ -25,6 +25,7 @@
 #include "run/run_links.h"
 #include "curves/frequencies.h"
 #include "graph/graph_state.h"
+#include "graphcmd/commands.h"
 #include "graphcmd/links.h"
 #include "settings/code_prompts.h"
 #include "typedb/globals.h"
@@ -102,8 +103,7 @@ void start_test_tone() {
 }
 
 // The state a new type starts from. Not here: the engine's resonance
-// (g_res_point, g_res_level) and the setup editor's g_edit_smoothing and
-// g_limits_edited_smoothed; their owners add them.
+// (g_res_point, g_res_level); its owner adds them.
 void reset_type_state_for_new_type() {
     reset_line_marks();
     reset_marker_lines();
@@ -111,6 +111,8 @@ void reset_type_state_for_new_type() {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_group_smoothing[g] = 0;
         g_limits_smoothed[0][g] = 0;
+        g_edit_smoothing[g] = 0;
+        g_limits_edited_smoothed[g] = 0;
     }
 }
 

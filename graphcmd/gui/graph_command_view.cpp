@@ -91,6 +91,13 @@ void GraphCommandView::open_submode(int code) {
     send(code);
 }
 
+void GraphCommandView::calibrate() {
+    const DisplaySelect kept = g_display_select;
+    g_display_select = DisplaySelect{};
+    send(kCalibrate);
+    g_display_select = kept;
+}
+
 void GraphCommandView::on_key_down(int vk, int, int) {
     struct KeyCode {
         int vk, code;

@@ -22,6 +22,8 @@ class GraphCommandView : public graph::GraphView {
     void toggle_tone();
     // A sub-mode opener: a playing tone stops first.
     void open_submode(int code);
+    // The Run - Cursor window's Calibrate: every curve shown while it runs.
+    void calibrate();
 
     void set_display_variant(int variant) { display_variant_ = variant; }
     // The next command checks the panel scale (after a dialog closed).

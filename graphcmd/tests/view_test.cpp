@@ -134,3 +134,31 @@ TEST_F(EditWindow, MenuCommandsAndTheToneBeforeAnOpener) {
 }
 
 }  // namespace
+
+namespace {
+
+class RunCursorWindow : public GraphCmdTest {};
+
+TEST_F(RunCursorWindow, CalibrateShowsEveryCurveWhileItRuns) {
+    ui::Frame frame;
+    auto owned = std::make_unique<graphcmd::GraphCommandView>(kRunCursorView);
+    graphcmd::GraphCommandView* view = owned.get();
+    frame.set_view(std::move(owned));
+    frame.widget()->resize(640, 480);
+    frame.show(ui::kShowNormal);
+    ui::testing::process_events();
+    set_option(21, "ON ");
+    g_chain_on = 1;
+    g_has_comp_curve[0][0] = 1;
+    static int hidden_during = -1;
+    g_graphcmd_links.ask_user_key_code = [](ui::Window*) {
+        hidden_during = g_display_select.ch_b;
+        return 0;  // refused: nothing is stored
+    };
+    g_display_select.ch_b = 1;
+    view->calibrate();
+    EXPECT_EQ(hidden_during, 0);
+    EXPECT_EQ(g_display_select.ch_b, 1);
+}
+
+}  // namespace
