@@ -1,3 +1,4 @@
+#include "graph/layout.h"
 #include "graphcmd/tests/fixture.h"
 
 namespace {
@@ -118,6 +119,29 @@ TEST_F(Dispatcher, ClosingRedrawDrawsLegendResultsAndReadout) {
     }
     EXPECT_TRUE(readout);
     EXPECT_TRUE(legend);
+}
+
+TEST_F(Dispatcher, RescaleLaysThePanelsOutWhenTheScaleChanged) {
+    auto& gv = g_graph_view_state;
+    gv.selected_group = 0;
+    gv.selected_curve = 3;
+    RecordingCanvas first;
+    layout_graph_panels(first, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(gv.panel_count, 4);
+    const double laid_out = gv.panel_divisions[0];
+
+    // Same scale: the panels stay as laid out.
+    run_graph_command(dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
+    EXPECT_EQ(gv.panel_divisions[0], laid_out);
+
+    // A stale scale (a dialog changed the range): laid out anew.
+    gv.panel_divisions[0] = laid_out + 3;
+    run_graph_command(dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
+    EXPECT_EQ(gv.panel_divisions[0], laid_out);
+    // Without the rescale flag the stale value is left to the next paint.
+    gv.panel_divisions[0] = laid_out + 3;
+    run(kRunCursorView, kCursorRight);
+    EXPECT_EQ(gv.panel_divisions[0], laid_out + 3);
 }
 
 TEST_F(Dispatcher, ReplacePromptTexts) {
