@@ -177,6 +177,8 @@ TEST_F(SectionTest, PhaseFamilySettings) {
          "Bl gain                       from:  0.2 to  1.0 \n"},
         {"R mode", [] { g_setup.R_MODE[0][0] = 0; }, [] { g_setup.R_MODE[0][0] = 1; },
          "R Test Max-Min changed         from: MIN to MAX\n"},
+        {"R mode from a value of neither", [] { g_setup.R_MODE[0][0] = 2; },
+         [] { g_setup.R_MODE[0][0] = 0; }, "R Test Max-Min changed         from: MAX to MIN\n"},
         {"QR high limit in ohm",
          [] {
              g_setup.QR_HIGH[0][0] = 10.0;
