@@ -116,7 +116,12 @@ void plan_point_durations() {
 int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
                       std::int16_t system) {
     const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
-    if (end > g_max_frequency) end = g_max_frequency;
+    if (end > g_max_frequency) {
+        end = g_max_frequency;
+        // A type made for a higher rate may lie wholly above this one: it
+        // plays at the top of the range rather than ending the program.
+        if (start > end) start = static_cast<std::int16_t>(end);
+    }
     if (start < 5 || end < start || points > engine::kMaxPoints || points < 1) return 1;
 
     g_generator_system = s;

@@ -156,6 +156,44 @@ TEST_F(Generators, PulseTrainOfTenPeriods) {
     EXPECT_EQ(o1[9601], tone(table(1000, 96000), level_factor(0))) << "the sweep follows";
 }
 
+TEST_F(Generators, PulseSignsFollowRightInvertAndPulseSense) {
+    // Pulse train, then a burst before the sweep of 1.5 ms segments: 144
+    // samples of the first half, 145 of the second, silence to 2688.
+    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_setup.uses_measured_re[0][0] = 1;
+    g_setup.PULS_ON[0][0] = 1;
+    g_setup.PULS_POS[0][0] = 0;
+    g_setup.PULS_FREQ[0][0] = 5;
+    struct Case {
+        int invert, negative;
+        int train_first[4], burst_first[4];
+    } cases[] = {
+        {0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {0, 1, {1, 1, 1, 1}, {-1, -1, -1, -1}},
+        {1, 0, {1, 1, 1, 1}, {1, -1, 1, -1}},
+        {1, 1, {-1, 1, -1, 1}, {-1, 1, -1, 1}},
+    };
+    const std::int32_t A = amplitude(level_factor(0));
+    for (const Case& c : cases) {
+        g_right_invert = c.invert;
+        g_output_pulse_negative = c.negative;
+        plan(1000, 1);
+        run();
+        for (int o = 0; o < 4; ++o) {
+            SCOPED_TRACE(testing::Message() << "invert " << c.invert << " negative "
+                                            << c.negative << " output " << o + 1);
+            const Samples x = out(o);
+            for (int j : {0, 240, 960 + 240})
+                ASSERT_EQ(x[j], c.train_first[o] * A) << j;
+            for (int j : {241, 959, 9599}) ASSERT_EQ(x[j], -c.train_first[o] * A) << j;
+            const int b = 9600;
+            for (int j : {0, 143}) ASSERT_EQ(x[b + j], c.burst_first[o] * A) << j;
+            for (int j : {144, 288}) ASSERT_EQ(x[b + j], -c.burst_first[o] * A) << j;
+            for (int j : {289, 2687}) ASSERT_EQ(x[b + j], 0) << j;
+        }
+    }
+}
+
 TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
     alloc_curve_buffers();
     g_has_out_comp_curve[0][0] = 1;

@@ -143,6 +143,30 @@ TEST_F(Link, ModeWordIsTheFirstSampleOfLineSix) {
     for (std::int32_t x : out(z950::kDataLine)) ASSERT_EQ(x, 0);
 }
 
+TEST_F(Link, ResetAndI2cWordsWaitForAClosedGate) {
+    // The gate is closed at program start and by the I2C transfers: the word
+    // is the first sample of the line's second buffer, the only one.
+    struct Case {
+        void (*send)();
+        int line;
+        std::uint32_t word;
+    } cases[] = {
+        {&send_reset_word, z950::kModeLine, z950::kResetWord},
+        {&send_i2c_enable_begin, z950::kDataLine, z950::kI2cEnableBegin},
+        {&send_i2c_enable_end, z950::kDataLine, z950::kI2cEnableEnd},
+    };
+    for (const Case& c : cases) {
+        g_transfer.gate = 0;
+        record();
+        c.send();
+        const Samples line = out(c.line);
+        ASSERT_GT(line.size(), 256u);
+        for (std::size_t j = 0; j < line.size(); ++j)
+            ASSERT_EQ(static_cast<std::uint32_t>(line[j]), j == 128 ? c.word : 0u) << j;
+        EXPECT_EQ(g_transfer.i2c_state.load(), -1);
+    }
+}
+
 TEST_F(Link, InstrumentOutputsReachTheInstrument) {
     patterned_table();
     set_bit(z950::kMeasuringLine, true);

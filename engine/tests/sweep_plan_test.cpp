@@ -31,18 +31,22 @@ class SweepPlan : public ::testing::Test {
 
 TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
     struct Case {
-        int start, end, points, result, end_used;
+        int start, end, points, result, start_used, end_used;
     } cases[] = {
-        {5, 1000, 10, 0, 1000},    {4, 1000, 10, 1, 0},        {20, 22000, 10, 0, 22000},
-        {20, 22001, 10, 0, 22000},  // limited to the rate's maximum, not refused
-        {1000, 999, 10, 1, 0},     {20, 20000, 500, 0, 20000}, {20, 20000, 501, 1, 0},
-        {30000, 40000, 10, 1, 0},  // limited below its start
+        {5, 1000, 10, 0, 5, 1000},     {4, 1000, 10, 1, 0, 0},
+        {20, 22000, 10, 0, 20, 22000},
+        {20, 22001, 10, 0, 20, 22000},  // limited to the rate's maximum, not refused
+        {1000, 999, 10, 1, 0, 0},      {20, 20000, 500, 0, 20, 20000},
+        {20, 20000, 501, 1, 0, 0},
+        // A sweep wholly above the rate's range: limited, not refused either.
+        {30000, 40000, 10, 0, 22000, 22000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.points);
         g_slot_end_freq[0] = 0;
         EXPECT_EQ(init_osc_PC_setup(c.start, c.end, c.points, 0), c.result);
         if (c.result == 0) {
+            EXPECT_EQ(g_slot_start_freq[0], c.start_used);
             EXPECT_EQ(g_slot_end_freq[0], c.end_used);
         }
     }
