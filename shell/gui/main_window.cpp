@@ -97,6 +97,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
 }
 
 bool CMainFrame::create() {
+    owner_drawn_menu_ = make_owner_drawn_menu(*this);
     if (!create_toolbar(dialog_resource(kToolbars[0], kToolbars[1], kToolbars[2])) ||
         !create_status_bar())
         return false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/gui/dib.h"
+#include "app/gui/my_menu.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
@@ -65,6 +66,7 @@ class CMainFrame : public ui::Frame {
     void asio_setup();
     void hardware_config();
     void repaint();
+    std::unique_ptr<CMyMenu> owner_drawn_menu_;  // at menu scales above 0
 };
 
 class CTavroApp : public ui::Application {
