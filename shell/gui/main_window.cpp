@@ -82,7 +82,6 @@ void CTavroView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
 CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     set_view(std::make_unique<CTavroView>());
     set_icon(128);
-    const std::string home = g_home_path;
     on_command(ID_RUN, [this] { not_available("Run"); });
     on_command(ID_SETUP, [this] { not_available("Setup"); });
     on_command(ID_UTILITY, [this] { not_available("Utility"); });
