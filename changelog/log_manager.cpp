@@ -67,8 +67,8 @@ bool restore_open(std::string_view home, const std::string& type, const std::str
         if (!setup_code_accepted(home)) return false;
         if (!write_change_log(type.c_str(), REASON_RESTORE_NEW, "", 1, 0)) return false;
     } else {
-        if (ask_yes_no(format("Do you want to overwrite: %s", type.c_str()), "Overwrite Type") != 0)
-            return false;
+        const std::string question = format("\n\nDo you want to overwrite: %s", type.c_str());
+        if (ask_yes_no(question, "Overwrite Type") != 0) return false;
         if (!setup_code_accepted(home)) return false;
         load_stored_type(type.c_str());
         if (!write_change_log(type.c_str(), REASON_RESTORE_OVER, "", 1, 0)) return false;

@@ -230,11 +230,11 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
            "R Test changed                 from: ON to OFF\n",
            "R Test high limit changed      from: %6.1f Hz to %6.1f Hz\n",
            "R Test low limit changed       from: %6.1f Hz to %6.1f Hz\n", 0.1);
+    // The mode in memory alone tells which way it changed.
     if (const long a = s.old_value("R_MODE"), b = s.new_value("R_MODE"); a != b) {
-        static constexpr const char* kMode[2] = {"MIN", "MAX"};
         e.count_item();
-        e.print("R Test Max-Min changed         from: %s to %s\n", at_or(kMode, a, ""),
-                at_or(kMode, b, ""));
+        e.write(b == 0 ? "R Test Max-Min changed         from: MAX to MIN\n"
+                       : "R Test Max-Min changed         from: MIN to MAX\n");
     }
 
     sw("R23_ON", "R-23 Test changed               ");

@@ -149,7 +149,9 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     }
     auto path = [&](const char* f, const char* label, const char* held) {
         const std::string stored = s.raw_text(f).substr(0, 253);
-        if (trimmed(stored).empty() || trimmed(stored) == trimmed(held)) return;
+        // A blank field is a text of blanks, not an empty one: a path set where
+        // none was stored is a change.
+        if (stored.empty() || trimmed(stored) == trimmed(held)) return;
         e.count_item();
         pair(e, label, stored, held);
     };

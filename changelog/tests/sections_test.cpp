@@ -102,6 +102,14 @@ TEST_F(SectionTest, SetupItems) {
          "                                     Q-high =  2.50 Q-low =  0.50\n"
          "F = OFF\n" +
              kTo + "OFF\n"},
+        {"data path set where none was stored", [] { g_setup.DAT_PATH[0][0] = 0; },
+         [] { std::strcpy(g_setup.DAT_PATH[0], "C:\\DATA"); },
+         "Auto Save Data path changed    from: " + std::string(253, ' ') + "\n" + kTo +
+             "C:\\DATA\n"},
+        {"result path changed", [] { std::strcpy(g_setup.STAT_PATH[0], "C:\\OLD"); },
+         [] { std::strcpy(g_setup.STAT_PATH[0], "C:\\NEW"); },
+         "Auto Save Result path changed  from: C:\\OLD" + std::string(247, ' ') + "\n" + kTo +
+             "C:\\NEW\n"},
         {"EBP limit after the items", nothing, [] { g_setup.EBP_HIGH[0][0] = 150; },
          "EBP upper limit changed        from:  0.00 to  1.50\n"},
     };
@@ -169,6 +177,8 @@ TEST_F(SectionTest, PhaseFamilySettings) {
          "Bl gain                       from:  0.2 to  1.0 \n"},
         {"R mode", [] { g_setup.R_MODE[0][0] = 0; }, [] { g_setup.R_MODE[0][0] = 1; },
          "R Test Max-Min changed         from: MIN to MAX\n"},
+        {"R mode from a value of neither", [] { g_setup.R_MODE[0][0] = 2; },
+         [] { g_setup.R_MODE[0][0] = 0; }, "R Test Max-Min changed         from: MAX to MIN\n"},
         {"QR high limit in ohm",
          [] {
              g_setup.QR_HIGH[0][0] = 10.0;
