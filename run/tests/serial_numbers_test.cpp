@@ -160,4 +160,38 @@ TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
     EXPECT_EQ(boxes.shown().back().text, "-run 1, ERROR in write V7STAT.DBF file !!!");
 }
 
+TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
+    std::strcpy(g_global_settings[18], "AUT");
+    std::strcpy(g_global_settings[19], "DBF");
+    g_setup.SAVE[0] = 4;
+    std::strcpy(g_setup.STAT_PATH[0], "C:\\RES\\");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    // System 2 writes to the Results folder's open table, system 1 to the
+    // same file as its own folder, in turn.
+    std::strcpy(g_type_name[1], "WOOFER      ");
+    g_setup.SAVE[1] = 4;
+    g_setup.POINT[1] = 4;
+    g_setup.group_enabled[1][0] = 1;
+    UnitRecord other;
+    other.system = 1;
+    ASSERT_TRUE(write_stat_result(other, 1));
+    store(0);
+    ASSERT_TRUE(write_stat_result(other, 1));
+    store(0);
+    advance_serial_number(0, 0);
+    close_stat_table();
+    EXPECT_TRUE(boxes.done());
+    const std::string all = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(all.size(), 12u);
+    const char* types[] = {"WOOFER      ", "SPEAKER-12  ", "WOOFER      ", "SPEAKER-12  "};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dbf_record(all, i).substr(1, 12), types[i]) << i;
+    const std::string dbf = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(dbf.size(), 12u);
+    EXPECT_EQ(dbf_record(dbf, 1).find("0000000000000001"), std::string::npos);
+    EXPECT_NE(dbf_record(dbf, 3).find("0000000000000001"), std::string::npos);
+}
+
 }  // namespace
