@@ -8,6 +8,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "bench/run/bench_unit.h"
 #include "run/evaluate.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -20,20 +21,13 @@ namespace {
 void unit_after_measurement(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
-    sys::make_dirs("C:\\DATA");
+    prepare_bench_unit();
     sys::make_dirs("C:\\RES");
-    std::strcpy(g_curve_file_path, "C:\\DATA\\");
     std::strcpy(g_stat_path, "C:\\RES\\");
     std::memset(g_global_settings, 0, sizeof g_global_settings);
     for (int p : {7, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
     std::strcpy(g_global_settings[17], "ALL ");
     std::strcpy(g_global_settings[19], "TXT");
-    set_setup_start_values();
-    alloc_curve_buffers();
-    std::strcpy(g_type_name[0], "BENCH       ");
-    std::strcpy(sys::g_date_stamp, "121226103059");
-    g_setup.POINT[0] = 500;
-    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
     g_serial_auto[0] = 1;
     g_first_step_selected = 1;
     UnitRecord rec;
