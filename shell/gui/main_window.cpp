@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/gui/boxes_gui.h"
 #include "app/boxes.h"
+#include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/paths.h"
@@ -20,6 +21,7 @@ bool CTavroApp::init_instance() {
     install_links();
     install_gui_boxes();
     audio::gui::register_sim_backend();
+    audio::register_jack_backend();
     dbase::set_default_error_hook([](const std::string& message) {
         message_box(message, "CODEBASE ERROR", BoxIcon::Error);
     });
