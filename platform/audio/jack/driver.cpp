@@ -297,15 +297,12 @@ class JackDriver final : public Driver {
         for (size_t c = 0; c < kChannels; ++c)
             if (created_[c])
                 in[c] = static_cast<const float*>(jack_port_get_buffer(in_ports_[c], frames));
-        // Frames since start, counted by the server: an xrun's gap shows.
-        jack_nframes_t now = jack_last_frame_time(client_);
+        // Frames delivered since start. The server's frame time is not used:
+        // after an xrun it can step back.
         if (first_cycle_) {
             first_cycle_ = false;
             frames_ = 0;
-        } else {
-            frames_ += static_cast<jack_nframes_t>(now - last_frame_);
         }
-        last_frame_ = now;
         for (jack_nframes_t at = 0; at < frames; at += n) {
             for (size_t c = 0; c < kChannels; ++c)
                 if (in[c]) jack::to_int32(in[c] + at, in_[half_][c], n);
@@ -332,6 +329,7 @@ class JackDriver final : public Driver {
             }
             half_ ^= 1;
         }
+        frames_ += frames;
         t_in_process = false;
         busy_.store(false);
     }
@@ -371,7 +369,6 @@ class JackDriver final : public Driver {
     // The process callback's own.
     int half_ = 0;
     bool first_cycle_ = true;
-    jack_nframes_t last_frame_ = 0;
     std::int64_t frames_ = 0;
 
     std::atomic<bool> running_{false}, busy_{false}, broken_{false}, gone_{false};

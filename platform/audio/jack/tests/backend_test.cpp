@@ -99,10 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, JackRate, ::testing::Values(48000, 96000));
 TEST(JackBackend, ReportsTheLatenciesOfTheConnectedPorts) {
     Server server(48000);
     Z950_NEED_SERVER(server);
-    jacktest::StationClient sim(server, "[interface]\ninput_latency = 40\noutput_latency = 24\n",
-                                "z950_station");
+    jacktest::StationClient sim(server, "[interface]\ninput_latency = 40\noutput_latency = 24\n");
     ASSERT_TRUE(sim.up());
-    StationDir station(server, jacktest::station_ports("z950_station"));
+    StationDir station(server, jacktest::station_ports(server));
     ASSERT_EQ(jacktest::open_driver(), Result::ok);
     int in = 0, out = 0;
     EXPECT_EQ(get_latencies(&in, &out), Result::ok);
@@ -136,6 +135,26 @@ TEST(JackBackend, InitNamesWhatIsMissing) {
     }
 }
 
+TEST(JackBackend, AnXrunAsksTheHostToResync) {
+    Server server(48000);
+    Z950_NEED_SERVER(server);
+    StationDir station(server);
+    ASSERT_EQ(jacktest::open_driver(), Result::ok);
+    Host host(128);
+    ASSERT_TRUE(host.created());
+    std::atomic<bool> late{false};
+    host.on_buffer = [&] {
+        if (host.switches() == 20 && !late.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));  // ten periods late
+    };
+    ASSERT_EQ(host.start({}, 128), Result::ok);
+    // The stream goes on after it.
+    EXPECT_TRUE(jacktest::wait_for(
+        [&] { return late && host.resync_requests() > 0 && host.switches() > 40; }));
+    host.stop();
+    EXPECT_EQ(host.bad_positions(), 0);
+}
+
 // Every status word, the control words and a run of every top-16-bit value
 // and of 24-bit samples, on all six lines; the loopback returns each line on
 // the input of the same number one server period later.
@@ -145,7 +164,7 @@ TEST_P(JackLoopback, ControlAndStatusWordsCrossUnchanged) {
     auto [rate, size] = GetParam();
     Server server(rate);
     Z950_NEED_SERVER(server);
-    StationDir station(server, jacktest::loopback_ports());
+    StationDir station(server, jacktest::loopback_ports(server));
     ASSERT_EQ(jacktest::open_driver(), Result::ok);
     Host host(size);
     ASSERT_TRUE(host.created());

@@ -1,6 +1,7 @@
 #include "jack_host.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "jack_server.h"
 #include "platform/audio/testing/buffers.h"
@@ -15,7 +16,10 @@ Host* g_host = nullptr;
 audio::Result open_driver(audio::DriverInfo* info) {
     if (!audio::load_driver(audio::kInstrumentDriverName)) return audio::Result::not_present;
     audio::DriverInfo local;
-    return audio::init(info ? info : &local);
+    if (!info) info = &local;
+    audio::Result r = audio::init(info);
+    if (r != audio::Result::ok) std::fprintf(stderr, "init: %s\n", info->error_message.data());
+    return r;
 }
 
 Host::Host(int size) : size_(size) {
@@ -75,8 +79,8 @@ void Host::buffer(const audio::TimeInfo& t, int half) {
     if (half != next_half_) bad_halves_.fetch_add(1);
     next_half_ = half ^ 1;
     std::int64_t pos = t.sample_position;
-    if (!(t.flags & audio::TimeInfo::kSamplePositionValid) || pos % size_ != 0 ||
-        pos <= last_position_)
+    if (!(t.flags & audio::TimeInfo::kSamplePositionValid) ||
+        (last_position_ >= 0 && pos != last_position_ + size_))
         bad_positions_.fetch_add(1);
     if (last_position_ < 0) first_position_.store(pos);
     last_position_ = pos;

@@ -38,7 +38,7 @@ class Host {
     const std::vector<Samples>& recorded() const { return in_; }
 
     // Buffer switches since the last start, and checks of each: halves
-    // alternate from 0 and sample positions rise by whole buffers.
+    // alternate from 0 and sample positions rise by one buffer each.
     long switches() const { return switches_.load(); }
     long bad_halves() const { return bad_halves_.load(); }
     long bad_positions() const { return bad_positions_.load(); }

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +19,14 @@
 namespace jacktest {
 namespace {
 
-std::string server_name() {
-    static std::atomic<int> count{0};
-    return "z950t" + std::to_string(::getpid()) + "x" + std::to_string(count++);
+// One test server at a time on the machine: servers of one user share a
+// metadata database that each one starting resets under the others' feet.
+constexpr int kSlots = 1;
+
+// A client's name is its socket's name on the machine, whatever its server:
+// clients of tests that run at the same time are named apart.
+std::string probe_name() {
+    return "z950probe" + std::to_string(::getpid());
 }
 
 // An attempt to join `server`; libjack's complaints while it is not up yet
@@ -30,7 +35,7 @@ bool answers(const std::string& server) {
     jack_set_error_function([](const char*) {});
     jack_status_t status{};
     auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    jack_client_t* c = jack_client_open("probe", options, &status, server.c_str());
+    jack_client_t* c = jack_client_open(probe_name().c_str(), options, &status, server.c_str());
     if (c) jack_client_close(c);
     jack_set_error_function(nullptr);
     return c != nullptr;
@@ -39,7 +44,7 @@ bool answers(const std::string& server) {
 bool port_exists(const std::string& server, const std::string& port) {
     jack_status_t status{};
     auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    jack_client_t* c = jack_client_open("probe", options, &status, server.c_str());
+    jack_client_t* c = jack_client_open(probe_name().c_str(), options, &status, server.c_str());
     if (!c) return false;
     bool found = jack_port_by_name(c, port.c_str()) != nullptr;
     jack_client_close(c);
@@ -59,8 +64,8 @@ pid_t spawn(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-        // A test that dies takes its server and clients with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A test that dies ends its server and clients in order.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The child's chatter stays out of the test's output unless asked for.
         if (!std::getenv("Z950_JACK_VERBOSE")) {
             int null = ::open("/dev/null", O_WRONLY);
@@ -81,43 +86,78 @@ bool end_child(pid_t pid, int sig, std::chrono::milliseconds limit) {
     return wait_for([&] { return reaped(pid); }, std::chrono::seconds(5));
 }
 
-Server::Server(int rate, int period) : name_(server_name()), rate_(rate), period_(period) {
+Server::Server(int rate, int period) : rate_(rate), period_(period) {
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    pid_t pid = spawn({"jackd", "-r", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
-                       std::to_string(period), "-C", "6", "-P", "6", "-w",
-                       std::to_string(1000000LL * period / rate)});
-    if (pid < 0) {
-        why_ = "jackd could not be started (fork failed)";
+    // Names held through a lock file while in use: a killed server leaves its
+    // name in the server registry of the machine, which holds eight, and
+    // only a server of the same name takes it back.
+    bool locked = wait_for(
+        [&] {
+            for (int slot = 0; slot < kSlots; ++slot) {
+                std::string lock = "/tmp/z950-jackd-" + std::to_string(slot) + ".lock";
+                int fd = ::open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    lock_fd_ = fd;
+                    name_ = "z950test" + std::to_string(slot);
+                    return true;
+                }
+                if (fd >= 0) ::close(fd);
+            }
+            return false;
+        },
+        std::chrono::seconds(240));
+    if (!locked) {
+        why_ = "no test server name came free within 240 s";
         return;
     }
-    bool exited = false;
-    bool ready = wait_for([&] {
+    start();
+}
+
+void Server::start() {
+    // A generous client timeout: the machine may be busy.
+    pid_t pid = spawn({"jackd", "-r", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
+                       std::to_string(rate_), "-p", std::to_string(period_), "-C", "6", "-P", "6",
+                       "-w", std::to_string(1000000LL * period_ / rate_)});
+    bool exited = pid < 0;
+    bool ready = !exited && wait_for([&] {
         if (reaped(pid)) return exited = true;
         return answers(name_);
     });
-    if (!ready || exited) {
-        if (!exited) end_child(pid, SIGKILL);
-        why_ = exited ? "jackd could not start (is it installed? scripts/setup installs jackd2)"
-                      : "jackd did not answer within 10 s";
-        return;
+    if (exited) {
+        skip_ = true;
+        why_ = "jackd could not start (is it installed? scripts/setup installs jackd2)";
+    } else if (!ready) {
+        end_child(pid, SIGKILL);
+        why_ = "jackd did not answer within 10 s";
+    } else {
+        pid_ = pid;
     }
-    pid_ = pid;
 }
 
 Server::~Server() {
     end(SIGTERM);
+    if (killed_) {
+        // The killed server's registry entry and semaphores stay behind: a
+        // server of the same name, once no client of the old one is left,
+        // takes them back and, ended in order, clears them.
+        start();
+        end(SIGTERM);
+    }
+    // Semaphores of clients the server did not see go; the name is still ours.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (!name_.empty() && e.path().filename().string().starts_with(
+                                  "jack_sem." + std::to_string(::getuid()) + "_" + name_ + "_"))
+            std::filesystem::remove(e.path(), ec);
+    if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 bool Server::end(int sig) {
     if (pid_ <= 0) return true;
     bool ok = end_child(pid_, sig);
     pid_ = -1;
-    // A server that did not shut down leaves its shared memory and semaphores.
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
-        if (e.path().filename().string().find("_" + name_ + "_") != std::string::npos)
-            std::filesystem::remove_all(e.path(), ec);
+    killed_ = killed_ || sig == SIGKILL;
     return ok;
 }
 
@@ -126,6 +166,7 @@ StationDir::StationDir(const Server& server, audio::jack::Settings s) {
     dir.make_station();
     std::ofstream(dir / "drivers.txt") << audio::kInstrumentDriverName << " = jack\r\n";
     s.server = server.name();
+    s.client = program_client(server);
     std::ofstream f(dir / audio::jack::kSettingsFile);
     f << "server = " << s.server << "\r\nclient = " << s.client << "\r\n";
     for (int ch = 0; ch < audio::jack::kChannels; ++ch)
@@ -137,7 +178,15 @@ StationDir::~StationDir() {
     audio::remove_current_driver();
 }
 
-audio::jack::Settings station_ports(const std::string& client) {
+std::string program_client(const Server& server) {
+    return server.name() + "_z950";
+}
+std::string station_client(const Server& server) {
+    return server.name() + "_station";
+}
+
+audio::jack::Settings station_ports(const Server& server) {
+    const std::string client = station_client(server);
     audio::jack::Settings s;
     for (int ch = 0; ch < audio::jack::kChannels; ++ch) {
         s.capture[ch] = client + ":capture_" + std::to_string(ch + 1);
@@ -146,17 +195,18 @@ audio::jack::Settings station_ports(const std::string& client) {
     return s;
 }
 
-audio::jack::Settings loopback_ports() {
+audio::jack::Settings loopback_ports(const Server& server) {
+    const std::string client = program_client(server);
     audio::jack::Settings s;
     for (int ch = 0; ch < audio::jack::kChannels; ++ch) {
-        s.capture[ch] = s.client + ":out_" + std::to_string(ch + 1);
-        s.playback[ch] = s.client + ":in_" + std::to_string(ch + 1);
+        s.capture[ch] = client + ":out_" + std::to_string(ch + 1);
+        s.playback[ch] = client + ":in_" + std::to_string(ch + 1);
     }
     return s;
 }
 
-StationClient::StationClient(const Server& server, const std::string& simulator,
-                             const std::string& name) {
+StationClient::StationClient(const Server& server, const std::string& simulator) {
+    const std::string name = station_client(server);
     std::ofstream(dir_ / "simulator.txt") << simulator;
     pid_t pid = spawn({Z950_JACK_STATION, "--server", server.name(), "--client", name, "--station",
                        dir_.path().string()});

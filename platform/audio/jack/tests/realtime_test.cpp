@@ -13,7 +13,7 @@ namespace {
 TEST(JackRealTime, ProcessThreadAllocatesNothingWhileStreaming) {
     jacktest::Server server(96000);
     Z950_NEED_SERVER(server);
-    jacktest::StationDir station(server, jacktest::loopback_ports());
+    jacktest::StationDir station(server, jacktest::loopback_ports(server));
     ASSERT_EQ(jacktest::open_driver(), audio::Result::ok);
     jacktest::Host host(64);
     ASSERT_TRUE(host.created());
