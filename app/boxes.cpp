@@ -36,6 +36,8 @@ FatalExit set_fatal_exit(FatalExit exit_fn) {
     return g_fatal_exit.exchange(exit_fn ? exit_fn : &exit_process);
 }
 
+void end_program(int code) { g_fatal_exit.load()(code); }
+
 void show_error(std::string_view text) {
     show({BoxKind::Error, "Error", std::string(text), BoxIcon::None, BoxButtons::Ok, nullptr});
 }

@@ -56,3 +56,6 @@ BoxBackend* set_box_backend(BoxBackend* backend);
 // How a fatal box ends the program; tests replace it to observe the end.
 using FatalExit = void (*)(int code);
 FatalExit set_fatal_exit(FatalExit exit_fn);
+// Ends the program with `code` the way a fatal box does (without the
+// shut-down steps); returns only when a test has replaced the exit.
+void end_program(int code);

@@ -1,28 +1,41 @@
 #include "changelog/change_log.h"
 
-#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
 
+#include "app/app_state.h"
 #include "app/boxes.h"
+#include "changelog/backup.h"
+#include "changelog/entry.h"
+#include "changelog/sections.h"
+#include "changelog/setup_items.h"
+#include "changelog/stamp.h"
+#include "changelog/state.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+#include "typedb/tables.h"
 
 namespace changelog {
 
-std::string log_file_path(std::string_view home, std::string_view name) {
-    return sys::join(sys::join(home, kLogFolder), name);
-}
+ChangeLogLinks g_change_log_links;
 
-std::FILE* open_change_log(std::string_view home) {
-    std::string path = log_file_path(home, kLogFileName);
-    if (std::FILE* f = sys::open_file(path, "a")) return f;
-    std::FILE* f = sys::open_file(path, "w");
-    if (!f) return nullptr;
-    std::fclose(f);
-    return sys::open_file(path, "a");
-}
-
-void make_log_dir(std::string_view home) {
-    sys::make_dir(sys::join(home, kLogFolder));
+std::vector<std::string> missing_entries(const ChangeLogLinks& links) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(ChangeLogLinks) == 6 * sizeof(void*));
+    std::vector<std::string> missing;
+#define Z950_CHECK(entry) \
+    if (!link_installed(links.entry)) missing.push_back(#entry)
+    Z950_CHECK(log_ai_changes);
+    Z950_CHECK(backup_ai_records);
+    Z950_CHECK(restore_ai_records);
+    Z950_CHECK(delete_ai_backups_up_to);
+    Z950_CHECK(read_ai_setup_record);
+    Z950_CHECK(read_ai_curves);
+#undef Z950_CHECK
+    return missing;
 }
 
 void check_log_size(ui::Window* owner, std::string_view home) {
@@ -38,40 +51,184 @@ void check_log_size(ui::Window* owner, std::string_view home) {
     }
 }
 
-EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
-    : work_path_(work_file) {
-    log_ = open_change_log(home);
-    if (!log_) return;
-    std::FILE* f = sys::open_file(work_path_, "w");
-    if (!f) return;
-    std::fclose(f);
-    work_ = sys::open_file(work_path_, "a");
+namespace {
+
+const char* curve_kind_line(int kind) {
+    switch (kind) {
+        case 1:
+            return "Output Compress Curve              : Deleted\n";
+        case 17:
+            return "Master Curve                       : Deleted\n";
+        case 19:
+            return "Master Compensation Curve          : Deleted\n";
+        case 20:
+            return "Ch A Compensation Curve            : Deleted\n";
+        case 22:
+            return "Best Fit Curve                     : Deleted\n";
+        default:
+            return nullptr;
+    }
 }
 
-EntryWriter::~EntryWriter() {
-    if (work_) std::fclose(work_);
-    if (log_) std::fclose(log_);
-    if (work_ || log_) sys::remove_file(work_path_);
+// An ID typed at a code prompt is a code of its own list: the log shows one
+// asterisk per character, as it shows authors.
+std::string masked(const char* text) {
+    return std::string(std::strlen(text), '*');
 }
 
-void EntryWriter::write_date_line(const char* date_stamp) {
-    write("\nDate: ");
-    write(date_stamp);
-    write("\n");
+bool user_id_option_on() {
+    const char c = g_global_settings[15][1];
+    return c == 'n' || c == 'N';
 }
 
-void EntryWriter::write(std::string_view text) {
-    if (work_) std::fwrite(text.data(), 1, text.size(), work_);
+// The reason lines, in the order of the reasons.
+void reason_lines(Entry& e, int reason, bool is_new, const char* type_name, const char* new_name) {
+    const char* kOverwrite = "Overwrite OLD Type with NEW setup\n";
+    switch (reason) {
+        case REASON_DELETE:
+            e.write("Current Type Deleted\n");
+            e.count_curve();
+            break;
+        case REASON_MEDIA_COPY:
+            if (!is_new) e.write(kOverwrite);
+            e.write("Current Type copy from a *.DBS file\n");
+            e.count_curve();
+            break;
+        case REASON_RENAME:
+            e.print("Old Type  rename from:%s\n", type_name);
+            e.print("                   to:%s\n", new_name);
+            e.count_item();
+            break;
+        case REASON_IMPORT:
+            if (!is_new) e.write(kOverwrite);
+            e.write("Current Type imported from the V7EXPORT.TXT file\n");
+            e.count_curve();
+            break;
+        case REASON_RESTORE_NEW:
+            e.print("Restore Type with a BACKUP setup:   %s\n", type_name);
+            e.count_item();
+            break;
+        case REASON_RESTORE_OVER:
+            e.print("Restore Type with a BACKUP setup:   %s\n", type_name);
+            e.count_curve();
+            e.count_item();
+            break;
+        default:
+            break;
+    }
 }
 
-void EntryWriter::commit() {
-    if (!work_) return;
-    write(kEntryEndLine);
-    std::fclose(work_);
-    work_ = sys::open_file(work_path_, "r");
-    if (!work_) return;
-    int c;
-    while ((c = std::getc(work_)) != EOF) std::putc(c, log_);
+// Raises an adaptive kind's flag when the section changed curves.
+template <typename Section>
+void limit_section(Entry& e, int ai_kind, bool ai_gate, Section section) {
+    const std::int16_t before = e.changed_curves;
+    section();
+    if (e.changed_curves > before && ai_gate) g_ai_limits_changed[ai_kind] = 1;
+}
+
+void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, int reason) {
+    const long valid[4] = {s.raw_value("A_VALID"), s.raw_value("B_VALID"), s.raw_value("C_VALID"),
+                           s.raw_value("D_VALID")};
+    const bool ai_on = g_setup.AI_ON[0] == 1;
+    log_general_items(e, s, type_name);
+    log_channel_items(e, s, GROUP_A);
+    log_polarity_changes(e, s);
+    log_loudness_changes(e, s);
+    log_move_changes(e, s, GROUP_A);
+    limit_section(e, AI_CH_A, ai_on, [&] { log_limit_changes(e, type_name, GROUP_A, valid[0]); });
+    log_extra_limit_changes(e, type_name);
+    log_compensation_changes(e, type_name, reason);
+    log_master_changes(e, type_name, reason);
+    log_channel_items(e, s, GROUP_B);
+    log_move_changes(e, s, GROUP_B);
+    limit_section(e, AI_CH_B, ai_on, [&] { log_limit_changes(e, type_name, GROUP_B, valid[1]); });
+    log_channel_c_items(e, s);
+    log_move_changes(e, s, GROUP_C);
+    limit_section(e, AI_CH_C, ai_on, [&] { log_limit_changes(e, type_name, GROUP_C, valid[2]); });
+    log_channel_items(e, s, GROUP_D);
+    log_move_changes(e, s, GROUP_D);
+    limit_section(e, AI_CH_D, ai_on, [&] { log_limit_changes(e, type_name, GROUP_D, valid[3]); });
+    log_filter_changes(e, s, GROUP_A);
+    const long f2 = log_filter_changes(e, s, GROUP_B);
+    const long f3 = log_filter_changes(e, s, GROUP_C);
+    limit_section(e, AI_C2, true, [&] { log_limit_c2_changes(e, type_name, valid[2]); });
+    const long f4 = log_filter_changes(e, s, GROUP_D);
+    log_filter_limit_changes(e, s, f2, f3, f4);
+    log_io_switch_changes(e, s);
+    log_freq_average_changes(e, s, type_name);
+    log_s_ave_changes(e, type_name);
+    log_ph_setup_changes(e, type_name);
+    log_phase_limit_changes(e, type_name);
+    log_best_fit_changes(e, type_name);
+    g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
+}
+
+// The system a calibration entry compares with: the one whose type it names
+// (the graph's system); system 0 when none or system 0 holds it.
+int calibrated_system(const char* type_name) {
+    for (int s = 0; s < SYSTEM_COUNT; ++s) {
+        if (std::strncmp(g_type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
+                      int curve_kind) {
+    std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
+    const bool is_new = !seek_type(g_setup_table, type_name);
+    const std::string stamp = make_entry_stamp();
+
+    EntryWriter out(g_home_path, kTypeWorkFile);
+    if (!out.alive()) {
+        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        return false;
+    }
+    Entry e{out};
+    out.write_date_line(stamp.c_str());
+    if (reason != REASON_RENAME) e.print("Type: %s\n", type_name);
+    e.print("Changes made by: %s\n",
+            reason == REASON_CALIBRATION ? g_adjust_author : g_change_author);
+    if (reason == REASON_CALIBRATION && user_id_option_on())
+        e.print("User ID is: %s\n", masked(g_operator_id).c_str());
+    if (is_new) {
+        e.write("Current Type Created\n");
+        if (reason != REASON_DELETE && reason != REASON_RENAME) e.count_item();
+    }
+    reason_lines(e, reason, is_new, type_name, new_name ? new_name : "");
+    if (const char* line = curve_kind_line(curve_kind)) {
+        e.write(line);
+        e.count_curve();
+    }
+
+    const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
+    std::optional<SetupSides> sides;
+    const int system = reason == REASON_CALIBRATION ? calibrated_system(type_name) : 0;
+    if (compare && system != 0) {
+        // Only the compensation curve is calibrated; the other sections
+        // would compare with system 0's type.
+        log_compensation_changes(e, type_name, reason, system);
+    } else if (compare) {
+        sides.emplace(type_name);
+        compare_with_stored(e, *sides, type_name, reason);
+    }
+
+    if (e.changed_curves >= 1) {
+        e.print("Backup setup made in LOG path    as:%s\n", stamp.c_str());
+        if (!make_type_backup(type_name, stamp.c_str(), log_tables_open)) {
+            show_error(format("Backup of type %s into the LOG tables failed.\nNothing was changed.",
+                              type_name));
+            return false;
+        }
+    }
+    if (sides) log_ebp_items(e, *sides);
+    if (e.changed_items == 0 && e.changed_curves == 0) return true;
+    if (!out.commit()) {
+        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace changelog

@@ -1,11 +1,17 @@
 #pragma once
-// The change log LOG\V7_LOG.TXT under the program folder: entries of types and
-// of the global settings, each built in a work file in the current directory
-// and appended whole only when it records a change.
+// Type entries of the change log LOG\V7_LOG.TXT: why a stored type was
+// touched, by whom, and (when it is saved over its stored records) what
+// differs, stored value first; a type whose curves or limits change is backed
+// up into the LOG tables first. The file and the framing the entries share
+// with the global-settings entries are in app/change_log_file.h.
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/change_log_file.h"
+#include "app/link_table.h"
 
 namespace ui {
 class Window;
@@ -13,55 +19,64 @@ class Window;
 
 namespace changelog {
 
-inline constexpr std::string_view kLogFolder = "LOG";
-inline constexpr std::string_view kLogFileName = "V7_LOG.TXT";
-// Work file of a global-settings entry (a type entry uses V7_TMP1.TXT).
-inline constexpr std::string_view kGlobalWorkFile = "V7_TMP.TXT";
-// The closing line of every entry: 77 asterisks.
-inline constexpr std::string_view kEntryEndLine =
-    "*****************************************************************************\n";
+class EntryWriter;
 
-// home\LOG\name.
-std::string log_file_path(std::string_view home, std::string_view name);
-
-// Opens the change log for appending; when that fails, creates it empty and
-// opens it again. nullptr when even that fails.
-std::FILE* open_change_log(std::string_view home);
-
-// Creates the LOG folder under the program folder; an existing folder is fine
-// and nothing is reported.
-void make_log_dir(std::string_view home);
+// Work file of a type entry, in the current directory.
+inline constexpr std::string_view kTypeWorkFile = "V7_TMP1.TXT";
 
 // Warns once when any of the change log and the LOG copies of V7SETUP and
 // V7CURVE is longer than 10,000,000 bytes. Missing files are skipped.
 void check_log_size(ui::Window* owner, std::string_view home);
 
-// One entry under construction. The work file is created empty in the current
-// directory and opened for appending; the destructor closes and removes it.
-// When the change log or the work file cannot be opened the entry is dead:
-// writes go nowhere and commit appends nothing.
-class EntryWriter {
-  public:
-    EntryWriter(std::string_view home, std::string_view work_file);
-    ~EntryWriter();
-    EntryWriter(const EntryWriter&) = delete;
-    EntryWriter& operator=(const EntryWriter&) = delete;
-
-    bool alive() const { return work_ != nullptr; }
-
-    // "\nDate: %s\n": an empty line, then the date line.
-    void write_date_line(const char* date_stamp);
-    void write(std::string_view text);
-
-    // Writes the closing line of asterisks and appends the whole work file to
-    // the change log, byte for byte: an entry cut short at some byte would
-    // lose its closing line and run into the next entry.
-    void commit();
-
-  private:
-    std::FILE* log_ = nullptr;
-    std::FILE* work_ = nullptr;
-    std::string work_path_;
+// Why a type entry is written.
+enum ChangeReason : int {
+    REASON_SAVE = 0,         // a save over the stored type (also a single-curve delete)
+    REASON_SAVE_MASTER = 2,  // the master curve saved
+    REASON_SAVE_BEST_FIT = 3,
+    REASON_DELETE = 10,
+    REASON_MEDIA_COPY = 11,
+    REASON_RENAME = 12,
+    REASON_IMPORT = 13,
+    REASON_RESTORE_NEW = 14,   // restored from a backup as a type not stored
+    REASON_RESTORE_OVER = 15,  // restored over the stored type
+    REASON_CALIBRATION = 20,   // the compensation curve calibrated
 };
+
+// Writes one entry for the type before its stored records change; the "new"
+// side of every comparison is the in-memory setup of system 0, chain step 0,
+// but for a calibration of the type another system holds: its compensation
+// curve is compared with that system's. `new_name`
+// is read for a rename only; `log_tables_open` is 1 when the caller holds the
+// eight LOG copies open; `curve_kind` names a single curve being deleted (1,
+// 17, 19, 20, 22) or is 0.
+//
+// False when the entry could not be written or the backup it needed failed:
+// both are reported, and the caller must not go on with the change the entry
+// guards (a save, a delete, an overwrite).
+bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
+                      int curve_kind);
+
+// Services of the adaptive limits, which build on the change log; the shell
+// installs every entry at start-up (see app/link_table.h). The opening and
+// closing of the AI LOG copies are the type database's links.
+struct ChangeLogLinks {
+    // The adaptive lines of an entry (AI switch and run-active flags); adds 1
+    // to *changed_items per changed item.
+    void (*log_ai_changes)(std::int16_t* changed_items, EntryWriter& out, const char* type_name,
+                           int reason) = missing_link;
+    // AI_SETUP and AI_CURVE records of a type copied to and from their LOG
+    // copies (open); true when every record was copied.
+    bool (*backup_ai_records)(const char* type_name, const char* backup_name) = missing_link;
+    bool (*restore_ai_records)(const char* backup_name, const char* type_name) = missing_link;
+    // Deletes the backups dated on or before the day (YYYYMMDD) from the open
+    // AI LOG copies and packs them; true when both were cleaned.
+    bool (*delete_ai_backups_up_to)(long day) = missing_link;
+    // The type's adaptive setup and curves into system s: 0, else non-zero.
+    std::int16_t (*read_ai_setup_record)(const char* type_name, int system) = missing_link;
+    std::int16_t (*read_ai_curves)(const char* type_name, int system) = missing_link;
+};
+extern ChangeLogLinks g_change_log_links;
+// The names of the entries not installed.
+std::vector<std::string> missing_entries(const ChangeLogLinks& links);
 
 }  // namespace changelog

@@ -5,6 +5,9 @@
 // has input; nothing here is locked.
 
 #include <cstdint>
+#include <memory>
+
+#include "graph/canvas.h"
 
 struct GraphPanel {
     std::int16_t group;  // TestGroup of the panel's channel
@@ -64,3 +67,99 @@ void reset_line_marks();
 void reset_marker_lines();
 void reset_include_marks();
 void discard_cursor_background();
+
+// --- Display switches the graphs read; the dialogs, the run, the modes and
+// the statistics utility write them.
+
+// Select Display flags: 0 shown, 1 hidden; the channel and Current flags may
+// hold 2, the kind the statistics utility processes, which shows as 0.
+struct DisplaySelect {
+    int ch_a, ch_b, ch_c, ch_d, c2, phase, thd, noise, bl, hi2, r23;
+};
+extern DisplaySelect g_display_select;
+// 0: the test's curve is also drawn over its channel's panel; 1: not; 2: the
+// test is the kind the statistics utility shows alone.
+extern int g_phase_own_panel, g_thd_own_panel, g_bl_own_panel, g_r23_own_panel, g_hi2_own_panel;
+// The noise-check curve is drawn only while this is 0.
+extern int g_noise_check_passed;
+
+// --- Layout
+
+struct GraphClientRect {
+    int left, top, right, bottom;
+};
+// Filled by each view before it draws.
+extern GraphClientRect g_graph_client_rect;
+// Start and end frequency of the system shown, copied by the layout.
+extern std::int32_t g_axis_start_freq, g_axis_end_freq;
+// Character cell of the graph font (Courier New): width 8..12, height 14..21.
+extern int g_graph_char_width, g_graph_char_height;
+
+// Screen x of point i ([g][0][i]) and of point i + 1 ([g][1][i]) of the curve
+// last plotted in a panel of group g, while record_x_span is 1.
+extern std::int16_t g_point_x_span[11][2][500];
+
+// --- Cursor
+
+struct CursorBox {
+    std::int16_t x, y, left, right, top, bottom;
+};
+extern CursorBox g_cursor_box;
+// The box the next restore puts the background back into.
+extern CursorBox g_cursor_restore_box;
+// The pixels under the cross while g_cursor_saved is 1.
+extern std::unique_ptr<graph::PixelBlock> g_cursor_background;
+// 1 after a cursor restore: the next paint replots the curves only.
+extern std::int16_t g_quick_redraw;
+// Right end of the readout line, set by each view when it paints.
+extern std::int16_t g_readout_right;
+// 1 after a whole-curve or marked-part move: the readout shows the change.
+extern std::int16_t g_delta_mode;
+extern std::int16_t g_delta_reference;
+// single_panel of the previous plot; a change skips the cursor restore.
+extern std::int16_t g_last_single_panel;
+
+// Segments of the selected curve as last drawn, for erasing it.
+struct RecordedCurve {
+    std::int16_t x1[500], y1[500], x2[500], y2[500];
+    bool drawn[500];    // recorded by the plot that drew the curve last
+    std::int16_t key;   // group of the panel the curve was drawn in
+    std::int16_t code;  // its CurveCode
+};
+extern RecordedCurve g_recorded_curve;
+
+// --- Window marks: last drawn point (-1 none) and x of each mark.
+extern std::int16_t g_window_mark_points[4];  // resonance start, end; R start, end
+extern std::int16_t g_window_mark_x[4];
+extern std::int16_t g_line_mark_x[2];        // pulse window
+extern std::int16_t g_marker_line_x[2];      // band average (F-average) window
+extern std::int16_t g_include_mark_x[2][4];  // select part per channel
+
+// --- Data of other subsystems that the plotter reads. Each owner points its
+// entry at its own record at start-up; a null entry reads as absent (no
+// frequencies, no spectrum, polarity good, Reference mode off, no resonance
+// point, no statistics, no selected part, segment store off).
+struct ScreenPoint {
+    std::int32_t x, y;
+};
+struct GraphSources {
+    const float (*point_frequencies)[500] = nullptr;  // [system][point], Hz
+    const std::int16_t* spectrum_curve = nullptr;     // 1000 display values
+    const std::int16_t* polarity_failed = nullptr;
+    const std::int16_t* reference_mode_on = nullptr;
+    const std::int16_t* res_point = nullptr;
+    const std::int16_t* r2_point = nullptr;
+    // The statistics curves (27500 values) while the utility holds them.
+    std::int16_t* const* stat_curves = nullptr;
+    const std::int16_t* select_start = nullptr;  // [4], -1 none
+    const std::int16_t* select_end = nullptr;
+    // The statistics window's segment store: 11 slots of 10000 points.
+    ScreenPoint* const* ux10_from = nullptr;
+    ScreenPoint* const* ux10_to = nullptr;
+    int* ux10_count = nullptr;  // [11]
+    const int* ux10_on = nullptr;
+};
+extern GraphSources g_graph_sources;
+
+// Every value above and of the record back to its program-start state.
+void reset_graph_state();

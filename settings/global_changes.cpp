@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/boxes.h"
-#include "changelog/change_log.h"
+#include "app/change_log_file.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"

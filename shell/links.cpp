@@ -1,12 +1,33 @@
 #include "shell/links.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "app/app_state.h"
+#include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
+#include "engine/instrument_outputs.h"
+#include "engine/links.h"
+#include "engine/analysis_state.h"
+#include "engine/distortion.h"
+#include "engine/engine_state.h"
+#include "engine/measurement.h"
+#include "engine/audio_engine.h"
+#include "engine/output_levels.h"
+#include "engine/run_record.h"
+#include "rundisplay/level_tests.h"
+#include "run/ave_log.h"
+#include "run/c2_current.h"
+#include "run/run_links.h"
+#include "curves/frequencies.h"
 #include "graph/graph_state.h"
+#include "graphcmd/commands.h"
+#include "graphcmd/links.h"
+#include "settings/code_prompts.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -15,15 +36,6 @@ namespace {
 // the program does without that subsystem; the subsystem, once there,
 // replaces its stand-in in install_*_links.
 namespace stand_in {
-
-// Engine: with no sample rate known, the readers keep the rules of the rates
-// below 192 kHz.
-int max_frequency_below_192khz() {
-    return 0;
-}
-
-// Engine: no instrument link to send the control words over.
-void no_system_select_outputs() {}
 
 // Run: no results table; its steps succeed and no question was answered.
 std::int16_t no_results_table() {
@@ -37,16 +49,61 @@ std::int16_t no_adaptive_table() {
 }
 void no_adaptive_tables_to_close() {}
 
-// Run: without the unit's current calibration the absolute C2 display reads 0.
-double c2_current_unknown(short, int) {
-    return 0.0;
+// Settings keep the operator's ID as typed, not his place in the ID list:
+// result files leave the operator blank.
+int no_operator_number() {
+    return 0;
 }
+
+// Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
+// up, restore or clean, and no adaptive setup to read for a type.
+void no_ai_changes(std::int16_t*, changelog::EntryWriter&, const char*, int) {}
+bool no_ai_records_to_copy(const char*, const char*) {
+    return true;
+}
+bool no_ai_backups_to_delete(long) {
+    return true;
+}
+std::int16_t no_ai_record(const char*, int) {
+    return 1;
+}
+
+// Engine: its capture takes up the monitored channel at every block and
+// keeps no change flag.
+std::atomic<int> g_monitor_change_unused{0};
+
+// Run display: no level-test results drawn over the panels.
+void no_level_results(graph::Canvas&, int, int, int, int) {}
+
+// Setup modes: the sub-modes open nothing and no reference unit was
+// measured, so the openers that need one do nothing.
+void no_edit_submode(int, ui::Window*) {}
+std::int16_t no_reference_measured() {
+    return 0;
+}
+std::int16_t measure_compensated() {
+    return 1;
+}
+
+// Adaptive limits: no include flags to clear.
+void no_ai_include_flags() {}
 
 }  // namespace stand_in
 
+int ask_secure_key_code(ui::Window* parent) {
+    return ask_user_key_code(parent, g_home_path);
+}
+
+// The graph commands' engine calls in their own form.
+void set_all_output_levels(int attenuation, int, int) {
+    set_output_level_all(attenuation);
+}
+void start_test_tone() {
+    start_continuous_run();
+}
+
 // The state a new type starts from. Not here: the engine's resonance
-// (g_res_point, g_res_level) and the setup editor's g_edit_smoothing and
-// g_limits_edited_smoothed; their owners add them.
+// (g_res_point, g_res_level); its owner adds them.
 void reset_type_state_for_new_type() {
     reset_line_marks();
     reset_marker_lines();
@@ -54,6 +111,8 @@ void reset_type_state_for_new_type() {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_group_smoothing[g] = 0;
         g_limits_smoothed[0][g] = 0;
+        g_edit_smoothing[g] = 0;
+        g_limits_edited_smoothed[g] = 0;
     }
 }
 
@@ -71,12 +130,16 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
 void install_links() {
     install_typedb_links();
     install_curve_links();
+    install_changelog_links();
+    install_analysis_links();
+    install_run_links();
+    install_graphcmd_links();
 }
 
 void install_typedb_links() {
     TypeDbLinks& l = g_typedb_links;
-    l.max_frequency = stand_in::max_frequency_below_192khz;
-    l.set_system_select_outputs = stand_in::no_system_select_outputs;
+    l.max_frequency = engine_max_frequency;
+    l.set_system_select_outputs = set_system_select_outputs;
     l.active_system_slot = active_test_system_slot;
     l.auto_range_channels = auto_range_channels;
     l.reset_type_state_for_new_type = reset_type_state_for_new_type;
@@ -100,12 +163,73 @@ void install_typedb_links() {
 }
 
 void install_curve_links() {
-    g_curve_links.c2_point_to_current_db = stand_in::c2_current_unknown;
+    g_curve_links.c2_point_to_current_db = c2_point_to_current_db;
+}
+
+void install_changelog_links() {
+    changelog::ChangeLogLinks& l = changelog::g_change_log_links;
+    l.log_ai_changes = stand_in::no_ai_changes;
+    l.backup_ai_records = stand_in::no_ai_records_to_copy;
+    l.restore_ai_records = stand_in::no_ai_records_to_copy;
+    l.delete_ai_backups_up_to = stand_in::no_ai_backups_to_delete;
+    l.read_ai_setup_record = stand_in::no_ai_record;
+    l.read_ai_curves = stand_in::no_ai_record;
+}
+
+void install_run_links() {
+    g_point_frequency_table = g_point_frequencies;
+    RunLinks& l = g_run_links;
+    l.measured_re = &g_pulse_level;
+    l.c_level_exact = g_c_level_exact;
+    l.c2_level_exact = g_c2_level_exact;
+    l.clear_points_above_limit = clear_points_above_limit;
+    l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
+    l.polarity_failed = [] { return g_polarity_failed; };
+    l.operator_number = stand_in::no_operator_number;
+    g_level_test_links.write_ave_log_line = write_ave_log_line;
+}
+
+void install_graphcmd_links() {
+    GraphCmdLinks& l = g_graphcmd_links;
+    l.set_tone_to_point = set_tone_to_point;
+    l.convert_level_offset = convert_level_offset;
+    l.set_output_level_all = set_all_output_levels;
+    l.start_continuous_run = start_test_tone;
+    l.stop_run = stop_run;
+    l.fb_monitor_on = &fb_monitor_on;
+    l.fb_monitor_channel = &fb_monitor_channel;
+    l.fb_monitor_changed = &stand_in::g_monitor_change_unused;
+    l.draw_band_average_result = stand_in::no_level_results;
+    l.draw_ave_results = stand_in::no_level_results;
+    l.start_edit_submode = stand_in::no_edit_submode;
+    l.reference_measured = stand_in::no_reference_measured;
+    l.measure_compensated = stand_in::measure_compensated;
+    l.clear_ai_include_flags = stand_in::no_ai_include_flags;
+    l.write_change_log = changelog::write_change_log;
+    l.ask_user_key_code = ask_secure_key_code;
+    // The graphs and the graph commands read the unit's polarity verdict.
+    g_graph_sources.polarity_failed = &g_polarity_failed;
 }
 
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
+    add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
+    const RunLinks& r = g_run_links;
+    const std::pair<const char*, bool> run_entries[] = {
+        {"point_frequency_table", g_point_frequency_table == g_point_frequencies},
+        {"measured_re", r.measured_re != nullptr},
+        {"c_level_exact", r.c_level_exact != nullptr},
+        {"c2_level_exact", r.c2_level_exact != nullptr},
+        {"clear_points_above_limit", r.clear_points_above_limit != nullptr},
+        {"clear_harmonic_points_above_limit", r.clear_harmonic_points_above_limit != nullptr},
+        {"polarity_failed", r.polarity_failed != nullptr},
+        {"operator_number", r.operator_number != nullptr},
+        {"write_ave_log_line", g_level_test_links.write_ave_log_line != nullptr},
+    };
+    for (const auto& [name, installed] : run_entries)
+        if (!installed) missing.push_back(std::string("run.") + name);
+    add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     return missing;
 }

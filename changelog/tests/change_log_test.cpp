@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ChangeLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         home = dir.path().string();
@@ -108,11 +108,16 @@ TEST_F(ChangeLogTest, EveryByteOfTheEntryReachesTheLog) {
     changelog::make_log_dir(home);
     {
         changelog::EntryWriter entry(home, "V7_TMP.TXT");
-        entry.write(std::string("a\0b\xff" "cd\n", 7));
+        entry.write(
+            std::string("a\0b\xff"
+                        "cd\n",
+                        7));
         entry.commit();
     }
-    EXPECT_EQ(bytes(dir / "LOG" / "V7_LOG.TXT"),
-              std::string("a\0b\xff" "cd\r\n", 8) + std::string(77, '*') + "\r\n");
+    EXPECT_EQ(bytes(dir / "LOG" / "V7_LOG.TXT"), std::string("a\0b\xff"
+                                                             "cd\r\n",
+                                                             8) +
+                                                     std::string(77, '*') + "\r\n");
 }
 
 TEST_F(ChangeLogTest, WithoutLogFolderTheEntryIsDeadAndHarmless) {

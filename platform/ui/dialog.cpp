@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
@@ -187,6 +189,8 @@ struct Dialog::Control {
     int group = 0;
     std::string raw_text;  // static texts as set, with their '&' marks
     int low = 0, high = 100, pos = 0;  // spin
+    std::map<int, QTreeWidgetItem*> items;  // tree view, by handle
+    int next_item = 1;
 };
 
 DialogUnits dialog_units(std::string_view face, int points) {
@@ -356,6 +360,27 @@ void Dialog::build() {
                 cw = p;
                 break;
             }
+            case ControlKind::Tree: {
+                auto* tree = new QTreeWidget(w);
+                tree->setHeaderHidden(true);
+                tree->setRootIsDecorated(true);
+                QObject::connect(tree, &QTreeWidget::currentItemChanged,
+                                 [this, id](QTreeWidgetItem*, QTreeWidgetItem*) { notify(id, Notify::SelChange); });
+                cw = tree;
+                break;
+            }
+            case ControlKind::ScrollBar: {
+                auto* bar = new QScrollBar(t.flags & kHorizontal ? Qt::Horizontal : Qt::Vertical, w);
+                QObject::connect(bar, &QScrollBar::actionTriggered, [this, id](int action) {
+                    if (action == QAbstractSlider::SliderSingleStepSub) scroll_action(id, Scroll::LineBack, 0);
+                    else if (action == QAbstractSlider::SliderSingleStepAdd) scroll_action(id, Scroll::LineForward, 0);
+                    else if (action != QAbstractSlider::SliderMove) scroll_action(id, Scroll::Other, 0);
+                });
+                QObject::connect(bar, &QScrollBar::sliderReleased,
+                                 [this, id, bar] { scroll_action(id, Scroll::Thumb, bar->sliderPosition()); });
+                cw = bar;
+                break;
+            }
             case ControlKind::Icon: {
                 auto* l = new QLabel(w);
                 std::string path = resources().icon_path(std::atoi(t.text.c_str()));
@@ -460,6 +485,147 @@ void Dialog::end_dialog(int result) {
 }
 
 void Dialog::on(int id, Notify n, Handler h) { handlers_[{id, n}] = std::move(h); }
+
+namespace {
+QTreeWidget* tree_of(QWidget* w) { return qobject_cast<QTreeWidget*>(w); }
+QScrollBar* bar_of(QWidget* w) { return qobject_cast<QScrollBar*>(w); }
+}  // namespace
+
+int Dialog::tree_insert(int id, int parent, std::string_view text, bool sorted) {
+    Control* c = find(id);
+    QTreeWidget* tree = c ? tree_of(c->widget) : nullptr;
+    if (!tree) return 0;
+    auto* item = new QTreeWidgetItem(QStringList{qstr(text)});
+    if (parent == 0) {
+        int at = tree->topLevelItemCount();
+        if (sorted) {
+            at = 0;
+            while (at < tree->topLevelItemCount() && tree->topLevelItem(at)->text(0) < item->text(0)) ++at;
+        }
+        ++quiet_;
+        tree->insertTopLevelItem(at, item);
+        --quiet_;
+    } else {
+        auto it = c->items.find(parent);
+        if (it == c->items.end()) {
+            delete item;
+            return 0;
+        }
+        it->second->addChild(item);
+    }
+    const int handle = c->next_item++;
+    item->setData(0, Qt::UserRole, handle);
+    c->items[handle] = item;
+    return handle;
+}
+
+void Dialog::tree_delete_all(int id) {
+    Control* c = find(id);
+    if (QTreeWidget* tree = c ? tree_of(c->widget) : nullptr) {
+        ++quiet_;
+        tree->clear();
+        --quiet_;
+        c->items.clear();
+    }
+}
+
+std::string Dialog::tree_item_text(int id, int item) const {
+    const Control* c = find(id);
+    if (!c) return {};
+    auto it = c->items.find(item);
+    return it == c->items.end() ? std::string() : it->second->text(0).toStdString();
+}
+
+int Dialog::tree_parent(int id, int item) const {
+    const Control* c = find(id);
+    if (!c) return 0;
+    auto it = c->items.find(item);
+    if (it == c->items.end() || !it->second->parent()) return 0;
+    return it->second->parent()->data(0, Qt::UserRole).toInt();
+}
+
+std::vector<int> Dialog::tree_children(int id, int parent) const {
+    std::vector<int> out;
+    const Control* c = find(id);
+    QTreeWidget* tree = c ? tree_of(c->widget) : nullptr;
+    if (!tree) return out;
+    if (parent == 0) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) out.push_back(tree->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+        return out;
+    }
+    auto it = c->items.find(parent);
+    if (it == c->items.end()) return out;
+    for (int i = 0; i < it->second->childCount(); ++i) out.push_back(it->second->child(i)->data(0, Qt::UserRole).toInt());
+    return out;
+}
+
+void Dialog::tree_expand(int id, int item, bool expand) {
+    Control* c = find(id);
+    if (!c) return;
+    if (auto it = c->items.find(item); it != c->items.end()) it->second->setExpanded(expand);
+}
+
+int Dialog::tree_selection(int id) const {
+    const Control* c = find(id);
+    QTreeWidget* tree = c ? tree_of(c->widget) : nullptr;
+    if (!tree || !tree->currentItem()) return 0;
+    return tree->currentItem()->data(0, Qt::UserRole).toInt();
+}
+
+void Dialog::tree_select(int id, int item) {
+    Control* c = find(id);
+    QTreeWidget* tree = c ? tree_of(c->widget) : nullptr;
+    if (!tree) return;
+    auto it = c->items.find(item);
+    tree->setCurrentItem(it == c->items.end() ? nullptr : it->second);
+}
+
+void Dialog::set_scroll_range(int id, int low, int high) {
+    Control* c = find(id);
+    if (QScrollBar* bar = c ? bar_of(c->widget) : nullptr) {
+        ++quiet_;
+        bar->setRange(low, high);
+        --quiet_;
+    }
+}
+
+void Dialog::set_scroll_page(int id, int page) {
+    Control* c = find(id);
+    if (QScrollBar* bar = c ? bar_of(c->widget) : nullptr) bar->setPageStep(page);
+}
+
+void Dialog::set_scroll_pos(int id, int pos) {
+    Control* c = find(id);
+    if (QScrollBar* bar = c ? bar_of(c->widget) : nullptr) {
+        ++quiet_;
+        bar->setSliderPosition(pos);
+        bar->setValue(pos);
+        --quiet_;
+    }
+}
+
+int Dialog::scroll_pos(int id) const {
+    const Control* c = find(id);
+    QScrollBar* bar = c ? bar_of(c->widget) : nullptr;
+    return bar ? bar->value() : 0;
+}
+
+int Dialog::scroll_page(int id) const {
+    const Control* c = find(id);
+    QScrollBar* bar = c ? bar_of(c->widget) : nullptr;
+    return bar ? bar->pageStep() : 0;
+}
+
+void Dialog::on_scroll(int id, std::function<void(Scroll, int)> h) { scroll_handlers_[id] = std::move(h); }
+
+void Dialog::scroll_action(int id, Scroll action, int thumb) {
+    if (ending_ || !created_ || quiet_) return;
+    auto it = scroll_handlers_.find(id);
+    if (it != scroll_handlers_.end()) {
+        auto h = it->second;
+        h(action, thumb);
+    }
+}
 
 void Dialog::on_spin(int id, std::function<void(int, int)> h) { spin_handlers_[id] = std::move(h); }
 

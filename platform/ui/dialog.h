@@ -114,6 +114,30 @@ public:
     void set_spin_pos(int id, int pos);
     int spin_pos(int id) const;
 
+    // Tree views. Items are handles above 0; 0 stands for the root level.
+    // Inserting with `sorted` puts a root item in order of its text.
+    int tree_insert(int id, int parent, std::string_view text, bool sorted = false);
+    void tree_delete_all(int id);
+    std::string tree_item_text(int id, int item) const;
+    int tree_parent(int id, int item) const;
+    std::vector<int> tree_children(int id, int parent) const;
+    void tree_expand(int id, int item, bool expand);
+    int tree_selection(int id) const;  // 0 when none
+    // Selects an item (0 clears) and notifies SelChange as a click does.
+    void tree_select(int id, int item);
+
+    // Scroll bars: range, page and position as the program sets them; the
+    // handler gets the user's action and, for a released thumb, its position.
+    enum class Scroll { LineBack, LineForward, Thumb, Other };
+    void set_scroll_range(int id, int low, int high);
+    void set_scroll_page(int id, int page);
+    void set_scroll_pos(int id, int pos);
+    int scroll_pos(int id) const;
+    int scroll_page(int id) const;
+    void on_scroll(int id, std::function<void(Scroll, int)> h);
+    // Layer internals and the test driver: a scroll action on the bar.
+    void scroll_action(int id, Scroll action, int thumb);
+
     void set_progress_range(int id, int low, int high);
     void set_progress_pos(int id, int pos);
     int progress_pos(int id) const;
@@ -153,6 +177,7 @@ private:
     std::map<int, Control*> controls_;  // the first control of each id
     std::map<std::pair<int, Notify>, Handler> handlers_;
     std::map<int, std::function<void(int, int)>> spin_handlers_;
+    std::map<int, std::function<void(Scroll, int)>> scroll_handlers_;
     int default_id_ = 0;
     int result_ = 0;
     bool modal_ = false;

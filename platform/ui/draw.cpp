@@ -227,6 +227,7 @@ void DrawContext::adjust_isotropic() {
 }
 
 Point DrawContext::lp_to_dp(Point p) const {
+    if (s_.vp_ext == s_.win_ext) return {p.x - s_.win_org.x + s_.vp_org.x, p.y - s_.win_org.y + s_.vp_org.y};
     return {s_.vp_org.x + round_half_up(double(p.x - s_.win_org.x) * s_.vp_ext.cx / s_.win_ext.cx),
             s_.vp_org.y + round_half_up(double(p.y - s_.win_org.y) * s_.vp_ext.cy / s_.win_ext.cy)};
 }
@@ -303,11 +304,37 @@ void DrawContext::apply_clip() {
 void DrawContext::fill_device(int x, int y, int w, int h, Color c) {
     QPainter& p = d_->painter;
     if (!p.isActive() || w <= 0 || h <= 0) return;
+    if (s_.rop2 == Rop2::CopyPen && copy_into_image(x, y, w, h, qRgb(c.r, c.g, c.b))) return;
     QPainter::CompositionMode mode;
     QColor colour;
     if (!composition(s_.rop2, image_ != nullptr, c, &mode, &colour)) return;
     p.setCompositionMode(mode);
     p.fillRect(QRect(x, y, w, h), colour);
+}
+
+// The runs of thin lines are many small fills: a copy straight into the
+// pixels of a true-colour image saves the painter's work per fill. Only an
+// image that shares its pixels with no copy is written, so the painter
+// keeps drawing into the same pixels.
+bool DrawContext::copy_into_image(int x, int y, int w, int h, unsigned int argb) {
+    if (!image_ || !image_->isDetached()) return false;
+    const QImage::Format f = image_->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = std::min(x + w, image_->width()), bottom = std::min(y + h, image_->height());
+    if (s_.clipped) {
+        const Rect c = normalised(s_.clip);
+        left = std::max(left, c.left);
+        top = std::max(top, c.top);
+        right = std::min(right, c.right);
+        bottom = std::min(bottom, c.bottom);
+    }
+    for (int row = top; row < bottom; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image_->scanLine(row));
+        std::fill(line + left, line + std::max(left, right), static_cast<QRgb>(argb));
+    }
+    return true;
 }
 
 int DrawContext::device_pen_width() const {
@@ -512,7 +539,12 @@ struct RealFont {
 };
 }  // namespace
 
+// Texts come in runs with one font, so the last font made is kept.
 static RealFont realize(const Font& f, double scale) {
+    thread_local Font last_font;
+    thread_local double last_scale = -1;
+    thread_local RealFont last;
+    if (scale == last_scale && f == last_font) return last;
     RealFont r;
     if (f.height > 0)
         r.font = font_by_name(f.face, std::max(1, round_half_up(f.height * scale)), f.weight, f.underline, f.italic);
@@ -522,6 +554,9 @@ static RealFont realize(const Font& f, double scale) {
     QFontMetrics m(r.font);
     r.ascent = m.ascent();
     r.descent = m.descent();
+    last_font = f;
+    last_scale = scale;
+    last = r;
     return r;
 }
 

@@ -247,6 +247,7 @@ private:
     void draw_segment(Point a, Point b, int* pattern_pos);
     void draw_thin_segment(Point a, Point b, int* pattern_pos);
     void fill_device(int x, int y, int w, int h, Color c);
+    bool copy_into_image(int x, int y, int w, int h, unsigned int argb);
 
     QPaintDevice* device_;
     QImage* image_;

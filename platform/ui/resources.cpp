@@ -80,6 +80,7 @@ const std::map<std::string, ControlKind>& control_kinds() {
         {"GROUPBOX", ControlKind::GroupBox},     {"LISTBOX", ControlKind::ListBox},
         {"COMBOBOX", ControlKind::ComboBox},     {"SPIN", ControlKind::Spin},
         {"PROGRESS", ControlKind::Progress},     {"ICON", ControlKind::Icon},
+        {"TREEVIEW", ControlKind::Tree},         {"SCROLLBAR", ControlKind::ScrollBar},
     };
     return m;
 }

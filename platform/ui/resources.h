@@ -27,6 +27,8 @@ enum class ControlKind {
     Spin,           // SPIN (up-down arrows)
     Progress,       // PROGRESS
     Icon,           // ICON (text names the icon id)
+    Tree,           // TREEVIEW (lines and buttons; items addressed by handle)
+    ScrollBar,      // SCROLLBAR (vertical, or HORIZONTAL)
 };
 
 // Style flags of controls and dialogs.

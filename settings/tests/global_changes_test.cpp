@@ -1,7 +1,7 @@
 #include <cstring>
 #include <functional>
 
-#include "changelog/change_log.h"
+#include "app/change_log_file.h"
 #include "platform/sys/date_stamp.h"
 #include "settings/global_changes.h"
 #include "settings/sw_config.h"

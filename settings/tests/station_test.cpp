@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "changelog/change_log.h"
+#include "app/change_log_file.h"
 #include "settings/access_codes.h"
 #include "settings/calibration.h"
 #include "settings/code_prompts.h"

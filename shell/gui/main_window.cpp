@@ -8,6 +8,7 @@
 #include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
+#include "platform/pcaudio/qt/qt_sink.h"
 #include "platform/sys/paths.h"
 #include "settings/station_serial.h"
 #include "shell/links.h"
@@ -22,6 +23,7 @@ bool CTavroApp::init_instance() {
     install_gui_boxes();
     audio::gui::register_sim_backend();
     audio::register_jack_backend();
+    pcaudio::install_qt_sink();
     dbase::set_default_error_hook([](const std::string& message) {
         message_box(message, "CODEBASE ERROR", BoxIcon::Error);
     });

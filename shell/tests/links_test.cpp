@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "curves/curves_state.h"
+#include "curves/frequencies.h"
+#include "engine/engine_state.h"
+#include "graphcmd/links.h"
+#include "run/run_links.h"
+#include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -16,6 +22,11 @@ class Links : public ::testing::Test {
     void SetUp() override {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
+        changelog::g_change_log_links = changelog::ChangeLogLinks{};
+        g_run_links = RunLinks{};
+        g_level_test_links = LevelTestLinks{};
+        g_point_frequency_table = nullptr;
+        g_graphcmd_links = GraphCmdLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -25,20 +36,25 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 21u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 52u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before.back(), "curves.c2_point_to_current_db");
+    EXPECT_EQ(before[35], "run.write_ave_log_line");
+    EXPECT_EQ(before.back(), "graphcmd.ask_user_key_code");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
 
-TEST_F(Links, InstalledEntriesAnswerAsTheProgramDid) {
+TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     install_links();
-    EXPECT_EQ(max_frequency(), 0);  // the rules below 192 kHz
+    g_max_frequency = 80000;  // the engine's, at 192 kHz
+    EXPECT_EQ(max_frequency(), 80000);
+    g_max_frequency = 40000;
     EXPECT_EQ(g_typedb_links.prepare_stat_table(), 0);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     EXPECT_EQ(*g_typedb_links.stat_file_answer, 0);
-    EXPECT_EQ(g_curve_links.c2_point_to_current_db(2047, 0), 0.0);
+    // Without the Setup modes no reference unit was measured: the openers
+    // that need one stay closed.
+    EXPECT_EQ(g_graphcmd_links.reference_measured(), 0);
     // The slot comes from the curve operations: the running system's.
     EXPECT_EQ(active_system_slot(), 0);
     g_multi_system = 1;

@@ -20,15 +20,16 @@ int decode_range(int channel, const std::array<bool, kSwitchBits>& bits, int mod
     return 0;
 }
 
-Routing decode_routing(const std::array<bool, kSwitchBits>& bits, int model) {
+Routing decode_routing(const std::array<bool, kSwitchBits>& bits, int model, bool swapped) {
     Routing r;
     for (int ch = 0; ch < kChannels; ++ch) r.range_code[ch] = decode_range(ch, bits, model);
     // A multiplexer relay switches its channel from the first group of
-    // inputs (11, 12, 13) to the second (21, 22, 23).
-    r.socket[kChannelA] = bits[kMuxA] ? 3 : 0;
-    r.socket[kChannelB] = bits[kMuxB] ? 4 : 1;
+    // inputs (11, 12, 13) to the second (21, 22, 23), or back when swapped.
+    auto second = [&](int bit) { return bits[bit] != swapped; };
+    r.socket[kChannelA] = second(kMuxA) ? 3 : 0;
+    r.socket[kChannelB] = second(kMuxB) ? 4 : 1;
     r.socket[kChannelC] = -1;
-    r.socket[kChannelD] = bits[kMuxD] ? 5 : 2;
+    r.socket[kChannelD] = second(kMuxD) ? 5 : 2;
     r.output_b = bits[kOutputSelect];
     int select = (bits[kSystemSelect1] ? 1 : 0) | (bits[kSystemSelect2] ? 2 : 0);
     r.system = select == 0 ? 0 : select - 1;

@@ -35,7 +35,9 @@ struct Routing {
     int system = 0;  // fixture 0..2 chosen by the system-select lines
 };
 
-Routing decode_routing(const std::array<bool, z950::kSwitchBits>& bits, int model);
+// `swapped`: a set multiplexer bit selects the first group of inputs.
+Routing decode_routing(const std::array<bool, z950::kSwitchBits>& bits, int model,
+                       bool swapped = false);
 // The range code 4..17 whose pattern the channel's bits show (the lowest of
 // codes that share a pattern), or 0.
 int decode_range(int channel, const std::array<bool, z950::kSwitchBits>& bits, int model);

@@ -274,6 +274,10 @@ void visit_instrument(Settings& s, V&& v) {
     v("ext_amplifier", s.ext_amplifier, "1: an external amplifier drives output B");
     v("ext_amp_vout", s.ext_amp_vout, 1, 99, "its output voltage at 0 dB and its sense resistance");
     v("ext_amp_rs", s.ext_amp_rs, 0.001, 10, "");
+    v("swap_inputs", s.swap_inputs,
+      "1: the multiplexer relays select inputs 11 12 13 when set (hardware key p37 = 1)");
+    v("fixture_resistance", s.fixture_resistance, 0, 10,
+      "ohm of wiring between the sense resistor and the unit (the calibration's load value)");
     v("status_delay", s.status_delay, 1, 100000,
       "samples from the end of an I/O block to the status word that answers it");
     v("start_inputs", s.start_inputs, 0u, 15u,

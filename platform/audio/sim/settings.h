@@ -85,6 +85,12 @@ struct Settings {
     bool ext_amplifier = false;
     double ext_amp_vout = 14;    // V at 0 dB on output B
     double ext_amp_rs = 0.05;    // ohm
+    // The multiplexer relays select inputs 11, 12, 13 when set (as hardware
+    // key p37 = 1 expects); otherwise inputs 21, 22, 23.
+    bool swap_inputs = false;
+    // Wiring between the sense resistor and the unit in each fixture; the
+    // shipped calibration file subtracts the same 1.0 ohm.
+    double fixture_resistance = 1.0;  // ohm
     int status_delay = 100;      // samples from an I/O block to its status word
     unsigned start_inputs = 0;   // held inputs, bits 0..3
     double noise_floor = -110;   // dB re the converter's full scale, RMS

@@ -136,7 +136,8 @@ void Station::apply(const Settings& s) {
 void Station::design_unit(int system) {
     int output = routing_.output_b ? 1 : 0;
     designed_rs_[system] = sense_[output];
-    speakers_[system].design(drawn_[system].params, designed_rs_[system], rate_);
+    speakers_[system].design(drawn_[system].params,
+                             designed_rs_[system] + active_.fixture_resistance, rate_);
 }
 
 void Station::replace_unit(int system) {
@@ -167,11 +168,14 @@ int Station::unit_number(int system) const {
 
 std::array<bool, kSwitchBits> Station::switch_bits() const { return instrument_.published_bits(); }
 
-Routing Station::routing() const { return decode_routing(switch_bits(), settings().model); }
+Routing Station::routing() const {
+    Settings s = settings();
+    return decode_routing(switch_bits(), s.model, s.swap_inputs);
+}
 
 void Station::update_routing() {
     const Settings& s = active_;
-    routing_ = decode_routing(instrument_.bits(), s.model);
+    routing_ = decode_routing(instrument_.bits(), s.model, s.swap_inputs);
     // A channel reads the level ratio volts / full scale of its range code;
     // the instrument's gain error is what the program's factor takes out,
     // and inputs 1, 3 and 4 come inverted.
@@ -181,6 +185,8 @@ void Station::update_routing() {
             gain_[ch] = 0;
             continue;
         }
+        // The switches of a code reach the nominal full scale only within the
+        // factor (channel C's codes 4/5, 6/7 and 8/9 even share one setting).
         double full = kRangeFullScale[code] * range_factor(ch, code, s.model);
         double sign = ch == kChannelC ? 1 : -1;
         gain_[ch] = sign * kFullScale24 / (kLevelFactor * level_k(ch, s.model) * kCrest * full);

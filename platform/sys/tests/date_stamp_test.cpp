@@ -9,10 +9,12 @@ namespace {
 using namespace sys;
 
 std::tm g_fixed{};
-std::tm fixed_time() { return g_fixed; }
+std::tm fixed_time() {
+    return g_fixed;
+}
 
 class DateStampTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { previous_ = set_local_time_source(&fixed_time); }
     void TearDown() override { set_local_time_source(previous_); }
     static void at(int year, int month, int day, int hour, int minute, int second) {

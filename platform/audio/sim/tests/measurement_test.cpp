@@ -69,13 +69,15 @@ void check_tones(double rate, const std::vector<double>& freqs, double volts, do
 
         double cb = level_ratio(in[kChannelInput[kChannelB]], kChannelB, ch.b, 0, f, rate, from, to);
         auto i_model = volts * unit.current_response(f);
-        double v_model = std::abs(volts - kSenseResistor * i_model);
+        // The fixture's wiring lies in series with the sense resistor.
+        const double series = kSenseResistor + s.fixture_resistance;
+        double v_model = std::abs(volts - series * i_model);
         EXPECT_NEAR(db(cb * kRangeFullScale[ch.b]), db(v_model), tolerance_db) << f << " Hz at " << rate;
 
         // Impedance the program's way: K / u - Rs with K = V Rs / full scale.
         double cc = level_ratio(in[kChannelInput[kChannelC]], kChannelC, ch.c, 0, f, rate, from, to);
-        double z = volts * kSenseResistor / kRangeFullScale[ch.c] / cc - kSenseResistor;
-        double z_model = std::abs(1.0 / unit.current_response(f)) - kSenseResistor;
+        double z = volts * kSenseResistor / kRangeFullScale[ch.c] / cc - series;
+        double z_model = std::abs(1.0 / unit.current_response(f)) - series;
         EXPECT_NEAR(db(z), db(z_model), tolerance_db) << f << " Hz at " << rate;
     }
 }
@@ -103,13 +105,19 @@ TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
     const double ws = 2 * std::numbers::pi * u.fs, mms = u.mms * 1e-3;
     auto zm = jw * mms + ws * mms / u.qms + ws * ws * mms / jw;
     auto ze = u.re + jw * u.le * 1e-3 + jw * u.l2 * 1e-3 * u.r2 / (jw * u.l2 * 1e-3 + u.r2);
-    auto current = volts / (ze + u.bl * u.bl / zm + kSenseResistor);
-    double pascal = std::abs(1.204 * u.sd * 1e-4 * jw * u.bl * current / zm) /
-                    (2 * std::numbers::pi * u.distance);
-    double spl_expected = db(pascal / 20e-6);
-    double z_expected = volts / std::abs(current) - kSenseResistor;
-    EXPECT_NEAR(spl_expected, 88, 0.5);
-    EXPECT_NEAR(z_expected, 8, 1.0);
+    auto spl_at = [&](double series, double* z) {
+        auto current = volts / (ze + u.bl * u.bl / zm + series);
+        double pascal = std::abs(1.204 * u.sd * 1e-4 * jw * u.bl * current / zm) /
+                        (2 * std::numbers::pi * u.distance);
+        *z = volts / std::abs(current) - series;
+        return db(pascal / 20e-6);
+    };
+    double z_unit = 0;
+    EXPECT_NEAR(spl_at(kSenseResistor, &z_unit), 88, 0.5);
+    EXPECT_NEAR(z_unit, 8, 1.0);
+    // In the fixture its wiring lies in series, as the calibration's load value says.
+    double z_expected = 0;
+    const double spl_expected = spl_at(kSenseResistor + s.fixture_resistance, &z_expected);
 
     simtest::StationDir dir;
     SimHost host(s, 256);
@@ -123,7 +131,8 @@ TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
     double spl = 94 + s.mic_sensitivity[0] + db(kRangeFullScale[12]) + db(ca);
     EXPECT_NEAR(spl, spl_expected, 0.1);
     double cc = level_ratio(in[1], kChannelC, 13, 0, f, rate, len / 2, len);
-    double z = volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor;
+    double z = volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor -
+               s.fixture_resistance;
     EXPECT_NEAR(db(z), db(z_expected), 0.1);
 }
 

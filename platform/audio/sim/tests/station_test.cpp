@@ -203,7 +203,7 @@ TEST(Station, ExternalAmplifierOnOutputB) {
     };
     auto i_model = 14.0 * host.station().speaker(0).current_response(f);
     EXPECT_NEAR(level(c, kChannelC, 11), 0.1 * std::abs(i_model), 1e-3 * 0.1 * std::abs(i_model));
-    EXPECT_NEAR(level(v, kChannelB, 4), std::abs(14.0 - 0.1 * i_model), 0.01);
+    EXPECT_NEAR(level(v, kChannelB, 4), std::abs(14.0 - (0.1 + s.fixture_resistance) * i_model), 0.01);
 }
 
 TEST(Station, AmbientNoiseBurstsReachTheMicrophone) {

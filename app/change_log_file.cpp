@@ -1,0 +1,64 @@
+#include "app/change_log_file.h"
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace changelog {
+
+std::string log_file_path(std::string_view home, std::string_view name) {
+    return sys::join(sys::join(home, kLogFolder), name);
+}
+
+std::FILE* open_change_log(std::string_view home) {
+    std::string path = log_file_path(home, kLogFileName);
+    if (std::FILE* f = sys::open_file(path, "a")) return f;
+    std::FILE* f = sys::open_file(path, "w");
+    if (!f) return nullptr;
+    std::fclose(f);
+    return sys::open_file(path, "a");
+}
+
+void make_log_dir(std::string_view home) {
+    sys::make_dir(sys::join(home, kLogFolder));
+}
+
+EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
+    : work_path_(work_file) {
+    log_ = open_change_log(home);
+    if (!log_) return;
+    std::FILE* f = sys::open_file(work_path_, "w");
+    if (!f) return;
+    std::fclose(f);
+    work_ = sys::open_file(work_path_, "a");
+}
+
+EntryWriter::~EntryWriter() {
+    if (work_) std::fclose(work_);
+    if (log_) std::fclose(log_);
+    if (work_ || log_) sys::remove_file(work_path_);
+}
+
+void EntryWriter::write_date_line(const char* date_stamp) {
+    write("\nDate: ");
+    write(date_stamp);
+    write("\n");
+}
+
+void EntryWriter::write(std::string_view text) {
+    if (work_) std::fwrite(text.data(), 1, text.size(), work_);
+}
+
+bool EntryWriter::commit() {
+    if (!work_) return false;
+    write(kEntryEndLine);
+    std::fclose(work_);
+    work_ = sys::open_file(work_path_, "r");
+    if (!work_) return false;
+    int c;
+    while ((c = std::getc(work_)) != EOF) {
+        if (std::putc(c, log_) == EOF) return false;
+    }
+    return !std::ferror(work_) && sys::flush_to_disk(log_);
+}
+
+}  // namespace changelog

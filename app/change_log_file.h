@@ -1,0 +1,61 @@
+#pragma once
+// The file of the change log, LOG\V7_LOG.TXT under the program folder, and
+// the framing its entries share: type entries (changelog/) and global-settings
+// entries (settings/) are each built in a work file in the current directory
+// and appended whole only when they record a change.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace changelog {
+
+inline constexpr std::string_view kLogFolder = "LOG";
+inline constexpr std::string_view kLogFileName = "V7_LOG.TXT";
+// Work file of a global-settings entry (a type entry uses V7_TMP1.TXT).
+inline constexpr std::string_view kGlobalWorkFile = "V7_TMP.TXT";
+// The closing line of every entry: 77 asterisks.
+inline constexpr std::string_view kEntryEndLine =
+    "*****************************************************************************\n";
+
+// home\LOG\name.
+std::string log_file_path(std::string_view home, std::string_view name);
+
+// Opens the change log for appending; when that fails, creates it empty and
+// opens it again. nullptr when even that fails.
+std::FILE* open_change_log(std::string_view home);
+
+// Creates the LOG folder under the program folder; an existing folder is fine
+// and nothing is reported.
+void make_log_dir(std::string_view home);
+
+// One entry under construction. The work file is created empty in the current
+// directory and opened for appending; the destructor closes and removes it.
+// When the change log or the work file cannot be opened the entry is dead:
+// writes go nowhere and commit appends nothing.
+class EntryWriter {
+  public:
+    EntryWriter(std::string_view home, std::string_view work_file);
+    ~EntryWriter();
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
+
+    bool alive() const { return work_ != nullptr; }
+
+    // "\nDate: %s\n": an empty line, then the date line.
+    void write_date_line(const char* date_stamp);
+    void write(std::string_view text);
+
+    // Writes the closing line of asterisks and appends the whole work file to
+    // the change log, byte for byte: an entry cut short at some byte would
+    // lose its closing line and run into the next entry. True when the whole
+    // entry reached the disk.
+    bool commit();
+
+  private:
+    std::FILE* log_ = nullptr;
+    std::FILE* work_ = nullptr;
+    std::string work_path_;
+};
+
+}  // namespace changelog

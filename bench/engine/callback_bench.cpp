@@ -1,0 +1,96 @@
+// The engine's real-time callback at 192 kHz with 128-sample buffers, as in a
+// stepped run: all four stimulus outputs generated (wake-up tone, pulse train,
+// pulse-window bursts, stepped sine with right invert), inputs 1 to 4
+// captured with their range gains, outputs 5 and 6 zero-filled. "share_pct"
+// is the callback's time as a percentage of the 667 us buffer period.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "engine/output_levels.h"
+#include "engine/sweep_plan.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr int kRate = 192000;
+constexpr int kBuffer = 128;
+
+// Buffers of a six-in, six-out interface in place of a driver.
+struct FakeInterface {
+    std::vector<std::vector<std::int32_t>> halves;
+    FakeInterface() : halves(24, std::vector<std::int32_t>(kBuffer, 0)) {
+        AsioHostRecord& h = g_asio_host;
+        h.input_buffers = h.output_buffers = 6;
+        h.preferred_buffer = kBuffer;
+        h.output_ready = 0;
+        for (int k = 0; k < 12; ++k) {
+            h.buffer_infos[k].is_input = k < 6;
+            h.buffer_infos[k].channel = k % 6;
+            h.buffer_infos[k].buffers[0] = halves[2 * k].data();
+            h.buffer_infos[k].buffers[1] = halves[2 * k + 1].data();
+            h.channel_infos[k] = audio::ChannelInfo{};
+        }
+        // A measured signal on the inputs: a 1 kHz tone near full scale.
+        for (int k = 0; k < 6; ++k)
+            for (int half = 0; half < 2; ++half)
+                for (int j = 0; j < kBuffer; ++j)
+                    halves[2 * k + half][j] = static_cast<std::int32_t>(
+                        1.5e9 * std::sin(2 * 3.141592653589793 * 1000 * (half * kBuffer + j) / kRate));
+    }
+};
+
+void arm_run() {
+    setup_pulse_window(0, 0);
+    setup_pulse_train(0, 0);
+    arm_stepped_generators(0);
+    for (int s = 0; s < engine::kSlots; ++s) g_output_channel_on[s] = s < 4 ? 1 : 0;
+    reset_record_channels();
+    g_reference_pos = 0;
+    g_io_command_state = engine::kStepped;
+}
+
+void BM_StepRunCallback(benchmark::State& state) {
+    g_sample_rate = kRate;
+    init_audio_engine();
+    allocate_sample_buffers();
+    FakeInterface iface;
+    g_right_invert = 1;
+    g_calibration_gain = 1.0;
+    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_setup.SWEEP_TIME[0] = 42;
+    g_setup.WAKEUP[0] = 50;
+    g_setup.uses_measured_re[0][0] = 1;
+    g_setup.PULS_ON[0][0] = 1;
+    g_setup.PULS_FREQ[0][0] = 2;
+    g_setup.tone_burst[0] = 1;
+    init_osc_PC_setup(20, 50000, 500, 0);
+    set_output_level_all(600);
+    for (int c = 0; c < 4; ++c) g_input_gain[c] = 1.0421;
+    arm_run();
+    audio::TimeInfo t;
+    int half = 0;
+    for (auto _ : state) {
+        on_asio_buffer_switch(&t, half, true);
+        half ^= 1;
+        if (g_io_command_state.load(std::memory_order_relaxed) != engine::kStepped) {
+            state.PauseTiming();
+            arm_run();
+            state.ResumeTiming();
+        }
+    }
+    const double period = static_cast<double>(kBuffer) / kRate;
+    state.counters["share_pct"] = benchmark::Counter(static_cast<double>(state.iterations()) * period / 100,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    free_sample_buffers();
+    release_audio_engine();
+}
+BENCHMARK(BM_StepRunCallback);
+
+}  // namespace

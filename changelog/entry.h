@@ -1,0 +1,66 @@
+#pragma once
+// One type entry of the change log while its comparisons run: the lines go to
+// the entry's work file, the two counts decide whether the entry reaches the
+// log and whether the type is backed up first.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/change_log_file.h"
+#include "typedb/record.h"
+
+namespace changelog {
+
+// The blanks that put a "to" value under its "from" value.
+inline constexpr std::string_view kTo = "                                 to: ";
+
+// printf into a string.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// An entry of a name or value table, or the fallback outside it.
+template <typename T, std::size_t N>
+T at_or(const T (&table)[N], long i, T fallback) {
+    return i >= 0 && i < static_cast<long>(N) ? table[i] : fallback;
+}
+
+// The two texts of a smoothing setting joined by a blank: "OFF    " for 0,
+// "1/12 Octave" for 3; a value outside 0..7 has empty texts.
+std::string smoothing_text(long v);
+
+struct Entry {
+    EntryWriter& out;
+    std::int16_t changed_items = 0;
+    std::int16_t changed_curves = 0;
+
+    void write(std::string_view text) { out.write(text); }
+    void print(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void count_item() { ++changed_items; }
+    void count_curve() { ++changed_curves; }
+};
+
+// A record held in memory: the in-memory setup is written into one by the
+// table's own writer, so that it is compared with the stored record in the
+// stored form, field by field.
+class MemoryRecord : public RecordIn, public RecordOut {
+  public:
+    std::optional<long> number(std::string_view name, bool report_missing = true) const override;
+    std::optional<std::string> text(std::string_view name,
+                                    bool report_missing = true) const override;
+    bool has(std::string_view) const override { return true; }
+    void set_number(std::string_view name, long value) override;
+    void set_text(std::string_view name, std::string_view value) override;
+    void set_blank(std::string_view name) override;
+
+  private:
+    std::map<std::string, long, std::less<>> numbers_;
+    std::map<std::string, std::string, std::less<>> texts_;
+};
+
+// Runs `encode` (a table writer that may normalise members of system 0 as it
+// writes) into a memory record and puts the in-memory setup back afterwards.
+MemoryRecord encode_in_memory(const std::function<void(RecordOut&)>& encode);
+
+}  // namespace changelog

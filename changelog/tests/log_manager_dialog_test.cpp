@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "changelog/backup.h"
+#include "changelog/entry.h"
+#include "changelog/gui/log_manager_dialog.h"
+#include "entry_fixture.h"
+#include "platform/ui/testing/driver.h"
+#include "settings/access_codes.h"
+#include "settings/code_prompts.h"
+#include "typedb/table_groups.h"
+
+namespace {
+
+using namespace changelog;
+namespace t = ui::testing;
+
+class LogManagerDialog : public GrantedEntryTest {
+  protected:
+    // The texts of an item's children (0: the roots).
+    static std::vector<std::string> children(ui::Dialog& d, int item) {
+        std::vector<std::string> out;
+        for (int child : d.tree_children(IDC_LOG_TREE, item))
+            out.push_back(d.tree_item_text(IDC_LOG_TREE, child));
+        return out;
+    }
+    // The item reached by following texts from the roots.
+    static int item(ui::Dialog& d, std::initializer_list<std::string> path) {
+        int at = 0;
+        for (const std::string& text : path) {
+            int found = 0;
+            for (int child : d.tree_children(IDC_LOG_TREE, at)) {
+                if (d.tree_item_text(IDC_LOG_TREE, child) == text) found = child;
+            }
+            if (!found) return 0;
+            at = found;
+        }
+        return at;
+    }
+};
+
+TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
+    make_stored_type();
+    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));  // 030526090703 with backup
+    ASSERT_EQ(delete_type_setup(kType), 0);
+    std::ofstream(dir.path() / "drives/c/HOME/LOG/V7_LOG.TXT", std::ios::app | std::ios::binary)
+        << crlf("\nDate: 030626100000\nGlobal changes made by: **\nx\n" + kStars +
+                "\n"
+                "\nDate: 030726100000\nType: OTHER       \nChanges made by: ****\ny\n" +
+                kStars + "\n");
+
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(d.text().rfind("Log Manager - Size: ", 0), 0u);
+        EXPECT_EQ(children(d, 0), (std::vector<std::string>{"Global Changes", "Setup Changes"}));
+        EXPECT_EQ(children(d, item(d, {"Setup Changes"})),
+                  (std::vector<std::string>{"SPEAKER     ", "OTHER       "}));
+        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
+
+        d.tree_select(IDC_LOG_TREE,
+                      item(d, {"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"}));
+        EXPECT_TRUE(d.is_item_enabled(IDC_LOG_RESTORE));
+        EXPECT_EQ(d.item_text(IDC_LOG_TEXT),
+                  "\nDate: 030526090703\nType: SPEAKER     \nChanges made by: ****\nCurrent Type "
+                  "Deleted\n"
+                  "Backup setup made in LOG path    as:030526090703\n");
+        d.tree_select(IDC_LOG_TREE, item(d, {"Global Changes", "26/03/06 10:00:00"}));
+        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
+        EXPECT_EQ(d.item_text(IDC_LOG_TEXT),
+                  "\nDate: 030626100000\nGlobal changes made by: **\nx\n");
+        d.tree_select(IDC_LOG_TREE,
+                      item(d, {"Setup Changes", "OTHER       ", "26/03/07 10:00:00"}));
+        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
+
+        // Restore the deleted type from its entry: the tree is built anew
+        // with the restore's own entry, the pane is empty.
+        d.tree_select(IDC_LOG_TREE,
+                      item(d, {"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"}));
+        t::click(d, IDC_LOG_RESTORE);
+        EXPECT_EQ(d.item_text(IDC_LOG_TEXT), "");
+        EXPECT_EQ(children(d, item(d, {"Setup Changes", "SPEAKER     "})).size(), 2u);
+        EXPECT_TRUE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
+        t::click(d, IDC_LOG_EXIT);
+    });
+    run_log_manager(nullptr);
+    EXPECT_TRUE(seek_type(g_setup_table, kType));
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
+}
+
+TEST_F(LogManagerDialog, ScrollingMovesTheTextWithinItsLines) {
+    std::string body;
+    for (int i = 0; i < 60; ++i) body += format("line %02d\n", i);
+    std::ofstream(dir.path() / "drives/c/HOME/LOG/V7_LOG.TXT", std::ios::binary)
+        << crlf("\nDate: 030526090703\nType: T\nChanges made by: \n" + body + kStars + "\n");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        d.tree_select(IDC_LOG_TREE, item(d, {"Setup Changes", "T", "26/03/05 09:07:03"}));
+        EXPECT_LT(d.scroll_page(IDC_LOG_VSCROLL), 101);
+        d.scroll_action(IDC_LOG_VSCROLL, ui::Dialog::Scroll::Thumb, 100);
+        const std::string shown = d.item_text(IDC_LOG_TEXT);
+        EXPECT_EQ(shown.substr(shown.size() - 8), "line 59\n");  // the end, never beyond it
+        EXPECT_NE(shown.rfind("\nDate:", 0), 0u);
+        d.scroll_action(IDC_LOG_VSCROLL, ui::Dialog::Scroll::Thumb, 0);
+        EXPECT_EQ(d.item_text(IDC_LOG_TEXT).rfind("\nDate: 030526090703\n", 0), 0u);
+        t::click(d, IDC_LOG_EXIT);
+    });
+    run_log_manager(nullptr);
+}
+
+TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
+    const std::string later =
+        crlf("\nDate: 031626100000\nType: NEW\nChanges made by: \nz\n" + kStars + "\n");
+    std::ofstream(dir.path() / "drives/c/HOME/LOG/V7_LOG.TXT", std::ios::binary)
+        << crlf("\nDate: 031526235959\nType: OLD\nChanges made by: ****\ny\n" + kStars + "\n") +
+               later;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(children(d, item(d, {"Setup Changes"})),
+                  (std::vector<std::string>{"OLD", "NEW"}));
+        t::click(d, IDC_LOG_CLEAN_UP);
+        EXPECT_EQ(children(d, item(d, {"Setup Changes"})), (std::vector<std::string>{"NEW"}));
+        t::click(d, IDC_LOG_EXIT);
+    });
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& c = *m.dialog();
+        EXPECT_EQ(m.caption(), "Log Clean Up");
+        EXPECT_FALSE(c.is_item_enabled(IDC_CLEAN_CLEAN));
+        t::select(c, IDC_CLEAN_YEAR, 26);
+        t::select(c, IDC_CLEAN_MONTH, 2);
+        EXPECT_FALSE(c.is_item_enabled(IDC_CLEAN_CLEAN));
+        t::type(c, IDC_CLEAN_DATE, "1x5");  // the letter is taken out again
+        EXPECT_EQ(c.item_text(IDC_CLEAN_DATE), "15");
+        t::focus(c, IDC_CLEAN_YEAR);  // the typed day is taken up as it loses the focus
+        EXPECT_TRUE(c.is_item_enabled(IDC_CLEAN_CLEAN));
+        t::click(c, IDC_CLEAN_CLEAN);
+    });
+    run_log_manager(nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nClean && Delete All Log data less and equel 260315?");
+    EXPECT_EQ(log_text(), later);
+}
+
+TEST_F(LogManagerDialog, WithoutALogTheDialogClosesAtOnce) {
+    TreeList dialog;
+    EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
+}
+
+}  // namespace

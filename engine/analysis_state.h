@@ -1,0 +1,79 @@
+#pragma once
+// State of the measurement analysis: what it reads of the audio engine, the
+// analysis worker's flags and parameters, and the per-point results beside
+// input_data.
+//
+// The analysis reads the engine through `g_capture_view` rather than the
+// engine's globals directly: the measurement fills it from the running
+// engine before the worker starts, tests fill it with recorded signals.
+
+#include <atomic>
+#include <cstdint>
+
+#include "typedb/type_setup.h"
+
+inline constexpr int kRingLength = 6355200;
+inline constexpr int kMeasureRings = 4;  // A, B, C, D
+inline constexpr int kMeasureSlots = 4;  // generator slots of outputs 1..4
+
+struct CaptureView {
+    int sample_rate = 96000;
+    int loop_latency = 0;
+    int sweep_lead = 0;
+    int buffer_size = 128;
+    // As the driver reported them at open (the phase start offset uses them).
+    int input_latency = 0;
+    int output_ready = 0;
+    int pre_delay_samples = 0;
+    // Slot 0's pulse window, pulse train and wake-up tone, in samples.
+    int pulse_start = 0;
+    int pulse_end = 0;
+    int pulse_train_length = 0;
+    int wakeup_samples = 0;
+    // Where each slot ended its sweep (ring position of its last sample).
+    int slot_sample_count[kMeasureSlots] = {};
+    // [slot][point] in playing order.
+    const int* point_end_sample[kMeasureSlots] = {};
+    const float* step_frequencies[kMeasureSlots] = {};
+    // [system][point], rising.
+    float* point_frequencies[SYSTEM_COUNT] = {};
+    // Ring 0 A, 1 B, 2 C, 3 D; the reference ring holds output 1's sine.
+    const std::int32_t* rings[kMeasureRings] = {};
+    const std::int32_t* reference = nullptr;
+    int ring_length = kRingLength;
+    // Samples written to ring r so far; read with acquire ordering.
+    int (*write_position)(int ring) = nullptr;
+    double level_factor = 0.965;
+};
+extern CaptureView g_capture_view;
+
+// Set by the worker when it has finished; the measuring thread polls it.
+extern std::atomic<int> g_analysis_done;
+extern int g_analysis_points, g_analysis_system, g_analysis_step;
+
+// Unclamped level codes of C and C2 per point, read by the evaluation.
+extern double g_c_level_exact[MAX_POINTS];
+extern double g_c2_level_exact[MAX_POINTS];
+
+// Unclamped code of channel C during the pulse train.
+extern double g_pulse_level;
+// Delay of the sync tone in samples, and the extra wait asked for by the
+// setup editor until the first detection (2400 samples, else 0).
+extern int g_sync_offset;
+extern int g_sync_allowance;
+
+// Work buffers of one measurement: raw window, filtered, second filtered.
+struct WorkBuffers {
+    std::int32_t* raw = nullptr;
+    std::int32_t* filtered = nullptr;
+    std::int32_t* filtered2 = nullptr;
+    int length = 0;
+};
+extern WorkBuffers g_work_buffers;
+extern int g_work_buffer_length;
+
+// The ring a multiplexer value selects: 11/21 -> 0, 12/22 -> 1, 13/23 -> 3;
+// -1 for any other value.
+int mux_ring(int mux);
+// The ring of channel A's signal by A_MUX of system s, ring 0 when none.
+int channel_a_ring(int s);

@@ -1,0 +1,405 @@
+#include "engine/audio_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/boxes.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "engine/monitor_output.h"
+#include "engine/output_levels.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A run wait that runs out has no box of its own in the control-word
+// protocol; it takes the same path with this one.
+constexpr const char* kRunTimeoutMessage = "USB Audio Stream Timeout";
+constexpr const char* kRunTimeoutCaption = "Error Message";
+
+long g_slack_ms = 5000;
+Clock::time_point g_origin = Clock::now();
+
+void pause_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void sample_rate_changed(double) {}
+
+const audio::Callbacks kCallbacks{&on_asio_buffer_switch_plain, &sample_rate_changed,
+                                  &on_asio_message, &on_asio_buffer_switch};
+
+int configured_rate() {
+    switch (g_hw_config[15]) {
+        case 1:
+            return 48000;
+        case 2:
+            return 192000;
+        default:
+            return 96000;
+    }
+}
+
+int rate_correction() {
+    switch (g_hw_config[15]) {
+        case 1:
+            return 90;
+        case 2:
+            return -40;
+        default:
+            return 50;
+    }
+}
+
+void drop_driver() {
+    audio::exit();
+    audio::remove_current_driver();
+}
+
+bool init_sound_static_data() {
+    AsioHostRecord& h = g_asio_host;
+    if (audio::get_channels(&h.input_channels, &h.output_channels) != audio::Result::ok)
+        return false;
+    if (audio::get_buffer_size(&h.min_buffer, &h.max_buffer, &h.preferred_buffer, &h.granularity) !=
+        audio::Result::ok)
+        return false;
+    double rate = 0;
+    if (audio::get_sample_rate(&rate) != audio::Result::ok) return false;
+    h.sample_rate = rate;
+    const int wanted = configured_rate();
+    if (audio::set_sample_rate(wanted) != audio::Result::ok) return false;
+    h.sample_rate = wanted;
+    h.output_ready = audio::output_ready() == audio::Result::ok ? 1 : 0;
+    return true;
+}
+
+bool create_sound_buffers() {
+    AsioHostRecord& h = g_asio_host;
+    const int inputs = std::min(h.input_channels, 32);
+    const int outputs = std::min(h.output_channels, 32);
+    int k = 0;
+    for (int i = 0; i < inputs; ++i, ++k) h.buffer_infos[k] = {true, i, {nullptr, nullptr}};
+    for (int o = 0; o < outputs; ++o, ++k) h.buffer_infos[k] = {false, o, {nullptr, nullptr}};
+    h.input_buffers = inputs;
+    h.output_buffers = outputs;
+    if (audio::create_buffers(h.buffer_infos, k, h.preferred_buffer, &kCallbacks) !=
+        audio::Result::ok)
+        return false;
+    for (int r = 0; r < k; ++r) {
+        audio::ChannelInfo& c = h.channel_infos[r];
+        c = audio::ChannelInfo{};
+        c.channel = h.buffer_infos[r].channel;
+        c.is_input = h.buffer_infos[r].is_input;
+        if (audio::get_channel_info(&c) != audio::Result::ok) break;
+    }
+    audio::get_latencies(&h.input_latency, &h.output_latency);
+    return true;
+}
+
+bool open_asio_connection() {
+    g_origin = Clock::now();
+    if (!init_sound_static_data()) {
+        drop_driver();
+        return false;
+    }
+    AsioHostRecord& h = g_asio_host;
+    int n = std::max(h.preferred_buffer, 128);
+    if (g_asio_setup_done == 1)
+        g_asio_buffer_size = n;
+    else
+        n = g_asio_buffer_size;
+    h.preferred_buffer = std::max(n, 128);
+    h.input_channels = 6;
+    h.output_channels = 6;
+
+    g_sample_rate = static_cast<int>(h.sample_rate);
+    init_audio_engine();
+    if (!create_sound_buffers()) {
+        audio::dispose_buffers();
+        drop_driver();
+        return false;
+    }
+    const int b = h.preferred_buffer;
+    g_loop_latency = h.output_latency + h.input_latency + rate_correction() - b;
+    g_loop_latency_mod =
+        std::max(0, h.output_latency % b + h.input_latency % b + rate_correction() - b);
+    return true;
+}
+
+void broken_run() {
+    take_broken_link_path(kRunTimeoutMessage, kRunTimeoutCaption);
+}
+
+// Outputs 1 to 4 on, 5 and 6 off, the capture reset: every run starts so.
+void prepare_run_outputs() {
+    for (int s = 0; s < engine::kSlots; ++s)
+        g_output_channel_on[s] = s < engine::kStimulusSlots ? 1 : 0;
+    g_run_done.store(0, std::memory_order_release);
+    reset_record_channels();
+    g_reference_pos.store(0, std::memory_order_release);
+}
+
+bool wait_done(long long samples) {
+    if (wait_flag(g_run_done, link_wait_bound_ms(samples))) return true;
+    broken_run();
+    return false;
+}
+
+}  // namespace
+
+void set_link_wait_slack_ms(long ms) {
+    g_slack_ms = ms;
+}
+
+long link_wait_bound_ms(long long extra_samples) {
+    const int rate = g_sample_rate > 0 ? g_sample_rate : 48000;
+    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate) + g_slack_ms;
+}
+
+bool wait_flag(const std::atomic<int>& flag, long bound_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
+    while (flag.load(std::memory_order_acquire) != 1) {
+        if (Clock::now() > deadline) return false;
+        pause_ms(10);
+    }
+    return true;
+}
+
+bool start_asio_stream() {
+    return audio::start() == audio::Result::ok;
+}
+
+void stop_asio_and_settle() {
+    audio::stop();
+    pause_ms(10);
+}
+
+void take_broken_link_path(std::string_view message, std::string_view caption) {
+    g_link_broken.store(1);
+    message_box(message, caption, BoxIcon::Error);
+    close_instrument_audio();
+    free_sample_buffers();
+    end_program(1);
+}
+
+int open_instrument_audio() {
+    const char* name = audio::kInstrumentDriverName;
+    if (!audio::load_driver(name)) return 1;
+    bool ready = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0 && !audio::load_driver(name)) continue;
+        if (audio::init(&g_asio_host.driver_info) == audio::Result::ok) {
+            ready = true;
+            break;
+        }
+        pause_ms(100);
+        drop_driver();
+    }
+    if (!ready) {
+        audio::remove_current_driver();
+        return 2;
+    }
+    if (!open_asio_connection()) return 1;
+    g_link_broken.store(0);
+    g_stream_idle.store(0);
+    return 0;
+}
+
+void close_instrument_audio() {
+    stop_monitor_output();
+    audio::dispose_buffers();
+    audio::exit();
+    audio::remove_current_driver();
+}
+
+long long required_run_length() {
+    const GeneratorSlot& s0 = g_slots[0];
+    const int sys = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+    return static_cast<long long>(g_sweep_samples) + g_sweep_excess + g_sweep_lead +
+           g_loop_latency + s0.pulse_end + (g_setup.tone_burst[sys] == 1 ? 10560 : 0) +
+           g_pre_delay_samples + s0.wakeup_samples + s0.pulse_train_length;
+}
+
+bool start_stepped_run(int system, int step) {
+    if (g_link_broken.load()) return false;
+    stop_monitor_output();
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    arm_stepped_generators(s);
+    g_generator_system = s;
+    g_generator_step = k;
+    g_io_command_state.store(engine::kStepped, std::memory_order_release);
+    g_monitor_write_pos.store(0, std::memory_order_release);
+    g_per_point_levels = 0;
+    if (g_has_out_comp_curve[k][s] == 1 && co_out_curve) {
+        const int points = std::clamp<int>(g_setup.POINT[s], 0, engine::kMaxPoints);
+        for (int p = 0; p < points; ++p) convert_level_offset(p, s);
+        g_per_point_levels = 1;
+    }
+    prepare_run_outputs();
+    if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
+    start_asio_stream();
+    return wait_done(required_run_length());
+}
+
+void wait_run_done() {
+    if (g_link_broken.load()) return;
+    if (!wait_done(0)) return;
+    stop_asio_and_settle();
+}
+
+void run_timed_output(float seconds) {
+    if (g_link_broken.load()) return;
+    seconds = std::clamp(seconds, 0.0f, 30.0f);
+    clear_generator_slots();
+    g_io_command_state.store(engine::kTimed, std::memory_order_release);
+    for (int s = 0; s < engine::kStimulusSlots; ++s) g_slot_start_freq[s] = 1000;
+    g_sweep_lead = 0;
+    g_sweep_seconds = seconds;
+    g_sweep_samples = static_cast<int>(g_sample_rate * seconds);
+    g_sweep_excess = 0;
+    g_generator_system = 0;
+    prepare_run_outputs();
+    start_asio_stream();
+    if (!wait_done(required_run_length())) return;
+    stop_asio_and_settle();
+}
+
+int start_continuous_run() {
+    if (g_link_broken.load()) return 1;
+    stop_monitor_output();
+    clear_generator_slots();
+    g_io_command_state.store(engine::kContinuous, std::memory_order_release);
+    g_monitor_write_pos.store(0, std::memory_order_release);
+    prepare_run_outputs();
+    if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[0] & 1)) start_monitor_output();
+    return start_asio_stream() ? 0 : 1;
+}
+
+void finish_run() {
+    if (g_link_broken.load()) return;
+    g_io_command_state.store(engine::kFinishing, std::memory_order_release);
+    if (!wait_done(required_run_length())) return;
+    stop_asio_and_settle();
+}
+
+void stop_run() {
+    if (g_link_broken.load()) return;
+    g_io_command_state.store(engine::kStop, std::memory_order_release);
+    if (!wait_done(0)) return;
+    stop_asio_and_settle();
+}
+
+long on_asio_message(long selector, long value, void*, double*) {
+    switch (selector) {
+        case audio::kSelectorSupported:
+            return (value == 2 || value == 3 || value == 5 || value == 6 || value == 7 ||
+                    value == 8 || value == 10)
+                       ? 1
+                       : 0;
+        case audio::kEngineVersion:
+            return 2;
+        case audio::kResetRequest:
+        case audio::kResyncRequest:
+        case audio::kLatenciesChanged:
+        case audio::kSupportsTimeInfo:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void on_asio_buffer_switch_plain(int half, bool direct) {
+    audio::TimeInfo t;
+    std::int64_t position = 0, ns = 0;
+    if (audio::get_sample_position(&position, &ns) == audio::Result::ok) {
+        t.sample_position = position;
+        t.system_time_ns = ns;
+        t.flags = audio::TimeInfo::kSamplePositionValid | audio::TimeInfo::kSystemTimeValid;
+    }
+    on_asio_buffer_switch(&t, half, direct);
+}
+
+audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
+    AsioHostRecord& h = g_asio_host;
+    g_stream_idle.store(0, std::memory_order_release);
+    if (time) {
+        h.time_info = *time;
+        h.system_time = (time->flags & audio::TimeInfo::kSystemTimeValid)
+                            ? static_cast<double>(time->system_time_ns)
+                            : 0;
+        h.sample_position = (time->flags & audio::TimeInfo::kSamplePositionValid)
+                                ? static_cast<double>(time->sample_position)
+                                : 0;
+    }
+    h.system_reference_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_origin).count();
+
+    const int n = h.preferred_buffer;
+    const int inputs = h.input_buffers;
+    const int records = inputs + h.output_buffers;
+    int mode = g_io_command_state.load(std::memory_order_acquire);
+    const long long timed_length =
+        static_cast<long long>(g_sweep_samples) + g_sweep_excess + g_sweep_lead;
+    for (int k = 0; k < records; ++k) {
+        if (h.channel_infos[k].type != audio::SampleType::int32_lsb) continue;
+        const audio::BufferInfo& b = h.buffer_infos[k];
+        auto* buf = static_cast<std::int32_t*>(b.buffers[half & 1]);
+        if (!buf) continue;
+        if (b.is_input) {
+            if (mode < 5 && b.channel < 4) capture_input_channel(buf, b.channel, n);
+            if (mode == engine::kTransfer && b.channel == 4) decode_instrument_status(buf, n);
+            continue;
+        }
+        const int c = std::clamp(k - inputs, 0, engine::kSlots - 1);
+        const bool on = g_output_channel_on[c] == 1;
+        if (on && (mode == engine::kStepped || mode == engine::kTimed)) {
+            if (!slot_generator_active(c)) mode = engine::kFinishing;
+            if (mode == engine::kTimed && g_slots[std::min(c, 3)].sample_count > timed_length)
+                mode = engine::kFinishing;
+            if (mode == engine::kFinishing)
+                g_io_command_state.store(mode, std::memory_order_release);
+        }
+        if (on &&
+            (mode == engine::kContinuous || mode == engine::kStepped || mode == engine::kTimed))
+            generate_output_channel(buf, c, n);
+        else if (on && (c == 4 || c == 5) && mode == engine::kTransfer)
+            encode_control_words(buf, c, n);
+        else
+            std::memset(buf, 0, sizeof(std::int32_t) * static_cast<std::size_t>(n));
+    }
+    if (h.output_ready) audio::output_ready();
+
+    switch (mode) {
+        case engine::kTransferEnd:
+        case engine::kStop:
+            g_run_done.store(1, std::memory_order_release);
+            g_stream_idle.store(1, std::memory_order_release);
+            break;
+        case engine::kIdle:
+            if (g_idle_sample_count >= g_sample_rate * 32)
+                g_run_done.store(1, std::memory_order_release);
+            else
+                g_idle_sample_count += n;
+            break;
+        case engine::kFinishing: {
+            const long long p = g_ring[0].position.load(std::memory_order_relaxed);
+            if (p <= 1 || p >= required_run_length()) {
+                g_run_done.store(1, std::memory_order_release);
+                g_stream_idle.store(1, std::memory_order_release);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    g_buffer_count.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
+}

@@ -1,0 +1,155 @@
+#include "engine/capture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/engine_state.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+void* zeroed(std::size_t bytes) {
+    return std::calloc(1, bytes);
+}
+SampleBufferAllocator g_allocator = &zeroed;
+
+// Whether the monitor copy was allocated, so that freeing follows what was
+// taken even when the setting changes while the program runs.
+bool g_monitor_allocated = false;
+
+constexpr int kRingOfRow[4] = {0, 2, 3, 1};
+// Inputs 1, 3 and 4 arrive inverted.
+constexpr int kSignOfRing[4] = {-1, -1, 1, -1};
+
+int recording_row(int s) {
+    const auto& mux = g_setup.channel_options.MUX[s];
+    if (g_setup.group_enabled[s][3] && (mux[3] == 13 || mux[3] == 23)) return 3;
+    if (g_setup.group_enabled[s][1] && (mux[1] == 12 || mux[1] == 22)) return 1;
+    return 0;
+}
+
+void fb_put(std::int32_t x) {
+    int p = g_fb_write_pos.load(std::memory_order_relaxed);
+    g_fb_ring[p] = x;
+    ++p;
+    if (p > 800) g_fb_fill_pending.store(0, std::memory_order_relaxed);
+    if (p >= engine::kRingLength) p = 0;
+    g_fb_write_pos.store(p, std::memory_order_release);
+}
+
+// The feedback path of one stored sample. One entry per input sample: a
+// filtered channel records its filtered value in place of the raw one.
+void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) {
+    if (monitored == 2 && row == 2) fb_put(0);
+    if (row != R) return;
+    const bool filtered =
+        g_fb_point_filter != nullptr && ((monitored == 1 && g_setup.filter_type[s][1] != 0) ||
+                                         (monitored == 3 && g_setup.filter_type[s][3] != 0));
+    if (!filtered) {
+        if (monitored == R) fb_put(stored);
+        return;
+    }
+    const int points = std::clamp<int>(g_setup.POINT[s], 1, engine::kMaxPoints);
+    int point = std::clamp(g_fb_point.load(std::memory_order_relaxed), 0, points - 1);
+    if (g_setup.SWEEP_REV[s] == 1) point = points - 1 - point;
+    const int restart = g_fb_first_block.load(std::memory_order_relaxed);
+    const int value = g_fb_point_filter(restart, point, monitored, stored, g_generator_step);
+    std::int32_t x = value;
+    if (restart) {
+        x = 0;
+        g_fb_first_block.store(0, std::memory_order_relaxed);
+        g_fb_block_count = 0;
+    } else if (g_fb_block_count < 800) {
+        x = 0;
+    }
+    const int type = g_setup.filter_type[s][monitored];
+    if ((type == 3 || type == 5 || type == 6 || type == 8) &&
+        g_setup.filter_fbw[s][monitored] < 2.0 * g_step_frequencies[0][point])
+        x = 0;
+    fb_put(x);
+    if (row == 0) ++g_fb_block_count;
+}
+
+}  // namespace
+
+SampleBufferAllocator set_sample_buffer_allocator(SampleBufferAllocator allocator) {
+    SampleBufferAllocator old = g_allocator;
+    g_allocator = allocator ? allocator : &zeroed;
+    return old;
+}
+
+int allocate_sample_buffers() {
+    constexpr std::size_t bytes = sizeof(std::int32_t) * engine::kRingLength;
+    for (int r = 0; r < engine::kRingCount; ++r) {
+        if (g_capture_buffers[r]) continue;
+        g_capture_buffers[r] = static_cast<std::int32_t*>(g_allocator(bytes));
+        if (!g_capture_buffers[r]) return r + 1;
+    }
+    if (!g_reference_ring) g_reference_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+    if (!g_reference_ring) return 7;
+    if (!g_fb_ring) g_fb_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+    if (!g_fb_ring) return 7;
+    if (g_pc_sound_monitor_on == 1 && !g_monitor_copy) {
+        g_monitor_copy = static_cast<float*>(g_allocator(sizeof(float) * engine::kRingLength));
+        if (!g_monitor_copy) return 7;
+        g_monitor_allocated = true;
+    }
+    return 0;
+}
+
+void free_sample_buffers() {
+    for (auto*& r : g_capture_buffers) {
+        std::free(r);
+        r = nullptr;
+    }
+    std::free(g_reference_ring);
+    g_reference_ring = nullptr;
+    std::free(g_fb_ring);
+    g_fb_ring = nullptr;
+    if (g_monitor_allocated) std::free(g_monitor_copy);
+    g_monitor_copy = nullptr;
+    g_monitor_allocated = false;
+}
+
+void reset_record_channels() {
+    for (auto& d : g_ring) {
+        d.position.store(0, std::memory_order_release);
+        d.limit = engine::kRingLength;
+        d.skip = 0;
+    }
+}
+
+void reset_aux_record_channels() {
+    for (int i : {4, 5}) {
+        g_ring[i].position.store(0, std::memory_order_release);
+        g_ring[i].limit = engine::kRingLength;
+        g_ring[i].skip = 0;
+    }
+}
+
+void capture_input_channel(const std::int32_t* in, int row, int n) {
+    if (row < 0 || row > 3) return;
+    const int r = kRingOfRow[row];
+    RingDescriptor& d = g_ring[r];
+    if (d.skip == 0) {
+        d.skip = 1;
+        return;
+    }
+    std::int32_t* ring = g_capture_buffers[r];
+    if (!ring) return;
+    const double gain = kSignOfRing[r] * g_input_gain[r];
+    const bool feedback = g_fb_continuous.load(std::memory_order_relaxed) == 1 && g_fb_ring;
+    const int s = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+    const int monitored = fb_monitor_channel.load(std::memory_order_relaxed);
+    const int R = feedback ? recording_row(s) : -1;
+    int p = d.position.load(std::memory_order_relaxed);
+    for (int j = 0; j < n && p < d.limit; ++j) {
+        const std::int32_t v = in[j] >> 8;
+        const std::int32_t stored = static_cast<std::int32_t>(v * gain);
+        ring[p] = stored;
+        if (feedback) record_feedback(row, stored, s, monitored, R);
+        if (++p >= engine::kRingLength) p = 0;
+    }
+    d.position.store(p, std::memory_order_release);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One measurement of a unit: the stepped run on the audio engine while the
+// analysis worker turns each captured point into curve values, then the
+// finishing of the curves in input_data.
+
+#include <cstdint>
+
+#include "engine/analysis_state.h"
+#include "engine/run_record.h"  // g_polarity_failed
+
+// The engine operations a measurement drives; the audio engine installs
+// them (tests may install their own recording).
+struct MeasurementEngine {
+    // The sweep plan of system s again (START_FREQ, END_FREQ, POINT).
+    void (*plan_sweep)(int s) = nullptr;
+    // Pulse window, then pulse train (played only on a rising sweep).
+    void (*setup_pulses)(int s, int t) = nullptr;
+    void (*set_output_level_all)(int level) = nullptr;
+    void (*reset_record_channels)() = nullptr;
+    // Keeps the process delay for the run and points `view` at the running
+    // engine: rate, latencies, geometry, rings, write positions.
+    void (*fill_capture_view)(CaptureView& view, int pre_delay_samples) = nullptr;
+    // Returns when the callback reports the run done; false when the
+    // engine's wait ran out.
+    bool (*start_stepped_run)(int s, int t) = nullptr;
+    void (*wait_run_done)() = nullptr;
+    void (*scale_input_gain)(int n, int s) = nullptr;
+    int (*evaluate_pulse_polarity)(int s, int t) = nullptr;
+    // The broken-link end (its box, driver closed, exit code 1).
+    void (*link_broken)() = nullptr;
+};
+extern MeasurementEngine g_measurement_engine;
+// The operations of this program's audio engine (the default).
+MeasurementEngine audio_engine_operations();
+// Installs the feedback monitor's one-sample filter in the capture.
+void install_analysis_links();
+
+// 1 when the last measurement could not be made (no work buffers); its
+// curves are then not the unit's.
+extern int g_measurement_failed;
+
+int run_measurement(int points, int s, int t);
+int work_buffer_length(int s);
+// Process delay in samples from P_DELAY (0.1 ms).
+int pre_delay_samples(int s);
+
+void start_analysis_thread(int points, int s, int t);
+void run_analysis_worker();
+// Waits for the worker, polling every 10 ms, at most `limit_ms`; false when
+// it ran out (the worker is then told to give up and joined).
+bool wait_analysis_done(long long limit_ms);
+
+// The finishing steps after the run, open for tests.
+void read_pulse_after_sweep(int s, int t);
+void reverse_descending_curves(int n, int s);
+void copy_display_curves(int n);
+void apply_spl_display_offsets(int s);

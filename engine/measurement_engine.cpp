@@ -1,0 +1,100 @@
+// The measurement's engine operations on the audio engine of this program.
+
+#include <atomic>
+
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/distortion.h"
+#include "engine/engine_state.h"
+#include "engine/filter_bank.h"
+#include "engine/generators.h"
+#include "engine/measurement.h"
+#include "engine/output_levels.h"
+#include "engine/sweep_plan.h"
+#include "typedb/globals.h"
+
+namespace {
+
+int g_fb_copy_offset = 0;
+
+int ring_position(int r) {
+    return g_ring[r].position.load(std::memory_order_acquire);
+}
+
+void fill_view(CaptureView& v, int pre_delay) {
+    g_pre_delay_samples = pre_delay;
+    v.sample_rate = g_sample_rate;
+    v.loop_latency = g_loop_latency;
+    v.sweep_lead = g_sweep_lead;
+    v.buffer_size = g_asio_host.preferred_buffer;
+    v.input_latency = g_asio_host.input_latency;
+    v.output_ready = g_asio_host.output_ready;
+    v.pre_delay_samples = pre_delay;
+    v.pulse_start = g_slots[0].pulse_start;
+    v.pulse_end = g_slots[0].pulse_end;
+    v.pulse_train_length = g_slots[0].pulse_train_length;
+    v.wakeup_samples = g_slots[0].wakeup_samples;
+    for (int i = 0; i < kMeasureSlots; ++i) {
+        v.slot_sample_count[i] = g_slots[i].sample_count;
+        v.point_end_sample[i] = g_point_end_sample[i];
+        v.step_frequencies[i] = g_step_frequencies[i];
+    }
+    for (int s = 0; s < SYSTEM_COUNT; ++s) v.point_frequencies[s] = g_point_frequencies[s];
+    for (int r = 0; r < kMeasureRings; ++r) v.rings[r] = g_capture_buffers[r];
+    v.reference = g_reference_ring;
+    v.ring_length = engine::kRingLength;
+    v.write_position = ring_position;
+    v.level_factor = g_level_factor;
+
+    auto& m = g_fb_copy_link;
+    m.monitor_on = fb_monitor_on.load() == 1;
+    m.channel = fb_monitor_channel.load();
+    m.ring = g_fb_ring;
+    m.ring_length = engine::kRingLength;
+    m.copy_count = &g_fb_copy_count;
+    m.play_hold = &g_fb_play_hold;
+    m.copy_offset = &g_fb_copy_offset;
+    m.play_start = &g_fb_play_start;
+    m.play_position[0] = &g_slots[2].fb_play_pos;
+    m.play_position[1] = &g_slots[3].fb_play_pos;
+}
+
+void plan_sweep(int s) {
+    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
+                           static_cast<std::int16_t>(s));
+}
+
+void setup_pulses(int s, int t) {
+    setup_pulse_window(s, t);
+    setup_pulse_train(s, t);
+}
+
+
+void link_broken() {
+    take_broken_link_path("USB Audio Stream Timeout", "Error Message");
+}
+
+int fb_filter(int restart, int point, int channel, int sample, int step) {
+    return filter_point_block(restart, point, channel, sample, step);
+}
+
+}  // namespace
+
+MeasurementEngine audio_engine_operations() {
+    MeasurementEngine e;
+    e.plan_sweep = plan_sweep;
+    e.setup_pulses = setup_pulses;
+    e.set_output_level_all = set_output_level_all;
+    e.reset_record_channels = reset_record_channels;
+    e.fill_capture_view = fill_view;
+    e.start_stepped_run = start_stepped_run;
+    e.wait_run_done = wait_run_done;
+    e.scale_input_gain = scale_input_gain;
+    e.evaluate_pulse_polarity = evaluate_pulse_polarity;
+    e.link_broken = link_broken;
+    return e;
+}
+
+void install_analysis_links() {
+    g_fb_point_filter = fb_filter;
+}

@@ -1,0 +1,72 @@
+#include "engine/spectrum.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/analysis_state.h"
+#include "settings/settings_state.h"
+
+float g_fft_display_freqs[1000];
+std::int16_t g_fft_display_codes[1000];
+
+namespace {
+
+// One plan per length, kept between ticks. Only the spectrum window's thread
+// transforms, so the cache needs no lock.
+fftwf_plan plan_for(int n) {
+    static std::map<int, fftwf_plan> plans;
+    auto it = plans.find(n);
+    if (it != plans.end()) return it->second;
+    float* in = fftwf_alloc_real(n);
+    fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+    fftwf_plan p = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    fftwf_free(in);
+    fftwf_free(out);
+    plans.emplace(n, p);
+    return p;
+}
+
+}  // namespace
+
+SpectrumFft::SpectrumFft() = default;
+
+SpectrumFft::~SpectrumFft() {
+    fftwf_free(buffer_);
+}
+
+void SpectrumFft::Transform(const float* samples, int count, int n, int /*sign*/) {
+    if (n < 2 || (n & (n - 1)) != 0) return;
+    fftwf_free(buffer_);
+    buffer_ = nullptr;
+    float* in = fftwf_alloc_real(n);
+    auto* out = fftwf_alloc_complex(n / 2 + 1);
+    const int taken = std::clamp(count, 0, n);
+    std::copy(samples, samples + taken, in);
+    std::fill(in + taken, in + n, 0.0f);
+    fftwf_execute_dft_r2c(plan_for(n), in, out);
+    fftwf_free(in);
+    buffer_ = reinterpret_cast<float*>(out);
+    const float rate = static_cast<float>(g_capture_view.sample_rate);
+    for (int j = 0; j < 1000; ++j) {
+        long long b = static_cast<long long>(g_fft_display_freqs[j] * static_cast<float>(n) / rate);
+        b = std::clamp<long long>(b < 0 ? 0 : b % n, 0, n - 1);
+        if (b > n / 2) b = n - b;  // a real block's spectrum mirrors about n / 2
+        const double re = out[b][0], im = out[b][1];
+        const float m = static_cast<float>(std::sqrt(re * re + im * im));
+        g_fft_display_codes[j] = static_cast<std::int16_t>(amplitude_to_display_code(m, count));
+    }
+}
+
+int amplitude_to_display_code(float magnitude, int count) {
+    const double k = g_model_flag == 1 ? 1.4125 : 2.0;
+    const float c = count > 0
+                        ? static_cast<float>(1.5 * k * 4 * magnitude * g_capture_view.level_factor /
+                                             (8388607.0 * count))
+                        : 0.0f;
+    const double a = c > 0 ? 20 * std::log10(1 / static_cast<double>(c)) : 120;
+    const float code = static_cast<float>(4095 - 4096 * a / 120);
+    return static_cast<int>(std::clamp(std::trunc(code), 0.0f, 4095.0f));
+}

@@ -1,0 +1,153 @@
+#include "engine/sweep_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/boxes.h"
+#include "engine/engine_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+int planned_system() {
+    return std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+}
+
+int points_of(int slot) {
+    return std::clamp(g_slot_points[slot], 1, engine::kMaxPoints);
+}
+
+struct Pass {
+    long long excess = 0;
+};
+
+// One pass over the slot's points with the time budget T seconds.
+Pass duration_pass(int slot, double T, int R, int m) {
+    const int P = points_of(slot);
+    const float* f = g_step_frequencies[slot];
+    double S = 0;
+    for (int j = 0; j < P; ++j) S += 1.0 / f[j];
+    double t = 0;
+    Pass r;
+    for (int j = 0; j < P; ++j) {
+        double d = T * R / (f[j] * S);
+        if (d < m) {
+            r.excess += static_cast<long long>(m - d);
+            d = m;
+        }
+        t += d;
+        g_point_end_sample[slot][j] = static_cast<int>(t);
+    }
+    return r;
+}
+
+}  // namespace
+
+int minimum_point_samples(int system, int rate) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const int col = rate == 192000 ? 2 : rate == 96000 ? 1 : 0;
+    static constexpr int kTable[6][3] = {{192, 384, 768}, {38, 76, 152},   {19, 38, 38},
+                                         {96, 192, 384},  {192, 384, 768}, {384, 768, 1536}};
+    const bool reverse = g_setup.SWEEP_REV[s] == 1;
+    const bool slow = g_setup.sweep_slow[s] != 0;
+    int row = 5;
+    if (reverse && slow)
+        row = 0;
+    else if (reverse)
+        row = 1;
+    else if (g_setup.tone_burst[s] == 0 && !slow)
+        row = 2;
+    else if ((g_setup.OUT_MUTE[s] & 1) == 0)
+        row = 3;
+    else if (g_setup.WAKEUP[s] <= 0)
+        row = 4;
+    return kTable[row][col];
+}
+
+void fill_log_frequencies() {
+    for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
+        const int P = points_of(slot);
+        const double start = g_slot_start_freq[slot];
+        const double end = g_slot_end_freq[slot];
+        float* f = g_step_frequencies[slot];
+        f[0] = static_cast<float>(start);
+        if (P < 2) continue;
+        const double q = std::pow(10.0, (std::log10(end) - std::log10(start)) / (P - 1));
+        double v = start;
+        for (int i = 1; i < P; ++i) {
+            v *= q;
+            f[i] = static_cast<float>(v);
+        }
+    }
+}
+
+void reverse_point_frequencies() {
+    for (int slot = 0; slot < engine::kStimulusSlots; ++slot)
+        std::reverse(g_step_frequencies[slot], g_step_frequencies[slot] + points_of(slot));
+}
+
+void plan_point_durations() {
+    const int R = g_sample_rate;
+    const int m = minimum_point_samples(planned_system(), R);
+    const double seconds = g_sweep_seconds;
+    for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
+        Pass pass = duration_pass(slot, seconds, R, m);
+        g_sweep_excess = static_cast<int>(pass.excess);
+        long long target = g_sweep_samples + pass.excess;
+        float T = static_cast<float>(seconds - static_cast<double>(pass.excess) / R);
+        while (target > static_cast<long long>(g_sweep_samples) + R / 100) {
+            pass = duration_pass(slot, T, R, m);
+            target =
+                static_cast<long long>(static_cast<float>(R) * T + static_cast<float>(pass.excess));
+            T = static_cast<float>(seconds - static_cast<double>(pass.excess) / R);
+            if (T <= 0) {
+                // Every point got the minimum: the excess follows the end table
+                // so that the run plays all of it.
+                const int P = points_of(slot);
+                g_sweep_excess = std::max(0, g_point_end_sample[slot][P - 1] - g_sweep_samples);
+                target = 0;
+            } else {
+                g_sweep_excess = static_cast<int>(std::max(0LL, target - g_sweep_samples));
+            }
+        }
+    }
+}
+
+int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
+                      std::int16_t system) {
+    const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
+    if (end > g_max_frequency) {
+        end = g_max_frequency;
+        // A type made for a higher rate may lie wholly above this one: it
+        // plays at the top of the range rather than ending the program.
+        if (start > end) start = static_cast<std::int16_t>(end);
+    }
+    if (start < 5 || end < start || points > engine::kMaxPoints || points < 1) return 1;
+
+    g_generator_system = s;
+    std::fill(std::begin(g_point_frequencies[s]), std::end(g_point_frequencies[s]), 0.0f);
+    for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
+        g_slot_start_freq[slot] = start;
+        g_slot_end_freq[slot] = end;
+        g_slot_points[slot] = points;
+        g_output_channel_on[slot] = 1;
+    }
+    const int R = g_sample_rate;
+    g_sweep_seconds = static_cast<float>(g_setup.SWEEP_TIME[s] / 10.0);
+    g_sweep_samples = static_cast<int>(static_cast<float>(R) * g_sweep_seconds);
+    g_sweep_lead = static_cast<int>(g_setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
+    g_per_point_levels = 0;
+    fill_log_frequencies();
+    if (g_setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
+    plan_point_durations();
+    std::copy(std::begin(g_step_frequencies[0]), std::end(g_step_frequencies[0]),
+              g_point_frequencies[s]);
+    return 0;
+}
+
+void init_osc_setup_or_exit(std::int16_t start, std::int32_t end, std::int16_t points,
+                            std::int16_t system) {
+    if (start < 1 || end < 1 || points < 1) return;
+    if (init_osc_PC_setup(start, end, points, system) == 1)
+        show_fatal_error("-osc 1, ERROR: in init_osc_PC_setup");
+}

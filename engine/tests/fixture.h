@@ -1,0 +1,41 @@
+#pragma once
+// The engine on the simulated station: a station folder whose driver list
+// names the simulator, the driver opened at 96 kHz with 128-sample buffers,
+// the sample buffers allocated, and every global the tests touch reset.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/sim/settings.h"
+#include "platform/audio/sim/station.h"
+#include "platform/sys/temp_dir.h"
+
+namespace enginetest {
+
+using Samples = std::vector<std::int32_t>;
+
+// As fast as the machine goes, no noise, no spread, no defects.
+audio::sim::Settings quiet_settings();
+
+// Program state back to its start values (setups, settings, engine).
+void reset_program_state();
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { open(quiet_settings()); }
+    void TearDown() override;
+    // Opens the engine on a station with `s`; rate setting 0 96 kHz,
+    // 1 48 kHz, 2 192 kHz.
+    void open(const audio::sim::Settings& s, int rate_setting = 0, int buffer = 128);
+    audio::sim::Station& station() { return audio::sim::station(); }
+    // Records the outputs of every following stream (the last one is kept).
+    void record(std::size_t frames = 1 << 16) { ASSERT_TRUE(station().record_outputs(frames)); }
+    Samples out(int output) const { return audio::sim::station().recorded(output); }
+
+    sys::TempDir dir_;
+    bool opened_ = false;
+};
+
+}  // namespace enginetest

@@ -1,0 +1,277 @@
+// The driver connection and the control-word transfers, on the simulated
+// station: what the engine writes on outputs 5 and 6, what the instrument
+// makes of it, and the broken-link path.
+
+#include <gtest/gtest.h>
+
+#include "app/testing/box_script.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
+#include "engine/engine_state.h"
+#include "engine/instrument_outputs.h"
+#include "fixture.h"
+#include "platform/audio/host.h"
+#include "platform/audio/z950_protocol.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+using namespace enginetest;
+using audio::sim::Fault;
+
+class Link : public EngineTest {};
+
+// A table whose data block has a recognisable pattern of bit words.
+void patterned_table() {
+    for (int w = 0; w < z950::kSwitchBits; ++w) set_bit(w, w % 3 == 0);
+}
+
+TEST_F(Link, OpensWithSixChannelsAndTheLatencyOfTheRate) {
+    EXPECT_EQ(g_asio_host.input_channels, 6);
+    EXPECT_EQ(g_asio_host.output_channels, 6);
+    EXPECT_EQ(g_asio_host.preferred_buffer, 128);
+    EXPECT_EQ(g_sample_rate, 96000);
+    EXPECT_EQ(g_max_frequency, 40000);
+    EXPECT_EQ(g_sine_table_size, 96000);
+
+    auto s = quiet_settings();
+    s.input_channels = s.output_channels = 8;
+    s.input_latency = 300 - 128;  // the simulator reports one buffer more
+    s.output_latency = 200 - 128;
+    open(s);
+    EXPECT_EQ(g_asio_host.input_channels, 6);
+    EXPECT_EQ(g_loop_latency, 422);
+    EXPECT_EQ(g_loop_latency_mod, 38);
+
+    s.input_latency = s.output_latency = -128;  // both reported as 0
+    open(s, 2);
+    EXPECT_EQ(g_sample_rate, 192000);
+    EXPECT_EQ(g_loop_latency, -168) << "not limited";
+    EXPECT_EQ(g_loop_latency_mod, 0);
+}
+
+TEST_F(Link, DriverMessages) {
+    struct Case {
+        long selector, value, answer;
+    } cases[] = {
+        {audio::kSelectorSupported, 2, 1},  {audio::kSelectorSupported, 7, 1},
+        {audio::kSelectorSupported, 10, 1}, {audio::kSelectorSupported, 4, 0},
+        {audio::kEngineVersion, 0, 2},      {audio::kResetRequest, 0, 1},
+        {audio::kResyncRequest, 0, 1},      {audio::kLatenciesChanged, 0, 1},
+        {audio::kSupportsTimeInfo, 0, 1},   {4, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(on_asio_message(c.selector, c.value, nullptr, nullptr), c.answer)
+            << c.selector << " " << c.value;
+}
+
+TEST_F(Link, BufferSizePolicy) {
+    struct Case {
+        int driver, setting, setup_done, used, setting_after;
+    } cases[] = {
+        {64, 64, 1, 128, 128},    // the driver's size is raised to 128
+        {512, 256, 0, 256, 256},  // the setting replaces the driver's size
+        {512, 256, 1, 512, 512},  // after ASIO Setup the setting takes the driver's
+        {512, 64, 0, 128, 64},    // the setting is raised as well, but kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver * 10000 + c.setting);
+        auto s = quiet_settings();
+        s.buffer_size = c.driver;
+        close_instrument_audio();
+        audio::sim::station().configure(s);
+        g_asio_buffer_size = c.setting;
+        g_asio_setup_done = c.setup_done;
+        ASSERT_EQ(open_instrument_audio(), 0);
+        EXPECT_EQ(g_asio_host.preferred_buffer, c.used);
+        EXPECT_EQ(g_asio_buffer_size, c.setting_after);
+    }
+}
+
+TEST_F(Link, OpenFailures) {
+    close_instrument_audio();
+    auto s = quiet_settings();
+    s.fault = Fault::not_found;
+    audio::sim::station().configure(s);
+    EXPECT_EQ(open_instrument_audio(), 1);
+
+    s.fault = Fault::init_fails;
+    s.init_failures = 10;
+    audio::sim::station().configure(s);
+    EXPECT_EQ(open_instrument_audio(), 2);
+
+    s.init_failures = 3;  // the fourth try succeeds
+    audio::sim::station().configure(s);
+    EXPECT_EQ(open_instrument_audio(), 0);
+    close_instrument_audio();
+
+    // Six outputs are asked for whatever the driver has.
+    s = quiet_settings();
+    s.output_channels = 4;
+    audio::sim::station().configure(s);
+    EXPECT_EQ(open_instrument_audio(), 1);
+}
+
+TEST_F(Link, DataBlockGoesOutInTheSecondBufferOfLineFive) {
+    patterned_table();
+    record();
+    send_data_block();
+    const Samples line5 = out(z950::kDataLine);
+    const Samples line6 = out(z950::kModeLine);
+    ASSERT_GE(line5.size(), 256u);
+    for (int j = 0; j < 128; ++j) ASSERT_EQ(line5[j], 0) << j;
+    for (int w = 0; w < 64; ++w)
+        EXPECT_EQ(static_cast<std::uint32_t>(line5[128 + w]), g_control_word_table[w]) << w;
+    EXPECT_EQ(static_cast<std::uint32_t>(line5[192]), z950::kEndOfBlock);
+    for (std::size_t j = 193; j < line5.size(); ++j) ASSERT_EQ(line5[j], 0) << j;
+    for (std::int32_t x : line6) ASSERT_EQ(x, 0);
+
+    EXPECT_EQ(station().counters().data_blocks, 1);
+    EXPECT_EQ(station().counters().errors, 0);
+    const auto bits = station().switch_bits();
+    for (int w = 0; w < 64; ++w) EXPECT_EQ(bits[w], bit_on(w)) << w;
+}
+
+TEST_F(Link, ModeWordIsTheFirstSampleOfLineSix) {
+    record();
+    send_mode_word(1);
+    const Samples line6 = out(z950::kModeLine);
+    ASSERT_FALSE(line6.empty());
+    EXPECT_EQ(static_cast<std::uint32_t>(line6[0]), z950::kWordOn);
+    for (std::size_t j = 1; j < line6.size(); ++j) ASSERT_EQ(line6[j], 0) << j;
+    for (std::int32_t x : out(z950::kDataLine)) ASSERT_EQ(x, 0);
+}
+
+TEST_F(Link, ResetAndI2cWordsWaitForAClosedGate) {
+    // The gate is closed at program start and by the I2C transfers: the word
+    // is the first sample of the line's second buffer, the only one.
+    struct Case {
+        void (*send)();
+        int line;
+        std::uint32_t word;
+    } cases[] = {
+        {&send_reset_word, z950::kModeLine, z950::kResetWord},
+        {&send_i2c_enable_begin, z950::kDataLine, z950::kI2cEnableBegin},
+        {&send_i2c_enable_end, z950::kDataLine, z950::kI2cEnableEnd},
+    };
+    for (const Case& c : cases) {
+        g_transfer.gate = 0;
+        record();
+        c.send();
+        const Samples line = out(c.line);
+        ASSERT_GT(line.size(), 256u);
+        for (std::size_t j = 0; j < line.size(); ++j)
+            ASSERT_EQ(static_cast<std::uint32_t>(line[j]), j == 128 ? c.word : 0u) << j;
+        EXPECT_EQ(g_transfer.i2c_state.load(), -1);
+    }
+}
+
+TEST_F(Link, InstrumentOutputsReachTheInstrument) {
+    patterned_table();
+    set_bit(z950::kMeasuringLine, true);
+    set_bit(z950::kResultLine2, true);
+    write_instrument_outputs();
+    const auto bits = station().switch_bits();
+    for (int w = z950::kIoBlockFirst; w < z950::kSwitchBits; ++w)
+        EXPECT_EQ(bits[w], bit_on(w)) << w;
+    EXPECT_EQ(station().counters().io_blocks, 1);
+    EXPECT_EQ(station().counters().errors, 0);
+}
+
+TEST_F(Link, StatusReadBack) {
+    station().set_start_inputs(0x5);
+    record();
+    EXPECT_EQ(read_instrument_inputs(), 0);
+    EXPECT_EQ(g_instrument_status.load(), 0x5);
+
+    // The last stream is mode word 0; the I/O block's own stream is checked
+    // by the decoder test below. No answer at all: -1, status kept.
+    auto s = quiet_settings();
+    s.fault = Fault::no_status;
+    station().configure(s);
+    EXPECT_EQ(read_instrument_inputs(), -1);
+    EXPECT_EQ(g_instrument_status.load(), 0x5);
+}
+
+TEST_F(Link, StatusWordsOfOneBufferAreCollected) {
+    auto s = quiet_settings();
+    s.fault = Fault::no_status;  // only the injected words arrive
+    station().configure(s);
+    const std::uint32_t first = 0xFA1C0000, second = 0xFB1E0000;
+    ASSERT_TRUE(station().inject_input(4, 300, {static_cast<std::int32_t>(first)}));
+    ASSERT_TRUE(station().inject_input(4, 310, {static_cast<std::int32_t>(second)}));
+    send_mode_word(1);  // opens the gate: the read-back leaves it as it is
+    record();
+    reset_aux_record_channels();
+    EXPECT_EQ(send_io_block_read_status(), 0);
+    EXPECT_EQ(g_instrument_status.load(), 129);
+    const Samples line5 = out(z950::kDataLine);
+    // The gate was open: the block starts at sample 0.
+    for (int w = 0; w < 8; ++w)
+        EXPECT_EQ(static_cast<std::uint32_t>(line5[w]), g_control_word_table[64 + w]) << w;
+    EXPECT_EQ(static_cast<std::uint32_t>(line5[8]), z950::kEndOfBlock);
+    for (std::size_t j = 9; j < line5.size(); ++j) ASSERT_EQ(line5[j], 0) << j;
+}
+
+TEST_F(Link, TransfersSendNoStaleStimulus) {
+    run_timed_output(0.05f);
+    record();
+    send_data_block();
+    for (int o = 0; o < 4; ++o)
+        for (std::int32_t x : out(o)) ASSERT_EQ(x, 0) << "output " << o + 1;
+    for (std::int32_t x : out(z950::kModeLine)) ASSERT_EQ(x, 0);
+    EXPECT_EQ(station().counters().errors, 0);
+}
+
+TEST_F(Link, StreamThatNeverStartsIsABrokenLink) {
+    send_reset_word();  // a normal transfer first: the stream went idle
+    auto s = quiet_settings();
+    s.fault = Fault::stalls;
+    s.stall_after = 0;
+    station().configure(s);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    send_data_block();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "USB Data Timeout");
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message Z9-6");
+    EXPECT_EQ(boxes.shown()[0].icon, BoxIcon::Error);
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+    EXPECT_EQ(audio::start(), audio::Result::not_present) << "the driver is closed";
+    EXPECT_EQ(g_capture_buffers[0], nullptr);
+    send_io_block();  // nothing more happens
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(Link, StreamThatStallsLaterIsABrokenLinkToo) {
+    set_link_wait_slack_ms(200);
+    auto s = quiet_settings();
+    s.fault = Fault::stalls;
+    s.stall_after = 1;  // one buffer, then nothing
+    station().configure(s);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    send_data_block();  // the closed gate needs a second buffer
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message Z9-6");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+TEST_F(Link, RunThatStallsIsABrokenLink) {
+    set_link_wait_slack_ms(200);
+    auto s = quiet_settings();
+    s.fault = Fault::stalls;
+    s.stall_after = 2;
+    station().configure(s);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    g_sweep_samples = 96000;  // a planned second of sweep
+    EXPECT_FALSE(start_stepped_run(0, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "USB Audio Stream Timeout");
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+}  // namespace

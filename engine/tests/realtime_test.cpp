@@ -1,0 +1,150 @@
+// The driver thread takes no memory from the heap anywhere on the engine's
+// path: every allocation and release made off the test's own thread is
+// counted while transfers, stepped, timed and continuous runs go through
+// every generator and the feedback recording.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "engine/instrument_outputs.h"
+#include "engine/output_levels.h"
+#include "engine/sweep_plan.h"
+#include "fixture.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+// The sanitizer keeps its own heap; counting is for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+#define Z950_COUNT_HEAP 0
+#else
+#define Z950_COUNT_HEAP 1
+#endif
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_heap_calls{0};
+std::thread::id g_main_thread;
+}  // namespace
+
+#if Z950_COUNT_HEAP
+namespace {
+
+bool watched() {
+    return g_counting.load(std::memory_order_relaxed) &&
+           std::this_thread::get_id() != g_main_thread;
+}
+
+void* counted_new(std::size_t n) {
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void counted_delete(void* p) noexcept {
+    if (p && watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return counted_new(n);
+}
+void* operator new[](std::size_t n) {
+    return counted_new(n);
+}
+void operator delete(void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+#endif
+
+namespace {
+
+using namespace enginetest;
+
+int pass_through(int, int, int, int sample, int) {
+    return sample;
+}
+
+class RealTime : public EngineTest {};
+
+TEST_F(RealTime, EngineCallbackAllocatesNothing) {
+    if (!Z950_COUNT_HEAP) GTEST_SKIP() << "heap counting needs the plain build";
+    alloc_curve_buffers();
+    g_main_thread = std::this_thread::get_id();
+    // Every generator of a stepped run, with right invert and the feedback
+    // recording through its filter.
+    g_right_invert = 1;
+    g_output_pulse_negative = 1;
+    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_setup.WAKEUP[0] = 20;
+    g_setup.uses_measured_re[0][0] = 1;
+    g_setup.PULS_ON[0][0] = 1;
+    g_setup.PULS_POS[0][0] = 0;
+    g_setup.tone_burst[0] = 1;
+    g_setup.SWEEP_TIME[0] = 2;
+    g_setup.POINT[0] = 20;
+    g_setup.group_enabled[0][1] = 1;
+    g_setup.channel_options.MUX[0][1] = 22;
+    g_setup.filter_type[0][1] = 1;
+    g_has_out_comp_curve[0][0] = 1;
+    fb_monitor_channel = 1;
+    g_fb_continuous = 1;
+    g_fb_point_filter = &pass_through;
+    ASSERT_EQ(init_osc_PC_setup(100, 10000, 20, 0), 0);
+    set_output_level_all(600);
+    setup_pulse_window(0, 0);
+    setup_pulse_train(0, 0);
+    station().set_start_inputs(1);
+
+    g_heap_calls = 0;
+    g_counting = true;
+    send_data_block();
+    EXPECT_EQ(read_instrument_inputs(), 0);
+    write_instrument_outputs();
+    start_stepped_run(0, 0);
+    wait_run_done();
+    const int reference = g_reference_pos.load();
+    run_timed_output(0.05f);
+    ASSERT_EQ(start_continuous_run(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop_run();
+    g_counting = false;
+
+    EXPECT_EQ(g_heap_calls.load(), 0);
+    // The paths ran.
+    EXPECT_GT(g_fb_write_pos.load(), 0);
+    EXPECT_GT(reference, 0);
+    EXPECT_EQ(g_per_point_levels, 1);
+    EXPECT_EQ(station().counters().errors, 0);
+    free_curve_buffers();
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "graph/curve_codes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graph/graph_state.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr double kDbZoom[8] = {1.0, 8.0 / 7.0, 4.0 / 3.0, 8.0 / 5.0, 2.0, 8.0 / 3.0, 4.0, 8.0};
+constexpr double kChannelCZoom[5] = {1.0, 1.25, 5.0 / 3.0, 2.5, 5.0};
+constexpr double kBlZoom[9] = {1.0, 10.0 / 9.0, 1.25,       10.0 / 7.0, 5.0 / 3.0,
+                               2.0, 2.5,        10.0 / 3.0, 5.0};
+
+int read(const std::int16_t* buffer, int index) {
+    return buffer ? buffer[index] : 0;
+}
+
+int range_of(int system, int group, int max) {
+    return std::clamp<int>(g_setup.display_range[system][group], 0, max);
+}
+int offset_of(int system, int group, int max) {
+    return std::clamp<int>(g_setup.display_offset[system][group], 0, max);
+}
+
+// Offset of the limit block of a group in the working limit arrays. The
+// channel codes 1 and 2 in a panel above the channels read that panel's own
+// limits, not the channel block past the four channels.
+int limit_block(int group, int system) {
+    switch (group) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return limit_channel_offset(system, group);
+        case 4:
+            return limit_block_offset(LIMIT_C2, system);
+        case 5:
+            return limit_block_offset(LIMIT_PHASE, system);
+        case 6:
+            return limit_block_offset(LIMIT_THD, system);
+        case 7:
+            return limit_block_offset(LIMIT_NOISE, system);
+        case 8:
+            return limit_block_offset(LIMIT_BL, system);
+        case 9:
+            return limit_block_offset(LIMIT_HI2, system);
+        default:
+            return limit_block_offset(LIMIT_R23, system);
+    }
+}
+
+// Statistics sections: minimum, maximum, average, +n sigma, -n sigma.
+constexpr int kStatMin = 0, kStatMax = 5500, kStatAve = 11000, kStatPlus = 16500,
+              kStatMinus = 22000;
+
+int stat_value(int section, int block, int point) {
+    const std::int16_t* stat = g_graph_sources.stat_curves ? *g_graph_sources.stat_curves : nullptr;
+    return read(stat, section + block * 500 + point);
+}
+
+// The five statistics codes of a block, in the order min, ave, max, +n, -n.
+int stat_family(int code, int first, int block, int point) {
+    static constexpr int sections[5] = {kStatMin, kStatAve, kStatMax, kStatPlus, kStatMinus};
+    return stat_value(sections[code - first], block, point);
+}
+
+int group_lin_log(int system, int group) {
+    // The switch exists for the seven groups up to THD; the others are on the dB scale.
+    return group < 7 ? g_setup.lin_log[system][group] : 0;
+}
+
+int scale_db(int v, int system, int group) {
+    int r = range_of(system, group, 7), o = offset_of(system, group, 7);
+    return static_cast<int>((v - (r - o) * 512) * kDbZoom[r]);
+}
+
+}  // namespace
+
+int fetch_curve_point(int point, int group, int system, int code) {
+    if (point < 0 || point >= MAX_POINTS || system < 0 || system >= SYSTEM_COUNT) return 0;
+    group = std::clamp(group, 0, GROUP_COUNT - 1);
+    const int i = point, s = system;
+    switch (code) {
+        case 1:
+            return read(upper_limit_x, limit_block(group, s) + i);
+        case 2:
+            return read(lower_limit_x, limit_block(group, s) + i);
+        case 5:
+            return read(co_curve, s * 500 + i);
+        case 9:
+            return stat_value(kStatMin, group, i);
+        case 10:
+            return stat_value(kStatAve, group, i);
+        case 11:
+            return stat_value(kStatMax, group, i);
+        case 12:
+            return read(master_ref_curve, i);
+        case 13:
+            return read(master_co_curve, s * 500 + i);
+        case 14:
+            return stat_value(kStatPlus, group, i);
+        case 15:
+            return stat_value(kStatMinus, group, i);
+        case 16:
+            return read(co_out_curve, s * 500 + i);
+        case 17:
+            return read(upper_tol, i);
+        case 18:
+            return read(lower_tol, i);
+        case 19:
+            return read(best_fit_ref_curve, i);
+        case 20:
+            return read(upper_limit_x, limit_band2_offset(s) + i);
+        case 21:
+            return read(lower_limit_x, limit_band2_offset(s) + i);
+        case 22:
+            return read(upper_limit_x, limit_band3_offset(s) + i);
+        case 23:
+            return read(lower_limit_x, limit_band3_offset(s) + i);
+        case 35:
+            return read(upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+        case 36:
+            return read(lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+        case 37:
+            return read(input_data, GROUP_C2 * INPUT_BLOCK + i);
+        case 43:
+            return read(upper_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
+        case 44:
+            return read(lower_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
+        case 45:
+            return read(input_data, GROUP_PHASE * INPUT_BLOCK + i);
+        case 51:
+            return read(upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+        case 52:
+            return read(lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+        case 53:
+            return read(input_data, GROUP_THD * INPUT_BLOCK + i);
+        case 59:
+            return read(input_data, GROUP_NOISE * INPUT_BLOCK + i);
+        case 60:
+            return read(upper_limit_x, limit_block_offset(LIMIT_NOISE, s) + i);
+        case 61:
+            return read(upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+        case 62:
+            return read(lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+        case 63:
+            return read(input_data, GROUP_BL * INPUT_BLOCK + i);
+        case 69:
+            return read(input_data, GROUP_HI2 * INPUT_BLOCK + i);
+        case 70:
+            return read(upper_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+        case 71:
+            return read(lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+        case 72:
+            return read(lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i) - 614;
+        case 73:
+            return read(upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+        case 74:
+            return read(lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+        case 75:
+            return read(input_data, GROUP_R23 * INPUT_BLOCK + i);
+        default:
+            break;
+    }
+    if (code >= 38 && code <= 42) return stat_family(code, 38, GROUP_C2, i);
+    if (code >= 46 && code <= 50) return stat_family(code, 46, GROUP_PHASE, i);
+    if (code >= 54 && code <= 58) return stat_family(code, 54, GROUP_THD, i);
+    if (code >= 64 && code <= 68) return stat_family(code, 64, GROUP_BL, i);
+    if (code >= 76 && code <= 80) return stat_family(code, 76, GROUP_R23, i);
+    return read(input_data, group * INPUT_BLOCK + i);
+}
+
+std::int16_t get_curve_point_value(int point, int group, int system, int code) {
+    group = std::clamp(group, 0, GROUP_COUNT - 1);
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const int v = fetch_curve_point(point, group, system, code);
+    int value;
+    if (code >= 43 && code <= 50) {
+        value = scale_db(v, system, GROUP_PHASE);
+    } else if (code >= 51 && code <= 58) {
+        value = scale_db(v, system, GROUP_THD);
+    } else if (code >= 59 && code <= 60) {
+        value = scale_db(v, system, GROUP_NOISE);
+    } else if (code >= 61 && code <= 68) {
+        int r = range_of(system, GROUP_BL, 8), o = offset_of(system, GROUP_BL, 8);
+        value = static_cast<int>((v - (r - o) * 512) * kBlZoom[r]);
+    } else if (code >= 69 && code <= 72) {
+        value = v;
+    } else if (code >= 73 && code <= 80) {
+        value = scale_db(v, system, GROUP_R23);
+    } else if (group_lin_log(system, group) == 0) {
+        if (group == GROUP_C && code >= 35 && code <= 42) {
+            value = scale_db(v, system, GROUP_C2);
+        } else if (group == GROUP_C) {
+            int r = range_of(system, GROUP_C, 4), o = offset_of(system, GROUP_C, 4);
+            value = static_cast<int>((v - (r - o) * 819) * kChannelCZoom[r]);
+        } else if (code == 16) {
+            value = static_cast<int>(4095 - v * kDbZoom[range_of(system, group, 7)]);
+        } else {
+            value = scale_db(v, system, group);
+        }
+    } else if (group == GROUP_C) {
+        int r = range_of(system, GROUP_C, 4), o = offset_of(system, GROUP_C, 4);
+        value = static_cast<int>((v - (r - o) * 819.2) * kChannelCZoom[r]);
+        if (code == 16) value = 4095 - value;
+    } else {
+        value = code == 16 ? 4095 - v : v;
+    }
+    return static_cast<std::int16_t>(std::clamp(value, 0, CURVE_MAX));
+}
+
+double phase_raw_to_degrees(int point, int value, int system, int chain_step) {
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
+    const int m = g_setup.P_SCALE[chain_step][system];
+    const int p2 = g_setup.P_ST2XPT[chain_step][system];
+    const int p4 = g_setup.P_ST4XPT[chain_step][system];
+    const double d = value - 2047;
+    double result = 0.0;
+    if (m == 0 || (m == 1 && point < p2) || (m == 2 && point < p4) ||
+        (m == 3 && point < p2 && point < p4))
+        result = std::clamp(d * 360 / 2047, -360.0, 360.0);
+    if ((m == 1 && point >= p2) || (m == 3 && p2 <= point && point < p4))
+        result = std::clamp(d * 2 * 360 / 2047, -720.0, 720.0);
+    if ((m == 2 || m == 3) && point >= p4) result = std::clamp(d * 4 * 360 / 2047, -1440.0, 1440.0);
+    return result;
+}
+
+int code_unit_kind(int code, int group) {
+    if (code >= 35 && code <= 37) return GROUP_C2;
+    if (code >= 43 && code <= 50) return GROUP_PHASE;
+    if (code >= 51 && code <= 58) return GROUP_THD;
+    if (code >= 59 && code <= 60) return GROUP_NOISE;
+    if (code >= 61 && code <= 68) return GROUP_BL;
+    if (code >= 69 && code <= 72) return GROUP_HI2;
+    if (code >= 73 && code <= 80) return GROUP_R23;
+    return group;
+}
+
+bool is_cursor_saving_code(int code) {
+    return (code >= 1 && code <= 3) || code == 5 || (code >= 9 && code <= 16) ||
+           (code >= 19 && code <= 33) || (code >= 35 && code <= 80);
+}
+
+namespace {
+
+// Legend texts; '%' stands for the channel letter, '#' for the sigma digit.
+const char* const kLegend[81] = {
+    nullptr,       "Ch % Upper ", "Ch % Lower ", "Ch % Data  ", nullptr,       "Ch % Comp. ",
+    nullptr,       nullptr,       nullptr,       "Ch % Min.  ", "Ch % Ave.  ", "Ch % Max.  ",
+    "Ch % Mast. ", "Ch % M-co. ", "Ch % +#STD ", "Ch % -#STD ", nullptr,       nullptr,
+    nullptr,       "Ch % User  ", "Ch % Up. 2 ", "Ch % Low 2 ", "Ch % Up. 3 ", "Ch % Low 3 ",
+    nullptr,       nullptr,       nullptr,       nullptr,       nullptr,       nullptr,
+    nullptr,       nullptr,       nullptr,       nullptr,       nullptr,       "Ch %2 Up.  ",
+    "Ch %2 Low. ", "Ch %2 R&B  ", "Ch %2 Min. ", "Ch %2 Ave. ", "Ch %2 Max. ", "Ch %2 +#STD",
+    "Ch %2 -#STD", "Phase Up.  ", "Phase Low  ", "Phase Data ", "Phase Min. ", "Phase Ave. ",
+    "Phase Max. ", "Phase +#STD", "Phase -#STD", "Thd Upper  ", "Thd Lower  ", "Thd Data   ",
+    "Thd Min.   ", "Thd Ave.   ", "Thd Max.   ", "Thd +#STD  ", "Thd -#STD  ", "N-Chk Data ",
+    "N-Chk Limit", "Bl Upper   ", "Bl Lower   ", "Bl Data    ", "Bl Min.    ", "Bl Ave.    ",
+    "Bl Max.    ", "Bl +#STD   ", "Bl -#STD   ", "Hi-2 Data  ", "Hi-2 Limit ", "Hi-2 Fail  ",
+    "Hi-2 Pass  ", "R-23 Upper ", "R-23 Lower ", "R-23 Data  ", "R-23 Min.  ", "R-23 Ave.  ",
+    "R-23 Max.  ", "R-23 +#STD ", "R-23 -#STD ",
+};
+
+// The alias codes 24-28 and 29-33 name the statistics curves 9, 10, 11, 14, 15.
+int unalias(int code) {
+    static constexpr int targets[5] = {9, 10, 11, 14, 15};
+    if (code >= 24 && code <= 28) return targets[code - 24];
+    if (code >= 29 && code <= 33) return targets[code - 29];
+    return code;
+}
+
+// The letter of the channel a code is shown over; C2 belongs to channel C,
+// and a panel of an extra test has no channel letter.
+char channel_letter(int group) {
+    if (group >= 0 && group <= 3) return "ABCD"[group];
+    return group == GROUP_C2 ? 'C' : ' ';
+}
+
+bool shown_in_group(int code, int group, int system, int step) {
+    auto over = [&](int own, int channel) { return group == own || group == channel; };
+    if (code >= 1 && code <= 23) return true;
+    if (code >= 35 && code <= 37) return true;
+    if (code >= 38 && code <= 42) return group == GROUP_C;
+    if (code >= 43 && code <= 50) return over(GROUP_PHASE, g_setup.P_CH[step][system]);
+    if (code >= 51 && code <= 58) return over(GROUP_THD, g_setup.T_CH[step][system]);
+    if (code >= 59 && code <= 60) return over(GROUP_NOISE, g_setup.N_CH[step][system]);
+    if (code >= 61 && code <= 68) return over(GROUP_BL, g_setup.B_CH[step][system]);
+    if (code >= 69 && code <= 72) return over(GROUP_HI2, g_setup.H_CH[step][system]);
+    if (code >= 73 && code <= 80) return over(GROUP_R23, g_setup.R23_CH[step][system]);
+    return false;
+}
+
+}  // namespace
+
+std::string curve_legend_text(int code, int group, int system, int chain_step) {
+    code = unalias(code);
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
+    if (code < 1 || code > 80 || !kLegend[code] || !shown_in_group(code, group, system, chain_step))
+        return {};
+    const char s = g_global_settings[29][0];
+    const char digit = s == '5' || s == '4' || s == '3' ? s : '2';
+    if (code == 58 && digit == '2') return "Thd-2STD  ";
+    std::string text = kLegend[code];
+    for (char& c : text) {
+        if (c == '%') c = channel_letter(group);
+        if (c == '#') c = digit;
+    }
+    return text;
+}

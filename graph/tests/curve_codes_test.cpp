@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "graph/curve_codes.h"
+#include "graph/tests/fixture.h"
+
+namespace {
+
+class CurveCodes : public GraphTest {};
+
+TEST_F(CurveCodes, DisplayWindowScaling) {
+    struct Case {
+        int code, group, range, offset, stored, shown;
+    } cases[] = {
+        {3, 0, 0, 0, 1234, 1234},                             // full window: unchanged
+        {3, 0, 1, 0, 512, 0},      {3, 0, 1, 0, 4095, 4094},  // 3583 * 8/7 truncated
+        {3, 0, 1, 1, 3584, 4095},                             // 4096 clamped
+        {16, 0, 0, 3, 1000, 3095},  // output compression: upside down, no offset
+        {3, 2, 1, 0, 819, 0},       // channel C steps by fifths
+        {3, 2, 1, 0, 2000, 1476},   // (2000 - 819) * 1.25
+    };
+    for (const Case& c : cases) {
+        g_setup.display_range[0][c.group] = static_cast<short>(c.range);
+        g_setup.display_offset[0][c.group] = static_cast<short>(c.offset);
+        input_data[c.group * INPUT_BLOCK + 7] = static_cast<short>(c.stored);
+        co_out_curve[7] = static_cast<short>(c.stored);
+        EXPECT_EQ(get_curve_point_value(7, c.group, 0, c.code), c.shown)
+            << c.code << " " << c.stored;
+    }
+}
+
+TEST_F(CurveCodes, CodesFetchTheirBuffers) {
+    lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 500;
+    EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 0);  // pass line below 0 draws at 0
+    lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 1000;
+    EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 386);
+    master_ref_curve[4] = 111;
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(get_curve_point_value(4, 0, s, 12), 111);
+    co_curve[500 + 4] = 222;
+    EXPECT_EQ(get_curve_point_value(4, 0, 1, 5), 222);
+    EXPECT_EQ(get_curve_point_value(4, 0, 0, 5), 0);
+    // Codes 1 and 2 in the C2 panel read the C2 limits, not system 2's channel A.
+    upper_limit_x[limit_block_offset(LIMIT_C2, 0) + 2] = 2500;
+    upper_limit_x[limit_channel_offset(1, 0) + 2] = 77;
+    EXPECT_EQ(get_curve_point_value(2, 4, 0, 1), 2500);
+    // Statistics read nothing while the utility holds no curves.
+    EXPECT_EQ(get_curve_point_value(2, 0, 0, 9), 0);
+    std::vector<std::int16_t> stats(27500);
+    std::int16_t* held = stats.data();
+    g_graph_sources.stat_curves = &held;
+    stats[11000 + 2 * 500 + 6] = 1500;
+    stats[13000 + 6] = 1600;
+    EXPECT_EQ(get_curve_point_value(6, 2, 0, 10), 1500);
+    EXPECT_EQ(get_curve_point_value(6, 2, 0, 39), 1600);
+    // A code that names no curve reads the measured curve of the group.
+    EXPECT_EQ(get_curve_point_value(6, 1, 0, 27), kData);
+}
+
+TEST_F(CurveCodes, PhaseDegreesByRangeMode) {
+    auto& su = g_setup;
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 4095, 0, 0), 360.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 0, 0, 0), -360.0);
+    su.P_SCALE[0][0] = 3;
+    su.P_ST2XPT[0][0] = 100;
+    su.P_ST4XPT[0][0] = 50;  // the doubled range is empty
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(49, 0, 0, 0), -360.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(60, 0, 0, 0), -1440.0);
+    su.P_ST4XPT[0][0] = 200;
+    EXPECT_NEAR(phase_raw_to_degrees(150, 3047, 0, 0), 2 * 360 * 1000 / 2047.0, 1e-9);
+    su.P_SCALE[0][0] = 4;
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 4095, 0, 0), 0.0);
+}
+
+TEST_F(CurveCodes, LegendTexts) {
+    auto& su = g_setup;
+    su.P_CH[0][0] = 1;
+    struct Case {
+        int code, group;
+        const char* text;
+    } cases[] = {
+        {1, 1, "Ch B Upper "},
+        {44, 1, "Phase Low  "},
+        {39, 0, ""},
+        {39, 2, "Ch C2 Ave. "},
+        {24, 3, "Ch D Min.  "},
+        {27, 0, "Ch A +3STD "},
+        {58, 6, "Thd -3STD  "},
+        {16, 0, ""},
+        {80, 10, "R-23 -3STD "},
+        {37, 4, "Ch C2 R&B  "},
+        {72, 9, "Hi-2 Pass  "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(curve_legend_text(c.code, c.group, 0, 0), c.text) << c.code;
+    su.P_CH[0][0] = 3;
+    EXPECT_EQ(curve_legend_text(44, 1, 0, 0), "");
+    for (const char* sigma : {"2  ", "0  ", "   "}) {
+        set_option(29, sigma);
+        EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd-2STD  ");
+        EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +2STD ");
+    }
+}
+
+}  // namespace

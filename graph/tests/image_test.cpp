@@ -1,0 +1,213 @@
+// The graph drawn into an image through the ui layer's drawing context.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+
+#include "graph/colours.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/gui/graph_view.h"
+#include "graph/paint.h"
+#include "graph/tests/fixture.h"
+#include "platform/sys/temp_dir.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/print.h"
+#include "platform/ui/testing/driver.h"
+
+namespace {
+
+using graph::DrawCanvas;
+
+class GraphImage : public GraphTest {
+  protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        graph::init_graph_font(0);
+        g_graph_client_rect = {0, 0, 800, 600};
+        g_readout_right = 790;
+        auto& gv = g_graph_view_state;
+        gv.selected_curve = 1;
+        gv.selected_group = 0;
+        gv.line_start_mark = -1;
+        gv.part_mark_point = -1;
+        // Measured curves with a resonance bump over channel A's limits.
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < 500; ++i)
+                input_data[g * INPUT_BLOCK + i] =
+                    static_cast<short>(2000 + (g + 1) * 150 * std::sin(i / 40.0) +
+                                       1200 * std::exp(-(i - 120) * (i - 120) / 300.0) * (g == 0));
+    }
+    static QImage blank() {
+        QImage img(800, 600, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    }
+    static QImage paint() {
+        QImage img = blank();
+        ui::DrawContext dc(&img);
+        DrawCanvas canvas(dc);
+        paint_graph_view(canvas, 0, 0);
+        return img;
+    }
+    static void redraw(QImage& img) {
+        ui::DrawContext dc(&img);
+        DrawCanvas canvas(dc);
+        redraw_graph_view(canvas, 0, 0);
+    }
+    static int differing(const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    static int count_in_row(const QImage& img, int y, int x0, int x1, QRgb c) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += img.pixel(x, y) == c;
+        return n;
+    }
+    // Everything back to a fresh view, the loaded type kept.
+    static void fresh_view() {
+        GraphViewState gv = g_graph_view_state;
+        reset_graph_state();
+        g_graph_view_state = gv;
+        graph::init_graph_font(0);
+        g_graph_client_rect = {0, 0, 800, 600};
+        g_readout_right = 790;
+    }
+};
+
+TEST_F(GraphImage, CursorMovesLeaveNoTrace) {
+    g_graph_view_state.cursor_point = 100;
+    QImage moved = paint();
+    for (int cursor : {101, 140, 200}) {
+        g_graph_view_state.cursor_point = static_cast<short>(cursor);
+        redraw(moved);
+    }
+    fresh_view();
+    QImage direct = paint();
+    EXPECT_EQ(differing(moved, direct), 0);
+
+    // The same with bold lines, whose cross is wider.
+    g_curve_style = 2;
+    fresh_view();
+    g_graph_view_state.cursor_point = 50;
+    QImage bold = paint();
+    g_graph_view_state.cursor_point = 200;
+    redraw(bold);
+    fresh_view();
+    EXPECT_EQ(differing(bold, paint()), 0);
+}
+
+TEST_F(GraphImage, EditedLimitIsErasedByOverdrawing) {
+    auto& gv = g_graph_view_state;
+    gv.cursor_point = 300;
+    QImage img = paint();
+    const auto& e = gv.panels[0];
+    const int top = e.top + 1, bottom = e.bottom - 1;
+    auto row = [&](int v) { return static_cast<int>(bottom - (bottom - top) / 4096.0 * v); };
+    const QRgb yellow = qRgb(255, 255, 0);
+    ASSERT_GT(count_in_row(img, row(kUpper), e.left, e.right, yellow), 300);
+
+    // The upper limit moves up: the command keeps the old picture, edits,
+    // erases the whole old curve (kind 2), then draws the new one.
+    for (int i = 0; i < 500; ++i) {
+        gfx_old_x[i] = upper_limit_x[i];
+        upper_limit_x[i] = 3500;
+    }
+    gv.redraw_kind = 2;
+    redraw(img);
+    EXPECT_EQ(count_in_row(img, row(kUpper), e.left, e.right, yellow), 0);
+    gv.redraw_kind = 0;
+    redraw(img);
+    EXPECT_GT(count_in_row(img, row(3500), e.left, e.right, yellow), 300);
+
+    // A whole-curve redraw of the recorded curve (redraw kind 1) likewise.
+    for (int i = 0; i < 500; ++i) upper_limit_x[i] = 3800;
+    gv.redraw_kind = 1;
+    redraw(img);
+    EXPECT_EQ(count_in_row(img, row(3500), e.left, e.right, yellow), 0);
+    EXPECT_GT(count_in_row(img, row(3800), e.left, e.right, yellow), 300);
+}
+
+// A typical four-panel graph: limits with a second band on channel A, the
+// resonance window on channel C, phase over channel B, the cursor on
+// channel A's data.
+TEST_F(GraphImage, FourPanelGraphMatchesTheReviewedImage) {
+    auto& su = g_setup;
+    g_extra_limits_on[0][0] = 1;
+    for (int i = 0; i < 500; ++i) {
+        upper_limit_x[limit_band2_offset(0) + i] = 3300;
+        lower_limit_x[limit_band2_offset(0) + i] = 700;
+        upper_limit_x[limit_band3_offset(0) + i] = 3500;
+        lower_limit_x[limit_band3_offset(0) + i] = 500;
+        input_data[GROUP_PHASE * INPUT_BLOCK + i] =
+            static_cast<short>(2047 + 900 * std::cos(i / 70.0));
+        upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 3200;
+        lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 900;
+    }
+    su.P_ON[0][0] = 1;
+    su.P_CH[0][0] = 1;
+    su.P_STARTPT[0][0] = 0;
+    su.P_ENDPT[0][0] = 499;
+    su.RES_START[0][0] = 80;
+    su.RES_END[0][0] = 200;
+    static const std::int16_t res_point = 140;
+    g_graph_sources.res_point = &res_point;
+    auto& gv = g_graph_view_state;
+    gv.selected_curve = 3;
+    gv.cursor_point = 250;
+    const QImage img = paint();
+
+    const QString golden = QStringLiteral(Z950_TEST_DATA "/four_panel.png");
+    if (std::getenv("Z950_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(img.save(golden));
+    }
+    QImage expected(golden);
+    ASSERT_FALSE(expected.isNull());
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), img.size());
+    // Font versions may move a few text pixels; curves, grid and frames may not.
+    EXPECT_LT(differing(img, expected), 800 * 600 / 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
+    ui::Frame frame;
+    auto owned = std::make_unique<graph::GraphView>();
+    graph::GraphView* view = owned.get();
+    frame.set_view(std::move(owned));
+    frame.widget()->resize(800, 600);
+    frame.show(ui::kShowNormal);
+    ui::testing::process_events();
+    g_graph_view_state.cursor_point = 100;
+    view->invalidate();
+    QImage first = ui::testing::render(*view);
+    const auto& e = g_graph_view_state.panels[0];
+    EXPECT_EQ(first.pixel(e.left + 5, e.top + 5), qRgb(0, 0, 0));  // panel background
+    g_graph_view_state.cursor_point = 300;
+    view->command_redraw();
+    QImage moved = ui::testing::render(*view);
+    view->invalidate();  // a full paint with the cursor where it went
+    EXPECT_EQ(differing(moved, ui::testing::render(*view)), 0);
+
+    // Printing leaves the screen's cursor alone: the next move restores it.
+    sys::TempDir dir;
+    const std::string pdf = (dir / "graph.pdf").string();
+    ASSERT_TRUE(ui::print_view_to_pdf(*view, pdf, 150));
+    EXPECT_GT(QFile(QString::fromStdString(pdf)).size(), 2000);
+    EXPECT_EQ(g_cursor_saved, 1);
+    g_graph_view_state.cursor_point = 320;
+    view->command_redraw();
+    QImage after_print = ui::testing::render(*view);
+    view->invalidate();
+    EXPECT_EQ(differing(after_print, ui::testing::render(*view)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// V7_AVE.TXT, the optional log of the band-average groups: one line per
+// classified unit, open for as long as the Run mode lasts. Every operation
+// does nothing unless entry 18 of the hardware configuration is 1.
+
+#include <cstdio>
+
+extern std::FILE* g_ave_log_file;
+
+void open_ave_log();
+// "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
+void write_ave_log_line(float level, int group, int system);
+void close_ave_log();

@@ -1,0 +1,53 @@
+#pragma once
+// The evaluation of a measured unit at one chain step: the curves made ready
+// for judging, every enabled curve compared with its limits, every value test
+// judged, the result in the unit's record and the per-test flags.
+
+#include <cstdint>
+
+#include "run/unit_record.h"
+#include "typedb/type_setup.h"
+
+inline constexpr int kTestFlags = 34;
+
+// Per test, 1 when the unit failed it (index 27: the noise state 0..2).
+extern std::int16_t g_test_fail_flags[kTestFlags];
+// Per chain step: the unit's flags and the count of passes that tested each
+// test (column j counts the test of flag j + 1).
+extern std::int16_t g_step_fail_flags[CHAIN_STEPS][kTestFlags];
+extern std::int16_t g_step_tests_done[CHAIN_STEPS][kTestFlags];
+extern std::int16_t g_step_r_point[CHAIN_STEPS];
+extern std::int16_t g_step_res_point[CHAIN_STEPS];
+extern std::int16_t g_step_polarity_failed[CHAIN_STEPS];
+// 1 while the 2nd (3rd) band of channel A is in use and the unit failed it
+// only where that band lies inside the first.
+extern int g_band2_accepted, g_band3_accepted;
+// 0 while the noise check heard noise above its limit.
+extern int g_noise_panel_hidden;
+
+// Returns flag 3 (the sensitivity bit of the final mask).
+int evaluate_unit(UnitRecord& rec, int step);
+int compare_limit_curves(int system, int step);
+
+char sen_level_verdict(int system, int j, int step);
+char ave_level_verdict(int step, int system, int j);
+char band_average_verdict(int system, int step);
+char q_verdict(int system, int step);
+char f_verdict(int system, int step);
+char qr_verdict(int system, int step);
+char r_verdict(int system, int step);
+
+void clear_test_flags();
+void clear_step_test_arrays();
+void add_step_fail_counts(int step);
+void count_step_tests(int system, int step);
+void clear_step_r_points();
+void clear_step_res_points();
+void keep_step_r_point(int step);
+void keep_step_res_point(int step);
+void store_result_set_1(int system);
+void store_result_set_2(int system);
+void store_result_set_3(int system);
+void store_result_set_last(int system);
+// Holds the Run Mode thread for the chain delay (g_chain_delay seconds).
+void wait_chain_delay();

@@ -1,0 +1,325 @@
+#include "run/resonance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/frequencies.h"
+#include "curves/units.h"
+#include "run/run_links.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+std::int16_t g_zmin_point, g_zmin_level;
+std::int16_t g_res_point, g_res_level;
+std::int16_t g_r2_point, g_r2_level;
+std::int16_t g_q_x100, g_q_bw_x100;
+double g_ebp_qms, g_ebp_re, g_ebp_value;
+
+namespace {
+
+const std::int16_t* impedance_curve() {
+    return input_data + GROUP_C * INPUT_BLOCK;
+}
+
+bool ohm_scale(int s) {
+    return g_setup.lin_log[s][2] != 0;
+}
+
+// Zmax for Q and EBP: a level of 0 dB or less is not turned into ohm.
+double zmax_ohm(int s) {
+    const double z = impedance_value(g_res_level, s);
+    if (ohm_scale(s)) return z;
+    return z / 20 > 0 ? std::pow(10.0, z / 20) : z / 20;
+}
+
+int point_count(int s) {
+    return std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
+}
+
+std::int16_t hundredths(double q) {
+    return static_cast<std::int16_t>(std::clamp(std::trunc(100 * q), -32768.0, 32767.0));
+}
+
+// Point frequency by the sweep's formula, in double.
+double sweep_frequency(int s, int i) {
+    const double start = g_setup.START_FREQ[s], end = g_setup.END_FREQ[s];
+    return start * std::pow(10.0, i * std::log10(end / start) / (point_count(s) - 1));
+}
+
+// One scan of the extreme search and its plateau bookkeeping.
+struct Scan {
+    int candidate = 0;
+    int plateau = 0;
+    int dev = 0;
+};
+
+Scan scan(const std::int16_t* c, int n, int start, int dir, bool max, int h) {
+    Scan r;
+    r.candidate = start;
+    int best = max ? 0 : CURVE_MAX;
+    int ref = c[start];
+    for (int i = start; i >= 0 && i < n; i += dir) {
+        const int v = c[i];
+        if (max ? v >= best : v <= best) {
+            if (v == best) {
+                r.plateau += r.dev + 1;
+                r.dev = 0;
+            } else if (max ? v > ref + h : v < ref - h) {
+                r.plateau = 0;
+            } else if (r.dev < 4) {
+                ++r.dev;
+            } else {
+                r.dev = 0;
+                r.plateau = 0;
+                ref = best;
+            }
+            r.candidate = i;
+            best = v;
+        } else {
+            if (max ? v < best - h : v > best + h) break;
+            if (r.dev < 4)
+                ++r.dev;
+            else
+                r.dev = 0;
+        }
+    }
+    return r;
+}
+
+// The plateau may go on past the window edge `edge`, away from the window.
+void extend(const std::int16_t* c, int n, int edge, int dir, bool max, int h, Scan& r) {
+    const int e = c[edge];
+    for (int i = edge + dir; i >= 0 && i < n; i += dir) {
+        const int v = c[i];
+        if (v == e) {
+            r.plateau += r.dev + 1;
+            r.dev = 0;
+        } else if (r.dev < 4 && (max ? v >= e - h : v <= e + h)) {
+            ++r.dev;
+        } else {
+            break;
+        }
+    }
+}
+
+int extreme(int s, bool max, bool window_on, int lo_edge, int hi_edge, bool min_extra_step) {
+    const std::int16_t* c = impedance_curve();
+    const int n = point_count(s);
+    const int h = ohm_scale(s) ? 61 : 15;
+    const int cap = g_setup.POINT[s] <= 250 ? 249 : 499;
+    const int lo = window_on ? std::clamp(lo_edge, 0, n - 1) : 0;
+    const int hi = window_on ? std::clamp(hi_edge, 0, n - 1) : n - 1;
+
+    Scan a = scan(c, n, lo, +1, max, h);
+    if (a.candidate - (a.plateau + a.dev) <= lo) extend(c, n, lo, -1, max, h, a);
+    Scan b = scan(c, n, hi, -1, max, h);
+    if (b.candidate + b.plateau + b.dev >= hi) extend(c, n, hi, +1, max, h, b);
+    if (a.plateau > 0) a.candidate -= a.plateau / 2 + (min_extra_step ? 1 : 0);
+    if (b.plateau > 0) b.candidate += (b.plateau + 1) / 2;
+    const int pa = std::clamp(a.candidate, 0, std::min(cap, n - 1));
+    const int pb = std::clamp(b.candidate, 0, std::min(cap, n - 1));
+    if (max) return c[pa] >= c[pb] ? pa : pb;
+    return c[pa] <= c[pb] ? pa : pb;
+}
+
+// The frequencies at which val() falls through `level` on either side of the
+// resonance point; false when a side has no crossing.
+template <typename Val>
+bool crossings(int s, double level, Val val, double* f1, double* f2) {
+    const int n = point_count(s);
+    const int p = std::clamp<int>(g_res_point, 0, n - 1);
+    if (val(p) < level) return false;
+    int hi = p;
+    for (int i = p; i < n && val(i) >= level; ++i) hi = i;
+    if (hi == n - 1 && val(n - 1) > level) return false;
+    int lo = p;
+    for (int i = p; i >= 0 && val(i) >= level; --i) lo = i;
+    if (lo == 0 && val(0) > level) return false;
+
+    const int jh = hi < n - 1 ? hi + 1 : hi;
+    const double vh = hi < n - 1 ? val(hi + 1) : level;
+    const double fh = val(hi) == vh ? 0 : (val(hi) - level) / (val(hi) - vh);
+    const int jl = lo >= 2 ? lo - 1 : lo;
+    const double vl = lo >= 2 ? val(lo - 1) : level;
+    const double fl = val(lo) == vl ? 0 : (val(lo) - level) / (val(lo) - vl);
+    *f2 = sweep_frequency(s, hi) + (sweep_frequency(s, jh) - sweep_frequency(s, hi)) * fh;
+    *f1 = sweep_frequency(s, lo) + (sweep_frequency(s, jl) - sweep_frequency(s, lo)) * fl;
+    return *f2 > *f1;
+}
+
+}  // namespace
+
+bool resonance_test_on(int s, int k) {
+    return g_setup.RES_START[k][s] >= 0 && g_setup.RES_END[k][s] > 0;
+}
+
+double impedance_value(int raw, int s) {
+    // On the ohm scale the code is the impedance itself, 4095 at 50 ohm.
+    if (ohm_scale(s)) return raw * 50.0 / 4095.0;
+    return raw_to_db50(static_cast<short>(raw), static_cast<short>(s));
+}
+
+double impedance_ohm(int raw, int s) {
+    const double z = impedance_value(raw, s);
+    return ohm_scale(s) ? z : std::pow(10.0, z / 20);
+}
+
+std::int16_t measure_resonance_verdict(int system, int step) {
+    const int s = system, k = step;
+    const std::int16_t* c = impedance_curve();
+    const int n = point_count(s);
+
+    // Minimum; of equal minima in a row, the middle one.
+    int m = CURVE_MAX + 1, zmin = 0, ties = 0;
+    bool in_run = false;
+    for (int i = 0; i < n; ++i) {
+        if (c[i] < m) {
+            m = c[i], zmin = i, ties = 0, in_run = true;
+        } else if (c[i] == m) {
+            ties = in_run ? ties + 1 : 0;
+            zmin = i, in_run = true;
+        } else {
+            in_run = false;
+        }
+    }
+    if (ties > 0) zmin -= (ties + 1) / 2;
+    g_zmin_point = static_cast<std::int16_t>(zmin);
+    g_zmin_level = c[zmin];
+
+    const bool on = resonance_test_on(s, k);
+    g_res_point = static_cast<std::int16_t>(
+        extreme(s, true, on, g_setup.RES_START[k][s], g_setup.RES_END[k][s], false));
+    g_res_level = c[g_res_point];
+    std::int16_t verdict = 0;
+    if (on && (g_res_point >= g_setup.RES_END[k][s] || g_res_point <= g_setup.RES_START[k][s]))
+        verdict = 1;
+
+    const double zmin_ohm = impedance_ohm(g_zmin_level, s);
+    const double re = g_setup.Q_RE[k][s];
+    double q;
+    switch (g_setup.Q_TYPE[k][s]) {
+        case 1:
+            q = compute_q_from_re(s, re, 0, k);
+            break;
+        case 2:
+            q = compute_q_from_re(s, zmin_ohm, 0, k);
+            break;
+        case 3:
+            q = compute_q_from_re(s, re, 1, k);
+            break;
+        case 4:
+            q = compute_q_from_re(s, zmin_ohm, 1, k);
+            break;
+        case 5:
+            q = compute_q_from_re(s, measured_re(), 0, k);
+            break;
+        case 6:
+            q = compute_q_from_re(s, measured_re(), 1, k);
+            break;
+        default:
+            q = compute_bandwidth_q(s);
+            break;
+    }
+    g_q_x100 = hundredths(q);
+    // Missing crossings also clear g_q_x100 here, whatever the method.
+    g_q_bw_x100 = hundredths(compute_bandwidth_q(s));
+
+    switch (g_setup.EBP_TYPE[k][s]) {
+        case 0:
+            g_ebp_qms = compute_q_from_re(s, re, 0, k);
+            break;
+        case 1:
+            g_ebp_qms = compute_q_from_re(s, zmin_ohm, 0, k);
+            g_ebp_re = zmin_ohm;
+            break;
+        case 2:
+            g_ebp_qms = compute_q_from_re(s, measured_re(), 0, k);
+            g_ebp_re = measured_re();
+            break;
+        default:
+            break;
+    }
+    return verdict;
+}
+
+std::int16_t find_resonance(int system, int step) {
+    const int s = system, k = step;
+    const int start = g_setup.R_START[k][s], end = g_setup.R_END[k][s];
+    const bool on = start >= 0 && end > 0;
+    const bool max = g_setup.R_MODE[k][s] == 0;
+    g_r2_point = static_cast<std::int16_t>(extreme(s, max, on, start, end, !max));
+    g_r2_level = impedance_curve()[g_r2_point];
+    if (!on) return 0;
+    if (max) return g_r2_point > end || g_r2_point < start;
+    return g_r2_point >= end || g_r2_point <= start;
+}
+
+double compute_bandwidth_q(int system) {
+    const int s = system;
+    const std::int16_t* c = impedance_curve();
+    double level;
+    if (!ohm_scale(s))
+        level = g_res_level - 246;
+    else
+        level = g_res_level > 2 ? std::trunc(0.707 * g_res_level) : -1;
+    if (level <= 0) return 0;
+    double f1 = 0, f2 = 0;
+    if (!crossings(
+            s, level, [c](int i) { return static_cast<double>(c[i]); }, &f1, &f2)) {
+        g_q_x100 = 0;
+        return 0;
+    }
+    return sweep_frequency(s, g_res_point) / (f2 - f1);
+}
+
+double compute_q_from_re(int system, double re, int kind, int step) {
+    const int s = system;
+    std::int16_t& offset = g_setup.display_offset[s][2];
+    std::int16_t& range = g_setup.display_range[s][2];
+    const std::int16_t saved_offset = offset, saved_range = range;
+    offset = range = 0;
+
+    const double z = zmax_ohm(s);
+    const double r0 = re > 0 && z > 0 ? z / re : 1;
+    double level = re * std::sqrt(r0);
+    if (!ohm_scale(s) && z > 0) level = 20 * std::log10(level);
+    double q = 0, f1 = 0, f2 = 0;
+    const std::int16_t* c = impedance_curve();
+    auto val = [&](int i) { return curve_value_to_unit(2, c[i], static_cast<short>(s), step); };
+    if (level > 0 && crossings(s, level, val, &f1, &f2)) {
+        q = sweep_frequency(s, g_res_point) * std::sqrt(r0) / (f2 - f1);
+        if (kind == 1) q /= r0;
+    }
+    offset = saved_offset;
+    range = saved_range;
+    return q;
+}
+
+void compute_ebp_value(int system, int step) {
+    const int s = system, k = step;
+    const double f0 = point_frequencies(s)[std::clamp<int>(g_res_point, 0, MAX_POINTS - 1)];
+    const double z = zmax_ohm(s);
+    const int type = g_setup.EBP_TYPE[k][s];
+    const double re = type == 1 || type == 2 ? g_ebp_re : g_setup.Q_RE[k][s];
+    double v = 0;
+    if (g_ebp_qms > 0 && re > 0) v = f0 * (z / re - 1) / g_ebp_qms;
+    g_ebp_value = v > 999 ? 999.9 : v;
+}
+
+char ebp_verdict(int system, int step) {
+    const int s = system, k = step;
+    compute_ebp_value(s, k);
+    const int high = g_setup.EBP_HIGH[k][s], low = g_setup.EBP_LOW[k][s];
+    if (!resonance_test_on(s, k) || g_setup.group_enabled[s][2] != 1 || high == 0 || low == 0 ||
+        g_ebp_value <= 0)
+        return '*';
+    return g_ebp_value > high * 0.01 || g_ebp_value < low * 0.01 ? '1' : '0';
+}
+
+std::int16_t qr_failed(int system, int step) {
+    const int s = system, k = step;
+    const double high = g_setup.QR_HIGH[k][s], low = g_setup.QR_LOW[k][s];
+    if (high <= 0 || low <= 0) return 0;
+    const double qr = impedance_ohm(g_res_level, s);
+    return qr > high || qr < low;
+}

@@ -1,0 +1,453 @@
+#include "run/result_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/boxes.h"
+#include "app/dir_files.h"
+#include "curves/units.h"
+#include "platform/sys/files.h"
+#include "platform/sys/date_stamp.h"
+#include "run/resonance.h"
+#include "run/run_links.h"
+#include "run/slope_test.h"
+#include "run/stat_record_text.h"
+#include "run/test_conditions.h"
+#include "run/value_texts.h"
+#include "rundisplay/level_tests.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+#include "typedb/tables.h"
+
+std::int64_t g_txt_line_offset[CHAIN_STEPS];
+std::int64_t g_txt_serial_offset[CHAIN_STEPS];
+long g_dbf_record_number[CHAIN_STEPS];
+std::int16_t g_serial_step_flags[CHAIN_STEPS];
+dbase::Context g_stat_context, g_type_stat_context;
+dbase::Table* g_stat_table = nullptr;
+dbase::Table* g_type_stat_table = nullptr;
+std::int16_t g_stat_file_answer = 0;
+
+namespace {
+
+constexpr char kTableName[] = "V7STAT.DBF";
+constexpr char kTextName[] = "V7STAT.TXT";
+constexpr char kDeleted[] = "USERDELETED ";
+constexpr char kStars[] = "**********";
+
+constexpr const char* kVerdictKeys[30] = {
+    "ChA",  "ChB",   "ChC",   "ChD", "Pol",  "Sen",   "Res",  "F",     "Loud", "Q",
+    "I",    "ChA-2", "ChA-3", "Ave", "Ave1", "Ave2",  "Sen1", "Sen2",  "Sen3", "Sen4",
+    "Sen5", "Phase", "Thd",   "EBP", "Bl",   "Slope", "Hi-2", "R-res", "R-23", "QR"};
+constexpr const char* kValueKeys[15] = {
+    "Res Freq", "Res Val",  "Min Freq", "Min Val", "Q Val",     "F Val",      "Loud Val", "Ave Val",
+    "Ave1 Val", "Ave2 Val", "EBP Val",  "RE Val",  "Slope Val", "R-res Freq", "R-res Val"};
+
+StatResult& result_at(const RecordPlace& p) {
+    return *static_cast<StatResult*>(const_cast<void*>(p.station));
+}
+template <auto M>
+Held result_text(const RecordPlace& p) {
+    return Held(&(result_at(p).*M));
+}
+template <int I>
+Held verdict_at(const RecordPlace& p) {
+    return Held(&result_at(p).verdict[I]);
+}
+template <int I>
+Held value_at(const RecordPlace& p) {
+    return Held(&result_at(p).value[I]);
+}
+
+const FieldDef kStatFields[] = {
+    text("TYPE", 12, result_text<&StatResult::TYPE>),
+    text("CHAIN", 12, result_text<&StatResult::CHAIN>),
+    text("DATE", 6, result_text<&StatResult::DATE>),
+    text("HOUR", 2, result_text<&StatResult::HOUR>),
+    text("MINUTE", 2, result_text<&StatResult::MINUTE>),
+    text("USER_ID", 10, result_text<&StatResult::USER_ID>),
+    text("CH_A", 1, verdict_at<0>),
+    text("CH_B", 1, verdict_at<1>),
+    text("CH_C", 1, verdict_at<2>),
+    text("CH_D", 1, verdict_at<3>),
+    text("POL", 1, verdict_at<4>),
+    text("SEN", 1, verdict_at<5>),
+    text("RES", 1, verdict_at<6>),
+    text("F", 1, verdict_at<7>),
+    text("LOUD", 1, verdict_at<8>),
+    text("Q_TEST", 1, verdict_at<9>),
+    text("I_TEST", 1, verdict_at<10>),
+    text("2_LIM", 1, verdict_at<11>),
+    text("3_LIM", 1, verdict_at<12>),
+    text("AVE_TEST", 1, verdict_at<13>),
+    text("AVE1_TST", 1, verdict_at<14>),
+    text("AVE2_TST", 1, verdict_at<15>),
+    text("SEN1_TST", 1, verdict_at<16>),
+    text("SEN2_TST", 1, verdict_at<17>),
+    text("SEN3_TST", 1, verdict_at<18>),
+    text("SEN4_TST", 1, verdict_at<19>),
+    text("SEN5_TST", 1, verdict_at<20>),
+    text("PH_TEST", 1, verdict_at<21>),
+    text("THD_TEST", 1, verdict_at<22>),
+    text("EBP_TEST", 1, verdict_at<23>),
+    text("BL_TEST", 1, verdict_at<24>),
+    text("SLP_TEST", 1, verdict_at<25>),
+    text("HI2_TEST", 1, verdict_at<26>),
+    text("R_TEST", 1, verdict_at<27>),
+    text("R23_TEST", 1, verdict_at<28>),
+    text("QR_TEST", 1, verdict_at<29>),
+    text("NUMBER", 16, result_text<&StatResult::NUMBER>),
+    text("USER", 1),
+    text("U_CODE", 3),
+    text("ZF_VAL", 14, value_at<0>),
+    text("ZV_VAL", 14, value_at<1>),
+    text("ZF_MIN", 14, value_at<2>),
+    text("ZV_MIN", 14, value_at<3>),
+    text("ZQ_VAL", 14, value_at<4>),
+    text("F_VAL", 14, value_at<5>),
+    text("LOUDNESS", 14, value_at<6>),
+    text("AVE_VAL", 14, value_at<7>),
+    text("AVE1_VAL", 14, value_at<8>),
+    text("AVE2_VAL", 14, value_at<9>),
+    text("EBP_VAL", 14, value_at<10>),
+    text("RE_VAL", 14, value_at<11>),
+    text("SLP_VAL", 14, value_at<12>),
+    text("RF_VAL", 14, value_at<13>),
+    text("R_VAL", 14, value_at<14>),
+    // A second field of the name: writes by name reach the first, so it
+    // stays blank.
+    text("QR_TEST", 1),
+};
+
+void copy_field(char* dst, std::size_t size, std::string_view text) {
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(dst, text.data(), n);
+    dst[n] = '\0';
+}
+
+// A name of 12 characters, blank padded.
+std::string padded(const char* text, std::size_t width) {
+    std::string s(text, strnlen(text, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string db_text(bool shown, double value) {
+    if (!shown) return kStars;
+    char text[400];
+    std::snprintf(text, sizeof text, "%3.2f dB", value);
+    return text;
+}
+
+bool type_folder_chosen(int s) {
+    return global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0';
+}
+
+bool text_form() {
+    return g_global_settings[19][0] == 'T';
+}
+
+// The step's last line still starts as this unit wrote it.
+bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
+    char head[17];
+    const std::string expected = "Type=" + padded(g_type_name[s], 12);
+    return fseeko(f, at, SEEK_SET) == 0 && std::fread(head, 1, 17, f) == 17 &&
+           std::memcmp(head, expected.data(), 17) == 0 && fseeko(f, at, SEEK_SET) == 0;
+}
+
+bool write_text_line(const StatResult& r, int s, int k) {
+    const std::string folder = stat_result_folder(s);
+    if (folder.empty()) return false;
+    const std::string path = folder + kTextName;
+    std::FILE* f = sys::open_file(path, "ab");
+    if (!f) {
+        if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
+        f = sys::open_file(path, "ab");
+    }
+    if (!f) return false;
+    const std::string line = stat_text_line(r);
+    bool ok = fseeko(f, 0, SEEK_END) == 0;
+    const std::int64_t at = ok ? ftello(f) : -1;
+    ok = ok && at >= 0 && std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+         sys::flush_to_disk(f);
+    std::fclose(f);
+    if (!ok) return false;
+    const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
+    for (int j = 0; j < CHAIN_STEPS; ++j)
+        if (g_serial_step_flags[j] == 1) g_txt_serial_offset[j] = at + serial;
+    g_txt_line_offset[k] = at;
+    return true;
+}
+
+std::string table_path(int s) {
+    const std::string folder = stat_result_folder(s);
+    return folder.empty() ? std::string() : folder + kTableName;
+}
+
+// The chosen table of system s: the type's own, opened in its context, or
+// the Results folder's that the Run mode keeps open.
+dbase::Table* chosen_table(int s, bool make) {
+    if (!type_folder_chosen(s)) return g_stat_table;
+    const std::string path = table_path(s);
+    if (path.empty()) return nullptr;
+    if (make) open_stat_table_for_type(s);
+    start_use_context(g_type_stat_context);
+    g_type_stat_table = g_type_stat_context.open(path);
+    return g_type_stat_table;
+}
+
+void release_type_table() {
+    if (!g_type_stat_table) return;
+    close_context(g_type_stat_context);
+    g_type_stat_table = nullptr;
+}
+
+bool write_table_record(const StatResult& r, int s, int k) {
+    dbase::Table* t = chosen_table(s, true);
+    bool ok = false;
+    if (t && !dbase::failed(t->append_start())) {
+        t->blank();
+        TableRecord out(t);
+        write_record(out, stat_table_fields(), RecordPlace{s, k, &r});
+        ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
+        if (ok) g_dbf_record_number[k] = t->record_number();
+    }
+    release_type_table();
+    return ok;
+}
+
+std::vector<dbase::FieldInfo> table_field_list() {
+    return field_infos(kStatFields);
+}
+
+}  // namespace
+
+std::span<const FieldDef> stat_table_fields() {
+    return kStatFields;
+}
+
+const char* verdict_to_text(char verdict) {
+    return verdict == '0' ? "Ok " : verdict == '1' ? "Rej" : "N/A";
+}
+
+StatResult make_stat_result(const UnitRecord& rec, int step) {
+    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    const TypeSetup& t = g_setup;
+    StatResult r{};
+    copy_field(r.TYPE, sizeof r.TYPE, padded(g_type_name[s], 12));
+    copy_field(r.CHAIN, sizeof r.CHAIN, padded(t.CHAIN[s], 12));
+    const std::string stamp = padded(sys::g_date_stamp, 12);
+    copy_field(r.DATE, sizeof r.DATE, stamp.substr(0, 6));
+    copy_field(r.HOUR, sizeof r.HOUR, stamp.substr(6, 2));
+    copy_field(r.MINUTE, sizeof r.MINUTE, stamp.substr(8, 2));
+    char id[10];
+    operator_field(id, 10);
+    copy_field(r.USER_ID, sizeof r.USER_ID, std::string_view(id, 10));
+
+    auto bit = [&rec](std::int32_t b, bool on) { return mask_verdict(rec, b, on); };
+    const char v[30] = {
+        bit(FAIL_A, channel_on(s, 0)),
+        bit(FAIL_B, channel_on(s, 1)),
+        bit(FAIL_C, channel_on(s, 2)),
+        bit(FAIL_D, channel_on(s, 3)),
+        polarity_active(s, k) ? static_cast<char>('0' + (polarity_failed() != 0)) : '*',
+        bit(FAIL_SEN, sen_active(s, k)),
+        resonance_shown(s, k) ? static_cast<char>('0' + (rec.resonance_verdict != 0)) : '*',
+        rec.f_char,
+        rec.loud_char,
+        rec.q_char,
+        bit(FAIL_C2, c2_active(s, k)),
+        bit(FAIL_BAND2, bands_active(s, k)),
+        bit(FAIL_BAND3, bands_active(s, k)),
+        rec.fave_char,
+        rec.ave_char[0],
+        rec.ave_char[1],
+        rec.sen_char[0],
+        rec.sen_char[1],
+        rec.sen_char[2],
+        rec.sen_char[3],
+        rec.sen_char[4],
+        bit(FAIL_PHASE, phase_active(s, k)),
+        bit(FAIL_THD, thd_active(s, k)),
+        rec.ebp_char,
+        bit(FAIL_BL, bl_active(s, k)),
+        bit(FAIL_SLOPE, slope_judged(s, k)),
+        bit(FAIL_HI2, hi2_active(s, k)),
+        bit(FAIL_R, r_window_active(s, k)),
+        bit(FAIL_R23, r23_active(s, k)),
+        bit(FAIL_QR, qr_active(s, k)),
+    };
+    for (int i = 0; i < 30; ++i) r.verdict[i][0] = v[i];
+    copy_field(r.NUMBER, sizeof r.NUMBER, "****************");
+
+    std::string values[15];
+    values[0] = format_res_freq_text(0, s, k);
+    values[1] = format_zvalue_text(0, s, k);
+    values[2] = format_res_freq_text(1, s, k);
+    values[3] = format_zvalue_text(1, s, k);
+    values[4] = format_hundredths_text(s, k);
+    values[5] = format_bandwidth_text(s, k);
+    values[6] = rec.loud_value_text;
+    const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
+    values[7] = db_text(
+        band, band ? raw_to_display_value(0, static_cast<short>(compute_band_average_raw(s, k)),
+                                          t.lin_log[s][0], t.channel_gain[s][0])
+                   : 0);
+    for (int j = 0; j < 2; ++j) {
+        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(s, j, k) > 0;
+        values[8 + j] = db_text(on, on ? average_at_sen_frequencies(s, j, k) : 0);
+    }
+    values[10] = format_ebp_text(s, k);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.2f", measured_re());
+    values[11] = text;
+    values[12] = kStars;
+    if (slope_judged(s, k)) {
+        const double slope = g_step_slope_value[k];
+        std::snprintf(text, sizeof text,
+                      slope < 10    ? "%6.4f"
+                      : slope < 100 ? "%6.3f"
+                                    : "%6.2f",
+                      slope);
+        values[12] = text;
+    }
+    values[13] = format_freq_at_point_text(s, 0, k);
+    values[14] = format_zlevel_text(s, k);
+    for (int i = 0; i < 15; ++i) copy_field(r.value[i], sizeof r.value[i], values[i]);
+    return r;
+}
+
+std::string stat_text_line(const StatResult& r) {
+    std::string line = "Type=" + std::string(r.TYPE);
+    line += ", Chain=";
+    line += global_option_on(11) ? std::string(r.CHAIN) : std::string(12, ' ');
+    line += ", Time=" + std::string(r.DATE) + r.HOUR + r.MINUTE;
+    line += ", Id=" + std::string(r.USER_ID);
+    for (int i = 0; i < 30; ++i)
+        line += std::string(", ") + kVerdictKeys[i] + "=" + verdict_to_text(r.verdict[i][0]);
+    line += ", Sn=" + std::string(16, '*');
+    for (int i = 0; i < 15; ++i) line += std::string(", ") + kValueKeys[i] + "=" + r.value[i];
+    return line + "\r\n\r\n";
+}
+
+std::string stat_result_folder(int s) {
+    if (!type_folder_chosen(s)) return g_stat_path;
+    const char* path = g_setup.STAT_PATH[s];
+    return is_contained_path(path) ? path : "";
+}
+
+bool write_stat_result(const UnitRecord& rec, int step) {
+    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    if (type_folder_chosen(s) && is_contained_path(g_setup.STAT_PATH[s]))
+        ensure_config_path(g_setup.STAT_PATH[s], PATH_SIZE);
+    const StatResult r = make_stat_result(rec, k);
+    const bool ok = text_form() ? write_text_line(r, s, k) : write_table_record(r, s, k);
+    if (!ok) {
+        const std::string folder = stat_result_folder(s);
+        show_error(std::string("The result of this unit could not be written to ") +
+                   (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
+                   (text_form() ? kTextName : kTableName));
+    }
+    return ok;
+}
+
+std::int16_t prepare_stat_table() {
+    const std::string folder = g_stat_path;
+    const std::string path = folder + kTableName;
+    start_prepare_context(g_stat_context);
+    g_stat_context.settings.report_field_name = false;
+    dbase::Table* t = g_stat_context.open(path);
+    char question[700];
+    if (t && !has_fields(t, {"Q_TEST",   "2_LIM",    "3_LIM",    "AVE_TEST", "NUMBER",   "USER",
+                             "U_CODE",   "I_TEST",   "AVE1_TST", "AVE2_TST", "SEN1_TST", "SEN2_TST",
+                             "SEN3_TST", "SEN4_TST", "SEN5_TST", "AVE_VAL",  "AVE1_VAL", "AVE2_VAL",
+                             "PH_TEST",  "THD_TEST", "EBP_TEST", "EBP_VAL",  "RE_VAL",   "BL_TEST",
+                             "SLP_VAL",  "SLP_TEST", "HI2_TEST", "R_TEST",   "RF_VAL",   "R_VAL",
+                             "R23_TEST", "QR_TEST"})) {
+        std::snprintf(
+            question, sizeof question,
+            "\nDo you want to rename V7STAT file in subdir: %s\nThe V7STAT.DBF is renamed "
+            "to V7STAT_O.DBF\nThis do to a changed database structure",
+            folder.c_str());
+        g_stat_file_answer =
+            static_cast<std::int16_t>(ask_yes_no(question, "RENAME DATABASE FILE"));
+        if (g_stat_file_answer == 0) {
+            if (close_context(g_stat_context) != 0) return 1;
+            const std::string old = folder + "V7STAT_O.DBF";
+            sys::remove_file(old);
+            // The old table stays as V7STAT_O.DBF; without it no new one.
+            if (sys::rename_file(path, old) == 0) {
+                start_prepare_context(g_stat_context);
+                g_stat_context.create(path, table_field_list());
+            }
+            t = nullptr;
+        }
+    }
+    g_stat_context.settings.report_field_name = true;
+    if (g_stat_context.table_count() == 0) {
+        if (sys::file_exists(path)) {
+            // Never create over a table that exists but does not open.
+            show_error("V7STAT.DBF exists but cannot be opened: " + path);
+        } else {
+            std::snprintf(question, sizeof question,
+                          "\n\nDo you want to create V7STAT file in subdir: %s", folder.c_str());
+            g_stat_file_answer =
+                static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
+            if (g_stat_file_answer == 0) g_stat_context.create(path, table_field_list());
+        }
+    }
+    return close_context(g_stat_context);
+}
+
+std::int16_t open_stat_table() {
+    g_stat_table = nullptr;
+    start_use_context(g_stat_context);
+    g_stat_table = g_stat_context.open(std::string(g_stat_path) + kTableName);
+    return g_stat_table ? 0 : 1;
+}
+
+void close_stat_table() {
+    close_context(g_stat_context);
+    g_stat_table = nullptr;
+}
+
+void open_stat_table_for_type(int system) {
+    char* folder = g_setup.STAT_PATH[system];
+    if (folder[0] == '\0' || !is_contained_path(folder)) return;
+    start_prepare_context(g_type_stat_context);
+    g_type_stat_context.settings.report_field_name = false;
+    ensure_config_path(folder, PATH_SIZE);
+    const std::string path = std::string(folder) + kTableName;
+    if (!g_type_stat_context.open(path) && !sys::file_exists(path))
+        g_type_stat_context.create(path, table_field_list());
+    close_context(g_type_stat_context);
+}
+
+void mark_user_deleted_txt(int system, int step) {
+    const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    const std::string folder = stat_result_folder(s);
+    if (folder.empty()) return;
+    std::FILE* f = sys::open_file(folder + kTextName, "rb+");
+    if (!f) return;
+    if (line_is_ours(f, g_txt_line_offset[k], s)) {
+        std::fwrite(kDeleted, 1, 12, f);
+        sys::flush_to_disk(f);
+    }
+    std::fclose(f);
+}
+
+void mark_user_deleted_dbf(int system, int step) {
+    const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    dbase::Table* t = chosen_table(s, false);
+    if (t && !dbase::failed(t->go(g_dbf_record_number[k]))) {
+        dbase::Field* type = t->field("TYPE");
+        if (type && type->text() == padded(g_type_name[s], 12)) {
+            type->assign(kDeleted);
+            t->flush();
+        }
+    }
+    release_type_table();
+}

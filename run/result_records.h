@@ -1,0 +1,66 @@
+#pragma once
+// The result record of each judged unit: a line of V7STAT.TXT or a record of
+// V7STAT.DBF (software key p19), in the Results folder or the type's own
+// STAT_PATH (key p18 "AUT" with SAVE bit 4). Each is on the disk before the
+// unit's verdict is shown.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/dbase/dbase.h"
+#include "run/unit_record.h"
+#include "typedb/record.h"
+#include "typedb/type_setup.h"
+
+// The texts of one result, as both forms store them.
+struct StatResult {
+    char TYPE[13], CHAIN[13], DATE[7], HOUR[3], MINUTE[3], USER_ID[11];
+    // Verdict characters in the order of the text keys (ChA .. QR).
+    char verdict[30][2];
+    char NUMBER[17];
+    // Value texts in the order of their keys (Res Freq .. R-res Val).
+    char value[15][15];
+};
+
+// The 55 fields of V7STAT.DBF in table order; the values point into the
+// StatResult that the RecordPlace's station gives.
+std::span<const FieldDef> stat_table_fields();
+
+// Positions kept per chain step: the last line's start and its serial
+// characters in V7STAT.TXT, the last record number in V7STAT.DBF.
+extern std::int64_t g_txt_line_offset[CHAIN_STEPS];
+extern std::int64_t g_txt_serial_offset[CHAIN_STEPS];
+extern long g_dbf_record_number[CHAIN_STEPS];
+// The run core's choice of the serial counter per chain step.
+extern std::int16_t g_serial_step_flags[CHAIN_STEPS];
+
+extern dbase::Context g_stat_context, g_type_stat_context;
+extern dbase::Table* g_stat_table;
+extern dbase::Table* g_type_stat_table;
+// The answer to the last question about the Results folder's table (0 Yes).
+extern std::int16_t g_stat_file_answer;
+
+// '0' "Ok ", '1' "Rej", else "N/A".
+const char* verdict_to_text(char verdict);
+
+// The verdicts and texts of rec.system at chain step k.
+StatResult make_stat_result(const UnitRecord& rec, int step);
+// One V7STAT.TXT line with its empty line.
+std::string stat_text_line(const StatResult& r);
+
+// The folder of system s's result file; empty when STAT_PATH leaves the
+// drive folders.
+std::string stat_result_folder(int system);
+
+// Writes the line or the record; false when it could not be (the operator is
+// told).
+bool write_stat_result(const UnitRecord& rec, int step);
+
+std::int16_t prepare_stat_table();
+std::int16_t open_stat_table();
+void close_stat_table();
+void open_stat_table_for_type(int system);
+
+void mark_user_deleted_txt(int system, int step);
+void mark_user_deleted_dbf(int system, int step);

@@ -1,0 +1,247 @@
+#include "run/stat_data_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/boxes.h"
+#include "app/dir_files.h"
+#include "platform/sys/files.h"
+#include "run/c2_current.h"
+#include "platform/sys/date_stamp.h"
+#include "run/stat_record_text.h"
+#include "run/test_conditions.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+
+std::int64_t g_dat_record_offset[CHAIN_STEPS];
+std::int64_t g_dat_serial_offset[CHAIN_STEPS];
+std::int16_t g_dat_record_stored[CHAIN_STEPS];
+double g_curve_unit_offset[SYSTEM_COUNT][7];
+
+namespace {
+
+constexpr char kFileName[] = "V7M_STAT.DAT";
+constexpr int kVersion = 32;
+constexpr int kFixedLength = 278;
+constexpr int kSerialOffset = 34;
+
+class Bytes {
+  public:
+    void u16(int v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        out_.push_back(static_cast<unsigned char>(u & 0xFF));
+        out_.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    void f64(double v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<unsigned char>(u >> (8 * i)));
+    }
+    void text(const char* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
+    void byte(int v) { out_.push_back(static_cast<unsigned char>(v)); }
+    void curve(const std::int16_t* p, int n) {
+        for (int i = 0; i < n; ++i) u16(p[i]);
+    }
+    std::vector<unsigned char>& data() { return out_; }
+
+  private:
+    std::vector<unsigned char> out_;
+};
+
+int step_index(int k) {
+    return std::clamp(k, 0, CHAIN_STEPS - 1);
+}
+
+// One curve block: header words, then the curve, then the unsmoothed copy
+// when the smoothing word (word 3) is not 0; the length follows the same word.
+struct Block {
+    int group;
+    int words[6];
+    double level = 0;
+    bool channel = true;  // six words and a double, else ten words
+    int extra[4] = {};
+};
+
+std::vector<Block> curve_blocks(int s, int k) {
+    const TypeSetup& t = g_setup;
+    const auto& sm = t.smooth_d[k][s];
+    std::vector<Block> blocks;
+    for (int g = 0; g < 4; ++g) {
+        if (!channel_on(s, g)) continue;
+        const bool relative = g == 1 || g == 3;
+        const int disp = g == 1 ? t.F2_DISP[s] : t.F4_DISP[s];
+        const int gain = g == 1 ? t.F2_GAIN[k][s] : t.F4_GAIN[k][s];
+        blocks.push_back({g,
+                          {g + 1, t.lin_log[s][g], t.channel_gain[s][g], sm[g], relative ? disp : 0,
+                           relative ? gain : 0},
+                          g_curve_unit_offset[s][g]});
+    }
+    if (channel_on(s, GROUP_C) && t.lin_log[s][2] == 0 && t.filter_type[s][2] > 0)
+        blocks.push_back(
+            {GROUP_C2,
+             {5, t.lin_log[s][2], t.channel_gain[s][4], sm[4], t.F3_DISP[s], t.F3_GAIN[k][s]},
+             g_curve_unit_offset[s][4]});
+    auto low16 = [](std::int32_t v) { return static_cast<int>(static_cast<std::uint16_t>(v)); };
+    if (phase_active(s, k))
+        blocks.push_back({GROUP_PHASE,
+                          {6, low16(t.P_STARTPT[k][s]), low16(t.P_ENDPT[k][s]), sm[5],
+                           low16(t.P_CH[k][s]), low16(t.P_SCALE[k][s])},
+                          0,
+                          false,
+                          {low16(t.P_ST2XPT[k][s]), low16(t.P_ST4XPT[k][s])}});
+    if (thd_active(s, k)) {
+        const int in = t.T_IN[k][s];
+        blocks.push_back(
+            {GROUP_THD,
+             {7, 0, t.channel_gain[s][in], sm[6], low16(t.T_DISP[k][s]), low16(t.T_CH[k][s])},
+             0,
+             false,
+             {low16(in), low16(t.T_GAIN[k][s])}});
+    }
+    if (bl_active(s, k))
+        blocks.push_back(
+            {GROUP_BL,
+             {9, low16(t.B_STARTPT[k][s]), low16(t.B_ENDPT[k][s]), sm[8], 0, low16(t.B_CH[k][s])},
+             0,
+             false,
+             {0, low16(t.B_GAIN[k][s])}});
+    if (r23_active(s, k))
+        blocks.push_back({GROUP_R23,
+                          {11, low16(t.R23_START[k][s]), low16(t.R23_END[k][s]), sm[10], 0,
+                           low16(t.R23_CH[k][s])},
+                          0,
+                          false,
+                          {low16(t.R23_IN[k][s]), 0}});
+    return blocks;
+}
+
+double mic_sensitivity_of_a(int s) {
+    const int mux = g_setup.channel_options.MUX[s][0];
+    int i = 0;
+    if (mux >= 11 && mux <= 13) i = mux - 11;
+    if (mux >= 21 && mux <= 23) i = mux - 18;
+    return g_mic_sensitivity[i];
+}
+
+bool type_folder_chosen(int s) {
+    const int save = g_setup.SAVE[s];
+    return (global_option_auto(7) && (save & 1)) || (global_option_auto(14) && (save & 2));
+}
+
+std::string file_path(int s) {
+    const std::string folder = stat_data_folder(s);
+    return folder.empty() ? std::string() : folder + kFileName;
+}
+
+}  // namespace
+
+std::string stat_data_folder(int s) {
+    const char* dat = g_setup.DAT_PATH[s];
+    // An empty DAT_PATH would put the file in whatever folder is current.
+    if (type_folder_chosen(s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
+    return g_curve_file_path;
+}
+
+std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int step) {
+    const int s = rec.system, k = step_index(step);
+    const int n = std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    set_c2_current_offset(s);
+    char result[kStatResultBytes];
+    build_stat_record(result, rec, k);
+    const std::vector<Block> blocks = curve_blocks(s, k);
+
+    int length = kFixedLength;
+    for (const Block& b : blocks) length += 20 + 2 * n + (b.words[3] != 0 ? 2 * n : 0);
+
+    Bytes out;
+    out.u16(kVersion);
+    out.u16(length);
+    char name[TYPE_NAME_LEN];
+    std::memset(name, ' ', sizeof name);
+    std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
+    out.text(name, sizeof name);
+    char stamp[12];
+    std::memset(stamp, '0', sizeof stamp);
+    std::memcpy(stamp, sys::g_date_stamp, std::min(std::strlen(sys::g_date_stamp), sizeof stamp));
+    out.text(stamp, sizeof stamp);
+    out.u16(3);
+    out.u16(242);
+    out.u16(19);
+    out.text("00000000000000000", 17);
+    out.u16(188);
+    out.text(result, kStatResultBytes);
+    out.u16(31);
+    out.byte(0xBF);
+    for (int c = 0; c < 4; ++c) out.byte(g_setup.spl_scale[s][c] == 1 ? 1 : 0);
+    for (int i = 0; i < 3; ++i) out.f64(mic_sensitivity_of_a(s));
+    out.u16(g_setup.START_FREQ[s]);
+    out.u16(static_cast<int>(g_setup.END_FREQ[s] & 0xFFFF));
+    out.u16(g_setup.POINT[s]);
+    out.u16(static_cast<int>(blocks.size()));
+    for (const Block& b : blocks) {
+        for (int w : b.words) out.u16(w);
+        if (b.channel) {
+            out.f64(b.level);
+        } else {
+            for (int w : b.extra) out.u16(w);
+        }
+        out.curve(input_data + b.group * INPUT_BLOCK, n);
+        if (b.words[3] != 0) out.curve(input_data_2 + b.group * INPUT_BLOCK, n);
+    }
+    return std::move(out.data());
+}
+
+bool write_stat_data_record(const UnitRecord& rec, int step) {
+    const int s = rec.system, k = step_index(step);
+    char* dat = g_setup.DAT_PATH[s];
+    if (type_folder_chosen(s) && dat[0] != '\0' && is_contained_path(dat))
+        ensure_config_path(dat, PATH_SIZE);
+    const std::string path = file_path(s);
+    const std::vector<unsigned char> record = build_stat_data_record(rec, k);
+    std::FILE* f = path.empty() ? nullptr : sys::open_file(path, "ab");
+    if (!f && !path.empty()) {
+        if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
+        f = sys::open_file(path, "ab");
+    }
+    bool ok = false;
+    if (f && fseeko(f, 0, SEEK_END) == 0) {
+        const std::int64_t at = ftello(f);
+        // One write: a failure leaves at most this record incomplete.
+        ok = at >= 0 && std::fwrite(record.data(), 1, record.size(), f) == record.size() &&
+             sys::flush_to_disk(f);
+        if (ok) {
+            g_dat_record_offset[k] = at;
+            g_dat_serial_offset[k] = at + kSerialOffset;
+            g_dat_record_stored[k] = 1;
+        }
+    }
+    if (f) std::fclose(f);
+    if (!ok)
+        show_error("V7M_STAT.DAT could not be written: " +
+                   (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path));
+    return ok;
+}
+
+void mark_user_deleted_dat(int system, int step) {
+    const int s = system, k = step_index(step);
+    if (!g_dat_record_stored[k]) return;
+    const std::string path = file_path(s);
+    std::FILE* f = path.empty() ? nullptr : sys::open_file(path, "rb+");
+    if (!f) return;
+    // Only the record this unit wrote: its version word and type name.
+    unsigned char head[16];
+    char name[TYPE_NAME_LEN];
+    std::memset(name, ' ', sizeof name);
+    std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
+    if (fseeko(f, g_dat_record_offset[k], SEEK_SET) == 0 && std::fread(head, 1, 16, f) == 16 &&
+        head[0] == kVersion && head[1] == 0 && std::memcmp(head + 4, name, sizeof name) == 0 &&
+        fseeko(f, g_dat_record_offset[k] + 4, SEEK_SET) == 0) {
+        std::fwrite("USERDELETED ", 1, 12, f);
+        sys::flush_to_disk(f);
+    }
+    std::fclose(f);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// V7M_STAT.DAT, the binary statistics data file: one record per stored unit
+// and chain step, appended; the Utility mode reads it. Little-endian, no
+// padding, every offset 64-bit.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/unit_record.h"
+#include "typedb/type_setup.h"
+
+// Per chain step: where its last record begins, where that record's 17
+// serial bytes lie, and whether it was written for the current unit.
+extern std::int64_t g_dat_record_offset[CHAIN_STEPS];
+extern std::int64_t g_dat_serial_offset[CHAIN_STEPS];
+extern std::int16_t g_dat_record_stored[CHAIN_STEPS];
+
+// The dB offset stored with each curve block, per system and group.
+extern double g_curve_unit_offset[SYSTEM_COUNT][7];
+inline auto& g_curve_level_correction = g_curve_unit_offset;
+
+// The folder of the file for system s: the type's DAT_PATH when the storing
+// options give it to the type and it is set, else the Data folder. Empty when
+// DAT_PATH leaves the drive folders.
+std::string stat_data_folder(int system);
+
+// The record of rec.system at chain step k, as it is appended.
+std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int step);
+// Appends it and flushes it to the disk; false when it could not be written
+// (the operator is told).
+bool write_stat_data_record(const UnitRecord& rec, int step);
+// Overwrites the type name of the step's last record with "USERDELETED ",
+// when it is still the record written for this unit.
+void mark_user_deleted_dat(int system, int step);

@@ -1,0 +1,187 @@
+#include "run/resonance.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "run/tests/run_fixture.h"
+
+namespace {
+
+class Resonance : public RunState {
+  protected:
+    void SetUp() override {
+        RunState::SetUp();
+        sweep(0, 301);  // 100 points a decade: f(i) = 20 x 10^(i / 100)
+        g_setup.group_enabled[0][2] = 1;
+    }
+    // A peak of `top` at point p falling `slope` codes a point on each side.
+    static void peak(int p, int top, int slope, int n = 301) {
+        for (int i = 0; i < n; ++i)
+            curve(2)[i] = static_cast<std::int16_t>(std::max(0, top - slope * std::abs(i - p)));
+    }
+    static double f(int i) { return 20 * std::pow(10.0, i / 100.0); }
+};
+
+TEST_F(Resonance, ExtremeSearchTakesThePlateauMiddle) {
+    g_setup.POINT[0] = 100;
+    for (int i = 0; i < 100; ++i) curve(2)[i] = 1500;
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_res_point, 49);  // up 49, down 50, the tie to the upward scan
+    EXPECT_EQ(g_zmin_point, 49);
+
+    // Steep flanks and three equal points on top.
+    for (int i = 0; i < 100; ++i)
+        curve(2)[i] = static_cast<std::int16_t>(3000 - 40 * std::abs(i - 41));
+    curve(2)[40] = curve(2)[42] = 3000;
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_res_point, 41);
+    EXPECT_EQ(g_res_level, 3000);
+}
+
+TEST_F(Resonance, WindowEdgesJudgeAsDesigned) {
+    peak(60, 3000, 40);
+    g_setup.RES_START[0][0] = 20;
+    struct Case {
+        int end;
+        std::int16_t verdict;
+    };
+    // A peak at RES_END or beyond fails; strictly inside passes.
+    for (Case c : {Case{61, 0}, Case{60, 1}, Case{50, 1}}) {
+        g_setup.RES_END[0][0] = static_cast<std::int16_t>(c.end);
+        EXPECT_EQ(measure_resonance_verdict(0, 0), c.verdict) << "end " << c.end;
+    }
+    g_setup.RES_START[0][0] = 60;
+    g_setup.RES_END[0][0] = 90;
+    EXPECT_EQ(measure_resonance_verdict(0, 0), 1);  // on RES_START
+    g_setup.RES_START[0][0] = -1;
+    EXPECT_EQ(measure_resonance_verdict(0, 0), 0);  // test off
+
+    // R2: a maximum on R_END passes, a minimum there fails.
+    g_setup.R_START[0][0] = 30;
+    g_setup.R_END[0][0] = 60;
+    g_setup.R_MODE[0][0] = 0;
+    EXPECT_EQ(find_resonance(0, 0), 0);
+    EXPECT_EQ(g_r2_point, 60);
+    for (int i = 0; i < 301; ++i) curve(2)[i] = static_cast<std::int16_t>(4000 - curve(2)[i]);
+    g_setup.R_MODE[0][0] = 1;
+    EXPECT_EQ(find_resonance(0, 0), 1);
+    EXPECT_EQ(g_r2_point, 60);
+    g_setup.R_END[0][0] = 0;  // window off
+    EXPECT_EQ(find_resonance(0, 0), 0);
+}
+
+TEST_F(Resonance, MinimumTiesCountOnlyARunOfEqualPoints) {
+    g_setup.POINT[0] = 20;
+    for (int i = 0; i < 20; ++i) curve(2)[i] = 2000;
+    curve(2)[4] = curve(2)[5] = curve(2)[6] = 100;  // a run of three: its middle
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_zmin_point, 5);
+    curve(2)[4] = curve(2)[6] = 2000;
+    curve(2)[12] = 100;  // two single minima apart: the later one, unmoved
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_zmin_point, 12);
+    EXPECT_EQ(g_zmin_level, 100);
+}
+
+TEST_F(Resonance, BandwidthQOnTheDbrScale) {
+    peak(50, 2000, 50);  // 3 dB level 1754 falls between points 54/55 and 45/46
+    for (int type : {0, 7}) {
+        g_setup.Q_TYPE[0][0] = static_cast<std::int16_t>(type);
+        measure_resonance_verdict(0, 0);
+        EXPECT_EQ(g_res_point, 50);
+        const double f2 = f(54) + (f(55) - f(54)) * 0.92, f1 = f(46) + (f(45) - f(46)) * 0.92;
+        EXPECT_NEAR(compute_bandwidth_q(0), f(50) / (f2 - f1), 1e-9);
+        EXPECT_EQ(g_q_x100, 440) << type;
+        EXPECT_EQ(g_q_bw_x100, 440);
+    }
+    // No crossing above the peak: Q 0 whatever the method.
+    for (int i = 50; i < 301; ++i) curve(2)[i] = 2000;
+    g_setup.Q_TYPE[0][0] = 1;
+    g_setup.Q_RE[0][0] = 6.0;
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_q_x100, 0);
+    EXPECT_EQ(g_q_bw_x100, 0);
+}
+
+TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
+    // About 40 dBR (100 ohm) at the peak; Re 4 ohm: r0 about 25, the level
+    // 4 sqrt(r0), about 20 ohm or 26 dBR.
+    peak(150, 3277, 300);
+    g_setup.Q_TYPE[0][0] = 1;
+    g_setup.Q_RE[0][0] = 4.0;
+    measure_resonance_verdict(0, 0);
+    const double r0 = std::pow(10.0, 3277 / 81.92 / 20) / 4;
+    const double level = 20 * std::log10(4 * std::sqrt(r0)) * 81.92;
+    // Points 147..153 lie at or above it.
+    const double fh = (2377 - level) / 300, fl = fh;
+    const double f2 = f(153) + (f(154) - f(153)) * fh, f1 = f(147) + (f(146) - f(147)) * fl;
+    const double qms = f(150) * std::sqrt(r0) / (f2 - f1);
+    EXPECT_NEAR(compute_q_from_re(0, 4.0, 0, 0), qms, 1e-6);
+    EXPECT_NEAR(compute_q_from_re(0, 4.0, 1, 0), qms / r0, 1e-6);
+    EXPECT_EQ(g_q_x100, static_cast<int>(100 * qms));
+
+    // A very sharp peak: Q above 327.67 is held at the top.
+    g_setup.POINT[0] = 500;
+    g_setup.END_FREQ[0] = 21;
+    peak(250, 3277, 1500, 500);
+    measure_resonance_verdict(0, 0);
+    EXPECT_EQ(g_q_x100, 32767);
+}
+
+TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
+    g_setup.lin_log[0][2] = 1;  // 4095 at 50 ohm
+    peak(100, 1638, 30);        // 20.0 ohm
+    g_setup.QR_HIGH[0][0] = 19.9;
+    g_setup.QR_LOW[0][0] = 5;
+    measure_resonance_verdict(0, 0);
+    EXPECT_NEAR(impedance_ohm(g_res_level, 0), 1638 * 50.0 / 4095, 1e-12);
+    EXPECT_EQ(qr_failed(0, 0), 1);
+    g_setup.QR_HIGH[0][0] = 20.1;
+    EXPECT_EQ(qr_failed(0, 0), 0);
+    g_setup.QR_LOW[0][0] = 0;  // a zero limit switches the test off
+    g_setup.QR_HIGH[0][0] = 1;
+    EXPECT_EQ(qr_failed(0, 0), 0);
+
+    // The EBP takes Zmax and Re in ohm: f0 (20 / 8 - 1) / Qms.
+    g_setup.RES_START[0][0] = 10;
+    g_setup.RES_END[0][0] = 200;
+    g_setup.EBP_TYPE[0][0] = 0;
+    g_setup.Q_RE[0][0] = 8.0;
+    g_setup.EBP_HIGH[0][0] = 100000;
+    g_setup.EBP_LOW[0][0] = 1;
+    measure_resonance_verdict(0, 0);
+    ASSERT_GT(g_ebp_qms, 0);
+    EXPECT_EQ(ebp_verdict(0, 0), '0');
+    EXPECT_NEAR(g_ebp_value, freqs_[0][100] * (1638 * 50.0 / 4095 / 8 - 1) / g_ebp_qms, 1e-4);
+}
+
+TEST_F(Resonance, EbpLimitsAndCap) {
+    g_setup.RES_START[0][0] = 10;
+    g_setup.RES_END[0][0] = 200;
+    g_setup.EBP_TYPE[0][0] = 0;
+    g_setup.Q_RE[0][0] = 1.0;
+    g_res_point = 100;
+    g_res_level = 1638;  // about 20 dB, 10 ohm: EBP = f0 (z - 1) / Qms
+    struct Case {
+        double qms, value;
+    };
+    const double f0 = freqs_[0][100], z1 = std::pow(10.0, 1638 / 81.92 / 20) - 1;
+    for (Case c : {Case{f0 * z1 / 999, 999.0}, Case{f0 * z1 / 1000, 999.9}, Case{0, 0}}) {
+        g_ebp_qms = c.qms;
+        compute_ebp_value(0, 0);
+        EXPECT_NEAR(g_ebp_value, c.value, 1e-6) << c.qms;
+    }
+    g_ebp_qms = f0 * z1 / 50;  // EBP 50
+    g_setup.EBP_HIGH[0][0] = 5000;
+    g_setup.EBP_LOW[0][0] = 4000;
+    EXPECT_EQ(ebp_verdict(0, 0), '0');  // equal to a limit passes
+    g_setup.EBP_HIGH[0][0] = 4999;
+    EXPECT_EQ(ebp_verdict(0, 0), '1');
+    g_setup.EBP_LOW[0][0] = 0;
+    EXPECT_EQ(ebp_verdict(0, 0), '*');
+    g_setup.EBP_LOW[0][0] = 4000;
+    g_setup.group_enabled[0][2] = 0;
+    EXPECT_EQ(ebp_verdict(0, 0), '*');
+}
+
+}  // namespace

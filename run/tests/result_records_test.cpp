@@ -1,0 +1,191 @@
+#include "run/result_records.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/testing/box_script.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/run_command.h"
+#include "platform/sys/date_stamp.h"
+#include "run/run_links.h"
+#include "run/tests/run_fixture.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+class ResultRecords : public RunState {
+  protected:
+    void SetUp() override {
+        RunState::SetUp();
+        dir.make_station();
+        ASSERT_TRUE(sys::make_dirs("C:\\RES"));
+        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::strcpy(g_global_settings[11], "OFF");
+        std::strcpy(g_global_settings[18], "ON ");
+        std::strcpy(g_global_settings[19], "TXT");
+        std::strcpy(g_stat_path, "C:\\RES\\");
+        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_setup.CHAIN[0], "NEXT-TYPE");
+        std::strcpy(sys::g_date_stamp, "121226103059");
+        std::memset(g_serial_step_flags, 0, sizeof g_serial_step_flags);
+        g_setup.POINT[0] = 100;
+        g_setup.group_enabled[0][0] = 1;  // channel A only
+        g_run_links.operator_number = [] { return 3; };
+        static double re = 6.2;
+        g_run_links.measured_re = &re;
+    }
+    void TearDown() override {
+        close_stat_table();
+        RunState::TearDown();
+    }
+    static std::string file(const std::string& p) { return sys::read_all(p).value_or(""); }
+    static std::string native(const std::string& p) {
+        return "'" + sys::to_native(p).string() + "'";
+    }
+    sys::TempDir dir;
+    UnitRecord rec;
+};
+
+const char kChannelAOnly[] =
+    "Type=SPEAKER-12  , Chain=            , Time=1212261030, Id=ID 3      , ChA=Ok , ChB=N/A, "
+    "ChC=N/A, ChD=N/A, Pol=N/A, Sen=N/A, Res=N/A, F=N/A, Loud=N/A, Q=N/A, I=N/A, ChA-2=N/A, "
+    "ChA-3=N/A, Ave=N/A, Ave1=N/A, Ave2=N/A, Sen1=N/A, Sen2=N/A, Sen3=N/A, Sen4=N/A, Sen5=N/A, "
+    "Phase=N/A, Thd=N/A, EBP=N/A, Bl=N/A, Slope=N/A, Hi-2=N/A, R-res=N/A, R-23=N/A, QR=N/A, "
+    "Sn=****************, Res Freq=*, Res Val=*, Min Freq=*, Min Val=*, Q Val=*, F Val=*, "
+    "Loud Val=*, Ave Val=**********, Ave1 Val=**********, Ave2 Val=**********, EBP Val=*, "
+    "RE Val=6.20, Slope Val=**********, R-res Freq=*, R-res Val=*\r\n\r\n";
+
+TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
+    g_serial_step_flags[0] = g_serial_step_flags[2] = 1;
+    rec.sen_char[1] = '1';
+    ASSERT_TRUE(write_stat_result(UnitRecord{}, 0));
+    ASSERT_TRUE(write_stat_result(rec, 1));
+    const std::string line = kChannelAOnly;
+    std::string second = line;
+    second.replace(second.find("Sen2=N/A"), 8, "Sen2=Rej");
+    EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), line + second);
+    EXPECT_EQ(g_txt_line_offset[0], 0);
+    EXPECT_EQ(g_txt_line_offset[1], static_cast<std::int64_t>(line.size()));
+    const auto sn = static_cast<std::int64_t>(line.find("Sn=") + 3);
+    EXPECT_EQ(g_txt_serial_offset[0], static_cast<std::int64_t>(line.size()) + sn);
+    EXPECT_EQ(g_txt_serial_offset[2], g_txt_serial_offset[0]);
+
+    // The chain name shows with the chain function on.
+    std::strcpy(g_global_settings[11], "ON ");
+    EXPECT_EQ(stat_text_line(make_stat_result(rec, 0)).substr(17, 20), ", Chain=NEXT-TYPE   ");
+
+    mark_user_deleted_txt(0, 1);
+    std::string cancelled = line + "USERDELETED " + second.substr(12);
+    EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), cancelled);
+    mark_user_deleted_txt(0, 1);  // no longer the unit's line: left alone
+    EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), cancelled);
+}
+
+TEST_F(ResultRecords, VerdictTexts) {
+    EXPECT_STREQ(verdict_to_text('0'), "Ok ");
+    EXPECT_STREQ(verdict_to_text('1'), "Rej");
+    EXPECT_STREQ(verdict_to_text('*'), "N/A");
+    EXPECT_STREQ(verdict_to_text('\0'), "N/A");
+    // R-23 stays N/A while its switch is off, also with its channel on.
+    g_setup.R23_IN[0][0] = 0;
+    EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '*');
+    g_setup.R23_ON[0][0] = 1;
+    EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '0');
+}
+
+TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
+    std::strcpy(g_global_settings[19], "DBF");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "CREATE V7STAT DATABASE FILE");
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create V7STAT file in subdir: C:\\RES\\");
+    ASSERT_EQ(open_stat_table(), 0);
+    rec.fail_mask = FAIL_A;
+    ASSERT_TRUE(write_stat_result(rec, 2));
+    ASSERT_TRUE(write_stat_result(UnitRecord{}, 3));
+    EXPECT_EQ(g_dbf_record_number[2], 1);
+    EXPECT_EQ(g_dbf_record_number[3], 2);
+    mark_user_deleted_dbf(0, 3);
+    close_stat_table();
+
+    // The record as stored: deletion flag, then every field at its width.
+    const std::string dbf = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(dbf.size(), 12u);
+    const int header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+    const int width = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11])
+                                                                << 8;
+    ASSERT_EQ(width, 1 + 12 + 12 + 6 + 2 + 2 + 10 + 30 + 16 + 1 + 3 + 15 * 14 + 1);
+    const std::string star14 = "*             ";
+    const std::string stars = "**********    ";
+    const std::string expected = std::string(" ") + "SPEAKER-12  " + "NEXT-TYPE   " + "121226" +
+                                 "10" + "30" + "ID 3      " + "1***" + std::string(26, '*') +
+                                 std::string(16, '*') + "    " + star14 + star14 + star14 + star14 +
+                                 star14 + star14 + star14 + stars + stars + stars + star14 +
+                                 "6.20          " + stars + star14 + star14 + " ";
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(width));
+    EXPECT_EQ(dbf.substr(header, width), expected);
+    EXPECT_EQ(dbf.substr(header + width + 1, 12), "USERDELETED ");
+
+    const std::string dump =
+        sys::testing::run_command("dbfdump -m -r " + native("C:\\RES\\V7STAT.DBF"));
+    EXPECT_NE(dump.find("TYPE: SPEAKER-12"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("CH_A: 1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("RE_VAL: 6.20"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("TYPE: USERDELETED"), std::string::npos) << dump;
+}
+
+TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
+    std::strcpy(g_global_settings[19], "DBF");
+    {
+        dbase::Context c;
+        c.init();
+        ASSERT_NE(c.create("C:\\RES\\V7STAT.DBF", {{"TYPE", 'C', 12, 0}}), nullptr);
+        c.close_all();
+    }
+    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT_O.DBF", "earlier"));
+    const std::string old = file("C:\\RES\\V7STAT.DBF");
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        ASSERT_EQ(prepare_stat_table(), 0);
+        EXPECT_EQ(boxes.shown().at(0).caption, "RENAME DATABASE FILE");
+        EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), old);
+        EXPECT_EQ(g_stat_file_answer, 1);
+    }
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    EXPECT_EQ(file("C:\\RES\\V7STAT_O.DBF"), old);
+    ASSERT_EQ(open_stat_table(), 0);
+    EXPECT_EQ(g_stat_table->field_count(), 55);
+    EXPECT_EQ(g_stat_table->record_count(), 0);
+}
+
+TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
+    std::strcpy(g_global_settings[18], "AUT");
+    g_setup.SAVE[0] = 4;
+    std::strcpy(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN");
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);  // "Create Path"
+        ASSERT_TRUE(write_stat_result(rec, 0));
+    }
+    EXPECT_STREQ(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN\\");
+    EXPECT_EQ(file("C:\\TYPE\\OWN\\V7STAT.TXT"), kChannelAOnly);
+
+    std::strcpy(g_global_settings[19], "DBF");
+    ASSERT_TRUE(write_stat_result(rec, 0));
+    EXPECT_TRUE(sys::file_exists("C:\\TYPE\\OWN\\V7STAT.DBF"));
+    EXPECT_EQ(g_type_stat_table, nullptr);  // open only during the write
+
+    std::strcpy(g_setup.STAT_PATH[0], "C:\\..\\..\\ELSEWHERE\\");
+    BoxScript boxes;
+    EXPECT_FALSE(write_stat_result(rec, 0));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+}  // namespace

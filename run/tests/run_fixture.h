@@ -1,0 +1,54 @@
+#pragma once
+// The run's program-wide state around each test: curve buffers allocated, a
+// test-frequency table of our own, the resonance results cleared.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "curves/frequencies.h"
+#include "run/resonance.h"
+#include "run/run_links.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/tests/fixture.h"
+
+class RunState : public TypeDbState {
+  protected:
+    void SetUp() override {
+        TypeDbState::SetUp();
+        alloc_curve_buffers();
+        std::memset(freqs_, 0, sizeof freqs_);
+        g_point_frequency_table = freqs_;
+        clear_resonance();
+        g_ext_amplifier = 0;
+        g_output_cal[0] = g_output_cal[1] = 1.0;
+        g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
+        g_load_cal[0] = g_load_cal[1] = 0.0;
+    }
+    void TearDown() override {
+        g_point_frequency_table = kZero;
+        g_run_links = RunLinks{};
+        clear_resonance();
+        TypeDbState::TearDown();
+    }
+    static void clear_resonance() {
+        g_zmin_point = g_zmin_level = g_res_point = g_res_level = g_r2_point = g_r2_level = 0;
+        g_q_x100 = g_q_bw_x100 = 0;
+        g_ebp_qms = g_ebp_re = g_ebp_value = 0;
+    }
+    // System s sweeps 20 Hz .. 20 kHz over n points, the table following the
+    // sweep's formula.
+    void sweep(int s, int n) {
+        g_setup.POINT[s] = static_cast<short>(n);
+        g_setup.START_FREQ[s] = 20;
+        g_setup.END_FREQ[s] = 20000;
+        for (int i = 0; i < n; ++i)
+            freqs_[s][i] = static_cast<float>(20 * std::pow(10.0, i * 3.0 / (n - 1)));
+    }
+    static std::int16_t* curve(int group) { return input_data + group * INPUT_BLOCK; }
+
+    float freqs_[SYSTEM_COUNT][MAX_POINTS];
+    static inline const float kZero[SYSTEM_COUNT][MAX_POINTS] = {};
+};
