@@ -132,7 +132,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    c.station->prepare(jack_get_sample_rate(c.jack), c.frames, kInterfaceChannels);
+    // The server runs one of the loop's two connections a period late: the
+    // station's own delay is shorter by as much, so that the loop is as long
+    // as the reported latencies say.
+    const double rate = jack_get_sample_rate(c.jack);
+    audio::sim::Settings s = c.station->settings();
+    if (int r = audio::sim::rate_index(rate); r >= 0) s.converter_delay[r] -= c.frames;
+    c.station->configure(s);
+    c.station->prepare(rate, c.frames, kInterfaceChannels);
     c.station->begin_stream();
     jack_set_process_callback(c.jack, process, &c);
     jack_set_latency_callback(c.jack, latency, &c);

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "jack_host.h"
-#include "jack_server.h"
 #include "platform/audio/host.h"
+#include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/z950_protocol.h"
 
 namespace {

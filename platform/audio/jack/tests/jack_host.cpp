@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "jack_server.h"
+#include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/testing/buffers.h"
 
 namespace jacktest {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jack_host.h"
-#include "jack_server.h"
+#include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/testing/heap_count.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "jack_server.h"
+#include "platform/audio/jack/testing/jack_server.h"
 
 #include <fcntl.h>
 #include <jack/jack.h>
@@ -115,8 +115,9 @@ Server::Server(int rate, int period) : rate_(rate), period_(period) {
 }
 
 void Server::start() {
-    // A generous client timeout: the machine may be busy.
-    pid_t pid = spawn({"jackd", "-r", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
+    // Synchronous, with a generous client timeout: on a busy machine a late
+    // client delays the period instead of losing it.
+    pid_t pid = spawn({"jackd", "-r", "-S", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
                        std::to_string(rate_), "-p", std::to_string(period_), "-C", "6", "-P", "6",
                        "-w", std::to_string(1000000LL * period_ / rate_)});
     bool exited = pid < 0;
