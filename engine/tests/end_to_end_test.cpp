@@ -77,38 +77,7 @@ class EndToEnd : public EngineTest {
         s.systems[0] = unit;
         open(s, rate_setting);
         alloc_curve_buffers();
-        g_measurement_engine = audio_engine_operations();
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.POINT[0] = kPoints;
-        g_setup.SWEEP_TIME[0] = 42;
-        g_setup.DELAY_TIME[0] = 50;
-        g_setup.OUT_LEVEL2[0] = 1389;  // 2.83 V
-        g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
-        g_setup.channel_options.MUX[0][0] = 21;
-        g_setup.channel_gain[0][0] = 10;
-        g_setup.T_ON[0][0] = 1;
-        g_setup.T_HAR[0][0] = 3;
-        if (polarity) {
-            g_setup.PULS_ON[0][0] = 1;
-            g_setup.PULS_FREQ[0][0] = 2;
-            // The evaluation window over the first pulse of the burst.
-            g_setup.PULS_START[0][0] = 1;
-            g_setup.PULS_END[0][0] = 300;
-        }
-        init_instrument_outputs();
-        set_input_range(-1, 0);
-        set_input_range(0, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
-        send_data_block();
-        switch_output_on();
-        init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
-        g_capture_view.sample_rate = g_sample_rate;
-        for (int sys = 0; sys < 3; ++sys)
-            g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
-        setup_main_filters(0, 0);
-        run_measurement(kPoints, 0, 0);
+        run_unit_measurement(kPoints, polarity);
         ASSERT_EQ(g_measurement_failed, 0);
     }
     static double f(int k) { return g_point_frequencies[0][k]; }

@@ -22,6 +22,11 @@ audio::sim::Settings quiet_settings();
 // Program state back to its start values (setups, settings, engine).
 void reset_program_state();
 
+// One measurement of system 0 on the open link, 20 Hz .. 20 kHz in
+// `points` points at 2.83 V: A the microphone on input 21, C the current,
+// THD on A; with `polarity`, the pulse check over the first pulse.
+void run_unit_measurement(int points, bool polarity = false);
+
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override { open(quiet_settings()); }

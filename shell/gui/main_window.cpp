@@ -9,6 +9,7 @@
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
 #include "engine/engine_state.h"
+#include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
 #include "platform/pcaudio/qt/qt_sink.h"
@@ -208,6 +209,7 @@ bool CTavroApp::init_instance() {
     install_gui_boxes();
     install_code_entry();
     audio::gui::register_sim_backend();
+    audio::register_jack_backend();
     pcaudio::install_qt_sink();
     dbase::set_default_error_hook(
         [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });

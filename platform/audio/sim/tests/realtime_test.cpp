@@ -5,36 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "platform/audio/testing/heap_count.h"
 #include "platform/audio/z950_protocol.h"
 #include "sim_host.h"
-
-namespace {
-
-std::atomic<long> g_heap_calls{0};
-thread_local bool t_watched = false;
-
-void* counted_new(std::size_t n) {
-    if (t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void counted_delete(void* p) noexcept {
-    if (p && t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_new(n); }
-void* operator new[](std::size_t n) { return counted_new(n); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
 
 namespace {
 
@@ -91,7 +65,7 @@ TEST(RealTime, DriverThreadAllocatesNothingWhileStreaming) {
     const int n = host.buffer_size();
     std::atomic<std::size_t> played{0};
     host.on_buffer = [&](int half, bool) {
-        t_watched = true;
+        audio::testing::watch_this_thread();
         std::size_t p0 = played.load(std::memory_order_relaxed);
         for (int ch = 0; ch < 6; ++ch) {
             auto* dst = static_cast<std::int32_t*>(host.infos[6 + ch].buffers[half]);
@@ -102,7 +76,7 @@ TEST(RealTime, DriverThreadAllocatesNothingWhileStreaming) {
         }
         played.store(p0 + n, std::memory_order_release);
     };
-    g_heap_calls = 0;
+    audio::testing::reset_heap_calls();
     ASSERT_EQ(audio::start(), audio::Result::ok);
     ASSERT_TRUE(simtest::wait_for([&] { return played.load() >= frames / 2; }));
     st.next_unit(0);  // a request handled inside the stream
@@ -110,7 +84,7 @@ TEST(RealTime, DriverThreadAllocatesNothingWhileStreaming) {
     audio::stop();
     host.on_buffer = nullptr;
 
-    EXPECT_EQ(g_heap_calls.load(), 0);
+    EXPECT_EQ(audio::testing::heap_calls(), 0);
     // The paths ran: the unit was replaced twice, the amplifier switched,
     // the I/O block was answered.
     EXPECT_EQ(st.unit_number(0), 3);

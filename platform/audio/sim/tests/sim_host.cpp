@@ -59,18 +59,6 @@ StationDir::~StationDir() {
     audio::sim::reset_station();
 }
 
-std::vector<audio::BufferInfo> six_and_six() {
-    std::vector<audio::BufferInfo> infos;
-    for (int io = 0; io < 2; ++io)
-        for (int ch = 0; ch < 6; ++ch) {
-            audio::BufferInfo b;
-            b.is_input = io == 0;
-            b.channel = ch;
-            infos.push_back(b);
-        }
-    return infos;
-}
-
 void open_driver(const audio::sim::Settings& s) {
     audio::sim::station().configure(s);
     EXPECT_TRUE(audio::load_driver(audio::kInstrumentDriverName));

@@ -12,6 +12,7 @@
 #include "platform/audio/host.h"
 #include "platform/audio/sim/settings.h"
 #include "platform/audio/sim/station.h"
+#include "platform/audio/testing/buffers.h"
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/temp_dir.h"
 
@@ -30,8 +31,7 @@ struct StationDir {
     ~StationDir();
 };
 
-// Buffer records of inputs 0..5, then outputs 0..5, as the engine asks for them.
-std::vector<audio::BufferInfo> six_and_six();
+using audio::testing::six_and_six;
 
 // Configures the station, then loads and initialises the driver.
 void open_driver(const audio::sim::Settings& s);

@@ -1,0 +1,71 @@
+// jack.txt: the shipped file, what it names, and lines it refuses.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/driver_list.h"
+#include "platform/audio/jack/settings.h"
+
+namespace {
+
+using namespace audio::jack;
+
+std::string station_file(const char* name) {
+    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name)
+                    .lexically_normal();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(JackSettings, ShippedFileGivesTheDefaults) {
+    std::string text = station_file(kSettingsFile);
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> problems;
+    EXPECT_EQ(parse_settings(text, &problems), Settings{});
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST(JackSettings, NamesTheServerClientAndEveryPort) {
+    std::string text = "# comment\r\nserver = studio\r\nclient=bench 2\r\n";
+    for (int ch = 1; ch <= kChannels; ++ch)
+        text += "capture_" + std::to_string(ch) + " = usb:in " + std::to_string(ch) +
+                "\r\nplayback_" + std::to_string(ch) + " = usb:out " + std::to_string(ch) + "\n";
+    std::vector<std::string> problems;
+    Settings s = parse_settings(text, &problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(s.server, "studio");
+    EXPECT_EQ(s.client, "bench 2");
+    EXPECT_EQ(s.capture[0], "usb:in 1");
+    EXPECT_EQ(s.capture[5], "usb:in 6");
+    EXPECT_EQ(s.playback[5], "usb:out 6");
+}
+
+TEST(JackSettings, UnusableLinesAreReportedAndKeepTheDefaults) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"capture_1", "line 1: no \"=\""},
+        {"capture_7 = a:b", "line 1: unknown key capture_7"},
+        {"capture_0 = a:b", "line 1: unknown key capture_0"},
+        {"rate = 48000", "line 1: unknown key rate"},
+        {"capture_2 = system", "line 1: capture_2: not a port name (client:port): \"system\""},
+        {"playback_3 = :x", "line 1: playback_3: not a port name (client:port): \":x\""},
+        {"playback_4 = x:", "line 1: playback_4: not a port name (client:port): \"x:\""},
+        {"client = ", "line 1: client: not a client name: \"\""},
+        {"client = a:b", "line 1: client: not a client name: \"a:b\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        EXPECT_EQ(parse_settings(c.line, &problems), Settings{}) << c.line;
+        ASSERT_EQ(problems.size(), 1u) << c.line;
+        EXPECT_EQ(problems[0], c.problem);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "platform/audio/testing/heap_count.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_heap_calls{0};
+thread_local bool t_watched = false;
+
+void* counted_new(std::size_t n) {
+    if (t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void counted_delete(void* p) noexcept {
+    if (p && t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return counted_new(n);
+}
+void* operator new[](std::size_t n) {
+    return counted_new(n);
+}
+void operator delete(void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+
+namespace audio::testing {
+
+void watch_this_thread() {
+    t_watched = true;
+}
+long heap_calls() {
+    return g_heap_calls.load();
+}
+void reset_heap_calls() {
+    g_heap_calls = 0;
+}
+
+}  // namespace audio::testing
