@@ -255,6 +255,7 @@ void install_graphcmd_links() {
     l.ask_user_key_code = ask_secure_key_code;
     // The graphs and the graph commands read the unit's polarity verdict.
     g_graph_sources.polarity_failed = &g_polarity_failed;
+    g_graph_sources.point_frequencies = g_point_frequencies;
 }
 
 std::vector<std::string> missing_links() {

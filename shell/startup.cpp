@@ -5,7 +5,9 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "run/result_repair.h"
 #include "changelog/change_log.h"
+#include "changelog/clean_up.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
@@ -79,6 +81,10 @@ bool start_up_instrument(std::string_view home) {
             return false;
     }
     changelog::make_log_dir(home);
+    // A crash may have cut the last entry or record short: mend that before
+    // anything appends to them.
+    changelog::repair_change_log(home);
+    repair_result_files();
     g_instrument_steps.send_data_block();
     make_program_fonts();
     return true;

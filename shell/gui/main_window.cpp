@@ -9,6 +9,7 @@
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
 #include "engine/engine_state.h"
+#include "graph/gui/draw_canvas.h"
 #include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
@@ -232,7 +233,9 @@ bool CTavroApp::init_instance() {
     frame_->widget()->resize(800, 600);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
-    return start_up_instrument(g_home_path);
+    if (!start_up_instrument(g_home_path)) return false;
+    graph::init_graph_font(g_font_size_setting);
+    return true;
 }
 
 int CTavroApp::exit_instance() {
