@@ -1,0 +1,117 @@
+#pragma once
+// The Run Mode window's texts as a list of opaque text cells on the Run grid,
+// so that what the window shows can be checked without a display. The view
+// paints the cells (rundisplay/gui) in the order they were made.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/canvas.h"
+#include "typedb/type_setup.h"
+
+namespace rundisplay {
+
+inline constexpr graph::Rgb kBlack{0, 0, 0};
+inline constexpr graph::Rgb kWhite{255, 255, 255};
+inline constexpr graph::Rgb kGrey{127, 127, 127};
+inline constexpr graph::Rgb kGreen{0, 255, 0};
+inline constexpr graph::Rgb kYellow{255, 255, 0};
+inline constexpr graph::Rgb kRed{255, 0, 0};
+
+enum class RunFont { Graph, Large, Banner };
+
+struct RunCell {
+    int x = 0, y = 0;
+    std::string text;
+    graph::Rgb text_colour = kBlack;
+    graph::Rgb back_colour = kWhite;
+    RunFont font = RunFont::Graph;
+};
+
+// The 640 x 350 grid scaled to the view: width and height are the stored
+// client width + 4 and client height + 52.
+struct RunGrid {
+    std::int16_t width = 640, height = 350;
+    int cu() const { return width * 8 / 640; }
+    int ru() const { return height * 16 / 350; }
+    int cu7() const { return width * 7 / 640; }
+    int ru14() const { return height * 14 / 350; }
+    // From 653 on the larger fonts.
+    bool large() const { return height > 652; }
+};
+RunGrid run_grid_for_client(int client_width, int client_height);
+
+struct RunDisplayFlags {
+    std::int16_t header_kind = -1;  // 3 single-system, 4 multi-system, -1 none
+    int verdict_table = 0;
+    int approved_banner = 0;
+    int approved_band_class = 0;
+    int rejected_banner = 0;
+    int value_table = 0;
+    int chain_verdict_table = 0;
+    int chain_value_tables = 0;
+    int totals_first = 0, totals_second = 0, totals_third = 0, totals_last = 0;
+    int result_area = 0;
+    int view_mode = 0;
+    int fave_table = 0, ave_table = 0;
+    int slope_values = 0;
+};
+extern RunDisplayFlags g_run_display_flags;
+extern RunDisplayFlags g_run_display_saved;
+
+inline constexpr int kRunTestFlags = 34;
+
+// What the drawing reads of the unit on the screen; the Run view fills it
+// from the run core's state before each paint.
+struct RunScreenState {
+    int system = 0;          // 0..2
+    int displayed_step = 0;  // 0..3
+    int chain_count = 0;     // 0..3
+    int system_number = 1;   // 1..3, the system of the running test
+    std::int16_t test_fail[kRunTestFlags] = {};
+    std::int16_t step_fail[CHAIN_STEPS][kRunTestFlags] = {};
+    double slope_value[CHAIN_STEPS] = {};
+    int slope_measured[CHAIN_STEPS] = {};
+    char serial_text[CHAIN_STEPS][17] = {};
+    int serial_written[CHAIN_STEPS] = {};
+    int serial_selected[CHAIN_STEPS] = {};
+};
+
+class RunPicture {
+  public:
+    explicit RunPicture(RunGrid grid) : grid_(grid) {}
+    const RunGrid& grid() const { return grid_; }
+    const std::vector<RunCell>& cells() const { return cells_; }
+    void text(int x, int y, std::string text, graph::Rgb fg = kBlack, graph::Rgb bg = kWhite,
+              RunFont font = RunFont::Graph);
+    // The last cell drawn at (x, y), or nullptr: a later text covers an earlier one.
+    const RunCell* at(int x, int y) const;
+    // The last cell whose text is `text`, or nullptr.
+    const RunCell* find(const std::string& text) const;
+
+  private:
+    RunGrid grid_;
+    std::vector<RunCell> cells_;
+};
+
+// x of grid column 34 plus three character widths.
+int description_column(const RunGrid& grid);
+std::string compensation_note(int step, int system);
+// An 18-character banner text: a configured label centred, cut at 18.
+std::string centred_banner(const char* label);
+// "%6.3f" below 100, else "%6.2f".
+std::string format_slope(double slope);
+
+void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int step);
+void draw_approved_banner(RunPicture& pic, const RunScreenState& unit);
+void draw_rejected_banner(RunPicture& pic, const RunScreenState& unit);
+void draw_slope_values(RunPicture& pic, const RunScreenState& unit);
+// The table form of the Number line.
+void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit);
+
+// The table layout of the Run Mode view under the display flags, in the
+// view's fixed order (the parts of the order drawn here).
+RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit);
+
+}  // namespace rundisplay
