@@ -76,6 +76,21 @@ struct RunScreenState {
     char serial_text[CHAIN_STEPS][17] = {};
     int serial_written[CHAIN_STEPS] = {};
     int serial_selected[CHAIN_STEPS] = {};
+    std::int16_t q_x100 = 0;  // 0 or below: no Q found
+    double ebp = 0.0;         // 0: not computed
+    // Per step, how often test k was active (test k at index k).
+    std::int16_t step_test_counts[CHAIN_STEPS][kRunTestFlags] = {};
+    // 1 Z-res frequency, 2 Z-res level, 3 / 4 Z-min, 7 / 8 R2.
+    double stat_last_value[CHAIN_STEPS][9] = {};
+    int stat_ohm_units[CHAIN_STEPS] = {};
+    // Units tested, approved and rejected per step and system.
+    int stat_tested[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    int stat_approved[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    int stat_rejected[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    // A_VALID.., A_LIN_LOG.. and F1_TYPE.. of the type loaded at each step.
+    std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
+    std::int16_t step_lin_log[CHAIN_STEPS][4] = {};
+    std::int16_t step_filter_type[CHAIN_STEPS][4] = {};
 };
 
 class RunPicture {
@@ -103,12 +118,25 @@ std::string centred_banner(const char* label);
 // "%6.3f" below 100, else "%6.2f".
 std::string format_slope(double slope);
 
+// "Screen statistics" (p16) and the impedance rows (p81).
+bool screen_statistics_on();
+bool impedance_rows_on();
+// "%3.1f" right-aligned in five characters.
+std::string format_percent(double percent);
+
 void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int step);
 void draw_approved_banner(RunPicture& pic, const RunScreenState& unit);
 void draw_rejected_banner(RunPicture& pic, const RunScreenState& unit);
 void draw_slope_values(RunPicture& pic, const RunScreenState& unit);
 // The table form of the Number line.
 void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit);
+
+// The label columns of the verdict tables; both return the start row o.
+int draw_verdict_table(RunPicture& pic, const RunScreenState& unit);
+int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit);
+void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o);
+void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int o);
+void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
 
 // The table layout of the Run Mode view under the display flags, in the
 // view's fixed order (the parts of the order drawn here).

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
@@ -41,12 +43,26 @@ class RunScreen : public TypeDbState {
         std::strcpy(g_setup.CHAIN[0], "CHAIN-A");
     }
     void TearDown() override {
+        std::memset(g_global_settings, 0, sizeof g_global_settings);
         g_multi_system = g_chain_on = 0;
         g_run_display_flags = RunDisplayFlags{};
         TypeDbState::TearDown();
     }
     const RunGrid grid_ = run_grid_for_client(636, 298);  // 640 x 350
     RunScreenState unit_;
+    static void screen_statistics(const char* value) { std::strcpy(g_global_settings[16], value); }
+    // The label texts of the column at x, top to bottom, as "row:text".
+    static std::vector<std::string> column(const RunPicture& pic, int x) {
+        std::vector<std::pair<int, std::string>> cells;
+        for (const RunCell& c : pic.cells())
+            if (c.x == x && c.back_colour == kGrey)
+                cells.emplace_back(c.y / pic.grid().ru(), c.text);
+        std::sort(cells.begin(), cells.end());
+        std::vector<std::string> out;
+        for (auto& [row, text] : cells) out.push_back(std::to_string(row) + ":" + text);
+        return out;
+    }
+    using Labels = std::vector<std::string>;
     int desc() const { return description_column(grid_); }
 };
 
@@ -307,6 +323,165 @@ TEST_F(RunScreen, ResultAreaModeLeavesOutTheTableLayout) {
     EXPECT_EQ(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
 }
 
+TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
+    screen_statistics("ON ");
+    g_setup.group_enabled[0][0] = 1;
+    g_setup.PULS_ON[0][0] = 1;
+    g_extra_limits_on[0][0] = 1;
+    RunPicture four(grid_);
+    EXPECT_EQ(draw_verdict_table(four, unit_), 0);
+    EXPECT_EQ(column(four, 8 * 8), (Labels{"11:CH A ", "12:2-L  ", "13:3-L  ", "14:POL  ",
+                                           "17:AVE-1", "18:AVE-2", "19:F-AVE"}));
+    g_setup.P_ON[0][0] = 1;
+    g_setup.P_CH[0][0] = 0;
+    RunPicture five(grid_);
+    EXPECT_EQ(draw_verdict_table(five, unit_), -1);
+    EXPECT_EQ(column(five, 8 * 8).front(), "10:CH A ");
+    EXPECT_EQ(column(five, 8 * 8)[4], "14:PHASE");
+    for (const RunCell& c : five.cells()) EXPECT_EQ(c.text_colour, kBlack);
+
+    // Nothing at all with "Screen statistics" off.
+    screen_statistics("OFF");
+    RunPicture off(grid_);
+    draw_verdict_table(off, unit_);
+    EXPECT_TRUE(off.cells().empty());
+}
+
+TEST_F(RunScreen, TallSingleTableMovesHi2ToChannelBUnlessEightRows) {
+    screen_statistics("ON ");
+    auto& t = g_setup;
+    t.group_enabled[0][0] = t.group_enabled[0][1] = 1;
+    t.PULS_ON[0][0] = 1;
+    g_extra_limits_on[0][0] = 1;
+    t.P_ON[0][0] = 1;
+    t.H_ON[0][0] = 1;  // Hi-2 on channel A: 6 rows, then the slope makes 7
+    t.SLP_START[0][0] = 100;
+    t.SLP_END[0][0] = 1000;
+    t.SLP_UPPER[0][0] = 2.0;
+    RunPicture seven(grid_);
+    draw_verdict_table(seven, unit_);
+    EXPECT_EQ(column(seven, 25 * 8),
+              (Labels{"10:CH B ", "11:Hi-2 ", "18:SEN  ", "19:SEN-1", "20:SEN-2"}));
+    EXPECT_EQ(column(seven, 8 * 8)[5], "15:SLOPE");
+
+    t.group_enabled[0][2] = 1;  // Bl on channel A with C on: 8 rows
+    t.B_ON[0][0] = 1;
+    RunPicture eight(grid_);
+    draw_verdict_table(eight, unit_);
+    EXPECT_EQ(column(eight, 8 * 8)[6], "16:Hi-2 ");
+    EXPECT_EQ(column(eight, 25 * 8).front(), "10:CH B ");
+    EXPECT_EQ(column(eight, 25 * 8)[1], "18:SEN  ");
+}
+
+TEST_F(RunScreen, ChannelCLabelsNeedTheirLimitsAndAMeasuredValue) {
+    screen_statistics("ON ");
+    auto& t = g_setup;
+    t.group_enabled[0][2] = 1;
+    t.RES_START[0][0] = 10;
+    t.RES_END[0][0] = 90;
+    t.Q_HIGH[0][0] = 200;
+    t.EBP_HIGH[0][0] = 500;
+    t.EBP_LOW[0][0] = 100;
+    unit_.q_x100 = 150;
+    unit_.ebp = 12.0;
+    RunPicture no_q_low(grid_);
+    draw_verdict_table(no_q_low, unit_);
+    EXPECT_EQ(column(no_q_low, 42 * 8),
+              (Labels{"11:CH C ", "12:RES  ", "13:EBP  ", "17:SEN-3", "18:SEN-4", "19:SEN-5"}));
+    t.Q_LOW[0][0] = 50;
+    unit_.ebp = 0.0;
+    RunPicture q(grid_);
+    draw_verdict_table(q, unit_);
+    EXPECT_EQ(column(q, 42 * 8)[2], "13:Q    ");
+    EXPECT_EQ(column(q, 42 * 8)[3], "17:SEN-3");
+}
+
+TEST_F(RunScreen, ChainTableShowsTestsActiveAtAnyStep) {
+    screen_statistics("ON ");
+    g_chain_on = 1;
+    unit_.step_test_counts[2][5] = 1;  // channel C only at step 2
+    unit_.step_test_counts[2][6] = 1;
+    unit_.step_test_counts[0][24] = 3;  // THD without channel B's curve
+    RunPicture pic(grid_);
+    EXPECT_EQ(draw_verdict_table_b(pic, unit_), 0);
+    EXPECT_EQ(column(pic, 47 * 7),
+              (Labels{"11:CH C ", "12:RES  ", "17:SEN-3", "18:SEN-4", "19:SEN-5"}));
+    EXPECT_EQ(column(pic, 25 * 7).front(), "12:THD  ");
+    EXPECT_EQ(column(pic, 4 * 7), (Labels{"17:AVE-1", "18:AVE-2", "19:F-AVE"}));
+}
+
+TEST_F(RunScreen, ImpedanceRowsFollowTheUnitOfEachStep) {
+    screen_statistics("ON ");
+    auto& t = g_setup;
+    t.group_enabled[0][2] = 1;
+    t.RES_START[0][0] = 10;
+    t.RES_END[0][0] = 90;
+    unit_.stat_last_value[0][1] = 85.25;
+    unit_.stat_last_value[0][2] = 7.5;
+    unit_.stat_last_value[1][2] = -3.0;
+    RunPicture single(grid_);
+    draw_zres_values_b(single, unit_, 0);  // no R2: one row lower
+    ASSERT_NE(single.at(64 * 8, 6 * 16), nullptr);
+    EXPECT_EQ(single.at(59 * 8, 6 * 16)->text, "Z-res");
+    EXPECT_EQ(single.at(64 * 8, 6 * 16)->text, "85.2 Hz");
+    EXPECT_EQ(single.at(64 * 8, 7 * 16)->text, "7.5 dBR");
+    EXPECT_EQ(single.cells().size(), 8u);
+    t.lin_log[0][2] = 1;
+    RunPicture ohm(grid_);
+    draw_zres_values_b(ohm, unit_, 0);
+    EXPECT_EQ(ohm.at(64 * 8, 7 * 16)->text, "7.5 ohm");
+
+    // Chain: labels with step 0 only, each step in its own unit.
+    unit_.step_test_counts[0][6] = 1;
+    unit_.stat_ohm_units[0] = 1;
+    RunPicture chain(grid_);
+    draw_zres_values(chain, unit_, 0, 0);
+    draw_zres_values(chain, unit_, 1, 0);
+    EXPECT_EQ(chain.at(54 * 8, 7 * 16)->text, "Z-res");
+    EXPECT_EQ(chain.at(58 * 8, 7 * 16)->text, "7.5 ohm");
+    EXPECT_EQ(chain.at(63 * 8, 7 * 16)->text, "-3.0 dBR");
+    EXPECT_EQ(chain.cells().size(), 4u + 8u);
+}
+
+TEST_F(RunScreen, TotalsCountAndShares) {
+    struct Case {
+        int tested, approved, rejected;
+        const char *count, *app, *rej;
+    } cases[] = {
+        {0, 0, 0, "    0", "*****", "*****"},
+        {3, 2, 1, "    3", " 66.7", " 33.3"},
+        {7, 7, 0, "    7", "100.0", "  0.0"},
+        {12345, 12345, 0, "12345", "100.0", "  0.0"},
+        {123456, 0, 123456, "123456", "  0.0", "100.0"},
+    };
+    for (const Case& c : cases) {
+        unit_.stat_tested[0][0] = c.tested;
+        unit_.stat_approved[0][0] = c.approved;
+        unit_.stat_rejected[0][0] = c.rejected;
+        RunPicture pic(grid_);
+        draw_totals(pic, unit_, 0);
+        EXPECT_EQ(pic.at(60 * 8, 17 * 16)->text, "Tot.");
+        EXPECT_EQ(pic.at(64 * 8, 17 * 16)->text, c.count);
+        EXPECT_EQ(pic.at(64 * 8, 18 * 16)->text, c.app);
+        EXPECT_EQ(pic.at(64 * 8, 19 * 16)->text, c.rej);
+    }
+}
+
+TEST_F(RunScreen, ChainTotalsSitThreeColumnsApartAndDropUnderTallTables) {
+    g_chain_on = 1;
+    unit_.stat_tested[2][0] = 4;
+    unit_.stat_approved[2][0] = 1;
+    RunPicture pic(grid_);
+    draw_totals(pic, unit_, 2);
+    ASSERT_EQ(pic.cells().size(), 2u);
+    EXPECT_EQ(pic.at(70 * 8, 18 * 16)->text, " 25.0");
+    for (int k : {5, 6, 7, 9, 25, 15, 27}) unit_.step_test_counts[1][k] = 1;  // channel C: 7 rows
+    RunPicture tall(grid_);
+    draw_totals(tall, unit_, 2);
+    EXPECT_NE(tall.at(70 * 8, 19 * 16), nullptr);
+    EXPECT_EQ(tall.at(70 * 8, 19 * 16)->text, " 25.0");
+}
+
 TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     g_run_display_flags.header_kind = 3;
     g_run_display_flags.rejected_banner = 1;
@@ -317,6 +492,16 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     unit_.slope_value[0] = 12.5;
     unit_.serial_written[0] = unit_.serial_selected[0] = 1;
     std::strcpy(unit_.serial_text[0], "0000000000001234");
+    screen_statistics("ON ");
+    std::strcpy(g_global_settings[81], "ON  ");
+    g_run_display_flags.verdict_table = g_run_display_flags.totals_first = 1;
+    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
+    g_setup.RES_START[0][0] = 10;
+    g_setup.RES_END[0][0] = 90;
+    unit_.stat_last_value[0][1] = 85.25;
+    unit_.stat_tested[0][0] = 3;
+    unit_.stat_approved[0][0] = 2;
+    unit_.stat_rejected[0][0] = 1;
     QImage img(636, 298, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
