@@ -52,33 +52,40 @@ void draw_banner(RunPicture& pic, const std::string& text, graph::Rgb fg, graph:
             kBlack, kYellow, font);
 }
 
-// Labels one below the other in a table column; rows count from grid row 11.
-struct LabelColumn {
-    RunPicture& pic;
-    int x, row;
-    RunFont font;
-    void put(const char* label) {
-        pic.text(x, (row + 11) * pic.grid().ru(), label, kBlack, kGrey, font);
-    }
+// One row plan places both the labels and the value cells of a verdict
+// table, so that a label always stands beside its own test's cell.
+struct ColumnBuilder {
+    TablePlan& plan;
+    int column, row;
+    bool started = false;
     // The column's head on the start row, the others each one row lower.
-    void head(bool on, const char* label) {
-        if (on) put(label);
+    void head(bool on, int test, const char* label) {
+        started = true;
+        if (on) plan.entries.push_back({column, row, test, label});
     }
-    void next(bool on, const char* label) {
+    void next(bool on, int test, const char* label) {
         if (!on) return;
-        ++row;
-        put(label);
+        if (started) ++row;
+        started = true;
+        plan.entries.push_back({column, row, test, label});
     }
 };
 
-void draw_level_block(RunPicture& pic, const int (&x)[3], bool tall) {
-    static constexpr const char* kLabels[3][3] = {
-        {"AVE-1", "AVE-2", "F-AVE"}, {"SEN  ", "SEN-1", "SEN-2"}, {"SEN-3", "SEN-4", "SEN-5"}};
-    const int first = tall ? 18 : 17;
+constexpr int kLevelTests[3][3] = {{16, 17, 14}, {2, 18, 19}, {20, 21, 22}};
+constexpr const char* kLevelLabels[3][3] = {
+    {"AVE-1", "AVE-2", "F-AVE"}, {"SEN  ", "SEN-1", "SEN-2"}, {"SEN-3", "SEN-4", "SEN-5"}};
+// The loudness test has no label of its own; a blank one keeps its row.
+constexpr const char* kLoudnessLabel = "     ";
+
+void draw_labels(RunPicture& pic, const TablePlan& plan, const int (&x)[4]) {
+    const RunGrid& g = pic.grid();
+    const RunFont font = table_font(g);
+    for (const TableEntry& e : plan.entries)
+        pic.text(x[e.column], (e.row + 11) * g.ru(), e.label, kBlack, kGrey, font);
+    const int first = plan.tall ? 18 : 17;
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
-            pic.text(x[c], (first + r) * pic.grid().ru(), kLabels[c][r], kBlack, kGrey,
-                     table_font(pic.grid()));
+            pic.text(x[c], (first + r) * g.ru(), kLevelLabels[c][r], kBlack, kGrey, font);
 }
 
 bool active_anywhere(const RunScreenState& unit, int test) {
@@ -172,7 +179,7 @@ std::string format_percent(double percent) {
     return format_value("%5.1f", percent);
 }
 
-int draw_verdict_table(RunPicture& pic, const RunScreenState& unit) {
+TablePlan single_table_plan(const RunScreenState& unit) {
     const TypeSetup& t = g_setup;
     const int s = clamp_system(unit.system);
     const bool a = t.group_enabled[s][0] == 1, b = t.group_enabled[s][1] == 1;
@@ -185,120 +192,127 @@ int draw_verdict_table(RunPicture& pic, const RunScreenState& unit) {
     const bool slope = slope_on(0, s, t.lin_log[s][0]);
     const ChannelCLabels cl = channel_c_labels(0, s, unit, t.filter_type[s][2]);
 
-    int n = 0, o = 0;
-    bool tall = false;
+    TablePlan plan;
+    int n = 0;
     if (a) {
         n = 1 + pol + 2 * extra + on_ch(t.P_ON, t.P_CH, 0) + (c && on_ch(t.B_ON, t.B_CH, 0)) +
             on_ch(t.H_ON, t.H_CH, 0) + slope;
-        if (n > 4) o = -1;
-        if (n > 6) tall = true;
+        if (n > 4) plan.o = -1;
+        if (n > 6) plan.tall = true;
     }
     if (c && n < 6) {
         n = count_c(cl);
-        if (n > 4 && o == 0) o = -1;
-        if (n > 6) tall = true;
-        if (n > 8) --o;
+        if (n > 4 && plan.o == 0) plan.o = -1;
+        if (n > 6) plan.tall = true;
+        if (n > 8) --plan.o;
     }
-    if (!screen_statistics_on()) return o;
-
-    const RunGrid& g = pic.grid();
-    const RunFont font = table_font(g);
-    const int cu = g.cu();
+    // A tall table has no room for Hi-2 under channel A, except with 8 rows.
+    const bool hi2_in_a = !plan.tall || n == 8;
     if (a) {
-        LabelColumn col{pic, 8 * cu, o, font};
-        col.head(true, "CH A ");
-        col.next(extra, "2-L  ");
-        col.next(extra, "3-L  ");
-        col.next(pol, "POL  ");
-        col.next(on_ch(t.P_ON, t.P_CH, 0), "PHASE");
-        col.next(c && on_ch(t.B_ON, t.B_CH, 0), "BL   ");
-        col.next(on_ch(t.H_ON, t.H_CH, 0) && (!tall || n == 8), "Hi-2 ");
-        col.next(slope, "SLOPE");
+        ColumnBuilder col{plan, 0, plan.o};
+        col.head(true, 0, "CH A ");
+        col.next(extra, 10, "2-L  ");
+        col.next(extra, 11, "3-L  ");
+        col.next(pol, 1, "POL  ");
+        col.next(on_ch(t.P_ON, t.P_CH, 0), 23, "PHASE");
+        col.next(c && on_ch(t.B_ON, t.B_CH, 0), 27, "BL   ");
+        col.next(on_ch(t.H_ON, t.H_CH, 0) && hi2_in_a, 29, "Hi-2 ");
+        col.next(t.LOUDNESS[0][s] > 0, 3, kLoudnessLabel);
+        col.next(slope, 28, "SLOPE");
     }
     if (b) {
-        LabelColumn col{pic, 25 * cu, o, font};
-        col.head(true, "CH B ");
-        col.next(on_ch(t.P_ON, t.P_CH, 1), "PHASE");
-        col.next(on_ch(t.T_ON, t.T_CH, 1), "THD  ");
-        col.next(c && on_ch(t.B_ON, t.B_CH, 1), "BL   ");
-        col.next(
-            a && t.H_ON[0][s] == 1 && (t.H_CH[0][s] == 1 || (t.H_CH[0][s] == 0 && tall && n < 8)),
-            "Hi-2 ");
-        col.next(on_ch(t.R23_ON, t.R23_CH, 1), "R-23 ");
+        ColumnBuilder col{plan, 1, plan.o};
+        col.head(true, 4, "CH B ");
+        col.next(on_ch(t.P_ON, t.P_CH, 1), 23, "PHASE");
+        col.next(on_ch(t.T_ON, t.T_CH, 1), 24, "THD  ");
+        col.next(c && on_ch(t.B_ON, t.B_CH, 1), 27, "BL   ");
+        col.next(a && t.H_ON[0][s] == 1 && (t.H_CH[0][s] == 1 || (t.H_CH[0][s] == 0 && !hi2_in_a)),
+                 29, "Hi-2 ");
+        col.next(on_ch(t.R23_ON, t.R23_CH, 1), 31, "R-23 ");
     }
-    draw_level_block(pic, {8 * cu, 25 * cu, 42 * cu}, tall);
     if (c) {
-        LabelColumn col{pic, 42 * cu, o, font};
-        col.head(true, "CH C ");
-        col.next(cl.res, "RES  ");
-        col.next(cl.f, "F    ");
-        col.next(cl.q, "Q    ");
-        col.next(cl.ebp, "EBP  ");
-        col.next(cl.i, "I    ");
-        col.next(cl.bl, "BL   ");
-        col.next(cl.r, "R    ");
-        col.next(cl.qr, "QR   ");
+        ColumnBuilder col{plan, 2, plan.o};
+        col.head(true, 5, "CH C ");
+        col.next(cl.res, 6, "RES  ");
+        col.next(cl.f, 7, "F    ");
+        col.next(cl.q, 9, "Q    ");
+        col.next(cl.ebp, 25, "EBP  ");
+        col.next(cl.i, 15, "I    ");
+        col.next(cl.bl, 27, "BL   ");
+        col.next(cl.r, 30, "R    ");
+        col.next(cl.qr, 32, "QR   ");
     }
     if (d) {
-        LabelColumn col{pic, 59 * cu, o, font};
-        col.head(true, "CH D ");
-        col.next(on_ch(t.P_ON, t.P_CH, 3), "PHASE");
-        col.next(on_ch(t.T_ON, t.T_CH, 3), "THD  ");
-        col.next(c && on_ch(t.B_ON, t.B_CH, 3), "BL   ");
-        col.next(a && on_ch(t.H_ON, t.H_CH, 3), "Hi-2 ");
-        col.next(on_ch(t.R23_ON, t.R23_CH, 3), "R-23 ");
+        ColumnBuilder col{plan, 3, plan.o};
+        col.head(true, 8, "CH D ");
+        col.next(on_ch(t.P_ON, t.P_CH, 3), 23, "PHASE");
+        col.next(on_ch(t.T_ON, t.T_CH, 3), 24, "THD  ");
+        col.next(c && on_ch(t.B_ON, t.B_CH, 3), 27, "BL   ");
+        col.next(a && on_ch(t.H_ON, t.H_CH, 3), 29, "Hi-2 ");
+        col.next(on_ch(t.R23_ON, t.R23_CH, 3), 31, "R-23 ");
     }
-    return o;
+    return plan;
 }
 
-int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit) {
+TablePlan chain_table_plan(const RunScreenState& unit) {
     auto act = [&](int k) { return active_anywhere(unit, k); };
-    int n = 0, o = 0;
-    bool tall = false;
+    TablePlan plan;
+    int n = 0;
     if (act(0)) {
         n = act(1) ? 2 : 1;
         n += 2 * (act(10) || act(11)) + act(23) + act(28);
-        if (n > 4) o = -1;
-        if (n > 6) tall = true;
+        if (n > 4) plan.o = -1;
+        if (n > 6) plan.tall = true;
     }
     if (act(5) && n < 6) {
         n = act(6) ? 2 : 1;
         for (int k : {7, 9, 25, 15, 27, 30, 32}) n += act(k);
-        if (n > 4 && o == 0) o = -1;
-        if (n > 6) tall = true;
-        if (n > 8) --o;
+        if (n > 4 && plan.o == 0) plan.o = -1;
+        if (n > 6) plan.tall = true;
+        if (n > 8) --plan.o;
     }
-    if (!screen_statistics_on()) return o;
+    ColumnBuilder a{plan, 0, plan.o};
+    a.head(act(0), 0, "CH A ");
+    a.next(act(10), 10, "2-L  ");
+    a.next(act(11), 11, "3-L  ");
+    a.next(act(1), 1, "POL  ");
+    a.next(act(23), 23, "PHASE");
+    a.next(act(3), 3, kLoudnessLabel);
+    a.next(act(28), 28, "SLOPE");
+    ColumnBuilder b{plan, 1, plan.o};
+    b.head(act(4), 4, "CH B ");
+    b.next(act(24), 24, "THD  ");
+    b.next(act(29), 29, "Hi-2 ");
+    b.next(act(31), 31, "R-23 ");
+    ColumnBuilder c{plan, 2, plan.o};
+    c.head(act(5), 5, "CH C ");
+    c.next(act(6), 6, "RES  ");
+    c.next(act(7), 7, "F    ");
+    c.next(act(9), 9, "Q    ");
+    c.next(act(25), 25, "EBP  ");
+    c.next(act(15), 15, "I    ");
+    c.next(act(27), 27, "BL   ");
+    c.next(act(30), 30, "R    ");
+    c.next(act(32), 32, "QR   ");
+    ColumnBuilder d{plan, 3, plan.o};
+    d.head(act(8), 8, "CH D ");
+    return plan;
+}
 
-    const RunGrid& g = pic.grid();
-    const RunFont font = table_font(g);
-    const int cu7 = g.cu7();
-    LabelColumn a{pic, 4 * cu7, o, font};
-    a.head(act(0), "CH A ");
-    a.next(act(10), "2-L  ");
-    a.next(act(11), "3-L  ");
-    a.next(act(1), "POL  ");
-    a.next(act(23), "PHASE");
-    a.next(act(28), "SLOPE");
-    LabelColumn b{pic, 25 * cu7, o, font};
-    b.head(act(4), "CH B ");
-    b.next(act(24), "THD  ");
-    b.next(act(29), "Hi-2 ");
-    b.next(act(31), "R-23 ");
-    draw_level_block(pic, {4 * cu7, 25 * cu7, 47 * cu7}, tall);
-    LabelColumn c{pic, 47 * cu7, o, font};
-    c.head(act(5), "CH C ");
-    c.next(act(6), "RES  ");
-    c.next(act(7), "F    ");
-    c.next(act(9), "Q    ");
-    c.next(act(25), "EBP  ");
-    c.next(act(15), "I    ");
-    c.next(act(27), "BL   ");
-    c.next(act(30), "R    ");
-    c.next(act(32), "QR   ");
-    LabelColumn d{pic, 69 * cu7, o, font};
-    d.head(act(8), "CH D ");
-    return o;
+int draw_verdict_table(RunPicture& pic, const RunScreenState& unit) {
+    const TablePlan plan = single_table_plan(unit);
+    if (!screen_statistics_on()) return plan.o;
+    const int cu = pic.grid().cu();
+    draw_labels(pic, plan, {8 * cu, 25 * cu, 42 * cu, 59 * cu});
+    return plan.o;
+}
+
+int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit) {
+    const TablePlan plan = chain_table_plan(unit);
+    if (!screen_statistics_on()) return plan.o;
+    const int cu7 = pic.grid().cu7();
+    draw_labels(pic, plan, {4 * cu7, 25 * cu7, 47 * cu7, 69 * cu7});
+    return plan.o;
 }
 
 void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o) {
@@ -397,6 +411,98 @@ void draw_totals(RunPicture& pic, const RunScreenState& unit, int step) {
     };
     pic.text(x, (18 + o) * ru, share(unit.stat_approved[t][s]), kBlack, kWhite, font);
     pic.text(x, (19 + o) * ru, share(unit.stat_rejected[t][s]), kBlack, kWhite, font);
+}
+
+namespace {
+
+CellKind fail_kind(const std::int16_t* fail, int test, int band2, int band3) {
+    if (test == 10 || test == 11) {
+        if (fail[test + 1] < 1) return CellKind::Passed;
+        return (test == 10 ? band2 : band3) == 1 ? CellKind::BandAccepted : CellKind::Failed;
+    }
+    return fail[test + 1] > 0 ? CellKind::Failed : CellKind::Passed;
+}
+
+void draw_cell(RunPicture& pic, const RunScreenState& unit, int x, int row, int test, int step,
+               CellKind kind) {
+    static constexpr graph::Rgb kText[] = {kBlack, kYellow, kBlack, kBlack};
+    static constexpr graph::Rgb kBack[] = {kGreen, kRed, kYellow, kWhite};
+    const int i = static_cast<int>(kind);
+    pic.text(x, (row + 11) * pic.grid().ru(), reject_percent_text(unit, test, step, kind), kText[i],
+             kBack[i], table_font(pic.grid()));
+}
+
+// Level tests that are off show an inactive cell, so the block keeps its rows.
+bool level_test_on(int test, int step, int s) {
+    const TypeSetup& t = g_setup;
+    switch (test) {
+        case 16:
+            return t.sen_ok[step][s][5] == 1;
+        case 17:
+            return t.sen_ok[step][s][6] == 1;
+        case 14:
+            return t.AVE_HIGH[step][s] != 0 || t.AVE_LOW[step][s] != 0;
+        case 2:
+            return t.FREQ_MOVE[step][s] != 0;
+        default:
+            return t.sen_ok[step][s][test - 18] == 1;  // 18..22: SEN_OK_1..5
+    }
+}
+
+}  // namespace
+
+std::string reject_percent_text(const RunScreenState& unit, int test, int step, CellKind kind) {
+    if (kind == CellKind::Inactive) return "***.*";
+    const int t = clamp_step(step), s = clamp_system(unit.system);
+    const int rejects = unit.stat_rejects[t][s][test];
+    const int tested = unit.stat_tested[t][s];
+    // A reject count without a tested unit (statistics reloaded or reset
+    // halfway) would divide by zero.
+    const double p = rejects < 1 || tested < 1 ? 0.0 : rejects * 100.0 / tested;
+    return format_percent(p);
+}
+
+void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step) {
+    const int t = clamp_step(step), s = clamp_system(unit.system);
+    const TablePlan plan = single_table_plan(unit);
+    const int cu = pic.grid().cu();
+    const int x[4] = {13 * cu, 30 * cu, 47 * cu, 64 * cu};
+    for (const TableEntry& e : plan.entries)
+        draw_cell(pic, unit, x[e.column], e.row, e.test, t,
+                  fail_kind(unit.test_fail, e.test, unit.band2_accepted, unit.band3_accepted));
+    const int first = plan.tall ? 7 : 6;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const int k = kLevelTests[c][r];
+            draw_cell(
+                pic, unit, x[c], first + r, k, t,
+                level_test_on(k, t, s) ? fail_kind(unit.test_fail, k, 0, 0) : CellKind::Inactive);
+        }
+}
+
+void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step) {
+    const int t = clamp_step(step), s = clamp_system(unit.system);
+    const TablePlan plan = chain_table_plan(unit);
+    const int cu = pic.grid().cu();
+    int x[4];
+    const int bases[4] = {10, 28, 48, 67};
+    for (int c = 0; c < 4; ++c) x[c] = (bases[c] - 3 + 3 * t) * cu;
+    auto active = [&](int k) { return unit.step_test_counts[t][k] > 0; };
+    auto kind = [&](int k) {
+        return fail_kind(unit.step_fail[t], k, unit.step_band2_accepted[t][s],
+                         unit.step_band3_accepted[t][s]);
+    };
+    for (const TableEntry& e : plan.entries) {
+        // Channels A and C show nothing at a step that did not test their curve.
+        if ((e.column == 0 && !active(0)) || (e.column == 2 && !active(5))) continue;
+        if (active(e.test)) draw_cell(pic, unit, x[e.column], e.row, e.test, t, kind(e.test));
+    }
+    const int first = plan.tall ? 7 : 6;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const int k = kLevelTests[c][r];
+            draw_cell(pic, unit, x[c], first + r, k, t, active(k) ? kind(k) : CellKind::Inactive);
+        }
 }
 
 RunGrid run_grid_for_client(int client_width, int client_height) {
@@ -543,12 +649,15 @@ RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
     }
     if (f.approved_banner) draw_approved_banner(pic, unit);
     if (f.rejected_banner) draw_rejected_banner(pic, unit);
+    if (f.value_table) draw_value_table_a(pic, unit, unit.displayed_step);
     const int last_step = unit.chain_count >= 2 ? 3 : unit.chain_count >= 1 ? 2 : 1;
     if (f.chain_verdict_table) {
         const int o = draw_verdict_table_b(pic, unit);
         if (impedance_rows_on())
             for (int k = 0; k <= last_step; ++k) draw_zres_values(pic, unit, k, o);
     }
+    if (f.chain_value_tables)
+        for (int k = 0; k <= last_step; ++k) draw_value_table_b(pic, unit, k);
     const int totals[CHAIN_STEPS] = {f.totals_first, f.totals_second, f.totals_third,
                                      f.totals_last};
     for (int k = 0; k < CHAIN_STEPS; ++k)

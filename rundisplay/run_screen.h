@@ -87,6 +87,12 @@ struct RunScreenState {
     int stat_tested[CHAIN_STEPS][SYSTEM_COUNT] = {};
     int stat_approved[CHAIN_STEPS][SYSTEM_COUNT] = {};
     int stat_rejected[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    // Units rejected by test k per step and system.
+    int stat_rejects[CHAIN_STEPS][SYSTEM_COUNT][33] = {};
+    // A channel-A failure accepted in the second or third band.
+    int band2_accepted = 0, band3_accepted = 0;
+    int step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    int step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
     // A_VALID.., A_LIN_LOG.. and F1_TYPE.. of the type loaded at each step.
     std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
     std::int16_t step_lin_log[CHAIN_STEPS][4] = {};
@@ -131,11 +137,35 @@ void draw_slope_values(RunPicture& pic, const RunScreenState& unit);
 // The table form of the Number line.
 void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit);
 
+// Where the verdict tables put each test: its label and its value cell share
+// the row. Columns 0..3 are the channel groups A..D; rows count from the
+// start row o (grid row o + 11). The level block stands apart.
+struct TableEntry {
+    int column = 0, row = 0, test = 0;
+    const char* label = "";
+};
+struct TablePlan {
+    int o = 0;
+    bool tall = false;
+    std::vector<TableEntry> entries;
+};
+TablePlan single_table_plan(const RunScreenState& unit);
+TablePlan chain_table_plan(const RunScreenState& unit);
+
 // The label columns of the verdict tables; both return the start row o.
 int draw_verdict_table(RunPicture& pic, const RunScreenState& unit);
 int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit);
 void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o);
 void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int o);
+// Verdict colour of a value cell.
+enum class CellKind { Passed, Failed, BandAccepted, Inactive };
+// The running reject percentage of test k at the step: "%5.1f"; "***.*" for
+// an inactive test.
+std::string reject_percent_text(const RunScreenState& unit, int test, int step, CellKind kind);
+// The value cells of one step beside the verdict tables: table A for a run
+// without the chain function, table B one narrow column per chain step.
+void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step);
+void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step);
 void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
 
 // The table layout of the Run Mode view under the display flags, in the

@@ -482,6 +482,90 @@ TEST_F(RunScreen, ChainTotalsSitThreeColumnsApartAndDropUnderTallTables) {
     EXPECT_EQ(tall.at(70 * 8, 19 * 16)->text, " 25.0");
 }
 
+TEST_F(RunScreen, RejectPercentFillsFiveCharacters) {
+    struct Case {
+        int rejects, tested;
+        const char* text;
+    } cases[] = {{0, 0, "  0.0"},       {0, 5, "  0.0"},        {1, 3, " 33.3"},
+                 {3, 3, "100.0"},       {1, 20, "  5.0"},       {199, 2000, "  9.9"},
+                 {1999, 2000, "100.0"}, {1999, 20000, " 10.0"}, {2, 0, "  0.0"}};
+    for (const Case& c : cases) {
+        unit_.stat_rejects[1][0][7] = c.rejects;
+        unit_.stat_tested[1][0] = c.tested;
+        EXPECT_EQ(reject_percent_text(unit_, 7, 1, CellKind::Failed), c.text)
+            << c.rejects << "/" << c.tested;
+    }
+    EXPECT_EQ(reject_percent_text(unit_, 7, 1, CellKind::Inactive), "***.*");
+}
+
+TEST_F(RunScreen, SingleTableLabelsStandBesideTheirOwnCells) {
+    screen_statistics("ON ");
+    auto& t = g_setup;
+    t.group_enabled[0][0] = t.group_enabled[0][1] = 1;
+    t.H_ON[0][0] = 1;
+    t.LOUDNESS[0][0] = 1;
+    t.SLP_START[0][0] = 100;
+    t.SLP_END[0][0] = 1000;
+    t.SLP_UPPER[0][0] = 2.0;
+    g_extra_limits_on[0][0] = 1;
+    unit_.test_fail[11] = 1;  // test 10 failed, accepted in band 2
+    unit_.band2_accepted = 1;
+    unit_.test_fail[29] = 1;  // slope
+    unit_.stat_tested[0][0] = 4;
+    unit_.stat_rejects[0][0][28] = 1;
+    RunPicture pic(grid_);
+    draw_verdict_table(pic, unit_);
+    draw_value_table_a(pic, unit_, 0);
+    const TablePlan plan = single_table_plan(unit_);
+    ASSERT_EQ(plan.entries.size(), 7u);  // CH A, 2-L, 3-L, Hi-2, loudness, SLOPE, CH B
+    for (const TableEntry& e : plan.entries) {
+        const int y = (e.row + 11) * 16;
+        const int label_x = (e.column == 0 ? 8 : 25) * 8, cell_x = (e.column == 0 ? 13 : 30) * 8;
+        ASSERT_NE(pic.at(label_x, y), nullptr) << e.test;
+        ASSERT_NE(pic.at(cell_x, y), nullptr) << e.test;
+        EXPECT_EQ(pic.at(label_x, y)->text, e.label);
+    }
+    const int slope_y = (plan.o + 16) * 16;
+    EXPECT_EQ(pic.at(8 * 8, slope_y)->text, "SLOPE");
+    EXPECT_EQ(pic.at(13 * 8, slope_y)->text, " 25.0");
+    EXPECT_EQ(pic.at(13 * 8, slope_y)->back_colour, kRed);
+    EXPECT_EQ(pic.at(8 * 8, slope_y - 16)->text, "     ");  // loudness keeps its row
+    const RunCell* band = pic.at(13 * 8, (plan.o + 12) * 16);
+    EXPECT_EQ(band->back_colour, kYellow);
+    EXPECT_EQ(band->text_colour, kBlack);
+    // Level tests that are off: inactive cells on white, three rows per column.
+    for (int row : {17, 18, 19}) {
+        EXPECT_EQ(pic.at(13 * 8, row * 16)->text, "***.*");
+        EXPECT_EQ(pic.at(13 * 8, row * 16)->back_colour, kWhite);
+    }
+    t.sen_ok[0][0][5] = 1;  // Ave-1 on and passed
+    RunPicture ave(grid_);
+    draw_value_table_a(ave, unit_, 0);
+    EXPECT_EQ(ave.at(13 * 8, 17 * 16)->back_colour, kGreen);
+}
+
+TEST_F(RunScreen, ChainCellsKeepTheLabelRowsOfTestsActiveElsewhere) {
+    screen_statistics("ON ");
+    g_chain_on = 1;
+    for (int k : {0, 28}) unit_.step_test_counts[0][k] = unit_.step_test_counts[2][k] = 1;
+    unit_.step_test_counts[2][1] = unit_.step_test_counts[3][1] = 1;  // polarity only late
+    unit_.step_test_counts[0][16] = 1;
+    unit_.step_fail[0][29] = 1;
+    RunPicture pic(grid_);
+    draw_verdict_table_b(pic, unit_);
+    draw_value_table_b(pic, unit_, 0);
+    draw_value_table_b(pic, unit_, 2);
+    EXPECT_EQ(column(pic, 4 * 7),
+              (Labels{"11:CH A ", "12:POL  ", "13:SLOPE", "17:AVE-1", "18:AVE-2", "19:F-AVE"}));
+    // Step 0 (grid column 7): no polarity cell, the slope cell beside SLOPE.
+    EXPECT_EQ(pic.at(7 * 8, 12 * 16), nullptr);
+    ASSERT_NE(pic.at(7 * 8, 13 * 16), nullptr);
+    EXPECT_EQ(pic.at(7 * 8, 13 * 16)->back_colour, kRed);
+    EXPECT_NE(pic.at(13 * 8, 12 * 16), nullptr);  // step 2 tested polarity
+    EXPECT_EQ(pic.at(7 * 8, 17 * 16)->back_colour, kGreen);
+    EXPECT_EQ(pic.at(13 * 8, 17 * 16)->text, "***.*");
+}
+
 TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     g_run_display_flags.header_kind = 3;
     g_run_display_flags.rejected_banner = 1;
@@ -495,6 +579,8 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     screen_statistics("ON ");
     std::strcpy(g_global_settings[81], "ON  ");
     g_run_display_flags.verdict_table = g_run_display_flags.totals_first = 1;
+    g_run_display_flags.value_table = 1;
+    unit_.stat_rejects[0][0][5] = 1;
     g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
     g_setup.RES_START[0][0] = 10;
     g_setup.RES_END[0][0] = 90;
