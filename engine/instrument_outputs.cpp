@@ -135,9 +135,9 @@ void choose_channel_c_range(int system) {
     g_setup.channel_gain[s][2] = static_cast<std::int16_t>(channel_c_range_for(x));
 }
 
-void set_result_outputs(const RunRecord& r) {
-    const auto mask = r.failure_mask;
-    auto v = [&r](int i) { return r.verdict[i] == '1'; };
+void set_result_outputs(const UnitRecord& r) {
+    const auto mask = r.fail_mask;
+    auto v = [](char c) { return c == '1'; };
     const struct {
         int k;
         bool failed;
@@ -148,13 +148,14 @@ void set_result_outputs(const RunRecord& r) {
         {3, (mask & 0x8) != 0},
         {4, g_polarity_failed == 1},
         {5, (mask & 0x10) != 0},
-        {6, v(8) || v(9) || v(10) || v(11) || v(12)},
-        {7, v(6) || v(7)},
-        {8, v(5)},
-        {9, r.resonance_failed == 1},
-        {10, v(2)},
-        {11, v(3)},
-        {12, v(4)},
+        {6, v(r.sen_char[0]) || v(r.sen_char[1]) || v(r.sen_char[2]) || v(r.sen_char[3]) ||
+                v(r.sen_char[4])},
+        {7, v(r.ave_char[0]) || v(r.ave_char[1])},
+        {8, v(r.fave_char)},
+        {9, r.resonance_verdict == 1},
+        {10, v(r.f_char)},
+        {11, v(r.q_char)},
+        {12, v(r.ebp_char)},
         {13, (mask & 0x400) != 0},
         {14, (mask & 0x200) != 0},
         {16, (mask & 0x80) != 0},
@@ -163,7 +164,7 @@ void set_result_outputs(const RunRecord& r) {
         {24, (mask & 0x1000) != 0},
         {26, (mask & 0x4000) != 0},
         {27, (mask & 0x8000) != 0},
-        {25, v(0)},
+        {25, v(r.r_char)},
     };
     bool line[4] = {};
     for (const auto& c : classes) {
@@ -194,7 +195,7 @@ void switch_output_off() {
     write_instrument_outputs();
 }
 
-char poll_start_inputs(const RunRecord& record) {
+char poll_start_inputs(const UnitRecord& record) {
     int status[3];
     for (int i = 0; i < 3; ++i) {
         if (i > 0) pause_ms(10);
@@ -225,8 +226,9 @@ char poll_start_inputs(const RunRecord& record) {
         }
     }
     const int s = sys(record.system);
-    const int step = std::clamp(record.chain_counter, 0, 3);
-    if (storing_options(s) != 0 && record.delete_allowed != 0 && record.delete_mark[step] == 0 &&
+    // The shown chain step is the one a delete request takes out.
+    const int step = std::clamp(record.stat_step, 0, 3);
+    if (storing_options(s) != 0 && record.measured != 0 && record.step_deleted[step] == 0 &&
         (status[0] & status[1] & status[2] & 4) != 0)
         code = g_hw_config[19] == 1 ? 'W' : 'D';
     return code;

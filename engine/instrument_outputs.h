@@ -19,13 +19,13 @@ void choose_channel_c_range(int system);
 // The C_GAIN code for x = 0.05 x output volts.
 int channel_c_range_for(double x);
 // Result lines from the unit's verdicts, then write_instrument_outputs.
-void set_result_outputs(const RunRecord& record);
+void set_result_outputs(const UnitRecord& record);
 // System-select lines from IO_8_15 of system 0, then write_instrument_outputs.
 void set_system_select_outputs();
 void switch_output_on();
 void switch_output_off();
 // '0', '2', '5', 'D', 'W' or 'z'.
-char poll_start_inputs(const RunRecord& record);
+char poll_start_inputs(const UnitRecord& record);
 
 // The word of a bit.
 void set_bit(int word, bool on);

@@ -1,4 +1,4 @@
 #include "engine/run_record.h"
 
-RunRecord run_record;
+UnitRecord run_record;
 std::int16_t g_polarity_failed = 0;

@@ -1,9 +1,11 @@
 #include "shell/links.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
+#include "app/app_state.h"
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
@@ -14,6 +16,8 @@
 #include "engine/distortion.h"
 #include "engine/engine_state.h"
 #include "engine/measurement.h"
+#include "engine/audio_engine.h"
+#include "engine/output_levels.h"
 #include "engine/run_record.h"
 #include "rundisplay/level_tests.h"
 #include "run/ave_log.h"
@@ -21,6 +25,9 @@
 #include "run/run_links.h"
 #include "curves/frequencies.h"
 #include "graph/graph_state.h"
+#include "graphcmd/commands.h"
+#include "graphcmd/links.h"
+#include "settings/code_prompts.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -61,11 +68,42 @@ std::int16_t no_ai_record(const char*, int) {
     return 1;
 }
 
+// Engine: its capture takes up the monitored channel at every block and
+// keeps no change flag.
+std::atomic<int> g_monitor_change_unused{0};
+
+// Run display: no level-test results drawn over the panels.
+void no_level_results(graph::Canvas&, int, int, int, int) {}
+
+// Setup modes: the sub-modes open nothing and no reference unit was
+// measured, so the openers that need one do nothing.
+void no_edit_submode(int, ui::Window*) {}
+std::int16_t no_reference_measured() {
+    return 0;
+}
+std::int16_t measure_compensated() {
+    return 1;
+}
+
+// Adaptive limits: no include flags to clear.
+void no_ai_include_flags() {}
+
 }  // namespace stand_in
 
+int ask_secure_key_code(ui::Window* parent) {
+    return ask_user_key_code(parent, g_home_path);
+}
+
+// The graph commands' engine calls in their own form.
+void set_all_output_levels(int attenuation, int, int) {
+    set_output_level_all(attenuation);
+}
+void start_test_tone() {
+    start_continuous_run();
+}
+
 // The state a new type starts from. Not here: the engine's resonance
-// (g_res_point, g_res_level) and the setup editor's g_edit_smoothing and
-// g_limits_edited_smoothed; their owners add them.
+// (g_res_point, g_res_level); its owner adds them.
 void reset_type_state_for_new_type() {
     reset_line_marks();
     reset_marker_lines();
@@ -73,6 +111,8 @@ void reset_type_state_for_new_type() {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_group_smoothing[g] = 0;
         g_limits_smoothed[0][g] = 0;
+        g_edit_smoothing[g] = 0;
+        g_limits_edited_smoothed[g] = 0;
     }
 }
 
@@ -93,6 +133,7 @@ void install_links() {
     install_changelog_links();
     install_analysis_links();
     install_run_links();
+    install_graphcmd_links();
 }
 
 void install_typedb_links() {
@@ -148,6 +189,28 @@ void install_run_links() {
     g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
+void install_graphcmd_links() {
+    GraphCmdLinks& l = g_graphcmd_links;
+    l.set_tone_to_point = set_tone_to_point;
+    l.convert_level_offset = convert_level_offset;
+    l.set_output_level_all = set_all_output_levels;
+    l.start_continuous_run = start_test_tone;
+    l.stop_run = stop_run;
+    l.fb_monitor_on = &fb_monitor_on;
+    l.fb_monitor_channel = &fb_monitor_channel;
+    l.fb_monitor_changed = &stand_in::g_monitor_change_unused;
+    l.draw_band_average_result = stand_in::no_level_results;
+    l.draw_ave_results = stand_in::no_level_results;
+    l.start_edit_submode = stand_in::no_edit_submode;
+    l.reference_measured = stand_in::no_reference_measured;
+    l.measure_compensated = stand_in::measure_compensated;
+    l.clear_ai_include_flags = stand_in::no_ai_include_flags;
+    l.write_change_log = changelog::write_change_log;
+    l.ask_user_key_code = ask_secure_key_code;
+    // The graphs and the graph commands read the unit's polarity verdict.
+    g_graph_sources.polarity_failed = &g_polarity_failed;
+}
+
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
@@ -167,5 +230,6 @@ std::vector<std::string> missing_links() {
     };
     for (const auto& [name, installed] : run_entries)
         if (!installed) missing.push_back(std::string("run.") + name);
+    add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     return missing;
 }

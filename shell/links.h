@@ -12,6 +12,7 @@ void install_typedb_links();
 void install_curve_links();
 void install_changelog_links();
 void install_run_links();
+void install_graphcmd_links();
 
 // "table.entry" for every entry of every table that is not installed.
 std::vector<std::string> missing_links();

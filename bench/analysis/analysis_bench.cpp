@@ -128,6 +128,33 @@ void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysisOfAFullSweepAt192k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One block filter over a long block: nanoseconds per section and sample,
+// the unit the sweep's cost is made of (each window is filtered from the
+// state its previous point left, so every sample passes each cascade about
+// three times).
+void BM_BlockFilterPerSection(benchmark::State& state) {
+    alloc_curve_buffers();
+    full_type();
+    Recording rec(192000, 0.5, 0);
+    rec.attach(all_written);
+    setup_main_filters(0, 0);
+    const int sections = static_cast<int>(state.range(0));
+    const int n = 1 << 18, k = 250;
+    std::vector<std::int32_t> in(rec.rings[0].begin(), rec.rings[0].begin() + n), out(n);
+    const std::clock_t c0 = std::clock();
+    for (auto _ : state) {
+        if (sections == 2) filter_input_lp_wide_block(k, 0, in.data(), n, out.data());
+        if (sections == 4) filter_thd_lp_block(k, 0, in.data(), n, out.data());
+        if (sections == 6) filter_thd_hp_block(k, 0, in.data(), n, out.data(), 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    state.counters["ns_per_section_sample"] =
+        cpu * 1e9 / (static_cast<double>(state.iterations()) * n * sections);
+    free_curve_buffers();
+}
+BENCHMARK(BM_BlockFilterPerSection)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
 // The capture of a run fed in real time, buffer by buffer.
 struct RealTimeFeed {
     static inline std::atomic<int> written{0};

@@ -46,7 +46,7 @@ void reset_program_state() {
     for (float& g : g_gain_adjust) g = 0;
     g_system_number = 0;
     g_polarity_failed = 0;
-    run_record = RunRecord{};
+    run_record = UnitRecord{};
     g_asio_setup_done = 0;
     g_pre_delay_samples = 0;
     // The table as start-up leaves it: every switch bit off.

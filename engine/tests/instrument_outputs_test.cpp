@@ -150,10 +150,15 @@ TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
     g_hw_config[9] = 3;
     g_hw_config[26] = 3;
     for (const Case& c : cases) {
-        RunRecord r;
-        r.failure_mask = c.mask;
-        std::copy(c.verdict, c.verdict + 13, r.verdict);
-        r.resonance_failed = static_cast<std::int16_t>(c.resonance);
+        UnitRecord r;
+        r.fail_mask = static_cast<std::int32_t>(c.mask);
+        // The verdicts in the order the result lines number them.
+        char* const verdicts[13] = {&r.r_char,      &r.qr_char,     &r.f_char,      &r.q_char,
+                                    &r.ebp_char,    &r.fave_char,   &r.ave_char[0], &r.ave_char[1],
+                                    &r.sen_char[0], &r.sen_char[1], &r.sen_char[2], &r.sen_char[3],
+                                    &r.sen_char[4]};
+        for (int i = 0; i < 13; ++i) *verdicts[i] = c.verdict[i];
+        r.resonance_verdict = static_cast<std::int16_t>(c.resonance);
         g_polarity_failed = static_cast<std::int16_t>(c.polarity);
         set_result_outputs(r);
         const auto bits = station().switch_bits();
@@ -215,16 +220,20 @@ TEST_F(Outputs, StartInputs) {
 
 TEST_F(Outputs, DeleteRequest) {
     std::snprintf(g_global_settings[7], sizeof g_global_settings[7], "ON ");
-    RunRecord r;
-    r.delete_allowed = 1;
+    UnitRecord r;
     station().set_start_inputs(0x4);
+    EXPECT_EQ(poll_start_inputs(r), 'z') << "nothing measured yet";
+    r.measured = 1;
     EXPECT_EQ(poll_start_inputs(r), 'D');
     g_hw_config[19] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'W');
-    r.delete_mark[0] = 1;
+    r.step_deleted[0] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'z');
+    r.stat_step = 2;  // another step shown: its result is still there
+    EXPECT_EQ(poll_start_inputs(r), 'W');
+    r.stat_step = 0;
     std::snprintf(g_global_settings[7], sizeof g_global_settings[7], "AUT");
-    r.delete_mark[0] = 0;
+    r.step_deleted[0] = 0;
     EXPECT_EQ(poll_start_inputs(r), 'z') << "AUT without the type's SAVE bit";
     g_setup.SAVE[0] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'W');

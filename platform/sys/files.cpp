@@ -115,6 +115,19 @@ bool flush_to_disk(std::FILE* f) {
     return ::fsync(fileno(raw)) == 0;
 }
 
+bool truncate_file(std::string_view path, std::uint64_t size) {
+    const fs::path native = to_native(path);
+    std::error_code ec;
+    const auto now = fs::file_size(native, ec);
+    if (ec || now < size) return false;
+    fs::resize_file(native, size, ec);
+    if (ec) return false;
+    std::FILE* f = std::fopen(native.c_str(), "rb+");
+    const bool ok = f && ::fsync(fileno(f)) == 0;
+    if (f) std::fclose(f);
+    return ok;
+}
+
 bool file_exists(std::string_view path) {
     std::error_code ec;
     return fs::is_regular_file(to_native(path), ec);

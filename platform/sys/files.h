@@ -30,6 +30,9 @@ int remove_file(std::string_view path);
 int rename_file(std::string_view from, std::string_view to);
 // Replaces `to` by `from` in one step (the target may exist).
 int replace_file(std::string_view from, std::string_view to);
+// Cuts a file back to `size` bytes (never lengthens it) and flushes it to
+// the disk; false on failure.
+bool truncate_file(std::string_view path, std::uint64_t size);
 // Flushes a stream and its file to the disk; false on failure.
 bool flush_to_disk(std::FILE* f);
 

@@ -6,9 +6,10 @@
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/frequencies.h"
+#include "engine/engine_state.h"
+#include "graphcmd/links.h"
 #include "run/run_links.h"
 #include "rundisplay/level_tests.h"
-#include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -25,6 +26,7 @@ class Links : public ::testing::Test {
         g_run_links = RunLinks{};
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
+        g_graphcmd_links = GraphCmdLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -34,9 +36,10 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 36u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 52u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before.back(), "run.write_ave_log_line");
+    EXPECT_EQ(before[35], "run.write_ave_log_line");
+    EXPECT_EQ(before.back(), "graphcmd.ask_user_key_code");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
@@ -49,6 +52,9 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     EXPECT_EQ(g_typedb_links.prepare_stat_table(), 0);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     EXPECT_EQ(*g_typedb_links.stat_file_answer, 0);
+    // Without the Setup modes no reference unit was measured: the openers
+    // that need one stay closed.
+    EXPECT_EQ(g_graphcmd_links.reference_measured(), 0);
     // The slot comes from the curve operations: the running system's.
     EXPECT_EQ(active_system_slot(), 0);
     g_multi_system = 1;

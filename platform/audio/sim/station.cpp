@@ -185,11 +185,9 @@ void Station::update_routing() {
             gain_[ch] = 0;
             continue;
         }
-        // Channel C: the program takes ohm as V Rs / (factor x level ratio),
-        // with the factor already in the captured samples, so the sense
-        // voltage reads against the square of the factor.
-        const double factor = range_factor(ch, code, s.model);
-        double full = ch == kChannelC ? factor * factor : kRangeFullScale[code] * factor;
+        // The switches of a code reach the nominal full scale only within the
+        // factor (channel C's codes 4/5, 6/7 and 8/9 even share one setting).
+        double full = kRangeFullScale[code] * range_factor(ch, code, s.model);
         double sign = ch == kChannelC ? 1 : -1;
         gain_[ch] = sign * kFullScale24 / (kLevelFactor * level_k(ch, s.model) * kCrest * full);
     }

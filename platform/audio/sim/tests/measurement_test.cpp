@@ -74,9 +74,9 @@ void check_tones(double rate, const std::vector<double>& freqs, double volts, do
         double v_model = std::abs(volts - series * i_model);
         EXPECT_NEAR(db(cb * kRangeFullScale[ch.b]), db(v_model), tolerance_db) << f << " Hz at " << rate;
 
-        // Impedance the program's way: K / u - Rs with K = V Rs / range factor.
+        // Impedance the program's way: K / u - Rs with K = V Rs / full scale.
         double cc = level_ratio(in[kChannelInput[kChannelC]], kChannelC, ch.c, 0, f, rate, from, to);
-        double z = volts * kSenseResistor / range_factor(kChannelC, ch.c, 0) / cc - series;
+        double z = volts * kSenseResistor / kRangeFullScale[ch.c] / cc - series;
         double z_model = std::abs(1.0 / unit.current_response(f)) - series;
         EXPECT_NEAR(db(z), db(z_model), tolerance_db) << f << " Hz at " << rate;
     }
@@ -131,7 +131,7 @@ TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
     double spl = 94 + s.mic_sensitivity[0] + db(kRangeFullScale[12]) + db(ca);
     EXPECT_NEAR(spl, spl_expected, 0.1);
     double cc = level_ratio(in[1], kChannelC, 13, 0, f, rate, len / 2, len);
-    double z = volts * kSenseResistor / range_factor(kChannelC, 13, 0) / cc - kSenseResistor -
+    double z = volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor -
                s.fixture_resistance;
     EXPECT_NEAR(db(z), db(z_expected), 0.1);
 }

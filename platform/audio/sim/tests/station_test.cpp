@@ -149,7 +149,7 @@ double current_at(SimHost& host, int output, double volts) {
     for (std::size_t i = 0; i < len; ++i) c[i] = in[kChannelInput[kChannelC]][i] >> 8;
     double peak = simtest::amplitude(c, f, rate, len / 2, len) * range_factor(kChannelC, 13, 0);
     double ratio = kLevelFactor * level_k(kChannelC, 0) * peak / kFullScale24;  // c of the RMS
-    return ratio * range_factor(kChannelC, 13, 0) / kSenseResistor;
+    return ratio * kRangeFullScale[13] / kSenseResistor;
 }
 
 TEST(Station, SystemSelectLinesChooseTheFixtureAndOutputSelectTheAmplifier) {
@@ -199,8 +199,7 @@ TEST(Station, ExternalAmplifierOnOutputB) {
     }
     auto level = [&](const Samples& x, int ch, int code) {
         double peak = simtest::amplitude(x, f, rate, len / 2, len) * range_factor(ch, code, 0);
-        const double full = ch == kChannelC ? range_factor(ch, code, 0) : kRangeFullScale[code];
-        return kLevelFactor * level_k(ch, 0) * peak / kFullScale24 * full;
+        return kLevelFactor * level_k(ch, 0) * peak / kFullScale24 * kRangeFullScale[code];
     };
     auto i_model = 14.0 * host.station().speaker(0).current_response(f);
     EXPECT_NEAR(level(c, kChannelC, 11), 0.1 * std::abs(i_model), 1e-3 * 0.1 * std::abs(i_model));

@@ -1,0 +1,53 @@
+#include "run/generators.h"
+
+#include <cstdint>
+
+#include "engine/analysis_state.h"
+#include "engine/control_words.h"
+#include "engine/instrument_outputs.h"
+#include "engine/output_levels.h"
+#include "engine/sweep_plan.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+int g_reference_mode_on = 0;
+
+void prepare_system_generator(int s) {
+    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
+                           static_cast<short>(s));
+}
+
+void prepare_run_generators() {
+    g_reference_mode_on = 0;
+    prepare_system_generator(0);
+    if (g_multi_system != 0) {
+        prepare_system_generator(1);
+        prepare_system_generator(2);
+    }
+    set_output_level_all(-1);
+    if (g_multi_system == 0) set_channel_state(0, 0);
+}
+
+void set_channel_state(int s, int k) {
+    set_input_range(-1, s);
+    // The capture ring of an input code is the channel that carries it.
+    const int noise = g_setup.N_ON[k][s] == 1 ? mux_ring(g_setup.N_IN[k][s]) : -1;
+    std::int16_t kept_mux = 0, kept_gain = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        if (ch != noise) {
+            set_input_range(ch, s);
+            continue;
+        }
+        kept_mux = g_setup.channel_options.MUX[s][ch];
+        kept_gain = g_setup.channel_gain[s][ch];
+        g_setup.channel_options.MUX[s][ch] = static_cast<std::int16_t>(g_setup.N_IN[k][s]);
+        g_setup.channel_gain[s][ch] = static_cast<std::int16_t>(g_setup.N_GAIN[k][s]);
+        set_input_range(ch, s);
+        set_input_range(-1, s);
+    }
+    send_data_block();
+    if (noise >= 0) {
+        g_setup.channel_options.MUX[s][noise] = kept_mux;
+        g_setup.channel_gain[s][noise] = kept_gain;
+    }
+}

@@ -1,0 +1,116 @@
+#include "run/result_repair.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/change_log_file.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+constexpr int kDatVersion = 32;
+constexpr int kDatFixedLength = 278;
+// Bytes read from the end of a text file to find its last line end.
+constexpr std::int64_t kTailChunk = 4096;
+
+void log_repair(const std::string& path) {
+    changelog::EntryWriter entry(g_home_path, "V7_TMP2.TXT");
+    if (!entry.alive()) return;
+    entry.write_date_line(sys::make_date_stamp());
+    entry.write(repair_note(path) + "\n");
+    entry.commit();
+}
+
+RepairResult cut_to(const std::string& path, std::uint64_t size) {
+    if (!sys::truncate_file(path, size)) return RepairResult::failed;
+    log_repair(path);
+    return RepairResult::repaired;
+}
+
+// Where the tail after the last whole record of a text file begins, or
+// nothing when the tail is no torn record of ours (more than one line) or the
+// file cannot be read. A record is one line, followed by an empty line when
+// `blank_line_after`.
+std::optional<std::uint64_t> last_record_end(std::FILE* f, std::uint64_t size,
+                                             bool blank_line_after) {
+    const std::uint64_t n = std::min<std::uint64_t>(size, kTailChunk);
+    std::string tail(n, '\0');
+    if (fseeko(f, static_cast<off_t>(size - n), SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, n, f) != n)
+        return std::nullopt;
+    std::size_t end = std::string::npos;
+    for (std::size_t i = tail.size(); i > 0 && end == std::string::npos; --i) {
+        if (tail[i - 1] != '\n') continue;
+        if (!blank_line_after) {
+            end = i;
+        } else {
+            const std::string_view before(tail.data(), i - 1);
+            if (before.ends_with("\n") || before.ends_with("\n\r")) end = i;
+        }
+    }
+    if (end == std::string::npos) {
+        if (size > n) return std::nullopt;
+        end = 0;
+    }
+    const std::string_view rest = std::string_view(tail).substr(end);
+    if (std::count(rest.begin(), rest.end(), '\n') > 1) return std::nullopt;
+    return size - n + end;
+}
+
+}  // namespace
+
+std::string repair_note(const std::string& path) {
+    return "Unfinished last record removed at start-up: " + path;
+}
+
+RepairResult repair_text_result_file(const std::string& path, bool blank_line_after) {
+    const auto size = sys::file_size(path);
+    if (!size || *size == 0) return RepairResult::intact;
+    std::FILE* f = sys::open_file(path, "rb");
+    if (!f) return RepairResult::failed;
+    const auto keep = last_record_end(f, *size, blank_line_after);
+    std::fclose(f);
+    return !keep || *keep == *size ? RepairResult::intact : cut_to(path, *keep);
+}
+
+RepairResult repair_stat_data_file(const std::string& path) {
+    const auto size = sys::file_size(path);
+    if (!size || *size == 0) return RepairResult::intact;
+    std::FILE* f = sys::open_file(path, "rb");
+    if (!f) return RepairResult::failed;
+    std::uint64_t at = 0;
+    std::optional<std::uint64_t> torn;
+    while (at < *size) {
+        unsigned char head[4];
+        const std::uint64_t left = *size - at;
+        if (left < 4) {
+            torn = at;
+            break;
+        }
+        if (fseeko(f, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(head, 1, 4, f) != 4)
+            break;
+        const int version = head[0] | head[1] << 8;
+        const std::uint64_t length = head[2] | head[3] << 8;
+        if (version != kDatVersion || length < kDatFixedLength) break;
+        if (length > left) {
+            torn = at;
+            break;
+        }
+        at += length;
+    }
+    std::fclose(f);
+    return torn ? cut_to(path, *torn) : RepairResult::intact;
+}
+
+void repair_result_files() {
+    const std::string stat = g_stat_path, data = g_curve_file_path;
+    if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
+    if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
+    if (sys::file_exists(data + "V7M_STAT.DAT")) repair_stat_data_file(data + "V7M_STAT.DAT");
+}

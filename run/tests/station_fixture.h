@@ -1,0 +1,67 @@
+#pragma once
+// The engine opened on the simulated station at 96 kHz: a station folder whose
+// driver list names the simulator, the sample and curve buffers allocated.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
+#include "engine/engine_state.h"
+#include "platform/audio/host.h"
+#include "platform/audio/sim/driver.h"
+#include "platform/audio/sim/station.h"
+#include "platform/sys/temp_dir.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+// As fast as the machine goes, no noise, no spread, no defects.
+inline audio::sim::Settings quiet_station() {
+    audio::sim::Settings s;
+    s.pacing = audio::sim::Pacing::fast;
+    s.buffer_size = 128;
+    s.noise_floor = -200;
+    for (auto& u : s.systems) {
+        u.spread_re = u.spread_le = u.spread_fs = u.spread_qms = u.spread_bl = u.spread_mms = 0;
+        u.defect_rate = 0;
+        u.bl_asymmetry = u.bl_drop = 0;
+    }
+    return s;
+}
+
+class SimStation : public ::testing::Test {
+  protected:
+    void open(const audio::sim::Settings& s) {
+        set_setup_start_values();
+        for (auto& v : g_hw_config) v = 0;
+        for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+        g_transfer.gate = 0;
+        g_asio_buffer_size = 128;
+        g_multi_system = 0;
+        g_ext_amplifier = 0;
+        g_output_cal[0] = g_impedance_cal[0] = 1.0;
+        set_link_wait_slack_ms(3000);
+        audio::register_sim_backend();
+        dir_.make_station();
+        std::ofstream(dir_ / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
+        audio::sim::reset_station();
+        audio::sim::station().configure(s);
+        g_hw_config[15] = 0;  // 96 kHz
+        ASSERT_EQ(open_instrument_audio(), 0);
+        ASSERT_EQ(allocate_sample_buffers(), 0);
+        alloc_curve_buffers();
+    }
+    void TearDown() override {
+        free_curve_buffers();
+        close_instrument_audio();
+        free_sample_buffers();
+        audio::sim::reset_station();
+        g_multi_system = 0;
+    }
+    static audio::sim::Station& station() { return audio::sim::station(); }
+
+    sys::TempDir dir_;
+};
