@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph/graph_state.h"
+#include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -505,6 +506,72 @@ void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step) {
         }
 }
 
+namespace {
+
+int level_step_x(const RunGrid& g, int step) {
+    static constexpr double kChain[CHAIN_STEPS] = {8.0, 12.5, 17.0, 21.5};
+    static constexpr double kSingle[CHAIN_STEPS] = {15.0, 17.0, 17.0, 21.5};
+    return static_cast<int>((g_chain_on == 1 ? kChain : kSingle)[step] * g.cu7());
+}
+
+void draw_level_value(RunPicture& pic, int x, int row, const std::string& text, bool failed,
+                      bool judged = true) {
+    const RunGrid& g = pic.grid();
+    const graph::Rgb fg = judged && failed ? kYellow : kBlack;
+    const graph::Rgb bg = !judged ? kWhite : failed ? kRed : kGreen;
+    pic.text(x, row * g.ru14(), text, fg, bg, table_font(g));
+}
+
+int level_label_x(const RunGrid& g) {
+    return ((g_chain_on == 1 ? 0 : 5) + 4) * g.cu7();
+}
+
+}  // namespace
+
+void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit) {
+    const RunGrid& g = pic.grid();
+    const RunFont font = table_font(g);
+    pic.text(level_label_x(g), 6 * g.ru14(), "Ave 1", kBlack, kWhite, font);
+    pic.text(level_label_x(g), 7 * g.ru14(), "Ave 2", kBlack, kWhite, font);
+    for (int k = 0; k < CHAIN_STEPS; ++k)
+        for (int j = 0; j < 2; ++j) {
+            const bool step_failed = unit.step_fail[k][17 + j] > 0;
+            if (g_ave_valid[k][j] == 1) {
+                const double v = g_ave_value[k][j];
+                const bool failed =
+                    v > g_ave_upper[k][j] || v < g_ave_lower[k][j] || (k >= 1 && step_failed);
+                draw_level_value(pic, level_step_x(g, k), 6 + j, format_value("%3.2f", v), failed);
+            } else if (k == 1 && g_chain_on == 1 && unit.step_test_counts[1][16 + j] > 0) {
+                draw_level_value(pic, level_step_x(g, 1), 6 + j, "xxx.xx", step_failed);
+            }
+        }
+}
+
+void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
+    const RunGrid& g = pic.grid();
+    const RunFont font = table_font(g);
+    const int s = clamp_system(unit.system);
+    pic.text(level_label_x(g), 8 * g.ru14(), "F-Ave ", kBlack, kWhite, font);
+    pic.text(level_label_x(g), 9 * g.ru14(), "Grp ", kBlack, kWhite, font);
+    for (int k = 0; k < CHAIN_STEPS; ++k) {
+        const bool limits = g_fave_limit_valid[s][k] == 1;
+        const float v = g_fave_value[s][k];
+        const bool failed = v > g_fave_upper[k][s] || v < g_fave_lower[k][s] ||
+                            (k >= 1 && unit.step_fail[k][15] > 0);
+        const std::string text = format_value("%3.2f", v);
+        if (g_fave_group_valid[s][k] == 1) {
+            draw_level_value(pic, level_step_x(g, k), 8, text, failed, limits);
+            pic.text(level_step_x(g, k), 9 * g.ru14(), group_name(g_fave_group[k][s]), kBlack,
+                     kWhite, font);
+        } else if (limits) {
+            const int x = k == 0 && g_chain_on == 1 ? 9 * g.cu7() : level_step_x(g, k);
+            draw_level_value(pic, x, 8, text, failed);
+        } else if (k == 1 && g_chain_on == 1 && unit.step_test_counts[1][14] > 0) {
+            draw_level_value(pic, level_step_x(g, 1), 8, "xxx.xx", unit.step_fail[1][15] >= 1);
+        }
+    }
+}
+
 RunGrid run_grid_for_client(int client_width, int client_height) {
     return {static_cast<std::int16_t>(client_width + 4),
             static_cast<std::int16_t>(client_height + 52)};
@@ -664,6 +731,8 @@ RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
         if (totals[k]) draw_totals(pic, unit, k);
     if (f.result_area || f.view_mode) return pic;
     draw_serial_numbers(pic, unit);
+    if (f.fave_table) draw_run_fave_table(pic, unit);
+    if (f.ave_table) draw_run_ave_table(pic, unit);
     if (f.slope_values) draw_slope_values(pic, unit);
     return pic;
 }

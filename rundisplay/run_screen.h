@@ -166,6 +166,9 @@ std::string reject_percent_text(const RunScreenState& unit, int test, int step, 
 // without the chain function, table B one narrow column per chain step.
 void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step);
 void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step);
+// The Ave 1 / Ave 2 and F-Ave / Grp tables of the results kept per step.
+void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit);
+void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit);
 void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
 
 // The table layout of the Run Mode view under the display flags, in the

@@ -16,6 +16,7 @@
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "rundisplay/gui/run_painter.h"
+#include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/tests/fixture.h"
 
@@ -564,6 +565,99 @@ TEST_F(RunScreen, ChainCellsKeepTheLabelRowsOfTestsActiveElsewhere) {
     EXPECT_NE(pic.at(13 * 8, 12 * 16), nullptr);  // step 2 tested polarity
     EXPECT_EQ(pic.at(7 * 8, 17 * 16)->back_colour, kGreen);
     EXPECT_EQ(pic.at(13 * 8, 17 * 16)->text, "***.*");
+}
+
+class LevelTables : public RunScreen {
+  protected:
+    void SetUp() override {
+        RunScreen::SetUp();
+        clear();
+    }
+    void TearDown() override {
+        clear();
+        RunScreen::TearDown();
+    }
+    static void clear() {
+        std::memset(g_ave_valid, 0, sizeof g_ave_valid);
+        std::memset(g_ave_value, 0, sizeof g_ave_value);
+        std::memset(g_ave_upper, 0, sizeof g_ave_upper);
+        std::memset(g_ave_lower, 0, sizeof g_ave_lower);
+        std::memset(g_fave_group_valid, 0, sizeof g_fave_group_valid);
+        std::memset(g_fave_limit_valid, 0, sizeof g_fave_limit_valid);
+        std::memset(g_fave_value, 0, sizeof g_fave_value);
+        std::memset(g_fave_group, 0, sizeof g_fave_group);
+        std::memset(g_fave_upper, 0, sizeof g_fave_upper);
+        std::memset(g_fave_lower, 0, sizeof g_fave_lower);
+    }
+    static void ave(int k, int j, double v, double lo, double hi) {
+        g_ave_valid[k][j] = 1;
+        g_ave_value[k][j] = v;
+        g_ave_lower[k][j] = lo;
+        g_ave_upper[k][j] = hi;
+    }
+};
+
+TEST_F(LevelTables, AveTableJudgesEachStepAgainstItsLimits) {
+    const int ru14 = 14;
+    ave(0, 0, 5.0, -5.0, 5.0);   // equal to the upper limit: passed
+    ave(0, 1, 5.01, -5.0, 5.0);  // above: failed
+    RunPicture pic(grid_);
+    draw_run_ave_table(pic, unit_);
+    EXPECT_EQ(pic.at(9 * 7, 6 * ru14)->text, "Ave 1");  // chain off: column 9
+    EXPECT_EQ(pic.at(9 * 7, 7 * ru14)->text, "Ave 2");
+    ASSERT_NE(pic.at(15 * 7, 6 * ru14), nullptr);
+    EXPECT_EQ(pic.at(15 * 7, 6 * ru14)->text, "5.00");
+    EXPECT_EQ(pic.at(15 * 7, 6 * ru14)->back_colour, kGreen);
+    EXPECT_EQ(pic.at(15 * 7, 7 * ru14)->back_colour, kRed);
+    EXPECT_EQ(pic.at(15 * 7, 7 * ru14)->text_colour, kYellow);
+
+    // Chain: a later step's own failure flag counts; a step tested without a
+    // kept value shows "xxx.xx".
+    g_chain_on = 1;
+    ave(2, 0, 1.0, -5.0, 5.0);
+    unit_.step_fail[2][17] = 1;
+    unit_.step_test_counts[1][17] = 1;
+    unit_.step_fail[1][18] = 1;
+    RunPicture chain(grid_);
+    draw_run_ave_table(chain, unit_);
+    EXPECT_EQ(chain.at(4 * 7, 6 * ru14)->text, "Ave 1");
+    EXPECT_EQ(chain.at(17 * 7, 6 * ru14)->back_colour, kRed);
+    ASSERT_NE(chain.at(87, 7 * ru14), nullptr);  // trunc(12.5 x 7)
+    EXPECT_EQ(chain.at(87, 7 * ru14)->text, "xxx.xx");
+    EXPECT_EQ(chain.at(87, 7 * ru14)->back_colour, kRed);
+    EXPECT_EQ(chain.at(87, 6 * ru14), nullptr);
+}
+
+TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
+    const int ru14 = 14;
+    unit_.system = 1;
+    g_fave_group_valid[1][0] = 1;
+    g_fave_value[1][0] = 2.5f;
+    g_fave_group[0][1] = 3;
+    RunPicture plain(grid_);
+    draw_run_fave_table(plain, unit_);
+    EXPECT_EQ(plain.at(9 * 7, 8 * ru14)->text, "F-Ave ");
+    EXPECT_EQ(plain.at(15 * 7, 8 * ru14)->text, "2.50");
+    EXPECT_EQ(plain.at(15 * 7, 8 * ru14)->back_colour, kWhite);  // no limits
+    EXPECT_EQ(plain.at(15 * 7, 9 * ru14)->text, group_name(3));
+
+    g_fave_limit_valid[1][0] = 1;
+    g_fave_upper[0][1] = 2.0;
+    g_fave_lower[0][1] = -2.0;
+    RunPicture judged(grid_);
+    draw_run_fave_table(judged, unit_);
+    EXPECT_EQ(judged.at(15 * 7, 8 * ru14)->back_colour, kRed);
+
+    // Limits without a group: chain step 0 stands at column 9, no group row.
+    g_chain_on = 1;
+    g_fave_group_valid[1][0] = 0;
+    g_fave_value[1][0] = 1.0f;
+    RunPicture chain(grid_);
+    draw_run_fave_table(chain, unit_);
+    ASSERT_NE(chain.at(9 * 7, 8 * ru14), nullptr);
+    EXPECT_EQ(chain.at(9 * 7, 8 * ru14)->text, "1.00");
+    EXPECT_EQ(chain.at(9 * 7, 8 * ru14)->back_colour, kGreen);
+    EXPECT_EQ(chain.at(8 * 7, 9 * ru14), nullptr);
 }
 
 TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
