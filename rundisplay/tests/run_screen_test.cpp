@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
 #include "rundisplay/gui/run_painter.h"
+#include "rundisplay/gui/run_tables_view.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/tests/fixture.h"
@@ -700,6 +705,58 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     EXPECT_EQ(img.pixel(desc() - 2, 6 * 16), qRgb(255, 255, 255));
     const char* out = std::getenv("Z950_RUN_PNG");
     if (out) img.save(out);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rundisplay;
+
+TEST_F(RunScreen, ViewDrawsTheUnitAndF8ShowsTheImpedanceRows) {
+    screen_statistics("ON ");
+    std::strcpy(g_global_settings[81], "OFF ");
+    g_run_display_flags.header_kind = 3;
+    g_run_display_flags.approved_banner = 1;
+    g_run_display_flags.verdict_table = 1;
+    g_setup.group_enabled[0][2] = 1;
+    g_setup.RES_START[0][0] = 10;
+    g_setup.RES_END[0][0] = 90;
+    int paints = 0;
+    ui::Frame frame;
+    auto owned = std::make_unique<RunTablesView>([&] {
+        ++paints;
+        return unit_;
+    });
+    RunTablesView* view = owned.get();
+    frame.set_view(std::move(owned));
+    frame.widget()->resize(700, 420);
+    frame.show(ui::kShowNormal);
+    ui::testing::process_events();
+    view->invalidate();
+    QImage img = ui::testing::render(*view);
+    ASSERT_GT(paints, 0);
+    const RunGrid g = run_grid_for_client(img.width(), img.height());
+    const int band_y = 6 * g.ru() - 8, x = description_column(g) + 1;
+    EXPECT_EQ(img.pixel(x, band_y), qRgb(0, 255, 0));
+    auto z_res_drawn = [&](const QImage& i) {
+        // The Z-res label's row, right of the banner: any dark pixel.
+        for (int y = 6 * g.ru(); y < 7 * g.ru(); ++y)
+            for (int px = 59 * g.cu(); px < 64 * g.cu(); ++px)
+                if (qGray(i.pixel(px, y)) < 128) return true;
+        return false;
+    };
+    EXPECT_FALSE(z_res_drawn(img));
+
+    ui::testing::key_down(*view, ui::VK_F1 + 7);
+    ui::testing::key_down(*view, ui::VK_F1 + 7);  // held: no second toggle
+    EXPECT_STREQ(g_global_settings[81], "ON  ");
+    EXPECT_TRUE(z_res_drawn(ui::testing::render(*view)));
+    ui::testing::key_up(*view, ui::VK_F1 + 7);
+    ui::testing::key(*view, ui::VK_F1 + 7);
+    EXPECT_STREQ(g_global_settings[81], "OFF ");
+    EXPECT_FALSE(z_res_drawn(ui::testing::render(*view)));
+    frame.destroy_window();
 }
 
 }  // namespace
