@@ -32,4 +32,22 @@ void paint_run_picture(ui::DrawContext& dc, const RunPicture& picture) {
     dc.restore_dc(saved);
 }
 
+ui::Font stat_font() {
+    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
+}
+
+void paint_stat_table(ui::DrawContext& dc, const std::vector<StatCell>& cells) {
+    const int saved = dc.save_dc();
+    dc.select_font(stat_font());
+    const ui::TextMetrics tm = dc.text_metrics();
+    const int ru = -(tm.height + tm.external_leading), cu = tm.max_char_width;
+    dc.set_bk_mode(ui::BkMode::Opaque);
+    for (const StatCell& c : cells) {
+        dc.set_text_color(ui::rgb(c.text_colour.r, c.text_colour.g, c.text_colour.b));
+        dc.set_bk_color(ui::rgb(c.back_colour.r, c.back_colour.g, c.back_colour.b));
+        dc.text_out({c.column * cu, c.row * ru}, c.text);
+    }
+    dc.restore_dc(saved);
+}
+
 }  // namespace rundisplay
