@@ -491,10 +491,12 @@ void channel_block(Plot& p) {
     int y1 = 0;
     if (enabled) {
         p.values(0, v);
+        // The spectrum view lifts the drawn curve only; the readout keeps the value.
+        std::int16_t drawn[2] = {v[0], v[1]};
         if (p.r.spectrum_view == 1)
-            for (auto& x : v) x = static_cast<std::int16_t>(x + (4095 - x) * 0.33);
-        y1 = p.y_of(v[0]);
-        const int y2 = p.y_of(v[1]);
+            for (auto& x : drawn) x = static_cast<std::int16_t>(x + (4095 - x) * 0.33);
+        y1 = p.y_of(drawn[0]);
+        const int y2 = p.y_of(drawn[1]);
         if (p.curve_code >= 0 && p.curve_code <= 19) record_x_span(p.group, p);
         const int vk = p.r.view_kind;
         if (!p.last_point() && (vk == 0 || vk == 2 || vk == 6)) {

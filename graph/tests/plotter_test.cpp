@@ -122,6 +122,19 @@ TEST_F(Plotter, HiddenChannelGetsNoCursor) {
     for (const auto& t : dc.texts) EXPECT_EQ(t.text.find(" Hz"), std::string::npos) << t.text;
 }
 
+TEST_F(Plotter, SpectrumViewLiftsTheCurveNotItsReadout) {
+    auto r = request(3, 0, 0);
+    r.spectrum_view = 1;
+    RecordingCanvas dc;
+    draw_graph_curves(dc, r);
+    // 2000 lifted by a third of its distance to the top: 2691.
+    const auto& e = g_graph_view_state.panels[0];
+    const double scale = (e.bottom - 1 - (e.top + 1)) / 4096.0;
+    EXPECT_EQ(g_cursor_box.y, static_cast<int>(e.bottom - 1 - scale * 2691));
+    EXPECT_NE(dc.text_with(" -0.94 dBV"), nullptr);  // -40 + 80 * 2000 / 4096
+    EXPECT_EQ(dc.text_with(" 12.56 dBV"), nullptr);
+}
+
 TEST_F(Plotter, ErasePassOfPartialRedraws) {
     for (int i = 0; i < 500; ++i) gfx_old_x[i] = 100;
     struct Case {
