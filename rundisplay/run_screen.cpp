@@ -7,6 +7,7 @@
 #include "graph/graph_state.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
+#include "settings/sw_triples.h"
 #include "typedb/globals.h"
 
 namespace rundisplay {
@@ -569,6 +570,141 @@ void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
         } else if (k == 1 && g_chain_on == 1 && unit.step_test_counts[1][14] > 0) {
             draw_level_value(pic, level_step_x(g, 1), 8, "xxx.xx", unit.step_fail[1][15] >= 1);
         }
+    }
+}
+
+PanelGeometry panel_geometry_from_graph() {
+    const GraphViewState& gv = g_graph_view_state;
+    return {g_graph_char_height, gv.area_top1,  gv.area_bottom1,
+            gv.area_top2,        gv.area_left2, gv.area_bottom2};
+}
+
+void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
+                             int channel, int step) {
+    const TypeSetup& t = g_setup;
+    const int s = clamp_system(unit.system);
+    if (step > 3) step = 3;
+    const int p = step < 0 ? 0 : step;
+    // A channel alone hides the others for this drawing only.
+    bool enabled[4];
+    for (int c = 0; c < 4; ++c)
+        enabled[c] = t.group_enabled[s][c] == 1 && (channel < 1 || channel > 4 || channel - 1 == c);
+    bool shown[4];
+    int j = 0;
+    for (int c = 0; c < 4; ++c) j += shown[c] = enabled[c] || unit.step_channel_valid[p][c] == 1;
+    const int r = shown[0] ? 8 : shown[2] ? 7 : 4;
+    if ((j == 1 ? geo.ab : geo.qb) - geo.qt < r * geo.ch) return;
+
+    auto cell = [&](int x, int y, const char* label, int test) {
+        const bool failed = step < 0 ? unit.test_fail[test] > 0 : unit.step_fail[p][test] > 0;
+        const int band2 = step < 0 ? unit.band2_accepted : unit.step_band2_accepted[p][s];
+        const int band3 = step < 0 ? unit.band3_accepted : unit.step_band3_accepted[p][s];
+        graph::Rgb fg = kWhite, bg = kDarkGreen;
+        if (failed) {
+            const bool accepted =
+                (test == 11 && band2 == 1) || (test == 12 && band3 == 1) || test == 27;
+            fg = accepted ? kBlack : kYellow;
+            bg = accepted ? kYellow : kMaroon;
+        }
+        pic.text(x, y, label, fg, bg, RunFont::Graph);
+    };
+    const int ch = geo.ch, x0 = 8, x1 = geo.l1 + (g_print_scheme == 1 ? 5 : 2);
+    const int yu = geo.qt + 2 * ch, yl = geo.lt + 2 * ch;
+    const bool auto_scale = settings::is_on_char(g_global_settings[8][1]);
+    const bool noise_shown = unit.noise_check_hidden == 0;
+    auto on_ch = [&](const auto& on, const auto& chan, int c) {
+        return on[p][s] == 1 && chan[p][s] == c;
+    };
+    int drawn = 0;
+
+    if (shown[0]) {
+        ++drawn;
+        cell(x0, yu, "ChA", 1);
+        int n = 0;
+        auto next = [&](bool on, const char* label, int test) {
+            if (on) cell(x0, geo.qt + (n++ + 3) * ch, label, test);
+        };
+        const bool extra = g_extra_limits_on[p][s] == 1;
+        next(extra, "2-L", 11);
+        next(extra, "3-L", 12);
+        next(t.PULS_ON[p][s] != 0, "Pol", 2);
+        next(t.FREQ_MOVE[p][s] != 0, "Sen", 3);
+        next(on_ch(t.P_ON, t.P_CH, 0), "Ph.", 24);
+        next(on_ch(t.B_ON, t.B_CH, 0), "Bl ", 28);
+        next(on_ch(t.H_ON, t.H_CH, 0), "Hi2", 30);
+        next(enabled[0] && slope_on(p, s, t.lin_log[s][0]), "Slp", 29);
+        static constexpr const char* kSen[5] = {"S-1", "S-2", "S-3", "S-4", "S-5"};
+        for (int i = 0; i < 5; ++i) next(t.sen_ok[p][s][i] != 0, kSen[i], 19 + i);
+        next(on_ch(t.N_ON, t.N_CH, 0) && noise_shown, "Chk", 27);
+        next(t.LOUDNESS[p][s] > 0, "Lou", 4);
+    }
+    // Channels B and D: label, then their cells one under the other.
+    auto side_block = [&](int x, int y, int c, const char* label, int test) {
+        cell(x, y, label, test);
+        int n = 1;
+        auto next = [&](bool on, const char* l, int k) {
+            if (on) cell(x, y + n++ * ch, l, k);
+        };
+        next(on_ch(t.P_ON, t.P_CH, c), "Ph.", 24);
+        next(on_ch(t.T_ON, t.T_CH, c), "Thd", 25);
+        next(on_ch(t.N_ON, t.N_CH, c) && noise_shown, "Chk", 27);
+        next(on_ch(t.B_ON, t.B_CH, c), "Bl ", 28);
+        next(on_ch(t.H_ON, t.H_CH, c), "Hi2", 30);
+        next(on_ch(t.R23_ON, t.R23_CH, c), "R23", 32);
+    };
+    if (shown[1]) {
+        int x = x0, y = yu;
+        if (auto_scale) {
+            if ((j == 2 || j == 3) && drawn > 0) y = yl;
+            if (j == 4) x = x1;
+        } else if (j >= 2 && drawn > 0) {
+            x = x1;
+        }
+        side_block(x, y, 1, "ChB", 5);
+        ++drawn;
+    }
+    if (shown[2]) {
+        int x = x0, y = yu;
+        if (auto_scale) {
+            if (j == 2) y = drawn == 0 ? geo.qt + 28 : yl;
+            if (j >= 3) y = yl;
+            if (j == 3 && drawn == 2) x = x1;
+        } else if (j >= 3) {
+            if (drawn == 1)
+                x = x1;
+            else
+                y = yl;
+        } else if (j == 2 && drawn > 0) {
+            x = x1;
+        }
+        const bool res = t.RES_START[p][s] >= 0 && t.RES_END[p][s] > t.RES_START[p][s];
+        const bool qk = unit.q_x100 > 0;
+        cell(x, y, "ChC", 6);
+        auto row = [&](int n, bool on, const char* l, int k) {
+            if (on) cell(x, y + n * ch, l, k);
+        };
+        row(1, res, "Res", 7);
+        row(2, res && t.F_HIGH[p][s] > 0 && t.F_HIGH[p][s] > t.F_LOW[p][s] && qk, "F  ", 8);
+        row(3, res && t.Q_HIGH[p][s] > 0 && t.Q_HIGH[p][s] > t.Q_LOW[p][s] && qk, "Q  ", 10);
+        row(4, res && t.EBP_HIGH[p][s] > 0 && t.EBP_HIGH[p][s] > t.EBP_LOW[p][s] && qk, "Ebp", 26);
+        row(5, t.filter_type[s][2] > 0 || unit.step_filter_type[p][2] > 0, "I  ", 16);
+        row(6, on_ch(t.B_ON, t.B_CH, 2), "Bl ", 28);
+        row(7, r_ok(p, s), "R  ", 31);
+        row(8, res && t.QR_HIGH[p][s] > 0 && t.QR_HIGH[p][s] > t.QR_LOW[p][s], "QR ", 33);
+        ++drawn;
+    }
+    if (shown[3]) {
+        int x = x0, y = yu;
+        if (j == 2) {
+            if (auto_scale)
+                y = yl;
+            else
+                x = x1;
+        } else if (j >= 3) {
+            y = yl;
+            x = !auto_scale && drawn == 2 ? x0 : x1;
+        }
+        side_block(x, y, 3, "ChD", 9);
     }
 }
 

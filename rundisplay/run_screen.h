@@ -93,6 +93,7 @@ struct RunScreenState {
     int band2_accepted = 0, band3_accepted = 0;
     int step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
     int step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
+    int noise_check_hidden = 0;  // 1: the noise check's verdict is not shown
     // A_VALID.., A_LIN_LOG.. and F1_TYPE.. of the type loaded at each step.
     std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
     std::int16_t step_lin_log[CHAIN_STEPS][4] = {};
@@ -170,6 +171,20 @@ void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step);
 void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit);
 void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit);
 void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
+
+// What the compact verdict blocks need of the graph's panel layout: the
+// character height, the upper-left panel's top and bottom, the lower row's
+// top, the right column's left edge and the plot area's bottom.
+struct PanelGeometry {
+    int ch = 0, qt = 0, qb = 0, lt = 0, l1 = 0, ab = 0;
+};
+PanelGeometry panel_geometry_from_graph();
+inline constexpr graph::Rgb kDarkGreen{0, 127, 0};
+inline constexpr graph::Rgb kMaroon{127, 0, 0};
+// The compact verdict blocks beside the graph panels: channel 0 all, 1..4
+// one channel alone; step -1 the unit under test, else a chain step.
+void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
+                             int channel, int step);
 
 // The table layout of the Run Mode view under the display flags, in the
 // view's fixed order (the parts of the order drawn here).

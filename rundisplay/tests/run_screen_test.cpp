@@ -572,6 +572,114 @@ TEST_F(RunScreen, ChainCellsKeepTheLabelRowsOfTestsActiveElsewhere) {
     EXPECT_EQ(pic.at(13 * 8, 17 * 16)->text, "***.*");
 }
 
+class CompactRow : public RunScreen {
+  protected:
+    const PanelGeometry geo_{14, 28, 300, 314, 400, 600};
+    int yu() const { return 28 + 28; }
+    int yl() const { return 314 + 28; }
+    RunPicture draw(int channel = 0, int step = -1) {
+        RunPicture pic(grid_);
+        draw_compact_result_row(pic, geo_, unit_, channel, step);
+        return pic;
+    }
+};
+
+TEST_F(CompactRow, ChannelABlockCellsAndColours) {
+    auto& t = g_setup;
+    t.group_enabled[0][0] = 1;
+    g_extra_limits_on[0][0] = 1;
+    t.sen_ok[0][0][0] = t.sen_ok[0][0][2] = 1;
+    t.N_ON[0][0] = 1;
+    unit_.test_fail[11] = 1;  // 2-L failed, accepted in band 2
+    unit_.band2_accepted = 1;
+    unit_.test_fail[12] = 1;  // 3-L failed, band 3 not accepted
+    unit_.test_fail[27] = 1;  // noise found
+    const RunPicture pic = draw();
+    struct Want {
+        int row;
+        const char* label;
+        graph::Rgb fg, bg;
+    } wants[] = {
+        {3, "2-L", kBlack, kYellow},    {4, "3-L", kYellow, kMaroon},
+        {5, "S-1", kWhite, kDarkGreen}, {6, "S-3", kWhite, kDarkGreen},
+        {7, "Chk", kBlack, kYellow},
+    };
+    ASSERT_NE(pic.at(8, yu()), nullptr);
+    EXPECT_EQ(pic.at(8, yu())->text, "ChA");
+    EXPECT_EQ(pic.at(8, yu())->back_colour, kDarkGreen);
+    for (const Want& w : wants) {
+        const RunCell* c = pic.at(8, 28 + w.row * 14);
+        ASSERT_NE(c, nullptr) << w.label;
+        EXPECT_EQ(c->text, w.label);
+        EXPECT_EQ(c->text_colour, w.fg) << w.label;
+        EXPECT_EQ(c->back_colour, w.bg) << w.label;
+    }
+    unit_.noise_check_hidden = 1;
+    EXPECT_EQ(draw().find("Chk"), nullptr);
+
+    // Too low for eight rows: nothing.
+    RunPicture low(grid_);
+    draw_compact_result_row(low, {14, 28, 300, 314, 400, 28 + 8 * 14 - 1}, unit_, 0,
+                            -1);  // one panel: AB counts
+    EXPECT_TRUE(low.cells().empty());
+}
+
+TEST_F(CompactRow, ZoomedOntoChannelCShowsItsBlockWithFixedRows) {
+    auto& t = g_setup;
+    t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
+    t.filter_type[0][2] = 1;
+    t.R_START[1][0] = 10;  // the shown step's setup
+    t.R_END[1][0] = 50;
+    t.R_HIGH[1][0] = 100;
+    unit_.step_fail[1][31] = 1;
+    const RunPicture pic = draw(3, 1);
+    EXPECT_EQ(pic.find("ChA"), nullptr);
+    ASSERT_NE(pic.at(8, yu()), nullptr);
+    EXPECT_EQ(pic.at(8, yu())->text, "ChC");
+    EXPECT_EQ(pic.cells().size(), 3u);  // no resonance window: rows 1-4 and 8 empty
+    EXPECT_EQ(pic.at(8, yu() + 5 * 14)->text, "I  ");
+    EXPECT_EQ(pic.at(8, yu() + 7 * 14)->text, "R  ");
+    EXPECT_EQ(pic.at(8, yu() + 7 * 14)->back_colour, kMaroon);
+}
+
+TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
+    for (auto& e : g_setup.group_enabled[0]) e = 0;
+    struct Case {
+        const char* name;
+        bool a, b, c, d, auto_scale;
+        int bx, by, cx, cy, dx, dy;  // -1: no block
+    } cases[] = {
+        {"four, auto", true, true, true, true, true, 402, 56, 8, 342, 402, 342},
+        {"four, fixed", true, true, true, true, false, 402, 56, 8, 342, 402, 342},
+        {"B and C, auto", false, true, true, false, true, 8, 56, 8, 342, -1, -1},
+        {"C alone first, auto", false, false, true, true, true, -1, -1, 8, 56, 8, 342},
+        {"C and D, fixed", false, false, true, true, false, -1, -1, 8, 56, 402, 56},
+        {"A, C, D, fixed", true, false, true, true, false, -1, -1, 402, 56, 8, 342},
+        {"A, C, D, auto", true, false, true, true, true, -1, -1, 8, 342, 402, 342},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_setup.group_enabled[0][0] = c.a;
+        g_setup.group_enabled[0][1] = c.b;
+        g_setup.group_enabled[0][2] = c.c;
+        g_setup.group_enabled[0][3] = c.d;
+        std::strcpy(g_global_settings[8], c.auto_scale ? "ON " : "OFF");
+        const RunPicture pic = draw();
+        auto place = [&](const char* label) {
+            const RunCell* cell = pic.find(label);
+            return cell ? std::pair{cell->x, cell->y} : std::pair{-1, -1};
+        };
+        EXPECT_EQ(place("ChB"), (std::pair{c.bx, c.by}));
+        EXPECT_EQ(place("ChC"), (std::pair{c.cx, c.cy}));
+        EXPECT_EQ(place("ChD"), (std::pair{c.dx, c.dy}));
+    }
+    // Two panels one above the other: C's label 28 units below the top.
+    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 0;
+    g_setup.group_enabled[0][2] = g_setup.group_enabled[0][3] = 1;
+    std::strcpy(g_global_settings[8], "ON ");
+    EXPECT_EQ(draw().find("ChC")->y, 28 + 28);
+}
+
 class LevelTables : public RunScreen {
   protected:
     void SetUp() override {
