@@ -826,20 +826,46 @@ void draw_slope_values(RunPicture& pic, const RunScreenState& unit) {
             value(static_cast<int>(kColumns[k] * cu7), unit.slope_value[k], unit.step_fail[k][29]);
 }
 
-void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit) {
-    const RunGrid& g = pic.grid();
-    const RunFont font = table_font(g);
+namespace {
+
+// Step 3's number, then step 0's over it at the same place.
+void draw_number_line(RunPicture& pic, const RunScreenState& unit, int x, int y, int serial_x,
+                      RunFont font) {
     bool any = false;
     for (int k = 0; k < CHAIN_STEPS; ++k) any = any || unit.serial_written[k] != 0;
     if (!any) return;
-    // Step 0's number is drawn last, over step 3's.
     for (int k : {3, 0}) {
         if (unit.serial_selected[k] == 0 || unit.serial_written[k] == 0 ||
             unit.serial_text[k][0] == 27)
             continue;
-        pic.text(11 * g.cu(), 3 * g.ru(), "Number:", kBlack, kWhite, font);
-        pic.text(18 * g.cu(), 3 * g.ru(), field_text(unit.serial_text[k]), kBlack, kWhite, font);
+        pic.text(x, y, "Number:", kBlack, kWhite, font);
+        pic.text(serial_x, y, field_text(unit.serial_text[k]), kBlack, kWhite, font);
     }
+}
+
+}  // namespace
+
+void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit) {
+    const RunGrid& g = pic.grid();
+    draw_number_line(pic, unit, 11 * g.cu(), 3 * g.ru(), 18 * g.cu(), table_font(g));
+}
+
+void draw_serial_numbers_in_area(RunPicture& pic, const PanelGeometry& geo,
+                                 const RunScreenState& unit) {
+    draw_number_line(pic, unit, geo.ql, geo.ab + 14, geo.ql + 56, RunFont::Graph);
+}
+
+void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
+                     int step) {
+    const int cw = g_graph_char_width;
+    const int w = geo.qr - geo.ql - 20 * cw;
+    const int x0 = geo.ql + w / 2;
+    pic.text(x0 + cw, 1, "Slope:", kBlack, kWhite, RunFont::Graph);
+    const int t = g_chain_on == 1 ? clamp_step(step) : 0;
+    if (unit.slope_measured[t] != 1) return;
+    const bool failed = (g_chain_on == 1 ? unit.step_fail[t][29] : unit.test_fail[29]) >= 1;
+    pic.text(x0 + 8 * cw, 1, format_slope(unit.slope_value[t]), failed ? kYellow : kWhite,
+             failed ? kMaroon : kDarkGreen, RunFont::Graph);
 }
 
 RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {

@@ -177,6 +177,7 @@ void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
 // top, the right column's left edge and the plot area's bottom.
 struct PanelGeometry {
     int ch = 0, qt = 0, qb = 0, lt = 0, l1 = 0, ab = 0;
+    int ql = 0, qr = 0, ar = 0;  // upper-left panel's sides, plot area's right
 };
 PanelGeometry panel_geometry_from_graph();
 inline constexpr graph::Rgb kDarkGreen{0, 127, 0};
@@ -185,6 +186,13 @@ inline constexpr graph::Rgb kMaroon{127, 0, 0};
 // one channel alone; step -1 the unit under test, else a chain step.
 void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
                              int channel, int step);
+
+// Above and below the result area's panels: the slope of step t and the
+// Number line.
+void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
+                     int step);
+void draw_serial_numbers_in_area(RunPicture& pic, const PanelGeometry& geo,
+                                 const RunScreenState& unit);
 
 // The table layout of the Run Mode view under the display flags, in the
 // view's fixed order (the parts of the order drawn here).

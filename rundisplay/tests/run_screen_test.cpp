@@ -680,6 +680,46 @@ TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
     EXPECT_EQ(draw().find("ChC")->y, 28 + 28);
 }
 
+TEST_F(CompactRow, SlopeLineAndNumberLineFollowThePanelLayout) {
+    PanelGeometry geo = geo_;
+    geo.ql = 32;
+    geo.qr = 400;
+    const int cw = g_graph_char_width;
+    const int x0 = 32 + (400 - 32 - 20 * cw) / 2;
+    unit_.slope_value[0] = 9.5;
+    unit_.slope_value[2] = 123.456;
+    unit_.slope_measured[2] = 1;
+    unit_.step_fail[2][29] = 1;
+    RunPicture off(grid_);
+    draw_slope_line(off, geo, unit_, 2);  // chain off: step 0, not measured
+    ASSERT_EQ(off.cells().size(), 1u);
+    EXPECT_EQ(off.at(x0 + cw, 1)->text, "Slope:");
+    unit_.slope_measured[0] = 1;
+    RunPicture measured(grid_);
+    draw_slope_line(measured, geo, unit_, 2);
+    ASSERT_NE(measured.at(x0 + 8 * cw, 1), nullptr);
+    EXPECT_EQ(measured.at(x0 + 8 * cw, 1)->text, " 9.500");
+    EXPECT_EQ(measured.at(x0 + 8 * cw, 1)->back_colour, kDarkGreen);
+    g_chain_on = 1;
+    RunPicture chain(grid_);
+    draw_slope_line(chain, geo, unit_, 2);
+    EXPECT_EQ(chain.at(x0 + 8 * cw, 1)->text, "123.46");
+    EXPECT_EQ(chain.at(x0 + 8 * cw, 1)->back_colour, kMaroon);
+    EXPECT_EQ(chain.at(x0 + 8 * cw, 1)->text_colour, kYellow);
+
+    // The Number line moves with the plot area's bottom.
+    unit_.serial_written[0] = unit_.serial_selected[0] = 1;
+    std::strcpy(unit_.serial_text[0], "0000000000000007");
+    for (int ab : {300, 450}) {
+        geo.ab = ab;
+        RunPicture area(grid_);
+        draw_serial_numbers_in_area(area, geo, unit_);
+        ASSERT_NE(area.at(32 + 56, ab + 14), nullptr);
+        EXPECT_EQ(area.at(32, ab + 14)->text, "Number:");
+        EXPECT_EQ(area.at(32 + 56, ab + 14)->text, "0000000000000007");
+    }
+}
+
 class LevelTables : public RunScreen {
   protected:
     void SetUp() override {
