@@ -4,9 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/keys.h"
 #include "rundisplay/gui/run_painter.h"
+#include "rundisplay/result_area.h"
 #include "settings/settings_state.h"
 
 namespace rundisplay {
@@ -25,7 +28,14 @@ void RunTablesView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const RunGrid grid = run_grid_for_client(image->width(), image->height());
     ui::DrawContext dc(image);
-    paint_run_picture(dc, paint_run_tables(grid, source_ ? source_() : RunScreenState{}));
+    const RunScreenState unit = source_ ? source_() : RunScreenState{};
+    paint_run_picture(dc, paint_run_tables(grid, unit));
+    if (!g_run_display_flags.result_area && !g_run_display_flags.view_mode) return;
+    g_graph_client_rect = {0, 0, image->width(), image->height()};
+    graph::DrawCanvas canvas(dc);
+    RunPicture area(grid);
+    draw_result_area(canvas, area, unit);
+    paint_run_picture(dc, area);
 }
 
 void RunTablesView::on_key_down(int vk, int, int) {
