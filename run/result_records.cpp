@@ -26,6 +26,8 @@ std::int64_t g_txt_line_offset[CHAIN_STEPS];
 std::int64_t g_txt_serial_offset[CHAIN_STEPS];
 long g_dbf_record_number[CHAIN_STEPS];
 std::int16_t g_serial_step_flags[CHAIN_STEPS];
+std::int16_t g_txt_serial_stored[CHAIN_STEPS];
+std::int16_t g_dbf_record_stored[CHAIN_STEPS];
 dbase::Context g_stat_context, g_type_stat_context;
 dbase::Table* g_stat_table = nullptr;
 dbase::Table* g_type_stat_table = nullptr;
@@ -37,6 +39,10 @@ constexpr char kTableName[] = "V7STAT.DBF";
 constexpr char kTextName[] = "V7STAT.TXT";
 constexpr char kDeleted[] = "USERDELETED ";
 constexpr char kStars[] = "**********";
+
+// The file each kept position lies in.
+std::string g_txt_serial_path[CHAIN_STEPS];
+std::string g_dbf_record_path[CHAIN_STEPS];
 
 constexpr const char* kVerdictKeys[30] = {
     "ChA",  "ChB",   "ChC",   "ChD", "Pol",  "Sen",   "Res",  "F",     "Loud", "Q",
@@ -177,7 +183,11 @@ bool write_text_line(const StatResult& r, int s, int k) {
     if (!ok) return false;
     const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
     for (int j = 0; j < CHAIN_STEPS; ++j)
-        if (g_serial_step_flags[j] == 1) g_txt_serial_offset[j] = at + serial;
+        if (g_serial_step_flags[j] == 1) {
+            g_txt_serial_offset[j] = at + serial;
+            g_txt_serial_path[j] = path;
+            g_txt_serial_stored[j] = 1;
+        }
     g_txt_line_offset[k] = at;
     return true;
 }
@@ -213,7 +223,11 @@ bool write_table_record(const StatResult& r, int s, int k) {
         TableRecord out(t);
         write_record(out, stat_table_fields(), RecordPlace{s, k, &r});
         ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
-        if (ok) g_dbf_record_number[k] = t->record_number();
+        if (ok) {
+            g_dbf_record_number[k] = t->record_number();
+            g_dbf_record_path[k] = table_path(s);
+            g_dbf_record_stored[k] = 1;
+        }
     }
     release_type_table();
     return ok;
@@ -446,6 +460,39 @@ void mark_user_deleted_dbf(int system, int step) {
         dbase::Field* type = t->field("TYPE");
         if (type && type->text() == padded(g_type_name[s], 12)) {
             type->assign(kDeleted);
+            t->flush();
+        }
+    }
+    release_type_table();
+}
+
+void write_result_serial(int system, int slot, const char* serial16) {
+    const int s = system, k = std::clamp(slot, 0, CHAIN_STEPS - 1);
+    if (text_form()) {
+        for (int j : {3, 0, 1, 2}) {
+            if (g_serial_step_flags[j] != 1 || !g_txt_serial_stored[j] || g_txt_serial_offset[j] < 5)
+                continue;
+            std::FILE* f = sys::open_file(g_txt_serial_path[j], "r+b");
+            if (!f) continue;
+            // Only over the serial field of a line this unit wrote.
+            char key[5];
+            if (fseeko(f, g_txt_serial_offset[j] - 5, SEEK_SET) == 0 &&
+                std::fread(key, 1, 5, f) == 5 && std::memcmp(key, ", Sn=", 5) == 0 &&
+                fseeko(f, g_txt_serial_offset[j], SEEK_SET) == 0) {
+                std::fwrite(serial16, 1, 16, f);
+                sys::flush_to_disk(f);
+            }
+            std::fclose(f);
+        }
+        return;
+    }
+    if (!g_dbf_record_stored[k] || g_dbf_record_path[k] != table_path(s)) return;
+    dbase::Table* t = chosen_table(s, false);
+    if (t && !dbase::failed(t->go(g_dbf_record_number[k]))) {
+        dbase::Field* type = t->field("TYPE");
+        dbase::Field* number = t->field("NUMBER");
+        if (type && number && type->text() == padded(g_type_name[s], 12)) {
+            number->assign(std::string_view(serial16, 16));
             t->flush();
         }
     }

@@ -19,6 +19,9 @@ struct RunLinks {
     // The operator's number in the ID code list (1..), 0 when no operator
     // is known. Result files name the operator by it, never by the code.
     int (*operator_number)() = nullptr;
+    // The adaptive limits of a type loaded into a system at a chain step:
+    // their setup record, and when they are on, the saved and shifted limits.
+    void (*load_adaptive_limits)(const char* type_name, int system, int step) = nullptr;
 };
 extern RunLinks g_run_links;
 

@@ -20,6 +20,10 @@
 std::int64_t g_dat_record_offset[CHAIN_STEPS];
 std::int64_t g_dat_serial_offset[CHAIN_STEPS];
 std::int16_t g_dat_record_stored[CHAIN_STEPS];
+
+namespace {
+std::string g_dat_record_path[CHAIN_STEPS];
+}
 double g_curve_unit_offset[SYSTEM_COUNT][7];
 
 namespace {
@@ -217,6 +221,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
             g_dat_record_offset[k] = at;
             g_dat_serial_offset[k] = at + kSerialOffset;
             g_dat_record_stored[k] = 1;
+            g_dat_record_path[k] = path;
         }
     }
     if (f) std::fclose(f);
@@ -226,21 +231,44 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
     return ok;
 }
 
-void mark_user_deleted_dat(int system, int step) {
-    const int s = system, k = step_index(step);
-    if (!g_dat_record_stored[k]) return;
-    const std::string path = file_path(s);
-    std::FILE* f = path.empty() ? nullptr : sys::open_file(path, "rb+");
-    if (!f) return;
-    // Only the record this unit wrote: its version word and type name.
+namespace {
+
+// Opens the step's last record of system s for update, positioned at its
+// start, when it is still the one this unit wrote there.
+std::FILE* open_own_record(int s, int k) {
+    if (!g_dat_record_stored[k] || g_dat_record_path[k] != file_path(s)) return nullptr;
+    std::FILE* f = sys::open_file(g_dat_record_path[k], "rb+");
+    if (!f) return nullptr;
     unsigned char head[16];
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
     std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
     if (fseeko(f, g_dat_record_offset[k], SEEK_SET) == 0 && std::fread(head, 1, 16, f) == 16 &&
-        head[0] == kVersion && head[1] == 0 && std::memcmp(head + 4, name, sizeof name) == 0 &&
-        fseeko(f, g_dat_record_offset[k] + 4, SEEK_SET) == 0) {
+        head[0] == kVersion && head[1] == 0 && std::memcmp(head + 4, name, sizeof name) == 0)
+        return f;
+    std::fclose(f);
+    return nullptr;
+}
+
+}  // namespace
+
+void mark_user_deleted_dat(int system, int step) {
+    const int k = step_index(step);
+    std::FILE* f = open_own_record(system, k);
+    if (!f) return;
+    if (fseeko(f, g_dat_record_offset[k] + 4, SEEK_SET) == 0) {
         std::fwrite("USERDELETED ", 1, 12, f);
+        sys::flush_to_disk(f);
+    }
+    std::fclose(f);
+}
+
+void write_dat_serial(int system, int step, const unsigned char* block) {
+    const int k = step_index(step);
+    std::FILE* f = open_own_record(system, k);
+    if (!f) return;
+    if (fseeko(f, g_dat_serial_offset[k], SEEK_SET) == 0) {
+        std::fwrite(block, 1, 17, f);
         sys::flush_to_disk(f);
     }
     std::fclose(f);

@@ -33,3 +33,6 @@ bool write_stat_data_record(const UnitRecord& rec, int step);
 // Overwrites the type name of the step's last record with "USERDELETED ",
 // when it is still the record written for this unit.
 void mark_user_deleted_dat(int system, int step);
+// Writes the 17-byte serial block over the placeholder of the step's last
+// record, when that record is this unit's and lies where it was written.
+void write_dat_serial(int system, int step, const unsigned char* block);

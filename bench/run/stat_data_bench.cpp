@@ -10,6 +10,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/date_stamp.h"
+#include "bench/run/bench_unit.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -20,14 +21,7 @@ namespace {
 void append_records(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
-    sys::make_dirs("C:\\DATA");
-    std::strcpy(g_curve_file_path, "C:\\DATA\\");
-    set_setup_start_values();
-    alloc_curve_buffers();
-    std::strcpy(g_type_name[0], "BENCH       ");
-    std::strcpy(sys::g_date_stamp, "121226103059");
-    g_setup.POINT[0] = 500;
-    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+    prepare_bench_unit();
     g_setup.smooth_d[0][0][0] = 3;
 
     const std::uint64_t start = static_cast<std::uint64_t>(state.range(0)) << 20;

@@ -115,9 +115,8 @@ TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
     // The record as stored: deletion flag, then every field at its width.
     const std::string dbf = file("C:\\RES\\V7STAT.DBF");
     ASSERT_GT(dbf.size(), 12u);
-    const int header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
-    const int width = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11])
-                                                                << 8;
+    const int header = dbf_header_size(dbf);
+    const int width = dbf_record_width(dbf);
     ASSERT_EQ(width, 1 + 12 + 12 + 6 + 2 + 2 + 10 + 30 + 16 + 1 + 3 + 15 * 14 + 1);
     const std::string star14 = "*             ";
     const std::string stars = "**********    ";

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "curves/frequencies.h"
 #include "run/resonance.h"
@@ -13,6 +14,20 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
+
+// Header length and record width of a dBase file's bytes.
+inline int dbf_header_size(const std::string& dbf) {
+    return static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+}
+inline int dbf_record_width(const std::string& dbf) {
+    return static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+}
+// Record i (from 0) with its deletion flag.
+inline std::string dbf_record(const std::string& dbf, int i) {
+    const int width = dbf_record_width(dbf);
+    return dbf.substr(static_cast<std::size_t>(dbf_header_size(dbf) + i * width),
+                      static_cast<std::size_t>(width));
+}
 
 class RunState : public TypeDbState {
   protected:

@@ -44,12 +44,7 @@ TEST_F(CompatTest, OtherReadersReadTheStoredType) {
     copy_text(g_setup.MEMO[0], MEMO_SIZE, "read elsewhere");
     for (const char* name : {"ZETA        ", "ALPHA       "}) {
         copy_text(g_type_name[0], NAME_SIZE, name);
-        ASSERT_EQ(write_setup_record(name), 0);
-        ASSERT_EQ(write_limit_curves(name), 0);
-        ASSERT_EQ(write_fave_record(name), 0);
-        ASSERT_EQ(write_s_ave_record(name), 0);
-        ASSERT_EQ(write_ph_setup_record(name), 0);
-        ASSERT_EQ(write_ph_curves(name), 0);
+        write_type_tables(name);
     }
     ASSERT_EQ(close_ref_tables(), 0);
 

@@ -37,12 +37,7 @@ void make_demo_type() {
         std::fill_n(lower_limit_x + limit_channel_offset(0, c), MAX_POINTS, std::int16_t{0});
     }
     for (auto& name : g_type_name) copy_text(name, NAME_SIZE, padded_type_name(kDemoType));
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
-    ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
-    ASSERT_EQ(write_fave_record(g_type_name[0]), 0);
-    ASSERT_EQ(write_s_ave_record(g_type_name[0]), 0);
-    ASSERT_EQ(write_ph_setup_record(g_type_name[0]), 0);
-    ASSERT_EQ(write_ph_curves(g_type_name[0]), 0);
+    write_type_tables(g_type_name[0]);
 }
 
 // Every record of a table as its fields' texts.

@@ -11,9 +11,26 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
+#include "typedb/curve_table.h"
+#include "typedb/fave_table.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
 #include "typedb/table_groups.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+
+// System 0's setup, limits, F-Ave, S-Ave and phase records stored as the
+// type `name` (blank padded).
+inline void write_type_tables(const char* name) {
+    ASSERT_EQ(write_setup_record(name), 0);
+    ASSERT_EQ(write_limit_curves(name), 0);
+    ASSERT_EQ(write_fave_record(name), 0);
+    ASSERT_EQ(write_s_ave_record(name), 0);
+    ASSERT_EQ(write_ph_setup_record(name), 0);
+    ASSERT_EQ(write_ph_curves(name), 0);
+}
 
 class TablesTest : public TypeDbState {
 protected:
@@ -44,6 +61,7 @@ protected:
     }
 
     static std::string ref(const std::string& name) { return "C:\\V7\\REF\\" + name; }
+
 
     // A table built by the engine directly, in a layout of the test's choice.
     struct RawTable {

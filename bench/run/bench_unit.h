@@ -1,0 +1,22 @@
+#pragma once
+// System 1 of a fresh station holds type BENCH: 500 points, channels A..D,
+// its data records in C:\DATA.
+
+#include <cstring>
+
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+inline void prepare_bench_unit() {
+    sys::make_dirs("C:\\DATA");
+    std::strcpy(g_curve_file_path, "C:\\DATA\\");
+    set_setup_start_values();
+    alloc_curve_buffers();
+    std::strcpy(g_type_name[0], "BENCH       ");
+    std::strcpy(sys::g_date_stamp, "121226103059");
+    g_setup.POINT[0] = 500;
+    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+}

@@ -1,0 +1,51 @@
+// What a unit costs besides its stimulus and the link transfers: evaluation,
+// result line, data record, statistics and the serial number written back.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "bench/run/bench_unit.h"
+#include "run/evaluate.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+void unit_after_measurement(benchmark::State& state) {
+    sys::TempDir dir;
+    dir.make_station();
+    prepare_bench_unit();
+    sys::make_dirs("C:\\RES");
+    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::memset(g_global_settings, 0, sizeof g_global_settings);
+    for (int p : {7, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
+    std::strcpy(g_global_settings[17], "ALL ");
+    std::strcpy(g_global_settings[19], "TXT");
+    g_serial_auto[0] = 1;
+    g_first_step_selected = 1;
+    UnitRecord rec;
+    for (auto _ : state) {
+        clear_unit_serial_marks();
+        std::memset(row_done, 0, sizeof row_done);
+        keep_statistics_copy(0);
+        evaluate_unit(rec, 0);
+        write_stat_dbf(rec, 0);
+        if (!write_stat_data_record(rec, 0)) state.SkipWithError("write failed");
+        update_reject_stats(0, 0);
+        update_stats_after_unit(rec, 0);
+        count_unit_total(0, 0, rec.fail_mask != 0);
+        advance_serial_number(0, 0);
+    }
+    free_curve_buffers();
+}
+
+}  // namespace
+
+BENCHMARK(unit_after_measurement)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,178 @@
+#include "run/run_entry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "app/boxes.h"
+#include "curves/curves_state.h"
+#include "engine/filter_bank.h"
+#include "engine/sweep_plan.h"
+#include "run/result_records.h"
+#include "run/run_links.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/curve_table.h"
+#include "typedb/fave_table.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+
+char g_chain_first_types[SYSTEM_COUNT][NAME_SIZE];
+int g_run_system_loaded[SYSTEM_COUNT];
+StepChannelLayout step_channel_layout;
+
+namespace {
+
+constexpr std::int16_t kNotFound = 7;
+
+// The read errors of the run entry: system 1's text, systems 2 and 3's text.
+struct ReadError {
+    const char* first;
+    const char* other;
+    bool fatal;
+};
+constexpr ReadError kSetupError{"-run 1, ERROR in read V7SETUP.xxx file !!!",
+                                "-run 4, ERROR in read V7SETUP.DBF file !!!", true};
+constexpr ReadError kCurveError{"-run 2, ERROR in read V7CURVE.xxx file !!!",
+                                "-run 5, ERROR in read V7LIMIT?.DBF file !!!", true};
+constexpr ReadError kFaveError{"-run 3, ERROR in read V7F_AVE.DBF file !!!",
+                               "-run 6, ERROR in read V7F_AVE.DBF file !!!", true};
+constexpr ReadError kSaveError{"-run 7, ERROR in read V7S_AVE.DBF file !!!",
+                               "-run 8, ERROR in read V7S_AVE.DBF file !!!", true};
+constexpr ReadError kPhSetupError{"-run 8, ERROR in read PH_SETUP.DBF file",
+                                  "-run 8, ERROR in read PH_SETUP.DBF file", false};
+constexpr ReadError kPhCurveError{"-run 9, ERROR in read PH_CURVE.xxx file",
+                                  "-run 9, ERROR in read PH_CURVE.xxx file", false};
+
+// False when the read failed fatally (the program ends).
+bool checked(std::int16_t result, const ReadError& e, int s) {
+    if (result != 1) return true;
+    const char* text = s == 0 ? e.first : e.other;
+    if (e.fatal) {
+        show_fatal_error(text);
+        return false;
+    }
+    show_error(text);
+    return true;
+}
+
+void load_adaptive_limits(const char* name, int s, int k) {
+    if (g_run_links.load_adaptive_limits) g_run_links.load_adaptive_limits(name, s, k);
+}
+
+enum class Loaded { yes, not_found, fatal };
+
+// One system at the run entry, with the name g_type_name[s].
+Loaded load_entry_system(const RunEntrySteps& steps, int s) {
+    char name[NAME_SIZE];
+    std::memcpy(name, g_type_name[s], NAME_SIZE);
+    name[NAME_SIZE - 1] = '\0';
+    g_run_system_loaded[s] = 0;
+    const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
+    if (!checked(setup, kSetupError, s)) return Loaded::fatal;
+    if (setup == kNotFound) return Loaded::not_found;
+    g_serial_auto[s] = 0;
+    if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
+        !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
+        !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))
+        return Loaded::fatal;
+    checked(read_ph_setup_record(name, s, 0), kPhSetupError, s);
+    checked(read_ph_curves(name, s), kPhCurveError, s);
+    load_adaptive_limits(name, s, 0);
+    std::fill(std::begin(g_limits_smoothed[s]), std::end(g_limits_smoothed[s]), std::int16_t{0});
+    follow_type_change(s);
+    if (global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0')
+        open_stat_table_for_type(s);
+    if (g_setup.HELP_FILE[s][0] != '\0' && steps.show_help_file) steps.show_help_file(s);
+    g_run_system_loaded[s] = 1;
+    return Loaded::yes;
+}
+
+enum class Choice { loaded, skipped, not_found, fatal };
+
+// The choice, the ID code (once accepted, not asked again) and the load.
+Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_accepted) {
+    g_system_number = static_cast<std::int16_t>(caption);
+    if (steps.choose_type(caption) != 'C') return Choice::skipped;
+    const bool id_asked = std::tolower(static_cast<unsigned char>(g_global_settings[15][1])) != 'f';
+    if (id_asked && !id_accepted) {
+        if (steps.ask_id_code() != 1) return Choice::skipped;
+        id_accepted = true;
+    }
+    switch (load_entry_system(steps, s)) {
+        case Loaded::yes:
+            return Choice::loaded;
+        case Loaded::not_found:
+            return Choice::not_found;
+        case Loaded::fatal:
+            return Choice::fatal;
+    }
+    return Choice::fatal;
+}
+
+}  // namespace
+
+bool start_run_mode(const RunEntrySteps& steps) {
+    std::fill(std::begin(g_run_system_loaded), std::end(g_run_system_loaded), 0);
+    bool id_accepted = false;
+    if (g_multi_system == 0) {
+        if (choose_and_load(steps, 0, 0, id_accepted) != Choice::loaded) return false;
+        steps.start_run_window();
+        return true;
+    }
+    const Choice first = choose_and_load(steps, 0, 1, id_accepted);
+    if (first == Choice::fatal) return false;
+    if (first != Choice::not_found && choose_and_load(steps, 1, 2, id_accepted) == Choice::fatal)
+        return false;
+    if (g_third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
+        return false;
+    // Without any system read there is nothing to test.
+    if (std::none_of(std::begin(g_run_system_loaded), std::end(g_run_system_loaded),
+                     [](int on) { return on == 1; }))
+        return false;
+    steps.start_run_window();
+    return true;
+}
+
+std::int16_t load_run_type(const char* type_name, int s, int auto_range, int step) {
+    const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    char name[NAME_SIZE] = {};
+    std::strncpy(name, type_name, NAME_SIZE - 1);
+    const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), k);
+    if (setup == 1 || setup == kNotFound) return 0;
+    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
+                           static_cast<std::int16_t>(s));
+    auto read = [](std::int16_t r) { return r == 1 || r == kNotFound ? 0 : 1; };
+    int ok = read(read_curves_of_type(name, s, auto_range, k));
+    ok &= read(read_fave_record(name, static_cast<std::int16_t>(s), k));
+    ok &= read(read_s_ave_record(name, static_cast<std::int16_t>(s), k));
+    read_ph_setup_record(name, s, k);
+    read_ph_curves(name, s);
+    std::int16_t* smoothed = g_limits_smoothed[s];
+    std::fill(smoothed, smoothed + 5, std::int16_t{0});
+    setup_main_filters(s, k);
+    setup_subharmonic_filters(s, k);
+    std::fill(smoothed + 5, smoothed + 9, std::int16_t{0});
+    setup_tracking_filters(s, k);
+    std::fill(smoothed + 9, smoothed + 11, std::int16_t{0});
+    setup_band_filters(s);
+    for (int c = 0; c < 4; ++c) {
+        step_channel_layout.enabled[k][c] = g_setup.group_enabled[s][c];
+        step_channel_layout.filter_type[k][c] = g_setup.filter_type[s][c];
+        step_channel_layout.lin_log[k][c] = g_setup.lin_log[s][c];
+        step_channel_layout.points[k][c] = g_setup.POINT[s];
+    }
+    return static_cast<std::int16_t>(ok);
+}
+
+std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
+    if (first_step_done == 1 && g_chain_on != 0)
+        return load_run_type(g_chain_first_types[s], s, 0, 0);
+    return first_step_done;
+}

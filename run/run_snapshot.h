@@ -1,0 +1,25 @@
+#pragma once
+// V7S_RUN.BIN in the program folder: the running statistics between openings
+// of the Run Mode window. The first 4506 bytes are laid out as they always
+// were (systems 1 and 2, then their two type names); system 3's blocks and
+// its type name follow, so a file of either length is read.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kSnapshotSystemBlock = 524;
+inline constexpr std::size_t kSnapshotTwoSystems = 4 * (72 + 2 * kSnapshotSystemBlock) + 26;
+inline constexpr std::size_t kSnapshotThreeSystems =
+    kSnapshotTwoSystems + 4 * kSnapshotSystemBlock + 13;
+
+// The file's bytes for g_run_stats and g_type_name.
+std::string run_snapshot_bytes();
+// Writes the file beside the old one and renames it into place; false when it
+// could not be written (the old file stays).
+bool save_run_snapshot(std::string_view home);
+// 0 when read and the stored types are the loaded ones, 1 when a stored type
+// differs. A missing file, or one of another length, clears the statistics
+// (the operator is told of the latter) and gives 0. An old file without
+// system 3 leaves system 3 cleared.
+int load_run_snapshot(std::string_view home);

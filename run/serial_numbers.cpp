@@ -1,0 +1,119 @@
+#include "run/serial_numbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/boxes.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+
+char g_unit_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
+char g_last_serial_text[CHAIN_STEPS][kSerialText];
+std::int16_t g_serial_advanced[CHAIN_STEPS];
+int g_serial_auto[SYSTEM_COUNT];
+
+namespace {
+
+constexpr std::uint64_t kSerialLimit = 10'000'000'000'000'000ULL;  // 16 digits
+
+int slot_index(int k) {
+    return std::clamp(k, 0, CHAIN_STEPS - 1);
+}
+
+std::uint64_t serial_value(const char* text) {
+    std::uint64_t v = 0;
+    for (const char* p = text; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        v = (v * 10 + static_cast<std::uint64_t>(*p - '0')) % kSerialLimit;
+    return v;
+}
+
+void format_serial(std::uint64_t v, char (&out)[kSerialText]) {
+    std::snprintf(out, sizeof out, "%llu", static_cast<unsigned long long>(v % kSerialLimit));
+    zero_pad_serial_text(out, 16);
+    pad_serial_text(out);
+}
+
+bool result_file_on(int s) {
+    return global_option_on(18) || (global_option_auto(18) && (g_setup.SAVE[s] & 4));
+}
+
+}  // namespace
+
+void zero_pad_serial_text(char* text, std::size_t size, int n) {
+    if (text[0] == '\0' || text[0] == 27) return;
+    const std::size_t len = strnlen(text, size);
+    if (len >= size) return;
+    std::size_t d = len;
+    for (std::size_t i = 0; i < len; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            d = i + 1;
+            break;
+        }
+    if (n <= 0 || d >= static_cast<std::size_t>(n)) return;
+    const std::size_t at = static_cast<std::size_t>(n) - d;
+    if (at + len + 1 > size) return;
+    std::memmove(text + at, text, len + 1);
+    std::memset(text, '0', at);
+}
+
+void pad_serial_text(char* text) {
+    const std::size_t len = strnlen(text, 16);
+    if (len >= 16) return;
+    std::memmove(text + 16 - len, text, len);
+    std::memset(text, ' ', 16 - len);
+    text[16] = '\0';
+}
+
+void advance_serial_number(int s, int step) {
+    const int k = slot_index(step);
+    char text[kSerialText];
+    format_serial(serial_value(g_unit_serials[k][s]) + 1, text);
+    std::memcpy(g_last_serial_text[k], text, kSerialText);
+    std::memcpy(g_unit_serials[k][s], text, kSerialText);
+    g_serial_advanced[k] = 1;
+    char block[35] = {};
+    block[0] = static_cast<char>(0xFF);
+    std::memcpy(block + 1, text, 16);
+    store_serial_number(block, s, k);
+}
+
+void step_back_serial_number(int s) {
+    int read = -1;
+    for (int j : {3, 0, 1, 2})
+        if (g_serial_step_flags[j] == 1) read = j;
+    if (read < 0) return;
+    const std::uint64_t v = serial_value(g_unit_serials[read][s]);
+    char text[kSerialText];
+    format_serial(v > 0 ? v - 1 : 0, text);
+    for (int j = 0; j < CHAIN_STEPS; ++j)
+        if (g_serial_step_flags[j] == 1) {
+            std::memcpy(g_unit_serials[j][s], text, kSerialText);
+            std::memcpy(g_last_serial_text[j], text, kSerialText);
+        }
+}
+
+void store_serial_number(const char* block, int s, int slot) {
+    const int k = slot_index(slot);
+    write_dat_serial(s, k, reinterpret_cast<const unsigned char*>(block));
+    if (!result_file_on(s)) return;
+    write_result_serial(s, k, block + 1);
+}
+
+void clear_unit_serial_marks() {
+    for (int k = 0; k < CHAIN_STEPS; ++k) {
+        g_last_serial_text[k][0] = '\0';
+        g_serial_advanced[k] = 0;
+        g_dat_record_stored[k] = 0;
+        g_txt_serial_stored[k] = 0;
+        g_dbf_record_stored[k] = 0;
+    }
+}
+
+void write_stat_dbf(const UnitRecord& rec, int step) {
+    if (!result_file_on(rec.system)) return;
+    if (!write_stat_result(rec, step))
+        show_fatal_error("-run 1, ERROR in write V7STAT.DBF file !!!");
+}

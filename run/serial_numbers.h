@@ -1,0 +1,47 @@
+#pragma once
+// Serial numbers of tested units: 16 digits per system and chain step,
+// advanced after each final verdict when automatic numbering is on, stepped
+// back after a deleted unit, and written in place into the unit's stored
+// results. Also the per-unit result file write.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "run/result_records.h"
+#include "run/stat_data_file.h"
+#include "run/unit_record.h"
+#include "typedb/type_setup.h"
+
+inline constexpr int kSerialText = 18;
+
+extern char g_unit_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
+extern char g_last_serial_text[CHAIN_STEPS][kSerialText];
+extern std::int16_t g_serial_advanced[CHAIN_STEPS];
+extern int g_serial_auto[SYSTEM_COUNT];
+inline auto& g_serial_placeholder_written = g_dat_record_stored;
+inline auto& g_first_step_selected = g_serial_step_flags[0];
+inline auto& g_second_step_selected = g_serial_step_flags[1];
+inline auto& g_third_step_selected = g_serial_step_flags[2];
+inline auto& g_last_step_selected = g_serial_step_flags[3];
+
+// Right-aligns a numeric text in n characters with leading zeros; counts the
+// leading digits and the first non-digit. Left unchanged when empty, led by
+// ESC, already n wide, or when the result would not fit in `size` bytes.
+void zero_pad_serial_text(char* text, std::size_t size, int n);
+template <std::size_t N>
+void zero_pad_serial_text(char (&text)[N], int n) {
+    zero_pad_serial_text(text, N, n);
+}
+// Right-aligns a text of up to 15 characters in 16 with leading blanks.
+void pad_serial_text(char* text);
+
+void advance_serial_number(int system, int step);
+void step_back_serial_number(int system);
+// block: 0xFF and the 16 serial characters.
+void store_serial_number(const char* block, int system, int slot);
+// Before each unit: no serial given out, no stored result of this unit yet.
+void clear_unit_serial_marks();
+
+// The unit's result line or record when the result file is in use; a failed
+// write ends the program.
+void write_stat_dbf(const UnitRecord& rec, int step);

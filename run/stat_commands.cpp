@@ -1,0 +1,78 @@
+#include "run/stat_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "run/evaluate.h"
+#include "run/result_records.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "run/stat_data_file.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+void restore_result_set(int k) {
+    std::memcpy(input_data, input_bak[k], sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
+    std::memcpy(puls_data, puls_data_bak[k], sizeof(std::int16_t) * MAX_POINTS);
+    g_polarity_failed = g_step_polarity_failed[k];
+}
+
+}  // namespace
+
+void restore_result_set_1(int) {
+    restore_result_set(0);
+}
+void restore_result_set_2(int) {
+    restore_result_set(1);
+}
+void restore_result_set_3(int) {
+    restore_result_set(2);
+}
+void restore_result_set_last(int) {
+    restore_result_set(3);
+}
+
+bool run_stat_command(UnitRecord& rec, char command, int step) {
+    if (command == 'R') {
+        if (rec.measured != 0 || !global_option_on(33) || !screen_statistics_on()) return false;
+        clear_run_statistics();
+        return true;
+    }
+    if (command != 'D' && command != 'W') return false;
+    const int s = std::clamp<int>(rec.system, 0, SYSTEM_COUNT - 1);
+    const int shown = std::clamp(step, 0, CHAIN_STEPS - 1);
+    const int checked = g_last_step_selected == 1 && g_first_step_selected == 0 ? 3 : 0;
+    // Also the step this request marks, so a second request for it does nothing.
+    if (rec.step_deleted[checked] != 0 || rec.step_deleted[shown] != 0) return false;
+    if (!global_option_on(30)) return false;
+
+    const int save = g_setup.SAVE[s];
+    bool done = false;
+    if (global_option_on(7) || global_option_on(14) || (global_option_auto(7) && (save & 1)) ||
+        (global_option_auto(14) && (save & 2))) {
+        done = true;
+        if (rec.save_kind > 0) mark_user_deleted_dat(s, shown);
+    }
+    if (global_option_on(18) || (global_option_auto(18) && (save & 4))) {
+        done = true;
+        if (g_global_settings[19][0] == 'T')
+            mark_user_deleted_txt(s, shown);
+        else
+            mark_user_deleted_dbf(s, shown);
+    }
+    if (!done) return false;
+    if (command == 'D') {
+        rec.step_deleted[shown] = 1;
+        undo_last_unit_statistics(shown);
+    } else {
+        for (int k = 0; k < CHAIN_STEPS; ++k) {
+            rec.step_deleted[k] = 1;
+            undo_last_unit_statistics(k);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,174 @@
+#include "run/run_entry.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "curves/curves_state.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_table.h"
+#include "typedb/defaults.h"
+#include "typedb/fave_table.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/tests/table_fixture.h"
+
+namespace {
+
+class RunEntry : public TablesTest {
+  protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::strcpy(g_global_settings[15], "OFF");
+        g_multi_system = g_third_system = g_chain_on = 0;
+        open_new_setup_group();
+        make_type("ALPHA", 100, "");
+        make_type("BETA", 50, "ALPHA");
+        ASSERT_EQ(close_setup_tables(), 0);
+        std::memset(g_type_name, 0, sizeof g_type_name);
+        BoxScript boxes;
+        ASSERT_EQ(open_run_tables(), 0);
+        std::memset(&g_run_stats, 0, sizeof g_run_stats);
+        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
+        std::memset(&step_channel_layout, 0, sizeof step_channel_layout);
+    }
+    void TearDown() override {
+        close_run_tables();
+        g_multi_system = g_third_system = g_chain_on = 0;
+        TablesTest::TearDown();
+    }
+    static void make_type(const char* name, int points, const char* chain) {
+        set_setup_defaults();
+        g_setup.POINT[0] = static_cast<std::int16_t>(points);
+        copy_text(g_setup.CHAIN[0], NAME_SIZE, chain);
+        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_type_name[0]);
+    }
+
+    // The operator's answers: per system caption the chosen type ("" for a
+    // cancelled choice), then the ID code answers in turn.
+    struct Operator {
+        Operator(std::vector<const char*> t, std::vector<int> c)
+            : types(std::move(t)), codes(std::move(c)) {}
+        std::vector<const char*> types;
+        std::vector<int> codes;
+        std::vector<int> captions, asked;
+        int windows = 0;
+    };
+    RunEntrySteps steps(Operator& op) {
+        RunEntrySteps st;
+        st.choose_type = [&op](int caption) {
+            op.captions.push_back(caption);
+            const char* t = op.types.at(op.captions.size() - 1);
+            if (!*t) return 'X';
+            copy_text(g_type_name[caption == 0 ? 0 : caption - 1], NAME_SIZE, padded_type_name(t));
+            return 'C';
+        };
+        st.ask_id_code = [&op] {
+            op.asked.push_back(op.captions.back());
+            return op.codes.at(op.asked.size() - 1);
+        };
+        st.show_help_file = [](int) {};
+        st.start_run_window = [&op] { ++op.windows; };
+        return st;
+    }
+};
+
+TEST_F(RunEntry, OneSystemReadsTheChosenType) {
+    std::strcpy(g_global_settings[15], "ON ");
+    g_serial_auto[0] = 1;
+    std::strcpy(g_stat_type_names[0], "ALPHA       ");
+    count_unit_total(0, 2, true);
+    count_unit_total(1, 0, true);
+
+    Operator op{{"BETA"}, {1}};
+    BoxScript boxes;
+    EXPECT_TRUE(start_run_mode(steps(op)));
+    EXPECT_EQ(op.windows, 1);
+    EXPECT_EQ(op.captions, std::vector<int>{0});
+    EXPECT_EQ(g_setup.POINT[0], 50);
+    EXPECT_EQ(g_serial_auto[0], 0);
+    EXPECT_EQ(g_run_system_loaded[0], 1);
+    // The statistics of the old type go, those of the other systems stay.
+    EXPECT_STREQ(g_stat_type_names[0], "BETA        ");
+    EXPECT_EQ(g_run_stats.rejected_count[2][0][0], 0);
+    EXPECT_EQ(g_run_stats.rejected_count[0][1][0], 1);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(RunEntry, NoWindowWithoutAReadType) {
+    std::strcpy(g_global_settings[15], "ON ");
+    struct Case {
+        const char* what;
+        Operator op;
+    } cases[] = {
+        {"cancelled", {{""}, {}}},
+        {"code refused", {{"ALPHA"}, {0}}},
+        {"type not found", {{"NOSUCH"}, {1}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(start_run_mode(steps(c.op)));
+        EXPECT_EQ(c.op.windows, 0);
+        EXPECT_EQ(g_run_system_loaded[0], 0);
+    }
+}
+
+TEST_F(RunEntry, SeveralSystems) {
+    g_multi_system = 1;
+    std::strcpy(g_global_settings[15], "ON ");
+    struct Case {
+        const char* what;
+        short third;
+        Operator op;
+        bool window;
+        std::vector<int> asked;  // the captions whose choice asked for the code
+        std::vector<int> loaded;
+    } cases[] = {
+        {"system 1 cancelled", 0, {{"", "ALPHA"}, {1}}, true, {2}, {0, 1, 0}},
+        {"code refused, asked again", 0, {{"ALPHA", "BETA"}, {0, 1}}, true, {1, 2}, {0, 1, 0}},
+        {"code accepted once", 1, {{"ALPHA", "BETA", "ALPHA"}, {1}}, true, {1}, {1, 1, 1}},
+        {"refused at every prompt", 0, {{"ALPHA", "BETA"}, {0, 0}}, false, {1, 2}, {0, 0, 0}},
+        {"system 3 cancelled", 1, {{"ALPHA", "BETA", ""}, {1}}, false, {1}, {1, 1, 0}},
+        {"system 1 not found", 0, {{"NOSUCH"}, {1}}, false, {1}, {0, 0, 0}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_third_system = c.third;
+        EXPECT_EQ(start_run_mode(steps(c.op)), c.window);
+        EXPECT_EQ(c.op.windows, c.window ? 1 : 0);
+        EXPECT_EQ(c.op.asked, c.asked);
+        for (int s = 0; s < SYSTEM_COUNT; ++s) EXPECT_EQ(g_run_system_loaded[s], c.loaded[s]) << s;
+    }
+}
+
+TEST_F(RunEntry, ChainStepLoads) {
+    copy_text(g_type_name[0], NAME_SIZE, padded_type_name("BETA"));
+    ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
+    EXPECT_EQ(step_channel_layout.points[0][0], 50);
+    // The successor named by the CHAIN field the read overwrites.
+    ASSERT_EQ(load_run_type(g_setup.CHAIN[0], 0, 0, 7), 1);
+    EXPECT_EQ(g_setup.POINT[0], 100);
+    EXPECT_EQ(step_channel_layout.points[3][0], 100);
+    EXPECT_EQ(step_channel_layout.points[1][0], 0);
+    EXPECT_EQ(load_run_type("NOSUCH", 0, 0, 1), 0);
+    EXPECT_EQ(load_run_type("", 0, 0, 1), 0);
+
+    // Before the next unit the system's first chain type comes back.
+    copy_text(g_chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
+    EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
+    EXPECT_EQ(g_setup.POINT[0], 100);  // chain function off: nothing read
+    g_chain_on = 1;
+    EXPECT_EQ(load_type_if_multi(0, 0, 0), 0);
+    EXPECT_EQ(g_setup.POINT[0], 100);
+    EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
+    EXPECT_EQ(g_setup.POINT[0], 50);
+}
+
+}  // namespace

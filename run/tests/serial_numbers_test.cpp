@@ -1,0 +1,197 @@
+#include "run/serial_numbers.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/testing/box_script.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "run/tests/stored_results_fixture.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+TEST(SerialText, ZeroAndBlankPadding) {
+    struct Case {
+        const char* in;
+        const char* zero_padded;  // n = 16
+    } cases[] = {
+        {"42", "0000000000000042"},
+        {"12AB", "000000000000012AB"},  // counts the first non-digit
+        {"", ""},
+        {"\x1b"
+         "12",
+         "\x1b"
+         "12"},
+        {"1234567890123456", "1234567890123456"},
+        {"1ABCDEFGHIJKLMNO", "1ABCDEFGHIJKLMNO"},  // would not fit 18 bytes
+    };
+    for (const Case& c : cases) {
+        char text[kSerialText] = {};
+        std::strcpy(text, c.in);
+        zero_pad_serial_text(text, 16);
+        EXPECT_STREQ(text, c.zero_padded) << c.in;
+    }
+    char text[kSerialText] = "123";
+    pad_serial_text(text);
+    EXPECT_STREQ(text, "             123");
+    std::strcpy(text, "1234567890123456");
+    pad_serial_text(text);
+    EXPECT_STREQ(text, "1234567890123456");
+}
+
+using SerialNumbers = StoredResults;
+
+TEST_F(SerialNumbers, AdvanceAndStepBack) {
+    struct Case {
+        const char* held;
+        const char* advanced;
+    } cases[] = {
+        {"0000000000000041", "0000000000000042"},
+        {"", "0000000000000001"},
+        {"ABC", "0000000000000001"},
+        {"9999999999999999", "0000000000000000"},  // stays 16 digits
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_unit_serials[1][2], c.held);
+        advance_serial_number(2, 1);
+        EXPECT_STREQ(g_unit_serials[1][2], c.advanced) << c.held;
+        EXPECT_STREQ(g_last_serial_text[1], c.advanced);
+        EXPECT_EQ(g_serial_advanced[1], 1);
+    }
+    advance_serial_number(0, 7);  // a step above 3 is 3
+    EXPECT_STREQ(g_unit_serials[3][0], "0000000000000001");
+
+    // The last of the selections (in the order last, first, second, third)
+    // is read; every selected step takes the result.
+    std::strcpy(g_unit_serials[3][1], "0000000000000050");
+    std::strcpy(g_unit_serials[0][1], "0000000000000020");
+    g_last_step_selected = g_first_step_selected = 1;
+    step_back_serial_number(1);
+    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000019");
+    EXPECT_STREQ(g_unit_serials[3][1], "0000000000000019");
+    std::strcpy(g_unit_serials[0][1], "0000000000000000");
+    step_back_serial_number(1);
+    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000000");
+}
+
+TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
+    g_first_step_selected = 1;
+    store(0);
+    g_first_step_selected = 0;
+    g_third_step_selected = 1;
+    store(2);
+    std::strcpy(g_unit_serials[2][0], "0000000000000041");
+    advance_serial_number(0, 2);
+
+    const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[2]), 17),
+              "\xFF"
+              "0000000000000042");
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
+              std::string(17, '0'));  // step 0's record keeps its placeholder
+    // Both selected lines take the number.
+    g_first_step_selected = 1;
+    advance_serial_number(0, 2);
+    const std::string txt = file("C:\\RES\\V7STAT.TXT");
+    for (int j : {0, 2})
+        EXPECT_EQ(txt.substr(static_cast<std::size_t>(g_txt_serial_offset[j]) - 3, 19),
+                  "Sn=0000000000000043")
+            << j;
+}
+
+TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
+    g_first_step_selected = 1;
+    store(0);
+    const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
+    const std::string txt = file("C:\\RES\\V7STAT.TXT");
+    // The next unit stores nothing (store options off), then gets a number.
+    clear_unit_serial_marks();
+    advance_serial_number(0, 0);
+    EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat);
+    EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);
+
+    // A record written to another folder since is not found by position.
+    store(0);
+    std::strcpy(g_curve_file_path, "C:\\RES\\");
+    const std::string dat2 = file("C:\\DATA\\V7M_STAT.DAT");
+    advance_serial_number(0, 0);
+    EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat2);
+    EXPECT_FALSE(sys::file_exists("C:\\RES\\V7M_STAT.DAT"));
+}
+
+TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
+    std::strcpy(g_global_settings[18], "OFF");
+    g_first_step_selected = 1;
+    store(0);
+    EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.TXT"));
+    advance_serial_number(0, 0);
+    EXPECT_EQ(
+        file("C:\\DATA\\V7M_STAT.DAT").substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
+        "\xFF"
+        "0000000000000001");
+}
+
+TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
+    std::strcpy(g_global_settings[19], "DBF");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    store(1);
+    store(3);
+    advance_serial_number(0, 1);
+    close_stat_table();
+    const std::string dbf = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(dbf.size(), 12u);
+    const std::string first = dbf_record(dbf, 0), second = dbf_record(dbf, 1);
+    EXPECT_NE(first.find("0000000000000001"), std::string::npos);
+    EXPECT_EQ(second.find("0000000000000001"), std::string::npos);
+}
+
+TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
+    std::strcpy(g_stat_path, "C:\\MISSING\\");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+    write_stat_dbf(rec, 0);
+    ASSERT_FALSE(boxes.shown().empty());  // the writer's own report, then ours
+    EXPECT_EQ(boxes.shown().back().kind, BoxKind::FatalError);
+    EXPECT_EQ(boxes.shown().back().text, "-run 1, ERROR in write V7STAT.DBF file !!!");
+}
+
+TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
+    std::strcpy(g_global_settings[18], "AUT");
+    std::strcpy(g_global_settings[19], "DBF");
+    g_setup.SAVE[0] = 4;
+    std::strcpy(g_setup.STAT_PATH[0], "C:\\RES\\");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    // System 2 writes to the Results folder's open table, system 1 to the
+    // same file as its own folder, in turn.
+    std::strcpy(g_type_name[1], "WOOFER      ");
+    g_setup.SAVE[1] = 4;
+    g_setup.POINT[1] = 4;
+    g_setup.group_enabled[1][0] = 1;
+    UnitRecord other;
+    other.system = 1;
+    ASSERT_TRUE(write_stat_result(other, 1));
+    store(0);
+    ASSERT_TRUE(write_stat_result(other, 1));
+    store(0);
+    advance_serial_number(0, 0);
+    close_stat_table();
+    EXPECT_TRUE(boxes.done());
+    const std::string all = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(all.size(), 12u);
+    const char* types[] = {"WOOFER      ", "SPEAKER-12  ", "WOOFER      ", "SPEAKER-12  "};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dbf_record(all, i).substr(1, 12), types[i]) << i;
+    const std::string dbf = file("C:\\RES\\V7STAT.DBF");
+    ASSERT_GT(dbf.size(), 12u);
+    EXPECT_EQ(dbf_record(dbf, 1).find("0000000000000001"), std::string::npos);
+    EXPECT_NE(dbf_record(dbf, 3).find("0000000000000001"), std::string::npos);
+}
+
+}  // namespace
