@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "curves/frequencies.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "settings/settings_state.h"
@@ -82,6 +83,44 @@ TEST_F(PanelLevels, PlaceFollowsZoomAndScaleSetting) {
     // A narrow area leaves out what would run into the axis labels.
     view_.geo.ar = 32 + 200;
     EXPECT_TRUE(draw(1.0).cells().empty());
+}
+
+float g_freqs[SYSTEM_COUNT][MAX_POINTS];
+const float kNoFreqs[SYSTEM_COUNT][MAX_POINTS] = {};
+
+TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
+    alloc_curve_buffers();
+    g_point_frequency_table = g_freqs;
+    auto& u = g_setup;
+    u.POINT[0] = 10;
+    u.channel_gain[0][0] = 8;
+    for (int i = 0; i < 10; ++i) {
+        g_freqs[0][i] = 100.0f * (i + 1);
+        input_data[i] = 3000;  // -21.41 dBV
+    }
+    u.sen_ok[0][0][5] = u.sen_ok[0][0][6] = 1;
+    u.ave_include[0][0][0] = u.ave_include[0][0][5] = 1;
+    u.sen_upper[0][0][5] = -20.0;
+    u.sen_lower[0][0][5] = -30.0;
+    u.sen_upper[0][0][6] = -22.0;  // Ave-2 above its upper limit
+    u.sen_lower[0][0][6] = -30.0;
+    const int cw = g_graph_char_width;
+    RunPicture pic(run_grid_for_client(636, 298));
+    draw_ave_results(pic, view_, 0, 0);
+    const int mid = 32 + 368 / 2;
+    ASSERT_EQ(pic.cells().size(), 2u);
+    ASSERT_NE(pic.at(mid - 17 * cw, 300), nullptr);
+    EXPECT_EQ(pic.at(mid - 17 * cw, 300)->text, " -21.41 ");
+    EXPECT_EQ(pic.at(mid - 17 * cw, 300)->back_colour, kDarkGreen);
+    EXPECT_EQ(pic.at(mid - 8 * cw, 300)->back_colour, kMaroon);
+
+    // Narrower: Ave-1 would run into the start-frequency label.
+    view_.geo.qr = 32 + 44 * cw;  // W / 2 - 17 cw is just the label's 5 cw
+    RunPicture narrow(run_grid_for_client(636, 298));
+    draw_ave_results(narrow, view_, 0, 0);
+    ASSERT_EQ(narrow.cells().size(), 1u);
+    EXPECT_EQ(narrow.cells()[0].x, 32 + 22 * cw - 8 * cw);
+    g_point_frequency_table = kNoFreqs;
 }
 
 TEST_F(PanelLevels, ReadoutClearsItsFieldAndNamesTheUnit) {
