@@ -7,6 +7,7 @@
 #include "graph/graph_state.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
+#include "settings/sw_config.h"
 #include "settings/sw_triples.h"
 #include "typedb/globals.h"
 
@@ -170,7 +171,7 @@ int count_c(const ChannelCLabels& c) {
 }  // namespace
 
 bool screen_statistics_on() {
-    return g_global_settings[16][1] == 'N';
+    return global_option_on(16);
 }
 
 bool impedance_rows_on() {
