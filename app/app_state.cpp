@@ -6,6 +6,41 @@ int g_menu_scale = 0;
 int g_toolbar_variant = 0;
 int g_instrument_serial = 0;
 MainPlacement g_main_placement;
+int g_frame_caption_style = 0;
+int g_dialog_caption_style = 0;
+int g_main_view_resized = 0;
+ProgramFont g_banner_font, g_large_run_font, g_graph_font, g_page_font_large, g_page_font_small,
+    g_print_font, g_print_bold_font;
+
+namespace {
+
+FontSizeValues g_font_size = font_size_values(0);
+
+}  // namespace
+
+FontSizeValues font_size_values(int setting) {
+    static const FontSizeValues kValues[5] = {
+        {0, 8, 14, 17, -200}, {0, 9, 16, 19, -225}, {1, 10, 17, 21, -250},
+        {1, 11, 19, 22, -275}, {2, 12, 21, 24, -300},
+    };
+    return kValues[setting >= 0 && setting <= 4 ? setting : 0];
+}
+
+void derive_font_size_values(int setting) {
+    g_font_size = font_size_values(setting);
+    g_dialog_variant = g_menu_scale = g_toolbar_variant = g_font_size.variant;
+    g_frame_caption_style = g_dialog_caption_style = 0;
+}
+
+void make_program_fonts() {
+    g_banner_font = {"Courier New", 22, 700};
+    g_large_run_font = {"Courier New", g_font_size.large_run_height, 400};
+    g_graph_font = {"Courier New", g_font_size.cell_height, 400};
+    g_page_font_large = {"Courier New", 90, 400};
+    g_page_font_small = {"Courier New", 45, 400};
+    g_print_font = {"Courier New", g_font_size.print_height, 400};
+    g_print_bold_font = {"Courier New Bold", g_font_size.print_height, 700};
+}
 
 int dialog_resource(int variant0, int variant1, int variant2) {
     switch (g_dialog_variant) {

@@ -13,6 +13,39 @@ extern int g_dialog_variant;
 extern int g_menu_scale;
 // Which of the three toolbar resources the frames load.
 extern int g_toolbar_variant;
+// Caption painting of frames and dialogs; 0: plain captions.
+extern int g_frame_caption_style;
+extern int g_dialog_caption_style;
+// 1 after the main window's picture was loaded and after each resize: the
+// view measures its client area at the next paint.
+extern int g_main_view_resized;
+
+// The program-wide fonts, fixed pitch, by face, height and weight. A positive
+// height asks for the character cell, a negative one for the character
+// height, in the logical units of the device that draws with it.
+struct ProgramFont {
+    const char* face = "";
+    int height = 0;
+    int weight = 0;  // 0 until start-up makes the font
+};
+extern ProgramFont g_banner_font, g_large_run_font, g_graph_font, g_page_font_large,
+    g_page_font_small, g_print_font, g_print_bold_font;
+
+// What the font-size setting 0..4 (100 % to 150 %) gives.
+struct FontSizeValues {
+    int variant;      // dialogs, menus and toolbars
+    int cell_width;   // character cell of the graph and report texts
+    int cell_height;  // also the height of g_graph_font
+    int large_run_height;
+    int print_height;
+};
+FontSizeValues font_size_values(int setting);
+// g_dialog_variant, g_menu_scale, g_toolbar_variant, the caption styles and
+// the heights of the fonts from the setting.
+void derive_font_size_values(int setting);
+// The seven fonts, for the sizes derive_font_size_values chose.
+void make_program_fonts();
+
 // Serial number of the connected instrument; 0 for none.
 extern int g_instrument_serial;
 

@@ -10,7 +10,11 @@
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "curves/limits.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/control_words.h"
 #include "engine/instrument_outputs.h"
+#include "engine/output_levels.h"
 #include "engine/links.h"
 #include "engine/analysis_state.h"
 #include "engine/distortion.h"
@@ -25,6 +29,9 @@
 #include "run/run_links.h"
 #include "curves/frequencies.h"
 #include "graph/graph_state.h"
+#include "platform/audio/host.h"
+#include "settings/links.h"
+#include "shell/startup.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
 #include "settings/code_prompts.h"
@@ -134,6 +141,20 @@ void install_links() {
     install_analysis_links();
     install_run_links();
     install_graphcmd_links();
+    install_settings_links();
+    install_instrument_steps();
+}
+
+void install_instrument_steps() {
+    InstrumentSteps& s = g_instrument_steps;
+    s.open_instrument_audio = open_instrument_audio;
+    s.close_instrument_audio = close_instrument_audio;
+    s.init_instrument_outputs = init_instrument_outputs;
+    s.set_input_range = set_input_range;
+    s.allocate_sample_buffers = allocate_sample_buffers;
+    s.free_sample_buffers = free_sample_buffers;
+    s.send_data_block = send_data_block;
+    s.control_panel = [] { audio::control_panel(); };
 }
 
 void install_typedb_links() {
@@ -189,6 +210,31 @@ void install_run_links() {
     g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
+void install_settings_links() {
+    SettingsLinks& l = g_settings_links;
+    l.load_default_range_factors = load_default_range_factors;
+    l.send_i2c_enable_begin = send_i2c_enable_begin;
+    l.read_instrument_inputs = read_instrument_inputs;
+    l.instrument_status = [] { return g_instrument_status.load(); };
+    l.write_instrument_outputs = write_instrument_outputs;
+    l.set_input_range = set_input_range;
+    l.send_data_block = send_data_block;
+    l.start_test_tone = [] {
+        set_output_level_all(2000);  // -20 dB
+        for (int slot : {0, 1}) {
+            g_slot_start_freq[slot] = 1000;
+            g_output_channel_on[slot] = 1;
+        }
+        start_continuous_run();
+    };
+    l.finish_run = finish_run;
+    l.output_channel = [](int system) { return static_cast<int>(g_setup.OUT_CH[system]); };
+    l.set_output_channel = [](int system, int channel) {
+        g_setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
+    };
+    l.enable_channel_c = [](int system) { g_setup.group_enabled[system][2] = 1; };
+}
+
 void install_graphcmd_links() {
     GraphCmdLinks& l = g_graphcmd_links;
     l.set_tone_to_point = set_tone_to_point;
@@ -231,5 +277,6 @@ std::vector<std::string> missing_links() {
     for (const auto& [name, installed] : run_entries)
         if (!installed) missing.push_back(std::string("run.") + name);
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
+    add_missing(missing, "settings", missing_entries(g_settings_links));
     return missing;
 }

@@ -13,6 +13,9 @@ void install_curve_links();
 void install_changelog_links();
 void install_run_links();
 void install_graphcmd_links();
+void install_settings_links();
+// The instrument link's start-up and shut-down steps (shell/startup.h).
+void install_instrument_steps();
 
 // "table.entry" for every entry of every table that is not installed.
 std::vector<std::string> missing_links();

@@ -338,6 +338,8 @@ void Dialog::build() {
                 auto* cb = new QComboBox(w);
                 cb->setEditable(t.flags & kDropDown);
                 cb->setInsertPolicy(QComboBox::NoInsert);
+                // The field keeps what is typed: no completion from the list.
+                if (cb->isEditable()) cb->setCompleter(nullptr);
                 if (cb->lineEdit()) {
                     cb->lineEdit()->setProperty(kIdProperty, id);
                     cb->lineEdit()->installEventFilter(watch);

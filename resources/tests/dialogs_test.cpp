@@ -39,6 +39,8 @@ struct RunTimeText {
 const RunTimeText kRunTimeTexts[] = {
     {271, 1335, "\nPlease wait - working"},
     {272, 1336, std::string(12, 'W')},  // a type name: twelve of the widest letter
+    {143, 1055, "Enter your Hw Calbration key code:"},
+    {523, 2066, "Codes NOT identical"},
 };
 
 std::string name_of(const DialogTemplate& t, int variant) {

@@ -74,6 +74,13 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     bool exists(const std::string& name) { return std::filesystem::exists(dir / name); }
+    // A file of the shipped station folder, copied into the test's folder.
+    void copy_from_station(const std::string& name) {
+        std::filesystem::copy_file(
+            std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path().parent_path() /
+                "station" / name,
+            dir / name, std::filesystem::copy_options::overwrite_existing);
+    }
 
     // Lines joined with CR LF, as the program writes text files.
     static std::string crlf(const std::vector<std::string>& lines) {

@@ -1,40 +1,239 @@
 #include "shell/gui/main_window.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
-#include "app/gui/boxes_gui.h"
 #include "app/boxes.h"
+#include "app/gui/boxes_gui.h"
+#include "app/gui/placement.h"
+#include "changelog/change_log.h"
+#include "engine/engine_state.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
 #include "platform/pcaudio/qt/qt_sink.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
+#include "settings/access_codes.h"
+#include "settings/code_prompts.h"
+#include "settings/gui/code_dialogs.h"
+#include "settings/gui/global_menu_dialog.h"
+#include "settings/gui/graph_style_dialog.h"
+#include "settings/gui/hw_config_dialog.h"
+#include "settings/settings_state.h"
 #include "settings/station_serial.h"
 #include "shell/links.h"
+#include "shell/startup.h"
+#include "typedb/gui/dbf_manager_dialog.h"
 
-CMainFrame::CMainFrame() {
+namespace {
+
+constexpr int kMainMenu = 128;
+constexpr int kToolbars[3] = {128, 24, 593};
+constexpr int kAboutBox[3] = {100, 920, 921};
+constexpr const char* kProgramVersion = "Z950 Version 1.0";
+
+// True when a code typed at the Setup prompt could open it: the list is
+// disabled or holds a code.
+bool setup_code_can_match() {
+    CodeLists lists;
+    read_access_code_records(g_home_path, lists);
+    return g_code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
+}
+
+}  // namespace
+
+// --- the view --------------------------------------------------------------
+
+void CTavroView::on_initial_update() {
+    loaded_ = picture_.MapBitmapFile(kInstrumentPicture, 1) == 1 ? 1 : 0;
+    if (loaded_) g_main_view_resized = 1;
+}
+
+void CTavroView::draw_picture(ui::DrawContext& dc, const ui::Rect& area) {
+    if (!loaded_) return;
+    picture_.Draw(dc, {area.left, area.top}, {area.width(), area.height()});
+}
+
+void CTavroView::on_draw(QImage* image) {
+    g_main_view_resized = 0;
+    ui::DrawContext dc(image);
+    draw_picture(dc, client_rect());
+}
+
+void CTavroView::on_key_down(int vk, int, int) {
+    if (vk == 'D' && ui::is_key_down(ui::VK_CONTROL) && !ui::is_key_down('U') &&
+        !ui::is_key_down('C'))
+        run_dbf_manager(frame());
+}
+
+bool CTavroView::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void CTavroView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
+    draw_picture(dc, info.draw_rect);
+}
+
+// --- the frame -------------------------------------------------------------
+
+CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     set_view(std::make_unique<CTavroView>());
     set_icon(128);
+    on_command(ID_RUN, [this] { not_available("Run"); });
+    on_command(ID_SETUP, [this] { not_available("Setup"); });
+    on_command(ID_UTILITY, [this] { not_available("Utility"); });
+    on_command(ID_SPL, [this] { not_available("Spl"); });
+    on_command(ID_HW_CALIBRATION, [this] { not_available("Hardware Calib."); });
+    on_command(ID_GLOBAL, [this] { global_menu(); });
+    on_command(ID_PASSWORD_MANAGER, [this] { run_code_manager(g_home_path, this); });
+    on_command(ID_ASIO_SETUP, [this] { asio_setup(); });
+    on_command(ID_HW_CONFIG, [this] { hardware_config(); });
+    on_command(ID_EXIT, [this] { close(); });
+    on_command(ID_PRINT, [this] { ui::print_view(*picture_view()); });
 }
+
+bool CMainFrame::create() {
+    owner_drawn_menu_ = make_owner_drawn_menu(*this);
+    if (!create_toolbar(dialog_resource(kToolbars[0], kToolbars[1], kToolbars[2])) ||
+        !create_status_bar())
+        return false;
+    changelog::check_log_size(this, g_home_path);
+    return true;
+}
+
+CTavroView* CMainFrame::picture_view() const {
+    return static_cast<CTavroView*>(view());
+}
+
+void CMainFrame::repaint() {
+    view()->invalidate();
+}
+
+void CMainFrame::not_available(const char* mode) {
+    message_box(std::string(mode) + " is not available in this version of the program.", " Z950",
+                BoxIcon::Information);
+}
+
+void CMainFrame::global_menu() {
+    save_main_placement(*this);
+    {
+        ProtectedAccess access(ask_global_key_code, g_home_path);
+        if (access.granted()) run_global_menu(g_home_path, this);
+    }
+    repaint();
+}
+
+void CMainFrame::asio_setup() {
+    save_main_placement(*this);
+    ProtectedAccess access(ask_hw_calibration_key_code, g_home_path);
+    if (!access.granted()) {
+        repaint();
+        return;
+    }
+    g_instrument_steps.control_panel();
+    message_box("ASIO Setup need to close Program", "Restart Program");
+    g_asio_setup_done = 1;
+    // Opened again so that the buffer size chosen in the panel is the one
+    // Z950-HW.CFG keeps.
+    open_instrument_link();
+    destroy_window();
+}
+
+void CMainFrame::hardware_config() {
+    save_main_placement(*this);
+    bool rate_changed = false;
+    {
+        ProtectedAccess access(ask_hw_config_key_code, g_home_path);
+        if (access.granted()) rate_changed = run_hw_config(g_home_path, this);
+    }
+    repaint();
+    if (rate_changed) {
+        message_box("Sample rate changed", "Restart Program");
+        destroy_window();
+    }
+}
+
+void CMainFrame::on_close() {
+    // A Setup list that is on but holds no code could never be opened, and
+    // the station could not be shut down: then no code is asked.
+    if (!setup_code_can_match()) {
+        destroy_window();
+        return;
+    }
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_setup_access == 1) {
+        destroy_window();
+        g_setup_access = 0;
+    }
+}
+
+void CMainFrame::on_move(int, int) {
+    save_main_placement(*this);
+}
+
+void CMainFrame::on_size(int, int, int) {
+    g_main_view_resized = 1;
+    save_main_placement(*this);
+}
+
+// --- the About box -----------------------------------------------------------
+
+namespace {
+
+class CAboutDlg : public ui::Dialog {
+  public:
+    explicit CAboutDlg(ui::Window* owner)
+        : ui::Dialog(dialog_resource(kAboutBox[0], kAboutBox[1], kAboutBox[2]), owner) {}
+    bool on_init() override {
+        set_text(std::string(kProgramVersion) + "  sn ");
+        set_item_text(1406, "");
+        return true;
+    }
+};
+
+}  // namespace
+
+void run_about_box(ui::Window* owner) {
+    CAboutDlg about(owner);
+    about.run_modal();
+}
+
+// --- the application -------------------------------------------------------
 
 bool CTavroApp::init_instance() {
     install_links();
     install_gui_boxes();
+    install_code_entry();
     audio::gui::register_sim_backend();
     pcaudio::install_qt_sink();
-    dbase::set_default_error_hook([](const std::string& message) {
-        message_box(message, "CODEBASE ERROR", BoxIcon::Error);
-    });
+    dbase::set_default_error_hook(
+        [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });
     // The working directory is the station folder and the program folder.
     sys::set_station_dir(sys::current_dir());
     std::strncpy(g_home_path, sys::current_dir().c_str(), sizeof g_home_path - 1);
     load_instrument_serial(g_home_path);
+    start_up_settings(g_home_path);
+
+    on_command(ID_VERSION, [this] { run_about_box(main_window()); });
+    on_command(ID_GRAPH_RESOLUTION, [this] { run_graph_style(g_home_path, main_window()); });
+    on_command(ID_PRINT_SETUP, [] { ui::print_setup(); });
+
     frame_ = std::make_unique<CMainFrame>();
+    if (!frame_->create()) return false;
     set_main_window(frame_.get());
+    frame_->picture_view()->on_initial_update();
     frame_->set_text(main_window_title(g_instrument_serial));
     // The size it has when a window manager does not maximise it.
     frame_->widget()->resize(800, 600);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
-    return true;
+    return start_up_instrument(g_home_path);
+}
+
+int CTavroApp::exit_instance() {
+    shut_down(g_home_path);
+    return ui::Application::exit_instance();
 }

@@ -10,6 +10,7 @@
 #include "graphcmd/links.h"
 #include "run/run_links.h"
 #include "rundisplay/level_tests.h"
+#include "settings/links.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -27,6 +28,7 @@ class Links : public ::testing::Test {
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
+        g_settings_links = SettingsLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -36,10 +38,10 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 52u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 64u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[35], "run.write_ave_log_line");
-    EXPECT_EQ(before.back(), "graphcmd.ask_user_key_code");
+    EXPECT_EQ(before.back(), "settings.enable_channel_c");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }

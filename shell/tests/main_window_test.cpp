@@ -1,53 +1,182 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
-#include "platform/sys/files.h"
-#include "platform/sys/temp_dir.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "settings/access_codes.h"
+#include "settings/gui/code_dialogs.h"
+#include "settings/gui/graph_style_dialog.h"
+#include "settings/gui/hw_config_dialog.h"
+#include "settings/settings_state.h"
 #include "shell/gui/main_window.h"
 #include "shell/links.h"
-#include "typedb/globals.h"
+#include "station_copy.h"
+#include "typedb/dbf_manager.h"
 
 namespace {
 
 namespace t = ui::testing;
 
-TEST(MainWindow, ProgramShowsItsTitleAndEndsWhenTheWindowCloses) {
-    sys::TempDir station;
-    station.make_station();
-    g_typedb_links = TypeDbLinks{};
-    for (int serial : {0, 123456}) {
-        // The serial comes from the station folder the program starts in.
-        if (serial) {
-            ASSERT_TRUE(sys::write_all("Z950-SN.CFG", "sn = " + std::to_string(serial) + "\r\n"));
-        }
-        CTavroApp app;
-        std::string title;
-        bool maximised = false;
-        QImage view;
-        QTimer::singleShot(0, [&] {
-            title = app.frame()->text();
-            maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
-            view = t::render(*app.frame()->view());
-            app.frame()->close();
-        });
-        EXPECT_EQ(app.run(), 0);
-        EXPECT_EQ(missing_links(), std::vector<std::string>{});
-        EXPECT_EQ(title, main_window_title(serial));
-        EXPECT_TRUE(maximised);
-        // An empty view: nothing but its white background.
-        ASSERT_FALSE(view.isNull());
-        EXPECT_GT(view.width(), 1);
-        QImage white(view.size(), view.format());
-        white.fill(Qt::white);
-        EXPECT_EQ(view, white);
+// Any code at the prompt (the shipped lists are disabled).
+void any_code(t::Driver& drv) {
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Divuva Devaruv");
+        t::click(*m.dialog(), ui::IDOK);
+    });
+}
+void close_with(t::Driver& drv, std::string caption, int button) {
+    drv.next([caption, button](t::Modal& m) {
+        EXPECT_EQ(m.caption(), caption);
+        m.click(button);
+    });
+}
+
+class MainWindow : public ::testing::Test {
+  protected:
+    void TearDown() override {
         set_box_backend(nullptr);
+        g_instrument_serial = 0;
+        g_setup_access = 0;
+        for (int& d : g_code_list_disabled) d = 0;
     }
-    g_instrument_serial = 0;
+    StationCopy station;
+};
+
+TEST_F(MainWindow, ProgramShowsThePictureAndEndsThroughMenuExit) {
+    station.put("TEMP.$$$", "work file");
+    station.put("Z950-HW.CFG", "p00 = 0\n" + station.get("Z950-HW.CFG"));
+    CTavroApp app;
+    t::Driver drv;
+    std::string title;
+    bool maximised = false;
+    QImage view;
+    QTimer::singleShot(0, [&] {
+        title = app.frame()->text();
+        maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
+        view = t::render(*app.frame()->view());
+        any_code(drv);
+        app.frame()->command(ID_EXIT);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(missing_links(), std::vector<std::string>{});
+    EXPECT_EQ(title, " Z950  sn 210001");
+    EXPECT_TRUE(maximised);
+    ASSERT_FALSE(view.isNull());
+    QImage white(view.size(), view.format());
+    white.fill(Qt::white);
+    EXPECT_NE(view, white);  // the instrument picture fills it
+    // Shut-down: both files written, the work file gone.
+    EXPECT_EQ(station.get("Z950-HW.CFG").rfind("p00 = 0\r\np01 = 0\r\n", 0), 0u);
+    EXPECT_FALSE(station.exists("TEMP.$$$"));
+}
+
+TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
+    CTavroApp app;
+    t::Driver drv;
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        any_code(drv);
+        close_with(drv, "Global Menu ", ui::IDCANCEL);
+        f.command(ID_GLOBAL);
+        EXPECT_EQ(g_setup_access, 0);  // the next protected command asks again
+
+        close_with(drv, "Graph Display", ui::IDCANCEL);
+        app.command(ID_GRAPH_RESOLUTION);
+
+        close_with(drv, "Create Pass Word Code", IDC_PSW_CREATE_CANCEL);
+        f.command(ID_PASSWORD_MANAGER);
+
+        any_code(drv);
+        close_with(drv, "Hw Config Menu ", ui::IDCANCEL);
+        f.command(ID_HW_CONFIG);
+        EXPECT_FALSE(f.is_destroyed());  // no change of the sample rate
+
+        close_with(drv, "Z950 Version 1.0  sn ", ui::IDOK);
+        app.command(ID_VERSION);
+
+        for (int id : {ID_RUN, ID_SETUP, ID_UTILITY, ID_SPL, ID_HW_CALIBRATION}) {
+            drv.next([](t::Modal& m) {
+                EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
+                m.click(ui::IDOK);
+            });
+            f.command(id);
+        }
+
+        // Ctrl+D in the view: the Dbase Manager; D alone does nothing.
+        close_with(drv, "Dbase Manager", IDC_DBF_CANCEL);
+        t::key(*f.view(), 'D', ui::kModControl);
+        t::key(*f.view(), 'D');
+
+        // ASIO Setup opens the driver's panel, then ends the program after
+        // the restart note.
+        any_code(drv);
+        auto* close_panel = new QTimer(f.widget());
+        QObject::connect(close_panel, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget();
+                w && w->windowTitle() == "Simulated Z950 station")
+                w->close();
+        });
+        close_panel->start(20);
+        close_with(drv, "Restart Program", ui::IDOK);
+        f.command(ID_ASIO_SETUP);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drv.pending(), 0u);
+}
+
+TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {
+    CTavroApp app;
+    t::Driver drv;
+    QTimer::singleShot(0, [&] {
+        any_code(drv);
+        drv.next([](t::Modal& m) {
+            t::click(*m.dialog(), IDC_HW_48K);
+            t::click(*m.dialog(), IDC_HW_OK);
+        });
+        close_with(drv, "Restart Program", ui::IDOK);
+        app.frame()->command(ID_HW_CONFIG);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_NE(station.get("Z950-HW.CFG").find("p15 = 1\r\n"), std::string::npos);
+}
+
+TEST_F(MainWindow, ClosingAsksTheSetupCodeUnlessNoCodeCouldOpenIt) {
+    std::strncpy(g_home_path, station.home.c_str(), sizeof g_home_path - 1);
+    ASSERT_EQ(read_manager_code(station.home), 0);
+    CodeLists lists;
+    lists[kSetupList] = {"opensesame"};
+    ASSERT_EQ(write_access_code_lists(station.home, lists), CodeListsWrite::Done);
+    install_code_entry();
+
+    CMainFrame frame;
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        t::type(*m.dialog(), IDC_KEY_CODE, "wrong");
+        t::click(*m.dialog(), ui::IDOK);
+    });
+    frame.close();
+    EXPECT_FALSE(frame.is_destroyed());
+    drv.next([](t::Modal& m) {
+        t::type(*m.dialog(), IDC_KEY_CODE, "opensesame");
+        t::click(*m.dialog(), ui::IDOK);
+    });
+    frame.close();
+    EXPECT_TRUE(frame.is_destroyed());
+    EXPECT_EQ(g_setup_access, 0);
+
+    // The Setup list on, without a code: closing asks nothing.
+    lists[kSetupList].clear();
+    ASSERT_EQ(write_access_code_lists(station.home, lists), CodeListsWrite::Done);
+    CMainFrame second;
+    second.close();
+    EXPECT_TRUE(second.is_destroyed());
 }
 
 }  // namespace

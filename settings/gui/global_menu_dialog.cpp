@@ -1,0 +1,557 @@
+#include "settings/gui/global_menu_dialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/file_dialogs.h"
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/links.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+
+using settings::copy_text;
+
+namespace {
+
+constexpr int kFirstSystem = 0;
+constexpr int kChannelC = 2;
+
+char second(int k) {
+    return g_global_settings[k][1];
+}
+bool is_on(int k) {
+    return second(k) == 'N' || second(k) == 'n';
+}
+bool is_off(int k) {
+    return second(k) == 'F' || second(k) == 'f';
+}
+void set_field(int k, const char* text) {
+    copy_text(g_global_settings[k], text);
+}
+const char* on_off(int v) {
+    return v ? "ON " : "OFF";
+}
+
+std::string formatted(const char* format, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+bool is_letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where g_gain_adjust keeps the gains of input 1..6 and channel C.
+constexpr std::array<int, 7> kGainSlot = {0, 1, 3, 4, 5, 7, 2};
+
+}  // namespace
+
+// --- GlobalPath ------------------------------------------------------------
+
+GlobalPath::GlobalPath(std::string path, ui::Window* owner)
+    : ui::Dialog(dialog_resource(IDD_GLOBAL_PATH[0], IDD_GLOBAL_PATH[1], IDD_GLOBAL_PATH[2]),
+                 owner),
+      path_(std::move(path)) {}
+
+bool GlobalPath::on_init() {
+    insert_string(IDC_PATH_LIST, -1, path_.substr(0, 261));
+    return true;
+}
+
+// --- GlobalMenuZ950 --------------------------------------------------------
+
+GlobalMenuZ950::GlobalMenuZ950(std::string home, ui::Window* owner)
+    : ui::Dialog(dialog_resource(IDD_GLOBAL_MENU[0], IDD_GLOBAL_MENU[1], IDD_GLOBAL_MENU[2]),
+                 owner),
+      home_(std::move(home)) {
+    // The settings in memory are the ones in force; they are not read again
+    // from the file, which would drop changes not yet written.
+    start_external_ = second(4) == 'E' || second(4) == 'e' ? 0 : 1;
+    cancel_record_ = !(is_off(7) && is_off(14) && is_off(18)) && is_on(30) ? 1 : 0;
+    multiplex_ = is_off(9) ? 0 : 1;
+    system3_ = multiplex_ && is_on(86) ? 1 : 0;
+    repeat_ = is_on(67);
+    c2_stop_ = is_on(68);
+    chain_off_ = is_off(11);
+    delay_ = g_chain_delay;
+    break_off_ = is_off(13);
+    folders_ = {g_ref_path, g_curve_file_path, g_stat_path};
+    confirmed_ = folders_;
+    by_approve_ = is_on(0);
+    by_reject_ = is_on(1);
+    graph_delay_ = is_on(34);
+    user_id_ = is_on(15);
+    password_ = is_on(21);
+    lock_ = is_on(40);
+    data_format_ = g_global_settings[19][0] == 'T' || g_global_settings[19][0] == 't';
+    statistics_ = is_on(16);
+    count_approved_ = g_global_settings[17][0] == 'P' || g_global_settings[17][0] == 'p';
+    reload_ = is_on(33);
+    auto_scale_ = is_on(8);
+    std::copy(std::begin(g_input_48v_on), std::end(g_input_48v_on), input_48v_.begin());
+    noise_count_ = g_noise_repeat_count;
+    gains_.fill(1.0);
+
+    on(IDC_GM_KEYBOARD, ui::Notify::Clicked, [this] { start_external_ = 0; });
+    on(IDC_GM_EXTERNAL, ui::Notify::Clicked, [this] { start_external_ = 1; });
+    bind_toggle(IDC_GM_BY_APPROVE, &by_approve_, false);
+    bind_toggle(IDC_GM_BY_REJECT, &by_reject_, false);
+    bind_toggle(IDC_GM_GRAPH_DELAY, &graph_delay_, false);
+    bind_toggle(IDC_GM_AUTO_SCALE, &auto_scale_, false);
+    bind_toggle(IDC_GM_USER_ID, &user_id_, false);
+    bind_toggle(IDC_GM_PASSWORD, &password_, false);
+    bind_toggle(IDC_GM_LOCK, &lock_, false);
+    bind_toggle(IDC_GM_REPEAT, &repeat_, true);
+    bind_toggle(IDC_GM_C2_STOP, &c2_stop_, true);
+    for (int i = 0; i < 3; ++i) bind_toggle(IDC_GM_48V[i], &input_48v_[i], true);
+    on(IDC_GM_MULTIPLEX, ui::Notify::Clicked, [this] {
+        multiplex_ = multiplex_ ? 0 : 1;
+        enable_item(IDC_GM_SYSTEM3, multiplex_ == 1);
+    });
+    on(IDC_GM_SYSTEM3, ui::Notify::Clicked, [this] {
+        if (multiplex_ == 1) system3_ = system3_ ? 0 : 1;
+        check(IDC_GM_SYSTEM3, system3_ == 1);
+    });
+    on(IDC_GM_CHAIN_ON, ui::Notify::Clicked, [this] { chain_clicked(0); });
+    on(IDC_GM_CHAIN_OFF, ui::Notify::Clicked, [this] { chain_clicked(1); });
+    on(IDC_GM_BREAK_ON, ui::Notify::Clicked, [this] { break_clicked(0); });
+    on(IDC_GM_BREAK_OFF, ui::Notify::Clicked, [this] { break_clicked(1); });
+    on(IDC_GM_STATISTICS, ui::Notify::Clicked, [this] { statistics_clicked(); });
+    on(IDC_GM_ALL, ui::Notify::Clicked, [this] { count_clicked(0); });
+    on(IDC_GM_APPROVED, ui::Notify::Clicked, [this] { count_clicked(1); });
+    on(IDC_GM_RELOAD, ui::Notify::Clicked, [this] { reload_clicked(); });
+    on(IDC_GM_CANCEL_RECORD, ui::Notify::Clicked, [this] { cancel_record_clicked(); });
+    for (int k = 0; k < 3; ++k)
+        on(IDC_GM_STORING[k], ui::Notify::SelChange, [this, k] {
+            storing_[k] = std::max(0, cur_sel(IDC_GM_STORING[k]));
+            show_cancel_record();
+        });
+    on(IDC_GM_DATA_FORMAT, ui::Notify::SelChange, [this] {
+        if (storing_[2] == 0) set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
+    });
+    on(IDC_GM_DATA_FORMAT, ui::Notify::SelEndCancel, [this] {
+        if (storing_[2] == 0)
+            set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
+        else if (cur_sel(IDC_GM_DATA_FORMAT) >= 0)
+            data_format_ = cur_sel(IDC_GM_DATA_FORMAT);
+    });
+    on(IDC_GM_DELAY, ui::Notify::SelEndCancel, [this] {
+        if (cur_sel(IDC_GM_DELAY) >= 0) delay_ = cur_sel(IDC_GM_DELAY);
+    });
+    on(IDC_GM_NOISE_COUNT, ui::Notify::SelEndCancel, [this] {
+        if (cur_sel(IDC_GM_NOISE_COUNT) >= 0) noise_count_ = cur_sel(IDC_GM_NOISE_COUNT);
+    });
+    for (int i = 0; i < 7; ++i) {
+        on(IDC_GM_GAINS[i], ui::Notify::Changed, [this, i] { gain_changed(i); });
+        on(IDC_GM_GAINS[i], ui::Notify::KillFocus, [this, i] { gain_left(i); });
+    }
+    for (int id : {IDC_GM_VOLTAGE, IDC_GM_RS})
+        on(id, ui::Notify::Changed, [this, id] { decimal_changed(id); });
+    on(IDC_GM_VOLTAGE, ui::Notify::KillFocus, [this] { voltage_left(); });
+    on(IDC_GM_RS, ui::Notify::KillFocus, [this] { rs_left(); });
+    for (int i = 0; i < 3; ++i) {
+        on(IDC_GM_FOLDERS[i], ui::Notify::Changed, [this, i] { folder_changed(i); });
+        on(IDC_GM_FOLDERS[i], ui::Notify::KillFocus, [this, i] { folder_left(i); });
+        on(IDC_GM_BROWSE[i], ui::Notify::Clicked, [this, i] { browse(i); });
+    }
+    on(IDC_GM_TEST_SIGNAL, ui::Notify::Clicked, [this] { test_signal(); });
+}
+
+GlobalMenuZ950::~GlobalMenuZ950() {
+    stop_test_signal();
+}
+
+void GlobalMenuZ950::show_text(int id, const std::string& text) {
+    ++showing_;
+    set_item_text(id, text);
+    --showing_;
+}
+
+void GlobalMenuZ950::bind_toggle(int id, int* value, bool show_check) {
+    on(id, ui::Notify::Clicked, [this, id, value, show_check] {
+        *value = *value ? 0 : 1;
+        if (show_check) check(id, *value == 1);
+    });
+}
+
+bool GlobalMenuZ950::read_inputs_or_end() {
+    g_settings_links.send_i2c_enable_begin();
+    if (g_settings_links.read_instrument_inputs() != -1) return true;
+    message_box("Z950 I/O Timeout", "Error Message", BoxIcon::Error);
+    end_program(1);
+    return false;
+}
+
+void GlobalMenuZ950::take_ext_amplifier() {
+    switch (g_ext_amp_mode) {
+        case 1:
+            g_ext_amplifier = 1;
+            break;
+        case 2:
+            g_ext_amplifier = 0;
+            break;
+        default:
+            g_ext_amplifier = (g_settings_links.instrument_status() & 0x80) ? 1 : 0;
+            break;
+    }
+}
+
+void GlobalMenuZ950::send_amplifier_outputs() {
+    g_settings_links.write_instrument_outputs();
+    g_settings_links.set_input_range(-1, kFirstSystem);
+    g_settings_links.set_input_range(kChannelC, kFirstSystem);
+    g_settings_links.send_data_block();
+}
+
+bool GlobalMenuZ950::on_init() {
+    check_radio(IDC_GM_KEYBOARD, IDC_GM_EXTERNAL,
+                start_external_ ? IDC_GM_EXTERNAL : IDC_GM_KEYBOARD);
+    check(IDC_GM_EXTERNAL, start_external_ == 1);
+    check(IDC_GM_KEYBOARD, start_external_ == 0);
+    check(IDC_GM_CANCEL_RECORD, cancel_record_ == 1);
+    check(IDC_GM_MULTIPLEX, multiplex_ == 1);
+    check(IDC_GM_SYSTEM3, system3_ == 1);
+    check(IDC_GM_CHAIN_ON, chain_off_ == 0);
+    check(IDC_GM_CHAIN_OFF, chain_off_ == 1);
+    check(IDC_GM_BREAK_ON, break_off_ == 0);
+    check(IDC_GM_BREAK_OFF, break_off_ == 1);
+    check(IDC_GM_BY_APPROVE, by_approve_ == 1);
+    check(IDC_GM_BY_REJECT, by_reject_ == 1);
+    check(IDC_GM_GRAPH_DELAY, graph_delay_ == 1);
+    check(IDC_GM_USER_ID, user_id_ == 1);
+    check(IDC_GM_PASSWORD, password_ == 1);
+    check(IDC_GM_LOCK, lock_ == 1);
+    check(IDC_GM_STATISTICS, statistics_ == 1);
+    check(IDC_GM_ALL, count_approved_ == 0);
+    check(IDC_GM_APPROVED, count_approved_ == 1);
+    check(IDC_GM_RELOAD, reload_ == 1);
+    check(IDC_GM_AUTO_SCALE, auto_scale_ == 1);
+    for (int i = 0; i < 3; ++i) check(IDC_GM_48V[i], input_48v_[i] == 1);
+
+    // 2, 3: the storing lists and what they allow of Cancel Record.
+    static const int kStoringKeys[3] = {7, 14, 18};
+    for (int k = 0; k < 3; ++k) {
+        for (const char* item : {"OFF", "ON ", "AUT"}) insert_string(IDC_GM_STORING[k], -1, item);
+        char c = second(kStoringKeys[k]);
+        storing_[k] = c == 'N' || c == 'n' ? 1 : c == 'U' || c == 'u' ? 2 : 0;
+        set_cur_sel(IDC_GM_STORING[k], storing_[k]);
+    }
+    show_cancel_record();
+    // 4.
+    for (const char* item : {"Off", "1 Sec.", "2 Sec.", "3 Sec.", "4 Sec.", "5 Sec."})
+        insert_string(IDC_GM_DELAY, -1, item);
+    set_cur_sel(IDC_GM_DELAY, delay_);
+    set_pushed(IDC_GM_BREAK_ON, chain_off_ == 1);
+    set_pushed(IDC_GM_BREAK_OFF, chain_off_ == 1);
+    for (const char* item : {"DBF", "TXT"}) insert_string(IDC_GM_DATA_FORMAT, -1, item);
+    set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
+    // 5.
+    for (int i = 0; i < 3; ++i) {
+        show_text(IDC_GM_FOLDERS[i], folders_[i]);
+        limit_text(IDC_GM_FOLDERS[i], 259);
+    }
+    // 6.
+    for (int id : {IDC_GM_ALL, IDC_GM_APPROVED, IDC_GM_RELOAD}) set_pushed(id, statistics_ == 0);
+    // 7.
+    for (int i = 0; i < 7; ++i) {
+        gains_[i] = g_gain_adjust[kGainSlot[i]];
+        limit_text(IDC_GM_GAINS[i], 7);
+        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+    }
+    limit_text(IDC_GM_RS, 7);
+    limit_text(IDC_GM_VOLTAGE, 7);
+    // 8.
+    if (!read_inputs_or_end()) {
+        end_dialog(ui::IDCANCEL);
+        return false;
+    }
+    take_ext_amplifier();
+    g_settings_links.set_output_channel(kFirstSystem, 1);
+    output_channel_ = 1;
+    // 9.
+    bool amplifier = g_ext_amplifier == 1;
+    if (amplifier) {
+        rs_ = g_ext_amp_rs;
+        voltage_ = g_ext_amp_vout;
+        show_text(IDC_GM_RS, formatted("%2.3f ", rs_));
+        show_text(IDC_GM_VOLTAGE, formatted("%2.2f ", voltage_));
+    } else {
+        show_text(IDC_GM_VOLTAGE, "***.**");
+        show_text(IDC_GM_RS, "No Sel");
+    }
+    for (int id : {IDC_GM_TEST_SIGNAL, IDC_GM_VOLTAGE, IDC_GM_RS}) enable_item(id, amplifier);
+    // 10.
+    check(IDC_GM_REPEAT, repeat_ == 1);
+    check(IDC_GM_C2_STOP, c2_stop_ == 1);
+    // 11.
+    g_ext_amplifier = 0;
+    if (!read_inputs_or_end()) {
+        end_dialog(ui::IDCANCEL);
+        return false;
+    }
+    take_ext_amplifier();
+    if (g_ext_amplifier == 1) {
+        g_settings_links.enable_channel_c(kFirstSystem);
+        send_amplifier_outputs();
+    } else {
+        g_settings_links.write_instrument_outputs();
+    }
+    // 12.
+    enable_item(IDC_GM_SYSTEM3, multiplex_ == 1);
+    for (const char* item : {"1", "2", "3", "4"}) insert_string(IDC_GM_NOISE_COUNT, -1, item);
+    set_cur_sel(IDC_GM_NOISE_COUNT, noise_count_);
+    return true;
+}
+
+void GlobalMenuZ950::show_cancel_record() {
+    bool any = storing_[0] || storing_[1] || storing_[2];
+    if (!any) check(IDC_GM_CANCEL_RECORD, false);
+    set_pushed(IDC_GM_CANCEL_RECORD, !any);
+}
+
+void GlobalMenuZ950::chain_clicked(int off) {
+    chain_off_ = off;
+    set_pushed(IDC_GM_BREAK_ON, off == 1);
+    set_pushed(IDC_GM_BREAK_OFF, off == 1);
+}
+
+void GlobalMenuZ950::break_clicked(int off) {
+    if (chain_off_ == 0) {
+        break_off_ = off;
+        return;
+    }
+    check(IDC_GM_BREAK_ON, break_off_ == 0);
+    check(IDC_GM_BREAK_OFF, break_off_ == 1);
+    set_pushed(IDC_GM_BREAK_ON, true);
+    set_pushed(IDC_GM_BREAK_OFF, true);
+}
+
+void GlobalMenuZ950::statistics_clicked() {
+    statistics_ = statistics_ ? 0 : 1;
+    for (int id : {IDC_GM_ALL, IDC_GM_APPROVED, IDC_GM_RELOAD}) set_pushed(id, statistics_ == 0);
+}
+
+void GlobalMenuZ950::count_clicked(int approved) {
+    if (statistics_ == 1) count_approved_ = approved;
+    check(IDC_GM_ALL, count_approved_ == 0);
+    check(IDC_GM_APPROVED, count_approved_ == 1);
+    if (statistics_ == 0) {
+        set_pushed(IDC_GM_ALL, true);
+        set_pushed(IDC_GM_APPROVED, true);
+    }
+}
+
+void GlobalMenuZ950::reload_clicked() {
+    if (statistics_ == 1) {
+        reload_ = reload_ ? 0 : 1;
+        return;
+    }
+    check(IDC_GM_RELOAD, reload_ == 1);
+    set_pushed(IDC_GM_RELOAD, true);
+}
+
+void GlobalMenuZ950::cancel_record_clicked() {
+    if (storing_[0] || storing_[1] || storing_[2]) {
+        cancel_record_ = cancel_record_ ? 0 : 1;
+        check(IDC_GM_CANCEL_RECORD, cancel_record_ == 1);
+    } else {
+        check(IDC_GM_CANCEL_RECORD, false);
+        set_pushed(IDC_GM_CANCEL_RECORD, true);
+    }
+    g_settings_links.set_output_channel(kFirstSystem, output_channel_);
+    if (g_ext_amplifier == 1) send_amplifier_outputs();
+}
+
+void GlobalMenuZ950::gain_changed(int i) {
+    if (showing_) return;
+    std::string text = item_text(IDC_GM_GAINS[i]);
+    if (text.empty()) return;
+    char c = text.back();
+    if (!is_digit(c) && c != '-' && c != '.')
+        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+}
+
+void GlobalMenuZ950::gain_left(int i) {
+    double v = settings::leading_number(item_text(IDC_GM_GAINS[i]).substr(0, 5));
+    if (v < -10 || v > 10)
+        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+    else
+        gains_[i] = v;
+}
+
+void GlobalMenuZ950::decimal_changed(int id) {
+    if (showing_) return;
+    std::string text = item_text(id);
+    if (text.empty()) return;
+    char c = text.back();
+    if (!is_digit(c) && c != '.') show_text(id, text.substr(0, text.size() - 1));
+}
+
+void GlobalMenuZ950::voltage_left() {
+    double v = settings::leading_number(item_text(IDC_GM_VOLTAGE).substr(0, 7));
+    // The range the configuration's reader keeps (1 to 99 V).
+    if (v >= 1 && v <= 99) {
+        voltage_ = v;
+        show_text(IDC_GM_VOLTAGE, formatted(v < 10 ? "%1.2f" : "%2.1f", v));
+    } else {
+        show_text(IDC_GM_VOLTAGE, formatted("%2.3f", voltage_));
+    }
+}
+
+void GlobalMenuZ950::rs_left() {
+    double v = settings::leading_number(item_text(IDC_GM_RS).substr(0, 6));
+    if (v >= 0.01 && v <= 10)
+        rs_ = v;
+    else
+        show_text(IDC_GM_RS, formatted("%2.3f", rs_));
+}
+
+void GlobalMenuZ950::folder_changed(int i) {
+    if (showing_) return;
+    const int id = IDC_GM_FOLDERS[i];
+    std::string text = item_text(id).substr(0, 258);
+    if (text.empty()) {
+        folders_[i].clear();
+        return;
+    }
+    const std::size_t n = text.size();
+    const char c = text.back();
+    bool ok = is_letter(c) || c == '\\' || c == '_' || (c == ':' && n == 2) ||
+              (c == ' ' && n >= 2 && text[n - 2] != ' ') || (is_digit(c) && n >= 4);
+    if (n == 3 && text[1] == ':' && c != '\\') ok = false;
+    if (ok)
+        folders_[i] = text;
+    else
+        show_text(id, text.substr(0, n - 1));
+}
+
+void GlobalMenuZ950::folder_left(int i) {
+    const int id = IDC_GM_FOLDERS[i];
+    std::string text = item_text(id).substr(0, 258);
+    text = text.substr(0, text.find('`'));
+    auto set_back = [&] {
+        // The last folder that passed this check, not the text typed since.
+        folders_[i] = confirmed_[i];
+        show_text(id, folders_[i]);
+    };
+    if (text.size() < 2 || !is_letter(text[0]) || text[1] != ':') {
+        set_back();
+        return;
+    }
+    if (text.size() >= 3 && text.back() != ':' && text.back() != '\\') text += '\\';
+    std::string folder =
+        text.size() >= 3 && text.back() == '\\' ? text.substr(0, text.size() - 1) : text;
+    bool take = sys::dir_exists(folder);
+    if (!take) {
+        GlobalPath ask(text, this);
+        take = ask.run_modal() == ui::IDOK && sys::make_dir(folder);
+    }
+    if (!take) {
+        set_back();
+        return;
+    }
+    folders_[i] = confirmed_[i] = text;
+    show_text(id, text);
+}
+
+void GlobalMenuZ950::browse(int i) {
+    std::optional<std::string> path = browse_for_folder(this, nullptr);
+    if (!path || path->size() < 3 || (*path)[1] != ':' || (*path)[2] != '\\') return;
+    if (path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
+    if (path->back() != '\\') *path += '\\';
+    folders_[i] = confirmed_[i] = *path;
+    show_text(IDC_GM_FOLDERS[i], *path);
+}
+
+void GlobalMenuZ950::test_signal() {
+    if (!tone_on_) {
+        g_settings_links.start_test_tone();
+        tone_on_ = true;
+        set_item_text(IDC_GM_TEST_SIGNAL, "Off");
+    } else {
+        stop_test_signal();
+        set_item_text(IDC_GM_TEST_SIGNAL, "On");
+    }
+}
+
+void GlobalMenuZ950::stop_test_signal() {
+    if (!tone_on_) return;
+    g_settings_links.finish_run();
+    tone_on_ = false;
+}
+
+void GlobalMenuZ950::on_ok() {
+    stop_test_signal();
+    set_field(4, start_external_ ? "EXT" : "KEY");
+    if (!(is_off(7) && is_off(14) && is_off(18))) set_field(30, on_off(cancel_record_));
+    set_field(9, on_off(multiplex_));
+    g_multi_system = static_cast<short>(multiplex_);
+    set_field(86, on_off(system3_));
+    g_third_system = static_cast<short>(system3_);
+    set_field(11, on_off(!chain_off_));
+    g_chain_on = static_cast<short>(!chain_off_);
+    if (g_global_settings[10][0] == '\0') set_field(10, "ON ");
+    if (delay_ >= 0 && delay_ <= 5) g_chain_delay = static_cast<short>(delay_);
+    static const char* const kDelay[] = {"OFF   ", "1 sec.", "2 sec.",
+                                         "3 sec.", "4 sec.", "5 sec."};
+    set_field(12, kDelay[g_chain_delay >= 0 && g_chain_delay <= 5 ? g_chain_delay : 0]);
+    set_field(13, on_off(!break_off_));
+    g_chain_break = static_cast<short>(!break_off_);
+    char* paths[3] = {g_ref_path, g_curve_file_path, g_stat_path};
+    for (int i = 0; i < 3; ++i)
+        copy_text(paths[i], kPathSize, folders_[i].empty() ? "c:" : folders_[i]);
+    set_field(0, on_off(by_approve_));
+    set_field(1, on_off(by_reject_));
+    set_field(34, on_off(graph_delay_));
+    set_field(15, on_off(user_id_));
+    set_field(21, on_off(password_));
+    set_field(40, on_off(lock_));
+    static const char* const kStoring[] = {"OFF", "ON ", "AUT"};
+    set_field(7, kStoring[storing_[0]]);
+    set_field(14, kStoring[storing_[1]]);
+    set_field(18, kStoring[storing_[2]]);
+    set_field(19, data_format_ ? "TXT" : "DBF");
+    set_field(16, on_off(statistics_));
+    set_field(17, count_approved_ ? "PASS" : "ALL");
+    set_field(33, on_off(reload_));
+    set_field(8, on_off(auto_scale_));
+    for (int i = 0; i < 7; ++i) g_gain_adjust[kGainSlot[i]] = static_cast<float>(gains_[i]);
+    if (g_ext_amplifier == 1) {
+        g_ext_amp_rs = rs_;
+        g_ext_amp_vout = voltage_;
+    }
+    set_field(67, on_off(repeat_));
+    set_field(68, on_off(c2_stop_));
+    for (int i = 0; i < 3; ++i) g_input_48v_on[i] = input_48v_[i];
+    if (noise_count_ >= 0 && noise_count_ <= 3) g_noise_repeat_count = noise_count_;
+    write_sw_config(home_);
+    g_setup_access = 0;
+    if (g_ext_amplifier == 1) {
+        g_settings_links.write_instrument_outputs();
+        g_settings_links.set_input_range(-1, kFirstSystem);
+        g_settings_links.set_input_range(kChannelC, kFirstSystem);
+    } else {
+        g_settings_links.set_input_range(-1, kFirstSystem);
+    }
+    g_settings_links.send_data_block();
+    g_settings_links.set_output_channel(kFirstSystem, output_channel_);
+    end_dialog(ui::IDOK);
+}
+
+void GlobalMenuZ950::on_cancel() {
+    stop_test_signal();
+    end_dialog(ui::IDCANCEL);
+}
+
+void run_global_menu(const std::string& home, ui::Window* owner) {
+    GlobalMenuZ950 dialog(home, owner);
+    dialog.run_modal();
+}

@@ -1,0 +1,56 @@
+#include "settings/gui/graph_style_dialog.h"
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+
+GraphStyle::GraphStyle(std::string home, ui::Window* owner)
+    : ui::Dialog(dialog_resource(IDD_GRAPH_STYLE[0], IDD_GRAPH_STYLE[1], IDD_GRAPH_STYLE[2]),
+                 owner),
+      home_(std::move(home)) {
+    for (int size = 0; size < 5; ++size)
+        on(IDC_FONT_SIZES[size], ui::Notify::Clicked, [this, size] {
+            size_ = size;
+            show_choices();
+        });
+    on(IDC_STYLE_FINE, ui::Notify::Clicked, [this] {
+        style_ = 1;
+        show_choices();
+    });
+    on(IDC_STYLE_BOLD, ui::Notify::Clicked, [this] {
+        style_ = 2;
+        show_choices();
+    });
+    on(IDC_GRAPH_STYLE_OK, ui::Notify::Clicked, [this] { on_ok(); });
+}
+
+void GraphStyle::show_choices() {
+    for (int size = 0; size < 5; ++size) check(IDC_FONT_SIZES[size], size == size_);
+    check(IDC_STYLE_FINE, style_ != 2);
+    check(IDC_STYLE_BOLD, style_ == 2);
+}
+
+bool GraphStyle::on_init() {
+    style_ = g_curve_style;
+    size_ = g_font_size_setting;
+    show_choices();
+    return true;
+}
+
+void GraphStyle::on_ok() {
+    if (size_ != g_font_size_setting)
+        message_box("Restart Program to activate new Font size", "Font Size Changed");
+    g_curve_style = style_;
+    g_font_size_setting = size_;
+    settings::copy_text(g_global_settings[76], style_ == 2 ? "2" : "1");
+    settings::copy_text(g_global_settings[77], std::string(1, static_cast<char>('0' + size_)));
+    write_sw_config(home_);
+    end_dialog(ui::IDOK);
+}
+
+void run_graph_style(const std::string& home, ui::Window* owner) {
+    GraphStyle dialog(home, owner);
+    dialog.run_modal();
+}

@@ -1,0 +1,275 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sys/files.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "settings/gui/global_menu_dialog.h"
+#include "settings/links.h"
+#include "settings/sw_config.h"
+#include "settings_fixture.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+// The instrument as the dialog sees it through its links.
+struct FakeInstrument {
+    std::vector<std::string> calls;
+    int status = 0;
+    int answer = 0;  // of read_instrument_inputs
+    int out_ch = 0;
+};
+FakeInstrument* g_fake = nullptr;
+
+SettingsLinks fake_links() {
+    SettingsLinks l;
+    l.load_default_range_factors = [] { g_fake->calls.push_back("factors"); };
+    l.send_i2c_enable_begin = [] { g_fake->calls.push_back("i2c"); };
+    l.read_instrument_inputs = [] {
+        g_fake->calls.push_back("read");
+        return g_fake->answer;
+    };
+    l.instrument_status = [] { return g_fake->status; };
+    l.write_instrument_outputs = [] { g_fake->calls.push_back("outputs"); };
+    l.set_input_range = [](int channel, int system) {
+        g_fake->calls.push_back("range " + std::to_string(channel) + "," + std::to_string(system));
+    };
+    l.send_data_block = [] { g_fake->calls.push_back("block"); };
+    l.start_test_tone = [] { g_fake->calls.push_back("tone"); };
+    l.finish_run = [] { g_fake->calls.push_back("finish"); };
+    l.output_channel = [](int) { return g_fake->out_ch; };
+    l.set_output_channel = [](int, int ch) { g_fake->out_ch = ch; };
+    l.enable_channel_c = [](int) { g_fake->calls.push_back("channel C on"); };
+    return l;
+}
+
+using Calls = std::vector<std::string>;
+
+class GlobalMenu : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        copy_from_station("Z950-SW.CFG");
+        read_sw_config(home);
+        g_fake = &fake;
+        saved_ = g_settings_links;
+        g_settings_links = fake_links();
+        sys::make_dirs("C:\\V7\\REF");
+    }
+    void TearDown() override {
+        g_settings_links = saved_;
+        g_fake = nullptr;
+        SettingsTest::TearDown();
+    }
+    void run(t::Driver::Step step) {
+        t::Driver drv;
+        drv.next(std::move(step));
+        run_global_menu(home);
+    }
+    // The values as the next start reads them.
+    void restart() { read_sw_config(home); }
+
+    FakeInstrument fake;
+    SettingsLinks saved_;
+};
+
+TEST_F(GlobalMenu, OpeningAndOkTalkToTheInstrumentInOrder) {
+    const std::string shipped = get("Z950-SW.CFG");
+    run([this](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(m.caption(), "Global Menu ");
+        EXPECT_EQ(fake.calls, (Calls{"i2c", "read", "i2c", "read", "outputs"}));
+        EXPECT_EQ(fake.out_ch, 1);
+        EXPECT_FALSE(d.is_item_enabled(IDC_GM_TEST_SIGNAL));
+        EXPECT_EQ(d.item_text(IDC_GM_VOLTAGE), "***.**");
+        EXPECT_EQ(d.item_text(IDC_GM_RS), "No Sel");
+        EXPECT_EQ(d.item_text(IDC_GM_FOLDERS[0]), "C:\\V7\\REF\\");
+        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 1);  // TXT
+        fake.calls.clear();
+        t::key(d, ui::VK_RETURN);  // the hidden default button: nothing
+        EXPECT_TRUE(m.is_open());
+        t::click(d, ui::IDOK);
+    });
+    EXPECT_EQ(fake.calls, (Calls{"range -1,0", "block"}));
+    EXPECT_EQ(get("Z950-SW.CFG"), shipped);
+}
+
+TEST_F(GlobalMenu, ExternalAmplifierValuesAreCheckedAndKeptAsTyped) {
+    fake.status = 0x80;
+    run([this](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(fake.calls, (Calls{"i2c", "read", "i2c", "read", "channel C on", "outputs",
+                                     "range -1,0", "range 2,0", "block"}));
+        EXPECT_EQ(d.item_text(IDC_GM_RS), "0.050 ");
+        EXPECT_EQ(d.item_text(IDC_GM_VOLTAGE), "14.00 ");
+        struct Case {
+            int id;
+            const char* typed;
+            const char* shown;
+        } cases[] = {
+            {IDC_GM_VOLTAGE, "150", "14.000"},  // beyond what a restart keeps
+            {IDC_GM_VOLTAGE, "0.5", "14.000"},
+            {IDC_GM_VOLTAGE, "2a", "2.00"},  // the letter alone goes
+            {IDC_GM_VOLTAGE, "48", "48.0"},
+            {IDC_GM_RS, "12", "0.050"},
+            {IDC_GM_RS, "0.2", "0.2"},
+            {IDC_GM_GAINS[0], "12", "0.00"},
+            {IDC_GM_GAINS[0], "-3x", "0.00"},  // a letter brings the last gain back
+            {IDC_GM_GAINS[0], "-3.5", "-3.5"},
+            {IDC_GM_GAINS[6], "2", "2"},  // channel C
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            t::type(d, c.id, c.typed);
+            t::focus(d, IDC_GM_GAINS[3]);
+            EXPECT_EQ(d.item_text(c.id), c.shown);
+        }
+        t::click(d, ui::IDOK);
+    });
+    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 48);
+    restart();
+    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 48);
+    EXPECT_DOUBLE_EQ(g_ext_amp_rs, 0.2);
+    EXPECT_FLOAT_EQ(g_gain_adjust[0], -3.5f);
+    EXPECT_FLOAT_EQ(g_gain_adjust[2], 2.0f);
+}
+
+TEST_F(GlobalMenu, WithoutAmplifierOkKeepsItsValues) {
+    g_ext_amp_rs = 0.07;
+    g_ext_amp_vout = 20;
+    run([](t::Modal& m) { t::click(*m.dialog(), ui::IDOK); });
+    EXPECT_DOUBLE_EQ(g_ext_amp_rs, 0.07);
+    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 20);
+}
+
+TEST_F(GlobalMenu, TestSignalStopsWhenTheDialogCloses) {
+    g_ext_amp_mode = 1;  // present whatever the status says
+    for (int close : {ui::IDOK, ui::IDCANCEL}) {
+        fake.calls.clear();
+        run([this, close](t::Modal& m) {
+            t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
+            EXPECT_EQ(m.dialog()->item_text(IDC_GM_TEST_SIGNAL), "Off");
+            EXPECT_EQ(fake.calls.back(), "tone");
+            t::click(*m.dialog(), close);
+        });
+        EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "finish"), 1) << close;
+    }
+    // Pressed twice, it stops at once and nothing more is stopped.
+    fake.calls.clear();
+    run([](t::Modal& m) {
+        t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
+        t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
+        EXPECT_EQ(m.dialog()->item_text(IDC_GM_TEST_SIGNAL), "On");
+        t::click(*m.dialog(), ui::IDCANCEL);
+    });
+    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "finish"), 1);
+}
+
+TEST_F(GlobalMenu, NoStatusWordEndsTheProgramBeforeTheDialogShows) {
+    fake.answer = -1;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    t::Driver drv;  // no dialog may show
+    run_global_menu(home);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
+    EXPECT_EQ(boxes.shown()[0].icon, BoxIcon::Error);
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
+    const std::string p30 = g_global_settings[30];
+    run([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        // All storing OFF: Cancel Record cannot be set, the data format
+        // cannot change.
+        t::click(d, IDC_GM_CANCEL_RECORD);
+        EXPECT_FALSE(d.is_checked(IDC_GM_CANCEL_RECORD));
+        t::select(d, IDC_GM_DATA_FORMAT, 0);
+        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 1);
+        // Chain off: the Break radios keep their state.
+        EXPECT_TRUE(d.is_checked(IDC_GM_BREAK_OFF));
+        t::click(d, IDC_GM_BREAK_ON);
+        EXPECT_FALSE(d.is_checked(IDC_GM_BREAK_ON));
+        // Statistics off: the count stays.
+        t::click(d, IDC_GM_APPROVED);
+        EXPECT_TRUE(d.is_checked(IDC_GM_ALL));
+        // Multiplex off: no System 3.
+        EXPECT_FALSE(d.is_item_enabled(IDC_GM_SYSTEM3));
+        t::click(d, IDC_GM_MULTIPLEX);
+        t::click(d, IDC_GM_SYSTEM3);
+        // With a storing list on, the data format and Cancel Record follow.
+        t::select(d, IDC_GM_STORING[2], 2);
+        t::select(d, IDC_GM_DATA_FORMAT, 0);
+        t::click(d, IDC_GM_CANCEL_RECORD);
+        EXPECT_TRUE(d.is_checked(IDC_GM_CANCEL_RECORD));
+        t::select(d, IDC_GM_DELAY, 3);
+        t::click(d, IDC_GM_CHAIN_ON);
+        t::click(d, ui::IDOK);
+    });
+    EXPECT_EQ(p30, "OFF");
+    restart();
+    EXPECT_STREQ(g_global_settings[18], "AUT");
+    EXPECT_STREQ(g_global_settings[19], "DBF");
+    // Cancel Record is stored only when storing was on before this Ok.
+    EXPECT_STREQ(g_global_settings[30], "OFF");
+    EXPECT_EQ(g_multi_system, 1);
+    EXPECT_EQ(g_third_system, 1);
+    EXPECT_EQ(g_chain_on, 1);
+    EXPECT_EQ(g_chain_delay, 3);
+}
+
+TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
+    BoxScript boxes;
+    t::Driver drv;
+    drv.next([&drv](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        const int data = IDC_GM_FOLDERS[1];
+        t::type(d, data, "C:x");
+        EXPECT_EQ(d.item_text(data), "C:");
+        t::type(d, data, " C");  // a leading blank goes
+        EXPECT_EQ(d.item_text(data), "C");
+        t::type(d, data, "notadrive");
+        t::focus(d, IDC_GM_GAINS[0]);
+        EXPECT_EQ(d.item_text(data), "C:\\V7\\DATA\\");
+        // A folder that does not exist: Cancel keeps the last one.
+        drv.next([](t::Modal& ask) {
+            EXPECT_EQ(ask.caption(), "Create Path");
+            EXPECT_EQ(ask.dialog()->item_string(IDC_PATH_LIST, 0), "C:\\NEWDATA\\");
+            ask.click(ui::IDCANCEL);
+        });
+        t::type(d, data, "C:\\NEWDATA");
+        t::focus(d, IDC_GM_GAINS[0]);
+        EXPECT_EQ(d.item_text(data), "C:\\V7\\DATA\\");
+        // OK creates it.
+        drv.next([](t::Modal& ask) { ask.click(ui::IDOK); });
+        t::type(d, data, "C:\\NEWDATA");
+        t::focus(d, IDC_GM_GAINS[0]);
+        EXPECT_EQ(d.item_text(data), "C:\\NEWDATA\\");
+        t::type(d, IDC_GM_FOLDERS[2], "");
+        t::focus(d, IDC_GM_GAINS[0]);
+        t::click(d, ui::IDOK);
+    });
+    run_global_menu(home);
+    EXPECT_TRUE(sys::dir_exists("C:\\NEWDATA"));
+    EXPECT_STREQ(g_curve_file_path, "C:\\NEWDATA\\");
+}
+
+TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {
+    // Set in memory, not yet in the file: opening does not read the file over it.
+    std::strcpy(g_global_settings[67], "ON ");
+    const std::string before = get("Z950-SW.CFG");
+    run([](t::Modal& m) {
+        EXPECT_TRUE(m.dialog()->is_checked(IDC_GM_REPEAT));
+        t::click(*m.dialog(), IDC_GM_EXTERNAL);
+        t::click(*m.dialog(), IDC_GM_STATISTICS);
+        t::click(*m.dialog(), ui::IDCANCEL);
+    });
+    EXPECT_STREQ(g_global_settings[67], "ON ");
+    EXPECT_STREQ(g_global_settings[4], "KEY");
+    EXPECT_EQ(get("Z950-SW.CFG"), before);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "changelog/change_log.h"
+#include "engine/engine_state.h"
+#include "graph/graph_state.h"
+#include "platform/sys/files.h"
+#include "platform/sys/timing.h"
+#include "settings/calibration.h"
+#include "settings/hw_config.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+
+InstrumentSteps g_instrument_steps{};
+
+namespace {
+
+void error_message(const char* text) {
+    message_box(text, "Error Message", BoxIcon::Error);
+}
+
+std::string in_home(std::string_view home, const char* name) {
+    return std::string(home) + "\\" + name;
+}
+
+}  // namespace
+
+void start_up_settings(std::string_view home) {
+    g_asio_setup_done = 0;
+    g_reindex_at_startup = 0;
+    for (int& kind : g_demo_data_kinds) kind = 0;
+    set_setup_start_values();
+    g_multi_system = 0;
+    read_sw_config(home);
+    derive_font_size_values(g_font_size_setting);
+    FontSizeValues v = font_size_values(g_font_size_setting);
+    g_graph_char_width = v.cell_width;
+    g_graph_char_height = v.cell_height;
+}
+
+int open_instrument_link() {
+    int result = g_instrument_steps.open_instrument_audio();
+    if (result == 1) result = g_instrument_steps.open_instrument_audio();
+    return result;
+}
+
+bool start_up_instrument(std::string_view home) {
+    read_hw_config_file(home);
+    read_calibration_file(home);
+    switch (open_instrument_link()) {
+        case 0:
+            break;
+        case 2:
+            error_message("Could not Init Find USB miniDSP Sound Driver");
+            return false;
+        default:
+            error_message("Could not Open or Find USB miniDSP Sound Driver");
+            return false;
+    }
+    g_instrument_steps.init_instrument_outputs();
+    sys::sleep_ms(10);
+    g_instrument_steps.set_input_range(-1, 0);
+    switch (g_instrument_steps.allocate_sample_buffers()) {
+        case 0:
+            break;
+        case 1:
+            error_message("ERROR not enough memory to init InLeft!!!");
+            return false;
+        case 2:
+            error_message("ERROR not enough memory to init InRight!!!");
+            return false;
+        default:
+            error_message("ERROR not enough memory to init the sample buffers!!!");
+            return false;
+    }
+    changelog::make_log_dir(home);
+    g_instrument_steps.send_data_block();
+    make_program_fonts();
+    return true;
+}
+
+void shut_down(std::string_view home) {
+    g_instrument_steps.close_instrument_audio();
+    g_instrument_steps.free_sample_buffers();
+    write_hw_config_file(home);
+    write_sw_config(home);
+    delete_temp_files(home);
+}
+
+void delete_temp_files(std::string_view home) {
+    for (const char* name :
+         {"V7M_STAT.$$$", "V7M_FIND._$$", "V7M_TMP._$$", "V7V_DSPL.$$$", "V7M_STAT._$$",
+          "V7M_BACK.$$$", "TEMP.$$$", "V7V_DSPL.$", "V7DAT.$$$"}) {
+        std::string path = in_home(home, name);
+        if (sys::file_exists(path)) sys::remove_file(path);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Start-up and shut-down of the station program, in the order the program
+// depends on: configuration, main window (the caller's part), hardware
+// configuration and calibration, the instrument link, capture buffers, the
+// LOG folder, the data block and the fonts; on the way down the link, the
+// buffers, both configuration files and the work files.
+
+#include <string_view>
+
+// The instrument link's part, installed by install_links().
+struct InstrumentSteps {
+    // 0 ready, 1 driver missing or its set-up failed, 2 it does not initialise.
+    int (*open_instrument_audio)();
+    void (*close_instrument_audio)();
+    // Control words to their defaults, the instrument reset and the data
+    // block sent.
+    void (*init_instrument_outputs)();
+    void (*set_input_range)(int channel, int system);
+    // 0 when every sample buffer was allocated, else the number of the first
+    // that failed (1..6 capture buffers, 7 the others).
+    int (*allocate_sample_buffers)();
+    // Frees what was allocated, each buffer once.
+    void (*free_sample_buffers)();
+    void (*send_data_block)();
+    // The driver's own settings dialog.
+    void (*control_panel)();
+};
+extern InstrumentSteps g_instrument_steps;
+
+// Steps before the main window: working state, home folder, the setups'
+// start values, Z950-SW.CFG and the values derived from its font size.
+void start_up_settings(std::string_view home);
+// Steps after the main window; false when start-up ends early (its box has
+// been shown).
+bool start_up_instrument(std::string_view home);
+// The shut-down steps; also after an early end.
+void shut_down(std::string_view home);
+
+// The work files left by the modes, removed from the program folder.
+void delete_temp_files(std::string_view home);
+// Opens the instrument link, once more when the first attempt cannot find
+// or set up the driver; the last result.
+int open_instrument_link();
