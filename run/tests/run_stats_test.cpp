@@ -1,4 +1,5 @@
 #include "run/run_stats.h"
+#include "run/run_screen_source.h"
 
 #include <cstring>
 #include <random>
@@ -111,6 +112,26 @@ TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
     EXPECT_EQ(st.row_count[0][1][7], 2);
     EXPECT_DOUBLE_EQ(st.last_value[0][8], 1638 * 50.0 / 4095);
     EXPECT_EQ(g_stat_c_scale[0], 1);
+}
+
+TEST_F(RunStats, StatisticsWindowRegressesTheQValuesOverTheUnits) {
+    unit(20, 2000, 250);
+    unit(20, 2000, 400);
+    const auto cells = rundisplay::build_stat_table(step_statistics(1, 0), 1, 0, 0);
+    int row = -1;
+    for (const auto& c : cells)
+        if (c.text == "Q val") row = c.row;
+    ASSERT_GE(row, 0);
+    auto at = [&](int column) {
+        for (const auto& c : cells)
+            if (c.row == row && c.column == column) return c.text;
+        return std::string("-");
+    };
+    EXPECT_EQ(at(20), "  4.0");   // last
+    EXPECT_EQ(at(31), "  1.0");   // a
+    EXPECT_EQ(at(40), "  1.50");  // b
+    EXPECT_EQ(at(58), "100.0");   // corr.
+    EXPECT_EQ(at(67), "2");
 }
 
 TEST_F(RunStats, PassModeTakesOnlyPassedValues) {

@@ -1,0 +1,28 @@
+#pragma once
+// The level-test results on the graph panels: Ave-1 and Ave-2 left of the
+// channel-A panel's middle, the band average and its group right of it, and
+// the single level readouts of the F-Average edit mode.
+
+#include <string>
+
+#include "rundisplay/run_screen.h"
+
+namespace rundisplay {
+
+// Where the panels stand and which one is shown.
+struct PanelView {
+    PanelGeometry geo;
+    int panel_count = 0;
+    int zoom = 0;            // 0 all panels, else group + 1 of the zoomed one
+    int selected_group = 0;  // TestGroup of the cursor panel
+};
+PanelView panel_view_from_graph();
+
+void draw_ave_results(RunPicture& pic, const PanelView& view, int system, int step);
+void draw_band_average_result(RunPicture& pic, const PanelView& view, int system, int step);
+void draw_value_with_limits(RunPicture& pic, const PanelView& view, int system,
+                            const std::string& level_text, const std::string& group_text,
+                            double level, bool no_group, int step);
+void draw_result_value(RunPicture& pic, int system, int code, int x, int y, bool limit_colours);
+
+}  // namespace rundisplay

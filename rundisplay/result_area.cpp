@@ -1,0 +1,65 @@
+#include "rundisplay/result_area.h"
+
+#include <cstring>
+#include <string>
+
+#include "graph/graph_state.h"
+#include "graph/paint.h"
+#include "rundisplay/level_drawing.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace rundisplay {
+
+namespace {
+
+int clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+}  // namespace
+
+void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
+    const TypeSetup& u = g_setup;
+    const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1),
+              s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
+    if (unit.polarity_failed != 0) {
+        g_line_marks[0] = g_line_marks[1] = -1;
+    } else {
+        g_line_marks[0] = u.PULS_END[t][s];
+        g_line_marks[1] = u.PULS_START[t][s];
+    }
+    g_marker_lines[0] = u.FAVE_START[t][s];
+    g_marker_lines[1] = u.FAVE_END[t][s];
+    for (auto& m : g_cursor_marks) m = -1;
+    paint_graph_view(dc, 1, t);
+
+    PanelView view = panel_view_from_graph();
+    view.zoom = 0;
+    view.selected_group = 0;
+    draw_band_average_result(pic, view, s, t);
+    draw_ave_results(pic, view, s, t);
+
+    const int k = g_chain_on == 1 ? t : 0;
+    const bool limits =
+        u.SLP_LOWER[k][s] > 0 && u.SLP_UPPER[k][s] > 0 && u.SLP_UPPER[k][s] > u.SLP_LOWER[k][s];
+    if (limits && (g_chain_on != 1 || unit.slope_measured[k] == 1))
+        draw_slope_line(pic, view.geo, unit, k);
+}
+
+void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
+    draw_verdict_banner_area(dc, pic, unit);
+    const int s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
+    const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1);
+    const char* name = g_chain_on == 1 ? unit.chain_type_names[t] : g_type_name[s];
+    pic.text(1, 0, "Type: " + std::string(name, strnlen(name, NAME_SIZE)), kBlack, kWhite,
+             RunFont::Graph);
+    if (g_multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
+        pic.text(37 * pic.grid().cu(), 0, "System " + std::to_string(unit.system_number), kBlack,
+                 kWhite, RunFont::Graph);
+    const PanelGeometry geo = panel_geometry_from_graph();
+    draw_serial_numbers_in_area(pic, geo, unit);
+    draw_compact_result_row(pic, geo, unit, 0, g_chain_on == 1 ? t : -1);
+}
+
+}  // namespace rundisplay

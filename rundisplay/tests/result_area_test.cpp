@@ -1,0 +1,104 @@
+// The result area: marks handed to the graph, the panels, the texts around
+// them, and the view in result-area mode.
+
+#include "rundisplay/result_area.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "graph/gui/draw_canvas.h"
+#include "graph/tests/fixture.h"
+#include "graph/tests/recording_canvas.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/testing/driver.h"
+#include "rundisplay/gui/run_tables_view.h"
+
+namespace {
+
+using namespace rundisplay;
+
+class ResultArea : public GraphTest {
+  protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        graph::init_graph_font(0);
+        g_run_display_flags = RunDisplayFlags{};
+        std::strcpy(g_type_name[0], "WOOFER-8");
+        auto& u = g_setup;
+        u.PULS_START[1][0] = 12;
+        u.PULS_END[1][0] = 40;
+        u.FAVE_START[1][0] = 100;
+        u.FAVE_END[1][0] = 200;
+        unit_.displayed_step = 1;
+        g_graph_client_rect = {0, 0, 800, 600};
+    }
+    void TearDown() override {
+        g_run_display_flags = RunDisplayFlags{};
+        g_chain_on = 0;
+        GraphTest::TearDown();
+    }
+    RunScreenState unit_;
+};
+
+TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
+    RecordingCanvas dc;
+    RunPicture pic(run_grid_for_client(800, 600));
+    draw_verdict_banner_area(dc, pic, unit_);
+    EXPECT_EQ(g_line_marks[0], 40);
+    EXPECT_EQ(g_line_marks[1], 12);
+    EXPECT_EQ(g_marker_lines[0], 100);
+    EXPECT_EQ(g_marker_lines[1], 200);
+    for (auto m : g_cursor_marks) EXPECT_EQ(m, -1);
+    EXPECT_FALSE(dc.lines.empty());  // the panels were drawn
+
+    unit_.polarity_failed = 1;
+    draw_verdict_banner_area(dc, pic, unit_);
+    EXPECT_EQ(g_line_marks[0], -1);
+    EXPECT_EQ(g_line_marks[1], -1);
+}
+
+TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
+    g_chain_on = 1;
+    std::strcpy(unit_.chain_type_names[1], "STEP-TWO");
+    RecordingCanvas dc;
+    RunPicture pic(run_grid_for_client(800, 600));
+    draw_result_area(dc, pic, unit_);
+    ASSERT_NE(pic.at(1, 0), nullptr);
+    EXPECT_EQ(pic.at(1, 0)->text, "Type: STEP-TWO");
+    const PanelGeometry geo = panel_geometry_from_graph();
+    ASSERT_NE(pic.find("ChA"), nullptr);
+    EXPECT_EQ(pic.find("ChA")->y, geo.qt + 2 * geo.ch);
+    g_chain_on = 0;
+    RunPicture single(run_grid_for_client(800, 600));
+    draw_result_area(dc, single, unit_);
+    EXPECT_EQ(single.at(1, 0)->text, "Type: WOOFER-8");
+}
+
+TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
+    std::strcpy(g_global_settings[16], "ON ");
+    g_run_display_flags.view_mode = 1;
+    g_run_display_flags.slope_values = 1;
+    ui::Frame frame;
+    auto owned = std::make_unique<RunTablesView>([&] { return unit_; });
+    RunTablesView* view = owned.get();
+    frame.set_view(std::move(owned));
+    frame.widget()->resize(800, 600);
+    frame.show(ui::kShowNormal);
+    ui::testing::process_events();
+    view->invalidate();
+    const QImage img = ui::testing::render(*view);
+    // The panels' frames fill much of the image; the "Slope" row of the
+    // tables is not there.
+    int dark = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) dark += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 1000);
+    if (const char* out = std::getenv("Z950_AREA_PNG")) img.save(out);
+    frame.destroy_window();
+}
+
+}  // namespace
