@@ -107,7 +107,8 @@ private:
     std::uint32_t take_spare();
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
-    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left);
+    // Links the halves of a split page into the branch at `level` (-1: a new root).
+    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right);
     Code remove_child(int level);
 
     std::vector<Frame> path;
