@@ -1,5 +1,6 @@
 #include "app/gui/main_window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -21,6 +22,9 @@ bool CTavroApp::init_instance() {
     dbase::set_default_error_hook([](const std::string& message) {
         message_box(message, "CODEBASE ERROR", BoxIcon::Error);
     });
+    // Repairs the engine made by itself (indexes rebuilt after a crash) go to
+    // the program's log on stderr; no box, as nothing is left to do.
+    dbase::set_default_log_hook([](const std::string& line) { std::fprintf(stderr, "z950: %s\n", line.c_str()); });
     // The working directory is the station folder and the program folder.
     sys::set_station_dir(sys::current_dir());
     std::strncpy(g_home_path, sys::current_dir().c_str(), sizeof g_home_path - 1);

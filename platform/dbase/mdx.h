@@ -103,7 +103,10 @@ private:
     Items decode(const Node& node) const;
     Code store(std::uint32_t block, const Items& items, bool branch);
     Code write_page(std::uint32_t block, std::vector<std::uint8_t> bytes);
-    Code allocate(std::uint32_t& block);
+    // Numbers the blocks a split needs past the end of the file.
+    void reserve(std::size_t blocks);
+    // Writes the file's page count, taking in the reserved blocks.
+    Code count_pages();
     std::uint32_t take_spare();
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
@@ -113,6 +116,7 @@ private:
 
     std::vector<Frame> path;
     std::vector<std::uint32_t> spare;  // blocks taken for a split under way
+    bool counted = false;              // the file's page count takes them in
 };
 
 }  // namespace dbase::detail

@@ -248,17 +248,22 @@ Code Tree::store(std::uint32_t block, const Items& items, bool branch) {
     return write_page(block, std::move(bytes));
 }
 
-Code Tree::allocate(std::uint32_t& block) {
-    block = index.pages_;
-    Code c = write_page(block, std::vector<std::uint8_t>(index.block_bytes_, 0));
-    if (failed(c)) return c;
-    index.pages_ += index.block_pages_;
+void Tree::reserve(std::size_t blocks) {
+    spare.clear();
+    for (std::size_t i = 0; i < blocks; ++i) {
+        spare.push_back(index.pages_);
+        index.pages_ += index.block_pages_;
+    }
+}
+
+Code Tree::count_pages() {
     std::uint8_t pages[4];
     put32(pages, index.pages_);
     if (!index.file_.write_at(32, pages, 4)) return Code::write_failed;
     for (auto& t : index.tags_)
         if (!index.file_.write_at(std::uint64_t(t->header_page_) * kPage + 4, pages, 4))
             return Code::write_failed;
+    counted = true;
     return Code::ok;
 }
 
@@ -298,12 +303,12 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     items.insert(items.begin() + pos, std::move(item));
     if (items.size() <= static_cast<std::size_t>(tag.max_keys_)) return store(block, items, false);
 
-    // Split. Every block it needs is taken before a page changes, so a file
-    // that cannot grow leaves the tree as it was. Both halves of each page
-    // that splits go to new blocks, and one last write links them in (the
-    // parent that has room, or the tag's root): a crash before it leaves the
-    // old pages whole and in use. Without crash safety the upper half stays
-    // in the old block.
+    // Split. Both halves of each page that splits go to new blocks past the
+    // end of the file, which takes them in (its page count) only after they
+    // are written; then one write links them into the tree (the parent that
+    // has room, or the tag's root). A file that cannot grow, or a crash
+    // before that last write, leaves the old pages whole and in use. Without
+    // crash safety the upper half overwrites the old block.
     const bool fresh_halves = crash_safety();
     const std::size_t per_split = fresh_halves ? 2 : 1;
     std::size_t need = per_split, level = path.size();
@@ -313,13 +318,9 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
         if (up.n < tag.max_keys_) break;
     }
     if (level == 0) ++need;
-    spare.clear();
-    for (std::size_t i = 0; i < need; ++i) {
-        std::uint32_t fresh = 0;
-        Code c = allocate(fresh);
-        if (failed(c)) return c;
-        spare.push_back(fresh);
-    }
+    const std::uint32_t end = index.pages_;
+    reserve(need);
+    counted = false;
 
     // The new block takes the lower half, so the parent's key for the old
     // block (its greatest key) stays true.
@@ -329,8 +330,12 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     std::uint32_t right = fresh_halves ? take_spare() : block;
     Code c = store(left, lower, false);
     if (!failed(c)) c = store(right, upper, false);
-    if (failed(c)) return c;
-    return insert_into_parent(static_cast<int>(path.size()) - 1, lower.back().data() + 4, left, right);
+    if (!failed(c)) c = insert_into_parent(static_cast<int>(path.size()) - 1, lower.back().data() + 4, left, right);
+    if (failed(c) && !counted) {  // the new blocks stay outside the file, to be taken again
+        for (std::uint32_t b = end; b < index.pages_; b += index.block_pages_) index.cache_.erase(b);
+        index.pages_ = end;
+    }
+    return c;
 }
 
 Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right) {
@@ -342,6 +347,7 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
         std::vector<std::uint8_t> last(tag.item_len_, 0);
         put32(last.data(), right);
         Code c = store(root, {item, last}, true);
+        if (!failed(c)) c = count_pages();
         return failed(c) ? c : set_root(root);
     }
     Frame f = path[static_cast<std::size_t>(level)];
@@ -350,7 +356,10 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     Items items = decode(node);
     items.insert(items.begin() + f.idx, std::move(item));
     put32(items[static_cast<std::size_t>(f.idx) + 1].data(), right);  // the child that split, or its upper half
-    if (items.size() - 1 <= static_cast<std::size_t>(tag.max_keys_)) return store(f.block, items, true);
+    if (items.size() - 1 <= static_cast<std::size_t>(tag.max_keys_)) {
+        Code c = count_pages();
+        return failed(c) ? c : store(f.block, items, true);
+    }
 
     // Split a branch: the middle key goes up; the lower half ends with the
     // child under it.
