@@ -274,6 +274,7 @@ TEST_F(CrashTest, EveryAcknowledgedRecordSurvivesAStopAtAnyWrite) {
         std::filesystem::copy_file(native(std::string(kTable) + ".MDX"), name + ".MDX");
         if (whole || HasFatalFailure()) break;
     }
+    RecordProperty("stops", static_cast<int>(limit) + 1);
     EXPECT_GT(limit, 600);  // the run covers splits, changes, deletes and the pack
 
     // shapelib's dbfdump and Perl's XBase read the same records and walks.
