@@ -117,6 +117,7 @@ private:
     std::vector<Frame> path;
     std::vector<std::uint32_t> spare;  // blocks taken for a split under way
     bool counted = false;              // the file's page count takes them in
+    bool fresh_halves = true;          // both halves of a split go to new blocks
 };
 
 }  // namespace dbase::detail

@@ -309,7 +309,7 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     // has room, or the tag's root). A file that cannot grow, or a crash
     // before that last write, leaves the old pages whole and in use. Without
     // crash safety the upper half overwrites the old block.
-    const bool fresh_halves = crash_safety();
+    fresh_halves = crash_safety();
     const std::size_t per_split = fresh_halves ? 2 : 1;
     std::size_t need = per_split, level = path.size();
     for (; level > 0; --level, need += per_split) {
@@ -368,7 +368,7 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     Items lower(items.begin(), items.begin() + mid + 1), upper(items.begin() + mid + 1, items.end());
     std::vector<std::uint8_t> up(items[mid].begin() + 4, items[mid].end());
     std::uint32_t new_left = take_spare();
-    std::uint32_t new_right = crash_safety() ? take_spare() : f.block;
+    std::uint32_t new_right = fresh_halves ? take_spare() : f.block;
     Code c = store(new_left, lower, true);
     if (!failed(c)) c = store(new_right, upper, true);
     if (failed(c)) return c;
