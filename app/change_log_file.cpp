@@ -1,5 +1,6 @@
 #include "app/change_log_file.h"
 
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -59,6 +60,15 @@ bool EntryWriter::commit() {
         if (std::putc(c, log_) == EOF) return false;
     }
     return !std::ferror(work_) && sys::flush_to_disk(log_);
+}
+
+bool write_log_note(std::string_view home, std::string_view line) {
+    EntryWriter entry(home, "V7_TMP2.TXT");
+    if (!entry.alive()) return false;
+    entry.write_date_line(sys::make_date_stamp());
+    entry.write(line);
+    entry.write("\n");
+    return entry.commit();
 }
 
 }  // namespace changelog

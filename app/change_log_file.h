@@ -58,4 +58,8 @@ class EntryWriter {
     std::string work_path_;
 };
 
+// A dated entry of one line, for what the program mended by itself (a cut
+// record, a rebuilt index). False when the entry did not reach the log.
+bool write_log_note(std::string_view home, std::string_view line);
+
 }  // namespace changelog

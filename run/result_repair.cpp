@@ -20,11 +20,7 @@ constexpr int kDatFixedLength = 278;
 constexpr std::int64_t kTailChunk = 4096;
 
 void log_repair(const std::string& path) {
-    changelog::EntryWriter entry(g_home_path, "V7_TMP2.TXT");
-    if (!entry.alive()) return;
-    entry.write_date_line(sys::make_date_stamp());
-    entry.write(repair_note(path) + "\n");
-    entry.commit();
+    changelog::write_log_note(g_home_path, repair_note(path));
 }
 
 RepairResult cut_to(const std::string& path, std::uint64_t size) {

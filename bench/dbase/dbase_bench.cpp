@@ -1,6 +1,7 @@
 // Seek and read of a wide record, append with index upkeep, and the rebuild
 // of a 10,000-record index. Goals: seek + full read under 20 us warm,
-// reindex of 10,000 records under 100 ms.
+// reindex of 10,000 records under 100 ms, append with crash safety at most
+// 20 % slower than without.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 
@@ -39,14 +41,16 @@ void fill(dbase::Table* t, int records) {
         t->append_start();
         t->blank();
         t->field(1)->assign(key_of((i * 7919) % records));
-        for (int f = 2; f <= t->field_count(); ++f) t->field(f)->assign("value " + std::to_string(f));
+        for (int f = 2; f <= t->field_count(); ++f)
+            t->field(f)->assign("value " + std::to_string(f));
         t->append();
     }
 }
 
 // The layout of the curve tables: 2,020 bytes a record.
 std::vector<dbase::FieldInfo> curve_fields() {
-    std::vector<dbase::FieldInfo> fields{{"TYPE", 'C', 14, 0}, {"LIN_LOG", 'N', 1, 0}, {"MAX", 'N', 4, 0}};
+    std::vector<dbase::FieldInfo> fields{
+        {"TYPE", 'C', 14, 0}, {"LIN_LOG", 'N', 1, 0}, {"MAX", 'N', 4, 0}};
     for (int i = 1; i <= 10; ++i) fields.push_back({"DATA" + std::to_string(i), 'C', 200, 0});
     return fields;
 }
@@ -75,12 +79,18 @@ void BM_SeekAndReadWideRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekAndReadWideRecord);
 
-// Appends one record to a table with a production index (the table grows).
-void BM_AppendWithIndex(benchmark::State& state) {
+// Appends one record to a table with a production index (the table grows);
+// with `flush`, each record is flushed as a unit's result is. Argument 0 runs
+// without the crash safety (no in-change mark, splits in place), 1 with it:
+// the goal is at most 20 % more time with it.
+void append_records(benchmark::State& state, bool flush) {
     station();
+    const bool safe = state.range(0) != 0;
+    dbase::detail::set_crash_safety(safe);
     dbase::Context ctx;
-    std::remove((station().dir / "drives/c/APPEND.DBF").c_str());
-    dbase::Table* t = ctx.create("C:\\APPEND", curve_fields(), {{"TYPE_TAG", "TYPE"}});
+    const std::string name = std::string(flush ? "FLUSHED" : "APPEND") + (safe ? "1" : "0");
+    std::remove((station().dir / ("drives/c/" + name + ".DBF")).c_str());
+    dbase::Table* t = ctx.create("C:\\" + name, curve_fields(), {{"TYPE_TAG", "TYPE"}});
     std::mt19937 rng(2);
     const std::string data(200, '7');
     for (auto _ : state) {
@@ -90,10 +100,22 @@ void BM_AppendWithIndex(benchmark::State& state) {
         t->field(3)->assign_long(4095);
         for (int f = 4; f <= 13; ++f) t->field(f)->assign(data);
         if (t->append() != dbase::Code::ok) state.SkipWithError("append failed");
+        if (flush && t->flush() != dbase::Code::ok) state.SkipWithError("flush failed");
     }
     state.counters["records"] = static_cast<double>(t->record_count());
+    t->close();
+    dbase::detail::set_crash_safety(true);
 }
-BENCHMARK(BM_AppendWithIndex);
+
+void BM_AppendWithIndex(benchmark::State& state) {
+    append_records(state, false);
+}
+BENCHMARK(BM_AppendWithIndex)->ArgName("safe")->Arg(0)->Arg(1);
+
+void BM_AppendAndFlush(benchmark::State& state) {
+    append_records(state, true);
+}
+BENCHMARK(BM_AppendAndFlush)->ArgName("safe")->Arg(0)->Arg(1);
 
 // Rebuilds the index of 10,000 curve records (2,020 bytes each).
 void BM_Reindex10000(benchmark::State& state) {

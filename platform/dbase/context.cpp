@@ -10,10 +10,16 @@ namespace {
 
 std::mutex g_hook_mutex;
 ErrorHook g_default_hook;
+LogHook g_default_log_hook;
 
 ErrorHook default_hook() {
     std::lock_guard lock(g_hook_mutex);
     return g_default_hook;
+}
+
+LogHook default_log_hook() {
+    std::lock_guard lock(g_hook_mutex);
+    return g_default_log_hook;
 }
 
 }  // namespace
@@ -56,7 +62,12 @@ void set_default_error_hook(ErrorHook hook) {
     g_default_hook = std::move(hook);
 }
 
-Context::Context() : hook_(default_hook()) {}
+void set_default_log_hook(LogHook hook) {
+    std::lock_guard lock(g_hook_mutex);
+    g_default_log_hook = std::move(hook);
+}
+
+Context::Context() : hook_(default_hook()), log_hook_(default_log_hook()) {}
 
 Context::~Context() { close_all(); }
 
@@ -64,6 +75,7 @@ Code Context::init() {
     close_all();
     settings = Settings{};
     hook_ = default_hook();
+    log_hook_ = default_log_hook();
     error_ = Code::ok;
     ready_ = true;
     return Code::ok;

@@ -46,6 +46,17 @@ struct TableFile {
     std::uint32_t record_len = 0;
     std::uint32_t count = 0;
     std::vector<std::unique_ptr<Index>> indexes;
+    // The header's in-change mark is set: changes since the last flush may
+    // have reached the table and not yet its indexes (or the other way).
+    bool in_change = false;
+    // Found set at the open: a program stopped in a change, so every index
+    // opened on the table is rebuilt before use.
+    bool left_in_change = false;
+    // An index could not be brought up to date: the mark stays for the next open.
+    bool index_stale = false;
+    // Bytes past the last counted record (an append that never returned)
+    // are cut before the first write.
+    bool tail_checked = false;
 };
 }  // namespace detail
 
@@ -111,6 +122,11 @@ using ErrorHook = std::function<void(const std::string& message)>;
 // The hook every context starts with (and gets back from init()).
 void set_default_error_hook(ErrorHook hook);
 
+// Called with a line for the program's log when the engine repaired files by
+// itself (indexes rebuilt after a program stopped in a change).
+using LogHook = std::function<void(const std::string& line)>;
+void set_default_log_hook(LogHook hook);
+
 struct Settings {
     bool auto_open = true;          // open the production index with its table
     bool report_open = true;        // report a table or index that cannot be opened
@@ -138,6 +154,10 @@ public:
 
     Settings settings;
     void set_error_hook(ErrorHook hook) { hook_ = std::move(hook); }
+    void set_log_hook(LogHook hook) { log_hook_ = std::move(hook); }
+    void log(const std::string& line) const {
+        if (log_hook_) log_hook_(line);
+    }
 
     // The code of the last failure (ok when none since clear_error).
     Code error_code() const { return error_; }
@@ -163,6 +183,7 @@ private:
 
     std::vector<std::unique_ptr<Table>> tables_;
     ErrorHook hook_;
+    LogHook log_hook_;
     Code error_ = Code::ok;
     bool ready_ = true;
 };
@@ -305,6 +326,13 @@ private:
     Code move_to_end(bool last);
     Code commit();
     Code write_count();
+    // Before the first write of a change: cuts a stale tail and sets the
+    // in-change mark (flushed before any change follows it).
+    Code begin_change();
+    // After a flush of the table and its indexes: clears the mark.
+    Code end_change();
+    Code write_mark(bool on);
+    Code recover(Index& index);
     void position_end();
     void position_start();  // before the first record, as after an open
     Code position_on(detail::Tree& tree, Code result);

@@ -1,5 +1,6 @@
 #include "platform/dbase/file_io.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +11,21 @@
 
 namespace dbase::detail {
 namespace {
+
+std::atomic<long> g_writes_left{-1};
+std::atomic<bool> g_crash_safety{true};
+std::atomic<bool> g_skip_flushes{false};
+
+bool may_write() {
+    long left = g_writes_left.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (g_writes_left.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) break;
+    }
+    return true;
+}
+
+bool writes_stopped() { return g_writes_left.load(std::memory_order_relaxed) == 0; }
 
 OpenResult lock_or_fail(int& fd, bool lock) {
     if (lock && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -44,6 +60,7 @@ OpenResult File::open_existing(const std::filesystem::path& path, bool lock) {
 
 OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
     close();
+    if (!may_write()) return OpenResult::failed;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_ < 0) return errno == EEXIST ? OpenResult::exists : OpenResult::failed;
     return lock_or_fail(fd_, lock);
@@ -75,6 +92,7 @@ bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
 }
 
 bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
+    if (!may_write()) return false;
     const auto* p = static_cast<const char*>(buf);
     while (n > 0) {
         ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
@@ -87,9 +105,11 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     return true;
 }
 
-bool File::truncate(std::uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::truncate(std::uint64_t size) { return may_write() && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
-bool File::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool File::sync() {
+    return fd_ >= 0 && !writes_stopped() && (g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0);
+}
 
 void File::close() {
     if (fd_ >= 0) ::close(fd_);  // also drops the lock
@@ -97,6 +117,12 @@ void File::close() {
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!may_write()) return false;
+    if (g_skip_flushes.load(std::memory_order_relaxed)) {
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        return !ec;
+    }
     return sys::replace_file(from.string(), to.string()) == 0;
 }
 
@@ -105,5 +131,13 @@ std::filesystem::path work_path(const std::filesystem::path& target) {
     p += ".$$$";
     return p;
 }
+
+void stop_writes_after(long n) { g_writes_left.store(n < 0 ? -1 : n, std::memory_order_relaxed); }
+
+void skip_flushes(bool skip) { g_skip_flushes.store(skip, std::memory_order_relaxed); }
+
+void set_crash_safety(bool on) { g_crash_safety.store(on, std::memory_order_relaxed); }
+
+bool crash_safety() { return g_crash_safety.load(std::memory_order_relaxed); }
 
 }  // namespace dbase::detail

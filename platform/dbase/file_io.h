@@ -48,4 +48,16 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // A name beside `target` for a work file that is renamed into place later.
 std::filesystem::path work_path(const std::filesystem::path& target);
 
+// Tests: after `n` more writes (a write, cut, create or rename) every write
+// and flush fails, as when the program stops there; a negative `n` lifts it.
+void stop_writes_after(long n);
+// Tests of a program stopping (not the machine): the page cache outlives it,
+// so flushes are passed over to keep the tests fast.
+void skip_flushes(bool skip);
+
+// The in-change mark and the split order that make a crash harmless; off
+// only to measure what they cost.
+void set_crash_safety(bool on);
+bool crash_safety();
+
 }  // namespace dbase::detail

@@ -103,15 +103,21 @@ private:
     Items decode(const Node& node) const;
     Code store(std::uint32_t block, const Items& items, bool branch);
     Code write_page(std::uint32_t block, std::vector<std::uint8_t> bytes);
-    Code allocate(std::uint32_t& block);
+    // Numbers the blocks a split needs past the end of the file.
+    void reserve(std::size_t blocks);
+    // Writes the file's page count, taking in the reserved blocks.
+    Code count_pages();
     std::uint32_t take_spare();
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
-    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left);
+    // Links the halves of a split page into the branch at `level` (-1: a new root).
+    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right);
     Code remove_child(int level);
 
     std::vector<Frame> path;
     std::vector<std::uint32_t> spare;  // blocks taken for a split under way
+    bool counted = false;              // the file's page count takes them in
+    bool fresh_halves = true;          // both halves of a split go to new blocks
 };
 
 }  // namespace dbase::detail

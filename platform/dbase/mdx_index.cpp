@@ -145,6 +145,9 @@ Code Index::open_file(const Table& table, std::string_view name) {
             t->root_ >= pages_)
             return Code::bad_index;
         if (th[9] != 'C' || (th[8] & kKeyFormatDescending) || th[23] != 0) return Code::unsupported_index;
+        // A full branch holds a child number after its last key; a block
+        // without room for it is a layout this engine cannot write.
+        if (8 + std::uint64_t(t->max_keys_) * t->item_len_ + 4 > block_bytes_) return Code::unsupported_index;
         const Field* f = table.key_field(t->expression_);
         if (!f || f->type() != 'C' || f->width() != t->key_len_) return Code::unsupported_index;
         t->offset_ = f->offset_;

@@ -248,17 +248,22 @@ Code Tree::store(std::uint32_t block, const Items& items, bool branch) {
     return write_page(block, std::move(bytes));
 }
 
-Code Tree::allocate(std::uint32_t& block) {
-    block = index.pages_;
-    Code c = write_page(block, std::vector<std::uint8_t>(index.block_bytes_, 0));
-    if (failed(c)) return c;
-    index.pages_ += index.block_pages_;
+void Tree::reserve(std::size_t blocks) {
+    spare.clear();
+    for (std::size_t i = 0; i < blocks; ++i) {
+        spare.push_back(index.pages_);
+        index.pages_ += index.block_pages_;
+    }
+}
+
+Code Tree::count_pages() {
     std::uint8_t pages[4];
     put32(pages, index.pages_);
     if (!index.file_.write_at(32, pages, 4)) return Code::write_failed;
     for (auto& t : index.tags_)
         if (!index.file_.write_at(std::uint64_t(t->header_page_) * kPage + 4, pages, 4))
             return Code::write_failed;
+    counted = true;
     return Code::ok;
 }
 
@@ -298,45 +303,51 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     items.insert(items.begin() + pos, std::move(item));
     if (items.size() <= static_cast<std::size_t>(tag.max_keys_)) return store(block, items, false);
 
-    // Split. Every block it needs (the new leaf, one for each full branch
-    // above, a new root when all of them are full) is taken before a page
-    // changes, so a file that cannot grow leaves the tree as it was.
-    std::size_t need = 1, level = path.size();
-    for (; level > 0; --level, ++need) {
+    // Split. Both halves of each page that splits go to new blocks past the
+    // end of the file, which takes them in (its page count) only after they
+    // are written; then one write links them into the tree (the parent that
+    // has room, or the tag's root). A file that cannot grow, or a crash
+    // before that last write, leaves the old pages whole and in use. Without
+    // crash safety the upper half overwrites the old block.
+    fresh_halves = crash_safety();
+    const std::size_t per_split = fresh_halves ? 2 : 1;
+    std::size_t need = per_split, level = path.size();
+    for (; level > 0; --level, need += per_split) {
         Node up;
         if (!load(path[level - 1].block, up)) return error;
         if (up.n < tag.max_keys_) break;
     }
     if (level == 0) ++need;
-    spare.clear();
-    for (std::size_t i = 0; i < need; ++i) {
-        std::uint32_t fresh = 0;
-        Code c = allocate(fresh);
-        if (failed(c)) return c;
-        spare.push_back(fresh);
-    }
+    const std::uint32_t end = index.pages_;
+    reserve(need);
+    counted = false;
 
     // The new block takes the lower half, so the parent's key for the old
     // block (its greatest key) stays true.
     std::size_t half = items.size() / 2;
     Items lower(items.begin(), items.begin() + half), upper(items.begin() + half, items.end());
     std::uint32_t left = take_spare();
+    std::uint32_t right = fresh_halves ? take_spare() : block;
     Code c = store(left, lower, false);
-    if (!failed(c)) c = store(block, upper, false);
-    if (failed(c)) return c;
-    path.push_back({block, 0});
-    return insert_into_parent(static_cast<int>(path.size()) - 2, lower.back().data() + 4, left);
+    if (!failed(c)) c = store(right, upper, false);
+    if (!failed(c)) c = insert_into_parent(static_cast<int>(path.size()) - 1, lower.back().data() + 4, left, right);
+    if (failed(c) && !counted) {  // the new blocks stay outside the file, to be taken again
+        for (std::uint32_t b = end; b < index.pages_; b += index.block_pages_) index.cache_.erase(b);
+        index.pages_ = end;
+    }
+    return c;
 }
 
-Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left) {
+Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right) {
     std::vector<std::uint8_t> item(tag.item_len_, 0);
     put32(item.data(), left);
     std::memcpy(item.data() + 4, key, tag.key_len_);
     if (level < 0) {  // the root split: a new root above both halves
         std::uint32_t root = take_spare();
-        std::vector<std::uint8_t> right(tag.item_len_, 0);
-        put32(right.data(), path[0].block);
-        Code c = store(root, {item, right}, true);
+        std::vector<std::uint8_t> last(tag.item_len_, 0);
+        put32(last.data(), right);
+        Code c = store(root, {item, last}, true);
+        if (!failed(c)) c = count_pages();
         return failed(c) ? c : set_root(root);
     }
     Frame f = path[static_cast<std::size_t>(level)];
@@ -344,7 +355,11 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     if (!load(f.block, node)) return error;
     Items items = decode(node);
     items.insert(items.begin() + f.idx, std::move(item));
-    if (items.size() - 1 <= static_cast<std::size_t>(tag.max_keys_)) return store(f.block, items, true);
+    put32(items[static_cast<std::size_t>(f.idx) + 1].data(), right);  // the child that split, or its upper half
+    if (items.size() - 1 <= static_cast<std::size_t>(tag.max_keys_)) {
+        Code c = count_pages();
+        return failed(c) ? c : store(f.block, items, true);
+    }
 
     // Split a branch: the middle key goes up; the lower half ends with the
     // child under it.
@@ -353,10 +368,11 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     Items lower(items.begin(), items.begin() + mid + 1), upper(items.begin() + mid + 1, items.end());
     std::vector<std::uint8_t> up(items[mid].begin() + 4, items[mid].end());
     std::uint32_t new_left = take_spare();
+    std::uint32_t new_right = fresh_halves ? take_spare() : f.block;
     Code c = store(new_left, lower, true);
-    if (!failed(c)) c = store(f.block, upper, true);
+    if (!failed(c)) c = store(new_right, upper, true);
     if (failed(c)) return c;
-    return insert_into_parent(level - 1, up.data(), new_left);
+    return insert_into_parent(level - 1, up.data(), new_left, new_right);
 }
 
 Code Tree::remove(const char* key, std::uint32_t rec) {

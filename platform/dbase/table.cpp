@@ -1,7 +1,8 @@
 // The .DBF file and the record buffer.
 //
 // Header (32 bytes): version (0x03), date of last update, record count,
-// header length, record length, production index flag at byte 28. Then one
+// header length, record length, the incomplete-transaction ("in change") mark
+// at byte 14, production index flag at byte 28. Then one
 // 32-byte descriptor per field (name, type, width, decimals, index flag at
 // byte 31), a 0x0D terminator, the records (a deletion flag and the fields,
 // no separators) and a 0x1A end-of-file byte.
@@ -25,6 +26,7 @@ using detail::put32;
 
 constexpr std::uint8_t kVersion = 0x03;
 constexpr char kEndOfFile = 0x1A;
+constexpr std::uint64_t kInChangeByte = 14;
 constexpr std::size_t kMaxFields = 255;
 
 Code map_open(detail::OpenResult r) {
@@ -142,14 +144,13 @@ Code Table::read_header() {
     if (fields_.empty() || offset + 1 != record_len_) return Code::bad_header;
 
     // The record count is checked against the file length before it is used.
+    // Bytes past the counted records are an append that never returned: the
+    // count stands and they are cut at the next write.
     std::uint64_t expected = header_len_ + std::uint64_t(count) * record_len_;
-    if (size < expected || size > expected + 2) return Code::length_mismatch;
-    char tail[2];
-    std::size_t extra = static_cast<std::size_t>(size - expected);
-    if (extra > 0) {
-        if (!file().read_at(expected, tail, extra)) return Code::read_failed;
-        for (std::size_t i = 0; i < extra; ++i)
-            if (tail[i] != kEndOfFile) return Code::length_mismatch;
+    if (size < expected) return Code::length_mismatch;
+    if (shared_->name.empty()) {  // the first open of the file in this program
+        shared_->in_change = shared_->left_in_change = h[kInChangeByte] != 0;
+        shared_->index_stale = shared_->in_change && production_flag_;
     }
     shared_->count = count;
     record_.assign(record_len_, ' ');
@@ -279,6 +280,7 @@ Index* Table::open_index(std::string_view name) {
     Code c = new_index_name(name, full);
     auto idx = std::unique_ptr<Index>(new Index(shared_.get()));
     if (!failed(c)) c = idx->open_file(*this, full);
+    if (!failed(c) && shared_->left_in_change) c = recover(*idx);
     if (failed(c)) {
         ctx_->fail(c, "Opening an index file", full.empty() ? name_ : full,
                    c != Code::index_open && c != Code::bad_argument && !ctx_->settings.report_open);
@@ -299,6 +301,7 @@ Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& ta
         c = idx->create_file(*this, full, tags);
     }
     if (!failed(c) && idx->production_) c = mark_production(*idx);
+    if (!failed(c) && idx->production_) shared_->index_stale = false;
     if (failed(c)) {
         ctx_->fail(c, "Creating an index file", full.empty() ? name_ : full);
         return nullptr;
@@ -361,6 +364,48 @@ Code Table::position_on(detail::Tree& tree, Code result) {
     return failed(c) ? c : result;
 }
 
+Code Table::write_mark(bool on) {
+    std::uint8_t mark = on ? 1 : 0;
+    return file().write_at(kInChangeByte, &mark, 1) ? Code::ok : Code::write_failed;
+}
+
+Code Table::begin_change() {
+    detail::TableFile& f = *shared_;
+    if (!f.tail_checked) {
+        const std::uint64_t end = header_len_ + std::uint64_t(count()) * record_len_;
+        char last = kEndOfFile;
+        const std::uint64_t size = file().size();
+        if (size > end && (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
+            char eof = kEndOfFile;
+            if (!file().truncate(end) || !file().write_at(end, &eof, 1)) return Code::write_failed;
+        }
+        f.tail_checked = true;
+    }
+    if (f.in_change || !detail::crash_safety()) return Code::ok;
+    // Flushed before the change, so no page of the change reaches the disk
+    // without it.
+    if (failed(write_mark(true)) || !file().sync()) return Code::write_failed;
+    f.in_change = true;
+    return Code::ok;
+}
+
+Code Table::end_change() {
+    detail::TableFile& f = *shared_;
+    if (!f.in_change || f.index_stale) return Code::ok;
+    // Not flushed: a clear mark that a power cut loses costs only a rebuild.
+    Code c = write_mark(false);
+    if (!failed(c)) f.in_change = false;
+    return c;
+}
+
+Code Table::recover(Index& index) {
+    Code c = index.rebuild();
+    if (failed(c)) return c;
+    if (index.production_) shared_->index_stale = false;
+    ctx_->log(name_ + ": a change was cut short; the index " + index.name() + " was rebuilt from the table");
+    return Code::ok;
+}
+
 Code Table::write_count() {
     std::uint8_t h[7];
     detail::put_today(h);
@@ -383,6 +428,7 @@ Code Table::commit() {
     std::vector<char> stored(record_len_);
     Code c = read_records(recno_, 1, stored.data());
     if (failed(c)) return fail(c, "Reading record " + std::to_string(recno_));
+    if (failed(c = begin_change())) return fail(c, "Writing record " + std::to_string(recno_));
     for (auto& idx : shared_->indexes) {
         for (auto& t : idx->tags_) {
             const char* before = stored.data() + 1 + t->offset_;
@@ -546,9 +592,11 @@ void Table::blank() {
 Code Table::append() {
     if (!appending_) return fail(Code::not_appending, "Appending a record");
     const std::uint32_t before = count(), recno = count() + 1;
+    Code c = begin_change();
+    if (failed(c)) return fail(c, "Appending a record");
     std::vector<char> out(record_);
     out.push_back(kEndOfFile);
-    Code c = file().write_at(header_len_ + std::uint64_t(before) * record_len_, out.data(), out.size())
+    c = file().write_at(header_len_ + std::uint64_t(before) * record_len_, out.data(), out.size())
                  ? Code::ok
                  : Code::write_failed;
     if (!failed(c)) {
@@ -638,6 +686,8 @@ Code Table::pack() {
         }
         detail::put_today(head.data() + 1);
         put32(head.data() + 4, kept);
+        // Marked until the new indexes are in place too.
+        head[kInChangeByte] = detail::crash_safety() ? 1 : 0;
         char eof = kEndOfFile;
         ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync();
         // The indexes of the kept records are written beside theirs as well,
@@ -653,12 +703,21 @@ Code Table::pack() {
         }
         file() = std::move(out);
         count() = kept;
+        shared_->in_change = detail::crash_safety();
+        shared_->tail_checked = true;
         position_start();
         Code result = Code::ok;
         for (std::size_t i = 0; i < images.size(); ++i)
             if (failed(c = shared_->indexes[i]->install(images[i])))
                 result = ctx_->fail(c, "Rebuilding an index", shared_->indexes[i]->name());
-        return result;
+        if (failed(result)) {
+            shared_->index_stale = true;
+            return result;
+        }
+        for (auto& idx : shared_->indexes)
+            if (idx->production_) shared_->index_stale = false;
+        if (failed(c = end_change())) return fail(c, "Packing");
+        return Code::ok;
     }
     position_start();
     return reindex();
@@ -677,6 +736,7 @@ Code Table::reindex() {
     for (auto& idx : shared_->indexes) {
         c = idx->rebuild();
         if (failed(c)) return ctx_->fail(c, "Rebuilding an index", idx->name());
+        if (idx->production_) shared_->index_stale = false;
     }
     return Code::ok;
 }
@@ -687,6 +747,7 @@ Code Table::flush() {
     if (!file().sync()) return fail(Code::write_failed, "Flushing the table");
     for (auto& idx : shared_->indexes)
         if (!idx->file_.sync()) return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
+    if (failed(c = end_change())) return fail(c, "Flushing the table");
     return Code::ok;
 }
 

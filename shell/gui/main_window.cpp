@@ -1,10 +1,12 @@
 #include "shell/gui/main_window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/change_log_file.h"
 #include "app/gui/boxes_gui.h"
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
@@ -214,6 +216,12 @@ bool CTavroApp::init_instance() {
     pcaudio::install_qt_sink();
     dbase::set_default_error_hook(
         [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });
+    // What the table engine mended by itself (indexes rebuilt after a crash)
+    // goes into the change log; stderr when the log cannot take it.
+    dbase::set_default_log_hook([](const std::string& line) {
+        if (!changelog::write_log_note(g_home_path, line))
+            std::fprintf(stderr, "z950: %s\n", line.c_str());
+    });
     // The working directory is the station folder and the program folder.
     sys::set_station_dir(sys::current_dir());
     std::strncpy(g_home_path, sys::current_dir().c_str(), sizeof g_home_path - 1);

@@ -86,10 +86,8 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
         {"field of width 0", [](std::string& b) { b[32 + 16] = 0; }, Code::bad_header},
         {"field without a name", [](std::string& b) { std::memset(&b[64], 0, 11); }, Code::bad_header},
         {"one record too many", [](std::string& b) { put32(b, 4, 201); }, Code::length_mismatch},
-        {"one record too few", [](std::string& b) { put32(b, 4, 199); }, Code::length_mismatch},
         {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::length_mismatch},
         {"cut in a record", [](std::string& b) { b.resize(b.size() - 10); }, Code::length_mismatch},
-        {"bytes after the end", [](std::string& b) { b += "xyz"; }, Code::length_mismatch},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +114,44 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
     EXPECT_EQ(sys::file_size("C:\\V7\\REF\\V7SETUP.DBF"), dbf.size() + 16u);
 }
 
+// Bytes past the counted records are an append that never returned: the
+// table opens with its count, and the next write cuts them.
+TEST_F(SafetyTest, ATableLongerThanItsCountOpensAndLosesTheTail) {
+    make_types();
+    const std::string records = dbf.substr(0, dbf.size() - 1);  // without the end-of-file byte
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one whole record more", records + dbf.substr(dbf.size() - 17, 16) + "\x1a"},
+        {"part of a record", records + " TYPE77"},
+        {"a record without its end byte", records + dbf.substr(dbf.size() - 17, 16)},
+        {"two end bytes", dbf + "\x1a"},
+        {"other bytes after the end", dbf + "xyz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.bytes;
+        put32(bytes, 4, 199);  // the last record too belongs to the tail here
+        bytes[14] = 0;
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        reports.clear();
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->record_count(), 199);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), bytes);  // reading writes nothing
+        ASSERT_EQ(t->reindex(), Code::ok);                                    // the index had 200
+        add(t, "NEW");
+        EXPECT_EQ(t->record_number(), 200);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_TRUE(reports.empty());
+        std::string after = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        ASSERT_EQ(after.size(), dbf.size());
+        EXPECT_EQ(after.substr(after.size() - 17), " NEW" + std::string(12, ' ') + "\x1a");
+    }
+}
+
 TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
     make_types();
     const std::size_t th = 4 * 512;
@@ -136,6 +172,12 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
         {"unique keys", [&](std::string& b) { b[th + 23] = 1; }, Code::unsupported_index},
         {"another field", [&](std::string& b) { std::memcpy(&b[th + 24], "NAME", 4); }, Code::unsupported_index},
         {"key length not the field's", [&](std::string& b) { put16(b, th + 12, 10); }, Code::unsupported_index},
+        {"no room for a full branch's last child",
+         [&](std::string& b) {
+             put16(b, th + 14, 8);  // 8 + 8 * 127 fills the 1024-byte block
+             put16(b, th + 18, 127);
+         },
+         Code::unsupported_index},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +205,33 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
     EXPECT_EQ(ctx.open("C:\\V7\\REF\\V7SETUP"), nullptr);
     EXPECT_EQ(ctx.error_code(), Code::empty_file);
     EXPECT_EQ(ctx.table_count(), 0);
+}
+
+// Another program's index whose header asks for 512-byte blocks of four
+// 126-byte items (made by tests/data/make_full_branch.py): a leaf fills the
+// block, so a full branch, four keys and the last child, cannot be written.
+// It is refused until it is built anew.
+TEST_F(SafetyTest, AnIndexWithoutRoomForAFullBranchIsRefusedUntilRebuilt) {
+    for (const char* ext : {".DBF", ".MDX"})
+        std::filesystem::copy_file(std::string(Z950_TEST_DATA) + "/FULLBR" + ext, native("C:\\V7\\REF\\FULLBR") + ext);
+    EXPECT_EQ(ctx.open("C:\\V7\\REF\\FULLBR"), nullptr);
+    EXPECT_EQ(ctx.error_code(), Code::unsupported_index);
+    ctx.settings.auto_open = false;
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\FULLBR");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->open_index("C:\\V7\\REF\\FULLBR"), nullptr);
+    EXPECT_EQ(ctx.error_code(), Code::unsupported_index);
+    ASSERT_TRUE(t->create_index("C:\\V7\\REF\\FULLBR", {{"BY_KEY", "KEY"}}));
+    for (int i = 5; i <= 200; ++i) add(t, "KEY" + std::to_string(i));  // splits branches in the new layout
+    ASSERT_EQ(t->close(), Code::ok);
+    ctx.settings.auto_open = true;
+    t = ctx.open("C:\\V7\\REF\\FULLBR");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(walk(t).size(), 200u);
+    ASSERT_EQ(t->seek("KEY1"), Code::found);
+    EXPECT_EQ(t->record_number(), 1);
+    ASSERT_EQ(t->seek("KEY200"), Code::found);
+    EXPECT_EQ(t->record_number(), 200);
 }
 
 // Pages that turn out bad only when they are read: every move reports the
@@ -485,7 +554,11 @@ TEST_F(SafetyTest, AnAppendThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
         }
         EXPECT_EQ(reports.size(), 1u);
         EXPECT_EQ(t->record_count(), c.records);
-        EXPECT_TRUE(sys::read_all("C:\\V7\\REF\\V7SETUP.DBF")->substr(4) == dbf.substr(4));  // the date may change
+        // The date may change, and the change mark stays until a flush.
+        std::string now = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        EXPECT_EQ(now[14], 1);
+        now[14] = dbf[14];
+        EXPECT_TRUE(now.substr(4) == dbf.substr(4));
         EXPECT_EQ(walk(t).size(), static_cast<std::size_t>(c.records));
         // With room again, the record goes in.
         add(t, "TYPE9999");
