@@ -9,6 +9,7 @@
 #include "app/gui/placement.h"
 #include "engine/run_record.h"
 #include "platform/sys/date_stamp.h"
+#include "run/resonance.h"
 #include "run/run_entry.h"
 #include "run/run_screen_source.h"
 #include "run/run_stats.h"
@@ -83,7 +84,7 @@ void RunView2::on_draw(ui::DrawContext& dc) {
         if (step > 0 && g_run_stats.unit_count[step][s][0] <= 0) return;
     }
     const rundisplay::StepStatistics st = step_statistics(s, step);
-    rundisplay::paint_stat_table(dc, rundisplay::build_stat_table(st, s, step, 0));
+    rundisplay::paint_stat_table(dc, rundisplay::build_stat_table(st, s, step, g_unit_q_x100));
 }
 
 bool RunView2::on_prepare_printing(ui::PrintInfo& info) {
