@@ -1,0 +1,72 @@
+#pragma once
+// Run Statistics: the running statistics table of the current test system,
+// per chain step, with printing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/gui/log_scroll_view.h"
+#include "app/gui/my_menu.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/print.h"
+#include "platform/ui/view.h"
+#include "typedb/type_setup.h"
+
+enum RunStatisticsIds {
+    IDR_RUN_STATISTICS = 2588,
+    ID_STAT_FIRST = 32978,
+    ID_STAT_SECOND = 37695,
+    ID_STAT_THIRD = 37702,
+    ID_STAT_LAST = 32979,
+    ID_STAT_PRINT = 33104,
+    ID_STAT_PRINT_SETUP = 57606,
+    ID_STAT_EXIT = 32944,
+};
+
+// Shared with the Run windows: First, Second, Third and Last enabled.
+extern int g_step_enabled[4];
+// The Run Mode window's screen layout size.
+extern short g_run_view_height, g_run_view_width;
+// The chain step of the last pass of the last unit of each system.
+extern std::int16_t g_last_step[SYSTEM_COUNT];
+// Test points of each chain step's type (0: none).
+extern std::int16_t g_step_point_count[CHAIN_STEPS];
+
+// From the last step of the current system: k steps done enable the first k.
+void set_stat_step_enabling();
+
+// "Z950 - Statistics Results A", 38 blanks, "Date: MM/DD/YY".
+std::string stat_print_header(const char* date_stamp);
+
+class RunView2 : public CLogScrollView {
+  public:
+    RunView2();
+    void on_initial_update();
+    void on_draw(ui::DrawContext& dc) override;
+    bool on_prepare_printing(ui::PrintInfo& info) override;
+    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+    const ui::Rect& page_rect() const { return page_rect_; }
+
+  private:
+    ui::Rect page_rect_{0, 0, 11520, -15120};
+};
+
+class RunFrame2 : public ui::Frame {
+  public:
+    RunFrame2();
+    ~RunFrame2() override;
+    void on_size(int size_type, int cx, int cy) override;
+    RunView2* stat_view() const { return stat_view_; }
+
+  private:
+    void step_command(int step);
+    short saved_run_view_height_, saved_run_view_width_;
+    short placement_count_ = 0;
+    std::unique_ptr<CMyMenu> owner_menu_;
+    RunView2* stat_view_ = nullptr;
+};
+
+// The Run Mode window's "&Stat. A": opens Run Statistics over `caller` and
+// returns when it is closed.
+void start_run_statistics_window(ui::Window& caller);
