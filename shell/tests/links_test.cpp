@@ -36,9 +36,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 52u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 54u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before[35], "run.write_ave_log_line");
+    EXPECT_EQ(before[37], "run.write_ave_log_line");
     EXPECT_EQ(before.back(), "graphcmd.ask_user_key_code");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
