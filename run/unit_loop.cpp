@@ -73,7 +73,10 @@ bool chain_type_tested(const char* name, int up_to) {
 void start_unit(UnitRecord& rec, int s, bool chain) {
     std::fill(std::begin(rec.step_deleted), std::end(rec.step_deleted), std::int16_t{0});
     g_repeat_state = 0;
+    // Later steps are filled as their types load; step 0 is the type under
+    // test now, which no load refills.
     std::memset(&step_channel_layout, 0, sizeof step_channel_layout);
+    keep_step_channel_layout(s, 0);
     g_last_step_selected = 0;
     g_first_step_selected = 0;
     clear_level_results(s);

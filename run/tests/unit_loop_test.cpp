@@ -99,6 +99,9 @@ TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
     EXPECT_STREQ(g_chain_type_names[2], "GAMMA       ");
     EXPECT_EQ(g_chain_type_names[3][0], '\0');
     EXPECT_EQ(run_record.first_step_stored[0], 1);
+    // Each reached step keeps its type's layout, the first one included.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(step_channel_layout.points[k][0], 20);
+    EXPECT_EQ(step_channel_layout.points[3][0], 0);
     EXPECT_EQ(g_first_step_selected, 0);
     EXPECT_EQ(g_run_display_flags.rejected_banner, 1);
     EXPECT_EQ(g_run_display_flags.step_totals[2], 1);
