@@ -52,9 +52,14 @@ TEST_F(UnitLoop, ManyUnitsThroughTheChain) {
         rejected_first += i % 11 == 0;
     }
     EXPECT_EQ(open_handles(), handles);
+#ifndef __SANITIZE_ADDRESS__
     // The curve buffers and tables are allocated once; what stays is the
-    // allocator's slack, not a leak per unit.
+    // allocator's slack, not a leak per unit. (ASan holds freed memory back
+    // and finds leaks itself.)
     EXPECT_LT(resident_kb() - memory, 4096);
+#else
+    (void)memory;
+#endif
     EXPECT_EQ(result_types().size(), static_cast<std::size_t>(3 * units));
     EXPECT_EQ(approved(0) + rejected(0), units);
     EXPECT_EQ(rejected(0), rejected_first);
