@@ -162,13 +162,17 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
     setup_tracking_filters(s, k);
     std::fill(smoothed + 9, smoothed + 11, std::int16_t{0});
     setup_band_filters(s);
+    keep_step_channel_layout(s, k);
+    return static_cast<std::int16_t>(ok);
+}
+
+void keep_step_channel_layout(int s, int k) {
     for (int c = 0; c < 4; ++c) {
         step_channel_layout.enabled[k][c] = g_setup.group_enabled[s][c];
         step_channel_layout.filter_type[k][c] = g_setup.filter_type[s][c];
         step_channel_layout.lin_log[k][c] = g_setup.lin_log[s][c];
         step_channel_layout.points[k][c] = g_setup.POINT[s];
     }
-    return static_cast<std::int16_t>(ok);
 }
 
 std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {

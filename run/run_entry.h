@@ -34,6 +34,8 @@ struct StepChannelLayout {
     std::int16_t points[CHAIN_STEPS][4];
 };
 extern StepChannelLayout step_channel_layout;
+// The channel layout of the system's type as step k's.
+void keep_step_channel_layout(int system, int step);
 
 // True when the Run Mode window was opened.
 bool start_run_mode(const RunEntrySteps& steps);

@@ -22,6 +22,9 @@ struct RunLinks {
     // The adaptive limits of a type loaded into a system at a chain step:
     // their setup record, and when they are on, the saved and shifted limits.
     void (*load_adaptive_limits)(const char* type_name, int system, int step) = nullptr;
+    // An approved unit of a type whose adaptive limits are on: its curves are
+    // taken into the type's averages and run counts.
+    void (*learn_adaptive_limits)(const char* type_name, int system, int step) = nullptr;
 };
 extern RunLinks g_run_links;
 

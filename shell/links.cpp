@@ -62,6 +62,9 @@ int no_operator_number() {
     return 0;
 }
 
+// Adaptive limits: no limits to load for a type, no unit to learn from.
+void no_adaptive_limits(const char*, int, int) {}
+
 // Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
 // up, restore or clean, and no adaptive setup to read for a type.
 void no_ai_changes(std::int16_t*, changelog::EntryWriter&, const char*, int) {}
@@ -207,6 +210,8 @@ void install_run_links() {
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
     l.polarity_failed = [] { return g_polarity_failed; };
     l.operator_number = stand_in::no_operator_number;
+    l.load_adaptive_limits = stand_in::no_adaptive_limits;
+    l.learn_adaptive_limits = stand_in::no_adaptive_limits;
     g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
@@ -273,6 +278,8 @@ std::vector<std::string> missing_links() {
         {"clear_harmonic_points_above_limit", r.clear_harmonic_points_above_limit != nullptr},
         {"polarity_failed", r.polarity_failed != nullptr},
         {"operator_number", r.operator_number != nullptr},
+        {"load_adaptive_limits", r.load_adaptive_limits != nullptr},
+        {"learn_adaptive_limits", r.learn_adaptive_limits != nullptr},
         {"write_ave_log_line", g_level_test_links.write_ave_log_line != nullptr},
     };
     for (const auto& [name, installed] : run_entries)

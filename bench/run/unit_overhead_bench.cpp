@@ -12,15 +12,15 @@
 #include "run/evaluate.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
+#include "run/unit_loop.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
 namespace {
 
-void unit_after_measurement(benchmark::State& state) {
-    sys::TempDir dir;
-    dir.make_station();
+// Data records, result lines in text form, statistics and automatic serials.
+void prepare_unit_stores() {
     prepare_bench_unit();
     sys::make_dirs("C:\\RES");
     std::strcpy(g_stat_path, "C:\\RES\\");
@@ -30,6 +30,12 @@ void unit_after_measurement(benchmark::State& state) {
     std::strcpy(g_global_settings[19], "TXT");
     g_serial_auto[0] = 1;
     g_first_step_selected = 1;
+}
+
+void unit_after_measurement(benchmark::State& state) {
+    sys::TempDir dir;
+    dir.make_station();
+    prepare_unit_stores();
     UnitRecord rec;
     for (auto _ : state) {
         clear_unit_serial_marks();
@@ -46,6 +52,23 @@ void unit_after_measurement(benchmark::State& state) {
     free_curve_buffers();
 }
 
+// The same unit through the whole loop, the instrument and the measurement
+// left out: what the loop adds to the stores.
+void unit_through_loop(benchmark::State& state) {
+    sys::TempDir dir;
+    dir.make_station();
+    prepare_unit_stores();
+    UnitLoopStation st;
+    st.prepare = st.measuring_line_off = [](int, int) {};
+    st.result_outputs = [](const UnitRecord&, int, int) {};
+    st.beep = [](int, int) {};
+    st.measure_and_evaluate = [](UnitRecord& rec, int, int k) { evaluate_unit(rec, k); };
+    UnitRecord rec;
+    for (auto _ : state) run_production_loop(rec, st);
+    free_curve_buffers();
+}
+
 }  // namespace
 
 BENCHMARK(unit_after_measurement)->Unit(benchmark::kMillisecond);
+BENCHMARK(unit_through_loop)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,6 @@
 
 int g_step_enabled[4] = {};
 short g_run_view_height = 0, g_run_view_width = 0;
-std::int16_t g_last_step[SYSTEM_COUNT] = {};
 std::int16_t g_step_point_count[CHAIN_STEPS] = {};
 
 namespace {

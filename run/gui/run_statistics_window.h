@@ -11,6 +11,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
+#include "run/unit_loop.h"  // g_last_step
 #include "typedb/type_setup.h"
 
 enum RunStatisticsIds {
@@ -28,8 +29,6 @@ enum RunStatisticsIds {
 extern int g_step_enabled[4];
 // The Run Mode window's screen layout size.
 extern short g_run_view_height, g_run_view_width;
-// The chain step of the last pass of the last unit of each system.
-extern std::int16_t g_last_step[SYSTEM_COUNT];
 // Test points of each chain step's type (0: none).
 extern std::int16_t g_step_point_count[CHAIN_STEPS];
 

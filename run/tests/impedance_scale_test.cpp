@@ -64,11 +64,7 @@ class ImpedanceScale : public SimStation {
         set_input_range(2, 0);
         send_data_block();
         switch_output_on();
-        init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
-        g_capture_view.sample_rate = g_sample_rate;
-        for (int sys = 0; sys < 3; ++sys)
-            g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
-        setup_main_filters(0, 0);
+        plan_system_0_sweep();
         run_measurement(kPoints, 0, 0);
         ASSERT_EQ(g_measurement_failed, 0);
 

@@ -9,7 +9,10 @@
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/control_words.h"
+#include "engine/analysis_state.h"
 #include "engine/engine_state.h"
+#include "engine/filter_bank.h"
+#include "engine/sweep_plan.h"
 #include "platform/audio/host.h"
 #include "platform/audio/sim/driver.h"
 #include "platform/audio/sim/station.h"
@@ -30,6 +33,15 @@ inline audio::sim::Settings quiet_station() {
         u.bl_asymmetry = u.bl_drop = 0;
     }
     return s;
+}
+
+// The sweep of system 0 as its setup says, the capture told the rate and
+// points, and the main filters of step 0.
+inline void plan_system_0_sweep() {
+    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    g_capture_view.sample_rate = g_sample_rate;
+    for (int sys = 0; sys < 3; ++sys) g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
+    setup_main_filters(0, 0);
 }
 
 class SimStation : public ::testing::Test {

@@ -38,9 +38,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 64u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 66u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before[35], "run.write_ave_log_line");
+    EXPECT_EQ(before[37], "run.write_ave_log_line");
     EXPECT_EQ(before.back(), "settings.enable_channel_c");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});

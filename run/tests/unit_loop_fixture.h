@@ -1,0 +1,142 @@
+#pragma once
+// System 1 holds type ALPHA, whose chain goes on to BETA and GAMMA and back to
+// ALPHA; data records in C:\DATA, result lines in C:\RES (p07, p14, p16 and
+// p18 ON, text form), automatic serial numbers. Each unit runs through
+// run_test with the station scripted pass by pass.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "run/evaluate.h"
+#include "run/result_records.h"
+#include "run/run_entry.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "run/unit_loop.h"
+#include "run/unit_verdict.h"
+#include "settings/settings_state.h"
+#include "typedb/defaults.h"
+#include "typedb/setup_table.h"
+#include "typedb/table_groups.h"
+#include "typedb/tests/table_fixture.h"
+
+// One measured pass as the evaluation leaves it.
+struct Pass {
+    std::int32_t mask = 0;
+    short polarity = 0;
+    short noise = 0;  // g_test_fail_flags[27]
+};
+inline const Pass kGood{};
+inline const Pass kChannelA{FAIL_A};
+inline const Pass kReversed{0, 1};
+inline const Pass kC2{FAIL_C2};
+
+class UnitLoop : public TablesTest {
+  protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
+        ASSERT_TRUE(sys::make_dirs("C:\\RES"));
+        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        for (int p : {7, 14, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
+        std::strcpy(g_global_settings[11], "OFF");
+        std::strcpy(g_global_settings[17], "ALL");
+        std::strcpy(g_global_settings[19], "TXT");
+        std::strcpy(g_curve_file_path, "C:\\DATA\\");
+        std::strcpy(g_stat_path, "C:\\RES\\");
+        std::strcpy(sys::g_date_stamp, "121226103059");
+        g_multi_system = g_third_system = g_chain_on = g_chain_break = g_chain_delay = 0;
+        g_noise_repeat_count = 0;
+        open_new_setup_group();
+        make_type("ALPHA", "BETA");
+        make_type("BETA", "GAMMA");
+        make_type("GAMMA", "ALPHA");  // back to the first: the chain must still end
+        ASSERT_EQ(close_setup_tables(), 0);
+        ASSERT_EQ(open_run_tables(), 0);
+        std::memset(&g_run_stats, 0, sizeof g_run_stats);
+        std::memset(g_unit_serials, 0, sizeof g_unit_serials);
+        std::memset(g_serial_step_flags, 0, sizeof g_serial_step_flags);
+        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
+        run_record = UnitRecord{};
+        load("ALPHA");
+        std::strcpy(g_unit_serials[0][0], "0000000000000007");
+        g_serial_auto[0] = 1;
+    }
+    void TearDown() override {
+        close_stat_table();
+        close_run_tables();
+        g_multi_system = g_third_system = g_chain_on = g_chain_break = 0;
+        g_serial_auto[0] = 0;
+        TablesTest::TearDown();
+    }
+    static void make_type(const char* name, const char* chain) {
+        set_setup_defaults();
+        g_setup.POINT[0] = 20;
+        g_setup.group_enabled[0][0] = 1;
+        copy_text(g_setup.CHAIN[0], NAME_SIZE, chain);
+        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_type_name[0]);
+    }
+    static void load(const char* name) {
+        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
+        copy_text(g_chain_first_types[0], NAME_SIZE, g_type_name[0]);
+        ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
+        g_run_system_loaded[0] = 1;
+    }
+
+    UnitOutcome unit(std::deque<Pass> script) {
+        UnitLoopStation st;
+        st.prepare = [this](int, int k) { prepared.push_back(k); };
+        st.measure_and_evaluate = [this, &script](UnitRecord& rec, int, int k) {
+            ASSERT_FALSE(script.empty()) << "measured more often than scripted";
+            const Pass p = script.front();
+            script.pop_front();
+            const UnitRecord clean;
+            std::memcpy(rec.sen_char, clean.sen_char, sizeof rec.sen_char);
+            rec.fail_mask = p.mask;
+            rec.resonance_verdict = 0;
+            std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
+            if (p.mask & FAIL_A) g_test_fail_flags[1] = 1;
+            g_test_fail_flags[27] = p.noise;
+            g_polarity_failed = p.polarity;
+            g_band2_accepted = g_band3_accepted = 0;
+            measured_steps.push_back(k);
+        };
+        st.result_outputs = [this](const UnitRecord& f, int, int) {
+            outputs.push_back(f.fail_mask | (g_polarity_failed ? 0x10000 : 0));
+        };
+        st.measuring_line_off = [this](int, int) { ++line_off; };
+        st.beep = [this](int, int) { ++beeps; };
+        const UnitOutcome out = run_test(0, st);
+        EXPECT_TRUE(script.empty()) << "scripted passes left unmeasured";
+        return out;
+    }
+    static std::string file(const std::string& p) { return sys::read_all(p).value_or(""); }
+    // The types of the result lines, in order.
+    static std::vector<std::string> result_types() {
+        std::vector<std::string> types;
+        const std::string txt = file("C:\\RES\\V7STAT.TXT");
+        for (auto at = txt.find("Type="); at != std::string::npos; at = txt.find("Type=", at + 1))
+            types.push_back(txt.substr(at + 5, 12));
+        return types;
+    }
+    // The serial in the data record this unit wrote at step 0.
+    static std::string unit_serial_in_data() {
+        const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
+        const auto at = static_cast<std::size_t>(g_dat_serial_offset[0]);
+        return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
+    }
+    static int approved(int k) { return g_run_stats.approved_count[k][0][0]; }
+    static int rejected(int k) { return g_run_stats.rejected_count[k][0][0]; }
+
+    std::vector<int> prepared, measured_steps;
+    std::vector<std::int32_t> outputs;
+    int line_off = 0, beeps = 0;
+};

@@ -1,0 +1,193 @@
+// Units through the test loop with the station scripted pass by pass: what
+// was output, stored, counted and numbered for each.
+
+#include "run/tests/unit_loop_fixture.h"
+
+namespace {
+
+TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
+    std::strcpy(g_global_settings[5], "ON ");  // beep on reject
+    const struct {
+        const char* name;
+        Pass pass;
+        bool rejected;
+        std::int32_t lines;
+    } cases[] = {
+        {"good", kGood, false, 0},
+        {"reversed polarity", kReversed, true, 0x10000},
+        {"C2", kC2, true, FAIL_C2},
+        {"channel A", kChannelA, true, FAIL_A},
+    };
+    int n = 0, rejects = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outputs.clear();
+        const UnitOutcome out = unit({c.pass});
+        ++n;
+        rejects += c.rejected;
+        EXPECT_TRUE(out.measured);
+        EXPECT_EQ(out.rejected, c.rejected);
+        EXPECT_EQ(out.measurements, 1);
+        EXPECT_EQ(run_record.rejected, c.rejected ? 1 : 0);
+        EXPECT_EQ(outputs, std::vector<std::int32_t>{c.lines});
+        EXPECT_EQ(g_run_display_flags.approved_banner, c.rejected ? 0 : 1);
+        EXPECT_EQ(g_run_display_flags.rejected_banner, c.rejected ? 1 : 0);
+        EXPECT_EQ(g_run_display_flags.verdict_table, 1);
+        EXPECT_EQ(g_first_step_selected, 1);
+        EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(approved(0), n - rejects);
+        EXPECT_EQ(rejected(0), rejects);
+        // The serial advanced once per unit and landed in this unit's record.
+        char serial[kSerialText];
+        std::snprintf(serial, sizeof serial, "%016d", 7 + n);
+        EXPECT_STREQ(g_unit_serials[0][0], serial);
+        EXPECT_EQ(unit_serial_in_data(), std::string(g_unit_serials[0][0]));
+    }
+    EXPECT_EQ(beeps, rejects);
+    EXPECT_EQ(line_off, n);
+    EXPECT_EQ(prepared.size(), static_cast<std::size_t>(n));
+}
+
+TEST_F(UnitLoop, RepeatOnRejectStoresAndCountsTheUnitOnce) {
+    std::strcpy(g_global_settings[67], "ON ");
+    const struct {
+        const char* name;
+        std::deque<Pass> script;
+        bool rejected;
+    } cases[] = {
+        {"rejected twice", {kChannelA, kChannelA}, true},
+        {"approved on the repeat", {kChannelA, kGood}, false},
+        {"approved at once", {kGood}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outputs.clear();
+        const int approved_before = approved(0), rejected_before = rejected(0);
+        const UnitOutcome out = unit(c.script);
+        ++n;
+        EXPECT_EQ(out.measurements, static_cast<int>(c.script.size()));
+        EXPECT_EQ(out.rejected, c.rejected);
+        EXPECT_EQ(outputs, std::vector<std::int32_t>{c.rejected ? FAIL_A : 0});
+        EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(approved(0) - approved_before, c.rejected ? 0 : 1);
+        EXPECT_EQ(rejected(0) - rejected_before, c.rejected ? 1 : 0);
+        EXPECT_EQ(g_repeat_state, 0);
+        EXPECT_EQ(g_reject_repeat_done, 0);
+    }
+}
+
+TEST_F(UnitLoop, C2StopEndsTheRepeatAndTheChain) {
+    std::strcpy(g_global_settings[67], "ON ");
+    std::strcpy(g_global_settings[68], "ON ");
+    g_chain_on = 1;
+    const UnitOutcome out = unit({kC2});
+    EXPECT_EQ(out.measurements, 1);
+    EXPECT_TRUE(out.rejected);
+    EXPECT_EQ(out.last_step, 0);
+    EXPECT_EQ(result_types(), std::vector<std::string>{"ALPHA       "});
+}
+
+TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
+    g_chain_on = 1;
+    const UnitOutcome out = unit({kGood, kChannelA, kGood});
+    EXPECT_EQ(measured_steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(result_types(),
+              (std::vector<std::string>{"ALPHA       ", "BETA        ", "GAMMA       "}));
+    EXPECT_TRUE(out.rejected);  // rejected at a middle step: the unit is rejected
+    EXPECT_EQ(out.last_step, 2);
+    EXPECT_STREQ(g_chain_type_names[2], "GAMMA       ");
+    EXPECT_EQ(g_chain_type_names[3][0], '\0');
+    EXPECT_EQ(run_record.first_step_stored[0], 1);
+    // Each reached step keeps its type's layout, the first one included.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(step_channel_layout.points[k][0], 20);
+    EXPECT_EQ(step_channel_layout.points[3][0], 0);
+    EXPECT_EQ(g_first_step_selected, 0);
+    EXPECT_EQ(g_run_display_flags.rejected_banner, 1);
+    EXPECT_EQ(g_run_display_flags.step_totals[2], 1);
+    EXPECT_EQ(g_run_display_flags.step_totals[3], 0);
+    // Totals per step from each step's verdict.
+    EXPECT_EQ(approved(0), 1);
+    EXPECT_EQ(rejected(0), 0);
+    EXPECT_EQ(approved(2), 1);
+    // Result lines per step without chain I/O.
+    EXPECT_EQ(outputs, (std::vector<std::int32_t>{0, FAIL_A, 0}));
+
+    // The next unit starts again with the first type.
+    measured_steps.clear();
+    unit({kGood, kGood, kGood});
+    EXPECT_EQ(measured_steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(result_types().size(), 6u);
+    EXPECT_EQ(result_types()[3], "ALPHA       ");
+}
+
+TEST_F(UnitLoop, ChainBreakEndsAtTheFirstRejectedStep) {
+    g_chain_on = 1;
+    g_chain_break = 1;
+    const UnitOutcome out = unit({kGood, kChannelA});
+    EXPECT_EQ(out.last_step, 1);
+    EXPECT_EQ(result_types(), (std::vector<std::string>{"ALPHA       ", "BETA        "}));
+}
+
+TEST_F(UnitLoop, ChainOnIoSetsTheLinesOnceFromEveryStepsFailures) {
+    g_chain_on = 1;
+    g_hw_config[19] = 1;
+    const struct {
+        const char* name;
+        std::deque<Pass> script;
+        std::int32_t lines;
+    } cases[] = {
+        {"all approved", {kGood, kGood, kGood}, 0},
+        {"rejected early, approved last", {kChannelA, kGood, kGood}, FAIL_A},
+        {"two steps rejected", {kReversed, kGood, kC2}, 0x10000 | FAIL_C2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outputs.clear();
+        prepared.clear();
+        line_off = 0;
+        unit(c.script);
+        EXPECT_EQ(outputs, std::vector<std::int32_t>{c.lines});
+        EXPECT_EQ(line_off, 1);
+        EXPECT_EQ(prepared, std::vector<int>{0});  // the instrument only for the first step
+    }
+}
+
+TEST_F(UnitLoop, SystemWhoseTypeWasNotReadIsNotTested) {
+    g_run_system_loaded[0] = 0;
+    const UnitOutcome out = unit({});
+    EXPECT_FALSE(out.measured);
+    EXPECT_TRUE(result_types().empty());
+}
+
+TEST_F(UnitLoop, AmbientNoiseRepeatsUntilTheCountOrAQuietPass) {
+    g_setup.N_ON[0][0] = 1;
+    const Pass noisy{FAIL_A, 0, 2};
+    const struct {
+        const char* name;
+        int count;  // p87: 0..3 for "1".."4"
+        std::deque<Pass> script;
+        bool rejected;
+    } cases[] = {
+        {"count 1: one repeat", 0, {noisy, noisy}, true},
+        {"count 2: one repeat", 1, {noisy, noisy}, true},
+        {"count 4: three repeats", 3, {noisy, noisy, noisy, noisy}, true},
+        {"quiet repeat approved", 3, {noisy, kGood}, false},
+        {"quiet repeat rejected", 3, {noisy, kChannelA}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_noise_repeat_count = c.count;
+        outputs.clear();
+        const UnitOutcome out = unit(c.script);
+        ++n;
+        EXPECT_EQ(out.measurements, static_cast<int>(c.script.size()));
+        EXPECT_EQ(out.rejected, c.rejected);
+        EXPECT_EQ(outputs.size(), 1u);  // the lines change once, for the verdict
+        EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(g_noise_repeat_active, 0);
+    }
+}
+
+}  // namespace

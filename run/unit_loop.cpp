@@ -1,0 +1,331 @@
+#include "run/unit_loop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/control_words.h"
+#include "engine/instrument_outputs.h"
+#include "engine/measurement.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/timing.h"
+#include "run/curve_preparation.h"
+#include "run/evaluate.h"
+#include "run/generators.h"
+#include "run/run_entry.h"
+#include "run/run_links.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "run/stat_data_file.h"
+#include "run/unit_verdict.h"
+#include "rundisplay/level_tests.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+
+RunDisplayFlags g_run_display_flags;
+int g_chain_step, g_capture_step, g_band_class_approved;
+int g_step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT];
+int g_step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT];
+char g_chain_type_names[CHAIN_STEPS][NAME_SIZE];
+int g_last_step[SYSTEM_COUNT];
+int g_slope_measured[CHAIN_STEPS];
+double g_slope_value[CHAIN_STEPS];
+
+namespace {
+
+constexpr int kP00DisplayApproved = 0, kP01DisplayRejected = 1, kP05Beep = 5, kP07StoreApproved = 7,
+              kP14StoreRejected = 14, kP16ScreenStats = 16, kP67RepeatOnReject = 67,
+              kP68C2Stop = 68;
+constexpr int kHwChainOnIo = 19;
+
+bool store_data(int option, int save_bit, int s) {
+    return global_option_on(option) || (global_option_auto(option) && (g_setup.SAVE[s] & save_bit));
+}
+
+bool slope_shown(int s, int k) {
+    return g_setup.group_enabled[s][0] == 1 && g_setup.lin_log[s][0] == 0 &&
+           g_setup.SLP_UPPER[k][s] > g_setup.SLP_LOWER[k][s];
+}
+
+// The failures of every rejected step, for result lines set once per chain.
+void merge_failures(UnitRecord& into, const UnitRecord& r) {
+    into.fail_mask |= r.fail_mask;
+    into.resonance_verdict = std::max(into.resonance_verdict, r.resonance_verdict);
+    auto merge = [](char& a, char b) {
+        if (b == '1') a = '1';
+    };
+    merge(into.r_char, r.r_char);
+    merge(into.qr_char, r.qr_char);
+    merge(into.f_char, r.f_char);
+    merge(into.q_char, r.q_char);
+    merge(into.ebp_char, r.ebp_char);
+    merge(into.fave_char, r.fave_char);
+    for (int i = 0; i < 2; ++i) merge(into.ave_char[i], r.ave_char[i]);
+    for (int i = 0; i < 5; ++i) merge(into.sen_char[i], r.sen_char[i]);
+}
+
+bool chain_type_tested(const char* name, int up_to) {
+    for (int k = 0; k <= up_to; ++k)
+        if (std::strncmp(g_chain_type_names[k], name, NAME_SIZE - 1) == 0) return true;
+    return false;
+}
+
+void start_unit(UnitRecord& rec, int s, bool chain) {
+    std::fill(std::begin(rec.step_deleted), std::end(rec.step_deleted), std::int16_t{0});
+    g_repeat_state = 0;
+    // Later steps are filled as their types load; step 0 is the type under
+    // test now, which no load refills.
+    std::memset(&step_channel_layout, 0, sizeof step_channel_layout);
+    keep_step_channel_layout(s, 0);
+    g_last_step_selected = 0;
+    g_first_step_selected = 0;
+    clear_level_results(s);
+    if (screen_statistics_on()) keep_statistics_copy(0);
+    clear_unit_serial_marks();
+    std::fill(std::begin(g_slope_measured), std::end(g_slope_measured), 0);
+    std::fill(std::begin(g_slope_value), std::end(g_slope_value), 0.0);
+    clear_step_test_arrays();
+    clear_step_res_points();
+    clear_step_r_points();
+    for (auto& r : row_done) r[0] = r[1] = 0;
+    std::memset(g_chain_type_names, 0, sizeof g_chain_type_names);
+    if (chain) {
+        rec.first_step_stored[s] = 0;
+        if (screen_statistics_on())
+            for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
+    }
+    g_run_display_flags = RunDisplayFlags{};
+    rec.pass_loop = 1;
+    rec.chain_counter = 0;
+    g_chain_step = 0;
+}
+
+}  // namespace
+
+UnitLoopStation instrument_station() {
+    UnitLoopStation st;
+    st.prepare = [](int s, int k) {
+        const bool reset = g_hw_config[kHwRunInit] == 1;
+        if (reset) {
+            send_reset_word();
+            sys::sleep_ms(25);
+            send_data_block_paced();
+            sys::sleep_ms(25);
+        }
+        switch_output_on();
+        if (reset) sys::sleep_ms(25);
+        choose_channel_c_range(s);
+        set_channel_state(s, k);
+        const int delay = g_hw_config[kHwTestDelayMs];
+        if (delay >= 1 && delay <= 9999) sys::sleep_ms(static_cast<unsigned>(delay));
+    };
+    st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
+        run_measurement(g_setup.POINT[s], s, k);
+        apply_input_offsets(s);
+        sys::make_date_stamp();
+        evaluate_unit(rec, k);
+    };
+    st.result_outputs = [](const UnitRecord& failures, int s, int k) {
+        set_result_outputs(failures);
+        set_channel_state(s, k);
+    };
+    st.measuring_line_off = [](int s, int k) {
+        switch_output_off();
+        set_channel_state(s, k);
+    };
+    st.beep = [](int, int) {};
+    return st;
+}
+
+UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station) {
+    const int s = std::clamp<int>(rec.system, 0, SYSTEM_COUNT - 1);
+    const bool chain = g_chain_on == 1;
+    const bool chain_io = chain && g_hw_config[kHwChainOnIo] == 1;
+    const bool stats_on = screen_statistics_on();
+    auto& flags = g_run_display_flags;
+    UnitOutcome out;
+    out.measured = true;
+    bool c2_stop = false, chain_continue = true;
+    int rejected_passes = 0;
+    UnitRecord chain_failures;
+    short chain_polarity = 0;
+
+    start_unit(rec, s, chain);
+    int k = 0;
+    while (rec.pass_loop == 1) {
+        if (rec.chain_counter > 0) g_chain_step = rec.chain_counter;
+        rec.chain_counter = static_cast<std::int16_t>(std::min<int>(rec.chain_counter, 3));
+        g_chain_step = std::min(g_chain_step, 3);
+        k = g_chain_step;
+
+        if (!(chain_io && k >= 1)) station.prepare(s, k);
+        rec.measured = 1;
+        rec.stat_step = k;
+        g_capture_step = k;
+        rec.save_kind = 0;
+        station.measure_and_evaluate(rec, s, k);
+        ++out.measurements;
+        if (chain) {
+            if (rec.first_step_stored[s] == 1) g_last_step_selected = 1;
+            count_step_tests(s, k);
+            g_step_band2_accepted[k][s] = g_band2_accepted;
+            g_step_band3_accepted[k][s] = g_band3_accepted;
+        } else {
+            flags.verdict_table = 1;
+        }
+
+        if (unit_approved(rec)) {
+            if (!chain_io) station.result_outputs(UnitRecord{}, s, k);
+            rec.rejected = 0;
+            g_band_class_approved = band_class_approved();
+            flags.approved_banner = 1;
+            if (!chain_io) station.measuring_line_off(s, k);
+            write_stat_dbf(rec, k);
+            if (store_data(kP07StoreApproved, 1, s)) {
+                rec.save_kind = 1;
+                write_stat_data_record(rec, k);
+            }
+            if (g_setup.AI_ON[s] == 1 && g_run_links.learn_adaptive_limits)
+                g_run_links.learn_adaptive_limits(g_type_name[s], s, k);
+            update_stats_after_unit(rec, k);
+            if (chain) ++rec.chain_counter;
+            if (stats_on) {
+                flags.fave_table = flags.ave_table = 1;
+                if (chain)
+                    flags.step_verdict_tables = flags.step_value_tables = 1;
+                else
+                    flags.value_table = 1;
+            }
+            if (global_option_on(kP00DisplayApproved)) flags.result_graph = 1;
+            g_repeat_state = 2;
+        } else {
+            const RejectRules rules{g_setup.N_ON[k][s] == 1, g_test_fail_flags[27],
+                                    global_option_on(kP67RepeatOnReject),
+                                    global_option_on(kP68C2Stop), g_noise_repeat_count};
+            if (!rejected_pass_repeats(rec, rules, c2_stop)) {
+                if (!chain_io) station.result_outputs(rec, s, k);
+                merge_failures(chain_failures, rec);
+                chain_polarity = std::max(chain_polarity, g_polarity_failed);
+                rec.rejected = 1;
+                ++rejected_passes;
+                flags.rejected_banner = 1;
+                if (!chain_io) station.measuring_line_off(s, k);
+                if (global_option_on(kP05Beep)) station.beep(900, 500);
+                write_stat_dbf(rec, k);
+                update_reject_stats(s, k);
+                if (store_data(kP14StoreRejected, 2, s)) {
+                    rec.save_kind = 2;
+                    write_stat_data_record(rec, k);
+                }
+                update_stats_after_unit(rec, k);
+                if (chain)
+                    rec.chain_counter =
+                        static_cast<std::int16_t>(std::min(rec.chain_counter + 1, 3));
+                if (stats_on) {
+                    if (chain)
+                        flags.step_verdict_tables = flags.step_value_tables = 1;
+                    else
+                        flags.value_table = 1;
+                }
+                if (global_option_on(kP01DisplayRejected)) flags.result_graph = 1;
+                g_reject_repeat_done = g_noise_repeat_active = 0;
+            }
+        }
+        if (end_of_pass_repeats()) continue;
+
+        // The step is final.
+        evaluate_band_average(s, k);
+        compute_ave_results(s, k);
+        if (g_serial_auto[s] == 1) advance_serial_number(s, k);
+        if (!chain) {
+            rec.pass_loop = 0;
+            if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
+            break;
+        }
+        add_step_fail_counts(k);
+        keep_step_res_point(k);
+        keep_step_r_point(k);
+        // Counted from the verdict: add_step_fail_counts has just replaced the
+        // step's reject flags with sums.
+        if (stats_on && k == 0) count_unit_total(s, 0, rec.rejected == 1);
+        switch (k) {
+            case 0:
+                store_result_set_1(s);
+                rec.first_step_stored[s] = 1;
+                break;
+            case 1:
+                store_result_set_2(s);
+                break;
+            case 2:
+                store_result_set_3(s);
+                break;
+            default:
+                store_result_set_last(s);
+                break;
+        }
+        std::memcpy(g_chain_type_names[k], g_type_name[s], NAME_SIZE);
+        rec.stat_step = k;
+        g_last_step[s] = k;
+        if ((g_chain_break == 1 && rec.rejected == 1) || c2_stop) {
+            rec.pass_loop = 0;
+        } else {
+            if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
+            if (g_setup.SLP_LOWER[k][s] >= g_setup.SLP_UPPER[k][s]) g_slope_measured[k] = 0;
+            if (!chain_continue) rec.pass_loop = 0;
+            char next[NAME_SIZE];
+            std::memcpy(next, g_setup.CHAIN[s], NAME_SIZE);
+            next[NAME_SIZE - 1] = '\0';
+            // A chain ends after four steps or where it comes back to a type
+            // it already tested: the rules alone would loop for ever.
+            if (rec.pass_loop == 1 && (k == CHAIN_STEPS - 1 || chain_type_tested(next, k)))
+                rec.pass_loop = 0;
+            if (rec.pass_loop == 1) rec.pass_loop = load_run_type(next, s, 0, k + 1);
+            if (rec.pass_loop == 1) {
+                if (g_run_links.load_adaptive_limits)
+                    g_run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
+                wait_chain_delay();
+            }
+        }
+        rec.last_system = static_cast<std::int16_t>(s);
+    }
+
+    if (chain_io) {
+        const short polarity = g_polarity_failed;
+        g_polarity_failed = chain_polarity;
+        station.result_outputs(rejected_passes == 0 ? UnitRecord{} : chain_failures, s, k);
+        g_polarity_failed = polarity;
+        station.measuring_line_off(s, k);
+    }
+    if (stats_on) {
+        if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
+        flags.fave_table = flags.ave_table = flags.step_totals[0] = 1;
+        if (chain) {
+            if (k > 0)
+                flags.step_verdict_tables = flags.step_value_tables = flags.step_totals[1] = 1;
+            if (k > 1) flags.step_totals[2] = 1;
+            if (k > 2) flags.step_totals[3] = 1;
+        }
+    }
+    if (rec.chain_counter > 1) {
+        g_first_step_selected = 0;
+        if (rejected_passes > 0) flags.rejected_banner = 1;
+    } else {
+        g_first_step_selected = 1;
+    }
+    out.rejected = rejected_passes > 0;
+    out.last_step = k;
+    return out;
+}
+
+UnitOutcome run_test(int system, const UnitLoopStation& station) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    // A system whose type was not found keeps the setup of another type.
+    if (g_run_system_loaded[s] != 1) return UnitOutcome{};
+    if (g_chain_on == 1 && run_record.first_step_stored[s] == 1 &&
+        load_type_if_multi(run_record.first_step_stored[s], s, 0) != 1)
+        return UnitOutcome{};
+    run_record.system = static_cast<std::int16_t>(s);
+    g_reject_repeat_done = 0;
+    g_noise_repeat_active = 0;
+    return run_production_loop(run_record, station);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One unit on one test system: measured, judged, its result lines driven,
+// its results stored and counted, through the repeats of a rejected
+// measurement and the chain of up to four types. Headless: the Run window
+// calls `run_test` (or `run_production_loop` after its own checks) and
+// redraws from `g_run_display_flags` when it returns.
+
+#include <array>
+#include <functional>
+
+#include "run/unit_record.h"
+#include "typedb/type_setup.h"
+
+// What the Run view draws after a unit; each 1 when set.
+struct RunDisplayFlags {
+    int verdict_table;
+    int approved_banner;
+    int rejected_banner;
+    int value_table;
+    int step_verdict_tables;
+    int step_value_tables;
+    int step_totals[CHAIN_STEPS];
+    int fave_table;
+    int ave_table;
+    int slope_values;
+    int result_graph;
+};
+extern RunDisplayFlags g_run_display_flags;
+
+extern int g_chain_step;
+// The chain step the capture of the measurement works for.
+extern int g_capture_step;
+// 1 when the approved unit is approved in the class of an accepted 2nd or 3rd band.
+extern int g_band_class_approved;
+extern int g_step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT];
+extern int g_step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT];
+// The types the last unit was tested as, per chain step; empty for steps it
+// did not reach.
+extern char g_chain_type_names[CHAIN_STEPS][NAME_SIZE];
+// Per system: the last chain step the last unit reached.
+extern int g_last_step[SYSTEM_COUNT];
+extern int g_slope_measured[CHAIN_STEPS];
+extern double g_slope_value[CHAIN_STEPS];
+
+// The station side of a unit. The defaults drive the instrument and the
+// measurement engine; a test puts a script in their place.
+struct UnitLoopStation {
+    // Reset word and data block (hardware p46), measuring line on, channel C
+    // range, channel state, then the pre-delay of hardware p21.
+    std::function<void(int system, int step)> prepare;
+    // Measures the unit and evaluates it into the record (failure mask,
+    // verdict characters, test flags, band acceptance, polarity).
+    std::function<void(UnitRecord& rec, int system, int step)> measure_and_evaluate;
+    // The result lines from the failures of `failures` (a clean record: all
+    // lines off), then the channel state.
+    std::function<void(const UnitRecord& failures, int system, int step)> result_outputs;
+    // Measuring line off, then the channel state.
+    std::function<void(int system, int step)> measuring_line_off;
+    // Software p05 on a rejected unit (900 Hz, 500 ms). There is no beeper
+    // layer below the run: the window installs one, else the reject is silent.
+    std::function<void(int hz, int ms)> beep;
+};
+UnitLoopStation instrument_station();
+
+// What the window needs besides the display flags.
+struct UnitOutcome {
+    bool measured = false;  // false: the system's type was not read, no unit was tested
+    bool rejected = false;  // rejected at any chain step
+    int last_step = 0;      // the chain step the unit ended at
+    int measurements = 0;   // passes measured, repeats included
+};
+
+// Tests the unit in rec.system. Before the call the system's type and filters
+// are loaded and g_reject_repeat_done and g_noise_repeat_active cleared
+// (`run_test` does both). Returns when the unit is finished.
+UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station);
+
+// The Run command for system s (a Run 1..3 command or a start input):
+// refuses a system whose type the run entry did not read, puts the first
+// chain type back after a chain, then tests the unit in run_record.
+UnitOutcome run_test(int system, const UnitLoopStation& station);
