@@ -20,7 +20,7 @@ FontSizeValues g_font_size = font_size_values(0);
 
 FontSizeValues font_size_values(int setting) {
     static const FontSizeValues kValues[5] = {
-        {0, 8, 14, 17, -200}, {0, 9, 16, 19, -225}, {1, 10, 17, 21, -250},
+        {0, 8, 14, 17, -200},  {0, 9, 16, 19, -225},  {1, 10, 17, 21, -250},
         {1, 11, 19, 22, -275}, {2, 12, 21, 24, -300},
     };
     return kValues[setting >= 0 && setting <= 4 ? setting : 0];
@@ -44,9 +44,12 @@ void make_program_fonts() {
 
 int dialog_resource(int variant0, int variant1, int variant2) {
     switch (g_dialog_variant) {
-        case 1: return variant1;
-        case 2: return variant2;
-        default: return variant0;
+        case 1:
+            return variant1;
+        case 2:
+            return variant2;
+        default:
+            return variant0;
     }
 }
 

@@ -15,10 +15,14 @@ using sys::put32;
 // Colour count of a header by depth alone: the rule when biClrUsed says nothing.
 std::uint32_t colors_for_depth(std::uint32_t bits) {
     switch (bits) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
@@ -90,7 +94,8 @@ std::uint32_t dib_row_size(std::int32_t width, std::uint32_t bits_per_pixel) {
     return static_cast<std::uint32_t>(row_bytes(width, bits_per_pixel).value_or(0));
 }
 
-std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height, std::uint32_t bits_per_pixel) {
+std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height,
+                                            std::uint32_t bits_per_pixel) {
     std::optional<std::uint64_t> row = row_bytes(width, bits_per_pixel);
     if (!row) return std::nullopt;
     return *row * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
@@ -135,7 +140,8 @@ std::optional<PackedDib> read_bmp_file(std::FILE* stream, BmpRect* rect) {
 
     std::uint8_t file_header[kBmpFileHeaderSize];
     std::uint8_t info[kDibHeaderSize];
-    if (std::fread(file_header, 1, sizeof file_header, stream) != sizeof file_header) return std::nullopt;
+    if (std::fread(file_header, 1, sizeof file_header, stream) != sizeof file_header)
+        return std::nullopt;
     if (file_header[0] != 'B' || file_header[1] != 'M') return std::nullopt;
     std::uint32_t bit_offset = get32(file_header + 10);
     if (std::fread(info, 1, sizeof info, stream) != sizeof info) return std::nullopt;
@@ -160,7 +166,8 @@ std::optional<PackedDib> read_bmp_file(std::FILE* stream, BmpRect* rect) {
     // Nothing larger than the file itself is allocated.
     std::uint64_t table = std::uint64_t{colors} * 4;
     if (kBmpFileHeaderSize + kDibHeaderSize + table > std::uint64_t(available)) return std::nullopt;
-    std::uint64_t pixels_from = bit_offset != 0 ? bit_offset : kBmpFileHeaderSize + kDibHeaderSize + table;
+    std::uint64_t pixels_from =
+        bit_offset != 0 ? bit_offset : kBmpFileHeaderSize + kDibHeaderSize + table;
     if (pixels_from + h.size_image > std::uint64_t(available)) return std::nullopt;
 
     PackedDib dib;
@@ -168,7 +175,8 @@ std::optional<PackedDib> read_bmp_file(std::FILE* stream, BmpRect* rect) {
     h.write(dib.bytes.data());
     std::uint8_t* out = dib.bytes.data() + kDibHeaderSize;
     if (table != 0 && std::fread(out, 1, table, stream) != table) return std::nullopt;
-    if (bit_offset != 0 && std::fseek(stream, start + long(bit_offset), SEEK_SET) != 0) return std::nullopt;
+    if (bit_offset != 0 && std::fseek(stream, start + long(bit_offset), SEEK_SET) != 0)
+        return std::nullopt;
     if (h.size_image != 0 && std::fread(out + table, 1, h.size_image, stream) != h.size_image)
         return std::nullopt;
     if (rect) *rect = {0, 0, h.width, h.height};
@@ -207,7 +215,8 @@ int write_bmp_file(const PackedDib* block, std::FILE* stream) {
     h.write(head + kBmpFileHeaderSize);
     std::size_t rest = static_cast<std::size_t>(table + image);
     if (std::fwrite(head, 1, sizeof head, stream) != sizeof head) return kBmpWriteFailed;
-    if (rest != 0 && std::fwrite(b.data() + kDibHeaderSize, 1, rest, stream) != rest) return kBmpWriteFailed;
+    if (rest != 0 && std::fwrite(b.data() + kDibHeaderSize, 1, rest, stream) != rest)
+        return kBmpWriteFailed;
     return kBmpWriteDone;
 }
 
@@ -219,6 +228,7 @@ std::optional<std::size_t> dib_drawable_size(const std::uint8_t* header, std::si
         return std::nullopt;
     std::uint64_t table = get_dib_color_table_size(header);
     std::optional<std::uint64_t> rows = dib_image_size(h.width, h.height, h.bit_count);
-    if (!rows || get_dib_color_count(header) > 256 || kDibHeaderSize + table + *rows > length) return std::nullopt;
+    if (!rows || get_dib_color_count(header) > 256 || kDibHeaderSize + table + *rows > length)
+        return std::nullopt;
     return static_cast<std::size_t>(*rows);
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-constexpr std::uint32_t kDibHeaderSize = 40;     // BITMAPINFOHEADER
+constexpr std::uint32_t kDibHeaderSize = 40;      // BITMAPINFOHEADER
 constexpr std::uint32_t kDibCoreHeaderSize = 12;  // BITMAPCOREHEADER
 constexpr std::uint32_t kBmpFileHeaderSize = 14;
 
@@ -30,7 +30,7 @@ struct DibHeader {
     std::uint32_t clr_important = 0;
 
     static DibHeader read(const std::uint8_t* bytes);  // 40 bytes
-    void write(std::uint8_t* bytes) const;              // 40 bytes
+    void write(std::uint8_t* bytes) const;             // 40 bytes
 };
 
 // The packed bitmap block; callers own the one they are given.
@@ -47,7 +47,8 @@ struct PackedDib {
 std::uint32_t dib_row_size(std::int32_t width, std::uint32_t bits_per_pixel);
 // Row size times the number of rows (|height|); nothing for a negative width
 // or a row whose size does not fit in 32 bits, which no file can hold.
-std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height, std::uint32_t bits_per_pixel);
+std::optional<std::uint64_t> dib_image_size(std::int32_t width, std::int32_t height,
+                                            std::uint32_t bits_per_pixel);
 
 // The colour rules, on a header of 40 or 12 bytes.
 std::uint32_t get_dib_color_count(const std::uint8_t* header);

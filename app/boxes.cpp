@@ -7,13 +7,16 @@
 namespace {
 
 class StderrBackend : public BoxBackend {
-public:
+  public:
     BoxAnswer show(const BoxRequest& r) override {
         std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
         switch (r.buttons) {
-            case BoxButtons::Ok: return r.kind == BoxKind::Message ? BoxAnswer::Ok : BoxAnswer::Cancel;
-            case BoxButtons::YesNo: return BoxAnswer::No;
-            default: return BoxAnswer::Cancel;
+            case BoxButtons::Ok:
+                return r.kind == BoxKind::Message ? BoxAnswer::Ok : BoxAnswer::Cancel;
+            case BoxButtons::YesNo:
+                return BoxAnswer::No;
+            default:
+                return BoxAnswer::Cancel;
         }
     }
 };
@@ -21,10 +24,14 @@ public:
 StderrBackend g_stderr_backend;
 std::atomic<BoxBackend*> g_backend{&g_stderr_backend};
 
-void exit_process(int code) { std::exit(code); }
+void exit_process(int code) {
+    std::exit(code);
+}
 std::atomic<FatalExit> g_fatal_exit{&exit_process};
 
-BoxAnswer show(BoxRequest r) { return g_backend.load()->show(r); }
+BoxAnswer show(BoxRequest r) {
+    return g_backend.load()->show(r);
+}
 
 }  // namespace
 
@@ -36,7 +43,9 @@ FatalExit set_fatal_exit(FatalExit exit_fn) {
     return g_fatal_exit.exchange(exit_fn ? exit_fn : &exit_process);
 }
 
-void end_program(int code) { g_fatal_exit.load()(code); }
+void end_program(int code) {
+    g_fatal_exit.load()(code);
+}
 
 void show_error(std::string_view text) {
     show({BoxKind::Error, "Error", std::string(text), BoxIcon::None, BoxButtons::Ok, nullptr});
@@ -64,5 +73,6 @@ int ask_yes_no_parent(std::string_view text, std::string_view caption, ui::Windo
 
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon,
                       BoxButtons buttons) {
-    return show({BoxKind::Message, std::string(caption), std::string(text), icon, buttons, nullptr});
+    return show(
+        {BoxKind::Message, std::string(caption), std::string(text), icon, buttons, nullptr});
 }

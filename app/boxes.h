@@ -44,7 +44,7 @@ struct BoxRequest {
 // Shows one box and returns the answer. Error boxes answer Ok (OK pressed)
 // or Cancel (Escape or close box); YesNo answers Yes or No.
 class BoxBackend {
-public:
+  public:
     virtual ~BoxBackend() = default;
     virtual BoxAnswer show(const BoxRequest& request) = 0;
 };

@@ -18,7 +18,8 @@ bool is_plain_name(std::string_view name) {
     return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-std::optional<std::string> join_in(std::string_view folder, std::string_view sub, std::string_view name) {
+std::optional<std::string> join_in(std::string_view folder, std::string_view sub,
+                                   std::string_view name) {
     if (!is_plain_name(name)) return std::nullopt;
     std::string path(folder);
     path += '\\';
@@ -45,7 +46,8 @@ int remove_file_in_dir(std::string_view name, std::string_view folder) {
     return path ? sys::remove_file(*path) : -1;
 }
 
-int rename_file_in_dir(std::string_view old_name, std::string_view new_name, std::string_view folder) {
+int rename_file_in_dir(std::string_view old_name, std::string_view new_name,
+                       std::string_view folder) {
     auto from = join_in(folder, "", old_name);
     auto to = join_in(folder, "", new_name);
     return from && to ? sys::rename_file(*from, *to) : -1;

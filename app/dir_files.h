@@ -16,7 +16,8 @@ std::FILE* open_log_file(std::string_view name, const char* mode, std::string_vi
 // 0 when removed, non-zero otherwise.
 int remove_file_in_dir(std::string_view name, std::string_view folder);
 // folder\old_name becomes folder\new_name; 0 on success.
-int rename_file_in_dir(std::string_view old_name, std::string_view new_name, std::string_view folder);
+int rename_file_in_dir(std::string_view old_name, std::string_view new_name,
+                       std::string_view folder);
 
 // Makes sure a folder exists, asking "Create Path" before creating it. 1 when
 // the user declined; 0 otherwise (exists, a bare drive, or created - also when

@@ -26,4 +26,3 @@ double raw_to_db_m70(short value, short unused = 0);
 double raw_to_db40(short value, short unused = 0);
 // An output level in 0.01 dB of attenuation as the output voltage.
 double out_level_to_volts(short level, short unused = 0);
-

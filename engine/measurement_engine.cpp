@@ -69,7 +69,6 @@ void setup_pulses(int s, int t) {
     setup_pulse_train(s, t);
 }
 
-
 void link_broken() {
     take_broken_link_path("USB Audio Stream Timeout", "Error Message");
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/sys/files.h"
 #include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 

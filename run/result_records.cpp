@@ -7,8 +7,8 @@
 #include "app/boxes.h"
 #include "app/dir_files.h"
 #include "curves/units.h"
-#include "platform/sys/files.h"
 #include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
 #include "run/slope_test.h"
@@ -470,7 +470,8 @@ void write_result_serial(int system, int slot, const char* serial16) {
     const int s = system, k = std::clamp(slot, 0, CHAIN_STEPS - 1);
     if (text_form()) {
         for (int j : {3, 0, 1, 2}) {
-            if (g_serial_step_flags[j] != 1 || !g_txt_serial_stored[j] || g_txt_serial_offset[j] < 5)
+            if (g_serial_step_flags[j] != 1 || !g_txt_serial_stored[j] ||
+                g_txt_serial_offset[j] < 5)
                 continue;
             std::FILE* f = sys::open_file(g_txt_serial_path[j], "r+b");
             if (!f) continue;

@@ -6,9 +6,9 @@
 
 #include "app/boxes.h"
 #include "app/dir_files.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/c2_current.h"
-#include "platform/sys/date_stamp.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
 #include "settings/settings_state.h"

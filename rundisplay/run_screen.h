@@ -96,7 +96,8 @@ struct RunScreenState {
     int noise_check_hidden = 0;
     int polarity_failed = 0;
     // The type of each chain step (the header of the result area).
-    char chain_type_names[CHAIN_STEPS][NAME_SIZE] = {};  // 1: the noise check's verdict is not shown
+    char chain_type_names[CHAIN_STEPS][NAME_SIZE] =
+        {};  // 1: the noise check's verdict is not shown
     // A_VALID.., A_LIN_LOG.. and F1_TYPE.. of the type loaded at each step.
     std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
     std::int16_t step_lin_log[CHAIN_STEPS][4] = {};

@@ -17,10 +17,16 @@ namespace {
 
 constexpr std::string_view kToPrefix = "                                 to: ";
 
-bool is_on_or_auto(char c) { return is_on_char(c) || c == 'U' || c == 'u'; }
+bool is_on_or_auto(char c) {
+    return is_on_char(c) || c == 'U' || c == 'u';
+}
 
-std::string_view field(int k) { return global_field(k); }
-std::string_view path_text(const char* p) { return {p, strnlen(p, kPathSize)}; }
+std::string_view field(int k) {
+    return global_field(k);
+}
+std::string_view path_text(const char* p) {
+    return {p, strnlen(p, kPathSize)};
+}
 
 std::string on_norm(std::string_view old) {
     if (old.size() >= 2 && old[0] == 'O' && old[1] == 'N') return "ON ";
@@ -37,10 +43,12 @@ bool text_differs(std::string_view old, std::string_view now) {
     return !old.empty() && !now.empty() && old != now;
 }
 
-std::string_view on_off(bool on) { return on ? "ON " : "OFF"; }
+std::string_view on_off(bool on) {
+    return on ? "ON " : "OFF";
+}
 
 class Comparer {
-public:
+  public:
     explicit Comparer(changelog::EntryWriter& entry) : entry_(entry) {}
 
     int count() const { return count_; }
@@ -50,44 +58,87 @@ public:
         if (key < 0 || key >= kGlobalFieldCount) return true;
         old_[key] = raw;
         switch (key) {
-            case 0: on_item(raw, 0, "Display by approve changed"); break;
-            case 1: on_item(raw, 1, "Display by reject changed"); break;
-            case 2: path_item(raw, g_ref_path, "Reference path changed"); break;
-            case 3: path_item(raw, g_curve_file_path, "Data path changed"); break;
+            case 0:
+                on_item(raw, 0, "Display by approve changed");
+                break;
+            case 1:
+                on_item(raw, 1, "Display by reject changed");
+                break;
+            case 2:
+                path_item(raw, g_ref_path, "Reference path changed");
+                break;
+            case 3:
+                path_item(raw, g_curve_file_path, "Data path changed");
+                break;
             case 4:
                 if (text_differs(raw, field(4))) pair("Control start changed", raw, field(4));
                 break;
-            case 7: on_item(raw, 7, "Store data by approve changed"); break;
-            case 8: on_item(raw, 8, "Graph auto scale changed"); break;
-            case 9: flag_item(raw, g_multi_system, "System multiplexer changed"); break;
-            case 10: on_item(raw, 10, "List description field changed"); break;
-            case 13: chain_item(raw); break;
-            case 14: on_item(raw, 14, "Store data by reject changed"); break;
-            case 15: on_item(raw, 15, "User ID status changed"); break;
+            case 7:
+                on_item(raw, 7, "Store data by approve changed");
+                break;
+            case 8:
+                on_item(raw, 8, "Graph auto scale changed");
+                break;
+            case 9:
+                flag_item(raw, g_multi_system, "System multiplexer changed");
+                break;
+            case 10:
+                on_item(raw, 10, "List description field changed");
+                break;
+            case 13:
+                chain_item(raw);
+                break;
+            case 14:
+                on_item(raw, 14, "Store data by reject changed");
+                break;
+            case 15:
+                on_item(raw, 15, "User ID status changed");
+                break;
             case 17:
-                two_part_item("Screen statistics changed", on_norm(old_[16]), all_norm(raw), 16,
-                              17, ", count: ", &is_on_char);
+                two_part_item("Screen statistics changed", on_norm(old_[16]), all_norm(raw), 16, 17,
+                              ", count: ", &is_on_char);
                 break;
             case 19:
                 two_part_item("Store results to file changed", on_norm(old_[18]), raw, 18, 19,
                               ", file type: ", &is_on_or_auto);
                 break;
-            case 21: on_item(raw, 21, "User password status changed"); break;
-            case 30: on_item(raw, 30, "Delete stat. function changed"); break;
-            case 32: path_item(raw, g_stat_path, "Result file path changed"); break;
-            case 33: on_item(raw, 33, "Reload screen stat. changed"); break;
-            case 34: on_item(raw, 34, "Graph display delay changed"); break;
-            case 44: case 45: case 46: case 47: case 48: case 49: case 50: {
+            case 21:
+                on_item(raw, 21, "User password status changed");
+                break;
+            case 30:
+                on_item(raw, 30, "Delete stat. function changed");
+                break;
+            case 32:
+                path_item(raw, g_stat_path, "Result file path changed");
+                break;
+            case 33:
+                on_item(raw, 33, "Reload screen stat. changed");
+                break;
+            case 34:
+                on_item(raw, 34, "Graph display delay changed");
+                break;
+            case 44:
+            case 45:
+            case 46:
+            case 47:
+            case 48:
+            case 49:
+            case 50: {
                 static const char* const kLabels[] = {
-                    "Input 11 gain adj. changed", "Input 12 gain adj. changed",
+                    "Input 11 gain adj. changed",  "Input 12 gain adj. changed",
                     "Channel C gain adj. changed", "Input 13 gain adj. changed",
-                    "Input 21 gain adj. changed", "Input 22 gain adj. changed",
+                    "Input 21 gain adj. changed",  "Input 22 gain adj. changed",
                     "Input 23 gain adj. changed"};
                 std::string now = fixed(g_gain_adjust[key == 50 ? 7 : key - 44], 2, 2);
                 if (fixed(leading_number(raw), 2, 2) != now) pair(kLabels[key - 44], raw, now);
                 break;
             }
-            case 51: case 52: case 53: case 54: case 55: case 56: {
+            case 51:
+            case 52:
+            case 53:
+            case 54:
+            case 55:
+            case 56: {
                 static const char* const kLabels[] = {
                     "11 Spl sensitivity changed", "12 Spl sensitivity changed",
                     "13 Spl sensitivity changed", "21 Spl sensitivity changed",
@@ -99,15 +150,32 @@ public:
                          "-" + fixed(now, 5, 2) + " dB");
                 break;
             }
-            case 57: on_item(raw, 40, "Calibrate -6 db Lock changed"); break;
-            case 61: ext_amp_item(raw, g_ext_amp_rs, "External Rs Ch B changed", 3, " Ohm"); break;
-            case 63: ext_amp_item(raw, g_ext_amp_vout, "External Vo Ch B changed", 2, " V"); break;
-            case 67: on_item(raw, 67, "Repeat test by reject changed"); break;
-            case 68: on_item(raw, 68, "Repeat test C2 stop changed"); break;
-            case 82: flag_item(raw, g_input_48v_on[0], "+48 Volt on input 1"); break;
+            case 57:
+                on_item(raw, 40, "Calibrate -6 db Lock changed");
+                break;
+            case 61:
+                ext_amp_item(raw, g_ext_amp_rs, "External Rs Ch B changed", 3, " Ohm");
+                break;
+            case 63:
+                ext_amp_item(raw, g_ext_amp_vout, "External Vo Ch B changed", 2, " V");
+                break;
+            case 67:
+                on_item(raw, 67, "Repeat test by reject changed");
+                break;
+            case 68:
+                on_item(raw, 68, "Repeat test C2 stop changed");
+                break;
+            case 82:
+                flag_item(raw, g_input_48v_on[0], "+48 Volt on input 1");
+                break;
             // p84's entry bears the words of p83's.
-            case 83: case 84: flag_item(raw, g_input_48v_on[key - 82], "+48 Volt on input 2"); break;
-            case 86: flag_item(raw, g_third_system, "Multiplex System 3"); break;
+            case 83:
+            case 84:
+                flag_item(raw, g_input_48v_on[key - 82], "+48 Volt on input 2");
+                break;
+            case 86:
+                flag_item(raw, g_third_system, "Multiplex System 3");
+                break;
             case 87: {
                 char c = char_at(raw, 0);
                 int old = c >= '2' && c <= '4' ? c - '1' : 0;
@@ -125,7 +193,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // The label padded so that "from: " begins in column 32.
     void from(std::string_view label, std::string_view old) {
         std::string line(label);
@@ -158,8 +226,8 @@ private:
     }
     // Compared at the two or three decimals of the file, shown with three;
     // only while the external amplifier is present.
-    void ext_amp_item(const std::string& raw, double now, std::string_view label,
-                      int file_decimals, const char* unit) {
+    void ext_amp_item(const std::string& raw, double now, std::string_view label, int file_decimals,
+                      const char* unit) {
         if (g_ext_amplifier != 1) return;
         double old = leading_number(raw);
         if (fixed(old, 2, file_decimals) != fixed(now, 2, file_decimals))

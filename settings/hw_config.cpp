@@ -20,7 +20,9 @@ BufferSizeSource g_buffer_size_source = nullptr;
 // True when the last read left the file unread because no serial is known.
 bool g_hw_file_unread = false;
 
-int in_range_else_0(int v, int lo, int hi) { return v < lo || v > hi ? 0 : v; }
+int in_range_else_0(int v, int lo, int hi) {
+    return v < lo || v > hi ? 0 : v;
+}
 
 int buffer_size(int v) {
     v = std::clamp(v, 32, 8192);
@@ -58,25 +60,65 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
     int k = (key[1] - '0') * 10 + (key[2] - '0');
     int n = leading_int(value);
     switch (k) {
-        case 15: g_hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2); break;
-        case 18: case 19: g_hw_config[k] = in_range_else_0(n, 0, 1); break;
-        case 21: g_hw_config[kHwTestDelayMs] = in_range_else_0(n, 0, 9999); break;
-        case 22: g_hw_config[22] = 0; break;
-        case 26: g_latency_correction = std::clamp(n, -1000, 1000); break;
-        case 27: case 28: g_output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0); break;
-        case 29: g_reject_flag_yellow = in_range_else_0(n, 0, 1); break;
-        case 30: g_reject_text_on = in_range_else_0(n, 0, 1); break;
-        case 31: copy_text(g_label_rejected, value); break;
-        case 32: g_approve_text_on = in_range_else_0(n, 0, 1); break;
-        case 33: copy_text(g_label_approved, value); break;
-        case 34: g_noise_text_on = in_range_else_0(n, 0, 1); break;
-        case 35: copy_text(g_label_ambient_noise, value); break;
-        case 36: g_phase_delay_base = std::clamp(n, 0, 999); break;
-        case 37: g_swap_inputs = std::clamp(n, 0, 1); break;
-        case 38: g_monitor_disabled = std::clamp(n, 0, 1); break;
-        case 39: g_model_flag = std::clamp(n, 0, 1); break;
-        case 40: g_output_pulse_negative = std::clamp(n, 0, 1); break;
-        case 42: g_asio_buffer_size = buffer_size(n); break;
+        case 15:
+            g_hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2);
+            break;
+        case 18:
+        case 19:
+            g_hw_config[k] = in_range_else_0(n, 0, 1);
+            break;
+        case 21:
+            g_hw_config[kHwTestDelayMs] = in_range_else_0(n, 0, 9999);
+            break;
+        case 22:
+            g_hw_config[22] = 0;
+            break;
+        case 26:
+            g_latency_correction = std::clamp(n, -1000, 1000);
+            break;
+        case 27:
+        case 28:
+            g_output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0);
+            break;
+        case 29:
+            g_reject_flag_yellow = in_range_else_0(n, 0, 1);
+            break;
+        case 30:
+            g_reject_text_on = in_range_else_0(n, 0, 1);
+            break;
+        case 31:
+            copy_text(g_label_rejected, value);
+            break;
+        case 32:
+            g_approve_text_on = in_range_else_0(n, 0, 1);
+            break;
+        case 33:
+            copy_text(g_label_approved, value);
+            break;
+        case 34:
+            g_noise_text_on = in_range_else_0(n, 0, 1);
+            break;
+        case 35:
+            copy_text(g_label_ambient_noise, value);
+            break;
+        case 36:
+            g_phase_delay_base = std::clamp(n, 0, 999);
+            break;
+        case 37:
+            g_swap_inputs = std::clamp(n, 0, 1);
+            break;
+        case 38:
+            g_monitor_disabled = std::clamp(n, 0, 1);
+            break;
+        case 39:
+            g_model_flag = std::clamp(n, 0, 1);
+            break;
+        case 40:
+            g_output_pulse_negative = std::clamp(n, 0, 1);
+            break;
+        case 42:
+            g_asio_buffer_size = buffer_size(n);
+            break;
         case 44:
             g_hw_config[kHwRightInvert] = in_range_else_0(n, 0, 1);
             g_right_invert = g_hw_config[kHwRightInvert] == 1 ? 1 : 0;
@@ -85,12 +127,16 @@ void process_key(const char key[4], bool has_equals, const std::string& value) {
             g_hw_config[kHwExtAmpMode] = in_range_else_0(n, 0, 2);
             g_ext_amp_mode = g_hw_config[kHwExtAmpMode];
             break;
-        case 46: g_hw_config[kHwRunInit] = n >= 1 ? 1 : 0; break;
+        case 46:
+            g_hw_config[kHwRunInit] = n >= 1 ? 1 : 0;
+            break;
         case 47:
             g_hw_config[kHwPcSoundMonitor] = n >= 1 ? 1 : 0;
             g_pc_sound_monitor_on = g_hw_config[kHwPcSoundMonitor];
             break;
-        case 48: case 49: break;
+        case 48:
+        case 49:
+            break;
         default:
             // The result output lines of the failure classes and p17.
             if (int i = index_of_key(k); i >= 0) g_hw_config[i] = in_range_else_0(n, 0, 3);
@@ -108,23 +154,58 @@ std::string compose_hw_config() {
     };
     for (int k = 0; k <= 47; ++k) {
         switch (k) {
-            case 21: line(k, number("%04d", g_hw_config[kHwTestDelayMs])); break;
-            case 26: line(k, number("%03d", g_latency_correction)); break;
-            case 27: case 28: line(k, fixed(g_output_cal[k - 27], 3, 6)); break;
-            case 29: line(k, number("%1d", g_reject_flag_yellow)); break;
-            case 30: line(k, number("%1d", g_reject_text_on)); break;
-            case 31: line(k, g_label_rejected); break;
-            case 32: line(k, number("%1d", g_approve_text_on)); break;
-            case 33: line(k, g_label_approved); break;
-            case 34: line(k, number("%1d", g_noise_text_on)); break;
-            case 35: line(k, g_label_ambient_noise); break;
-            case 36: line(k, number("%03d", g_phase_delay_base)); break;
-            case 37: line(k, number("%1d", g_swap_inputs)); break;
-            case 38: line(k, number("%1d", g_monitor_disabled)); break;
-            case 39: line(k, number("%1d", g_model_flag)); break;
-            case 40: line(k, number("%1d", g_output_pulse_negative)); break;
-            case 42: line(k, number("%4d", g_asio_buffer_size)); break;
-            default: line(k, number("%1d", g_hw_config[index_of_key(k)])); break;
+            case 21:
+                line(k, number("%04d", g_hw_config[kHwTestDelayMs]));
+                break;
+            case 26:
+                line(k, number("%03d", g_latency_correction));
+                break;
+            case 27:
+            case 28:
+                line(k, fixed(g_output_cal[k - 27], 3, 6));
+                break;
+            case 29:
+                line(k, number("%1d", g_reject_flag_yellow));
+                break;
+            case 30:
+                line(k, number("%1d", g_reject_text_on));
+                break;
+            case 31:
+                line(k, g_label_rejected);
+                break;
+            case 32:
+                line(k, number("%1d", g_approve_text_on));
+                break;
+            case 33:
+                line(k, g_label_approved);
+                break;
+            case 34:
+                line(k, number("%1d", g_noise_text_on));
+                break;
+            case 35:
+                line(k, g_label_ambient_noise);
+                break;
+            case 36:
+                line(k, number("%03d", g_phase_delay_base));
+                break;
+            case 37:
+                line(k, number("%1d", g_swap_inputs));
+                break;
+            case 38:
+                line(k, number("%1d", g_monitor_disabled));
+                break;
+            case 39:
+                line(k, number("%1d", g_model_flag));
+                break;
+            case 40:
+                line(k, number("%1d", g_output_pulse_negative));
+                break;
+            case 42:
+                line(k, number("%4d", g_asio_buffer_size));
+                break;
+            default:
+                line(k, number("%1d", g_hw_config[index_of_key(k)]));
+                break;
         }
     }
     return out;
@@ -182,8 +263,13 @@ void write_hw_config_file(std::string_view home) {
     if (g_hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_asio_buffer_size = g_buffer_size_source();
     switch (replace_file_in_home(home, kHwConfigFile, compose_hw_config(), "w")) {
-        case ReplaceResult::Done: break;
-        case ReplaceResult::CannotCreate: show_fatal_error("ERROR: create z950-hw-config-file ??"); break;
-        case ReplaceResult::WriteFailed: show_fatal_error("ERROR: in write z950-hw-config-file ??"); break;
+        case ReplaceResult::Done:
+            break;
+        case ReplaceResult::CannotCreate:
+            show_fatal_error("ERROR: create z950-hw-config-file ??");
+            break;
+        case ReplaceResult::WriteFailed:
+            show_fatal_error("ERROR: in write z950-hw-config-file ??");
+            break;
     }
 }

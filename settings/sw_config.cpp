@@ -14,8 +14,12 @@ using namespace settings;
 
 namespace {
 
-std::string_view field(int k) { return global_field(k); }
-void set_field(int k, std::string_view text) { copy_text(g_global_settings[k], text); }
+std::string_view field(int k) {
+    return global_field(k);
+}
+void set_field(int k, std::string_view text) {
+    copy_text(g_global_settings[k], text);
+}
 
 // First three characters; two get a trailing blank.
 std::string first_three_padded(std::string v) {
@@ -47,18 +51,48 @@ std::string on_or_off_as_is(std::string v) {
 
 void apply_key(int key, const std::string& v) {
     switch (key) {
-        case 0: case 1: case 30:
+        case 0:
+        case 1:
+        case 30:
             set_field(key, first_three_padded(v));
             break;
-        case 2: copy_text(g_ref_path, path_rule(v)); break;
-        case 3: copy_text(g_curve_file_path, path_rule(v)); break;
-        case 32: copy_text(g_stat_path, path_rule(v)); break;
-        case 4: case 17: case 19:
-        case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
-        case 35: case 36: case 37: case 38: case 39:
+        case 2:
+            copy_text(g_ref_path, path_rule(v));
+            break;
+        case 3:
+            copy_text(g_curve_file_path, path_rule(v));
+            break;
+        case 32:
+            copy_text(g_stat_path, path_rule(v));
+            break;
+        case 4:
+        case 17:
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
             set_field(key, v);
             break;
-        case 7: case 8: case 10: case 14: case 15: case 16: case 18: case 21: case 33: case 34:
+        case 7:
+        case 8:
+        case 10:
+        case 14:
+        case 15:
+        case 16:
+        case 18:
+        case 21:
+        case 33:
+        case 34:
             set_field(key, padded_to_three(v));
             break;
         case 9:
@@ -79,18 +113,31 @@ void apply_key(int key, const std::string& v) {
             set_field(key, v);
             g_chain_break = is_on_char(char_at(v, 1));
             break;
-        case 44: case 45: case 46: case 47: case 48: case 49: case 50: {
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+        case 50: {
             double x = leading_number(v);
             g_gain_adjust[key == 50 ? 7 : key - 44] =
                 x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
             break;
         }
-        case 51: case 52: case 53: case 54: case 55: case 56: {
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+        case 56: {
             double x = leading_number(v);
             g_mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
             break;
         }
-        case 57: set_field(40, padded_to_three(v)); break;
+        case 57:
+            set_field(40, padded_to_three(v));
+            break;
         case 61: {
             double x = leading_number(v);
             g_ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
@@ -101,7 +148,12 @@ void apply_key(int key, const std::string& v) {
             g_ext_amp_vout = x > 99 || x < 1 ? 14 : x;
             break;
         }
-        case 67: case 68: case 69: case 70: case 71: case 85:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 85:
             set_field(key, on_or_off_padded(v));
             break;
         case 76: {
@@ -122,8 +174,12 @@ void apply_key(int key, const std::string& v) {
             g_print_scheme = n == 0 || n == 1 ? n : 0;
             break;
         }
-        case 81: set_field(key, on_or_off_as_is(v)); break;
-        case 82: case 83: case 84:
+        case 81:
+            set_field(key, on_or_off_as_is(v));
+            break;
+        case 82:
+        case 83:
+        case 84:
             g_input_48v_on[key - 82] = is_on_char(char_at(v, 1));
             break;
         case 86:
@@ -194,15 +250,21 @@ std::string compose_sw_config() {
     line(86, field(86));
     static const char* const kNoise[] = {"1    ", "2    ", "3    ", "4    "};
     line(87, g_noise_repeat_count >= 0 && g_noise_repeat_count <= 3 ? kNoise[g_noise_repeat_count]
-                                                                      : "");
+                                                                    : "");
     return out;
 }
 
 }  // namespace
 
-bool global_option_on(int k) { return is_on_char(g_global_settings[k][1]); }
-bool global_option_ext(int k) { return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x'; }
-bool global_option_auto(int k) { return g_global_settings[k][1] == 'U' || g_global_settings[k][1] == 'u'; }
+bool global_option_on(int k) {
+    return is_on_char(g_global_settings[k][1]);
+}
+bool global_option_ext(int k) {
+    return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x';
+}
+bool global_option_auto(int k) {
+    return g_global_settings[k][1] == 'U' || g_global_settings[k][1] == 'u';
+}
 
 void read_sw_config(std::string_view home) {
     g_curve_style = 1;
@@ -231,8 +293,13 @@ void read_sw_config(std::string_view home) {
 void write_sw_config(std::string_view home) {
     log_global_settings_changes(home);
     switch (replace_file_in_home(home, kSwConfigFile, compose_sw_config(), "w")) {
-        case ReplaceResult::Done: break;
-        case ReplaceResult::CannotCreate: show_fatal_error("-glo 3, ERROR: no sw-config-file found ??"); break;
-        case ReplaceResult::WriteFailed: show_fatal_error("-glo 4, ERROR: write sw-config-file ??"); break;
+        case ReplaceResult::Done:
+            break;
+        case ReplaceResult::CannotCreate:
+            show_fatal_error("-glo 3, ERROR: no sw-config-file found ??");
+            break;
+        case ReplaceResult::WriteFailed:
+            show_fatal_error("-glo 4, ERROR: write sw-config-file ??");
+            break;
     }
 }

@@ -34,7 +34,8 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
         set_setup_defaults();
     } else {
-        if (read_curves_of_type(name, 0, 0, 0) == 1) show_fatal_error("-dset 2, ERROR in read V7CURVE.DBF file !!!");
+        if (read_curves_of_type(name, 0, 0, 0) == 1)
+            show_fatal_error("-dset 2, ERROR in read V7CURVE.DBF file !!!");
         // A type without a record in these tables loads as each reader says.
         read_fave_record(name, 0, 0);
         read_s_ave_record(name, 0, 0);

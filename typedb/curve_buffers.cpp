@@ -56,7 +56,9 @@ const CurveBufferSpec kBuffers[CURVE_BUFFER_COUNT] = {
 
 }  // namespace
 
-const CurveBufferSpec* curve_buffer_table() { return kBuffers; }
+const CurveBufferSpec* curve_buffer_table() {
+    return kBuffers;
+}
 
 void alloc_curve_buffers() {
     // A second allocation without a free in between must not leak.
@@ -69,7 +71,7 @@ void alloc_curve_buffers() {
 
 void free_curve_buffers() {
     for (const CurveBufferSpec& b : kBuffers) {
-        delete[] *b.slot;
+        delete[] * b.slot;
         *b.slot = nullptr;
     }
 }

@@ -11,9 +11,15 @@
 // copies ai_upper_limit_x / ai_lower_limit_x), 19500 points each. Point i of
 // system s:
 inline constexpr int LIMIT_BUFFER_POINTS = 19500;
-constexpr int limit_channel_offset(int s, int channel) { return s * 2000 + channel * 500; }
-constexpr int limit_band2_offset(int s) { return 6000 + s * 1000; }
-constexpr int limit_band3_offset(int s) { return 6500 + s * 1000; }
+constexpr int limit_channel_offset(int s, int channel) {
+    return s * 2000 + channel * 500;
+}
+constexpr int limit_band2_offset(int s) {
+    return 6000 + s * 1000;
+}
+constexpr int limit_band3_offset(int s) {
+    return 6500 + s * 1000;
+}
 inline constexpr int LIMIT_C2 = 9000;
 inline constexpr int LIMIT_PHASE = 10500;
 inline constexpr int LIMIT_THD = 12000;
@@ -22,7 +28,9 @@ inline constexpr int LIMIT_BL = 15000;
 inline constexpr int LIMIT_HI2 = 16500;
 inline constexpr int LIMIT_R23 = 18000;
 // Offset of system s in a per-system block (C2 .. R-23).
-constexpr int limit_block_offset(int block, int s) { return block + s * 500; }
+constexpr int limit_block_offset(int block, int s) {
+    return block + s * 500;
+}
 
 // demo_data: the last measured curve of each kind, 500 points each.
 inline constexpr int DEMO_POLARITY = 2000;

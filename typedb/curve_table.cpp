@@ -15,10 +15,18 @@ namespace {
 // The points are written as text (typedb/curve_text.h); an older layout
 // lacks DATA6..DATA10.
 constexpr FieldDef kFields[13] = {
-    text("TYPE", 14),       num("LIN_LOG", 1).upgrade_as(0), num("MAX", 4).upgrade_as(0),
-    text("DATA1", 200),     text("DATA2", 200),              text("DATA3", 200),
-    text("DATA4", 200),     text("DATA5", 200),              text("DATA6", 200),
-    text("DATA7", 200),     text("DATA8", 200),              text("DATA9", 200),
+    text("TYPE", 14),
+    num("LIN_LOG", 1).upgrade_as(0),
+    num("MAX", 4).upgrade_as(0),
+    text("DATA1", 200),
+    text("DATA2", 200),
+    text("DATA3", 200),
+    text("DATA4", 200),
+    text("DATA5", 200),
+    text("DATA6", 200),
+    text("DATA7", 200),
+    text("DATA8", 200),
+    text("DATA9", 200),
     text("DATA10", 200),
 };
 
@@ -26,18 +34,24 @@ void reset_area(std::int16_t* area, int n, std::int16_t value) {
     if (area) std::fill_n(area, n, value);
 }
 
-bool is_band_index(int index) { return index >= 28 && index <= 31; }
+bool is_band_index(int index) {
+    return index >= 28 && index <= 31;
+}
 
 // Adds n to every point, clamped (the whole-curve shift of the curve
 // operations).
 void shift_points(std::int16_t* p, int count, int n) {
-    for (int i = 0; i < count; ++i) p[i] = static_cast<std::int16_t>(std::clamp(p[i] + n, 0, CURVE_MAX));
+    for (int i = 0; i < count; ++i)
+        p[i] = static_cast<std::int16_t>(std::clamp(p[i] + n, 0, CURVE_MAX));
 }
 
 }  // namespace
 
 const RefTableInfo& curve_table_info() {
-    static const RefTableInfo info{"V7CURVE", "V7C", kFields, has_ten_data_fields,
+    static const RefTableInfo info{"V7CURVE",
+                                   "V7C",
+                                   kFields,
+                                   has_ten_data_fields,
                                    {&g_curve_context, &g_curve_table, &g_curve_index},
                                    {&g_log_curve_context, &g_log_curve_table, &g_log_curve_index}};
     return info;
@@ -49,8 +63,10 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     const int n = curve_points_of(s);
     dbase::Table* t = g_curve_table;
     if (!seek_key(t, curve_key(tag, type_name))) {
-        if (index == 28 || index == 30 || index == 32) reset_area(curve_read_target(index, s), n, 0);
-        if (index == 29 || index == 31 || index == 33) reset_area(curve_read_target(index, s), n, CURVE_MAX);
+        if (index == 28 || index == 30 || index == 32)
+            reset_area(curve_read_target(index, s), n, 0);
+        if (index == 29 || index == 31 || index == 33)
+            reset_area(curve_read_target(index, s), n, CURVE_MAX);
         return 1;
     }
     TableRecord record(t);
@@ -58,7 +74,8 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
         g_out_comp_lin_log[s] = static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));
         g_out_comp_max[s] = static_cast<std::int16_t>(record.number("MAX").value_or(0));
     }
-    if (is_band_index(index)) g_extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
+    if (is_band_index(index))
+        g_extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
     std::int16_t* target = curve_read_target(index, s);
     if (!target) return 1;
     read_curve_points(record, target, n);
@@ -75,8 +92,10 @@ std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, i
     g_has_best_fit = 0;
 
     if (read_curve_record(type_name, s, 0, k) == 0) g_has_comp_curve[k][s] = 1;
-    if (read_curve_record(type_name, s, 1, k) == 0) g_has_out_comp_curve[k][s] = 1;
-    else g_setup.C_REF_CH[s] = 0;
+    if (read_curve_record(type_name, s, 1, k) == 0)
+        g_has_out_comp_curve[k][s] = 1;
+    else
+        g_setup.C_REF_CH[s] = 0;
     if (read_curve_record(type_name, s, 17, k) == 0) g_has_master_curve[0][s] = 1;
     if (read_curve_record(type_name, s, 18, k) == 0) g_has_master_test[0][0] = 1;
     if (read_curve_record(type_name, s, 19, k) == 0) g_has_master_comp[k][s] = 1;
@@ -86,7 +105,8 @@ std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, i
         if (read_curve_record(type_name, s, index, k) != 0) return 1;
     }
     bool bands = true;
-    for (int index : {28, 29, 30, 31}) bands = read_curve_record(type_name, s, index, k) == 0 && bands;
+    for (int index : {28, 29, 30, 31})
+        bands = read_curve_record(type_name, s, index, k) == 0 && bands;
     if (!bands) g_extra_limits_on[k][s] = 0;
     for (int index : {32, 33, 41, 42}) read_curve_record(type_name, s, index, k);
 
@@ -146,7 +166,8 @@ std::int16_t write_limit_curves(const char* type_name) {
 }
 
 std::int16_t delete_curve_record(const char* type_name, int index) {
-    const bool deletable = (index >= 0 && index <= 11) || index == 17 || index == 18 || index == 19 || index == 22;
+    const bool deletable =
+        (index >= 0 && index <= 11) || index == 17 || index == 18 || index == 19 || index == 22;
     if (!deletable) return static_cast<std::int16_t>(dbase::Code::eof);
     return delete_keyed_record(g_curve_table, curve_key(curve_tag(index), type_name));
 }
@@ -159,7 +180,8 @@ std::int16_t is_limit_curve_missing(const char* type_name) {
 }
 
 std::int16_t test_curve_fields(std::int16_t selector) {
-    return test_table_fields(curve_table_info(), selector, "-dbfo 1, ERROR in test_curve_fields base select");
+    return test_table_fields(curve_table_info(), selector,
+                             "-dbfo 1, ERROR in test_curve_fields base select");
 }
 
 void append_curve_record_as(dbase::Table* source, dbase::Table* target, const char* key) {
@@ -170,4 +192,6 @@ std::int16_t prepare_curve_table() {
     return prepare_table({.table = curve_table_info(), .stale_rule = true});
 }
 
-std::int16_t open_curve_table() { return open_table_for_use(curve_table_info(), false); }
+std::int16_t open_curve_table() {
+    return open_table_for_use(curve_table_info(), false);
+}

@@ -9,21 +9,29 @@
 namespace {
 
 constexpr const char* kTags[CURVE_INDEX_COUNT] = {
-    "dc", "oc", "au", "al", "ua", "la", "ub", "lb", "uc", "lc", "ud", "ld", "xp", "xa", "xb",
-    "xc", "xd", "ma", "ml", "mc", "dc", "ma", "bm", nullptr, nullptr, nullptr, nullptr, nullptr,
-    "2u", "2l", "3u", "3l", "4u", "4l", "x4", "x5", "x6", "x7", "x8", "x9", "xa", "hu", "hl",
+    "dc", "oc",    "au",    "al",    "ua",    "la",    "ub", "lb", "uc", "lc", "ud",
+    "ld", "xp",    "xa",    "xb",    "xc",    "xd",    "ma", "ml", "mc", "dc", "ma",
+    "bm", nullptr, nullptr, nullptr, nullptr, nullptr, "2u", "2l", "3u", "3l", "4u",
+    "4l", "x4",    "x5",    "x6",    "x7",    "x8",    "x9", "xa", "hu", "hl",
 };
 
-constexpr const char* kPhTags[PH_CURVE_KINDS] = {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"};
-constexpr int kPhBlocks[PH_CURVE_KINDS] = {LIMIT_PHASE, LIMIT_PHASE, LIMIT_THD, LIMIT_THD, LIMIT_NOISE,
-                                           LIMIT_BL,    LIMIT_BL,    LIMIT_R23, LIMIT_R23};
-constexpr bool kPhUpper[PH_CURVE_KINDS] = {true, false, true, false, true, true, false, true, false};
+constexpr const char* kPhTags[PH_CURVE_KINDS] = {"pu", "pl", "tu", "tl", "nu",
+                                                 "bu", "bl", "ru", "rl"};
+constexpr int kPhBlocks[PH_CURVE_KINDS] = {LIMIT_PHASE, LIMIT_PHASE, LIMIT_THD,
+                                           LIMIT_THD,   LIMIT_NOISE, LIMIT_BL,
+                                           LIMIT_BL,    LIMIT_R23,   LIMIT_R23};
+constexpr bool kPhUpper[PH_CURVE_KINDS] = {true, false, true, false, true,
+                                           true, false, true, false};
 
-std::int16_t* at(std::int16_t* buffer, int offset) { return buffer ? buffer + offset : nullptr; }
+std::int16_t* at(std::int16_t* buffer, int offset) {
+    return buffer ? buffer + offset : nullptr;
+}
 
 }  // namespace
 
-std::string data_field_name(int field) { return "DATA" + std::to_string(field + 1); }
+std::string data_field_name(int field) {
+    return "DATA" + std::to_string(field + 1);
+}
 
 std::vector<std::string> encode_curve_text(const std::int16_t* points, int n) {
     std::vector<std::string> fields(1);
@@ -54,92 +62,181 @@ std::int16_t point_from_field(std::string_view field_text, int i) {
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
     std::string text;
     for (int i = 0; i < n; ++i) {
-        if (i % POINTS_PER_FIELD == 0) text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
+        if (i % POINTS_PER_FIELD == 0)
+            text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
         target[i] = point_from_field(text, i);
     }
 }
 
 void write_curve_points(RecordOut& record, const std::int16_t* points, int n) {
     const std::vector<std::string> fields = encode_curve_text(points, n);
-    for (std::size_t f = 0; f < fields.size(); ++f) record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
 }
 
-int curve_points_of(int s) { return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS); }
+int curve_points_of(int s) {
+    return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+}
 
 const char* curve_tag(int index) {
     if (index < 0 || index >= CURVE_INDEX_COUNT) return nullptr;
     return kTags[index];
 }
 
-std::string curve_key(const char* tag, std::string_view name) { return tag + padded_type_name(name); }
+std::string curve_key(const char* tag, std::string_view name) {
+    return tag + padded_type_name(name);
+}
 
 std::int16_t* curve_read_target(int index, int s) {
     switch (index) {
-    case 0:
-    case 20: return at(co_curve, s * 500);
-    case 1: return at(co_out_curve, s * 500);
-    case 2: return upper_tol;
-    case 3: return lower_tol;
-    case 4: case 6: case 8: case 10: return at(upper_limit_x, limit_channel_offset(s, (index - 4) / 2));
-    case 5: case 7: case 9: case 11: return at(lower_limit_x, limit_channel_offset(s, (index - 5) / 2));
-    case 17:
-    case 21: return master_ref_curve;
-    case 18: return master_ref_test;
-    case 19: return at(master_co_curve, s * 500);
-    case 22: return best_fit_ref_curve;
-    case 28: return at(upper_limit_x, limit_band2_offset(s));
-    case 29: return at(lower_limit_x, limit_band2_offset(s));
-    case 30: return at(upper_limit_x, limit_band3_offset(s));
-    case 31: return at(lower_limit_x, limit_band3_offset(s));
-    case 32: return at(upper_limit_x, limit_block_offset(LIMIT_C2, s));
-    case 33: return at(lower_limit_x, limit_block_offset(LIMIT_C2, s));
-    case 41: return at(upper_limit_x, limit_block_offset(LIMIT_HI2, s));
-    case 42: return at(lower_limit_x, limit_block_offset(LIMIT_HI2, s));
-    default: return nullptr;
+        case 0:
+        case 20:
+            return at(co_curve, s * 500);
+        case 1:
+            return at(co_out_curve, s * 500);
+        case 2:
+            return upper_tol;
+        case 3:
+            return lower_tol;
+        case 4:
+        case 6:
+        case 8:
+        case 10:
+            return at(upper_limit_x, limit_channel_offset(s, (index - 4) / 2));
+        case 5:
+        case 7:
+        case 9:
+        case 11:
+            return at(lower_limit_x, limit_channel_offset(s, (index - 5) / 2));
+        case 17:
+        case 21:
+            return master_ref_curve;
+        case 18:
+            return master_ref_test;
+        case 19:
+            return at(master_co_curve, s * 500);
+        case 22:
+            return best_fit_ref_curve;
+        case 28:
+            return at(upper_limit_x, limit_band2_offset(s));
+        case 29:
+            return at(lower_limit_x, limit_band2_offset(s));
+        case 30:
+            return at(upper_limit_x, limit_band3_offset(s));
+        case 31:
+            return at(lower_limit_x, limit_band3_offset(s));
+        case 32:
+            return at(upper_limit_x, limit_block_offset(LIMIT_C2, s));
+        case 33:
+            return at(lower_limit_x, limit_block_offset(LIMIT_C2, s));
+        case 41:
+            return at(upper_limit_x, limit_block_offset(LIMIT_HI2, s));
+        case 42:
+            return at(lower_limit_x, limit_block_offset(LIMIT_HI2, s));
+        default:
+            return nullptr;
     }
 }
 
 std::int16_t* curve_write_source(int index, int c, int d, bool save_upper) {
     switch (index) {
-    case 0: case 2: case 4: case 6: case 8: case 10: case 17: case 22: return at(upper_limit_x, c * 500);
-    case 3: case 5: case 7: case 9: case 11: return at(lower_limit_x, c * 500);
-    case 1: return co_out_curve;
-    case 12: case 13: case 14: case 15: case 16: return at(demo_data, c * 500);
-    case 18: return master_ref_test;
-    case 19: return master_co_curve;
-    case 20: return at(co_curve, d * 500);
-    case 21: return master_ref_curve;
-    case 28: return at(upper_limit_x, limit_band2_offset(0));
-    case 29: return at(lower_limit_x, limit_band2_offset(0));
-    case 30: return at(upper_limit_x, limit_band3_offset(0));
-    case 31: return at(lower_limit_x, limit_band3_offset(0));
-    case 32: return at(upper_limit_x, LIMIT_C2);
-    case 33: return at(lower_limit_x, LIMIT_C2);
-    case 34: return save_upper ? at(upper_limit_x, LIMIT_C2) : at(demo_data, DEMO_C2);
-    case 35: return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_PHASE, d)) : at(demo_data, DEMO_PHASE);
-    case 36: return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_THD, d)) : at(demo_data, DEMO_THD);
-    case 37: return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_NOISE, d)) : at(demo_data, DEMO_NOISE);
-    case 38: return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_BL, d)) : at(demo_data, DEMO_BL);
-    case 39: return at(demo_data, DEMO_HI2);
-    case 40: return at(demo_data, DEMO_R23);
-    case 41: return at(upper_limit_x, LIMIT_HI2);
-    case 42: return at(lower_limit_x, LIMIT_HI2);
-    default: return nullptr;
+        case 0:
+        case 2:
+        case 4:
+        case 6:
+        case 8:
+        case 10:
+        case 17:
+        case 22:
+            return at(upper_limit_x, c * 500);
+        case 3:
+        case 5:
+        case 7:
+        case 9:
+        case 11:
+            return at(lower_limit_x, c * 500);
+        case 1:
+            return co_out_curve;
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            return at(demo_data, c * 500);
+        case 18:
+            return master_ref_test;
+        case 19:
+            return master_co_curve;
+        case 20:
+            return at(co_curve, d * 500);
+        case 21:
+            return master_ref_curve;
+        case 28:
+            return at(upper_limit_x, limit_band2_offset(0));
+        case 29:
+            return at(lower_limit_x, limit_band2_offset(0));
+        case 30:
+            return at(upper_limit_x, limit_band3_offset(0));
+        case 31:
+            return at(lower_limit_x, limit_band3_offset(0));
+        case 32:
+            return at(upper_limit_x, LIMIT_C2);
+        case 33:
+            return at(lower_limit_x, LIMIT_C2);
+        case 34:
+            return save_upper ? at(upper_limit_x, LIMIT_C2) : at(demo_data, DEMO_C2);
+        case 35:
+            return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_PHASE, d))
+                              : at(demo_data, DEMO_PHASE);
+        case 36:
+            return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_THD, d))
+                              : at(demo_data, DEMO_THD);
+        case 37:
+            return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_NOISE, d))
+                              : at(demo_data, DEMO_NOISE);
+        case 38:
+            return save_upper ? at(upper_limit_x, limit_block_offset(LIMIT_BL, d))
+                              : at(demo_data, DEMO_BL);
+        case 39:
+            return at(demo_data, DEMO_HI2);
+        case 40:
+            return at(demo_data, DEMO_R23);
+        case 41:
+            return at(upper_limit_x, LIMIT_HI2);
+        case 42:
+            return at(lower_limit_x, LIMIT_HI2);
+        default:
+            return nullptr;
     }
 }
 
 bool curve_shifted_on_write(int index) {
     switch (index) {
-    case 0: case 4: case 6: case 10: case 17: case 22:  // upper limit of the channel
-    case 5: case 7: case 11:                            // lower limit
-    case 18: case 20: case 21:                          // master test, compensation, master
-    case 28: case 29: case 30: case 31:                 // second and third bands
-        return true;
-    default: return false;
+        case 0:
+        case 4:
+        case 6:
+        case 10:
+        case 17:
+        case 22:  // upper limit of the channel
+        case 5:
+        case 7:
+        case 11:  // lower limit
+        case 18:
+        case 20:
+        case 21:  // master test, compensation, master
+        case 28:
+        case 29:
+        case 30:
+        case 31:  // second and third bands
+            return true;
+        default:
+            return false;
     }
 }
 
-const char* ph_curve_tag(int kind) { return kind >= 0 && kind < PH_CURVE_KINDS ? kPhTags[kind] : nullptr; }
+const char* ph_curve_tag(int kind) {
+    return kind >= 0 && kind < PH_CURVE_KINDS ? kPhTags[kind] : nullptr;
+}
 
 std::int16_t* ph_curve_block(int kind) {
     if (kind < 0 || kind >= PH_CURVE_KINDS) return nullptr;

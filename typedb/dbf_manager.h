@@ -10,7 +10,7 @@ inline constexpr int IDD_DBF_MANAGER[3] = {2519, 2520, 2521};  // by dialog vari
 inline constexpr int IDC_DBF_REINDEX = 1061;
 // The kind boxes in the order of g_demo_data_kinds: channels A, B, C, D, C2,
 // phase, THD, noise check, Bl, polarity, Hi-2, R-23.
-inline constexpr std::array<int, 12> IDC_DBF_KINDS = {1064, 1070, 1075, 1097, 1078, 1119,
+inline constexpr std::array<int, 12> IDC_DBF_KINDS = {1064, 1070, 1075, 1097, 1078,  1119,
                                                       2177, 1125, 1145, 1171, 33392, 33393};
 inline constexpr int IDC_DBF_SAVE_UPPER = 33626;
 inline constexpr int IDC_DBF_OK = 1157;

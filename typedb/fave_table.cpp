@@ -1,8 +1,8 @@
 #include "typedb/fave_table.h"
 
 #include <array>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "typedb/globals.h"
 #include "typedb/setup_members.h"
@@ -12,16 +12,18 @@
 namespace {
 
 constexpr const char* kTolNames[30] = {
-    "TOL_1",  "TOL_2",  "TOL_3",  "TOL_4",  "TOL_5",  "TOL_6",  "TOL_7",  "TOL_8",  "TOL_9",  "TOL_10",
-    "TOL_11", "TOL_12", "TOL_13", "TOL_14", "TOL_15", "TOL_16", "TOL_17", "TOL_18", "TOL_19", "TOL_20",
-    "TOL_21", "TOL_22", "TOL_23", "TOL_24", "TOL_25", "TOL_26", "TOL_27", "TOL_28", "TOL_29", "TOL_30",
+    "TOL_1",  "TOL_2",  "TOL_3",  "TOL_4",  "TOL_5",  "TOL_6",  "TOL_7",  "TOL_8",
+    "TOL_9",  "TOL_10", "TOL_11", "TOL_12", "TOL_13", "TOL_14", "TOL_15", "TOL_16",
+    "TOL_17", "TOL_18", "TOL_19", "TOL_20", "TOL_21", "TOL_22", "TOL_23", "TOL_24",
+    "TOL_25", "TOL_26", "TOL_27", "TOL_28", "TOL_29", "TOL_30",
 };
 
 // TOL_1..TOL_30 into tol[k][s][0..29]; an older layout has only the first 14.
 template <int... I>
 constexpr std::array<FieldDef, FAVE_FIELD_COUNT> fave_layout(std::integer_sequence<int, I...>) {
-    return {text("TYPE", 12, type_name_of).write_only(),
-            num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>).missing_kept().upgrade_as(-1)...};
+    return {
+        text("TYPE", 12, type_name_of).write_only(),
+        num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>).missing_kept().upgrade_as(-1)...};
 }
 
 }  // namespace
@@ -31,9 +33,13 @@ std::span<const FieldDef> fave_fields() {
     return fields;
 }
 
-void decode_fave_record(const RecordIn& r, int s, int k) { read_record(r, fave_fields(), {s, k}); }
+void decode_fave_record(const RecordIn& r, int s, int k) {
+    read_record(r, fave_fields(), {s, k});
+}
 
-void encode_fave_record(RecordOut& w) { write_record(w, fave_fields(), {}); }
+void encode_fave_record(RecordOut& w) {
+    write_record(w, fave_fields(), {});
+}
 
 void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
     copy_record(source, target, fave_fields());
@@ -42,12 +48,17 @@ void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_vie
 
 namespace {
 
-bool fave_layout_current(dbase::Table* t) { return has_fields(t, {"TOL_15"}); }
+bool fave_layout_current(dbase::Table* t) {
+    return has_fields(t, {"TOL_15"});
+}
 
 }  // namespace
 
 const RefTableInfo& fave_table_info() {
-    static const RefTableInfo info{"V7F_AVE", "V7F", fave_fields(), fave_layout_current,
+    static const RefTableInfo info{"V7F_AVE",
+                                   "V7F",
+                                   fave_fields(),
+                                   fave_layout_current,
                                    {&g_f_ave_context, &g_f_ave_table, &g_f_ave_index},
                                    {&g_log_f_ave_context, &g_log_f_ave_table, &g_log_f_ave_index}};
     return info;
@@ -67,14 +78,19 @@ std::int16_t delete_fave_record(const char* type_name) {
     return delete_type_record(g_f_ave_table, type_name);
 }
 
-std::int16_t open_fave_table() { return open_table_for_use(fave_table_info(), false); }
+std::int16_t open_fave_table() {
+    return open_table_for_use(fave_table_info(), false);
+}
 
-std::int16_t close_fave_table() { return close_table_slot(fave_table_info().main); }
+std::int16_t close_fave_table() {
+    return close_table_slot(fave_table_info().main);
+}
 
 std::int16_t open_or_create_fave_table() {
     return prepare_table({.table = fave_table_info(), .reindex_after_test = true});
 }
 
 std::int16_t test_fave_fields(int selector) {
-    return test_table_fields(fave_table_info(), selector, "-dbf9 1, ERROR in test_fave_fields base select");
+    return test_table_fields(fave_table_info(), selector,
+                             "-dbf9 1, ERROR in test_fave_fields base select");
 }

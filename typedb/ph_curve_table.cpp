@@ -14,21 +14,27 @@ namespace {
 // The points are written as text (typedb/curve_text.h); an older layout
 // lacks DATA6..DATA10.
 constexpr FieldDef kFields[11] = {
-    text("TYPE", 14),   text("DATA1", 200), text("DATA2", 200), text("DATA3", 200),
-    text("DATA4", 200), text("DATA5", 200), text("DATA6", 200), text("DATA7", 200),
+    text("TYPE", 14),   text("DATA1", 200), text("DATA2", 200),  text("DATA3", 200),
+    text("DATA4", 200), text("DATA5", 200), text("DATA6", 200),  text("DATA7", 200),
     text("DATA8", 200), text("DATA9", 200), text("DATA10", 200),
 };
 
 }  // namespace
 
 const RefTableInfo& ph_curve_table_info() {
-    static const RefTableInfo info{"PH_CURVE", "PHC", kFields, has_ten_data_fields,
-                                   {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
-                                   {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
+    static const RefTableInfo info{
+        "PH_CURVE",
+        "PHC",
+        kFields,
+        has_ten_data_fields,
+        {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
+        {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
     return info;
 }
 
-std::int16_t open_ph_curve_table() { return open_table_for_use(ph_curve_table_info(), false); }
+std::int16_t open_ph_curve_table() {
+    return open_table_for_use(ph_curve_table_info(), false);
+}
 
 std::int16_t prepare_ph_curve_table() {
     return prepare_table({.table = ph_curve_table_info(), .stale_rule = true});
@@ -93,5 +99,6 @@ std::int16_t delete_ph_type(const char* type_name) {
 }
 
 std::int16_t test_curve_C5fields(int selector) {
-    return test_table_fields(ph_curve_table_info(), selector, "-dbfp 1, ERROR in test_curve_C5fields base select");
+    return test_table_fields(ph_curve_table_info(), selector,
+                             "-dbfp 1, ERROR in test_curve_C5fields base select");
 }

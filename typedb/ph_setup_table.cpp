@@ -14,31 +14,63 @@ namespace {
 using TS = TypeSetup;
 
 // The read rules: what a stored value out of its range becomes.
-long on_off(long v, const RecordPlace&) { return v > 1 || v < 0 ? 0 : v; }
-long three_outside_0_3(long v, const RecordPlace&) { return v > 3 || v < 0 ? 3 : v; }
-long zero_outside_0_3(long v, const RecordPlace&) { return v > 3 || v < 0 ? 0 : v; }
-long offset_degrees(long v, const RecordPlace&) { return std::clamp(v, -180L, 180L); }
-long harmonic_1_4(long v, const RecordPlace&) { return std::clamp(v, 1L, 4L); }
-long gain_0_17(long v, const RecordPlace&) { return std::clamp(v, 0L, 17L); }
-long noise_input(long v, const RecordPlace&) { return v > 23 || v < 11 ? 22 : v; }
+long on_off(long v, const RecordPlace&) {
+    return v > 1 || v < 0 ? 0 : v;
+}
+long three_outside_0_3(long v, const RecordPlace&) {
+    return v > 3 || v < 0 ? 3 : v;
+}
+long zero_outside_0_3(long v, const RecordPlace&) {
+    return v > 3 || v < 0 ? 0 : v;
+}
+long offset_degrees(long v, const RecordPlace&) {
+    return std::clamp(v, -180L, 180L);
+}
+long harmonic_1_4(long v, const RecordPlace&) {
+    return std::clamp(v, 1L, 4L);
+}
+long gain_0_17(long v, const RecordPlace&) {
+    return std::clamp(v, 0L, 17L);
+}
+long noise_input(long v, const RecordPlace&) {
+    return v > 23 || v < 11 ? 22 : v;
+}
 // THD and noise check measure on channel B or D.
 long channel_b_or_d(long v, const RecordPlace&) {
     if (v > 3) v = 3;
     return v < 1 || v == 2 ? 1 : v;
 }
-long input_0_1_3(long v, const RecordPlace&) { return v > 3 || v < 0 || v == 2 ? 0 : v; }
-long bl_channel(long v, const RecordPlace&) { return v > 3 || v < 0 ? 2 : v; }
-long hi2_channel(long v, const RecordPlace&) { return v > 3 || v == 2 || v < 0 ? 1 : v; }
-long hi2_limit(long v, const RecordPlace&) { return v > 18 ? 18 : v < 0 ? 12 : v; }
-long r23_channel(long v, const RecordPlace&) { return v > 3 || v < 0 ? 1 : v; }
+long input_0_1_3(long v, const RecordPlace&) {
+    return v > 3 || v < 0 || v == 2 ? 0 : v;
+}
+long bl_channel(long v, const RecordPlace&) {
+    return v > 3 || v < 0 ? 2 : v;
+}
+long hi2_channel(long v, const RecordPlace&) {
+    return v > 3 || v == 2 || v < 0 ? 1 : v;
+}
+long hi2_limit(long v, const RecordPlace&) {
+    return v > 18 ? 18 : v < 0 ? 12 : v;
+}
+long r23_channel(long v, const RecordPlace&) {
+    return v > 3 || v < 0 ? 1 : v;
+}
 
 // The last point a test may use: 249 up to 250 points, else 499.
-long point_limit(int s) { return g_setup.POINT[s] <= 250 ? 249 : 499; }
-long within_points(long v, const RecordPlace& p) { return std::clamp(v, 0L, point_limit(p.s)); }
+long point_limit(int s) {
+    return g_setup.POINT[s] <= 250 ? 249 : 499;
+}
+long within_points(long v, const RecordPlace& p) {
+    return std::clamp(v, 0L, point_limit(p.s));
+}
 
 // The place's station is the hardware phase delay base (an int).
-int base_of(const RecordPlace& p) { return p.station ? *static_cast<const int*>(p.station) : 0; }
-long phase_delay_read(long v, const RecordPlace& p) { return std::clamp(v, 0L, 1920L) + base_of(p); }
+int base_of(const RecordPlace& p) {
+    return p.station ? *static_cast<const int*>(p.station) : 0;
+}
+long phase_delay_read(long v, const RecordPlace& p) {
+    return std::clamp(v, 0L, 1920L) + base_of(p);
+}
 long phase_delay_written(const RecordPlace& p) {
     return std::clamp<long>(g_setup.PH_P_DELAY[p.k][p.s] - base_of(p), 0, 1920);
 }
@@ -140,7 +172,9 @@ struct Default {
     enum Kind { none, value, last_point, point_limit } kind = none;
     long v = 0;
 };
-constexpr Default v(long x) { return {Default::value, x}; }
+constexpr Default v(long x) {
+    return {Default::value, x};
+}
 constexpr Default kLast{Default::last_point};    // POINT of the system - 1
 constexpr Default kLimit{Default::point_limit};  // 249 up to 250 points, else 499
 constexpr Default kNot{};                        // left as it is
@@ -224,9 +258,12 @@ static_assert(every_default_names_a_field());
 
 long resolve(Default d, int s) {
     switch (d.kind) {
-    case Default::last_point: return g_setup.POINT[s] - 1;
-    case Default::point_limit: return point_limit(s);
-    default: return d.v;
+        case Default::last_point:
+            return g_setup.POINT[s] - 1;
+        case Default::point_limit:
+            return point_limit(s);
+        default:
+            return d.v;
     }
 }
 
@@ -238,12 +275,15 @@ void apply_defaults(Default PhaseDefault::*column, int s, int k) {
     }
 }
 
-long last_point_of_system_0(const RecordIn&) { return g_setup.POINT[0] - 1; }
+long last_point_of_system_0(const RecordIn&) {
+    return g_setup.POINT[0] - 1;
+}
 
 Fallback older_layout_value(const FieldDef& f) {
     for (const PhaseDefault& d : kPhaseDefaults) {
         if (std::string_view(d.field) != f.name) continue;
-        if (d.older_layout.kind == Default::last_point) return {Fallback::Kind::computed, 0, last_point_of_system_0};
+        if (d.older_layout.kind == Default::last_point)
+            return {Fallback::Kind::computed, 0, last_point_of_system_0};
         if (d.older_layout.kind == Default::value) return {Fallback::Kind::value, d.older_layout.v};
     }
     return {Fallback::Kind::value, 0};
@@ -251,11 +291,17 @@ Fallback older_layout_value(const FieldDef& f) {
 
 }  // namespace
 
-std::span<const FieldDef> ph_setup_fields() { return kFields; }
+std::span<const FieldDef> ph_setup_fields() {
+    return kFields;
+}
 
-void preset_ph_setup(int s, int k) { apply_defaults(&PhaseDefault::no_record, s, k); }
+void preset_ph_setup(int s, int k) {
+    apply_defaults(&PhaseDefault::no_record, s, k);
+}
 
-void set_ph_setup_defaults() { apply_defaults(&PhaseDefault::new_type, 0, 0); }
+void set_ph_setup_defaults() {
+    apply_defaults(&PhaseDefault::new_type, 0, 0);
+}
 
 void decode_ph_setup_record(const RecordIn& r, int s, int k, int phase_delay_base) {
     read_record(r, kFields, {s, k, &phase_delay_base});
@@ -281,19 +327,27 @@ bool ph_layout_current(dbase::Table* t) {
     return true;
 }
 
-void encode_with_base(RecordOut& record) { encode_ph_setup_record(record, phase_delay_base()); }
+void encode_with_base(RecordOut& record) {
+    encode_ph_setup_record(record, phase_delay_base());
+}
 
 }  // namespace
 
 const RefTableInfo& ph_setup_table_info() {
-    static const RefTableInfo info{"PH_SETUP", "PHS", kFields, ph_layout_current,
-                                   {&g_ph_setup_context, &g_ph_setup_table, &g_ph_setup_index},
-                                   {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index},
-                                   older_layout_value};
+    static const RefTableInfo info{
+        "PH_SETUP",
+        "PHS",
+        kFields,
+        ph_layout_current,
+        {&g_ph_setup_context, &g_ph_setup_table, &g_ph_setup_index},
+        {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index},
+        older_layout_value};
     return info;
 }
 
-std::int16_t open_ph_setup_table() { return open_table_for_use(ph_setup_table_info(), false); }
+std::int16_t open_ph_setup_table() {
+    return open_table_for_use(ph_setup_table_info(), false);
+}
 
 std::int16_t prepare_ph_setup_table() {
     return prepare_table({.table = ph_setup_table_info(),
@@ -314,5 +368,6 @@ std::int16_t write_ph_setup_record(const char* type_name) {
 }
 
 std::int16_t test_setup_C5fields(int selector) {
-    return test_table_fields(ph_setup_table_info(), selector, "-dbfm 1, ERROR in test_setup_C5fields base select");
+    return test_table_fields(ph_setup_table_info(), selector,
+                             "-dbfm 1, ERROR in test_setup_C5fields base select");
 }

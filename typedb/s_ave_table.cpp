@@ -68,11 +68,17 @@ constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
 
 }  // namespace
 
-std::span<const FieldDef> s_ave_fields() { return kFields; }
+std::span<const FieldDef> s_ave_fields() {
+    return kFields;
+}
 
-void decode_s_ave_record(const RecordIn& r, int s, int k) { read_record(r, kFields, {s, k}); }
+void decode_s_ave_record(const RecordIn& r, int s, int k) {
+    read_record(r, kFields, {s, k});
+}
 
-void encode_s_ave_record(RecordOut& w) { write_record(w, kFields, {}); }
+void encode_s_ave_record(RecordOut& w) {
+    write_record(w, kFields, {});
+}
 
 void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
     copy_record(source, target, kFields);
@@ -82,13 +88,17 @@ void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_vi
 namespace {
 
 bool s_ave_layout_current(dbase::Table* t) {
-    return has_fields(t, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"});
+    return has_fields(t,
+                      {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"});
 }
 
 }  // namespace
 
 const RefTableInfo& s_ave_table_info() {
-    static const RefTableInfo info{"V7S_AVE", "V7SA", kFields, s_ave_layout_current,
+    static const RefTableInfo info{"V7S_AVE",
+                                   "V7SA",
+                                   kFields,
+                                   s_ave_layout_current,
                                    {&g_s_ave_context, &g_s_ave_table, &g_s_ave_index},
                                    {&g_log_s_ave_context, &g_log_s_ave_table, &g_log_s_ave_index}};
     return info;
@@ -104,18 +114,25 @@ std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
     return 0;
 }
 
-std::int16_t delete_s_ave_record(const char* type_name) { return delete_type_record(g_s_ave_table, type_name); }
+std::int16_t delete_s_ave_record(const char* type_name) {
+    return delete_type_record(g_s_ave_table, type_name);
+}
 
-std::int16_t open_s_ave_table() { return open_table_for_use(s_ave_table_info(), false); }
+std::int16_t open_s_ave_table() {
+    return open_table_for_use(s_ave_table_info(), false);
+}
 
-std::int16_t close_s_ave_table() { return close_table_slot(s_ave_table_info().main); }
+std::int16_t close_s_ave_table() {
+    return close_table_slot(s_ave_table_info().main);
+}
 
 std::int16_t open_or_create_s_ave_table() {
     return prepare_table({.table = s_ave_table_info(), .reindex_after_test = true});
 }
 
 std::int16_t test_sen_ave_fields(std::int16_t selector) {
-    return test_table_fields(s_ave_table_info(), selector, "-dbf9 1, ERROR in test_sen_ave_fields base select");
+    return test_table_fields(s_ave_table_info(), selector,
+                             "-dbf9 1, ERROR in test_sen_ave_fields base select");
 }
 
 std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_name) {
@@ -127,7 +144,9 @@ std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_
     return append_record_copy(s_ave_table_info(), source, target, backup_name) ? 0 : 1;
 }
 
-std::int16_t open_log_s_ave_table() { return open_table_for_use(s_ave_table_info(), true); }
+std::int16_t open_log_s_ave_table() {
+    return open_table_for_use(s_ave_table_info(), true);
+}
 
 std::int16_t create_log_s_ave_table() {
     return prepare_table({.table = s_ave_table_info(), .log = true, .reindex_after_test = true});

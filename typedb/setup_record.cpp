@@ -65,15 +65,27 @@ const SetupReadContext& station_of(const RecordPlace& p) {
     return p.station ? *static_cast<const SetupReadContext*>(p.station) : none;
 }
 
-long point_count(long v, const RecordPlace&) { return std::clamp(v, 10L, long{MAX_POINTS}); }
-long start_frequency(long v, const RecordPlace&) { return std::max(v, 5L); }
+long point_count(long v, const RecordPlace&) {
+    return std::clamp(v, 10L, long{MAX_POINTS});
+}
+long start_frequency(long v, const RecordPlace&) {
+    return std::max(v, 5L);
+}
 long end_frequency(long v, const RecordPlace& p) {
     return std::min(v, station_of(p).max_frequency == 50000 ? 50000L : 30000L);
 }
-long sweep_time(long v, const RecordPlace&) { return v < 1 ? 42 : v; }
-long mux_read(long v, const RecordPlace&) { return decode_mux(v); }
-long encode_mux_long(long held) { return encode_mux(static_cast<std::int16_t>(held)); }
-long harmonic_0_12(long v, const RecordPlace&) { return v < 0 || v > 12 ? 5 : v; }
+long sweep_time(long v, const RecordPlace&) {
+    return v < 1 ? 42 : v;
+}
+long mux_read(long v, const RecordPlace&) {
+    return decode_mux(v);
+}
+long encode_mux_long(long held) {
+    return encode_mux(static_cast<std::int16_t>(held));
+}
+long harmonic_0_12(long v, const RecordPlace&) {
+    return v < 0 || v > 12 ? 5 : v;
+}
 // Filters B and D know only the kinds 0..3 and 8.
 long folded_filter_type(long v, const RecordPlace&) {
     if (v == 3 || v == 5 || v == 6) return 3;
@@ -88,9 +100,15 @@ long folded_harmonic(long v, const RecordPlace& p) {
 long f_limit(long v, const RecordPlace& p) {
     return station_of(p).max_frequency == 50000 ? v : reduce_f_limit(static_cast<int>(v));
 }
-long save_bits(long v, const RecordPlace&) { return v < 0 || v > 7 ? 0 : v; }
-long never_zero(long v, const RecordPlace&) { return v == 0 ? 1 : v; }
-long never_zero_written(long v) { return v == 0 ? 1 : v; }
+long save_bits(long v, const RecordPlace&) {
+    return v < 0 || v > 7 ? 0 : v;
+}
+long never_zero(long v, const RecordPlace&) {
+    return v == 0 ? 1 : v;
+}
+long never_zero_written(long v) {
+    return v == 0 ? 1 : v;
+}
 
 std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
@@ -129,10 +147,16 @@ void sweep_slow_read(long v, const RecordPlace& p) {
     g_setup.sweep_slow[p.s] = (v == 1 || v == 3) ? 1 : 0;
     g_setup.process_output[p.s] = v == 3 ? 1 : 0;
 }
-long sweep_slow_written(const RecordPlace& p) { return g_setup.sweep_slow[p.s] + 2L * g_setup.process_output[p.s]; }
+long sweep_slow_written(const RecordPlace& p) {
+    return g_setup.sweep_slow[p.s] + 2L * g_setup.process_output[p.s];
+}
 
-long out_level_written(const RecordPlace& p) { return g_setup.OUT_LEVEL2[p.s] / 10; }
-long out_level2_of_older(const RecordIn& source) { return source.number("OUT_LEVEL", false).value_or(0) * 10; }
+long out_level_written(const RecordPlace& p) {
+    return g_setup.OUT_LEVEL2[p.s] / 10;
+}
+long out_level2_of_older(const RecordIn& source) {
+    return source.number("OUT_LEVEL", false).value_or(0) * 10;
+}
 
 // Read only where the hardware selects the system outputs per type.
 void system_outputs_read(long v, const RecordPlace& p) {
@@ -287,14 +311,17 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
 
 }  // namespace
 
-std::span<const FieldDef> setup_fields() { return kFields; }
+std::span<const FieldDef> setup_fields() {
+    return kFields;
+}
 
 bool decode_setup_record(const RecordIn& r, int s, int k, const SetupReadContext& cx) {
     read_record(r, kFields, {s, k, &cx});
     TypeSetup& t = g_setup;
     g_c2_available[s] =
         (t.filter_type[s][2] != 0 && t.lin_log[s][2] == 0 && t.group_enabled[s][2] != 0) ? 1 : 0;
-    t.uses_measured_re[k][s] = (t.Q_TYPE[k][s] == 5 || t.Q_TYPE[k][s] == 6 || t.EBP_TYPE[k][s] == 2) ? 1 : 0;
+    t.uses_measured_re[k][s] =
+        (t.Q_TYPE[k][s] == 5 || t.Q_TYPE[k][s] == 6 || t.EBP_TYPE[k][s] == 2) ? 1 : 0;
     return cx.select_per_type;
 }
 

@@ -13,8 +13,8 @@ std::span<const FieldDef> setup_fields();
 
 // What a read needs of the station besides the record.
 struct SetupReadContext {
-    int max_frequency = 0;        // 50000 at 192 kHz
-    bool select_per_type = false; // hardware configuration entry 17 is 3
+    int max_frequency = 0;         // 50000 at 192 kHz
+    bool select_per_type = false;  // hardware configuration entry 17 is 3
     bool pc_sound_monitor = false;
 };
 

@@ -8,21 +8,28 @@
 namespace {
 
 bool layout_current(dbase::Table* t) {
-    if (!has_fields(t, {"PULS_START", "PULS_END", "IO_8_15", "FAVE_START", "FAVE_END", "FAVE_REF",
-                        "F2_GAIN", "F4_GAIN", "HELP_FILE", "Q_HIGH", "Q_LOW", "Q_TYPE", "Q_RE",
-                        "F_HIGH", "F_LOW", "MOVE_CUR_A", "MOVE_CUR_B", "MOVE_CUR_C", "MOVE_CUR_D",
-                        "SAVE", "DAT_PATH", "AVE_HIGH", "OUT_LEVEL2", "PULS_POS", "SWEEP_REV",
-                        "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN", "F3_DISP", "EBP_HIGH", "EBP_LOW",
-                        "EBP_TYPE", "CUR_GAIN", "STAT_PATH", "SWEEPSLOW", "P_DELAY", "S_DELAY",
-                        "OUT_MUTE"})) {
+    if (!has_fields(
+            t, {"PULS_START", "PULS_END",   "IO_8_15",    "FAVE_START", "FAVE_END",   "FAVE_REF",
+                "F2_GAIN",    "F4_GAIN",    "HELP_FILE",  "Q_HIGH",     "Q_LOW",      "Q_TYPE",
+                "Q_RE",       "F_HIGH",     "F_LOW",      "MOVE_CUR_A", "MOVE_CUR_B", "MOVE_CUR_C",
+                "MOVE_CUR_D", "SAVE",       "DAT_PATH",   "AVE_HIGH",   "OUT_LEVEL2", "PULS_POS",
+                "SWEEP_REV",  "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN",    "F3_DISP",    "EBP_HIGH",
+                "EBP_LOW",    "EBP_TYPE",   "CUR_GAIN",   "STAT_PATH",  "SWEEPSLOW",  "P_DELAY",
+                "S_DELAY",    "OUT_MUTE"})) {
         return false;
     }
     struct Width {
         const char* name;
         int min;
     };
-    for (Width w : {Width{"OUT_MUTE", 2}, {"F_LIMIT", 3}, {"SPL_GAIN_A", 2}, {"SPL_GAIN_B", 2},
-                    {"SPL_GAIN_D", 2}, {"HELP_FILE", 90}, {"DAT_PATH", 90}, {"STAT_PATH", 90}}) {
+    for (Width w : {Width{"OUT_MUTE", 2},
+                    {"F_LIMIT", 3},
+                    {"SPL_GAIN_A", 2},
+                    {"SPL_GAIN_B", 2},
+                    {"SPL_GAIN_D", 2},
+                    {"HELP_FILE", 90},
+                    {"DAT_PATH", 90},
+                    {"STAT_PATH", 90}}) {
         if (field_width(t, w.name) < w.min) return false;
     }
     return field_width(t, "F1_HAR") == 2;
@@ -48,20 +55,26 @@ void read_setup_record(std::int16_t s, int k) {
 std::int16_t write_setup_record(const char* type_name) {
     return write_type_record(g_setup_table, type_name, [](RecordOut& record) {
         if (!encode_setup_record(record)) {
-            show_error("WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do so, V7SETUP.DBF.");
+            show_error(
+                "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
+                "so, V7SETUP.DBF.");
         }
     });
 }
 
 const RefTableInfo& setup_table_info() {
-    static const RefTableInfo info{"V7SETUP", "V7S", setup_fields(), layout_current,
+    static const RefTableInfo info{"V7SETUP",
+                                   "V7S",
+                                   setup_fields(),
+                                   layout_current,
                                    {&g_setup_context, &g_setup_table, &g_setup_index},
                                    {&g_log_setup_context, &g_log_setup_table, &g_log_setup_index}};
     return info;
 }
 
 std::int16_t test_setup_fields(std::int16_t selector) {
-    return test_table_fields(setup_table_info(), selector, "-dbf9 1, ERROR in test_setup_fields base select");
+    return test_table_fields(setup_table_info(), selector,
+                             "-dbf9 1, ERROR in test_setup_fields base select");
 }
 
 long append_setup_record_as(dbase::Table* source, dbase::Table* target, const char* type_name) {
@@ -77,4 +90,6 @@ std::int16_t prepare_setup_table() {
                           .stale_rule = true});
 }
 
-std::int16_t open_setup_table() { return open_table_for_use(setup_table_info(), false); }
+std::int16_t open_setup_table() {
+    return open_table_for_use(setup_table_info(), false);
+}

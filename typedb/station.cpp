@@ -6,19 +6,33 @@
 // Every value the type database takes from the settings or from subsystems
 // above it is read here.
 
-std::string ref_folder() { return g_ref_path; }
+std::string ref_folder() {
+    return g_ref_path;
+}
 
-std::string home_folder() { return g_home_path; }
+std::string home_folder() {
+    return g_home_path;
+}
 
-std::string log_folder() { return home_folder() + "\\LOG\\"; }
+std::string log_folder() {
+    return home_folder() + "\\LOG\\";
+}
 
-int max_frequency() { return g_typedb_links.max_frequency(); }
+int max_frequency() {
+    return g_typedb_links.max_frequency();
+}
 
-bool system_select_per_type() { return g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType; }
+bool system_select_per_type() {
+    return g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType;
+}
 
-bool pc_sound_monitor_on() { return g_pc_sound_monitor_on == 1; }
+bool pc_sound_monitor_on() {
+    return g_pc_sound_monitor_on == 1;
+}
 
-int phase_delay_base() { return g_phase_delay_base; }
+int phase_delay_base() {
+    return g_phase_delay_base;
+}
 
 int active_system_slot() {
     const int s = g_typedb_links.active_system_slot();

@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "app/boxes.h"
-#include "typedb/curve_table.h"
 #include "typedb/current_type.h"
+#include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
 #include "typedb/globals.h"
@@ -44,7 +44,8 @@ void clear_answers() {
     stat_file_answer() = 0;
 }
 
-std::int16_t open_group(Step open_for_use, Step close, const char* create_error, const char* open_error) {
+std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
+                        const char* open_error) {
     if (open_all_ref_tables() != 0) show_fatal_error(create_error);
     if (open_for_use() == 0) {
         read_default_types();
@@ -109,7 +110,8 @@ std::int16_t open_ref_tables_existing() {
     if (try_log(open_log_ave_tables, close_log_ave_tables) != 0) return 1;
     if (try_log(open_log_ph_setup_table, close_log_ph_setup_table) != 0) return 1;
     if (try_log(open_log_ph_curve_table, close_log_ph_curve_table) != 0) return 1;
-    if (try_log(g_typedb_links.open_existing_log_ai_setup_table, g_typedb_links.close_log_ai_setup_table) != 0) {
+    if (try_log(g_typedb_links.open_existing_log_ai_setup_table,
+                g_typedb_links.close_log_ai_setup_table) != 0) {
         return 1;
     }
     return try_log(g_typedb_links.open_existing_log_ai_curve_table,
@@ -123,11 +125,16 @@ std::int16_t open_ref_tables_with_stat() {
                          g_typedb_links.reindex_ai_curve_table});
 }
 
-std::int16_t close_ref_tables() { return close_group_tables(false); }
-std::int16_t close_ref_tables_with_stat() { return close_group_tables(true); }
+std::int16_t close_ref_tables() {
+    return close_group_tables(false);
+}
+std::int16_t close_ref_tables_with_stat() {
+    return close_group_tables(true);
+}
 
 std::int16_t open_setup_tables() {
-    return open_group(open_ref_tables_existing, close_ref_tables, "-mfil 3, ERROR in open - create *.DBF files !!!",
+    return open_group(open_ref_tables_existing, close_ref_tables,
+                      "-mfil 3, ERROR in open - create *.DBF files !!!",
                       "-mfil 4, ERROR in open *.DBF files !!!");
 }
 
@@ -137,7 +144,8 @@ std::int16_t close_setup_tables() {
 
 std::int16_t open_run_tables() {
     return open_group(open_ref_tables_with_stat, close_ref_tables_with_stat,
-                      "-mfil 1, ERROR in open - create *.DBF files !!!", "-mfil 2, ERROR in open *.DBF files !!!");
+                      "-mfil 1, ERROR in open - create *.DBF files !!!",
+                      "-mfil 2, ERROR in open *.DBF files !!!");
 }
 
 std::int16_t close_run_tables() {
@@ -145,7 +153,8 @@ std::int16_t close_run_tables() {
 }
 
 std::int16_t open_util_tables() {
-    return open_group(open_ref_tables_existing, close_ref_tables, "-mfil 5, ERROR in open - create *.DBF files !!!",
+    return open_group(open_ref_tables_existing, close_ref_tables,
+                      "-mfil 5, ERROR in open - create *.DBF files !!!",
                       "-mfil 6, ERROR in open *.DBF files !!!");
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 RebuildFault g_fault = nullptr;
 
-bool fault(const char* step) { return g_fault && g_fault(step); }
+bool fault(const char* step) {
+    return g_fault && g_fault(step);
+}
 
 // A rebuilt index takes the table's modification time: the stale-index rule
 // compares the two files' times, and an index written alone would otherwise
@@ -89,7 +91,8 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
     dbase::Context work_context;
     start_prepare_context(work_context);
     bool ok = false;
-    if (dbase::Table* target = work_context.create(work, field_infos(info.fields), type_tag_list())) {
+    if (dbase::Table* target =
+            work_context.create(work, field_infos(info.fields), type_tag_list())) {
         ok = true;
         dbase::Context& sc = source->context();
         const bool report_field = sc.settings.report_field_name;
@@ -189,8 +192,8 @@ std::int16_t prepare_table(const PrepareRules& rules) {
         } else {
             bool create = true;
             if (rules.question) {
-                std::int16_t a = static_cast<std::int16_t>(
-                    ask_yes_no("\n\n" + format_folder(rules.question, folder), "CREATE DATABASE FILE"));
+                std::int16_t a = static_cast<std::int16_t>(ask_yes_no(
+                    "\n\n" + format_folder(rules.question, folder), "CREATE DATABASE FILE"));
                 if (rules.answer) *rules.answer = a;
                 create = a == 0;
             }
@@ -248,7 +251,8 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key) {
     return static_cast<std::int16_t>(table->reindex());
 }
 
-bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill) {
+bool write_keyed_record(dbase::Table* table, const std::string& key,
+                        const std::function<void(RecordOut&)>& fill) {
     if (!table) return false;
     const bool found = seek_key(table, key);
     if (!found) {
@@ -266,7 +270,8 @@ std::int16_t write_type_record(dbase::Table* table, const char* type_name,
     return dbase::failed(table->flush()) ? 1 : 0;
 }
 
-bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target, std::string_view key) {
+bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target,
+                        std::string_view key) {
     if (!source || !target || dbase::failed(target->append_start())) return false;
     target->blank();
     TableRecord from(source);

@@ -72,10 +72,12 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
 // Writes the record of a key through `fill`, into a blank record appended
 // when the key is new; not flushed. False when the table is not open or the
 // append fails.
-bool write_keyed_record(dbase::Table* table, const std::string& key, const std::function<void(RecordOut&)>& fill);
+bool write_keyed_record(dbase::Table* table, const std::string& key,
+                        const std::function<void(RecordOut&)>& fill);
 // Appends a copy of the source's current record under `key` (its TYPE) and
 // flushes: false when a table is not open or the append or flush fails.
-bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target, std::string_view key);
+bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target,
+                        std::string_view key);
 // Positions on the record of a type that is to be read into chain step k of
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.

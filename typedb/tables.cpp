@@ -12,13 +12,13 @@ namespace {
 
 // Switches the context's report of missing field names off for one lookup.
 class QuietFieldNames {
-public:
+  public:
     explicit QuietFieldNames(dbase::Context& c) : c_(c), was_(c.settings.report_field_name) {
         c_.settings.report_field_name = false;
     }
     ~QuietFieldNames() { c_.settings.report_field_name = was_; }
 
-private:
+  private:
     dbase::Context& c_;
     bool was_;
 };
@@ -44,7 +44,9 @@ std::optional<std::string> TableRecord::text(std::string_view name, bool report_
     return f->text();
 }
 
-bool TableRecord::has(std::string_view name) const { return lookup(name, false) != nullptr; }
+bool TableRecord::has(std::string_view name) const {
+    return lookup(name, false) != nullptr;
+}
 
 void TableRecord::set_number(std::string_view name, long value) {
     if (dbase::Field* f = lookup(name, true)) f->assign_long(value);
@@ -65,7 +67,9 @@ std::vector<dbase::FieldInfo> field_infos(std::span<const FieldDef> fields) {
     return out;
 }
 
-std::vector<dbase::TagInfo> type_tag_list() { return {{"TYPE_TAG", "TYPE"}}; }
+std::vector<dbase::TagInfo> type_tag_list() {
+    return {{"TYPE_TAG", "TYPE"}};
+}
 
 void start_prepare_context(dbase::Context& context) {
     context.init();

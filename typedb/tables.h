@@ -13,16 +13,17 @@
 
 // The record a table stands on, seen through field names.
 class TableRecord : public RecordIn, public RecordOut {
-public:
+  public:
     explicit TableRecord(dbase::Table* table) : table_(table) {}
     std::optional<long> number(std::string_view name, bool report_missing = true) const override;
-    std::optional<std::string> text(std::string_view name, bool report_missing = true) const override;
+    std::optional<std::string> text(std::string_view name,
+                                    bool report_missing = true) const override;
     bool has(std::string_view name) const override;
     void set_number(std::string_view name, long value) override;
     void set_text(std::string_view name, std::string_view value) override;
     void set_blank(std::string_view name) override;
 
-private:
+  private:
     dbase::Field* lookup(std::string_view name, bool report) const;
     dbase::Table* table_;
 };

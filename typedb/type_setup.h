@@ -95,9 +95,9 @@ struct TypeSetup {
     std::int16_t channel_gain[SYSTEM_COUNT][7];             // A_GAIN..D_GAIN at 0..3
     std::int16_t lin_log[SYSTEM_COUNT][7];                  // A_LIN_LOG..D_LIN_LOG
     std::int16_t spl_scale[SYSTEM_COUNT][7];                // 1: shown in dB SPL; 6 = THD
-    std::int16_t spl_gain[SYSTEM_COUNT][7];                 // SPL_GAIN_A, _B, _D at 0, 1, 3; 6 = THD
-    std::int16_t spl_range[SYSTEM_COUNT][7];                // automatic SPL range, not stored
-    double spl_shift[SYSTEM_COUNT][7];                      // its shift in dB, not stored
+    std::int16_t spl_gain[SYSTEM_COUNT][7];   // SPL_GAIN_A, _B, _D at 0, 1, 3; 6 = THD
+    std::int16_t spl_range[SYSTEM_COUNT][7];  // automatic SPL range, not stored
+    double spl_shift[SYSTEM_COUNT][7];        // its shift in dB, not stored
     ChannelOptions channel_options;
     std::int16_t display_range[SYSTEM_COUNT][GROUP_COUNT];   // *_DISP_R
     std::int16_t display_offset[SYSTEM_COUNT][GROUP_COUNT];  // *_DISP_WIN
@@ -116,9 +116,9 @@ struct TypeSetup {
     char DAT_PATH[SYSTEM_COUNT][PATH_SIZE];
     char STAT_PATH[SYSTEM_COUNT][PATH_SIZE];
     SystemShort SWEEP_REV;
-    SystemInt P_DELAY;  // process delay, 0.1 ms
-    SystemInt S_DELAY;  // sync delay, 0.1 ms
-    SystemInt OUT_MUTE; // bits 0x01 copy to PC audio, 0x02, 0x04 mutes
+    SystemInt P_DELAY;   // process delay, 0.1 ms
+    SystemInt S_DELAY;   // sync delay, 0.1 ms
+    SystemInt OUT_MUTE;  // bits 0x01 copy to PC audio, 0x02, 0x04 mutes
     // Derived when a record is read, set directly by the setup editor.
     SystemInt tone_burst;      // PULS_POS stored 2 or more
     SystemShort sweep_slow;    // SWEEPSLOW bit 1
@@ -132,17 +132,19 @@ struct TypeSetup {
     StepShort PULS_FREQ;
     StepShort PULS_PP;
     StepShort PULS_POS;
-    std::int16_t smooth_d[CHAIN_STEPS][SYSTEM_COUNT][GROUP_COUNT];  // D_SMOOTH_*, PH_SETUP *_SMOOTH_D
-    std::int16_t smooth_r[CHAIN_STEPS][SYSTEM_COUNT][GROUP_COUNT];  // R_SMOOTH_*, PH_SETUP *_SMOOTH_R
+    std::int16_t smooth_d[CHAIN_STEPS][SYSTEM_COUNT]
+                         [GROUP_COUNT];  // D_SMOOTH_*, PH_SETUP *_SMOOTH_D
+    std::int16_t smooth_r[CHAIN_STEPS][SYSTEM_COUNT]
+                         [GROUP_COUNT];  // R_SMOOTH_*, PH_SETUP *_SMOOTH_R
     StepShort FREQ_MOVE;
-    StepInt SEN_FREQ;    // Hz
-    StepShort RES_START; // -1 = resonance test off
+    StepInt SEN_FREQ;     // Hz
+    StepShort RES_START;  // -1 = resonance test off
     StepShort RES_END;
-    StepShort F_VALUE;   // 0.1 Hz
-    StepShort F_TOL;     // percent
+    StepShort F_VALUE;  // 0.1 Hz
+    StepShort F_TOL;    // percent
     StepShort LOUDNESS;
-    StepShort LOUD_REF;  // 0.1 dB
-    StepShort LOUD_TEST; // 0.1 percent
+    StepShort LOUD_REF;   // 0.1 dB
+    StepShort LOUD_TEST;  // 0.1 percent
     StepShort PULS_START;
     StepShort PULS_END;
     StepShort FAVE_START;
@@ -154,13 +156,13 @@ struct TypeSetup {
     StepShort Q_HIGH;  // x 100
     StepShort Q_LOW;   // x 100
     StepShort Q_TYPE;
-    StepDouble Q_RE;   // ohm
-    StepShort F_HIGH;  // 0.1 Hz
-    StepShort F_LOW;   // 0.1 Hz
+    StepDouble Q_RE;      // ohm
+    StepShort F_HIGH;     // 0.1 Hz
+    StepShort F_LOW;      // 0.1 Hz
     StepDouble AVE_HIGH;  // dB
     StepDouble AVE_LOW;   // dB
-    StepInt EBP_HIGH;  // x 100
-    StepInt EBP_LOW;   // x 100
+    StepInt EBP_HIGH;     // x 100
+    StepInt EBP_LOW;      // x 100
     StepInt EBP_TYPE;
     StepInt uses_measured_re;  // Q_TYPE 5 or 6, or EBP_TYPE 2
 
@@ -168,16 +170,16 @@ struct TypeSetup {
     std::int16_t tol[CHAIN_STEPS][SYSTEM_COUNT][30];
 
     // ---- V7S_AVE [k][s]: the sensitivity and average tests and the slope ---
-    std::int16_t sen_select[CHAIN_STEPS][SYSTEM_COUNT][5];   // SEN_1..SEN_5
-    std::int16_t ave_include[CHAIN_STEPS][SYSTEM_COUNT][10]; // AVE_1A..AVE_5A, AVE_1B..AVE_5B
-    double sen_freq[CHAIN_STEPS][SYSTEM_COUNT][5];           // FREQ_1..FREQ_5, Hz
-    double sen_upper[CHAIN_STEPS][SYSTEM_COUNT][7];          // UPPER_1..UPPER_5, UP_AVE_1, UP_AVE_2
-    double sen_lower[CHAIN_STEPS][SYSTEM_COUNT][7];          // LOWER_1..LOWER_5, LOW_AVE_1, LOW_AVE_2
-    std::int16_t sen_ok[CHAIN_STEPS][SYSTEM_COUNT][7];       // SEN_OK_1..SEN_OK_5, AVE_OK_1, AVE_OK_2
-    StepInt SLP_START;   // Hz
-    StepInt SLP_END;     // Hz
-    StepInt SLP_HZPTS;   // 0 dB/KHz, 1 dB/Point, 2 dB/Oct
-    StepInt SLP_SPAN;    // 0 Units, 1 Span
+    std::int16_t sen_select[CHAIN_STEPS][SYSTEM_COUNT][5];    // SEN_1..SEN_5
+    std::int16_t ave_include[CHAIN_STEPS][SYSTEM_COUNT][10];  // AVE_1A..AVE_5A, AVE_1B..AVE_5B
+    double sen_freq[CHAIN_STEPS][SYSTEM_COUNT][5];            // FREQ_1..FREQ_5, Hz
+    double sen_upper[CHAIN_STEPS][SYSTEM_COUNT][7];     // UPPER_1..UPPER_5, UP_AVE_1, UP_AVE_2
+    double sen_lower[CHAIN_STEPS][SYSTEM_COUNT][7];     // LOWER_1..LOWER_5, LOW_AVE_1, LOW_AVE_2
+    std::int16_t sen_ok[CHAIN_STEPS][SYSTEM_COUNT][7];  // SEN_OK_1..SEN_OK_5, AVE_OK_1, AVE_OK_2
+    StepInt SLP_START;                                  // Hz
+    StepInt SLP_END;                                    // Hz
+    StepInt SLP_HZPTS;                                  // 0 dB/KHz, 1 dB/Point, 2 dB/Oct
+    StepInt SLP_SPAN;                                   // 0 Units, 1 Span
     StepDouble SLP_UPPER;
     StepDouble SLP_LOWER;
 

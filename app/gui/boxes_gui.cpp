@@ -18,7 +18,9 @@ bool ModelessNote::CreateModeless(int resource_id) {
 }
 
 Error_Box::Error_Box(std::string caption, std::string text, ui::Window* owner)
-    : Dialog(dialog_resource(135, 602, 926), owner), caption_(std::move(caption)), text_(std::move(text)) {
+    : Dialog(dialog_resource(135, 602, 926), owner),
+      caption_(std::move(caption)),
+      text_(std::move(text)) {
     on(919, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
 
@@ -31,7 +33,9 @@ bool Error_Box::on_init() {
 }
 
 YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
-    : Dialog(dialog_resource(142, 832, 833), owner), text_(std::move(text)), caption_(std::move(caption)) {
+    : Dialog(dialog_resource(142, 832, 833), owner),
+      text_(std::move(text)),
+      caption_(std::move(caption)) {
     on(6, ui::Notify::Clicked, [this] {
         answer_ = 0;
         end_dialog(ui::IDYES);
@@ -83,38 +87,53 @@ namespace {
 
 ui::MessageIcon icon_of(BoxIcon i) {
     switch (i) {
-        case BoxIcon::Error: return ui::MessageIcon::Error;
-        case BoxIcon::Warning: return ui::MessageIcon::Warning;
-        case BoxIcon::Information: return ui::MessageIcon::Information;
-        case BoxIcon::Question: return ui::MessageIcon::Question;
-        case BoxIcon::None: break;
+        case BoxIcon::Error:
+            return ui::MessageIcon::Error;
+        case BoxIcon::Warning:
+            return ui::MessageIcon::Warning;
+        case BoxIcon::Information:
+            return ui::MessageIcon::Information;
+        case BoxIcon::Question:
+            return ui::MessageIcon::Question;
+        case BoxIcon::None:
+            break;
     }
     return ui::MessageIcon::None;
 }
 
 ui::MessageButtons buttons_of(BoxButtons b) {
     switch (b) {
-        case BoxButtons::OkCancel: return ui::MessageButtons::OkCancel;
-        case BoxButtons::YesNo: return ui::MessageButtons::YesNo;
-        case BoxButtons::YesNoCancel: return ui::MessageButtons::YesNoCancel;
-        case BoxButtons::RetryCancel: return ui::MessageButtons::RetryCancel;
-        case BoxButtons::Ok: break;
+        case BoxButtons::OkCancel:
+            return ui::MessageButtons::OkCancel;
+        case BoxButtons::YesNo:
+            return ui::MessageButtons::YesNo;
+        case BoxButtons::YesNoCancel:
+            return ui::MessageButtons::YesNoCancel;
+        case BoxButtons::RetryCancel:
+            return ui::MessageButtons::RetryCancel;
+        case BoxButtons::Ok:
+            break;
     }
     return ui::MessageButtons::Ok;
 }
 
 BoxAnswer answer_of(int id) {
     switch (id) {
-        case ui::IDOK: return BoxAnswer::Ok;
-        case ui::IDYES: return BoxAnswer::Yes;
-        case ui::IDNO: return BoxAnswer::No;
-        case ui::IDRETRY: return BoxAnswer::Retry;
-        default: return BoxAnswer::Cancel;
+        case ui::IDOK:
+            return BoxAnswer::Ok;
+        case ui::IDYES:
+            return BoxAnswer::Yes;
+        case ui::IDNO:
+            return BoxAnswer::No;
+        case ui::IDRETRY:
+            return BoxAnswer::Retry;
+        default:
+            return BoxAnswer::Cancel;
     }
 }
 
 class GuiBoxes : public BoxBackend {
-public:
+  public:
     BoxAnswer show(const BoxRequest& r) override {
         switch (r.kind) {
             case BoxKind::Error:
@@ -128,9 +147,11 @@ public:
                 box.run_modal();
                 return box.answer() == 0 ? BoxAnswer::Yes : BoxAnswer::No;
             }
-            case BoxKind::Message: break;
+            case BoxKind::Message:
+                break;
         }
-        return answer_of(ui::message_box(r.owner, r.text, r.caption, icon_of(r.icon), buttons_of(r.buttons)));
+        return answer_of(
+            ui::message_box(r.owner, r.text, r.caption, icon_of(r.icon), buttons_of(r.buttons)));
     }
 };
 

@@ -11,7 +11,9 @@
 namespace {
 
 // The framework's message box: the program's title, OK, exclamation icon.
-void dib_message(std::string_view text) { message_box(text, "Z950", BoxIcon::Warning, BoxButtons::Ok); }
+void dib_message(std::string_view text) {
+    message_box(text, "Z950", BoxIcon::Warning, BoxButtons::Ok);
+}
 
 // Whether `available` bytes after the file header hold the information
 // header and, for a 40-byte header, the colour table and the image.
@@ -44,7 +46,9 @@ ui::Palette halftone_palette() {
 }  // namespace
 
 CDib::CDib() = default;
-CDib::~CDib() { Clear(); }
+CDib::~CDib() {
+    Clear();
+}
 
 void CDib::Clear() {
     ReleaseMapping();
@@ -68,9 +72,13 @@ void CDib::ReleaseMapping() {
 int CDib::MapBitmapFile(std::string_view file_name, int share) {
     ui::MappedFile file;
     switch (file.map(file_name)) {
-        case ui::MappedFile::Result::NoMapping: dib_message("Empty bitmap file"); return 0;
-        case ui::MappedFile::Result::NoView: return 0;
-        case ui::MappedFile::Result::Mapped: break;
+        case ui::MappedFile::Result::NoMapping:
+            dib_message("Empty bitmap file");
+            return 0;
+        case ui::MappedFile::Result::NoView:
+            return 0;
+        case ui::MappedFile::Result::Mapped:
+            break;
     }
     const std::uint8_t* view = file.data();
     if (file.size() < 2 || view[0] != 0x42 || view[1] != 0x4D ||
@@ -107,7 +115,8 @@ bool CDib::ComputeImageBytes() {
     DibHeader h = DibHeader::read(m_header);
     m_image_bytes = h.size_image;
     if (m_image_bytes == 0)
-        m_image_bytes = static_cast<std::uint32_t>(dib_image_size(h.width, h.height, h.bit_count).value_or(0));
+        m_image_bytes =
+            static_cast<std::uint32_t>(dib_image_size(h.width, h.height, h.bit_count).value_or(0));
     m_color_table = m_header + kDibHeaderSize;
     return true;
 }
@@ -119,10 +128,18 @@ void CDib::ComputeColorTableEntries(int bits_per_pixel) {
         return;
     }
     switch (bits_per_pixel) {
-        case 1: m_color_entries = 2; break;
-        case 4: m_color_entries = 16; break;
-        case 8: m_color_entries = 256; break;
-        default: m_color_entries = 0; break;
+        case 1:
+            m_color_entries = 2;
+            break;
+        case 4:
+            m_color_entries = 16;
+            break;
+        case 8:
+            m_color_entries = 256;
+            break;
+        default:
+            m_color_entries = 0;
+            break;
     }
 }
 
@@ -184,24 +201,35 @@ QImage dib_to_image(const std::uint8_t* header, std::size_t length) {
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             switch (h.bit_count) {
-                case 1: out[x] = from_table((row[x >> 3] >> (7 - (x & 7))) & 1); break;
-                case 4: out[x] = from_table((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
-                case 8: out[x] = from_table(row[x]); break;
+                case 1:
+                    out[x] = from_table((row[x >> 3] >> (7 - (x & 7))) & 1);
+                    break;
+                case 4:
+                    out[x] = from_table((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+                    break;
+                case 8:
+                    out[x] = from_table(row[x]);
+                    break;
                 case 16: {
                     unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-                    out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+                    out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31,
+                                  (v & 31) * 255 / 31);
                     break;
                 }
-                case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-                default: out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]); break;
+                case 24:
+                    out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    break;
+                default:
+                    out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+                    break;
             }
         }
     }
     return image;
 }
 
-bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage& bitmap, const ui::Rect& source,
-                       const ui::Palette* palette) {
+bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage& bitmap,
+                       const ui::Rect& source, const ui::Palette* palette) {
     if (bitmap.isNull()) return false;
     const ui::Palette* old = palette ? dc.select_palette(palette, true) : nullptr;
     if (palette) dc.realize_palette();
@@ -210,15 +238,17 @@ bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage
     return done;
 }
 
-int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib* block, const ui::Rect& source,
-                   const ui::Palette* palette) {
+int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib* block,
+                   const ui::Rect& source, const ui::Palette* palette) {
     if (!block) return 0;
     QImage image = dib_to_image(block->bytes.data(), block->bytes.size());
     if (!draw_bitmap_to_dc(dc, target, image, source, palette)) return 0;
     return std::abs(source.height());
 }
 
-QImage capture_screen_bitmap(const ui::Rect& screen_rect) { return ui::grab_screen(screen_rect); }
+QImage capture_screen_bitmap(const ui::Rect& screen_rect) {
+    return ui::grab_screen(screen_rect);
+}
 
 QImage capture_window_bitmap(const ui::Window* window, int which) {
     if (!window || (which != 1 && which != 2)) return {};
@@ -241,7 +271,8 @@ std::optional<PackedDib> capture_window_dib(const ui::Window* window, int which)
 
 std::optional<PackedDib> bitmap_to_dib(const QImage& bitmap, const ui::Palette*) {
     if (bitmap.isNull()) return std::nullopt;
-    bool indexed = bitmap.format() == QImage::Format_Mono || bitmap.format() == QImage::Format_MonoLSB ||
+    bool indexed = bitmap.format() == QImage::Format_Mono ||
+                   bitmap.format() == QImage::Format_MonoLSB ||
                    bitmap.format() == QImage::Format_Indexed8;
     std::uint16_t bits = !indexed ? 24 : bitmap.depth() <= 1 ? 1 : 8;
     DibHeader h;
@@ -270,7 +301,8 @@ std::optional<PackedDib> bitmap_to_dib(const QImage& bitmap, const ui::Palette*)
                 row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(v));
                 row[3 * x + 2] = static_cast<std::uint8_t>(qRed(v));
             } else if (bits == 1) {
-                if (bitmap.pixelIndex(x, y)) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                if (bitmap.pixelIndex(x, y))
+                    row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
             } else {
                 row[x] = static_cast<std::uint8_t>(bitmap.pixelIndex(x, y));
             }

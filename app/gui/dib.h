@@ -20,7 +20,7 @@ class Window;
 // A BMP file mapped into memory and drawn stretched. Its header and pixels
 // belong to the mapping.
 class CDib {
-public:
+  public:
     CDib();
     ~CDib();
     CDib(const CDib&) = delete;
@@ -52,7 +52,7 @@ public:
     int color_entries() const { return m_color_entries; }
     const ui::Palette* palette() const { return m_palette ? &*m_palette : nullptr; }
 
-private:
+  private:
     const std::uint8_t* m_header = nullptr;
     const std::uint8_t* m_color_table = nullptr;
     const std::uint8_t* m_bits = nullptr;
@@ -69,10 +69,10 @@ QImage dib_to_image(const std::uint8_t* header, std::size_t length);
 
 // Bitmap functions. A device-dependent bitmap is a QImage here; rectangles
 // are left, top, right, bottom.
-bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage& bitmap, const ui::Rect& source,
-                       const ui::Palette* palette);
-int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib* block, const ui::Rect& source,
-                   const ui::Palette* palette);
+bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage& bitmap,
+                       const ui::Rect& source, const ui::Palette* palette);
+int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib* block,
+                   const ui::Rect& source, const ui::Palette* palette);
 QImage capture_screen_bitmap(const ui::Rect& screen_rect);
 // which: 1 the whole window, 2 its client area. The window's own rendering,
 // so what covers it on the screen does not appear.

@@ -10,15 +10,17 @@
 // "*.dbs"), filter "description|pattern||", parent. run_modal() gives 1 (OK)
 // when a file was chosen; path() is its full path.
 class W3ReadFile : public ui::FileDialog {
-public:
-    W3ReadFile(std::string title, std::string initial_name, std::string filter, ui::Window* parent = nullptr)
+  public:
+    W3ReadFile(std::string title, std::string initial_name, std::string filter,
+               ui::Window* parent = nullptr)
         : FileDialog(Open, std::move(title), std::move(initial_name), std::move(filter), parent) {}
 };
 
 // Save dialog; asks before an existing file is replaced.
 class W3SaveFile : public ui::FileDialog {
-public:
-    W3SaveFile(std::string title, std::string initial_name, std::string filter, ui::Window* parent = nullptr)
+  public:
+    W3SaveFile(std::string title, std::string initial_name, std::string filter,
+               ui::Window* parent = nullptr)
         : FileDialog(Save, std::move(title), std::move(initial_name), std::move(filter), parent) {}
 };
 

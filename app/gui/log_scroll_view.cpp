@@ -103,19 +103,29 @@ bool CLogScrollView::OnScroll(unsigned code, int thumb_pos, bool do_scroll) {
     ui::Point pos = scroll_position();
     auto step = [&](unsigned request, int at, int line, int page) -> int {
         switch (request) {
-            case kLineUp: return at - line;
-            case kLineDown: return at + line;
-            case kPageUp: return at - page;
-            case kPageDown: return at + page;
-            case kThumbTrack: return thumb_pos;
-            case kTop: return 0;
-            case kBottom: return INT_MAX;
-            default: return at;
+            case kLineUp:
+                return at - line;
+            case kLineDown:
+                return at + line;
+            case kPageUp:
+                return at - page;
+            case kPageDown:
+                return at + page;
+            case kThumbTrack:
+                return thumb_pos;
+            case kTop:
+                return 0;
+            case kBottom:
+                return INT_MAX;
+            default:
+                return at;
         }
     };
     long long x = step(code & 0xFF, pos.x, m_line_dev.cx, m_page_dev.cx);
     long long y = step((code >> 8) & 0xFF, pos.y, m_line_dev.cy, m_page_dev.cy);
-    auto clamp_int = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    auto clamp_int = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    };
     bool scrolled = OnScrollBy({clamp_int(x - pos.x), clamp_int(y - pos.y)}, do_scroll);
     if (scrolled && do_scroll) update_now();
     return scrolled;
@@ -148,7 +158,9 @@ ui::Rect CLogScrollView::CalcWindowRect(ui::Rect client, int adjust_type) const 
     return client;
 }
 
-void CLogScrollView::on_size(int, int) { UpdateBars(); }
+void CLogScrollView::on_size(int, int) {
+    UpdateBars();
+}
 
 void CLogScrollView::on_hscroll(int code, int thumb_pos) {
     OnScroll(0xFF00u | static_cast<unsigned>(code), thumb_pos, true);

@@ -6,7 +6,7 @@
 #include "platform/ui/scroll_view.h"
 
 class CLogScrollView : public ui::ScrollView {
-public:
+  public:
     explicit CLogScrollView(QWidget* parent = nullptr);
 
     // Total size in logical units; page step half of it, line step a
@@ -30,13 +30,13 @@ public:
 
     void on_prepare_dc(ui::DrawContext& dc, ui::PrintInfo* info) override { OnPrepareDC(dc, info); }
 
-protected:
+  protected:
     void UpdateBars();
     void on_size(int cx, int cy) override;
     void on_hscroll(int code, int thumb_pos) override;
     void on_vscroll(int code, int thumb_pos) override;
 
-private:
+  private:
     // Sets the screen mapping: 1440 logical units to the display's inch, y up.
     void set_screen_mapping(ui::DrawContext& dc) const;
     void scroll_to_device_position(ui::Point pos);

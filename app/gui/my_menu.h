@@ -13,7 +13,7 @@ class Frame;
 }
 
 class CMyMenu : public ui::Menu, public ui::OwnerDraw {
-public:
+  public:
     static constexpr int kMaxItems = 100;
     static constexpr int kMaxSubMenus = 30;
 
@@ -30,7 +30,7 @@ public:
     int item_text_count() const { return static_cast<int>(texts_.size()); }
     int sub_menu_count() const { return static_cast<int>(subs_.size()); }
 
-private:
+  private:
     void convert(ui::Menu& menu, CMyMenu& top);
     std::vector<std::unique_ptr<std::string>> texts_;
     std::vector<std::unique_ptr<CMyMenu>> subs_;

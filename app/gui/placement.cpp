@@ -45,5 +45,6 @@ void keep_frame_placement(ui::Window& frame, short& counter) {
 void open_mode_window(ui::Window& opener, ui::Frame& mode) {
     save_main_placement(opener);
     mode.set_placement(to_placement(g_main_placement.current));
-    ui::run_mode_window(opener, mode, [&opener] { opener.set_placement(to_placement(g_main_placement.current)); });
+    ui::run_mode_window(
+        opener, mode, [&opener] { opener.set_placement(to_placement(g_main_placement.current)); });
 }

@@ -15,7 +15,9 @@ void save_main_placement(const ui::Window& w);
 // g_main_placement current and puts a frame restored from maximised back at
 // the normal rectangle it had before.
 void keep_frame_placement(ui::Window& frame, short& counter);
-inline void keep_dialog_placement(ui::Window& frame, short& counter) { keep_frame_placement(frame, counter); }
+inline void keep_dialog_placement(ui::Window& frame, short& counter) {
+    keep_frame_placement(frame, counter);
+}
 
 // Opens a mode window over `opener` as the modes do: the opener's placement
 // is kept in g_main_placement, the opener hides until the mode frame closes,

@@ -10,7 +10,9 @@
 namespace {
 
 // Lengths are computed in floating point and truncated.
-int whole(double v) { return static_cast<int>(v); }
+int whole(double v) {
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ const QImage& view_image_logo() {
         small.setBold(false);
         p.setFont(small);
         p.setPen(Qt::black);
-        p.drawText(QRect(24, 62, 420, 28), Qt::AlignLeft | Qt::AlignVCenter, "Loudspeaker Test Station");
+        p.drawText(QRect(24, 62, 420, 28), Qt::AlignLeft | Qt::AlignVCenter,
+                   "Loudspeaker Test Station");
         return img;
     }();
     return logo;

@@ -2,7 +2,9 @@
 
 namespace {
 int g_fatal_code = -1;
-void record_exit(int code) { g_fatal_code = code; }
+void record_exit(int code) {
+    g_fatal_code = code;
+}
 }  // namespace
 
 BoxScript::BoxScript() {
@@ -32,4 +34,6 @@ BoxAnswer BoxScript::show(const BoxRequest& request) {
     return a;
 }
 
-int BoxScript::fatal_exit_code() { return g_fatal_code; }
+int BoxScript::fatal_exit_code() {
+    return g_fatal_code;
+}

@@ -10,7 +10,7 @@
 #include "app/boxes.h"
 
 class BoxScript : public BoxBackend {
-public:
+  public:
     BoxScript();
     ~BoxScript() override;  // restores the previous backend and fatal exit
 
@@ -27,7 +27,7 @@ public:
     // Exit code a fatal box would have ended the program with, or -1.
     static int fatal_exit_code();
 
-private:
+  private:
     std::deque<BoxAnswer> answers_;
     std::vector<BoxRequest> shown_;
     int unexpected_ = 0;

@@ -48,8 +48,10 @@ TEST(AppState, PlacementRecordsKeepTheLastNormalRectangle) {
         {"moved while normal", normal, moved, moved, moved, false},
         {"unchanged", normal, normal, normal, normal, false},
         {"maximised from normal", normal, max_other, max_other, max_other, false},
-        {"stays maximised: the saved normal rectangle is kept", max_kept, max_other, max_kept, max_kept, false},
-        {"restored: back to the rectangle kept while maximised", max_kept, restored_wrong, normal, normal, true},
+        {"stays maximised: the saved normal rectangle is kept", max_kept, max_other, max_kept,
+         max_kept, false},
+        {"restored: back to the rectangle kept while maximised", max_kept, restored_wrong, normal,
+         normal, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

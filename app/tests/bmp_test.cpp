@@ -40,7 +40,8 @@ void append16(Bytes& b, std::uint16_t v) {
 }
 
 Bytes info_header(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t size_image = 0,
-                  std::uint32_t clr_used = 0, std::uint32_t compression = 0, std::uint32_t size = 40) {
+                  std::uint32_t clr_used = 0, std::uint32_t compression = 0,
+                  std::uint32_t size = 40) {
     Bytes b;
     append32(b, size);
     append32(b, static_cast<std::uint32_t>(w));
@@ -87,7 +88,8 @@ TEST(BmpWrite, ColourTableFollowsTheColourRules) {
     PackedDib one_bit{cat({info_header(3, 2, 1), table, pixels})};
     Stream s1;
     EXPECT_EQ(write_bmp_file(&one_bit, s1.f), kBmpWriteDone);
-    EXPECT_EQ(s1.contents(), cat({file_header(14 + 40 + 8 + 8, 62), info_header(3, 2, 1, 8), table, pixels}));
+    EXPECT_EQ(s1.contents(),
+              cat({file_header(14 + 40 + 8 + 8, 62), info_header(3, 2, 1, 8), table, pixels}));
 
     // biClrUsed wins over the depth.
     Bytes table3(12, 7);
@@ -95,7 +97,8 @@ TEST(BmpWrite, ColourTableFollowsTheColourRules) {
     PackedDib eight_bit{cat({info_header(3, 1, 8, 0, 3), table3, pixels8})};
     Stream s2;
     EXPECT_EQ(write_bmp_file(&eight_bit, s2.f), kBmpWriteDone);
-    EXPECT_EQ(s2.contents(), cat({file_header(14 + 40 + 12 + 4, 66), info_header(3, 1, 8, 4, 3), table3, pixels8}));
+    EXPECT_EQ(s2.contents(), cat({file_header(14 + 40 + 12 + 4, 66), info_header(3, 1, 8, 4, 3),
+                                  table3, pixels8}));
 }
 
 TEST(BmpWrite, RunLengthImagesKeepTheirStoredSize) {
@@ -104,7 +107,8 @@ TEST(BmpWrite, RunLengthImagesKeepTheirStoredSize) {
     PackedDib dib{cat({info_header(4, 4, 4, 6, 0, 2), table, rle})};
     Stream s;
     EXPECT_EQ(write_bmp_file(&dib, s.f), kBmpWriteDone);
-    EXPECT_EQ(s.contents(), cat({file_header(14 + 40 + 64 + 6, 118), info_header(4, 4, 4, 6, 0, 2), table, rle}));
+    EXPECT_EQ(s.contents(),
+              cat({file_header(14 + 40 + 64 + 6, 118), info_header(4, 4, 4, 6, 0, 2), table, rle}));
 }
 
 TEST(BmpWrite, ScreenSizedTrueColourImage) {
@@ -131,7 +135,8 @@ TEST(BmpWrite, NothingIsWrittenForMissingOrUnwritableBlocks) {
         {"header cut short", PackedDib{Bytes{40, 0, 0, 0, 2, 0}}, kBmpWriteBadBlock},
         {"pixels missing", PackedDib{cat({info_header(2, 2, 24), Bytes(8, 0)})}, kBmpWriteBadBlock},
         {"table missing", PackedDib{info_header(1, 1, 8)}, kBmpWriteBadBlock},
-        {"row wider than 32 bits", PackedDib{cat({info_header(0x60000000, 1, 24), Bytes(16, 0)})}, kBmpWriteBadBlock},
+        {"row wider than 32 bits", PackedDib{cat({info_header(0x60000000, 1, 24), Bytes(16, 0)})},
+         kBmpWriteBadBlock},
     };
     for (const Case& c : cases) {
         Stream s;
@@ -191,18 +196,24 @@ TEST(BmpRead, RefusesBadFilesWithoutTouchingTheRectangle) {
         {"not BM", cat({Bytes{'B', 'A'}, Bytes(12, 0), info_header(1, 1, 24), good_pixels})},
         {"file header only", file_header(14, 0)},
         {"info header cut", cat({file_header(30, 0), Bytes(16, 40)})},
-        {"core header", cat({file_header(26, 0), Bytes{12, 0, 0, 0, 1, 0, 1, 0, 1, 0, 24, 0}, good_pixels})},
+        {"core header",
+         cat({file_header(26, 0), Bytes{12, 0, 0, 0, 1, 0, 1, 0, 1, 0, 24, 0}, good_pixels})},
         {"pixels cut", cat({file_header(58, 0), info_header(1, 1, 24), Bytes{1, 2}})},
         {"table cut", cat({file_header(58, 0), info_header(1, 1, 8), Bytes(100, 0)})},
         {"huge size", cat({file_header(58, 0), info_header(60000, 60000, 24), good_pixels})},
-        {"row wider than 32 bits", cat({file_header(58, 0), info_header(0x60000000, 1, 24), good_pixels})},
-        {"huge image size field", cat({file_header(58, 0), info_header(1, 1, 24, 0x7FFFFFF0), good_pixels})},
-        {"short image size field", cat({file_header(58, 0), info_header(4, 1, 24, 4), Bytes(12, 0)})},
-        {"too many colours", cat({file_header(58, 0), info_header(1, 1, 8, 0, 100000), Bytes(400, 0)})},
+        {"row wider than 32 bits",
+         cat({file_header(58, 0), info_header(0x60000000, 1, 24), good_pixels})},
+        {"huge image size field",
+         cat({file_header(58, 0), info_header(1, 1, 24, 0x7FFFFFF0), good_pixels})},
+        {"short image size field",
+         cat({file_header(58, 0), info_header(4, 1, 24, 4), Bytes(12, 0)})},
+        {"too many colours",
+         cat({file_header(58, 0), info_header(1, 1, 8, 0, 100000), Bytes(400, 0)})},
         {"zero width", cat({file_header(58, 0), info_header(0, 1, 24), good_pixels})},
         {"top-down", cat({file_header(58, 0), info_header(1, -1, 24), good_pixels})},
         {"odd depth", cat({file_header(58, 0), info_header(1, 1, 7), good_pixels})},
-        {"bit offset beyond the end", cat({file_header(58, 5000), info_header(1, 1, 24), good_pixels})},
+        {"bit offset beyond the end",
+         cat({file_header(58, 5000), info_header(1, 1, 24), good_pixels})},
     };
     for (const Case& c : cases) {
         Stream s;

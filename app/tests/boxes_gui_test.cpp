@@ -16,7 +16,7 @@ namespace t = ui::testing;
 using ui::IDOK;
 
 class GuiBoxes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_dialog_variant = 0;
         install_gui_boxes();
@@ -46,11 +46,13 @@ TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
 
 TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
     const std::string upgrade =
-        "The layout upgrade of C:\\V7\\REF\\V7SETUP.DBF did not complete.\nThe table is left as it was.";
+        "The layout upgrade of C:\\V7\\REF\\V7SETUP.DBF did not complete.\nThe table is left as it "
+        "was.";
     const std::string warning(120, 'W');
     auto shows_all = [](ui::Dialog& d, int text_id, int button_id) {
         auto* label = static_cast<QLabel*>(d.control(text_id));
-        QSize need = ui::static_text_size(label->font(), label->text(), label->width(), Qt::AlignHCenter);
+        QSize need =
+            ui::static_text_size(label->font(), label->text(), label->width(), Qt::AlignHCenter);
         EXPECT_LE(need.height(), label->height());
         EXPECT_FALSE(label->geometry().intersects(d.control(button_id)->geometry()));
         EXPECT_TRUE(d.widget()->rect().contains(d.control(button_id)->geometry()));
@@ -85,7 +87,9 @@ TEST_F(GuiBoxes, FatalErrorReturnsWhenClosedWithoutOk) {
     g_fatal_exits = 0;
     const FatalExit previous = set_fatal_exit([](int) { ++g_fatal_exits; });
     t::Driver drv;
-    drv.next([](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }).next([](t::Modal& m) { m.close(); });
+    drv.next([](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }).next([](t::Modal& m) {
+        m.close();
+    });
     show_fatal_error("-mfil 2, ERROR in open *.DBF files !!!");
     show_fatal_error("again");
     set_fatal_exit(previous);
@@ -141,7 +145,8 @@ TEST_F(GuiBoxes, YesNoAnswers) {
 TEST_F(GuiBoxes, PlainMessageBoxes) {
     t::Driver drv;
     drv.answer(IDOK, "Error Message", "Could not Open or Find USB miniDSP Sound Driver");
-    EXPECT_EQ(message_box("Could not Open or Find USB miniDSP Sound Driver", "Error Message", BoxIcon::Error),
+    EXPECT_EQ(message_box("Could not Open or Find USB miniDSP Sound Driver", "Error Message",
+                          BoxIcon::Error),
               BoxAnswer::Ok);
 }
 

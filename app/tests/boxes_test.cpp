@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "app/testing/box_script.h"
 #include "app/boxes.h"
+#include "app/testing/box_script.h"
 
 namespace {
 
 TEST(Boxes, EntryPointsCaptionAndAnswer) {
     BoxScript script;
-    script.answer(BoxAnswer::Cancel).answer(BoxAnswer::Yes).answer(BoxAnswer::No).answer(BoxAnswer::Ok);
+    script.answer(BoxAnswer::Cancel)
+        .answer(BoxAnswer::Yes)
+        .answer(BoxAnswer::No)
+        .answer(BoxAnswer::Ok);
     show_error("-run 1, ERROR");
     EXPECT_EQ(ask_yes_no("Delete?", "Question"), 0);
     EXPECT_EQ(ask_yes_no_parent("Delete?", "Question", nullptr), 1);

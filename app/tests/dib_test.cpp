@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/testing/box_script.h"
 #include "app/gui/dib.h"
+#include "app/testing/box_script.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/ui/window.h"
@@ -26,17 +26,25 @@ PackedDib picture(std::uint16_t bits, std::uint32_t clr_used = 0) {
     std::uint8_t* rows = table + entries * 4;
     std::uint32_t row = dib_row_size(4, bits);
     if (entries) {
-        table[4 + 2] = 255;  // 1: red
+        table[4 + 2] = 255;                   // 1: red
         if (entries > 2) table[8 + 0] = 255;  // 2: blue
     }
     for (int x = 0; x < 4; ++x) {
-        std::uint8_t* bottom = rows;      // first row stored is the bottom one
+        std::uint8_t* bottom = rows;  // first row stored is the bottom one
         std::uint8_t* top = rows + row;
         switch (bits) {
-            case 1: top[0] = 0xF0; break;  // index 1 everywhere on top, 0 (black) below
-            case 4: top[x / 2] = 0x11, bottom[x / 2] = 0x22; break;
-            case 8: top[x] = 1, bottom[x] = 2; break;
-            case 24: top[3 * x + 2] = 255, bottom[3 * x] = 255; break;
+            case 1:
+                top[0] = 0xF0;
+                break;  // index 1 everywhere on top, 0 (black) below
+            case 4:
+                top[x / 2] = 0x11, bottom[x / 2] = 0x22;
+                break;
+            case 8:
+                top[x] = 1, bottom[x] = 2;
+                break;
+            case 24:
+                top[3 * x + 2] = 255, bottom[3 * x] = 255;
+                break;
         }
     }
     return dib;
@@ -49,10 +57,12 @@ void write_file(const std::string& name, const PackedDib& dib) {
     std::fclose(f);
 }
 
-QRgb pixel_at(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb pixel_at(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
 
 class DibTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dir.make_station(); }
     sys::TempDir dir;
     BoxScript boxes;
@@ -89,7 +99,8 @@ TEST_F(DibTest, ColourTablePicturesGetTheirTablePalette) {
         int entries;
         QRgb bottom;
     };
-    Case cases[] = {{8, 0, 256, 0x0000FF}, {8, 3, 3, 0x0000FF}, {4, 0, 16, 0x0000FF}, {1, 0, 2, 0x000000}};
+    Case cases[] = {
+        {8, 0, 256, 0x0000FF}, {8, 3, 3, 0x0000FF}, {4, 0, 16, 0x0000FF}, {1, 0, 2, 0x000000}};
     for (const Case& c : cases) {
         write_file("P.BMP", picture(c.bits, c.clr_used));
         CDib dib;
@@ -160,7 +171,8 @@ TEST_F(DibTest, ReadOnlyPictureCountsAsEmpty) {
     write_file("RO.BMP", picture(24));
     fs::path native = dir / "RO.BMP";
     fs::permissions(native, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (std::ofstream(native, std::ios::app).is_open()) GTEST_SKIP() << "running with rights over every file";
+    if (std::ofstream(native, std::ios::app).is_open())
+        GTEST_SKIP() << "running with rights over every file";
     boxes.answer(BoxAnswer::Ok);
     CDib dib;
     EXPECT_EQ(dib.MapBitmapFile("RO.BMP", 1), 0);
@@ -193,7 +205,7 @@ TEST_F(DibTest, EmptyAndClearedBitmaps) {
 }
 
 class Swatch : public QWidget {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::blue);

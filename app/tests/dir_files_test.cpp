@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/testing/box_script.h"
 #include "app/dir_files.h"
+#include "app/testing/box_script.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
@@ -12,7 +12,7 @@
 namespace {
 
 class DirFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         sys::make_dirs("C:\\PROG\\LOG");
@@ -75,7 +75,7 @@ TEST_F(DirFiles, CreateMissingPathAsksAndCreatesTopDown) {
     EXPECT_EQ(create_missing_path("D:\\A\\B\\C\\"), 0);
     EXPECT_TRUE(sys::dir_exists("D:\\A\\B\\C"));
     EXPECT_EQ(create_missing_path("D:\\A\\B\\C"), 0);  // exists: nothing asked
-    EXPECT_EQ(create_missing_path("Q:"), 0);            // a bare drive: nothing asked
+    EXPECT_EQ(create_missing_path("Q:"), 0);           // a bare drive: nothing asked
     EXPECT_EQ(create_missing_path("Q:\\"), 0);
     EXPECT_TRUE(script.done());
     // Without a backslash after the drive the names still start at its root.
@@ -102,8 +102,8 @@ TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{"C:\\PROG", "C:\\PROG\\"}, Case{"C:", "C:"}, Case{"C:\\PROG\\", "C:\\PROG\\"},
-                          Case{"", ""}}) {
+    for (const Case& c : {Case{"C:\\PROG", "C:\\PROG\\"}, Case{"C:", "C:"},
+                          Case{"C:\\PROG\\", "C:\\PROG\\"}, Case{"", ""}}) {
         SCOPED_TRACE(c.in);
         BoxScript script;
         char path[260] = {};

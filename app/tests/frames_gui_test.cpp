@@ -19,7 +19,7 @@ namespace t = ui::testing;
 
 // Records what an owner-drawn item paints.
 class Recorder : public ui::ItemPainter {
-public:
+  public:
     struct Char {
         int x, y;
         char ch;
@@ -37,7 +37,7 @@ public:
 };
 
 class Frames : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         g_menu_scale = 0;
         g_main_placement = {};
@@ -75,8 +75,8 @@ TEST_F(Frames, MenuItemDrawsMnemonicsUnderlined) {
     };
     g_menu_scale = 1;
     CMyMenu menu;
-    for (const Case& c : {Case{"&Functions", "unctions", "F"}, Case{"Save && exit", "Save  exit", "&"},
-                          Case{"End&", "End", ""}}) {
+    for (const Case& c : {Case{"&Functions", "unctions", "F"},
+                          Case{"Save && exit", "Save  exit", "&"}, Case{"End&", "End", ""}}) {
         SCOPED_TRACE(c.text);
         std::string text = c.text;
         Recorder r;
@@ -123,7 +123,7 @@ TEST_F(Frames, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
 }
 
 class MenuFrame : public Frames {
-protected:
+  protected:
     void SetUp() override {
         ui::resources().add_text(R"(
 MENU 9200
@@ -224,7 +224,8 @@ TEST_F(Frames, FileDialogsAndFolderBrowser) {
        })
         .next([](t::Modal& m) { m.cancel(); })
         .next([](t::Modal& m) { m.choose("C:\\V7\\DATA"); });
-    W3ReadFile open("Open Statistical Data File", "C:\\V7\\DATA\\v7m_stat.dat", "Z380 Data Files(*.dat)|*.dat||");
+    W3ReadFile open("Open Statistical Data File", "C:\\V7\\DATA\\v7m_stat.dat",
+                    "Z380 Data Files(*.dat)|*.dat||");
     EXPECT_EQ(open.run_modal(), 1);
     EXPECT_EQ(open.path(), "C:\\V7\\DATA\\v7m_stat.dat");
     W3SaveFile save("Save Converted Data to File", "V7DAT.txt", "Data Files(*.txt)|*.txt||");

@@ -11,20 +11,25 @@ namespace {
 // A page view as the statistics views build it: 8 x 10.5 inches, a mark one
 // inch right of and one inch below the page's top left corner.
 class PageView : public CLogScrollView {
-public:
+  public:
     ui::Rect page_rect{0, 0, 11520, -15120};
     void on_initial_update() { SetScrollSizes({page_rect.width(), -page_rect.height()}); }
 
-protected:
+  protected:
     void on_draw(ui::DrawContext& dc) override {
         dc.select_pen({ui::PenStyle::Null});
         dc.select_brush({ui::BrushStyle::Solid, ui::rgb(255, 0, 0)});
-        dc.fill_rect({1440, -1440, 1440 + 30, -1440 - 30}, {ui::BrushStyle::Solid, ui::rgb(255, 0, 0)});
+        dc.fill_rect({1440, -1440, 1440 + 30, -1440 - 30},
+                     {ui::BrushStyle::Solid, ui::rgb(255, 0, 0)});
     }
 };
 
-constexpr unsigned vert(int code) { return 0x00FFu | unsigned(code) << 8; }
-constexpr unsigned horz(int code) { return 0xFF00u | unsigned(code); }
+constexpr unsigned vert(int code) {
+    return 0x00FFu | unsigned(code) << 8;
+}
+constexpr unsigned horz(int code) {
+    return 0xFF00u | unsigned(code);
+}
 
 // Top left of the red mark in an image, or (-1, -1).
 ui::Point mark(const QImage& img) {
@@ -35,9 +40,10 @@ ui::Point mark(const QImage& img) {
 }
 
 class LogScrollViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (view.screen_dpi() != 96) GTEST_SKIP() << "the cases are worked out for 96 pixels per inch";
+        if (view.screen_dpi() != 96)
+            GTEST_SKIP() << "the cases are worked out for 96 pixels per inch";
         view.widget()->show();
         resize(400, 300);
         view.on_initial_update();

@@ -16,11 +16,13 @@
 
 namespace {
 
-std::array<int, 4> edges(const ui::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::array<int, 4> edges(const ui::Rect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 // Red, with a green top-left quarter.
 class Swatch : public QWidget {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::red);
@@ -36,10 +38,12 @@ QImage page_at(int dpi, int w, int h) {
     return page;
 }
 
-QRgb rgb_at(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb rgb_at(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
 
 class ViewImageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs(home));
@@ -115,12 +119,14 @@ TEST_F(ViewImageTest, NoImagePrintsTheLogoAlone) {
         {"missing file", [] {}},
         {"empty window", [&] { save_view_image(&hidden, home); }},
         {"not a bitmap", [] { sys::write_all("C:\\V7\\V7V_DSPL.$$$", std::string(100, 'x')); }},
-        {"truncated", [&] {
+        {"truncated",
+         [&] {
              save_view_image(&window, home);
              std::string b = *sys::read_all("C:\\V7\\V7V_DSPL.$$$");
              sys::write_all("C:\\V7\\V7V_DSPL.$$$", b.substr(0, b.size() / 2));
          }},
-        {"rows beyond 32 bits", [&] {
+        {"rows beyond 32 bits",
+         [&] {
              save_view_image(&window, home);
              std::string b = *sys::read_all("C:\\V7\\V7V_DSPL.$$$");
              b[14 + 7] = 0x60;  // the width's top byte
@@ -150,7 +156,7 @@ TEST_F(ViewImageTest, AFolderThatCannotHoldTheFileLeavesNothing) {
 
 // A plain view's print command and print step.
 class PrintingView : public ui::Printable {
-public:
+  public:
     PrintingView(ui::Window* w, std::string home) : window_(w), home_(std::move(home)) {}
     int printed = 0;
     void on_print(ui::DrawContext& dc, ui::PrintInfo&) override {
@@ -158,7 +164,7 @@ public:
         ++printed;
     }
 
-private:
+  private:
     ui::Window* window_;
     std::string home_;
 };

@@ -40,13 +40,14 @@ void run_station(benchmark::State& state, audio::sim::Settings s) {
         station.take_outputs(op.data(), 6, n);
         benchmark::DoNotOptimize(in[0].data());
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n / kRate,
-                           benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n / kRate, benchmark::Counter::kIsRate);
     station.end_stream();
 }
 
-void BM_StationBuffer(benchmark::State& state) { run_station(state, audio::sim::Settings{}); }
+void BM_StationBuffer(benchmark::State& state) {
+    run_station(state, audio::sim::Settings{});
+}
 BENCHMARK(BM_StationBuffer)->Arg(128)->Arg(256)->Arg(1024);
 
 // Every optional effect on: rub & buzz and ambient noise bursts.

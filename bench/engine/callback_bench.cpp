@@ -41,8 +41,9 @@ struct FakeInterface {
         for (int k = 0; k < 6; ++k)
             for (int half = 0; half < 2; ++half)
                 for (int j = 0; j < kBuffer; ++j)
-                    halves[2 * k + half][j] = static_cast<std::int32_t>(
-                        1.5e9 * std::sin(2 * 3.141592653589793 * 1000 * (half * kBuffer + j) / kRate));
+                    halves[2 * k + half][j] =
+                        static_cast<std::int32_t>(1.5e9 * std::sin(2 * 3.141592653589793 * 1000 *
+                                                                   (half * kBuffer + j) / kRate));
     }
 };
 
@@ -86,8 +87,9 @@ void BM_StepRunCallback(benchmark::State& state) {
         }
     }
     const double period = static_cast<double>(kBuffer) / kRate;
-    state.counters["share_pct"] = benchmark::Counter(static_cast<double>(state.iterations()) * period / 100,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_pct"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * period / 100,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     free_sample_buffers();
     release_audio_engine();
 }

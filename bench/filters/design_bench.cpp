@@ -7,7 +7,7 @@
 namespace {
 
 const char* const kDesignNames[] = {"LpBu4", "LpBu6", "LpBu8",  "LpBu12",
-                              "HpBu2", "HpBu8", "HpBu12", "BpBu4"};
+                                    "HpBu2", "HpBu8", "HpBu12", "BpBu4"};
 
 void BM_Design(benchmark::State& state) {
     const char* design_name = kDesignNames[state.range(0)];

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "bench/run/bench_unit.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
-#include "platform/sys/date_stamp.h"
-#include "bench/run/bench_unit.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"

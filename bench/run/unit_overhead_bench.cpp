@@ -5,10 +5,10 @@
 
 #include <cstring>
 
+#include "bench/run/bench_unit.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
-#include "bench/run/bench_unit.h"
 #include "run/evaluate.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"

@@ -180,11 +180,10 @@ TEST_F(Generators, PulseSignsFollowRightInvertAndPulseSense) {
         plan(1000, 1);
         run();
         for (int o = 0; o < 4; ++o) {
-            SCOPED_TRACE(testing::Message() << "invert " << c.invert << " negative "
-                                            << c.negative << " output " << o + 1);
+            SCOPED_TRACE(testing::Message() << "invert " << c.invert << " negative " << c.negative
+                                            << " output " << o + 1);
             const Samples x = out(o);
-            for (int j : {0, 240, 960 + 240})
-                ASSERT_EQ(x[j], c.train_first[o] * A) << j;
+            for (int j : {0, 240, 960 + 240}) ASSERT_EQ(x[j], c.train_first[o] * A) << j;
             for (int j : {241, 959, 9599}) ASSERT_EQ(x[j], -c.train_first[o] * A) << j;
             const int b = 9600;
             for (int j : {0, 143}) ASSERT_EQ(x[b + j], c.burst_first[o] * A) << j;

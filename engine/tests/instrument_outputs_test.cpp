@@ -9,10 +9,10 @@
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
+#include "engine/run_record.h"
 #include "fixture.h"
 #include "platform/audio/sim/instrument.h"
 #include "platform/audio/z950_protocol.h"
-#include "engine/run_record.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 

@@ -33,10 +33,12 @@ TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
     struct Case {
         int start, end, points, result, start_used, end_used;
     } cases[] = {
-        {5, 1000, 10, 0, 5, 1000},     {4, 1000, 10, 1, 0, 0},
+        {5, 1000, 10, 0, 5, 1000},
+        {4, 1000, 10, 1, 0, 0},
         {20, 22000, 10, 0, 20, 22000},
         {20, 22001, 10, 0, 20, 22000},  // limited to the rate's maximum, not refused
-        {1000, 999, 10, 1, 0, 0},      {20, 20000, 500, 0, 20, 20000},
+        {1000, 999, 10, 1, 0, 0},
+        {20, 20000, 500, 0, 20, 20000},
         {20, 20000, 501, 1, 0, 0},
         // A sweep wholly above the rate's range: limited, not refused either.
         {30000, 40000, 10, 0, 22000, 22000},

@@ -10,7 +10,7 @@
 namespace audio {
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
 
     virtual Result init(DriverInfo& info) = 0;

@@ -43,7 +43,7 @@ struct BufferInfo {
 };
 
 struct ChannelInfo {
-    int channel = 0;  // set by the caller
+    int channel = 0;        // set by the caller
     bool is_input = false;  // set by the caller
     bool active = false;
     int group = 0;

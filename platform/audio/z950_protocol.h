@@ -11,8 +11,8 @@
 namespace z950 {
 
 // Words. A word is one 32-bit little-endian sample; zero samples lie between.
-inline constexpr std::uint32_t kWordOn = 0xCFC00000;   // bit 1 in a block, mode word 1
-inline constexpr std::uint32_t kWordOff = 0xCF000000;  // bit 0 in a block, mode word 0
+inline constexpr std::uint32_t kWordOn = 0xCFC00000;      // bit 1 in a block, mode word 1
+inline constexpr std::uint32_t kWordOff = 0xCF000000;     // bit 0 in a block, mode word 0
 inline constexpr std::uint32_t kEndOfBlock = 0x8F000000;  // on the data line
 inline constexpr std::uint32_t kResetWord = 0x8F000000;   // on the mode line
 inline constexpr std::uint32_t kI2cEnableBegin = 0x02F00000;
@@ -92,29 +92,39 @@ struct AbdRow {
 };
 // Codes 3..17 of channels A, B and D.
 inline constexpr std::array<AbdRow, 15> kAbd{{
-    {true, true, false, 0, 0, 0, 0},                          // 3
-    {true, true, false, 0, 0, 0, 0},                          // 4
-    {true, true, false, r(7), 0, 0, 0},                       // 5
-    {true, false, false, 0, r(5), r(6), r(5)},                // 6
-    {true, true, true, 0, 0, 0, 0},                           // 7
-    {false, true, true, 0, 0, r(7), 0},                       // 8
-    {true, true, true, r(6), r(7), r(5), r(7)},               // 9
-    {false, false, true, 0, r(7), r(5), r(7)},                // 10
-    {false, false, true, 0, r(5, 7), r(4), r(5, 7)},          // 11
-    {false, false, true, r(4, 6), r(7), r(5), 0},             // 12
-    {false, false, true, r(3), r(7), r(5), r(7)},             // 13
-    {false, false, true, r(3), r(5, 7), r(4), r(5, 7)},       // 14
-    {false, false, true, r(3, 4), r(7), r(5), r(7)},          // 15
+    {true, true, false, 0, 0, 0, 0},                                    // 3
+    {true, true, false, 0, 0, 0, 0},                                    // 4
+    {true, true, false, r(7), 0, 0, 0},                                 // 5
+    {true, false, false, 0, r(5), r(6), r(5)},                          // 6
+    {true, true, true, 0, 0, 0, 0},                                     // 7
+    {false, true, true, 0, 0, r(7), 0},                                 // 8
+    {true, true, true, r(6), r(7), r(5), r(7)},                         // 9
+    {false, false, true, 0, r(7), r(5), r(7)},                          // 10
+    {false, false, true, 0, r(5, 7), r(4), r(5, 7)},                    // 11
+    {false, false, true, r(4, 6), r(7), r(5), 0},                       // 12
+    {false, false, true, r(3), r(7), r(5), r(7)},                       // 13
+    {false, false, true, r(3), r(5, 7), r(4), r(5, 7)},                 // 14
+    {false, false, true, r(3, 4), r(7), r(5), r(7)},                    // 15
     {false, false, true, 0, r(3, 4, 5, 6, 7), r(2), r(3, 4, 5, 6, 7)},  // 16
-    {false, false, true, r(2, 4), r(7), r(6), r(7)},          // 17
+    {false, false, true, r(2, 4), r(7), r(6), r(7)},                    // 17
 }};
 // Codes 3..17 of channel C (both models): P and the range bits.
 inline constexpr std::array<RangeBits, 15> kC{{
-    {false, false, 0},           {false, false, 0},           {false, false, 0},
-    {false, false, r(7)},        {false, false, r(7)},        {true, false, 0},
-    {true, false, 0},            {true, false, r(7)},         {true, false, r(5, 7)},
-    {true, false, r(4, 5)},      {true, false, r(3, 6)},      {true, false, r(3, 5, 7)},
-    {true, false, r(3, 4, 7)},   {true, false, r(3, 4, 5, 6, 7)}, {true, false, r(2, 4)},
+    {false, false, 0},
+    {false, false, 0},
+    {false, false, 0},
+    {false, false, r(7)},
+    {false, false, r(7)},
+    {true, false, 0},
+    {true, false, 0},
+    {true, false, r(7)},
+    {true, false, r(5, 7)},
+    {true, false, r(4, 5)},
+    {true, false, r(3, 6)},
+    {true, false, r(3, 5, 7)},
+    {true, false, r(3, 4, 7)},
+    {true, false, r(3, 4, 5, 6, 7)},
+    {true, false, r(2, 4)},
 }};
 }  // namespace detail
 
@@ -142,8 +152,8 @@ constexpr double range_factor(int channel, int code, int model) {
                                         1.0222, 1.0675, 1.0046, 0.988,  0.9616, 1.065,  1.0};
     constexpr std::array<double, 14> bd1{2.0,    1.304,  0.8768, 1.4615, 0.941,  1.0651, 1.0,
                                          0.9886, 1.0675, 1.0046, 0.988,  0.9616, 1.065,  1.0};
-    constexpr std::array<double, 14> c{0.6851, 1.3702, 0.697,  1.104,  0.9716, 1.9388, 1.0,
-                                       1.0081, 0.9441, 0.9173, 1.0,    0.9772, 0.9016, 1.0};
+    constexpr std::array<double, 14> c{0.6851, 1.3702, 0.697,  1.104, 0.9716, 1.9388, 1.0,
+                                       1.0081, 0.9441, 0.9173, 1.0,   0.9772, 0.9016, 1.0};
     if (code < 4 || code > kLastRangeCode) return 1.0;
     int i = code - 4;
     if (channel == kChannelC) return c[i];
@@ -174,7 +184,9 @@ inline constexpr double kSenseResistor = 0.05;  // ohm, in series with each outp
 // Status word on input 5: byte 3 is 0xFA or 0xFB; byte 2 shifted right by
 // one holds the four start inputs, active low; bit 0 of byte 3 is status bit 7.
 inline constexpr std::uint32_t kStatusTag = 0xFA;
-constexpr bool is_status_word(std::uint32_t w) { return (w >> 25) == (kStatusTag >> 1); }
+constexpr bool is_status_word(std::uint32_t w) {
+    return (w >> 25) == (kStatusTag >> 1);
+}
 // `pressed`: bit i set while start input i is active; `bit7`: the external
 // amplifier (setup switch).
 constexpr std::uint32_t make_status_word(unsigned pressed, bool bit7) {

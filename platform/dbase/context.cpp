@@ -26,33 +26,60 @@ LogHook default_log_hook() {
 
 const char* describe(Code c) {
     switch (c) {
-    case Code::ok: return "Success";
-    case Code::bof: return "Before the first record";
-    case Code::after: return "Key not found";
-    case Code::eof: return "End of file";
-    case Code::no_record: return "No record of that number";
-    case Code::bad_argument: return "Invalid argument";
-    case Code::not_initialized: return "The engine context was released";
-    case Code::file_not_found: return "File not found";
-    case Code::file_exists: return "The file exists already and is not replaced";
-    case Code::open_failed: return "The file cannot be opened";
-    case Code::locked: return "The file is in use by another program";
-    case Code::empty_file: return "The file is empty";
-    case Code::bad_header: return "The file is not a dBase table or its header is damaged";
-    case Code::length_mismatch: return "The record count in the header does not match the file length";
-    case Code::bad_index: return "The index file is damaged or does not fit its table";
-    case Code::unsupported_index: return "The index holds a tag of a kind this engine does not keep";
-    case Code::read_failed: return "Reading the file failed";
-    case Code::write_failed: return "Writing the file failed";
-    case Code::field_not_found: return "No field of that name";
-    case Code::bad_field_list: return "Invalid field list";
-    case Code::bad_tag_list: return "Invalid tag list";
-    case Code::tag_not_found: return "No tag of that name";
-    case Code::no_tag: return "No index tag to search";
-    case Code::index_open: return "The index file is open already";
-    case Code::no_current_record: return "No current record";
-    case Code::not_appending: return "Append without append start";
-    case Code::in_use: return "The table is open more than once in this program";
+        case Code::ok:
+            return "Success";
+        case Code::bof:
+            return "Before the first record";
+        case Code::after:
+            return "Key not found";
+        case Code::eof:
+            return "End of file";
+        case Code::no_record:
+            return "No record of that number";
+        case Code::bad_argument:
+            return "Invalid argument";
+        case Code::not_initialized:
+            return "The engine context was released";
+        case Code::file_not_found:
+            return "File not found";
+        case Code::file_exists:
+            return "The file exists already and is not replaced";
+        case Code::open_failed:
+            return "The file cannot be opened";
+        case Code::locked:
+            return "The file is in use by another program";
+        case Code::empty_file:
+            return "The file is empty";
+        case Code::bad_header:
+            return "The file is not a dBase table or its header is damaged";
+        case Code::length_mismatch:
+            return "The record count in the header does not match the file length";
+        case Code::bad_index:
+            return "The index file is damaged or does not fit its table";
+        case Code::unsupported_index:
+            return "The index holds a tag of a kind this engine does not keep";
+        case Code::read_failed:
+            return "Reading the file failed";
+        case Code::write_failed:
+            return "Writing the file failed";
+        case Code::field_not_found:
+            return "No field of that name";
+        case Code::bad_field_list:
+            return "Invalid field list";
+        case Code::bad_tag_list:
+            return "Invalid tag list";
+        case Code::tag_not_found:
+            return "No tag of that name";
+        case Code::no_tag:
+            return "No index tag to search";
+        case Code::index_open:
+            return "The index file is open already";
+        case Code::no_current_record:
+            return "No current record";
+        case Code::not_appending:
+            return "Append without append start";
+        case Code::in_use:
+            return "The table is open more than once in this program";
     }
     return "Unknown error";
 }
@@ -69,7 +96,9 @@ void set_default_log_hook(LogHook hook) {
 
 Context::Context() : hook_(default_hook()), log_hook_(default_log_hook()) {}
 
-Context::~Context() { close_all(); }
+Context::~Context() {
+    close_all();
+}
 
 Code Context::init() {
     close_all();
@@ -127,7 +156,8 @@ Table* Context::open(std::string_view name) {
     std::unique_ptr<Table> t(new Table(this));
     Code c = t->open_file(name);
     if (failed(c)) {
-        fail(c, "Opening a table", t->name_.empty() ? std::string(name) : t->name_, !settings.report_open);
+        fail(c, "Opening a table", t->name_.empty() ? std::string(name) : t->name_,
+             !settings.report_open);
         return nullptr;
     }
     Table* raw = t.get();

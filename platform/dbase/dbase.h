@@ -37,7 +37,8 @@ struct IndexImage;
 struct TableFile {
     ~TableFile();
     bool read_records(std::uint32_t first, std::uint32_t n, char* buf) const {
-        return file.read_at(header_len + std::uint64_t(first - 1) * record_len, buf, std::size_t(n) * record_len);
+        return file.read_at(header_len + std::uint64_t(first - 1) * record_len, buf,
+                            std::size_t(n) * record_len);
     }
 
     File file;
@@ -65,18 +66,18 @@ struct TableFile {
 // code and, unless the context's settings silence that kind, reported).
 enum class Code : int {
     ok = 0,
-    found = 0,       // seek: the key (or a key beginning with it) was found
-    bof = 1,         // skip moved before the first record
-    after = 2,       // seek: not found; positioned on the next greater key
-    eof = 3,         // seek or skip passed the last key or record; empty table
-    no_record = 5,   // go: no record of that number
+    found = 0,      // seek: the key (or a key beginning with it) was found
+    bof = 1,        // skip moved before the first record
+    after = 2,      // seek: not found; positioned on the next greater key
+    eof = 3,        // seek or skip passed the last key or record; empty table
+    no_record = 5,  // go: no record of that number
 
-    bad_argument = -1,      // no table or field, or an unusable name
-    not_initialized = -2,   // the context was released
+    bad_argument = -1,     // no table or field, or an unusable name
+    not_initialized = -2,  // the context was released
     file_not_found = -10,
-    file_exists = -11,      // create refuses to replace an existing file
+    file_exists = -11,  // create refuses to replace an existing file
     open_failed = -12,
-    locked = -13,           // the table is open for writing elsewhere
+    locked = -13,  // the table is open for writing elsewhere
     empty_file = -20,
     bad_header = -21,       // not a dBase table, or its header is damaged
     length_mismatch = -22,  // the record count does not match the file length
@@ -88,14 +89,16 @@ enum class Code : int {
     bad_field_list = -41,
     bad_tag_list = -42,
     tag_not_found = -43,
-    no_tag = -44,           // seek with no index open
-    index_open = -45,       // that index file is already open on the table
-    in_use = -48,           // pack needs the table open only once
+    no_tag = -44,      // seek with no index open
+    index_open = -45,  // that index file is already open on the table
+    in_use = -48,      // pack needs the table open only once
     no_current_record = -46,
-    not_appending = -47,    // append without append_start
+    not_appending = -47,  // append without append_start
 };
 
-constexpr bool failed(Code c) { return static_cast<int>(c) < 0; }
+constexpr bool failed(Code c) {
+    return static_cast<int>(c) < 0;
+}
 // A short description of a code, as the error box shows it.
 const char* describe(Code c);
 
@@ -139,7 +142,7 @@ class Index;
 class Tag;
 
 class Context {
-public:
+  public:
     Context();
     ~Context();
     Context(const Context&) = delete;
@@ -177,7 +180,7 @@ public:
     // Records a failure and reports it unless `quiet`; returns `c`.
     Code fail(Code c, std::string_view what, std::string_view subject, bool quiet = false);
 
-private:
+  private:
     friend class Table;
     Code close_table(Table* t);
 
@@ -189,7 +192,7 @@ private:
 };
 
 class Field {
-public:
+  public:
     const std::string& name() const { return name_; }
     char type() const { return type_; }
     int width() const { return width_; }
@@ -215,13 +218,18 @@ public:
     // Copies another field's value, converting between text and number.
     Code assign_field(const Field& source);
 
-private:
+  private:
     friend class Table;
     friend class Index;
     Field(Table* table, std::string name, char type, int width, int decimals, int number,
           std::size_t offset)
-        : table_(table), name_(std::move(name)), type_(type), width_(width),
-          decimals_(decimals), number_(number), offset_(offset) {}
+        : table_(table),
+          name_(std::move(name)),
+          type_(type),
+          width_(width),
+          decimals_(decimals),
+          number_(number),
+          offset_(offset) {}
     bool numeric() const { return type_ == 'N' || type_ == 'F'; }
     const char* data() const;
     Code store(const std::string& bytes);  // exactly width() bytes
@@ -236,7 +244,7 @@ private:
 };
 
 class Table {
-public:
+  public:
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -309,7 +317,7 @@ public:
     // Flushes and closes the table with its indexes; the pointer dies here.
     Code close();
 
-private:
+  private:
     friend class Context;
     friend class Field;
     friend class Index;
@@ -369,12 +377,12 @@ private:
 };
 
 class Tag {
-public:
+  public:
     const std::string& name() const { return name_; }
     const std::string& expression() const { return expression_; }
     int key_length() const { return key_len_; }
 
-private:
+  private:
     friend class Index;
     friend class Table;
     friend struct detail::Tree;
@@ -394,14 +402,14 @@ private:
 
 // One open .MDX file with its tags.
 class Index {
-public:
+  public:
     ~Index();
     const std::string& name() const { return name_; }
     int tag_count() const { return static_cast<int>(tags_.size()); }
     Tag* tag(int i);
     Tag* tag(std::string_view name);
 
-private:
+  private:
     friend class Table;
     friend struct detail::Tree;
     explicit Index(detail::TableFile* table) : table_(table) {}

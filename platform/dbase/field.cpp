@@ -25,9 +25,13 @@ std::string right_aligned(std::string_view text, int width) {
 
 }  // namespace
 
-const char* Field::data() const { return table_->record_.data() + 1 + offset_; }
+const char* Field::data() const {
+    return table_->record_.data() + 1 + offset_;
+}
 
-std::string Field::text() const { return std::string(data(), static_cast<std::size_t>(width_)); }
+std::string Field::text() const {
+    return std::string(data(), static_cast<std::size_t>(width_));
+}
 
 std::size_t Field::copy_text(char* buf, std::size_t size) const {
     if (!buf || size == 0) return 0;

@@ -1,11 +1,11 @@
 #include "platform/dbase/file_io.h"
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
 
 #include "platform/sys/files.h"
 
@@ -25,7 +25,9 @@ bool may_write() {
     return true;
 }
 
-bool writes_stopped() { return g_writes_left.load(std::memory_order_relaxed) == 0; }
+bool writes_stopped() {
+    return g_writes_left.load(std::memory_order_relaxed) == 0;
+}
 
 OpenResult lock_or_fail(int& fd, bool lock) {
     if (lock && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -51,7 +53,8 @@ File& File::operator=(File&& other) noexcept {
 OpenResult File::open_existing(const std::filesystem::path& path, bool lock) {
     close();
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
     if (!S_ISREG(st.st_mode)) return OpenResult::failed;
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
@@ -105,10 +108,13 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     return true;
 }
 
-bool File::truncate(std::uint64_t size) { return may_write() && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::truncate(std::uint64_t size) {
+    return may_write() && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
 
 bool File::sync() {
-    return fd_ >= 0 && !writes_stopped() && (g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0);
+    return fd_ >= 0 && !writes_stopped() &&
+           (g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0);
 }
 
 void File::close() {
@@ -132,12 +138,20 @@ std::filesystem::path work_path(const std::filesystem::path& target) {
     return p;
 }
 
-void stop_writes_after(long n) { g_writes_left.store(n < 0 ? -1 : n, std::memory_order_relaxed); }
+void stop_writes_after(long n) {
+    g_writes_left.store(n < 0 ? -1 : n, std::memory_order_relaxed);
+}
 
-void skip_flushes(bool skip) { g_skip_flushes.store(skip, std::memory_order_relaxed); }
+void skip_flushes(bool skip) {
+    g_skip_flushes.store(skip, std::memory_order_relaxed);
+}
 
-void set_crash_safety(bool on) { g_crash_safety.store(on, std::memory_order_relaxed); }
+void set_crash_safety(bool on) {
+    g_crash_safety.store(on, std::memory_order_relaxed);
+}
 
-bool crash_safety() { return g_crash_safety.load(std::memory_order_relaxed); }
+bool crash_safety() {
+    return g_crash_safety.load(std::memory_order_relaxed);
+}
 
 }  // namespace dbase::detail

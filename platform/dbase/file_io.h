@@ -12,7 +12,7 @@ namespace dbase::detail {
 enum class OpenResult { ok, not_found, exists, locked, failed };
 
 class File {
-public:
+  public:
     File() = default;
     ~File() { close(); }
     File(const File&) = delete;
@@ -37,7 +37,7 @@ public:
     bool sync();
     void close();
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -19,9 +19,9 @@
 
 namespace dbase::detail {
 
-constexpr std::uint32_t kPage = 512;        // the unit of block numbers
-constexpr std::uint32_t kHeaderPages = 4;   // file header and tag table
-constexpr int kMaxDepth = 32;               // deeper means a damaged file
+constexpr std::uint32_t kPage = 512;       // the unit of block numbers
+constexpr std::uint32_t kHeaderPages = 4;  // file header and tag table
+constexpr int kMaxDepth = 32;              // deeper means a damaged file
 
 using KeyList = std::vector<std::pair<std::string, std::uint32_t>>;
 
@@ -78,15 +78,16 @@ struct Tree {
 
     // Lays out a whole tree for sorted keys in blocks numbered from
     // `next_page` on; returns the root block.
-    static std::uint32_t build(const KeyList& keys, int key_len, int item_len, int max_keys,
-                               std::uint32_t block_bytes, std::uint32_t block_pages, std::uint32_t& next_page,
-                               std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out);
+    static std::uint32_t build(
+        const KeyList& keys, int key_len, int item_len, int max_keys, std::uint32_t block_bytes,
+        std::uint32_t block_pages, std::uint32_t& next_page,
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out);
 
     Index& index;
     Tag& tag;
     Code error = Code::ok;
 
-private:
+  private:
     using Items = std::vector<std::vector<std::uint8_t>>;
 
     const std::uint8_t* page(std::uint32_t block);
@@ -111,7 +112,8 @@ private:
     Code abandon(std::uint32_t block);
     Code set_root(std::uint32_t block);
     // Links the halves of a split page into the branch at `level` (-1: a new root).
-    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right);
+    Code insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left,
+                            std::uint32_t right);
     Code remove_child(int level);
 
     std::vector<Frame> path;

@@ -32,7 +32,9 @@ constexpr int kMaxKeyLength = 100;
 constexpr std::uint8_t kKeyFormatField = 0x10;
 constexpr std::uint8_t kKeyFormatDescending = 0x08;
 
-int item_length(int key_len) { return (key_len + 4 + 3) / 4 * 4; }
+int item_length(int key_len) {
+    return (key_len + 4 + 3) / 4 * 4;
+}
 
 int keys_per_block(int item_len, std::uint32_t block_bytes) {
     // Room for the count, the unused word and a branch's last child.
@@ -83,7 +85,8 @@ Code Table::check_tags(const std::vector<TagInfo>& tags) const {
     return Code::ok;
 }
 
-Code Index::create_file(const Table& table, std::string_view name, const std::vector<TagInfo>& tags) {
+Code Index::create_file(const Table& table, std::string_view name,
+                        const std::vector<TagInfo>& tags) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     for (const TagInfo& info : tags) {
@@ -104,9 +107,12 @@ Code Index::open_file(const Table& table, std::string_view name) {
     name_ = std::string(name);
     native_ = sys::to_native(name_).string();
     switch (file_.open_existing(native_, false)) {
-    case detail::OpenResult::ok: break;
-    case detail::OpenResult::not_found: return Code::file_not_found;
-    default: return Code::open_failed;
+        case detail::OpenResult::ok:
+            break;
+        case detail::OpenResult::not_found:
+            return Code::file_not_found;
+        default:
+            return Code::open_failed;
     }
     std::uint64_t size = file_.size();
     if (size == 0) return Code::empty_file;
@@ -118,8 +124,8 @@ Code Index::open_file(const Table& table, std::string_view name) {
     block_bytes_ = block_pages_ * kPage;
     pages_ = get32(head.data() + 32);
     int tag_count = get16(head.data() + 28);
-    if (block_pages_ < 1 || block_pages_ > 32 || head[26] != 32 || tag_count < 1 || tag_count > kMaxTags ||
-        pages_ < kHeaderPages || std::uint64_t(pages_) * kPage > size)
+    if (block_pages_ < 1 || block_pages_ > 32 || head[26] != 32 || tag_count < 1 ||
+        tag_count > kMaxTags || pages_ < kHeaderPages || std::uint64_t(pages_) * kPage > size)
         return Code::bad_index;
     production_ = head[24] != 0;
 
@@ -129,25 +135,29 @@ Code Index::open_file(const Table& table, std::string_view name) {
         t->index_ = this;
         t->header_page_ = get32(entry);
         t->name_ = detail::normalize_name(
-            std::string_view(reinterpret_cast<const char*>(entry + 4), strnlen(reinterpret_cast<const char*>(entry + 4), 11)));
+            std::string_view(reinterpret_cast<const char*>(entry + 4),
+                             strnlen(reinterpret_cast<const char*>(entry + 4), 11)));
         if (t->header_page_ < kHeaderPages || t->header_page_ >= pages_) return Code::bad_index;
 
         std::uint8_t th[kPage];
-        if (!file_.read_at(std::uint64_t(t->header_page_) * kPage, th, kPage)) return Code::read_failed;
+        if (!file_.read_at(std::uint64_t(t->header_page_) * kPage, th, kPage))
+            return Code::read_failed;
         t->root_ = get32(th);
         t->key_len_ = get16(th + 12);
         t->max_keys_ = get16(th + 14);
         t->item_len_ = get16(th + 18);
         const char* expr = reinterpret_cast<const char*>(th + 24);
         t->expression_ = upper_trimmed(std::string_view(expr, strnlen(expr, kPage - 24)));
-        if (t->name_.empty() || t->key_len_ < 1 || t->item_len_ < t->key_len_ + 4 || t->max_keys_ < 2 ||
-            8 + std::uint64_t(t->max_keys_) * t->item_len_ > block_bytes_ || t->root_ < kHeaderPages ||
-            t->root_ >= pages_)
+        if (t->name_.empty() || t->key_len_ < 1 || t->item_len_ < t->key_len_ + 4 ||
+            t->max_keys_ < 2 || 8 + std::uint64_t(t->max_keys_) * t->item_len_ > block_bytes_ ||
+            t->root_ < kHeaderPages || t->root_ >= pages_)
             return Code::bad_index;
-        if (th[9] != 'C' || (th[8] & kKeyFormatDescending) || th[23] != 0) return Code::unsupported_index;
+        if (th[9] != 'C' || (th[8] & kKeyFormatDescending) || th[23] != 0)
+            return Code::unsupported_index;
         // A full branch holds a child number after its last key; a block
         // without room for it is a layout this engine cannot write.
-        if (8 + std::uint64_t(t->max_keys_) * t->item_len_ + 4 > block_bytes_) return Code::unsupported_index;
+        if (8 + std::uint64_t(t->max_keys_) * t->item_len_ + 4 > block_bytes_)
+            return Code::unsupported_index;
         const Field* f = table.key_field(t->expression_);
         if (!f || f->type() != 'C' || f->width() != t->key_len_) return Code::unsupported_index;
         t->offset_ = f->offset_;
@@ -172,7 +182,8 @@ Code Index::rebuild() {
     return failed(c) ? c : install(image);
 }
 
-Code Index::prepare(const detail::File& records, std::uint32_t count, detail::IndexImage& image) const {
+Code Index::prepare(const detail::File& records, std::uint32_t count,
+                    detail::IndexImage& image) const {
     const std::uint32_t header_len = table_->header_len, record_len = table_->record_len;
     std::vector<detail::KeyList> keys(tags_.size());
     for (auto& k : keys) k.reserve(count);
@@ -180,7 +191,8 @@ Code Index::prepare(const detail::File& records, std::uint32_t count, detail::In
     std::vector<char> chunk(std::size_t(per_chunk) * record_len);
     for (std::uint32_t first = 1; first <= count; first += per_chunk) {
         std::uint32_t n = std::min(per_chunk, count - first + 1);
-        if (!records.read_at(header_len + std::uint64_t(first - 1) * record_len, chunk.data(), std::size_t(n) * record_len))
+        if (!records.read_at(header_len + std::uint64_t(first - 1) * record_len, chunk.data(),
+                             std::size_t(n) * record_len))
             return Code::read_failed;
         for (std::uint32_t i = 0; i < n; ++i) {
             const char* rec = chunk.data() + std::size_t(i) * record_len;
@@ -192,7 +204,8 @@ Code Index::prepare(const detail::File& records, std::uint32_t count, detail::In
     }
     // Records come in number order, so a stable sort keeps equal keys in it.
     for (auto& k : keys)
-        std::stable_sort(k.begin(), k.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(k.begin(), k.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const std::uint32_t block_bytes = kBlockPages * kPage;
     auto& layout = image.layout;
@@ -206,8 +219,9 @@ Code Index::prepare(const detail::File& records, std::uint32_t count, detail::In
     }
     auto& blocks = image.blocks;
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        layout[i].root = detail::Tree::build(keys[i], tags_[i]->key_len_, layout[i].item_len, layout[i].max_keys,
-                                             block_bytes, kBlockPages, next, blocks);
+        layout[i].root =
+            detail::Tree::build(keys[i], tags_[i]->key_len_, layout[i].item_len, layout[i].max_keys,
+                                block_bytes, kBlockPages, next, blocks);
     const std::uint32_t pages = next;
     image.pages = pages;
 
@@ -258,7 +272,8 @@ Code Index::prepare(const detail::File& records, std::uint32_t count, detail::In
         put16(th + 18, static_cast<std::uint32_t>(l.item_len));
         std::memcpy(th + 24, t.expression_.data(), t.expression_.size());
     }
-    for (auto& [block, page] : blocks) std::memcpy(bytes.data() + std::size_t(block) * kPage, page.data(), page.size());
+    for (auto& [block, page] : blocks)
+        std::memcpy(bytes.data() + std::size_t(block) * kPage, page.data(), page.size());
 
     // Written whole and flushed beside the index file; the old one stays in
     // use until install.
@@ -267,11 +282,14 @@ Code Index::prepare(const detail::File& records, std::uint32_t count, detail::In
     std::filesystem::remove(work, ec);
     if (image.file.create_new(work, false) != detail::OpenResult::ok) return Code::write_failed;
     image.work = work;
-    return image.file.write_at(0, bytes.data(), bytes.size()) && image.file.sync() ? Code::ok : Code::write_failed;
+    return image.file.write_at(0, bytes.data(), bytes.size()) && image.file.sync()
+               ? Code::ok
+               : Code::write_failed;
 }
 
 Code Index::install(detail::IndexImage& image) {
-    if (!detail::replace_file(image.work, native_)) return Code::write_failed;  // the image goes with `image`
+    if (!detail::replace_file(image.work, native_))
+        return Code::write_failed;  // the image goes with `image`
     image.work.clear();
     file_ = std::move(image.file);
     block_pages_ = kBlockPages;

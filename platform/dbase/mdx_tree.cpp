@@ -79,7 +79,9 @@ const char* Tree::key() {
 
 int Tree::order(const char* key, std::uint32_t rec) {
     const char* here = this->key();
-    return here ? compare(reinterpret_cast<const std::uint8_t*>(here), recno(), key, rec, tag.key_len_) : 0;
+    return here ? compare(reinterpret_cast<const std::uint8_t*>(here), recno(), key, rec,
+                          tag.key_len_)
+                : 0;
 }
 
 bool Tree::settle_forward() {
@@ -162,10 +164,11 @@ bool Tree::down(Pick pick) {
 bool Tree::lower_bound(const char* key, std::size_t len) {
     // Keys are sorted in leaves and branches alike: the first one not less.
     return down([&](const Node& node) {
-        return first_not(0, node.n, [&](int i) {
-            return std::memcmp(node.p + 12 + std::size_t(i) * tag.item_len_, key, len) < 0;
-        });
-    }) && settle_forward();
+               return first_not(0, node.n, [&](int i) {
+                   return std::memcmp(node.p + 12 + std::size_t(i) * tag.item_len_, key, len) < 0;
+               });
+           }) &&
+           settle_forward();
 }
 
 bool Tree::descend(const char* key, std::uint32_t rec) {
@@ -176,7 +179,8 @@ bool Tree::descend(const char* key, std::uint32_t rec) {
                 return compare(item(i) + 4, get32(item(i)), key, rec, tag.key_len_) < 0;
             });
         // The first child whose greatest key is not less than the key.
-        int lo = first_not(0, node.n, [&](int i) { return std::memcmp(item(i) + 4, key, tag.key_len_) < 0; });
+        int lo = first_not(0, node.n,
+                           [&](int i) { return std::memcmp(item(i) + 4, key, tag.key_len_) < 0; });
         // Children whose greatest key equals the key hold a run of equal keys
         // in record order: the first that does not end before this record.
         int end = lo;
@@ -185,8 +189,8 @@ bool Tree::descend(const char* key, std::uint32_t rec) {
             std::string last_key;
             std::uint32_t last_rec = 0;
             if (!subtree_last(get32(item(i)), last_key, last_rec)) return !failed(error);
-            return compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key, rec,
-                           tag.key_len_) < 0;
+            return compare(reinterpret_cast<const std::uint8_t*>(last_key.data()), last_rec, key,
+                           rec, tag.key_len_) < 0;
         });
     });
 }
@@ -244,7 +248,8 @@ Code Tree::store(std::uint32_t block, const Items& items, bool branch) {
     std::size_t keys = branch ? items.size() - 1 : items.size();
     put32(bytes.data(), static_cast<std::uint32_t>(keys));
     for (std::size_t i = 0; i < items.size(); ++i)
-        std::memcpy(bytes.data() + 8 + i * tag.item_len_, items[i].data(), i < keys ? tag.item_len_ : 4);
+        std::memcpy(bytes.data() + 8 + i * tag.item_len_, items[i].data(),
+                    i < keys ? tag.item_len_ : 4);
     return write_page(block, std::move(bytes));
 }
 
@@ -281,7 +286,8 @@ Code Tree::abandon(std::uint32_t block) {
 Code Tree::set_root(std::uint32_t block) {
     std::uint8_t root[4];
     put32(root, block);
-    if (!index.file_.write_at(std::uint64_t(tag.header_page_) * kPage, root, 4)) return Code::write_failed;
+    if (!index.file_.write_at(std::uint64_t(tag.header_page_) * kPage, root, 4))
+        return Code::write_failed;
     tag.root_ = block;
     return Code::ok;
 }
@@ -330,15 +336,19 @@ Code Tree::insert(const char* key, std::uint32_t rec) {
     std::uint32_t right = fresh_halves ? take_spare() : block;
     Code c = store(left, lower, false);
     if (!failed(c)) c = store(right, upper, false);
-    if (!failed(c)) c = insert_into_parent(static_cast<int>(path.size()) - 1, lower.back().data() + 4, left, right);
+    if (!failed(c))
+        c = insert_into_parent(static_cast<int>(path.size()) - 1, lower.back().data() + 4, left,
+                               right);
     if (failed(c) && !counted) {  // the new blocks stay outside the file, to be taken again
-        for (std::uint32_t b = end; b < index.pages_; b += index.block_pages_) index.cache_.erase(b);
+        for (std::uint32_t b = end; b < index.pages_; b += index.block_pages_)
+            index.cache_.erase(b);
         index.pages_ = end;
     }
     return c;
 }
 
-Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left, std::uint32_t right) {
+Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t left,
+                              std::uint32_t right) {
     std::vector<std::uint8_t> item(tag.item_len_, 0);
     put32(item.data(), left);
     std::memcpy(item.data() + 4, key, tag.key_len_);
@@ -355,7 +365,8 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     if (!load(f.block, node)) return error;
     Items items = decode(node);
     items.insert(items.begin() + f.idx, std::move(item));
-    put32(items[static_cast<std::size_t>(f.idx) + 1].data(), right);  // the child that split, or its upper half
+    put32(items[static_cast<std::size_t>(f.idx) + 1].data(),
+          right);  // the child that split, or its upper half
     if (items.size() - 1 <= static_cast<std::size_t>(tag.max_keys_)) {
         Code c = count_pages();
         return failed(c) ? c : store(f.block, items, true);
@@ -365,7 +376,8 @@ Code Tree::insert_into_parent(int level, const std::uint8_t* key, std::uint32_t 
     // child under it.
     std::size_t keys = items.size() - 1;
     std::size_t mid = keys / 2;
-    Items lower(items.begin(), items.begin() + mid + 1), upper(items.begin() + mid + 1, items.end());
+    Items lower(items.begin(), items.begin() + mid + 1),
+        upper(items.begin() + mid + 1, items.end());
     std::vector<std::uint8_t> up(items[mid].begin() + 4, items[mid].end());
     std::uint32_t new_left = take_spare();
     std::uint32_t new_right = fresh_halves ? take_spare() : f.block;
@@ -401,7 +413,7 @@ Code Tree::remove_child(int level) {
     if (f.idx < node.n)
         items.erase(items.begin() + f.idx);
     else
-        items.pop_back();  // the child before takes the greater keys
+        items.pop_back();                   // the child before takes the greater keys
     if (level == 0 && items.size() == 1) {  // a root with one child gives way to it
         std::uint32_t child = get32(items[0].data());
         Code c = set_root(child);
@@ -411,7 +423,8 @@ Code Tree::remove_child(int level) {
 }
 
 std::uint32_t Tree::build(const KeyList& keys, int key_len, int item_len, int max_keys,
-                          std::uint32_t block_bytes, std::uint32_t block_pages, std::uint32_t& next_page,
+                          std::uint32_t block_bytes, std::uint32_t block_pages,
+                          std::uint32_t& next_page,
                           std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>& out) {
     auto new_page = [&](int n) {
         std::uint32_t block = next_page;

@@ -31,25 +31,34 @@ constexpr std::size_t kMaxFields = 255;
 
 Code map_open(detail::OpenResult r) {
     switch (r) {
-    case detail::OpenResult::ok: return Code::ok;
-    case detail::OpenResult::not_found: return Code::file_not_found;
-    case detail::OpenResult::exists: return Code::file_exists;
-    case detail::OpenResult::locked: return Code::locked;
-    case detail::OpenResult::failed: break;
+        case detail::OpenResult::ok:
+            return Code::ok;
+        case detail::OpenResult::not_found:
+            return Code::file_not_found;
+        case detail::OpenResult::exists:
+            return Code::file_exists;
+        case detail::OpenResult::locked:
+            return Code::locked;
+        case detail::OpenResult::failed:
+            break;
     }
     return Code::open_failed;
 }
 
 bool valid_field(const FieldInfo& f) {
     switch (f.type) {
-    case 'C': return f.width >= 1 && f.width <= 254 && f.decimals == 0;
-    case 'N':
-    case 'F':
-        return f.width >= 1 && f.width <= 20 && f.decimals >= 0 && f.decimals <= 15 &&
-               (f.decimals == 0 || f.decimals <= f.width - 2);
-    case 'D': return f.width == 8 && f.decimals == 0;
-    case 'L': return f.width == 1 && f.decimals == 0;
-    default: return false;
+        case 'C':
+            return f.width >= 1 && f.width <= 254 && f.decimals == 0;
+        case 'N':
+        case 'F':
+            return f.width >= 1 && f.width <= 20 && f.decimals >= 0 && f.decimals <= 15 &&
+                   (f.decimals == 0 || f.decimals <= f.width - 2);
+        case 'D':
+            return f.width == 8 && f.decimals == 0;
+        case 'L':
+            return f.width == 1 && f.decimals == 0;
+        default:
+            return false;
     }
 }
 
@@ -59,7 +68,8 @@ std::vector<std::weak_ptr<detail::TableFile>> g_files;
 
 // The open table file at `native`, or the file opened (or created) anew and
 // locked against other programs.
-Code share_file(const std::string& native, bool create, std::shared_ptr<detail::TableFile>& shared) {
+Code share_file(const std::string& native, bool create,
+                std::shared_ptr<detail::TableFile>& shared) {
     std::lock_guard lock(g_files_mutex);
     std::erase_if(g_files, [](const auto& f) { return f.expired(); });
     if (!create) {
@@ -69,7 +79,8 @@ Code share_file(const std::string& native, bool create, std::shared_ptr<detail::
         }
     }
     shared = std::make_shared<detail::TableFile>();
-    Code c = map_open(create ? shared->file.create_new(native, true) : shared->file.open_existing(native, true));
+    Code c = map_open(create ? shared->file.create_new(native, true)
+                             : shared->file.open_existing(native, true));
     if (failed(c)) {
         shared.reset();
         return c;
@@ -80,7 +91,8 @@ Code share_file(const std::string& native, bool create, std::shared_ptr<detail::
 
 bool same_file(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -92,7 +104,9 @@ TableFile::~TableFile() = default;
 
 Table::~Table() = default;
 
-Code Table::fail(Code c, std::string_view what, bool quiet) { return ctx_->fail(c, what, name_, quiet); }
+Code Table::fail(Code c, std::string_view what, bool quiet) {
+    return ctx_->fail(c, what, name_, quiet);
+}
 
 Code Table::open_file(std::string_view name) {
     if (name.empty()) return Code::bad_argument;
@@ -137,8 +151,9 @@ Code Table::read_header() {
             decimals = 0;
         }
         if (field_name.empty() || width == 0) return Code::bad_header;
-        fields_.push_back(std::unique_ptr<Field>(new Field(this, field_name, type, width, decimals,
-                                                           static_cast<int>(fields_.size()) + 1, offset)));
+        fields_.push_back(
+            std::unique_ptr<Field>(new Field(this, field_name, type, width, decimals,
+                                             static_cast<int>(fields_.size()) + 1, offset)));
         offset += static_cast<std::size_t>(width);
     }
     if (fields_.empty() || offset + 1 != record_len_) return Code::bad_header;
@@ -168,8 +183,9 @@ Code Table::create_file(std::string_view name, const std::vector<FieldInfo>& fie
     for (const FieldInfo& f : fields) {
         std::string field_name = detail::normalize_name(f.name);
         if (field_name.empty() || !valid_field(f)) return Code::bad_field_list;
-        fields_.push_back(std::unique_ptr<Field>(new Field(this, field_name, f.type, f.width, f.decimals,
-                                                           static_cast<int>(fields_.size()) + 1, offset)));
+        fields_.push_back(
+            std::unique_ptr<Field>(new Field(this, field_name, f.type, f.width, f.decimals,
+                                             static_cast<int>(fields_.size()) + 1, offset)));
         offset += static_cast<std::size_t>(f.width);
     }
     if (offset + 1 > 0xFFFF) return Code::bad_field_list;
@@ -219,7 +235,8 @@ Field* Table::field(std::string_view name) {
     std::string wanted = detail::normalize_name(name);
     for (auto& f : fields_)
         if (f->name() == wanted) return f.get();
-    fail(Code::field_not_found, "Looking up the field " + std::string(name), !ctx_->settings.report_field_name);
+    fail(Code::field_not_found, "Looking up the field " + std::string(name),
+         !ctx_->settings.report_field_name);
     return nullptr;
 }
 
@@ -250,7 +267,8 @@ Tag* Table::tag(std::string_view name) {
 }
 
 Code Table::select_tag(Tag* tag) {
-    if (tag && tag->index_->table_ != shared_.get()) return fail(Code::bad_argument, "Selecting the tag " + tag->name());
+    if (tag && tag->index_->table_ != shared_.get())
+        return fail(Code::bad_argument, "Selecting the tag " + tag->name());
     selected_ = tag;
     return Code::ok;
 }
@@ -296,8 +314,9 @@ Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& ta
     if (!failed(c)) c = commit();
     auto idx = std::unique_ptr<Index>(new Index(shared_.get()));
     if (!failed(c)) {
-        idx->production_ = same_file(sys::to_native(full).string(),
-                                     sys::to_native(detail::replace_extension(name_, ".MDX")).string());
+        idx->production_ =
+            same_file(sys::to_native(full).string(),
+                      sys::to_native(detail::replace_extension(name_, ".MDX")).string());
         c = idx->create_file(*this, full, tags);
     }
     if (!failed(c) && idx->production_) c = mark_production(*idx);
@@ -375,7 +394,8 @@ Code Table::begin_change() {
         const std::uint64_t end = header_len_ + std::uint64_t(count()) * record_len_;
         char last = kEndOfFile;
         const std::uint64_t size = file().size();
-        if (size > end && (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
+        if (size > end &&
+            (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
             char eof = kEndOfFile;
             if (!file().truncate(end) || !file().write_at(end, &eof, 1)) return Code::write_failed;
         }
@@ -402,7 +422,8 @@ Code Table::recover(Index& index) {
     Code c = index.rebuild();
     if (failed(c)) return c;
     if (index.production_) shared_->index_stale = false;
-    ctx_->log(name_ + ": a change was cut short; the index " + index.name() + " was rebuilt from the table");
+    ctx_->log(name_ + ": a change was cut short; the index " + index.name() +
+              " was rebuilt from the table");
     return Code::ok;
 }
 
@@ -442,7 +463,8 @@ Code Table::commit() {
     }
     std::uint8_t date[3];
     detail::put_today(date);
-    if (!file().write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(), record_len_) ||
+    if (!file().write_at(header_len_ + std::uint64_t(recno_ - 1) * record_len_, record_.data(),
+                         record_len_) ||
         !file().write_at(1, date, 3))
         return fail(Code::write_failed, "Writing record " + std::to_string(recno_));
     original_ = record_;
@@ -450,9 +472,13 @@ Code Table::commit() {
     return Code::ok;
 }
 
-Code Table::top() { return move_to_end(false); }
+Code Table::top() {
+    return move_to_end(false);
+}
 
-Code Table::bottom() { return move_to_end(true); }
+Code Table::bottom() {
+    return move_to_end(true);
+}
 
 Code Table::move_to_end(bool last) {
     Code c = commit();
@@ -508,14 +534,16 @@ Code Table::skip(long n) {
         steps = n - 1;
     } else {
         ok = tree.find(original_.data() + 1 + selected_->offset_, recno_);
-        if (!ok) return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
+        if (!ok)
+            return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
         steps = forward ? n : -n;
     }
     const bool from_record = !at_end && recno_ != 0;
     for (; ok && steps > 0; --steps) ok = forward ? tree.next() : tree.prev();
     if (ok && from_record) {
         int order = tree.order(original_.data() + 1 + selected_->offset_, recno_);
-        if (forward ? order <= 0 : order >= 0) return fail(Code::bad_index, "Reading the index");  // led back
+        if (forward ? order <= 0 : order >= 0)
+            return fail(Code::bad_index, "Reading the index");  // led back
     }
     if (ok) return position_on(tree, Code::ok);
     if (failed(tree.error)) return fail(tree.error, "Reading the index");
@@ -533,7 +561,8 @@ Code Table::go(long record) {
     Code c = commit();
     if (failed(c)) return c;
     if (record < 1 || record > static_cast<long>(count()))
-        return fail(Code::no_record, "Going to record " + std::to_string(record), !ctx_->settings.report_go);
+        return fail(Code::no_record, "Going to record " + std::to_string(record),
+                    !ctx_->settings.report_go);
     return load(static_cast<std::uint32_t>(record));
 }
 
@@ -560,7 +589,8 @@ Code Table::seek_next(std::string_view key) {
     if (!t) return fail(Code::no_tag, "Seeking a key");
     std::size_t len = std::min(key.size(), static_cast<std::size_t>(t->key_len_));
     const char* current = original_.data() + 1 + t->offset_;
-    if (eof_ || recno_ < 1 || recno_ > count() || std::memcmp(current, key.data(), len) != 0) return seek(key);
+    if (eof_ || recno_ < 1 || recno_ > count() || std::memcmp(current, key.data(), len) != 0)
+        return seek(key);
     detail::Tree tree(*t->index_, *t);
     if (!tree.find(current, recno_))
         return fail(failed(tree.error) ? tree.error : Code::bad_index, "Reading the index");
@@ -597,8 +627,8 @@ Code Table::append() {
     std::vector<char> out(record_);
     out.push_back(kEndOfFile);
     c = file().write_at(header_len_ + std::uint64_t(before) * record_len_, out.data(), out.size())
-                 ? Code::ok
-                 : Code::write_failed;
+            ? Code::ok
+            : Code::write_failed;
     if (!failed(c)) {
         count() = recno;
         c = write_count();
@@ -689,7 +719,8 @@ Code Table::pack() {
         // Marked until the new indexes are in place too.
         head[kInChangeByte] = detail::crash_safety() ? 1 : 0;
         char eof = kEndOfFile;
-        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) && out.sync();
+        ok = ok && out.write_at(0, head.data(), head.size()) && out.write_at(pos, &eof, 1) &&
+             out.sync();
         // The indexes of the kept records are written beside theirs as well,
         // so that the table and its indexes change together or not at all.
         std::vector<detail::IndexImage> images(shared_->indexes.size());
@@ -746,12 +777,15 @@ Code Table::flush() {
     if (failed(c)) return c;
     if (!file().sync()) return fail(Code::write_failed, "Flushing the table");
     for (auto& idx : shared_->indexes)
-        if (!idx->file_.sync()) return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
+        if (!idx->file_.sync())
+            return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
     if (failed(c = end_change())) return fail(c, "Flushing the table");
     return Code::ok;
 }
 
-Code Table::close() { return ctx_->close_table(this); }
+Code Table::close() {
+    return ctx_->close_table(this);
+}
 
 Code Table::close_files() {
     if (!shared_) return Code::ok;

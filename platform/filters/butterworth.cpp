@@ -103,8 +103,8 @@ std::optional<Design> design(std::string_view design_name, double rate, double f
     return d;
 }
 
-std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name, double rate,
-                                      double f0, double f1) {
+std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name,
+                                      double rate, double f0, double f1) {
     auto d = design(design_name, rate, f0, f1);
     if (!d || coefs.size() != static_cast<std::size_t>(2 * d->sections)) return std::nullopt;
     std::copy_n(d->coefs.begin(), coefs.size(), coefs.begin());

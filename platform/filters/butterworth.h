@@ -51,7 +51,7 @@ std::optional<Design> design(std::string_view design_name, double rate, double f
 // coefficients into `coefs`, whose size must be exactly twice the section
 // count, and returns the gain. Empty, with `coefs` untouched, when design()
 // fails or the size does not match.
-std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name, double rate,
-                                      double f0, double f1 = 0);
+std::optional<double> fid_design_coef(std::span<double> coefs, std::string_view design_name,
+                                      double rate, double f0, double f1 = 0);
 
 }  // namespace filters

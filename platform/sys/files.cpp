@@ -182,7 +182,8 @@ int replace_file(std::string_view from, std::string_view to) {
     std::error_code ec;
     fs::rename(a, b, ec);
     if (ec) return -1;
-    int dir = ::open(b.parent_path().empty() ? "." : b.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(b.parent_path().empty() ? "." : b.parent_path().c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

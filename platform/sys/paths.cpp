@@ -22,7 +22,9 @@ PathState& state() {
     return s;
 }
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
+bool is_sep(char c) {
+    return c == '\\' || c == '/';
+}
 
 int drive_index(char letter) {
     unsigned char c = static_cast<unsigned char>(letter);
@@ -72,7 +74,8 @@ void load_drives_file(PathState& s) {
         size_t q = line.find_first_not_of(" \t", p + 2);
         if (q == std::string::npos) continue;
         std::string folder = line.substr(q);
-        while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
+        while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t'))
+            folder.pop_back();
         fs::path f(folder);
         s.drives[i] = f.is_absolute() ? f : s.station / f;
     }

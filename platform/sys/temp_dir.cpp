@@ -17,6 +17,8 @@ TempDir::~TempDir() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::make_station() const { set_station_dir(path_); }
+void TempDir::make_station() const {
+    set_station_dir(path_);
+}
 
 }  // namespace sys

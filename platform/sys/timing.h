@@ -14,7 +14,7 @@ std::uint64_t clock_ms();
 
 // An event that releases one waiter and resets itself, created not signalled.
 class AutoResetEvent {
-public:
+  public:
     void set();
     void reset();
     // Waits until set or until `ms` run out; true when the event was set.
@@ -22,7 +22,7 @@ public:
     // Waits without a limit. Only for waits that cannot hang by design.
     void wait();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool signalled_ = false;

@@ -22,7 +22,9 @@ Application::~Application() {
     if (g_app == this) g_app = nullptr;
 }
 
-Application* Application::instance() { return g_app; }
+Application* Application::instance() {
+    return g_app;
+}
 
 int Application::run() {
     if (init_instance() && main_ && !main_->is_destroyed()) {
@@ -42,7 +44,9 @@ void Application::set_main_window(Frame* frame) {
         });
 }
 
-void Application::on_command(int id, std::function<void()> handler) { commands_[id] = std::move(handler); }
+void Application::on_command(int id, std::function<void()> handler) {
+    commands_[id] = std::move(handler);
+}
 
 bool Application::command(int id) {
     auto it = commands_.find(id);

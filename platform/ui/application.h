@@ -12,7 +12,7 @@ namespace ui {
 class Frame;
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     static Application* instance();
@@ -35,7 +35,7 @@ public:
     void set_exit_code(int code) { exit_code_ = code; }
     int exit_code() const { return exit_code_; }
 
-private:
+  private:
     Frame* main_ = nullptr;
     std::map<int, std::function<void()>> commands_;
     int exit_code_ = 0;

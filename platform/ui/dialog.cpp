@@ -11,10 +11,10 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,20 +34,29 @@ namespace {
 
 constexpr const char* kIdProperty = "z950_id";
 
-QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string sstr(const QString& s) { return s.toLatin1().toStdString(); }
+QString qstr(std::string_view s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string sstr(const QString& s) {
+    return s.toLatin1().toStdString();
+}
 
 class DialogWidget : public QDialog {
-public:
+  public:
     explicit DialogWidget(Dialog* d) : d_(d) {}
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override {
         switch (e->key()) {
             case Qt::Key_Return:
-            case Qt::Key_Enter: d_->key_enter(); return;
-            case Qt::Key_Escape: d_->command(IDCANCEL); return;
-            default: QDialog::keyPressEvent(e);
+            case Qt::Key_Enter:
+                d_->key_enter();
+                return;
+            case Qt::Key_Escape:
+                d_->command(IDCANCEL);
+                return;
+            default:
+                QDialog::keyPressEvent(e);
         }
     }
     void closeEvent(QCloseEvent* e) override {
@@ -66,37 +75,39 @@ protected:
     // disabled all come here.
     bool focusNextPrevChild(bool next) override { return d_->tab_move(next); }
 
-private:
+  private:
     Dialog* d_;
 };
 
 // Static texts wrap as the templates' texts did, a word longer than the line included.
 class StaticText : public QLabel {
-public:
-    StaticText(const QString& text, int align, QWidget* parent) : QLabel(text, parent), align_(align) {
+  public:
+    StaticText(const QString& text, int align, QWidget* parent)
+        : QLabel(text, parent), align_(align) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::Alignment(align) | Qt::AlignTop);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setFont(font());
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::WindowText));
         draw_static_text(p, contentsRect(), text(), align_);
     }
 
-private:
+  private:
     int align_;
 };
 
 // The frame's top line runs through the title, as the templates place it.
 class GroupFrame : public QGroupBox {
-public:
+  public:
     GroupFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         GroupBoxLook look = group_box_look(font(), title(), size());
@@ -107,15 +118,17 @@ protected:
         p.drawRect(f.adjusted(1, 1, -1, -1));
         if (!look.title.isEmpty()) {
             p.fillRect(look.title, palette().color(QPalette::Window));
-            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-            p.drawText(look.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown_static_text(title()));
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                     QPalette::WindowText));
+            p.drawText(look.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                       shown_static_text(title()));
         }
     }
 };
 
 // Two arrow buttons; the position lives in the dialog's control record.
 class SpinWidget : public QWidget {
-public:
+  public:
     SpinWidget(Dialog* d, int id, bool horizontal, QWidget* parent) : QWidget(parent) {
         auto* up = new QToolButton(this);
         auto* down = new QToolButton(this);
@@ -131,7 +144,7 @@ public:
         down_ = down;
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override {
         if (horizontal_) {
             down_->setGeometry(0, 0, width() / 2, height());
@@ -142,14 +155,14 @@ protected:
         }
     }
 
-private:
+  private:
     bool horizontal_;
     QToolButton* up_;
     QToolButton* down_;
 };
 
 class ControlWatch : public QObject {
-public:
+  public:
     explicit ControlWatch(Dialog* d) : d_(d) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
@@ -174,7 +187,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Dialog* d_;
 };
 
@@ -187,8 +200,8 @@ struct Dialog::Control {
     QRect home;  // where the template puts it, in pixels
     unsigned flags = 0;
     int group = 0;
-    std::string raw_text;  // static texts as set, with their '&' marks
-    int low = 0, high = 100, pos = 0;  // spin
+    std::string raw_text;                   // static texts as set, with their '&' marks
+    int low = 0, high = 100, pos = 0;       // spin
     std::map<int, QTreeWidgetItem*> items;  // tree view, by handle
     int next_item = 1;
 };
@@ -208,7 +221,9 @@ namespace {
 std::function<int()> g_variant_source;
 }
 
-void set_variant_source(std::function<int()> source) { g_variant_source = std::move(source); }
+void set_variant_source(std::function<int()> source) {
+    g_variant_source = std::move(source);
+}
 
 int current_variant() {
     int v = g_variant_source ? g_variant_source() : 0;
@@ -216,7 +231,9 @@ int current_variant() {
 }
 
 Dialog::Dialog(int resource_id, Window* owner)
-    : Window(nullptr), resource_id_(resource_id), templ_(resources().dialog(resource_id, &variant_)),
+    : Window(nullptr),
+      resource_id_(resource_id),
+      templ_(resources().dialog(resource_id, &variant_)),
       owner_(owner) {
     set_widget(new DialogWidget(this));
     if (templ_) build();
@@ -275,7 +292,8 @@ void Dialog::build() {
             }
             case ControlKind::CheckBox: {
                 auto* b = new QCheckBox(qstr(t.text), w);
-                QObject::connect(b, &QCheckBox::clicked, [this, id] { notify(id, Notify::Clicked); });
+                QObject::connect(b, &QCheckBox::clicked,
+                                 [this, id] { notify(id, Notify::Clicked); });
                 cw = b;
                 break;
             }
@@ -287,7 +305,8 @@ void Dialog::build() {
                     ++quiet_;
                     b->setChecked(true);
                     for (Control* oc : order_)
-                        if (oc->widget != b && oc->kind == ControlKind::RadioButton && oc->group == group)
+                        if (oc->widget != b && oc->kind == ControlKind::RadioButton &&
+                            oc->group == group)
                             static_cast<QRadioButton*>(oc->widget)->setChecked(false);
                     --quiet_;
                     notify(id, Notify::Clicked);
@@ -300,19 +319,23 @@ void Dialog::build() {
                     auto* e = new QPlainTextEdit(qstr(t.text), w);
                     e->setReadOnly(t.flags & kReadOnly);
                     e->setTabChangesFocus(!(t.flags & kWantTab));
-                    QObject::connect(e, &QPlainTextEdit::textChanged, [this, id] { notify(id, Notify::Changed); });
+                    QObject::connect(e, &QPlainTextEdit::textChanged,
+                                     [this, id] { notify(id, Notify::Changed); });
                     cw = e;
                 } else {
                     auto* e = new QLineEdit(qstr(t.text), w);
                     e->setReadOnly(t.flags & kReadOnly);
                     if (t.flags & kPassword) e->setEchoMode(QLineEdit::Password);
-                    QObject::connect(e, &QLineEdit::textChanged, [this, id] { notify(id, Notify::Changed); });
+                    QObject::connect(e, &QLineEdit::textChanged,
+                                     [this, id] { notify(id, Notify::Changed); });
                     cw = e;
                 }
                 break;
             }
             case ControlKind::Static: {
-                int a = (t.flags & kCenter) ? Qt::AlignHCenter : (t.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
+                int a = (t.flags & kCenter)  ? Qt::AlignHCenter
+                        : (t.flags & kRight) ? Qt::AlignRight
+                                             : Qt::AlignLeft;
                 cw = new StaticText(shown_static_text(t.text), a, w);
                 break;
             }
@@ -328,9 +351,10 @@ void Dialog::build() {
                 QObject::connect(l, &QListWidget::currentRowChanged, [this, id, c](int) {
                     if (c->flags & kNotify) notify(id, Notify::SelChange);
                 });
-                QObject::connect(l, &QListWidget::itemDoubleClicked, [this, id, c](QListWidgetItem*) {
-                    if (c->flags & kNotify) notify(id, Notify::DoubleClick);
-                });
+                QObject::connect(l, &QListWidget::itemDoubleClicked,
+                                 [this, id, c](QListWidgetItem*) {
+                                     if (c->flags & kNotify) notify(id, Notify::DoubleClick);
+                                 });
                 cw = l;
                 break;
             }
@@ -367,26 +391,34 @@ void Dialog::build() {
                 tree->setHeaderHidden(true);
                 tree->setRootIsDecorated(true);
                 QObject::connect(tree, &QTreeWidget::currentItemChanged,
-                                 [this, id](QTreeWidgetItem*, QTreeWidgetItem*) { notify(id, Notify::SelChange); });
+                                 [this, id](QTreeWidgetItem*, QTreeWidgetItem*) {
+                                     notify(id, Notify::SelChange);
+                                 });
                 cw = tree;
                 break;
             }
             case ControlKind::ScrollBar: {
-                auto* bar = new QScrollBar(t.flags & kHorizontal ? Qt::Horizontal : Qt::Vertical, w);
+                auto* bar =
+                    new QScrollBar(t.flags & kHorizontal ? Qt::Horizontal : Qt::Vertical, w);
                 QObject::connect(bar, &QScrollBar::actionTriggered, [this, id](int action) {
-                    if (action == QAbstractSlider::SliderSingleStepSub) scroll_action(id, Scroll::LineBack, 0);
-                    else if (action == QAbstractSlider::SliderSingleStepAdd) scroll_action(id, Scroll::LineForward, 0);
-                    else if (action != QAbstractSlider::SliderMove) scroll_action(id, Scroll::Other, 0);
+                    if (action == QAbstractSlider::SliderSingleStepSub)
+                        scroll_action(id, Scroll::LineBack, 0);
+                    else if (action == QAbstractSlider::SliderSingleStepAdd)
+                        scroll_action(id, Scroll::LineForward, 0);
+                    else if (action != QAbstractSlider::SliderMove)
+                        scroll_action(id, Scroll::Other, 0);
                 });
-                QObject::connect(bar, &QScrollBar::sliderReleased,
-                                 [this, id, bar] { scroll_action(id, Scroll::Thumb, bar->sliderPosition()); });
+                QObject::connect(bar, &QScrollBar::sliderReleased, [this, id, bar] {
+                    scroll_action(id, Scroll::Thumb, bar->sliderPosition());
+                });
                 cw = bar;
                 break;
             }
             case ControlKind::Icon: {
                 auto* l = new QLabel(w);
                 std::string path = resources().icon_path(std::atoi(t.text.c_str()));
-                if (!path.empty()) l->setPixmap(QIcon(QString::fromStdString(path)).pixmap(u.x(t.cx), u.y(t.cy)));
+                if (!path.empty())
+                    l->setPixmap(QIcon(QString::fromStdString(path)).pixmap(u.x(t.cx), u.y(t.cy)));
                 cw = l;
                 break;
             }
@@ -422,7 +454,9 @@ QWidget* Dialog::control(int id) const {
     return c ? c->widget : nullptr;
 }
 
-QWidget* Dialog::control_at(size_t n) const { return n < order_.size() ? order_[n]->widget : nullptr; }
+QWidget* Dialog::control_at(size_t n) const {
+    return n < order_.size() ? order_[n]->widget : nullptr;
+}
 
 ControlKind Dialog::control_kind(int id) const {
     const Control* c = find(id);
@@ -432,7 +466,8 @@ ControlKind Dialog::control_kind(int id) const {
 int Dialog::run_modal() {
     if (!templ_) return -1;
     auto* d = static_cast<QDialog*>(widget());
-    QWidget* parent = owner_ && owner_->widget() ? owner_->widget()->window() : QApplication::activeWindow();
+    QWidget* parent =
+        owner_ && owner_->widget() ? owner_->widget()->window() : QApplication::activeWindow();
     if (parent == d) parent = nullptr;
     d->setParent(parent, d->windowFlags());
     d->setWindowModality(Qt::ApplicationModal);
@@ -486,11 +521,17 @@ void Dialog::end_dialog(int result) {
     }
 }
 
-void Dialog::on(int id, Notify n, Handler h) { handlers_[{id, n}] = std::move(h); }
+void Dialog::on(int id, Notify n, Handler h) {
+    handlers_[{id, n}] = std::move(h);
+}
 
 namespace {
-QTreeWidget* tree_of(QWidget* w) { return qobject_cast<QTreeWidget*>(w); }
-QScrollBar* bar_of(QWidget* w) { return qobject_cast<QScrollBar*>(w); }
+QTreeWidget* tree_of(QWidget* w) {
+    return qobject_cast<QTreeWidget*>(w);
+}
+QScrollBar* bar_of(QWidget* w) {
+    return qobject_cast<QScrollBar*>(w);
+}
 }  // namespace
 
 int Dialog::tree_insert(int id, int parent, std::string_view text, bool sorted) {
@@ -502,7 +543,9 @@ int Dialog::tree_insert(int id, int parent, std::string_view text, bool sorted) 
         int at = tree->topLevelItemCount();
         if (sorted) {
             at = 0;
-            while (at < tree->topLevelItemCount() && tree->topLevelItem(at)->text(0) < item->text(0)) ++at;
+            while (at < tree->topLevelItemCount() &&
+                   tree->topLevelItem(at)->text(0) < item->text(0))
+                ++at;
         }
         ++quiet_;
         tree->insertTopLevelItem(at, item);
@@ -552,12 +595,14 @@ std::vector<int> Dialog::tree_children(int id, int parent) const {
     QTreeWidget* tree = c ? tree_of(c->widget) : nullptr;
     if (!tree) return out;
     if (parent == 0) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) out.push_back(tree->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            out.push_back(tree->topLevelItem(i)->data(0, Qt::UserRole).toInt());
         return out;
     }
     auto it = c->items.find(parent);
     if (it == c->items.end()) return out;
-    for (int i = 0; i < it->second->childCount(); ++i) out.push_back(it->second->child(i)->data(0, Qt::UserRole).toInt());
+    for (int i = 0; i < it->second->childCount(); ++i)
+        out.push_back(it->second->child(i)->data(0, Qt::UserRole).toInt());
     return out;
 }
 
@@ -618,7 +663,9 @@ int Dialog::scroll_page(int id) const {
     return bar ? bar->pageStep() : 0;
 }
 
-void Dialog::on_scroll(int id, std::function<void(Scroll, int)> h) { scroll_handlers_[id] = std::move(h); }
+void Dialog::on_scroll(int id, std::function<void(Scroll, int)> h) {
+    scroll_handlers_[id] = std::move(h);
+}
 
 void Dialog::scroll_action(int id, Scroll action, int thumb) {
     if (ending_ || !created_ || quiet_) return;
@@ -629,14 +676,19 @@ void Dialog::scroll_action(int id, Scroll action, int thumb) {
     }
 }
 
-void Dialog::on_spin(int id, std::function<void(int, int)> h) { spin_handlers_[id] = std::move(h); }
+void Dialog::on_spin(int id, std::function<void(int, int)> h) {
+    spin_handlers_[id] = std::move(h);
+}
 
 void Dialog::command(int id) {
     if (ending_ || !created_) return;
     auto it = handlers_.find({id, Notify::Clicked});
-    if (it != handlers_.end()) it->second();
-    else if (id == IDOK) on_ok();
-    else if (id == IDCANCEL) on_cancel();
+    if (it != handlers_.end())
+        it->second();
+    else if (id == IDOK)
+        on_ok();
+    else if (id == IDCANCEL)
+        on_cancel();
 }
 
 void Dialog::notify(int id, Notify n) {
@@ -680,7 +732,8 @@ Dialog::Control* Dialog::control_of(QWidget* w) const {
 
 namespace {
 bool is_button(ControlKind k) {
-    return k == ControlKind::PushButton || k == ControlKind::CheckBox || k == ControlKind::RadioButton;
+    return k == ControlKind::PushButton || k == ControlKind::CheckBox ||
+           k == ControlKind::RadioButton;
 }
 }  // namespace
 
@@ -691,8 +744,10 @@ bool Dialog::takes_tab(const Control& c) const {
         case ControlKind::RadioButton:
         case ControlKind::Edit:
         case ControlKind::ListBox:
-        case ControlKind::ComboBox: return c.widget->isEnabled() && c.widget->isVisibleTo(widget());
-        default: return false;
+        case ControlKind::ComboBox:
+            return c.widget->isEnabled() && c.widget->isVisibleTo(widget());
+        default:
+            return false;
     }
 }
 
@@ -708,15 +763,19 @@ bool Dialog::tab_move(bool forward) {
         if (order_[i] == from) at = i;
     for (int k = 0; k < n; ++k) {
         // From the control after (before) the focused one round to itself.
-        int i = at < 0 ? (forward ? k : n - 1 - k) : ((at + (forward ? k + 1 : -k - 1)) % n + n) % n;
+        int i =
+            at < 0 ? (forward ? k : n - 1 - k) : ((at + (forward ? k + 1 : -k - 1)) % n + n) % n;
         Control* c = order_[i];
         if (!takes_tab(*c)) continue;
         if (c->kind == ControlKind::RadioButton) {
             // A radio group is one stop: the checked button, else the first.
-            if (from && from->kind == ControlKind::RadioButton && from->group == c->group && from != c) continue;
+            if (from && from->kind == ControlKind::RadioButton && from->group == c->group &&
+                from != c)
+                continue;
             Control* stop = nullptr;
             for (Control* r : order_) {
-                if (r->kind != ControlKind::RadioButton || r->group != c->group || !takes_tab(*r)) continue;
+                if (r->kind != ControlKind::RadioButton || r->group != c->group || !takes_tab(*r))
+                    continue;
                 if (!stop) stop = r;
                 if (static_cast<QRadioButton*>(r->widget)->isChecked()) {
                     stop = r;
@@ -747,10 +806,15 @@ bool Dialog::control_key(QWidget* w, int key, int modifiers) {
     bool forward;
     switch (key) {
         case Qt::Key_Down:
-        case Qt::Key_Right: forward = true; break;
+        case Qt::Key_Right:
+            forward = true;
+            break;
         case Qt::Key_Up:
-        case Qt::Key_Left: forward = false; break;
-        default: return false;
+        case Qt::Key_Left:
+            forward = false;
+            break;
+        default:
+            return false;
     }
     // Arrows go round the buttons of the group: radio buttons among
     // themselves, push buttons and check boxes among each other.
@@ -761,8 +825,8 @@ bool Dialog::control_key(QWidget* w, int key, int modifiers) {
         if (order_[i] == c) at = i;
     for (int k = 1; k < n; ++k) {
         Control* o = order_[((at + (forward ? k : -k)) % n + n) % n];
-        if (o->group != c->group || !is_button(o->kind) || (o->kind == ControlKind::RadioButton) != radio ||
-            !takes_tab(*o))
+        if (o->group != c->group || !is_button(o->kind) ||
+            (o->kind == ControlKind::RadioButton) != radio || !takes_tab(*o))
             continue;
         focus_control(*o, forward);
         if (radio && !static_cast<QRadioButton*>(o->widget)->isChecked())
@@ -774,21 +838,26 @@ bool Dialog::control_key(QWidget* w, int key, int modifiers) {
 
 void Dialog::show_default_look(const Control* on) {
     for (Control* c : order_)
-        if (c->kind == ControlKind::PushButton) static_cast<QPushButton*>(c->widget)->setDefault(c == on);
+        if (c->kind == ControlKind::PushButton)
+            static_cast<QPushButton*>(c->widget)->setDefault(c == on);
 }
 
 void Dialog::control_focused(QWidget* w) {
     const Control* c = control_of(w);
-    if (c && c->kind == ControlKind::PushButton) show_default_look(c);
-    else show_default_look(find(default_id_));
+    if (c && c->kind == ControlKind::PushButton)
+        show_default_look(c);
+    else
+        show_default_look(find(default_id_));
 }
 
 void Dialog::before_show() {
     QWidget* f = widget()->focusWidget();
     if (!f || !control_of(f)) tab_move(true);
     f = widget()->focusWidget();
-    if (f) control_focused(f);
-    else show_default_look(find(default_id_));
+    if (f)
+        control_focused(f);
+    else
+        show_default_look(find(default_id_));
 }
 
 void Dialog::fit_text(int id) {
@@ -798,7 +867,9 @@ void Dialog::fit_text(int id) {
     // brings the box back to its size.
     for (Control* o : order_) o->widget->setGeometry(o->home);
     const QRect t = c->home;
-    const int align = (c->flags & kCenter) ? Qt::AlignHCenter : (c->flags & kRight) ? Qt::AlignRight : Qt::AlignLeft;
+    const int align = (c->flags & kCenter)  ? Qt::AlignHCenter
+                      : (c->flags & kRight) ? Qt::AlignRight
+                                            : Qt::AlignLeft;
     const QString text = static_cast<QLabel*>(c->widget)->text();
     auto need = [&](int width) { return static_text_size(widget()->font(), text, width, align); };
     QSize n = need(t.width());
@@ -826,8 +897,10 @@ void Dialog::fit_text(int id) {
     for (Control* o : order_) {
         if (o == c) continue;
         QRect r = o->home;
-        if (r.top() > t.bottom()) r.translate((c->flags & kCenter) ? dw / 2 : 0, dh);
-        else if (r.left() > t.right()) r.translate(dw, 0);
+        if (r.top() > t.bottom())
+            r.translate((c->flags & kCenter) ? dw / 2 : 0, dh);
+        else if (r.left() > t.right())
+            r.translate(dw, 0);
         o->widget->setGeometry(r);
     }
     c->widget->setGeometry(t.left(), t.top(), width, height);
@@ -839,13 +912,17 @@ void Dialog::set_item_text(int id, std::string_view text) {
     if (!c) return;
     QString q = qstr(text);
     QWidget* w = c->widget;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(q);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(q);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(q);
     else if (auto* l = qobject_cast<QLabel*>(w)) {
         c->raw_text = std::string(text);
         l->setText(shown_static_text(text));
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(q);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(q);
     else if (auto* cb = qobject_cast<QComboBox*>(w)) {
         if (cb->isEditable()) cb->setEditText(q);
     }
@@ -866,7 +943,8 @@ std::string Dialog::item_text(int id) const {
 
 void Dialog::check(int id, bool on) {
     if (Control* c = find(id))
-        if (auto* b = qobject_cast<QAbstractButton*>(c->widget); b && b->isCheckable()) b->setChecked(on);
+        if (auto* b = qobject_cast<QAbstractButton*>(c->widget); b && b->isCheckable())
+            b->setChecked(on);
 }
 
 bool Dialog::is_checked(int id) const {
@@ -925,7 +1003,8 @@ int Dialog::focus_item() const {
 
 void Dialog::limit_text(int id, int chars) {
     if (Control* c = find(id)) {
-        if (auto* e = qobject_cast<QLineEdit*>(c->widget)) e->setMaxLength(chars > 0 ? chars : 32767);
+        if (auto* e = qobject_cast<QLineEdit*>(c->widget))
+            e->setMaxLength(chars > 0 ? chars : 32767);
         else if (auto* cb = qobject_cast<QComboBox*>(c->widget); cb && cb->lineEdit())
             cb->lineEdit()->setMaxLength(chars > 0 ? chars : 32767);
     }
@@ -953,16 +1032,18 @@ int Dialog::add_string(int id, std::string_view s) {
     if (!c) return -1;
     QString q = qstr(s);
     if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
-        int at = c->flags & kSort ? sorted_place(l->count(), q, [l](int i) { return l->item(i)->text(); })
-                                  : l->count();
+        int at = c->flags & kSort
+                     ? sorted_place(l->count(), q, [l](int i) { return l->item(i)->text(); })
+                     : l->count();
         ++quiet_;
         l->insertItem(at, q);
         --quiet_;
         return at;
     }
     if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        int at = c->flags & kSort ? sorted_place(cb->count(), q, [cb](int i) { return cb->itemText(i); })
-                                  : cb->count();
+        int at = c->flags & kSort
+                     ? sorted_place(cb->count(), q, [cb](int i) { return cb->itemText(i); })
+                     : cb->count();
         ++quiet_;
         cb->insertItem(at, q);
         if (cb->count() == 1 && !cb->isEditable()) cb->setCurrentIndex(-1);
@@ -995,8 +1076,10 @@ int Dialog::delete_string(int id, int index) {
     Control* c = find(id);
     if (!c || index < 0 || index >= count(id)) return -1;
     ++quiet_;
-    if (auto* l = qobject_cast<QListWidget*>(c->widget)) delete l->takeItem(index);
-    else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->removeItem(index);
+    if (auto* l = qobject_cast<QListWidget*>(c->widget))
+        delete l->takeItem(index);
+    else if (auto* cb = qobject_cast<QComboBox*>(c->widget))
+        cb->removeItem(index);
     --quiet_;
     return count(id);
 }
@@ -1005,8 +1088,10 @@ void Dialog::reset_content(int id) {
     Control* c = find(id);
     if (!c) return;
     ++quiet_;
-    if (auto* l = qobject_cast<QListWidget*>(c->widget)) l->clear();
-    else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->clear();
+    if (auto* l = qobject_cast<QListWidget*>(c->widget))
+        l->clear();
+    else if (auto* cb = qobject_cast<QComboBox*>(c->widget))
+        cb->clear();
     --quiet_;
 }
 
@@ -1085,7 +1170,8 @@ void Dialog::set_spin_range(int id, int low, int high) {
 }
 
 void Dialog::set_spin_pos(int id, int pos) {
-    if (Control* c = find(id)) c->pos = std::clamp(pos, std::min(c->low, c->high), std::max(c->low, c->high));
+    if (Control* c = find(id))
+        c->pos = std::clamp(pos, std::min(c->low, c->high), std::max(c->low, c->high));
 }
 
 int Dialog::spin_pos(int id) const {
@@ -1109,6 +1195,5 @@ int Dialog::progress_pos(int id) const {
     auto* p = c ? qobject_cast<QProgressBar*>(c->widget) : nullptr;
     return p ? p->value() : 0;
 }
-
 
 }  // namespace ui

@@ -25,7 +25,15 @@ class QWidget;
 
 namespace ui {
 
-enum DialogResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum DialogResult {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7
+};
 
 enum class Notify {
     Clicked,       // buttons, check boxes, radio buttons (by the user)
@@ -37,7 +45,7 @@ enum class Notify {
 };
 
 class Dialog : public Window {
-public:
+  public:
     explicit Dialog(int resource_id, Window* owner = nullptr);
     ~Dialog() override;
 
@@ -97,9 +105,9 @@ public:
     int default_button() const { return default_id_; }
 
     // List boxes and combo boxes. Indexes from 0; -1 for none / error.
-    int add_string(int id, std::string_view s);  // sorted when the list has SORT
+    int add_string(int id, std::string_view s);                // sorted when the list has SORT
     int insert_string(int id, int index, std::string_view s);  // -1 appends
-    int delete_string(int id, int index);  // count left, -1 on error
+    int delete_string(int id, int index);                      // count left, -1 on error
     void reset_content(int id);
     int count(int id) const;
     int cur_sel(int id) const;
@@ -158,7 +166,7 @@ public:
     bool control_key(QWidget* w, int key, int modifiers);
     void control_focused(QWidget* w);
 
-private:
+  private:
     struct Control;
     void build();
     void before_show();
@@ -173,7 +181,7 @@ private:
     int variant_ = 0;
     const DialogTemplate* templ_;
     Window* owner_;
-    std::vector<Control*> order_;  // every control in template order (owned)
+    std::vector<Control*> order_;       // every control in template order (owned)
     std::map<int, Control*> controls_;  // the first control of each id
     std::map<std::pair<int, Notify>, Handler> handlers_;
     std::map<int, std::function<void(int, int)>> spin_handlers_;
@@ -183,7 +191,7 @@ private:
     bool modal_ = false;
     bool ending_ = false;
     bool created_ = false;
-    int quiet_ = 0;  // >0 while the layer changes controls itself
+    int quiet_ = 0;                         // >0 while the layer changes controls itself
     int home_width_ = 0, home_height_ = 0;  // the template's size in pixels
 };
 

@@ -15,21 +15,33 @@ namespace ui {
 
 namespace {
 
-QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+QColor qcolor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
 
-int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int round_half_up(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
 
-int sign(int v) { return v < 0 ? -1 : 1; }
+int sign(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 // Dash patterns of one-pixel pens, in pixels: on, off, on, off...
 const std::vector<int>* dash_pattern(PenStyle style) {
-    static const std::vector<int> dash{18, 6}, dot{3, 3}, dash_dot{9, 6, 3, 6}, dash_dot_dot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> dash{18, 6}, dot{3, 3}, dash_dot{9, 6, 3, 6},
+        dash_dot_dot{9, 3, 3, 3, 3, 3};
     switch (style) {
-        case PenStyle::Dash: return &dash;
-        case PenStyle::Dot: return &dot;
-        case PenStyle::DashDot: return &dash_dot;
-        case PenStyle::DashDotDot: return &dash_dot_dot;
-        default: return nullptr;
+        case PenStyle::Dash:
+            return &dash;
+        case PenStyle::Dot:
+            return &dot;
+        case PenStyle::DashDot:
+            return &dash_dot;
+        case PenStyle::DashDotDot:
+            return &dash_dot_dot;
+        default:
+            return nullptr;
     }
 }
 
@@ -51,42 +63,71 @@ bool composition(Rop2 rop, bool raster, Color c, QPainter::CompositionMode* mode
     *mode = QPainter::CompositionMode_Source;
     *colour = qcolor(c);
     switch (rop) {
-        case Rop2::Nop: return false;
-        case Rop2::Black: *colour = Qt::black; return true;
-        case Rop2::White: *colour = Qt::white; return true;
-        case Rop2::CopyPen: return true;
-        default: break;
+        case Rop2::Nop:
+            return false;
+        case Rop2::Black:
+            *colour = Qt::black;
+            return true;
+        case Rop2::White:
+            *colour = Qt::white;
+            return true;
+        case Rop2::CopyPen:
+            return true;
+        default:
+            break;
     }
     if (!raster) return true;
     switch (rop) {
-        case Rop2::XorPen: *mode = QPainter::RasterOp_SourceXorDestination; break;
-        case Rop2::NotXorPen: *mode = QPainter::RasterOp_NotSourceXorDestination; break;
-        case Rop2::Not: *mode = QPainter::RasterOp_NotDestination; break;
-        case Rop2::MergePen: *mode = QPainter::RasterOp_SourceOrDestination; break;
-        case Rop2::MaskPen: *mode = QPainter::RasterOp_SourceAndDestination; break;
-        default: break;
+        case Rop2::XorPen:
+            *mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case Rop2::NotXorPen:
+            *mode = QPainter::RasterOp_NotSourceXorDestination;
+            break;
+        case Rop2::Not:
+            *mode = QPainter::RasterOp_NotDestination;
+            break;
+        case Rop2::MergePen:
+            *mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case Rop2::MaskPen:
+            *mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        default:
+            break;
     }
     return true;
 }
 
 QPainter::CompositionMode blt_mode(Rop rop) {
     switch (rop) {
-        case Rop::SrcInvert: return QPainter::RasterOp_SourceXorDestination;
-        case Rop::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
-        case Rop::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
-        case Rop::NotSrcCopy: return QPainter::RasterOp_NotSource;
-        default: return QPainter::CompositionMode_Source;
+        case Rop::SrcInvert:
+            return QPainter::RasterOp_SourceXorDestination;
+        case Rop::SrcAnd:
+            return QPainter::RasterOp_SourceAndDestination;
+        case Rop::SrcPaint:
+            return QPainter::RasterOp_SourceOrDestination;
+        case Rop::NotSrcCopy:
+            return QPainter::RasterOp_NotSource;
+        default:
+            return QPainter::CompositionMode_Source;
     }
 }
 
 Qt::BrushStyle hatch_style(Hatch h) {
     switch (h) {
-        case Hatch::Horizontal: return Qt::HorPattern;
-        case Hatch::Vertical: return Qt::VerPattern;
-        case Hatch::ForwardDiagonal: return Qt::FDiagPattern;
-        case Hatch::BackwardDiagonal: return Qt::BDiagPattern;
-        case Hatch::Cross: return Qt::CrossPattern;
-        case Hatch::DiagonalCross: return Qt::DiagCrossPattern;
+        case Hatch::Horizontal:
+            return Qt::HorPattern;
+        case Hatch::Vertical:
+            return Qt::VerPattern;
+        case Hatch::ForwardDiagonal:
+            return Qt::FDiagPattern;
+        case Hatch::BackwardDiagonal:
+            return Qt::BDiagPattern;
+        case Hatch::Cross:
+            return Qt::CrossPattern;
+        case Hatch::DiagonalCross:
+            return Qt::DiagCrossPattern;
     }
     return Qt::HorPattern;
 }
@@ -94,7 +135,8 @@ Qt::BrushStyle hatch_style(Hatch h) {
 QString to_qstring(std::string_view text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     // Texts from older files are Latin-1.
-    if (s.contains(QChar::ReplacementCharacter) && text.find("\xEF\xBF\xBD") == std::string_view::npos)
+    if (s.contains(QChar::ReplacementCharacter) &&
+        text.find("\xEF\xBF\xBD") == std::string_view::npos)
         s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     return s;
 }
@@ -107,7 +149,8 @@ struct DrawContext::Impl {
 
 DrawContext::DrawContext(QPaintDevice* device, bool printing)
     : device_(device),
-      image_(device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr),
+      image_(device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)
+                                                             : nullptr),
       printing_(printing),
       d_(std::make_unique<Impl>()) {
     if (device_ && device_->width() > 0 && device_->height() > 0) d_->painter.begin(device_);
@@ -120,22 +163,40 @@ DrawContext::~DrawContext() {
     if (d_->painter.isActive()) d_->painter.end();
 }
 
-bool DrawContext::active() const { return d_->painter.isActive(); }
+bool DrawContext::active() const {
+    return d_->painter.isActive();
+}
 
 DeviceCaps DrawContext::device_caps() const {
     if (!device_) return {};
-    return {device_->width(),       device_->height(),   device_->logicalDpiX(), device_->logicalDpiY(),
-            device_->widthMM(),     device_->heightMM(), device_->depth()};
+    return {device_->width(),   device_->height(),   device_->logicalDpiX(), device_->logicalDpiY(),
+            device_->widthMM(), device_->heightMM(), device_->depth()};
 }
 
-Pen DrawContext::select_pen(const Pen& pen) { return std::exchange(s_.pen, pen); }
-Brush DrawContext::select_brush(const Brush& brush) { return std::exchange(s_.brush, brush); }
-Font DrawContext::select_font(const Font& font) { return std::exchange(s_.font, font); }
-Color DrawContext::set_text_color(Color c) { return std::exchange(s_.text, c); }
-Color DrawContext::set_bk_color(Color c) { return std::exchange(s_.bk, c); }
-BkMode DrawContext::set_bk_mode(BkMode m) { return std::exchange(s_.bk_mode, m); }
-int DrawContext::set_text_align(int flags) { return std::exchange(s_.align, flags); }
-Rop2 DrawContext::set_rop2(Rop2 rop) { return std::exchange(s_.rop2, rop); }
+Pen DrawContext::select_pen(const Pen& pen) {
+    return std::exchange(s_.pen, pen);
+}
+Brush DrawContext::select_brush(const Brush& brush) {
+    return std::exchange(s_.brush, brush);
+}
+Font DrawContext::select_font(const Font& font) {
+    return std::exchange(s_.font, font);
+}
+Color DrawContext::set_text_color(Color c) {
+    return std::exchange(s_.text, c);
+}
+Color DrawContext::set_bk_color(Color c) {
+    return std::exchange(s_.bk, c);
+}
+BkMode DrawContext::set_bk_mode(BkMode m) {
+    return std::exchange(s_.bk_mode, m);
+}
+int DrawContext::set_text_align(int flags) {
+    return std::exchange(s_.align, flags);
+}
+Rop2 DrawContext::set_rop2(Rop2 rop) {
+    return std::exchange(s_.rop2, rop);
+}
 
 const Palette* DrawContext::select_palette(const Palette* palette, bool) {
     return std::exchange(s_.palette, palette);
@@ -165,14 +226,29 @@ MapMode DrawContext::set_map_mode(MapMode mode) {
     MapMode old = std::exchange(s_.mode, mode);
     int per_inch = 0;
     switch (mode) {
-        case MapMode::Text: s_.win_ext = s_.vp_ext = {1, 1}; return old;
-        case MapMode::LoMetric: per_inch = 254; break;
-        case MapMode::HiMetric: per_inch = 2540; break;
-        case MapMode::LoEnglish: per_inch = 100; break;
-        case MapMode::HiEnglish: per_inch = 1000; break;
-        case MapMode::Twips: per_inch = 1440; break;
-        case MapMode::Isotropic: adjust_isotropic(); return old;
-        case MapMode::Anisotropic: return old;
+        case MapMode::Text:
+            s_.win_ext = s_.vp_ext = {1, 1};
+            return old;
+        case MapMode::LoMetric:
+            per_inch = 254;
+            break;
+        case MapMode::HiMetric:
+            per_inch = 2540;
+            break;
+        case MapMode::LoEnglish:
+            per_inch = 100;
+            break;
+        case MapMode::HiEnglish:
+            per_inch = 1000;
+            break;
+        case MapMode::Twips:
+            per_inch = 1440;
+            break;
+        case MapMode::Isotropic:
+            adjust_isotropic();
+            return old;
+        case MapMode::Anisotropic:
+            return old;
     }
     DeviceCaps caps = device_caps();
     s_.win_ext = {per_inch, per_inch};
@@ -180,8 +256,12 @@ MapMode DrawContext::set_map_mode(MapMode mode) {
     return old;
 }
 
-Point DrawContext::set_window_org(Point p) { return std::exchange(s_.win_org, p); }
-Point DrawContext::set_viewport_org(Point p) { return std::exchange(s_.vp_org, p); }
+Point DrawContext::set_window_org(Point p) {
+    return std::exchange(s_.win_org, p);
+}
+Point DrawContext::set_viewport_org(Point p) {
+    return std::exchange(s_.vp_org, p);
+}
 Point DrawContext::offset_window_org(int dx, int dy) {
     return set_window_org({s_.win_org.x + dx, s_.win_org.y + dy});
 }
@@ -191,15 +271,20 @@ Point DrawContext::offset_viewport_org(int dx, int dy) {
 
 Size DrawContext::set_extent(Size* extent, Size s) {
     Size old = *extent;
-    if ((s_.mode == MapMode::Isotropic || s_.mode == MapMode::Anisotropic) && s.cx != 0 && s.cy != 0) {
+    if ((s_.mode == MapMode::Isotropic || s_.mode == MapMode::Anisotropic) && s.cx != 0 &&
+        s.cy != 0) {
         *extent = s;
         if (s_.mode == MapMode::Isotropic) adjust_isotropic();
     }
     return old;
 }
 
-Size DrawContext::set_window_ext(Size s) { return set_extent(&s_.win_ext, s); }
-Size DrawContext::set_viewport_ext(Size s) { return set_extent(&s_.vp_ext, s); }
+Size DrawContext::set_window_ext(Size s) {
+    return set_extent(&s_.win_ext, s);
+}
+Size DrawContext::set_viewport_ext(Size s) {
+    return set_extent(&s_.vp_ext, s);
+}
 
 Size DrawContext::scale_window_ext(int x_num, int x_den, int y_num, int y_den) {
     if (x_den == 0 || y_den == 0) return s_.win_ext;
@@ -227,7 +312,8 @@ void DrawContext::adjust_isotropic() {
 }
 
 Point DrawContext::lp_to_dp(Point p) const {
-    if (s_.vp_ext == s_.win_ext) return {p.x - s_.win_org.x + s_.vp_org.x, p.y - s_.win_org.y + s_.vp_org.y};
+    if (s_.vp_ext == s_.win_ext)
+        return {p.x - s_.win_org.x + s_.vp_org.x, p.y - s_.win_org.y + s_.vp_org.y};
     return {s_.vp_org.x + round_half_up(double(p.x - s_.win_org.x) * s_.vp_ext.cx / s_.win_ext.cx),
             s_.vp_org.y + round_half_up(double(p.y - s_.win_org.y) * s_.vp_ext.cy / s_.win_ext.cy)};
 }
@@ -265,14 +351,16 @@ Rect normalised(Rect r) {
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
 }
-QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+QRect qrect(const Rect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
 }  // namespace
 
 void DrawContext::intersect_clip_rect(const Rect& r) {
     Rect d = normalised(lp_to_dp(r));
     if (s_.clipped) {
-        d = {std::max(d.left, s_.clip.left), std::max(d.top, s_.clip.top), std::min(d.right, s_.clip.right),
-             std::min(d.bottom, s_.clip.bottom)};
+        d = {std::max(d.left, s_.clip.left), std::max(d.top, s_.clip.top),
+             std::min(d.right, s_.clip.right), std::min(d.bottom, s_.clip.bottom)};
         if (d.right < d.left) d.right = d.left;
         if (d.bottom < d.top) d.bottom = d.top;
     }
@@ -287,7 +375,9 @@ void DrawContext::remove_clip() {
 }
 
 Rect DrawContext::clip_box() const {
-    Rect d = s_.clipped ? s_.clip : Rect{0, 0, device_ ? device_->width() : 0, device_ ? device_->height() : 0};
+    Rect d = s_.clipped
+                 ? s_.clip
+                 : Rect{0, 0, device_ ? device_->width() : 0, device_ ? device_->height() : 0};
     return normalised(dp_to_lp(d));
 }
 
@@ -319,7 +409,8 @@ void DrawContext::fill_device(int x, int y, int w, int h, Color c) {
 bool DrawContext::copy_into_image(int x, int y, int w, int h, unsigned int argb) {
     if (!image_ || !image_->isDetached()) return false;
     const QImage::Format f = image_->format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
         return false;
     int left = std::max(x, 0), top = std::max(y, 0);
     int right = std::min(x + w, image_->width()), bottom = std::min(y + h, image_->height());
@@ -414,7 +505,8 @@ void DrawContext::draw_segment(Point a, Point b, int* pattern_pos) {
     QColor colour;
     if (!composition(s_.rop2, image_ != nullptr, s_.pen.color, &mode, &colour)) return;
     p.setCompositionMode(mode);
-    QPen qpen(colour, width <= 1 ? 0 : width, Qt::SolidLine, width <= 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin);
+    QPen qpen(colour, width <= 1 ? 0 : width, Qt::SolidLine,
+              width <= 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin);
     if (const std::vector<int>* pattern = dash_pattern(s_.pen.style); pattern && width <= 1) {
         QList<qreal> dashes(pattern->begin(), pattern->end());
         qpen.setDashPattern(dashes);
@@ -425,7 +517,9 @@ void DrawContext::draw_segment(Point a, Point b, int* pattern_pos) {
     p.drawLine(QPoint(da.x, da.y), QPoint(db.x, db.y));
 }
 
-Point DrawContext::move_to(Point p) { return std::exchange(s_.cur, p); }
+Point DrawContext::move_to(Point p) {
+    return std::exchange(s_.cur, p);
+}
 
 void DrawContext::line_to(Point p) {
     int pos = 0;
@@ -471,7 +565,8 @@ void DrawContext::rectangle(const Rect& r) {
             QColor colour;
             if (composition(s_.rop2, image_ != nullptr, s_.brush.color, &mode, &colour)) {
                 p.setCompositionMode(mode);
-                p.setBackgroundMode(s_.bk_mode == BkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+                p.setBackgroundMode(s_.bk_mode == BkMode::Opaque ? Qt::OpaqueMode
+                                                                 : Qt::TransparentMode);
                 p.setBackground(qcolor(s_.bk));
                 p.fillRect(qrect(inside), QBrush(colour, hatch_style(s_.brush.hatch)));
             }
@@ -480,7 +575,10 @@ void DrawContext::rectangle(const Rect& r) {
     if (null_pen || d.width() <= 0 || d.height() <= 0) return;
     if (image_ && width <= 1) {
         int pos = 0;
-        Point corners[] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}};
+        Point corners[] = {{d.left, d.top},
+                           {d.right - 1, d.top},
+                           {d.right - 1, d.bottom - 1},
+                           {d.left, d.bottom - 1}};
         for (int i = 0; i < 4; ++i) draw_thin_segment(corners[i], corners[(i + 1) % 4], &pos);
         return;
     }
@@ -547,10 +645,11 @@ static RealFont realize(const Font& f, double scale) {
     if (scale == last_scale && f == last_font) return last;
     RealFont r;
     if (f.height > 0)
-        r.font = font_by_name(f.face, std::max(1, round_half_up(f.height * scale)), f.weight, f.underline, f.italic);
+        r.font = font_by_name(f.face, std::max(1, round_half_up(f.height * scale)), f.weight,
+                              f.underline, f.italic);
     else
-        r.font = font_by_em(f.face, f.height < 0 ? round_half_up(-f.height * scale) : 13, f.weight, f.underline,
-                            f.italic);
+        r.font = font_by_em(f.face, f.height < 0 ? round_half_up(-f.height * scale) : 13, f.weight,
+                            f.underline, f.italic);
     QFontMetrics m(r.font);
     r.ascent = m.ascent();
     r.descent = m.descent();
@@ -570,17 +669,28 @@ void DrawContext::text_out(Point pt, std::string_view text) {
     Point ref = lp_to_dp(update_cp ? s_.cur : pt);
     int x = ref.x, base = ref.y + rf.ascent;
     switch (s_.align & align::kCenter) {
-        case align::kRight: x -= w; break;
-        case align::kCenter: x -= w / 2; break;
-        default: break;
+        case align::kRight:
+            x -= w;
+            break;
+        case align::kCenter:
+            x -= w / 2;
+            break;
+        default:
+            break;
     }
     switch (s_.align & align::kBaseline) {
-        case align::kBottom: base = ref.y - rf.descent; break;
-        case align::kBaseline: base = ref.y; break;
-        default: break;
+        case align::kBottom:
+            base = ref.y - rf.descent;
+            break;
+        case align::kBaseline:
+            base = ref.y;
+            break;
+        default:
+            break;
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (s_.bk_mode == BkMode::Opaque) p.fillRect(QRect(x, base - rf.ascent, w, rf.ascent + rf.descent), qcolor(s_.bk));
+    if (s_.bk_mode == BkMode::Opaque)
+        p.fillRect(QRect(x, base - rf.ascent, w, rf.ascent + rf.descent), qcolor(s_.bk));
     p.setFont(rf.font);
     p.setPen(qcolor(s_.text));
     p.setBackgroundMode(Qt::TransparentMode);
@@ -653,7 +763,8 @@ bool DrawContext::stretch_image(const Rect& dst, const QImage& image, const Rect
 }
 
 QImage DrawContext::create_compatible_bitmap(int width, int height) const {
-    QImage img(std::max(1, width), std::max(1, height), image_ ? image_->format() : QImage::Format_RGB32);
+    QImage img(std::max(1, width), std::max(1, height),
+               image_ ? image_->format() : QImage::Format_RGB32);
     img.fill(Qt::black);
     return img;
 }

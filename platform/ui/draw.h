@@ -33,7 +33,8 @@ struct Color {
     friend bool operator==(Color, Color) = default;
 };
 constexpr Color rgb(int r, int g, int b) {
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b)};
 }
 
 // Styles other than Solid and Null hold only for pens of one device pixel;
@@ -73,7 +74,8 @@ enum class BkMode { Transparent, Opaque };
 
 // Text alignment flags; horizontal and vertical parts combine with |.
 namespace align {
-constexpr int kLeft = 0, kTop = 0, kUpdateCp = 1, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24;
+constexpr int kLeft = 0, kTop = 0, kUpdateCp = 1, kRight = 2, kCenter = 6, kBottom = 8,
+              kBaseline = 24;
 }
 
 // What a line, a fill or a text does with the pixels under it (images only;
@@ -81,9 +83,27 @@ constexpr int kLeft = 0, kTop = 0, kUpdateCp = 1, kRight = 2, kCenter = 6, kBott
 enum class Rop2 { CopyPen, XorPen, NotXorPen, Not, MergePen, MaskPen, Black, White, Nop };
 
 // Block transfers.
-enum class Rop { SrcCopy, SrcInvert, SrcAnd, SrcPaint, NotSrcCopy, DstInvert, Blackness, Whiteness };
+enum class Rop {
+    SrcCopy,
+    SrcInvert,
+    SrcAnd,
+    SrcPaint,
+    NotSrcCopy,
+    DstInvert,
+    Blackness,
+    Whiteness
+};
 
-enum class MapMode { Text, LoMetric, HiMetric, LoEnglish, HiEnglish, Twips, Isotropic, Anisotropic };
+enum class MapMode {
+    Text,
+    LoMetric,
+    HiMetric,
+    LoEnglish,
+    HiEnglish,
+    Twips,
+    Isotropic,
+    Anisotropic
+};
 
 // In logical units.
 struct TextMetrics {
@@ -113,7 +133,7 @@ struct SavedRect {
 };
 
 class DrawContext {
-public:
+  public:
     // Draws on `device` until destroyed. `printing` marks a printer page.
     explicit DrawContext(QPaintDevice* device, bool printing = false);
     ~DrawContext();
@@ -209,10 +229,12 @@ public:
     TextMetrics text_metrics() const;
 
     // Copies a block from another context (an image) to this one.
-    bool bit_blt(Point dst, Size size, const DrawContext& src, Point src_pt, Rop rop = Rop::SrcCopy);
+    bool bit_blt(Point dst, Size size, const DrawContext& src, Point src_pt,
+                 Rop rop = Rop::SrcCopy);
     // Draws `src` of an image into `dst` (logical), stretched by dropping or
     // repeating pixels; a negative extent mirrors.
-    bool stretch_image(const Rect& dst, const QImage& image, const Rect& src, Rop rop = Rop::SrcCopy);
+    bool stretch_image(const Rect& dst, const QImage& image, const Rect& src,
+                       Rop rop = Rop::SrcCopy);
     // An image to use as a memory context's bitmap with this device (black).
     QImage create_compatible_bitmap(int width, int height) const;
 
@@ -220,7 +242,7 @@ public:
     SavedRect save_rect(const Rect& r) const;
     void restore_rect(const SavedRect& saved);
 
-private:
+  private:
     struct State {
         Pen pen;
         Brush brush;

@@ -16,7 +16,9 @@ namespace ui {
 
 namespace {
 
-QString qstr(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString qstr(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 bool is_windows_path(const std::string& p) {
     return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
@@ -72,15 +74,22 @@ FileDialog::FileDialog(Mode mode, std::string title, std::string initial_name, s
         folder = initial_name.substr(0, cut + 1);
         name = initial_name.substr(cut + 1);
     }
-    d.setDirectory(QString::fromStdString((folder.empty() ? sys::current_dir() : sys::to_native(folder)).string()));
-    if (name.find_first_of("*?") != std::string::npos) filters.prepend(qstr(name) + " (" + qstr(name) + ")");
-    else if (!name.empty()) d.selectFile(qstr(name));
+    d.setDirectory(QString::fromStdString(
+        (folder.empty() ? sys::current_dir() : sys::to_native(folder)).string()));
+    if (name.find_first_of("*?") != std::string::npos)
+        filters.prepend(qstr(name) + " (" + qstr(name) + ")");
+    else if (!name.empty())
+        d.selectFile(qstr(name));
     if (!filters.isEmpty()) d.setNameFilters(filters);
 }
 
-FileDialog::~FileDialog() { delete impl_; }
+FileDialog::~FileDialog() {
+    delete impl_;
+}
 
-QWidget* FileDialog::widget() const { return &impl_->dlg; }
+QWidget* FileDialog::widget() const {
+    return &impl_->dlg;
+}
 
 int FileDialog::run_modal() {
     QFileDialog& d = impl_->dlg;

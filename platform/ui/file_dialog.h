@@ -13,7 +13,7 @@ namespace ui {
 class Window;
 
 class FileDialog {
-public:
+  public:
     enum Mode { Open, Save, Folder };
     FileDialog(Mode mode, std::string title, std::string initial_name, std::string filter,
                Window* parent = nullptr);
@@ -34,7 +34,7 @@ public:
     // cancelled (nullopt). Tests drive the dialog through it.
     void finish(const std::optional<std::string>& path);
 
-private:
+  private:
     Mode mode_;
     std::string title_;
     std::string path_;

@@ -64,7 +64,8 @@ int pixel_size_for_cell(const QString& family, int cell, int weight, bool italic
     auto hit = cache.find(key);
     if (hit != cache.end()) return hit->second;
     double per_pixel = cell_height(drawing_font(family, 100, weight, italic, false)) / 100.0;
-    int p = std::max(1, static_cast<int>(std::floor(cell / (per_pixel > 0 ? per_pixel : 1.0) + 0.5)));
+    int p =
+        std::max(1, static_cast<int>(std::floor(cell / (per_pixel > 0 ? per_pixel : 1.0) + 0.5)));
     while (p > 1 && cell_height(drawing_font(family, p, weight, italic, false)) > cell) --p;
     while (cell_height(drawing_font(family, p + 1, weight, italic, false)) <= cell) ++p;
     cache.emplace(key, p);
@@ -89,16 +90,19 @@ QString font_family(std::string_view face) {
     if (hit != cache.end()) return hit->second;
     QString name = QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size()));
     for (const StandIn& s : kStandIns)
-        if (face == s.face && !QFontDatabase::families().contains(name)) name = QString::fromLatin1(s.family);
+        if (face == s.face && !QFontDatabase::families().contains(name))
+            name = QString::fromLatin1(s.family);
     cache.emplace(std::string(face), name);
     return name;
 }
 
-QFont font_by_name(std::string_view face, int cell_height, int weight, bool underline, bool italic) {
+QFont font_by_name(std::string_view face, int cell_height, int weight, bool underline,
+                   bool italic) {
     base_face(face, &weight);
     QString family = font_family(face);
-    return drawing_font(family, pixel_size_for_cell(family, std::max(1, cell_height), weight, italic), weight,
-                        italic, underline);
+    return drawing_font(family,
+                        pixel_size_for_cell(family, std::max(1, cell_height), weight, italic),
+                        weight, italic, underline);
 }
 
 QFont font_by_em(std::string_view face, int em_height, int weight, bool underline, bool italic) {

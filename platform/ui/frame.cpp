@@ -21,13 +21,15 @@ namespace {
 
 constexpr const char* kCmd = "z950_cmd";
 
-QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString qstr(std::string_view s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 class FrameWidget : public QMainWindow {
-public:
+  public:
     explicit FrameWidget(Frame* f) : f_(f) {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         if (f_->is_destroyed()) {
             e->accept();
@@ -46,7 +48,7 @@ protected:
         f_->on_move(x(), y());
     }
 
-private:
+  private:
     Frame* f_;
 };
 
@@ -64,8 +66,10 @@ template <typename F>
 void for_each_command(QWidget* w, F&& f) {
     if (!w) return;
     for (QAction* a : w->actions()) {
-        if (a->menu()) for_each_command(a->menu(), f);
-        else if (!a->isSeparator() && a->property(kCmd).isValid()) f(a);
+        if (a->menu())
+            for_each_command(a->menu(), f);
+        else if (!a->isSeparator() && a->property(kCmd).isValid())
+            f(a);
     }
 }
 
@@ -246,6 +250,8 @@ void Frame::destroy_window() {
     for (auto& f : listeners) f();
 }
 
-void Frame::add_destroy_listener(std::function<void()> f) { destroy_listeners_.push_back(std::move(f)); }
+void Frame::add_destroy_listener(std::function<void()> f) {
+    destroy_listeners_.push_back(std::move(f));
+}
 
 }  // namespace ui

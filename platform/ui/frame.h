@@ -30,7 +30,7 @@ struct CommandState {
 };
 
 class Frame : public Window {
-public:
+  public:
     // `resource_id` names the MENU and ACCELERATORS resources (0: none).
     explicit Frame(int resource_id = 0);
     ~Frame() override;
@@ -72,7 +72,7 @@ public:
     // Runs when the frame is destroyed (layer internals).
     void add_destroy_listener(std::function<void()> f);
 
-private:
+  private:
     int resource_id_;
     std::unique_ptr<View> view_;
     std::map<int, std::function<void()>> commands_;

@@ -17,7 +17,7 @@ namespace ui {
 // A whole file mapped into memory. The file is opened for reading and
 // writing, as a picture file is, so a read-only file does not map.
 class MappedFile {
-public:
+  public:
     enum class Result { Mapped, NoMapping, NoView };
 
     MappedFile();
@@ -34,7 +34,7 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     std::unique_ptr<QFile> file_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

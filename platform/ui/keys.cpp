@@ -18,7 +18,7 @@ namespace {
 std::bitset<256> g_down;
 
 class KeyTracker : public QObject {
-public:
+  public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -38,15 +38,33 @@ struct Entry {
     int vk;
 };
 constexpr Entry kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},         {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},     {Qt::Key_Control, VK_CONTROL},
-    {Qt::Key_Alt, VK_MENU},       {Qt::Key_Pause, VK_PAUSE},     {Qt::Key_CapsLock, VK_CAPITAL},
-    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},
-    {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},
-    {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},
-    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Plus, VK_OEM_PLUS},
-    {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD},
 };
 
 }  // namespace
@@ -68,10 +86,17 @@ void ensure_init() {
 bool is_key_down(int vk) {
     Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
     switch (vk) {
-        case VK_SHIFT: if (mods & Qt::ShiftModifier) return true; break;
-        case VK_CONTROL: if (mods & Qt::ControlModifier) return true; break;
-        case VK_MENU: if (mods & Qt::AltModifier) return true; break;
-        default: break;
+        case VK_SHIFT:
+            if (mods & Qt::ShiftModifier) return true;
+            break;
+        case VK_CONTROL:
+            if (mods & Qt::ControlModifier) return true;
+            break;
+        case VK_MENU:
+            if (mods & Qt::AltModifier) return true;
+            break;
+        default:
+            break;
     }
     return vk > 0 && vk < 256 && g_down[vk];
 }
@@ -83,12 +108,18 @@ int vk_from_qt(int key, int modifiers) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
     if (keypad) {
         switch (key) {
-            case Qt::Key_Plus: return VK_ADD;
-            case Qt::Key_Minus: return VK_SUBTRACT;
-            case Qt::Key_Asterisk: return VK_MULTIPLY;
-            case Qt::Key_Slash: return VK_DIVIDE;
-            case Qt::Key_Period: return VK_DECIMAL;
-            default: break;
+            case Qt::Key_Plus:
+                return VK_ADD;
+            case Qt::Key_Minus:
+                return VK_SUBTRACT;
+            case Qt::Key_Asterisk:
+                return VK_MULTIPLY;
+            case Qt::Key_Slash:
+                return VK_DIVIDE;
+            case Qt::Key_Period:
+                return VK_DECIMAL;
+            default:
+                break;
         }
     }
     for (const Entry& e : kKeys)
@@ -101,12 +132,18 @@ int qt_from_vk(int vk) {
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
     if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
     switch (vk) {
-        case VK_ADD: return Qt::Key_Plus;
-        case VK_SUBTRACT: return Qt::Key_Minus;
-        case VK_MULTIPLY: return Qt::Key_Asterisk;
-        case VK_DIVIDE: return Qt::Key_Slash;
-        case VK_DECIMAL: return Qt::Key_Period;
-        default: break;
+        case VK_ADD:
+            return Qt::Key_Plus;
+        case VK_SUBTRACT:
+            return Qt::Key_Minus;
+        case VK_MULTIPLY:
+            return Qt::Key_Asterisk;
+        case VK_DIVIDE:
+            return Qt::Key_Slash;
+        case VK_DECIMAL:
+            return Qt::Key_Period;
+        default:
+            break;
     }
     for (const Entry& e : kKeys)
         if (e.vk == vk) return e.qt;

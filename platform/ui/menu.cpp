@@ -19,17 +19,22 @@ constexpr const char* kCmd = "z950_cmd";
 constexpr const char* kItemData = "z950_item_data";
 constexpr const char* kHandler = "z950_owner_draw";
 
-QString qstr(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString qstr(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-QColor to_qcolor(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor to_qcolor(unsigned c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 unsigned from_qcolor(const QColor& c) {
     return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
            (static_cast<unsigned>(c.blue()) << 16);
 }
 
 class PainterItemPainter : public ItemPainter {
-public:
-    PainterItemPainter(QPainter& p, unsigned text, unsigned back) : p_(p), text_(text), back_(back) {}
+  public:
+    PainterItemPainter(QPainter& p, unsigned text, unsigned back)
+        : p_(p), text_(text), back_(back) {}
     unsigned text_color() const override { return text_; }
     unsigned back_color() const override { return back_; }
     void fill_rect(const Rect& r, unsigned color) override {
@@ -48,7 +53,7 @@ public:
         return w;
     }
 
-private:
+  private:
     QPainter& p_;
     unsigned text_, back_;
 };
@@ -78,8 +83,9 @@ QAction* action_by_text(const QWidget* w, const QString& text) {
 
 // Hands owner-drawn items of menus to their OwnerDraw object.
 class OwnerDrawStyle : public QProxyStyle {
-public:
-    void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+  public:
+    void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p,
+                     const QWidget* w) const override {
         if ((el == CE_MenuItem || el == CE_MenuBarItem) && w) {
             QAction* a = action_at(w, opt->rect);
             OwnerDraw* h = handler_of(w);
@@ -87,7 +93,8 @@ public:
                 DrawItem d;
                 d.data = data_of(a);
                 d.selected = opt->state & State_Selected;
-                d.rect = {opt->rect.left(), opt->rect.top(), opt->rect.right() + 1, opt->rect.bottom() + 1};
+                d.rect = {opt->rect.left(), opt->rect.top(), opt->rect.right() + 1,
+                          opt->rect.bottom() + 1};
                 PainterItemPainter ip(*p, from_qcolor(opt->palette.color(QPalette::WindowText)),
                                       from_qcolor(opt->palette.color(QPalette::Window)));
                 d.painter = &ip;
@@ -183,7 +190,9 @@ QWidget* Menu::detach() {
     return h;
 }
 
-int Menu::item_count() const { return handle_ ? static_cast<int>(handle_->actions().size()) : -1; }
+int Menu::item_count() const {
+    return handle_ ? static_cast<int>(handle_->actions().size()) : -1;
+}
 
 std::string Menu::item_text(int pos) const {
     QAction* a = action(handle_, pos);
@@ -222,7 +231,9 @@ void Menu::make_owner_draw(int pos, void* data) {
     }
 }
 
-bool Menu::is_owner_draw(int pos) const { return data_of(action(handle_, pos)) != nullptr; }
+bool Menu::is_owner_draw(int pos) const {
+    return data_of(action(handle_, pos)) != nullptr;
+}
 
 void Menu::set_owner_draw(OwnerDraw* handler) {
     if (!handle_) return;

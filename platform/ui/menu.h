@@ -27,7 +27,7 @@ struct FontSpec {
 
 // What an owner-drawn item may paint with. Colours are 0x00BBGGRR.
 class ItemPainter {
-public:
+  public:
     virtual ~ItemPainter() = default;
     virtual unsigned text_color() const = 0;
     virtual unsigned back_color() const = 0;
@@ -52,14 +52,14 @@ struct DrawItem {
 };
 
 class OwnerDraw {
-public:
+  public:
     virtual ~OwnerDraw() = default;
     virtual void measure_item(MeasureItem& m) = 0;
     virtual void draw_item(DrawItem& d) = 0;
 };
 
 class Menu {
-public:
+  public:
     Menu() = default;
     explicit Menu(QWidget* handle) : handle_(handle) {}
     virtual ~Menu() = default;
@@ -94,7 +94,7 @@ public:
     // Builds a menu bar (for a frame) or pop-up from a template.
     static QWidget* build(const MenuTemplate& t, QWidget* parent);
 
-private:
+  private:
     QPointer<QWidget> handle_;
 };
 

@@ -14,13 +14,16 @@
 namespace ui {
 
 namespace {
-QString qstr(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString qstr(std::string_view s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 }  // namespace
 
 int message_box(Window* owner, std::string_view text, std::string_view caption, MessageIcon icon,
                 MessageButtons buttons) {
     detail::ensure_init();
-    QWidget* parent = owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
+    QWidget* parent =
+        owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
     QMessageBox box(parent);
     // The look of the template boxes: their face at the program's variant, the program's icon.
     const DialogTemplate look;
@@ -31,11 +34,20 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
     box.setText(qstr(text));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {
-        case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::None: break;
+        case MessageIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageIcon::None:
+            break;
     }
     struct B {
         const char* label;
@@ -44,9 +56,12 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
     };
     std::vector<B> list;
     switch (buttons) {
-        case MessageButtons::Ok: list = {{"OK", IDOK, QMessageBox::AcceptRole}}; break;
+        case MessageButtons::Ok:
+            list = {{"OK", IDOK, QMessageBox::AcceptRole}};
+            break;
         case MessageButtons::OkCancel:
-            list = {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            list = {{"OK", IDOK, QMessageBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
             break;
         case MessageButtons::YesNo:
             list = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
@@ -57,7 +72,8 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
                     {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
             break;
         case MessageButtons::RetryCancel:
-            list = {{"&Retry", IDRETRY, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            list = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
             break;
     }
     QPushButton* escape = nullptr;

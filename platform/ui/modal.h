@@ -24,7 +24,7 @@ struct ModalInfo {
     Frame* frame = nullptr;             // ModalKind::ModeWindow
     FileDialog* file_dialog = nullptr;  // ModalKind::FileDialog
     std::string caption;
-    std::string text;                   // message boxes: the message
+    std::string text;  // message boxes: the message
 };
 
 using ModalHook = std::function<void(const ModalInfo&)>;

@@ -40,8 +40,12 @@ QPrinter& shared_printer() {
     return printer;
 }
 
-PrintDialogHook set_print_dialog_hook(PrintDialogHook hook) { return std::exchange(dialog_hook(), std::move(hook)); }
-PrintSetupHook set_print_setup_hook(PrintSetupHook hook) { return std::exchange(setup_hook(), std::move(hook)); }
+PrintDialogHook set_print_dialog_hook(PrintDialogHook hook) {
+    return std::exchange(dialog_hook(), std::move(hook));
+}
+PrintSetupHook set_print_setup_hook(PrintSetupHook hook) {
+    return std::exchange(setup_hook(), std::move(hook));
+}
 
 bool print_setup() {
     if (setup_hook()) return setup_hook()(shared_printer());

@@ -24,7 +24,7 @@ struct PrintInfo {
 };
 
 class Printable {
-public:
+  public:
     virtual ~Printable() = default;
     // Sets the page range before the print dialog; false cancels the job.
     virtual bool on_prepare_printing(PrintInfo& info) { return true; }

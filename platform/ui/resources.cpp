@@ -54,7 +54,8 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
             out.push_back(std::move(t));
         } else {
             Token t;
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '"')
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) &&
+                   line[i] != '"')
                 t.text += line[i++];
             out.push_back(std::move(t));
         }
@@ -87,12 +88,14 @@ const std::map<std::string, ControlKind>& control_kinds() {
 
 const std::map<std::string, unsigned>& flag_names() {
     static const std::map<std::string, unsigned> m = {
-        {"HIDDEN", kHidden},     {"DISABLED", kDisabled}, {"GROUP", kGroup},
-        {"READONLY", kReadOnly}, {"PASSWORD", kPassword}, {"MULTILINE", kMultiLine},
-        {"SORT", kSort},         {"NOTIFY", kNotify},     {"DROPDOWN", kDropDown},
-        {"HORIZONTAL", kHorizontal}, {"VISIBLE", kVisible}, {"NOCLOSE", kNoClose},
-        {"CHECKED", kChecked},   {"DEFAULT", kDefault},   {"WANTTAB", kWantTab},
-        {"WANTRETURN", kWantReturn},
+        {"HIDDEN", kHidden},     {"DISABLED", kDisabled},
+        {"GROUP", kGroup},       {"READONLY", kReadOnly},
+        {"PASSWORD", kPassword}, {"MULTILINE", kMultiLine},
+        {"SORT", kSort},         {"NOTIFY", kNotify},
+        {"DROPDOWN", kDropDown}, {"HORIZONTAL", kHorizontal},
+        {"VISIBLE", kVisible},   {"NOCLOSE", kNoClose},
+        {"CHECKED", kChecked},   {"DEFAULT", kDefault},
+        {"WANTTAB", kWantTab},   {"WANTRETURN", kWantReturn},
     };
     return m;
 }
@@ -101,16 +104,28 @@ const std::map<std::string, unsigned>& flag_names() {
 int key_from_name(const Token& t) {
     if (t.quoted) {
         if (t.text.size() != 1) return 0;
-        unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(t.text[0])));
+        unsigned char c =
+            static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(t.text[0])));
         return std::isalnum(c) ? c : 0;
     }
     static const std::map<std::string, int> names = {
-        {"VK_BACK", VK_BACK},     {"VK_TAB", VK_TAB},       {"VK_RETURN", VK_RETURN},
-        {"VK_ESCAPE", VK_ESCAPE}, {"VK_SPACE", VK_SPACE},   {"VK_PRIOR", VK_PRIOR},
-        {"VK_NEXT", VK_NEXT},     {"VK_END", VK_END},       {"VK_HOME", VK_HOME},
-        {"VK_LEFT", VK_LEFT},     {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
-        {"VK_DOWN", VK_DOWN},     {"VK_INSERT", VK_INSERT}, {"VK_DELETE", VK_DELETE},
-        {"VK_ADD", VK_ADD},       {"VK_SUBTRACT", VK_SUBTRACT},
+        {"VK_BACK", VK_BACK},
+        {"VK_TAB", VK_TAB},
+        {"VK_RETURN", VK_RETURN},
+        {"VK_ESCAPE", VK_ESCAPE},
+        {"VK_SPACE", VK_SPACE},
+        {"VK_PRIOR", VK_PRIOR},
+        {"VK_NEXT", VK_NEXT},
+        {"VK_END", VK_END},
+        {"VK_HOME", VK_HOME},
+        {"VK_LEFT", VK_LEFT},
+        {"VK_UP", VK_UP},
+        {"VK_RIGHT", VK_RIGHT},
+        {"VK_DOWN", VK_DOWN},
+        {"VK_INSERT", VK_INSERT},
+        {"VK_DELETE", VK_DELETE},
+        {"VK_ADD", VK_ADD},
+        {"VK_SUBTRACT", VK_SUBTRACT},
     };
     auto it = names.find(t.text);
     if (it != names.end()) return it->second;
@@ -124,7 +139,7 @@ int key_from_name(const Token& t) {
 }  // namespace
 
 class ResourceParser {
-public:
+  public:
     ResourceParser(Resources& r, std::string_view text, std::string_view origin)
         : r_(r), text_(text), origin_(origin) {}
 
@@ -132,17 +147,24 @@ public:
         while (next_line()) {
             if (toks_.empty()) continue;
             const std::string& kw = toks_[0].text;
-            if (kw == "DIALOG") dialog();
-            else if (kw == "MENU") menu();
-            else if (kw == "STRINGTABLE") strings();
-            else if (kw == "ACCELERATORS") accelerators();
-            else if (kw == "TOOLBAR") toolbar();
-            else if (kw == "ICON") icon();
-            else fail("unknown definition " + kw);
+            if (kw == "DIALOG")
+                dialog();
+            else if (kw == "MENU")
+                menu();
+            else if (kw == "STRINGTABLE")
+                strings();
+            else if (kw == "ACCELERATORS")
+                accelerators();
+            else if (kw == "TOOLBAR")
+                toolbar();
+            else if (kw == "ICON")
+                icon();
+            else
+                fail("unknown definition " + kw);
         }
     }
 
-private:
+  private:
     bool next_line() {
         while (pos_ <= text_.size()) {
             size_t end = text_.find('\n', pos_);
@@ -168,8 +190,10 @@ private:
     void skip_block(int depth = 1) {
         while (depth > 0 && next_line()) {
             if (toks_.empty()) continue;
-            if (toks_[0].text == "END") --depth;
-            else if (toks_[0].text == "POPUP") ++depth;
+            if (toks_[0].text == "END")
+                --depth;
+            else if (toks_[0].text == "POPUP")
+                ++depth;
         }
     }
 
@@ -270,7 +294,8 @@ private:
                 m.text = toks_[1].text;
                 if (!flags_from(2, m.flags)) ok = false;
                 if (!menu_items(m.items)) ok = false;
-            } else if (kw == "ITEM" && toks_.size() >= 3 && to_int(toks_[1], m.id) && toks_[2].quoted) {
+            } else if (kw == "ITEM" && toks_.size() >= 3 && to_int(toks_[1], m.id) &&
+                       toks_[2].quoted) {
                 m.text = toks_[2].text;
                 if (!flags_from(3, m.flags)) ok = false;
             } else {
@@ -329,13 +354,19 @@ private:
             bool ok = true;
             for (size_t i = 2; i < toks_.size(); ++i) {
                 const std::string& m = toks_[i].text;
-                if (m == "CONTROL") a.modifiers |= kModControl;
-                else if (m == "SHIFT") a.modifiers |= kModShift;
-                else if (m == "ALT") a.modifiers |= kModAlt;
-                else ok = false;
+                if (m == "CONTROL")
+                    a.modifiers |= kModControl;
+                else if (m == "SHIFT")
+                    a.modifiers |= kModShift;
+                else if (m == "ALT")
+                    a.modifiers |= kModAlt;
+                else
+                    ok = false;
             }
-            if (ok) table.push_back(a);
-            else fail("unknown modifier");
+            if (ok)
+                table.push_back(a);
+            else
+                fail("unknown modifier");
         }
         fail("ACCELERATORS without END");
     }
@@ -356,7 +387,8 @@ private:
             ToolbarTemplate::Button b;
             if (kw == "SEPARATOR") {
                 t.buttons.push_back(b);
-            } else if (kw == "BUTTON" && toks_.size() == 3 && to_int(toks_[1], b.id) && toks_[2].quoted) {
+            } else if (kw == "BUTTON" && toks_.size() == 3 && to_int(toks_[1], b.id) &&
+                       toks_[2].quoted) {
                 b.label = toks_[2].text;
                 t.buttons.push_back(b);
             } else {
@@ -405,7 +437,9 @@ const T* find_variant(const std::vector<T>& list, int id, int* variant) {
 }
 }  // namespace
 
-const DialogTemplate* Resources::dialog(int id, int* variant) const { return find_variant(dialogs_, id, variant); }
+const DialogTemplate* Resources::dialog(int id, int* variant) const {
+    return find_variant(dialogs_, id, variant);
+}
 
 const MenuTemplate* Resources::menu(int id) const {
     for (auto it = menus_.rbegin(); it != menus_.rend(); ++it)
@@ -419,7 +453,9 @@ const std::vector<Accelerator>* Resources::accelerators(int id) const {
     return nullptr;
 }
 
-const ToolbarTemplate* Resources::toolbar(int id, int* variant) const { return find_variant(toolbars_, id, variant); }
+const ToolbarTemplate* Resources::toolbar(int id, int* variant) const {
+    return find_variant(toolbars_, id, variant);
+}
 
 std::optional<std::string> Resources::string(int id) const {
     for (auto it = strings_.rbegin(); it != strings_.rend(); ++it)

@@ -16,40 +16,41 @@ namespace ui {
 
 // Control classes of a dialog template.
 enum class ControlKind {
-    PushButton,     // PUSHBUTTON / DEFPUSHBUTTON
-    CheckBox,       // CHECKBOX (toggles itself)
-    RadioButton,    // RADIOBUTTON (checks itself, unchecks its group)
-    Edit,           // EDITTEXT
-    Static,         // LTEXT / CTEXT / RTEXT
-    GroupBox,       // GROUPBOX
-    ListBox,        // LISTBOX
-    ComboBox,       // COMBOBOX
-    Spin,           // SPIN (up-down arrows)
-    Progress,       // PROGRESS
-    Icon,           // ICON (text names the icon id)
-    Tree,           // TREEVIEW (lines and buttons; items addressed by handle)
-    ScrollBar,      // SCROLLBAR (vertical, or HORIZONTAL)
+    PushButton,   // PUSHBUTTON / DEFPUSHBUTTON
+    CheckBox,     // CHECKBOX (toggles itself)
+    RadioButton,  // RADIOBUTTON (checks itself, unchecks its group)
+    Edit,         // EDITTEXT
+    Static,       // LTEXT / CTEXT / RTEXT
+    GroupBox,     // GROUPBOX
+    ListBox,      // LISTBOX
+    ComboBox,     // COMBOBOX
+    Spin,         // SPIN (up-down arrows)
+    Progress,     // PROGRESS
+    Icon,         // ICON (text names the icon id)
+    Tree,         // TREEVIEW (lines and buttons; items addressed by handle)
+    ScrollBar,    // SCROLLBAR (vertical, or HORIZONTAL)
 };
 
 // Style flags of controls and dialogs.
 enum ControlFlag : unsigned {
-    kDefault = 1u << 0,    // DEFPUSHBUTTON
-    kHidden = 1u << 1,     // HIDDEN
-    kDisabled = 1u << 2,   // DISABLED
-    kGroup = 1u << 3,      // GROUP: starts a new radio group
-    kReadOnly = 1u << 4,   // READONLY edit
-    kPassword = 1u << 5,   // PASSWORD edit
-    kMultiLine = 1u << 6,  // MULTILINE edit
-    kSort = 1u << 7,       // SORT: add_string keeps lists sorted
-    kNotify = 1u << 8,     // NOTIFY: list boxes report selection changes
-    kDropDown = 1u << 9,   // DROPDOWN: combo with an edit field (default: drop-down list)
-    kCenter = 1u << 10,    // CTEXT
-    kRight = 1u << 11,     // RTEXT
-    kHorizontal = 1u << 12,// HORIZONTAL spin
-    kVisible = 1u << 13,   // VISIBLE dialog: shown when created modeless
-    kNoClose = 1u << 14,   // NOCLOSE dialog: no close box
-    kWantTab = 1u << 16,   // WANTTAB multi-line edit: Tab types a tab instead of moving on
-    kWantReturn = 1u << 17,// WANTRETURN multi-line edit: Enter starts a line instead of pressing the default button
+    kDefault = 1u << 0,      // DEFPUSHBUTTON
+    kHidden = 1u << 1,       // HIDDEN
+    kDisabled = 1u << 2,     // DISABLED
+    kGroup = 1u << 3,        // GROUP: starts a new radio group
+    kReadOnly = 1u << 4,     // READONLY edit
+    kPassword = 1u << 5,     // PASSWORD edit
+    kMultiLine = 1u << 6,    // MULTILINE edit
+    kSort = 1u << 7,         // SORT: add_string keeps lists sorted
+    kNotify = 1u << 8,       // NOTIFY: list boxes report selection changes
+    kDropDown = 1u << 9,     // DROPDOWN: combo with an edit field (default: drop-down list)
+    kCenter = 1u << 10,      // CTEXT
+    kRight = 1u << 11,       // RTEXT
+    kHorizontal = 1u << 12,  // HORIZONTAL spin
+    kVisible = 1u << 13,     // VISIBLE dialog: shown when created modeless
+    kNoClose = 1u << 14,     // NOCLOSE dialog: no close box
+    kWantTab = 1u << 16,     // WANTTAB multi-line edit: Tab types a tab instead of moving on
+    kWantReturn = 1u << 17,  // WANTRETURN multi-line edit: Enter starts a line instead of pressing
+                             // the default button
 };
 
 struct ControlTemplate {
@@ -61,7 +62,7 @@ struct ControlTemplate {
 };
 
 struct DialogTemplate {
-    std::array<int, 3> ids{};          // the three variants
+    std::array<int, 3> ids{};  // the three variants
     std::array<int, 3> points{8, 10, 12};
     std::string font = "MS Sans Serif";
     std::string caption;
@@ -77,7 +78,7 @@ struct MenuItemTemplate {
     Kind kind = Item;
     int id = 0;
     std::string text;
-    unsigned flags = 0;  // kDisabled, kChecked
+    unsigned flags = 0;                   // kDisabled, kChecked
     std::vector<MenuItemTemplate> items;  // of a popup
 };
 constexpr unsigned kChecked = 1u << 15;
@@ -103,7 +104,7 @@ struct ToolbarTemplate {
 };
 
 class Resources {
-public:
+  public:
     // Parses resource text; errors name the origin and line and leave out the
     // faulty definition.
     void add_text(std::string_view text, std::string_view origin);
@@ -122,7 +123,7 @@ public:
     // names another. 0 when none is marked.
     int program_icon() const { return program_icon_; }
 
-private:
+  private:
     std::vector<DialogTemplate> dialogs_;
     std::vector<MenuTemplate> menus_;
     std::vector<std::pair<int, std::vector<Accelerator>>> accels_;

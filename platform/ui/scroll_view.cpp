@@ -12,7 +12,7 @@
 namespace ui {
 
 class ScrollArea : public QAbstractScrollArea {
-public:
+  public:
     ScrollArea(ScrollView* owner, QWidget* parent) : QAbstractScrollArea(parent), owner_(owner) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -28,9 +28,11 @@ public:
     }
     ScrollView* owner_;
 
-    QScrollBar* bar(ScrollView::Bar b) const { return b == ScrollView::kHorz ? horizontalScrollBar() : verticalScrollBar(); }
+    QScrollBar* bar(ScrollView::Bar b) const {
+        return b == ScrollView::kHorz ? horizontalScrollBar() : verticalScrollBar();
+    }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (!owner_) return;
         QPainter p(viewport());
@@ -43,17 +45,25 @@ protected:
     // Positions are the view's own; the bars only report requests.
     void scrollContentsBy(int, int) override { viewport()->update(); }
 
-private:
+  private:
     static int code_for(int action) {
         switch (action) {
-            case QAbstractSlider::SliderSingleStepSub: return ScrollView::kLineUp;
-            case QAbstractSlider::SliderSingleStepAdd: return ScrollView::kLineDown;
-            case QAbstractSlider::SliderPageStepSub: return ScrollView::kPageUp;
-            case QAbstractSlider::SliderPageStepAdd: return ScrollView::kPageDown;
-            case QAbstractSlider::SliderMove: return ScrollView::kThumbTrack;
-            case QAbstractSlider::SliderToMinimum: return ScrollView::kTop;
-            case QAbstractSlider::SliderToMaximum: return ScrollView::kBottom;
-            default: return -1;
+            case QAbstractSlider::SliderSingleStepSub:
+                return ScrollView::kLineUp;
+            case QAbstractSlider::SliderSingleStepAdd:
+                return ScrollView::kLineDown;
+            case QAbstractSlider::SliderPageStepSub:
+                return ScrollView::kPageUp;
+            case QAbstractSlider::SliderPageStepAdd:
+                return ScrollView::kPageDown;
+            case QAbstractSlider::SliderMove:
+                return ScrollView::kThumbTrack;
+            case QAbstractSlider::SliderToMinimum:
+                return ScrollView::kTop;
+            case QAbstractSlider::SliderToMaximum:
+                return ScrollView::kBottom;
+            default:
+                return -1;
         }
     }
     void bar_action(ScrollView::Bar b, int action) {
@@ -78,12 +88,17 @@ private:
     }
 };
 
-ScrollView::ScrollView(QWidget* parent) : area_(new ScrollArea(this, parent)) { set_widget(area_); }
+ScrollView::ScrollView(QWidget* parent) : area_(new ScrollArea(this, parent)) {
+    set_widget(area_);
+}
 
-ScrollView::~ScrollView() { area_->owner_ = nullptr; }
+ScrollView::~ScrollView() {
+    area_->owner_ = nullptr;
+}
 
 bool ScrollView::bar_visible(Bar bar) const {
-    Qt::ScrollBarPolicy p = bar == kHorz ? area_->horizontalScrollBarPolicy() : area_->verticalScrollBarPolicy();
+    Qt::ScrollBarPolicy p =
+        bar == kHorz ? area_->horizontalScrollBarPolicy() : area_->verticalScrollBarPolicy();
     return p == Qt::ScrollBarAlwaysOn;
 }
 
@@ -111,18 +126,26 @@ void ScrollView::set_bar_info(Bar bar, int total, int page) {
     sb->setValue(pos_[bar]);
 }
 
-int ScrollView::bar_thickness(Bar) const { return area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_); }
+int ScrollView::bar_thickness(Bar) const {
+    return area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+}
 
-Size ScrollView::client_size() const { return {area_->viewport()->width(), area_->viewport()->height()}; }
+Size ScrollView::client_size() const {
+    return {area_->viewport()->width(), area_->viewport()->height()};
+}
 
 Size ScrollView::true_client_size() const {
     QRect r = area_->contentsRect();
     return {r.width(), r.height()};
 }
 
-int ScrollView::screen_dpi() const { return area_->logicalDpiX(); }
+int ScrollView::screen_dpi() const {
+    return area_->logicalDpiX();
+}
 
-void ScrollView::update_now() { area_->viewport()->repaint(); }
+void ScrollView::update_now() {
+    area_->viewport()->repaint();
+}
 
 QImage ScrollView::render() {
     Size size = client_size();

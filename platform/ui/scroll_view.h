@@ -17,10 +17,19 @@ namespace ui {
 class ScrollArea;
 
 class ScrollView : public Window, public Printable {
-public:
+  public:
     // Scroll-bar requests.
-    enum Code { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
-                kTop = 6, kBottom = 7, kEndScroll = 8 };
+    enum Code {
+        kLineUp = 0,
+        kLineDown = 1,
+        kPageUp = 2,
+        kPageDown = 3,
+        kThumbPosition = 4,
+        kThumbTrack = 5,
+        kTop = 6,
+        kBottom = 7,
+        kEndScroll = 8
+    };
     enum Bar { kHorz = 0, kVert = 1 };
 
     explicit ScrollView(QWidget* parent = nullptr);
@@ -49,13 +58,13 @@ public:
 
     void on_print(DrawContext& dc, PrintInfo& info) override { on_draw(dc); }
 
-protected:
+  protected:
     virtual void on_draw(DrawContext& dc) = 0;
     virtual void on_size(int cx, int cy) {}
     virtual void on_hscroll(int code, int thumb_pos) {}
     virtual void on_vscroll(int code, int thumb_pos) {}
 
-private:
+  private:
     friend class ScrollArea;
     ScrollArea* area_;
     int pos_[2] = {0, 0};

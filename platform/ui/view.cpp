@@ -10,14 +10,14 @@
 namespace ui {
 
 class ViewWidget : public QWidget {
-public:
+  public:
     explicit ViewWidget(View* v) : v_(v) {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override { v_->paint(); }
     void resizeEvent(QResizeEvent*) override { v_->resized(); }
     void keyPressEvent(QKeyEvent* e) override { detail::deliver_key(*v_, e, true); }
@@ -28,13 +28,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { detail::deliver_mouse(*v_, e); }
     void wheelEvent(QWheelEvent* e) override { detail::deliver_wheel(*v_, e); }
 
-private:
+  private:
     View* v_;
 };
 
-View::View() : Window(nullptr), image_(new QImage) { set_widget(new ViewWidget(this)); }
+View::View() : Window(nullptr), image_(new QImage) {
+    set_widget(new ViewWidget(this));
+}
 
-View::~View() { delete image_; }
+View::~View() {
+    delete image_;
+}
 
 QImage* View::backing_image() {
     QSize s = widget()->size();
@@ -47,7 +51,9 @@ void View::invalidate() {
     widget()->update();
 }
 
-void View::refresh() { widget()->update(); }
+void View::refresh() {
+    widget()->update();
+}
 
 void View::draw_now() {
     QImage* img = backing_image();

@@ -13,7 +13,7 @@ namespace ui {
 class Frame;
 
 class View : public Window {
-public:
+  public:
     View();
     ~View() override;
 
@@ -30,7 +30,7 @@ public:
 
     Frame* frame() const { return frame_; }
 
-private:
+  private:
     friend class Frame;
     friend class ViewWidget;
     void paint();

@@ -14,7 +14,9 @@
 
 namespace ui {
 
-Window::Window(QWidget* widget) : widget_(widget) { detail::ensure_init(); }
+Window::Window(QWidget* widget) : widget_(widget) {
+    detail::ensure_init();
+}
 
 Window::~Window() {
     timers_.clear();
@@ -37,28 +39,42 @@ void Window::update_window() {
 void Window::show(int show_cmd) {
     if (!widget_) return;
     switch (show_cmd) {
-        case kShowHide: widget_->hide(); return;
-        case kShowNormal: widget_->isWindow() ? widget_->showNormal() : widget_->show(); break;
-        case kShowMaximized: widget_->isWindow() ? widget_->showMaximized() : widget_->show(); break;
-        default: widget_->show(); break;
+        case kShowHide:
+            widget_->hide();
+            return;
+        case kShowNormal:
+            widget_->isWindow() ? widget_->showNormal() : widget_->show();
+            break;
+        case kShowMaximized:
+            widget_->isWindow() ? widget_->showMaximized() : widget_->show();
+            break;
+        default:
+            widget_->show();
+            break;
     }
     if (widget_->isWindow()) widget_->activateWindow();
 }
 
-bool Window::is_visible() const { return widget_ && widget_->isVisible(); }
+bool Window::is_visible() const {
+    return widget_ && widget_->isVisible();
+}
 
 void Window::enable(bool on) {
     if (widget_) widget_->setEnabled(on);
 }
 
-bool Window::is_enabled() const { return widget_ && widget_->isEnabled(); }
+bool Window::is_enabled() const {
+    return widget_ && widget_->isEnabled();
+}
 
 void Window::set_focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::set_text(std::string_view text) {
-    if (widget_) widget_->setWindowTitle(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    if (widget_)
+        widget_->setWindowTitle(
+            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::string Window::text() const {
@@ -73,7 +89,8 @@ void Window::set_icon(int icon_id) {
 Placement Window::placement() const {
     Placement p;
     if (!widget_) return p;
-    QRect r = widget_->isMaximized() || widget_->isMinimized() ? widget_->normalGeometry() : widget_->geometry();
+    QRect r = widget_->isMaximized() || widget_->isMinimized() ? widget_->normalGeometry()
+                                                               : widget_->geometry();
     if (!r.isValid()) r = widget_->geometry();
     p.normal_position = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     p.show_cmd = widget_->isMaximized() ? kShowMaximized : kShowNormal;
@@ -87,7 +104,8 @@ void Window::set_placement(const Placement& p) {
     if (widget_->isMaximized() || widget_->isMinimized()) widget_->showNormal();
     if (n.width() > 0 && n.height() > 0) widget_->setGeometry(n.left, n.top, n.width(), n.height());
     if (!visible) {
-        if (p.show_cmd == kShowMaximized) widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
+        if (p.show_cmd == kShowMaximized)
+            widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
         return;
     }
     show(p.show_cmd == kShowMaximized ? kShowMaximized : kShowNormal);
@@ -111,7 +129,9 @@ bool Window::kill_timer(int id) {
     return true;
 }
 
-bool Window::has_timer(int id) const { return timers_.count(id) != 0; }
+bool Window::has_timer(int id) const {
+    return timers_.count(id) != 0;
+}
 
 namespace detail {
 
@@ -140,7 +160,8 @@ void deliver_key(Window& w, QKeyEvent* e, bool down) {
     if (down) {
         if (vk) w.on_key_down(vk, 1, key_flags(e->modifiers()));
         QString t = e->text();
-        if (!t.isEmpty() && t[0].unicode() >= 0x20 && t[0].unicode() < 0x100 && t[0].unicode() != 0x7F)
+        if (!t.isEmpty() && t[0].unicode() >= 0x20 && t[0].unicode() < 0x100 &&
+            t[0].unicode() != 0x7F)
             w.on_char(t[0].unicode());
         else if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB)
             w.on_char(vk);
@@ -152,14 +173,22 @@ void deliver_key(Window& w, QKeyEvent* e, bool down) {
 void deliver_mouse(Window& w, QMouseEvent* e) {
     MouseEvent m;
     switch (e->type()) {
-        case QEvent::MouseButtonPress: m.kind = MouseEvent::Down; break;
-        case QEvent::MouseButtonRelease: m.kind = MouseEvent::Up; break;
-        case QEvent::MouseButtonDblClick: m.kind = MouseEvent::DoubleClick; break;
-        default: m.kind = MouseEvent::Move; break;
+        case QEvent::MouseButtonPress:
+            m.kind = MouseEvent::Down;
+            break;
+        case QEvent::MouseButtonRelease:
+            m.kind = MouseEvent::Up;
+            break;
+        case QEvent::MouseButtonDblClick:
+            m.kind = MouseEvent::DoubleClick;
+            break;
+        default:
+            m.kind = MouseEvent::Move;
+            break;
     }
     if (m.kind != MouseEvent::Move) {
-        m.button = e->button() == Qt::LeftButton    ? kMouseLeft
-                   : e->button() == Qt::RightButton ? kMouseRight
+        m.button = e->button() == Qt::LeftButton     ? kMouseLeft
+                   : e->button() == Qt::RightButton  ? kMouseRight
                    : e->button() == Qt::MiddleButton ? kMouseMiddle
                                                      : 0;
     }

@@ -42,8 +42,13 @@ struct Placement {
 };
 
 // Mouse-state flags of a mouse message.
-enum MouseFlags { kMouseLeft = 0x01, kMouseRight = 0x02, kMouseShift = 0x04, kMouseControl = 0x08,
-                  kMouseMiddle = 0x10 };
+enum MouseFlags {
+    kMouseLeft = 0x01,
+    kMouseRight = 0x02,
+    kMouseShift = 0x04,
+    kMouseControl = 0x08,
+    kMouseMiddle = 0x10
+};
 
 struct MouseEvent {
     enum Kind { Down, Up, DoubleClick, Move, Wheel };
@@ -58,7 +63,7 @@ struct MouseEvent {
 enum SizeType { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
 
 class Window {
-public:
+  public:
     explicit Window(QWidget* widget = nullptr);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -106,10 +111,10 @@ public:
     virtual void on_size(int size_type, int cx, int cy) {}
     virtual void on_move(int x, int y) {}
 
-protected:
+  protected:
     void set_widget(QWidget* widget) { widget_ = widget; }
 
-private:
+  private:
     QWidget* widget_;
     std::map<int, std::unique_ptr<QTimer>> timers_;
 };

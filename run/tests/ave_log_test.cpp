@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
-#include "platform/sys/date_stamp.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/testing/box_script.h"
+#include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/run_command.h"
-#include "platform/sys/date_stamp.h"
 #include "run/run_links.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"

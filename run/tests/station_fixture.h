@@ -6,10 +6,10 @@
 
 #include <fstream>
 
+#include "engine/analysis_state.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/control_words.h"
-#include "engine/analysis_state.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/sweep_plan.h"
@@ -40,7 +40,8 @@ inline audio::sim::Settings quiet_station() {
 inline void plan_system_0_sweep() {
     init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
     g_capture_view.sample_rate = g_sample_rate;
-    for (int sys = 0; sys < 3; ++sys) g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
+    for (int sys = 0; sys < 3; ++sys)
+        g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
     setup_main_filters(0, 0);
 }
 

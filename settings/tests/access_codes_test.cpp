@@ -5,16 +5,19 @@
 
 namespace {
 
-std::string u16le(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string u16le(unsigned v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
 
 // Z950.BIN as an installer provides it, with the code field given.
-std::string manager_file(unsigned version, unsigned kind, unsigned length, const unsigned char* code) {
+std::string manager_file(unsigned version, unsigned kind, unsigned length,
+                         const unsigned char* code) {
     return u16le(version) + u16le(0) + u16le(kind) + u16le(0) + u16le(length) +
            std::string(reinterpret_cast<const char*>(code), kMaxCodeLength);
 }
 
 class AccessCodesTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         put(kManagerCodeFile, manager_file(11, 10, 0, kManagerCodeInitialPattern));
@@ -70,9 +73,9 @@ TEST_F(AccessCodesTest, ManagerFileOfOtherKindVersionOrShape) {
         std::string bytes;
         int result;
     } cases[] = {
-        {manager_file(11, 12, 3, kManagerCodeInitialPattern), 0},  // another kind
-        {manager_file(12, 10, 6, kManagerCodeInitialPattern), 1},  // another version
-        {manager_file(11, 10, 25, kManagerCodeInitialPattern), 1}, // length beyond the field
+        {manager_file(11, 12, 3, kManagerCodeInitialPattern), 0},   // another kind
+        {manager_file(12, 10, 6, kManagerCodeInitialPattern), 1},   // another version
+        {manager_file(11, 10, 25, kManagerCodeInitialPattern), 1},  // length beyond the field
         {manager_file(11, 10, 6, kManagerCodeInitialPattern).substr(0, 20), 1},  // cut short
         {std::string("\x0b", 1), 1},
         {std::string(), 1},
@@ -136,8 +139,7 @@ TEST_F(AccessCodesTest, StoredFormsOfTheCodesAreFixed) {
     };
     set_manager_code("Zq~ 9MasterCode!_xyz{|}0");
     std::string manager = get(kManagerCodeFile);
-    EXPECT_EQ(hex(manager.substr(8)),
-              "1800e20820d2a0409c58b8e87eda0a1422f27e36c4cac40402cc");
+    EXPECT_EQ(hex(manager.substr(8)), "1800e20820d2a0409c58b8e87eda0a1422f27e36c4cac40402cc");
 
     CodeLists lists;
     for (auto& list : lists) list = {"~}|{zyxwvutsrqponmlkjih!"};
@@ -170,12 +172,12 @@ TEST_F(AccessCodesTest, CodesMatchExactlyPerList) {
         int list;
         int result;
     } cases[] = {
-        {"Setup1", 0, 2}, {"Other2", 0, 2}, {"setup1", 0, 0},  // case matters
-        {"Setup12", 0, 0}, {"Setup", 0, 0}, {"", 0, 0},
-        {"Setup1", 1, 0},   // the ID list has no codes
-        {"GLOBAL", 0, 0},   // another list's code
-        {"GLOBAL", 5, 2},
-        {"xxxxxxxxxxxxxxxxxxxxxxxx", 7, 2},
+        {"Setup1", 0, 2},  {"Other2", 0, 2},
+        {"setup1", 0, 0},  // case matters
+        {"Setup12", 0, 0}, {"Setup", 0, 0},
+        {"", 0, 0},        {"Setup1", 1, 0},  // the ID list has no codes
+        {"GLOBAL", 0, 0},                     // another list's code
+        {"GLOBAL", 5, 2},  {"xxxxxxxxxxxxxxxxxxxxxxxx", 7, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(check_access_code(home, c.code, c.list), c.result) << c.code << " " << c.list;
@@ -235,17 +237,15 @@ TEST_F(AccessCodesTest, GarbledCodeFilesNeverCrashOrHang) {
     std::string long_code = good;
     long_code.replace(6 + 5, 2, u16le(300));  // first record's code length
     std::string foreign = good.substr(0, 6) + u16le(99) + u16le(60000) + good.substr(6);
-    std::string zero_length = good.substr(0, 6) + u16le(5) + u16le(0) + u16le(5) + u16le(0) +
-                              good.substr(6);
+    std::string zero_length =
+        good.substr(0, 6) + u16le(5) + u16le(0) + u16le(5) + u16le(0) + good.substr(6);
     struct Case {
         std::string bytes;
         int setup, master;
     } cases[] = {
         {good.substr(0, 20), 0, 0},  // cut inside the first record
         {good.substr(0, 4), 1, 1},   // cut inside the header
-        {huge_count, 2, 2},
-        {long_code, 0, 2},
-        {foreign, 0, 0},             // skipped past the end
+        {huge_count, 2, 2},         {long_code, 0, 2}, {foreign, 0, 0},  // skipped past the end
         {zero_length, 2, 2},
     };
     for (const Case& c : cases) {

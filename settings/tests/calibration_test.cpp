@@ -4,12 +4,12 @@
 namespace {
 
 class CalibrationTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         g_instrument_serial = 213456;
     }
-    double* factors[7] = {&g_calibration_gain, &g_output_cal[0], &g_output_cal[1],
+    double* factors[7] = {&g_calibration_gain, &g_output_cal[0],    &g_output_cal[1],
                           &g_impedance_cal[0], &g_impedance_cal[1], &g_load_cal[0],
                           &g_load_cal[1]};
 };
@@ -19,7 +19,7 @@ TEST_F(CalibrationTest, FileNameFromTheSerialDigitsAfterTheSecond) {
         int serial;
         const char* name;
     } cases[] = {{213456, "Z9_3456.cfg"}, {210000, "Z9_0000.cfg"}, {219999, "Z9_9999.cfg"},
-                 {12, "Z9_.cfg"},         {0, "Z9_.cfg"},         {1234567, "Z9_34567.cfg"}};
+                 {12, "Z9_.cfg"},         {0, "Z9_.cfg"},          {1234567, "Z9_34567.cfg"}};
     for (const Case& c : cases) EXPECT_EQ(calibration_file_name(c.serial), c.name) << c.serial;
 }
 
@@ -61,8 +61,9 @@ TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], expected[i]) << i;
 
     // The other end of each range.
-    put("Z9_3456.cfg", "p00 = 0.5\r\np01 = 2\r\np02 = 0.6\r\np03 = 0.4\r\np04 = 2\r\np05 = 3\r\n"
-                       "p06 = 2.0\r\n");
+    put("Z9_3456.cfg",
+        "p00 = 0.5\r\np01 = 2\r\np02 = 0.6\r\np03 = 0.4\r\np04 = 2\r\np05 = 3\r\n"
+        "p06 = 2.0\r\n");
     read_calibration_file(home);
     const double other_end[7] = {0.708, 1.5, 0.7, 0.5, 1.8, 2.0, 2.0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], other_end[i]) << i;

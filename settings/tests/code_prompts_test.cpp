@@ -7,24 +7,28 @@
 
 namespace {
 
-std::string u16le(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string u16le(unsigned v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
 
 class CodePromptsTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        put(kManagerCodeFile, u16le(11) + u16le(0) + u16le(10) + u16le(0) + u16le(0) +
-                                  std::string(reinterpret_cast<const char*>(kManagerCodeInitialPattern), 24));
+        put(kManagerCodeFile,
+            u16le(11) + u16le(0) + u16le(10) + u16le(0) + u16le(0) +
+                std::string(reinterpret_cast<const char*>(kManagerCodeInitialPattern), 24));
         std::memcpy(g_manager_code, "MANAGER", 7);
         scramble_manager_code();
         ASSERT_EQ(write_manager_code(home), 0);
-        previous_ = set_code_entry([this](const CodePromptRequest& r) -> std::optional<std::string> {
-            asked.push_back(r);
-            if (answers.empty()) return std::nullopt;
-            std::optional<std::string> a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        previous_ =
+            set_code_entry([this](const CodePromptRequest& r) -> std::optional<std::string> {
+                asked.push_back(r);
+                if (answers.empty()) return std::nullopt;
+                std::optional<std::string> a = answers.front();
+                answers.pop_front();
+                return a;
+            });
     }
     void TearDown() override {
         set_code_entry(std::move(previous_));

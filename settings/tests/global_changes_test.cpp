@@ -25,7 +25,7 @@ const std::string kEnd =
     "*****************************************************************************\r\n";
 
 class GlobalChangesTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         previous_clock_ = sys::set_local_time_source(&march_5_2026);
@@ -78,37 +78,39 @@ TEST_F(GlobalChangesTest, EntryListsChangedItemsInTheOrderOfTheOldFile) {
         "p11 = OFF\r\np12 = OFF  \r\np13 = OFF\r\np16 = ON \r\np17 = ALL\r\np18 = OFF\r\n"
         "p19 = TXT\r\np44 = 0.30\r\np45 = 0.00\r\np51 = 38.08\r\np57 = OFF\r\np61 = 0.050\r\n"
         "p63 = 14.00\r\np82 = OFF\r\np84 = OFF\r\np87 = 1    \r\np00 = OFF\r\n");
-    EXPECT_EQ(log(), kHead + crlf({
-                                 "Global changes made by: ****",
-                                 "Display by reject changed      from: OFF",
-                                 "                                 to: ON ",
-                                 "Reference path changed         from: C:\\V7\\OLD REF\\",
-                                 "                                 to: C:\\V7\\NEW\\",
-                                 "Control start changed          from: KEY",
-                                 "                                 to: EXT",
-                                 "System multiplexer changed     from: OFF",
-                                 "                                 to: ON ",
-                                 "Chain function changed         from: OFF",
-                                 "                                 to: ON , delay: 2 sec., break: OFF",
-                                 "Screen statistics changed      from: ON , count: ALL",
-                                 "                                 to: ON , count: PASS",
-                                 "Store results to file changed  from: OFF",
-                                 "                                 to: AUT, file type: DBF",
-                                 "Input 12 gain adj. changed     from: 0.00",
-                                 "                                 to: 1.50",
-                                 "11 Spl sensitivity changed     from: -38.08 dB",
-                                 "                                 to: -40.00 dB",
-                                 "Calibrate -6 db Lock changed   from: OFF",
-                                 "                                 to: ON ",
-                                 "External Rs Ch B changed       from: 0.050 Ohm",
-                                 "                                 to: 0.100 Ohm",
-                                 "+48 Volt on input 1            from: OFF",
-                                 "                                 to: ON ",
-                                 "+48 Volt on input 2            from: OFF",
-                                 "                                 to: ON ",
-                                 "Noise Repeat Count             from: 1",
-                                 "                                 to: 4    ",
-                             }) + kEnd);
+    EXPECT_EQ(log(), kHead +
+                         crlf({
+                             "Global changes made by: ****",
+                             "Display by reject changed      from: OFF",
+                             "                                 to: ON ",
+                             "Reference path changed         from: C:\\V7\\OLD REF\\",
+                             "                                 to: C:\\V7\\NEW\\",
+                             "Control start changed          from: KEY",
+                             "                                 to: EXT",
+                             "System multiplexer changed     from: OFF",
+                             "                                 to: ON ",
+                             "Chain function changed         from: OFF",
+                             "                                 to: ON , delay: 2 sec., break: OFF",
+                             "Screen statistics changed      from: ON , count: ALL",
+                             "                                 to: ON , count: PASS",
+                             "Store results to file changed  from: OFF",
+                             "                                 to: AUT, file type: DBF",
+                             "Input 12 gain adj. changed     from: 0.00",
+                             "                                 to: 1.50",
+                             "11 Spl sensitivity changed     from: -38.08 dB",
+                             "                                 to: -40.00 dB",
+                             "Calibrate -6 db Lock changed   from: OFF",
+                             "                                 to: ON ",
+                             "External Rs Ch B changed       from: 0.050 Ohm",
+                             "                                 to: 0.100 Ohm",
+                             "+48 Volt on input 1            from: OFF",
+                             "                                 to: ON ",
+                             "+48 Volt on input 2            from: OFF",
+                             "                                 to: ON ",
+                             "Noise Repeat Count             from: 1",
+                             "                                 to: 4    ",
+                         }) +
+                         kEnd);
 }
 
 TEST_F(GlobalChangesTest, SavingUnchangedSettingsAppendsNothing) {
@@ -148,9 +150,10 @@ TEST_F(GlobalChangesTest, ChainItemFromOnShowsDelayAndBreak) {
     field(12, "OFF   ");
     field(13, "ON ");
     log_against("p11 = ON\r\np12 = 3\r\np13 = ON\r\n");
-    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
-                                   "Chain function changed         from: ON, delay: 3 sec., break: ON",
-                                   "                                 to: OFF"}) +
+    EXPECT_EQ(log(), kHead +
+                         crlf({"Global changes made by: ",
+                               "Chain function changed         from: ON, delay: 3 sec., break: ON",
+                               "                                 to: OFF"}) +
                          kEnd);
 }
 
@@ -160,11 +163,12 @@ TEST_F(GlobalChangesTest, CombinedItemsShortFormsWhenOff) {
     field(18, "OFF");
     field(19, "DBF");
     log_against("p16 = ON\r\np17 = PASS\r\np18 = AUT\r\np19 = TXT\r\n");
-    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
-                                   "Screen statistics changed      from: ON , count: PASS",
-                                   "                                 to: OFF",
-                                   "Store results to file changed  from: AUT, file type: TXT",
-                                   "                                 to: OFF"}) +
+    EXPECT_EQ(log(), kHead +
+                         crlf({"Global changes made by: ",
+                               "Screen statistics changed      from: ON , count: PASS",
+                               "                                 to: OFF",
+                               "Store results to file changed  from: AUT, file type: TXT",
+                               "                                 to: OFF"}) +
                          kEnd);
 }
 
@@ -176,18 +180,20 @@ TEST_F(GlobalChangesTest, ExternalAmplifierValuesOnlyWhilePresent) {
     EXPECT_EQ(log(), "");
     g_ext_amplifier = 1;
     log_against(old);
-    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
-                                   "External Rs Ch B changed       from: 0.050 Ohm",
-                                   "                                 to: 0.200 Ohm",
-                                   "External Vo Ch B changed       from: 14.000 V",
-                                   "                                 to: 20.000 V"}) +
-                         kEnd);
+    EXPECT_EQ(
+        log(),
+        kHead +
+            crlf({"Global changes made by: ", "External Rs Ch B changed       from: 0.050 Ohm",
+                  "                                 to: 0.200 Ohm",
+                  "External Vo Ch B changed       from: 14.000 V",
+                  "                                 to: 20.000 V"}) +
+            kEnd);
 }
 
 TEST_F(GlobalChangesTest, MissingItemsAndEmptyTextsGiveNoEntry) {
-    field(0, "ON ");  // old file has no p00
+    field(0, "ON ");        // old file has no p00
     g_input_48v_on[0] = 1;  // nor p82
-    field(1, "");     // never read: empty in memory
+    field(1, "");           // never read: empty in memory
     log_against("p01 = ON\r\np07 = \r\np08 = ON\r\n");
     EXPECT_EQ(log(), "");
 }
@@ -200,86 +206,138 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
         std::function<void()> set;
         std::vector<std::string> lines;  // the pairs; none: no entry
     } cases[] = {
-        {"p00 = OFF", [] { std::strcpy(g_global_settings[0], "ON "); },
+        {"p00 = OFF",
+         [] { std::strcpy(g_global_settings[0], "ON "); },
          {"Display by approve changed     from: OFF", "                                 to: ON "}},
         {"p00 = ONX", [] { std::strcpy(g_global_settings[0], "ON "); }, {}},
-        {"p00 = on", [] { std::strcpy(g_global_settings[0], "ON "); },  // upper case only
+        {"p00 = on",
+         [] { std::strcpy(g_global_settings[0], "ON "); },  // upper case only
          {"Display by approve changed     from: on", "                                 to: ON "}},
         {"p02 = C:\\A&B", [] { std::strcpy(g_ref_path, "C:\\A B"); }, {}},
-        {"p03 = C:\\OLD", [] { std::strcpy(g_curve_file_path, "D:\\NEW"); },
-         {"Data path changed              from: C:\\OLD", "                                 to: D:\\NEW"}},
+        {"p03 = C:\\OLD",
+         [] { std::strcpy(g_curve_file_path, "D:\\NEW"); },
+         {"Data path changed              from: C:\\OLD",
+          "                                 to: D:\\NEW"}},
         {"p03 = \\OLD", [] { std::strcpy(g_curve_file_path, "C:"); }, {}},  // path rule
-        {"p07 = ON", [] { std::strcpy(g_global_settings[7], "AUT"); },
+        {"p07 = ON",
+         [] { std::strcpy(g_global_settings[7], "AUT"); },
          {"Store data by approve changed  from: ON ", "                                 to: AUT"}},
-        {"p08 = OFF", [] { std::strcpy(g_global_settings[8], "ON "); },
+        {"p08 = OFF",
+         [] { std::strcpy(g_global_settings[8], "ON "); },
          {"Graph auto scale changed       from: OFF", "                                 to: ON "}},
-        {"p09 = on", [] { g_multi_system = 0; },
+        {"p09 = on",
+         [] { g_multi_system = 0; },
          {"System multiplexer changed     from: on", "                                 to: OFF"}},
         {"p09 = XN", [] { g_multi_system = 1; }, {}},
-        {"p10 = OFF", [] { std::strcpy(g_global_settings[10], "ON "); },
+        {"p10 = OFF",
+         [] { std::strcpy(g_global_settings[10], "ON "); },
          {"List description field changed from: OFF", "                                 to: ON "}},
-        {"p14 = OFF", [] { std::strcpy(g_global_settings[14], "AUT"); },
+        {"p14 = OFF",
+         [] { std::strcpy(g_global_settings[14], "AUT"); },
          {"Store data by reject changed   from: OFF", "                                 to: AUT"}},
-        {"p15 = OFF", [] { std::strcpy(g_global_settings[15], "ON "); },
+        {"p15 = OFF",
+         [] { std::strcpy(g_global_settings[15], "ON "); },
          {"User ID status changed         from: OFF", "                                 to: ON "}},
-        {"p16 = ON p17 = AL", [] {
+        {"p16 = ON p17 = AL",
+         [] {
              std::strcpy(g_global_settings[16], "ON ");
              std::strcpy(g_global_settings[17], "ALL");
-         }, {}},
-        {"p18 = OFF p19 = TXT", [] {
+         },
+         {}},
+        {"p18 = OFF p19 = TXT",
+         [] {
              std::strcpy(g_global_settings[18], "OFF");
              std::strcpy(g_global_settings[19], "DBF");
          },
          {"Store results to file changed  from: OFF", "                                 to: OFF"}},
-        {"p21 = OFF", [] { std::strcpy(g_global_settings[21], "ON "); },
+        {"p21 = OFF",
+         [] { std::strcpy(g_global_settings[21], "ON "); },
          {"User password status changed   from: OFF", "                                 to: ON "}},
-        {"p33 = OFF", [] { std::strcpy(g_global_settings[33], "ON "); },
+        {"p33 = OFF",
+         [] { std::strcpy(g_global_settings[33], "ON "); },
          {"Reload screen stat. changed    from: OFF", "                                 to: ON "}},
-        {"p34 = OFF", [] { std::strcpy(g_global_settings[34], "ON "); },
+        {"p34 = OFF",
+         [] { std::strcpy(g_global_settings[34], "ON "); },
          {"Graph display delay changed    from: OFF", "                                 to: ON "}},
-        {"p44 = 0", [] { g_gain_adjust[0] = -1.5f; },
+        {"p44 = 0",
+         [] { g_gain_adjust[0] = -1.5f; },
          {"Input 11 gain adj. changed     from: 0", "                                 to: -1.50"}},
-        {"p45 = 0", [] { g_gain_adjust[1] = 1.5f; },
+        {"p45 = 0",
+         [] { g_gain_adjust[1] = 1.5f; },
          {"Input 12 gain adj. changed     from: 0", "                                 to: 1.50"}},
-        {"p46 = 0", [] { g_gain_adjust[2] = 1.5f; },
+        {"p46 = 0",
+         [] { g_gain_adjust[2] = 1.5f; },
          {"Channel C gain adj. changed    from: 0", "                                 to: 1.50"}},
-        {"p47 = 0", [] { g_gain_adjust[3] = 1.5f; },
+        {"p47 = 0",
+         [] { g_gain_adjust[3] = 1.5f; },
          {"Input 13 gain adj. changed     from: 0", "                                 to: 1.50"}},
-        {"p48 = 0", [] { g_gain_adjust[4] = 1.5f; },
+        {"p48 = 0",
+         [] { g_gain_adjust[4] = 1.5f; },
          {"Input 21 gain adj. changed     from: 0", "                                 to: 1.50"}},
-        {"p49 = 0", [] { g_gain_adjust[5] = 1.5f; },
+        {"p49 = 0",
+         [] { g_gain_adjust[5] = 1.5f; },
          {"Input 22 gain adj. changed     from: 0", "                                 to: 1.50"}},
-        {"p50 = 0", [] { g_gain_adjust[7] = 1.5f; },
+        {"p50 = 0",
+         [] { g_gain_adjust[7] = 1.5f; },
          {"Input 23 gain adj. changed     from: 0", "                                 to: 1.50"}},
         {"p50 = 1.499", [] { g_gain_adjust[7] = 1.5f; }, {}},  // the same at two decimals
-        {"p51 = 38.08", [] { g_mic_sensitivity[0] = 5.5; },
-         {"11 Spl sensitivity changed     from: -38.08 dB", "                                 to: - 5.50 dB"}},
-        {"p52 = 38.08", [] { g_mic_sensitivity[1] = 40; },
-         {"12 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
-        {"p53 = 38.08", [] { g_mic_sensitivity[2] = 40; },
-         {"13 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
-        {"p54 = 38.08", [] { g_mic_sensitivity[3] = 40; },
-         {"21 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
-        {"p55 = 38.08", [] { g_mic_sensitivity[4] = 40; },
-         {"22 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
-        {"p56 = 38.08", [] { g_mic_sensitivity[5] = 40; },
-         {"23 Spl sensitivity changed     from: -38.08 dB", "                                 to: -40.00 dB"}},
-        {"p61 = 0.05", [] { g_ext_amplifier = 1; g_ext_amp_rs = 0.0504; }, {}},
-        {"p63 = 14.004", [] { g_ext_amplifier = 1; g_ext_amp_vout = 14; }, {}},
-        {"p67 = OFF", [] { std::strcpy(g_global_settings[67], "ON "); },
+        {"p51 = 38.08",
+         [] { g_mic_sensitivity[0] = 5.5; },
+         {"11 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: - 5.50 dB"}},
+        {"p52 = 38.08",
+         [] { g_mic_sensitivity[1] = 40; },
+         {"12 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: -40.00 dB"}},
+        {"p53 = 38.08",
+         [] { g_mic_sensitivity[2] = 40; },
+         {"13 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: -40.00 dB"}},
+        {"p54 = 38.08",
+         [] { g_mic_sensitivity[3] = 40; },
+         {"21 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: -40.00 dB"}},
+        {"p55 = 38.08",
+         [] { g_mic_sensitivity[4] = 40; },
+         {"22 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: -40.00 dB"}},
+        {"p56 = 38.08",
+         [] { g_mic_sensitivity[5] = 40; },
+         {"23 Spl sensitivity changed     from: -38.08 dB",
+          "                                 to: -40.00 dB"}},
+        {"p61 = 0.05",
+         [] {
+             g_ext_amplifier = 1;
+             g_ext_amp_rs = 0.0504;
+         },
+         {}},
+        {"p63 = 14.004",
+         [] {
+             g_ext_amplifier = 1;
+             g_ext_amp_vout = 14;
+         },
+         {}},
+        {"p67 = OFF",
+         [] { std::strcpy(g_global_settings[67], "ON "); },
          {"Repeat test by reject changed  from: OFF", "                                 to: ON "}},
-        {"p68 = OFF", [] { std::strcpy(g_global_settings[68], "ON "); },
+        {"p68 = OFF",
+         [] { std::strcpy(g_global_settings[68], "ON "); },
          {"Repeat test C2 stop changed    from: OFF", "                                 to: ON "}},
-        {"p83 = ON", [] { g_input_48v_on[1] = 0; },
+        {"p83 = ON",
+         [] { g_input_48v_on[1] = 0; },
          {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
-        {"p84 = ON", [] { g_input_48v_on[2] = 0; },
+        {"p84 = ON",
+         [] { g_input_48v_on[2] = 0; },
          {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
-        {"p86 = OFF", [] { g_third_system = 1; },
+        {"p86 = OFF",
+         [] { g_third_system = 1; },
          {"Multiplex System 3             from: OFF", "                                 to: ON "}},
         {"p87 = 3", [] { g_noise_repeat_count = 2; }, {}},
-        {"p87 = 9", [] { g_noise_repeat_count = 1; },
+        {"p87 = 9",
+         [] { g_noise_repeat_count = 1; },
          {"Noise Repeat Count             from: 9", "                                 to: 2    "}},
-        {"p87 = 2", [] { g_noise_repeat_count = 7; },  // no to-line for a count outside 0..3
+        {"p87 = 2",
+         [] { g_noise_repeat_count = 7; },  // no to-line for a count outside 0..3
          {"Noise Repeat Count             from: 2"}},
         // Keys without an item, and keys after p87, give no entry.
         {"p22 = OFF p29 = 5 p31 = ON p35 = ON p39 = USER p69 = ON p76 = 2 p77 = 3 p78 = 1 "
@@ -303,15 +361,19 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
 }
 
 TEST_F(GlobalChangesTest, EntryWithAByteFFIsAppendedWhole) {
-    std::strcpy(g_stat_path, "C:\\D\xff" "TA\\");
+    std::strcpy(g_stat_path,
+                "C:\\D\xff"
+                "TA\\");
     field(30, "ON ");
     log_against("p30 = OFF\r\np32 = C:\\OLD\\\r\n");
-    EXPECT_EQ(log(), kHead + crlf({"Global changes made by: ",
-                                   "Delete stat. function changed  from: OFF",
-                                   "                                 to: ON ",
-                                   "Result file path changed       from: C:\\OLD\\",
-                                   "                                 to: C:\\D\xff" "TA\\"}) +
-                         kEnd);
+    EXPECT_EQ(log(),
+              kHead +
+                  crlf({"Global changes made by: ", "Delete stat. function changed  from: OFF",
+                        "                                 to: ON ",
+                        "Result file path changed       from: C:\\OLD\\",
+                        "                                 to: C:\\D\xff"
+                        "TA\\"}) +
+                  kEnd);
 }
 
 TEST_F(GlobalChangesTest, MissingOldFileIsFatalAndTheSettingsAreStillWritten) {

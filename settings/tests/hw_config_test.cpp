@@ -7,16 +7,21 @@
 namespace {
 
 const std::vector<std::string> kDefaultLines = {
-    "p00 = 0", "p01 = 0", "p02 = 0", "p03 = 0", "p04 = 0", "p05 = 0", "p06 = 0", "p07 = 0",
-    "p08 = 0", "p09 = 0", "p10 = 0", "p11 = 0", "p12 = 0", "p13 = 0", "p14 = 0", "p15 = 0",
-    "p16 = 0", "p17 = 3", "p18 = 0", "p19 = 0", "p20 = 0", "p21 = 0000", "p22 = 0", "p23 = 0",
-    "p24 = 0", "p25 = 0", "p26 = 000", "p27 = 1.000000", "p28 = 1.000000", "p29 = 0",
-    "p30 = 0", "p31 = REJECTED", "p32 = 0", "p33 = APPROVED", "p34 = 0",
-    "p35 = Ambient Noise", "p36 = 000", "p37 = 0", "p38 = 0", "p39 = 0", "p40 = 0", "p41 = 0",
-    "p42 =  128", "p43 = 0", "p44 = 0", "p45 = 0", "p46 = 1", "p47 = 0"};
+    "p00 = 0",        "p01 = 0",        "p02 = 0",    "p03 = 0",
+    "p04 = 0",        "p05 = 0",        "p06 = 0",    "p07 = 0",
+    "p08 = 0",        "p09 = 0",        "p10 = 0",    "p11 = 0",
+    "p12 = 0",        "p13 = 0",        "p14 = 0",    "p15 = 0",
+    "p16 = 0",        "p17 = 3",        "p18 = 0",    "p19 = 0",
+    "p20 = 0",        "p21 = 0000",     "p22 = 0",    "p23 = 0",
+    "p24 = 0",        "p25 = 0",        "p26 = 000",  "p27 = 1.000000",
+    "p28 = 1.000000", "p29 = 0",        "p30 = 0",    "p31 = REJECTED",
+    "p32 = 0",        "p33 = APPROVED", "p34 = 0",    "p35 = Ambient Noise",
+    "p36 = 000",      "p37 = 0",        "p38 = 0",    "p39 = 0",
+    "p40 = 0",        "p41 = 0",        "p42 =  128", "p43 = 0",
+    "p44 = 0",        "p45 = 0",        "p46 = 1",    "p47 = 0"};
 
 class HwConfigTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         g_instrument_serial = 210001;
@@ -117,8 +122,10 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p38 = 5", [] { return g_monitor_disabled == 1; }},
         {"p40 = -1", [] { return g_output_pulse_negative == 0; }},
         {"p47 = -3", [] { return g_hw_config[31] == 0 && g_pc_sound_monitor_on == 0; }},
-        {"p31 = ABCDEFGHIJKLMNOPQRSTUVW", [] { return std::strcmp(g_label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
-        {"p35 = Ambient Noise\r\np36 = 000", [] { return std::strcmp(g_label_ambient_noise, "Ambient") == 0; }},
+        {"p31 = ABCDEFGHIJKLMNOPQRSTUVW",
+         [] { return std::strcmp(g_label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
+        {"p35 = Ambient Noise\r\np36 = 000",
+         [] { return std::strcmp(g_label_ambient_noise, "Ambient") == 0; }},
         // The last key is processed again with the word held at the end.
         {"p35 = Ambient Noise", [] { return std::strcmp(g_label_ambient_noise, "Noise") == 0; }},
         {"P05 = 2", [] { return g_hw_config[5] == 2; }},
@@ -233,7 +240,9 @@ TEST_F(HwConfigTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(get("Z950-HW.CFG"), first);
 }
 
-int no_buffer() { return 0; }
+int no_buffer() {
+    return 0;
+}
 
 TEST_F(HwConfigTest, BufferSizeInUseIsRecorded) {
     read("p42 = 64\r\n");

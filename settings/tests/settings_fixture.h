@@ -58,7 +58,7 @@ inline void reset_settings_state() {
 }
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         home = dir.path().string();

@@ -29,8 +29,8 @@ fs::path station_dir() {
 void set_station_software_settings() {
     auto field = [](int k, const char* text) { std::strcpy(g_global_settings[k], text); };
     for (int k : {0, 1, 8, 10}) field(k, "ON ");
-    for (int k : {7, 9, 11, 13, 14, 15, 16, 18, 21, 30, 33, 34, 35, 36, 37, 38, 40, 67, 68, 69,
-                  70, 71, 81, 85, 86})
+    for (int k : {7,  9,  11, 13, 14, 15, 16, 18, 21, 30, 33, 34, 35,
+                  36, 37, 38, 40, 67, 68, 69, 70, 71, 81, 85, 86})
         field(k, "OFF");
     for (int k = 22; k <= 28; ++k) field(k, "ON");
     field(4, "KEY");
@@ -47,7 +47,7 @@ void set_station_software_settings() {
 }
 
 class StationTest : public SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         regenerate_ = std::getenv("Z950_WRITE_STATION") != nullptr;
@@ -133,7 +133,8 @@ TEST_F(StationTest, AccessCodesStayOpenUntilTheManagerSetsThemUp) {
     use_station_file(kAccessCodeFile);
     ASSERT_EQ(read_manager_code(home), 0);
     EXPECT_FALSE(is_manager_code_set());
-    CodeEntry previous = set_code_entry([](const CodePromptRequest&) { return std::string("any"); });
+    CodeEntry previous =
+        set_code_entry([](const CodePromptRequest&) { return std::string("any"); });
     for (AccessPrompt prompt : {&ask_setup_key_code, &ask_global_key_code, &ask_hw_config_key_code,
                                 &ask_hw_calibration_key_code}) {
         g_setup_access = 0;
@@ -152,8 +153,8 @@ TEST_F(StationTest, SerialSetting) {
         const char* text;
         int serial;
     } cases[] = {
-        {"sn = 213456\r\n", 213456}, {"213456", 213456},    {"sn = abc\r\n", 0},
-        {"sn = 1234567890\r\n", 0},  {"sn = 21x\r\n", 0},   {"", 0},
+        {"sn = 213456\r\n", 213456}, {"213456", 213456},  {"sn = abc\r\n", 0},
+        {"sn = 1234567890\r\n", 0},  {"sn = 21x\r\n", 0}, {"", 0},
     };
     for (const Case& c : cases) {
         put(kStationSerialFile, c.text);

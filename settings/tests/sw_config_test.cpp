@@ -10,7 +10,7 @@
 namespace {
 
 class SwConfigTest : public SettingsTest {
-protected:
+  protected:
     void field(int k, const char* text) { std::strcpy(g_global_settings[k], text); }
     std::string field(int k) { return g_global_settings[k]; }
     // Reads a file of the given text and expects no box.
@@ -67,19 +67,74 @@ TEST_F(SwConfigTest, WriterPutsSixtyEightLinesInKeyOrderWithTheirFormats) {
     g_noise_repeat_count = 2;
     write();
 
-    std::vector<std::string> lines = {
-        "p00 = ON ", "p01 = OFF", "p02 = C:\\V7\\MY&REF\\", "p03 = C:\\V7\\DATA\\",
-        "p04 = EXT", "p07 = AUT", "p08 = ON ", "p09 = ON ", "p10 = ON ", "p11 = ON ",
-        "p12 = 2    ", "p13 = OFF", "p14 = OFF", "p15 = ON ", "p16 = ON ", "p17 = ALL",
-        "p18 = AUT", "p19 = TXT", "p21 = OFF", "p22 = ON ", "p23 = ON ", "p24 = OFF",
-        "p25 = ON ", "p26 = ON ", "p27 = ON ", "p28 = ON ", "p29 = 3   ", "p30 = ON  ",
-        "p31 = OFF", "p32 = D:\\RESULTS\\", "p33 = OFF", "p34 = ON ", "p35 = ON ", "p36 = OFF",
-        "p37 = OFF", "p38 = OFF", "p39 = USER", "p44 = 0.30", "p45 = -1.25", "p46 = 0.00",
-        "p47 = 10.00", "p48 = -10.00", "p49 = 0.12", "p50 = 2.50", "p51 = 38.08",
-        "p52 = 14.00", "p53 = 74.00", "p54 =  5.50", "p55 = 40.12", "p56 = 20.00",
-        "p57 = ON ", "p61 = 0.050", "p63 = 14.00", "p67 = ON ", "p68 = OFF", "p69 = ON ",
-        "p70 = OFF", "p71 = OFF", "p76 = 2", "p77 = 3", "p78 = 1", "p81 = ON  ", "p82 = ON ",
-        "p83 = OFF", "p84 = ON ", "p85 = OFF", "p86 = OFF", "p87 = 3    "};
+    std::vector<std::string> lines = {"p00 = ON ",
+                                      "p01 = OFF",
+                                      "p02 = C:\\V7\\MY&REF\\",
+                                      "p03 = C:\\V7\\DATA\\",
+                                      "p04 = EXT",
+                                      "p07 = AUT",
+                                      "p08 = ON ",
+                                      "p09 = ON ",
+                                      "p10 = ON ",
+                                      "p11 = ON ",
+                                      "p12 = 2    ",
+                                      "p13 = OFF",
+                                      "p14 = OFF",
+                                      "p15 = ON ",
+                                      "p16 = ON ",
+                                      "p17 = ALL",
+                                      "p18 = AUT",
+                                      "p19 = TXT",
+                                      "p21 = OFF",
+                                      "p22 = ON ",
+                                      "p23 = ON ",
+                                      "p24 = OFF",
+                                      "p25 = ON ",
+                                      "p26 = ON ",
+                                      "p27 = ON ",
+                                      "p28 = ON ",
+                                      "p29 = 3   ",
+                                      "p30 = ON  ",
+                                      "p31 = OFF",
+                                      "p32 = D:\\RESULTS\\",
+                                      "p33 = OFF",
+                                      "p34 = ON ",
+                                      "p35 = ON ",
+                                      "p36 = OFF",
+                                      "p37 = OFF",
+                                      "p38 = OFF",
+                                      "p39 = USER",
+                                      "p44 = 0.30",
+                                      "p45 = -1.25",
+                                      "p46 = 0.00",
+                                      "p47 = 10.00",
+                                      "p48 = -10.00",
+                                      "p49 = 0.12",
+                                      "p50 = 2.50",
+                                      "p51 = 38.08",
+                                      "p52 = 14.00",
+                                      "p53 = 74.00",
+                                      "p54 =  5.50",
+                                      "p55 = 40.12",
+                                      "p56 = 20.00",
+                                      "p57 = ON ",
+                                      "p61 = 0.050",
+                                      "p63 = 14.00",
+                                      "p67 = ON ",
+                                      "p68 = OFF",
+                                      "p69 = ON ",
+                                      "p70 = OFF",
+                                      "p71 = OFF",
+                                      "p76 = 2",
+                                      "p77 = 3",
+                                      "p78 = 1",
+                                      "p81 = ON  ",
+                                      "p82 = ON ",
+                                      "p83 = OFF",
+                                      "p84 = ON ",
+                                      "p85 = OFF",
+                                      "p86 = OFF",
+                                      "p87 = 3    "};
     ASSERT_EQ(lines.size(), 68u);
     EXPECT_EQ(get("Z950-SW.CFG"), crlf(lines));
     EXPECT_STREQ(g_global_settings[78], "1");
@@ -94,22 +149,22 @@ TEST_F(SwConfigTest, OptionFieldsFollowTheirReadingRules) {
         {"p00 = OFFLINE", 0, "OFF"},  // T3: first three
         {"p00 = ON", 0, "ON "},       // two characters get a blank
         {"p30 = X", 30, "X"},
-        {"P09 = ON", 9, "ON "},       // capital P
-        {"p07 = ONWARD", 7, "ONWARD"},  // P: as read
+        {"P09 = ON", 9, "ON "},             // capital P
+        {"p07 = ONWARD", 7, "ONWARD"},      // P: as read
         {"p04 = external", 4, "external"},  // C
-        {"p57 = ON", 40, "ON "},      // p57 lives in field 40
-        {"p67 = ON", 67, "ON "},      // R
+        {"p57 = ON", 40, "ON "},            // p57 lives in field 40
+        {"p67 = ON", 67, "ON "},            // R
         {"p67 = NO", 67, "NO"},
         {"p67 = XEY", 67, "OFF"},
         {"p67 = O", 67, "OFF"},
-        {"p81 = on", 81, "on"},       // F
+        {"p81 = on", 81, "on"},  // F
         {"p81 = OFF", 81, "OFF"},
         {"p81 = ALL", 81, "OFF"},
         {"p12 = 3", 12, "3 sec."},
         {"p12 = 9", 12, "OFF   "},
         {"p87 = 7", 87, "7"},
-        {"p13 = ON", 13, "ON"},       // C, flag as p09
-        {"p76 = 7", 76, "7"},         // kept, though the style falls back to 1
+        {"p13 = ON", 13, "ON"},  // C, flag as p09
+        {"p76 = 7", 76, "7"},    // kept, though the style falls back to 1
     };
     for (const Case& c : cases) {
         reset_settings_state();

@@ -3,7 +3,8 @@
 #include "app/app_state.h"
 
 DbfMgr::DbfMgr(ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_DBF_MANAGER[0], IDD_DBF_MANAGER[1], IDD_DBF_MANAGER[2]), owner) {
+    : ui::Dialog(dialog_resource(IDD_DBF_MANAGER[0], IDD_DBF_MANAGER[1], IDD_DBF_MANAGER[2]),
+                 owner) {
     bind(IDC_DBF_REINDEX, &state_.reindex);
     for (int i = 0; i < 12; ++i) bind(IDC_DBF_KINDS[i], &state_.kinds[i]);
     bind(IDC_DBF_SAVE_UPPER, &state_.save_upper);

@@ -5,14 +5,14 @@
 #include "typedb/dbf_manager.h"
 
 class DbfMgr : public ui::Dialog {
-public:
+  public:
     // Built from the variant of g_dialog_variant.
     explicit DbfMgr(ui::Window* owner = nullptr);
 
     bool on_init() override;
     void on_ok() override;
 
-private:
+  private:
     void bind(int id, int* state);
 
     DbfManagerState state_;

@@ -88,7 +88,11 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
         double held;
         long hundredths;
         long thousandths;
-    } cases[] = {{0.125, 13, 125}, {-0.125, -13, -125}, {0.0625, 6, 63}, {-0.0625, -6, -63}, {-2.625, -263, -2625}};
+    } cases[] = {{0.125, 13, 125},
+                 {-0.125, -13, -125},
+                 {0.0625, 6, 63},
+                 {-0.0625, -6, -63},
+                 {-2.625, -263, -2625}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
         auto& t = g_setup;
@@ -97,8 +101,8 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
         t.SLP_UPPER[0][0] = t.SLP_LOWER[0][0] = c.held;
         RecordMap w(s_ave_fields());
         encode_s_ave_record(w);
-        for (const char* name : {"FREQ_1", "FREQ_5", "UPPER_1", "UPPER_5", "LOWER_1", "LOWER_5", "UP_AVE_1",
-                                 "UP_AVE_2", "LOW_AVE_1", "LOW_AVE_2"}) {
+        for (const char* name : {"FREQ_1", "FREQ_5", "UPPER_1", "UPPER_5", "LOWER_1", "LOWER_5",
+                                 "UP_AVE_1", "UP_AVE_2", "LOW_AVE_1", "LOW_AVE_2"}) {
             EXPECT_EQ(w.number(name), c.hundredths) << name;
         }
         EXPECT_EQ(w.number("SLP_UPPER"), c.thousandths);
@@ -108,7 +112,8 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
 
 TEST_F(AverageRecordsTest, SlopeFieldsOfAnOlderLayoutBecomeZero) {
     RecordMap old_layout(s_ave_fields());
-    for (const char* n : {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"}) {
+    for (const char* n :
+         {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"}) {
         old_layout.erase(n);
     }
     old_layout.set_number("AVE_1B", 1);

@@ -22,9 +22,13 @@
 namespace {
 
 class CompatTest : public TablesTest {
-protected:
-    static std::string run(const std::string& command) { return sys::testing::run_command(command); }
-    static std::string native(const std::string& path) { return "'" + sys::to_native(path).string() + "'"; }
+  protected:
+    static std::string run(const std::string& command) {
+        return sys::testing::run_command(command);
+    }
+    static std::string native(const std::string& path) {
+        return "'" + sys::to_native(path).string() + "'";
+    }
 
     // Record number and key of every entry of TYPE_TAG, in the tag's order.
     std::string perl_walk(const std::string& table) {
@@ -34,7 +38,8 @@ protected:
             my $i = XBase::Index->new($ARGV[1], dbf => $t, tag => 'TYPE_TAG') or die XBase::Index->errstr;
             $i->prepare_select;
             while (my ($key, $rec) = $i->fetch) { print "$rec|$key\n"; })";
-        return run("perl '" + script + "' " + native(ref(table + ".DBF")) + " " + native(ref(table + ".MDX")));
+        return run("perl '" + script + "' " + native(ref(table + ".DBF")) + " " +
+                   native(ref(table + ".MDX")));
     }
 };
 
@@ -49,7 +54,9 @@ TEST_F(CompatTest, OtherReadersReadTheStoredType) {
     ASSERT_EQ(close_ref_tables(), 0);
 
     const std::string header = run("dbfdump -h " + native(ref("V7SETUP.DBF")));
-    EXPECT_NE(header.find("Field 126: Type=N/Integer, Title=`OUT_MUTE', Width=2"), std::string::npos) << header;
+    EXPECT_NE(header.find("Field 126: Type=N/Integer, Title=`OUT_MUTE', Width=2"),
+              std::string::npos)
+        << header;
     const std::string dump = run("dbfdump -m -r " + native(ref("V7SETUP.DBF")));
     EXPECT_NE(dump.find("MEMO: read elsewhere"), std::string::npos);
     EXPECT_NE(dump.find("OUT_LEVEL2: 950 \nOUT_CH: 0\n"), std::string::npos);

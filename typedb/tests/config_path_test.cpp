@@ -11,7 +11,7 @@
 namespace {
 
 class ConfigPathTest : public TypeDbState {
-protected:
+  protected:
     void SetUp() override {
         TypeDbState::SetUp();
         station.make_station();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "table_fixture.h"
-#include "typedb/curve_table.h"
 #include "typedb/current_type.h"
+#include "typedb/curve_table.h"
 #include "typedb/defaults.h"
 #include "typedb/setup_table.h"
 
@@ -18,7 +18,7 @@ struct Calls {
 Calls g_calls;
 
 class CurrentTypeTest : public TablesTest {
-protected:
+  protected:
     void SetUp() override {
         TablesTest::SetUp();
         g_calls = Calls{};
@@ -33,8 +33,12 @@ protected:
             return 'C';
         };
         steps.run_setup_editor = [](ui::Window*) { ++g_calls.editor; };
-        steps.read_ai_setup_record = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
-        steps.read_ai_curves = [](const char*, int) -> std::int16_t { return ++g_calls.ai_reads, 0; };
+        steps.read_ai_setup_record = [](const char*, int) -> std::int16_t {
+            return ++g_calls.ai_reads, 0;
+        };
+        steps.read_ai_curves = [](const char*, int) -> std::int16_t {
+            return ++g_calls.ai_reads, 0;
+        };
         steps.reset_edit_state_for_loaded_type = [](int g) { g_calls.edit_state_last_group = g; };
         load_current_type(nullptr, steps);
     }

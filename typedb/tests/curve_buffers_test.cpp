@@ -42,7 +42,8 @@ TEST_F(CurveBuffersTest, EveryBlockOfTheLayoutsFitsItsBuffer) {
         {"master_co_curve", last_system * 500},
     };
     for (const Block& b : blocks) {
-        EXPECT_LE(static_cast<std::size_t>(b.start + MAX_POINTS), size_of(b.buffer)) << b.buffer << " at " << b.start;
+        EXPECT_LE(static_cast<std::size_t>(b.start + MAX_POINTS), size_of(b.buffer))
+            << b.buffer << " at " << b.start;
     }
 }
 
@@ -53,8 +54,9 @@ TEST_F(CurveBuffersTest, EveryModeStartsFromZeroedCurves) {
         for (int i = 0; i < CURVE_BUFFER_COUNT; ++i) {
             std::int16_t* p = *table[i].slot;
             ASSERT_NE(p, nullptr) << table[i].name;
-            EXPECT_TRUE(std::all_of(p, p + table[i].elements, [](std::int16_t v) { return v == 0; }))
-                << table[i].name;
+            EXPECT_TRUE(std::all_of(p, p + table[i].elements, [](std::int16_t v) {
+                return v == 0;
+            })) << table[i].name;
             std::fill_n(p, table[i].elements, std::int16_t{99});
         }
         free_curve_buffers();
@@ -76,8 +78,9 @@ TEST_F(CurveBuffersTest, FailedAllocationNamesItsBufferAndGoesOn) {
         const char* message;
         std::int16_t** slot;
     };
-    for (const Case& c : {Case{3, "Memory Error: co_out_curve       ", &co_out_curve},
-                          Case{CURVE_BUFFER_COUNT, "Memory Error : ai_lower_limit_x      ", &ai_lower_limit_x}}) {
+    for (const Case& c :
+         {Case{3, "Memory Error: co_out_curve       ", &co_out_curve},
+          Case{CURVE_BUFFER_COUNT, "Memory Error : ai_lower_limit_x      ", &ai_lower_limit_x}}) {
         SCOPED_TRACE(c.message);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Cancel);  // closed without OK: allocation goes on

@@ -61,7 +61,7 @@ TEST(CurveText, KeysAreTagAndPaddedName) {
 }
 
 class CurveIndexTest : public TypeDbState {
-protected:
+  protected:
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();

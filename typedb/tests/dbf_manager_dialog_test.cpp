@@ -11,7 +11,7 @@ namespace {
 namespace t = ui::testing;
 
 class DbfManagerDialog : public TypeDbState {
-protected:
+  protected:
     void TearDown() override {
         g_dialog_variant = 0;
         TypeDbState::TearDown();

@@ -13,7 +13,8 @@ TEST_F(DefaultTypesTest, NamesRoundTripOneALine) {
         const char* names[3];
         const char* read[3];
     } cases[] = {
-        {{"SPEAKER     ", "TWO WORDS   ", "ABCDEFGHIJKL"}, {"SPEAKER", "TWO WORDS", "ABCDEFGHIJKL"}},
+        {{"SPEAKER     ", "TWO WORDS   ", "ABCDEFGHIJKL"},
+         {"SPEAKER", "TWO WORDS", "ABCDEFGHIJKL"}},
         {{"", "SECOND      ", "THIRD       "}, {"", "SECOND", "THIRD"}},
         {{"A B C       ", "", ""}, {"A B C", "", ""}},
     };

@@ -15,7 +15,7 @@
 namespace {
 
 class DefaultsTest : public TypeDbState {
-protected:
+  protected:
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
@@ -35,20 +35,48 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
         std::vector<std::pair<const char*, long>> expected;
     };
     const Record records[] = {
-        {"V7SETUP", setup_fields(), [](RecordOut& w) { encode_setup_record(w); },
-         {{"POINT", 500},     {"START_FREQ", 20}, {"END_FREQ", 20000}, {"SWEEP_TIME", 30}, {"OUT_LEVEL", 95},
-          {"OUT_LEVEL2", 950}, {"A_MUX", 1},      {"B_MUX", 2},        {"C_MUX", 0},       {"D_MUX", 3},
-          {"A_GAIN", 4},      {"B_GAIN", 4},      {"C_GAIN", 0},       {"D_GAIN", 4},      {"Q_RE", 1},
-          {"A_VALID", 1},     {"D_VALID", 1},     {"SEN_FREQ", 1000},  {"RES_START", -1},  {"PULS_END", -1},
-          {"FAVE_REF", -1},   {"F1_HAR", 1},      {"F3_FBW", 100},     {"D_SMOOTHC2", 0},  {"SAVE", 0}}},
-        {"PH_SETUP", ph_setup_fields(), [](RecordOut& w) { encode_ph_setup_record(w, 0); },
-         {{"P_CH", 0},      {"P_DELAY", 60},   {"P_FILTER", 1}, {"P_ST4XPT", 499}, {"P_ENDPT", 499},
-          {"T_CH", 1},      {"T_HAR", 4},      {"N_CH", 1},     {"N_IN", 13},      {"N_GAIN", 4},
-          {"B_CH", 2},      {"B_ENDPT", 499},  {"H_CH", 1},     {"H_LIMIT", 12},   {"R_START", -1},
-          {"R_END", -1},    {"R23_CH", 1},     {"R23_END", 499}}},
-        {"V7S_AVE", s_ave_fields(), encode_s_ave_record,
-         {{"SLP_START", 100}, {"SLP_END", 1000}, {"SLP_HZPTS", 1}, {"SLP_SPAN", 1}, {"SLP_UPPER", 0},
-          {"FREQ_1", 0},      {"UP_AVE_2", 0},   {"SEN_OK_5", 0}}},
+        {"V7SETUP",
+         setup_fields(),
+         [](RecordOut& w) { encode_setup_record(w); },
+         {{"POINT", 500},    {"START_FREQ", 20},  {"END_FREQ", 20000}, {"SWEEP_TIME", 30},
+          {"OUT_LEVEL", 95}, {"OUT_LEVEL2", 950}, {"A_MUX", 1},        {"B_MUX", 2},
+          {"C_MUX", 0},      {"D_MUX", 3},        {"A_GAIN", 4},       {"B_GAIN", 4},
+          {"C_GAIN", 0},     {"D_GAIN", 4},       {"Q_RE", 1},         {"A_VALID", 1},
+          {"D_VALID", 1},    {"SEN_FREQ", 1000},  {"RES_START", -1},   {"PULS_END", -1},
+          {"FAVE_REF", -1},  {"F1_HAR", 1},       {"F3_FBW", 100},     {"D_SMOOTHC2", 0},
+          {"SAVE", 0}}},
+        {"PH_SETUP",
+         ph_setup_fields(),
+         [](RecordOut& w) { encode_ph_setup_record(w, 0); },
+         {{"P_CH", 0},
+          {"P_DELAY", 60},
+          {"P_FILTER", 1},
+          {"P_ST4XPT", 499},
+          {"P_ENDPT", 499},
+          {"T_CH", 1},
+          {"T_HAR", 4},
+          {"N_CH", 1},
+          {"N_IN", 13},
+          {"N_GAIN", 4},
+          {"B_CH", 2},
+          {"B_ENDPT", 499},
+          {"H_CH", 1},
+          {"H_LIMIT", 12},
+          {"R_START", -1},
+          {"R_END", -1},
+          {"R23_CH", 1},
+          {"R23_END", 499}}},
+        {"V7S_AVE",
+         s_ave_fields(),
+         encode_s_ave_record,
+         {{"SLP_START", 100},
+          {"SLP_END", 1000},
+          {"SLP_HZPTS", 1},
+          {"SLP_SPAN", 1},
+          {"SLP_UPPER", 0},
+          {"FREQ_1", 0},
+          {"UP_AVE_2", 0},
+          {"SEN_OK_5", 0}}},
         {"V7F_AVE", fave_fields(), encode_fave_record, {{"TOL_1", -1}, {"TOL_30", -1}}},
     };
     for (const Record& r : records) {
@@ -68,8 +96,8 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
 TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
     std::memset(&g_setup, 0x5A, sizeof g_setup);
     const std::int16_t old = 0x5A5A;
-    for (auto* flags : {&g_has_master_curve, &g_has_out_comp_curve, &g_has_comp_curve, &g_has_master_test,
-                        &g_extra_limits_on}) {
+    for (auto* flags : {&g_has_master_curve, &g_has_out_comp_curve, &g_has_comp_curve,
+                        &g_has_master_test, &g_extra_limits_on}) {
         for (auto& row : *flags) std::fill_n(row, SYSTEM_COUNT, std::int16_t{7});
     }
     g_has_best_fit = 7;
@@ -85,8 +113,9 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
     const auto& t = g_setup;
     EXPECT_EQ(g_new_type_resets, 1);
     EXPECT_STREQ(g_type_name[0], "OLD         ");
-    for (auto* m : {&t.PULS_ON, &t.PULS_FREQ, &t.PULS_PP, &t.PULS_POS, &t.FREQ_MOVE, &t.LOUDNESS, &t.LOUD_REF,
-                    &t.LOUD_TEST, &t.F_VALUE, &t.F_TOL, &t.Q_HIGH, &t.Q_LOW, &t.Q_TYPE, &t.F_HIGH, &t.F_LOW}) {
+    for (auto* m : {&t.PULS_ON, &t.PULS_FREQ, &t.PULS_PP, &t.PULS_POS, &t.FREQ_MOVE, &t.LOUDNESS,
+                    &t.LOUD_REF, &t.LOUD_TEST, &t.F_VALUE, &t.F_TOL, &t.Q_HIGH, &t.Q_LOW, &t.Q_TYPE,
+                    &t.F_HIGH, &t.F_LOW}) {
         EXPECT_EQ((*m)[0][0], 0);
         EXPECT_EQ((*m)[1][0], old);
     }
@@ -114,9 +143,10 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
     const auto& o = t.channel_options;
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
-        for (std::int16_t v : {t.display_range[0][c], t.display_offset[0][c], t.lin_log[0][c], t.spl_scale[0][c],
-                               t.filter_type[0][c], t.spl_gain[0][c], t.spl_range[0][c], o.THAU[0][c],
-                               o.PRIM_SEC[0][c], o.FILTER[0][c], o.MOVE_CUR[0][c], o.SPL_OLD[0][c]}) {
+        for (std::int16_t v :
+             {t.display_range[0][c], t.display_offset[0][c], t.lin_log[0][c], t.spl_scale[0][c],
+              t.filter_type[0][c], t.spl_gain[0][c], t.spl_range[0][c], o.THAU[0][c],
+              o.PRIM_SEC[0][c], o.FILTER[0][c], o.MOVE_CUR[0][c], o.SPL_OLD[0][c]}) {
             EXPECT_EQ(v, 0);
         }
         EXPECT_EQ(t.filter_har[0][c], 1);
@@ -145,9 +175,14 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
             const bool cleared = k < 3 && s < 2;
             EXPECT_EQ(t.sen_select[k][s][4], cleared ? 0 : old);
             EXPECT_EQ(t.ave_include[k][s][9], cleared ? 0 : old);
-            EXPECT_EQ(std::memcmp(&t.sen_freq[k][s][0], &b.sen_freq[k][s][0], sizeof(double)) == 0, !cleared);
-            EXPECT_EQ(std::memcmp(&t.sen_upper[k][s][6], &b.sen_upper[k][s][6], sizeof(double)) == 0, !cleared);
-            EXPECT_EQ(std::memcmp(&t.sen_lower[k][s][6], &b.sen_lower[k][s][6], sizeof(double)) == 0, !cleared);
+            EXPECT_EQ(std::memcmp(&t.sen_freq[k][s][0], &b.sen_freq[k][s][0], sizeof(double)) == 0,
+                      !cleared);
+            EXPECT_EQ(
+                std::memcmp(&t.sen_upper[k][s][6], &b.sen_upper[k][s][6], sizeof(double)) == 0,
+                !cleared);
+            EXPECT_EQ(
+                std::memcmp(&t.sen_lower[k][s][6], &b.sen_lower[k][s][6], sizeof(double)) == 0,
+                !cleared);
             EXPECT_EQ(t.sen_ok[k][s][6], cleared ? 0 : old);
             // V7F_AVE: no group bound set, step 0 of every system.
             EXPECT_EQ(t.tol[k][s][0], k == 0 ? -1 : old);
@@ -157,7 +192,8 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
 
     // PH_SETUP: step 0 of system 0 only; B_GAIN, H_IN, R_MODE and WAKEUP
     // have no new-type value.
-    for (const auto* m : {&t.P_ON, &t.P_CH, &t.PH_P_DELAY, &t.P_ENDPT, &t.N_IN, &t.B_ENDPT, &t.R23_END}) {
+    for (const auto* m :
+         {&t.P_ON, &t.P_CH, &t.PH_P_DELAY, &t.P_ENDPT, &t.N_IN, &t.B_ENDPT, &t.R23_END}) {
         EXPECT_EQ((*m)[1][0], b.P_ON[1][0]);
         EXPECT_EQ((*m)[0][1], b.P_ON[0][1]);
     }
@@ -179,23 +215,31 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
 
     // Kept from the type held before.
     EXPECT_EQ(std::memcmp(t.HELP_FILE[0], b.HELP_FILE[0], PATH_SIZE), 0);
-    for (auto [now, was] : {std::pair{t.OUT_CH[0], b.OUT_CH[0]}, {t.C_REF_CH[0], b.C_REF_CH[0]},
-                            {t.SWEEP_REV[0], b.SWEEP_REV[0]}, {t.sweep_slow[0], b.sweep_slow[0]}}) {
+    for (auto [now, was] : {std::pair{t.OUT_CH[0], b.OUT_CH[0]},
+                            {t.C_REF_CH[0], b.C_REF_CH[0]},
+                            {t.SWEEP_REV[0], b.SWEEP_REV[0]},
+                            {t.sweep_slow[0], b.sweep_slow[0]}}) {
         EXPECT_EQ(now, was);
     }
-    for (auto [now, was] : {std::pair{t.P_DELAY[0], b.P_DELAY[0]}, {t.S_DELAY[0], b.S_DELAY[0]},
-                            {t.OUT_MUTE[0], b.OUT_MUTE[0]}, {t.process_output[0], b.process_output[0]},
-                            {t.was_sound[0], b.was_sound[0]}, {t.left_out_on[0], b.left_out_on[0]},
-                            {t.right_out_on[0], b.right_out_on[0]}, {t.tone_burst[0], b.tone_burst[0]}}) {
+    for (auto [now, was] : {std::pair{t.P_DELAY[0], b.P_DELAY[0]},
+                            {t.S_DELAY[0], b.S_DELAY[0]},
+                            {t.OUT_MUTE[0], b.OUT_MUTE[0]},
+                            {t.process_output[0], b.process_output[0]},
+                            {t.was_sound[0], b.was_sound[0]},
+                            {t.left_out_on[0], b.left_out_on[0]},
+                            {t.right_out_on[0], b.right_out_on[0]},
+                            {t.tone_burst[0], b.tone_burst[0]}}) {
         EXPECT_EQ(now, was);
     }
     EXPECT_EQ(t.POINT[1], old);
 
     // Limit envelopes of system 0 over the 500 points; Hi-2 and the other
     // systems keep theirs.
-    std::vector<int> reset = {limit_channel_offset(0, 0), limit_channel_offset(0, 1), limit_channel_offset(0, 2),
-                              limit_channel_offset(0, 3), limit_band2_offset(0), limit_band3_offset(0)};
-    for (int block : {LIMIT_C2, LIMIT_PHASE, LIMIT_THD, LIMIT_NOISE, LIMIT_BL, LIMIT_R23}) reset.push_back(block);
+    std::vector<int> reset = {limit_channel_offset(0, 0), limit_channel_offset(0, 1),
+                              limit_channel_offset(0, 2), limit_channel_offset(0, 3),
+                              limit_band2_offset(0),      limit_band3_offset(0)};
+    for (int block : {LIMIT_C2, LIMIT_PHASE, LIMIT_THD, LIMIT_NOISE, LIMIT_BL, LIMIT_R23})
+        reset.push_back(block);
     for (int at : reset) {
         SCOPED_TRACE(at);
         EXPECT_EQ(upper_limit_x[at], 0);
@@ -203,7 +247,8 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
         EXPECT_EQ(lower_limit_x[at], CURVE_MAX);
         EXPECT_EQ(lower_limit_x[at + 499], CURVE_MAX);
     }
-    for (int at : {LIMIT_HI2, LIMIT_HI2 + 499, limit_channel_offset(1, 0), limit_band2_offset(1), LIMIT_PHASE + 500}) {
+    for (int at : {LIMIT_HI2, LIMIT_HI2 + 499, limit_channel_offset(1, 0), limit_band2_offset(1),
+                   LIMIT_PHASE + 500}) {
         EXPECT_EQ(upper_limit_x[at], 1234) << at;
         EXPECT_EQ(lower_limit_x[at], 1234) << at;
     }

@@ -9,7 +9,7 @@
 #include "typedb/globals.h"
 
 class TypeDbState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override {
         free_curve_buffers();
@@ -52,10 +52,11 @@ protected:
         l.reset_type_state_for_new_type = [] {};
         l.prepare_stat_table = l.open_stat_table = l.close_stat_table = succeed;
         l.stat_file_answer = &no_answer;
-        for (Step* step : {&l.open_ai_setup_table, &l.open_ai_curve_table, &l.open_log_ai_setup_table,
-                           &l.open_log_ai_curve_table, &l.reindex_ai_setup_table, &l.reindex_ai_curve_table,
-                           &l.open_existing_log_ai_setup_table, &l.open_existing_log_ai_curve_table,
-                           &l.close_log_ai_setup_table, &l.close_log_ai_curve_table})
+        for (Step* step :
+             {&l.open_ai_setup_table, &l.open_ai_curve_table, &l.open_log_ai_setup_table,
+              &l.open_log_ai_curve_table, &l.reindex_ai_setup_table, &l.reindex_ai_curve_table,
+              &l.open_existing_log_ai_setup_table, &l.open_existing_log_ai_curve_table,
+              &l.close_log_ai_setup_table, &l.close_log_ai_curve_table})
             *step = succeed;
         l.close_ai_tables = [] {};
         return l;

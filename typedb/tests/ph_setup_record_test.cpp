@@ -11,7 +11,7 @@
 namespace {
 
 class PhSetupRecordTest : public TypeDbState {
-protected:
+  protected:
     // Preset and read a record holding `stored` into system s, step k.
     void read(std::vector<std::pair<const char*, long>> stored, int point = 500, int s = 0,
               int k = 0, int base = 0) {
@@ -47,11 +47,23 @@ struct Case {
 TEST_F(PhSetupRecordTest, ReadRulesRepairStoredValues) {
     const auto& t = g_setup;
     const std::vector<Case> cases = {
-        {"P_DELAY above range", {{"P_DELAY", 2500}}, 500, [&] { EXPECT_EQ(t.PH_P_DELAY[0][0], 1920 + 7); }},
+        {"P_DELAY above range",
+         {{"P_DELAY", 2500}},
+         500,
+         [&] { EXPECT_EQ(t.PH_P_DELAY[0][0], 1920 + 7); }},
         {"P_DELAY below range", {{"P_DELAY", -5}}, 500, [&] { EXPECT_EQ(t.PH_P_DELAY[0][0], 7); }},
-        {"P_ST2XPT 300 of 200", {{"P_ST2XPT", 300}}, 200, [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 249); }},
-        {"P_ST2XPT 300 of 400", {{"P_ST2XPT", 300}}, 400, [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 300); }},
-        {"P_ST2XPT 600 of 400", {{"P_ST2XPT", 600}}, 400, [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 499); }},
+        {"P_ST2XPT 300 of 200",
+         {{"P_ST2XPT", 300}},
+         200,
+         [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 249); }},
+        {"P_ST2XPT 300 of 400",
+         {{"P_ST2XPT", 300}},
+         400,
+         [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 300); }},
+        {"P_ST2XPT 600 of 400",
+         {{"P_ST2XPT", 600}},
+         400,
+         [&] { EXPECT_EQ(t.P_ST2XPT[0][0], 499); }},
         {"T_CH 0", {{"T_CH", 0}}, 500, [&] { EXPECT_EQ(t.T_CH[0][0], 1); }},
         {"T_CH 2", {{"T_CH", 2}}, 500, [&] { EXPECT_EQ(t.T_CH[0][0], 1); }},
         {"T_IN 2", {{"T_IN", 2}}, 500, [&] { EXPECT_EQ(t.T_IN[0][0], 0); }},
@@ -65,7 +77,10 @@ TEST_F(PhSetupRecordTest, ReadRulesRepairStoredValues) {
         {"H_LIMIT 25", {{"H_LIMIT", 25}}, 500, [&] { EXPECT_EQ(t.H_LIMIT[0][0], 18); }},
         {"H_LIMIT -3", {{"H_LIMIT", -3}}, 500, [&] { EXPECT_EQ(t.H_LIMIT[0][0], 12); }},
         {"QR_HIGH -5", {{"QR_HIGH", -5}}, 500, [&] { EXPECT_DOUBLE_EQ(t.QR_HIGH[0][0], -0.5); }},
-        {"T_DET 1, T_IN 3", {{"T_DET", 1}, {"T_IN", 3}}, 500, [&] {
+        {"T_DET 1, T_IN 3",
+         {{"T_DET", 1}, {"T_IN", 3}},
+         500,
+         [&] {
              EXPECT_EQ(t.spl_scale[0][6], 1);
              EXPECT_EQ(t.spl_gain[0][6], 9);
          }},
@@ -139,7 +154,8 @@ TEST_F(PhSetupRecordTest, ReadThenWriteKeepsInRangeValues) {
     RecordMap stored(ph_setup_fields());
     long v = 0;
     for (auto& [name, value] : stored.values) {
-        if (std::holds_alternative<long>(value)) value = (v++ % 2);  // 0 and 1 are valid nearly everywhere
+        if (std::holds_alternative<long>(value))
+            value = (v++ % 2);  // 0 and 1 are valid nearly everywhere
     }
     stored.set_number("P_DELAY", 960);
     stored.set_number("N_IN", 13);

@@ -10,7 +10,7 @@
 #include "typedb/record.h"
 
 class RecordMap : public RecordIn, public RecordOut {
-public:
+  public:
     using Value = std::variant<long, std::string>;
 
     RecordMap() = default;
@@ -36,7 +36,8 @@ public:
     }
     std::optional<std::string> text(std::string_view name, bool = true) const override {
         auto it = values.find(std::string(name));
-        if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+        if (it == values.end() || !std::holds_alternative<std::string>(it->second))
+            return std::nullopt;
         return std::get<std::string>(it->second);
     }
     bool has(std::string_view name) const override { return values.count(std::string(name)) > 0; }

@@ -48,7 +48,8 @@ TEST_F(SetupRecordTest, ReadFillsRowOfItsStepAndSlotOfItsSystem) {
 // with the same place before a read: only the place read into may change, and
 // it must.
 template <class T, std::size_t K, std::size_t S, std::size_t N>
-void expect_only_row(const char* name, const T (&now)[K][S][N], const T (&before)[K][S][N], int k, int s) {
+void expect_only_row(const char* name, const T (&now)[K][S][N], const T (&before)[K][S][N], int k,
+                     int s) {
     for (std::size_t i = 0; i < K; ++i) {
         for (std::size_t j = 0; j < S; ++j) {
             const bool same = std::memcmp(now[i][j], before[i][j], sizeof now[i][j]) == 0;
@@ -57,7 +58,8 @@ void expect_only_row(const char* name, const T (&now)[K][S][N], const T (&before
     }
 }
 template <class T, std::size_t K, std::size_t S>
-void expect_only_row(const char* name, const T (&now)[K][S], const T (&before)[K][S], int k, int s) {
+void expect_only_row(const char* name, const T (&now)[K][S], const T (&before)[K][S], int k,
+                     int s) {
     for (std::size_t i = 0; i < K; ++i) {
         for (std::size_t j = 0; j < S; ++j) {
             const bool same = std::memcmp(&now[i][j], &before[i][j], sizeof(T)) == 0;
@@ -80,12 +82,41 @@ TEST_F(SetupRecordTest, StepMembersFillTheRowOfTheirStepOnly) {
     const auto& t = g_setup;
     const auto& b = before;
 #define STEP(m) expect_only_row(#m, t.m, b.m, 3, 2)
-    STEP(PULS_ON); STEP(PULS_FREQ); STEP(PULS_PP); STEP(PULS_POS); STEP(smooth_d); STEP(smooth_r);
-    STEP(FREQ_MOVE); STEP(SEN_FREQ); STEP(RES_START); STEP(RES_END); STEP(F_VALUE); STEP(F_TOL);
-    STEP(LOUDNESS); STEP(LOUD_REF); STEP(LOUD_TEST); STEP(PULS_START); STEP(PULS_END); STEP(FAVE_START);
-    STEP(FAVE_END); STEP(FAVE_REF); STEP(F2_GAIN); STEP(F3_GAIN); STEP(F4_GAIN); STEP(Q_HIGH); STEP(Q_LOW);
-    STEP(Q_TYPE); STEP(Q_RE); STEP(F_HIGH); STEP(F_LOW); STEP(AVE_HIGH); STEP(AVE_LOW); STEP(EBP_HIGH);
-    STEP(EBP_LOW); STEP(EBP_TYPE); STEP(uses_measured_re);
+    STEP(PULS_ON);
+    STEP(PULS_FREQ);
+    STEP(PULS_PP);
+    STEP(PULS_POS);
+    STEP(smooth_d);
+    STEP(smooth_r);
+    STEP(FREQ_MOVE);
+    STEP(SEN_FREQ);
+    STEP(RES_START);
+    STEP(RES_END);
+    STEP(F_VALUE);
+    STEP(F_TOL);
+    STEP(LOUDNESS);
+    STEP(LOUD_REF);
+    STEP(LOUD_TEST);
+    STEP(PULS_START);
+    STEP(PULS_END);
+    STEP(FAVE_START);
+    STEP(FAVE_END);
+    STEP(FAVE_REF);
+    STEP(F2_GAIN);
+    STEP(F3_GAIN);
+    STEP(F4_GAIN);
+    STEP(Q_HIGH);
+    STEP(Q_LOW);
+    STEP(Q_TYPE);
+    STEP(Q_RE);
+    STEP(F_HIGH);
+    STEP(F_LOW);
+    STEP(AVE_HIGH);
+    STEP(AVE_LOW);
+    STEP(EBP_HIGH);
+    STEP(EBP_LOW);
+    STEP(EBP_TYPE);
+    STEP(uses_measured_re);
 #undef STEP
     // The smoothing of the phase-family groups is not this table's.
     for (int g = GROUP_PHASE; g < GROUP_COUNT; ++g) {
@@ -93,14 +124,51 @@ TEST_F(SetupRecordTest, StepMembersFillTheRowOfTheirStepOnly) {
         EXPECT_EQ(t.smooth_r[3][2][g], b.smooth_r[3][2][g]) << g;
     }
 #define SYS(m) expect_only_slot(#m, t.m, b.m, 2)
-    SYS(MEMO); SYS(POINT); SYS(START_FREQ); SYS(END_FREQ); SYS(SWEEP_TIME); SYS(DELAY_TIME); SYS(OUT_LEVEL2);
-    SYS(OUT_CH); SYS(group_enabled); SYS(channel_gain); SYS(lin_log); SYS(spl_scale); SYS(spl_gain);
-    SYS(channel_options.THAU); SYS(channel_options.PRIM_SEC); SYS(channel_options.FILTER);
-    SYS(channel_options.MUX); SYS(channel_options.MOVE_CUR); SYS(channel_options.SPL_OLD); SYS(display_range);
-    SYS(display_offset); SYS(filter_type); SYS(filter_har); SYS(filter_fbw); SYS(CHAIN); SYS(C_REF_CH);
-    SYS(F2_DISP); SYS(F3_DISP); SYS(F4_DISP); SYS(F_LIMIT); SYS(IO_8_15); SYS(HELP_FILE); SYS(SAVE);
-    SYS(DAT_PATH); SYS(STAT_PATH); SYS(SWEEP_REV); SYS(P_DELAY); SYS(S_DELAY); SYS(OUT_MUTE); SYS(tone_burst);
-    SYS(sweep_slow); SYS(process_output); SYS(was_sound); SYS(left_out_on); SYS(right_out_on);
+    SYS(MEMO);
+    SYS(POINT);
+    SYS(START_FREQ);
+    SYS(END_FREQ);
+    SYS(SWEEP_TIME);
+    SYS(DELAY_TIME);
+    SYS(OUT_LEVEL2);
+    SYS(OUT_CH);
+    SYS(group_enabled);
+    SYS(channel_gain);
+    SYS(lin_log);
+    SYS(spl_scale);
+    SYS(spl_gain);
+    SYS(channel_options.THAU);
+    SYS(channel_options.PRIM_SEC);
+    SYS(channel_options.FILTER);
+    SYS(channel_options.MUX);
+    SYS(channel_options.MOVE_CUR);
+    SYS(channel_options.SPL_OLD);
+    SYS(display_range);
+    SYS(display_offset);
+    SYS(filter_type);
+    SYS(filter_har);
+    SYS(filter_fbw);
+    SYS(CHAIN);
+    SYS(C_REF_CH);
+    SYS(F2_DISP);
+    SYS(F3_DISP);
+    SYS(F4_DISP);
+    SYS(F_LIMIT);
+    SYS(IO_8_15);
+    SYS(HELP_FILE);
+    SYS(SAVE);
+    SYS(DAT_PATH);
+    SYS(STAT_PATH);
+    SYS(SWEEP_REV);
+    SYS(P_DELAY);
+    SYS(S_DELAY);
+    SYS(OUT_MUTE);
+    SYS(tone_burst);
+    SYS(sweep_slow);
+    SYS(process_output);
+    SYS(was_sound);
+    SYS(left_out_on);
+    SYS(right_out_on);
 #undef SYS
 }
 
@@ -120,62 +188,132 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
         {"POINT 9", {{"POINT", 9L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
         {"POINT 501", {{"POINT", 501L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 500); }},
         {"START_FREQ 4", {{"START_FREQ", 4L}}, k192, [&] { EXPECT_EQ(t.START_FREQ[0], 5); }},
-        {"END_FREQ 45000 at 192k", {{"END_FREQ", 45000L}}, k192, [&] { EXPECT_EQ(t.END_FREQ[0], 45000); }},
-        {"END_FREQ 45000 at 96k", {{"END_FREQ", 45000L}}, k96, [&] { EXPECT_EQ(t.END_FREQ[0], 30000); }},
-        {"END_FREQ 60000 at 192k", {{"END_FREQ", 60000L}}, k192, [&] { EXPECT_EQ(t.END_FREQ[0], 50000); }},
+        {"END_FREQ 45000 at 192k",
+         {{"END_FREQ", 45000L}},
+         k192,
+         [&] { EXPECT_EQ(t.END_FREQ[0], 45000); }},
+        {"END_FREQ 45000 at 96k",
+         {{"END_FREQ", 45000L}},
+         k96,
+         [&] { EXPECT_EQ(t.END_FREQ[0], 30000); }},
+        {"END_FREQ 60000 at 192k",
+         {{"END_FREQ", 60000L}},
+         k192,
+         [&] { EXPECT_EQ(t.END_FREQ[0], 50000); }},
         {"SWEEP_TIME 0", {{"SWEEP_TIME", 0L}}, k192, [&] { EXPECT_EQ(t.SWEEP_TIME[0], 42); }},
         {"F2_HAR 13", {{"F2_HAR", 13L}}, k192, [&] { EXPECT_EQ(t.filter_har[0][1], 5); }},
         {"F2_HAR -1", {{"F2_HAR", -1L}}, k192, [&] { EXPECT_EQ(t.filter_har[0][1], 5); }},
         {"F2_TYPE 6", {{"F2_TYPE", 6L}}, k192, [&] { EXPECT_EQ(t.filter_type[0][1], 3); }},
-        {"F4_TYPE 7", {{"F4_TYPE", 7L}, {"F4_HAR", 4L}}, k192,
-         [&] { EXPECT_EQ(t.filter_type[0][3], 2); EXPECT_EQ(t.filter_har[0][3], 4); }},
-        {"F2_TYPE 2 harmonic 1", {{"F2_TYPE", 2L}, {"F2_HAR", 1L}}, k192,
+        {"F4_TYPE 7",
+         {{"F4_TYPE", 7L}, {"F4_HAR", 4L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.filter_type[0][3], 2);
+             EXPECT_EQ(t.filter_har[0][3], 4);
+         }},
+        {"F2_TYPE 2 harmonic 1",
+         {{"F2_TYPE", 2L}, {"F2_HAR", 1L}},
+         k192,
          [&] { EXPECT_EQ(t.filter_har[0][1], 2); }},
-        {"F1_TYPE 6 stays", {{"F1_TYPE", 6L}, {"F1_HAR", 1L}}, k192,
-         [&] { EXPECT_EQ(t.filter_type[0][0], 6); EXPECT_EQ(t.filter_har[0][0], 1); }},
-        {"F_LIMIT 34k of B at 96k", {{"F_LIMIT", 0x10L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x01); }},
+        {"F1_TYPE 6 stays",
+         {{"F1_TYPE", 6L}, {"F1_HAR", 1L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.filter_type[0][0], 6);
+             EXPECT_EQ(t.filter_har[0][0], 1);
+         }},
+        {"F_LIMIT 34k of B at 96k",
+         {{"F_LIMIT", 0x10L}},
+         k96,
+         [&] { EXPECT_EQ(t.F_LIMIT[0], 0x01); }},
         {"F_LIMIT 52k of B at 96k", {{"F_LIMIT", 0x08L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0); }},
         {"F_LIMIT 22k+52k at 96k", {{"F_LIMIT", 0x09L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0); }},
-        {"F_LIMIT C and D at 96k", {{"F_LIMIT", 0x100L | 0x02L | 0x20L}}, k96,
+        {"F_LIMIT C and D at 96k",
+         {{"F_LIMIT", 0x100L | 0x02L | 0x20L}},
+         k96,
          [&] { EXPECT_EQ(t.F_LIMIT[0], 0x04); }},
         {"F_LIMIT at 192k", {{"F_LIMIT", 0x19L}}, k192, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x19); }},
-        {"A_LIN_LOG 2", {{"A_LIN_LOG", 2L}}, k192,
-         [&] { EXPECT_EQ(t.lin_log[0][0], 0); EXPECT_EQ(t.spl_scale[0][0], 1); }},
-        {"C_LIN_LOG 2", {{"C_LIN_LOG", 2L}}, k192,
-         [&] { EXPECT_EQ(t.lin_log[0][2], 2); EXPECT_EQ(t.spl_scale[0][2], 0); }},
+        {"A_LIN_LOG 2",
+         {{"A_LIN_LOG", 2L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.lin_log[0][0], 0);
+             EXPECT_EQ(t.spl_scale[0][0], 1);
+         }},
+        {"C_LIN_LOG 2",
+         {{"C_LIN_LOG", 2L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.lin_log[0][2], 2);
+             EXPECT_EQ(t.spl_scale[0][2], 0);
+         }},
         {"A_MUX 3", {{"A_MUX", 3L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 13); }},
         {"A_MUX 4", {{"A_MUX", 4L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 21); }},
-        {"PULS_POS 2", {{"PULS_POS", 2L}}, k192,
-         [&] { EXPECT_EQ(t.PULS_POS[0][0], 0); EXPECT_EQ(t.tone_burst[0], 1); }},
+        {"PULS_POS 2",
+         {{"PULS_POS", 2L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.PULS_POS[0][0], 0);
+             EXPECT_EQ(t.tone_burst[0], 1);
+         }},
         {"Q_RE 0", {{"Q_RE", 0L}}, k192, [&] { EXPECT_DOUBLE_EQ(t.Q_RE[0][0], 0.01); }},
         {"F1_FBW 7", {{"F1_FBW", 7L}}, k192, [&] { EXPECT_DOUBLE_EQ(t.filter_fbw[0][0], 0.07); }},
         {"SAVE 8", {{"SAVE", 8L}}, k192, [&] { EXPECT_EQ(t.SAVE[0], 0); }},
         {"SAVE -1", {{"SAVE", -1L}}, k192, [&] { EXPECT_EQ(t.SAVE[0], 0); }},
-        {"SWEEPSLOW 1", {{"SWEEPSLOW", 1L}}, k192,
-         [&] { EXPECT_EQ(t.sweep_slow[0], 1); EXPECT_EQ(t.process_output[0], 0); }},
-        {"SWEEPSLOW 2", {{"SWEEPSLOW", 2L}}, k192,
-         [&] { EXPECT_EQ(t.sweep_slow[0], 0); EXPECT_EQ(t.process_output[0], 0); }},
-        {"OUT_MUTE 26 monitor on", {{"OUT_MUTE", 26L}}, k192, [&] {
+        {"SWEEPSLOW 1",
+         {{"SWEEPSLOW", 1L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.sweep_slow[0], 1);
+             EXPECT_EQ(t.process_output[0], 0);
+         }},
+        {"SWEEPSLOW 2",
+         {{"SWEEPSLOW", 2L}},
+         k192,
+         [&] {
+             EXPECT_EQ(t.sweep_slow[0], 0);
+             EXPECT_EQ(t.process_output[0], 0);
+         }},
+        {"OUT_MUTE 26 monitor on",
+         {{"OUT_MUTE", 26L}},
+         k192,
+         [&] {
              EXPECT_EQ(t.OUT_MUTE[0], 26);
              EXPECT_EQ(t.was_sound[0], 0);
              EXPECT_EQ(t.left_out_on[0], 1);
              EXPECT_EQ(t.right_out_on[0], 1);
          }},
-        {"OUT_MUTE 0 monitor on", {{"OUT_MUTE", 0L}}, k96mon,
-         [&] { EXPECT_EQ(t.left_out_on[0], 1); EXPECT_EQ(t.right_out_on[0], 0); }},
-        {"OUT_MUTE 17 monitor off", {{"OUT_MUTE", 17L}}, k96, [&] {
+        {"OUT_MUTE 0 monitor on",
+         {{"OUT_MUTE", 0L}},
+         k96mon,
+         [&] {
+             EXPECT_EQ(t.left_out_on[0], 1);
+             EXPECT_EQ(t.right_out_on[0], 0);
+         }},
+        {"OUT_MUTE 17 monitor off",
+         {{"OUT_MUTE", 17L}},
+         k96,
+         [&] {
              EXPECT_EQ(t.OUT_MUTE[0], 5);  // kept from before the read
              EXPECT_EQ(t.was_sound[0], 0);
              EXPECT_EQ(t.left_out_on[0], 0);
              EXPECT_EQ(t.right_out_on[0], 1);
          }},
-        {"IO_8_15 only with outputs per type", {{"IO_8_15", 3L}}, k96,
+        {"IO_8_15 only with outputs per type",
+         {{"IO_8_15", 3L}},
+         k96,
          [&] { EXPECT_EQ(t.IO_8_15[0], 7); }},
-        {"C2 measured", {{"F3_TYPE", 1L}, {"C_LIN_LOG", 0L}, {"C_VALID", 1L}}, k192,
+        {"C2 measured",
+         {{"F3_TYPE", 1L}, {"C_LIN_LOG", 0L}, {"C_VALID", 1L}},
+         k192,
          [&] { EXPECT_EQ(g_c2_available[0], 1); }},
-        {"C2 not on linear C", {{"F3_TYPE", 1L}, {"C_LIN_LOG", 1L}, {"C_VALID", 1L}}, k192,
+        {"C2 not on linear C",
+         {{"F3_TYPE", 1L}, {"C_LIN_LOG", 1L}, {"C_VALID", 1L}},
+         k192,
          [&] { EXPECT_EQ(g_c2_available[0], 0); }},
-        {"measured Re by EBP_TYPE", {{"EBP_TYPE", 2L}, {"Q_TYPE", 0L}}, k192,
+        {"measured Re by EBP_TYPE",
+         {{"EBP_TYPE", 2L}, {"Q_TYPE", 0L}},
+         k192,
          [&] { EXPECT_EQ(t.uses_measured_re[0][0], 1); }},
     };
     for (const ReadCase& c : cases) {
@@ -185,8 +323,10 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
         g_setup.IO_8_15[0] = 7;
         RecordMap r(setup_fields());
         for (const auto& [name, v] : c.stored) {
-            if (std::holds_alternative<long>(v)) r.set_number(name, std::get<long>(v));
-            else r.set_text(name, std::get<std::string>(v));
+            if (std::holds_alternative<long>(v))
+                r.set_number(name, std::get<long>(v));
+            else
+                r.set_text(name, std::get<std::string>(v));
         }
         decode_setup_record(r, 0, 0, c.context);
         c.check();
@@ -206,9 +346,9 @@ TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
 
 TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
     RecordMap r(setup_fields());
-    for (const char* name : {"PULS_START", "PULS_END", "FAVE_START", "FAVE_END", "FAVE_REF",
-                             "Q_RE", "HELP_FILE", "DAT_PATH", "STAT_PATH", "OUT_MUTE", "SAVE",
-                             "AVE_HIGH"}) {
+    for (const char* name :
+         {"PULS_START", "PULS_END", "FAVE_START", "FAVE_END", "FAVE_REF", "Q_RE", "HELP_FILE",
+          "DAT_PATH", "STAT_PATH", "OUT_MUTE", "SAVE", "AVE_HIGH"}) {
         r.erase(name);
     }
     decode_setup_record(r, 0, 1, {40000, false, true});
@@ -270,7 +410,8 @@ TEST_F(SetupRecordTest, HundredthsAreRoundedHalfAwayFromZero) {
     struct Case {
         double held;
         long stored;
-    } cases[] = {{0.125, 13}, {-0.125, -13}, {0.375, 38}, {-2.625, -263}, {0.124, 12}, {-0.004, 0}, {64.0, 6400}};
+    } cases[] = {{0.125, 13}, {-0.125, -13}, {0.375, 38}, {-2.625, -263},
+                 {0.124, 12}, {-0.004, 0},   {64.0, 6400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
         for (int f = 0; f < 4; ++f) g_setup.filter_fbw[0][f] = c.held;
@@ -328,8 +469,8 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
 
 TEST_F(SetupRecordTest, RecordCopyCarriesValuesAndFillsMissingFields) {
     RecordMap old_layout(setup_fields());
-    for (const char* name : {"OUT_LEVEL2", "PULS_START", "FAVE_REF", "HELP_FILE", "OUT_MUTE",
-                             "Q_RE", "CUR_GAIN"}) {
+    for (const char* name :
+         {"OUT_LEVEL2", "PULS_START", "FAVE_REF", "HELP_FILE", "OUT_MUTE", "Q_RE", "CUR_GAIN"}) {
         old_layout.erase(name);
     }
     old_layout.set_number("OUT_LEVEL", 95);

@@ -8,9 +8,9 @@
 
 #include "platform/sys/paths.h"
 #include "table_fixture.h"
+#include "typedb/current_type.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
-#include "typedb/current_type.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_curve_table.h"
@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 constexpr const char* kDemoType = "SPEAKER-DEMO";
 const char* const kTables[] = {"V7SETUP", "V7CURVE", "V7F_AVE", "V7S_AVE", "PH_SETUP", "PH_CURVE"};
 
-fs::path station_dir() { return (fs::path(Z950_TEST_DATA) / ".." / ".." / ".." / "station").lexically_normal(); }
+fs::path station_dir() {
+    return (fs::path(Z950_TEST_DATA) / ".." / ".." / ".." / "station").lexically_normal();
+}
 
 // A type that a fresh station can run: the defaults, with the channel limits
 // of A..D wide open, so every unit passes until an engineer sets real ones.
@@ -33,7 +35,8 @@ void make_demo_type() {
     set_setup_defaults();
     copy_text(g_setup.MEMO[0], MEMO_SIZE, "Demo type, limits wide open");
     for (int c = 0; c < 4; ++c) {
-        std::fill_n(upper_limit_x + limit_channel_offset(0, c), MAX_POINTS, std::int16_t{CURVE_MAX});
+        std::fill_n(upper_limit_x + limit_channel_offset(0, c), MAX_POINTS,
+                    std::int16_t{CURVE_MAX});
         std::fill_n(lower_limit_x + limit_channel_offset(0, c), MAX_POINTS, std::int16_t{0});
     }
     for (auto& name : g_type_name) copy_text(name, NAME_SIZE, padded_type_name(kDemoType));
@@ -50,7 +53,8 @@ std::vector<std::vector<std::string>> contents(const std::string& path) {
     if (!t) return rows;
     for (long n = 1; t->go(n) == dbase::Code::ok; ++n) {
         std::vector<std::string> row{t->deleted() ? "*" : " "};
-        for (int f = 1; f <= t->field_count(); ++f) row.push_back(t->field(f)->name() + "=" + t->field(f)->text());
+        for (int f = 1; f <= t->field_count(); ++f)
+            row.push_back(t->field(f)->name() + "=" + t->field(f)->text());
         rows.push_back(row);
     }
     context.close_all();
@@ -71,11 +75,13 @@ TEST_F(StationDemoType, TablesHoldTheDemoTypeAndDefaultsNameIt) {
         fs::create_directories(ref_dir);
         for (const char* table : kTables) {
             for (const char* ext : {".DBF", ".MDX"}) {
-                fs::copy_file(sys::to_native(ref(std::string(table) + ext)), ref_dir / (std::string(table) + ext),
+                fs::copy_file(sys::to_native(ref(std::string(table) + ext)),
+                              ref_dir / (std::string(table) + ext),
                               fs::copy_options::overwrite_existing);
             }
         }
-        fs::copy_file(dir / "Z950-DEF.CFG", station_dir() / "Z950-DEF.CFG", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "Z950-DEF.CFG", station_dir() / "Z950-DEF.CFG",
+                      fs::copy_options::overwrite_existing);
         return;
     }
 

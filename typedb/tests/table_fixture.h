@@ -33,7 +33,7 @@ inline void write_type_tables(const char* name) {
 }
 
 class TablesTest : public TypeDbState {
-protected:
+  protected:
     void SetUp() override {
         TypeDbState::SetUp();
         dir.make_station();
@@ -61,7 +61,6 @@ protected:
     }
 
     static std::string ref(const std::string& name) { return "C:\\V7\\REF\\" + name; }
-
 
     // A table built by the engine directly, in a layout of the test's choice.
     struct RawTable {

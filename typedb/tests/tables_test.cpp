@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string raw_text(dbase::Table* t, const char* field) { return t->field(field)->text(); }
+std::string raw_text(dbase::Table* t, const char* field) {
+    return t->field(field)->text();
+}
 
 // "NAME Tw" per field (type, width; decimals are always 0), in file order.
 std::string layout_of(dbase::Table* t) {
@@ -35,20 +37,24 @@ std::string layout_of(dbase::Table* t) {
     return out;
 }
 
-std::string series(const std::string& stem, int first, int last, const std::string& suffix, const std::string& type) {
+std::string series(const std::string& stem, int first, int last, const std::string& suffix,
+                   const std::string& type) {
     std::string out;
-    for (int i = first; i <= last; ++i) out += (out.empty() ? "" : " ") + stem + std::to_string(i) + suffix + ' ' + type;
+    for (int i = first; i <= last; ++i)
+        out += (out.empty() ? "" : " ") + stem + std::to_string(i) + suffix + ' ' + type;
     return out;
 }
 
 std::string expected_setup_layout() {
     std::string out =
-        "TYPE C12 MEMO C27 POINT N3 START_FREQ N5 END_FREQ N5 SWEEP_TIME N3 DELAY_TIME N4 OUT_LEVEL N3 "
+        "TYPE C12 MEMO C27 POINT N3 START_FREQ N5 END_FREQ N5 SWEEP_TIME N3 DELAY_TIME N4 "
+        "OUT_LEVEL N3 "
         "OUT_LEVEL2 N4 OUT_CH N1";
     for (char c : {'A', 'B', 'C', 'D'}) {
         std::string x(1, c);
-        out += " " + x + "_VALID N1 " + x + "_GAIN N3 " + x + "_LIN_LOG N1 " + x + "_THAU N1 " + x + "_PRIM_SEC N1 " +
-               x + "_FILTER N1 " + x + "_MUX N1 " + x + "_DISP_R N1 " + x + "_DISP_WIN N1";
+        out += " " + x + "_VALID N1 " + x + "_GAIN N3 " + x + "_LIN_LOG N1 " + x + "_THAU N1 " + x +
+               "_PRIM_SEC N1 " + x + "_FILTER N1 " + x + "_MUX N1 " + x + "_DISP_R N1 " + x +
+               "_DISP_WIN N1";
     }
     for (int f = 1; f <= 4; ++f) {
         std::string x = "F" + std::to_string(f);
@@ -58,32 +64,44 @@ std::string expected_setup_layout() {
            " PULS_ON N1 PULS_FREQ N1 PULS_PP N1 PULS_POS N1"
            " D_SMOOTH_A N1 D_SMOOTH_B N1 D_SMOOTH_C N1 D_SMOOTHC2 N1 D_SMOOTH_D N1"
            " R_SMOOTH_A N1 R_SMOOTH_B N1 R_SMOOTH_C N1 R_SMOOTHC2 N1 R_SMOOTH_D N1"
-           " FREQ_MOVE N1 SEN_FREQ N5 RES_START N3 RES_END N3 F_VALUE N5 F_TOL N3 CHAIN C12 C_REF_CH N1"
+           " FREQ_MOVE N1 SEN_FREQ N5 RES_START N3 RES_END N3 F_VALUE N5 F_TOL N3 CHAIN C12 "
+           "C_REF_CH N1"
            " F2_DISP N1 F3_DISP N1 F4_DISP N1 F_LIMIT N3 SPL_GAIN_A N2 SPL_GAIN_B N2 SPL_GAIN_D N2"
-           " SPL_OLD_A N5 SPL_OLD_B N5 SPL_OLD_D N5 LOUDNESS N1 LOUD_REF N5 LOUD_TEST N3 PULS_START N3"
-           " PULS_END N3 IO_8_15 N3 FAVE_START N3 FAVE_END N3 FAVE_REF N4 F2_GAIN N1 F3_GAIN N1 F4_GAIN N1"
+           " SPL_OLD_A N5 SPL_OLD_B N5 SPL_OLD_D N5 LOUDNESS N1 LOUD_REF N5 LOUD_TEST N3 "
+           "PULS_START N3"
+           " PULS_END N3 IO_8_15 N3 FAVE_START N3 FAVE_END N3 FAVE_REF N4 F2_GAIN N1 F3_GAIN N1 "
+           "F4_GAIN N1"
            " HELP_FILE C254 Q_HIGH N5 Q_LOW N5 Q_TYPE N1 Q_RE N7 F_HIGH N5 F_LOW N5 MOVE_CUR_A N5"
-           " MOVE_CUR_B N5 MOVE_CUR_C N5 MOVE_CUR_D N5 SAVE N1 DAT_PATH C254 STAT_PATH C254 AVE_HIGH N7"
-           " AVE_LOW N7 SWEEP_REV N1 EBP_HIGH N5 EBP_LOW N5 EBP_TYPE N1 CUR_GAIN N1 SWEEPSLOW N1 P_DELAY N4"
+           " MOVE_CUR_B N5 MOVE_CUR_C N5 MOVE_CUR_D N5 SAVE N1 DAT_PATH C254 STAT_PATH C254 "
+           "AVE_HIGH N7"
+           " AVE_LOW N7 SWEEP_REV N1 EBP_HIGH N5 EBP_LOW N5 EBP_TYPE N1 CUR_GAIN N1 SWEEPSLOW N1 "
+           "P_DELAY N4"
            " S_DELAY N4 OUT_MUTE N2";
 }
 
 TEST_F(TablesTest, CreatedTablesHaveTheDesignedFields) {
     open_new_setup_group();
     const std::string data = series("DATA", 1, 10, "", "C200");
-    const std::string s_ave = "TYPE C12 " + series("SEN_", 1, 5, "", "N1") + " " + series("AVE_", 1, 5, "A", "N1") + " " +
-                              series("AVE_", 1, 5, "B", "N1") + " " + series("FREQ_", 1, 5, "", "N7") + " " +
-                              series("UPPER_", 1, 5, "", "N7") + " " + series("LOWER_", 1, 5, "", "N7") +
-                              " UP_AVE_1 N7 UP_AVE_2 N7 LOW_AVE_1 N7 LOW_AVE_2 N7 " + series("SEN_OK_", 1, 5, "", "N1") +
-                              " AVE_OK_1 N1 AVE_OK_2 N1 SLP_START N5 SLP_END N5 SLP_HZPTS N1 SLP_SPAN N1"
-                              " SLP_UPPER N8 SLP_LOWER N8";
+    const std::string s_ave =
+        "TYPE C12 " + series("SEN_", 1, 5, "", "N1") + " " + series("AVE_", 1, 5, "A", "N1") + " " +
+        series("AVE_", 1, 5, "B", "N1") + " " + series("FREQ_", 1, 5, "", "N7") + " " +
+        series("UPPER_", 1, 5, "", "N7") + " " + series("LOWER_", 1, 5, "", "N7") +
+        " UP_AVE_1 N7 UP_AVE_2 N7 LOW_AVE_1 N7 LOW_AVE_2 N7 " + series("SEN_OK_", 1, 5, "", "N1") +
+        " AVE_OK_1 N1 AVE_OK_2 N1 SLP_START N5 SLP_END N5 SLP_HZPTS N1 SLP_SPAN N1"
+        " SLP_UPPER N8 SLP_LOWER N8";
     const std::string ph_setup =
-        "TYPE C12 P_ON N1 P_CH N1 P_DELAY N6 P_OFFSET N4 P_FILTER N1 P_SCALE N1 P_INV N1 P_ST2XPT N3 P_ST4XPT N3"
-        " P_STARTPT N3 P_ENDPT N3 P_SMOOTH_D N1 P_SMOOTH_R N1 P_DISP_R N1 P_DISP_WIN N1 T_ON N1 T_CH N1 T_IN N1"
-        " T_DET N1 T_HAR N1 T_LIMIT N1 T_GAIN N1 T_DISP N1 T_SMOOTH_D N1 T_SMOOTH_R N1 T_DISP_R N1 T_DISP_WIN N1"
-        " C_DISP_R N1 C_DISP_WIN N1 N_ON N1 N_CH N1 N_IN N2 N_GAIN N3 N_SMOOTH_D N1 N_SMOOTH_R N1 B_ON N1"
-        " B_CH N1 B_SMOOTH_D N1 B_SMOOTH_R N1 B_DISP_R N1 B_DISP_WIN N1 B_STARTPT N3 B_ENDPT N3 B_GAIN N2"
-        " H_ON N1 H_CH N1 H_SMOOTH_D N1 H_SMOOTH_R N1 H_LIMIT N2 R_START N5 R_END N5 R_HIGH N5 R_LOW N5"
+        "TYPE C12 P_ON N1 P_CH N1 P_DELAY N6 P_OFFSET N4 P_FILTER N1 P_SCALE N1 P_INV N1 P_ST2XPT "
+        "N3 P_ST4XPT N3"
+        " P_STARTPT N3 P_ENDPT N3 P_SMOOTH_D N1 P_SMOOTH_R N1 P_DISP_R N1 P_DISP_WIN N1 T_ON N1 "
+        "T_CH N1 T_IN N1"
+        " T_DET N1 T_HAR N1 T_LIMIT N1 T_GAIN N1 T_DISP N1 T_SMOOTH_D N1 T_SMOOTH_R N1 T_DISP_R N1 "
+        "T_DISP_WIN N1"
+        " C_DISP_R N1 C_DISP_WIN N1 N_ON N1 N_CH N1 N_IN N2 N_GAIN N3 N_SMOOTH_D N1 N_SMOOTH_R N1 "
+        "B_ON N1"
+        " B_CH N1 B_SMOOTH_D N1 B_SMOOTH_R N1 B_DISP_R N1 B_DISP_WIN N1 B_STARTPT N3 B_ENDPT N3 "
+        "B_GAIN N2"
+        " H_ON N1 H_CH N1 H_SMOOTH_D N1 H_SMOOTH_R N1 H_LIMIT N2 R_START N5 R_END N5 R_HIGH N5 "
+        "R_LOW N5"
         " R_MODE N1 H_IN N1 R23_ON N1 R23_CH N1 R23_IN N2 R23SMOOTHD N1 R23SMOOTHR N1 R23_START N5"
         " R23_END N5 R23_DISP_R N1 R23_DISP_W N1 QR_HIGH N6 QR_LOW N6 WAKEUP N4";
     struct Layout {
@@ -130,8 +148,10 @@ TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     TableRecord stored(g_setup_table);
     for (const FieldDef& f : setup_fields()) {
         if (std::string_view(f.name) == "CUR_GAIN") continue;
-        if (f.type == 'C') EXPECT_EQ(stored.text(f.name), sample.text(f.name)) << f.name;
-        else EXPECT_EQ(stored.number(f.name), sample.number(f.name)) << f.name;
+        if (f.type == 'C')
+            EXPECT_EQ(stored.text(f.name), sample.text(f.name)) << f.name;
+        else
+            EXPECT_EQ(stored.number(f.name), sample.number(f.name)) << f.name;
     }
 
     // Read into another system and step, then written again: the same record.
@@ -365,9 +385,9 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
                     Group{open_util_tables, "-mfil 6, ERROR in open *.DBF files !!!"}}) {
         SCOPED_TRACE(g.fatal);
         BoxScript boxes;
-        boxes.answer(BoxAnswer::Ok);                  // the damaged table is reported
-        if (first) boxes.answer(BoxAnswer::Yes);      // PH_SETUP is created
-        boxes.answer(BoxAnswer::Cancel);              // the fatal box closed without OK
+        boxes.answer(BoxAnswer::Ok);              // the damaged table is reported
+        if (first) boxes.answer(BoxAnswer::Yes);  // PH_SETUP is created
+        boxes.answer(BoxAnswer::Cancel);          // the fatal box closed without OK
         first = false;
         EXPECT_EQ(g.open(), 1);
         EXPECT_TRUE(boxes.done());
@@ -391,11 +411,13 @@ TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
         const char* open_fatal;
         const char* close_fatal;  // null: this group's close does not fail here
     };
-    for (Group g : {Group{open_setup_tables, close_setup_tables, "-mfil 3, ERROR in open - create *.DBF files !!!", nullptr},
-                    Group{open_run_tables, close_run_tables, "-mfil 1, ERROR in open - create *.DBF files !!!",
+    for (Group g : {Group{open_setup_tables, close_setup_tables,
+                          "-mfil 3, ERROR in open - create *.DBF files !!!", nullptr},
+                    Group{open_run_tables, close_run_tables,
+                          "-mfil 1, ERROR in open - create *.DBF files !!!",
                           "-mfil 10, ERROR in close *.DBF files !!!"},
-                    Group{open_util_tables, close_util_tables, "-mfil 5, ERROR in open - create *.DBF files !!!",
-                          nullptr}}) {
+                    Group{open_util_tables, close_util_tables,
+                          "-mfil 5, ERROR in open - create *.DBF files !!!", nullptr}}) {
         SCOPED_TRACE(g.open_fatal);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Cancel);  // closed without OK: the mode opens all the same
@@ -448,21 +470,24 @@ TEST_F(TablesTest, IndexRebuiltWhenTableAndIndexWereWrittenApart) {
 
 TEST_F(TablesTest, EmptyFolderAsksForTheTablesWithQuestions) {
     BoxScript boxes;
-    boxes.answer(BoxAnswer::No);  // SETUP
-    boxes.answer(BoxAnswer::Yes); // PH_SETUP
+    boxes.answer(BoxAnswer::No);   // SETUP
+    boxes.answer(BoxAnswer::Yes);  // PH_SETUP
     EXPECT_EQ(open_setup_tables(), 1);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].caption, "CREATE DATABASE FILE");
-    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create SETUP data files in subdir: C:\\V7\\REF\\");
-    EXPECT_EQ(boxes.shown()[1].text, "\n\nDo you want to create PH_SETUP data files in subdir: C:\\V7\\REF\\");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "\n\nDo you want to create SETUP data files in subdir: C:\\V7\\REF\\");
+    EXPECT_EQ(boxes.shown()[1].text,
+              "\n\nDo you want to create PH_SETUP data files in subdir: C:\\V7\\REF\\");
     EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
     EXPECT_EQ(g_setup_create_answer, 0);  // set back after the failed open
     EXPECT_FALSE(sys::file_exists(ref("V7SETUP.DBF")));
-    for (const char* name : {"V7CURVE.DBF", "V7F_AVE.DBF", "V7S_AVE.DBF", "PH_SETUP.DBF", "PH_CURVE.DBF"}) {
+    for (const char* name :
+         {"V7CURVE.DBF", "V7F_AVE.DBF", "V7S_AVE.DBF", "PH_SETUP.DBF", "PH_CURVE.DBF"}) {
         EXPECT_TRUE(sys::file_exists(ref(name))) << name;
     }
-    for (const char* name : {"V7SETUP.DBF", "V7CURVE.DBF", "V7F_AVE.DBF", "V7S_AVE.DBF", "PH_SETUP.DBF",
-                             "PH_CURVE.DBF"}) {
+    for (const char* name : {"V7SETUP.DBF", "V7CURVE.DBF", "V7F_AVE.DBF", "V7S_AVE.DBF",
+                             "PH_SETUP.DBF", "PH_CURVE.DBF"}) {
         EXPECT_TRUE(sys::file_exists(std::string("C:\\HOME\\LOG\\") + name)) << name;
     }
 }

@@ -21,7 +21,8 @@
 namespace {
 
 // The current field list without some fields, and with some widths changed.
-std::vector<dbase::FieldInfo> old_layout(std::span<const FieldDef> fields, std::set<std::string> drop,
+std::vector<dbase::FieldInfo> old_layout(std::span<const FieldDef> fields,
+                                         std::set<std::string> drop,
                                          std::map<std::string, int> widths = {}) {
     std::vector<dbase::FieldInfo> out;
     for (const FieldDef& f : fields) {
@@ -56,7 +57,7 @@ struct UpgradeCase {
 };
 
 class UpgradeTest : public TablesTest {
-protected:
+  protected:
     // Three records, the second marked deleted.
     void build_old(const UpgradeCase& c) {
         RawTable raw(ref(c.table), old_layout(c.fields(), c.dropped, c.widths));
@@ -76,23 +77,52 @@ protected:
 
 TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
     const std::vector<UpgradeCase> cases = {
-        {"V7SETUP", "V7S", setup_fields, {"OUT_MUTE", "OUT_LEVEL2", "PULS_START", "FAVE_REF"}, {{"HELP_FILE", 80}},
+        {"V7SETUP",
+         "V7S",
+         setup_fields,
+         {"OUT_MUTE", "OUT_LEVEL2", "PULS_START", "FAVE_REF"},
+         {{"HELP_FILE", 80}},
          prepare_setup_table,
-         {{"OUT_LEVEL", "95"}, {"POINT", "700"}, {"HELP_FILE", "C:\\HELP\\A B.HTM"}, {"A_MUX", "4"}},
-         {{"OUT_LEVEL2", "950"}, {"OUT_MUTE", "0"}, {"PULS_START", "-1"}, {"FAVE_REF", "-1"}, {"POINT", "700"},
-          {"HELP_FILE", "C:\\HELP\\A B.HTM"}, {"A_MUX", "4"}},
+         {{"OUT_LEVEL", "95"},
+          {"POINT", "700"},
+          {"HELP_FILE", "C:\\HELP\\A B.HTM"},
+          {"A_MUX", "4"}},
+         {{"OUT_LEVEL2", "950"},
+          {"OUT_MUTE", "0"},
+          {"PULS_START", "-1"},
+          {"FAVE_REF", "-1"},
+          {"POINT", "700"},
+          {"HELP_FILE", "C:\\HELP\\A B.HTM"},
+          {"A_MUX", "4"}},
          "SETUP"},
-        {"V7F_AVE", "V7F", fave_fields, {"TOL_15", "TOL_16", "TOL_17", "TOL_18", "TOL_19", "TOL_20", "TOL_21",
-                                          "TOL_22", "TOL_23", "TOL_24", "TOL_25", "TOL_26", "TOL_27", "TOL_28",
-                                          "TOL_29", "TOL_30"},
-         {}, open_or_create_fave_table, {{"TOL_1", "2100"}, {"TOL_14", "1900"}},
-         {{"TOL_1", "2100"}, {"TOL_14", "1900"}, {"TOL_15", "-1"}, {"TOL_30", "-1"}}, "FAVE"},
-        {"V7S_AVE", "V7SA", s_ave_fields, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
-         {}, open_or_create_s_ave_table, {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}},
-         {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}, {"SLP_END", "0"}}, "SAVE"},
-        {"PH_SETUP", "PHS", ph_setup_fields, {"WAKEUP", "R23_ON", "R23_CH", "N_IN", "R_HIGH"}, {},
-         prepare_ph_setup_table, {{"P_DELAY", "120"}},
-         {{"P_DELAY", "120"}, {"N_IN", "22"}, {"R23_ON", "0"}, {"R_HIGH", "0"}, {"WAKEUP", "0"}}, "PHASE"},
+        {"V7F_AVE",
+         "V7F",
+         fave_fields,
+         {"TOL_15", "TOL_16", "TOL_17", "TOL_18", "TOL_19", "TOL_20", "TOL_21", "TOL_22", "TOL_23",
+          "TOL_24", "TOL_25", "TOL_26", "TOL_27", "TOL_28", "TOL_29", "TOL_30"},
+         {},
+         open_or_create_fave_table,
+         {{"TOL_1", "2100"}, {"TOL_14", "1900"}},
+         {{"TOL_1", "2100"}, {"TOL_14", "1900"}, {"TOL_15", "-1"}, {"TOL_30", "-1"}},
+         "FAVE"},
+        {"V7S_AVE",
+         "V7SA",
+         s_ave_fields,
+         {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
+         {},
+         open_or_create_s_ave_table,
+         {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}},
+         {{"AVE_1B", "1"}, {"UPPER_3", "1234567"}, {"SLP_END", "0"}},
+         "SAVE"},
+        {"PH_SETUP",
+         "PHS",
+         ph_setup_fields,
+         {"WAKEUP", "R23_ON", "R23_CH", "N_IN", "R_HIGH"},
+         {},
+         prepare_ph_setup_table,
+         {{"P_DELAY", "120"}},
+         {{"P_DELAY", "120"}, {"N_IN", "22"}, {"R23_ON", "0"}, {"R_HIGH", "0"}, {"WAKEUP", "0"}},
+         "PHASE"},
     };
     for (const UpgradeCase& c : cases) {
         SCOPED_TRACE(c.table);
@@ -116,8 +146,10 @@ TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
             for (const auto& [name, value] : c.expected) {
                 dbase::Field* f = now.table->field(name);
                 ASSERT_NE(f, nullptr) << name;
-                if (f->type() == 'C') EXPECT_EQ(f->text().substr(0, value.size()), value) << name;
-                else EXPECT_EQ(f->to_long(), std::stol(value)) << name;
+                if (f->type() == 'C')
+                    EXPECT_EQ(f->text().substr(0, value.size()), value) << name;
+                else
+                    EXPECT_EQ(f->to_long(), std::stol(value)) << name;
             }
         }
         EXPECT_EQ(index_header_name(ref(std::string(c.table) + ".MDX")), c.table);
@@ -135,7 +167,9 @@ TEST_F(UpgradeTest, OldLayoutsAreRebuiltWithEveryLiveRecord) {
 
 // A value of its own for every field of every record, fitting the field.
 std::string sample_value(const dbase::FieldInfo& f, int field, int record) {
-    if (f.type == 'C') return ("R" + std::to_string(record) + "F" + std::to_string(field) + " x").substr(0, f.width);
+    if (f.type == 'C')
+        return ("R" + std::to_string(record) + "F" + std::to_string(field) + " x")
+            .substr(0, f.width);
     long limit = 1;
     for (int i = 0; i < std::min(f.width - 1, 6); ++i) limit *= 10;
     const long v = (field * 37L + record * 11L) % (f.width == 1 ? 10 : limit);
@@ -153,11 +187,13 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
         std::string fallback;  // of every other dropped field
     };
     std::set<std::string> setup_newer = {
-        "PULS_START", "PULS_END",   "IO_8_15",    "FAVE_START", "FAVE_END",   "FAVE_REF",  "F2_GAIN",   "F4_GAIN",
-        "HELP_FILE",  "Q_HIGH",     "Q_LOW",      "Q_TYPE",     "Q_RE",       "F_HIGH",    "F_LOW",     "MOVE_CUR_A",
-        "MOVE_CUR_B", "MOVE_CUR_C", "MOVE_CUR_D", "SAVE",       "DAT_PATH",   "AVE_HIGH",  "OUT_LEVEL2", "PULS_POS",
-        "SWEEP_REV",  "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN",    "F3_DISP",    "EBP_HIGH",  "EBP_LOW",   "EBP_TYPE",
-        "CUR_GAIN",   "STAT_PATH",  "SWEEPSLOW",  "P_DELAY",    "S_DELAY",    "OUT_MUTE",  "AVE_LOW"};
+        "PULS_START", "PULS_END",   "IO_8_15",    "FAVE_START", "FAVE_END",   "FAVE_REF",
+        "F2_GAIN",    "F4_GAIN",    "HELP_FILE",  "Q_HIGH",     "Q_LOW",      "Q_TYPE",
+        "Q_RE",       "F_HIGH",     "F_LOW",      "MOVE_CUR_A", "MOVE_CUR_B", "MOVE_CUR_C",
+        "MOVE_CUR_D", "SAVE",       "DAT_PATH",   "AVE_HIGH",   "OUT_LEVEL2", "PULS_POS",
+        "SWEEP_REV",  "D_SMOOTHC2", "R_SMOOTHC2", "F3_GAIN",    "F3_DISP",    "EBP_HIGH",
+        "EBP_LOW",    "EBP_TYPE",   "CUR_GAIN",   "STAT_PATH",  "SWEEPSLOW",  "P_DELAY",
+        "S_DELAY",    "OUT_MUTE",   "AVE_LOW"};
     std::set<std::string> ph_newer;
     for (int i = 30; i < PH_SETUP_FIELD_COUNT; ++i) {
         std::string name = ph_setup_fields()[i].name;
@@ -168,17 +204,40 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
     for (int i = 15; i <= 30; ++i) tol_newer.insert("TOL_" + std::to_string(i));
     const std::string blank254(254, ' ');
     const std::vector<Case> cases = {
-        {"V7SETUP", setup_fields, setup_newer, prepare_setup_table,
-         {{"PULS_START", "-1"}, {"PULS_END", "-1"}, {"FAVE_START", "-1"}, {"FAVE_END", "-1"}, {"FAVE_REF", "-1"},
-          {"HELP_FILE", blank254}, {"DAT_PATH", blank254}, {"STAT_PATH", blank254}},
+        {"V7SETUP",
+         setup_fields,
+         setup_newer,
+         prepare_setup_table,
+         {{"PULS_START", "-1"},
+          {"PULS_END", "-1"},
+          {"FAVE_START", "-1"},
+          {"FAVE_END", "-1"},
+          {"FAVE_REF", "-1"},
+          {"HELP_FILE", blank254},
+          {"DAT_PATH", blank254},
+          {"STAT_PATH", blank254}},
          "0"},
         {"V7F_AVE", fave_fields, tol_newer, open_or_create_fave_table, {}, "-1"},
-        {"V7S_AVE", s_ave_fields, {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
-         open_or_create_s_ave_table, {}, "0"},
+        {"V7S_AVE",
+         s_ave_fields,
+         {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"},
+         open_or_create_s_ave_table,
+         {},
+         "0"},
         // R23_ON and R23_CH get -1, which a one-digit field reads back as 0.
-        {"PH_SETUP", ph_setup_fields, ph_newer, prepare_ph_setup_table,
-         {{"N_CH", "1"}, {"N_IN", "22"}, {"N_GAIN", "4"}, {"B_CH", "1"}, {"B_ENDPT", "249"}, {"H_IN", "1"},
-          {"H_CH", "1"}, {"R_START", "-1"}, {"R_END", "-1"}},
+        {"PH_SETUP",
+         ph_setup_fields,
+         ph_newer,
+         prepare_ph_setup_table,
+         {{"N_CH", "1"},
+          {"N_IN", "22"},
+          {"N_GAIN", "4"},
+          {"B_CH", "1"},
+          {"B_ENDPT", "249"},
+          {"H_IN", "1"},
+          {"H_CH", "1"},
+          {"R_START", "-1"},
+          {"R_END", "-1"}},
          "0"},
     };
     g_setup.POINT[0] = 250;  // B_ENDPT of the copies
@@ -192,7 +251,8 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
             for (int n = 1; n <= 3; ++n) {
                 std::vector<std::pair<std::string, std::string>> values;
                 for (std::size_t i = 0; i < old_fields.size(); ++i) {
-                    values.push_back({old_fields[i].name, sample_value(old_fields[i], static_cast<int>(i), n)});
+                    values.push_back(
+                        {old_fields[i].name, sample_value(old_fields[i], static_cast<int>(i), n)});
                 }
                 raw.add(values);
                 records.push_back(values);
@@ -215,17 +275,20 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
                 if (f->name() == "OUT_LEVEL2") continue;  // below
                 const auto it = was.find(f->name());
                 const std::string expected =
-                    it != was.end() ? it->second
-                                    : (c.defaults.count(f->name()) ? c.defaults.at(f->name()) : c.fallback);
+                    it != was.end()
+                        ? it->second
+                        : (c.defaults.count(f->name()) ? c.defaults.at(f->name()) : c.fallback);
                 if (f->type() == 'C') {
-                    EXPECT_EQ(f->text(), expected + std::string(f->width() - expected.size(), ' ')) << f->name();
+                    EXPECT_EQ(f->text(), expected + std::string(f->width() - expected.size(), ' '))
+                        << f->name();
                 } else {
                     EXPECT_EQ(f->to_long(), std::stol(expected)) << f->name();
                 }
             }
             // A layout without OUT_LEVEL2 takes the older unit's value times ten.
             if (std::string(c.table) == "V7SETUP") {
-                EXPECT_EQ(now.table->field("OUT_LEVEL2")->to_long(), 10 * std::stol(was.at("OUT_LEVEL")));
+                EXPECT_EQ(now.table->field("OUT_LEVEL2")->to_long(),
+                          10 * std::stol(was.at("OUT_LEVEL")));
             }
         }
     }
@@ -237,7 +300,8 @@ TEST_F(UpgradeTest, CurveTablesWithoutTheLastFiveFields) {
                                         Case{"PH_CURVE", "PHC", prepare_ph_curve_table}}) {
         SCOPED_TRACE(table);
         std::vector<dbase::FieldInfo> fields = {{"TYPE", 'C', 14, 0}};
-        if (std::string(table) == "V7CURVE") fields.insert(fields.end(), {{"LIN_LOG", 'N', 1, 0}, {"MAX", 'N', 4, 0}});
+        if (std::string(table) == "V7CURVE")
+            fields.insert(fields.end(), {{"LIN_LOG", 'N', 1, 0}, {"MAX", 'N', 4, 0}});
         for (int i = 1; i <= 5; ++i) fields.push_back({"DATA" + std::to_string(i), 'C', 200, 0});
         {
             RawTable raw(ref(table), fields);
@@ -261,7 +325,8 @@ TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
         SCOPED_TRACE(step);
         {
             RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
-            for (int n = 1; n <= 3; ++n) raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
+            for (int n = 1; n <= 3; ++n)
+                raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
         }
         const auto before = sys::read_all(ref("V7F_AVE.DBF"));
         static const char* failing;
@@ -285,7 +350,8 @@ TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
         ASSERT_NE(still.table, nullptr);
         EXPECT_EQ(still.table->record_count(), 3);
         still.context.close_all();
-        for (const char* f : {"V7F_AVE.DBF", "V7F_AVE.MDX", "V7F_OLD.DBF", "V7F_OLD.MDX"}) sys::remove_file(ref(f));
+        for (const char* f : {"V7F_AVE.DBF", "V7F_AVE.MDX", "V7F_OLD.DBF", "V7F_OLD.MDX"})
+            sys::remove_file(ref(f));
     }
 }
 
@@ -293,7 +359,8 @@ TEST_F(UpgradeTest, ReadFailureMidwayLeavesTheOldTable) {
     long width = 0;
     {
         RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
-        for (int n = 1; n <= 3; ++n) raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
+        for (int n = 1; n <= 3; ++n)
+            raw.add({{"TYPE", "T" + std::to_string(n)}, {"TOL_1", "2000"}});
         width = raw.table->record_width();
     }
     ASSERT_EQ(open_fave_table(), 0);

@@ -35,7 +35,7 @@ std::int64_t now_ns() {
 }
 
 class SimDriver final : public Driver {
-public:
+  public:
     SimDriver(sim::Station& station, std::string_view name) : station_(station), name_(name) {}
     ~SimDriver() override { dispose_buffers(); }
 
@@ -44,7 +44,8 @@ public:
         info.version = 1;
         auto problems = station_.settings_problems();
         copy_text(info.error_message,
-                  problems.empty() ? std::string() : std::string(sim::kSettingsFile) + " " + problems.front());
+                  problems.empty() ? std::string()
+                                   : std::string(sim::kSettingsFile) + " " + problems.front());
         if (station_.take_init_failure()) {
             copy_text(info.error_message, "The simulated interface does not answer.");
             return Result::hw_malfunction;
@@ -206,7 +207,7 @@ public:
         return Result::ok;
     }
 
-private:
+  private:
     static constexpr int kMinBuffer = 32;
     static constexpr int kMaxBuffer = 8192;
 
@@ -241,8 +242,9 @@ private:
             half ^= 1;
             ++count;
             if (pacing_ == sim::Pacing::realtime) {
-                auto due = begin + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>((count - paced_from) * period));
+                auto due =
+                    begin + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>((count - paced_from) * period));
                 auto now = Clock::now();
                 if (now - due > std::chrono::seconds(1)) {  // far behind: start afresh
                     begin = now;

@@ -8,8 +8,8 @@
 // data block, in mode 1 a block of 8 words is the I/O block. The I/O block
 // reaches the output lines only while the I2C bus is enabled; it is answered
 // either way. The reset word clears the data block, the mode, the I2C bus and
-// any pending answer; the output lines keep their state. Anything else on the lines counts as a protocol error and the
-// block in progress is skipped to its end.
+// any pending answer; the output lines keep their state. Anything else on the lines counts as a
+// protocol error and the block in progress is skipped to its end.
 
 #include <array>
 #include <atomic>
@@ -43,7 +43,7 @@ Routing decode_routing(const std::array<bool, z950::kSwitchBits>& bits, int mode
 int decode_range(int channel, const std::array<bool, z950::kSwitchBits>& bits, int model);
 
 class Instrument {
-public:
+  public:
     // Power-on state: every bit off, mode 0, I2C off.
     void reset();
 
@@ -74,7 +74,7 @@ public:
     // The switch bits as last latched, readable from any thread.
     std::array<bool, z950::kSwitchBits> published_bits() const;
 
-private:
+  private:
     void reset_word();
     void error(ProtocolError e);
     void end_block(Step& s, int reply_delay);

@@ -54,9 +54,8 @@ constexpr Names<Fault> kFault[] = {{Fault::none, "none"},
                                    {Fault::no_status, "no_status"}};
 constexpr Names<Socket> kSocket[] = {
     {Socket::none, "none"}, {Socket::mic, "mic"}, {Socket::voltage, "voltage"}};
-constexpr Names<unsigned> kDefect[] = {{kDefectPolarity, "polarity"},
-                                       {kDefectRubBuzz, "rub_buzz"},
-                                       {kDefectDistortion, "distortion"}};
+constexpr Names<unsigned> kDefect[] = {
+    {kDefectPolarity, "polarity"}, {kDefectRubBuzz, "rub_buzz"}, {kDefectDistortion, "distortion"}};
 
 template <class E, size_t N>
 const char* name_of(const Names<E> (&table)[N], E v) {
@@ -212,13 +211,19 @@ struct Writer {
         if (!changed_only && comment && *comment) out += std::string("# ") + comment + "\n";
         out += std::string(key) + " = " + value + "\n";
     }
-    void operator()(const char* key, double& v, double, double, const char* c) { line(key, number(v), c); }
-    void operator()(const char* key, int& v, int, int, const char* c) { line(key, std::to_string(v), c); }
+    void operator()(const char* key, double& v, double, double, const char* c) {
+        line(key, number(v), c);
+    }
+    void operator()(const char* key, int& v, int, int, const char* c) {
+        line(key, std::to_string(v), c);
+    }
     void operator()(const char* key, unsigned& v, unsigned, unsigned, const char* c) {
         line(key, std::to_string(v), c);
     }
     void operator()(const char* key, bool& v, const char* c) { line(key, v ? "1" : "0", c); }
-    void operator()(const char* key, std::uint64_t& v, const char* c) { line(key, std::to_string(v), c); }
+    void operator()(const char* key, std::uint64_t& v, const char* c) {
+        line(key, std::to_string(v), c);
+    }
     template <class E, size_t N>
     void operator()(const char* key, E& v, const Names<E> (&table)[N], const char* c) {
         line(key, name_of(table, v), c);
@@ -263,8 +268,7 @@ void visit_interface(Settings& s, V&& v) {
       "none, not_found (the driver cannot be loaded), init_fails, stalls (the stream\n"
       "# stops delivering buffers) or no_status (the instrument sends no status word)");
     v("init_failures", s.init_failures, 0, 1000, "with init_fails: how many init calls fail");
-    v("stall_after", s.stall_after, 0, 1000000,
-      "with stalls: buffers delivered after each start");
+    v("stall_after", s.stall_after, 0, 1000000, "with stalls: buffers delivered after each start");
 }
 
 template <class V>
@@ -311,8 +315,7 @@ void visit_unit(UnitSettings& u, V&& v) {
       "# rub_level Pa per m/s of cone velocity");
     v("rub_level", u.rub_level, 0, 100, "");
     v("distance", u.distance, 0.01, 10, "microphone distance, m (half-space radiation)");
-    v("spread_re", u.spread_re, 0, 50,
-      "unit to unit variation, standard deviation in percent");
+    v("spread_re", u.spread_re, 0, 50, "unit to unit variation, standard deviation in percent");
     v("spread_le", u.spread_le, 0, 50, "");
     v("spread_fs", u.spread_fs, 0, 50, "");
     v("spread_qms", u.spread_qms, 0, 50, "");
@@ -331,8 +334,7 @@ void visit_unit(UnitSettings& u, V&& v) {
     v("seed", u.seed, "seed of the unit to unit variation, defects and noise");
 }
 
-const char* const kSectionNames[] = {"interface", "instrument", "system 1", "system 2",
-                                     "system 3"};
+const char* const kSectionNames[] = {"interface", "instrument", "system 1", "system 2", "system 3"};
 
 }  // namespace
 

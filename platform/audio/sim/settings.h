@@ -25,17 +25,17 @@ enum Defect : unsigned {
 struct UnitSettings {
     // Thiele & Small parameters and the voice-coil inductance behaviour
     // (Le in series with L2 parallel R2).
-    double re = 6.6;      // ohm
-    double le = 0.20;     // mH
-    double l2 = 0.20;     // mH
-    double r2 = 1.0;      // ohm
-    double fs = 45;       // Hz
+    double re = 6.6;   // ohm
+    double le = 0.20;  // mH
+    double l2 = 0.20;  // mH
+    double r2 = 1.0;   // ohm
+    double fs = 45;    // Hz
     double qms = 4.5;
-    double bl = 7.8;      // T m
-    double mms = 14.9;    // g
-    double sd = 130;      // cm2
+    double bl = 7.8;    // T m
+    double mms = 14.9;  // g
+    double sd = 130;    // cm2
     // Nonlinearity: Bl(x) = Bl (1 + asymmetry x/xmax - drop (x/xmax)^2).
-    double xmax = 6;             // mm
+    double xmax = 6;  // mm
     double bl_asymmetry = 0.02;
     double bl_drop = 0.10;
     // Rub & buzz: the coil touches beyond this excursion; each touch rings
@@ -66,8 +66,8 @@ inline constexpr int kSockets = 6;  // instrument inputs 11, 12, 13, 21, 22, 23
 struct Settings {
     // Audio interface.
     Pacing pacing = Pacing::realtime;
-    int buffer_size = 256;  // preferred size the driver reports
-    int input_latency = 32;   // samples beyond one buffer
+    int buffer_size = 256;   // preferred size the driver reports
+    int input_latency = 32;  // samples beyond one buffer
     int output_latency = 32;
     // Delay of the converters beyond the reported latencies, at 48, 96 and
     // 192 kHz.
@@ -83,17 +83,17 @@ struct Settings {
     int serial = 210001;
     int model = 0;
     bool ext_amplifier = false;
-    double ext_amp_vout = 14;    // V at 0 dB on output B
-    double ext_amp_rs = 0.05;    // ohm
+    double ext_amp_vout = 14;  // V at 0 dB on output B
+    double ext_amp_rs = 0.05;  // ohm
     // The multiplexer relays select inputs 11, 12, 13 when set (as hardware
     // key p37 = 1 expects); otherwise inputs 21, 22, 23.
     bool swap_inputs = false;
     // Wiring between the sense resistor and the unit in each fixture; the
     // shipped calibration file subtracts the same 1.0 ohm.
     double fixture_resistance = 1.0;  // ohm
-    int status_delay = 100;      // samples from an I/O block to its status word
-    unsigned start_inputs = 0;   // held inputs, bits 0..3
-    double noise_floor = -110;   // dB re the converter's full scale, RMS
+    int status_delay = 100;           // samples from an I/O block to its status word
+    unsigned start_inputs = 0;        // held inputs, bits 0..3
+    double noise_floor = -110;        // dB re the converter's full scale, RMS
     std::array<Socket, kSockets> wiring{Socket::mic, Socket::voltage, Socket::none,
                                         Socket::mic, Socket::voltage, Socket::none};
     std::array<double, kSockets> mic_sensitivity{38.08, 38.08, 38.08,

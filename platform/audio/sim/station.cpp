@@ -16,7 +16,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-double uniform(std::uint64_t& x) { return (splitmix(x) >> 11) * 0x1.0p-53; }
+double uniform(std::uint64_t& x) {
+    return (splitmix(x) >> 11) * 0x1.0p-53;
+}
 
 double gauss(std::uint64_t& x) {
     double u = std::max(uniform(x), 1e-300), v = uniform(x);
@@ -151,7 +153,9 @@ void Station::set_start_inputs(unsigned pressed) {
     start_inputs_.store(pressed & 0xF, std::memory_order_relaxed);
 }
 
-unsigned Station::start_inputs() const { return start_inputs_.load(std::memory_order_relaxed); }
+unsigned Station::start_inputs() const {
+    return start_inputs_.load(std::memory_order_relaxed);
+}
 
 void Station::next_unit(int system) {
     if (system < 0 || system >= kSystems) return;
@@ -166,7 +170,9 @@ int Station::unit_number(int system) const {
     return unit_number_[system].load(std::memory_order_acquire);
 }
 
-std::array<bool, kSwitchBits> Station::switch_bits() const { return instrument_.published_bits(); }
+std::array<bool, kSwitchBits> Station::switch_bits() const {
+    return instrument_.published_bits();
+}
 
 Routing Station::routing() const {
     Settings s = settings();
@@ -256,7 +262,9 @@ void Station::begin_stream() {
     recorded_frames_ = 0;
 }
 
-void Station::end_stream() { streaming_.store(false, std::memory_order_release); }
+void Station::end_stream() {
+    streaming_.store(false, std::memory_order_release);
+}
 
 double Station::noise() {
     // Four 16-bit uniforms of one draw: close enough to Gaussian for a
@@ -304,8 +312,8 @@ void Station::fill_inputs(std::int32_t* const* inputs, int count, int n) {
     for (const Injection& inj : injections_) {
         if (inj.input >= count || !inputs[inj.input]) continue;
         std::int64_t from = std::max(inj.position, position_);
-        std::int64_t to = std::min(inj.position + static_cast<std::int64_t>(inj.samples.size()),
-                                   position_ + n);
+        std::int64_t to =
+            std::min(inj.position + static_cast<std::int64_t>(inj.samples.size()), position_ + n);
         for (std::int64_t p = from; p < to; ++p)
             inputs[inj.input][p - position_] = inj.samples[p - inj.position];
     }
@@ -380,7 +388,8 @@ std::vector<std::int32_t> Station::recorded(int output) const {
     std::vector<std::int32_t> r;
     if (output < 0 || output >= outputs_) return r;
     r.reserve(recorded_frames_);
-    for (std::size_t f = 0; f < recorded_frames_; ++f) r.push_back(recording_[f * outputs_ + output]);
+    for (std::size_t f = 0; f < recorded_frames_; ++f)
+        r.push_back(recording_[f * outputs_ + output]);
     return r;
 }
 
@@ -414,9 +423,15 @@ Station& station() {
     return *s;
 }
 
-void reset_station() { station_ptr().reset(); }
+void reset_station() {
+    station_ptr().reset();
+}
 
-void set_panel_opener(PanelOpener opener) { g_panel_opener = opener; }
-PanelOpener panel_opener() { return g_panel_opener; }
+void set_panel_opener(PanelOpener opener) {
+    g_panel_opener = opener;
+}
+PanelOpener panel_opener() {
+    return g_panel_opener;
+}
 
 }  // namespace audio::sim

@@ -42,7 +42,7 @@ struct DrawnUnit {
 DrawnUnit draw_unit(const UnitSettings& u, int system, int number);
 
 class Station {
-public:
+  public:
     explicit Station(const Settings& s = Settings{});
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -95,7 +95,7 @@ public:
     bool streaming() const { return streaming_.load(std::memory_order_acquire); }
     void end_stream();
 
-private:
+  private:
     void apply(const Settings& s);
     void design_unit(int system);
     void replace_unit(int system);

@@ -66,7 +66,8 @@ bool roots(const Poly& p, double w0, std::array<cplx, Loudspeaker::kMaxPoles>& o
     double lead = p.c[n] * std::pow(w0, n);
     for (int i = 0; i <= n; ++i) m.c[i] = p.c[i] * std::pow(w0, i) / lead;
     double radius = 0;
-    for (int i = 0; i < n; ++i) radius = std::max(radius, std::pow(std::abs(m.c[i]), 1.0 / (n - i)));
+    for (int i = 0; i < n; ++i)
+        radius = std::max(radius, std::pow(std::abs(m.c[i]), 1.0 / (n - i)));
     radius = 2 * radius + 1;
     std::array<cplx, Loudspeaker::kMaxPoles> z{};
     for (int k = 0; k < n; ++k) z[k] = std::polar(radius, 2 * kPi * k / n + 0.4);
@@ -213,8 +214,8 @@ bool Loudspeaker::design(const SpeakerParams& p, double source_resistance, doubl
     t_ = 1.0 / rate;
     usable_ = false;
     reset();
-    if (!(rate > 0) || !(p.re > 0) || !(p.fs > 0) || !(p.qms > 0) || !(p.mms > 0) ||
-        !(p.bl > 0) || !(p.sd > 0) || !(p.distance > 0) || p.le < 0 || !(rs_ >= 0))
+    if (!(rate > 0) || !(p.re > 0) || !(p.fs > 0) || !(p.qms > 0) || !(p.mms > 0) || !(p.bl > 0) ||
+        !(p.sd > 0) || !(p.distance > 0) || p.le < 0 || !(rs_ >= 0))
         return false;
 
     double ws = 2 * kPi * p.fs;

@@ -36,11 +36,11 @@ struct SpeakerParams {  // SI units
 };
 
 class Loudspeaker {
-public:
+  public:
     static constexpr int kDelay = 24;
     static constexpr int kFirLength = 2 * kDelay + 1;
     static constexpr int kMaxPoles = 4;
-    static constexpr int kMaxTravel = 8192;  // samples of travel time
+    static constexpr int kMaxTravel = 8192;       // samples of travel time
     static constexpr double kAirDensity = 1.204;  // kg/m3
     static constexpr double kSoundSpeed = 343;    // m/s
 
@@ -51,10 +51,10 @@ public:
     void reset();
 
     struct Sample {
-        double current;   // A through the source resistance
-        double voltage;   // V on the unit's terminals
-        double pressure;  // Pa at the microphone
-        double excursion; // m
+        double current;    // A through the source resistance
+        double voltage;    // V on the unit's terminals
+        double pressure;   // Pa at the microphone
+        double excursion;  // m
     };
     // One sample of source voltage; the outputs lag it by kDelay samples
     // (the pressure by the travel time as well).
@@ -76,7 +76,7 @@ public:
         int deg = 0;
     };
 
-private:
+  private:
     using cplx = std::complex<double>;
     // One output as the poles combine: y = direct x + Re sum w_k state_k.
     struct Output {

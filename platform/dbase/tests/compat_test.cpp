@@ -14,8 +14,10 @@ namespace dbase_test {
 namespace {
 
 class CompatTest : public DbaseTest {
-protected:
-    static std::string run(const std::string& command) { return sys::testing::run_command(command); }
+  protected:
+    static std::string run(const std::string& command) {
+        return sys::testing::run_command(command);
+    }
 
     std::string perl(const std::string& script, const std::string& args) {
         std::string path = (dir / "script.pl").string();
@@ -43,14 +45,18 @@ protected:
                 (my $trimmed = $key) =~ s/ +$//;
                 print "$rec|$key|", ($type eq $trimmed ? 'same' : "differs:$type"), "\n";
             }
-        )", quoted(native(dbf)) + " " + quoted(native(mdx))));
+        )",
+                          quoted(native(dbf)) + " " + quoted(native(mdx))));
     }
 };
 
 TEST_F(CompatTest, DbfdumpReadsOurFieldsAndValues) {
-    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0}, {"2_LIM", 'C', 1, 0},
-                                                         {"POINT", 'N', 3, 0}, {"Q_RE", 'N', 7, 2},
-                                                         {"QR_TEST", 'C', 1, 0}, {"QR_TEST", 'C', 1, 0}});
+    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0},
+                                                         {"2_LIM", 'C', 1, 0},
+                                                         {"POINT", 'N', 3, 0},
+                                                         {"Q_RE", 'N', 7, 2},
+                                                         {"QR_TEST", 'C', 1, 0},
+                                                         {"QR_TEST", 'C', 1, 0}});
     ASSERT_TRUE(t);
     add(t, "SPEAKER 1");
     ASSERT_EQ(t->field("2_LIM")->assign("1"), Code::ok);
@@ -61,18 +67,35 @@ TEST_F(CompatTest, DbfdumpReadsOurFieldsAndValues) {
     ASSERT_EQ(t->close(), Code::ok);
 
     std::string file = quoted(native("C:\\V7\\REF\\V7STAT.DBF"));
-    EXPECT_EQ(lines(run("dbfdump -h " + file)).at(0), "Field 0: Type=C/String, Title=`TYPE', Width=12, Decimals=0");
+    EXPECT_EQ(lines(run("dbfdump -h " + file)).at(0),
+              "Field 0: Type=C/String, Title=`TYPE', Width=12, Decimals=0");
     std::string header = run("dbfdump -h " + file);
-    EXPECT_NE(header.find("Field 1: Type=C/String, Title=`2_LIM', Width=1"), std::string::npos) << header;
-    EXPECT_NE(header.find("Field 3: Type=N/Double, Title=`Q_RE', Width=7, Decimals=2"), std::string::npos) << header;
-    EXPECT_NE(header.find("Field 5: Type=C/String, Title=`QR_TEST', Width=1"), std::string::npos) << header;
+    EXPECT_NE(header.find("Field 1: Type=C/String, Title=`2_LIM', Width=1"), std::string::npos)
+        << header;
+    EXPECT_NE(header.find("Field 3: Type=N/Double, Title=`Q_RE', Width=7, Decimals=2"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("Field 5: Type=C/String, Title=`QR_TEST', Width=1"), std::string::npos)
+        << header;
 
     // dbfdump shows raw numbers left-aligned.
     std::vector<std::string> dump = lines(run("dbfdump -m -r " + file));
-    std::vector<std::string> expected{"",           "Record: 0",     "TYPE: SPEAKER 1   ", "2_LIM: 1",
-                                      "POINT: 500", "Q_RE: -12.00 ", "QR_TEST:  ",         "QR_TEST:  ",
-                                      "",           "Record: 1",     "TYPE: TOO WIDE    ", "2_LIM:  ",
-                                      "POINT: ***", "Q_RE:        ", "QR_TEST:  ",         "QR_TEST:  ",
+    std::vector<std::string> expected{"",
+                                      "Record: 0",
+                                      "TYPE: SPEAKER 1   ",
+                                      "2_LIM: 1",
+                                      "POINT: 500",
+                                      "Q_RE: -12.00 ",
+                                      "QR_TEST:  ",
+                                      "QR_TEST:  ",
+                                      "",
+                                      "Record: 1",
+                                      "TYPE: TOO WIDE    ",
+                                      "2_LIM:  ",
+                                      "POINT: ***",
+                                      "Q_RE:        ",
+                                      "QR_TEST:  ",
+                                      "QR_TEST:  ",
                                       ""};
     EXPECT_EQ(dump, expected);
 }
@@ -82,7 +105,8 @@ TEST_F(CompatTest, PerlReadsOurLongRecords) {
     ASSERT_TRUE(t);
     for (int i = 0; i < 3; ++i) {
         add(t, "ua" + std::to_string(i), i);
-        ASSERT_EQ(t->field("DATA10")->assign(std::string(200, static_cast<char>('a' + i))), Code::ok);
+        ASSERT_EQ(t->field("DATA10")->assign(std::string(200, static_cast<char>('a' + i))),
+                  Code::ok);
     }
     ASSERT_EQ(t->close(), Code::ok);
     std::string out = perl(R"(
@@ -92,9 +116,11 @@ TEST_F(CompatTest, PerlReadsOurLongRecords) {
             my ($del, $type, $lin, $max, $d10) = $t->get_record($r, 'TYPE', 'LIN_LOG', 'MAX', 'DATA10');
             print "$type|$lin|", (defined $max ? $max : 'undef'), "|", substr($d10, 0, 3), length($d10), "\n";
         }
-    )", quoted(native("C:\\V7\\REF\\V7CURVE.DBF")));
+    )",
+                           quoted(native("C:\\V7\\REF\\V7CURVE.DBF")));
     // Perl drops the trailing blanks of text; an empty number is undefined.
-    EXPECT_EQ(lines(out), (std::vector<std::string>{"3 13", "ua0|0|undef|aaa200", "ua1|1|undef|bbb200", "ua2|2|undef|ccc200"}))
+    EXPECT_EQ(lines(out), (std::vector<std::string>{"3 13", "ua0|0|undef|aaa200",
+                                                    "ua1|1|undef|bbb200", "ua2|2|undef|ccc200"}))
         << out;
 }
 
@@ -104,7 +130,8 @@ TEST_F(CompatTest, PerlWalksOurIndexInKeyOrder) {
     dbase::Table* t = ctx.create("C:\\V7\\REF\\PH_CURVE", curve_fields(), type_tag());
     ASSERT_TRUE(t);
     const char* codes[] = {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"};
-    for (int i = 0; i < 1500; ++i) add(t, std::string(codes[i % 9]) + "TYPE" + std::to_string(i * 7 % 230));
+    for (int i = 0; i < 1500; ++i)
+        add(t, std::string(codes[i % 9]) + "TYPE" + std::to_string(i * 7 % 230));
     for (int rec = 3; rec <= 1500; rec += 11) {
         ASSERT_EQ(t->go(rec), Code::ok);
         ASSERT_EQ(t->field(1)->assign("xx" + std::to_string(rec % 13)), Code::ok);
@@ -145,7 +172,9 @@ TEST_F(CompatTest, PerlWalksOurIndexInKeyOrder) {
         my $c = $t->prepare_select_with_index([$ARGV[1], 'TYPE_TAG'], 'TYPE') or die $t->errstr;
         $c->find_eq('puTYPE0       ');
         my @r = $c->fetch; print "$r[0]|", $c->last_fetched + 1, "\n";
-    )", quoted(native("C:\\V7\\REF\\PH_CURVE.DBF")) + " " + quoted(native("C:\\V7\\REF\\PH_CURVE.MDX")));
+    )",
+                             quoted(native("C:\\V7\\REF\\PH_CURVE.DBF")) + " " +
+                                 quoted(native("C:\\V7\\REF\\PH_CURVE.MDX")));
     t = ctx.open("C:\\V7\\REF\\PH_CURVE");
     ASSERT_TRUE(t);
     ASSERT_EQ(t->seek("puTYPE0 "), Code::found);
@@ -164,7 +193,8 @@ TEST_F(CompatTest, PerlFindsEveryTagOfAnIndex) {
             while (my ($key, $rec) = $i->fetch) { print "$rec"; }
             print "\n";
         }
-    )", quoted(native("C:\\TAGS.DBF")) + " " + quoted(native("C:\\TAGS.MDX")));
+    )",
+                           quoted(native("C:\\TAGS.DBF")) + " " + quoted(native("C:\\TAGS.MDX")));
     EXPECT_EQ(out, "231\n213\n");
 }
 
@@ -178,7 +208,8 @@ TEST_F(CompatTest, TablesWrittenByPerlXBase) {
         $t->delete_record(1);
         $t->set_record(2, 'GAMMA', 999, 12345.67, '', 1);
         $t->close; print "ok\n";
-    )", quoted(native("C:\\PERL")));  // Perl adds ".dbf"
+    )",
+                           quoted(native("C:\\PERL")));  // Perl adds ".dbf"
     ASSERT_EQ(out, "ok\n");
 
     dbase::Table* t = ctx.open("C:\\PERL");
@@ -214,12 +245,13 @@ TEST_F(CompatTest, TablesWrittenByPerlXBase) {
     EXPECT_EQ(t->record_number(), 1);
     ASSERT_EQ(t->close(), Code::ok);
     EXPECT_EQ(perl_walk("C:\\PERL.DBF", "C:\\PERL.MDX"),
-              (std::vector<std::string>{"2|ALPHA       |same", "1|BETA        |same", "4|DELTA       |same",
-                                        "3|GAMMA       |same"}));
+              (std::vector<std::string>{"2|ALPHA       |same", "1|BETA        |same",
+                                        "4|DELTA       |same", "3|GAMMA       |same"}));
     out = perl(R"(
         my $t = XBase->new($ARGV[0]) or die XBase->errstr;
         my ($del, $type, $point) = $t->get_record(3, 'TYPE', 'POINT'); print "$type|$point\n";
-    )", quoted(native("C:\\PERL.DBF")));
+    )",
+               quoted(native("C:\\PERL.DBF")));
     EXPECT_EQ(out, "DELTA|12\n");
 }
 
@@ -245,7 +277,8 @@ TEST_F(CompatTest, TablesWrittenByShapelib) {
     std::vector<std::string> dump = lines(run("dbfdump -m -r " + file));
     ASSERT_EQ(dump.size(), 16u);
     EXPECT_EQ(std::vector<std::string>(dump.begin() + 11, dump.end()),
-              (std::vector<std::string>{"Record: 2", "NAME: ours      ", "VAL: 5    ", "AMOUNT: -3.00   ", ""}));
+              (std::vector<std::string>{"Record: 2", "NAME: ours      ", "VAL: 5    ",
+                                        "AMOUNT: -3.00   ", ""}));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using dbase::FieldInfo;
 using dbase::TagInfo;
 
 class DbaseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));

@@ -9,9 +9,10 @@ namespace dbase_test {
 namespace {
 
 class IndexTest : public DbaseTest {
-protected:
+  protected:
     dbase::Table* types(const std::vector<std::string>& keys) {
-        dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
+        dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP",
+                                     {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
         EXPECT_TRUE(t);
         for (std::size_t i = 0; i < keys.size(); ++i) add(t, keys[i], static_cast<long>(i + 1));
         return t;
@@ -26,15 +27,15 @@ TEST_F(IndexTest, SeekAnswersFoundAfterOrEndOfFile) {
         Code result;
         long record;  // 8 is the end of the file
     } cases[] = {
-        {"BETA", Code::found, 2},           // the first of two equal keys
-        {"B", Code::found, 2},              // a short key matches the keys it begins
-        {"", Code::found, 3},               // the empty key: the first in key order
-        {"DEMO1", Code::found, 6},          // "DEMO1 " sorts before "DEMO11"
-        {"DEMO1      X", Code::after, 5},   // then the next greater key
+        {"BETA", Code::found, 2},          // the first of two equal keys
+        {"B", Code::found, 2},             // a short key matches the keys it begins
+        {"", Code::found, 3},              // the empty key: the first in key order
+        {"DEMO1", Code::found, 6},         // "DEMO1 " sorts before "DEMO11"
+        {"DEMO1      X", Code::after, 5},  // then the next greater key
         {"C", Code::after, 7},
         {"ALPHA       XYZ", Code::found, 3},  // cut to the key length
         {"ZZZ", Code::eof, 8},
-        {"beta", Code::eof, 8},             // keys compare as stored, capitals first
+        {"beta", Code::eof, 8},  // keys compare as stored, capitals first
     };
     for (const Case& c : cases) {
         EXPECT_EQ(t->seek(c.key), c.result) << c.key;
@@ -62,7 +63,8 @@ TEST_F(IndexTest, SeekNextWalksEqualKeysAndTheEmptyKeyWalksAll) {
     // The type list: top, then the empty key, then the next record each time.
     std::vector<long> order;
     ASSERT_EQ(t->top(), Code::ok);
-    for (Code c = t->seek(""); c == Code::found; c = t->seek_next("")) order.push_back(t->record_number());
+    for (Code c = t->seek(""); c == Code::found; c = t->seek_next(""))
+        order.push_back(t->record_number());
     EXPECT_EQ(order, (std::vector<long>{2, 1, 3, 5, 4}));
 }
 
@@ -104,7 +106,9 @@ TEST_F(IndexTest, IndexFileLayout) {
     ASSERT_EQ(t->close(), Code::ok);
     std::string m = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
     ASSERT_EQ(m.size(), 8u * 512u);  // header, tag header and one leaf
-    auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(m[at]) | static_cast<unsigned char>(m[at + 1]) << 8; };
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned char>(m[at]) | static_cast<unsigned char>(m[at + 1]) << 8;
+    };
     EXPECT_EQ(m[0], 2);
     EXPECT_EQ(m.substr(4, 16), std::string("V7SETUP\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(u16(20), 2);     // pages per block
@@ -126,14 +130,16 @@ TEST_F(IndexTest, IndexFileLayout) {
     EXPECT_EQ(m.substr(th + 24, 5), std::string("TYPE\0", 5));
     const std::size_t leaf = 6 * 512;
     EXPECT_EQ(m.substr(leaf, 8), std::string("\x02\0\0\0\0\0\0\0", 8));
-    EXPECT_EQ(m.substr(leaf + 8, 32), std::string("\x02\0\0\0", 4) + key12("AA") + std::string("\x01\0\0\0", 4) + key12("BB"));
+    EXPECT_EQ(m.substr(leaf + 8, 32), std::string("\x02\0\0\0", 4) + key12("AA") +
+                                          std::string("\x01\0\0\0", 4) + key12("BB"));
     EXPECT_EQ(m.substr(leaf + 40, 4), std::string(4, '\0'));  // marks a leaf
 }
 
 // Appends, key changes, deletions and packs against a model, with long keys
 // so the tree grows several levels deep, splits and empties pages.
 TEST_F(IndexTest, TreeStaysInKeyOrderThroughManyChanges) {
-    dbase::Table* t = ctx.create("C:\\DEEP", {{"KEY", 'C', 100, 0}, {"N", 'N', 6, 0}}, {{"K", "KEY"}});
+    dbase::Table* t =
+        ctx.create("C:\\DEEP", {{"KEY", 'C', 100, 0}, {"N", 'N', 6, 0}}, {{"K", "KEY"}});
     ASSERT_TRUE(t);
     std::mt19937 rng(7);
     std::map<long, std::string> model;  // record number -> key
@@ -145,8 +151,10 @@ TEST_F(IndexTest, TreeStaysInKeyOrderThroughManyChanges) {
         std::set<std::pair<std::string, long>> expected;
         for (auto& [rec, key] : model) expected.insert({key, rec});
         std::vector<std::pair<std::string, long>> forward, backward;
-        for (Code c = t->top(); c == Code::ok; c = t->skip(1)) forward.push_back({t->field(1)->text(), t->record_number()});
-        for (Code c = t->bottom(); c == Code::ok; c = t->skip(-1)) backward.push_back({t->field(1)->text(), t->record_number()});
+        for (Code c = t->top(); c == Code::ok; c = t->skip(1))
+            forward.push_back({t->field(1)->text(), t->record_number()});
+        for (Code c = t->bottom(); c == Code::ok; c = t->skip(-1))
+            backward.push_back({t->field(1)->text(), t->record_number()});
         std::vector<std::pair<std::string, long>> sorted(expected.begin(), expected.end());
         ASSERT_EQ(forward, sorted);
         std::reverse(backward.begin(), backward.end());
@@ -316,8 +324,13 @@ TEST_F(IndexTest, SeveralTagsAreKeptTogether) {
 TEST_F(IndexTest, InvalidTagListsAreRefusedBeforeAnyFileIsWritten) {
     std::vector<FieldInfo> fields{{"TYPE", 'C', 12, 0}, {"N", 'N', 3, 0}, {"LONG", 'C', 101, 0}};
     std::vector<std::vector<TagInfo>> lists{
-        {{"", "TYPE"}}, {{"T", "MISSING"}}, {{"T", "N"}}, {{"T", "LONG"}}, {{"T", "TYPE"}, {"t", "TYPE"}},
-        {{"T", "TYPE+N"}}, std::vector<TagInfo>(48, {"T", "TYPE"}),
+        {{"", "TYPE"}},
+        {{"T", "MISSING"}},
+        {{"T", "N"}},
+        {{"T", "LONG"}},
+        {{"T", "TYPE"}, {"t", "TYPE"}},
+        {{"T", "TYPE+N"}},
+        std::vector<TagInfo>(48, {"T", "TYPE"}),
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {
         EXPECT_EQ(ctx.create("C:\\TAGS", fields, lists[i]), nullptr) << i;

@@ -20,7 +20,7 @@ namespace dbase_test {
 namespace {
 
 class SafetyTest : public DbaseTest {
-protected:
+  protected:
     // One way a file is damaged, and the code that opening it gives.
     struct Damage {
         const char* what;
@@ -43,10 +43,12 @@ protected:
 
     // A table of 200 records with its index, written by us and closed.
     void make_types(int records = 200) {
-        dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
+        dbase::Table* t = ctx.create("C:\\V7\\REF\\V7SETUP",
+                                     {{"TYPE", 'C', 12, 0}, {"POINT", 'N', 3, 0}}, type_tag());
         ASSERT_TRUE(t);
         for (int i = 0; i < records; ++i) add(t, "TYPE" + std::to_string(1000 + i), i % 500);
-        ASSERT_EQ(t->reindex(), Code::ok);  // a known layout: leaves of 63 keys at most under a root
+        ASSERT_EQ(t->reindex(),
+                  Code::ok);  // a known layout: leaves of 63 keys at most under a root
         ASSERT_EQ(t->close(), Code::ok);
         dbf = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
         mdx = *sys::read_all("C:\\V7\\REF\\V7SETUP.MDX");
@@ -61,7 +63,8 @@ protected:
     }
 
     // Writes the index with one damage and opens the table (the index not yet).
-    dbase::Table* open_with_damaged_index(const std::function<void(std::string&)>& damage, std::string& bytes) {
+    dbase::Table* open_with_damaged_index(const std::function<void(std::string&)>& damage,
+                                          std::string& bytes) {
         bytes = mdx;
         damage(bytes);
         EXPECT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", bytes));
@@ -80,11 +83,17 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
         {"empty", [](std::string& b) { b.clear(); }, Code::empty_file},
         {"shorter than a header", [](std::string& b) { b.resize(10); }, Code::bad_header},
         {"another format", [](std::string& b) { b[0] = 0x30; }, Code::bad_header},
-        {"header longer than the file", [](std::string& b) { put16(b, 8, 0xFFFF); b.resize(1000); }, Code::bad_header},
+        {"header longer than the file",
+         [](std::string& b) {
+             put16(b, 8, 0xFFFF);
+             b.resize(1000);
+         },
+         Code::bad_header},
         {"header too short", [](std::string& b) { put16(b, 8, 40); }, Code::bad_header},
         {"record length off", [](std::string& b) { put16(b, 10, 17); }, Code::bad_header},
         {"field of width 0", [](std::string& b) { b[32 + 16] = 0; }, Code::bad_header},
-        {"field without a name", [](std::string& b) { std::memset(&b[64], 0, 11); }, Code::bad_header},
+        {"field without a name", [](std::string& b) { std::memset(&b[64], 0, 11); },
+         Code::bad_header},
         {"one record too many", [](std::string& b) { put32(b, 4, 201); }, Code::length_mismatch},
         {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::length_mismatch},
         {"cut in a record", [](std::string& b) { b.resize(b.size() - 10); }, Code::length_mismatch},
@@ -141,7 +150,7 @@ TEST_F(SafetyTest, ATableLongerThanItsCountOpensAndLosesTheTail) {
         ASSERT_TRUE(t);
         EXPECT_EQ(t->record_count(), 199);
         EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), bytes);  // reading writes nothing
-        ASSERT_EQ(t->reindex(), Code::ok);                                    // the index had 200
+        ASSERT_EQ(t->reindex(), Code::ok);                             // the index had 200
         add(t, "NEW");
         EXPECT_EQ(t->record_number(), 200);
         ASSERT_EQ(t->close(), Code::ok);
@@ -170,8 +179,10 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
         {"descending keys", [&](std::string& b) { b[th + 8] = 0x18; }, Code::unsupported_index},
         {"number keys", [&](std::string& b) { b[th + 9] = 'N'; }, Code::unsupported_index},
         {"unique keys", [&](std::string& b) { b[th + 23] = 1; }, Code::unsupported_index},
-        {"another field", [&](std::string& b) { std::memcpy(&b[th + 24], "NAME", 4); }, Code::unsupported_index},
-        {"key length not the field's", [&](std::string& b) { put16(b, th + 12, 10); }, Code::unsupported_index},
+        {"another field", [&](std::string& b) { std::memcpy(&b[th + 24], "NAME", 4); },
+         Code::unsupported_index},
+        {"key length not the field's", [&](std::string& b) { put16(b, th + 12, 10); },
+         Code::unsupported_index},
         {"no room for a full branch's last child",
          [&](std::string& b) {
              put16(b, th + 14, 8);  // 8 + 8 * 127 fills the 1024-byte block
@@ -213,7 +224,8 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
 // It is refused until it is built anew.
 TEST_F(SafetyTest, AnIndexWithoutRoomForAFullBranchIsRefusedUntilRebuilt) {
     for (const char* ext : {".DBF", ".MDX"})
-        std::filesystem::copy_file(std::string(Z950_TEST_DATA) + "/FULLBR" + ext, native("C:\\V7\\REF\\FULLBR") + ext);
+        std::filesystem::copy_file(std::string(Z950_TEST_DATA) + "/FULLBR" + ext,
+                                   native("C:\\V7\\REF\\FULLBR") + ext);
     EXPECT_EQ(ctx.open("C:\\V7\\REF\\FULLBR"), nullptr);
     EXPECT_EQ(ctx.error_code(), Code::unsupported_index);
     ctx.settings.auto_open = false;
@@ -222,7 +234,8 @@ TEST_F(SafetyTest, AnIndexWithoutRoomForAFullBranchIsRefusedUntilRebuilt) {
     EXPECT_EQ(t->open_index("C:\\V7\\REF\\FULLBR"), nullptr);
     EXPECT_EQ(ctx.error_code(), Code::unsupported_index);
     ASSERT_TRUE(t->create_index("C:\\V7\\REF\\FULLBR", {{"BY_KEY", "KEY"}}));
-    for (int i = 5; i <= 200; ++i) add(t, "KEY" + std::to_string(i));  // splits branches in the new layout
+    for (int i = 5; i <= 200; ++i)
+        add(t, "KEY" + std::to_string(i));  // splits branches in the new layout
     ASSERT_EQ(t->close(), Code::ok);
     ctx.settings.auto_open = true;
     t = ctx.open("C:\\V7\\REF\\FULLBR");
@@ -245,12 +258,14 @@ TEST_F(SafetyTest, DamagedIndexPagesFailTheMovesThatReachThem) {
         std::function<void(std::string&)> damage;
     } cases[] = {
         {"too many entries in the root", [&](std::string& b) { put32(b, root, 5000); }},
-        {"a root pointing to itself", [&](std::string& b) { put32(b, root + 8, get32(b, 4 * 512)); }},
+        {"a root pointing to itself",
+         [&](std::string& b) { put32(b, root + 8, get32(b, 4 * 512)); }},
         {"a child outside the file", [&](std::string& b) { put32(b, root + 8, 100000); }},
         {"a child in the header", [&](std::string& b) { put32(b, root + 8, 1); }},
         {"a record number past the end", [&](std::string& b) { put32(b, first_leaf + 8, 999); }},
         {"record number 0", [&](std::string& b) { put32(b, first_leaf + 8, 0); }},
-        {"an entry naming a record of another key", [&](std::string& b) { put32(b, first_leaf + 8, 50); }},
+        {"an entry naming a record of another key",
+         [&](std::string& b) { put32(b, first_leaf + 8, 50); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,17 +294,22 @@ TEST_F(SafetyTest, RandomlyDamagedFilesOnlyEverGiveCodes) {
         std::string d = dbf, m = mdx;
         std::string& target = pick(3) == 0 ? d : m;
         switch (pick(4)) {
-        case 0: target.resize(pick(target.size() + 1)); break;
-        case 1:
-            for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i) target[pick(target.size())] ^= static_cast<char>(1 + pick(255));
-            break;
-        case 2: {  // a run of bytes set to one value, as a torn or zeroed sector
-            std::size_t at = pick(target.size()), n = std::min<std::size_t>(1 + pick(600), target.size() - at);
-            std::memset(&target[at], pick(2) ? 0 : static_cast<int>(pick(256)), n);
-            break;
-        }
-        default:  // a number in a header set to a random value
-            put32(target, pick(std::min<std::size_t>(target.size() - 4, 2 * 512 + 512 - 4)), static_cast<unsigned>(rng()));
+            case 0:
+                target.resize(pick(target.size() + 1));
+                break;
+            case 1:
+                for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i)
+                    target[pick(target.size())] ^= static_cast<char>(1 + pick(255));
+                break;
+            case 2: {  // a run of bytes set to one value, as a torn or zeroed sector
+                std::size_t at = pick(target.size()),
+                            n = std::min<std::size_t>(1 + pick(600), target.size() - at);
+                std::memset(&target[at], pick(2) ? 0 : static_cast<int>(pick(256)), n);
+                break;
+            }
+            default:  // a number in a header set to a random value
+                put32(target, pick(std::min<std::size_t>(target.size() - 4, 2 * 512 + 512 - 4)),
+                      static_cast<unsigned>(rng()));
         }
         ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", d));
         ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", m));
@@ -407,7 +427,8 @@ TEST_F(SafetyTest, AnotherProgramAndThisOneKeepEachOtherOut) {
 // The results table stays open through a run while a unit's record is written
 // through a second open of the same file, in a context of its own.
 TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheTable) {
-    dbase::Table* run = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0}, {"NUMBER", 'C', 16, 0}});
+    dbase::Table* run =
+        ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0}, {"NUMBER", 'C', 16, 0}});
     ASSERT_TRUE(run);
     add(run, "FIRST");
     dbase::Context other;
@@ -432,7 +453,8 @@ TEST_F(SafetyTest, ASecondOpenInThisProgramSharesTheTable) {
 
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7STAT");
     ASSERT_TRUE(t);
-    EXPECT_EQ(walk(t), (std::vector<std::string>{"FIRST       ", "SECOND      ", "THIRD       ", "FOURTH      "}));
+    EXPECT_EQ(walk(t), (std::vector<std::string>{"FIRST       ", "SECOND      ", "THIRD       ",
+                                                 "FOURTH      "}));
     ASSERT_EQ(t->pack(), Code::ok);
     EXPECT_EQ(t->record_count(), 3);
 }
@@ -512,7 +534,7 @@ TEST_F(SafetyTest, PackKeepsTheTableWhenANewFileCannotBeWritten) {
 
 // Files may not grow past `limit` bytes while this lives: a full disk, in effect.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(std::size_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
         handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -524,7 +546,7 @@ public:
         std::signal(SIGXFSZ, handler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*handler_)(int) = nullptr;
 };
@@ -578,7 +600,8 @@ TEST_F(SafetyTest, AChangeThatCannotBeWrittenStaysPendingAndIsReportedAgain) {
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
     ASSERT_TRUE(t);
     ASSERT_EQ(t->go(1), Code::ok);
-    ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"), Code::ok);  // from the first leaf to the full last one
+    ASSERT_EQ(t->field("TYPE")->assign("TYPE9999"),
+              Code::ok);  // from the first leaf to the full last one
     {
         FileSizeLimit full(mdx.size());
         EXPECT_EQ(t->flush(), Code::write_failed);

@@ -9,8 +9,9 @@ namespace {
 class TableTest : public DbaseTest {};
 
 TEST_F(TableTest, CreateWritesTheDbaseIvLayoutByteForByte) {
-    dbase::Table* t = ctx.create("C:\\V7\\REF\\T", {{"type", 'C', 12, 0}, {"POINT", 'N', 3, 0}, {"F1_FBW", 'N', 7, 2}},
-                                 type_tag());
+    dbase::Table* t =
+        ctx.create("C:\\V7\\REF\\T",
+                   {{"type", 'C', 12, 0}, {"POINT", 'N', 3, 0}, {"F1_FBW", 'N', 7, 2}}, type_tag());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->name(), "C:\\V7\\REF\\T.DBF");
     add(t, "ABC", 5);
@@ -26,10 +27,12 @@ TEST_F(TableTest, CreateWritesTheDbaseIvLayoutByteForByte) {
     EXPECT_EQ(static_cast<unsigned char>(b[1]), tm.tm_year);
     EXPECT_EQ(b[2], tm.tm_mon + 1);
     EXPECT_EQ(b[3], tm.tm_mday);
-    EXPECT_EQ(b.substr(4, 8), std::string("\x01\x00\x00\x00\x81\x00\x17\x00", 8));  // count, header, record
+    EXPECT_EQ(b.substr(4, 8),
+              std::string("\x01\x00\x00\x00\x81\x00\x17\x00", 8));  // count, header, record
     EXPECT_EQ(b.substr(12, 16), std::string(16, '\0'));
     EXPECT_EQ(b[28], 1);  // production index
-    std::string d1 = std::string("TYPE\0\0\0\0\0\0\0C\0\0\0\0\x0c", 17) + std::string(14, '\0') + "\x01";
+    std::string d1 =
+        std::string("TYPE\0\0\0\0\0\0\0C\0\0\0\0\x0c", 17) + std::string(14, '\0') + "\x01";
     EXPECT_EQ(b.substr(32, 32), d1);
     EXPECT_EQ(b.substr(64, 12), std::string("POINT\0\0\0\0\0\0N", 12));
     EXPECT_EQ(b[64 + 16], 3);
@@ -43,9 +46,12 @@ TEST_F(TableTest, CreateWritesTheDbaseIvLayoutByteForByte) {
 }
 
 TEST_F(TableTest, FieldNamesAreUpperCaseCutToTenDuplicatesAndDigitsAllowed) {
-    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7STAT",
-                                 {{"TYPE", 'C', 12, 0}, {"QR_TEST", 'C', 1, 0}, {"2_lim", 'C', 1, 0},
-                                  {"OUT_LEVEL2 ", 'N', 4, 0}, {"a_very_long_name", 'N', 2, 0}, {"QR_TEST", 'C', 1, 0}});
+    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7STAT", {{"TYPE", 'C', 12, 0},
+                                                         {"QR_TEST", 'C', 1, 0},
+                                                         {"2_lim", 'C', 1, 0},
+                                                         {"OUT_LEVEL2 ", 'N', 4, 0},
+                                                         {"a_very_long_name", 'N', 2, 0},
+                                                         {"QR_TEST", 'C', 1, 0}});
     ASSERT_TRUE(t);
     EXPECT_EQ(t->field(3)->name(), "2_LIM");
     EXPECT_EQ(t->field(4)->name(), "OUT_LEVEL2");
@@ -76,8 +82,8 @@ TEST_F(TableTest, NumbersStandRightAlignedAndTooWideOnesAsAsterisks) {
         const char* stored;
         long read;
     } cases[] = {
-        {5, 0, 42, "   42", 42},     {5, 0, -7, "   -7", -7},     {3, 0, 500, "500", 500},
-        {3, 0, 1000, "***", 0},      {2, 0, -10, "**", 0},       {7, 2, 12, "  12.00", 12},
+        {5, 0, 42, "   42", 42},     {5, 0, -7, "   -7", -7}, {3, 0, 500, "500", 500},
+        {3, 0, 1000, "***", 0},      {2, 0, -10, "**", 0},    {7, 2, 12, "  12.00", 12},
         {7, 2, 99999, "*******", 0}, {1, 0, 0, "0", 0},
     };
     std::vector<FieldInfo> fields{{"TYPE", 'C', 4, 0}};
@@ -107,7 +113,7 @@ TEST_F(TableTest, ReadingNumbersFromText) {
         const char* text;
         long value;
     } cases[] = {{"  -12", -12}, {"12.75", 12}, {"-3.50", -3}, {"*****", 0}, {"     ", 0},
-                 {"+7   ", 7},  {"12ab3", 12}, {"7    ", 7},  {"0042 ", 42}};
+                 {"+7   ", 7},   {"12ab3", 12}, {"7    ", 7},  {"0042 ", 42}};
     dbase::Table* t = ctx.create("C:\\R", {{"V", 'C', 5, 0}});
     ASSERT_TRUE(t);
     ASSERT_EQ(t->append_start(), Code::ok);
@@ -141,7 +147,8 @@ TEST_F(TableTest, TextIsPaddedCutAndCopiedWithATerminator) {
 }
 
 TEST_F(TableTest, FieldToFieldCopiesConvert) {
-    dbase::Table* t = ctx.create("C:\\F", {{"C8", 'C', 8, 0}, {"N5", 'N', 5, 0}, {"N6D2", 'N', 6, 2}, {"C3", 'C', 3, 0}});
+    dbase::Table* t = ctx.create(
+        "C:\\F", {{"C8", 'C', 8, 0}, {"N5", 'N', 5, 0}, {"N6D2", 'N', 6, 2}, {"C3", 'C', 3, 0}});
     ASSERT_TRUE(t);
     ASSERT_EQ(t->append_start(), Code::ok);
     t->blank();
@@ -174,7 +181,8 @@ TEST_F(TableTest, FieldToFieldCopiesConvert) {
 }
 
 TEST_F(TableTest, RecordsSurviveCloseAndReopenAndGoReachesEveryNumber) {
-    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7F_AVE", {{"TYPE", 'C', 12, 0}, {"TOL_1", 'N', 6, 0}});
+    dbase::Table* t =
+        ctx.create("C:\\V7\\REF\\V7F_AVE", {{"TYPE", 'C', 12, 0}, {"TOL_1", 'N', 6, 0}});
     ASSERT_TRUE(t);
     for (int i = 1; i <= 5; ++i) add(t, "T" + std::to_string(i), i * 100);
     EXPECT_EQ(t->record_count(), 5);
@@ -207,7 +215,9 @@ TEST_F(TableTest, ChangesAreWrittenWhenTheTableMovesFlushesOrCloses) {
     ASSERT_TRUE(t);
     add(t, "AAAA");
     add(t, "BBBB");
-    auto on_disk = [&](int recno) { return sys::read_all("C:\\W.DBF")->substr(65 + 5 * (recno - 1) + 1, 4); };
+    auto on_disk = [&](int recno) {
+        return sys::read_all("C:\\W.DBF")->substr(65 + 5 * (recno - 1) + 1, 4);
+    };
 
     ASSERT_EQ(t->go(1), Code::ok);
     ASSERT_EQ(t->field(1)->assign("CCCC"), Code::ok);
@@ -282,7 +292,8 @@ TEST_F(TableTest, RecordOrderWalkWithItsEnds) {
 }
 
 TEST_F(TableTest, PackRemovesDeletedRecordsAndKeepsTheRest) {
-    dbase::Table* t = ctx.create("C:\\V7\\REF\\V7S_AVE", {{"TYPE", 'C', 12, 0}, {"V", 'N', 4, 0}}, type_tag());
+    dbase::Table* t =
+        ctx.create("C:\\V7\\REF\\V7S_AVE", {{"TYPE", 'C', 12, 0}, {"V", 'N', 4, 0}}, type_tag());
     ASSERT_TRUE(t);
     for (int i = 0; i < 50; ++i) add(t, "K" + std::to_string(i % 10), i);
     for (int i = 1; i <= 50; i += 3) {

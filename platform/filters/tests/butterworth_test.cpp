@@ -20,7 +20,7 @@ using filters::Design;
 using cplx = std::complex<double>;
 
 const char* const kDesignNames[] = {"LpBu4", "LpBu6", "LpBu8",  "LpBu12",
-                              "HpBu2", "HpBu8", "HpBu12", "BpBu4"};
+                                    "HpBu2", "HpBu8", "HpBu12", "BpBu4"};
 const double kRates[] = {44100, 48000, 96000, 192000};
 
 // Response of the first `sections` sections with their fixed numerators;
@@ -83,8 +83,8 @@ TEST(Butterworth, MatchesReferenceGainMagnitudeAndPhase) {
     ASSERT_GT(rows.size(), 200u);
     int gains = 0, responses = 0, phase_bands = 0;
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.what + " " + r.design_name + " rate " + std::to_string(r.rate) + " corners " +
-                     std::to_string(r.f0) + " " + std::to_string(r.f1));
+        SCOPED_TRACE(r.what + " " + r.design_name + " rate " + std::to_string(r.rate) +
+                     " corners " + std::to_string(r.f0) + " " + std::to_string(r.f1));
         auto d = filters::design(r.design_name, r.rate, r.f0, r.f1);
         ASSERT_TRUE(d);
         if (r.what == "gain") {
@@ -129,8 +129,8 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
         // A record: gain in front, then exactly the design's coefficients.
         double rec[14];
         std::fill(std::begin(rec), std::end(rec), -7.0);
-        auto gain =
-            filters::fid_design_coef(std::span(rec + 1, 2 * c.sections), c.design_name, 48000, 1000, 2000);
+        auto gain = filters::fid_design_coef(std::span(rec + 1, 2 * c.sections), c.design_name,
+                                             48000, 1000, 2000);
         ASSERT_TRUE(gain);
         EXPECT_EQ(*gain, d->gain);
         EXPECT_TRUE(std::equal(rec + 1, rec + 1 + 2 * c.sections, d->coefs.begin()));
@@ -140,7 +140,8 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
         // A wrong count writes nothing.
         for (int n : {2 * c.sections - 1, 2 * c.sections + 2}) {
             std::fill(std::begin(rec), std::end(rec), -7.0);
-            EXPECT_FALSE(filters::fid_design_coef(std::span(rec, n), c.design_name, 48000, 1000, 2000));
+            EXPECT_FALSE(
+                filters::fid_design_coef(std::span(rec, n), c.design_name, 48000, 1000, 2000));
             EXPECT_TRUE(
                 std::all_of(std::begin(rec), std::end(rec), [](double v) { return v == -7.0; }));
         }
@@ -150,8 +151,8 @@ TEST(Butterworth, RecordSizesAndWritingThemOut) {
 TEST(Butterworth, RejectsWhatItCannotDesign) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const char* design_name : {"", "LpBu", "LpBu5", "LpBu10", "lpbu4", "LpBu4 ", " HpBu8", "BpBu8",
-                             "BsBu4", "LpCh4", "HpBu12x"}) {
+    for (const char* design_name : {"", "LpBu", "LpBu5", "LpBu10", "lpbu4", "LpBu4 ", " HpBu8",
+                                    "BpBu8", "BsBu4", "LpCh4", "HpBu12x"}) {
         SCOPED_TRACE(design_name);
         EXPECT_FALSE(filters::design(design_name, 48000, 1000));
     }
@@ -212,8 +213,8 @@ TEST(Butterworth, StableFromNearDcToBeyondNyquist) {
                     }
                     continue;
                 }
-                SCOPED_TRACE(std::string(design_name) + " rate " + std::to_string(rate) + " corner " +
-                             std::to_string(f0));
+                SCOPED_TRACE(std::string(design_name) + " rate " + std::to_string(rate) +
+                             " corner " + std::to_string(f0));
                 auto d = filters::design(design_name, rate, f0);
                 ASSERT_TRUE(d);
                 EXPECT_LT(max_pole_radius(*d), 1.0);
@@ -243,8 +244,8 @@ TEST(Butterworth, CornersOutsideTheDesignableRangeAreLimitedIntoIt) {
                 EXPECT_EQ(d->gain, at_top->gain);
             }
             for (double f : {0.0, -2.5}) {
-                auto d =
-                    band ? filters::design(design_name, rate, f, 1000) : filters::design(design_name, rate, f);
+                auto d = band ? filters::design(design_name, rate, f, 1000)
+                              : filters::design(design_name, rate, f);
                 ASSERT_TRUE(d);
                 EXPECT_EQ(d->coefs, at_bottom->coefs);
                 EXPECT_EQ(d->gain, at_bottom->gain);

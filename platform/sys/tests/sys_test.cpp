@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SysTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dir.make_station(); }
     sys::TempDir dir;
 
@@ -47,7 +47,8 @@ TEST_F(SysTest, DrivesFileAndExplicitMappingOverrideDefault) {
 TEST_F(SysTest, ExistingNamesAreFoundInAnyCase) {
     ASSERT_TRUE(sys::make_dirs("C:\\V7\\Ref"));
     ASSERT_TRUE(sys::write_all("C:\\V7\\Ref\\v7setup.dbf", "x"));
-    EXPECT_EQ(sys::to_native("c:\\v7\\REF\\V7SETUP.DBF"), dir.path() / "drives/c/V7/Ref/v7setup.dbf");
+    EXPECT_EQ(sys::to_native("c:\\v7\\REF\\V7SETUP.DBF"),
+              dir.path() / "drives/c/V7/Ref/v7setup.dbf");
     EXPECT_TRUE(sys::file_exists("C:\\V7\\REF\\V7SETUP.DBF"));
     // A missing name keeps the case it was given.
     EXPECT_EQ(sys::to_native("C:\\v7\\NEW\\Sub"), dir.path() / "drives/c/V7/NEW/Sub");
@@ -77,11 +78,14 @@ TEST_F(SysTest, WindowsFormOfNativePaths) {
 }
 
 TEST(SysJoin, OneBackslashBetweenFolderAndName) {
-    struct Case { const char* folder; const char* name; const char* joined; };
-    for (const Case& c : {Case{"C:\\V7", "A.DBF", "C:\\V7\\A.DBF"},
-                          Case{"C:\\V7\\", "A.DBF", "C:\\V7\\A.DBF"},
-                          Case{"C:/V7/", "A.DBF", "C:/V7/A.DBF"},
-                          Case{"", "A.DBF", "A.DBF"}}) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    for (const Case& c :
+         {Case{"C:\\V7", "A.DBF", "C:\\V7\\A.DBF"}, Case{"C:\\V7\\", "A.DBF", "C:\\V7\\A.DBF"},
+          Case{"C:/V7/", "A.DBF", "C:/V7/A.DBF"}, Case{"", "A.DBF", "A.DBF"}}) {
         EXPECT_EQ(sys::join(c.folder, c.name), c.joined) << c.folder;
     }
 }

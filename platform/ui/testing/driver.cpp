@@ -28,10 +28,14 @@ namespace {
 
 const char* kind_name(ModalKind k) {
     switch (k) {
-        case ModalKind::Dialog: return "dialog";
-        case ModalKind::MessageBox: return "message box";
-        case ModalKind::FileDialog: return "file dialog";
-        case ModalKind::ModeWindow: return "mode window";
+        case ModalKind::Dialog:
+            return "dialog";
+        case ModalKind::MessageBox:
+            return "message box";
+        case ModalKind::FileDialog:
+            return "file dialog";
+        case ModalKind::ModeWindow:
+            return "mode window";
     }
     return "window";
 }
@@ -57,13 +61,18 @@ QWidget* control_or_fail(Dialog& d, int id) {
     return w;
 }
 
-bool usable(Dialog& d, QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(d.widget()); }
+bool usable(Dialog& d, QWidget* w) {
+    return w && w->isEnabled() && w->isVisibleTo(d.widget());
+}
 
 Qt::MouseButton qt_button(int b) {
     switch (b) {
-        case kMouseRight: return Qt::RightButton;
-        case kMouseMiddle: return Qt::MiddleButton;
-        default: return Qt::LeftButton;
+        case kMouseRight:
+            return Qt::RightButton;
+        case kMouseMiddle:
+            return Qt::MiddleButton;
+        default:
+            return Qt::LeftButton;
     }
 }
 
@@ -97,9 +106,12 @@ void Modal::click(int id) {
 }
 
 void Modal::close() {
-    if (info_.frame) info_.frame->close();
-    else if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
-    else if (info_.widget) info_.widget->close();
+    if (info_.frame)
+        info_.frame->close();
+    else if (info_.file_dialog)
+        info_.file_dialog->finish(std::nullopt);
+    else if (info_.widget)
+        info_.widget->close();
 }
 
 void Modal::choose(const std::string& path) {
@@ -111,8 +123,10 @@ void Modal::choose(const std::string& path) {
 }
 
 void Modal::cancel() {
-    if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
-    else close();
+    if (info_.file_dialog)
+        info_.file_dialog->finish(std::nullopt);
+    else
+        close();
 }
 
 bool Modal::is_open() const {
@@ -123,10 +137,14 @@ bool Modal::is_open() const {
 
 void Modal::force_close() {
     if (!is_open()) return;
-    if (info_.dialog) info_.dialog->end_dialog(-1);
-    else if (info_.frame) info_.frame->destroy_window();
-    else if (info_.file_dialog) info_.file_dialog->finish(std::nullopt);
-    else if (auto* d = qobject_cast<QDialog*>(info_.widget)) d->done(0);
+    if (info_.dialog)
+        info_.dialog->end_dialog(-1);
+    else if (info_.frame)
+        info_.frame->destroy_window();
+    else if (info_.file_dialog)
+        info_.file_dialog->finish(std::nullopt);
+    else if (auto* d = qobject_cast<QDialog*>(info_.widget))
+        d->done(0);
 }
 
 Driver::Driver() {
@@ -206,8 +224,10 @@ void type(Dialog& d, int id, std::string_view text, bool replace) {
     make_active(w);
     w->setFocus(Qt::TabFocusReason);
     if (replace) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            p->selectAll();
         if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
     }
     for (char c : text) QTest::keyClick(w, c);
@@ -218,14 +238,18 @@ void select(Dialog& d, int id, int index) {
     if (!usable(d, w)) return;
     make_active(w);
     w->setFocus(Qt::MouseFocusReason);
-    if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(index);
-    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setCurrentIndex(index);
-    else ADD_FAILURE() << "control " << id << " is no list";
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        l->setCurrentRow(index);
+    else if (auto* cb = qobject_cast<QComboBox*>(w))
+        cb->setCurrentIndex(index);
+    else
+        ADD_FAILURE() << "control " << id << " is no list";
 }
 
 void double_click_item(Dialog& d, int id, int index) {
     select(d, id, index);
-    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index)) emit l->itemDoubleClicked(l->item(index));
+    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index))
+        emit l->itemDoubleClicked(l->item(index));
 }
 
 void spin(Dialog& d, int id, int delta) {
@@ -241,17 +265,20 @@ void spin(Dialog& d, int id, int delta) {
 
 void key(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyClick(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    QTest::keyClick(key_target(w), Qt::Key(qt_from_vk(vk)),
+                    Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
 }
 
 void key_down(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyPress(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    QTest::keyPress(key_target(w), Qt::Key(qt_from_vk(vk)),
+                    Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
 }
 
 void key_up(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyRelease(key_target(w), Qt::Key(qt_from_vk(vk)), Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    QTest::keyRelease(key_target(w), Qt::Key(qt_from_vk(vk)),
+                      Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
 }
 
 void mouse(Window& w, MouseEvent::Kind kind, int button, int x, int y, int modifiers) {
@@ -262,10 +289,21 @@ void mouse(Window& w, MouseEvent::Kind kind, int button, int x, int y, int modif
     Qt::MouseButton b = qt_button(button);
     QEvent::Type type = QEvent::MouseMove;
     switch (kind) {
-        case MouseEvent::Down: type = QEvent::MouseButtonPress; g_buttons |= b; break;
-        case MouseEvent::Up: type = QEvent::MouseButtonRelease; g_buttons &= ~b; break;
-        case MouseEvent::DoubleClick: type = QEvent::MouseButtonDblClick; g_buttons |= b; break;
-        default: b = Qt::NoButton; break;
+        case MouseEvent::Down:
+            type = QEvent::MouseButtonPress;
+            g_buttons |= b;
+            break;
+        case MouseEvent::Up:
+            type = QEvent::MouseButtonRelease;
+            g_buttons &= ~b;
+            break;
+        case MouseEvent::DoubleClick:
+            type = QEvent::MouseButtonDblClick;
+            g_buttons |= b;
+            break;
+        default:
+            b = Qt::NoButton;
+            break;
     }
     QMouseEvent e(type, pos, global, b, g_buttons, mods);
     QApplication::sendEvent(target, &e);

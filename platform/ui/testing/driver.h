@@ -33,7 +33,7 @@ namespace ui::testing {
 
 // One modal window that opened.
 class Modal {
-public:
+  public:
     explicit Modal(const ModalInfo& info) : info_(info) {}
     ModalKind kind() const { return info_.kind; }
     const std::string& caption() const { return info_.caption; }
@@ -56,12 +56,12 @@ public:
     void force_close();
     bool is_open() const;
 
-private:
+  private:
     ModalInfo info_;
 };
 
 class Driver {
-public:
+  public:
     Driver();
     ~Driver();  // fails the test for steps that were never used
     Driver(const Driver&) = delete;
@@ -80,7 +80,7 @@ public:
     // How long a step's window may stay open (default 10 s).
     void set_timeout_ms(int ms) { timeout_ms_ = ms; }
 
-private:
+  private:
     void on_modal(const ModalInfo& info);
     std::vector<Step> steps_;
     std::vector<std::string> seen_;

@@ -56,7 +56,7 @@ END
 }
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { add_test_dialogs(); }
 };
 
@@ -129,7 +129,8 @@ struct CloseCase {
 
 TEST_F(DialogTest, WaysToCloseGiveTheirResults) {
     std::vector<CloseCase> cases = {
-        {"enter presses the default button", [](t::Modal& m) { t::key(*m.dialog(), VK_RETURN); }, IDOK},
+        {"enter presses the default button", [](t::Modal& m) { t::key(*m.dialog(), VK_RETURN); },
+         IDOK},
         {"escape is cancel", [](t::Modal& m) { t::key(*m.dialog(), VK_ESCAPE); }, IDCANCEL},
         {"close box is cancel", [](t::Modal& m) { m.close(); }, IDCANCEL},
         {"enter on a focused button presses it",
@@ -316,10 +317,14 @@ TEST(MessageBox, ButtonsAndTheCloseBox) {
         .next([](t::Modal& m) { m.close(); })
         .next([](t::Modal& m) { m.close(); })
         .answer(IDRETRY);
-    EXPECT_EQ(message_box(nullptr, "Delete?", "Q", MessageIcon::Question, MessageButtons::YesNo), IDYES);
+    EXPECT_EQ(message_box(nullptr, "Delete?", "Q", MessageIcon::Question, MessageButtons::YesNo),
+              IDYES);
     EXPECT_EQ(message_box(nullptr, "Note", "Restart Program"), IDOK);
-    EXPECT_EQ(message_box(nullptr, "x", "Error Message", MessageIcon::Error, MessageButtons::OkCancel), IDCANCEL);
-    EXPECT_EQ(message_box(nullptr, "x", "c", MessageIcon::Warning, MessageButtons::RetryCancel), IDRETRY);
+    EXPECT_EQ(
+        message_box(nullptr, "x", "Error Message", MessageIcon::Error, MessageButtons::OkCancel),
+        IDCANCEL);
+    EXPECT_EQ(message_box(nullptr, "x", "c", MessageIcon::Warning, MessageButtons::RetryCancel),
+              IDRETRY);
 }
 
 }  // namespace

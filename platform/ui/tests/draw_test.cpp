@@ -57,7 +57,9 @@ Rect painted_box(const QImage& img, Color bg) {
 }
 
 // Rect as comparable and printable edges.
-std::array<int, 4> edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::array<int, 4> edges(const Rect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 void draw_line(DrawContext& dc, Point a, Point b) {
     dc.move_to(a);
@@ -70,7 +72,7 @@ TEST(DrawLines, StartPaintedEndNot) {
         int pixels;
     };
     Case cases[] = {
-        {{2, 5}, {12, 5}, 10}, {{12, 5}, {2, 5}, 10}, {{5, 2}, {5, 20}, 18},
+        {{2, 5}, {12, 5}, 10},  {{12, 5}, {2, 5}, 10}, {{5, 2}, {5, 20}, 18},
         {{3, 3}, {13, 13}, 10}, {{20, 3}, {3, 9}, 17}, {{4, 4}, {4, 4}, 0},
     };
     for (const Case& c : cases) {
@@ -98,8 +100,8 @@ TEST(DrawLines, OverdrawingInTheBackgroundErasesExactly) {
         return img;
     }();
     std::vector<Point> curve{{2, 50}, {15, 10}, {27, 33}, {40, 34}, {63, 3}, {77, 58}};
-    for (Pen pen : {Pen{PenStyle::Solid, 0, kRed}, Pen{PenStyle::Solid, 2, kRed}, Pen{PenStyle::Dot, 0, kRed},
-                    Pen{PenStyle::DashDot, 1, kRed}}) {
+    for (Pen pen : {Pen{PenStyle::Solid, 0, kRed}, Pen{PenStyle::Solid, 2, kRed},
+                    Pen{PenStyle::Dot, 0, kRed}, Pen{PenStyle::DashDot, 1, kRed}}) {
         QImage img = background;
         DrawContext dc(&img);
         dc.set_bk_color(kGrey);
@@ -129,7 +131,8 @@ TEST(DrawLines, OverdrawingInTheBackgroundErasesExactly) {
             pc.set_bk_mode(BkMode::Transparent);
             for (Color c : {kRed, kGrey}) {
                 pc.select_pen({pen.style, pen.width, c});
-                for (std::size_t i = 1; i < curve.size(); ++i) draw_line(pc, curve[i - 1], curve[i]);
+                for (std::size_t i = 1; i < curve.size(); ++i)
+                    draw_line(pc, curve[i - 1], curve[i]);
             }
         }
         EXPECT_EQ(plain, plain_before) << int(pen.style) << " " << pen.width;
@@ -233,8 +236,10 @@ TEST(DrawMapping, FixedModesScaleByTheDevicesResolution) {
         MapMode mode;
         Point logical;
     };
-    Case cases[] = {{MapMode::Twips, {1440, -1440}}, {MapMode::HiMetric, {2540, -2540}},
-                    {MapMode::LoMetric, {254, -254}}, {MapMode::LoEnglish, {100, -100}},
+    Case cases[] = {{MapMode::Twips, {1440, -1440}},
+                    {MapMode::HiMetric, {2540, -2540}},
+                    {MapMode::LoMetric, {254, -254}},
+                    {MapMode::LoEnglish, {100, -100}},
                     {MapMode::HiEnglish, {1000, -1000}}};
     for (const Case& c : cases) {
         dc.set_map_mode(c.mode);
@@ -307,7 +312,8 @@ TEST(DrawText, FontsByNameHeightAndAlignment) {
     Case cases[] = {
         {ui::align::kLeft | ui::align::kTop, {100, 40, 100 + ext.cx, 40 + ext.cy}},
         {ui::align::kRight | ui::align::kBottom, {100 - ext.cx, 40 - ext.cy, 100, 40}},
-        {ui::align::kLeft | ui::align::kBaseline, {100, 40 - tm.ascent, 100 + ext.cx, 40 + tm.descent}},
+        {ui::align::kLeft | ui::align::kBaseline,
+         {100, 40 - tm.ascent, 100 + ext.cx, 40 + tm.descent}},
     };
     for (const Case& c : cases) {
         img.fill(Qt::white);

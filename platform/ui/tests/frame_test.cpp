@@ -56,7 +56,7 @@ END
 
 // Draws a black square at the last click and counts full redraws.
 class TestView : public View {
-public:
+  public:
     int draws = 0;
     std::vector<std::pair<int, int>> keys;
     std::vector<MouseEvent> mice;
@@ -74,7 +74,7 @@ public:
 };
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         add_test_frames();
         frame = std::make_unique<Frame>(9100);
@@ -260,7 +260,7 @@ TEST_F(FrameTest, ModeWindowHidesTheOpenerUntilItCloses) {
 }
 
 class FileDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.make_station();
         sys::make_dirs("C:\\V7");
@@ -282,10 +282,12 @@ TEST_F(FileDialogTest, ChoiceComesBackInWindowsForm) {
 }
 
 TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
-    FileDialog d(FileDialog::Save, "Save Exported Data to File", "C:\\V7\\V7export.txt", "Data Files(*.txt)|*.txt||");
+    FileDialog d(FileDialog::Save, "Save Exported Data to File", "C:\\V7\\V7export.txt",
+                 "Data Files(*.txt)|*.txt||");
     t::Driver drv;
     drv.next([](t::Modal& m) { m.choose("C:\\V7\\OLD.TXT"); })
-        .answer(IDNO, "Save Exported Data to File", "C:\\V7\\OLD.TXT already exists.\nDo you want to replace it?")
+        .answer(IDNO, "Save Exported Data to File",
+                "C:\\V7\\OLD.TXT already exists.\nDo you want to replace it?")
         .next([](t::Modal& m) { m.choose("C:\\V7\\NEW.TXT"); })
         .next([](t::Modal& m) { m.cancel(); });
     EXPECT_EQ(d.run_modal(), IDOK);

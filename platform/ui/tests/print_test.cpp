@@ -11,7 +11,7 @@ namespace {
 
 // Records what the loop asks of a view; draws one line per page.
 class PageRecorder : public ui::Printable {
-public:
+  public:
     int pages = 1;
     bool twips = false;
     bool cancel = false;
@@ -46,8 +46,8 @@ int pdf_pages(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     QByteArray all = f.readAll();
-    return static_cast<int>(all.count("/Type /Page\n") + all.count("/Type /Page\r") + all.count("/Type /Page/") +
-                            all.count("/Type /Page "));
+    return static_cast<int>(all.count("/Type /Page\n") + all.count("/Type /Page\r") +
+                            all.count("/Type /Page/") + all.count("/Type /Page "));
 }
 
 TEST(PrintLoop, RunsEveryPageOnAFreshStateIntoAPdf) {
@@ -57,8 +57,8 @@ TEST(PrintLoop, RunsEveryPageOnAFreshStateIntoAPdf) {
     view.pages = 3;
     view.twips = true;
     ASSERT_TRUE(ui::print_view_to_pdf(view, path, 600));
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"prepare", "begin printing", "dc 1", "print 1", "dc 2", "print 2",
-                                                    "dc 3", "print 3", "end"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"prepare", "begin printing", "dc 1", "print 1",
+                                                    "dc 2", "print 2", "dc 3", "print 3", "end"}));
     // Each page starts in device pixels again.
     EXPECT_EQ(view.modes_on_entry, (std::vector<ui::MapMode>(3, ui::MapMode::Text)));
     // The drawable area in twips, y up: an A4 or Letter page less margins.
@@ -93,12 +93,13 @@ TEST(PrintLoop, CancelledPreparationOrDialogPrintsNothing) {
 TEST(PrintLoop, ThePrinterPrintsAfterTheDialog) {
     sys::TempDir dir;
     std::string path = (dir / "printer.pdf").string();
-    ui::PrintDialogHook old = ui::set_print_dialog_hook([&](QPrinter& printer, ui::PrintInfo& info) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(path));
-        info.max_page = 2;  // the operator's page range
-        return true;
-    });
+    ui::PrintDialogHook old =
+        ui::set_print_dialog_hook([&](QPrinter& printer, ui::PrintInfo& info) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(path));
+            info.max_page = 2;  // the operator's page range
+            return true;
+        });
     PageRecorder view;
     view.pages = 5;
     EXPECT_TRUE(ui::print_view(view));

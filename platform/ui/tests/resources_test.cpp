@@ -83,8 +83,10 @@ ICON 128 "icon.xpm"
 
 TEST(Resources, ErrorsNameTheLineAndDropTheDefinition) {
     Resources r;
-    r.add_text("DIALOG 1 2 3 10 10 \"x\"\n  BUTTON 5 \"b\" 1 1 1 1\nEND\nMENU 7\n  ITEM x \"y\"\nEND\nSTRINGTABLE\n  3 \"open\nEND\n",
-               "bad.rc");
+    r.add_text(
+        "DIALOG 1 2 3 10 10 \"x\"\n  BUTTON 5 \"b\" 1 1 1 1\nEND\nMENU 7\n  ITEM x "
+        "\"y\"\nEND\nSTRINGTABLE\n  3 \"open\nEND\n",
+        "bad.rc");
     ASSERT_EQ(r.errors().size(), 3u);
     EXPECT_EQ(r.errors()[0].rfind("bad.rc:2: ", 0), 0u) << r.errors()[0];
     EXPECT_EQ(r.errors()[1].rfind("bad.rc:5: ", 0), 0u) << r.errors()[1];
@@ -99,7 +101,8 @@ TEST(Fonts, ProgramFaceNamesMapToMetricCompatibleFaces) {
         const char* family;
         bool fixed;
     };
-    for (const Case& c : {Case{"Courier New", "Liberation Mono", true}, Case{"Times New Roman", "Liberation Serif", false},
+    for (const Case& c : {Case{"Courier New", "Liberation Mono", true},
+                          Case{"Times New Roman", "Liberation Serif", false},
                           Case{"MS Sans Serif", "Liberation Sans", false}}) {
         QFontInfo info(font_by_points(c.name, 10));
         EXPECT_EQ(info.family().toStdString(), c.family) << c.name;
@@ -129,7 +132,7 @@ TEST(Fonts, CellHeightsAreTheSameForMenusAndDrawing) {
 
 // Items whose size and look come from the owner.
 class Owner : public OwnerDraw {
-public:
+  public:
     void measure_item(MeasureItem& m) override {
         m.width = 300;
         m.height = 40;

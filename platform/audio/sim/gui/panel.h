@@ -23,11 +23,11 @@ void register_sim_backend();
 
 class SimPanel : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit SimPanel(sim::Station& station, QWidget* parent = nullptr);
     void accept() override;
 
-private:
+  private:
     void load_unit(int system);
     void store_unit(int system);
     void show_unit_number();

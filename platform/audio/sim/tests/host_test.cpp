@@ -281,14 +281,15 @@ TEST_P(OpenFaults, GiveTheEnginesResults) {
 using sim::Fault;
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenFaults,
-    ::testing::Values(FaultCase{Fault::none, 0, 6, 6, 256, 0}, FaultCase{Fault::not_found, 0, 6, 6, 256, 1},
-                      FaultCase{Fault::init_fails, 3, 6, 6, 256, 0},
-                      FaultCase{Fault::init_fails, 9, 6, 6, 256, 0},
-                      FaultCase{Fault::init_fails, 10, 6, 6, 256, 2},
-                      // Fewer than six channels: the six-and-six request fails.
-                      FaultCase{Fault::none, 0, 6, 4, 256, 1}, FaultCase{Fault::none, 0, 2, 6, 256, 1},
-                      // More channels, or a preferred size below 128, still open.
-                      FaultCase{Fault::none, 0, 8, 8, 256, 0}, FaultCase{Fault::none, 0, 6, 6, 32, 0}));
+    ::testing::Values(
+        FaultCase{Fault::none, 0, 6, 6, 256, 0}, FaultCase{Fault::not_found, 0, 6, 6, 256, 1},
+        FaultCase{Fault::init_fails, 3, 6, 6, 256, 0},
+        FaultCase{Fault::init_fails, 9, 6, 6, 256, 0},
+        FaultCase{Fault::init_fails, 10, 6, 6, 256, 2},
+        // Fewer than six channels: the six-and-six request fails.
+        FaultCase{Fault::none, 0, 6, 4, 256, 1}, FaultCase{Fault::none, 0, 2, 6, 256, 1},
+        // More channels, or a preferred size below 128, still open.
+        FaultCase{Fault::none, 0, 8, 8, 256, 0}, FaultCase{Fault::none, 0, 6, 6, 32, 0}));
 
 TEST(Host, InitFailureIsDescribed) {
     auto s = simtest::quiet_settings();

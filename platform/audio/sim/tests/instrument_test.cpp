@@ -152,13 +152,15 @@ TEST(Instrument, CountsEveryProtocolErrorAndRecovers) {
     std::vector<BadStream> cases{
         {"unknown word on the data line", {{0x12345678, 0}}, ProtocolError::unknown_word},
         {"unknown word on the mode line", {{0, 0x8FC00000}}, ProtocolError::unknown_word},
-        {"gap inside a block", {{kWordOn, 0}, {0, 0}, {kWordOn, 0}, {kEndOfBlock, 0}},
+        {"gap inside a block",
+         {{kWordOn, 0}, {0, 0}, {kWordOn, 0}, {kEndOfBlock, 0}},
          ProtocolError::gap_in_block},
         {"65 words", words(65), ProtocolError::block_too_long},
         {"8 words in mode 0", words(8), ProtocolError::block_length},
         {"64 words in mode 1", words(64, kWordOn), ProtocolError::block_length},
         {"end without words", {{kEndOfBlock, 0}}, ProtocolError::block_length},
-        {"I2C word inside a block", {{kWordOn, 0}, {kI2cEnableBegin, 0}},
+        {"I2C word inside a block",
+         {{kWordOn, 0}, {kI2cEnableBegin, 0}},
          ProtocolError::unknown_word},
     };
     for (const auto& c : cases) {
@@ -235,7 +237,7 @@ TEST(Protocol, StatusWordsAsTheEngineReadsThem) {
 
 // Whole transfers through the host, each its own stream as the engine runs them.
 class Transfers : public ::testing::Test {
-protected:
+  protected:
     simtest::StationDir dir;
 };
 

@@ -29,7 +29,9 @@ double level_ratio(const Samples& in, int channel, int code, int model, double f
     return kLevelFactor * level_k(channel, model) * rms * kCrest / kFullScale24;
 }
 
-double db(double x) { return 20 * std::log10(x); }
+double db(double x) {
+    return 20 * std::log10(x);
+}
 
 struct Channels {
     int a = 12, b = 4, c = 13, d = 3;  // mic, terminal voltage, current, unused
@@ -47,7 +49,8 @@ void check_tones(double rate, const std::vector<double>& freqs, double volts, do
     const auto& unit = host.station().speaker(0);
     double mic = s.mic_sensitivity[0];
 
-    std::size_t seg = static_cast<std::size_t>(0.25 * rate), tail = static_cast<std::size_t>(0.1 * rate);
+    std::size_t seg = static_cast<std::size_t>(0.25 * rate),
+                tail = static_cast<std::size_t>(0.1 * rate);
     Samples stimulus;
     for (double f : freqs) {
         Samples t = simtest::tone(f, volts, rate, seg);
@@ -62,20 +65,24 @@ void check_tones(double rate, const std::vector<double>& freqs, double volts, do
         double f = freqs[k];
         std::size_t to = delay + (k + 1) * seg, from = to - tail;
         // Sound pressure in dB SPL: the program's scale with the microphone.
-        double ca = level_ratio(in[kChannelInput[kChannelA]], kChannelA, ch.a, 0, f, rate, from, to);
+        double ca =
+            level_ratio(in[kChannelInput[kChannelA]], kChannelA, ch.a, 0, f, rate, from, to);
         double spl = 94 + mic + db(kRangeFullScale[ch.a]) + db(ca);
         double spl_model = db(volts * std::abs(unit.pressure_response(f)) / 20e-6);
         EXPECT_NEAR(spl, spl_model, tolerance_db) << f << " Hz at " << rate;
 
-        double cb = level_ratio(in[kChannelInput[kChannelB]], kChannelB, ch.b, 0, f, rate, from, to);
+        double cb =
+            level_ratio(in[kChannelInput[kChannelB]], kChannelB, ch.b, 0, f, rate, from, to);
         auto i_model = volts * unit.current_response(f);
         // The fixture's wiring lies in series with the sense resistor.
         const double series = kSenseResistor + s.fixture_resistance;
         double v_model = std::abs(volts - series * i_model);
-        EXPECT_NEAR(db(cb * kRangeFullScale[ch.b]), db(v_model), tolerance_db) << f << " Hz at " << rate;
+        EXPECT_NEAR(db(cb * kRangeFullScale[ch.b]), db(v_model), tolerance_db)
+            << f << " Hz at " << rate;
 
         // Impedance the program's way: K / u - Rs with K = V Rs / full scale.
-        double cc = level_ratio(in[kChannelInput[kChannelC]], kChannelC, ch.c, 0, f, rate, from, to);
+        double cc =
+            level_ratio(in[kChannelInput[kChannelC]], kChannelC, ch.c, 0, f, rate, from, to);
         double z = volts * kSenseResistor / kRangeFullScale[ch.c] / cc - series;
         double z_model = std::abs(1.0 / unit.current_response(f)) - series;
         EXPECT_NEAR(db(z), db(z_model), tolerance_db) << f << " Hz at " << rate;
@@ -131,8 +138,8 @@ TEST(Measurement, DefaultUnitReadsAsAnEightOhm88dBUnit) {
     double spl = 94 + s.mic_sensitivity[0] + db(kRangeFullScale[12]) + db(ca);
     EXPECT_NEAR(spl, spl_expected, 0.1);
     double cc = level_ratio(in[1], kChannelC, 13, 0, f, rate, len / 2, len);
-    double z = volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor -
-               s.fixture_resistance;
+    double z =
+        volts * kSenseResistor / kRangeFullScale[13] / cc - kSenseResistor - s.fixture_resistance;
     EXPECT_NEAR(db(z), db(z_expected), 0.1);
 }
 

@@ -11,8 +11,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "platform/audio/sim/gui/panel.h"
 #include "platform/audio/host.h"
+#include "platform/audio/sim/gui/panel.h"
 #include "sim_host.h"
 
 namespace {

@@ -18,7 +18,8 @@ namespace {
 using namespace audio::sim;
 
 std::string station_file(const char* name) {
-    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name).lexically_normal();
+    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name)
+                    .lexically_normal();
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -48,7 +49,8 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.ext_amplifier = true;
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
-    s.wiring = {Socket::voltage, Socket::none, Socket::mic, Socket::mic, Socket::none, Socket::voltage};
+    s.wiring = {Socket::voltage, Socket::none, Socket::mic,
+                Socket::mic,     Socket::none, Socket::voltage};
     s.mic_sensitivity = {30, 31.5, 32, 33, 34, 35.25};
     s.systems[0].re = 3.3;
     s.systems[0].defects = kDefectDistortion;
@@ -65,7 +67,8 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     EXPECT_TRUE(problems.empty()) << problems.front();
     // The second and third system list only what differs from the first.
     std::string second = text.substr(text.find("\n[system 2]\n"));
-    EXPECT_EQ(second, "\n[system 2]\nfs = 80\npolarity_reversed = 1\n\n[system 3]\ndefects = none\n");
+    EXPECT_EQ(second,
+              "\n[system 2]\nfs = 80\npolarity_reversed = 1\n\n[system 3]\ndefects = none\n");
 }
 
 TEST(SimSettings, LaterSystemsStartFromTheFirst) {

@@ -27,8 +27,7 @@ audio::TimeInfo* on_switch_time(audio::TimeInfo*, int half, bool) {
 }
 
 long on_message(long selector, long value, void*, double*) {
-    if (selector == audio::kSelectorSupported)
-        return value == audio::kSupportsTimeInfo ? 1 : 0;
+    if (selector == audio::kSelectorSupported) return value == audio::kSupportsTimeInfo ? 1 : 0;
     return selector == audio::kSupportsTimeInfo ? 1 : 0;
 }
 
@@ -101,9 +100,10 @@ std::vector<Samples> SimHost::run(const std::vector<Samples>& outputs, std::size
             auto* dst = static_cast<std::int32_t*>(infos[6 + ch].buffers[half]);
             for (int j = 0; j < n_; ++j) {
                 std::size_t p = played + j;
-                dst[j] = !finished && ch < static_cast<int>(outputs.size()) && p < outputs[ch].size()
-                             ? outputs[ch][p]
-                             : 0;
+                dst[j] =
+                    !finished && ch < static_cast<int>(outputs.size()) && p < outputs[ch].size()
+                        ? outputs[ch][p]
+                        : 0;
             }
             if (finished) continue;
             auto* src = static_cast<const std::int32_t*>(infos[ch].buffers[half]);

@@ -37,7 +37,7 @@ using audio::testing::six_and_six;
 void open_driver(const audio::sim::Settings& s);
 
 class SimHost {
-public:
+  public:
     // Opens the driver with `s` and creates all buffers of `buffer_size`
     // (0: the preferred size).
     explicit SimHost(const audio::sim::Settings& s = quiet_settings(), int buffer_size = 0);
@@ -59,7 +59,7 @@ public:
     std::function<void(int half, bool time_info)> on_buffer;
     std::vector<audio::BufferInfo> infos;  // inputs 0..5, then outputs 0..5
 
-private:
+  private:
     StationDir dir_;
     int n_ = 0;
 };

@@ -16,7 +16,9 @@ using simtest::Samples;
 using simtest::SimHost;
 
 // The engine's rate correction of its loop latency (not reported by drivers).
-int engine_rate_correction(double rate) { return rate == 96000 ? 50 : rate == 48000 ? 90 : -40; }
+int engine_rate_correction(double rate) {
+    return rate == 96000 ? 50 : rate == 48000 ? 90 : -40;
+}
 
 struct DelayCase {
     double rate;
@@ -45,14 +47,16 @@ TEST_P(LoopDelay, OutputComesBackWhereTheEngineLooksForIt) {
     out[0][at] = 1 << 30;
     auto in = host.run(out, at + 3 * size + loop_latency + 200);
     const Samples& b = in[kChannelInput[kChannelB]];
-    auto peak = std::max_element(b.begin(), b.end(), [](int x, int y) { return std::abs(x) < std::abs(y); });
+    auto peak = std::max_element(b.begin(), b.end(),
+                                 [](int x, int y) { return std::abs(x) < std::abs(y); });
     // The capture drops the first buffer: ring position = sample - size.
     EXPECT_EQ(peak - b.begin() - size, at + loop_latency);
     EXPECT_LT(*peak, 0) << "input 4 comes inverted";
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesSizesLatencies, LoopDelay,
-                         ::testing::Values(DelayCase{48000, 128, 32, 32}, DelayCase{96000, 256, 0, 0},
+                         ::testing::Values(DelayCase{48000, 128, 32, 32},
+                                           DelayCase{96000, 256, 0, 0},
                                            DelayCase{192000, 128, 16, 48},
                                            DelayCase{192000, 1024, 100, 7}));
 
@@ -203,7 +207,8 @@ TEST(Station, ExternalAmplifierOnOutputB) {
     };
     auto i_model = 14.0 * host.station().speaker(0).current_response(f);
     EXPECT_NEAR(level(c, kChannelC, 11), 0.1 * std::abs(i_model), 1e-3 * 0.1 * std::abs(i_model));
-    EXPECT_NEAR(level(v, kChannelB, 4), std::abs(14.0 - (0.1 + s.fixture_resistance) * i_model), 0.01);
+    EXPECT_NEAR(level(v, kChannelB, 4), std::abs(14.0 - (0.1 + s.fixture_resistance) * i_model),
+                0.01);
 }
 
 TEST(Station, AmbientNoiseBurstsReachTheMicrophone) {

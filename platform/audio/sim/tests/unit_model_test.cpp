@@ -105,8 +105,7 @@ TEST(UnitModel, AnalyticResponsesAreThoseOfTheTsModel) {
     auto p_at = [&](double f) {
         std::complex<double> s(0, 2 * kPi * f);
         auto i = 1.0 / (z_at(f) + 0.05);
-        return Loudspeaker::kAirDensity * p.sd * s * (p.bl * i / zm_at(f)) /
-               (2 * kPi * p.distance);
+        return Loudspeaker::kAirDensity * p.sd * s * (p.bl * i / zm_at(f)) / (2 * kPi * p.distance);
     };
     for (double f : {20.0, 45.0, 200.0, 1000.0, 15000.0}) {
         auto z = 1.0 / u.current_response(f) - 0.05;
@@ -119,7 +118,8 @@ TEST(UnitModel, AnalyticResponsesAreThoseOfTheTsModel) {
     SpeakerParams q = p;
     q.le = q.l2 = q.r2 = 0;
     ASSERT_TRUE(flat.design(q, 0, 96000));
-    double expected = Loudspeaker::kAirDensity * p.sd * p.bl / (2 * kPi * p.distance * p.re * p.mms);
+    double expected =
+        Loudspeaker::kAirDensity * p.sd * p.bl / (2 * kPi * p.distance * p.re * p.mms);
     EXPECT_NEAR(std::abs(flat.pressure_response(3000)) / expected, 1, 2e-3);
 }
 
@@ -171,7 +171,7 @@ TEST(UnitModel, DistortionGrowsWithLevelAndFollowsTheBlShape) {
     Harmonics low = harmonics(u, 40, 0.5, true);
     u.reset();
     Harmonics high = harmonics(u, 40, 4.0, true);
-    EXPECT_GT(high.h2 / high.h1, 4 * low.h2 / low.h1);  // 2nd grows with excursion
+    EXPECT_GT(high.h2 / high.h1, 4 * low.h2 / low.h1);   // 2nd grows with excursion
     EXPECT_GT(high.h3 / high.h1, 10 * low.h3 / low.h1);  // 3rd with its square
     EXPECT_GT(high.h2 / high.h1, 0.003);
 
@@ -268,7 +268,8 @@ TEST(UnitDraw, SpreadAndDefectsFollowTheSeed) {
     }
     EXPECT_NEAR(defects, 0.2 * n, 4 * std::sqrt(0.16 * n));
     EXPECT_EQ(distortion, 0);  // not listed
-    EXPECT_NEAR(std::sqrt(sum2 / n - (sum / n) * (sum / n)), u.spread_fs / 100, 0.1 * u.spread_fs / 100);
+    EXPECT_NEAR(std::sqrt(sum2 / n - (sum / n) * (sum / n)), u.spread_fs / 100,
+                0.1 * u.spread_fs / 100);
 
     u.spread_fs = u.spread_re = u.spread_le = u.spread_qms = u.spread_bl = u.spread_mms = 0;
     u.defect_rate = 0;
