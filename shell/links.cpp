@@ -28,6 +28,7 @@
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
 #include "run/c2_current.h"
+#include "run/result_records.h"
 #include "run/run_links.h"
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
@@ -41,12 +42,6 @@ namespace {
 // the program does without that subsystem; the subsystem, once there,
 // replaces its stand-in in install_*_links.
 namespace stand_in {
-
-// Run: no results table; its steps succeed and no question was answered.
-std::int16_t no_results_table() {
-    return 0;
-}
-std::int16_t g_no_results_answer = 0;
 
 // Adaptive limits: no tables; their steps succeed.
 std::int16_t no_adaptive_table() {
@@ -166,10 +161,13 @@ void install_typedb_links() {
     l.auto_range_channels = auto_range_channels;
     l.reset_type_state_for_new_type = reset_type_state_for_new_type;
 
-    l.prepare_stat_table = stand_in::no_results_table;
-    l.open_stat_table = stand_in::no_results_table;
-    l.close_stat_table = stand_in::no_results_table;
-    l.stat_file_answer = &stand_in::g_no_results_answer;
+    l.prepare_stat_table = prepare_stat_table;
+    l.open_stat_table = open_stat_table;
+    l.close_stat_table = [] {
+        close_stat_table();
+        return std::int16_t{0};
+    };
+    l.stat_file_answer = &g_stat_file_answer;
 
     l.open_ai_setup_table = stand_in::no_adaptive_table;
     l.open_ai_curve_table = stand_in::no_adaptive_table;

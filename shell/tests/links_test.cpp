@@ -8,6 +8,7 @@
 #include "curves/frequencies.h"
 #include "engine/engine_state.h"
 #include "graphcmd/links.h"
+#include "run/result_records.h"
 #include "run/run_links.h"
 #include "rundisplay/level_tests.h"
 #include "settings/links.h"
@@ -51,9 +52,10 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     g_max_frequency = 80000;  // the engine's, at 192 kHz
     EXPECT_EQ(max_frequency(), 80000);
     g_max_frequency = 40000;
-    EXPECT_EQ(g_typedb_links.prepare_stat_table(), 0);
+    // The results table is the run's.
+    EXPECT_EQ(g_typedb_links.prepare_stat_table, &prepare_stat_table);
+    EXPECT_EQ(g_typedb_links.stat_file_answer, &g_stat_file_answer);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
-    EXPECT_EQ(*g_typedb_links.stat_file_answer, 0);
     // Without the Setup modes no reference unit was measured: the openers
     // that need one stay closed.
     EXPECT_EQ(g_graphcmd_links.reference_measured(), 0);
