@@ -18,11 +18,11 @@
 #include "run/stat_data_file.h"
 #include "run/unit_verdict.h"
 #include "rundisplay/level_tests.h"
+#include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
 
-RunDisplayFlags g_run_display_flags;
 int g_chain_step, g_capture_step, g_band_class_approved;
 int g_step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT];
 int g_step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT];
@@ -94,7 +94,8 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
         if (screen_statistics_on())
             for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
     }
-    g_run_display_flags = RunDisplayFlags{};
+    rundisplay::clear_run_table_flags(rundisplay::g_run_display_flags);
+    rundisplay::g_run_display_flags.result_area = 0;
     rec.pass_loop = 1;
     rec.chain_counter = 0;
     g_chain_step = 0;
@@ -142,7 +143,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     const bool chain = g_chain_on == 1;
     const bool chain_io = chain && g_hw_config[kHwChainOnIo] == 1;
     const bool stats_on = screen_statistics_on();
-    auto& flags = g_run_display_flags;
+    auto& flags = rundisplay::g_run_display_flags;
     UnitOutcome out;
     out.measured = true;
     bool c2_stop = false, chain_continue = true;
@@ -179,6 +180,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             rec.rejected = 0;
             g_band_class_approved = band_class_approved();
             flags.approved_banner = 1;
+            if (g_band_class_approved == 1) flags.approved_band_class = 1;
             if (!chain_io) station.measuring_line_off(s, k);
             write_stat_dbf(rec, k);
             if (store_data(kP07StoreApproved, 1, s)) {
@@ -192,11 +194,11 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             if (stats_on) {
                 flags.fave_table = flags.ave_table = 1;
                 if (chain)
-                    flags.step_verdict_tables = flags.step_value_tables = 1;
+                    flags.chain_verdict_table = flags.chain_value_tables = 1;
                 else
                     flags.value_table = 1;
             }
-            if (global_option_on(kP00DisplayApproved)) flags.result_graph = 1;
+            if (global_option_on(kP00DisplayApproved)) flags.result_area = 1;
             g_repeat_state = 2;
         } else {
             const RejectRules rules{g_setup.N_ON[k][s] == 1, g_test_fail_flags[27],
@@ -223,11 +225,11 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                         static_cast<std::int16_t>(std::min(rec.chain_counter + 1, 3));
                 if (stats_on) {
                     if (chain)
-                        flags.step_verdict_tables = flags.step_value_tables = 1;
+                        flags.chain_verdict_table = flags.chain_value_tables = 1;
                     else
                         flags.value_table = 1;
                 }
-                if (global_option_on(kP01DisplayRejected)) flags.result_graph = 1;
+                if (global_option_on(kP01DisplayRejected)) flags.result_area = 1;
                 g_reject_repeat_done = g_noise_repeat_active = 0;
             }
         }
@@ -298,12 +300,12 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     }
     if (stats_on) {
         if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
-        flags.fave_table = flags.ave_table = flags.step_totals[0] = 1;
+        flags.fave_table = flags.ave_table = flags.totals_first = 1;
         if (chain) {
             if (k > 0)
-                flags.step_verdict_tables = flags.step_value_tables = flags.step_totals[1] = 1;
-            if (k > 1) flags.step_totals[2] = 1;
-            if (k > 2) flags.step_totals[3] = 1;
+                flags.chain_verdict_table = flags.chain_value_tables = flags.totals_second = 1;
+            if (k > 1) flags.totals_third = 1;
+            if (k > 2) flags.totals_last = 1;
         }
     }
     if (rec.chain_counter > 1) {
@@ -327,5 +329,16 @@ UnitOutcome run_test(int system, const UnitLoopStation& station) {
     run_record.system = static_cast<std::int16_t>(s);
     g_reject_repeat_done = 0;
     g_noise_repeat_active = 0;
-    return run_production_loop(run_record, station);
+    auto& flags = rundisplay::g_run_display_flags;
+    rundisplay::clear_run_table_flags(flags);
+    flags.header_kind = g_multi_system != 0 ? 4 : 3;
+    const UnitOutcome out = run_production_loop(run_record, station);
+    rundisplay::g_run_display_saved = flags;
+    // With the result area up only the area shows; Exit View brings the
+    // tables back from the saved copy.
+    if (flags.result_area == 1 || flags.view_mode == 1) {
+        rundisplay::clear_run_banner_flags(flags);
+        flags.header_kind = -1;
+    }
+    return out;
 }

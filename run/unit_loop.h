@@ -3,29 +3,13 @@
 // its results stored and counted, through the repeats of a rejected
 // measurement and the chain of up to four types. Headless: the Run window
 // calls `run_test` (or `run_production_loop` after its own checks) and
-// redraws from `g_run_display_flags` when it returns.
+// redraws from `rundisplay::g_run_display_flags` when it returns.
 
 #include <array>
 #include <functional>
 
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
-
-// What the Run view draws after a unit; each 1 when set.
-struct RunDisplayFlags {
-    int verdict_table;
-    int approved_banner;
-    int rejected_banner;
-    int value_table;
-    int step_verdict_tables;
-    int step_value_tables;
-    int step_totals[CHAIN_STEPS];
-    int fave_table;
-    int ave_table;
-    int slope_values;
-    int result_graph;
-};
-extern RunDisplayFlags g_run_display_flags;
 
 extern int g_chain_step;
 // The chain step the capture of the measurement works for.

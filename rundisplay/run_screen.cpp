@@ -16,6 +16,17 @@ namespace rundisplay {
 RunDisplayFlags g_run_display_flags;
 RunDisplayFlags g_run_display_saved;
 
+void clear_run_banner_flags(RunDisplayFlags& f) {
+    f.verdict_table = f.approved_banner = f.approved_band_class = f.rejected_banner = 0;
+    f.value_table = f.chain_verdict_table = f.chain_value_tables = 0;
+    f.totals_first = f.totals_second = f.totals_third = f.totals_last = 0;
+}
+
+void clear_run_table_flags(RunDisplayFlags& f) {
+    clear_run_banner_flags(f);
+    f.fave_table = f.ave_table = f.slope_values = 0;
+}
+
 namespace {
 
 // Fields of the setup may fill their whole array without a terminator.

@@ -59,6 +59,12 @@ struct RunDisplayFlags {
 };
 extern RunDisplayFlags g_run_display_flags;
 extern RunDisplayFlags g_run_display_saved;
+// The banners and the verdict, value and totals tables: what the result area
+// and the View command hide.
+void clear_run_banner_flags(RunDisplayFlags& f);
+// Every flag that selects a table or a banner; the header, the result area and
+// the view mode stay.
+void clear_run_table_flags(RunDisplayFlags& f);
 
 inline constexpr int kRunTestFlags = 34;
 

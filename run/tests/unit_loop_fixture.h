@@ -21,6 +21,7 @@
 #include "run/serial_numbers.h"
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
+#include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "typedb/defaults.h"
 #include "typedb/setup_table.h"
@@ -32,6 +33,7 @@ struct Pass {
     std::int32_t mask = 0;
     short polarity = 0;
     short noise = 0;  // g_test_fail_flags[27]
+    short band2_accepted = 0;
 };
 inline const Pass kGood{};
 inline const Pass kChannelA{FAIL_A};
@@ -104,9 +106,11 @@ class UnitLoop : public TablesTest {
             rec.resonance_verdict = 0;
             std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
             if (p.mask & FAIL_A) g_test_fail_flags[1] = 1;
+            if (p.mask & FAIL_BAND2) g_test_fail_flags[2] = 1;
             g_test_fail_flags[27] = p.noise;
             g_polarity_failed = p.polarity;
-            g_band2_accepted = g_band3_accepted = 0;
+            g_band2_accepted = p.band2_accepted;
+            g_band3_accepted = 0;
             measured_steps.push_back(k);
         };
         st.result_outputs = [this](const UnitRecord& f, int, int) {
@@ -133,6 +137,7 @@ class UnitLoop : public TablesTest {
         const auto at = static_cast<std::size_t>(g_dat_serial_offset[0]);
         return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
     }
+    static const rundisplay::RunDisplayFlags& flags() { return rundisplay::g_run_display_flags; }
     static int approved(int k) { return g_run_stats.approved_count[k][0][0]; }
     static int rejected(int k) { return g_run_stats.rejected_count[k][0][0]; }
 

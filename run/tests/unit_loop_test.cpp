@@ -30,9 +30,9 @@ TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
         EXPECT_EQ(out.measurements, 1);
         EXPECT_EQ(run_record.rejected, c.rejected ? 1 : 0);
         EXPECT_EQ(outputs, std::vector<std::int32_t>{c.lines});
-        EXPECT_EQ(g_run_display_flags.approved_banner, c.rejected ? 0 : 1);
-        EXPECT_EQ(g_run_display_flags.rejected_banner, c.rejected ? 1 : 0);
-        EXPECT_EQ(g_run_display_flags.verdict_table, 1);
+        EXPECT_EQ(flags().approved_banner, c.rejected ? 0 : 1);
+        EXPECT_EQ(flags().rejected_banner, c.rejected ? 1 : 0);
+        EXPECT_EQ(flags().verdict_table, 1);
         EXPECT_EQ(g_first_step_selected, 1);
         EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
         EXPECT_EQ(approved(0), n - rejects);
@@ -46,6 +46,58 @@ TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
     EXPECT_EQ(beeps, rejects);
     EXPECT_EQ(line_off, n);
     EXPECT_EQ(prepared.size(), static_cast<std::size_t>(n));
+}
+
+TEST_F(UnitLoop, BandClassApprovalPaintsTheBannerYellowForThatUnitOnly) {
+    const struct {
+        const char* name;
+        Pass pass;
+        int approved, band_class;
+    } cases[] = {
+        {"2nd band failed and accepted", {FAIL_BAND2, 0, 0, 1}, 1, 1},
+        {"next unit good", kGood, 1, 0},
+        {"2nd band failed, not accepted", {FAIL_BAND2}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit({c.pass});
+        EXPECT_EQ(flags().approved_banner, c.approved);
+        EXPECT_EQ(flags().approved_band_class, c.band_class);
+    }
+}
+
+TEST_F(UnitLoop, ResultAreaHidesTheTablesButTheSavedCopyKeepsThem) {
+    std::strcpy(g_global_settings[1], "ON ");  // result area on reject
+    const struct {
+        const char* name;
+        short multi;
+        Pass pass;
+        int result_area, header, saved_header;
+    } cases[] = {
+        {"approved, single system", 0, kGood, 0, 3, 3},
+        {"approved, multi-system", 1, kGood, 0, 4, 4},
+        {"rejected with the result area", 0, kChannelA, 1, -1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_multi_system = c.multi;
+        unit({c.pass});
+        const bool area = c.result_area == 1;
+        EXPECT_EQ(flags().result_area, c.result_area);
+        EXPECT_EQ(flags().header_kind, c.header);
+        EXPECT_EQ(flags().verdict_table, area ? 0 : 1);
+        EXPECT_EQ(flags().approved_banner + flags().rejected_banner, area ? 0 : 1);
+        EXPECT_EQ(flags().value_table, area ? 0 : 1);
+        EXPECT_EQ(flags().totals_first, area ? 0 : 1);
+        // The last unit's tables come back from here on Exit View.
+        const auto& saved = rundisplay::g_run_display_saved;
+        EXPECT_EQ(saved.header_kind, c.saved_header);
+        EXPECT_EQ(saved.verdict_table, 1);
+        EXPECT_EQ(saved.value_table, 1);
+        EXPECT_EQ(saved.totals_first, 1);
+        EXPECT_EQ(saved.rejected_banner, area ? 1 : 0);
+    }
+    g_multi_system = 0;
 }
 
 TEST_F(UnitLoop, RepeatOnRejectStoresAndCountsTheUnitOnce) {
@@ -103,9 +155,9 @@ TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(step_channel_layout.points[k][0], 20);
     EXPECT_EQ(step_channel_layout.points[3][0], 0);
     EXPECT_EQ(g_first_step_selected, 0);
-    EXPECT_EQ(g_run_display_flags.rejected_banner, 1);
-    EXPECT_EQ(g_run_display_flags.step_totals[2], 1);
-    EXPECT_EQ(g_run_display_flags.step_totals[3], 0);
+    EXPECT_EQ(flags().rejected_banner, 1);
+    EXPECT_EQ(flags().totals_third, 1);
+    EXPECT_EQ(flags().totals_last, 0);
     // Totals per step from each step's verdict.
     EXPECT_EQ(approved(0), 1);
     EXPECT_EQ(rejected(0), 0);
