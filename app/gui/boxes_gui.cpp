@@ -1,5 +1,8 @@
 #include "app/gui/boxes_gui.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "platform/ui/message_box.h"
@@ -135,6 +138,17 @@ BoxAnswer answer_of(int id) {
 class GuiBoxes : public BoxBackend {
   public:
     BoxAnswer show(const BoxRequest& r) override {
+        // Widgets live on the GUI thread: a box asked for by a worker (the
+        // monitor output, a broken link in a measurement) is shown there, and
+        // the worker waits for the answer. The GUI thread never waits on a
+        // worker, so this cannot deadlock.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            BoxAnswer answer = BoxAnswer::Cancel;
+            QMetaObject::invokeMethod(
+                app, [&] { answer = show(r); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
         switch (r.kind) {
             case BoxKind::Error:
             case BoxKind::FatalError:

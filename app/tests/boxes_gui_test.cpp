@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -42,6 +47,33 @@ TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
         });
         show_error("-run 1, ERROR");
     }
+}
+
+TEST_F(GuiBoxes, BoxFromAWorkerThreadIsShownOnTheGuiThread) {
+    t::Driver drv;
+    bool shown = false;
+    drv.next([&](t::Modal& m) {
+        shown = true;
+        EXPECT_EQ(m.dialog()->widget()->thread(), QCoreApplication::instance()->thread());
+        EXPECT_EQ(m.caption(), "Warning");
+        m.click(919);
+    });
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        show_warning(nullptr, "PCM format not supported");
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
