@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "platform/audio/host.h"
+#include "typedb/type_setup.h"
 
 namespace engine {
 
 inline constexpr int kSlots = 12;
 inline constexpr int kStimulusSlots = 4;
-inline constexpr int kMaxPoints = 500;
+inline constexpr int kMaxPoints = MAX_POINTS;
 inline constexpr int kRingLength = 6355200;
 inline constexpr int kRingCount = 6;
 inline constexpr int kRingDescriptors = 12;

@@ -221,7 +221,7 @@ TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
 // Another program's index whose header asks for 512-byte blocks of four
 // 126-byte items (made by tests/data/make_full_branch.py): a leaf fills the
 // block, so a full branch, four keys and the last child, cannot be written.
-// It is refused until it is built anew.
+// Opening refuses it; an index made anew from the table is usable.
 TEST_F(SafetyTest, AnIndexWithoutRoomForAFullBranchIsRefusedUntilRebuilt) {
     for (const char* ext : {".DBF", ".MDX"})
         std::filesystem::copy_file(std::string(Z950_TEST_DATA) + "/FULLBR" + ext,
