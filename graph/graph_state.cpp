@@ -15,6 +15,8 @@ int g_phase_own_panel, g_thd_own_panel, g_bl_own_panel, g_r23_own_panel, g_hi2_o
 int g_noise_check_passed;
 
 GraphClientRect g_graph_client_rect;
+std::int16_t g_graph_partial_redraw;
+std::int16_t g_graph_view_width, g_graph_view_height;
 std::int32_t g_axis_start_freq, g_axis_end_freq;
 int g_graph_char_width = 8, g_graph_char_height = 14;
 std::int16_t g_point_x_span[11][2][500];
@@ -48,6 +50,8 @@ void reset_graph_state() {
     g_phase_own_panel = g_thd_own_panel = g_bl_own_panel = g_r23_own_panel = g_hi2_own_panel = 0;
     g_noise_check_passed = 0;
     g_graph_client_rect = GraphClientRect{};
+    g_graph_partial_redraw = 0;
+    g_graph_view_width = g_graph_view_height = 0;
     g_axis_start_freq = g_axis_end_freq = 0;
     g_graph_char_width = 8;
     g_graph_char_height = 14;

@@ -90,6 +90,11 @@ struct GraphClientRect {
 };
 // Filled by each view before it draws.
 extern GraphClientRect g_graph_client_rect;
+// 1 while a graph view's panels are laid out and a paint may replot the
+// curves alone; 0 asks its next paint to draw everything.
+extern std::int16_t g_graph_partial_redraw;
+// Client width + 4 and height + 52 of the graph view painted last.
+extern std::int16_t g_graph_view_width, g_graph_view_height;
 // Start and end frequency of the system shown, copied by the layout.
 extern std::int32_t g_axis_start_freq, g_axis_end_freq;
 // Character cell of the graph font (Courier New): width 8..12, height 14..21.

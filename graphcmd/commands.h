@@ -85,6 +85,8 @@ const char* replace_prompt_text(int curve_code, char* buffer, int size);
 
 // --- Cursor
 void toggle_fast_cursor(graph::Canvas& dc);
+// "Fast cursor" on the top line, lit while the fast cursor is on.
+void draw_fast_cursor_label(graph::Canvas& dc);
 void move_cursor_right(int chain_step);
 void move_cursor_left(int chain_step);
 void repaint_graph(const GraphCall& call);
@@ -95,6 +97,10 @@ void retune_test_tone(int chain_step);
 void run_limit_edit(const GraphCall& call, int code);
 // The TestGroup whose smoothing records an edit of `code` in `group` touches.
 int edited_family(int code, int group);
+
+// The grid scale the panel of `group` was laid out with and the one it
+// would get now; false when no panel shows the group.
+bool stored_grid_scale(int group, int view_kind, int chain_step, double& stored, double& now);
 
 // --- Compensation calibration (Run - Cursor window)
 void calibrate_compensation(const GraphCall& call);

@@ -87,7 +87,11 @@ void move_cursor_left(int chain_step) {
 void toggle_fast_cursor(graph::Canvas& dc) {
     auto& gv = g_graph_view_state;
     gv.fast_cursor = static_cast<std::int16_t>(1 - gv.fast_cursor);
-    const bool on = gv.fast_cursor == 1;
+    draw_fast_cursor_label(dc);
+}
+
+void draw_fast_cursor_label(graph::Canvas& dc) {
+    const bool on = g_graph_view_state.fast_cursor == 1;
     const graph::Rgb white{255, 255, 255};
     const graph::Rgb text = dc.set_text_colour(white);
     graph::Rgb bk;

@@ -107,26 +107,6 @@ void test_tone(int chain_step) {
     gv.submode_opened = 1;
 }
 
-// The panel the group is drawn in now and the scale it was laid out with;
-// false when no stored scale exists for it.
-bool stored_scale(int group, int view_kind, int step, double& stored, double& now) {
-    const int s = system_index(gv.system);
-    if (gv.single_panel > 0) {
-        if (group < 0 || group >= 4) return false;
-        stored = gv.panel_divisions[group];
-        now = get_group_grid_scale(group, s, gv.selected_curve, view_kind, step);
-        return true;
-    }
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (gv.panels[i].group != group) continue;
-        stored = gv.panel_divisions[i];
-        now = get_panel_grid_scale(i, s, gv.selected_curve, view_kind, step);
-        return true;
-    }
-    return false;
-}
-
 void closing_redraw(const GraphCall& call) {
     const int s = system_index(gv.system);
     if (gv.submode_opened != 1) {
@@ -140,7 +120,7 @@ void closing_redraw(const GraphCall& call) {
         if (call.rescale == 1) {
             double stored = 0, now = 0;
             const bool known =
-                stored_scale(gv.selected_group, call.view_kind, call.chain_step, stored, now);
+                stored_grid_scale(gv.selected_group, call.view_kind, call.chain_step, stored, now);
             r.grid_mode = 0;
             r.redraw_kind = 0;
             r.line_start_mark = -1;
@@ -243,6 +223,24 @@ void run_graph_command(const GraphCall& call, int code) {
     dc.restore_font();
     dc.set_text_colour(text);
     dc.set_bk_colour(bk);
+}
+
+bool stored_grid_scale(int group, int view_kind, int step, double& stored, double& now) {
+    const int s = system_index(gv.system);
+    if (gv.single_panel > 0) {
+        if (group < 0 || group >= 4) return false;
+        stored = gv.panel_divisions[group];
+        now = get_group_grid_scale(group, s, gv.selected_curve, view_kind, step);
+        return true;
+    }
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    for (int i = 0; i < count; ++i) {
+        if (gv.panels[i].group != group) continue;
+        stored = gv.panel_divisions[i];
+        now = get_panel_grid_scale(i, s, gv.selected_curve, view_kind, step);
+        return true;
+    }
+    return false;
 }
 
 // --- The new-limits window's status line

@@ -1,8 +1,554 @@
 #include "run/gui/run_cursor_window.h"
 
-#include "app/boxes.h"
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-void start_run_cursor_window(ui::Window&) {
-    message_box("Run - Cursor is not available in this version of the program.", " Z950",
-                BoxIcon::Information);
+#include "app/app_state.h"
+#include "app/gui/held_key.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "curves/limits.h"
+#include "engine/run_record.h"
+#include "graph/colours.h"
+#include "graph/cursor.h"
+#include "graph/grid.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "graphcmd/commands.h"
+#include "graphcmd/links.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "run/run_screen_source.h"
+#include "rundisplay/gui/run_painter.h"
+#include "settings/settings_state.h"
+#include "testdialogs/gui/select_display_dialog.h"
+#include "typedb/globals.h"
+
+int g_cursor_resized = 0;
+
+namespace {
+
+auto& gv = g_graph_view_state;
+
+constexpr int kReadoutMargin = 10;
+
+int shown_system() {
+    return std::clamp<int>(run_record.system, 0, SYSTEM_COUNT - 1);
+}
+
+int shown_step() {
+    return std::clamp<int>(run_record.stat_step, 0, CHAIN_STEPS - 1);
+}
+
+int point_count() {
+    return std::clamp<int>(g_setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
+                           MAX_POINTS);
+}
+
+// The channels the layout gives a panel, in panel order; the layout of the
+// Run Mode window may not have run for this unit yet.
+int laid_out_groups(int* groups) {
+    const int s = get_active_system_slot();
+    int n = 0;
+    for (int g = 0; g < 4; ++g)
+        if (g_setup.group_enabled[s][g] == 1) groups[n++] = g;
+    return n;
+}
+
+// The graph state the window opens with.
+void open_graph_state() {
+    gv.system = static_cast<std::int16_t>(shown_system());
+    gv.cursor_point = static_cast<std::int16_t>(g_setup.POINT[gv.system] / 2);
+    int groups[4];
+    gv.selected_group =
+        static_cast<std::int16_t>(laid_out_groups(groups) > 0 ? groups[0] : gv.panels[0].group);
+    gv.selected_curve = 1;
+    gv.single_panel = 0;
+    gv.redraw_kind = 0;
+    gv.show_overlays = 0;
+    gv.stat_view = 1;
+    gv.line_start_mark = -1;
+    gv.redraw_flag = 1;
+    gv.fast_cursor = 0;
+    gv.active_panel = 0;
+    gv.view_kind = 0;
+    gv.result_step = run_record.stat_step;
+    gv.replace_mode = 0;
+    gv.mouse_selected = 0;
+    gv.part_mark_mode = 0;
+    gv.part_mark_point = -1;
+    gv.record_x_span = 1;
+}
+
+// A software option's first character, as p39 keeps its choice.
+char& first_char(int key) {
+    return g_global_settings[key][0];
+}
+
+bool option_on(int key) {
+    const char c = g_global_settings[key][1];
+    return c == 'n' || c == 'N';
+}
+
+}  // namespace
+
+RunView3::RunView3() : GraphCommandView(kRunCursorView, shown_step()) {
+    saved_hide_flags_ = g_display_select;
+}
+
+RunView3::~RunView3() {
+    on_destroy();
+}
+
+void RunView3::on_create() {
+    int groups[4];
+    const int panels = laid_out_groups(groups);
+    enabled_.zoom_in = (panels > 0 ? panels : gv.panel_count) >= 2 ? 1 : 0;
+    enabled_.zoom_out = 0;
+    enabled_.fast = gv.fast_cursor != 0 ? 0 : 1;
+    enabled_.normal = 1 - enabled_.fast;
+    enabled_.power_on = 1;
+    enabled_.power_off = 0;
+    enabled_.calibrate =
+        option_on(21) && g_has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
+    g_graph_partial_redraw = 0;
+    display_mode_ = 0;
+    saved_reference_choice_ = first_char(39);
+    wheel_accumulator_ = 0;
+}
+
+void RunView3::on_destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (gv.tone_on == 1) {
+        gv.tone_on = 0;
+        dispatch_with_repaint(kTestTone);
+    }
+    g_display_select = saved_hide_flags_;
+    first_char(39) = saved_reference_choice_;
+    rescale_check_ = 0;
+}
+
+// --- Dispatch
+
+void RunView3::dispatch(int code) {
+    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    if (rescale_check_ == 1) request_rescale();
+    send(code);
+    rescale_check_ = 0;
+}
+
+void RunView3::full_repaint() {
+    g_graph_partial_redraw = 0;
+    gv.view_kind = 0;
+    invalidate();
+}
+
+void RunView3::dispatch_with_repaint(int code) {
+    dispatch(code);
+    full_repaint();
+}
+
+void RunView3::repaint_cursor() {
+    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    send(kRepaint);
+}
+
+// --- Commands
+
+void RunView3::calibrate_command() {
+    gv.mouse_selected = 0;
+    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    if (rescale_check_ == 1) request_rescale();
+    // Every curve is shown while it runs; the flags come back afterwards.
+    calibrate();
+    rescale_check_ = 0;
+    full_repaint();
+}
+
+void RunView3::power_on() {
+    gv.mouse_selected = 0;
+    gv.tone_on = 1;
+    dispatch_with_repaint(kTestTone);
+    enabled_.power_on = 0;
+    enabled_.power_off = 1;
+}
+
+void RunView3::power_off() {
+    gv.mouse_selected = 0;
+    gv.tone_on = 0;
+    dispatch_with_repaint(kTestTone);
+    enabled_.power_off = 0;
+    enabled_.power_on = 1;
+}
+
+void RunView3::power_toggle() {
+    gv.tone_on = static_cast<std::int16_t>(1 - gv.tone_on);
+    dispatch_with_repaint(kTestTone);
+    std::swap(enabled_.power_on, enabled_.power_off);
+}
+
+void RunView3::invert_graphics() {
+    g_print_scheme = 1 - g_print_scheme;
+    g_graph_partial_redraw = 0;
+    rescale_check_ = 0;
+    invalidate();
+}
+
+void RunView3::print() {
+    save_view_image(this, g_home_path);
+    ui::print_view(*this);
+}
+
+void RunView3::zoom_in() {
+    gv.mouse_selected = 0;
+    if (gv.single_panel == 0) {
+        dispatch_with_repaint(kZoomIn);
+        enabled_.zoom_out = 1;
+        enabled_.zoom_in = 0;
+    }
+    rescale_check_ = 1;
+}
+
+void RunView3::zoom_out() {
+    gv.mouse_selected = 0;
+    dispatch_with_repaint(kZoomOut);
+    enabled_.zoom_out = 0;
+    enabled_.zoom_in = 1;
+    rescale_check_ = 1;
+}
+
+void RunView3::normal_speed() {
+    gv.mouse_selected = 0;
+    dispatch(kFastMode);
+    enabled_.fast = 1;
+    enabled_.normal = 0;
+}
+
+void RunView3::fast_speed() {
+    gv.mouse_selected = 0;
+    dispatch(kFastMode);
+    enabled_.fast = 0;
+    enabled_.normal = 1;
+}
+
+void RunView3::speed_toggle() {
+    dispatch(kFastMode);
+    std::swap(enabled_.fast, enabled_.normal);
+}
+
+void RunView3::next_channel() {
+    dispatch(kNextPanel);
+    gv.mouse_selected = 0;
+}
+
+void RunView3::cursor_left() {
+    dispatch(kCursorLeft);
+}
+
+void RunView3::cursor_right() {
+    dispatch(kCursorRight);
+}
+
+void RunView3::next_curve() {
+    rescale_check_ = 1;
+    dispatch(kNextCurve);
+    g_graph_partial_redraw = 1;
+}
+
+void RunView3::previous_curve() {
+    rescale_check_ = 1;
+    dispatch(kPreviousCurve);
+    g_graph_partial_redraw = 1;
+}
+
+void RunView3::select_display() {
+    SelectEditDisplayR23 dialog(
+        gv.system, shown_step(),
+        dialog_resource(IDD_SELECT_DISPLAY[0], IDD_SELECT_DISPLAY[1], IDD_SELECT_DISPLAY[2]));
+    dialog.run_modal();
+    select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
+}
+
+void RunView3::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
+    if (gv.show_overlays == 0 && !ch_a_hide) {
+        if (g_has_best_fit == 1) {
+            saved_reference_choice_ = first_char(39);
+            first_char(39) = 'U';
+        }
+        dispatch_with_repaint(kStatisticsCurves);
+    }
+    if (gv.show_overlays == 1 && ch_a_hide) {
+        if (g_has_best_fit == 1) first_char(39) = saved_reference_choice_;
+        dispatch_with_repaint(kStatisticsCurves);
+    }
+    if (apply) apply();
+    set_display_mode();
+    g_graph_partial_redraw = 0;
+    rescale_check_ = 1;
+    invalidate();
+}
+
+void RunView3::set_display_mode() {
+    const DisplaySelect& d = g_display_select;
+    const int c = d.ch_c, current = d.c2, bl = d.bl;
+    if (c == 0 && current == 0)
+        display_mode_ = 0;
+    else if (c == 0 && current == 1)
+        display_mode_ = 1;
+    else if (c == 1 && current == 0)
+        display_mode_ = bl == 1 ? 2 : bl == 0 ? 0 : display_mode_;
+    else if (c == 1 && current == 1)
+        display_mode_ = 1;
+}
+
+// --- Keys and mouse
+
+void RunView3::on_key_down(int vk, int, int) {
+    switch (vk) {
+        case ui::VK_PRIOR:
+            if (gv.single_panel == 0) zoom_in();
+            return;
+        case ui::VK_UP:
+            next_curve();
+            return;
+        case ui::VK_DOWN:
+            previous_curve();
+            return;
+        case 43:
+        case ui::VK_ADD:
+        case ui::VK_OEM_PLUS:
+            next_channel();
+            return;
+        case '0':
+        case ui::VK_NUMPAD0:
+            speed_toggle();
+            return;
+        default:
+            break;
+    }
+    switch (poll_held_key()) {
+        case 51:
+            zoom_out();
+            return;
+        case 75:
+            cursor_left();
+            return;
+        case 77:
+            cursor_right();
+            return;
+        case 80:
+            power_toggle();
+            return;
+        default:
+            return;
+    }
+}
+
+bool RunView3::panel_hit(int i, int x, int y) const {
+    const bool white = g_print_scheme == 1;
+    if (gv.single_panel == 0) {
+        const GraphPanel& p = gv.panels[i];
+        return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);
+    }
+    if (gv.panels[i].group + 1 != gv.single_panel) return false;
+    return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
+           y <= gv.area_bottom2 - (white ? 2 : 1);
+}
+
+int RunView3::point_at(int x) const {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    if (gv.mouse_panel < 0 || gv.mouse_panel >= count) return -1;
+    const int g = gv.panels[gv.mouse_panel].group;
+    if (g < 0 || g >= 11) return -1;
+    const int points = point_count();
+    for (int i = 0; i < points; ++i)
+        if (g_point_x_span[g][0][i] <= x && x <= g_point_x_span[g][1][i]) return i;
+    return -1;
+}
+
+void RunView3::click_at(int x, int y) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    for (int i = 0; i < count; ++i) {
+        if (!panel_hit(i, x, y)) continue;
+        wheel_accumulator_ = 0;
+        gv.mouse_selected = 1;
+        gv.mouse_panel = static_cast<std::int16_t>(i);
+        const int point = point_at(x);
+        if (point < 0) {
+            next_channel();
+        } else {
+            gv.cursor_point = static_cast<std::int16_t>(point);
+            repaint_cursor();
+            if (i != last_clicked_panel_) next_channel();
+        }
+        last_clicked_panel_ = i;
+    }
+}
+
+void RunView3::on_mouse(const ui::MouseEvent& e) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    switch (e.kind) {
+        case ui::MouseEvent::Down:
+            if (e.button != ui::kMouseLeft) return;
+            if (e.flags & ui::kMouseLeft) click_at(e.pos.x, e.pos.y);
+            gv.mouse_selected = 0;
+            return;
+        case ui::MouseEvent::DoubleClick:
+            if (e.button != ui::kMouseMiddle || e.flags != ui::kMouseMiddle) return;
+            for (int i = 0; i < count; ++i)
+                if (panel_hit(i, e.pos.x, e.pos.y)) speed_toggle();
+            return;
+        case ui::MouseEvent::Wheel:
+            for (int i = 0; i < count; ++i) {
+                if (!panel_hit(i, e.pos.x, e.pos.y)) continue;
+                if (gv.part_mark_mode != 0 || e.flags != 0) continue;
+                wheel_accumulator_ = static_cast<short>(wheel_accumulator_ + e.wheel_delta);
+                if (wheel_accumulator_ >= 60) {
+                    next_curve();
+                    wheel_accumulator_ = 0;
+                } else if (wheel_accumulator_ <= -60) {
+                    previous_curve();
+                    wheel_accumulator_ = 0;
+                }
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+// --- Paint and print
+
+void RunView3::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int w = image->width(), h = image->height();
+    const int step = shown_step();
+    g_graph_view_height = static_cast<std::int16_t>(h + 52);
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    const int cu = g_graph_view_width * 8 / 640;
+    if (g_cursor_resized == 1) {
+        g_graph_partial_redraw = 0;
+        rescale_check_ = 0;
+    }
+    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    // The layer hands every paint a blank image: what a curves-only paint
+    // would keep is kept by the image itself, so each paint draws in full.
+    g_graph_client_rect = {0, 0, w, h};
+    layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 1, step);
+    if (rescale_check_ == 1) {
+        double stored = 0, now = 0;
+        if (!stored_grid_scale(gv.selected_group, 1, step, stored, now) || stored != now)
+            layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group,
+                                gv.selected_curve, 1, step);
+    }
+    discard_cursor_background();
+    PlotRequest r = plot_request_from_view_state(0, 0, 0, 1, step);
+    r.channel_c_view = display_mode_;
+    r.part_mark_point = -1;
+    draw_graph_curves(canvas, r);
+    draw_curve_legend(canvas, gv.selected_curve, gv.selected_group, gv.system, step);
+
+    canvas.select_graph_font();
+    draw_fast_cursor_label(canvas);
+    const graph::Rgb bk = canvas.set_bk_colour(graph::colour_white);
+    const graph::Rgb text = canvas.set_text_colour(graph::g_background_colour);
+    const char* name = g_type_name[shown_system()];
+    canvas.text_out(41 * cu - 13, 0, std::string(name, strnlen(name, NAME_SIZE)));
+    canvas.set_text_colour(text);
+    canvas.set_bk_colour(bk);
+    canvas.restore_font();
+
+    rundisplay::RunPicture row(rundisplay::run_grid_for_client(w, h));
+    rundisplay::draw_compact_result_row(row, rundisplay::panel_geometry_from_graph(),
+                                        current_run_screen_state(), gv.single_panel,
+                                        g_chain_on == 0 ? -1 : step);
+    rundisplay::paint_run_picture(dc, row);
+
+    g_graph_partial_redraw = 1;
+    rescale_check_ = 0;
+    g_cursor_resized = 0;
+}
+
+bool RunView3::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void RunView3::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    // What the screen showed when Print was given, not a new drawing.
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frame
+
+RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
+    set_text("Run - Cursor ");
+    auto owned = std::make_unique<RunView3>();
+    view_ = owned.get();
+    set_view(std::move(owned));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(dialog_resource(235, 594, 595));
+    create_status_bar();
+    open_graph_state();
+    // The view's first states follow the graph state the window opens with.
+    view_->on_create();
+    g_cursor_resized = 0;
+
+    RunView3& v = *view_;
+    struct Command {
+        int id;
+        void (RunView3::*run)();
+        int RunView3::Enables::*enabled;
+    };
+    static constexpr Command kCommands[] = {
+        {ID_CURSOR_CALIBRATE, &RunView3::calibrate_command, &RunView3::Enables::calibrate},
+        {ID_CURSOR_POWER_ON, &RunView3::power_on, &RunView3::Enables::power_on},
+        {ID_CURSOR_POWER_OFF, &RunView3::power_off, &RunView3::Enables::power_off},
+        {ID_CURSOR_INVERT, &RunView3::invert_graphics, nullptr},
+        {ID_CURSOR_PRINT, &RunView3::print, nullptr},
+        {ID_CURSOR_SELECT_DISPLAY, &RunView3::select_display, nullptr},
+        {ID_CURSOR_ZOOM_IN, &RunView3::zoom_in, &RunView3::Enables::zoom_in},
+        {ID_CURSOR_ZOOM_OUT, &RunView3::zoom_out, &RunView3::Enables::zoom_out},
+        {ID_CURSOR_NORMAL, &RunView3::normal_speed, &RunView3::Enables::normal},
+        {ID_CURSOR_FAST, &RunView3::fast_speed, &RunView3::Enables::fast},
+        {ID_CURSOR_NEXT_CH, &RunView3::next_channel, nullptr},
+        {ID_CURSOR_LEFT, &RunView3::cursor_left, nullptr},
+        {ID_CURSOR_RIGHT, &RunView3::cursor_right, nullptr},
+        {ID_CURSOR_UP, &RunView3::next_curve, nullptr},
+        {ID_CURSOR_DOWN, &RunView3::previous_curve, nullptr},
+    };
+    for (const Command& c : kCommands) {
+        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
+        if (c.enabled)
+            on_update(c.id, [&v, e = c.enabled](ui::CommandState& st) {
+                st.enable(v.enables().*e != 0);
+            });
+    }
+    on_command(ID_CURSOR_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_CURSOR_EXIT, [this] {
+        g_graphcmd_links.set_output_level_all(-1, 0, shown_system());
+        close();
+    });
+}
+
+RunFrame3::~RunFrame3() {
+    view_->on_destroy();
+    g_graphcmd_links.set_output_level_all(-1, 0, shown_system());
+}
+
+void RunFrame3::on_size(int size_type, int, int) {
+    g_cursor_resized = 1;
+    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
+    keep_dialog_placement(*this, placement_count_);
+}
+
+void start_run_cursor_window(ui::Window& caller) {
+    RunFrame3 frame;
+    open_mode_window(caller, frame);
 }

@@ -1,8 +1,118 @@
 #pragma once
 // Run - Cursor: the last unit's curves with the limit curves, inspected with
-// the graph cursor.
+// the graph cursor; the test tone at the cursor, the compensation calibrate
+// and printing.
 
-#include "platform/ui/window.h"
+#include <functional>
+#include <memory>
+
+#include "app/gui/my_menu.h"
+#include "graph/graph_state.h"
+#include "graphcmd/gui/graph_command_view.h"
+#include "platform/ui/frame.h"
+
+enum RunCursorIds {
+    IDR_RUN_CURSOR = 2391,
+    ID_CURSOR_CALIBRATE = 32958,
+    ID_CURSOR_POWER_ON = 32960,
+    ID_CURSOR_POWER_OFF = 32961,
+    ID_CURSOR_INVERT = 33345,
+    ID_CURSOR_PRINT = 33103,
+    ID_CURSOR_PRINT_SETUP = 57606,
+    ID_CURSOR_EXIT = 32959,
+    ID_CURSOR_SELECT_DISPLAY = 33172,
+    ID_CURSOR_ZOOM_IN = 32967,
+    ID_CURSOR_ZOOM_OUT = 32968,
+    ID_CURSOR_NORMAL = 32954,
+    ID_CURSOR_FAST = 32953,
+    ID_CURSOR_NEXT_CH = 37659,
+    ID_CURSOR_LEFT = 37660,
+    ID_CURSOR_RIGHT = 37661,
+    ID_CURSOR_UP = 37662,
+    ID_CURSOR_DOWN = 32956,
+};
+
+// 1 after the window was resized, maximised or minimised: the next paint
+// draws everything.
+extern int g_cursor_resized;
+
+class RunView3 : public graphcmd::GraphCommandView {
+  public:
+    RunView3();
+    ~RunView3() override;
+
+    // After the frame set up the graph state: the commands' first states.
+    void on_create();
+    // Tone off, hide flags and p39 back; once, before the frame goes.
+    void on_destroy();
+
+    // The commands.
+    void calibrate_command();
+    void power_on();
+    void power_off();
+    void invert_graphics();
+    void print();
+    void select_display();
+    // After the "Select Display" dialog closed: the statistics curves follow
+    // its "Ch A Hide" box, `apply` writes its choices, the layout follows.
+    void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
+    void zoom_in();
+    void zoom_out();
+    void normal_speed();
+    void fast_speed();
+    void next_channel();
+    void cursor_left();
+    void cursor_right();
+    void next_curve();
+    void previous_curve();
+
+    struct Enables {
+        int zoom_in, zoom_out, fast, normal, power_on, power_off, calibrate;
+    };
+    const Enables& enables() const { return enabled_; }
+    int display_mode() const { return display_mode_; }
+    short wheel_accumulator() const { return wheel_accumulator_; }
+
+    void on_draw(QImage* image) override;
+    void on_key_down(int vk, int repeat, int flags) override;
+    void on_mouse(const ui::MouseEvent& e) override;
+    bool on_prepare_printing(ui::PrintInfo& info) override;
+    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  private:
+    void dispatch(int code);
+    void dispatch_with_repaint(int code);
+    void full_repaint();
+    void repaint_cursor();
+    void speed_toggle();
+    void power_toggle();
+    void click_at(int x, int y);
+    bool panel_hit(int panel, int x, int y) const;
+    int point_at(int x) const;
+    void set_display_mode();
+
+    short wheel_accumulator_ = 0;
+    int last_clicked_panel_ = 0;
+    Enables enabled_{0, 0, 0, 1, 0, 1, 0};
+    DisplaySelect saved_hide_flags_;
+    short display_mode_ = 0;
+    char saved_reference_choice_ = 0;
+    int rescale_check_ = 0;
+    bool destroyed_ = false;
+};
+
+class RunFrame3 : public ui::Frame {
+  public:
+    RunFrame3();
+    ~RunFrame3() override;
+    void on_size(int size_type, int cx, int cy) override;
+    RunView3* cursor_view() const { return view_; }
+
+  private:
+    short placement_count_ = 0;
+    std::unique_ptr<CMyMenu> owner_menu_;
+    RunView3* view_ = nullptr;
+};
 
 // The Run Mode window's "&Cursor": opens Run - Cursor over `caller` and
 // returns when it is closed.

@@ -1,0 +1,49 @@
+#include "testdialogs/gui/select_display_dialog.h"
+
+SelectEditDisplayR23::SelectEditDisplayR23(int system, int step, int resource_id,
+                                           ui::Window* parent)
+    : ui::Dialog(resource_id, parent), system_(system), step_(step) {
+    for (int box = 0; box < kSelectBoxCount; ++box)
+        on(IDC_SELECT_BOXES[box], ui::Notify::Clicked, [this, box] { clicked(box); });
+    on(IDC_SELECT_CLOSE, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+}
+
+bool SelectEditDisplayR23::on_init() {
+    boxes_ = open_select_display(system_, step_);
+    for (int box = 0; box < kSelectBoxCount; ++box) {
+        check(IDC_SELECT_BOXES[box], boxes_.ticked[box]);
+        enable_item(IDC_SELECT_BOXES[box], boxes_.enabled[box]);
+    }
+    show_item(IDC_SELECT_DEFAULT, false);
+    enable_item(IDC_SELECT_DEFAULT, false);
+    return true;
+}
+
+void SelectEditDisplayR23::clicked(int box) {
+    const int id = IDC_SELECT_BOXES[box];
+    if (box == kBoxChAHide) {
+        boxes_.ticked[box] = is_checked(id);
+        return;
+    }
+    if (is_checked(id)) {
+        boxes_.ticked[box] = true;
+        if (box == kBoxChA)
+            enable_item(IDC_SELECT_BOXES[kBoxChAHide], ch_a_hide_available(system_, step_));
+        return;
+    }
+    // Every panel keeps a curve.
+    if (!select_display_may_untick(boxes_.ticked, box, system_, step_)) {
+        check(id, true);
+        return;
+    }
+    boxes_.ticked[box] = false;
+    if (box == kBoxChA) {
+        boxes_.ticked[kBoxChAHide] = true;
+        check(IDC_SELECT_BOXES[kBoxChAHide], true);
+        enable_item(IDC_SELECT_BOXES[kBoxChAHide], false);
+    }
+}
+
+void SelectEditDisplayR23::Apply() {
+    apply_select_display(boxes_.ticked, system_, step_);
+}
