@@ -19,6 +19,7 @@
 #include "platform/ui/print.h"
 #include "platform/ui/testing/driver.h"
 #include "run/gui/run_cursor_window.h"
+#include "testdialogs/gui/select_display_dialog.h"
 
 namespace {
 
@@ -420,11 +421,33 @@ TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBac
     EXPECT_EQ(g_display_select.ch_d, 1);
 }
 
+TEST_F(RunCursorTest, SelectDisplayDialogChoosesTheCurvesWhileTheWindowIsOpen) {
+    g_has_comp_curve[0][0] = 1;
+    g_setup.P_ON[0][0] = 1;  // the phase curve keeps panel B alive
+    g_setup.P_CH[0][0] = 1;
+    run([&](RunFrame3& f, RunView3&) {
+        t::Driver drv;
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Select Display");
+            t::click(*m.dialog(), IDC_SELECT_BOXES[kBoxChB]);
+            t::click(*m.dialog(), IDC_SELECT_BOXES[kBoxChAHide]);
+            t::click(*m.dialog(), IDC_SELECT_CLOSE);
+        });
+        EXPECT_TRUE(f.command(ID_CURSOR_SELECT_DISPLAY));
+        EXPECT_EQ(g_display_select.ch_b, 1);
+        EXPECT_EQ(g_graph_view_state.show_overlays, 1);
+    });
+    EXPECT_EQ(g_display_select.ch_b, 0);
+}
+
 TEST_F(RunCursorTest, RendersTheGraphsWithTheTypeNameAndTheSpeedLabel) {
     run([&](RunFrame3& f, RunView3& v) {
         EXPECT_TRUE(f.command(ID_CURSOR_FAST));
         const QImage img = t::render(v);
-        if (const char* out = std::getenv("Z950_CURSOR_PNG")) img.save(out);
+        if (const char* out = std::getenv("Z950_CURSOR_PNG")) {
+            img.save(out);
+            t::render(f).save(QString::fromStdString(std::string(out) + ".frame.png"));
+        }
         EXPECT_EQ(g_graph_view_width, img.width() + 4);
         EXPECT_EQ(g_graph_view_height, img.height() + 52);
         // "Fast cursor" lit: dark grey behind its letters.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "app/app_state.h"
@@ -66,6 +67,7 @@ TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
         EXPECT_TRUE(d.is_checked(id(kBoxPhase)));  // the lock keeps the tick
         EXPECT_FALSE(d.is_item_enabled(id(kBoxPhase)));
         EXPECT_FALSE(d.is_item_visible(IDC_SELECT_DEFAULT));
+        if (const char* out = std::getenv("Z950_SELECT_PNG")) t::render(d).save(out);
     });
     EXPECT_EQ(g_display_select.c2, 1);
     EXPECT_EQ(g_display_select.thd, 1);
