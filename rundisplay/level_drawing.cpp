@@ -158,4 +158,34 @@ void draw_result_value(RunPicture& pic, int s, int code, int x, int y, bool with
     pic.text(x, y, printed(spl ? "%7.2f dB " : "%7.2f dBV", level), fg, bg, RunFont::Graph);
 }
 
+namespace {
+
+void paint_on_panels(graph::Canvas& dc, int zoomed_panel, int group,
+                     void (*draw)(RunPicture&, const PanelView&, int, int), int s, int k) {
+    PanelView view = panel_view_from_graph();
+    view.zoom = zoomed_panel;
+    view.selected_group = group;
+    RunPicture pic{RunGrid{}};
+    draw(pic, view, s, k);
+    dc.select_graph_font();
+    for (const RunCell& cell : pic.cells()) {
+        const graph::Rgb text = dc.set_text_colour(cell.text_colour);
+        const graph::Rgb back = dc.set_bk_colour(cell.back_colour);
+        dc.text_out(cell.x, cell.y, cell.text);
+        dc.set_bk_colour(back);
+        dc.set_text_colour(text);
+    }
+    dc.restore_font();
+}
+
+}  // namespace
+
+void paint_ave_results(graph::Canvas& dc, int s, int zoomed_panel, int group, int k) {
+    paint_on_panels(dc, zoomed_panel, group, draw_ave_results, s, k);
+}
+
+void paint_band_average_result(graph::Canvas& dc, int s, int zoomed_panel, int group, int k) {
+    paint_on_panels(dc, zoomed_panel, group, draw_band_average_result, s, k);
+}
+
 }  // namespace rundisplay

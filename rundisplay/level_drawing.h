@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graph/canvas.h"
 #include "rundisplay/run_screen.h"
 
 namespace rundisplay {
@@ -24,5 +25,11 @@ void draw_value_with_limits(RunPicture& pic, const PanelView& view, int system,
                             const std::string& level_text, const std::string& group_text,
                             double level, bool no_group, int step);
 void draw_result_value(RunPicture& pic, int system, int code, int x, int y, bool limit_colours);
+
+// The graph commands' form: straight onto the panels of the graph view, with
+// the zoom and the cursor's group they give.
+void paint_ave_results(graph::Canvas& dc, int system, int zoomed_panel, int group, int step);
+void paint_band_average_result(graph::Canvas& dc, int system, int zoomed_panel, int group,
+                               int step);
 
 }  // namespace rundisplay

@@ -587,8 +587,8 @@ void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
 
 PanelGeometry panel_geometry_from_graph() {
     const GraphViewState& gv = g_graph_view_state;
-    return {g_graph_char_height, gv.area_top1,  gv.area_bottom1,
-            gv.area_top2,        gv.area_left2, gv.area_bottom2};
+    return {g_graph_char_height, gv.area_top1,  gv.area_bottom1, gv.area_top2,  gv.area_left2,
+            gv.area_bottom2,     gv.area_left1, gv.area_right1,  gv.area_right2};
 }
 
 void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,

@@ -30,6 +30,7 @@
 #include "run/c2_current.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
+#include "rundisplay/level_drawing.h"
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
 #include "settings/links.h"
@@ -74,9 +75,6 @@ std::int16_t no_ai_record(const char*, int) {
 // Engine: its capture takes up the monitored channel at every block and
 // keeps no change flag.
 std::atomic<int> g_monitor_change_unused{0};
-
-// Run display: no level-test results drawn over the panels.
-void no_level_results(graph::Canvas&, int, int, int, int) {}
 
 // Setup modes: the sub-modes open nothing and no reference unit was
 // measured, so the openers that need one do nothing.
@@ -246,8 +244,8 @@ void install_graphcmd_links() {
     l.fb_monitor_on = &fb_monitor_on;
     l.fb_monitor_channel = &fb_monitor_channel;
     l.fb_monitor_changed = &stand_in::g_monitor_change_unused;
-    l.draw_band_average_result = stand_in::no_level_results;
-    l.draw_ave_results = stand_in::no_level_results;
+    l.draw_band_average_result = rundisplay::paint_band_average_result;
+    l.draw_ave_results = rundisplay::paint_ave_results;
     l.start_edit_submode = stand_in::no_edit_submode;
     l.reference_measured = stand_in::no_reference_measured;
     l.measure_compensated = stand_in::measure_compensated;

@@ -9,6 +9,7 @@
 #include "curves/frequencies.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
+#include "graph/tests/recording_canvas.h"
 #include "settings/settings_state.h"
 #include "typedb/tests/fixture.h"
 
@@ -88,7 +89,8 @@ TEST_F(PanelLevels, PlaceFollowsZoomAndScaleSetting) {
 float g_freqs[SYSTEM_COUNT][MAX_POINTS];
 const float kNoFreqs[SYSTEM_COUNT][MAX_POINTS] = {};
 
-TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
+// Channel A: ten points at -21.41 dBV, Ave-1 over the first within -30..-20.
+void ave1_inside_its_limits() {
     alloc_curve_buffers();
     g_point_frequency_table = g_freqs;
     auto& u = g_setup;
@@ -96,12 +98,19 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     u.channel_gain[0][0] = 8;
     for (int i = 0; i < 10; ++i) {
         g_freqs[0][i] = 100.0f * (i + 1);
-        input_data[i] = 3000;  // -21.41 dBV
+        input_data[i] = 3000;
     }
-    u.sen_ok[0][0][5] = u.sen_ok[0][0][6] = 1;
-    u.ave_include[0][0][0] = u.ave_include[0][0][5] = 1;
+    u.sen_ok[0][0][5] = 1;
+    u.ave_include[0][0][0] = 1;
     u.sen_upper[0][0][5] = -20.0;
     u.sen_lower[0][0][5] = -30.0;
+}
+
+TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
+    ave1_inside_its_limits();
+    auto& u = g_setup;
+    u.sen_ok[0][0][6] = 1;
+    u.ave_include[0][0][5] = 1;
     u.sen_upper[0][0][6] = -22.0;  // Ave-2 above its upper limit
     u.sen_lower[0][0][6] = -30.0;
     const int cw = g_graph_char_width;
@@ -142,6 +151,42 @@ TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
     RunPicture pic(run_grid_for_client(636, 298));
     draw_band_average_result(pic, view_, 0, 0);
     EXPECT_TRUE(pic.cells().empty());
+}
+
+// The graph commands draw the averages straight onto the panels the graph
+// layout left in its state; the canvas keeps its own colours.
+TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
+    ave1_inside_its_limits();
+    auto& gv = g_graph_view_state;
+    gv.panel_count = 4;
+    gv.area_left1 = 32;
+    gv.area_top1 = 28;
+    gv.area_right1 = 400;
+    gv.area_bottom1 = 300;
+    gv.area_left2 = 416;
+    gv.area_top2 = 314;
+    gv.area_right2 = 800;
+    gv.area_bottom2 = 600;
+
+    RecordingCanvas dc;
+    paint_ave_results(dc, 0, 0, 0, 0);
+    ASSERT_EQ(dc.texts.size(), 1u);
+    const int mid = 32 + 368 / 2;
+    EXPECT_EQ(dc.texts[0].x, mid - 17 * g_graph_char_width);
+    EXPECT_EQ(dc.texts[0].y, 300);
+    EXPECT_EQ(dc.texts[0].text, " -21.41 ");
+    EXPECT_EQ(dc.texts[0].bk, kDarkGreen);
+    EXPECT_TRUE(dc.texts[0].graph_font);
+    EXPECT_EQ(dc.bk, (graph::Rgb{9, 9, 9}));
+    EXPECT_EQ(dc.text, (graph::Rgb{8, 8, 8}));
+    EXPECT_EQ(dc.fonts, 0);
+
+    // Zoomed onto channel B: no place for channel A's results.
+    RecordingCanvas zoomed;
+    paint_ave_results(zoomed, 0, 2, 1, 0);
+    EXPECT_TRUE(zoomed.texts.empty());
+    g_point_frequency_table = kNoFreqs;
+    gv = GraphViewState{};
 }
 
 }  // namespace
