@@ -20,6 +20,7 @@
 #include "platform/ui/testing/driver.h"
 #include "run/gui/run_statistics_window.h"
 #include "run/results_report.h"
+#include "run/tests/stat_window_checks.h"
 #include "run/tests/unit_loop_fixture.h"
 #include "typedb/curve_buffers.h"
 
@@ -59,17 +60,8 @@ class RunResultsWindow : public UnitLoop {
         EXPECT_TRUE(caller.is_enabled());
     }
     static std::vector<bool> enabled(RunFrame5& f) {
-        std::vector<bool> v;
-        for (int id : {ID_RESULTS_FIRST, ID_RESULTS_SECOND, ID_RESULTS_THIRD, ID_RESULTS_LAST})
-            v.push_back(f.command_state(id).enabled);
-        return v;
-    }
-    static bool drew_something(RunView5& v) {
-        QImage img = v.render();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
-        return false;
+        return enabled_commands(
+            f, {ID_RESULTS_FIRST, ID_RESULTS_SECOND, ID_RESULTS_THIRD, ID_RESULTS_LAST});
     }
     static std::string loaded_type() { return std::string(g_type_name[0], NAME_SIZE - 1); }
     static std::string shown_type() {
