@@ -42,7 +42,8 @@ void set_stat_step_enabling();
 // "Z950 - Statistics Results A" (or B), 38 blanks, "Date: MM/DD/YY".
 std::string stat_print_header(const char* date_stamp, char report = 'A');
 
-// What the two statistics windows share.
+// Parts both statistics windows are made of.
+
 // A frame's view that holds a scroll view, which is a window of its own.
 class ScrollViewHost : public ui::View {
   public:
@@ -52,10 +53,12 @@ class ScrollViewHost : public ui::View {
   private:
     std::unique_ptr<ui::Window> inner_;
 };
+
 // The four step commands, enabled by g_step_enabled, and Print and Print
 // Setup for `view`.
 void bind_stat_commands(ui::Frame& frame, const int (&step_ids)[4], int print_id,
                         ui::Printable& view, std::function<void(int step)> step);
+
 // One printed page: the dated header of `report` in the bold statistics font
 // at `header_column` character widths (`char_width`; the font's own when 0)
 // on the extent the font-size setting scales, then the view's drawing on the

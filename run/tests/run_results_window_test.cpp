@@ -139,6 +139,15 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         t::key(f, 'L');
         EXPECT_EQ(run_record.stat_step, 1);
 
+        // A unit that went one step further offers Third, never Last.
+        g_last_step[0] = 3;
+        t::key(f, 'O');
+        EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, true, false}));
+        t::key(f, 'H');
+        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(loaded_type(), "GAMMA       ");
+        EXPECT_EQ(shown_type(), "GAMMA       ");
+
         // A paint draws what is in memory and reads no table.
         std::memcpy(g_type_name[0], "UNTOUCHED   ", NAME_SIZE);
         f.view()->invalidate();
