@@ -5,9 +5,11 @@
 
 #include "run/evaluate.h"
 #include "run/result_records.h"
+#include "run/run_entry.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
+#include "run/unit_loop.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
@@ -34,6 +36,15 @@ void restore_result_set_3(int) {
 }
 void restore_result_set_last(int) {
     restore_result_set(3);
+}
+
+void load_chain_step(int s, int k) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
+    std::int16_t kept[SYSTEM_COUNT];
+    std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
+    load_run_type(k == 0 ? g_chain_first_types[s] : g_chain_type_names[k], s, 1, k);
+    restore_result_set(k);
+    std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }
 
 bool run_stat_command(UnitRecord& rec, char command, int step) {

@@ -13,6 +13,12 @@ void restore_result_set_2(int system);
 void restore_result_set_3(int system);
 void restore_result_set_last(int system);
 
+// Puts chain step k of system s back on show: the type the last unit was
+// tested as at that step (the chain's first type at step 0) is read into the
+// step, and the step's stored curves are restored. The step's polarity
+// switches stay as they were; a type that cannot be read changes nothing.
+void load_chain_step(int system, int step);
+
 // 'R' Reset, 'D' delete the unit's record at rec.stat_step, 'W' at every
 // step. True when Reset cleared the statistics: the window then writes
 // kResetDoneText at column 34, row 11 of the Run view's text grid.

@@ -59,6 +59,76 @@ std::string stat_number(const char* format, double value) {
     return std::string(static_cast<std::size_t>(2 - d), ' ') + printed(format, value);
 }
 
+bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
+    if (s < 0 || s >= SYSTEM_COUNT || t < 0 || t >= CHAIN_STEPS) return false;
+    const bool a_on = u.group_enabled[s][0] == 1, c_on = u.group_enabled[s][2] == 1;
+    const bool res = c_on && u.RES_START[t][s] >= 0 && u.RES_START[t][s] < u.RES_END[t][s];
+    auto channel_on = [&](int ch) { return ch >= 0 && ch < 4 && u.group_enabled[s][ch] == 1; };
+    auto limits = [](double low, double high) { return high > 0 && low < high; };
+    switch (counter) {
+        case 0:
+            return a_on;
+        case 1:
+            return a_on && u.PULS_ON[t][s] == 1;
+        case 2:
+            return a_on && u.FREQ_MOVE[t][s] != 0;
+        case 3:
+            return a_on && u.LOUDNESS[t][s] > 0 && u.LOUDNESS[t][s] < 7;
+        case 4:
+            return u.group_enabled[s][1] == 1;
+        case 5:
+            return c_on;
+        case 6:
+            return res;
+        case 7:
+            return res && limits(u.F_LOW[t][s], u.F_HIGH[t][s]);
+        case 8:
+            return u.group_enabled[s][3] == 1;
+        case 9:
+            return res && limits(u.Q_LOW[t][s], u.Q_HIGH[t][s]);
+        case 10:
+        case 11:
+            return a_on && g_extra_limits_on[t][s] == 1;
+        case 14:
+            return a_on && (u.AVE_HIGH[t][s] != 0 || u.AVE_LOW[t][s] != 0);
+        case 15:
+            return c_on && u.filter_type[s][2] > 0;
+        case 16:
+        case 17:
+            return a_on && u.sen_ok[t][s][counter - 11] == 1;
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+            return a_on && u.sen_ok[t][s][counter - 18] == 1;
+        case 23:
+            return a_on && u.P_ON[t][s] == 1;
+        case 24:
+            return u.T_ON[t][s] == 1 && channel_on(u.T_CH[t][s]);
+        case 25:
+            return res && limits(u.EBP_LOW[t][s], u.EBP_HIGH[t][s]);
+        // Only tests that can reject a unit count: Bl on an enabled channel,
+        // R and QR with limits of their own.
+        case 27:
+            return c_on && u.B_ON[t][s] == 1 && channel_on(u.B_CH[t][s]);
+        case 28:
+            return a_on && u.lin_log[s][0] == 0 && u.SLP_START[t][s] < u.SLP_END[t][s] &&
+                   u.SLP_UPPER[t][s] > u.SLP_LOWER[t][s];
+        case 29:
+            return a_on && u.H_ON[t][s] == 1;
+        case 30:
+            return c_on && u.R_START[t][s] >= 0 && u.R_START[t][s] < u.R_END[t][s] &&
+                   limits(u.R_LOW[t][s], u.R_HIGH[t][s]);
+        case 31:
+            return u.R23_ON[t][s] == 1 && channel_on(u.R23_CH[t][s]);
+        case 32:
+            return res && u.QR_HIGH[t][s] > 0.0 && u.QR_HIGH[t][s] > u.QR_LOW[t][s];
+        default:
+            return false;  // 12, 13 and 26 never reject a unit of their own
+    }
+}
+
 std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, int q_x100) {
     s = std::clamp(s, 0, SYSTEM_COUNT - 1);
     t = std::clamp(t, 0, CHAIN_STEPS - 1);
@@ -84,64 +154,58 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
     };
     const bool a_on = u.group_enabled[s][0] == 1, c_on = u.group_enabled[s][2] == 1;
     const bool res = u.RES_START[t][s] >= 0 && u.RES_START[t][s] < u.RES_END[t][s];
-    const bool r_on = u.R_START[t][s] >= 0 && u.R_START[t][s] < u.R_END[t][s] &&
-                      u.R_HIGH[t][s] > 0 && u.R_LOW[t][s] < u.R_HIGH[t][s];
     const bool loud = u.LOUDNESS[t][s] > 0 && u.LOUDNESS[t][s] < 7;
-    auto channel_on = [&](int ch) { return ch >= 0 && ch < 4 && u.group_enabled[s][ch] == 1; };
+    auto active = [&](int k) { return reject_test_active(u, s, t, k); };
+    auto row_if_active = [&](int& row, int offset, const char* label, int k) {
+        if (active(k)) reject_row(row, offset, label, k);
+    };
 
     int left = 2;
     if (a_on) {
         reject_row(left, 0, "Ch A", 0);
         ++left;
-        if (g_extra_limits_on[t][s] == 1) {
+        if (active(10)) {
             reject_row(left, 0, "2-l ", 10);
             reject_row(left, 0, "3-l ", 11);
         }
-        if (u.PULS_ON[t][s] == 1) reject_row(left, 0, "Pol.", 1);
-        if (loud) reject_row(left, 0, "Loud.", 3);
-        if (u.AVE_HIGH[t][s] != 0 || u.AVE_LOW[t][s] != 0) reject_row(left, 0, "F-Ave.", 14);
-        if (u.lin_log[s][0] == 0 && u.SLP_START[t][s] < u.SLP_END[t][s] &&
-            u.SLP_UPPER[t][s] > u.SLP_LOWER[t][s])
-            reject_row(left, 0, "Slope", 28);
-        if (u.P_ON[t][s] == 1) reject_row(left, 0, "Phase", 23);
-        if (u.sen_ok[t][s][5] == 1) reject_row(left, 0, "S-Ave 1.", 16);
-        if (u.sen_ok[t][s][6] == 1) reject_row(left, 0, "S-Ave 2.", 17);
-        if (u.FREQ_MOVE[t][s] != 0) reject_row(left, 0, "Sen.", 2);
+        row_if_active(left, 0, "Pol.", 1);
+        row_if_active(left, 0, "Loud.", 3);
+        row_if_active(left, 0, "F-Ave.", 14);
+        row_if_active(left, 0, "Slope", 28);
+        row_if_active(left, 0, "Phase", 23);
+        row_if_active(left, 0, "S-Ave 1.", 16);
+        row_if_active(left, 0, "S-Ave 2.", 17);
+        row_if_active(left, 0, "Sen.", 2);
         static constexpr const char* kSen[5] = {"Sen. 1", "Sen. 2", "Sen. 3", "Sen. 4", "Sen. 5"};
-        for (int i = 0; i < 5; ++i)
-            if (u.sen_ok[t][s][i] == 1) reject_row(left, 0, kSen[i], 18 + i);
+        for (int i = 0; i < 5; ++i) row_if_active(left, 0, kSen[i], 18 + i);
         ++left;
     }
     int right = 2;
-    if (u.group_enabled[s][1] == 1) {
+    if (active(4)) {
         reject_row(right, 31, "Ch B", 4);
         ++right;
     }
     if (c_on) {
         reject_row(right, 31, "Ch C", 5);
-        if (res) {
+        if (active(6)) {
             reject_row(right, 31, "Res.", 6);
-            if (u.F_HIGH[t][s] > 0 && u.F_LOW[t][s] < u.F_HIGH[t][s]) reject_row(right, 31, "F", 7);
-            if (u.Q_HIGH[t][s] > 0 && u.Q_LOW[t][s] < u.Q_HIGH[t][s]) reject_row(right, 31, "Q", 9);
-            if (u.EBP_HIGH[t][s] > 0 && u.EBP_LOW[t][s] < u.EBP_HIGH[t][s])
-                reject_row(right, 31, "Ebp", 25);
+            row_if_active(right, 31, "F", 7);
+            row_if_active(right, 31, "Q", 9);
+            row_if_active(right, 31, "Ebp", 25);
         }
-        if (u.filter_type[s][2] > 0) reject_row(right, 31, "I", 15);
-        // Only tests that can reject a unit get a row: Bl on an enabled
-        // channel, R and QR with limits of their own.
-        if (u.B_ON[t][s] == 1 && channel_on(u.B_CH[t][s])) reject_row(right, 31, "Bl ", 27);
-        if (r_on) reject_row(right, 31, "R  ", 30);
-        if (res && u.QR_HIGH[t][s] > 0.0 && u.QR_HIGH[t][s] > u.QR_LOW[t][s])
-            reject_row(right, 31, "QR ", 32);
+        row_if_active(right, 31, "I", 15);
+        row_if_active(right, 31, "Bl ", 27);
+        row_if_active(right, 31, "R  ", 30);
+        row_if_active(right, 31, "QR ", 32);
         ++right;
     }
-    if (u.group_enabled[s][3] == 1) {
+    if (active(8)) {
         reject_row(right, 31, "Ch D", 8);
         ++right;
     }
-    if (u.T_ON[t][s] == 1 && channel_on(u.T_CH[t][s])) reject_row(right, 31, "Thd", 24);
-    if (a_on && u.H_ON[t][s] == 1) reject_row(right, 31, "Hi2", 29);
-    if (u.R23_ON[t][s] == 1 && channel_on(u.R23_CH[t][s])) reject_row(right, 31, "R-23", 31);
+    row_if_active(right, 31, "Thd", 24);
+    row_if_active(right, 31, "Hi2", 29);
+    row_if_active(right, 31, "R-23", 31);
     ++right;
 
     const int r0 = std::max(left, right) + 1;

@@ -35,6 +35,10 @@ struct StatCell {
 // above the first (at most 2).
 std::string stat_number(const char* format, double value);
 
+// Whether the type loaded for system s at chain step t runs the test whose
+// failures reject counter `counter` counts (test flag counter + 1).
+bool reject_test_active(const TypeSetup& u, int s, int t, int counter);
+
 // The table of system s at chain step t; q_x100 is the last unit's Q x 100.
 std::vector<StatCell> build_stat_table(const StepStatistics& st, int system, int step, int q_x100);
 

@@ -1,5 +1,6 @@
 #include "run/gui/run_statistics_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,41 +24,20 @@ int g_step_enabled[4] = {};
 short g_run_view_height = 0, g_run_view_width = 0;
 std::int16_t g_step_point_count[CHAIN_STEPS] = {};
 
-namespace {
-
-int shown_system() {
+int stat_system() {
     return run_record.system >= 0 && run_record.system < SYSTEM_COUNT ? run_record.system : 0;
 }
 
-// The frame's view holds the scroll view, which is a window of its own.
-class StatViewHost : public ui::View {
-  public:
-    explicit StatViewHost(RunView2*& view) : view_(std::make_unique<RunView2>()) {
-        auto* layout = new QVBoxLayout(widget());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view_->widget());
-        view = view_.get();
-    }
-    void invalidate() override {
-        ui::View::invalidate();
-        view_->invalidate();
-    }
-
-  private:
-    std::unique_ptr<RunView2> view_;
-};
-
-}  // namespace
-
 void set_stat_step_enabling() {
-    const int k = g_last_step[shown_system()];
+    const int k = g_last_step[stat_system()];
     if (k < 0 || k > 3) return;
     for (int i = 0; i < 3; ++i) g_step_enabled[i] = i < k ? 1 : 0;
     g_step_enabled[3] = 0;
 }
 
-std::string stat_print_header(const char* stamp) {
-    std::string h = "Z950 - Statistics Results A";
+std::string stat_print_header(const char* stamp, char report) {
+    std::string h = "Z950 - Statistics Results ";
+    h += report;
     h.append(38, ' ');
     h += "Date: ";
     h.append(stamp, 2);
@@ -68,6 +48,44 @@ std::string stat_print_header(const char* stamp) {
     return h;
 }
 
+ScrollViewHost::ScrollViewHost(std::unique_ptr<ui::Window> inner) : inner_(std::move(inner)) {
+    auto* layout = new QVBoxLayout(widget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner_->widget());
+}
+
+void ScrollViewHost::invalidate() {
+    ui::View::invalidate();
+    inner_->invalidate();
+}
+
+void bind_stat_commands(ui::Frame& frame, const int (&step_ids)[4], int print_id,
+                        ui::Printable& view, std::function<void(int)> step) {
+    for (int k = 0; k < 4; ++k) {
+        frame.on_command(step_ids[k], [step, k] { step(k); });
+        frame.on_update(step_ids[k],
+                        [k](ui::CommandState& st) { st.enable(g_step_enabled[k] != 0); });
+    }
+    frame.on_command(print_id, [&view] { ui::print_view(view); });
+    frame.on_command(ID_STAT_PRINT_SETUP, [] { ui::print_setup(); });
+}
+
+void print_stat_page(CLogScrollView& view, ui::DrawContext& dc, ui::PrintInfo& info,
+                     ui::Rect& page_rect, char report, int header_column, int char_width) {
+    static constexpr int kScale[5][2] = {{11, 2}, {12, 2}, {34, 5}, {15, 2}, {33, 4}};
+    ui::Font previous = dc.select_font(rundisplay::stat_bold_font());
+    dc.set_map_mode(ui::MapMode::Isotropic);
+    const ui::TextMetrics tm = dc.text_metrics();
+    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
+    dc.scale_window_ext(f[0], f[1], f[0], f[1]);
+    const int column = char_width > 0 ? char_width : tm.max_char_width;
+    dc.text_out({header_column * column, 0}, stat_print_header(sys::make_date_stamp(), report));
+    dc.select_font(previous);
+    page_rect = info.draw_rect;
+    view.SetScrollSizes({page_rect.width(), -page_rect.height()});
+    view.ui::ScrollView::on_print(dc, info);
+}
+
 RunView2::RunView2() = default;
 
 void RunView2::on_initial_update() {
@@ -75,7 +93,7 @@ void RunView2::on_initial_update() {
 }
 
 void RunView2::on_draw(ui::DrawContext& dc) {
-    const int s = shown_system();
+    const int s = stat_system();
     int step = 0;
     if (g_chain_on) {
         step = run_record.stat_step;
@@ -92,17 +110,7 @@ bool RunView2::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void RunView2::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
-    static constexpr int kScale[5][2] = {{11, 2}, {12, 2}, {34, 5}, {15, 2}, {33, 4}};
-    ui::Font previous = dc.select_font(rundisplay::stat_font());
-    dc.set_map_mode(ui::MapMode::Isotropic);
-    const ui::TextMetrics tm = dc.text_metrics();
-    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
-    dc.scale_window_ext(f[0], f[1], f[0], f[1]);
-    dc.text_out({5 * tm.max_char_width, 0}, stat_print_header(sys::make_date_stamp()));
-    dc.select_font(previous);
-    page_rect_ = info.draw_rect;
-    SetScrollSizes({page_rect_.width(), -page_rect_.height()});
-    CLogScrollView::on_print(dc, info);
+    print_stat_page(*this, dc, info, page_rect_, 'A', 5);
 }
 
 RunFrame2::RunFrame2()
@@ -110,17 +118,14 @@ RunFrame2::RunFrame2()
       saved_run_view_height_(g_run_view_height),
       saved_run_view_width_(g_run_view_width) {
     set_text("Run Statistics");
-    set_view(std::make_unique<StatViewHost>(stat_view_));
+    auto view = std::make_unique<RunView2>();
+    stat_view_ = view.get();
+    set_view(std::make_unique<ScrollViewHost>(std::move(view)));
     owner_menu_ = make_owner_drawn_menu(*this);
     create_toolbar(dialog_resource(2589, 2583, 2584));
     create_status_bar();
-    const int steps[4] = {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST};
-    for (int k = 0; k < 4; ++k) {
-        on_command(steps[k], [this, k] { step_command(k); });
-        on_update(steps[k], [k](ui::CommandState& st) { st.enable(g_step_enabled[k] != 0); });
-    }
-    on_command(ID_STAT_PRINT, [this] { ui::print_view(*stat_view_); });
-    on_command(ID_STAT_PRINT_SETUP, [] { ui::print_setup(); });
+    bind_stat_commands(*this, {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST},
+                       ID_STAT_PRINT, *stat_view_, [this](int k) { step_command(k); });
     on_command(ID_STAT_EXIT, [this] {
         g_run_view_height = saved_run_view_height_;
         g_run_view_width = saved_run_view_width_;
@@ -133,7 +138,7 @@ RunFrame2::RunFrame2()
 RunFrame2::~RunFrame2() {
     g_run_view_height = saved_run_view_height_;
     g_run_view_width = saved_run_view_width_;
-    const int s = shown_system();
+    const int s = stat_system();
     for (int k = 0; k < 3; ++k)
         if (g_step_point_count[k] > 0) g_setup.POINT[s] = g_step_point_count[k];
 }
@@ -143,29 +148,11 @@ void RunFrame2::on_size(int, int, int) {
 }
 
 void RunFrame2::step_command(int k) {
-    const int s = shown_system();
-    std::int16_t kept[SYSTEM_COUNT];
-    std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
-    load_run_type(k < 3 ? g_chain_first_types[s] : run_record.first_type_name, s, 1, k);
-    switch (k) {
-        case 0:
-            restore_result_set_1(s);
-            break;
-        case 1:
-            restore_result_set_2(s);
-            break;
-        case 2:
-            restore_result_set_3(s);
-            break;
-        default:
-            restore_result_set_last(s);
-            break;
-    }
+    load_chain_step(stat_system(), k);
     if (k == 0) g_first_step_selected = 1;
     if (k == 3) g_last_step_selected = 0;
     run_record.stat_step = k;
     set_stat_step_enabling();
-    std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
     update_commands();
     view()->invalidate();
 }

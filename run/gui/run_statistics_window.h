@@ -3,6 +3,7 @@
 // per chain step, with printing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,11 +33,38 @@ extern short g_run_view_height, g_run_view_width;
 // Test points of each chain step's type (0: none).
 extern std::int16_t g_step_point_count[CHAIN_STEPS];
 
+// The run record's system (0 when out of range): the one the windows show.
+int stat_system();
+
 // From the last step of the current system: k steps done enable the first k.
 void set_stat_step_enabling();
 
-// "Z950 - Statistics Results A", 38 blanks, "Date: MM/DD/YY".
-std::string stat_print_header(const char* date_stamp);
+// "Z950 - Statistics Results A" (or B), 38 blanks, "Date: MM/DD/YY".
+std::string stat_print_header(const char* date_stamp, char report = 'A');
+
+// Parts both statistics windows are made of.
+
+// A frame's view that holds a scroll view, which is a window of its own.
+class ScrollViewHost : public ui::View {
+  public:
+    explicit ScrollViewHost(std::unique_ptr<ui::Window> inner);
+    void invalidate() override;
+
+  private:
+    std::unique_ptr<ui::Window> inner_;
+};
+
+// The four step commands, enabled by g_step_enabled, and Print and Print
+// Setup for `view`.
+void bind_stat_commands(ui::Frame& frame, const int (&step_ids)[4], int print_id,
+                        ui::Printable& view, std::function<void(int step)> step);
+
+// One printed page: the dated header of `report` in the bold statistics font
+// at `header_column` character widths (`char_width`; the font's own when 0)
+// on the extent the font-size setting scales, then the view's drawing on the
+// printable rectangle, which `page_rect` takes.
+void print_stat_page(CLogScrollView& view, ui::DrawContext& dc, ui::PrintInfo& info,
+                     ui::Rect& page_rect, char report, int header_column, int char_width = 0);
 
 class RunView2 : public CLogScrollView {
   public:

@@ -14,6 +14,7 @@
 #include "run/gui/run_statistics_window.h"
 #include "run/run_entry.h"
 #include "run/run_stats.h"
+#include "run/tests/stat_window_checks.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -57,17 +58,7 @@ class RunStatisticsTest : public ::testing::Test {
         EXPECT_TRUE(caller.is_visible());
     }
     static std::vector<bool> enabled(RunFrame2& f) {
-        std::vector<bool> v;
-        for (int id : {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST})
-            v.push_back(f.command_state(id).enabled);
-        return v;
-    }
-    static bool drew_something(RunView2& v) {
-        QImage img = v.render();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
-        return false;
+        return enabled_commands(f, {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST});
     }
 
     sys::TempDir dir;

@@ -35,6 +35,11 @@ void paint_run_picture(ui::DrawContext& dc, const RunPicture& picture) {
 ui::Font stat_font() {
     return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
 }
+ui::Font stat_bold_font() {
+    ui::Font f = stat_font();
+    f.weight = 700;
+    return f;
+}
 
 void paint_stat_table(ui::DrawContext& dc, const std::vector<StatCell>& cells) {
     const int saved = dc.save_dc();
