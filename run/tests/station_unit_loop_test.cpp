@@ -91,6 +91,7 @@ class StationUnitLoop : public TablesTest {
         g_run_links = RunLinks{};
         g_chain_on = 0;
         g_serial_auto[0] = 0;
+        for (auto& v : g_hw_config) v = 0;
         close_sim_engine();
         TablesTest::TearDown();
     }
