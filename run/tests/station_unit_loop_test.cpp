@@ -24,6 +24,7 @@
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
+#include "run/tests/run_fixture.h"
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
@@ -269,6 +270,34 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
             EXPECT_EQ(serial_in_data(k), std::string(g_unit_serials[k][0]));
             EXPECT_EQ(field(stored, "Sn"), std::string(g_unit_serials[k][0]));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The chain with its results as V7STAT.DBF records: one per step, each with
+// its type and its serial number.
+TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
+    std::strcpy(g_global_settings[19], "DBF");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    g_chain_on = 1;
+    EXPECT_EQ(run_test(0, instrument_station()).last_step, 2);
+    close_stat_table();
+
+    const std::string dbf = sys::read_all("C:\\RES\\V7STAT.DBF").value_or("");
+    ASSERT_GT(dbf.size(), 12u);
+    EXPECT_EQ(dbf[4], 3);  // records
+    const char* types[] = {"ALPHA", "BETA", "GAMMA"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string record = dbf_record(dbf, k);
+        EXPECT_NE(record.find(padded_type_name(types[k])), std::string::npos);
+        EXPECT_NE(record.find(g_unit_serials[k][0]), std::string::npos);
     }
 }
 
