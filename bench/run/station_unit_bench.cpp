@@ -1,14 +1,14 @@
 // Units through run_test on the simulated station at fast pacing: what a unit
-// costs beyond its stimulus. Per unit, in ms: "wall" the whole unit,
-// "stimulus" the stepped run's stream (what plays in real time on a real
-// station), "overhead" the difference; its pieces "transfers" (control words:
-// channel state, measuring line, result lines), "measure_rest" (the
-// measurement around its stream: set-up and the analysis tail), "evaluation"
-// and "stores" (the loop itself: result line, data record, statistics,
-// serial number), with the control words sent per unit ("data_blocks", and
-// "io_writes" of five transfers each). Argument: the type's points. Hardware
-// p46 is off: with it on, the reset word and data block add their fixed
-// 75 ms of pauses.
+// costs beyond its stimulus. Per unit, in ms: "wall" the whole unit;
+// "stimulus" the stepped run's stream at fast pacing ("stimulus_realtime" its
+// length as a real station plays it); "overhead" wall less stimulus, and its
+// pieces: "transfers" (control words: channel state, measuring line, result
+// lines), "measure_rest" (the measurement around its stream: set-up and the
+// analysis tail), "evaluation" and "stores" (the loop itself: result line,
+// data record, statistics, serial number). "data_blocks" and "io_writes" (of
+// five transfers each) count the control words sent per unit. Argument: the
+// type's points. Hardware p46 is off: with it on, the reset word and data
+// block add their fixed 75 ms of pauses.
 
 #include <benchmark/benchmark.h>
 
@@ -52,9 +52,12 @@ void timed(double& into, F&& f) {
 
 // The stream runs from the start of the stepped run until it is stopped.
 Clock::time_point g_stream_start;
+double g_stimulus_nominal_ms = 0;
 bool stepped_run_timed(int s, int t) {
     g_stream_start = Clock::now();
-    return g_stepped_run(s, t);
+    const bool ran = g_stepped_run(s, t);
+    g_stimulus_nominal_ms = 1000.0 * static_cast<double>(required_run_length()) / g_sample_rate;
+    return ran;
 }
 void run_done_timed() {
     g_run_done();
@@ -123,6 +126,7 @@ void unit_on_station(benchmark::State& state) {
     const double stimulus = g_spent.stimulus / n;
     state.counters["wall"] = wall / n;
     state.counters["stimulus"] = stimulus;
+    state.counters["stimulus_realtime"] = g_stimulus_nominal_ms;
     state.counters["overhead"] = wall / n - stimulus;
     state.counters["transfers"] = g_spent.transfers / n;
     state.counters["measure_rest"] = (g_spent.measurement - g_spent.stimulus) / n;
