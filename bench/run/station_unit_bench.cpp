@@ -1,8 +1,8 @@
 // Units through run_test on the simulated station at fast pacing: what a unit
 // costs beyond its stimulus. Per unit, in ms: "wall" the whole unit;
 // "stimulus" the stepped run's stream at fast pacing ("stimulus_realtime" its
-// length as a real station plays it); "overhead" wall less stimulus, and its
-// pieces: "transfers" (control words: channel state, measuring line, result
+// length as a real station plays it); "overhead" wall less stimulus, made of
+// "transfers" (control words: channel state, measuring line, result
 // lines), "measure_rest" (the measurement around its stream: set-up and the
 // analysis tail), "evaluation" and "stores" (the loop itself: result line,
 // data record, statistics, serial number). "data_blocks" and "io_writes" (of
