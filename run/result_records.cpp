@@ -27,6 +27,7 @@ std::int64_t g_txt_serial_offset[CHAIN_STEPS];
 long g_dbf_record_number[CHAIN_STEPS];
 std::int16_t g_serial_step_flags[CHAIN_STEPS];
 std::int16_t g_txt_serial_stored[CHAIN_STEPS];
+std::int16_t g_txt_line_stored[CHAIN_STEPS];
 std::int16_t g_dbf_record_stored[CHAIN_STEPS];
 dbase::Context g_stat_context, g_type_stat_context;
 dbase::Table* g_stat_table = nullptr;
@@ -42,6 +43,9 @@ constexpr char kStars[] = "**********";
 
 // The file each kept position lies in.
 std::string g_txt_serial_path[CHAIN_STEPS];
+// The serial characters of each step's line, wherever the selections were.
+std::int64_t g_txt_step_serial_offset[CHAIN_STEPS];
+std::string g_txt_step_path[CHAIN_STEPS];
 std::string g_dbf_record_path[CHAIN_STEPS];
 
 constexpr const char* kVerdictKeys[30] = {
@@ -189,6 +193,9 @@ bool write_text_line(const StatResult& r, int s, int k) {
             g_txt_serial_stored[j] = 1;
         }
     g_txt_line_offset[k] = at;
+    g_txt_step_serial_offset[k] = at + serial;
+    g_txt_step_path[k] = path;
+    g_txt_line_stored[k] = 1;
     return true;
 }
 
@@ -469,22 +476,26 @@ void mark_user_deleted_dbf(int system, int step) {
 void write_result_serial(int system, int slot, const char* serial16) {
     const int s = system, k = std::clamp(slot, 0, CHAIN_STEPS - 1);
     if (text_form()) {
-        for (int j : {3, 0, 1, 2}) {
-            if (g_serial_step_flags[j] != 1 || !g_txt_serial_stored[j] ||
-                g_txt_serial_offset[j] < 5)
-                continue;
-            std::FILE* f = sys::open_file(g_txt_serial_path[j], "r+b");
-            if (!f) continue;
-            // Only over the serial field of a line this unit wrote.
+        // Only over the serial field of a line this unit wrote.
+        auto write_at = [serial16](const std::string& path, std::int64_t at) {
+            if (at < 5) return;
+            std::FILE* f = sys::open_file(path, "r+b");
+            if (!f) return;
             char key[5];
-            if (fseeko(f, g_txt_serial_offset[j] - 5, SEEK_SET) == 0 &&
-                std::fread(key, 1, 5, f) == 5 && std::memcmp(key, ", Sn=", 5) == 0 &&
-                fseeko(f, g_txt_serial_offset[j], SEEK_SET) == 0) {
+            if (fseeko(f, at - 5, SEEK_SET) == 0 && std::fread(key, 1, 5, f) == 5 &&
+                std::memcmp(key, ", Sn=", 5) == 0 && fseeko(f, at, SEEK_SET) == 0) {
                 std::fwrite(serial16, 1, 16, f);
                 sys::flush_to_disk(f);
             }
             std::fclose(f);
-        }
+        };
+        for (int j : {3, 0, 1, 2})
+            if (g_serial_step_flags[j] == 1 && g_txt_serial_stored[j])
+                write_at(g_txt_serial_path[j], g_txt_serial_offset[j]);
+        // The slot's own line as well, as the data record and the table
+        // record: the run clears the selections before each unit, so they
+        // alone would leave every automatic number out of the text file.
+        if (g_txt_line_stored[k]) write_at(g_txt_step_path[k], g_txt_step_serial_offset[k]);
         return;
     }
     if (!g_dbf_record_stored[k] || g_dbf_record_path[k] != table_path(s)) return;

@@ -34,9 +34,11 @@ extern std::int64_t g_txt_serial_offset[CHAIN_STEPS];
 extern long g_dbf_record_number[CHAIN_STEPS];
 // The run core's choice of the serial counter per chain step.
 extern std::int16_t g_serial_step_flags[CHAIN_STEPS];
-// 1 once the serial position (per selection) or the record number (per slot)
-// above belongs to the unit under test; cleared before each unit.
+// 1 once the serial position (per selection), the line (per slot) or the
+// record number (per slot) above belongs to the unit under test; cleared
+// before each unit.
 extern std::int16_t g_txt_serial_stored[CHAIN_STEPS];
+extern std::int16_t g_txt_line_stored[CHAIN_STEPS];
 extern std::int16_t g_dbf_record_stored[CHAIN_STEPS];
 
 extern dbase::Context g_stat_context, g_type_stat_context;
@@ -68,7 +70,7 @@ void open_stat_table_for_type(int system);
 
 void mark_user_deleted_txt(int system, int step);
 // Writes the 16 serial characters into the unit's own stored results of
-// system s: the V7STAT.TXT lines of the selected steps, or the V7STAT.DBF
-// record of the slot, each in the file it was written to.
+// system s: the V7STAT.TXT lines of the selected steps and of the slot, or
+// the V7STAT.DBF record of the slot, each in the file it was written to.
 void write_result_serial(int system, int slot, const char* serial16);
 void mark_user_deleted_dbf(int system, int step);

@@ -108,6 +108,7 @@ void clear_unit_serial_marks() {
         g_serial_advanced[k] = 0;
         g_dat_record_stored[k] = 0;
         g_txt_serial_stored[k] = 0;
+        g_txt_line_stored[k] = 0;
         g_dbf_record_stored[k] = 0;
     }
 }

@@ -101,6 +101,19 @@ TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
             << j;
 }
 
+// The run clears the selections before each unit: the automatic number
+// still reaches the line of its own step, and no other.
+TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
+    store(0);
+    store(1);
+    std::strcpy(g_unit_serials[1][0], "0000000000000041");
+    advance_serial_number(0, 1);
+    const std::string txt = file("C:\\RES\\V7STAT.TXT");
+    const auto first = txt.find("Sn="), second = txt.find("Sn=", first + 1);
+    EXPECT_EQ(txt.substr(first, 19), "Sn=" + std::string(16, '*'));
+    EXPECT_EQ(txt.substr(second, 19), "Sn=0000000000000042");
+}
+
 TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
     g_first_step_selected = 1;
     store(0);

@@ -30,44 +30,14 @@ class StationRun : public SimStation {
         SimStation::TearDown();
     }
     void open_with(bool reversed) {
-        auto s = quiet_station();
-        auto& u = s.systems[0];
-        u.re = 6.2, u.fs = 55, u.qms = 4, u.mms = 15, u.bl = 8.51, u.sd = 101;
-        u.le = u.l2 = 0;
-        u.polarity_reversed = reversed;
-        open(s);
-        ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
-        ASSERT_TRUE(sys::make_dirs("C:\\RES"));
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        for (int p : {7, 14, 18}) std::strcpy(g_global_settings[p], "ON ");
-        std::strcpy(g_global_settings[11], "OFF");
-        std::strcpy(g_global_settings[19], "TXT");
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
-        std::strcpy(g_stat_path, "C:\\RES\\");
+        open(speaker_station(reversed));
+        store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         g_chain_on = 0;
-        g_swap_inputs = g_model_flag = g_output_pulse_negative = g_right_invert = 0;
         g_polarity_failed = 0;
-        g_measurement_engine = audio_engine_operations();
-        g_point_frequency_table = g_point_frequencies;
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.POINT[0] = 500;
-        g_setup.SWEEP_TIME[0] = 42;
-        g_setup.DELAY_TIME[0] = 50;
-        g_setup.OUT_LEVEL2[0] = 1389;
-        g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
+        set_speaker_type(500);
         g_setup.T_ON[0][0] = 1;
         g_setup.T_HAR[0][0] = 3;
-        g_setup.channel_options.MUX[0][0] = 21;
-        g_setup.channel_gain[0][0] = 10;
-        g_setup.PULS_ON[0][0] = 1;
-        g_setup.PULS_FREQ[0][0] = 2;
-        g_setup.PULS_START[0][0] = 1;
-        g_setup.PULS_END[0][0] = 300;
-        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
-            upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
-        init_instrument_outputs();
         plan_system_0_sweep();
         g_hw_config[4] = 1;  // polarity on result line 1
         run_record = UnitRecord{};
@@ -95,6 +65,37 @@ TEST_F(StationRun, GoodUnitIsApproved) {
 
 TEST_F(StationRun, ReversedUnitIsRejectedOnItsLine) {
     measure_unit(true);
+}
+
+// The pulse window counts points of the pulse grid, 500 over the pulse's
+// 20 ms when POINT is above 250, else 250. The doublet's closing edge (at
+// 12.9 ms here, the microphone 1 m away) rides on the recovery of its middle
+// edge and peaks above the opening one: a window that takes it in turns the
+// verdict over. 1..300 keeps it out at POINT 500; at POINT 200 the same 12 ms
+// are 1..150, and 1..300 reaches past the grid's end to the whole pulse.
+TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
+    open_with(false);
+    const struct {
+        std::int16_t points, start, end;
+        bool reversed;
+        short failed;
+    } cases[] = {
+        {500, 1, 300, false, 0}, {500, 1, 300, true, 1},  {200, 1, 150, false, 0},
+        {200, 1, 150, true, 1},  {200, 1, 300, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points, " << c.start << ".." << c.end
+                                        << (c.reversed ? ", reversed" : ""));
+        station().configure(speaker_station(c.reversed));
+        g_setup.POINT[0] = c.points;
+        g_setup.PULS_START[0][0] = c.start;
+        g_setup.PULS_END[0][0] = c.end;
+        plan_system_0_sweep();
+        UnitRecord rec;
+        instrument_station().prepare(0, 0);
+        instrument_station().measure_and_evaluate(rec, 0, 0);
+        EXPECT_EQ(g_polarity_failed, c.failed);
+    }
 }
 
 }  // namespace

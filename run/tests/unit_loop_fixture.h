@@ -19,6 +19,7 @@
 #include "run/run_entry.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
+#include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
 #include "rundisplay/run_screen.h"
@@ -44,15 +45,9 @@ class UnitLoop : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
-        ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
-        ASSERT_TRUE(sys::make_dirs("C:\\RES"));
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        for (int p : {7, 14, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
-        std::strcpy(g_global_settings[11], "OFF");
+        store_results_as_text();
+        std::strcpy(g_global_settings[16], "ON ");
         std::strcpy(g_global_settings[17], "ALL");
-        std::strcpy(g_global_settings[19], "TXT");
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
-        std::strcpy(g_stat_path, "C:\\RES\\");
         std::strcpy(sys::g_date_stamp, "121226103059");
         g_multi_system = g_third_system = g_chain_on = g_chain_break = g_chain_delay = 0;
         g_noise_repeat_count = 0;

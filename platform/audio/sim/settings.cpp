@@ -52,8 +52,10 @@ constexpr Names<Fault> kFault[] = {{Fault::none, "none"},
                                    {Fault::init_fails, "init_fails"},
                                    {Fault::stalls, "stalls"},
                                    {Fault::no_status, "no_status"}};
-constexpr Names<Socket> kSocket[] = {
-    {Socket::none, "none"}, {Socket::mic, "mic"}, {Socket::voltage, "voltage"}};
+constexpr Names<Socket> kSocket[] = {{Socket::none, "none"},
+                                     {Socket::mic, "mic"},
+                                     {Socket::voltage, "voltage"},
+                                     {Socket::room, "room"}};
 constexpr Names<unsigned> kDefect[] = {
     {kDefectPolarity, "polarity"}, {kDefectRubBuzz, "rub_buzz"}, {kDefectDistortion, "distortion"}};
 
@@ -162,7 +164,7 @@ struct Reader {
         std::array<Socket, N> r = v;
         for (size_t i = 0; i < N; ++i)
             if (i >= w.size() || !value_of(kSocket, w[i], r[i])) {
-                problem(*e, key, "needs " + std::to_string(N) + " of none, mic, voltage");
+                problem(*e, key, "needs " + std::to_string(N) + " of none, mic, voltage, room");
                 return;
             }
         v = r;
@@ -289,8 +291,9 @@ void visit_instrument(Settings& s, V&& v) {
     v("noise_floor", s.noise_floor, -200, 0,
       "input noise in dB re the converter's full scale (RMS)");
     v("wiring", s.wiring,
-      "what inputs 11 12 13 21 22 23 carry: none, mic (the unit's sound pressure) or\n"
-      "# voltage (the unit's terminal voltage)");
+      "what inputs 11 12 13 21 22 23 carry: none, mic (the unit's sound pressure),\n"
+      "# voltage (the unit's terminal voltage) or room (a microphone away from the\n"
+      "# fixture: the ambient noise only)");
     v("mic_sensitivity", s.mic_sensitivity, 0, 120,
       "microphone sensitivity of each input in dB below 1 V/Pa");
 }
@@ -331,6 +334,9 @@ void visit_unit(UnitSettings& u, V&& v) {
       "# and their length in ms");
     v("ambient_level", u.ambient_level, 0, 140, "");
     v("ambient_ms", u.ambient_ms, 1, 10000, "");
+    v("ambient_runs", u.ambient_runs, 0, 1000000,
+      "ambient noise of ambient_level all through each of the next this many\n"
+      "# measurements (a noisy room for tests), counted from when the settings are taken");
     v("seed", u.seed, "seed of the unit to unit variation, defects and noise");
 }
 

@@ -13,7 +13,8 @@ namespace audio::sim {
 
 enum class Pacing { realtime, fast };
 enum class Fault { none, not_found, init_fails, stalls, no_status };
-enum class Socket { none, mic, voltage };
+// room: a microphone away from the fixture that hears the room, not the unit.
+enum class Socket { none, mic, voltage, room };
 
 // Defects a unit can be drawn with (bit values of UnitSettings::defects).
 enum Defect : unsigned {
@@ -55,6 +56,9 @@ struct UnitSettings {
     double ambient_rate = 0;    // bursts per minute
     double ambient_level = 70;  // dB SPL
     double ambient_ms = 300;
+    // Ambient noise all through each of the next this many measurements of
+    // the system (streams that drive its unit), counted from each configure.
+    int ambient_runs = 0;
     std::uint64_t seed = 1;
 
     bool operator==(const UnitSettings&) const = default;

@@ -129,6 +129,7 @@ void Station::apply(const Settings& s) {
     update_routing();
     for (int i = 0; i < kSystems; ++i) {
         drawn_[i] = draw_unit(s.systems[i], i, 1);
+        noisy_runs_left_[i] = s.systems[i].ambient_runs;
         unit_number_[i].store(1, std::memory_order_relaxed);
         design_unit(i);
     }
@@ -248,6 +249,7 @@ void Station::begin_stream() {
         design_unit(i);
         bursts_[i] = Burst{};
         bursts_[i].wait = -1;
+        noisy_run_[i] = false;
     }
     position_ = 0;
     write_ = 0;
@@ -277,6 +279,7 @@ double Station::noise() {
 
 double Station::ambient(int system) {
     const UnitSettings& u = active_.systems[system];
+    if (noisy_run_[system]) return 20e-6 * std::pow(10.0, u.ambient_level / 20) * noise();
     if (u.ambient_rate <= 0) return 0;
     Burst& b = bursts_[system];
     if (b.wait < 0) {
@@ -350,14 +353,21 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
         const std::int32_t* drive = out ? out_b : out_a;
         double v = drive ? drive[j] * drive_scale_[out] : 0;
         int sys = routing_.system;
+        // A stream that drives the unit is a measurement.
+        if (v != 0 && !noisy_run_[sys] && noisy_runs_left_[sys] > 0) {
+            noisy_run_[sys] = true;
+            --noisy_runs_left_[sys];
+        }
         Loudspeaker::Sample u = speakers_[sys].step(v);
-        double pressure = u.pressure + ambient(sys);
+        double room = ambient(sys);
+        double pressure = u.pressure + room;
 
         std::array<double, kChannels> volts{};
         for (int ch : {kChannelA, kChannelB, kChannelD}) {
             int socket = routing_.socket[ch];
             Socket kind = s.wiring[socket];
             volts[ch] = kind == Socket::mic       ? pressure * mic_volts_per_pa_[socket]
+                        : kind == Socket::room    ? room * mic_volts_per_pa_[socket]
                         : kind == Socket::voltage ? u.voltage
                                                   : 0;
         }

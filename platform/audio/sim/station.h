@@ -137,6 +137,9 @@ class Station {
         double level = 0;
     };
     std::array<Burst, kSystems> bursts_{};
+    // ambient_runs: measurements still to be noisy, and whether this stream is one.
+    std::array<int, kSystems> noisy_runs_left_{};
+    std::array<bool, kSystems> noisy_run_{};
     std::uint64_t rng_ = 1;
 
     // The loop delay line: input samples written ahead of their reading.

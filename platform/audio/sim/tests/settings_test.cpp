@@ -50,11 +50,12 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
     s.wiring = {Socket::voltage, Socket::none, Socket::mic,
-                Socket::mic,     Socket::none, Socket::voltage};
+                Socket::mic,     Socket::room, Socket::voltage};
     s.mic_sensitivity = {30, 31.5, 32, 33, 34, 35.25};
     s.systems[0].re = 3.3;
     s.systems[0].defects = kDefectDistortion;
     s.systems[0].seed = 1234567890123ull;
+    s.systems[0].ambient_runs = 2;
     s.systems[1] = s.systems[0];
     s.systems[1].fs = 80;
     s.systems[1].polarity_reversed = true;

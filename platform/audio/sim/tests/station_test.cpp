@@ -238,4 +238,30 @@ TEST(Station, AmbientNoiseBurstsReachTheMicrophone) {
     EXPECT_TRUE(std::all_of(in[3].begin(), in[3].end(), [](int v) { return v == 0; }));
 }
 
+// A noisy room for exactly the next measurement: the room microphone hears it
+// and not the unit; a transfer that drives no unit is not a measurement.
+TEST(Station, AmbientRunsMakeTheNextMeasurementsNoisy) {
+    auto s = simtest::quiet_settings();
+    s.systems[0].ambient_runs = 1;
+    s.systems[0].ambient_level = 94;  // 1 Pa
+    s.wiring[2] = audio::sim::Socket::room;
+    simtest::StationDir dir;
+    SimHost host(s, 256);
+    simtest::send_data_block(host, simtest::word_table({12, 4, 3, 12}));
+    const double rate = host.rate();
+    const auto frames = static_cast<std::size_t>(0.2 * rate);
+    const double per_pa = std::pow(10.0, -s.mic_sensitivity[2] / 20) / kRangeFullScale[12] /
+                          (kLevelFactor * level_k(kChannelD, 0) * kCrest / kFullScale24) /
+                          range_factor(kChannelD, 12, 0);
+    auto room_pa = [&](const std::vector<Samples>& in) {
+        const Samples& d = in[static_cast<std::size_t>(kChannelInput[kChannelD])];
+        double sum = 0;
+        for (std::size_t i = frames / 2; i < frames; ++i) sum += std::pow((d[i] >> 8) / per_pa, 2);
+        return std::sqrt(sum / static_cast<double>(frames - frames / 2));
+    };
+    const Samples drive = simtest::tone(1000, 1, rate, frames);
+    EXPECT_NEAR(room_pa(host.run({drive}, frames)), 1.0, 0.2);
+    EXPECT_EQ(room_pa(host.run({drive}, frames)), 0.0);
+}
+
 }  // namespace

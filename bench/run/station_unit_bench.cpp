@@ -1,0 +1,143 @@
+// Units through run_test on the simulated station at fast pacing: what a unit
+// costs beyond its stimulus. Per unit, in ms: "wall" the whole unit;
+// "stimulus" the stepped run's stream at fast pacing ("stimulus_realtime" its
+// length as a real station plays it); "overhead" wall less stimulus, made of
+// "transfers" (control words: channel state, measuring line, result
+// lines), "measure_rest" (the measurement around its stream: set-up and the
+// analysis tail), "evaluation" and "stores" (the loop itself: result line,
+// data record, statistics, serial number). "data_blocks" and "io_writes" (of
+// five transfers each) count the control words sent per unit. Argument: the
+// type's points. Hardware p46 is off: with it on, the reset word and data
+// block add their fixed 75 ms of pauses.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "bench/run/bench_unit.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/temp_dir.h"
+#include "run/curve_preparation.h"
+#include "run/evaluate.h"
+#include "run/run_entry.h"
+#include "run/serial_numbers.h"
+#include "run/tests/sim_station.h"
+#include "run/unit_loop.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Spent {
+    double stimulus = 0, transfers = 0, measurement = 0, evaluation = 0;
+};
+Spent g_spent;
+bool (*g_stepped_run)(int, int) = nullptr;
+void (*g_run_done)() = nullptr;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+template <class F>
+void timed(double& into, F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    into += ms_since(t0);
+}
+
+// The stream runs from the start of the stepped run until it is stopped.
+Clock::time_point g_stream_start;
+double g_stimulus_nominal_ms = 0;
+bool stepped_run_timed(int s, int t) {
+    g_stream_start = Clock::now();
+    const bool ran = g_stepped_run(s, t);
+    g_stimulus_nominal_ms = 1000.0 * static_cast<double>(required_run_length()) / g_sample_rate;
+    return ran;
+}
+void run_done_timed() {
+    g_run_done();
+    g_spent.stimulus += ms_since(g_stream_start);
+}
+
+// BENCH on the simulated station at 48 kHz: channels A and C (with C2), the
+// polarity pulse, open limits; results as text lines and data records,
+// statistics and automatic serial numbers.
+bool open_station(const sys::TempDir& dir, int points) {
+    if (!open_sim_engine(dir, speaker_station(), 1)) return false;
+    prepare_bench_unit();
+    store_results_as_text();
+    std::strcpy(g_global_settings[16], "ON ");
+    std::strcpy(g_global_settings[17], "ALL");
+    g_serial_auto[0] = 1;
+    g_run_system_loaded[0] = 1;
+    g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;
+    g_setup.filter_type[0][2] = 1;
+    g_setup.filter_har[0][2] = 1;
+    g_setup.filter_fbw[0][2] = 0.4;
+    set_speaker_type(points);
+    g_stepped_run = g_measurement_engine.start_stepped_run;
+    g_run_done = g_measurement_engine.wait_run_done;
+    g_measurement_engine.start_stepped_run = stepped_run_timed;
+    g_measurement_engine.wait_run_done = run_done_timed;
+    return true;
+}
+
+void close_station() {
+    free_curve_buffers();
+    close_sim_engine();
+}
+
+void unit_on_station(benchmark::State& state) {
+    sys::TempDir dir;
+    dir.make_station();
+    if (!open_station(dir, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the simulated station did not open");
+        return;
+    }
+    const UnitLoopStation real = instrument_station();
+    UnitLoopStation st = real;
+    st.prepare = [&](int s, int k) { timed(g_spent.transfers, [&] { real.prepare(s, k); }); };
+    st.result_outputs = [&](const UnitRecord& f, int s, int k) {
+        timed(g_spent.transfers, [&] { real.result_outputs(f, s, k); });
+    };
+    st.measuring_line_off = [&](int s, int k) {
+        timed(g_spent.transfers, [&] { real.measuring_line_off(s, k); });
+    };
+    st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
+        timed(g_spent.measurement, [&] { run_measurement(g_setup.POINT[s], s, k); });
+        timed(g_spent.evaluation, [&] {
+            apply_input_offsets(s);
+            sys::make_date_stamp();
+            evaluate_unit(rec, k);
+        });
+    };
+
+    g_spent = {};
+    const auto& sent = audio::sim::station().counters();
+    const int data_before = sent.data_blocks, io_before = sent.io_blocks;
+    double wall = 0;
+    for (auto _ : state) timed(wall, [&] { run_test(0, st); });
+    const auto n = static_cast<double>(state.iterations());
+    const double stimulus = g_spent.stimulus / n;
+    state.counters["wall"] = wall / n;
+    state.counters["stimulus"] = stimulus;
+    state.counters["stimulus_realtime"] = g_stimulus_nominal_ms;
+    state.counters["overhead"] = wall / n - stimulus;
+    state.counters["transfers"] = g_spent.transfers / n;
+    state.counters["measure_rest"] = (g_spent.measurement - g_spent.stimulus) / n;
+    state.counters["evaluation"] = g_spent.evaluation / n;
+    state.counters["data_blocks"] = (sent.data_blocks - data_before) / n;
+    state.counters["io_writes"] = (sent.io_blocks - io_before) / n;
+    state.counters["stores"] =
+        (wall - g_spent.transfers - g_spent.measurement - g_spent.evaluation) / n;
+    close_station();
+}
+
+}  // namespace
+
+BENCHMARK(unit_on_station)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
