@@ -10,6 +10,8 @@
 #include <numbers>
 #include <string>
 
+#include "app/boxes.h"
+#include "app/gui/boxes_gui.h"
 #include "app/testing/box_script.h"
 #include "engine/control_words.h"
 #include "engine/instrument_outputs.h"
@@ -360,6 +362,45 @@ TEST_F(CalibrationDialog, AMissedStatusWordEndsTheProgramWithTheTimeoutBox) {
     EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
     EXPECT_EQ(boxes.shown()[0].icon, BoxIcon::Error);
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+int g_exit_code = -1;
+
+// The worker's box comes to the dialog's thread while that thread waits for
+// the worker to end: the wait serves it, so neither waits for the other.
+TEST_F(CalibrationDialog, ABrokenLinkInAReadoutShowsItsBoxWhileTheStopWaits) {
+    auto s = resistor_station(10);
+    // In real time a transfer ends within a few dozen buffers; the 0.2 s run
+    // needs 150.
+    s.pacing = audio::sim::Pacing::realtime;
+    s.fault = audio::sim::Fault::stalls;
+    s.stall_after = 100;
+    open(s);
+    set_link_wait_slack_ms(1000);
+    install_gui_boxes();
+    g_exit_code = -1;
+    const FatalExit previous = set_fatal_exit([](int code) { g_exit_code = code; });
+    t::Driver drv;
+    drv.set_timeout_ms(60000);
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::click(d, IDC_CAL_MINUS20_A);
+        t::click(d, IDC_CAL_MINUS20_A);  // the stop waits out the stalled run
+        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_exit_code, 1);
+        t::click(d, IDC_CAL_CANCEL);
+    });
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Error Message");
+        EXPECT_EQ(m.text(), "USB Audio Stream Timeout");
+        m.click(ui::IDOK);
+    });
+    {
+        HwSoftCalZ950 dialog(home_);
+        dialog.run_modal();
+    }
+    set_fatal_exit(previous);
+    set_box_backend(nullptr);
 }
 
 }  // namespace
