@@ -212,12 +212,14 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
 }
 
 TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
-    for (bool ok : {false, true}) {
-        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+    // Cancel, Escape, Ok.
+    for (int close : {IDC_CAL_CANCEL, static_cast<int>(ui::VK_ESCAPE), IDC_CAL_OK}) {
+        SCOPED_TRACE(close);
+        const bool ok = close == IDC_CAL_OK;
         g_calibration_gain = 1.0;
         g_output_cal[0] = g_output_cal[1] = g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
         g_load_cal[0] = g_load_cal[1] = 1.0;
-        const int result = run([ok](ui::Dialog& d) {
+        const int result = run([close](ui::Dialog& d) {
             t::click(d, IDC_CAL_RATIO);
             spin(d, IDC_CAL_GAIN_SPIN, 5);
             t::click(d, IDC_CAL_OUTPUT_B);
@@ -233,7 +235,10 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
             t::click(d, IDC_CAL_OUTPUT_B);
             EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.040");
             EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), "1.007");
-            t::click(d, ok ? IDC_CAL_OK : IDC_CAL_CANCEL);
+            if (close == ui::VK_ESCAPE)
+                t::key(d, ui::VK_ESCAPE);
+            else
+                t::click(d, close);
         });
         EXPECT_EQ(result, ok ? ui::IDOK : ui::IDCANCEL);
         EXPECT_EQ(g_re_readout_run.load() + g_impedance_readout_run.load(), 0);
