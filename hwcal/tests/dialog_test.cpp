@@ -345,6 +345,9 @@ TEST_F(CalibrationDialog, InputPollShowsTheStartInputsAndTheAmplifierBit) {
             ASSERT_TRUE(t::fire_timer(d, kCalInputTimer));
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(d.is_checked(kCalInputBoxes[i]), c.shown[i]) << c.pressed << " " << i;
+            t::click(d, IDC_CAL_OUTPUT_B);  // the poll goes on
+            EXPECT_TRUE(d.is_checked(IDC_CAL_READ_INPUT));
+            EXPECT_TRUE(d.has_timer(kCalInputTimer));
             t::click(d, IDC_CAL_READ_INPUT);
             EXPECT_FALSE(d.has_timer(kCalInputTimer));
         });
