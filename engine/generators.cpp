@@ -60,15 +60,20 @@ std::int32_t rules(const SlotView& v, std::int32_t x) {
     return x;
 }
 
+// The calibration dialog steps the gain while its tone plays.
+double calibration_gain() {
+    return std::atomic_ref<double>(g_calibration_gain).load(std::memory_order_relaxed);
+}
+
 std::int32_t tone(std::int32_t table_value, float factor, double extra = 1.0) {
     const float tf = static_cast<float>(table_value) * factor;
-    double x = static_cast<double>(tf) * g_calibration_gain * g_output_scale;
+    double x = static_cast<double>(tf) * calibration_gain() * g_output_scale;
     if (extra != 1.0) x *= extra;
     return static_cast<std::int32_t>(x);
 }
 
 std::int32_t amplitude(float factor) {
-    return static_cast<std::int32_t>(static_cast<double>(factor) * g_calibration_gain *
+    return static_cast<std::int32_t>(static_cast<double>(factor) * calibration_gain() *
                                      g_output_scale * kTableMax);
 }
 

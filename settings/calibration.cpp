@@ -59,6 +59,11 @@ void read_calibration_file(std::string_view home) {
     std::fclose(f);
 }
 
+CalibrationRange calibration_factor_range(int key) {
+    const Factor& f = kFactors[std::clamp(key, 0, 6)];
+    return {f.low, f.high};
+}
+
 void write_calibration_file(std::string_view home) {
     if (g_instrument_serial < 210000 || g_instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");

@@ -14,3 +14,9 @@ std::string calibration_file_name(int serial);
 void read_calibration_file(std::string_view home);
 // Writes the seven factors; only serial numbers 210000..219999 may write.
 void write_calibration_file(std::string_view home);
+
+// The range the reader keeps factor p00..p06 in.
+struct CalibrationRange {
+    double low, high;
+};
+CalibrationRange calibration_factor_range(int key);

@@ -41,6 +41,15 @@ const RunTimeText kRunTimeTexts[] = {
     {272, 1336, std::string(12, 'W')},  // a type name: twelve of the widest letter
     {143, 1055, "Enter your Hw Calbration key code:"},
     {523, 2066, "Codes NOT identical"},
+    {2405, 33598, "1.000"},  // the calibration factors and readouts
+    {2405, 33609, "1.000"},
+    {2405, 33613, "1.000"},
+    {2405, 33628, "1.000"},
+    {2405, 33606, "1.000"},
+    {2405, 33608, "50.00"},
+    {2405, 33611, "50.00"},
+    {2405, 33601, "50.00"},
+    {2405, 33604, "50.00"},
 };
 
 std::string name_of(const DialogTemplate& t, int variant) {

@@ -12,6 +12,7 @@
 #include "changelog/change_log.h"
 #include "engine/engine_state.h"
 #include "graph/gui/draw_canvas.h"
+#include "hwcal/gui/hw_soft_cal_dialog.h"
 #include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
@@ -90,7 +91,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     on_command(ID_SETUP, [this] { not_available("Setup"); });
     on_command(ID_UTILITY, [this] { not_available("Utility"); });
     on_command(ID_SPL, [this] { not_available("Spl"); });
-    on_command(ID_HW_CALIBRATION, [this] { not_available("Hardware Calib."); });
+    on_command(ID_HW_CALIBRATION, [this] { hardware_calibration(); });
     on_command(ID_GLOBAL, [this] { global_menu(); });
     on_command(ID_PASSWORD_MANAGER, [this] { run_code_manager(g_home_path, this); });
     on_command(ID_ASIO_SETUP, [this] { asio_setup(); });
@@ -158,6 +159,17 @@ void CMainFrame::hardware_config() {
         message_box("Sample rate changed", "Restart Program");
         destroy_window();
     }
+}
+
+void CMainFrame::hardware_calibration() {
+    save_main_placement(*this);
+    {
+        // The code first: the dialog's making and unmaking already reach
+        // the instrument and the curve buffers.
+        ProtectedAccess access(ask_hw_calibration_key_code, g_home_path);
+        if (access.granted()) run_hw_calibration(g_home_path, this);
+    }
+    repaint();
 }
 
 void CMainFrame::on_close() {

@@ -65,6 +65,7 @@ class CMainFrame : public ui::Frame {
     void global_menu();
     void asio_setup();
     void hardware_config();
+    void hardware_calibration();
     void repaint();
     std::unique_ptr<CMyMenu> owner_drawn_menu_;  // at menu scales above 0
 };

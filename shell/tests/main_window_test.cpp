@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "hwcal/gui/hw_soft_cal_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/access_codes.h"
@@ -19,6 +20,7 @@
 #include "shell/links.h"
 #include "station_copy.h"
 #include "typedb/dbf_manager.h"
+#include "typedb/globals.h"
 
 namespace {
 
@@ -101,7 +103,12 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "Z950 Version 1.0  sn ", ui::IDOK);
         app.command(ID_VERSION);
 
-        for (int id : {ID_RUN, ID_SETUP, ID_UTILITY, ID_SPL, ID_HW_CALIBRATION}) {
+        any_code(drv);
+        close_with(drv, "Hw Soft Calibration & Test Menu ", IDC_CAL_CANCEL);
+        f.command(ID_HW_CALIBRATION);
+        EXPECT_EQ(g_setup_access, 0);
+
+        for (int id : {ID_RUN, ID_SETUP, ID_UTILITY, ID_SPL}) {
             drv.next([](t::Modal& m) {
                 EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
                 m.click(ui::IDOK);
@@ -129,6 +136,31 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
     });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drv.pending(), 0u);
+}
+
+TEST_F(MainWindow, HardwareCalibAsksItsCodeBeforeTheDialogTouchesAnything) {
+    CTavroApp app;
+    t::Driver drv;
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        g_setup.group_enabled[0][2] = 0;
+        // Making the dialog allocates the curve buffers and turns channel C
+        // on; a refused code leaves both as they were.
+        auto untouched = [] {
+            EXPECT_EQ(input_data, nullptr);
+            EXPECT_EQ(g_setup.group_enabled[0][2], 0);
+        };
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Divuva Devaruv");
+            untouched();
+            t::click(*m.dialog(), ui::IDCANCEL);
+        });
+        f.command(ID_HW_CALIBRATION);
+        untouched();
+        any_code(drv);
+        f.command(ID_EXIT);
+    });
+    EXPECT_EQ(app.run(), 0);
 }
 
 TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {

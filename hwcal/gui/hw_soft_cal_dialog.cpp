@@ -1,0 +1,447 @@
+#include "hwcal/gui/hw_soft_cal_dialog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "engine/control_words.h"
+#include "engine/engine_state.h"
+#include "hwcal/calibration_steps.h"
+#include "hwcal/hwcal_state.h"
+#include "settings/calibration.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr int kProgramIcon = 128;
+constexpr int kModeBoxes[6] = {IDC_CAL_RATIO,   IDC_CAL_MINUS20_A, IDC_CAL_MINUS20_B,
+                               IDC_CAL_LOAD_20, IDC_CAL_LOAD_2,    IDC_CAL_READ_INPUT};
+constexpr int kSpins[5] = {IDC_CAL_GAIN_SPIN, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_B_SPIN,
+                           IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_LOAD_SPIN};
+// Factor keys of the calibration file.
+enum { kGain = 0, kOutputA = 1, kOutputB = 2, kImpedanceA = 3, kLoadA = 5 };
+
+void pause_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string formatted(const char* format, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+int position_of(double factor, int scale) {
+    return static_cast<int>(std::lround(factor * scale));
+}
+
+// A stop waits for its worker on this thread; the worker's texts and boxes
+// come here as queued calls, so they are served meanwhile (but no input).
+void wait_serving_queued_calls(const std::function<bool()>& ended) {
+    while (!ended()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        pause_ms(2);
+    }
+}
+
+}  // namespace
+
+HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
+    : ui::Dialog(
+          dialog_resource(IDD_HW_CALIBRATION[0], IDD_HW_CALIBRATION[1], IDD_HW_CALIBRATION[2]),
+          owner),
+      home_(std::move(home)),
+      impedance_(g_impedance_readout_stop, g_impedance_readout_run),
+      re_(g_re_readout_stop, g_re_readout_run) {
+    channel_c_enabled_ = g_setup.group_enabled[0][2];
+    g_setup.group_enabled[0][2] = 1;
+    alloc_curve_buffers();
+    for (int box : kModeBoxes) on(box, ui::Notify::Clicked, [this, box] { mode_clicked(box); });
+    on(IDC_CAL_OUTPUT_A, ui::Notify::Clicked, [this] { output_clicked(0); });
+    on(IDC_CAL_OUTPUT_B, ui::Notify::Clicked, [this] { output_clicked(1); });
+    for (int bit = 0; bit < 8; ++bit)
+        on(IDC_CAL_OUT_BIT0 + bit, ui::Notify::Clicked, [this, bit] { output_line_clicked(bit); });
+    for (int spin : kSpins)
+        on_spin(spin, [this, spin](int pos, int delta) { spin_stepped(spin, pos, delta); });
+    on(IDC_CAL_OK, ui::Notify::Clicked, [this] { on_ok(); });
+    on(IDC_CAL_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(IDC_CAL_DEFAULT, ui::Notify::Clicked, [] {});
+}
+
+HwSoftCalZ950::~HwSoftCalZ950() {
+    impedance_.stop();
+    re_.stop();
+    set_readout_display({});
+    set_readout_wait({});
+    g_setup.group_enabled[0][2] = channel_c_enabled_;
+    send_i2c_enable_end();
+    free_curve_buffers();
+}
+
+double* HwSoftCalZ950::global_of(int key) const {
+    switch (key) {
+        case kGain:
+            return &g_calibration_gain;
+        case kOutputA:
+        case kOutputB:
+            return &g_output_cal[key - kOutputA];
+        case kImpedanceA:
+        case kImpedanceA + 1:
+            return &g_impedance_cal[key - kImpedanceA];
+        default:
+            return &g_load_cal[std::clamp(key - kLoadA, 0, 1)];
+    }
+}
+
+bool HwSoftCalZ950::on_init() {
+    set_icon(kProgramIcon);
+    gain0_ = g_calibration_gain;
+    for (int o = 0; o < 2; ++o) {
+        output0_[o] = output_factor_[o] = g_output_cal[o];
+        impedance0_[o] = impedance_factor_[o] = g_impedance_cal[o];
+        load0_[o] = load_factor_[o] = g_load_cal[o];
+    }
+    std::copy(std::begin(g_control_word_table), std::end(g_control_word_table), words0_);
+
+    const struct {
+        int spin, text, key;
+        double value;
+        const char* format;
+    } factors[] = {
+        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_calibration_gain, "%1.3f"},
+        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_output_cal[0], "%1.3f"},
+        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_output_cal[1], "%1.3f"},
+        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_impedance_cal[0],
+         "%1.3f"},
+        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_load_cal[0], "%1.2f"},
+    };
+    for (const auto& f : factors) {
+        const FactorSpin r = factor_spin(f.key);
+        set_spin_range(f.spin, r.low, r.high);
+        set_spin_pos(f.spin, position_of(f.value, r.scale));
+        show_factor(f.text, f.value, f.format);
+    }
+    disable_spins();
+    for (int box : kCalInputBoxes) enable_item(box, false);
+
+    open_calibration_instrument();
+
+    output_ = 0;
+    enable_item(IDC_CAL_MINUS20_A, true);
+    enable_item(IDC_CAL_MINUS20_B, false);
+    check(IDC_CAL_OUTPUT_A, true);
+    check(IDC_CAL_OUTPUT_B, false);
+    set_item_text(IDC_CAL_TARGET, "14.0 Volt");
+    std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
+    std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
+    for (int id : {IDC_CAL_IMPEDANCE_A, IDC_CAL_IMPEDANCE_B, IDC_CAL_RE_20, IDC_CAL_RE_2})
+        set_item_text(id, "");
+    tone_on_ = poll_on_ = 0;
+    for (int box : kModeBoxes) check(box, false);
+
+    // The widget lives until the dialog has stopped every worker, so a text
+    // posted to it either arrives or is dropped with the widget.
+    QObject* target = widget();
+    set_readout_display([this, target](int control, const std::string& text) {
+        QMetaObject::invokeMethod(
+            target, [this, control, text] { set_item_text(control, text); }, Qt::QueuedConnection);
+    });
+    set_readout_wait(&wait_serving_queued_calls);
+    return true;
+}
+
+void HwSoftCalZ950::show_factor(int text, double value, const char* format) {
+    set_item_text(text, formatted(format, value));
+}
+
+void HwSoftCalZ950::disable_spins() {
+    for (int spin : kSpins) enable_item(spin, false);
+}
+
+void HwSoftCalZ950::only_mode(int box) {
+    for (int b : kModeBoxes) check(b, false);
+    check(box, true);
+}
+
+void HwSoftCalZ950::tone_off() {
+    if (!tone_on_) return;
+    tone_on_ = 0;
+    stop_level_tone();
+}
+
+void HwSoftCalZ950::stop_impedance() {
+    if (impedance_.running()) {
+        impedance_.stop();
+        pause_ms(50);
+    }
+}
+
+void HwSoftCalZ950::stop_re() {
+    if (re_.running()) {
+        re_.stop();
+        pause_ms(50);
+    }
+}
+
+void HwSoftCalZ950::end_input_poll() {
+    kill_timer(kCalInputTimer);
+    poll_on_ = 0;
+}
+
+void HwSoftCalZ950::mode_clicked(int box) {
+    const bool checked = is_checked(box);
+    switch (box) {
+        case IDC_CAL_RATIO:
+            ratio(checked);
+            break;
+        case IDC_CAL_MINUS20_A:
+        case IDC_CAL_MINUS20_B:
+            minus20(box == IDC_CAL_MINUS20_A ? 0 : 1, checked);
+            break;
+        case IDC_CAL_LOAD_20:
+        case IDC_CAL_LOAD_2:
+            load(box == IDC_CAL_LOAD_20 ? 0 : 1, checked);
+            break;
+        default:
+            read_input(checked);
+            break;
+    }
+}
+
+void HwSoftCalZ950::ratio(bool checked) {
+    if (!checked) {
+        enable_item(IDC_CAL_GAIN_SPIN, false);
+        tone_off();
+        return;
+    }
+    disable_spins();
+    only_mode(IDC_CAL_RATIO);
+    stop_impedance();
+    stop_re();
+    if (poll_on_) end_input_poll();
+    {
+        std::lock_guard lock(g_impedance_readout_lock);
+        prepare_readout_system(output_);
+    }
+    enable_item(IDC_CAL_GAIN_SPIN, true);
+    g_setup.OUT_CH[0] = static_cast<std::int16_t>(output_);
+    tone_on_ = 1;
+    start_level_tone();
+}
+
+void HwSoftCalZ950::minus20(int channel, bool checked) {
+    const int spin = channel == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN;
+    const int other = channel == 0 ? IDC_CAL_OUTPUT_B_SPIN : IDC_CAL_OUTPUT_A_SPIN;
+    if (!checked) {
+        enable_item(other, false);
+        enable_item(spin, false);
+        impedance_.stop();
+        return;
+    }
+    enable_item(other, false);
+    if (tone_on_) {
+        tone_off();
+        pause_ms(50);
+    }
+    stop_re();
+    only_mode(channel == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B);
+    if (poll_on_) end_input_poll();
+    enable_item(spin, true);
+    start_impedance_readout(impedance_, channel);
+}
+
+void HwSoftCalZ950::load(int field, bool checked) {
+    const int spin = field == 0 ? IDC_CAL_IMPEDANCE_SPIN : IDC_CAL_LOAD_SPIN;
+    if (!checked) {
+        re_.stop();
+        enable_item(spin, false);
+        return;
+    }
+    const int other_box = field == 0 ? IDC_CAL_LOAD_2 : IDC_CAL_LOAD_20;
+    if (is_checked(other_box)) {
+        re_.stop();
+        enable_item(field == 0 ? IDC_CAL_LOAD_SPIN : IDC_CAL_IMPEDANCE_SPIN, false);
+    }
+    if (tone_on_) {
+        tone_off();
+        pause_ms(50);
+    }
+    disable_spins();
+    enable_item(spin, true);
+    stop_impedance();
+    only_mode(field == 0 ? IDC_CAL_LOAD_20 : IDC_CAL_LOAD_2);
+    if (poll_on_) end_input_poll();
+    prepare_re_readout(output_);
+    enable_item(spin, true);
+    start_re_readout(re_, field);
+}
+
+void HwSoftCalZ950::read_input(bool checked) {
+    if (!checked) {
+        end_input_poll();
+        return;
+    }
+    if (tone_on_) {
+        tone_off();
+        pause_ms(50);
+    }
+    stop_impedance();
+    stop_re();
+    only_mode(IDC_CAL_READ_INPUT);
+    set_timer(kCalInputTimer, 100);
+    poll_on_ = 1;
+}
+
+void HwSoftCalZ950::on_timer(int id) {
+    if (id != kCalInputTimer || !poll_on_) return;
+    if (read_instrument_inputs() == -1) {
+        end_input_poll();
+        message_box("Z950 I/O Timeout", "Error Message", BoxIcon::Error);
+        end_program(1);
+        return;
+    }
+    const int status = g_instrument_status.load();
+    for (std::size_t i = 0; i < kCalInputBoxes.size(); ++i)
+        check(kCalInputBoxes[i], (status >> kCalInputBits[i]) & 1);
+}
+
+void HwSoftCalZ950::end_running_mode() {
+    if (tone_on_) {
+        check(IDC_CAL_RATIO, false);
+        ratio(false);
+    }
+    for (int channel : {0, 1}) {
+        const int box = channel == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B;
+        if (is_checked(box)) {
+            check(box, false);
+            minus20(channel, false);
+        }
+    }
+    for (int field : {0, 1}) {
+        const int box = field == 0 ? IDC_CAL_LOAD_20 : IDC_CAL_LOAD_2;
+        if (is_checked(box)) {
+            check(box, false);
+            load(field, false);
+        }
+    }
+}
+
+void HwSoftCalZ950::show_output_factors() {
+    const int spin = output_ == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN;
+    const int text = output_ == 0 ? IDC_CAL_OUTPUT_A_FACTOR : IDC_CAL_OUTPUT_B_FACTOR;
+    set_spin_pos(spin, position_of(output_factor_[output_], 1000));
+    show_factor(text, output_factor_[output_], "%1.3f");
+    set_spin_pos(IDC_CAL_IMPEDANCE_SPIN, position_of(impedance_factor_[output_], 1000));
+    show_factor(IDC_CAL_IMPEDANCE_FACTOR, impedance_factor_[output_], "%1.3f");
+    set_spin_pos(IDC_CAL_LOAD_SPIN, position_of(load_factor_[output_], 100));
+    show_factor(IDC_CAL_LOAD_FACTOR, load_factor_[output_], "%1.3f");
+}
+
+void HwSoftCalZ950::output_clicked(int output) {
+    end_running_mode();
+    check(IDC_CAL_OUTPUT_A, output == 0);
+    check(IDC_CAL_OUTPUT_B, output == 1);
+    output_ = output;
+    enable_item(IDC_CAL_MINUS20_A, output == 0);
+    enable_item(IDC_CAL_MINUS20_B, output == 1);
+    show_output_factors();
+    {
+        std::lock_guard lock(g_impedance_readout_lock);
+        set_item_text(output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B,
+                      g_impedance_readout_text[output]);
+    }
+    {
+        std::lock_guard lock(g_re_readout_lock);
+        set_item_text(IDC_CAL_RE_20, g_re_readout_text[0]);
+        set_item_text(IDC_CAL_RE_2, g_re_readout_text[1]);
+    }
+    send_output_selection(output);
+}
+
+void HwSoftCalZ950::output_line_clicked(int bit) {
+    // A transfer may not cross a running tone or readout.
+    end_running_mode();
+    set_output_line(bit, is_checked(IDC_CAL_OUT_BIT0 + bit));
+}
+
+void HwSoftCalZ950::spin_stepped(int spin, int pos, int delta) {
+    int key = kGain, text = IDC_CAL_GAIN;
+    double* working = nullptr;
+    const char* format = "%1.3f";
+    switch (spin) {
+        case IDC_CAL_OUTPUT_A_SPIN:
+        case IDC_CAL_OUTPUT_B_SPIN: {
+            const int c = spin == IDC_CAL_OUTPUT_A_SPIN ? 0 : 1;
+            key = kOutputA + c;
+            text = c == 0 ? IDC_CAL_OUTPUT_A_FACTOR : IDC_CAL_OUTPUT_B_FACTOR;
+            working = &output_factor_[c];
+            break;
+        }
+        case IDC_CAL_IMPEDANCE_SPIN:
+            key = kImpedanceA + output_;
+            text = IDC_CAL_IMPEDANCE_FACTOR;
+            working = &impedance_factor_[output_];
+            break;
+        case IDC_CAL_LOAD_SPIN:
+            key = kLoadA + output_;
+            text = IDC_CAL_LOAD_FACTOR;
+            working = &load_factor_[output_];
+            format = "%1.2f";
+            break;
+        default:
+            break;
+    }
+    const FactorSpin r = factor_spin(key);
+    const double value = static_cast<double>(std::clamp(pos + delta, r.low, r.high)) / r.scale;
+    if (working) *working = value;
+    write_factor(*global_of(key), value);
+    show_factor(text, value, format);
+}
+
+void HwSoftCalZ950::stop_all() {
+    end_input_poll();
+    if (is_checked(IDC_CAL_LOAD_20) || is_checked(IDC_CAL_LOAD_2)) re_.stop();
+    if (tone_on_) {
+        tone_off();
+        pause_ms(50);
+    }
+    stop_impedance();
+    // A readout whose box was unchecked some other way.
+    re_.stop();
+}
+
+void HwSoftCalZ950::on_ok() {
+    stop_all();
+    g_output_cal[0] = output_factor_[0];
+    g_output_cal[1] = output_factor_[1];
+    restore_control_words(words0_);
+    write_calibration_file(home_);
+    end_dialog(ui::IDOK);
+}
+
+void HwSoftCalZ950::on_cancel() {
+    stop_all();
+    restore_control_words(words0_);
+    g_calibration_gain = gain0_;
+    for (int o = 0; o < 2; ++o) {
+        g_output_cal[o] = output0_[o];
+        g_impedance_cal[o] = impedance0_[o];
+        g_load_cal[o] = load0_[o];
+    }
+    end_dialog(ui::IDCANCEL);
+}
+
+void run_hw_calibration(const std::string& home, ui::Window* owner) {
+    HwSoftCalZ950 dialog(home, owner);
+    dialog.run_modal();
+}

@@ -1,0 +1,216 @@
+#include "hwcal/readouts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "curves/units.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/engine_state.h"
+#include "engine/response.h"
+#include "hwcal/calibration_steps.h"
+#include "hwcal/hwcal_state.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr double kMaxOhm = 50.0;
+
+ReadoutDisplay g_display;
+ReadoutWait g_wait;
+
+void pause_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The auto-reset stop event: a signal is consumed by the test that sees it.
+bool stop_seen(std::atomic<int>& event) {
+    return event.exchange(0, std::memory_order_acq_rel) != 0;
+}
+
+// Full scale of system 0's channel-C range, in volts.
+double channel_c_full_scale() {
+    const int code = g_setup.channel_gain[0][2];
+    return code >= 0 && code < 18 ? g_range_full_scale[code] : g_range_full_scale[0];
+}
+
+double readout_volts() {
+    return out_level_to_volts(g_setup.OUT_LEVEL2[0]);
+}
+
+double level_ratio_of(double x) {
+    return g_level_factor * 2 * x * 1.414 / 8388607;
+}
+
+void show(int control, const char* text) {
+    if (g_display) g_display(control, text);
+}
+
+}  // namespace
+
+void set_readout_display(ReadoutDisplay display) {
+    g_display = std::move(display);
+}
+
+void set_readout_wait(ReadoutWait wait) {
+    g_wait = std::move(wait);
+}
+
+std::string readout_text(double ohm) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%2.2f", std::min(ohm, kMaxOhm));
+    return buf;
+}
+
+double impedance_from_level(double x, int channel) {
+    if (!(x > 0)) return kMaxOhm;
+    const double rs = 0.05 * read_factor(g_output_cal[std::clamp(channel, 0, 1)]);
+    return readout_volts() * rs / channel_c_full_scale() / x - rs;
+}
+
+double pulse_level_ratio(const std::int32_t* w, int n, int s0) {
+    // compute_mean_abs_level gives 0 when s0 leaves nothing before n / 5.
+    return level_ratio_of(compute_mean_abs_level(std::max(s0, 0), n / 5, w));
+}
+
+double re_from_level(double c) {
+    const int o = std::clamp<int>(g_setup.OUT_CH[0], 0, 1);
+    double v = 0;
+    if (c > 0) {
+        if (g_setup.lin_log[0][2] != 0) {
+            v = c;
+        } else {
+            // The level code of c and back, as the dB scale stores it.
+            const double u = 4095 - 4096 * 20 * std::log10(1 / c) / 80;
+            v = std::pow(10.0, -(80 - u * 0.01953125) / 20);
+        }
+    }
+    if (!(v > 0)) return 0;
+    const double rs =
+        g_ext_amplifier == 1 && o == 1 ? g_ext_amp_rs : 0.05 * read_factor(g_output_cal[o]);
+    const double volts = readout_volts() * read_factor(g_impedance_cal[o]);
+    return volts * rs / channel_c_full_scale() / v - rs - read_factor(g_load_cal[o]);
+}
+
+void ReAverage::add(double v) {
+    values_[next_] = v;
+    next_ = (next_ + 1) % static_cast<int>(values_.size());
+    count_ = std::min(count_ + 1, static_cast<int>(values_.size()));
+}
+
+double ReAverage::mean() const {
+    if (count_ == 0) return 0;
+    double sum = 0;
+    for (int i = 0; i < count_; ++i) sum += values_[i];
+    return sum / count_;
+}
+
+void ReadoutThread::start(void (*worker)()) {
+    stop();
+    running_ = true;
+    stop_event_.store(0);
+    run_flag_.store(1);
+    ended_.store(false);
+    thread_ = std::thread([this, worker] {
+        worker();
+        ended_.store(true, std::memory_order_release);
+    });
+}
+
+void ReadoutThread::stop() {
+    if (!thread_.joinable()) {
+        running_ = false;
+        return;
+    }
+    stop_event_.store(1, std::memory_order_release);
+    pause_ms(20);
+    auto ended = [this] { return ended_.load(std::memory_order_acquire); };
+    if (g_wait)
+        g_wait(ended);
+    else
+        while (!ended()) pause_ms(5);
+    thread_.join();
+    run_flag_.store(0);
+    pause_ms(50);
+    running_ = false;
+}
+
+void start_impedance_readout(ReadoutThread& t, int output) {
+    t.stop();
+    prepare_readout_system(output);
+    g_impedance_readout_channel.store(static_cast<short>(output));
+    t.start(&impedance_readout_worker);
+}
+
+void start_re_readout(ReadoutThread& t, int field) {
+    t.stop();
+    g_re_readout_field.store(field);
+    t.start(&re_readout_worker);
+}
+
+void impedance_readout_worker() {
+    for (;;) {
+        if (g_impedance_readout_run.load() != 1 || g_link_broken.load()) break;
+        run_timed_output(0.2f);
+        if (g_link_broken.load()) break;
+        const int latency = std::max(g_loop_latency_mod, 0);
+        const int n = std::min(g_sweep_samples - latency, engine::kRingLength - latency);
+        const std::int32_t* ring = g_capture_buffers[2];
+        const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
+        const int channel = std::clamp<int>(g_impedance_readout_channel.load(), 0, 1);
+        const std::string text = readout_text(impedance_from_level(level_ratio_of(x), channel));
+        {
+            std::lock_guard lock(g_impedance_readout_lock);
+            std::snprintf(g_impedance_readout_text[channel], kReadoutTextSize, "%s", text.c_str());
+            show(channel == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B, text.c_str());
+        }
+        if (stop_seen(g_impedance_readout_stop)) break;
+    }
+}
+
+void re_readout_worker() {
+    const int n = std::max(g_slots[0].pulse_train_length, 0);
+    std::vector<std::int32_t> w;
+    try {
+        w.assign(static_cast<std::size_t>(n), 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    int field;
+    {
+        std::lock_guard lock(g_re_readout_lock);
+        field = g_re_readout_field.load();
+    }
+    ReAverage average;
+    for (;;) {
+        if (g_re_readout_run.load() != 1 || g_link_broken.load()) break;
+        for (GeneratorSlot& g : g_slots) {
+            g.train_counter = 0;
+            g.train_active = g.pulse_train_length > 0 ? 1 : 0;
+        }
+        reset_record_channels();
+        start_stepped_run(0, 0);
+        wait_run_done();
+        if (g_link_broken.load()) break;
+        const int s0 = std::max(g_loop_latency + g_latency_correction, 0);
+        if (g_capture_buffers[2] && n > 0)
+            std::copy(g_capture_buffers[2], g_capture_buffers[2] + n, w.begin());
+        average.add(re_from_level(pulse_level_ratio(w.data(), n, s0)));
+        const std::string text = readout_text(average.mean());
+        {
+            std::lock_guard lock(g_re_readout_lock);
+            if (field == 0 || field == 1) {
+                std::snprintf(g_re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
+                show(field == 0 ? IDC_CAL_RE_20 : IDC_CAL_RE_2, text.c_str());
+            }
+        }
+        pause_ms(300);
+        if (stop_seen(g_re_readout_stop)) break;
+    }
+}

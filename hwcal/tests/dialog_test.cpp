@@ -1,0 +1,414 @@
+// The calibration dialog on the simulated station, driven as an engineer
+// uses it: the readouts against known resistors, the level tone, the factors
+// kept on Ok and put back on Cancel, and the instrument's digital lines.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "app/boxes.h"
+#include "app/gui/boxes_gui.h"
+#include "app/testing/box_script.h"
+#include "engine/control_words.h"
+#include "engine/instrument_outputs.h"
+#include "hwcal/gui/hw_soft_cal_dialog.h"
+#include "platform/audio/z950_protocol.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "settings/calibration.h"
+#include "station_fixture.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+constexpr int kModeBoxes[6] = {IDC_CAL_RATIO,   IDC_CAL_MINUS20_A, IDC_CAL_MINUS20_B,
+                               IDC_CAL_LOAD_20, IDC_CAL_LOAD_2,    IDC_CAL_READ_INPUT};
+
+std::string formatted_factor(double f) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%1.3f", f);
+    return buf;
+}
+
+double ohm(const std::string& text) {
+    return text.empty() ? -1 : std::stod(text);
+}
+
+class CalibrationDialog : public CalibrationStation {
+  protected:
+    void SetUp() override {
+        CalibrationStation::SetUp();
+        g_instrument_serial = 210001;
+    }
+    void TearDown() override {
+        g_instrument_serial = 0;
+        CalibrationStation::TearDown();
+    }
+    // Runs the dialog with `steps` in it; its result.
+    int run(const std::function<void(ui::Dialog&)>& steps) {
+        t::Driver drv;
+        drv.set_timeout_ms(60000);
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Hw Soft Calibration & Test Menu ");
+            steps(*m.dialog());
+            if (m.is_open()) t::click(*m.dialog(), IDC_CAL_CANCEL);
+        });
+        HwSoftCalZ950 dialog(home_);
+        return dialog.run_modal();
+    }
+    // The field's text once a readout has written `readings` more texts to
+    // it (the worker's texts arrive through the event loop).
+    static std::string next_reading(ui::Dialog& d, int field, int readings = 2) {
+        for (int i = 0; i < readings; ++i) {
+            const std::string before = d.item_text(field);
+            d.set_item_text(field, "");
+            EXPECT_TRUE(eventually([&] { return !d.item_text(field).empty(); },
+                                   [] { t::process_events(); }))
+                << "after " << before;
+        }
+        return d.item_text(field);
+    }
+    static void spin(ui::Dialog& d, int id, int steps) {
+        for (int i = 0; i < std::abs(steps); ++i) t::spin(d, id, steps > 0 ? 1 : -1);
+    }
+    static std::array<bool, z950::kSwitchBits> lines() { return station().switch_bits(); }
+};
+
+TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
+    g_calibration_gain = 1.2;
+    g_load_cal[0] = 0.5;
+    run([](ui::Dialog& d) {
+        EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "1.200");
+        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.000");
+        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.50");
+        EXPECT_EQ(d.item_text(IDC_CAL_TARGET), "14.0 Volt");
+        EXPECT_TRUE(d.is_checked(IDC_CAL_OUTPUT_A));
+        EXPECT_FALSE(d.is_checked(IDC_CAL_OUTPUT_B));
+        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_MINUS20_A));
+        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_MINUS20_B));
+        for (int spin : {IDC_CAL_GAIN_SPIN, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_B_SPIN,
+                         IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_LOAD_SPIN})
+            EXPECT_FALSE(d.is_item_enabled(spin)) << spin;
+        for (int box : kCalInputBoxes) EXPECT_FALSE(d.is_item_enabled(box)) << box;
+        for (int box : kModeBoxes) EXPECT_FALSE(d.is_checked(box)) << box;
+        t::key(d, ui::VK_RETURN);  // Enter does nothing
+        EXPECT_TRUE(d.is_running_modal());
+        EXPECT_EQ(g_setup.OUT_LEVEL2[0], 2000);
+        EXPECT_EQ(g_setup.lin_log[0][2], 1);
+        EXPECT_EQ(g_setup.group_enabled[0][2], 1);
+    });
+}
+
+TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputFactor) {
+    run([](ui::Dialog& d) {
+        t::click(d, IDC_CAL_MINUS20_A);
+        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
+        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_A)), 10, 0.1);
+        // The reading scales with the sense resistance the factor claims.
+        spin(d, IDC_CAL_OUTPUT_A_SPIN, 50);
+        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.050");
+        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_A)), 10.5, 0.1);
+
+        // Output B ends A's readout first; B reads its own load.
+        t::click(d, IDC_CAL_OUTPUT_B);
+        EXPECT_FALSE(d.is_checked(IDC_CAL_MINUS20_A));
+        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_TRUE(station().routing().output_b);
+        t::click(d, IDC_CAL_MINUS20_B);
+        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_B)), 10, 0.1);
+
+        // Back on A: A's stepped factor, not the one at opening.
+        t::click(d, IDC_CAL_OUTPUT_A);
+        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.050");
+        EXPECT_EQ(d.spin_pos(IDC_CAL_OUTPUT_A_SPIN), 1050);
+        EXPECT_FALSE(station().routing().output_b);
+    });
+}
+
+// The engineer's procedure: with 20 ohm in the fixture, step the impedance
+// factor until the readout shows 20.00, Ok; after a restart the 2 ohm load
+// reads true with the same factors (the load factor of 1.0 takes off the
+// fixture's 1.0 ohm wiring).
+TEST_F(CalibrationDialog, ReLoadsReadTrueAfterTheImpedanceFactorIsSetAtTwentyOhm) {
+    open(resistor_station(20, 1.0));
+    g_load_cal[0] = 1.0;
+    run([](ui::Dialog& d) {
+        t::click(d, IDC_CAL_LOAD_20);
+        const double raw = ohm(next_reading(d, IDC_CAL_RE_20, 1));
+        // R = f K (load + wiring + Rs) - Rs - 1.0
+        const int steps = static_cast<int>(std::lround(((20 + 1.05) / (raw + 1.05) - 1) * 1000));
+        spin(d, IDC_CAL_IMPEDANCE_SPIN, steps);
+        EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), formatted_factor(1 + steps / 1000.0));
+        // Six more readings: the mean of five holds only new values.
+        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_RE_20, 6)), 20, 20 * 0.01);
+        t::click(d, IDC_CAL_LOAD_20);
+        EXPECT_EQ(g_re_readout_run.load(), 0);
+        EXPECT_NE(d.item_text(IDC_CAL_RE_20), "");  // the field keeps its last text
+        t::click(d, IDC_CAL_OK);
+    });
+    const double calibrated = g_impedance_cal[0];
+
+    open(resistor_station(2, 1.0));
+    read_calibration_file(home_);
+    EXPECT_DOUBLE_EQ(g_impedance_cal[0], calibrated);
+    run([](ui::Dialog& d) {
+        t::click(d, IDC_CAL_LOAD_2);
+        const double r = ohm(next_reading(d, IDC_CAL_RE_2, 1));
+        EXPECT_NEAR(r, 2, 2 * 0.01);
+        // The load factor comes straight off the reading.
+        spin(d, IDC_CAL_LOAD_SPIN, -50);
+        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.50");
+        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_RE_2, 6)), r + 0.5, 0.02);
+    });
+}
+
+TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
+    // Output 1's RMS volts over the whole periods of the recorded tone (the
+    // stream runs on in silence until it is finished).
+    auto volts = [] {
+        auto x = station().recorded(0);
+        std::size_t end = x.size();
+        while (end > 0 && x[end - 1] == 0) --end;
+        end -= end % 96;  // 1000 Hz at 96 kHz
+        double sum = 0;
+        for (std::size_t i = 0; i < end; ++i) sum += static_cast<double>(x[i]) * x[i];
+        const double rms = end ? std::sqrt(sum / static_cast<double>(end)) : 0;
+        return rms * 14 * std::numbers::sqrt2 / z950::kGeneratorScale / 2147483648.0;
+    };
+    // Lets the tone play a while.
+    auto listen = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        eventually([&] { return std::chrono::steady_clock::now() > until; });
+    };
+    double full = 0, stepped = 0;
+    run([&](ui::Dialog& d) {
+        ASSERT_TRUE(station().record_outputs(96000));
+        t::click(d, IDC_CAL_RATIO);
+        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_GAIN_SPIN));
+        listen();
+        t::click(d, IDC_CAL_RATIO);
+        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_GAIN_SPIN));
+        full = volts();
+
+        t::click(d, IDC_CAL_RATIO);
+        spin(d, IDC_CAL_GAIN_SPIN, -100);
+        EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "0.900");
+        EXPECT_DOUBLE_EQ(g_calibration_gain, 0.9);
+        t::click(d, IDC_CAL_RATIO);
+        ASSERT_TRUE(station().record_outputs(96000));
+        t::click(d, IDC_CAL_RATIO);
+        listen();
+        t::click(d, IDC_CAL_RATIO);
+        stepped = volts();
+    });
+    EXPECT_NEAR(full, 14, 0.01);
+    EXPECT_NEAR(stepped, 14 * 0.9, 0.01);
+    EXPECT_DOUBLE_EQ(g_calibration_gain, 1.0);  // Cancel put it back
+}
+
+TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
+    // Cancel, Escape, Ok.
+    for (int close : {IDC_CAL_CANCEL, static_cast<int>(ui::VK_ESCAPE), IDC_CAL_OK}) {
+        SCOPED_TRACE(close);
+        const bool ok = close == IDC_CAL_OK;
+        g_calibration_gain = 1.0;
+        g_output_cal[0] = g_output_cal[1] = g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
+        g_load_cal[0] = g_load_cal[1] = 1.0;
+        const int result = run([close](ui::Dialog& d) {
+            t::click(d, IDC_CAL_RATIO);
+            spin(d, IDC_CAL_GAIN_SPIN, 5);
+            t::click(d, IDC_CAL_OUTPUT_B);
+            t::click(d, IDC_CAL_MINUS20_B);
+            spin(d, IDC_CAL_OUTPUT_B_SPIN, -3);
+            t::click(d, IDC_CAL_LOAD_20);
+            spin(d, IDC_CAL_IMPEDANCE_SPIN, 7);
+            t::click(d, IDC_CAL_LOAD_2);
+            spin(d, IDC_CAL_LOAD_SPIN, 4);
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.04");
+            t::click(d, IDC_CAL_OUTPUT_A);
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.000");  // three decimals now
+            t::click(d, IDC_CAL_OUTPUT_B);
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.040");
+            EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), "1.007");
+            if (close == ui::VK_ESCAPE)
+                t::key(d, ui::VK_ESCAPE);
+            else
+                t::click(d, close);
+        });
+        EXPECT_EQ(result, ok ? ui::IDOK : ui::IDCANCEL);
+        EXPECT_EQ(g_re_readout_run.load() + g_impedance_readout_run.load(), 0);
+        if (ok) read_calibration_file(home_);  // the next start
+        const double expected[7] = {ok ? 1.005 : 1.0, 1.0, ok ? 0.997 : 1.0, 1.0,
+                                    ok ? 1.007 : 1.0, 1.0, ok ? 1.04 : 1.0};
+        const double got[7] = {g_calibration_gain, g_output_cal[0],    g_output_cal[1],
+                               g_impedance_cal[0], g_impedance_cal[1], g_load_cal[0],
+                               g_load_cal[1]};
+        for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]) << "p0" << i;
+        if (!ok) {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "Z9_0001.cfg"));  // nothing written
+        }
+    }
+}
+
+TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) {
+    struct Case {
+        double* global;
+        double start;
+        int mode, spin, text, steps;
+        const char* shown;
+    } cases[] = {
+        {&g_calibration_gain, 1.405, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, 20, "1.410"},
+        {&g_calibration_gain, 0.71, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, -20, "0.708"},
+        {&g_output_cal[0], 1.495, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR,
+         20, "1.500"},
+        {&g_output_cal[0], 0.705, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR,
+         -20, "0.700"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        *c.global = c.start;
+        run([&](ui::Dialog& d) {
+            t::click(d, c.mode);
+            spin(d, c.spin, c.steps);
+            EXPECT_EQ(d.item_text(c.text), c.shown);
+            t::click(d, IDC_CAL_OK);
+        });
+        const double kept = *c.global;
+        read_calibration_file(home_);
+        EXPECT_DOUBLE_EQ(*c.global, kept);  // what was stepped is what the next start reads
+        EXPECT_DOUBLE_EQ(kept, std::stod(c.shown));
+        g_calibration_gain = g_output_cal[0] = 1.0;
+    }
+}
+
+TEST_F(CalibrationDialog, ModesRunOneAtATime) {
+    run([](ui::Dialog& d) {
+        t::click(d, IDC_CAL_MINUS20_A);
+        EXPECT_EQ(g_impedance_readout_run.load(), 1);
+        t::click(d, IDC_CAL_LOAD_20);
+        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_re_readout_run.load(), 1);
+        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
+        t::click(d, IDC_CAL_READ_INPUT);
+        EXPECT_EQ(g_re_readout_run.load(), 0);  // before the first poll
+        t::click(d, IDC_CAL_RATIO);
+        EXPECT_FALSE(d.has_timer(kCalInputTimer));
+        for (int box : kModeBoxes) EXPECT_EQ(d.is_checked(box), box == IDC_CAL_RATIO) << box;
+    });
+}
+
+TEST_F(CalibrationDialog, OutputLinesReachTheInstrumentAndAreRestoredAfterwards) {
+    for (int button : {IDC_CAL_OK, IDC_CAL_CANCEL}) {
+        SCOPED_TRACE(button);
+        switch_output_on();  // the measuring line, as a run leaves it
+        ASSERT_TRUE(lines()[z950::kMeasuringLine]);
+        run([button](ui::Dialog& d) {
+            EXPECT_FALSE(lines()[z950::kMeasuringLine]);  // the I/O block starts off
+            t::click(d, IDC_CAL_OUT_BIT0 + 3);
+            t::click(d, IDC_CAL_OUT_BIT0 + 7);
+            EXPECT_TRUE(lines()[71 - 3]);
+            EXPECT_TRUE(lines()[64]);
+            t::click(d, IDC_CAL_OUT_BIT0 + 7);
+            EXPECT_FALSE(lines()[64]);
+            t::click(d, IDC_CAL_OUT_BIT0 + 6);
+            t::click(d, button);
+        });
+        const auto after = lines();
+        EXPECT_TRUE(after[z950::kMeasuringLine]);
+        for (int w = 64; w < 71; ++w) EXPECT_FALSE(after[w]) << w;
+        switch_output_off();
+    }
+}
+
+TEST_F(CalibrationDialog, InputPollShowsTheStartInputsAndTheAmplifierBit) {
+    struct Case {
+        unsigned pressed;
+        bool ext_amplifier;
+        std::array<bool, 5> shown;  // Bit 0, 1, 2, 3, 7
+    } cases[] = {
+        {0x0, false, {false, false, false, false, false}},
+        {0x5, false, {true, false, true, false, false}},
+        {0xA, true, {false, true, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        auto s = resistor_station(10);
+        s.ext_amplifier = c.ext_amplifier;
+        s.start_inputs = c.pressed;
+        open(s);
+        run([&](ui::Dialog& d) {
+            t::click(d, IDC_CAL_READ_INPUT);
+            ASSERT_TRUE(t::fire_timer(d, kCalInputTimer));
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(d.is_checked(kCalInputBoxes[i]), c.shown[i]) << c.pressed << " " << i;
+            t::click(d, IDC_CAL_OUTPUT_B);  // the poll goes on
+            EXPECT_TRUE(d.is_checked(IDC_CAL_READ_INPUT));
+            EXPECT_TRUE(d.has_timer(kCalInputTimer));
+            t::click(d, IDC_CAL_READ_INPUT);
+            EXPECT_FALSE(d.has_timer(kCalInputTimer));
+        });
+    }
+}
+
+TEST_F(CalibrationDialog, AMissedStatusWordEndsTheProgramWithTheTimeoutBox) {
+    auto s = resistor_station(10);
+    s.fault = audio::sim::Fault::no_status;
+    open(s);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    run([](ui::Dialog& d) {
+        t::click(d, IDC_CAL_READ_INPUT);
+        ASSERT_TRUE(t::fire_timer(d, kCalInputTimer));
+        EXPECT_FALSE(d.has_timer(kCalInputTimer));
+    });
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
+    EXPECT_EQ(boxes.shown()[0].icon, BoxIcon::Error);
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+int g_exit_code = -1;
+
+// The worker's box comes to the dialog's thread while that thread waits for
+// the worker to end: the wait serves it, so neither waits for the other.
+TEST_F(CalibrationDialog, ABrokenLinkInAReadoutShowsItsBoxWhileTheStopWaits) {
+    auto s = resistor_station(10);
+    // In real time a transfer ends within a few dozen buffers; the 0.2 s run
+    // needs 150.
+    s.pacing = audio::sim::Pacing::realtime;
+    s.fault = audio::sim::Fault::stalls;
+    s.stall_after = 100;
+    open(s);
+    set_link_wait_slack_ms(1000);
+    install_gui_boxes();
+    g_exit_code = -1;
+    const FatalExit previous = set_fatal_exit([](int code) { g_exit_code = code; });
+    t::Driver drv;
+    drv.set_timeout_ms(60000);
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::click(d, IDC_CAL_MINUS20_A);
+        t::click(d, IDC_CAL_MINUS20_A);  // the stop waits out the stalled run
+        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_exit_code, 1);
+        t::click(d, IDC_CAL_CANCEL);
+    });
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Error Message");
+        EXPECT_EQ(m.text(), "USB Audio Stream Timeout");
+        m.click(ui::IDOK);
+    });
+    {
+        HwSoftCalZ950 dialog(home_);
+        dialog.run_modal();
+    }
+    set_fatal_exit(previous);
+    set_box_backend(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The engine opened on the simulated station at 96 kHz, as fast as the
+// machine goes, with a resistor of known value in system 1's fixture.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
+#include "engine/engine_state.h"
+#include "engine/instrument_outputs.h"
+#include "hwcal/hwcal_state.h"
+#include "platform/audio/host.h"
+#include "platform/audio/sim/driver.h"
+#include "platform/audio/sim/station.h"
+#include "platform/sys/temp_dir.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+// A station whose fixture holds a plain resistor of `ohm` (no motor, no
+// inductance) behind `wiring` ohm of fixture wiring.
+inline audio::sim::Settings resistor_station(double ohm, double wiring = 0) {
+    audio::sim::Settings s;
+    s.pacing = audio::sim::Pacing::fast;
+    s.buffer_size = 128;
+    s.noise_floor = -200;
+    s.fixture_resistance = wiring;
+    for (auto& u : s.systems) {
+        u.re = ohm;
+        u.le = u.l2 = 0;
+        u.bl = 1e-3;
+        u.spread_re = u.spread_le = u.spread_fs = u.spread_qms = u.spread_bl = u.spread_mms = 0;
+        u.defect_rate = 0;
+        u.bl_asymmetry = u.bl_drop = 0;
+    }
+    return s;
+}
+
+class CalibrationStation : public ::testing::Test {
+  protected:
+    void SetUp() override { open(resistor_station(10)); }
+    void TearDown() override { close(); }
+
+    void open(const audio::sim::Settings& s) {
+        if (opened_) close();
+        set_setup_start_values();
+        std::memset(g_hw_config, 0, sizeof g_hw_config);
+        for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+        g_transfer.gate = 0;
+        g_asio_buffer_size = 128;
+        g_latency_correction = 0;
+        g_ext_amplifier = 0;
+        g_calibration_gain = 1.0;
+        g_output_cal[0] = g_output_cal[1] = 1.0;
+        g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
+        g_load_cal[0] = g_load_cal[1] = 0.0;
+        std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
+        std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
+        set_link_wait_slack_ms(3000);
+        audio::register_sim_backend();
+        dir_.make_station();
+        home_ = dir_.path().string();
+        std::ofstream(dir_ / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
+        audio::sim::reset_station();
+        audio::sim::station().configure(s);
+        g_hw_config[15] = 0;  // 96 kHz
+        ASSERT_EQ(open_instrument_audio(), 0);
+        ASSERT_EQ(allocate_sample_buffers(), 0);
+        init_instrument_outputs();
+        opened_ = true;
+    }
+    void close() {
+        free_curve_buffers();
+        close_instrument_audio();
+        free_sample_buffers();
+        audio::sim::reset_station();
+        opened_ = false;
+    }
+    static audio::sim::Station& station() { return audio::sim::station(); }
+
+    // Polls `done` every 5 ms, at most 20 s (the readouts need well under one).
+    static bool eventually(const std::function<bool()>& done,
+                           const std::function<void()>& between = {}) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (between) between();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    sys::TempDir dir_;
+    std::string home_;
+    bool opened_ = false;
+};
