@@ -123,14 +123,24 @@ void Window::set_timer(int id, int ms) {
 bool Window::kill_timer(int id) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return false;
-    // A handler may kill its own timer from inside its tick.
-    it->second.release()->deleteLater();
+    // A handler may kill its own timer from inside its tick, so it is
+    // deleted later; stopped and cut off now, so that no tick of it reaches
+    // a window that is gone by then.
+    QTimer* t = it->second.release();
+    t->stop();
+    QObject::disconnect(t, nullptr, nullptr, nullptr);
+    t->deleteLater();
     timers_.erase(it);
     return true;
 }
 
 bool Window::has_timer(int id) const {
     return timers_.count(id) != 0;
+}
+
+int Window::timer_interval(int id) const {
+    auto it = timers_.find(id);
+    return it == timers_.end() ? -1 : it->second->interval();
 }
 
 namespace detail {

@@ -218,14 +218,21 @@ TEST_F(FrameTest, KeysMouseAndTimersReachTheView) {
     EXPECT_FALSE(is_key_down('D'));
 
     view->set_timer(3, 100000);
+    EXPECT_EQ(view->timer_interval(3), 100000);
     EXPECT_TRUE(t::fire_timer(*view, 3));
     EXPECT_TRUE(view->kill_timer(3));
     EXPECT_FALSE(t::fire_timer(*view, 3));
+    EXPECT_EQ(view->timer_interval(3), -1);
     view->set_timer(4, 0);
     t::process_events();
     view->kill_timer(4);
     EXPECT_EQ(view->ticks.front(), 3);
     EXPECT_GE(view->ticks.size(), 2u);
+    // A killed timer ticks no more, also before it is deleted.
+    const size_t ticks = view->ticks.size();
+    t::process_events();
+    t::process_events();
+    EXPECT_EQ(view->ticks.size(), ticks);
 }
 
 TEST_F(FrameTest, PlacementRoundTrip) {
