@@ -26,7 +26,6 @@
 
 int g_step_enabled[4] = {};
 short g_run_view_height = 0, g_run_view_width = 0;
-std::int16_t g_step_point_count[CHAIN_STEPS] = {};
 RunCommandEnables g_run_commands;
 int g_view_saved = 0;
 int g_saved_stat_step = 0;

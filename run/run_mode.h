@@ -13,8 +13,6 @@
 extern int g_step_enabled[4];
 // The Run Mode window's screen layout size.
 extern short g_run_view_height, g_run_view_width;
-// Test points of each chain step's type (0: none).
-extern std::int16_t g_step_point_count[CHAIN_STEPS];
 // From the last step of the shown system: k steps done enable the first k.
 void set_stat_step_enabling();
 

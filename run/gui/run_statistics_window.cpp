@@ -129,7 +129,8 @@ RunFrame2::~RunFrame2() {
     g_run_view_width = saved_run_view_width_;
     const int s = stat_system();
     for (int k = 0; k < 3; ++k)
-        if (g_step_point_count[k] > 0) g_setup.POINT[s] = g_step_point_count[k];
+        if (step_channel_layout.points[k][0] > 0)
+            g_setup.POINT[s] = step_channel_layout.points[k][0];
 }
 
 void RunFrame2::on_size(int, int, int) {

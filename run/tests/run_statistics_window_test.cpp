@@ -37,7 +37,7 @@ class RunStatisticsTest : public ::testing::Test {
         g_chain_on = 0;
         for (auto& v : g_last_step) v = 0;
         for (auto& v : g_step_enabled) v = 0;
-        for (auto& v : g_step_point_count) v = 0;
+        step_channel_layout = {};
         g_run_view_height = g_run_view_width = 0;
         g_font_size_setting = 0;
         clear_run_statistics();
@@ -124,9 +124,9 @@ TEST_F(RunStatisticsTest, ClosingRestoresTheRunLayoutSizeAndTheStepPoints) {
     g_run_view_width = 80;
     run_record.system = 1;
     g_setup.POINT[1] = 500;
-    g_step_point_count[0] = 200;
-    g_step_point_count[1] = 300;
-    g_step_point_count[2] = 0;  // not positive: the second step's count wins
+    step_channel_layout.points[0][0] = 200;
+    step_channel_layout.points[1][0] = 300;
+    step_channel_layout.points[2][0] = 0;  // not positive: the second step's count wins
     run([&](RunFrame2&) {
         g_run_view_height = 12;
         g_run_view_width = 40;
