@@ -1,0 +1,194 @@
+#pragma once
+// The lane kernel, included only by the files built for one instruction set.
+// Everything here has internal linkage and uses no library inline function,
+// so no code built for a wider set can be picked for the rest of the program.
+// Those files are built with contraction off: a fused multiply-add would
+// round differently from the scalar cascade.
+
+#include <immintrin.h>
+
+#include "engine/filter_lanes.h"
+
+namespace {
+
+template <int L>
+struct Lanes {
+    typedef double vd __attribute__((vector_size(8 * L)));
+    typedef long long vm __attribute__((vector_size(8 * L)));
+    typedef std::int32_t vi __attribute__((vector_size(4 * L)));
+};
+
+// The sections run skewed: in step t section i filters sample t - i, taking
+// what section i - 1 gave in step t - 1. The sections of one step are then
+// independent of each other and the processor overlaps them; each lane still
+// sees its samples go through its sections in order, as the scalar loop does.
+template <int L, int S>
+struct Skewed {
+    using vd = typename Lanes<L>::vd;
+    using vm = typename Lanes<L>::vm;
+    using vi = typename Lanes<L>::vi;
+
+    vd c0 = {}, two = {}, c1[S] = {}, c2[S] = {}, w1[S] = {}, w2[S] = {}, carry[S] = {};
+    vm on[S] = {}, gain = {};
+
+    __attribute__((always_inline)) vd section(int i, vd v) {
+        // (w2 - -2 * w1) is the low-pass's w2 + 2 * w1 to the bit.
+        const vd w = v - c1[i] * w2[i] - c2[i] * w1[i];
+        const vd next = w2[i] - two * w1[i] + w;
+        w2[i] = w1[i];
+        w1[i] = w;
+        return on[i] ? next : v;
+    }
+
+    // Sections first..last of one step; section 0 takes `x`.
+    __attribute__((always_inline)) void step(vi x, int first, int last) {
+#pragma GCC unroll 8
+        for (int i = S - 1; i >= 1; --i)
+            if (i >= first && i <= last) carry[i] = section(i, carry[i - 1]);
+        if (first == 0) carry[0] = section(0, c0 * __builtin_convertvector(x, vd));
+    }
+
+    // The gain stage's clamp, then the conversion's NaN, saturation and
+    // truncation toward zero, of the last section's sample.
+    __attribute__((always_inline)) vi output() const {
+        const vd ten = vd{} + 10.0, lo = vd{} - 8388607.0, hi = vd{} + 8388607.0;
+        const vd top = vd{} + 2147483647.0, bottom = vd{} - 2147483648.0, zero = {};
+        vd v = carry[S - 1];
+        vd g = v * ten;
+        g = g < lo ? lo : hi < g ? hi : g;
+        v = gain ? g : v;
+        v = v != v ? zero : v >= top ? top : v <= bottom ? bottom : v;
+        return __builtin_convertvector(v, vi);
+    }
+};
+
+// Sample j of every lane's input, and of its output.
+template <int L>
+struct Io {
+    using vi = typename Lanes<L>::vi;
+    const LaneJob* jobs;
+    int count;
+    Io(const LaneJob* j, int c) : jobs(j), count(c) {}
+    __attribute__((always_inline)) vi load(int j) const {
+        vi v = {};
+        for (int l = 0; l < count; ++l) v[l] = jobs[l].in[j];
+        return v;
+    }
+    __attribute__((always_inline)) void store(int j, vi v) const {
+        for (int l = 0; l < count; ++l) jobs[l].out[j] = v[l];
+    }
+};
+
+#if defined(__AVX512F__)
+template <>
+struct Io<8> {
+    __m512i in, out;
+    __mmask8 lanes;
+    Io(const LaneJob* jobs, int count) : lanes(static_cast<__mmask8>((1u << count) - 1)) {
+        long long a[8] = {}, b[8] = {};
+        for (int l = 0; l < count; ++l) {
+            a[l] = reinterpret_cast<long long>(jobs[l].in);
+            b[l] = reinterpret_cast<long long>(jobs[l].out);
+        }
+        in = _mm512_loadu_si512(a);
+        out = _mm512_loadu_si512(b);
+    }
+    __attribute__((always_inline)) Lanes<8>::vi load(int j) const {
+        const __m512i at = _mm512_add_epi64(in, _mm512_set1_epi64(4LL * j));
+        return (Lanes<8>::vi)_mm512_mask_i64gather_epi32(_mm256_setzero_si256(), lanes, at, nullptr,
+                                                         1);
+    }
+    __attribute__((always_inline)) void store(int j, Lanes<8>::vi v) const {
+        const __m512i at = _mm512_add_epi64(out, _mm512_set1_epi64(4LL * j));
+        _mm512_mask_i64scatter_epi32(nullptr, lanes, at, (__m256i)v, 1);
+    }
+};
+#elif defined(__AVX2__)
+template <>
+struct Io<4> {
+    __m256i in;
+    __m128i lanes;
+    std::int32_t* out[4];
+    int count;
+    Io(const LaneJob* jobs, int c) : count(c) {
+        long long a[4] = {};
+        int m[4] = {};
+        for (int l = 0; l < count; ++l) {
+            a[l] = reinterpret_cast<long long>(jobs[l].in);
+            out[l] = jobs[l].out;
+            m[l] = -1;
+        }
+        in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    }
+    __attribute__((always_inline)) Lanes<4>::vi load(int j) const {
+        const __m256i at = _mm256_add_epi64(in, _mm256_set1_epi64x(4LL * j));
+        return (Lanes<4>::vi)_mm256_mask_i64gather_epi32(
+            _mm_setzero_si128(), static_cast<const int*>(nullptr), at, lanes, 1);
+    }
+    __attribute__((always_inline)) void store(int j, Lanes<4>::vi v) const {
+        for (int l = 0; l < count; ++l) out[l][j] = v[l];
+    }
+};
+#endif
+
+template <int L, int S>
+void run_lanes(const LaneJob* jobs, int count, int n) {
+    Skewed<L, S> k;
+    for (int l = 0; l < count; ++l) {
+        const LaneJob& j = jobs[l];
+        k.c0[l] = j.coefs[0];
+        k.two[l] = j.highpass ? 2.0 : -2.0;
+        k.gain[l] = j.gain ? -1 : 0;
+        for (int i = 0; i < S; ++i) {
+            k.c1[i][l] = j.coefs[2 * i + 1];
+            k.c2[i][l] = j.coefs[2 * i + 2];
+            if (i < j.sections) {
+                k.on[i][l] = -1;
+                k.w1[i][l] = j.state[2 * i];
+                k.w2[i][l] = j.state[2 * i + 1];
+            }
+        }
+    }
+    // Step t yields sample t - S + 1.
+    const Io<L> io(jobs, count);
+    int t = 0;
+    for (; t < n && t < S - 1; ++t) k.step(io.load(t), 0, t);
+    for (; t < n; ++t) {
+        k.step(io.load(t), 0, S - 1);
+        io.store(t - S + 1, k.output());
+    }
+    // The last samples still in the later sections.
+    for (; t < n + S - 1; ++t) {
+        k.step(typename Lanes<L>::vi{}, t - n + 1, t < S - 1 ? t : S - 1);
+        if (t >= S - 1) io.store(t - S + 1, k.output());
+    }
+    for (int l = 0; l < count; ++l) {
+        const LaneJob& j = jobs[l];
+        for (int i = 0; i < j.sections && i < S; ++i) {
+            j.state[2 * i] = k.w1[i][l];
+            j.state[2 * i + 1] = k.w2[i][l];
+        }
+    }
+}
+
+template <int L>
+void run_lanes_any(const LaneJob* jobs, int count, int n) {
+    int sections = 1;
+    for (int l = 0; l < count; ++l)
+        if (jobs[l].sections > sections) sections = jobs[l].sections;
+    switch (sections) {
+        case 1:
+            return run_lanes<L, 1>(jobs, count, n);
+        case 2:
+            return run_lanes<L, 2>(jobs, count, n);
+        case 3:
+            return run_lanes<L, 3>(jobs, count, n);
+        case 4:
+            return run_lanes<L, 4>(jobs, count, n);
+        default:
+            return run_lanes<L, 6>(jobs, count, n);
+    }
+}
+
+}  // namespace
