@@ -10,9 +10,10 @@ namespace {
 std::atomic<int> g_lane_limit{0};
 
 int widest_lanes() {
-    static const int lanes = __builtin_cpu_supports("avx512f") ? 8
-                             : __builtin_cpu_supports("avx2")  ? 4
-                                                               : 1;
+    static const int lanes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                                 ? 8
+                             : __builtin_cpu_supports("avx2") ? 4
+                                                              : 1;
     return lanes;
 }
 
@@ -31,7 +32,11 @@ void set_filter_lane_limit(int lanes) {
 
 void run_filter_lanes(const LaneJob* jobs, int count, int n) {
     const int lanes = filter_lane_width();
-    if (lanes >= 8)
+    // Half the lanes of a wide kernel would idle: a narrow one does the same
+    // steps on more ports.
+    if (lanes >= 8 && count <= 4)
+        run_filter_lanes_avx512_4(jobs, count, n);
+    else if (lanes >= 8)
         run_filter_lanes_avx512(jobs, count, n);
     else if (lanes >= 4)
         run_filter_lanes_avx2(jobs, count, n);

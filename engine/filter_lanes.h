@@ -24,6 +24,8 @@ void set_filter_lane_limit(int lanes);
 // Runs up to filter_lane_width() jobs over n samples.
 void run_filter_lanes(const LaneJob* jobs, int count, int n);
 
-// The kernels, built for their instruction sets in their own files.
+// The kernels, built for their instruction sets in their own files: eight
+// lanes, and four with AVX-512's 32 registers or AVX2's 16.
 void run_filter_lanes_avx512(const LaneJob* jobs, int count, int n);
+void run_filter_lanes_avx512_4(const LaneJob* jobs, int count, int n);
 void run_filter_lanes_avx2(const LaneJob* jobs, int count, int n);

@@ -31,21 +31,30 @@ struct Skewed {
     vd c0 = {}, two = {}, c1[S] = {}, c2[S] = {}, w1[S] = {}, w2[S] = {}, carry[S] = {};
     vm on[S] = {}, gain = {};
 
-    __attribute__((always_inline)) vd section(int i, vd v) {
+    // Indexes are template arguments all the way down, so the compiler keeps
+    // every state in a register rather than in the struct.
+    template <int I>
+    __attribute__((always_inline)) vd section(vd v) {
         // (w2 - -2 * w1) is the low-pass's w2 + 2 * w1 to the bit.
-        const vd w = v - c1[i] * w2[i] - c2[i] * w1[i];
-        const vd next = w2[i] - two * w1[i] + w;
-        w2[i] = w1[i];
-        w1[i] = w;
-        return on[i] ? next : v;
+        const vd w = v - c1[I] * w2[I] - c2[I] * w1[I];
+        const vd next = w2[I] - two * w1[I] + w;
+        w2[I] = w1[I];
+        w1[I] = w;
+        return on[I] ? next : v;
+    }
+
+    template <int I>
+    __attribute__((always_inline)) void later_sections(int first, int last) {
+        if constexpr (I >= 1) {
+            if (I >= first && I <= last) carry[I] = section<I>(carry[I - 1]);
+            later_sections<I - 1>(first, last);
+        }
     }
 
     // Sections first..last of one step; section 0 takes `x`.
     __attribute__((always_inline)) void step(vi x, int first, int last) {
-#pragma GCC unroll 8
-        for (int i = S - 1; i >= 1; --i)
-            if (i >= first && i <= last) carry[i] = section(i, carry[i - 1]);
-        if (first == 0) carry[0] = section(0, c0 * __builtin_convertvector(x, vd));
+        later_sections<S - 1>(first, last);
+        if (first == 0) carry[0] = section<0>(c0 * __builtin_convertvector(x, vd));
     }
 
     // The gain stage's clamp, then the conversion's NaN, saturation and
@@ -103,7 +112,8 @@ struct Io<8> {
         _mm512_mask_i64scatter_epi32(nullptr, lanes, at, (__m256i)v, 1);
     }
 };
-#elif defined(__AVX2__)
+#endif
+#if defined(__AVX2__)
 template <>
 struct Io<4> {
     __m256i in;
@@ -134,22 +144,25 @@ struct Io<4> {
 
 template <int L, int S>
 void run_lanes(const LaneJob* jobs, int count, int n) {
-    Skewed<L, S> k;
+    // Filled lane by lane in memory; the copy that runs is only ever indexed
+    // by constants, so it can live in registers.
+    Skewed<L, S> init;
     for (int l = 0; l < count; ++l) {
         const LaneJob& j = jobs[l];
-        k.c0[l] = j.coefs[0];
-        k.two[l] = j.highpass ? 2.0 : -2.0;
-        k.gain[l] = j.gain ? -1 : 0;
+        init.c0[l] = j.coefs[0];
+        init.two[l] = j.highpass ? 2.0 : -2.0;
+        init.gain[l] = j.gain ? -1 : 0;
         for (int i = 0; i < S; ++i) {
-            k.c1[i][l] = j.coefs[2 * i + 1];
-            k.c2[i][l] = j.coefs[2 * i + 2];
+            init.c1[i][l] = j.coefs[2 * i + 1];
+            init.c2[i][l] = j.coefs[2 * i + 2];
             if (i < j.sections) {
-                k.on[i][l] = -1;
-                k.w1[i][l] = j.state[2 * i];
-                k.w2[i][l] = j.state[2 * i + 1];
+                init.on[i][l] = -1;
+                init.w1[i][l] = j.state[2 * i];
+                init.w2[i][l] = j.state[2 * i + 1];
             }
         }
     }
+    Skewed<L, S> k = init;
     // Step t yields sample t - S + 1.
     const Io<L> io(jobs, count);
     int t = 0;
@@ -163,11 +176,12 @@ void run_lanes(const LaneJob* jobs, int count, int n) {
         k.step(typename Lanes<L>::vi{}, t - n + 1, t < S - 1 ? t : S - 1);
         if (t >= S - 1) io.store(t - S + 1, k.output());
     }
+    init = k;
     for (int l = 0; l < count; ++l) {
         const LaneJob& j = jobs[l];
         for (int i = 0; i < j.sections && i < S; ++i) {
-            j.state[2 * i] = k.w1[i][l];
-            j.state[2 * i + 1] = k.w2[i][l];
+            j.state[2 * i] = init.w1[i][l];
+            j.state[2 * i + 1] = init.w2[i][l];
         }
     }
 }
