@@ -33,6 +33,7 @@ struct Prediction {
     bool highpass = false, gain = false;
     bool ok = false, used = false;
     int n = 0, level = 0;
+    int state_from = -1;  // the prediction before this one on the same state
     const std::int32_t* input = nullptr;
     FilterState start, end;
     std::vector<std::int32_t>* out = nullptr;
@@ -64,7 +65,7 @@ struct Batch {
     }
 };
 Batch g_batch;
-long g_served = 0;
+long g_served = 0, g_made = 0;
 
 Source& writer_of(const std::int32_t* buffer) {
     auto& w = g_batch.writers;
@@ -122,18 +123,18 @@ void predict_point() {
         } else {
             continue;
         }
-        // The state as the calls before this one in the point leave it.
+        // The state as the calls before this one in the point leave it: as it
+        // is now, or as the last prediction on it ends.
         p.start = *c.st;
         bool state_known = true;
         for (std::size_t q = i; q-- > 0;) {
             if (b.predictions[q].st != c.st) continue;
             state_known = b.predictions[q].ok;
-            p.start = b.predictions[q].end;
+            p.state_from = static_cast<int>(q);
             level = std::max(level, b.predictions[q].level);
             break;
         }
         if (!state_known) continue;
-        p.end = p.start;
         p.level = level + 1;
         p.out = b.take_buffer(p.n);
         p.ok = true;
@@ -151,6 +152,8 @@ void predict_point() {
                 Prediction& p = b.predictions[j];
                 if (!p.ok || done[j] || p.level != level || p.n != first.n) continue;
                 done[j] = true;
+                if (p.state_from >= 0) p.start = b.predictions[p.state_from].end;
+                p.end = p.start;
                 jobs[count++] = LaneJob{p.rec->c, p.end.w, p.sections,   p.highpass,
                                         p.gain,   p.input, p.out->data()};
             }
@@ -172,7 +175,11 @@ void batch_begin_run(int s, int t) {
     b.predictions.clear();
     b.writers.clear();
     b.pool_used = 0;
-    g_served = 0;
+    g_served = g_made = 0;
+}
+
+long batch_calls_made() {
+    return g_made;
 }
 
 long batch_calls_served() {
@@ -211,6 +218,7 @@ bool batch_block_call(const FilterCoefs& rec, bool per_point, FilterState& st, i
     auto& b = g_batch;
     if (!b.active || b.k < 0) return false;
     if (b.k > 0 && !b.predicted) predict_point();
+    ++g_made;
     const Source input = writer_of(in);
     b.calls.push_back(Call{&rec, per_point, &st, sections, highpass, gain, input});
     writer_of(out) = Source{Source::call, 0, 0, static_cast<int>(b.calls.size() - 1)};

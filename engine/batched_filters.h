@@ -23,7 +23,8 @@ void batch_note_window(const std::int32_t* buffer, int r, int base);
 // `buffer` was written by something the batch does not follow.
 void batch_note_other(const std::int32_t* buffer);
 
-// Calls of the current or last run served from a prediction.
+// Calls of the current or last run, and those served from a prediction.
+long batch_calls_made();
 long batch_calls_served();
 
 // One block filter call (after the reset of point 0). True when it was served

@@ -116,19 +116,21 @@ struct Io<8> {
 #if defined(__AVX2__)
 template <>
 struct Io<4> {
-    __m256i in;
+    __m256i in, to;
     __m128i lanes;
     std::int32_t* out[4];
     int count;
     Io(const LaneJob* jobs, int c) : count(c) {
-        long long a[4] = {};
+        long long a[4] = {}, b[4] = {};
         int m[4] = {};
         for (int l = 0; l < count; ++l) {
             a[l] = reinterpret_cast<long long>(jobs[l].in);
+            b[l] = reinterpret_cast<long long>(jobs[l].out);
             out[l] = jobs[l].out;
             m[l] = -1;
         }
         in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        to = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
         lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
     }
     __attribute__((always_inline)) Lanes<4>::vi load(int j) const {
@@ -137,7 +139,13 @@ struct Io<4> {
             _mm_setzero_si128(), static_cast<const int*>(nullptr), at, lanes, 1);
     }
     __attribute__((always_inline)) void store(int j, Lanes<4>::vi v) const {
+#if defined(__AVX512VL__)
+        const __m256i at = _mm256_add_epi64(to, _mm256_set1_epi64x(4LL * j));
+        _mm256_mask_i64scatter_epi32(nullptr, static_cast<__mmask8>((1u << count) - 1), at,
+                                     (__m128i)v, 1);
+#else
         for (int l = 0; l < count; ++l) out[l][j] = v[l];
+#endif
     }
 };
 #endif

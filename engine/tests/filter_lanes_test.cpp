@@ -216,13 +216,15 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
         return results();
     }
 
-    void expect_same_codes() {
+    // `served`: the share of calls that must take their prediction.
+    void expect_same_codes(double served) {
         const Results scalar = analyse(1);
         EXPECT_EQ(batch_calls_served(), 0);
         for (int lanes : fast_limits()) {
             SCOPED_TRACE(lanes);
             const Results fast = analyse(lanes);
-            EXPECT_GT(batch_calls_served(), 100);
+            EXPECT_GE(static_cast<double>(batch_calls_served()),
+                      served * static_cast<double>(batch_calls_made()));
             EXPECT_TRUE(fast == scalar);
             for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i)
                 if (fast.codes[i] != scalar.codes[i]) {
@@ -246,7 +248,8 @@ TEST_P(WholeAnalysisTest, FullSweepGivesTheScalarCodes) {
     t.T_HAR[0][0] = 3;
     t.T_GAIN[0][0] = 1;
     t.F2_GAIN[0][0] = 1;
-    expect_same_codes();
+    // All but those of the first point.
+    expect_same_codes(0.99);
 }
 
 // The other chains: B on ring 0 after A's in-place low-pass, a MOD-HP
@@ -266,7 +269,8 @@ TEST_P(WholeAnalysisTest, EveryChainGivesTheScalarCodes) {
     t.H_ON[0][0] = 1;
     t.R23_ON[0][0] = 1, t.R23_IN[0][0] = 3;
     t.N_ON[0][0] = 1, t.N_IN[0][0] = 13;
-    expect_same_codes();
+    // Hi-2's chain starts from a filter the batch does not run.
+    expect_same_codes(0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WholeAnalysisTest, ::testing::Values(48000, 96000, 192000));
