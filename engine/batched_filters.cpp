@@ -34,6 +34,7 @@ struct Prediction {
     bool ok = false, used = false;
     int n = 0, level = 0;
     int state_from = -1;  // the prediction before this one on the same state
+    int input_from = -1;  // the prediction whose output this one reads
     const std::int32_t* input = nullptr;
     FilterState start, end;
     std::vector<std::int32_t>* out = nullptr;
@@ -94,6 +95,28 @@ const Window* window_of(int ring, int base) {
     return &b.windows.back();
 }
 
+// Hands `run` the ok predictions level by level, a level's in batches of up
+// to `lanes` of one length.
+template <typename Run>
+void for_each_batch(const std::vector<int>& level, int levels, int lanes, Run run) {
+    const auto& preds = g_batch.predictions;
+    const int count = static_cast<int>(preds.size());
+    std::vector<bool> done(count);
+    int batch[8];
+    for (int l = 1; l <= levels; ++l) {
+        for (int i = 0; i < count; ++i) {
+            if (!preds[i].ok || done[i] || level[i] != l) continue;
+            int size = 0;
+            for (int j = i; j < count && size < lanes; ++j) {
+                if (!preds[j].ok || done[j] || level[j] != l || preds[j].n != preds[i].n) continue;
+                done[j] = true;
+                batch[size++] = j;
+            }
+            run(batch, size);
+        }
+    }
+}
+
 void predict_point() {
     auto& b = g_batch;
     b.predicted = true;
@@ -118,6 +141,7 @@ void predict_point() {
             const Prediction& from = b.predictions[c.input.index];
             if (!from.ok) continue;
             p.input = from.out->data();
+            p.input_from = c.input.index;
             p.n = from.n;
             level = from.level;
         } else {
@@ -140,26 +164,44 @@ void predict_point() {
         p.ok = true;
         levels = std::max(levels, p.level);
     }
-    const int lanes = filter_lane_width();
-    LaneJob jobs[8];
-    std::vector<bool> done(b.predictions.size());
-    for (int level = 1; level <= levels; ++level) {
-        for (std::size_t i = 0; i < b.predictions.size(); ++i) {
-            const Prediction& first = b.predictions[i];
-            if (!first.ok || done[i] || first.level != level) continue;
-            int count = 0;
-            for (std::size_t j = i; j < b.predictions.size() && count < lanes; ++j) {
-                Prediction& p = b.predictions[j];
-                if (!p.ok || done[j] || p.level != level || p.n != first.n) continue;
-                done[j] = true;
-                if (p.state_from >= 0) p.start = b.predictions[p.state_from].end;
-                p.end = p.start;
-                jobs[count++] = LaneJob{p.rec->c, p.end.w, p.sections,   p.highpass,
-                                        p.gain,   p.input, p.out->data()};
-            }
-            run_filter_lanes(jobs, count, first.n);
-        }
+    // Levels as soon as inputs and states allow, and as late as their
+    // followers allow; a batch costs about its longest cascade, so the
+    // cheaper of the two runs.
+    const int count = static_cast<int>(b.predictions.size());
+    std::vector<int> soon(count), late(count), height(count, 1);
+    for (int i = count; i-- > 0;) {
+        const Prediction& p = b.predictions[i];
+        if (!p.ok) continue;
+        for (int from : {p.input_from, p.state_from})
+            if (from >= 0) height[from] = std::max(height[from], height[i] + 1);
     }
+    for (int i = 0; i < count; ++i) {
+        soon[i] = b.predictions[i].level;
+        late[i] = levels - height[i] + 1;
+    }
+    const int lanes = filter_lane_width();
+    auto cost = [&](const std::vector<int>& level) {
+        int sum = 0;
+        for_each_batch(level, levels, lanes, [&](const int* batch, int size) {
+            int sections = 0;
+            for (int j = 0; j < size; ++j)
+                sections = std::max(sections, b.predictions[batch[j]].sections);
+            sum += sections;
+        });
+        return sum;
+    };
+    const std::vector<int>& level = cost(late) < cost(soon) ? late : soon;
+    for_each_batch(level, levels, lanes, [&](const int* batch, int size) {
+        LaneJob jobs[8];
+        for (int j = 0; j < size; ++j) {
+            Prediction& p = b.predictions[batch[j]];
+            if (p.state_from >= 0) p.start = b.predictions[p.state_from].end;
+            p.end = p.start;
+            jobs[j] =
+                LaneJob{p.rec->c, p.end.w, p.sections, p.highpass, p.gain, p.input, p.out->data()};
+        }
+        run_filter_lanes(jobs, size, b.predictions[batch[0]].n);
+    });
 }
 
 }  // namespace

@@ -177,11 +177,12 @@ void BM_BlockFilterPerSection(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockFilterPerSection)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// Six-section cascades side by side over a long block, one job per lane:
-// nanoseconds per section and sample of one job, as above.
+// Six-section cascades side by side over a long block, with the kernels of
+// up to `lanes` lanes: nanoseconds per section and sample of one job, as
+// above.
 void BM_FilterLanesPerSection(benchmark::State& state) {
     if (!use_lanes(state)) return;
-    const int lanes = static_cast<int>(state.range(0));
+    const int lanes = static_cast<int>(state.range(1));
     alloc_curve_buffers();
     full_type();
     Recording rec(192000, 0.5, 0);
@@ -207,9 +208,10 @@ void BM_FilterLanesPerSection(benchmark::State& state) {
     free_curve_buffers();
 }
 BENCHMARK(BM_FilterLanesPerSection)
-    ->ArgName("lanes")
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"lanes", "jobs"})
+    ->Args({4, 4})
+    ->Args({8, 4})
+    ->Args({8, 8})
     ->Unit(benchmark::kMillisecond);
 
 // The capture of a run fed in real time, buffer by buffer.
