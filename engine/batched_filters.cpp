@@ -43,7 +43,8 @@ struct Prediction {
 struct Window {
     int ring, base;
     bool ok;
-    std::vector<std::int32_t>* samples;
+    const std::int32_t* samples;
+    int length;
 };
 
 struct Batch {
@@ -83,13 +84,16 @@ const Window* window_of(int ring, int base) {
     int base_copy = base;
     const PointWindow win = get_point_window_next(ring, b.s, b.k, base_copy, b.t);
     auto* pos = g_capture_view.write_position;
-    Window w{ring, base, false, nullptr};
+    Window w{ring, base, false, nullptr, win.length};
+    // A copy, not the ring itself: the check when the call comes must see
+    // the very samples that were filtered, even if the ring moved on.
     if (ring >= 0 && ring < kMeasureRings &&
         (!pos || pos(ring) >= static_cast<long long>(win.start) + win.length)) {
+        auto* copy = b.take_buffer(win.length);
+        copy->resize(static_cast<std::size_t>(win.length));
+        copy_from_ring(ring, win.start, win.length, copy->data());
         w.ok = true;
-        w.samples = b.take_buffer(win.length);
-        w.samples->resize(static_cast<std::size_t>(win.length));
-        copy_from_ring(ring, win.start, win.length, w.samples->data());
+        w.samples = copy->data();
     }
     b.windows.push_back(w);
     return &b.windows.back();
@@ -135,8 +139,8 @@ void predict_point() {
         if (c.input.kind == Source::window) {
             const Window* w = window_of(c.input.ring, c.input.base);
             if (!w->ok) continue;
-            p.input = w->samples->data();
-            p.n = static_cast<int>(w->samples->size());
+            p.input = w->samples;
+            p.n = w->length;
         } else if (c.input.kind == Source::call) {
             const Prediction& from = b.predictions[c.input.index];
             if (!from.ok) continue;

@@ -5,7 +5,7 @@
 //   by side in four or eight SIMD lanes, as far as the processor has them;
 // - run_measurement at 96 kHz with the capture fed in real time:
 //   "last_sample_to_return_ms" from the last captured sample to the return
-//   with all curves (goal below 10 ms);
+//   with all curves (goal below 10 ms), scalar and in lanes;
 // - the spectrum transform of 131072 points (goal below 3 ms).
 #include <benchmark/benchmark.h>
 
@@ -237,6 +237,7 @@ struct RealTimeFeed {
 };
 
 void BM_LastSampleToReturnAt96k(benchmark::State& state) {
+    if (!use_lanes(state)) return;
     alloc_curve_buffers();
     full_type();
     Recording rec(96000, 4.2, 4800);
@@ -254,10 +255,16 @@ void BM_LastSampleToReturnAt96k(benchmark::State& state) {
                         .count();
     }
     state.counters["last_sample_to_return_ms"] = total_ms / state.iterations();
+    set_filter_lane_limit(0);
     g_measurement_engine = audio_engine_operations();
     free_curve_buffers();
 }
-BENCHMARK(BM_LastSampleToReturnAt96k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LastSampleToReturnAt96k)
+    ->ArgName("lanes")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_Spectrum131072(benchmark::State& state) {
     g_capture_view.sample_rate = 192000;
