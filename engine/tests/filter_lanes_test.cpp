@@ -2,6 +2,7 @@
 // codes to the bit, at every lane width this processor runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -271,6 +272,40 @@ TEST_P(WholeAnalysisTest, EveryChainGivesTheScalarCodes) {
     t.N_ON[0][0] = 1, t.N_IN[0][0] = 13;
     // Hi-2's chain starts from a filter the batch does not run.
     expect_same_codes(0.5);
+}
+
+// While the capture still runs, a point's later windows are not there yet
+// when its first call comes: those calls filter as always.
+TEST_P(WholeAnalysisTest, CaptureStillRunningGivesTheScalarCodes) {
+    static std::atomic<int> written[kMeasureRings];
+    static int total, step;
+    total = static_cast<int>(sw.rings[0].size());
+    step = sw.rate / 24;
+    auto& t = g_setup;
+    t.filter_type[0][1] = 2, t.filter_har[0][1] = 2, t.filter_fbw[0][1] = 25;
+    t.filter_type[0][3] = 1, t.filter_har[0][3] = 1, t.filter_fbw[0][3] = 1;
+    t.T_ON[0][0] = 1;
+    sw.attach();
+    auto analyse_live = [&](int lanes) {
+        LaneLimit limit(lanes);
+        for (auto& w : written) w = 0;
+        g_filter_states = FilterStates{};
+        setup_main_filters(0, 0);
+        // Every look at rings B to D finds a little more of them.
+        g_capture_view.write_position = [](int r) {
+            const int more = r == 0 ? total : step;
+            return std::min(written[r].fetch_add(more) + more, total);
+        };
+        analyse_response(static_cast<int>(sw.freqs.size()), 0, 0);
+        return results();
+    };
+    const Results scalar = analyse_live(1);
+    for (int lanes : fast_limits()) {
+        SCOPED_TRACE(lanes);
+        EXPECT_TRUE(analyse_live(lanes) == scalar);
+        EXPECT_GT(batch_calls_served(), 0);
+        EXPECT_LT(batch_calls_served(), batch_calls_made() - batch_calls_made() / 100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WholeAnalysisTest, ::testing::Values(48000, 96000, 192000));
