@@ -30,6 +30,7 @@ struct Skewed {
 
     vd c0 = {}, two = {}, c1[S] = {}, c2[S] = {}, w1[S] = {}, w2[S] = {}, carry[S] = {};
     vm on[S] = {}, gain = {};
+    bool any_gain = false;
 
     // Indexes are template arguments all the way down, so the compiler keeps
     // every state in a register rather than in the struct.
@@ -58,16 +59,41 @@ struct Skewed {
     }
 
     // The gain stage's clamp, then the conversion's NaN, saturation and
-    // truncation toward zero, of the last section's sample.
+    // truncation toward zero, of the last section's sample. The processor's
+    // truncation gives INT_MIN for all three cases, so only a step with an
+    // INT_MIN in it needs them sorted out.
     __attribute__((always_inline)) vi output() const {
-        const vd ten = vd{} + 10.0, lo = vd{} - 8388607.0, hi = vd{} + 8388607.0;
-        const vd top = vd{} + 2147483647.0, bottom = vd{} - 2147483648.0, zero = {};
         vd v = carry[S - 1];
-        vd g = v * ten;
-        g = g < lo ? lo : hi < g ? hi : g;
-        v = gain ? g : v;
+        if (any_gain) {
+            const vd lo = vd{} - 8388607.0, hi = vd{} + 8388607.0;
+            vd g = v * (vd{} + 10.0);
+            g = g < lo ? lo : hi < g ? hi : g;
+            v = gain ? g : v;
+        }
+        vi r;
+        if (truncate(v, r)) return r;
+        const vd top = vd{} + 2147483647.0, bottom = vd{} - 2147483648.0, zero = {};
         v = v != v ? zero : v >= top ? top : v <= bottom ? bottom : v;
         return __builtin_convertvector(v, vi);
+    }
+
+    // True when every lane truncated to a value other than INT_MIN.
+    static __attribute__((always_inline)) bool truncate(vd v, vi& r) {
+#if defined(__AVX512F__)
+        if constexpr (L == 8) {
+            r = (vi)_mm512_maskz_cvttpd_epi32(0xFF, (__m512d)v);
+            const __m256i m = _mm256_cmpeq_epi32((__m256i)r, _mm256_set1_epi32(INT32_MIN));
+            return _mm256_testz_si256(m, m);
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (L == 4) {
+            r = (vi)_mm256_cvttpd_epi32((__m256d)v);
+            const __m128i m = _mm_cmpeq_epi32((__m128i)r, _mm_set1_epi32(INT32_MIN));
+            return _mm_testz_si128(m, m);
+        }
+#endif
+        return false;
     }
 };
 
@@ -160,6 +186,7 @@ void run_lanes(const LaneJob* jobs, int count, int n) {
         init.c0[l] = j.coefs[0];
         init.two[l] = j.highpass ? 2.0 : -2.0;
         init.gain[l] = j.gain ? -1 : 0;
+        init.any_gain |= j.gain;
         for (int i = 0; i < S; ++i) {
             init.c1[i][l] = j.coefs[2 * i + 1];
             init.c2[i][l] = j.coefs[2 * i + 2];
