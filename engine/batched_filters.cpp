@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "engine/analysis_state.h"
@@ -263,11 +264,17 @@ bool batch_block_call(const FilterCoefs& rec, bool per_point, FilterState& st, i
                       bool highpass, bool gain, const std::int32_t* in, int n, std::int32_t* out) {
     auto& b = g_batch;
     if (!b.active || b.k < 0) return false;
-    if (b.k > 0 && !b.predicted) predict_point();
+    try {
+        if (b.k > 0 && !b.predicted) predict_point();
+        const Source input = writer_of(in);
+        b.calls.push_back(Call{&rec, per_point, &st, sections, highpass, gain, input});
+        writer_of(out) = Source{Source::call, 0, 0, static_cast<int>(b.calls.size() - 1)};
+    } catch (const std::bad_alloc&) {
+        // Short of memory: the rest of the run filters as always.
+        g_batch = Batch{};
+        return false;
+    }
     ++g_made;
-    const Source input = writer_of(in);
-    b.calls.push_back(Call{&rec, per_point, &st, sections, highpass, gain, input});
-    writer_of(out) = Source{Source::call, 0, 0, static_cast<int>(b.calls.size() - 1)};
     for (auto& p : b.predictions) {
         if (p.used || p.st != &st) continue;
         p.used = true;
