@@ -1,7 +1,8 @@
 #pragma once
 // The lane kernel, included only by the files built for one instruction set.
-// Everything here has internal linkage and uses no library inline function,
-// so no code built for a wider set can be picked for the rest of the program.
+// Everything here has internal linkage, and the only library code it uses is
+// intrinsics, which are never emitted out of line, so the linker cannot pick
+// code built for a wider set for the rest of the program.
 // Those files are built with contraction off: a fused multiply-add would
 // round differently from the scalar cascade.
 
