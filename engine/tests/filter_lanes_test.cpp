@@ -131,7 +131,10 @@ TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
             EXPECT_TRUE(nan_met);
         }
 
-        for (int lanes : fast_limits()) {
+        // One lane: the kernel built for any processor.
+        auto limits = fast_limits();
+        limits.push_back(1);
+        for (int lanes : limits) {
             SCOPED_TRACE(lanes);
             LaneLimit limit(lanes);
             // Every group of up to `lanes` neighbouring cases together.
