@@ -177,6 +177,18 @@ struct Io<4> {
 };
 #endif
 
+#if defined(__AVX2__)
+// Rows to columns: element j of row l goes to element l of row j.
+__attribute__((always_inline)) inline void transpose(__m128i r[4]) {
+    const __m128i a = _mm_unpacklo_epi32(r[0], r[1]), b = _mm_unpackhi_epi32(r[0], r[1]);
+    const __m128i c = _mm_unpacklo_epi32(r[2], r[3]), d = _mm_unpackhi_epi32(r[2], r[3]);
+    r[0] = _mm_unpacklo_epi64(a, c);
+    r[1] = _mm_unpackhi_epi64(a, c);
+    r[2] = _mm_unpacklo_epi64(b, d);
+    r[3] = _mm_unpackhi_epi64(b, d);
+}
+#endif
+
 template <int L, int S>
 void run_lanes(const LaneJob* jobs, int count, int n) {
     // Filled lane by lane in memory; the copy that runs is only ever indexed
@@ -203,6 +215,27 @@ void run_lanes(const LaneJob* jobs, int count, int n) {
     const Io<L> io(jobs, count);
     int t = 0;
     for (; t < n && t < S - 1; ++t) k.step(io.load(t), 0, t);
+#if defined(__AVX2__)
+    // Four lanes four steps at a time: one load and one store per lane and
+    // a 4 x 4 transpose each way, in place of a gather and a scatter a step.
+    if constexpr (L == 4) {
+        const std::int32_t* in[4];
+        for (int l = 0; l < 4; ++l) in[l] = jobs[l < count ? l : 0].in;
+        for (; t + 4 <= n; t += 4) {
+            __m128i x[4], y[4];
+            for (int l = 0; l < 4; ++l)
+                x[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[l] + t));
+            transpose(x);
+            for (int j = 0; j < 4; ++j) {
+                k.step((Lanes<4>::vi)x[j], 0, S - 1);
+                y[j] = (__m128i)k.output();
+            }
+            transpose(y);
+            for (int l = 0; l < count; ++l)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(jobs[l].out + t - S + 1), y[l]);
+        }
+    }
+#endif
     for (; t < n; ++t) {
         k.step(io.load(t), 0, S - 1);
         io.store(t - S + 1, k.output());
