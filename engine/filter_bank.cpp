@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "engine/batched_filters.h"
 #include "engine/engine_state.h"
 #include "platform/filters/butterworth.h"
 #include "typedb/globals.h"
@@ -83,10 +84,13 @@ void run_fixed(const FilterCoefs& r, FilterState& st, const std::int32_t* in, in
     for (int i = 0; i < kSections; ++i) st.w[2 * i] = w1[i], st.w[2 * i + 1] = w2[i];
 }
 
+// `per_point`: the record is the point's own, the next point's follows it.
 template <bool kHighpass>
-int run_block(int k, const FilterCoefs& rec, FilterState& st, int sections, const std::int32_t* in,
-              int n, std::int32_t* out, bool gain = false) {
+int run_block(int k, const FilterCoefs& rec, bool per_point, FilterState& st, int sections,
+              const std::int32_t* in, int n, std::int32_t* out, bool gain = false) {
     if (k == 0) st = FilterState{};
+    if (sections < 1 || sections > 4) sections = 6;
+    if (batch_block_call(rec, per_point, st, sections, kHighpass, gain, in, n, out)) return n;
     switch (sections) {
         case 1:
             run_fixed<kHighpass, 1>(rec, st, in, n, out, gain);
@@ -285,77 +289,82 @@ double highpass_cascade(const FilterCoefs& r, FilterState& st, double x, int ord
 
 int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                          int t) {
-    return run_block<true>(k, g_filter_bank.chan_hp_coefs[s][c][k], g_filter_states.chan_hp[c],
-                           chan_hp_sections_of(s, c), in, n, out, channel_gain_on(c, s, t));
+    return run_block<true>(k, g_filter_bank.chan_hp_coefs[s][c][k], true,
+                           g_filter_states.chan_hp[c], chan_hp_sections_of(s, c), in, n, out,
+                           channel_gain_on(c, s, t));
 }
 
 int filter_mod_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                         int m, int t) {
     const int set = std::clamp((m - 125) / 25, 0, kModHpSets - 1);
-    return run_block<true>(k, g_filter_bank.mod_hp_coefs[set][s][c], g_filter_states.chan_hp[c], 4,
-                           in, n, out, channel_gain_on(c, s, t));
+    return run_block<true>(k, g_filter_bank.mod_hp_coefs[set][s][c], false,
+                           g_filter_states.chan_hp[c], 4, in, n, out, channel_gain_on(c, s, t));
 }
 
 int filter_chan_lp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.chan_lp_coefs[s][c][k], g_filter_states.chan_lp[c], 4,
-                            in, n, out);
+    return run_block<false>(k, g_filter_bank.chan_lp_coefs[s][c][k], true,
+                            g_filter_states.chan_lp[c], 4, in, n, out);
 }
 
 int filter_input_lp22_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp22, g_filter_states.input_lp22[c], 2, in, n,
-                            out);
+    return run_block<false>(k, g_filter_bank.input_lp22, false, g_filter_states.input_lp22[c], 2,
+                            in, n, out);
 }
 
 int filter_input_lp_wide_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp_wide, g_filter_states.input_lp_wide[c], 2, in,
-                            n, out);
+    return run_block<false>(k, g_filter_bank.input_lp_wide, false, g_filter_states.input_lp_wide[c],
+                            2, in, n, out);
 }
 
 int filter_input_lp34_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp34, g_filter_states.input_lp34[c], 2, in, n,
-                            out);
+    return run_block<false>(k, g_filter_bank.input_lp34, false, g_filter_states.input_lp34[c], 2,
+                            in, n, out);
 }
 
 int filter_input_lp52_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp52, g_filter_states.input_lp52[c], 3, in, n,
-                            out);
+    return run_block<false>(k, g_filter_bank.input_lp52, false, g_filter_states.input_lp52[c], 3,
+                            in, n, out);
 }
 
 int filter_thd_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, int t) {
-    return run_block<true>(k, g_filter_bank.thd_hp_coefs[s][k], g_filter_states.thd_hp, 6, in, n,
-                           out, g_setup.T_GAIN[t][s] > 0);
+    return run_block<true>(k, g_filter_bank.thd_hp_coefs[s][k], true, g_filter_states.thd_hp, 6, in,
+                           n, out, g_setup.T_GAIN[t][s] > 0);
 }
 
 int filter_thd_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.thd_lp_coefs[s][k], g_filter_states.thd_lp, 4, in, n,
-                            out);
+    return run_block<false>(k, g_filter_bank.thd_lp_coefs[s][k], true, g_filter_states.thd_lp, 4,
+                            in, n, out);
 }
 
 int filter_thd_limit_block(int k, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp22, g_filter_states.thd_limit, 2, in, n, out);
+    return run_block<false>(k, g_filter_bank.input_lp22, false, g_filter_states.thd_limit, 2, in, n,
+                            out);
 }
 
 int filter_hi2_weight_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
     auto& st = g_filter_states.hi2_weight;
     if (k == 0) st = FilterState{};
     const FilterCoefs r = g_filter_bank.hi2_weight_coefs[s][k];
+    batch_note_other(out);
     for (int i = 0; i < n; ++i) out[i] = to_sample(cascade<true>(r, st, in[i], 1) * 6.25);
     return n;
 }
 
 int filter_hi2_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<true>(k, g_filter_bank.hi2_hp_coefs[s][k], g_filter_states.hi2_hp, 6, in, n,
-                           out);
+    return run_block<true>(k, g_filter_bank.hi2_hp_coefs[s][k], true, g_filter_states.hi2_hp, 6, in,
+                           n, out);
 }
 
 int filter_hi2_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.hi2_lp_coefs[s][k], g_filter_states.hi2_lp, 4, in, n,
-                            out);
+    return run_block<false>(k, g_filter_bank.hi2_lp_coefs[s][k], true, g_filter_states.hi2_lp, 4,
+                            in, n, out);
 }
 
 int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int n,
                                 std::int32_t* out2, std::int32_t* out3, int t) {
     auto& st = g_filter_states;
+    batch_note_other(out2);
+    batch_note_other(out3);
     if (k == 0) {
         st.harm_hp[0] = st.harm_hp[1] = st.harm_lp[0] = st.harm_lp[1] = FilterState{};
     }
@@ -381,6 +390,7 @@ int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t
                        int t) {
     auto& st = g_filter_states;
     if (k == 0) st.phase_band = st.phase_hp = FilterState{};
+    batch_note_other(out);
     // The band design's first two sections only, run as low-pass sections.
     FilterCoefs band{};
     std::memcpy(band.c, g_filter_bank.phase_band_coefs[s][k].c, 5 * sizeof(double));
@@ -396,6 +406,7 @@ int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t
 
 int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* out) {
     FilterState hs{}, ls{};
+    batch_note_other(out);
     const FilterCoefs hp = g_filter_bank.sync_hp_coefs[s];
     const FilterCoefs lp = g_filter_bank.sync_lp_coefs[s];
     for (int i = 0; i < n; ++i)

@@ -127,10 +127,15 @@ void analyse_phase_point(int k, int t) {
             std::fill(measured, measured + len, 0);
         std::int32_t* reference = g_phase_reference.buffers[b];
         const bool invert = g_setup.P_INV[t][s] == 1;
-        for (int i = 0; i < len; ++i) {
-            const long long p = cx.reference_position + i;
-            const std::int32_t x = v.reference ? v.reference[p % v.ring_length] : 0;
-            reference[i] = invert ? -x : x;
+        // In runs up to the ring's end, so no sample pays for a division.
+        const long long ring = std::max(v.ring_length, 1);
+        for (int i = 0; i < len;) {
+            const long long p = (cx.reference_position + i) % ring;
+            const int run = static_cast<int>(std::min<long long>(len - i, ring - p));
+            for (int j = 0; j < run; ++j, ++i) {
+                const std::int32_t x = v.reference ? v.reference[p + j] : 0;
+                reference[i] = invert ? -x : x;
+            }
         }
         cx.ring_position += len;
         cx.reference_position += len;

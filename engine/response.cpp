@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/analysis_state.h"
+#include "engine/batched_filters.h"
 #include "engine/bl_offset.h"
 #include "engine/distortion.h"
 #include "engine/filter_bank.h"
@@ -118,6 +119,7 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     if (!wait_for_ring(r, target)) return false;
     if (r != 2 && ph.ring == r && !run_phase_step(ph, k, t)) return false;
     copy_from_ring(r, win.start, win.length, wb.raw);
+    batch_note_window(wb.raw, r, base[r]);
     PlainLevel p{k, r, s, win, wb.raw};
     const auto& mux = g_setup.channel_options.MUX[s];
     auto on_ring = [&](int ch) {
@@ -166,6 +168,7 @@ bool noise_section(int ring, int k, int s, int t, int& base, const WorkBuffers& 
             ring, static_cast<long long>(win.start) + win.length + g_capture_view.loop_latency))
         return false;
     copy_from_ring(ring, win.start, win.length, wb.raw);
+    batch_note_window(wb.raw, ring, base);
     filter_input_lp22_block(k, ring, wb.raw, win.length, wb.raw);
     store(GROUP_NOISE, k,
           level_to_display_b(compute_rms_of_range(win.trim, win.length, wb.raw), s, 4));
@@ -340,8 +343,13 @@ void analyse_response(int n, int s, int t) {
         !pulse_response_before_sweep(s, t))
         return;
     reset_monitor_copy();
+    struct BatchRun {
+        BatchRun(int s, int t) { batch_begin_run(s, t); }
+        ~BatchRun() { batch_end_run(); }
+    } batch(s, t);
     int base[4] = {}, noise_base = 0;
     for (int k = 0; k < n; ++k) {
+        batch_begin_point(k);
         PhaseStep ph{g_setup.P_ON[t][s] == 1 && g_phase_context.ready, g_phase_context.ring, s,
                      false};
         for (int r : {0, 1, 2, 3}) {

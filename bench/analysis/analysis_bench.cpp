@@ -1,10 +1,11 @@
 // The measurement analysis against its speed goals:
 // - a full 500-point sweep at 192 kHz, channels A to D with C2, phase and
 //   THD: "cpu_s_per_audio_s" is CPU seconds per second of captured audio
-//   (goal below 0.01);
+//   (goal below 0.01), with the filters on the scalar path (lanes 1) and side
+//   by side in four or eight SIMD lanes, as far as the processor has them;
 // - run_measurement at 96 kHz with the capture fed in real time:
 //   "last_sample_to_return_ms" from the last captured sample to the return
-//   with all curves (goal below 10 ms);
+//   with all curves (goal below 10 ms), scalar and in lanes;
 // - the spectrum transform of 131072 points (goal below 3 ms).
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/batched_filters.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
+#include "engine/filter_lanes.h"
 #include "engine/measurement.h"
 #include "engine/phase.h"
 #include "engine/response.h"
@@ -104,7 +107,18 @@ int all_written(int) {
     return 1 << 30;
 }
 
+// Limits the filters to the lanes of argument 0; false (and the benchmark
+// skipped) where the processor has no kernel that wide.
+bool use_lanes(benchmark::State& state) {
+    set_filter_lane_limit(static_cast<int>(state.range(0)));
+    if (filter_lane_width() == state.range(0)) return true;
+    set_filter_lane_limit(0);
+    state.SkipWithError("no kernel this wide on this processor");
+    return false;
+}
+
 void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
+    if (!use_lanes(state)) return;
     alloc_curve_buffers();
     full_type();
     Recording rec(192000, 4.2, 4800);
@@ -123,10 +137,18 @@ void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
         finish_phase_analysis(0, kPoints, 0);
     }
     state.counters["cpu_s_per_audio_s"] = cpu / state.iterations() / rec.seconds();
+    state.counters["calls_served"] = static_cast<double>(batch_calls_served());
+    set_filter_lane_limit(0);
     g_work_buffers = WorkBuffers{};
     free_curve_buffers();
 }
-BENCHMARK(BM_AnalysisOfAFullSweepAt192k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalysisOfAFullSweepAt192k)
+    ->ArgName("lanes")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One block filter over a long block: nanoseconds per section and sample,
 // the unit the sweep's cost is made of (each window is filtered from the
@@ -155,6 +177,43 @@ void BM_BlockFilterPerSection(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockFilterPerSection)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
+// Six-section cascades side by side over a long block, with the kernels of
+// up to `lanes` lanes: nanoseconds per section and sample of one job, as
+// above.
+void BM_FilterLanesPerSection(benchmark::State& state) {
+    if (!use_lanes(state)) return;
+    const int lanes = static_cast<int>(state.range(1));
+    alloc_curve_buffers();
+    full_type();
+    Recording rec(192000, 0.5, 0);
+    rec.attach(all_written);
+    setup_main_filters(0, 0);
+    const int n = 1 << 16;
+    std::vector<std::int32_t> in(rec.rings[0].begin(), rec.rings[0].begin() + n);
+    std::vector<std::vector<std::int32_t>> out(lanes, std::vector<std::int32_t>(n));
+    std::vector<FilterState> st(lanes);
+    std::vector<LaneJob> jobs;
+    for (int l = 0; l < lanes; ++l)
+        jobs.push_back(LaneJob{g_filter_bank.thd_hp_coefs[0][100 + 50 * l].c, st[l].w, 6, true,
+                               false, in.data(), out[l].data()});
+    const std::clock_t c0 = std::clock();
+    for (auto _ : state) {
+        run_filter_lanes(jobs.data(), lanes, n);
+        benchmark::DoNotOptimize(out[0].data());
+    }
+    const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    state.counters["ns_per_section_sample"] =
+        cpu * 1e9 / (static_cast<double>(state.iterations()) * n * 6 * lanes);
+    set_filter_lane_limit(0);
+    free_curve_buffers();
+}
+BENCHMARK(BM_FilterLanesPerSection)
+    ->ArgNames({"lanes", "jobs"})
+    ->Args({4, 4})
+    ->Args({8, 4})
+    ->Args({8, 8})
+    ->Unit(benchmark::kMillisecond);
+
 // The capture of a run fed in real time, buffer by buffer.
 struct RealTimeFeed {
     static inline std::atomic<int> written{0};
@@ -178,6 +237,7 @@ struct RealTimeFeed {
 };
 
 void BM_LastSampleToReturnAt96k(benchmark::State& state) {
+    if (!use_lanes(state)) return;
     alloc_curve_buffers();
     full_type();
     Recording rec(96000, 4.2, 4800);
@@ -195,10 +255,16 @@ void BM_LastSampleToReturnAt96k(benchmark::State& state) {
                         .count();
     }
     state.counters["last_sample_to_return_ms"] = total_ms / state.iterations();
+    set_filter_lane_limit(0);
     g_measurement_engine = audio_engine_operations();
     free_curve_buffers();
 }
-BENCHMARK(BM_LastSampleToReturnAt96k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LastSampleToReturnAt96k)
+    ->ArgName("lanes")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_Spectrum131072(benchmark::State& state) {
     g_capture_view.sample_rate = 192000;

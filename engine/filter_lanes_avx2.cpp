@@ -1,0 +1,5 @@
+#include "engine/filter_lanes_kernel.h"
+
+void run_filter_lanes_avx2(const LaneJob* jobs, int count, int n) {
+    run_lanes_any<4>(jobs, count, n);
+}
