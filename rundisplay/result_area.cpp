@@ -1,8 +1,11 @@
 #include "rundisplay/result_area.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "curves/curves_state.h"
+#include "graph/cursor.h"
 #include "graph/graph_state.h"
 #include "graph/paint.h"
 #include "rundisplay/level_drawing.h"
@@ -19,6 +22,14 @@ int clamp(int v, int lo, int hi) {
 
 }  // namespace
 
+void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
+    s = clamp(s, 0, SYSTEM_COUNT - 1);
+    k = clamp(k, 0, CHAIN_STEPS - 1);
+    if (g_setup.FREQ_MOVE[k][s] != 1 || input_data == nullptr) return;
+    const int v = input_data[clamp(g_sen_point, 0, MAX_POINTS - 1)];
+    ::draw_level_readout(dc, v, clamp(v - g_fit_shift, 0, 4095), k);
+}
+
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
     const TypeSetup& u = g_setup;
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1),
@@ -33,6 +44,7 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
     g_marker_lines[1] = u.FAVE_END[t][s];
     for (auto& m : g_cursor_marks) m = -1;
     paint_graph_view(dc, 1, t);
+    draw_level_readout_if_enabled(dc, s, t);
 
     PanelView view = panel_view_from_graph();
     view.zoom = 0;

@@ -9,6 +9,9 @@
 
 namespace rundisplay {
 
+// With the step's level readout on, the level of channel A at the
+// sensitivity point after and before the fit's shift.
+void draw_level_readout_if_enabled(graph::Canvas& dc, int system, int step);
 // The panels are drawn at once on `dc`; the texts go to `pic`.
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit);
 // Everything the view shows in result-area mode, after the graph area was

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "curves/curves_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/tests/fixture.h"
 #include "graph/tests/recording_canvas.h"
@@ -59,6 +60,31 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
     draw_verdict_banner_area(dc, pic, unit_);
     EXPECT_EQ(g_line_marks[0], -1);
     EXPECT_EQ(g_line_marks[1], -1);
+}
+
+// The readout of the level at the sensitivity point, after and before the
+// fit's shift, belongs to the steps that move their frequency only.
+TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
+    auto readout = [&](int freq_move, int shift) -> std::string {
+        g_setup.FREQ_MOVE[1][0] = static_cast<std::int16_t>(freq_move);
+        g_sen_point = 5;
+        g_fit_shift = static_cast<std::int16_t>(shift);
+        RecordingCanvas dc;
+        RunPicture pic(run_grid_for_client(800, 600));
+        draw_verdict_banner_area(dc, pic, unit_);
+        for (const auto& t : dc.texts)
+            if (t.y == 1 && t.text.find("dBV") != std::string::npos) return t.text;
+        return {};
+    };
+    EXPECT_EQ(readout(0, 0), "");
+    EXPECT_EQ(readout(1, 0), " 0.00 dBV");
+    const std::string shifted = readout(1, 164);
+    EXPECT_NE(shifted, "");
+    EXPECT_NE(shifted, " 0.00 dBV");
+    // A shift beyond the code range is clamped, not wrapped.
+    EXPECT_EQ(readout(1, -30000), readout(1, 2000 - 4095));
+    g_setup.FREQ_MOVE[1][0] = 0;
+    g_fit_shift = g_sen_point = 0;
 }
 
 TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
