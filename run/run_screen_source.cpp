@@ -11,6 +11,7 @@
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/slope_test.h"
+#include "run/unit_loop.h"
 #include "settings/settings_state.h"
 
 rundisplay::RunScreenState current_run_screen_state() {
@@ -27,6 +28,7 @@ rundisplay::RunScreenState current_run_screen_state() {
                   u.step_test_counts[k]);
         u.slope_value[k] = g_step_slope_value[k];
         u.slope_measured[k] = g_step_slope_done[k];
+        std::memcpy(u.chain_type_names[k], g_chain_type_names[k], NAME_SIZE - 1);
         std::memcpy(u.serial_text[k], g_last_serial_text[k], 16);
         u.serial_text[k][16] = 0;
         u.serial_written[k] = g_serial_advanced[k];
@@ -51,6 +53,7 @@ rundisplay::RunScreenState current_run_screen_state() {
     u.q_x100 = g_unit_q_x100;
     u.ebp = g_ebp_value;
     u.polarity_failed = g_polarity_failed;
+    u.noise_check_hidden = g_noise_panel_hidden;
     return u;
 }
 

@@ -99,11 +99,10 @@ struct RunScreenState {
     int band2_accepted = 0, band3_accepted = 0;
     int step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
     int step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT] = {};
-    int noise_check_hidden = 0;
+    int noise_check_hidden = 0;  // 1: the noise check's verdict is not shown
     int polarity_failed = 0;
     // The type of each chain step (the header of the result area).
-    char chain_type_names[CHAIN_STEPS][NAME_SIZE] =
-        {};  // 1: the noise check's verdict is not shown
+    char chain_type_names[CHAIN_STEPS][NAME_SIZE] = {};
     // A_VALID.., A_LIN_LOG.. and F1_TYPE.. of the type loaded at each step.
     std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
     std::int16_t step_lin_log[CHAIN_STEPS][4] = {};

@@ -222,6 +222,8 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
         t::key(f, 'O');
         EXPECT_EQ(run_record.stat_step, 1);
         EXPECT_EQ(std::string(g_type_name[0], 4), "BETA");
+        // The result area's title names the shown step's type.
+        EXPECT_EQ(std::string(current_run_screen_state().chain_type_names[1], 4), "BETA");
 
         t::key(f, 'X');
         EXPECT_EQ(run_record.stat_step, 2);
