@@ -12,7 +12,7 @@ std::int16_t g_include_marks[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
 
 DisplaySelect g_display_select;
 int g_phase_own_panel, g_thd_own_panel, g_bl_own_panel, g_r23_own_panel, g_hi2_own_panel;
-int g_noise_check_passed;
+int g_noise_panel_hidden;
 
 GraphClientRect g_graph_client_rect;
 std::int16_t g_graph_partial_redraw;
@@ -48,7 +48,7 @@ void reset_graph_state() {
     std::fill_n(g_window_mark_points, 4, std::int16_t{-1});
     g_display_select = DisplaySelect{};
     g_phase_own_panel = g_thd_own_panel = g_bl_own_panel = g_r23_own_panel = g_hi2_own_panel = 0;
-    g_noise_check_passed = 0;
+    g_noise_panel_hidden = 0;
     g_graph_client_rect = GraphClientRect{};
     g_graph_partial_redraw = 0;
     g_graph_view_width = g_graph_view_height = 0;

@@ -80,8 +80,9 @@ extern DisplaySelect g_display_select;
 // 0: the test's curve is also drawn over its channel's panel; 1: not; 2: the
 // test is the kind the statistics utility shows alone.
 extern int g_phase_own_panel, g_thd_own_panel, g_bl_own_panel, g_r23_own_panel, g_hi2_own_panel;
-// The noise-check curve is drawn only while this is 0.
-extern int g_noise_check_passed;
+// The noise-check curve and verdict are shown only while this is 0: each
+// production test sets it to 1 and its evaluation to 0 when it heard noise.
+extern int g_noise_panel_hidden;
 
 // --- Layout
 

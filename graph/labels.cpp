@@ -251,7 +251,7 @@ void apply_tests(AxisTexts& t, int s, int code, int step, int c) {
         make_phase_labels(t, s, step);
     if (c != 0 && on(su.T_ON, g_thd_own_panel, su.T_CH) && code >= 51 && code <= 58)
         make_thd_labels(t, s, step);
-    if (on(su.N_ON, g_noise_check_passed, su.N_CH) && code >= 59 && code <= 60)
+    if (on(su.N_ON, g_noise_panel_hidden, su.N_CH) && code >= 59 && code <= 60)
         make_noise_labels(t, s, step);
     if (on(su.B_ON, g_bl_own_panel, su.B_CH) && code >= 61 && code <= 68) make_bl_labels(t);
     if (on(su.H_ON, g_hi2_own_panel, su.H_CH) && code >= 69 && code <= 72) make_hi2_labels(t);

@@ -905,7 +905,7 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
         p.m_bl = windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT);
         p.m_r23 = windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END);
         p.noise_shown =
-            test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) && g_noise_check_passed == 0;
+            test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) && g_noise_panel_hidden == 0;
 
         erase_pass(p);
         erase_moved_marks(p);

@@ -27,7 +27,6 @@ std::int16_t g_step_r_point[CHAIN_STEPS];
 std::int16_t g_step_res_point[CHAIN_STEPS];
 std::int16_t g_step_polarity_failed[CHAIN_STEPS];
 int g_band2_accepted, g_band3_accepted;
-int g_noise_panel_hidden = 1;
 
 namespace {
 

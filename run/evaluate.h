@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "graph/graph_state.h"  // g_noise_panel_hidden
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
@@ -22,8 +23,6 @@ extern std::int16_t g_step_polarity_failed[CHAIN_STEPS];
 // 1 while the 2nd (3rd) band of channel A is in use and the unit failed it
 // only where that band lies inside the first.
 extern int g_band2_accepted, g_band3_accepted;
-// 0 while the noise check heard noise above its limit.
-extern int g_noise_panel_hidden;
 
 // Returns flag 3 (the sensitivity bit of the final mask).
 int evaluate_unit(UnitRecord& rec, int step);

@@ -35,7 +35,7 @@ const TestBox* test_box(int box) {
         {kBoxPhase, &g_setup.P_ON, &g_setup.P_CH, &DisplaySelect::phase, &g_phase_own_panel, 43,
          45},
         {kBoxThd, &g_setup.T_ON, &g_setup.T_CH, &DisplaySelect::thd, &g_thd_own_panel, 51, 53},
-        {kBoxNoise, &g_setup.N_ON, &g_setup.N_CH, &DisplaySelect::noise, &g_noise_check_passed, 59,
+        {kBoxNoise, &g_setup.N_ON, &g_setup.N_CH, &DisplaySelect::noise, &g_noise_panel_hidden, 59,
          61},
         {kBoxBl, &g_setup.B_ON, &g_setup.B_CH, &DisplaySelect::bl, &g_bl_own_panel, 61, 63},
         {kBoxHi2, &g_setup.H_ON, &g_setup.H_CH, &DisplaySelect::hi2, &g_hi2_own_panel, 69, 73},

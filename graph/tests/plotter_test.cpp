@@ -416,7 +416,7 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     EXPECT_EQ(lines(colour_blue, 1), 489u);
     EXPECT_EQ(lines(colour_cyan, 1), 499u);
     EXPECT_EQ(lines(colour_blue, 0), 0u);
-    g_noise_check_passed = 1;
+    g_noise_panel_hidden = 1;
     EXPECT_EQ(lines(colour_blue, 1) + lines(colour_cyan, 1), 0u);
 
     // Overlays on channel A only, while asked for.
