@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <QProcess>
@@ -22,31 +24,51 @@ struct ProgramResult {
 
 class ProgramRun {
   public:
-    // Runs the program in the station copy with `script`; kills it when it
-    // has not ended within `bound_ms` (the script's own waits end it sooner).
+    // Runs the program with `script` until it ends; kills it when it has not
+    // ended within `bound_ms` (the script's own waits end it sooner).
     ProgramResult run(const std::string& script, int bound_ms = 120000) {
-        const auto script_file = scripts_ / "operator.txt";
+        if (!start(script)) return {false, -1, "cannot start " + std::string(Z950_PROGRAM)};
+        return finish(bound_ms);
+    }
+
+    bool start(const std::string& script) {
+        const auto script_file = files_ / "operator.txt";
         std::ofstream(script_file, std::ios::binary) << script;
-        QProcess p;
+        process_ = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("Z950_UI_SCRIPT", QString::fromStdString(script_file.string()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(station.home));
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(Z950_PROGRAM, {});
+        process_->setProcessEnvironment(env);
+        process_->setWorkingDirectory(QString::fromStdString(station.home));
+        process_->setStandardOutputFile(QProcess::nullDevice());
+        process_->start(Z950_PROGRAM, {});
+        return process_->waitForStarted(30000);
+    }
+
+    // Polls `ready` while the program runs, for up to `bound_ms`.
+    bool wait_until(const std::function<bool()>& ready, int bound_ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > end || process_->state() == QProcess::NotRunning)
+                return false;
+            process_->waitForFinished(50);
+        }
+        return true;
+    }
+
+    // A file the script's wait-file waits for, and the signal that makes it.
+    std::string signal_path(const std::string& name) const { return (files_ / name).string(); }
+    void signal(const std::string& name) const { std::ofstream(files_ / name) << "go"; }
+
+    ProgramResult finish(int bound_ms = 120000) {
         ProgramResult r;
-        if (!p.waitForStarted(30000)) {
-            r.errors = "cannot start " + std::string(Z950_PROGRAM);
-            return r;
-        }
-        r.finished = p.waitForFinished(bound_ms);
+        r.finished = process_->waitForFinished(bound_ms);
         if (!r.finished) {
-            p.kill();
-            p.waitForFinished(10000);
+            process_->kill();
+            process_->waitForFinished(10000);
         }
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.errors = p.readAllStandardError().toStdString();
+        r.exit_code = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+        r.errors = process_->readAllStandardError().toStdString();
         return r;
     }
 
@@ -64,5 +86,6 @@ class ProgramRun {
     StationCopy station;
 
   private:
-    sys::TempDir scripts_;
+    sys::TempDir files_;
+    std::unique_ptr<QProcess> process_;
 };

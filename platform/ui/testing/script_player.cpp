@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -156,9 +157,9 @@ Script parse_script(std::string_view text) {
         if (word == "timeout") {
             step.kind = ScriptStep::Timeout;
             ok = parse_number(arg, 1, 3600, step.number);
-        } else if (word == "wait") {
-            step.kind = ScriptStep::Wait;
-            ok = parse_quoted(arg, step.text);
+        } else if (word == "wait" || word == "wait-file") {
+            step.kind = word == "wait" ? ScriptStep::Wait : ScriptStep::WaitFile;
+            ok = parse_quoted(arg, step.text) && !step.text.empty();
         } else if (word == "key") {
             step.kind = ScriptStep::Key;
             ok = parse_key(arg, step.number, step.modifiers);
@@ -252,6 +253,15 @@ void ScriptPlayer::tick() {
                                (t.widget ? "the window taking input is \"" + t.caption + "\""
                                          : std::string("no window takes input")));
             }
+            return;
+        }
+        case ScriptStep::WaitFile: {
+            std::error_code ec;
+            if (std::filesystem::exists(step.text, ec))
+                advance();
+            else if (waiting_.elapsed() > wait_ms_)
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for the file \"" +
+                               step.text + "\"");
             return;
         }
         default: {

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <mutex>
+
+#include <QTimer>
+
+#include "platform/sys/temp_dir.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
@@ -35,9 +40,10 @@ TEST(ScriptParse, ReadsEachCommand) {
         "type \"say \\\"#1\\\" \\\\\"\n"
         "click 1\n"
         "menu 57665\n"
-        "close");
+        "close\n"
+        "wait-file \"/tmp/go\"");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.steps.size(), 11u);
+    ASSERT_EQ(s.steps.size(), 12u);
     EXPECT_EQ(s.steps[0].kind, ScriptStep::Timeout);
     EXPECT_EQ(s.steps[0].number, 5);
     EXPECT_EQ(s.steps[1].kind, ScriptStep::Wait);
@@ -57,6 +63,8 @@ TEST(ScriptParse, ReadsEachCommand) {
     EXPECT_EQ(s.steps[9].number, 57665);
     EXPECT_EQ(s.steps[10].kind, ScriptStep::Close);
     EXPECT_EQ(s.steps[10].line, 13);
+    EXPECT_EQ(s.steps[11].kind, ScriptStep::WaitFile);
+    EXPECT_EQ(s.steps[11].text, "/tmp/go");
 }
 
 TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
@@ -67,6 +75,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
         {"wait \"A\"\npress 1\n", "line 2: unknown command \"press\""},
         {"Wait \"A\"", "line 1: unknown command \"Wait\""},
         {"wait A", "line 1: wait cannot take \"A\""},
+        {"wait-file \"\"", "line 1: wait-file cannot take \"\"\"\""},
         {"wait \"A", "line 1: wait cannot take \"\"A\""},
         {"wait \"A\" \"B\"", "line 1: wait cannot take \"\"A\" \"B\"\""},
         {"type \"bad \\n\"", "line 1: type cannot take \"\"bad \\n\"\""},
@@ -172,7 +181,11 @@ class ScriptRun : public ::testing::Test {
 };
 
 TEST_F(ScriptRun, DrivesMenusDialogsBoxesAndModeWindows) {
-    play(R"(
+    sys::TempDir dir;
+    const auto go = dir / "go";
+    // The test's signal comes while the script waits for it.
+    QTimer::singleShot(100, [&] { std::ofstream(go) << "go"; });
+    play(("wait-file \"" + go.string() + "\"\n" + R"(
 wait "Main"
 key Alt+F
 key O
@@ -192,9 +205,10 @@ close
 wait "Main"
 key Alt+F
 key X
-)");
+)")
+             .c_str());
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(done, 19u);
+    EXPECT_EQ(done, 20u);
     EXPECT_EQ(dialog_result, IDOK);
     EXPECT_EQ(typed, "ab#1");
     EXPECT_EQ(answer, IDNO);
@@ -216,6 +230,8 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
          "button 3 of \"Script Dialog\" cannot be pressed"},
         {"timeout 1\nmenu 200\nwait \"Other\"\n", 3,
          "waited 1 s for \"Other\"; the window taking input is \"Script Dialog\""},
+        {"timeout 1\nwait-file \"/nonexistent/go\"\n", 2,
+         "waited 1 s for the file \"/nonexistent/go\""},
         {"timeout 1\nwait \"Main\"\n", 2,
          "the script has ended, and the program still runs 1 s later"},
     };
