@@ -71,6 +71,11 @@ void advance_serial_number(int s, int step) {
     const int k = slot_index(step);
     char text[kSerialText];
     format_serial(serial_value(g_unit_serials[k][s]) + 1, text);
+    give_serial_number(text, s, k);
+}
+
+void give_serial_number(const char (&text)[kSerialText], int s, int step) {
+    const int k = slot_index(step);
     std::memcpy(g_last_serial_text[k], text, kSerialText);
     std::memcpy(g_unit_serials[k][s], text, kSerialText);
     g_serial_advanced[k] = 1;

@@ -36,6 +36,9 @@ void zero_pad_serial_text(char (&text)[N], int n) {
 void pad_serial_text(char* text);
 
 void advance_serial_number(int system, int step);
+// The unit's serial number at the step: kept as the step's and the system's
+// last number and written into the unit's stored records.
+void give_serial_number(const char (&text)[kSerialText], int system, int step);
 void step_back_serial_number(int system);
 // block: 0xFF and the 16 serial characters.
 void store_serial_number(const char* block, int system, int slot);

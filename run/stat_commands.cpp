@@ -74,5 +74,5 @@ bool run_stat_command(UnitRecord& rec, char command, int step) {
             undo_last_unit_statistics(k);
         }
     }
-    return false;
+    return true;
 }

@@ -13,8 +13,9 @@ void restore_result_set_2(int system);
 void restore_result_set_3(int system);
 void restore_result_set_last(int system);
 
-// 'R' Reset, 'D' delete the unit's record at rec.stat_step, 'W' at every
-// step. True when Reset cleared the statistics: the window then writes
-// kResetDoneText at column 34, row 11 of the Run view's text grid.
+// 'R' Reset, 'D' delete the unit's record at `step`, 'W' at every step.
+// True when Reset cleared the statistics (the window then writes
+// kResetDoneText at column 34, row 11 of the Run view's text grid) or a
+// delete took the unit out; false when nothing changed.
 bool run_stat_command(UnitRecord& rec, char command, int step);
 inline constexpr char kResetDoneText[] = "Reset statistics done";

@@ -5,8 +5,10 @@
 
 std::string format_default_types() {
     std::string text;
+    // A system no mode loaded a type into (a type choice cancelled) keeps
+    // the default it had, instead of losing it.
     for (int s = 0; s < SYSTEM_COUNT; ++s) {
-        text += g_type_name[s];
+        text += g_type_name[s][0] != '\0' ? g_type_name[s] : g_default_type_name[s];
         text += '\n';
     }
     return text;

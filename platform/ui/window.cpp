@@ -123,8 +123,13 @@ void Window::set_timer(int id, int ms) {
 bool Window::kill_timer(int id) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return false;
-    // A handler may kill its own timer from inside its tick.
-    it->second.release()->deleteLater();
+    // A handler may kill its own timer from inside its tick, so it is
+    // deleted later; stopped and cut off now, so that no tick of it reaches
+    // a window that is gone by then.
+    QTimer* t = it->second.release();
+    t->stop();
+    QObject::disconnect(t, nullptr, nullptr, nullptr);
+    t->deleteLater();
     timers_.erase(it);
     return true;
 }

@@ -19,10 +19,6 @@
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
-int g_step_enabled[4] = {};
-short g_run_view_height = 0, g_run_view_width = 0;
-std::int16_t g_step_point_count[CHAIN_STEPS] = {};
-
 namespace {
 
 int shown_system() {
@@ -48,13 +44,6 @@ class StatViewHost : public ui::View {
 };
 
 }  // namespace
-
-void set_stat_step_enabling() {
-    const int k = g_last_step[shown_system()];
-    if (k < 0 || k > 3) return;
-    for (int i = 0; i < 3; ++i) g_step_enabled[i] = i < k ? 1 : 0;
-    g_step_enabled[3] = 0;
-}
 
 std::string stat_print_header(const char* stamp) {
     std::string h = "Z950 - Statistics Results A";

@@ -11,7 +11,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
-#include "run/unit_loop.h"  // g_last_step
+#include "run/run_mode.h"  // g_step_enabled, g_last_step
 #include "typedb/type_setup.h"
 
 enum RunStatisticsIds {
@@ -24,16 +24,6 @@ enum RunStatisticsIds {
     ID_STAT_PRINT_SETUP = 57606,
     ID_STAT_EXIT = 32944,
 };
-
-// Shared with the Run windows: First, Second, Third and Last enabled.
-extern int g_step_enabled[4];
-// The Run Mode window's screen layout size.
-extern short g_run_view_height, g_run_view_width;
-// Test points of each chain step's type (0: none).
-extern std::int16_t g_step_point_count[CHAIN_STEPS];
-
-// From the last step of the current system: k steps done enable the first k.
-void set_stat_step_enabling();
 
 // "Z950 - Statistics Results A", 38 blanks, "Date: MM/DD/YY".
 std::string stat_print_header(const char* date_stamp);

@@ -38,7 +38,7 @@ class StatCommands : public StoredResults {
 TEST_F(StatCommands, DeleteTakesTheUnitOutOnce) {
     test_unit();
     test_unit();
-    EXPECT_FALSE(run_stat_command(rec, 'D', 0));
+    EXPECT_TRUE(run_stat_command(rec, 'D', 0));
     EXPECT_EQ(g_run_stats.approved_count[0][0][0], 1);
     EXPECT_EQ(rec.step_deleted[0], 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
@@ -49,7 +49,7 @@ TEST_F(StatCommands, DeleteTakesTheUnitOutOnce) {
               "USERDELETED ");
 
     count_unit_total(0, 0, false);  // a second request must not undo again
-    run_stat_command(rec, 'D', 0);
+    EXPECT_FALSE(run_stat_command(rec, 'D', 0));
     EXPECT_EQ(g_run_stats.approved_count[0][0][0], 2);
 }
 
@@ -65,7 +65,7 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
         test_unit();
         const std::string txt = file("C:\\RES\\V7STAT.TXT");
         const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
-        run_stat_command(rec, 'W', 0);
+        EXPECT_FALSE(run_stat_command(rec, 'W', 0));
         EXPECT_EQ(rec.step_deleted[0], 0);
         EXPECT_EQ(g_run_stats.approved_count[0][0][0], 1);
         EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);

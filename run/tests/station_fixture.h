@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
+#include "curves/frequencies.h"
 #include "engine/analysis_state.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
+#include "engine/measurement.h"
 #include "engine/sweep_plan.h"
 #include "platform/audio/host.h"
 #include "platform/audio/sim/driver.h"
 #include "platform/audio/sim/station.h"
+#include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -43,6 +47,35 @@ inline void plan_system_0_sweep() {
     for (int sys = 0; sys < 3; ++sys)
         g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
     setup_main_filters(0, 0);
+}
+
+// System 0 tests "SPEAKER-12" on the station's engine: channels A and C from
+// 20 Hz to 20 kHz at `points` points against wide open limits; the result
+// lines go to C:\RES as text (p18), the data records to C:\DATA (p07, p14).
+inline void station_speaker_type(int points) {
+    ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
+    ASSERT_TRUE(sys::make_dirs("C:\\RES"));
+    std::memset(g_global_settings, 0, sizeof g_global_settings);
+    for (int p : {7, 14, 18}) std::strcpy(g_global_settings[p], "ON ");
+    std::strcpy(g_global_settings[11], "OFF");
+    std::strcpy(g_global_settings[19], "TXT");
+    std::strcpy(g_curve_file_path, "C:\\DATA\\");
+    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::strcpy(g_type_name[0], "SPEAKER-12  ");
+    g_chain_on = 0;
+    g_measurement_engine = audio_engine_operations();
+    g_point_frequency_table = g_point_frequencies;
+    g_setup.START_FREQ[0] = 20;
+    g_setup.END_FREQ[0] = 20000;
+    g_setup.POINT[0] = static_cast<std::int16_t>(points);
+    g_setup.SWEEP_TIME[0] = 42;
+    g_setup.DELAY_TIME[0] = 50;
+    g_setup.OUT_LEVEL2[0] = 1389;
+    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
+    g_setup.channel_options.MUX[0][0] = 21;
+    g_setup.channel_gain[0][0] = 10;
+    for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
+        upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
 }
 
 class SimStation : public ::testing::Test {

@@ -36,27 +36,9 @@ class StationRun : public SimStation {
         u.le = u.l2 = 0;
         u.polarity_reversed = reversed;
         open(s);
-        ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
-        ASSERT_TRUE(sys::make_dirs("C:\\RES"));
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        for (int p : {7, 14, 18}) std::strcpy(g_global_settings[p], "ON ");
-        std::strcpy(g_global_settings[11], "OFF");
-        std::strcpy(g_global_settings[19], "TXT");
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
-        std::strcpy(g_stat_path, "C:\\RES\\");
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        g_chain_on = 0;
+        station_speaker_type(500);
         g_swap_inputs = g_model_flag = g_output_pulse_negative = g_right_invert = 0;
         g_polarity_failed = 0;
-        g_measurement_engine = audio_engine_operations();
-        g_point_frequency_table = g_point_frequencies;
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.POINT[0] = 500;
-        g_setup.SWEEP_TIME[0] = 42;
-        g_setup.DELAY_TIME[0] = 50;
-        g_setup.OUT_LEVEL2[0] = 1389;
-        g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
         g_setup.T_ON[0][0] = 1;
         g_setup.T_HAR[0][0] = 3;
         g_setup.channel_options.MUX[0][0] = 21;
@@ -65,8 +47,6 @@ class StationRun : public SimStation {
         g_setup.PULS_FREQ[0][0] = 2;
         g_setup.PULS_START[0][0] = 1;
         g_setup.PULS_END[0][0] = 300;
-        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
-            upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
         init_instrument_outputs();
         plan_system_0_sweep();
         g_hw_config[4] = 1;  // polarity on result line 1

@@ -94,6 +94,12 @@ class UnitLoop : public TablesTest {
     }
 
     UnitOutcome unit(std::deque<Pass> script) {
+        const UnitOutcome out = run_test(0, scripted_station(script));
+        EXPECT_TRUE(script.empty()) << "scripted passes left unmeasured";
+        return out;
+    }
+    // Each pass measures the next of `script`, which must outlive the station.
+    UnitLoopStation scripted_station(std::deque<Pass>& script) {
         UnitLoopStation st;
         st.prepare = [this](int, int k) { prepared.push_back(k); };
         st.measure_and_evaluate = [this, &script](UnitRecord& rec, int, int k) {
@@ -118,9 +124,7 @@ class UnitLoop : public TablesTest {
         };
         st.measuring_line_off = [this](int, int) { ++line_off; };
         st.beep = [this](int, int) { ++beeps; };
-        const UnitOutcome out = run_test(0, st);
-        EXPECT_TRUE(script.empty()) << "scripted passes left unmeasured";
-        return out;
+        return st;
     }
     static std::string file(const std::string& p) { return sys::read_all(p).value_or(""); }
     // The types of the result lines, in order.

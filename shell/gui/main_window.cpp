@@ -19,6 +19,10 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
+#include "run/ave_log.h"
+#include "run/gui/information_view.h"
+#include "run/gui/run_mode_window.h"
+#include "run/run_entry.h"
 #include "settings/access_codes.h"
 #include "settings/code_prompts.h"
 #include "settings/gui/code_dialogs.h"
@@ -29,7 +33,10 @@
 #include "settings/station_serial.h"
 #include "shell/links.h"
 #include "shell/startup.h"
+#include "typedb/curve_buffers.h"
 #include "typedb/gui/dbf_manager_dialog.h"
+#include "typedb/gui/type_list_dialog.h"
+#include "typedb/table_groups.h"
 
 namespace {
 
@@ -86,7 +93,7 @@ void CTavroView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
 CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     set_view(std::make_unique<CTavroView>());
     set_icon(128);
-    on_command(ID_RUN, [this] { not_available("Run"); });
+    on_command(ID_RUN, [this] { run_mode(); });
     on_command(ID_SETUP, [this] { not_available("Setup"); });
     on_command(ID_UTILITY, [this] { not_available("Utility"); });
     on_command(ID_SPL, [this] { not_available("Spl"); });
@@ -119,6 +126,30 @@ void CMainFrame::repaint() {
 void CMainFrame::not_available(const char* mode) {
     message_box(std::string(mode) + " is not available in this version of the program.", " Z950",
                 BoxIcon::Information);
+}
+
+void CMainFrame::run_mode() {
+    save_main_placement(*this);
+    InfoBox note(dialog_resource(271, 58, 649), this);
+    note.set_message("\nPlease wait - working");
+    note.CreateModeless(note.resource_id());
+    alloc_curve_buffers();
+    if (open_run_tables() == 0) {
+        note.DestroyWindow();
+        open_ave_log();
+        RunEntrySteps steps;
+        steps.choose_type = [](int caption) { return choose_setup_type(caption); };
+        steps.ask_id_code = [] { return ask_id_code(g_home_path); };
+        steps.show_help_file = [this](int s) { show_type_help_file(*this, s); };
+        steps.start_run_window = [this] { start_run_window(*this); };
+        start_run_mode(steps);
+        close_ave_log();
+        close_run_tables();
+    } else {
+        note.DestroyWindow();
+    }
+    free_curve_buffers();
+    repaint();
 }
 
 void CMainFrame::global_menu() {

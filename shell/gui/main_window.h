@@ -62,6 +62,8 @@ class CMainFrame : public ui::Frame {
 
   private:
     void not_available(const char* mode);
+    // Run: the type choice, then the Run Mode window.
+    void run_mode();
     void global_menu();
     void asio_setup();
     void hardware_config();

@@ -101,7 +101,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "Z950 Version 1.0  sn ", ui::IDOK);
         app.command(ID_VERSION);
 
-        for (int id : {ID_RUN, ID_SETUP, ID_UTILITY, ID_SPL, ID_HW_CALIBRATION}) {
+        for (int id : {ID_SETUP, ID_UTILITY, ID_SPL, ID_HW_CALIBRATION}) {
             drv.next([](t::Modal& m) {
                 EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
                 m.click(ui::IDOK);
@@ -128,6 +128,37 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         f.command(ID_ASIO_SETUP);
     });
     EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drv.pending(), 0u);
+}
+
+TEST_F(MainWindow, RunEntersTheRunModeWindowThroughTheTypeChoice) {
+    CTavroApp app;
+    t::Driver drv;
+    bool back = false;
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        // The shipped station has no result table yet: made on the way in.
+        close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+        // Cancel at the type choice: back at once.
+        close_with(drv, "Available Setup's", ui::IDCANCEL);
+        f.command(ID_RUN);
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Available Setup's");
+            EXPECT_EQ(m.dialog()->item_text(1072), "SPEAKER-DEMO");
+            t::click(*m.dialog(), ui::IDOK);
+        });
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Run Mode");
+            EXPECT_TRUE(m.frame()->command_state(33042).enabled);  // Run 1
+            t::key(*m.frame(), 'E');
+        });
+        f.command(ID_RUN);
+        back = f.is_visible() && f.is_enabled();
+        any_code(drv);
+        f.command(ID_EXIT);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(back);
     EXPECT_EQ(drv.pending(), 0u);
 }
 

@@ -226,6 +226,11 @@ TEST_F(FrameTest, KeysMouseAndTimersReachTheView) {
     view->kill_timer(4);
     EXPECT_EQ(view->ticks.front(), 3);
     EXPECT_GE(view->ticks.size(), 2u);
+    // A killed timer ticks no more, also before it is deleted.
+    const size_t ticks = view->ticks.size();
+    t::process_events();
+    t::process_events();
+    EXPECT_EQ(view->ticks.size(), ticks);
 }
 
 TEST_F(FrameTest, PlacementRoundTrip) {

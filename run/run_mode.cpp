@@ -1,0 +1,316 @@
+#include "run/run_mode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "curves/curves_state.h"
+#include "engine/filter_bank.h"
+#include "engine/instrument_outputs.h"
+#include "run/evaluate.h"
+#include "run/generators.h"
+#include "run/resonance.h"
+#include "run/run_entry.h"
+#include "run/run_links.h"
+#include "run/run_snapshot.h"
+#include "run/run_stats.h"
+#include "run/serial_numbers.h"
+#include "run/slope_test.h"
+#include "run/stat_commands.h"
+#include "rundisplay/level_tests.h"
+#include "rundisplay/run_screen.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+
+int g_step_enabled[4] = {};
+short g_run_view_height = 0, g_run_view_width = 0;
+std::int16_t g_step_point_count[CHAIN_STEPS] = {};
+RunCommandEnables g_run_commands;
+int g_view_saved = 0;
+int g_saved_stat_step = 0;
+short g_keep_run_snapshot = 0;
+char g_saved_reload_setting[81] = {};
+
+namespace {
+
+constexpr int kP04ControlStart = 4, kP07StoreApproved = 7, kP14StoreRejected = 14,
+              kP16ScreenStats = 16, kP18ResultFile = 18, kP30DeleteStat = 30, kP33Reload = 33;
+
+int shown_system() {
+    return std::clamp<int>(run_record.system, 0, SYSTEM_COUNT - 1);
+}
+
+int shown_step() {
+    return std::clamp<int>(run_record.stat_step, 0, CHAIN_STEPS - 1);
+}
+
+bool reload_on() {
+    return global_option_on(kP33Reload) && global_option_on(kP16ScreenStats);
+}
+
+int active_systems() {
+    if (g_multi_system == 0) return 1;
+    return g_third_system != 0 ? 3 : 2;
+}
+
+std::int16_t header_kind() {
+    return g_multi_system != 0 ? 4 : 3;
+}
+
+void restore_result_set(int k) {
+    switch (k) {
+        case 0:
+            restore_result_set_1(0);
+            break;
+        case 1:
+            restore_result_set_2(0);
+            break;
+        case 2:
+            restore_result_set_3(0);
+            break;
+        default:
+            restore_result_set_last(0);
+            break;
+    }
+}
+
+// The type and curves of step k of the last unit back in the system, its
+// polarity switches left as they were.
+void load_step_results(int s, int k) {
+    std::int16_t kept[SYSTEM_COUNT];
+    std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
+    const char* name = k == 0 ? g_chain_first_types[s] : g_chain_type_names[k];
+    load_run_type(name, s, 1, k);
+    restore_result_set(k);
+    if (g_setup.AI_ON[s] == 1 && g_run_links.load_adaptive_limits)
+        g_run_links.load_adaptive_limits(name, s, k);
+    g_res_point = g_step_res_point[k];
+    g_r_point = g_step_r_point[k];
+    std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
+}
+
+}  // namespace
+
+void set_stat_step_enabling() {
+    const int k = g_last_step[shown_system()];
+    if (k < 0 || k > 3) return;
+    for (int i = 0; i < 3; ++i) g_step_enabled[i] = i < k ? 1 : 0;
+    g_step_enabled[3] = 0;
+}
+
+bool external_start_on() {
+    return global_option_ext(kP04ControlStart);
+}
+
+int system_of_run_code(char code) {
+    return code == '2' ? 1 : code == '3' ? 2 : 0;
+}
+
+bool reload_run_statistics() {
+    g_keep_run_snapshot = 0;
+    if (reload_on()) return load_run_snapshot(g_home_path) == 1;
+    clear_run_statistics();
+    return false;
+}
+
+void answer_reset_statistics() {
+    clear_run_statistics();
+}
+
+void answer_disable_reload() {
+    clear_run_statistics();
+    std::memcpy(g_saved_reload_setting, g_global_settings[kP33Reload],
+                sizeof g_saved_reload_setting);
+    g_keep_run_snapshot = 1;
+}
+
+void open_run_mode() {
+    g_system_number = g_multi_system != 0 ? 1 : 0;
+    std::fill(std::begin(run_record.step_deleted), std::end(run_record.step_deleted),
+              std::int16_t{0});
+    g_first_step_selected = 0;
+    std::fill(std::begin(g_step_slope_done), std::end(g_step_slope_done), 0);
+    for (int s = 0; s < SYSTEM_COUNT; ++s) clear_level_results(s);
+
+    run_record.system = static_cast<std::int16_t>(std::max(0, g_system_number - 1));
+    prepare_run_generators();
+    run_record.measured = run_record.rejected = run_record.layout_done = 0;
+    std::fill(std::begin(run_record.first_step_stored), std::end(run_record.first_step_stored),
+              std::int16_t{0});
+    run_record.last_system = run_record.system;
+
+    auto& flags = rundisplay::g_run_display_flags;
+    flags = rundisplay::RunDisplayFlags{};
+    flags.header_kind = header_kind();
+    rundisplay::g_run_display_saved = flags;
+
+    RunCommandEnables& c = g_run_commands;
+    c = RunCommandEnables{};
+    if (!external_start_on()) {
+        c.run1 = 1;
+        c.run2 = g_multi_system != 0 ? 1 : 0;
+        c.run3 = g_multi_system != 0 && g_third_system != 0 ? 1 : 0;
+    }
+    std::fill(std::begin(g_step_enabled), std::end(g_step_enabled), 0);
+    c.reset = 1;
+    c.exit = 1;
+    g_view_saved = 0;
+
+    for (int s = 0; s < active_systems(); ++s) {
+        setup_main_filters(s, 0);
+        setup_band_filters(s);
+        setup_subharmonic_filters(s, 0);
+    }
+    if (g_chain_on == 1) std::memcpy(g_chain_first_types, g_type_name, sizeof g_chain_first_types);
+}
+
+void close_run_mode() {
+    std::fill(std::begin(run_record.step_deleted), std::end(run_record.step_deleted),
+              std::int16_t{0});
+    // A system whose type the run entry did not read has no chain to go back to.
+    if (g_chain_on == 1)
+        for (int s = 0; s < SYSTEM_COUNT; ++s)
+            if (g_run_system_loaded[s] == 1) load_run_type(g_chain_first_types[s], s, 0, 0);
+    if (!reload_on()) return;
+    if (g_keep_run_snapshot == 1) {
+        std::memcpy(g_global_settings[kP33Reload], g_saved_reload_setting,
+                    sizeof g_saved_reload_setting);
+        g_keep_run_snapshot = 0;
+        return;
+    }
+    save_run_snapshot(g_home_path);
+}
+
+void begin_run_command(char code) {
+    if (code == '2')
+        g_system_number = 2;
+    else if (code == '3')
+        g_system_number = 3;
+    else
+        g_system_number = g_multi_system != 0 ? 1 : 0;
+    g_step_enabled[0] = g_step_enabled[3] = 0;
+    if (code == '0') g_step_enabled[1] = g_step_enabled[2] = 0;
+    g_view_saved = 0;
+}
+
+UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
+    const int s = system_of_run_code(code);
+    g_noise_panel_hidden = 1;
+    if (g_multi_system != 0) prepare_system_generator(s);
+    g_run_commands.view = 1;
+    if (g_hw_config[kHwIoSwitchMode] == 3) {
+        set_system_select_outputs();
+        set_channel_state(s, 0);
+    }
+    if (g_setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
+    if (g_setup.START_FREQ[s] <= 20 && g_setup.END_FREQ[s] >= 1000 && g_setup.H_ON[0][s] == 1)
+        setup_tracking_filters(s, 0);
+    const UnitOutcome out = run_test(s, station);
+    const auto& flags = rundisplay::g_run_display_flags;
+    if (flags.result_area == 1 || flags.view_mode == 1) {
+        g_run_commands.view = 0;
+        g_run_commands.exit_view = 1;
+        g_run_commands.cursor = 1;
+    }
+    return out;
+}
+
+void end_run_command() {
+    const int s = shown_system();
+    if (run_record.first_step_stored[s] == 1) {
+        const int last = std::clamp(g_last_step[s], 0, 3);
+        for (int i = 0; i < 4; ++i) g_step_enabled[i] = last > 0 && i <= last ? 1 : 0;
+    }
+    RunCommandEnables& c = g_run_commands;
+    c.delete_stat = global_option_on(kP30DeleteStat) && (global_option_on(kP07StoreApproved) ||
+                                                         global_option_on(kP14StoreRejected) ||
+                                                         global_option_on(kP18ResultFile))
+                        ? 1
+                        : 0;
+    c.reset = 0;
+    c.stat_a = global_option_on(kP16ScreenStats) ? 1 : 0;
+    c.stat_b = 1;
+    c.user_number = 1;
+}
+
+void enter_result_view() {
+    auto& flags = rundisplay::g_run_display_flags;
+    flags.view_mode = 1;
+    RunCommandEnables& c = g_run_commands;
+    c.cursor = 1;
+    c.view = 0;
+    c.exit_view = 1;
+    rundisplay::clear_run_banner_flags(flags);
+    flags.header_kind = -1;
+    const int s = shown_system();
+    if (run_record.first_step_stored[s] == 1) {
+        g_step_enabled[0] = 1;
+        const int last = g_last_step[s];
+        if (last == 1)
+            g_step_enabled[1] = 0;
+        else if (last == 2)
+            g_step_enabled[2] = 0;
+        else if (last >= 3)
+            g_step_enabled[3] = 0;
+    }
+}
+
+void exit_result_view() {
+    RunCommandEnables& c = g_run_commands;
+    c.cursor = 0;
+    c.view = 1;
+    c.exit_view = 0;
+    auto& flags = rundisplay::g_run_display_flags;
+    flags = rundisplay::g_run_display_saved;
+    // Only a chain-step command kept a step, and it also loaded that step's
+    // type and curves: the last unit's step comes back with its own.
+    if (g_view_saved == 1) {
+        run_record.stat_step = g_saved_stat_step;
+        if (g_chain_on == 1) load_step_results(shown_system(), shown_step());
+    }
+    flags.header_kind = header_kind();
+    flags.result_area = 0;
+    flags.view_mode = 0;
+}
+
+void show_chain_step(int step) {
+    const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
+    if (g_view_saved == 0) {
+        g_saved_stat_step = run_record.stat_step;
+        g_view_saved = 1;
+    }
+    load_step_results(shown_system(), k);
+    if (k == 0) g_first_step_selected = 1;
+    if (k == 3) g_first_step_selected = 0;
+    run_record.stat_step = k;
+    enter_result_view();
+    set_stat_step_enabling();
+}
+
+bool delete_last_unit(char command, bool step_back_serial) {
+    const int s = shown_system();
+    const bool deleted = run_stat_command(run_record, command, run_record.stat_step);
+    g_run_commands.delete_stat = 0;
+    // A number is given back only for a unit that really left the records.
+    if (deleted && step_back_serial && g_serial_auto[s] == 1) step_back_serial_number(s);
+    return deleted;
+}
+
+void set_user_number(const std::string& text) {
+    char number[kSerialText] = {};
+    std::strncpy(number, text.c_str(), 17);
+    zero_pad_serial_text(number, 16);
+    pad_serial_text(number);
+    give_serial_number(number, shown_system(), shown_step());
+}
+
+std::string user_number_start_text(int system) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    std::string text;
+    if (g_serial_auto[s] != 1) return text;
+    for (int k = 0; k < CHAIN_STEPS; ++k)
+        if (g_serial_advanced[k] == 1)
+            text.assign(g_last_serial_text[k], strnlen(g_last_serial_text[k], kSerialText));
+    return text;
+}

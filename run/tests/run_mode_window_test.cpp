@@ -1,0 +1,358 @@
+// The Run Mode window driven as an operator drives it: units started from
+// the menu with the station scripted pass by pass, the result view and the
+// chain steps, Delete, Reset, User Number and the question about statistics
+// of other types.
+
+#include <QImage>
+#include <functional>
+
+#include "curves/curves_state.h"
+#include "engine/engine_state.h"
+#include "platform/sys/files.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "platform/ui/testing/driver.h"
+#include "run/gui/run_mode_window.h"
+#include "run/run_screen_source.h"
+#include "run/run_snapshot.h"
+#include "run/stat_commands.h"
+#include "unit_loop_fixture.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+class RunModeWindow : public UnitLoop {
+  protected:
+    void SetUp() override {
+        UnitLoop::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
+        std::strcpy(g_global_settings[30], "ON ");
+        std::strcpy(g_global_settings[4], "INT");
+        // No instrument here: the control words of opening go nowhere.
+        g_link_broken.store(1);
+        caller.show();
+        t::process_events();
+    }
+    void TearDown() override {
+        g_main_placement = {};
+        for (auto& v : g_last_step) v = 0;
+        rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
+        g_link_broken.store(0);
+        UnitLoop::TearDown();
+    }
+    // Opens the window, runs `body` in it and closes it with Exit.
+    void in_window(const std::function<void(RunFrame1&)>& body) {
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Run Mode");
+            auto& f = *static_cast<RunFrame1*>(m.frame());
+            body(f);
+            if (m.is_open()) t::key(f, 'E');
+            EXPECT_FALSE(m.is_open());
+        });
+        start_run_window(caller, scripted_station(script));
+        EXPECT_TRUE(caller.is_visible());
+    }
+    static std::vector<int> enabled(RunFrame1& f, std::initializer_list<int> ids) {
+        std::vector<int> v;
+        for (int id : ids) v.push_back(f.command_state(id).enabled ? 1 : 0);
+        return v;
+    }
+    static rundisplay::RunPicture picture(RunFrame1& f) {
+        const QImage img = t::render(*f.view());
+        return rundisplay::paint_run_tables(
+            rundisplay::run_grid_for_client(img.width(), img.height()), current_run_screen_state());
+    }
+
+    std::deque<Pass> script;
+    ui::Frame caller;
+};
+
+const std::initializer_list<int> kSteps = {ID_RUN_FIRST, ID_RUN_SECOND, ID_RUN_THIRD, ID_RUN_LAST};
+
+TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
+    struct Case {
+        short multi, third;
+        const char* start;
+        std::vector<int> runs;
+    } cases[] = {
+        {0, 0, "INT", {1, 0, 0}},
+        {1, 0, "INT", {1, 1, 0}},
+        {1, 1, "INT", {1, 1, 1}},
+        {1, 1, "EXT", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + std::to_string(c.multi) + std::to_string(c.third));
+        g_multi_system = c.multi;
+        g_third_system = c.third;
+        std::strcpy(g_global_settings[4], c.start);
+        in_window([&](RunFrame1& f) {
+            EXPECT_EQ(enabled(f, {ID_RUN_1, ID_RUN_2, ID_RUN_3}), c.runs);
+            EXPECT_EQ(f.has_timer(kStartTimer), c.start[1] == 'X');
+            EXPECT_EQ(enabled(f, {ID_RUN_VIEW, ID_RUN_EXIT_VIEW, ID_RUN_CURSOR, ID_RUN_DELETE,
+                                  ID_RUN_STAT_A, ID_RUN_STAT_B, ID_RUN_USER_NUMBER, ID_RUN_TYPE,
+                                  ID_RUN_USER_CODE, ID_RUN_PRINT, ID_RUN_INVERT}),
+                      std::vector<int>(11, 0));
+            EXPECT_EQ(enabled(f, {ID_RUN_RESET, ID_RUN_EXIT}), (std::vector<int>{1, 1}));
+            EXPECT_EQ(g_system_number, c.multi ? 1 : 0);
+        });
+    }
+    g_multi_system = g_third_system = 0;
+}
+
+TEST_F(RunModeWindow, EnablesAfterATestAndInAndOutOfTheResultView) {
+    const std::initializer_list<int> kIds = {
+        ID_RUN_VIEW,   ID_RUN_EXIT_VIEW, ID_RUN_CURSOR,      ID_RUN_RESET, ID_RUN_DELETE,
+        ID_RUN_STAT_A, ID_RUN_STAT_B,    ID_RUN_USER_NUMBER, ID_RUN_PRINT, ID_RUN_INVERT};
+    struct Case {
+        const char* action;
+        std::function<void(RunFrame1&)> act;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"test", [](RunFrame1& f) { t::key(f, '1'); }, {1, 0, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"view", [](RunFrame1& f) { t::key(f, 'V'); }, {0, 1, 1, 0, 1, 1, 1, 1, 1, 1}},
+        {"exit view", [](RunFrame1& f) { t::key(f, 'X'); }, {1, 0, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"delete", [](RunFrame1& f) { t::key(f, 'D'); }, {1, 0, 0, 0, 0, 1, 1, 1, 1, 0}},
+    };
+    script = {kGood};
+    in_window([&](RunFrame1& f) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.action);
+            c.act(f);
+            EXPECT_EQ(enabled(f, kIds), c.expected);
+        }
+    });
+}
+
+TEST_F(RunModeWindow, MenuRunShowsTheVerdictAndStoresTheUnit) {
+    script = {kGood, kChannelA};
+    in_window([&](RunFrame1& f) {
+        f.command(ID_RUN_1);
+        EXPECT_EQ(measured_steps.size(), 1u);
+        // The RUNNING notice stands until the redraw after the test.
+        ASSERT_EQ(f.run_view()->notes().size(), 1u);
+        const rundisplay::RunCell running = f.run_view()->notes()[0];
+        EXPECT_EQ(running.text, kRunningText);
+        EXPECT_EQ(running.text_colour, rundisplay::kWhite);
+        EXPECT_EQ(running.back_colour, (graph::Rgb{0, 0, 127}));
+        EXPECT_EQ(flags().header_kind, 3);
+        const rundisplay::RunPicture good = picture(f);
+        const rundisplay::RunCell* banner = good.find("     APPROVED     ");
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->back_colour, rundisplay::kGreen);
+        EXPECT_EQ(banner->x, rundisplay::description_column(good.grid()));
+        EXPECT_EQ(banner->y, 6 * good.grid().ru());
+
+        f.command(ID_RUN_1);
+        const rundisplay::RunPicture bad = picture(f);
+        EXPECT_EQ(bad.find("     APPROVED     "), nullptr);
+        const rundisplay::RunCell* reject_banner = bad.find("     REJECTED     ");
+        ASSERT_NE(reject_banner, nullptr);
+        EXPECT_EQ(reject_banner->back_colour, rundisplay::kRed);
+        EXPECT_EQ(approved(0), 1);
+        EXPECT_EQ(rejected(0), 1);
+        EXPECT_EQ(result_types().size(), 2u);
+        EXPECT_TRUE(f.run_view()->notes().empty());
+    });
+}
+
+TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {
+    std::strcpy(g_global_settings[1], "ON ");
+    script = {kChannelA};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '1');
+        EXPECT_EQ(flags().result_area, 1);
+        EXPECT_EQ(flags().header_kind, -1);
+        EXPECT_EQ(flags().rejected_banner, 0);
+        EXPECT_EQ(enabled(f, {ID_RUN_VIEW, ID_RUN_EXIT_VIEW, ID_RUN_CURSOR, ID_RUN_INVERT}),
+                  (std::vector<int>{0, 1, 1, 1}));
+        t::key(f, 'X');
+        EXPECT_EQ(flags().result_area, 0);
+        EXPECT_EQ(flags().rejected_banner, 1);
+        EXPECT_EQ(flags().header_kind, 3);
+        EXPECT_NE(picture(f).find("     REJECTED     "), nullptr);
+    });
+}
+
+TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
+    g_chain_on = 1;
+    script = {kGood, kGood, kGood};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '1');
+        ASSERT_EQ(measured_steps, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(g_last_step[0], 2);
+        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 1, 0}));
+
+        t::key(f, 'F');
+        EXPECT_EQ(run_record.stat_step, 0);
+        EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
+        EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 0, 0}));
+        EXPECT_EQ(flags().view_mode, 1);
+        t::key(f, 'O');
+        EXPECT_EQ(run_record.stat_step, 1);
+        EXPECT_EQ(std::string(g_type_name[0], 4), "BETA");
+
+        t::key(f, 'X');
+        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(std::string(g_type_name[0], 5), "GAMMA");
+        EXPECT_EQ(flags().view_mode, 0);
+        EXPECT_EQ(flags().chain_verdict_table, 1);
+    });
+    // Closing puts the chain's first type back.
+    EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
+    g_chain_on = 0;
+}
+
+TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
+    g_chain_on = 1;
+    g_saved_stat_step = 0;  // left from an earlier unit
+    script = {kGood, kGood, kGood};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '1');
+        t::key(f, 'V');
+        EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 0, 0}));
+        t::key(f, 'X');
+        EXPECT_EQ(run_record.stat_step, 2);
+    });
+    g_chain_on = 0;
+}
+
+TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
+    script = {kGood};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '1');
+        const std::string serial = g_unit_serials[0][0];
+        ASSERT_EQ(approved(0), 1);
+        t::key(f, 'D');
+        ASSERT_EQ(f.run_view()->notes().size(), 1u);
+        EXPECT_EQ(f.run_view()->notes()[0].text, kRecordDeletedText);
+        EXPECT_EQ(f.run_view()->notes()[0].back_colour, rundisplay::kGrey);
+        EXPECT_EQ(approved(0), 0);
+        EXPECT_NE(file("C:\\RES\\V7STAT.TXT").find("USERDELETED "), std::string::npos);
+        EXPECT_LT(std::string(g_unit_serials[0][0]), serial);  // given back
+        EXPECT_FALSE(f.command(ID_RUN_DELETE));
+        // A request for a unit already taken out (the start inputs ask
+        // without looking at the menu) changes nothing and says nothing.
+        const std::string back = g_unit_serials[0][0];
+        EXPECT_FALSE(delete_last_unit('D', true));
+        EXPECT_EQ(std::string(g_unit_serials[0][0]), back);
+        EXPECT_EQ(approved(0), 0);
+    });
+}
+
+TEST_F(RunModeWindow, ResetClearsTheStatisticsOnlyBeforeTheFirstUnit) {
+    std::strcpy(g_global_settings[33], "ON ");
+    in_window([&](RunFrame1& f) {
+        g_run_stats.approved_count[0][0][0] = 5;
+        t::key(f, 'R');
+        EXPECT_EQ(approved(0), 0);
+        ASSERT_EQ(f.run_view()->notes().size(), 1u);
+        EXPECT_EQ(f.run_view()->notes()[0].text, kResetDoneText);
+        EXPECT_FALSE(f.command(ID_RUN_RESET));
+    });
+}
+
+TEST_F(RunModeWindow, UserNumberBecomesTheSerialOfTheStoredUnit) {
+    script = {kGood};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '1');
+        t::Driver drv;
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "User - Number");
+            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_PROMPT), "Enter User Number");
+            EXPECT_TRUE(m.dialog()->is_checked(IDC_NUMBER_INCREASE));
+            t::type(*m.dialog(), IDC_NUMBER_EDIT, "12a3");
+            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_EDIT), "123");
+            t::click(*m.dialog(), IDC_NUMBER_OK);
+        });
+        t::key(f, 'N');
+        EXPECT_EQ(std::string(g_last_serial_text[0]), "0000000000000123");
+        EXPECT_EQ(unit_serial_in_data(), "0000000000000123");
+
+        // Cancel keeps the number, but the box's tick counts at once.
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_EDIT), "0000000000000123");
+            t::click(*m.dialog(), IDC_NUMBER_INCREASE);
+            t::click(*m.dialog(), IDC_NUMBER_CANCEL);
+        });
+        t::key(f, 'N');
+        EXPECT_EQ(g_serial_auto[0], 0);
+        EXPECT_EQ(std::string(g_last_serial_text[0]), "0000000000000123");
+    });
+}
+
+TEST_F(RunModeWindow, PrintKeepsTheWindowImageAndStatAReturnsHere) {
+    script = {kGood};
+    ui::PrintDialogHook old = ui::set_print_dialog_hook([](QPrinter&, ui::PrintInfo& info) {
+        EXPECT_EQ(info.max_page, 1);
+        return false;  // cancelled after the image was kept
+    });
+    in_window([&](RunFrame1& f) {
+        EXPECT_FALSE(f.command(ID_RUN_PRINT));
+        t::key(f, '1');
+        t::key(f, 'P', ui::kModControl);
+        EXPECT_TRUE(sys::file_exists("C:\\HOME\\V7V_DSPL.$$$"));
+
+        t::Driver drv;
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Run Statistics");
+            t::key(*m.frame(), 'E');
+        });
+        t::key(f, 'S');
+        EXPECT_TRUE(f.is_visible());
+        EXPECT_TRUE(f.is_enabled());
+    });
+    ui::set_print_dialog_hook(old);
+}
+
+class RunSnapshotQuestion : public RunModeWindow {
+  protected:
+    void SetUp() override {
+        RunModeWindow::SetUp();
+        for (int p : {16, 33}) std::strcpy(g_global_settings[p], "ON ");
+        // Statistics of another type, stored by an earlier session.
+        std::strcpy(g_type_name[0], "OTHER       ");
+        g_run_stats.approved_count[0][0][0] = 9;
+        ASSERT_TRUE(save_run_snapshot(g_home_path));
+        stored = file(kFile);
+        std::strcpy(g_type_name[0], "ALPHA       ");
+    }
+    void answer(int id) {
+        t::Driver drv;
+        drv.next([id](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Warning");
+            if (id == ui::IDCANCEL)
+                t::key(*m.dialog(), ui::VK_ESCAPE);
+            else
+                t::click(*m.dialog(), id);
+        });
+        drv.next([](t::Modal& m) { t::key(*m.frame(), 'E'); });
+        start_run_window(caller, scripted_station(script));
+    }
+    static constexpr const char* kFile = "C:\\HOME\\V7S_RUN.BIN";
+    std::string stored;
+};
+
+TEST_F(RunSnapshotQuestion, DisableKeepsTheStoredStatistics) {
+    answer(IDC_ASK_DISABLE);
+    EXPECT_EQ(approved(0), 0);
+    EXPECT_EQ(file(kFile), stored);
+    EXPECT_EQ(std::string(g_global_settings[33]), "ON ");
+}
+
+TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {
+    answer(IDC_ASK_RESET);
+    EXPECT_EQ(approved(0), 0);
+    EXPECT_NE(file(kFile), stored);
+    EXPECT_EQ(load_run_snapshot(g_home_path), 0);  // now the loaded type's
+}
+
+TEST_F(RunSnapshotQuestion, EscapeClearsNothing) {
+    answer(ui::IDCANCEL);
+    EXPECT_EQ(approved(0), 9);
+}
+
+}  // namespace
