@@ -21,6 +21,7 @@
 #include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
+#include "testdialogs/hi2_limits.h"
 #include "typedb/globals.h"
 
 int g_step_enabled[4] = {};
@@ -204,8 +205,11 @@ UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
         set_channel_state(s, 0);
     }
     if (g_setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
-    if (g_setup.START_FREQ[s] <= 20 && g_setup.END_FREQ[s] >= 1000 && g_setup.H_ON[0][s] == 1)
+    if (g_setup.START_FREQ[s] <= 20 && g_setup.END_FREQ[s] >= 1000 && g_setup.H_ON[0][s] == 1) {
         setup_tracking_filters(s, 0);
+        set_hi2_band_edges(s);
+        apply_hi2_limit_offset(s, 0);
+    }
     const UnitOutcome out = run_test(s, station);
     const auto& flags = rundisplay::g_run_display_flags;
     if (flags.result_area == 1 || flags.view_mode == 1) {

@@ -138,6 +138,11 @@ bool Window::has_timer(int id) const {
     return timers_.count(id) != 0;
 }
 
+int Window::timer_interval(int id) const {
+    auto it = timers_.find(id);
+    return it == timers_.end() ? -1 : it->second->interval();
+}
+
 namespace detail {
 
 namespace {

@@ -101,6 +101,8 @@ class Window {
     void set_timer(int id, int ms);
     bool kill_timer(int id);
     bool has_timer(int id) const;
+    // The period of a running timer in ms; -1 when it does not run.
+    int timer_interval(int id) const;
 
     // Input and notifications. Keys are virtual-key codes (platform/ui/keys.h).
     virtual void on_timer(int id) {}

@@ -101,6 +101,18 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
     g_multi_system = g_third_system = 0;
 }
 
+TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
+    std::strcpy(g_global_settings[4], "EXT");
+    in_window([&](RunFrame1& f) {
+        EXPECT_EQ(f.timer_interval(kStartTimer), 100);
+        g_run_commands.view = 1;  // as after a unit
+        f.command(ID_RUN_VIEW);
+        EXPECT_EQ(f.timer_interval(kStartTimer), 200);
+        f.command(ID_RUN_EXIT_VIEW);
+        EXPECT_EQ(f.timer_interval(kStartTimer), 200);
+    });
+}
+
 TEST_F(RunModeWindow, EnablesAfterATestAndInAndOutOfTheResultView) {
     const std::initializer_list<int> kIds = {
         ID_RUN_VIEW,   ID_RUN_EXIT_VIEW, ID_RUN_CURSOR,      ID_RUN_RESET, ID_RUN_DELETE,

@@ -4,33 +4,20 @@
 
 #include <cmath>
 
-#include "curves/frequencies.h"
-#include "typedb/tests/fixture.h"
+#include "frequencies_fixture.h"
 
 namespace {
 
-float g_freqs[SYSTEM_COUNT][MAX_POINTS];
-
-class Slope : public TypeDbState {
+class Slope : public PointFrequencies {
   protected:
-    void SetUp() override {
-        TypeDbState::SetUp();
-        alloc_curve_buffers();
-        g_point_frequency_table = g_freqs;
-    }
-    void TearDown() override {
-        g_point_frequency_table = kZero;
-        TypeDbState::TearDown();
-    }
     // n points at 100, 200, 300 ... Hz, channel A falling `step` codes a point.
     static void linear_grid(int n, int top, int step) {
         g_setup.POINT[0] = static_cast<short>(n);
         for (int i = 0; i < n; ++i) {
-            g_freqs[0][i] = 100.0f * (i + 1);
+            freqs[0][i] = 100.0f * (i + 1);
             input_data[i] = static_cast<std::int16_t>(top - step * i);
         }
     }
-    static inline const float kZero[SYSTEM_COUNT][MAX_POINTS] = {};
 };
 
 TEST_F(Slope, PerPointPerKhzAndAcrossTheSpan) {
@@ -51,7 +38,7 @@ TEST_F(Slope, PerPointPerKhzAndAcrossTheSpan) {
 TEST_F(Slope, PerOctaveUsesTheDesignedDivisor) {
     g_setup.POINT[0] = 8;
     for (int i = 0; i < 8; ++i) {
-        g_freqs[0][i] = 100.0f * static_cast<float>(1 << i);
+        freqs[0][i] = 100.0f * static_cast<float>(1 << i);
         input_data[i] = static_cast<std::int16_t>(1000 + 256 * i);  // +5 dB an octave
     }
     int n = 0;

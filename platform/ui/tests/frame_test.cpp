@@ -218,9 +218,11 @@ TEST_F(FrameTest, KeysMouseAndTimersReachTheView) {
     EXPECT_FALSE(is_key_down('D'));
 
     view->set_timer(3, 100000);
+    EXPECT_EQ(view->timer_interval(3), 100000);
     EXPECT_TRUE(t::fire_timer(*view, 3));
     EXPECT_TRUE(view->kill_timer(3));
     EXPECT_FALSE(t::fire_timer(*view, 3));
+    EXPECT_EQ(view->timer_interval(3), -1);
     view->set_timer(4, 0);
     t::process_events();
     view->kill_timer(4);
