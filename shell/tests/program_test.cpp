@@ -149,7 +149,8 @@ TEST(Program, TestsUnitsFromTheStartInputsAndKeepsTheirStatistics) {
     st.put("simulator.txt", sim);
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
 
-    ASSERT_TRUE(prog.start(main_window() + R"(
+    const std::string done = prog.signal_path("done");
+    const std::string script = main_window() + R"(
 timeout 60
 key Alt+M
 key R
@@ -159,9 +160,10 @@ click 6
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
-# The test says when the units are done.
-wait-file ")" + prog.signal_path("done") +
-                           R"("
+# The test says when the units are done; it gives up first.
+timeout 300
+wait-file ")" + done + R"("
+timeout 60
 key S
 wait "Run Statistics"
 key E
@@ -172,9 +174,10 @@ key Alt+M
 key X
 wait "Divuva Devaruv"
 key Enter
-)"));
+)";
+    ASSERT_TRUE(prog.start(script));
     const bool all_tested =
-        prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 240000);
+        prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 200000);
     prog.signal("done");
     ProgramResult r = prog.finish();
     ASSERT_TRUE(all_tested) << stat_records(st.get(dat)) << " units\n" << r.errors;
