@@ -113,6 +113,22 @@ TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
     });
 }
 
+TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
+    g_multi_system = 1;
+    g_run_system_loaded[1] = 1;
+    script = {kGood};
+    in_window([&](RunFrame1& f) {
+        t::key(f, '2');
+        EXPECT_EQ(g_system_number, 2);
+        EXPECT_EQ(run_record.system, 1);
+        EXPECT_EQ(flags().header_kind, 4);
+        EXPECT_EQ(g_run_stats.approved_count[0][1][0], 1);
+        EXPECT_EQ(approved(0), 0);  // not counted for system 0
+    });
+    g_multi_system = 0;
+    g_run_system_loaded[1] = 0;
+}
+
 TEST_F(RunModeWindow, EnablesAfterATestAndInAndOutOfTheResultView) {
     const std::initializer_list<int> kIds = {
         ID_RUN_VIEW,   ID_RUN_EXIT_VIEW, ID_RUN_CURSOR,      ID_RUN_RESET, ID_RUN_DELETE,
