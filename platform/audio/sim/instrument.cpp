@@ -96,6 +96,7 @@ void Instrument::end_block(Step& s, int reply_delay) {
         if (i2c_) {
             bool was_measuring = bits_[kMeasuringLine];
             for (int i = 0; i < kIoBlockWords; ++i) bits_[kIoBlockFirst + i] = block_[i];
+            s.measuring_line_rose = !was_measuring && bits_[kMeasuringLine];
             s.measuring_line_fell = was_measuring && !bits_[kMeasuringLine];
             s.bits_changed = true;
             publish();

@@ -50,6 +50,7 @@ class Instrument {
     struct Step {
         std::uint32_t status = 0;  // a status word to send on input 5 now, or 0
         bool bits_changed = false;
+        bool measuring_line_rose = false;
         bool measuring_line_fell = false;
     };
     // One sample of both lines. `pressed` and `bit7` make the status word,

@@ -288,6 +288,11 @@ void visit_instrument(Settings& s, V&& v) {
       "samples from the end of an I/O block to the status word that answers it");
     v("start_inputs", s.start_inputs, 0u, 15u,
       "start inputs held at open: bit 0..3 for inputs 0..3");
+    v("start_presses", s.start_presses, 0, 1000000,
+      "presses of start input 0 after open, one a unit: each is held until the program\n"
+      "# starts a test (it has read the input), then released; the next press comes\n"
+      "# start_press_gap ms after that test has ended");
+    v("start_press_gap", s.start_press_gap, 0, 3600000, "");
     v("noise_floor", s.noise_floor, -200, 0,
       "input noise in dB re the converter's full scale (RMS)");
     v("wiring", s.wiring,

@@ -97,7 +97,11 @@ struct Settings {
     double fixture_resistance = 1.0;  // ohm
     int status_delay = 100;           // samples from an I/O block to its status word
     unsigned start_inputs = 0;        // held inputs, bits 0..3
-    double noise_floor = -110;        // dB re the converter's full scale, RMS
+    // Presses of start input 0, one a unit: each held until the program
+    // starts a test, the next one `start_press_gap` ms after that test.
+    int start_presses = 0;
+    int start_press_gap = 500;  // ms
+    double noise_floor = -110;  // dB re the converter's full scale, RMS
     std::array<Socket, kSockets> wiring{Socket::mic, Socket::voltage, Socket::none,
                                         Socket::mic, Socket::voltage, Socket::none};
     std::array<double, kSockets> mic_sensitivity{38.08, 38.08, 38.08,

@@ -1,6 +1,7 @@
 #include "platform/audio/sim/station.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +15,12 @@ std::uint64_t splitmix(std::uint64_t& x) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double uniform(std::uint64_t& x) {
@@ -118,6 +125,9 @@ void Station::apply(const Settings& s) {
     active_ = s;
     init_failures_left_ = s.fault == Fault::init_fails ? s.init_failures : 0;
     start_inputs_.store(s.start_inputs, std::memory_order_relaxed);
+    presses_left_.store(s.start_presses, std::memory_order_relaxed);
+    press_held_.store(false, std::memory_order_relaxed);
+    press_ = Press::ready;
     rng_ = s.systems[0].seed * 0x2545F4914F6CDD1Dull + 7;
     for (int i = 0; i < kSockets; ++i)
         mic_volts_per_pa_[i] = std::pow(10.0, -s.mic_sensitivity[i] / 20);
@@ -156,6 +166,31 @@ void Station::set_start_inputs(unsigned pressed) {
 
 unsigned Station::start_inputs() const {
     return start_inputs_.load(std::memory_order_relaxed);
+}
+
+int Station::start_presses_left() const {
+    return presses_left_.load(std::memory_order_relaxed);
+}
+
+bool Station::start_press_held() const {
+    return press_held_.load(std::memory_order_relaxed);
+}
+
+void Station::press_step(const Instrument::Step& st) {
+    if (press_ == Press::held && st.measuring_line_rose) {
+        press_ = Press::testing;
+        press_held_.store(false, std::memory_order_relaxed);
+    } else if (press_ == Press::testing && st.measuring_line_fell) {
+        press_ = Press::gap;
+        gap_end_ns_ = steady_ns() + std::int64_t{active_.start_press_gap} * 1000000;
+    }
+    if (press_ == Press::gap && steady_ns() >= gap_end_ns_) press_ = Press::ready;
+    if (press_ == Press::ready && !instrument_.bits()[kMeasuringLine] &&
+        presses_left_.load(std::memory_order_relaxed) > 0) {
+        presses_left_.fetch_sub(1, std::memory_order_relaxed);
+        press_ = Press::held;
+        press_held_.store(true, std::memory_order_relaxed);
+    }
 }
 
 void Station::next_unit(int system) {
@@ -332,7 +367,7 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
     auto line = [&](int ch) { return ch < count ? outputs[ch] : nullptr; };
     const std::int32_t *out_a = line(0), *out_b = line(1), *data = line(kDataLine),
                        *mode = line(kModeLine);
-    unsigned pressed = start_inputs_.load(std::memory_order_relaxed);
+    const unsigned held = start_inputs_.load(std::memory_order_relaxed);
     int reply = s.fault == Fault::no_status ? -1 : s.status_delay;
     std::int64_t size = ring_mask_ + 1;
     std::int32_t* status_row = ring_.data() + kStatusLine * size;
@@ -341,9 +376,11 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
         std::uint32_t w5 = data ? static_cast<std::uint32_t>(data[j]) : 0;
         std::uint32_t w6 = mode ? static_cast<std::uint32_t>(mode[j]) : 0;
         if (w5 || w6 || !instrument_.idle()) {
+            unsigned pressed = held | (press_ == Press::held ? 1u : 0u);
             Instrument::Step st = instrument_.step(w5, w6, pressed, s.ext_amplifier, reply);
             if (st.bits_changed) update_routing();
             if (st.measuring_line_fell) replace_unit(routing_.system);
+            press_step(st);
             if (st.status)
                 status_row[(write_ + Loudspeaker::kDelay) & ring_mask_] =
                     static_cast<std::int32_t>(st.status);

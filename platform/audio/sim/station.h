@@ -58,6 +58,10 @@ class Station {
     // Start inputs held (bits 0..3), live.
     void set_start_inputs(unsigned pressed);
     unsigned start_inputs() const;
+    // Presses of start input 0 still to come (settings start_presses), and
+    // whether one is held now.
+    int start_presses_left() const;
+    bool start_press_held() const;
     // Puts the next unit into a fixture (as the handler does when the
     // measuring line goes off).
     void next_unit(int system);
@@ -131,6 +135,16 @@ class Station {
     std::array<std::atomic<int>, kSystems> unit_number_{};
     std::atomic<unsigned> next_unit_requests_{0};
     std::atomic<unsigned> start_inputs_{0};
+
+    // The press sequence, run by the stream: a press is held while no test
+    // runs until the measuring line goes on (the program has read it), and
+    // the next waits for the line to go off and the gap to pass.
+    enum class Press { ready, held, testing, gap };
+    void press_step(const Instrument::Step& st);
+    std::atomic<int> presses_left_{0};
+    std::atomic<bool> press_held_{false};
+    Press press_ = Press::ready;
+    std::int64_t gap_end_ns_ = 0;  // steady clock
 
     struct Burst {
         std::int64_t wait = 0, left = 0;

@@ -20,40 +20,12 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/view.h"
 
 namespace ui::testing {
 
 namespace {
-
-const char* kind_name(ModalKind k) {
-    switch (k) {
-        case ModalKind::Dialog:
-            return "dialog";
-        case ModalKind::MessageBox:
-            return "message box";
-        case ModalKind::FileDialog:
-            return "file dialog";
-        case ModalKind::ModeWindow:
-            return "mode window";
-    }
-    return "window";
-}
-
-std::string describe(const ModalInfo& i) {
-    std::string s = std::string(kind_name(i.kind)) + " \"" + i.caption + "\"";
-    if (i.dialog) s += " (resource " + std::to_string(i.dialog->resource_id()) + ")";
-    if (!i.text.empty()) s += ": " + i.text;
-    return s;
-}
-
-void make_active(QWidget* w) {
-    QWidget* top = w->window();
-    if (!top->isActiveWindow()) {
-        top->activateWindow();
-        QCoreApplication::processEvents();
-    }
-}
 
 QWidget* control_or_fail(Dialog& d, int id) {
     QWidget* w = d.control(id);
@@ -62,7 +34,7 @@ QWidget* control_or_fail(Dialog& d, int id) {
 }
 
 bool usable(Dialog& d, QWidget* w) {
-    return w && w->isEnabled() && w->isVisibleTo(d.widget());
+    return testing::usable(d.widget(), w);
 }
 
 Qt::MouseButton qt_button(int b) {
@@ -78,12 +50,6 @@ Qt::MouseButton qt_button(int b) {
 
 Qt::MouseButtons g_buttons;
 
-QWidget* key_target(Window& w) {
-    QWidget* f = QApplication::focusWidget();
-    if (f && f->window() == w.widget()->window()) return f;
-    return w.widget();
-}
-
 }  // namespace
 
 void Modal::click(int id) {
@@ -96,11 +62,9 @@ void Modal::click(int id) {
         return;
     }
     if (!info_.widget) return;
-    for (QAbstractButton* b : info_.widget->findChildren<QAbstractButton*>()) {
-        if (b->property("z950_id").toInt() == id) {
-            b->click();
-            return;
-        }
+    if (auto* b = qobject_cast<QAbstractButton*>(find_control(info_.widget, id))) {
+        b->click();
+        return;
     }
     ADD_FAILURE() << describe(info_) << " has no button " << id;
 }
@@ -204,10 +168,7 @@ void install_strict_hook() {
 
 void click(Dialog& d, int id) {
     QWidget* w = control_or_fail(d, id);
-    if (!usable(d, w)) return;
-    make_active(w);
-    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+    if (usable(d, w)) press(w);
 }
 
 void focus(Dialog& d, int id) {
@@ -230,7 +191,7 @@ void type(Dialog& d, int id, std::string_view text, bool replace) {
             p->selectAll();
         if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
     }
-    for (char c : text) QTest::keyClick(w, c);
+    for (char c : text) send_char(w, c);
 }
 
 void select(Dialog& d, int id, int index) {
@@ -265,20 +226,17 @@ void spin(Dialog& d, int id, int delta) {
 
 void key(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyClick(key_target(w), Qt::Key(qt_from_vk(vk)),
-                    Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    send_key(key_target(w.widget()), vk, modifiers, KeyStroke::Click);
 }
 
 void key_down(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyPress(key_target(w), Qt::Key(qt_from_vk(vk)),
-                    Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    send_key(key_target(w.widget()), vk, modifiers, KeyStroke::Down);
 }
 
 void key_up(Window& w, int vk, int modifiers) {
     make_active(w.widget());
-    QTest::keyRelease(key_target(w), Qt::Key(qt_from_vk(vk)),
-                      Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+    send_key(key_target(w.widget()), vk, modifiers, KeyStroke::Up);
 }
 
 void mouse(Window& w, MouseEvent::Kind kind, int button, int x, int y, int modifiers) {

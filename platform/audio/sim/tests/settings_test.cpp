@@ -49,6 +49,8 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.ext_amplifier = true;
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
+    s.start_presses = 20;
+    s.start_press_gap = 50;
     s.wiring = {Socket::voltage, Socket::none, Socket::mic,
                 Socket::mic,     Socket::room, Socket::voltage};
     s.mic_sensitivity = {30, 31.5, 32, 33, 34, 35.25};

@@ -142,6 +142,69 @@ TEST(Station, MeasuringLineGoingOffBringsTheNextUnit) {
     EXPECT_EQ(st.unit_number(0), 4);
 }
 
+// read_instrument_inputs: the start inputs the status word shows, -1 for
+// no status word.
+int read_start_inputs(SimHost& host, const simtest::WordTable& t) {
+    using simtest::word;
+    simtest::transfer(host, {}, word(kWordOn, 0), 256);
+    Samples in5 =
+        simtest::transfer(host, simtest::block(t, kIoBlockFirst, kIoBlockWords, 0), {}, 4000);
+    simtest::transfer(host, {}, word(kWordOff, 0), 256);
+    for (auto v : in5)
+        if (is_status_word(static_cast<std::uint32_t>(v)))
+            return static_cast<int>(status_bits(static_cast<std::uint32_t>(v)) & 0xF);
+    return -1;
+}
+
+TEST(Station, StartPressesAreHeldUntilATestStartsThenComeOnePerUnit) {
+    auto s = simtest::quiet_settings();
+    s.start_presses = 2;
+    s.start_press_gap = 0;
+    s.start_inputs = 0b1000;  // held inputs stay as they are
+    simtest::StationDir dir;
+    SimHost host(s, 128);
+    auto& st = host.station();
+    auto t = simtest::word_table({3, 3, 3, 3});
+    auto measuring = [&](bool on) {
+        t[kMeasuringLine] = on ? kWordOn : kWordOff;
+        simtest::write_instrument_outputs(host, t);
+    };
+    EXPECT_EQ(st.start_presses_left(), 2);
+
+    // However many reads the program needs, the press stays until it tests.
+    for (int read = 0; read < 5; ++read) ASSERT_EQ(read_start_inputs(host, t), 0b1001) << read;
+    EXPECT_EQ(st.start_presses_left(), 1);
+    EXPECT_TRUE(st.start_press_held());
+    measuring(true);
+    EXPECT_FALSE(st.start_press_held());
+    EXPECT_EQ(read_start_inputs(host, t), 0b1000) << "released while the unit is tested";
+    measuring(false);
+    EXPECT_EQ(st.unit_number(0), 2);
+
+    EXPECT_EQ(read_start_inputs(host, t), 0b1001) << "the second press";
+    EXPECT_EQ(st.start_presses_left(), 0);
+    measuring(true);
+    measuring(false);
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(read_start_inputs(host, t), 0b1000);
+    EXPECT_FALSE(st.start_press_held());
+}
+
+TEST(Station, NextStartPressWaitsForItsGap) {
+    auto s = simtest::quiet_settings();
+    s.start_presses = 2;
+    s.start_press_gap = 3600000;
+    simtest::StationDir dir;
+    SimHost host(s, 128);
+    auto t = simtest::word_table({3, 3, 3, 3});
+    EXPECT_EQ(read_start_inputs(host, t), 1) << "the first press comes at once";
+    t[kMeasuringLine] = kWordOn;
+    simtest::write_instrument_outputs(host, t);
+    t[kMeasuringLine] = kWordOff;
+    simtest::write_instrument_outputs(host, t);
+    EXPECT_EQ(read_start_inputs(host, t), 0);
+    EXPECT_EQ(host.station().start_presses_left(), 1);
+}
+
 // Current level of a 300 Hz tone on output 1 or 2, in amperes.
 double current_at(SimHost& host, int output, double volts) {
     double rate = host.rate(), f = 300;

@@ -1,0 +1,350 @@
+#include "platform/ui/testing/script_player.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/actions.h"
+
+namespace ui::testing {
+
+namespace {
+
+constexpr int kTickMs = 10;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The line without its comment; a '#' inside quotes stays.
+std::string_view strip_comment(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && line[i] == '#') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+bool parse_number(std::string_view s, int low, int high, int& out) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+// A whole argument "..." with \" and \\ inside.
+bool parse_quoted(std::string_view s, std::string& out) {
+    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
+    out.clear();
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') return false;
+        if (c == '\\') {
+            if (i + 2 >= s.size() || (s[i + 1] != '"' && s[i + 1] != '\\')) return false;
+            c = s[++i];
+        }
+        out += c;
+    }
+    return true;
+}
+
+struct KeyName {
+    const char* name;
+    int vk;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Enter", VK_RETURN},  {"Return", VK_RETURN}, {"Escape", VK_ESCAPE},  {"Esc", VK_ESCAPE},
+    {"Tab", VK_TAB},       {"Space", VK_SPACE},   {"Backspace", VK_BACK}, {"Delete", VK_DELETE},
+    {"Insert", VK_INSERT}, {"Home", VK_HOME},     {"End", VK_END},        {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT}, {"Left", VK_LEFT},     {"Right", VK_RIGHT},    {"Up", VK_UP},
+    {"Down", VK_DOWN},
+};
+
+bool parse_key(std::string_view s, int& vk, int& modifiers) {
+    modifiers = 0;
+    for (size_t plus; (plus = s.find('+')) != std::string_view::npos && plus + 1 < s.size();) {
+        std::string_view mod = s.substr(0, plus);
+        if (same_word(mod, "Alt"))
+            modifiers |= kModAlt;
+        else if (same_word(mod, "Ctrl"))
+            modifiers |= kModControl;
+        else if (same_word(mod, "Shift"))
+            modifiers |= kModShift;
+        else
+            return false;
+        s.remove_prefix(plus + 1);
+    }
+    if (s.size() == 1 && std::isalnum(static_cast<unsigned char>(s[0]))) {
+        vk = std::toupper(static_cast<unsigned char>(s[0]));
+        return true;
+    }
+    for (const KeyName& k : kKeyNames) {
+        if (same_word(s, k.name)) {
+            vk = k.vk;
+            return true;
+        }
+    }
+    int f = 0;
+    if (s.size() >= 2 && (s[0] == 'F' || s[0] == 'f') && parse_number(s.substr(1), 1, 12, f)) {
+        vk = VK_F1 + f - 1;
+        return true;
+    }
+    return false;
+}
+
+std::string caption_of(QWidget* w) {
+    return w->windowTitle().toLatin1().toStdString();
+}
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "z950: UI script %s\n", what.c_str());
+    std::fflush(stderr);
+    // Straight out, from whatever nested loop the program is in.
+    std::_Exit(kScriptFailed);
+}
+
+void exit_with(int line, const std::string& what) {
+    die("line " + std::to_string(line) + ": " + what);
+}
+
+}  // namespace
+
+Script parse_script(std::string_view text) {
+    Script script;
+    int number = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        line = trim(strip_comment(line));
+        if (line.empty()) continue;
+        size_t space = line.find_first_of(" \t");
+        std::string_view word = line.substr(0, space);
+        std::string_view arg = space == std::string_view::npos ? "" : trim(line.substr(space));
+
+        ScriptStep step;
+        step.line = number;
+        bool ok = false;
+        if (word == "timeout") {
+            step.kind = ScriptStep::Timeout;
+            ok = parse_number(arg, 1, 3600, step.number);
+        } else if (word == "wait" || word == "wait-file") {
+            step.kind = word == "wait" ? ScriptStep::Wait : ScriptStep::WaitFile;
+            ok = parse_quoted(arg, step.text) && !step.text.empty();
+        } else if (word == "key") {
+            step.kind = ScriptStep::Key;
+            ok = parse_key(arg, step.number, step.modifiers);
+        } else if (word == "type") {
+            step.kind = ScriptStep::Type;
+            ok = parse_quoted(arg, step.text);
+        } else if (word == "click" || word == "menu") {
+            step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
+            ok = parse_number(arg, -1, 65535, step.number);
+        } else if (word == "close") {
+            step.kind = ScriptStep::Close;
+            ok = arg.empty();
+        } else {
+            script.error = "line " + std::to_string(number) + ": unknown command \"" +
+                           std::string(word) + "\"";
+            return script;
+        }
+        if (!ok) {
+            script.error = "line " + std::to_string(number) + ": " + std::string(word) +
+                           " cannot take \"" + std::string(arg) + "\"";
+            return script;
+        }
+        script.steps.push_back(std::move(step));
+    }
+    return script;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, Failure on_failure)
+    : steps_(std::move(steps)), on_failure_(std::move(on_failure)) {
+    if (!on_failure_) on_failure_ = exit_with;
+    previous_ = set_modal_hook([this](const ModalInfo& info) {
+        if (previous_) previous_(info);
+        if (info.kind != ModalKind::ModeWindow) return;
+        std::erase_if(modes_, [](const ModeWindow& m) { return !m.widget; });
+        modes_.push_back({info.widget, info.frame});
+    });
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
+    QObject::connect(&after_end_, &QTimer::timeout, [this] {
+        after_end_.stop();
+        on_failure_(steps_.empty() ? 0 : steps_.back().line,
+                    "the script has ended, and the program still runs " +
+                        std::to_string(wait_ms_ / 1000) + " s later");
+    });
+    after_end_.setSingleShot(true);
+    waiting_.start();
+    ticker_.start(kTickMs);
+}
+
+ScriptPlayer::~ScriptPlayer() {
+    set_modal_hook(std::move(previous_));
+}
+
+ScriptPlayer::Target ScriptPlayer::target() const {
+    // Modal dialogs and message boxes sit above every frame.
+    if (QWidget* m = QApplication::activeModalWidget()) return {m, nullptr, caption_of(m)};
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
+        if (it->widget && it->widget->isVisible())
+            return {it->widget, it->frame, caption_of(it->widget)};
+    if (Application* app = Application::instance()) {
+        Frame* main = app->main_window();
+        if (main && !main->is_destroyed() && main->is_visible())
+            return {main->widget(), main, caption_of(main->widget())};
+    }
+    return {};
+}
+
+void ScriptPlayer::tick() {
+    if (pending_) return;
+    if (finished()) {
+        ticker_.stop();
+        return;
+    }
+    const ScriptStep& step = steps_[next_];
+    auto advance = [this] {
+        ++next_;
+        waiting_.restart();
+        if (finished()) after_end_.start(wait_ms_);
+    };
+    switch (step.kind) {
+        case ScriptStep::Timeout:
+            wait_ms_ = step.number * 1000;
+            advance();
+            return;
+        case ScriptStep::Wait: {
+            Target t = target();
+            if (t.widget && t.caption == step.text) {
+                advance();
+            } else if (waiting_.elapsed() > wait_ms_) {
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for \"" + step.text +
+                               "\"; " +
+                               (t.widget ? "the window taking input is \"" + t.caption + "\""
+                                         : std::string("no window takes input")));
+            }
+            return;
+        }
+        case ScriptStep::WaitFile: {
+            std::error_code ec;
+            if (std::filesystem::exists(step.text, ec))
+                advance();
+            else if (waiting_.elapsed() > wait_ms_)
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for the file \"" +
+                               step.text + "\"");
+            return;
+        }
+        default: {
+            // Carried out from the event loop, not from this tick: a command
+            // that opens a modal window stays in it, and the ticks must go on
+            // in that window's loop.
+            ScriptStep s = step;
+            advance();
+            pending_ = true;
+            QTimer::singleShot(0, &ticker_, [this, s] {
+                pending_ = false;
+                carry_out(s);
+            });
+            return;
+        }
+    }
+}
+
+void ScriptPlayer::carry_out(const ScriptStep& step) {
+    Target t = target();
+    if (!t.widget) return fail(step, "no window takes input");
+    const std::string name = "\"" + t.caption + "\"";
+    switch (step.kind) {
+        case ScriptStep::Key: {
+            QWidget* to = QApplication::activePopupWidget();
+            if (!to) {
+                make_active(t.widget);
+                to = key_target(t.widget);
+            }
+            send_key(to, step.number, step.modifiers);
+            return;
+        }
+        case ScriptStep::Type: {
+            make_active(t.widget);
+            QWidget* to = key_target(t.widget);
+            for (char c : step.text) send_char(to, c);
+            return;
+        }
+        case ScriptStep::Click: {
+            QWidget* c = find_control(t.widget, step.number);
+            if (!qobject_cast<QAbstractButton*>(c))
+                return fail(step, name + " has no button " + std::to_string(step.number));
+            if (!usable(t.widget, c))
+                return fail(step, "button " + std::to_string(step.number) + " of " + name +
+                                      " cannot be pressed");
+            press(c);
+            return;
+        }
+        case ScriptStep::Menu: {
+            if (!t.frame) return fail(step, name + " has no menu");
+            t.frame->update_commands();
+            if (!t.frame->menu().is_item_enabled(step.number))
+                return fail(step, "the menu of " + name + " has no enabled command " +
+                                      std::to_string(step.number));
+            t.frame->command(step.number);
+            return;
+        }
+        case ScriptStep::Close:
+            if (t.frame)
+                t.frame->close();
+            else
+                t.widget->close();
+            return;
+        default:
+            return;
+    }
+}
+
+void ScriptPlayer::fail(const ScriptStep& step, const std::string& what) {
+    ticker_.stop();
+    after_end_.stop();
+    on_failure_(step.line, what);
+}
+
+std::unique_ptr<ScriptPlayer> start_script_player() {
+    const char* path = std::getenv(kScriptVariable);
+    if (!path || !*path) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) die(std::string(path) + " cannot be read");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    Script script = parse_script(text);
+    if (!script.error.empty()) die(script.error);
+    return std::make_unique<ScriptPlayer>(std::move(script.steps));
+}
+
+}  // namespace ui::testing

@@ -1,0 +1,107 @@
+#pragma once
+// A test harness, not a feature: the script player lets a test drive the
+// real program from outside, where nothing can reach an offscreen window.
+// When the environment variable Z950_UI_SCRIPT names a script file, the
+// entry point starts a player that replays it on the GUI thread, one line
+// at a time, as an operator would. Without the variable nothing of it runs.
+//
+// One command a line; '#' starts a comment; texts in double quotes (\" and
+// \\ inside):
+//   timeout SECONDS   bound of each later wait (default 20)
+//   wait "CAPTION"    until the window taking input has this caption
+//   wait-file "PATH"  until the file exists (the test's signal to go on)
+//   key KEY           to that window: A, 7, Enter, Escape, Tab, Space, F1,
+//                     Up, ... with Alt+, Ctrl+ or Shift+ before (Alt+M)
+//   type "TEXT"       one key a character to the focused control
+//   click ID          the dialog's or message box's button with this id
+//   menu ID           the frame's menu command with this id
+//   close             the close box of the window taking input
+// The window taking input is the topmost modal dialog or message box, else
+// the latest open mode window, else the main window. A wait that runs out, a
+// command that cannot be carried out, or a script that cannot be read ends
+// the program at once with exit code 3 and a line on stderr that names the
+// script line.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/ui/modal.h"
+
+namespace ui {
+class Frame;
+}  // namespace ui
+
+namespace ui::testing {
+
+inline constexpr const char* kScriptVariable = "Z950_UI_SCRIPT";
+inline constexpr int kScriptFailed = 3;
+
+struct ScriptStep {
+    enum Kind { Timeout, Wait, WaitFile, Key, Type, Click, Menu, Close };
+    Kind kind = Wait;
+    int line = 0;
+    std::string text;   // Wait, WaitFile, Type
+    int number = 0;     // Timeout (seconds), Click and Menu (id), Key (virtual key)
+    int modifiers = 0;  // Key
+};
+
+struct Script {
+    std::vector<ScriptStep> steps;
+    std::string error;  // "line N: ..." when the text cannot be used
+};
+Script parse_script(std::string_view text);
+
+class ScriptPlayer {
+  public:
+    // Called with the script line and what went wrong; the default prints
+    // it and ends the process with kScriptFailed.
+    using Failure = std::function<void(int line, const std::string& what)>;
+
+    explicit ScriptPlayer(std::vector<ScriptStep> steps, Failure on_failure = {});
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+
+    // Steps carried out or passed so far.
+    size_t done() const { return next_; }
+    bool finished() const { return next_ >= steps_.size(); }
+
+  private:
+    struct Target {
+        QWidget* widget = nullptr;
+        Frame* frame = nullptr;  // a frame: the main window or a mode window
+        std::string caption;
+    };
+    Target target() const;
+    void tick();
+    void carry_out(const ScriptStep& step);
+    void fail(const ScriptStep& step, const std::string& what);
+
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    bool pending_ = false;  // a command waits for its turn in the event loop
+    int wait_ms_ = 20000;
+    QElapsedTimer waiting_;
+    Failure on_failure_;
+    QTimer ticker_;
+    QTimer after_end_;
+    struct ModeWindow {
+        QPointer<QWidget> widget;
+        Frame* frame;
+    };
+    std::vector<ModeWindow> modes_;
+    ModalHook previous_;
+};
+
+// The player for the script the environment names; null without one. A
+// script that cannot be read or parsed ends the process (kScriptFailed).
+std::unique_ptr<ScriptPlayer> start_script_player();
+
+}  // namespace ui::testing

@@ -1,0 +1,91 @@
+#pragma once
+// The real program, started as a station starts it: offscreen, in a copy of
+// the station folder, an operator script (platform/ui/testing/script_player.h)
+// driving its windows.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "platform/sys/temp_dir.h"
+#include "station_copy.h"
+
+struct ProgramResult {
+    bool finished = false;  // false: killed after the bound
+    int exit_code = -1;
+    std::string errors;  // what it wrote to stderr
+};
+
+class ProgramRun {
+  public:
+    // Runs the program with `script` until it ends; kills it when it has not
+    // ended within `bound_ms` (the script's own waits end it sooner).
+    ProgramResult run(const std::string& script, int bound_ms = 120000) {
+        if (!start(script)) return {false, -1, "cannot start " + std::string(Z950_PROGRAM)};
+        return finish(bound_ms);
+    }
+
+    bool start(const std::string& script) {
+        const auto script_file = files_ / "operator.txt";
+        std::ofstream(script_file, std::ios::binary) << script;
+        process_ = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("Z950_UI_SCRIPT", QString::fromStdString(script_file.string()));
+        process_->setProcessEnvironment(env);
+        process_->setWorkingDirectory(QString::fromStdString(station.home));
+        process_->setStandardOutputFile(QProcess::nullDevice());
+        process_->start(Z950_PROGRAM, {});
+        return process_->waitForStarted(30000);
+    }
+
+    // Polls `ready` while the program runs, for up to `bound_ms`.
+    bool wait_until(const std::function<bool()>& ready, int bound_ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > end || process_->state() == QProcess::NotRunning)
+                return false;
+            process_->waitForFinished(50);
+        }
+        return true;
+    }
+
+    // A file the script's wait-file waits for, and the signal that makes it.
+    std::string signal_path(const std::string& name) const { return (files_ / name).string(); }
+    void signal(const std::string& name) const { std::ofstream(files_ / name) << "go"; }
+
+    ProgramResult finish(int bound_ms = 120000) {
+        ProgramResult r;
+        r.finished = process_->waitForFinished(bound_ms);
+        if (!r.finished) {
+            process_->kill();
+            process_->waitForFinished(10000);
+        }
+        r.exit_code = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+        r.errors = process_->readAllStandardError().toStdString();
+        return r;
+    }
+
+    // Sets a file's time back a day, so that a later write shows.
+    void age(const std::string& name) const {
+        auto path = station.dir / name;
+        std::filesystem::last_write_time(
+            path, std::filesystem::last_write_time(path) - std::chrono::hours(24));
+    }
+    bool written_since_aged(const std::string& name) const {
+        auto t = std::filesystem::last_write_time(station.dir / name);
+        return std::filesystem::file_time_type::clock::now() - t < std::chrono::hours(12);
+    }
+
+    StationCopy station;
+
+  private:
+    sys::TempDir files_;
+    std::unique_ptr<QProcess> process_;
+};
