@@ -80,10 +80,12 @@ key P
 wait " Z950"
 key Enter
 )" + main_window() + R"(
-# Hw. mgr. > Hardware Calib.
+# Hw. mgr. > Hardware Calib.: its code first, then the dialog
 menu 33142
-wait " Z950"
+wait "Divuva Devaruv"
 key Enter
+wait "Hw Soft Calibration & Test Menu "
+click 33614
 )" + main_window() + R"(
 key Ctrl+D
 wait "Dbase Manager"
