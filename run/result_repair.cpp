@@ -10,12 +10,11 @@
 #include "app/change_log_file.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
+#include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 
 namespace {
 
-constexpr int kDatVersion = 32;
-constexpr int kDatFixedLength = 278;
 // Bytes read from the end of a text file to find its last line end.
 constexpr std::int64_t kTailChunk = 4096;
 
@@ -93,7 +92,7 @@ RepairResult repair_stat_data_file(const std::string& path) {
             break;
         const int version = head[0] | head[1] << 8;
         const std::uint64_t length = head[2] | head[3] << 8;
-        if (version != kDatVersion || length < kDatFixedLength) break;
+        if (version != kStatDataVersion || length < kStatDataFixedLength) break;
         if (length > left) {
             torn = at;
             break;

@@ -29,8 +29,6 @@ double g_curve_unit_offset[SYSTEM_COUNT][7];
 namespace {
 
 constexpr char kFileName[] = "V7M_STAT.DAT";
-constexpr int kVersion = 32;
-constexpr int kFixedLength = 278;
 constexpr int kSerialOffset = 34;
 
 class Bytes {
@@ -158,11 +156,11 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
     build_stat_record(result, rec, k);
     const std::vector<Block> blocks = curve_blocks(s, k);
 
-    int length = kFixedLength;
+    int length = kStatDataFixedLength;
     for (const Block& b : blocks) length += 20 + 2 * n + (b.words[3] != 0 ? 2 * n : 0);
 
     Bytes out;
-    out.u16(kVersion);
+    out.u16(kStatDataVersion);
     out.u16(length);
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
@@ -244,7 +242,8 @@ std::FILE* open_own_record(int s, int k) {
     std::memset(name, ' ', sizeof name);
     std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
     if (fseeko(f, g_dat_record_offset[k], SEEK_SET) == 0 && std::fread(head, 1, 16, f) == 16 &&
-        head[0] == kVersion && head[1] == 0 && std::memcmp(head + 4, name, sizeof name) == 0)
+        head[0] == kStatDataVersion && head[1] == 0 &&
+        std::memcmp(head + 4, name, sizeof name) == 0)
         return f;
     std::fclose(f);
     return nullptr;

@@ -10,6 +10,11 @@
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
+// Each record starts with its version and length; the length is at least the
+// fixed part's, curve blocks follow it.
+inline constexpr int kStatDataVersion = 32;
+inline constexpr int kStatDataFixedLength = 278;
+
 // Per chain step: where its last record begins, where that record's 17
 // serial bytes lie, and whether it was written for the current unit.
 extern std::int64_t g_dat_record_offset[CHAIN_STEPS];
