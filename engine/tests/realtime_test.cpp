@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
 #include <thread>
 
 #include "engine/audio_engine.h"
@@ -19,6 +17,7 @@
 #include "engine/output_levels.h"
 #include "engine/sweep_plan.h"
 #include "fixture.h"
+#include "platform/audio/testing/heap_count.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -28,61 +27,6 @@
 #define Z950_COUNT_HEAP 0
 #else
 #define Z950_COUNT_HEAP 1
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_heap_calls{0};
-std::thread::id g_main_thread;
-}  // namespace
-
-#if Z950_COUNT_HEAP
-namespace {
-
-bool watched() {
-    return g_counting.load(std::memory_order_relaxed) &&
-           std::this_thread::get_id() != g_main_thread;
-}
-
-void* counted_new(std::size_t n) {
-    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void counted_delete(void* p) noexcept {
-    if (p && watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return counted_new(n);
-}
-void* operator new[](std::size_t n) {
-    return counted_new(n);
-}
-void operator delete(void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
 #endif
 
 namespace {
@@ -98,7 +42,6 @@ class RealTime : public EngineTest {};
 TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     if (!Z950_COUNT_HEAP) GTEST_SKIP() << "heap counting needs the plain build";
     alloc_curve_buffers();
-    g_main_thread = std::this_thread::get_id();
     // Every generator of a stepped run, with right invert and the feedback
     // recording through its filter.
     g_right_invert = 1;
@@ -124,8 +67,8 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     setup_pulse_train(0, 0);
     station().set_start_inputs(1);
 
-    g_heap_calls = 0;
-    g_counting = true;
+    audio::testing::reset_heap_calls();
+    audio::testing::watch_other_threads();
     send_data_block();
     EXPECT_EQ(read_instrument_inputs(), 0);
     write_instrument_outputs();
@@ -136,9 +79,9 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     ASSERT_EQ(start_continuous_run(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop_run();
-    g_counting = false;
+    audio::testing::stop_watching_others();
 
-    EXPECT_EQ(g_heap_calls.load(), 0);
+    EXPECT_EQ(audio::testing::heap_calls(), 0);
     // The paths ran.
     EXPECT_GT(g_fb_write_pos.load(), 0);
     EXPECT_GT(reference, 0);

@@ -8,15 +8,21 @@ namespace {
 
 std::atomic<long> g_heap_calls{0};
 thread_local bool t_watched = false;
+std::atomic<bool> g_others_watched{false};
+thread_local bool t_excluded = false;
+
+bool watched() {
+    return t_watched || (g_others_watched.load(std::memory_order_relaxed) && !t_excluded);
+}
 
 void* counted_new(std::size_t n) {
-    if (t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 
 void counted_delete(void* p) noexcept {
-    if (p && t_watched) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    if (p && watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 
@@ -45,6 +51,13 @@ namespace audio::testing {
 
 void watch_this_thread() {
     t_watched = true;
+}
+void watch_other_threads() {
+    t_excluded = true;
+    g_others_watched = true;
+}
+void stop_watching_others() {
+    g_others_watched = false;
 }
 long heap_calls() {
     return g_heap_calls.load();

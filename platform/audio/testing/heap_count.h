@@ -6,6 +6,10 @@ namespace audio::testing {
 
 // Counts every allocation and release this thread makes from now on.
 void watch_this_thread();
+// Counts those of every thread but this one (a driver's own threads), until
+// stop_watching_others.
+void watch_other_threads();
+void stop_watching_others();
 long heap_calls();
 void reset_heap_calls();
 
