@@ -24,18 +24,10 @@ constexpr int kPoints = 500;
 // Re 6.2 ohm, fs 55 Hz, Qts 0.4 (Qms 4, Qes 0.444 from Bl 8.51 T m and Mms
 // 15 g): the impedance peaks at Re (1 + Qms / Qes), 62 ohm.
 audio::sim::Settings station_settings() {
-    audio::sim::Settings s = quiet_station();
+    audio::sim::Settings s = speaker_station();
     // The curve carries no load calibration: a fixture without wiring
     // resistance reads the unit itself.
     s.fixture_resistance = 0;
-    auto& u = s.systems[0];
-    u.re = 6.2;
-    u.fs = 55;
-    u.qms = 4;
-    u.mms = 15;
-    u.bl = 8.51;
-    u.sd = 101;
-    u.le = u.l2 = 0;
     return s;
 }
 
