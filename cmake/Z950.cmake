@@ -66,7 +66,8 @@ function(z950_tests folder)
   add_executable(${exe} ${srcs})
   target_compile_options(${exe} PRIVATE ${Z950_WARNINGS})
   target_compile_definitions(${exe} PRIVATE
-      Z950_TEST_DATA="${CMAKE_SOURCE_DIR}/${folder}/tests/data")
+      Z950_TEST_DATA="${CMAKE_SOURCE_DIR}/${folder}/tests/data"
+      Z950_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(libs ${target})
   if(TARGET ${target}_gui)
     list(APPEND libs ${target}_gui)

@@ -2,25 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/audio/driver_list.h"
 #include "platform/audio/jack/settings.h"
+#include "platform/audio/testing/station_file.h"
 
 namespace {
 
 using namespace audio::jack;
-
-std::string station_file(const char* name) {
-    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name)
-                    .lexically_normal();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using audio::testing::station_file;
 
 TEST(JackSettings, ShippedFileGivesTheDefaults) {
     std::string text = station_file(kSettingsFile);

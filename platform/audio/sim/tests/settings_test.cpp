@@ -4,27 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/audio/driver_list.h"
 #include "platform/audio/host.h"
 #include "platform/audio/sim/driver.h"
 #include "platform/audio/sim/settings.h"
+#include "platform/audio/testing/station_file.h"
 #include "platform/sys/files.h"
 #include "sim_host.h"
 
 namespace {
 
 using namespace audio::sim;
-
-std::string station_file(const char* name) {
-    auto path = (std::filesystem::path(Z950_TEST_DATA) / "../../../../../station" / name)
-                    .lexically_normal();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using audio::testing::station_file;
 
 TEST(SimSettings, ShippedFilesGiveTheDefaultsAndListTheSimulator) {
     std::string text = station_file(kSettingsFile);

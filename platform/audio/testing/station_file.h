@@ -1,0 +1,21 @@
+#pragma once
+// The text of a file of the shipped station folder, for tests that check
+// what the station ships. Test programs only: they define Z950_SOURCE_DIR.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace audio::testing {
+
+// Empty when the file cannot be read.
+inline std::string station_file(const char* name) {
+    const auto path = std::filesystem::path(Z950_SOURCE_DIR) / "station" / name;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace audio::testing
