@@ -28,6 +28,7 @@
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
 #include "run/c2_current.h"
+#include "run/curve_preparation.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
 #include "rundisplay/level_drawing.h"
@@ -35,6 +36,7 @@
 #include "settings/code_prompts.h"
 #include "settings/links.h"
 #include "shell/startup.h"
+#include "testdialogs/links.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -134,6 +136,7 @@ void install_links() {
     install_changelog_links();
     install_analysis_links();
     install_run_links();
+    install_testdialogs_links();
     install_graphcmd_links();
     install_settings_links();
     install_instrument_steps();
@@ -234,6 +237,12 @@ void install_settings_links() {
     l.enable_channel_c = [](int system) { g_setup.group_enabled[system][2] = 1; };
 }
 
+void install_testdialogs_links() {
+    TestDialogsLinks& l = g_testdialogs_links;
+    l.make_thd_relative_curve = make_thd_relative_curve;
+    l.make_hi2_relative_curve = make_hi2_relative_curve;
+}
+
 void install_graphcmd_links() {
     GraphCmdLinks& l = g_graphcmd_links;
     l.set_tone_to_point = set_tone_to_point;
@@ -278,6 +287,7 @@ std::vector<std::string> missing_links() {
     };
     for (const auto& [name, installed] : run_entries)
         if (!installed) missing.push_back(std::string("run.") + name);
+    add_missing(missing, "testdialogs", missing_entries(g_testdialogs_links));
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     add_missing(missing, "settings", missing_entries(g_settings_links));
     return missing;

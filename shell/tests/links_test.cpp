@@ -14,6 +14,7 @@
 #include "settings/links.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
+#include "testdialogs/links.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
 
@@ -29,6 +30,7 @@ class Links : public ::testing::Test {
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
+        g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
     }
     void TearDown() override {
@@ -39,7 +41,7 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 66u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 68u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[37], "run.write_ave_log_line");
     EXPECT_EQ(before.back(), "settings.enable_channel_c");
