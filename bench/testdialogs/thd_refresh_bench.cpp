@@ -1,7 +1,8 @@
 // A setting changed in the THD tool window after a unit of 500 points was
 // measured at 192 kHz on the simulated station: from the list's selection to
 // the THD curve recomputed from the capture, cleared, smoothed and made
-// relative, as the window's handler does it.
+// relative, as the window's handler does it (argument 0). Its parts:
+// argument 1 the harmonic filters designed again, 2 the curve recomputed.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,9 @@
 #include "engine/measurement.h"
 #include "platform/sys/temp_dir.h"
 #include "run/curve_preparation.h"
-#include "run/tests/sim_station.h"
 #include "testdialogs/links.h"
+#include "testdialogs/recompute.h"
+#include "testdialogs/tests/reference_unit.h"
 #include "testdialogs/thd_test.h"
 #include "typedb/curve_buffers.h"
 
@@ -49,34 +51,14 @@ void thd_setting_change(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
-    auto& t = g_setup;
-    t.START_FREQ[0] = 20;
-    t.END_FREQ[0] = 20000;
-    t.POINT[0] = 500;
-    t.SWEEP_TIME[0] = 42;
-    t.DELAY_TIME[0] = 50;
-    t.OUT_LEVEL2[0] = 1389;
-    t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
-    t.channel_options.MUX[0][0] = 21;
-    t.channel_gain[0][0] = 10;
-    t.T_ON[0][0] = 1;
-    t.T_HAR[0][0] = 3;
-    t.T_DISP[0][0] = 1;
-    t.smooth_d[0][0][GROUP_THD] = 3;
-    g_point_frequency_table = g_point_frequencies;
-    g_measurement_engine = audio_engine_operations();
     g_testdialogs_links.make_thd_relative_curve = make_thd_relative_curve;
     g_testdialogs_links.make_hi2_relative_curve = make_hi2_relative_curve;
-    init_instrument_outputs();
-    set_input_range(-1, 0);
-    set_input_range(0, 0);
-    choose_channel_c_range(0);
-    set_input_range(2, 0);
-    send_data_block();
-    switch_output_on();
-    plan_system_0_sweep();
-    setup_highpass12_filters(0, 0);
-    run_measurement(500, 0, 0);
+    measure_reference_unit(500, [](TypeSetup& t) {
+        t.T_ON[0][0] = 1;
+        t.T_HAR[0][0] = 3;
+        t.T_DISP[0][0] = 1;
+        t.smooth_d[0][0][GROUP_THD] = 3;
+    });
     if (g_measurement_failed) {
         state.SkipWithError("measurement failed");
         return;
@@ -85,9 +67,19 @@ void thd_setting_change(benchmark::State& state) {
     Controls controls;
     int gain = 0;
     for (auto _ : state) {
-        gain = 1 - gain;
-        controls.set_selection(IDC_THD_GAIN, gain);
-        rules.selected(controls, IDC_THD_GAIN);
+        switch (state.range(0)) {
+            case 0:
+                gain = 1 - gain;
+                controls.set_selection(IDC_THD_GAIN, gain);
+                rules.selected(controls, IDC_THD_GAIN);
+                break;
+            case 1:
+                setup_highpass12_filters(0, 0);
+                break;
+            case 2:
+                thd_recompute_curve();
+                break;
+        }
     }
     benchmark::DoNotOptimize(input_data[GROUP_THD * INPUT_BLOCK + 100]);
     close_sim_engine();
@@ -96,4 +88,4 @@ void thd_setting_change(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(thd_setting_change)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(thd_setting_change)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

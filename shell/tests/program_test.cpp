@@ -138,6 +138,7 @@ click 1510
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string written = prog.station.get("Z950-SW.CFG");
     EXPECT_NE(written.find("p51 = 34.00\r\n"), std::string::npos) << written;
+    // Input 2's field was passed through, not changed.
     EXPECT_NE(written.find("p52 = 38.08\r\n"), std::string::npos);
 
     r = prog.run(spl + "click 1510\n" + exit);

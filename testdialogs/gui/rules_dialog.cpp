@@ -1,12 +1,23 @@
 #include "testdialogs/gui/rules_dialog.h"
 
+#include <set>
+
 namespace testdialogs {
 
 class RulesDialog::Controls : public DialogControls {
   public:
     explicit Controls(ui::Dialog& d) : d_(d) {}
     std::string text(int id) const override { return d_.item_text(id); }
-    void set_text(int id, std::string_view text) override { d_.set_item_text(id, text); }
+    void set_text(int id, std::string_view text) override {
+        if (changing) {
+            d_.set_item_text(id, text);  // a keystroke check: still the user's text
+            return;
+        }
+        ++setting;
+        d_.set_item_text(id, text);
+        --setting;
+        typed.erase(id);
+    }
     bool checked(int id) const override { return d_.is_checked(id); }
     void set_check(int id, bool on) override { d_.check(id, on); }
     bool enabled(int id) const override { return d_.is_item_enabled(id); }
@@ -27,6 +38,11 @@ class RulesDialog::Controls : public DialogControls {
     }
 
     int spinning = 0;
+    // Edits whose text the user changed since the program last wrote it: only
+    // these are read when they lose the focus, so that passing through a
+    // field never reads a rounded value back.
+    std::set<int> typed;
+    int changing = 0, setting = 0;
 
   private:
     ui::Dialog& d_;
@@ -45,8 +61,18 @@ RulesDialog::RulesDialog(int resource_id, std::unique_ptr<DialogRules> rules, ui
             if (id == r.close_id()) end_dialog(ui::IDOK);
         });
     for (int id : b.edits) {
-        on(id, ui::Notify::Changed, [&r, &c, id] { r.changed(c, id); });
-        on(id, ui::Notify::KillFocus, [&r, &c, id] { r.focus_lost(c, id); });
+        on(id, ui::Notify::Changed, [this, &r, id] {
+            Controls& c = *controls_;
+            if (!c.setting) c.typed.insert(id);
+            ++c.changing;
+            r.changed(c, id);
+            --c.changing;
+        });
+        on(id, ui::Notify::KillFocus, [this, &r, id] {
+            Controls& c = *controls_;
+            if (c.typed.erase(id) == 0) return;
+            r.focus_lost(c, id);
+        });
     }
     for (int id : b.lists) on(id, ui::Notify::SelChange, [&r, &c, id] { r.selected(c, id); });
     for (int id : b.spins)

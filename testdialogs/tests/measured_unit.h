@@ -15,6 +15,7 @@
 #include "run/tests/sim_station.h"
 #include "testdialogs/links.h"
 #include "testdialogs/testdialogs_state.h"
+#include "testdialogs/tests/reference_unit.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/type_setup.h"
 
@@ -51,31 +52,7 @@ class MeasuredUnit : public ::testing::Test {
             ASSERT_TRUE(open_sim_engine(dir_, s, rate_key));
             opened_ = true;
         }
-        auto& t = g_setup;
-        t.START_FREQ[0] = 20;
-        t.END_FREQ[0] = 20000;
-        t.POINT[0] = static_cast<std::int16_t>(points);
-        t.SWEEP_TIME[0] = 42;
-        t.DELAY_TIME[0] = 50;
-        t.OUT_LEVEL2[0] = 1389;  // 2.83 V
-        t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
-        t.channel_options.MUX[0][0] = 21;
-        t.channel_gain[0][0] = 10;
-        tests(t);
-        g_measurement_engine = audio_engine_operations();
-        g_point_frequency_table = g_point_frequencies;
-        init_instrument_outputs();
-        set_input_range(-1, 0);
-        set_input_range(0, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
-        send_data_block();
-        switch_output_on();
-        plan_system_0_sweep();
-        if (t.T_ON[0][0] == 1) setup_highpass12_filters(0, 0);
-        if (t.H_ON[0][0] == 1) setup_tracking_filters(0, 0);
-        if (t.P_ON[0][0] == 1) setup_subharmonic_filters(0, 0);
-        run_measurement(points, 0, 0);
+        measure_reference_unit(points, tests);
         ASSERT_EQ(g_measurement_failed, 0);
     }
 

@@ -77,6 +77,10 @@ TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
                   [](ui::Dialog& d) {
                       EXPECT_EQ(d.item_text(IDC_SPL_DB[0]), "38.1");
                       EXPECT_EQ(d.item_text(IDC_SPL_MV[0]), " 12.50");
+                      // Passing through a field reads nothing back: 38.08
+                      // stays, though it shows as 38.1.
+                      t::focus(d, IDC_SPL_DB[5]);
+                      t::focus(d, IDC_SPL_MV[5]);
                       struct Case {
                           int field;
                           const char* typed;
@@ -118,6 +122,7 @@ TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
     EXPECT_NE(cfg.find("p51 = 34.00\r\n"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("p53 = 14.00\r\n"), std::string::npos);
     EXPECT_NE(cfg.find("p54 = 38.08\r\n"), std::string::npos);
+    EXPECT_NE(cfg.find("p56 = 38.08\r\n"), std::string::npos);
     // The change log has the changed inputs, written before the file.
     const std::string log = *sys::read_all((dir_ / "LOG" / "V7_LOG.TXT").string());
     EXPECT_NE(log.find("11 Spl sensitivity changed"), std::string::npos) << log;
