@@ -75,7 +75,7 @@ const std::vector<std::string>& smoothing_texts() {
 }
 
 void PointFrequencyTable::fill() {
-    const float* stimulus = g_step_frequencies[0];
+    const float* stimulus = engine_state.step_frequencies[0];
     if (g_setup.SWEEP_REV[0] == 1) {
         const int n = std::clamp<int>(g_setup.POINT[0], 0, 500);
         for (int i = 0; i < n; ++i) hz[i] = stimulus[n - 1 - i];

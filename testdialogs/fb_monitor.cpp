@@ -31,9 +31,9 @@ int fb_monitor_index_of(double gain) {
 }
 
 void reset_fb_monitor() {
-    fb_monitor_on.store(0, std::memory_order_release);
-    fb_monitor_channel.store(0, std::memory_order_release);
-    g_fb_monitor_gain.store(1.0, std::memory_order_release);
+    engine_state.fb_monitor_on.store(0, std::memory_order_release);
+    engine_state.fb_monitor_channel.store(0, std::memory_order_release);
+    engine_state.fb_monitor_gain.store(1.0, std::memory_order_release);
 }
 
 // --- the Reference mode's dialog --------------------------------------------
@@ -50,14 +50,15 @@ void FbMonitorRules::open(DialogControls& c) {
         for (int id : IDC_FB_CHANNELS) c.enable(id, false);
         c.enable(IDC_FB_GAIN, false);
     }
-    if (fb_monitor_on.load(std::memory_order_acquire) == 1) {
-        const int ch = fb_monitor_channel.load(std::memory_order_acquire);
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
+        const int ch = engine_state.fb_monitor_channel.load(std::memory_order_acquire);
         for (int i = 0; i < 3; ++i)
             if (kChannelCodes[i] == ch) {
                 chosen_[i] = 1;
                 c.set_check(IDC_FB_CHANNELS[i], true);
             }
-        gain_index_ = fb_monitor_index_of(g_fb_monitor_gain.load(std::memory_order_acquire));
+        gain_index_ =
+            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
     } else {
         gain_index_ = 0;
         c.enable(IDC_FB_GAIN, false);
@@ -92,10 +93,11 @@ bool FbMonitorRules::ok(DialogControls&) {
     for (int i = 0; i < 3; ++i)
         if (chosen_[i] == 1) channel = kChannelCodes[i];
     if (channel >= 0) {
-        fb_monitor_channel.store(channel, std::memory_order_release);
-        g_fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
+        engine_state.fb_monitor_channel.store(channel, std::memory_order_release);
+        engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_),
+                                           std::memory_order_release);
     }
-    fb_monitor_on.store(channel >= 0 ? 1 : 0, std::memory_order_release);
+    engine_state.fb_monitor_on.store(channel >= 0 ? 1 : 0, std::memory_order_release);
     return true;
 }
 
@@ -113,9 +115,10 @@ void FbMonitor2Rules::open(DialogControls& c) {
         c.enable(IDC_FB2_ON, false);
         c.enable(IDC_FB2_GAIN, false);
     }
-    if (fb_monitor_on.load(std::memory_order_acquire) == 1) {
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
         c.set_check(IDC_FB2_ON, true);
-        gain_index_ = fb_monitor_index_of(g_fb_monitor_gain.load(std::memory_order_acquire));
+        gain_index_ =
+            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
     } else {
         gain_index_ = 0;
         c.enable(IDC_FB2_GAIN, false);
@@ -131,7 +134,7 @@ void FbMonitor2Rules::clicked(DialogControls& c, int id) {
         // The live echo starts again from an empty recording.
         rearm_feedback_monitor(false);
     }
-    fb_monitor_on.store(on ? 1 : 0, std::memory_order_release);
+    engine_state.fb_monitor_on.store(on ? 1 : 0, std::memory_order_release);
     c.enable(IDC_FB2_GAIN, on);
 }
 
@@ -141,9 +144,10 @@ void FbMonitor2Rules::selected(DialogControls& c, int id) {
 }
 
 bool FbMonitor2Rules::ok(DialogControls&) {
-    if (fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
-    g_fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
+    engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
     const int group = g_graph_view_state.selected_group;
-    if (group >= 0 && group <= 3) fb_monitor_channel.store(group, std::memory_order_release);
+    if (group >= 0 && group <= 3)
+        engine_state.fb_monitor_channel.store(group, std::memory_order_release);
     return true;
 }

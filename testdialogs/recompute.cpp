@@ -33,18 +33,19 @@ std::int16_t* block(std::int16_t* data, int group) {
 class AnalysisScope {
   public:
     AnalysisScope()
-        : length_(std::max(g_work_buffer_length, 1)),
+        : length_(std::max(engine_state.work_buffer_length, 1)),
           raw_(length_),
           filtered_(length_),
           filtered2_(length_),
-          saved_(g_work_buffers),
+          saved_(engine_state.work_buffers),
           reversed_(g_setup.SWEEP_REV[0] == 1) {
-        g_work_buffers = WorkBuffers{raw_.data(), filtered_.data(), filtered2_.data(), length_};
+        engine_state.work_buffers =
+            WorkBuffers{raw_.data(), filtered_.data(), filtered2_.data(), length_};
         if (reversed_) turn_frequencies();
     }
     ~AnalysisScope() {
         if (reversed_) turn_frequencies();
-        g_work_buffers = saved_;
+        engine_state.work_buffers = saved_;
     }
     AnalysisScope(const AnalysisScope&) = delete;
     AnalysisScope& operator=(const AnalysisScope&) = delete;
@@ -59,7 +60,8 @@ class AnalysisScope {
 
   private:
     static void turn_frequencies() {
-        std::reverse(g_point_frequencies[0], g_point_frequencies[0] + points());
+        std::reverse(engine_state.point_frequencies[0],
+                     engine_state.point_frequencies[0] + points());
     }
     int length_;
     std::vector<std::int32_t> raw_, filtered_, filtered2_;
@@ -73,7 +75,7 @@ PointWindow point_window(AnalysisScope& a, int r, int k, int& base) {
     PointWindow win = get_point_window_next(r, 0, k, base, 0);
     win.length = std::clamp(win.length, 0, a.length());
     copy_from_ring(r, win.start, win.length, a.raw());
-    if (r == 0 && g_capture_view.sample_rate > 96000)
+    if (r == 0 && engine_state.capture_view.sample_rate > 96000)
         filter_input_lp_wide_block(k, 0, a.raw(), win.length, a.raw());
     return win;
 }
@@ -92,7 +94,7 @@ void keep_unsmoothed_and_smooth(int group) {
 }  // namespace
 
 bool capture_available(int ring) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     if (ring < 0 || ring >= kMeasureRings || !v.rings[ring] || !v.write_position) return false;
     return v.point_end_sample[ring] != nullptr && v.write_position(ring) > 0 && input_data;
 }

@@ -37,7 +37,7 @@ void SlopeTestRules::open(DialogControls& c) {
     upper_ = t.SLP_UPPER[0][0];
     lower_ = t.SLP_LOWER[0][0];
     if (start_ < 5 || start_ > end_) start_ = 5;
-    const double max_end = g_max_frequency == 50000 ? 50000 : 30000;
+    const double max_end = engine_state.max_frequency == 50000 ? 50000 : 30000;
     if (end_ < start_ || end_ > max_end) end_ = 20000;
     if (unit_ < 0 || unit_ > 2) unit_ = 0;
     if (span_ < 0 || span_ > 1) span_ = 0;

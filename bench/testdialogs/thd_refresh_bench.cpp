@@ -59,7 +59,7 @@ void thd_setting_change(benchmark::State& state) {
         t.T_DISP[0][0] = 1;
         t.smooth_d[0][0][GROUP_THD] = 3;
     });
-    if (g_measurement_failed) {
+    if (engine_state.measurement_failed) {
         state.SkipWithError("measurement failed");
         return;
     }

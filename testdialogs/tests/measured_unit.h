@@ -23,8 +23,8 @@ class MeasuredUnit : public ::testing::Test {
   protected:
     void SetUp() override {
         set_setup_start_values();
-        g_capture_view = CaptureView{};
-        g_work_buffer_length = 0;
+        engine_state.capture_view = CaptureView{};
+        engine_state.work_buffer_length = 0;
         g_testdialogs.reset();
         relative_calls.clear();
         g_testdialogs_links.make_thd_relative_curve = [](int pass, int step) {
@@ -39,7 +39,7 @@ class MeasuredUnit : public ::testing::Test {
     void TearDown() override {
         free_curve_buffers();
         if (opened_) close_sim_engine();
-        g_capture_view = CaptureView{};
+        engine_state.capture_view = CaptureView{};
         g_testdialogs_links = TestDialogsLinks{};
         g_testdialogs.reset();
     }
@@ -53,7 +53,7 @@ class MeasuredUnit : public ::testing::Test {
             opened_ = true;
         }
         measure_reference_unit(points, tests);
-        ASSERT_EQ(g_measurement_failed, 0);
+        ASSERT_EQ(engine_state.measurement_failed, 0);
     }
 
     static std::vector<std::int16_t> block(const std::int16_t* data, int group, int points) {
@@ -64,7 +64,7 @@ class MeasuredUnit : public ::testing::Test {
     }
     static int point_at(double hz) {
         int k = 0;
-        while (k + 1 < g_setup.POINT[0] && g_point_frequencies[0][k] < hz) ++k;
+        while (k + 1 < g_setup.POINT[0] && engine_state.point_frequencies[0][k] < hz) ++k;
         return k;
     }
 

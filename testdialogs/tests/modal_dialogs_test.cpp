@@ -151,9 +151,9 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
             t::select(d, IDC_FB_GAIN, 3);
         },
         IDC_FB_EXIT);
-    EXPECT_EQ(fb_monitor_on.load(), 1);
-    EXPECT_EQ(fb_monitor_channel.load(), 1);
-    EXPECT_DOUBLE_EQ(g_fb_monitor_gain.load(), 31.6);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 1);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 31.6);
     // Reopened it shows the choice; the title-bar close keeps it.
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) {
@@ -163,11 +163,11 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
             EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
         },
         kCloseBox);
-    EXPECT_EQ(fb_monitor_on.load(), 1);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
     // Clearing the only channel and Exit switches the monitor off.
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) { t::click(d, IDC_FB_CHANNELS[1]); }, IDC_FB_EXIT);
-    EXPECT_EQ(fb_monitor_on.load(), 0);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
     // An external amplifier keeps every control grey.
     g_ext_amplifier = 1;
     run([] { return testdialogs::run_fb_monitor(nullptr); },
@@ -176,7 +176,7 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
             EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
         },
         IDC_FB_EXIT);
-    EXPECT_EQ(fb_monitor_on.load(), 0);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
     g_ext_amplifier = 0;
 }
 
@@ -186,18 +186,18 @@ TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
         [](ui::Dialog& d) {
             t::click(d, IDC_FB2_ON);
-            EXPECT_EQ(fb_monitor_on.load(), 1);
+            EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
             t::select(d, IDC_FB2_GAIN, 4);
         },
         kCloseBox);
     // Closed without Exit: the gain chosen is dropped.
-    EXPECT_EQ(fb_monitor_on.load(), 1);
-    EXPECT_DOUBLE_EQ(g_fb_monitor_gain.load(), 1.0);
-    EXPECT_EQ(fb_monitor_channel.load(), 0);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 1.0);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 0);
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
         [](ui::Dialog& d) { t::select(d, IDC_FB2_GAIN, 4); }, IDC_FB2_EXIT);
-    EXPECT_DOUBLE_EQ(g_fb_monitor_gain.load(), 100.0);
-    EXPECT_EQ(fb_monitor_channel.load(), 2);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 100.0);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 2);
     // While the test tone plays the switch is grey.
     g_graph_view_state.tone_on = 1;
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
@@ -220,11 +220,11 @@ class SenAveDialog : public ModalTest {
         // Channel A's curve: code 2000 + point.
         for (int i = 0; i < kPoints; ++i) input_data[i] = static_cast<std::int16_t>(2000 + i);
         s.sen_select[0][0][0] = 1;
-        s.sen_freq[0][0][0] = g_point_frequencies[0][50];
+        s.sen_freq[0][0][0] = engine_state.point_frequencies[0][50];
         s.sen_upper[0][0][0] = 10;
         s.sen_lower[0][0][0] = -10;
         s.ave_include[0][0][0] = s.ave_include[0][0][1] = 1;
-        s.sen_freq[0][0][1] = g_point_frequencies[0][100];
+        s.sen_freq[0][0][1] = engine_state.point_frequencies[0][100];
         s.sen_upper[0][0][5] = 5;
         s.sen_lower[0][0][5] = -5;
     }
@@ -247,7 +247,8 @@ TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
             EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[6]));
             EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[1]));  // row 2 is not selected
             // Between two points: the nearer, the higher one at the middle.
-            const double f60 = g_point_frequencies[0][60], f61 = g_point_frequencies[0][61];
+            const double f60 = engine_state.point_frequencies[0][60],
+                         f61 = engine_state.point_frequencies[0][61];
             for (auto [typed, point] :
                  {std::pair{f60 + (f61 - f60) * 0.4, 60}, std::pair{f60 + (f61 - f60) * 0.5, 61}}) {
                 enter(d, IDC_SEN_FREQ[0], format_value("%.3f", typed), IDC_SEN_OK);
@@ -263,7 +264,7 @@ TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
             EXPECT_TRUE(d.is_item_enabled(IDC_SEN_UPPER[6]));
         },
         IDC_SEN_CANCEL);
-    EXPECT_EQ(g_setup.sen_freq[0][0][0], g_point_frequencies[0][50]);
+    EXPECT_EQ(g_setup.sen_freq[0][0][0], engine_state.point_frequencies[0][50]);
     EXPECT_EQ(g_setup.ave_include[0][0][5], 0);
 }
 
@@ -348,7 +349,7 @@ class SlopeDialog : public ModalTest {
         s.SLP_HZPTS[0][0] = 1;
         s.SLP_UPPER[0][0] = 1;
         s.SLP_LOWER[0][0] = -1;
-        g_max_frequency = 30000;
+        engine_state.max_frequency = 30000;
     }
     int slope(const std::function<void(ui::Dialog&)>& steps, int end) {
         return run([] { return testdialogs::run_slope_test(nullptr); }, steps, end);

@@ -76,7 +76,7 @@ TEST_F(Recompute, FallingSweepComesBackInRisingOrder) {
     ASSERT_TRUE(thd_refresh());
     EXPECT_EQ(block(input_data, GROUP_THD, 120), thd);
     // The engine's point frequencies stay rising.
-    EXPECT_LT(g_point_frequencies[0][0], g_point_frequencies[0][119]);
+    EXPECT_LT(engine_state.point_frequencies[0][0], engine_state.point_frequencies[0][119]);
 }
 
 TEST_F(Recompute, WithoutACaptureNothingChanges) {

@@ -24,8 +24,8 @@ inline void measure_reference_unit(int points, const std::function<void(TypeSetu
     t.channel_options.MUX[0][0] = 21;
     t.channel_gain[0][0] = 10;
     tests(t);
-    g_measurement_engine = audio_engine_operations();
-    g_point_frequency_table = g_point_frequencies;
+    engine_state.measurement_engine = audio_engine_operations();
+    g_point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     set_input_range(-1, 0);
     set_input_range(0, 0);

@@ -20,14 +20,15 @@ using testdialogs::Tool;
 // A frequency between point p and the next one, as an engineer types it.
 std::string between(int p) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%.2f",
-                  (g_step_frequencies[0][p] + g_step_frequencies[0][p + 1]) / 2);
+    std::snprintf(
+        buf, sizeof buf, "%.2f",
+        (engine_state.step_frequencies[0][p] + engine_state.step_frequencies[0][p + 1]) / 2);
     return buf;
 }
 
 int last_point_at_or_below(double v) {
     int p = 0;
-    for (int i = 0; i < 200 && g_step_frequencies[0][i] <= v; ++i) p = i;
+    for (int i = 0; i < 200 && engine_state.step_frequencies[0][i] <= v; ++i) p = i;
     return p;
 }
 
@@ -397,7 +398,7 @@ TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
         {IDC_BL_START, between(150), 10, 150, hz(10)},  // at the end: refused
         {IDC_BL_START, between(30), 30, 150, hz(30)},
         // Below twice the start: raised to it first.
-        {IDC_BL_END, "1", 30, last_point_at_or_below(2 * g_step_frequencies[0][30]), ""},
+        {IDC_BL_END, "1", 30, last_point_at_or_below(2 * engine_state.step_frequencies[0][30]), ""},
         {IDC_BL_END, "99999", 30, 199, "19000.0"},
     };
     for (const Case& c : cases) {

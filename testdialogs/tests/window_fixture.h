@@ -61,7 +61,7 @@ class WindowTest : public ::testing::Test {
         set_setup_start_values();
         alloc_curve_buffers();
         g_testdialogs.reset();
-        g_capture_view = CaptureView{};
+        engine_state.capture_view = CaptureView{};
         g_graphcmd_links = quiet_graphcmd_links();
         g_testdialogs_links.make_thd_relative_curve = [](int, int) {};
         g_testdialogs_links.make_hi2_relative_curve = [](int, int) {};
@@ -76,11 +76,11 @@ class WindowTest : public ::testing::Test {
         s.H_LIMIT[0][0] = 12;
         for (int i = 0; i < 500; ++i) {
             const float f = i < kPoints ? static_cast<float>(20 * std::pow(1000.0, i / 199.0)) : 0;
-            g_step_frequencies[0][i] = f;
-            g_point_frequencies[0][i] = f;
+            engine_state.step_frequencies[0][i] = f;
+            engine_state.point_frequencies[0][i] = f;
         }
         saved_table_ = g_point_frequency_table;
-        g_point_frequency_table = g_point_frequencies;
+        g_point_frequency_table = engine_state.point_frequencies;
         g_ext_amplifier = 0;
         g_monitor_disabled = 0;
         g_phase_delay_base = 0;
@@ -104,7 +104,7 @@ class WindowTest : public ::testing::Test {
 
     static std::string hz(int point) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%5.1f", g_step_frequencies[0][point]);
+        std::snprintf(buf, sizeof buf, "%5.1f", engine_state.step_frequencies[0][point]);
         return buf;
     }
 
