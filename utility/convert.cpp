@@ -28,7 +28,7 @@ constexpr const char* kRangeDb[18] = {"-40 dB", "-34 dB", "-30 dB", "-26 dB", "-
                                       "-10 dB", " -6 dB", "  0 dB", "  6 dB", " 10 dB", " 14 dB",
                                       " 20 dB", " 26 dB", " 30 dB", " 34 dB", " 40 dB", " 50 dB"};
 constexpr const char* kRangeLinear[18] = {
-    " 100 V", "  50 V", "31.6 V", "  20 V", "  10 V",  "   5 V", "3.16 V", "   2 V", " 1  V ",
+    " 100 V", "  50 V", "31.6 V", "  20 V", "  10 V", "   5 V",  "3.16 V", "   2 V", " 1  V ",
     "500 mV", "316 mV", "200 mV", "100 mV", " 50 mV", "31.6 mV", " 20 mV", " 10 mV", "3.16 mV"};
 
 std::string q(std::string_view text) {
@@ -220,11 +220,11 @@ std::string field_text(int at, int width) {
 
 std::string verdict_list() {
     static constexpr std::pair<const char*, int> kItems[] = {
-        {"ChA", 11},   {"ChB", 12},  {"ChC", 13},   {"ChD", 14},  {"Pol", 15},   {"Sen", 16},
-        {"Res", 17},   {"F", 18},    {"Loud", 19},  {"Q", 20},    {"ChA 2", 21}, {"ChA 3", 22},
-        {"Ave", 92},   {"I", 93},    {"Ave1", 94},  {"Ave2", 95}, {"Sen1", 96},  {"Sen2", 97},
-        {"Sen3", 98},  {"Sen4", 99}, {"Sen5", 100}, {"Phase", 131}, {"Thd", 132}, {"EBP", 133},
-        {"Bl", 147},   {"Slope", 148}, {"Hi-2", 155}, {"R", 156}, {"R-23", 177}, {"QR", 178}};
+        {"ChA", 11},  {"ChB", 12},    {"ChC", 13},   {"ChD", 14},    {"Pol", 15},   {"Sen", 16},
+        {"Res", 17},  {"F", 18},      {"Loud", 19},  {"Q", 20},      {"ChA 2", 21}, {"ChA 3", 22},
+        {"Ave", 92},  {"I", 93},      {"Ave1", 94},  {"Ave2", 95},   {"Sen1", 96},  {"Sen2", 97},
+        {"Sen3", 98}, {"Sen4", 99},   {"Sen5", 100}, {"Phase", 131}, {"Thd", 132},  {"EBP", 133},
+        {"Bl", 147},  {"Slope", 148}, {"Hi-2", 155}, {"R", 156},     {"R-23", 177}, {"QR", 178}};
     std::string s;
     for (const auto& [label, at] : kItems) {
         s += label;
@@ -237,10 +237,10 @@ std::string verdict_list() {
 
 std::string value_list() {
     static constexpr std::tuple<const char*, int, int> kFields[] = {
-        {"Res Freq", 24, 11}, {"Res Val", 35, 12},  {"Min Freq", 47, 11}, {"Min Val", 58, 12},
-        {"Q Val", 70, 6},     {"F Val", 76, 6},     {"Loud Val", 82, 10}, {"Ave Val", 101, 10},
-        {"Ave1 Val", 111, 10}, {"Ave2 Val", 121, 10}, {"EBP Val", 134, 6}, {"RE Val", 140, 7},
-        {"Slope Val", 149, 6}, {"R Freq", 157, 10}, {"R Value", 167, 10}};
+        {"Res Freq", 24, 11},  {"Res Val", 35, 12},   {"Min Freq", 47, 11}, {"Min Val", 58, 12},
+        {"Q Val", 70, 6},      {"F Val", 76, 6},      {"Loud Val", 82, 10}, {"Ave Val", 101, 10},
+        {"Ave1 Val", 111, 10}, {"Ave2 Val", 121, 10}, {"EBP Val", 134, 6},  {"RE Val", 140, 7},
+        {"Slope Val", 149, 6}, {"R Freq", 157, 10},   {"R Value", 167, 10}};
     std::string s;
     bool first = true;
     for (const auto& [label, at, width] : kFields) {
@@ -302,22 +302,22 @@ std::string convert_point_text(const ConvertCurveHeader& h, int point, int value
     const auto v = static_cast<short>(value);
     const short w1 = h.w[1], w2 = h.w[2], w4 = h.w[4];
     switch (id) {
-    case 6:
-        return fmt("%6.1f", phase_raw_to_degrees(point, v, 0, 0));
-    case 9:
-        return fmt("%6.1f", raw_to_percent(v, 0));
-    case 11:
-        return fmt("%6.1f", raw_to_db40(v));
-    case 5:
-        return w4 != 0 ? fmt("%6.2f", raw_to_rel_level(v, w4))
-                       : fmt("%6.2f", adjust_level_by_scale(v, h.level));
-    case 3: {
-        const double x = raw_to_display_value(2, v, w1, w2);
-        if (w2 == 0) return fmt("%4.2f", raw_to_display_value(2, v, w1, 0));
-        return fmt(w2 <= 5 ? "%5.2f" : "%4.0f", x);
-    }
-    default:
-        break;
+        case 6:
+            return fmt("%6.1f", phase_raw_to_degrees(point, v, 0, 0));
+        case 9:
+            return fmt("%6.1f", raw_to_percent(v, 0));
+        case 11:
+            return fmt("%6.1f", raw_to_db40(v));
+        case 5:
+            return w4 != 0 ? fmt("%6.2f", raw_to_rel_level(v, w4))
+                           : fmt("%6.2f", adjust_level_by_scale(v, h.level));
+        case 3: {
+            const double x = raw_to_display_value(2, v, w1, w2);
+            if (w2 == 0) return fmt("%4.2f", raw_to_display_value(2, v, w1, 0));
+            return fmt(w2 <= 5 ? "%5.2f" : "%4.0f", x);
+        }
+        default:
+            break;
     }
     if (w4 != 0 && h.rel_kind) return fmt("%6.2f", raw_to_rel_level(v, w4));
     double x = raw_to_display_value(static_cast<short>(id - 1), v, w1, w2);
@@ -337,16 +337,26 @@ std::string convert_point_text(const ConvertCurveHeader& h, int point, int value
 
 const char* convert_channel_label(int id) {
     switch (id) {
-    case 1: return "Channel A:";
-    case 2: return "Channel B:";
-    case 3: return "Channel C:";
-    case 4: return "Channel D:";
-    case 5: return "Channel C2:";
-    case 6: return "Channel Phase:";
-    case 7: return "Channel Thd:";
-    case 9: return "Channel BL:";
-    case 11: return "Channel R-23:";
-    default: return "";
+        case 1:
+            return "Channel A:";
+        case 2:
+            return "Channel B:";
+        case 3:
+            return "Channel C:";
+        case 4:
+            return "Channel D:";
+        case 5:
+            return "Channel C2:";
+        case 6:
+            return "Channel Phase:";
+        case 7:
+            return "Channel Thd:";
+        case 9:
+            return "Channel BL:";
+        case 11:
+            return "Channel R-23:";
+        default:
+            return "";
     }
 }
 
@@ -367,28 +377,28 @@ std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
         return range;
     };
     switch (id) {
-    case 1:
-        return spl(0);
-    case 2:
-        return relative(spl(1));
-    case 4:
-        return relative(spl(3));
-    case 3: {
-        const int g = std::min(gain, 8) / 3;
-        static constexpr const char* kDb[3] = {" 50 dB", " 60 dB", " 70 dB"};
-        static constexpr const char* kOhm[3] = {" 50 ohm", " 500 ohm", " 5 Kohm"};
-        return linear ? kOhm[g] : kDb[g];
-    }
-    case 5:
-        return relative(fmt(row ? "%3.2f db" : "%3.2f dB", h.level));
-    case 6:
-        return " deg";
-    case 9:
-        return row ? "+/- 100 % rel" : "+/-100 % rel";
-    case 11:
-        return " db";
-    default:
-        return range;
+        case 1:
+            return spl(0);
+        case 2:
+            return relative(spl(1));
+        case 4:
+            return relative(spl(3));
+        case 3: {
+            const int g = std::min(gain, 8) / 3;
+            static constexpr const char* kDb[3] = {" 50 dB", " 60 dB", " 70 dB"};
+            static constexpr const char* kOhm[3] = {" 50 ohm", " 500 ohm", " 5 Kohm"};
+            return linear ? kOhm[g] : kDb[g];
+        }
+        case 5:
+            return relative(fmt(row ? "%3.2f db" : "%3.2f dB", h.level));
+        case 6:
+            return " deg";
+        case 9:
+            return row ? "+/- 100 % rel" : "+/-100 % rel";
+        case 11:
+            return " db";
+        default:
+            return range;
     }
 }
 
@@ -430,7 +440,8 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
             last = r;
             const char* t = r.frame.text + 12;
             char date[15];
-            std::snprintf(date, sizeof date, "%.2s/%.2s/%.2s/%.2s/%.2s", t + 4, t, t + 2, t + 6, t + 8);
+            std::snprintf(date, sizeof date, "%.2s/%.2s/%.2s/%.2s/%.2s", t + 4, t, t + 2, t + 6,
+                          t + 8);
             out << q("Record:") << d << q(date) << kCrLf;
             out << q("Number:") << d << q(u.stat_serial_text) << kCrLf;
             out << q("Stat Info :") << d << q("User Id=" + field_text(1, 10)) << kCrLf;
@@ -450,8 +461,7 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
                     out << kCrLf << q(convert_channel_label(h.w[0])) << d
                         << q(convert_scale_text(h, false));
                 for (int j = 0; j < points; ++j) {
-                    if (line_length == 1 && j == 126)
-                        out << kCrLf << q("  ") << d << q("# 126");
+                    if (line_length == 1 && j == 126) out << kCrLf << q("  ") << d << q("# 126");
                     out << d << texts.get(h, j, static_cast<std::int16_t>(values[j]));
                 }
                 out << kCrLf;
@@ -636,7 +646,8 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         const std::int64_t budget = 64LL << 20;
         const std::int64_t band =
             std::clamp<std::int64_t>(budget / std::max<std::int64_t>(1, 2 * records), 1, points);
-        std::vector<std::uint16_t> cells(static_cast<std::size_t>(band * std::max<std::int64_t>(records, 1)));
+        std::vector<std::uint16_t> cells(
+            static_cast<std::size_t>(band * std::max<std::int64_t>(records, 1)));
         std::vector<unsigned char> raw(static_cast<std::size_t>(2 * band));
         PointTexts texts;
         std::int64_t row_number = 0;
@@ -653,8 +664,8 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
                 const int k1 = static_cast<int>(std::min<std::int64_t>(points, k0 + band));
                 const int width = k1 - k0;
                 for (std::int64_t r = 0; r < records; ++r) {
-                    in.seek(kSortHeadLength + r * record_bytes + c * block_bytes +
-                            kSortCurveHead + 2LL * k0);
+                    in.seek(kSortHeadLength + r * record_bytes + c * block_bytes + kSortCurveHead +
+                            2LL * k0);
                     if (!in.read_exact(raw.data(), 2LL * width)) break;
                     for (int k = 0; k < width; ++k)
                         cells[static_cast<std::size_t>(k * records + r)] = le16(raw.data() + 2 * k);
@@ -662,12 +673,14 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
                 for (int k = k0; k < k1; ++k) {
                     ++row_number;
                     if (progress)
-                        progress(static_cast<int>(row_number * 100 / (static_cast<std::int64_t>(points) * count)));
+                        progress(static_cast<int>(row_number * 100 /
+                                                  (static_cast<std::int64_t>(points) * count)));
                     if (k > 0) out << kCrLf;
                     std::snprintf(row_head, sizeof row_head, "%3d%c%6.1f", k + 1, d,
                                   static_cast<double>(freq[k]));
                     out << row_head;
-                    const std::uint16_t* row = cells.data() + static_cast<std::size_t>((k - k0) * records);
+                    const std::uint16_t* row =
+                        cells.data() + static_cast<std::size_t>((k - k0) * records);
                     for (std::int64_t r = 0; r < records; ++r)
                         out << d << texts.get(h, k, static_cast<std::int16_t>(row[r]));
                 }

@@ -111,9 +111,8 @@ bool StatOutput::open(std::string_view path, const char* mode) {
 
 void StatOutput::drain() {
     if (!file_ || pending_ == 0) return;
-    if (!failed_ &&
-        std::fwrite(buf_.data(), 1, static_cast<std::size_t>(pending_), file_) !=
-            static_cast<std::size_t>(pending_))
+    if (!failed_ && std::fwrite(buf_.data(), 1, static_cast<std::size_t>(pending_), file_) !=
+                        static_cast<std::size_t>(pending_))
         failed_ = true;
     base_ += pending_;
     pending_ = 0;

@@ -269,52 +269,52 @@ void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool c
         ref[8] = count;
     };
     switch (id) {
-    case 6:
-        t.group_enabled[0][GROUP_PHASE] = 1;
-        t.P_ON[0][0] = 1;
-        t.P_STARTPT[0][0] = s16(1);
-        t.P_ENDPT[0][0] = s16(2);
-        t.smooth_d[0][0][GROUP_PHASE] = s16(3);
-        t.P_CH[0][0] = s16(4);
-        t.P_SCALE[0][0] = s16(5);
-        t.P_ST2XPT[0][0] = s16(6);
-        t.P_ST4XPT[0][0] = s16(7);
-        keep(u.stat_phase_ref);
-        break;
-    case 7:
-        t.group_enabled[0][GROUP_THD] = 1;
-        t.T_ON[0][0] = 1;
-        t.lin_log[0][GROUP_THD] = s16(1);
-        t.channel_gain[0][GROUP_THD] = s16(2);
-        t.smooth_d[0][0][GROUP_THD] = s16(3);
-        t.T_DISP[0][0] = s16(4);
-        t.T_CH[0][0] = s16(5);
-        t.T_IN[0][0] = s16(6);
-        t.T_GAIN[0][0] = s16(7);
-        keep(u.stat_thd_ref);
-        break;
-    case 9:
-        t.group_enabled[0][GROUP_BL] = 1;
-        t.B_ON[0][0] = 1;
-        t.B_STARTPT[0][0] = s16(1);
-        t.B_ENDPT[0][0] = s16(2);
-        t.smooth_d[0][0][GROUP_BL] = s16(3);
-        t.B_CH[0][0] = s16(5);
-        if (s16(7) < 7) t.B_GAIN[0][0] = s16(7);
-        keep(u.stat_bl_ref);
-        break;
-    case 11:
-        t.group_enabled[0][GROUP_R23] = 1;
-        t.R23_ON[0][0] = 1;
-        t.R23_START[0][0] = s16(1);
-        t.R23_END[0][0] = s16(2);
-        t.smooth_d[0][0][GROUP_R23] = s16(3);
-        t.R23_CH[0][0] = s16(5);
-        t.R23_IN[0][0] = s16(6);
-        keep(u.stat_r23_ref);
-        break;
-    default:
-        break;
+        case 6:
+            t.group_enabled[0][GROUP_PHASE] = 1;
+            t.P_ON[0][0] = 1;
+            t.P_STARTPT[0][0] = s16(1);
+            t.P_ENDPT[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_PHASE] = s16(3);
+            t.P_CH[0][0] = s16(4);
+            t.P_SCALE[0][0] = s16(5);
+            t.P_ST2XPT[0][0] = s16(6);
+            t.P_ST4XPT[0][0] = s16(7);
+            keep(u.stat_phase_ref);
+            break;
+        case 7:
+            t.group_enabled[0][GROUP_THD] = 1;
+            t.T_ON[0][0] = 1;
+            t.lin_log[0][GROUP_THD] = s16(1);
+            t.channel_gain[0][GROUP_THD] = s16(2);
+            t.smooth_d[0][0][GROUP_THD] = s16(3);
+            t.T_DISP[0][0] = s16(4);
+            t.T_CH[0][0] = s16(5);
+            t.T_IN[0][0] = s16(6);
+            t.T_GAIN[0][0] = s16(7);
+            keep(u.stat_thd_ref);
+            break;
+        case 9:
+            t.group_enabled[0][GROUP_BL] = 1;
+            t.B_ON[0][0] = 1;
+            t.B_STARTPT[0][0] = s16(1);
+            t.B_ENDPT[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_BL] = s16(3);
+            t.B_CH[0][0] = s16(5);
+            if (s16(7) < 7) t.B_GAIN[0][0] = s16(7);
+            keep(u.stat_bl_ref);
+            break;
+        case 11:
+            t.group_enabled[0][GROUP_R23] = 1;
+            t.R23_ON[0][0] = 1;
+            t.R23_START[0][0] = s16(1);
+            t.R23_END[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_R23] = s16(3);
+            t.R23_CH[0][0] = s16(5);
+            t.R23_IN[0][0] = s16(6);
+            keep(u.stat_r23_ref);
+            break;
+        default:
+            break;
     }
 }
 
@@ -338,27 +338,27 @@ bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std
         return false;
     }
     switch (id) {
-    case 6:
-        return t.P_STARTPT[0][0] != s16(1) || t.P_ENDPT[0][0] != s16(2) ||
-               t.P_SCALE[0][0] != s16(5) || t.P_ST2XPT[0][0] != s16(6) ||
-               t.P_ST4XPT[0][0] != s16(7) || count != u.stat_phase_ref[8];
-    case 7: {
-        const int in = t.T_IN[0][0];
-        const int gain = in >= 0 && in < 7 ? t.channel_gain[0][in] : -1;
-        return gain != s16(2) || t.T_DISP[0][0] != s16(4) || t.T_CH[0][0] != s16(5) ||
-               t.T_IN[0][0] != s16(6) ||
-               (f.kind == kStatDataVersion && t.T_GAIN[0][0] != s16(7)) ||
-               count != u.stat_thd_ref[8];
-    }
-    case 9:
-        return t.B_STARTPT[0][0] != s16(1) || t.B_ENDPT[0][0] != s16(2) ||
-               t.B_CH[0][0] != s16(5) || count != u.stat_bl_ref[8];
-    case 11:
-        return t.R23_START[0][0] != s16(1) || t.R23_END[0][0] != s16(2) ||
-               t.R23_CH[0][0] != s16(5) || t.R23_IN[0][0] != s16(6) ||
-               count != u.stat_r23_ref[8];
-    default:
-        return true;
+        case 6:
+            return t.P_STARTPT[0][0] != s16(1) || t.P_ENDPT[0][0] != s16(2) ||
+                   t.P_SCALE[0][0] != s16(5) || t.P_ST2XPT[0][0] != s16(6) ||
+                   t.P_ST4XPT[0][0] != s16(7) || count != u.stat_phase_ref[8];
+        case 7: {
+            const int in = t.T_IN[0][0];
+            const int gain = in >= 0 && in < 7 ? t.channel_gain[0][in] : -1;
+            return gain != s16(2) || t.T_DISP[0][0] != s16(4) || t.T_CH[0][0] != s16(5) ||
+                   t.T_IN[0][0] != s16(6) ||
+                   (f.kind == kStatDataVersion && t.T_GAIN[0][0] != s16(7)) ||
+                   count != u.stat_thd_ref[8];
+        }
+        case 9:
+            return t.B_STARTPT[0][0] != s16(1) || t.B_ENDPT[0][0] != s16(2) ||
+                   t.B_CH[0][0] != s16(5) || count != u.stat_bl_ref[8];
+        case 11:
+            return t.R23_START[0][0] != s16(1) || t.R23_END[0][0] != s16(2) ||
+                   t.R23_CH[0][0] != s16(5) || t.R23_IN[0][0] != s16(6) ||
+                   count != u.stat_r23_ref[8];
+        default:
+            return true;
     }
 }
 
@@ -378,8 +378,7 @@ bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& s
         in.seek(block_at);
         if (!in.read_exact(head, hs)) return false;
         std::uint16_t w[10] = {};
-        const int words = f.tagged && f.kind != 21 ? (f.kind == kStatDataVersion ? 10 : 9)
-                                                   : hs / 2;
+        const int words = f.tagged && f.kind != 21 ? (f.kind == kStatDataVersion ? 10 : 9) : hs / 2;
         for (int i = 0; i < words; ++i) w[i] = le16(head + 2 * i);
         const int id = w[0];
         const bool extended = (f.kind == 31 || f.kind == kStatDataVersion) && is_extended_id(id);
@@ -389,7 +388,8 @@ bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& s
         if (end > record_end) return false;
         if (j < kStatMaxBlocks) {
             u.stat_block_ids[j] = static_cast<std::int16_t>(id);
-            const int kept = f.kind == kStatDataVersion ? 6 : (f.tagged && f.kind != 21 ? 5 : hs / 2);
+            const int kept =
+                f.kind == kStatDataVersion ? 6 : (f.tagged && f.kind != 21 ? 5 : hs / 2);
             for (int i = 0; i < 6; ++i)
                 u.stat_curve_headers[j][i] = i < kept ? static_cast<std::int16_t>(w[i]) : 0;
         }
@@ -563,7 +563,8 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         keep_frame(f);
         const std::int64_t next = f.start + f.size;
         const char* stamp = f.text + 12;
-        int selected = !f.damaged && stat_name_matches(f.text, f.tagged, name) && date_at_most(stamp);
+        int selected =
+            !f.damaged && stat_name_matches(f.text, f.tagged, name) && date_at_most(stamp);
         if (f.damaged) note_damaged_record(f.start);
         std::int64_t curves_at = 0;
         if (selected && f.tagged) {
@@ -624,8 +625,8 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         }
         keep_frame(f);
         const std::int64_t next = f.start + f.size;
-        int selected = !f.damaged && stat_name_matches(f.text, f.tagged, name) &&
-                       date_at_most(f.text + 12);
+        int selected =
+            !f.damaged && stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12);
         if (f.damaged) note_damaged_record(f.start);
         if (selected && f.tagged) {
             // The number range holds for every record the job takes.
@@ -637,8 +638,8 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         } else if (selected) {
             if (u.select_all_records != 1) selected = 0;
             std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
-            if (selected && !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected,
-                                              false, false)) {
+            if (selected &&
+                !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected, false, false)) {
                 note_damaged_record(f.start);
                 selected = 0;
             }

@@ -36,8 +36,8 @@ struct StatFrame {
     std::int64_t start = 0;  // the first non-zero byte
     std::uint16_t kind = 0;
     bool tagged = false;
-    std::uint16_t length = 0;  // tagged
-    char text[25] = {};        // 24 characters tagged, 22 untagged
+    std::uint16_t length = 0;      // tagged
+    char text[25] = {};            // 24 characters tagged, 22 untagged
     std::uint16_t header[4] = {};  // untagged: read with the frame
     std::int64_t size = 0;         // bytes of the whole record
     bool damaged = false;          // skip it: its contents cannot be true

@@ -138,7 +138,8 @@ std::string stat_work_path(const char* name) {
 
 std::string stat_rest_path(const std::string& stat_path) {
     const std::size_t cut = stat_path.find_last_of("\\/:");
-    return (cut == std::string::npos ? std::string() : stat_path.substr(0, cut + 1)) + kRestFileName;
+    return (cut == std::string::npos ? std::string() : stat_path.substr(0, cut + 1)) +
+           kRestFileName;
 }
 
 bool same_stat_file(const std::string& a, const std::string& b) {
@@ -202,12 +203,11 @@ int read_next_stat_record() {
         u.stat_end = 1;
         return 1;
     }
-    const int r = u.stat_mode == 5
-                      ? scan_next_copy_record(u.stat_file, u.stat_file_end, u.stat_next_offset,
-                                              u.stat_record_offset)
-                      : scan_next_stat_record(u.stat_file, u.stat_file_end, u.stat_next_offset,
-                                              u.stat_record_offset, u.stat_mode,
-                                              u.stat_section_offset);
+    const int r = u.stat_mode == 5 ? scan_next_copy_record(u.stat_file, u.stat_file_end,
+                                                           u.stat_next_offset, u.stat_record_offset)
+                                   : scan_next_stat_record(u.stat_file, u.stat_file_end,
+                                                           u.stat_next_offset, u.stat_record_offset,
+                                                           u.stat_mode, u.stat_section_offset);
     u.stat_end = static_cast<std::int16_t>(r);
     if (r == 0 && manual()) {
         u.stat_page = static_cast<std::int16_t>((u.stat_page + 1) % 50);
@@ -286,7 +286,8 @@ bool finish_stat_selection() {
         out.flush_to_disk();
         if (!out.close()) {
             undo_target();
-            show_error("Error in Write File: " + target + "\nThe statistical data file was not changed.");
+            show_error("Error in Write File: " + target +
+                       "\nThe statistical data file was not changed.");
             return false;
         }
     }

@@ -100,10 +100,10 @@ void compute_stat_mean_curves() {
     const int n = points();
     for (int g : stat_enabled_groups())
         for (int j = 0; j < n; ++j)
-            curve(STAT_MEAN, g, j) = u.stat_included < 1
-                                         ? 0
-                                         : static_cast<std::int16_t>(u.stat_sums[g][j] /
-                                                                     u.stat_included);
+            curve(STAT_MEAN, g, j) =
+                u.stat_included < 1
+                    ? 0
+                    : static_cast<std::int16_t>(u.stat_sums[g][j] / u.stat_included);
 }
 
 void sum_stat_curves(StatInput& selection_file) {
@@ -143,7 +143,8 @@ void compute_stat_limit_curves() {
     const bool plus = global_option_on(27), minus = global_option_on(28);
     const int n = points();
     auto clamp_curve = [](double v) {
-        return static_cast<std::int16_t>(std::clamp<long long>(static_cast<long long>(v), 0, CURVE_MAX));
+        return static_cast<std::int16_t>(
+            std::clamp<long long>(static_cast<long long>(v), 0, CURVE_MAX));
     };
     for (int g : stat_enabled_groups())
         for (int j = 0; j < n; ++j) {

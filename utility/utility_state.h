@@ -20,7 +20,13 @@ inline constexpr int kStatCurveCount = 27500;  // five sets of 11 groups x 500 p
 inline constexpr int kStatMaxBlocks = 16;      // curve blocks whose headers are kept
 
 // Statistics curve sets in UtilityState::stat_curves, each 11 x 500.
-enum StatCurveSet : int { STAT_MIN = 0, STAT_MAX = 5500, STAT_MEAN = 11000, STAT_PLUS = 16500, STAT_MINUS = 22000 };
+enum StatCurveSet : int {
+    STAT_MIN = 0,
+    STAT_MAX = 5500,
+    STAT_MEAN = 11000,
+    STAT_PLUS = 16500,
+    STAT_MINUS = 22000
+};
 
 struct UtilityState {
     // --- selection criteria (record selection dialogs) ---------------------
@@ -68,8 +74,8 @@ struct UtilityState {
     StatInput stat_file;
     StatOutput selection_file;  // V7M_STAT.$$$, curves of the included records
     StatOutput find_list;       // V7M_FIND._$$, 64 bytes per included record
-    std::int16_t stat_mode;  // process kind: 0, 1 process, 2 delete, 5 copy
-    char collect_mode;       // 'A', 'B', 'M'/'m'
+    std::int16_t stat_mode;     // process kind: 0, 1 process, 2 delete, 5 copy
+    char collect_mode;          // 'A', 'B', 'M'/'m'
     std::int16_t reject_graph;
     std::int16_t stat_end;
     std::int32_t stat_continue;

@@ -24,15 +24,16 @@ inline void put_f64(Bytes& b, double v) {
     for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(u >> (8 * i)));
 }
 inline void put_text(Bytes& b, const std::string& s, std::size_t n, char fill = ' ') {
-    for (std::size_t i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(i < s.size() ? s[i] : fill));
+    for (std::size_t i = 0; i < n; ++i)
+        b.push_back(static_cast<unsigned char>(i < s.size() ? s[i] : fill));
 }
 
 struct Curve {
     int id = 1;
-    int words[10] = {};        // header words 1..9 as the kind carries them (word 0 = id)
-    double level = 0;          // the double of channel blocks (kinds 30, 31, 32)
-    std::vector<int> values;   // POINT values
-    std::vector<int> second;   // unsmoothed copy; written when words[3] != 0
+    int words[10] = {};       // header words 1..9 as the kind carries them (word 0 = id)
+    double level = 0;         // the double of channel blocks (kinds 30, 31, 32)
+    std::vector<int> values;  // POINT values
+    std::vector<int> second;  // unsmoothed copy; written when words[3] != 0
 };
 
 enum class Serial { placeholder, digits, none };
@@ -43,9 +44,9 @@ struct Record {
     std::string stamp = "010224120000";  // MMDDYYhhmmss (10 used untagged)
     Serial serial = Serial::placeholder;
     std::string digits = "0000000000000001";  // 8 or 16
-    int result_length = 188;                   // 0: no result block
-    std::string verdicts = "000000000000";     // from result position 11
-    std::string result_fill;                   // result text from position 23 on
+    int result_length = 188;                  // 0: no result block
+    std::string verdicts = "000000000000";    // from result position 11
+    std::string result_fill;                  // result text from position 23 on
     bool reference = true;
     unsigned char spl[4] = {0, 0, 0, 0};
     double sens[3] = {38.08, 38.08, 38.08};
@@ -91,7 +92,8 @@ inline Bytes curve_block(const Record& r, const Curve& c) {
     } else {
         for (int i = 1; i <= 2; ++i) put16(b, c.words[i]);
     }
-    for (int i = 0; i < r.points; ++i) put16(b, i < static_cast<int>(c.values.size()) ? c.values[i] : 0);
+    for (int i = 0; i < r.points; ++i)
+        put16(b, i < static_cast<int>(c.values.size()) ? c.values[i] : 0);
     if (r.kind != 0 && c.words[3] != 0)
         for (int i = 0; i < r.points; ++i)
             put16(b, i < static_cast<int>(c.second.size()) ? c.second[i] : 0);
@@ -152,9 +154,10 @@ inline Bytes record_bytes(const Record& r) {
         for (double s : r.sens) put_f64(section, s);
         ++blocks;
     }
-    const int section_length = r.section_override >= 0 ? r.section_override
-                                                        : static_cast<int>(section.size()) + 4;
-    const int length = 28 + 4 + static_cast<int>(section.size()) + 8 + static_cast<int>(curves.size());
+    const int section_length =
+        r.section_override >= 0 ? r.section_override : static_cast<int>(section.size()) + 4;
+    const int length =
+        28 + 4 + static_cast<int>(section.size()) + 8 + static_cast<int>(curves.size());
     put16(out, r.kind);
     put16(out, r.length_override >= 0 ? r.length_override : length);
     put_text(out, r.name, 12);
@@ -177,7 +180,8 @@ struct FileBuilder {
     FileBuilder& add(const Record& r, int zeros_before = 0) {
         bytes.insert(bytes.end(), static_cast<std::size_t>(zeros_before), 0);
         const Bytes b = record_bytes(r);
-        records.emplace_back(static_cast<std::int64_t>(bytes.size()), static_cast<std::int64_t>(b.size()));
+        records.emplace_back(static_cast<std::int64_t>(bytes.size()),
+                             static_cast<std::int64_t>(b.size()));
         bytes.insert(bytes.end(), b.begin(), b.end());
         return *this;
     }
@@ -190,7 +194,8 @@ struct FileBuilder {
 
 // A record as the production run writes it: kind 32, placeholder serial,
 // result 188, reference 31, channels A and B and the phase curve.
-inline Record production_record(const std::string& name, const std::string& stamp, int points, int v) {
+inline Record production_record(const std::string& name, const std::string& stamp, int points,
+                                int v) {
     Record r;
     r.name = name;
     r.stamp = stamp;

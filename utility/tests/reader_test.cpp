@@ -109,7 +109,8 @@ TEST_F(ReaderTest, BlockSectionsOfEveryShape) {
         int result_kind;  // 0: no result read
         bool reference_read;
     } cases[] = {
-        {"16-digit serial", Serial::digits, "1234567812345678", 188, false, "1234567812345678", 188, true},
+        {"16-digit serial", Serial::digits, "1234567812345678", 188, false, "1234567812345678", 188,
+         true},
         {"8-digit serial", Serial::digits, "12345678", 160, false, "12345678", 160, true},
         {"result 91 first", Serial::none, "", 91, false, "", 91, true},
         {"narrow result 133 first", Serial::none, "", 133, false, "", 133, true},
@@ -130,7 +131,8 @@ TEST_F(ReaderTest, BlockSectionsOfEveryShape) {
         StatInput& in = open(f.str());
         ASSERT_EQ(find_first(in), in.size());
         EXPECT_STREQ(g_utility.stat_serial_text, c.serial_text);
-        EXPECT_EQ(g_utility.stat_result_text[0] != 0 ? g_utility.stat_result_kind : 0, c.result_kind);
+        EXPECT_EQ(g_utility.stat_result_text[0] != 0 ? g_utility.stat_result_kind : 0,
+                  c.result_kind);
         EXPECT_EQ(g_setup.spl_scale[0][0], c.reference_read ? 1 : 0);
         EXPECT_EQ(input_data[0], 700);  // the frequency header is found by the section length
     }
@@ -145,14 +147,15 @@ TEST_F(ReaderTest, SelectionTestsOnNumberVerdictAndSensitivity) {
         int misses;
     } cases[] = {
         {"same", [](Record&) {}, [] {}, true, 0},
-        {"failed channel A, approved only",
-         [](Record& r) { r.verdicts = "100000000000"; },
+        {"failed channel A, approved only", [](Record& r) { r.verdicts = "100000000000"; },
          [] { g_utility.select_verdict = 1; }, false, 0},
         {"other sensitivities", [](Record& r) { r.sens[1] = 40.0; }, [] {}, false, 0},
-        {"other point count", [](Record& r) {
+        {"other point count",
+         [](Record& r) {
              r.points = 9;
              for (Curve& c : r.curves) c.values.resize(9);
-         }, [] {}, false, 1},
+         },
+         [] {}, false, 1},
         {"serial outside the range",
          [](Record& r) {
              r.serial = Serial::digits;
@@ -165,10 +168,9 @@ TEST_F(ReaderTest, SelectionTestsOnNumberVerdictAndSensitivity) {
              r.digits = "00000050";
          },
          [] { std::strcpy(g_utility.select_number[1], "0000004099999999"); }, false, 0},
-        {"no serial, number field only",
-         [](Record&) {}, [] { g_utility.select_all_records = 0; }, false, 0},
-        {"dated after the range",
-         [](Record& r) { r.stamp = "031624101530"; },
+        {"no serial, number field only", [](Record&) {}, [] { g_utility.select_all_records = 0; },
+         false, 0},
+        {"dated after the range", [](Record& r) { r.stamp = "031624101530"; },
          [] { std::strcpy(g_utility.select_date[1], "0315241200"); }, false, 0},
     };
     for (const Case& c : cases) {
@@ -283,8 +285,10 @@ TEST_F(ReaderTest, DamagedRecordsAreSkippedAndCounted) {
 
 TEST_F(ReaderTest, TheTypeListHoldsEachNameOnceInOrder) {
     FileBuilder f;
-    f.add(production_record("B", "031524101530", 4, 1)).add(production_record("A", "031524101530", 4, 1));
-    f.add(production_record("USERDELETED", "031524101530", 4, 1)).add(production_record("B", "031524101530", 4, 1));
+    f.add(production_record("B", "031524101530", 4, 1))
+        .add(production_record("A", "031524101530", 4, 1));
+    f.add(production_record("USERDELETED", "031524101530", 4, 1))
+        .add(production_record("B", "031524101530", 4, 1));
     Record odd;
     odd.kind = 0;
     odd.name = "#ODD";

@@ -2,10 +2,10 @@
 // taken, the statistics file every other byte in its order, whatever stops
 // the job, and a failed or interrupted write leaves the old file whole.
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "utility/stat_selection.h"
 #include "utility_fixture.h"
@@ -77,17 +77,28 @@ TEST_F(SelectionTest, EachJobLeavesTheTargetAndTheRestAsAsked) {
     } cases[] = {
         {"extract", 1, [] {}, {0, 2, 4, 6}, false, 1},
         {"extract and delete", 2, [] {}, {0, 2, 4, 6}, true, 1},
-        {"extract and delete, at the count limit", 2, [] { g_utility.select_date_count = 2; },
-         {0, 2}, true, 0},
-        {"extract and delete, numbered only", 2,
-         [] { g_utility.select_all_records = 0; }, {2}, true, 0},
+        {"extract and delete, at the count limit",
+         2,
+         [] { g_utility.select_date_count = 2; },
+         {0, 2},
+         true,
+         0},
+        {"extract and delete, numbered only",
+         2,
+         [] { g_utility.select_all_records = 0; },
+         {2},
+         true,
+         0},
         {"copy and delete", 5, [] {}, {0, 2, 3, 4, 6}, true, 0},
-        {"copy and delete, a number range", 5,
+        {"copy and delete, a number range",
+         5,
          [] {
              g_utility.select_all_records = 0;
              std::strcpy(g_utility.select_number[0], "0000000000000040");
          },
-         {2}, true, 0},
+         {2},
+         true,
+         0},
         {"process only", 0, [] {}, {}, false, 1},
     };
     for (const Case& c : cases) {
@@ -143,17 +154,17 @@ TEST_F(SelectionTest, TheTargetCannotBeTheStatisticsFile) {
 TEST_F(SelectionTest, BackNeverDuplicatesARecord) {
     ASSERT_TRUE(open_stat_selection(kStat, 2, 'M', kTarget));
     ASSERT_TRUE(begin_stat_selection());
-    include_stat_record();           // record 0
+    include_stat_record();  // record 0
     ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();           // record 2
+    include_stat_record();  // record 2
     ASSERT_EQ(read_next_stat_record(), 0);
     EXPECT_TRUE(step_back_stat_record());  // undoes record 2
     EXPECT_EQ(g_utility.stat_included, 1);
     ASSERT_EQ(read_next_stat_record(), 0);
     EXPECT_EQ(g_utility.stat_record_offset, f.records[2].first);
-    skip_stat_record();              // record 2 stays
+    skip_stat_record();  // record 2 stays
     ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();           // record 4
+    include_stat_record();  // record 4
     end_stat_selection();
     ASSERT_TRUE(finish_stat_selection());
     EXPECT_EQ(read(kTarget), records({0, 4}));

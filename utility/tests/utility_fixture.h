@@ -81,8 +81,8 @@ class UtilityTest : public TypeDbState {
                                                     std::int16_t points, std::int16_t s) {
             if (start < 1 || end <= start || points < 1 || points > MAX_POINTS) return 1;
             for (int i = 0; i < points; ++i)
-                g_test_frequencies[s][i] =
-                    static_cast<float>(start + (end - start) * (points > 1 ? i / (points - 1.0) : 0));
+                g_test_frequencies[s][i] = static_cast<float>(
+                    start + (end - start) * (points > 1 ? i / (points - 1.0) : 0));
             return 0;
         };
         g_point_frequency_table = g_test_frequencies;
