@@ -619,7 +619,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
     std::memcpy(g_mic_sensitivity, head + 34, 3 * sizeof(double));
     std::memcpy(g_type_name[0], head, 12);
     g_type_name[0][12] = 0;
-    for (int c = 0; c < 4; ++c) g_setup.spl_scale[0][c == 3 ? 3 : c] = head[30 + c] == 1 ? 1 : 0;
+    std::memcpy(u.stat_sens_flags + 1, head + 30, 4);
     const std::int64_t block_bytes = kSortCurveHead + 2LL * points;
     const std::int64_t record_bytes = block_bytes * count;
     const std::int64_t records = (in.size() - kSortHeadLength) / record_bytes;

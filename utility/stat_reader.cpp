@@ -326,8 +326,8 @@ bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std
         if (id < 1 || id > GROUP_COUNT) return true;
         const int g = id - 1;
         if (!t.group_enabled[0][g]) return true;
-        const bool spl_flags = f.tagged && (f.kind != 30 || true);
-        if (spl_flags && id <= 4 && f.tagged &&
+        // The reference block's SPL flags cover channels A to D.
+        if (f.tagged && id <= 4 &&
             (u.stat_sens_flags[id] == 1 ? 1 : 0) != (t.spl_scale[0][g] == 1 ? 1 : 0))
             return true;
         if (g < 7 && (s16(1) != t.lin_log[0][g] || s16(2) != t.channel_gain[0][g])) return true;
@@ -398,9 +398,9 @@ bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& s
             std::memcpy(&u.spl_correction[j], head + at_double, sizeof(double));
         }
         if (reference) {
-            set_reference_from_block(f, w, channel || f.kind == 30, two_sets, count16);
+            set_reference_from_block(f, w, channel, two_sets, count16);
             if (two_sets) ++u.stat_two_variant_count;
-        } else if (compare && block_differs(f, w, channel || !f.tagged || f.kind == 30, count16)) {
+        } else if (compare && block_differs(f, w, channel, count16)) {
             selected = 2;
         }
         if (selected == 1 && id >= 1 && id <= GROUP_COUNT && input_data) {
@@ -472,6 +472,31 @@ void clear_reference() {
     u.stat_two_variant_count = 0;
 }
 
+// The next record of a step scan; false at the end of the file or the end
+// offset, or at a frame nothing after which can be read.
+bool next_step_frame(StatInput& in, std::int64_t end_offset, std::int64_t& offset, StatFrame& f) {
+    if (offset >= end_offset) return false;
+    const FrameRead r = read_stat_frame(in, offset, f);
+    if (r == FrameRead::end) return false;
+    if (r == FrameRead::broken) {
+        note_damaged_record(f.start);
+        offset = end_offset;
+        return false;
+    }
+    keep_frame(f);
+    return true;
+}
+
+// Name and the upper date bound: the lower one was passed by the type scan,
+// and the file is in the order the run appended it.
+int step_candidate(const StatFrame& f, const char* name) {
+    if (f.damaged) {
+        note_damaged_record(f.start);
+        return 0;
+    }
+    return stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12) ? 1 : 0;
+}
+
 }  // namespace
 
 std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
@@ -529,8 +554,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                     if (f.tagged) t.spl_scale[0][c] = u.stat_sens_flags[c + 1] == 1 ? 1 : 0;
                 }
                 if (read_stat_curves(in, f, curves_at, selected, true, false)) {
-                    next_offset = f.start + std::max<std::int64_t>(f.size, u.stat_record_size);
-                    if (f.tagged) next_offset = f.start + f.size;
+                    next_offset = f.start + f.size;
                     u.stat_record_size = f.size;
                     return in.size();
                 }
@@ -552,20 +576,9 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
     stat_type_name12(name);
     StatFrame f;
     for (;;) {
-        if (offset >= end_offset) return 1;
-        const FrameRead r = read_stat_frame(in, offset, f);
-        if (r == FrameRead::end) return 1;
-        if (r == FrameRead::broken) {
-            note_damaged_record(f.start);
-            offset = end_offset;
-            return 1;
-        }
-        keep_frame(f);
+        if (!next_step_frame(in, end_offset, offset, f)) return 1;
         const std::int64_t next = f.start + f.size;
-        const char* stamp = f.text + 12;
-        int selected =
-            !f.damaged && stat_name_matches(f.text, f.tagged, name) && date_at_most(stamp);
-        if (f.damaged) note_damaged_record(f.start);
+        int selected = step_candidate(f, name);
         std::int64_t curves_at = 0;
         if (selected && f.tagged) {
             if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
@@ -615,19 +628,9 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
     stat_type_name12(name);
     StatFrame f;
     for (;;) {
-        if (offset >= end_offset) return 1;
-        const FrameRead r = read_stat_frame(in, offset, f);
-        if (r == FrameRead::end) return 1;
-        if (r == FrameRead::broken) {
-            note_damaged_record(f.start);
-            offset = end_offset;
-            return 1;
-        }
-        keep_frame(f);
+        if (!next_step_frame(in, end_offset, offset, f)) return 1;
         const std::int64_t next = f.start + f.size;
-        int selected =
-            !f.damaged && stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12);
-        if (f.damaged) note_damaged_record(f.start);
+        int selected = step_candidate(f, name);
         if (selected && f.tagged) {
             // The number range holds for every record the job takes.
             in.seek(f.start + kTaggedHeadLength + 4);

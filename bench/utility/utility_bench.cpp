@@ -208,33 +208,19 @@ void row_format_100k(benchmark::State& state) {
     sys::remove_file(text);
 }
 
-}  // namespace
+// One run each, three times: the min and the median against the goals.
+void timed_thrice(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
 
-BENCHMARK(select_one_type_of_2gb)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
-BENCHMARK(select_past_4gib_in_sparse_10gb)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
-BENCHMARK(sigma_and_best_fit_500k)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
-BENCHMARK(row_format_100k)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+BENCHMARK(select_one_type_of_2gb)->Apply(timed_thrice);
+BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(timed_thrice);
+BENCHMARK(sigma_and_best_fit_500k)->Apply(timed_thrice);
+BENCHMARK(row_format_100k)->Apply(timed_thrice);
+
+}  // namespace

@@ -49,13 +49,7 @@ class DeleteTest : public UtilityTest {
         return delete_stat_type(in, kStat, "TYPE1       ");
     }
     std::string without(const std::vector<int>& taken) const {
-        std::string rest;
-        std::int64_t at = 0;
-        for (int i : taken) {
-            rest += source.substr(at, f.records[i].first - at);
-            at = f.records[i].first + f.records[i].second;
-        }
-        return rest + source.substr(at);
+        return bytes_without(source, f.records, taken);
     }
 
     FileBuilder f;

@@ -47,14 +47,8 @@ class SelectionTest : public UtilityTest {
     }
 
     // The source without the given records, bytes between them kept.
-    std::string without(std::initializer_list<int> taken) const {
-        std::string rest;
-        std::int64_t at = 0;
-        for (int i : taken) {
-            rest += source.substr(at, f.records[i].first - at);
-            at = f.records[i].first + f.records[i].second;
-        }
-        return rest + source.substr(at);
+    std::string without(const std::vector<int>& taken) const {
+        return bytes_without(source, f.records, taken);
     }
     std::string records(std::initializer_list<int> which) const {
         std::string out;
@@ -113,17 +107,7 @@ TEST_F(SelectionTest, EachJobLeavesTheTargetAndTheRestAsAsked) {
         std::string expected_target = "OLD";
         for (int i : c.taken) expected_target += records({i});
         EXPECT_EQ(read(kTarget), expected_target);
-        std::string expected_rest = source;
-        if (c.removes) {
-            expected_rest.clear();
-            std::int64_t at = 0;
-            for (int i : c.taken) {
-                expected_rest += source.substr(at, f.records[i].first - at);
-                at = f.records[i].first + f.records[i].second;
-            }
-            expected_rest += source.substr(at);
-        }
-        EXPECT_EQ(read(kStat), expected_rest);
+        EXPECT_EQ(read(kStat), c.removes ? without(c.taken) : source);
         // Checked by frames too: every record is in exactly one of the files.
         if (c.removes) {
             EXPECT_EQ(frames_of(read(kStat)).size() + c.taken.size(), f.records.size());

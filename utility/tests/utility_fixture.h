@@ -59,6 +59,20 @@ inline std::vector<Frame> frames_of(const std::string& b) {
     return out;
 }
 
+// `bytes` without the records `taken` (by their place in `records`), every
+// byte between them kept.
+inline std::string bytes_without(const std::string& bytes,
+                                 const std::vector<std::pair<std::int64_t, std::int64_t>>& records,
+                                 const std::vector<int>& taken) {
+    std::string rest;
+    std::int64_t at = 0;
+    for (int i : taken) {
+        rest += bytes.substr(at, records[i].first - at);
+        at = records[i].first + records[i].second;
+    }
+    return rest + bytes.substr(at);
+}
+
 class UtilityTest : public TypeDbState {
   protected:
     void SetUp() override {
