@@ -692,3 +692,11 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
     if (!ok) show_error("Error in Write File: " + out_path);
     return ok;
 }
+
+bool convert_stat_records(StatInput& in, const std::string& out_path, int format, int delimiter,
+                          int line_length, const char* type_arg, const ConvertProgress& progress) {
+    const bool all = static_cast<unsigned char>(type_arg[0]) == kConvertAllTypes;
+    if (format == 1 && !all)
+        return sort_convert_records(in, type_arg) && convert_to_rows(out_path, delimiter, progress);
+    return convert_to_lines(in, out_path, delimiter, line_length, type_arg, progress);
+}

@@ -49,3 +49,9 @@ bool sort_convert_records(StatInput& in, const char* type_arg);
 // Writes the row format from V7DAT.$$$ to `out_path`.
 bool convert_to_rows(const std::string& out_path, int delimiter,
                      const ConvertProgress& progress = {});
+
+// The conversion once its questions are answered: `format` 0 lines, 1 rows.
+// Every type (type argument starting with 27) is always converted to lines.
+bool convert_stat_records(StatInput& in, const std::string& out_path, int format, int delimiter,
+                          int line_length, const char* type_arg,
+                          const ConvertProgress& progress = {});

@@ -62,6 +62,10 @@ int stat_block_header_size(int kind, bool tagged) {
     return 8;
 }
 
+bool stat_smoothing_choice_needed() {
+    return is_tagged_kind(u.stat_record_kind) && u.stat_two_variant_count > 0;
+}
+
 void note_damaged_record(std::int64_t offset) {
     if (u.stat_damaged_count++ == 0) u.stat_first_damaged = offset;
 }

@@ -90,3 +90,7 @@ bool read_stat_curves(StatInput& in, const StatFrame& frame, std::int64_t curves
                       bool reference, bool compare);
 
 void note_damaged_record(std::int64_t offset);
+
+// The smoothing question is asked only when the record found last is tagged
+// and a curve block of it carries an unsmoothed second set.
+bool stat_smoothing_choice_needed();

@@ -99,6 +99,9 @@ TEST_F(ConvertTest, AllTypesWithSemicolonsAndTheLimitedLineLength) {
     EXPECT_NE(text.find("\"Type:\";\"OTHER       \""), std::string::npos);
     // A curve of 126 points or fewer is not broken.
     EXPECT_EQ(text.find("# 126", text.find("OTHER")), std::string::npos);
+    // Every type is converted to lines, whatever format was asked.
+    ASSERT_TRUE(convert_stat_records(in, kOut, 1, 1, 1, all));
+    EXPECT_EQ(read(kOut), text);
 }
 
 TEST_F(ConvertTest, NothingToConvert) {

@@ -225,6 +225,7 @@ TEST_F(ReaderTest, TheSecondSetIsReadWithoutSmoothing) {
         StatInput& in = open(f.str());
         ASSERT_EQ(find_first(in), in.size());
         EXPECT_EQ(g_utility.stat_two_variant_count, 1);
+        EXPECT_TRUE(stat_smoothing_choice_needed());
         EXPECT_EQ(input_data[3], no_smoothing ? 200 : 100);
         EXPECT_EQ(input_data[INPUT_BLOCK], 101);  // the next block is found past both sets
         ASSERT_EQ(step(in), 0);
