@@ -159,21 +159,33 @@ int read_stat_number_block(StatInput& in, StatHandOver& h) {
     return 0;
 }
 
-void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
-    std::memset(u.stat_result_text, 0, sizeof u.stat_result_text);
-    if (h.state == 1) return;
-    int length;
-    unsigned char tag;
+namespace {
+
+// The header of the block for the next reader: the one held for it, or a
+// fresh one read into `length_word`. False when the section was left.
+bool next_block_header(StatInput& in, StatHandOver& h, std::uint16_t& length_word, int& length,
+                       unsigned char& tag) {
+    if (h.state == 1) return false;
     if (h.state == 2) {
         length = h.held_length;
         tag = h.tag;
-    } else {
-        if (!in.u16(u.stat_result_length) || !in.read_exact(&tag, 1)) {
-            h.state = 1;
-            return;
-        }
-        length = u.stat_result_length;
+        return true;
     }
+    if (!in.u16(length_word) || !in.read_exact(&tag, 1)) {
+        h.state = 1;
+        return false;
+    }
+    length = length_word;
+    return true;
+}
+
+}  // namespace
+
+void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
+    std::memset(u.stat_result_text, 0, sizeof u.stat_result_text);
+    int length;
+    unsigned char tag;
+    if (!next_block_header(in, h, u.stat_result_length, length, tag)) return;
     if (is_result_length(length) && tag == kResultTag) {
         h.state = 0;
         u.stat_verdict_wide = is_wide_result_length(length) ? 1 : 0;
@@ -202,19 +214,9 @@ void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int m
 
 void read_stat_header_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
     std::memset(u.stat_sens_flags, 0, sizeof u.stat_sens_flags);
-    if (h.state == 1) return;
     int length;
     unsigned char tag;
-    if (h.state == 2) {
-        length = h.held_length;
-        tag = h.tag;
-    } else {
-        if (!in.u16(u.stat_sens_length) || !in.read_exact(&tag, 1)) {
-            h.state = 1;
-            return;
-        }
-        length = u.stat_sens_length;
-    }
+    if (!next_block_header(in, h, u.stat_sens_length, length, tag)) return;
     if (length != kReferenceBlockLength || tag != kReferenceTag) return;
     h.state = 0;
     unsigned char body[28];
