@@ -84,6 +84,13 @@ bool StatInput::skip_zeros() {
         }
         const unsigned char* p = buf_.data() + (pos_ - buf_start_);
         const unsigned char* end = buf_.data() + buf_len_;
+        // Long runs of padding (or a sparse file's hole) go eight bytes a step.
+        while (p + 8 <= end) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word != 0) break;
+            p += 8;
+        }
         while (p < end && *p == 0) ++p;
         pos_ = buf_start_ + (p - buf_.data());
         if (p < end) return true;

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "utility/stat_selection.h"
+#include "utility/stat_statistics.h"
 #include "utility_fixture.h"
 
 namespace utility_test {
@@ -164,6 +165,26 @@ TEST_F(SelectionTest, BackAtTheOldestPageUndoesNothing) {
     EXPECT_EQ(g_utility.stat_included, 1);
     ASSERT_EQ(read_next_stat_record(), 0);
     EXPECT_EQ(g_utility.stat_record_offset, f.records[0].first);  // shown again
+    close_stat_selection();
+}
+
+// Counts do not wrap at 16 bits. (Offsets past 4 GiB: the utility benchmark's
+// sparse file.)
+TEST_F(SelectionTest, MoreIncludesThanSixteenBitsCount) {
+    FileBuilder many;
+    Record r;
+    r.points = 1;
+    r.curves = {channel(1, 1, 7)};
+    for (int i = 0; i < 70000; ++i) many.add(r);
+    write(kStat, many.str());
+    ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
+    g_utility.select_date_count = g_utility.select_number_count = 100000;
+    ASSERT_TRUE(run_stat_batch());
+    EXPECT_EQ(g_utility.stat_included, 70000);
+    EXPECT_EQ(g_utility.stat_sel_used, 70000 * 2);
+    StatInput sel;
+    ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
+    ASSERT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), 0);
     close_stat_selection();
 }
 
