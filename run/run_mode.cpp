@@ -83,8 +83,7 @@ void load_step_results(int s, int k) {
     const char* name = k == 0 ? g_chain_first_types[s] : g_chain_type_names[k];
     load_run_type(name, s, 1, k);
     restore_result_set(k);
-    if (g_setup.AI_ON[s] == 1 && g_run_links.load_adaptive_limits)
-        g_run_links.load_adaptive_limits(name, s, k);
+    if (g_run_links.load_adaptive_limits) g_run_links.load_adaptive_limits(name, s, k);
     g_res_point = g_step_res_point[k];
     g_r_point = g_step_r_point[k];
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);

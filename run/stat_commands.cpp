@@ -6,6 +6,7 @@
 #include "run/evaluate.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
+#include "run/run_links.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
@@ -42,7 +43,9 @@ void load_chain_step(int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
     std::int16_t kept[SYSTEM_COUNT];
     std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
-    load_run_type(k == 0 ? g_chain_first_types[s] : g_chain_type_names[k], s, 1, k);
+    const char* name = k == 0 ? g_chain_first_types[s] : g_chain_type_names[k];
+    load_run_type(name, s, 1, k);
+    if (g_run_links.load_adaptive_limits) g_run_links.load_adaptive_limits(name, s, k);
     restore_result_set(k);
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }

@@ -1,0 +1,167 @@
+// A type with adaptive limits through the real program: units tested in the
+// Run mode move the type's running averages, and the AI tables hold what an
+// independent reader of V7M_STAT.DAT computes from the units stored there.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adaptive/tables.h"
+#include "platform/dbase/dbase.h"
+#include "program_run.h"
+#include "typedb/curve_text.h"
+#include "typedb/tables.h"
+
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+unsigned word(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::int16_t value(const std::string& b, std::size_t at) {
+    return static_cast<std::int16_t>(word(b, at));
+}
+
+// The channel curves (ids 1..4) of every unit in V7M_STAT.DAT, in file order.
+std::vector<std::map<int, std::vector<std::int16_t>>> stored_units(const std::string& b) {
+    std::vector<std::map<int, std::vector<std::int16_t>>> units;
+    for (std::size_t at = 0; at + 278 <= b.size();) {
+        const std::size_t length = word(b, at + 2);
+        if (word(b, at) != 32 || length < 278 || at + length > b.size()) break;
+        const unsigned points = word(b, at + 274), blocks = word(b, at + 276);
+        std::map<int, std::vector<std::int16_t>> curves;
+        std::size_t p = at + 278;
+        for (unsigned n = 0; n < blocks && p + 20 <= at + length; ++n) {
+            const unsigned id = word(b, p), smoothed = word(b, p + 6);
+            std::vector<std::int16_t> v;
+            for (unsigned i = 0; i < points; ++i) v.push_back(value(b, p + 20 + 2 * i));
+            if (id >= 1 && id <= 4) curves[id - 1] = v;
+            p += 20 + 2 * points * (smoothed != 0 ? 2 : 1);
+        }
+        units.push_back(curves);
+        at += length;
+    }
+    return units;
+}
+
+// The running average as a reader computes it: the mean of the units so far,
+// rounded to the nearest.
+std::vector<std::int16_t> running_average(const std::vector<std::vector<std::int16_t>>& units) {
+    std::vector<std::int16_t> r;
+    for (std::size_t n = 0; n < units.size(); ++n) {
+        if (r.empty()) r.assign(units[n].size(), 0);
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const std::int64_t sum = static_cast<std::int64_t>(r[i]) * n + units[n][i];
+            const std::int64_t d = static_cast<std::int64_t>(n) + 1;
+            r[i] = static_cast<std::int16_t>((sum + d / 2) / d);
+        }
+    }
+    return r;
+}
+
+TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sw = st.get("Z950-SW.CFG");
+    for (auto [from, to] : {std::pair{"p04 = KEY", "p04 = EXT"}, {"p07 = OFF", "p07 = ON "}})
+        sw = replaced(sw, from, to);
+    st.put("Z950-SW.CFG", sw);
+    std::string sim = st.get("simulator.txt");
+    sim = replaced(sim, "pacing = realtime", "pacing = fast");
+    sim = replaced(sim, "start_presses = 0", "start_presses = 20");
+    sim = replaced(sim, "start_press_gap = 500", "start_press_gap = 10");
+    st.put("simulator.txt", sim);
+
+    // The station's type with its adaptive limits on for every kind.
+    std::string type;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_NE(setup, nullptr);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        type = setup->field("TYPE")->text();
+        dbase::Table* ai =
+            c.create("C:\\V7\\REF\\AI_SETUP", field_infos(ai_setup_fields()), type_tag_list());
+        ASSERT_NE(ai, nullptr);
+        ai->append_start();
+        ai->blank();
+        ai->field("TYPE")->assign(type);
+        ai->field("AI_ON")->assign_long(1);
+        for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "8", "9"})
+            ai->field(std::string("AI_C") + d + "R")->assign_long(1);
+        ASSERT_EQ(ai->append(), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
+    const std::string done = prog.signal_path("done");
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+timeout 300
+wait-file ")" + done + R"("
+timeout 60
+key E
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ASSERT_TRUE(prog.start(script));
+    const bool all_tested =
+        prog.wait_until([&] { return stored_units(st.get(dat)).size() >= 20; }, 200000);
+    prog.signal("done");
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(all_tested) << stored_units(st.get(dat)).size() << " units\n" << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+
+    const auto units = stored_units(st.get(dat));
+    ASSERT_EQ(units.size(), 20u) << "every unit approved and stored";
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\AI_SETUP");
+    dbase::Table* curves = c.open("C:\\V7\\REF\\AI_CURVE");
+    ASSERT_TRUE(setup && curves);
+    ASSERT_EQ(setup->seek(type), dbase::Code::found);
+    int kinds = 0;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::vector<std::int16_t>> measured;
+        for (const auto& u : units)
+            if (u.count(k)) measured.push_back(u.at(k));
+        const long count = setup->field("AI_NR" + std::to_string(k))->to_long();
+        if (measured.empty()) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        ++kinds;
+        EXPECT_EQ(count, 20);
+        const std::vector<std::int16_t> expected = running_average(measured);
+        ASSERT_EQ(curves->seek("r" + std::to_string(k) + type), dbase::Code::found);
+        std::vector<std::int16_t> stored(expected.size());
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            stored[i] =
+                point_from_field(curves->field(data_field_name(static_cast<int>(i / 50)))->text(),
+                                 static_cast<int>(i % 50));
+        EXPECT_EQ(stored, expected);
+    }
+    EXPECT_GT(kinds, 0) << "the station's type measures a channel";
+}
+
+}  // namespace
