@@ -13,6 +13,7 @@
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
 #include "typedb/curve_text.h"
+#include "typedb/table_steps.h"
 #include "typedb/tables.h"
 
 namespace {
@@ -72,7 +73,9 @@ TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     std::string sw = st.get("Z950-SW.CFG");
-    for (auto [from, to] : {std::pair{"p04 = KEY", "p04 = EXT"}, {"p07 = OFF", "p07 = ON "}})
+    for (auto [from, to] : {std::pair{"p04 = KEY", "p04 = EXT"},
+                            {"p07 = OFF", "p07 = ON "},
+                            {"p16 = OFF", "p16 = ON "}})
         sw = replaced(sw, from, to);
     st.put("Z950-SW.CFG", sw);
     std::string sim = st.get("simulator.txt");
@@ -81,23 +84,53 @@ TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
     sim = replaced(sim, "start_press_gap = 500", "start_press_gap = 10");
     st.put("simulator.txt", sim);
 
-    // The station's type with its adaptive limits on for every kind.
+    // The station's type with adaptive limits on for channels A..D, each
+    // with a reference average in the middle of its limits, so that the
+    // limits follow the units without rejecting them.
     std::string type;
     {
         dbase::Context c;
         dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
-        ASSERT_NE(setup, nullptr);
+        dbase::Table* limits = c.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(setup && limits);
         ASSERT_EQ(setup->go(1), dbase::Code::ok);
         type = setup->field("TYPE")->text();
+        const int points = setup->field("POINT")->to_int();
+        auto curve = [&](const std::string& tag) {
+            std::vector<std::int16_t> v(points);
+            EXPECT_EQ(limits->seek(tag + type), dbase::Code::found) << tag;
+            for (int i = 0; i < points; ++i)
+                v[i] = point_from_field(limits->field(data_field_name(i / 50))->text(), i);
+            return v;
+        };
         dbase::Table* ai =
             c.create("C:\\V7\\REF\\AI_SETUP", field_infos(ai_setup_fields()), type_tag_list());
-        ASSERT_NE(ai, nullptr);
+        dbase::Table* averages = c.create(
+            "C:\\V7\\REF\\AI_CURVE", field_infos(ai_curve_table_info().fields), type_tag_list());
+        ASSERT_TRUE(ai && averages);
         ai->append_start();
         ai->blank();
         ai->field("TYPE")->assign(type);
         ai->field("AI_ON")->assign_long(1);
-        for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "8", "9"})
-            ai->field(std::string("AI_C") + d + "R")->assign_long(1);
+        for (int k = 0; k < 4; ++k) {
+            const std::string d = std::to_string(k), ch(1, static_cast<char>('a' + k));
+            ai->field("AI_C" + d + "R")->assign_long(1);
+            ai->field("AI_C" + d + "X")->assign_long(1);
+            ai->field("AI_NX" + d)->assign_long(1);
+            const std::vector<std::int16_t> upper = curve("u" + ch), lower = curve("l" + ch);
+            std::vector<std::int16_t> middle(points);
+            for (int i = 0; i < points; ++i)
+                middle[i] = static_cast<std::int16_t>((upper[i] + lower[i]) / 2);
+            for (const char* which : {"a", "r"}) {
+                averages->append_start();
+                averages->blank();
+                averages->field("TYPE")->assign(which + d + type);
+                const auto fields = encode_curve_text(middle.data(), points);
+                for (std::size_t f = 0; f < fields.size(); ++f)
+                    averages->field(data_field_name(static_cast<int>(f)))->assign(fields[f]);
+                ASSERT_EQ(averages->append(), dbase::Code::ok);
+            }
+        }
         ASSERT_EQ(ai->append(), dbase::Code::ok);
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
@@ -116,6 +149,10 @@ wait "Run Mode"
 timeout 300
 wait-file ")" + done + R"("
 timeout 60
+key S
+wait "Run Statistics"
+key E
+wait "Run Mode"
 key E
 wait " Z950  sn 210001"
 key Alt+M
