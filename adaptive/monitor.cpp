@@ -72,7 +72,6 @@ void undo_kind_changes() {
 
 void ai_monitor_init() {
     m() = AiMonitorState{};
-    m().initialised = true;
     m().m_ai_on = g_setup.AI_ON[0];
     count_kinds();
     m().active.checked = g_setup.AI_ON[0] == 1;

@@ -30,7 +30,6 @@ struct AiMonitorState {
     AiMonitorBoxes active, shift_on;
     AiMonitorBoxes kind_limits[AI_KINDS];
     AiMonitorBoxes kind_include[AI_KINDS];
-    bool initialised = false;
 };
 
 struct AdaptiveState {

@@ -28,6 +28,6 @@ void load_ai_for_export(const char* type_name);
 // caller writes the adaptive records only then.
 bool import_ai_text(const std::string& path, int imported);
 
-// The values of a found curve row, in g_ai_row_values; the count of values
-// (0: no row). Exposed for the import's tests.
+// Copies `count` values of a curve row into system 0 from point `first`:
+// code 0..8 the reference average of that kind, 10..18 the running one.
 void store_ai_curve_values(const std::int32_t* values, int count, int first, int code);

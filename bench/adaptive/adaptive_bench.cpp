@@ -12,6 +12,7 @@
 #include "adaptive/services.h"
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/config_text.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-void approved_unit(benchmark::State& state) {
+void run_units(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
     settings::copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
@@ -66,6 +67,19 @@ void approved_unit(benchmark::State& state) {
     free_curve_buffers();
 }
 
+void approved_unit(benchmark::State& state) {
+    run_units(state);
+}
+
+// The same without the flushes to the disk: what the unit costs the program
+// itself, apart from the disk's answer to each flush.
+void approved_unit_unsynced(benchmark::State& state) {
+    dbase::detail::skip_flushes(true);
+    run_units(state);
+    dbase::detail::skip_flushes(false);
+}
+
 }  // namespace
 
-BENCHMARK(approved_unit)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(approved_unit)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(approved_unit_unsynced)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
