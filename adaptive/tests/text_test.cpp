@@ -97,6 +97,30 @@ TEST_F(Text, ExportWritesTheFormatByteForByte) {
     EXPECT_FALSE(export_ai_text(1, "C:\\NOWHERE\\X.tai", 1, 1));
 }
 
+TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
+    open_new_group();
+    // ALPHA has averages of channel A; BETA none at all.
+    set_type(0, "ALPHA", 20);
+    g_setup.ai_kind_available[0][0] = 1;
+    g_setup.ai_count_r[0][0] = 5;
+    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{1111});
+    std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{2222});
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    set_type(0, "BETA", 20);
+    for (const char* name : {"ALPHA", "BETA"}) {
+        set_type(0, name, 20);
+        load_ai_for_export(name);
+        ASSERT_TRUE(export_ai_text(std::string(name) == "ALPHA", path, 1, 1));
+    }
+    const std::string text = sys::read_all(path).value_or("");
+    const std::size_t beta = text.find("\"Type:\";\"BETA");
+    ASSERT_NE(beta, std::string::npos);
+    EXPECT_NE(text.find(";2222;2222", 0), std::string::npos);
+    EXPECT_EQ(text.find(";2222", beta), std::string::npos) << "BETA shows no average of ALPHA";
+    EXPECT_NE(text.find("\"ChA Run test:\";\"0\"", beta), std::string::npos);
+}
+
 TEST_F(Text, ImportReadsTheSectionOfItsTypeWhereverItStands) {
     struct Case {
         const char* file;
