@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/boxes.h"
+#include "run/serial_memory.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
@@ -79,6 +81,7 @@ void give_serial_number(const char (&text)[kSerialText], int s, int step) {
     std::memcpy(g_last_serial_text[k], text, kSerialText);
     std::memcpy(g_unit_serials[k][s], text, kSerialText);
     g_serial_advanced[k] = 1;
+    remember_serial(g_home_path, g_type_name[s], k, serial_value(text));
     char block[35] = {};
     block[0] = static_cast<char>(0xFF);
     std::memcpy(block + 1, text, 16);
@@ -97,6 +100,7 @@ void step_back_serial_number(int s) {
         if (g_serial_step_flags[j] == 1) {
             std::memcpy(g_unit_serials[j][s], text, kSerialText);
             std::memcpy(g_last_serial_text[j], text, kSerialText);
+            remember_serial(g_home_path, g_type_name[s], j, v > 0 ? v - 1 : 0);
         }
 }
 

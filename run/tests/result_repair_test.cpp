@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/testing/box_script.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
@@ -18,6 +20,7 @@
 #include "run/result_records.h"
 #include "run/stat_data_file.h"
 #include "run/tests/run_fixture.h"
+#include "run/unit_stores.h"
 #include "settings/settings_state.h"
 
 namespace {
@@ -148,6 +151,108 @@ TEST_F(ResultRepair, StartUpChecksTheResultAndDataFolders) {
     EXPECT_EQ(bytes("C:\\DATA\\V7M_STAT.DAT"), "");
     for (const char* p : {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
         EXPECT_NE(change_log().find(repair_note(p)), std::string::npos) << p;
+}
+
+// Units in the result file and in the statistics data file.
+int units_in(const std::string& path) {
+    const std::string b = sys::read_all(path).value_or("");
+    if (path.ends_with(".TXT")) {
+        int n = 0;
+        for (std::size_t at = b.find("Type="); at != std::string::npos;
+             at = b.find("Type=", at + 1))
+            ++n;
+        return n;
+    }
+    if (path.ends_with(".DBF"))
+        return b.size() < 8
+                   ? 0
+                   : static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8;
+    int n = 0;
+    for (std::size_t at = 0; at + 4 <= b.size(); ++n)
+        at += static_cast<unsigned char>(b[at + 2]) | static_cast<unsigned char>(b[at + 3]) << 8;
+    return n;
+}
+
+// A stop of the program at any write of a unit's stores: the next start
+// names a unit that is in one file and not the other in the change log, and
+// the next unit is stored in both.
+TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
+    std::strcpy(g_global_settings[7], "ON ");
+    for (const char* form : {"TXT", "DBF"}) {
+        SCOPED_TRACE(form);
+        std::strcpy(g_global_settings[19], form);
+        const bool table = form[0] == 'D';
+        const std::string result = table ? "C:\\RES\\V7STAT.DBF" : "C:\\RES\\V7STAT.TXT";
+        const std::string data = "C:\\DATA\\V7M_STAT.DAT";
+        BoxScript boxes;
+        if (table) {
+            boxes.answer(BoxAnswer::Yes);
+            ASSERT_EQ(prepare_stat_table(), 0);
+        }
+        auto open = [&] {
+            if (table) {
+                ASSERT_EQ(open_stat_table(), 0);
+            }
+        };
+        auto unit = [&](int u) {
+            stamp(u);
+            begin_unit_stores(rec, true);
+            ASSERT_TRUE(write_stat_result(rec, 0));
+            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            end_unit_stores();
+        };
+        // Writes of the result store that a stop can fall after: every write
+        // of the table engine, or the one append of the text line.
+        for (long stop = 0;; ++stop) {
+            SCOPED_TRACE("stopped after write " + std::to_string(stop));
+            open();
+            unit(0);
+            // The program stops inside unit 1's result store.
+            stamp(1);
+            begin_unit_stores(rec, true);
+            bool stored = true;
+            if (table) {
+                dbase::detail::stop_writes_after(stop);
+                stored = write_stat_result(rec, 0);
+                close_stat_table();
+                dbase::detail::stop_writes_after(-1);
+            } else if (stop == 0) {
+                stored = false;
+            } else {
+                ASSERT_TRUE(write_stat_result(rec, 0));
+            }
+            // The next start.
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            repair_result_files();
+            const int results = units_in(result), datas = units_in(data);
+            EXPECT_EQ(datas, 1);
+            EXPECT_TRUE(results == 1 || results == 2);
+            const bool named = change_log().find(
+                                   "Unit SPEAKER-12   of 121226103001 was stored in "
+                                   "V7STAT." +
+                                   std::string(form)) != std::string::npos;
+            EXPECT_EQ(named, results == 2) << change_log();
+            if (results == 2) {
+                EXPECT_NE(change_log().find("but not in V7M_STAT.DAT (C:\\DATA\\V7M_STAT.DAT)"),
+                          std::string::npos);
+            }
+            EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+            // The next unit goes into both.
+            open();
+            unit(2);
+            EXPECT_EQ(units_in(result), results + 1);
+            EXPECT_EQ(units_in(data), 2);
+            close_stat_table();
+            ASSERT_TRUE(sys::write_all(result, ""));
+            ASSERT_TRUE(sys::write_all(data, ""));
+            if (table) {
+                ASSERT_EQ(sys::remove_file(result), 0);
+                boxes.answer(BoxAnswer::Yes);
+                ASSERT_EQ(prepare_stat_table(), 0);
+            }
+            if (stored) break;
+        }
+    }
 }
 
 }  // namespace
