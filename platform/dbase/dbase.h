@@ -195,7 +195,7 @@ class Context {
 // file, or a table without records whose production index never came.
 // Nothing is lost by making such a table anew.
 bool left_by_interrupted_create(std::string_view name);
-// Removes such a leftover (and an index beside it); false when the file is
+// Removes such a leftover; false when the file is
 // no such leftover or cannot be removed.
 bool remove_interrupted_create(std::string_view name);
 
