@@ -5,6 +5,7 @@
 
 #include "run/result_repair.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -201,13 +202,47 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             ASSERT_TRUE(write_stat_data_record(rec, 0));
             end_unit_stores();
         };
-        // Writes of the result store that a stop can fall after: every write
-        // of the table engine, or the one append of the text line.
-        for (long stop = 0;; ++stop) {
-            SCOPED_TRACE("stopped after write " + std::to_string(stop));
+        // The next start after a stop, then a unit: the unit cut short is
+        // named when it is in the result file and not in the data file.
+        auto restart = [&] {
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            repair_result_files();
+            const int results = units_in(result), datas = units_in(data);
+            EXPECT_TRUE(results == 1 || results == 2);
+            EXPECT_TRUE(datas == 1 || datas == results);
+            const bool named =
+                change_log().find("Unit SPEAKER-12   of 121226103001 was stored in V7STAT." +
+                                  std::string(form) + " (" + result +
+                                  ") but not in V7M_STAT.DAT (C:\\DATA\\V7M_STAT.DAT)") !=
+                std::string::npos;
+            EXPECT_EQ(named, results != datas) << change_log();
+            EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+            open();
+            unit(2);
+            EXPECT_EQ(units_in(result), results + 1);
+            EXPECT_EQ(units_in(data), datas + 1);
+            close_stat_table();
+            ASSERT_TRUE(sys::write_all(result, ""));
+            ASSERT_TRUE(sys::write_all(data, ""));
+            if (table) {
+                ASSERT_EQ(sys::remove_file(result), 0);
+                boxes.answer(BoxAnswer::Yes);
+                ASSERT_EQ(prepare_stat_table(), 0);
+            }
+        };
+        auto unit_1_until_its_data = [&] {
             open();
             unit(0);
-            // The program stops inside unit 1's result store.
+            stamp(1);
+            begin_unit_stores(rec, true);
+            ASSERT_TRUE(write_stat_result(rec, 0));
+        };
+        // A stop after every write of the result store: each write of the
+        // table engine, or the one append of the text line.
+        for (long stop = 0;; ++stop) {
+            SCOPED_TRACE("stopped after write " + std::to_string(stop) + " of the result");
+            open();
+            unit(0);
             stamp(1);
             begin_unit_stores(rec, true);
             bool stored = true;
@@ -221,36 +256,26 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             } else {
                 ASSERT_TRUE(write_stat_result(rec, 0));
             }
-            // The next start.
-            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
-            repair_result_files();
-            const int results = units_in(result), datas = units_in(data);
-            EXPECT_EQ(datas, 1);
-            EXPECT_TRUE(results == 1 || results == 2);
-            const bool named = change_log().find(
-                                   "Unit SPEAKER-12   of 121226103001 was stored in "
-                                   "V7STAT." +
-                                   std::string(form)) != std::string::npos;
-            EXPECT_EQ(named, results == 2) << change_log();
-            if (results == 2) {
-                EXPECT_NE(change_log().find("but not in V7M_STAT.DAT (C:\\DATA\\V7M_STAT.DAT)"),
-                          std::string::npos);
-            }
-            EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
-            // The next unit goes into both.
-            open();
-            unit(2);
-            EXPECT_EQ(units_in(result), results + 1);
-            EXPECT_EQ(units_in(data), 2);
-            close_stat_table();
-            ASSERT_TRUE(sys::write_all(result, ""));
-            ASSERT_TRUE(sys::write_all(data, ""));
-            if (table) {
-                ASSERT_EQ(sys::remove_file(result), 0);
-                boxes.answer(BoxAnswer::Yes);
-                ASSERT_EQ(prepare_stat_table(), 0);
-            }
+            restart();
             if (stored) break;
+        }
+        {
+            SCOPED_TRACE("stopped inside the data record");
+            unit_1_until_its_data();
+            const std::vector<unsigned char> record = build_stat_data_record(rec, 0);
+            std::FILE* f = sys::open_file(data, "ab");
+            ASSERT_TRUE(f);
+            std::fwrite(record.data(), 1, record.size() / 2, f);
+            std::fclose(f);
+            close_stat_table();
+            restart();
+        }
+        {
+            SCOPED_TRACE("stopped after the data record");
+            unit_1_until_its_data();
+            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            close_stat_table();
+            restart();
         }
     }
 }
