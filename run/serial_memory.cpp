@@ -7,6 +7,7 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
+#include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "settings/config_text.h"
 #include "typedb/globals.h"
@@ -109,7 +110,7 @@ void restore_unit_serials(std::string_view home, int system) {
         if (e.type != key) continue;
         char text[kSerialText] = {};
         std::snprintf(text, sizeof text, "%016llu", static_cast<unsigned long long>(e.given.last));
-        std::memcpy(g_unit_serials[e.step][system], text, kSerialText);
+        std::memcpy(run_state.unit_serials[e.step][system], text, kSerialText);
     }
 }
 

@@ -33,7 +33,7 @@ std::string in_home(std::string_view home, const char* name) {
 }  // namespace
 
 void start_up_settings(std::string_view home) {
-    g_asio_setup_done = 0;
+    engine_state.asio_setup_done = 0;
     g_reindex_at_startup = 0;
     for (int& kind : g_demo_data_kinds) kind = 0;
     set_setup_start_values();
@@ -58,7 +58,8 @@ bool start_up_instrument(std::string_view home) {
         case 0:
             // A driver that opened but could not use all of its settings says
             // which (the simulator: the first line of simulator.txt it skipped).
-            if (const char* note = g_asio_host.driver_info.error_message.data(); note[0] != '\0')
+            if (const char* note = engine_state.asio_host.driver_info.error_message.data();
+                note[0] != '\0')
                 message_box(note, "WARNING Message", BoxIcon::Warning);
             break;
         case 2:

@@ -9,6 +9,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "run/run_mode.h"
+#include "run/run_state.h"
 #include "run/serial_memory.h"
 #include "run/tests/stored_results_fixture.h"
 #include "settings/settings_state.h"
@@ -57,49 +58,49 @@ TEST_F(SerialNumbers, AdvanceAndStepBack) {
         {"9999999999999999", "0000000000000000"},  // stays 16 digits
     };
     for (const Case& c : cases) {
-        std::strcpy(g_unit_serials[1][2], c.held);
+        std::strcpy(run_state.unit_serials[1][2], c.held);
         advance_serial_number(2, 1);
-        EXPECT_STREQ(g_unit_serials[1][2], c.advanced) << c.held;
-        EXPECT_STREQ(g_last_serial_text[1], c.advanced);
-        EXPECT_EQ(g_serial_advanced[1], 1);
+        EXPECT_STREQ(run_state.unit_serials[1][2], c.advanced) << c.held;
+        EXPECT_STREQ(run_state.last_serial_text[1], c.advanced);
+        EXPECT_EQ(run_state.serial_advanced[1], 1);
     }
     advance_serial_number(0, 7);  // a step above 3 is 3
-    EXPECT_STREQ(g_unit_serials[3][0], "0000000000000001");
+    EXPECT_STREQ(run_state.unit_serials[3][0], "0000000000000001");
 
     // The last of the selections (in the order last, first, second, third)
     // is read; every selected step takes the result.
-    std::strcpy(g_unit_serials[3][1], "0000000000000050");
-    std::strcpy(g_unit_serials[0][1], "0000000000000020");
-    g_last_step_selected = g_first_step_selected = 1;
+    std::strcpy(run_state.unit_serials[3][1], "0000000000000050");
+    std::strcpy(run_state.unit_serials[0][1], "0000000000000020");
+    run_state.serial_step_flags[3] = run_state.serial_step_flags[0] = 1;
     step_back_serial_number(1);
-    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000019");
-    EXPECT_STREQ(g_unit_serials[3][1], "0000000000000019");
-    std::strcpy(g_unit_serials[0][1], "0000000000000000");
+    EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000019");
+    EXPECT_STREQ(run_state.unit_serials[3][1], "0000000000000019");
+    std::strcpy(run_state.unit_serials[0][1], "0000000000000000");
     step_back_serial_number(1);
-    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000000");
+    EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000000");
 }
 
 TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
-    g_first_step_selected = 0;
-    g_third_step_selected = 1;
+    run_state.serial_step_flags[0] = 0;
+    run_state.serial_step_flags[2] = 1;
     store(2);
-    std::strcpy(g_unit_serials[2][0], "0000000000000041");
+    std::strcpy(run_state.unit_serials[2][0], "0000000000000041");
     advance_serial_number(0, 2);
 
     const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
-    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[2]), 17),
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(run_state.dat_serial_offset[2]), 17),
               "\xFF"
               "0000000000000042");
-    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(run_state.dat_serial_offset[0]), 17),
               std::string(17, '0'));  // step 0's record keeps its placeholder
     // Both selected lines take the number.
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     advance_serial_number(0, 2);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     for (int j : {0, 2})
-        EXPECT_EQ(txt.substr(static_cast<std::size_t>(g_txt_serial_offset[j]) - 3, 19),
+        EXPECT_EQ(txt.substr(static_cast<std::size_t>(run_state.txt_serial_offset[j]) - 3, 19),
                   "Sn=0000000000000043")
             << j;
 }
@@ -109,7 +110,7 @@ TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
 TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
     store(0);
     store(1);
-    std::strcpy(g_unit_serials[1][0], "0000000000000041");
+    std::strcpy(run_state.unit_serials[1][0], "0000000000000041");
     advance_serial_number(0, 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     const auto first = txt.find("Sn="), second = txt.find("Sn=", first + 1);
@@ -118,7 +119,7 @@ TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
 }
 
 TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
     const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
@@ -139,14 +140,14 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
 
 TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
     std::strcpy(g_global_settings[18], "OFF");
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.TXT"));
     advance_serial_number(0, 0);
-    EXPECT_EQ(
-        file("C:\\DATA\\V7M_STAT.DAT").substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
-        "\xFF"
-        "0000000000000001");
+    EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT")
+                  .substr(static_cast<std::size_t>(run_state.dat_serial_offset[0]), 17),
+              "\xFF"
+              "0000000000000001");
 }
 
 TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
@@ -216,9 +217,9 @@ TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
 TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
     std::strcpy(g_home_path, "C:\\HOME");
-    g_serial_auto[0] = 1;
-    run_record.system = 0;
-    run_record.stat_step = 0;
+    run_state.serial_auto[0] = 1;
+    engine_state.run_record.system = 0;
+    engine_state.run_record.stat_step = 0;
     auto unit = [this] {
         clear_unit_serial_marks();
         store(0);
@@ -228,10 +229,10 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000003\r\n");
 
     // A restart: nothing in memory, the run entry takes the type's numbers.
-    std::memset(g_unit_serials, 0, sizeof g_unit_serials);
+    std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
     restore_unit_serials(g_home_path, 0);
     unit();
-    EXPECT_STREQ(g_unit_serials[0][0], "0000000000000004");
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
 
     // 2 would give 3 and 4 again: asked first; No changes nothing.
     {
@@ -243,7 +244,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
         EXPECT_EQ(boxes.shown()[0].text,
                   "The serial numbers from 2 on were given to type SPEAKER-12   already (up to "
                   "4).\nDo you want to give them again?");
-        EXPECT_STREQ(g_unit_serials[0][0], "0000000000000004");
+        EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
     }
     {
         BoxScript boxes;
@@ -253,7 +254,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     }
     // The entry is the last unit's number; the next unit has the one after it.
     unit();
-    EXPECT_STREQ(g_unit_serials[0][0], "0000000000000003");
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000003");
     EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000004\r\n");
     {
         BoxScript boxes;
@@ -261,14 +262,14 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
         EXPECT_TRUE(boxes.shown().empty());
     }
     unit();
-    EXPECT_STREQ(g_unit_serials[0][0], "0000000000001001");
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000001001");
 
     // Lines that do not have the layout are passed over.
     ASSERT_TRUE(sys::write_all("C:\\HOME\\V7S_SN.TXT",
                                "garbage\r\nSPEAKER-12   0 00000000000000x1 0000000000000001\r\n"));
     EXPECT_FALSE(given_serials(g_home_path, "SPEAKER-12", 0));
     g_home_path[0] = '\0';
-    g_serial_auto[0] = 0;
+    run_state.serial_auto[0] = 0;
 }
 
 }  // namespace

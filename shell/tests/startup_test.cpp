@@ -343,11 +343,11 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
 // A driver that opened without the use of all its settings says so once.
 TEST_F(StartUp, TheDriversNoteOnItsSettingsIsShown) {
     const std::string note = "simulator.txt line 7: unknown key pacng";
-    std::snprintf(g_asio_host.driver_info.error_message.data(),
-                  g_asio_host.driver_info.error_message.size(), "%s", note.c_str());
+    std::snprintf(engine_state.asio_host.driver_info.error_message.data(),
+                  engine_state.asio_host.driver_info.error_message.size(), "%s", note.c_str());
     start_up_settings(station.home);
     EXPECT_TRUE(start_up_instrument(station.home));
-    g_asio_host.driver_info.error_message[0] = '\0';
+    engine_state.asio_host.driver_info.error_message[0] = '\0';
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, note);
     EXPECT_EQ(boxes.shown()[0].caption, "WARNING Message");
