@@ -398,7 +398,17 @@ std::int16_t prepare_stat_table() {
     }
     run_state.stat_context.settings.report_field_name = true;
     if (run_state.stat_context.table_count() == 0) {
-        if (sys::file_exists(path)) {
+        if (dbase::left_by_interrupted_create(path)) {
+            // Holds no record: made anew, as a missing table, after the question.
+            std::snprintf(question, sizeof question,
+                          "\n\nV7STAT.DBF in subdir: %s holds no records: its creation was cut "
+                          "short.\nDo you want to create V7STAT file in subdir: %s",
+                          folder.c_str(), folder.c_str());
+            run_state.stat_file_answer =
+                static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
+            if (run_state.stat_file_answer == 0 && dbase::remove_interrupted_create(path))
+                run_state.stat_context.create(path, table_field_list());
+        } else if (sys::file_exists(path)) {
             // Never create over a table that exists but does not open.
             show_error("V7STAT.DBF exists but cannot be opened: " + path);
         } else {
@@ -432,7 +442,8 @@ void open_stat_table_for_type(int system) {
     run_state.type_stat_context.settings.report_field_name = false;
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = std::string(folder) + kTableName;
-    if (!run_state.type_stat_context.open(path) && !sys::file_exists(path))
+    if (!run_state.type_stat_context.open(path) &&
+        (!sys::file_exists(path) || dbase::remove_interrupted_create(path)))
         run_state.type_stat_context.create(path, table_field_list());
     close_context(run_state.type_stat_context);
 }

@@ -11,6 +11,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/stat_data_file.h"
+#include "run/unit_stores.h"
 #include "settings/settings_state.h"
 
 namespace {
@@ -108,4 +109,6 @@ void repair_result_files() {
     if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
     if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
     if (sys::file_exists(data + "V7M_STAT.DAT")) repair_stat_data_file(data + "V7M_STAT.DAT");
+    // Torn tails first: a unit cut off there is in no file.
+    reconcile_unit_stores(g_home_path);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/boxes.h"
 #include "curves/curves_state.h"
 #include "engine/filter_bank.h"
@@ -13,6 +14,7 @@
 #include "run/run_links.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
+#include "run/serial_memory.h"
 #include "run/serial_numbers.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -76,6 +78,7 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     if (!checked(setup, kSetupError, s)) return Loaded::fatal;
     if (setup == kNotFound) return Loaded::not_found;
     run_state.serial_auto[s] = 0;
+    restore_unit_serials(g_home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
         !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
         !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))

@@ -1,6 +1,7 @@
 #include "run/run_mode.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -16,6 +17,7 @@
 #include "run/run_snapshot.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
+#include "run/serial_memory.h"
 #include "run/serial_numbers.h"
 #include "run/slope_test.h"
 #include "run/stat_commands.h"
@@ -303,7 +305,11 @@ void set_user_number(const std::string& text) {
     std::strncpy(number, text.c_str(), 17);
     zero_pad_serial_text(number, 16);
     pad_serial_text(number);
-    give_serial_number(number, shown_system(), shown_step());
+    const int s = shown_system();
+    if (!confirm_entered_serial(g_home_path, g_type_name[s], shown_step(),
+                                std::strtoull(text.c_str(), nullptr, 10)))
+        return;
+    give_serial_number(number, s, shown_step());
 }
 
 std::string user_number_start_text(int system) {

@@ -18,6 +18,7 @@
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
+#include "run/unit_stores.h"
 #include "run/unit_verdict.h"
 #include "rundisplay/level_tests.h"
 #include "rundisplay/run_screen.h"
@@ -176,11 +177,14 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             flags.approved_banner = 1;
             if (run_state.band_class_approved == 1) flags.approved_band_class = 1;
             if (!chain_io) station.measuring_line_off(s, k);
+            const bool data_due = store_data(kP07StoreApproved, 1, s);
+            begin_unit_stores(rec, data_due);
             write_stat_dbf(rec, k);
-            if (store_data(kP07StoreApproved, 1, s)) {
+            if (data_due) {
                 rec.save_kind = 1;
                 write_stat_data_record(rec, k);
             }
+            end_unit_stores();
             if (g_setup.AI_ON[s] == 1 && run_state.run_links.learn_adaptive_limits)
                 run_state.run_links.learn_adaptive_limits(g_type_name[s], s, k);
             update_stats_after_unit(rec, k);
@@ -207,12 +211,15 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 flags.rejected_banner = 1;
                 if (!chain_io) station.measuring_line_off(s, k);
                 if (global_option_on(kP05Beep)) station.beep(900, 500);
+                const bool data_due = store_data(kP14StoreRejected, 2, s);
+                begin_unit_stores(rec, data_due);
                 write_stat_dbf(rec, k);
                 update_reject_stats(s, k);
-                if (store_data(kP14StoreRejected, 2, s)) {
+                if (data_due) {
                     rec.save_kind = 2;
                     write_stat_data_record(rec, k);
                 }
+                end_unit_stores();
                 update_stats_after_unit(rec, k);
                 if (chain)
                     rec.chain_counter =

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
+#include "settings/file_damage.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -40,9 +42,13 @@ void read_calibration_file(std::string_view home) {
                    " not found.\nThe System will be out of calibration!!");
         return;
     }
+    FileDamage damage = check_key_file(sys::read_all(home_file(home, name)).value_or(""));
     WordReader words(f);
+    words.stop_after_line(damage.last_line);
+    bool given[7] = {};
     std::string key, equals, value;
-    while (words.next(10, key)) {
+    // Nothing in a file without a key is a triple to take or to warn about.
+    while (damage.has_key && words.next(10, key)) {
         bool has_value = words.next(2, equals) && words.next(18, value);
         if (equals.empty() || equals[0] != '=')
             show_error("ERROR: Missing '=' in " + name +
@@ -51,12 +57,33 @@ void read_calibration_file(std::string_view home) {
         if (!has_value) break;
         if ((key[0] == 'P' || key[0] == 'p') && key.size() >= 3 && key[1] == '0' && key[2] >= '0' &&
             key[2] <= '6') {
-            const Factor& factor = kFactors[key[2] - '0'];
-            double v = leading_number(value);
-            *factor.value = std::clamp(v, factor.low, factor.high);
+            const int i = key[2] - '0';
+            const Factor& factor = kFactors[i];
+            given[i] = true;
+            if (!is_number_text(value)) {
+                // Never a silent limit: a factor that cannot be read stays 1.0.
+                damage.problems.push_back("line " + std::to_string(words.line()) + ": the value " +
+                                          value + " of p0" + key[2] +
+                                          " cannot be read, 1.000 is used");
+                *factor.value = 1.0;
+                continue;
+            }
+            *factor.value = std::clamp(leading_number(value), factor.low, factor.high);
         }
     }
     std::fclose(f);
+    std::string missing;
+    for (int i = 0; i < 7; ++i)
+        if (!given[i]) missing += (missing.empty() ? "p0" : ", p0") + std::to_string(i);
+    const bool none_given =
+        std::none_of(std::begin(given), std::end(given), [](bool g) { return g; });
+    if (!missing.empty() && !(none_given && damage.any()))
+        damage.problems.push_back(missing + (missing.size() > 3 ? " are" : " is") +
+                                  " missing, 1.000 is used");
+    if (!damage.any()) return;
+    show_error("Calibration file " + name + " is damaged:\n" + damage.lines() +
+               kept_note(name, keep_damaged_copy(home, name)) +
+               "\nThe System will be out of calibration!!");
 }
 
 CalibrationRange calibration_factor_range(int key) {

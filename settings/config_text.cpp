@@ -24,9 +24,14 @@ bool is_digit(char c) {
 bool WordReader::next(std::size_t max_chars, std::string& word) {
     word.clear();
     int c;
-    while ((c = std::getc(f_)) != EOF && is_space(c)) {
-    }
+    while ((c = std::getc(f_)) != EOF && is_space(c))
+        if (c == '\n') ++newlines_;
     if (c == EOF) return false;
+    word_line_ = newlines_ + 1;
+    if (last_line_ >= 0 && word_line_ > last_line_) {
+        std::ungetc(c, f_);
+        return false;
+    }
     bool zero_seen = false;
     std::size_t taken = 0;
     for (;;) {

@@ -17,9 +17,16 @@ class WordReader {
     explicit WordReader(std::FILE* f) : f_(f) {}
     // False at the end of the stream (no word).
     bool next(std::size_t max_chars, std::string& word);
+    // The line (from 1) on which the last word began.
+    int line() const { return word_line_; }
+    // Words that begin after this line count as the end of the stream.
+    void stop_after_line(int line) { last_line_ = line; }
 
   private:
     std::FILE* f_;
+    int newlines_ = 0;
+    int word_line_ = 0;
+    int last_line_ = -1;
 };
 
 // A key word of the configuration files: 'p' or 'P' and two digits; the

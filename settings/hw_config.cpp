@@ -8,6 +8,7 @@
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
+#include "settings/file_damage.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -54,10 +55,28 @@ void set_defaults() {
     g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
 }
 
-void process_key(const char key[4], bool has_equals, const std::string& value) {
+bool is_label_key(int k) {
+    return k == 31 || k == 33 || k == 35;
+}
+
+// A value that is no number keeps the key's default and is named in
+// `damage`. An empty value (a last key without one) reads as 0.
+void process_key(const char key[4], bool has_equals, const std::string& value, int line,
+                 FileDamage& damage, bool again = false) {
     if (!has_equals) show_fatal_error("ERROR: Missing '=' in z950-hw-config-file ??");
     if (key[1] < '0' || key[1] > '4') return;
     int k = (key[1] - '0') * 10 + (key[2] - '0');
+    if (k <= 47 && !is_label_key(k) && !value.empty() &&
+        !(k == 27 || k == 28 ? is_number_text(value) : is_whole_number_text(value))) {
+        const std::string problem = "line " + std::to_string(line) + ": the value " + value +
+                                    " of " + std::string(key, 3) + " cannot be read";
+        // The end of the file takes the last key again: named once. There the
+        // key keeps what its own line gave.
+        if (damage.problems.empty() || !damage.problems.back().starts_with(problem))
+            damage.problems.push_back(problem +
+                                      (again ? " and is not used" : ", its default is used"));
+        return;
+    }
     int n = leading_int(value);
     switch (k) {
         case 15:
@@ -228,6 +247,7 @@ int read_hw_config_file(std::string_view home) {
         show_error("ERROR: no z950-hw-config-file found ??");
         return 1;
     }
+    FileDamage damage = check_key_file(sys::read_all(home_file(home, kHwConfigFile)).value_or(""));
     constexpr std::size_t kWordChars = 80;
     constexpr std::size_t kValueChars = 28;
     char key[4] = {};
@@ -236,6 +256,7 @@ int read_hw_config_file(std::string_view home) {
     std::string value;
     std::string word;
     WordReader words(f);
+    words.stop_after_line(damage.last_line);
     while (words.next(kWordChars, word)) {
         if (is_key_word(word)) {
             std::memcpy(key, word.data(), 3);
@@ -249,13 +270,18 @@ int read_hw_config_file(std::string_view home) {
         } else {
             value = word.substr(0, kValueChars);
             if (state == 2) {
-                process_key(key, has_equals, value);
+                process_key(key, has_equals, value, words.line(), damage);
                 state = 0;
             }
         }
     }
-    if (key[0] != '\0') process_key(key, has_equals, value);
+    if (key[0] != '\0') process_key(key, has_equals, value, words.line(), damage, true);
     std::fclose(f);
+    if (damage.any())
+        show_error(std::string("ERROR: ") + kHwConfigFile + " is damaged:\n" + damage.lines() +
+                   "Every value it does not give keeps its default; Hardware Config can set "
+                   "them and write the file anew.\n" +
+                   kept_note(kHwConfigFile, keep_damaged_copy(home, kHwConfigFile)));
     return 0;
 }
 

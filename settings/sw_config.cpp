@@ -6,6 +6,7 @@
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
+#include "settings/file_damage.h"
 #include "settings/global_changes.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
@@ -197,6 +198,21 @@ void apply_key(int key, const std::string& v) {
     }
 }
 
+bool is_number_key(int key) {
+    return (key >= 44 && key <= 56) || key == 61 || key == 63;
+}
+
+std::string two_digits(int key) {
+    return {static_cast<char>('0' + key / 10), static_cast<char>('0' + key % 10)};
+}
+
+// What the reader makes of a number key's value that is no number.
+std::string number_text(int key) {
+    if (key <= 50) return "0.00";
+    if (key <= 56) return "38.08";
+    return key == 61 ? "0.050" : "14.00";
+}
+
 std::string path_for_file(const char* path) {
     std::string out(path, strnlen(path, kPathSize));
     for (char& c : out)
@@ -280,14 +296,45 @@ void read_sw_config(std::string_view home) {
         show_fatal_error(kSwMissingFile);
         return;
     }
-    TriplesEnd end = read_sw_triples(f, true, [](int key, const std::string& value) {
-        apply_key(key, value);
-        return true;
-    });
-    if (end == TriplesEnd::MissingEquals) show_fatal_error(kSwMissingEquals);
+    const std::string path = home_file(home, kSwConfigFile);
+    const FileDamage shape = check_key_file(sys::read_all(path).value_or(""));
+    FileDamage values;
+    int line = 0;
+    TriplesEnd end = read_sw_triples(
+        f, true,
+        [&](int key, const std::string& value) {
+            if (is_number_key(key) && !is_number_text(value)) {
+                // Never a silent 0: the value a number out of range gets.
+                apply_key(key, "");
+                std::string problem = "line " + std::to_string(line) + ": the value " + value +
+                                      " of p" + two_digits(key) + " cannot be read, " +
+                                      number_text(key) + " is used";
+                if (values.problems.empty() || values.problems.back() != problem)
+                    values.problems.push_back(std::move(problem));
+                return true;
+            }
+            apply_key(key, value);
+            return true;
+        },
+        shape.last_line, &line);
+    std::fclose(f);
+    if (shape.any()) {
+        // As a missing file: the program does not go on with half its settings
+        // and writes nothing over the file.
+        FileDamage all = shape;
+        all.problems.insert(all.problems.end(), values.problems.begin(), values.problems.end());
+        show_fatal_error(
+            std::string("-glo 1, ERROR: ") + kSwConfigFile + " is damaged:\n" + all.lines() +
+            kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)) +
+            "\nMend it or put a good copy in its place, then start the program again.");
+    } else if (end == TriplesEnd::MissingEquals) {
+        show_fatal_error(kSwMissingEquals);
+    } else if (values.any()) {
+        show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
+                   kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
+    }
     if (g_stat_path[0] == '\0' || g_stat_path[0] == ' ' || g_stat_path[0] == '\n')
         copy_text(g_stat_path, g_curve_file_path);
-    std::fclose(f);
 }
 
 void write_sw_config(std::string_view home) {

@@ -27,14 +27,17 @@ std::string_view global_field(int k) {
 }
 
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
-                           const std::function<bool(int, const std::string&)>& apply) {
+                           const std::function<bool(int, const std::string&)>& apply, int last_line,
+                           int* value_line) {
     constexpr std::size_t kWordChars = 260;
     enum { Idle, WaitEquals, WaitValue } state = Idle;
     int key = -1;
     bool key_has_equals = false;
     std::string value;
     std::string word;
+    int line_of_value = 0;
     WordReader words(f);
+    words.stop_after_line(last_line);
     while (words.next(kWordChars, word)) {
         if (is_key_word(word)) {
             key = (word[1] - '0') * 10 + (word[2] - '0');
@@ -49,14 +52,18 @@ TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
             }
         } else if (state == WaitValue) {
             value = word;
+            line_of_value = words.line();
             state = Idle;
+            if (value_line) *value_line = line_of_value;
             if (!apply(key, value)) return TriplesEnd::Stopped;
         } else {
             value = word;
+            line_of_value = words.line();
         }
     }
     if (key < 0) return TriplesEnd::End;
     if (!key_has_equals) return TriplesEnd::MissingEquals;
+    if (value_line) *value_line = line_of_value;
     if (reapply_last) apply(key, value);
     return TriplesEnd::End;
 }

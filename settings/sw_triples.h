@@ -35,8 +35,11 @@ enum class TriplesEnd {
 
 // Calls `apply` (key number 0..99, value) for every complete triple; it
 // returns false to stop reading. With `reapply_last`, the end of the file
-// applies the last key once more with the value held then.
+// applies the last key once more with the value held then. Words after
+// `last_line` (when not -1) are not read; `value_line`, when given, holds the
+// line of the value at each call.
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
-                           const std::function<bool(int key, const std::string& value)>& apply);
+                           const std::function<bool(int key, const std::string& value)>& apply,
+                           int last_line = -1, int* value_line = nullptr);
 
 }  // namespace settings

@@ -56,6 +56,11 @@ bool start_up_instrument(std::string_view home) {
     read_calibration_file(home);
     switch (open_instrument_link()) {
         case 0:
+            // A driver that opened but could not use all of its settings says
+            // which (the simulator: the first line of simulator.txt it skipped).
+            if (const char* note = engine_state.asio_host.driver_info.error_message.data();
+                note[0] != '\0')
+                message_box(note, "WARNING Message", BoxIcon::Warning);
             break;
         case 2:
             error_message("Could not Init Find USB miniDSP Sound Driver");

@@ -186,7 +186,9 @@ std::int16_t prepare_table(const PrepareRules& rules) {
     if (!upgraded) context.settings.report_field_name = true;
 
     if (!table) {
-        if (sys::file_exists(dbf)) {
+        // What an interrupted create left holds no record: made as a missing one.
+        const bool leftover = dbase::left_by_interrupted_create(dbf);
+        if (sys::file_exists(dbf) && !leftover) {
             // Never created anew over a table that exists.
             show_error("The table " + dbf + " exists but can not be opened.\nIt is left as it is.");
         } else {
@@ -197,7 +199,8 @@ std::int16_t prepare_table(const PrepareRules& rules) {
                 if (rules.answer) *rules.answer = a;
                 create = a == 0;
             }
-            if (create) context.create(base, field_infos(rules.table.fields), type_tag_list());
+            if (create && (!leftover || dbase::remove_interrupted_create(dbf)))
+                context.create(base, field_infos(rules.table.fields), type_tag_list());
         }
     } else if (!index && !upgraded) {
         show_error("The index " + mdx + " can not be built.\nThe table is left as it is.");

@@ -1,8 +1,13 @@
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/file_io.h"
 #include "platform/dbase/format.h"
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
 namespace dbase {
@@ -177,29 +182,75 @@ Table* Context::open(std::string_view name) {
     return raw;
 }
 
+bool left_by_interrupted_create(std::string_view name) {
+    const std::string dbf = detail::with_extension(name, ".DBF");
+    const std::optional<std::string> bytes = sys::read_all(dbf);
+    if (!bytes) return false;
+    if (bytes->empty()) return true;
+    if (bytes->size() < 32 || (static_cast<unsigned char>((*bytes)[0]) & 0x07) != 3) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*bytes)[i]); };
+    const std::uint32_t count =
+        byte(4) | byte(5) << 8 | byte(6) << 16 | std::uint32_t(byte(7)) << 24;
+    return count == 0 && byte(28) != 0 && !sys::file_exists(detail::replace_extension(dbf, ".MDX"));
+}
+
+bool remove_interrupted_create(std::string_view name) {
+    if (!left_by_interrupted_create(name)) return false;
+    const std::string dbf = detail::with_extension(name, ".DBF");
+    return sys::remove_file(dbf) == 0;
+}
+
 Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fields,
                        const std::vector<TagInfo>& tags) {
     if (!ready_) {
         fail(Code::not_initialized, "Creating a table", name);
         return nullptr;
     }
+    if (name.empty()) {
+        fail(Code::bad_argument, "Creating a table", name);
+        return nullptr;
+    }
+    // The table and its index are made whole in a work folder beside the
+    // table and then named into place, the table last: a stop at any write
+    // leaves either no table or a whole one.
+    const std::string dbf = detail::with_extension(name, ".DBF");
+    if (sys::file_exists(dbf)) {
+        fail(Code::file_exists, "Creating a table", dbf);
+        return nullptr;
+    }
+    const std::string work_dir = dbf + ".NEW";
+    const std::size_t cut = dbf.find_last_of("\\:");
+    const std::string work_name =
+        work_dir + "\\" + (cut == std::string::npos ? dbf : dbf.substr(cut + 1));
+    const std::filesystem::path native_dir = sys::to_native(work_dir);
+    if (!detail::make_work_dir(native_dir)) {
+        fail(Code::write_failed, "Creating a table", dbf);
+        return nullptr;
+    }
     std::unique_ptr<Table> t(new Table(this));
-    Code c = t->create_file(name, fields, tags);
+    Code c = t->create_file(work_name, fields, tags);
     if (failed(c)) {
-        fail(c, "Creating a table", t->name_.empty() ? std::string(name) : t->name_);
+        detail::remove_work_dir(native_dir);
+        fail(c, "Creating a table", dbf);
         return nullptr;
     }
     Table* raw = t.get();
     tables_.push_back(std::move(t));
-    if (!tags.empty() && !raw->create_index(detail::replace_extension(raw->name_, ".MDX"), tags)) {
-        // The new table is ours and empty: remove it, so a second try starts clean.
+    bool made = tags.empty() ||
+                raw->create_index(detail::replace_extension(raw->name_, ".MDX"), tags) != nullptr;
+    if (made) {
+        c = raw->move_into_place(dbf);
+        if (failed(c)) fail(c, "Creating a table", dbf);
+        made = !failed(c);
+    }
+    if (!made) {
         Code err = error_;
-        std::string native = raw->native_;
         close_table(raw);
-        std::remove(native.c_str());
+        detail::remove_work_dir(native_dir);
         error_ = err;
         return nullptr;
     }
+    detail::remove_work_dir(native_dir);
     return raw;
 }
 

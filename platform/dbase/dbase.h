@@ -191,6 +191,14 @@ class Context {
     bool ready_ = true;
 };
 
+// True for a table file that an interrupted create left behind: an empty
+// file, or a table without records whose production index never came.
+// Nothing is lost by making such a table anew.
+bool left_by_interrupted_create(std::string_view name);
+// Removes such a leftover; false when the file is
+// no such leftover or cannot be removed.
+bool remove_interrupted_create(std::string_view name);
+
 class Field {
   public:
     const std::string& name() const { return name_; }
@@ -352,6 +360,9 @@ class Table {
     // The first field of that name; nullptr when none.
     const Field* key_field(const std::string& name) const;
     Code mark_production(const Index& index);
+    // A table made whole under a work name takes the name `dbf`: its
+    // production index first, the table last (which must not exist yet).
+    Code move_into_place(const std::string& dbf);
     Code fail(Code c, std::string_view what, bool quiet = false);
     Code close_files();
     detail::File& file() const { return shared_->file; }

@@ -132,6 +132,32 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
     return sys::replace_file(from.string(), to.string()) == 0;
 }
 
+bool install_new_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!may_write()) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    if (g_skip_flushes.load(std::memory_order_relaxed)) return true;
+    int dir = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+}
+
+bool make_work_dir(const std::filesystem::path& dir) {
+    if (!may_write()) return false;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return std::filesystem::create_directory(dir, ec) && !ec;
+}
+
+void remove_work_dir(const std::filesystem::path& dir) {
+    if (!may_write()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 std::filesystem::path work_path(const std::filesystem::path& target) {
     std::filesystem::path p = target;
     p += ".$$$";

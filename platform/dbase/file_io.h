@@ -45,6 +45,14 @@ class File {
 // place as a whole or not at all.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives `from` the name `to` when no file has that name yet (never replaces
+// one), and flushes the folder entry.
+bool install_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// A fresh, empty folder (a leftover of an earlier try goes first).
+bool make_work_dir(const std::filesystem::path& dir);
+// Removes a work folder and what it holds.
+void remove_work_dir(const std::filesystem::path& dir);
+
 // A name beside `target` for a work file that is renamed into place later.
 std::filesystem::path work_path(const std::filesystem::path& target);
 

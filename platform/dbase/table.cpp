@@ -328,6 +328,25 @@ Index* Table::create_index(std::string_view name, const std::vector<TagInfo>& ta
     return attach(std::move(idx));
 }
 
+Code Table::move_into_place(const std::string& dbf) {
+    if (!file().sync()) return Code::write_failed;
+    for (auto& idx : shared_->indexes) {
+        if (!idx->file_.sync()) return Code::write_failed;
+        std::string mdx = detail::replace_extension(dbf, ".MDX");
+        std::string native = sys::to_native(mdx).string();
+        // An index left without its table by an earlier stop is replaced.
+        if (!detail::replace_file(idx->native_, native)) return Code::write_failed;
+        idx->name_ = mdx;
+        idx->native_ = native;
+    }
+    std::string native = sys::to_native(dbf).string();
+    if (!detail::install_new_file(native_, native)) return Code::write_failed;
+    name_ = dbf;
+    native_ = native;
+    shared_->name = dbf;
+    return Code::ok;
+}
+
 Code Table::mark_production(const Index& index) {
     std::uint8_t one = 1;
     if (!file().write_at(28, &one, 1)) return Code::write_failed;

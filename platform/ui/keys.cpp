@@ -19,6 +19,7 @@ std::bitset<256> g_down;
 
 class KeyTracker : public QObject {
   public:
+    explicit KeyTracker(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -74,7 +75,7 @@ void ensure_init() {
     static std::once_flag once;
     if (!qApp) return;
     std::call_once(once, [] {
-        qApp->installEventFilter(new KeyTracker);
+        qApp->installEventFilter(new KeyTracker(qApp));
         install_font_substitutions();
         // Windows that are not ours (the driver's panel, file dialogs) show it too.
         if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())

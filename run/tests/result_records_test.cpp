@@ -165,6 +165,41 @@ TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
     EXPECT_EQ(run_state.stat_table->record_count(), 0);
 }
 
+// An empty V7STAT.DBF, as an interrupted create left it, is made anew after
+// the question; a table with records that does not open is left alone.
+TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
+    std::strcpy(g_global_settings[19], "DBF");
+    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", ""));
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        ASSERT_EQ(prepare_stat_table(), 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "CREATE V7STAT DATABASE FILE");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "\n\nV7STAT.DBF in subdir: C:\\RES\\ holds no records: its creation was cut "
+                  "short.\nDo you want to create V7STAT file in subdir: C:\\RES\\");
+        EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), "");
+    }
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    EXPECT_EQ(run_state.stat_table->field_count(), 55);
+    ASSERT_TRUE(write_stat_result(rec, 0));
+    close_stat_table();
+
+    // Damaged, not empty: reported, never replaced.
+    std::string damaged = file("C:\\RES\\V7STAT.DBF");
+    damaged[0] = 'x';
+    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", damaged));
+    BoxScript again;
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(again.shown().size(), 1u);
+    EXPECT_EQ(again.shown()[0].text, "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF");
+    EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), damaged);
+}
+
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     std::strcpy(g_global_settings[18], "AUT");
     g_setup.SAVE[0] = 4;

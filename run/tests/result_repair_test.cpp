@@ -5,12 +5,15 @@
 
 #include "run/result_repair.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/testing/box_script.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
@@ -19,6 +22,7 @@
 #include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "run/tests/run_fixture.h"
+#include "run/unit_stores.h"
 #include "settings/settings_state.h"
 
 namespace {
@@ -149,6 +153,132 @@ TEST_F(ResultRepair, StartUpChecksTheResultAndDataFolders) {
     EXPECT_EQ(bytes("C:\\DATA\\V7M_STAT.DAT"), "");
     for (const char* p : {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
         EXPECT_NE(change_log().find(repair_note(p)), std::string::npos) << p;
+}
+
+// Units in the result file and in the statistics data file.
+int units_in(const std::string& path) {
+    const std::string b = sys::read_all(path).value_or("");
+    if (path.ends_with(".TXT")) {
+        int n = 0;
+        for (std::size_t at = b.find("Type="); at != std::string::npos;
+             at = b.find("Type=", at + 1))
+            ++n;
+        return n;
+    }
+    if (path.ends_with(".DBF"))
+        return b.size() < 8
+                   ? 0
+                   : static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8;
+    int n = 0;
+    for (std::size_t at = 0; at + 4 <= b.size(); ++n)
+        at += static_cast<unsigned char>(b[at + 2]) | static_cast<unsigned char>(b[at + 3]) << 8;
+    return n;
+}
+
+// A stop of the program at any write of a unit's stores: the next start
+// names a unit that is in one file and not the other in the change log, and
+// the next unit is stored in both.
+TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
+    std::strcpy(g_global_settings[7], "ON ");
+    for (const char* form : {"TXT", "DBF"}) {
+        SCOPED_TRACE(form);
+        std::strcpy(g_global_settings[19], form);
+        const bool table = form[0] == 'D';
+        const std::string result = table ? "C:\\RES\\V7STAT.DBF" : "C:\\RES\\V7STAT.TXT";
+        const std::string data = "C:\\DATA\\V7M_STAT.DAT";
+        BoxScript boxes;
+        if (table) {
+            boxes.answer(BoxAnswer::Yes);
+            ASSERT_EQ(prepare_stat_table(), 0);
+        }
+        auto open = [&] {
+            if (table) {
+                ASSERT_EQ(open_stat_table(), 0);
+            }
+        };
+        auto unit = [&](int u) {
+            stamp(u);
+            begin_unit_stores(rec, true);
+            ASSERT_TRUE(write_stat_result(rec, 0));
+            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            end_unit_stores();
+        };
+        // The next start after a stop, then a unit: the unit cut short is
+        // named when it is in the result file and not in the data file.
+        auto restart = [&] {
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            repair_result_files();
+            const int results = units_in(result), datas = units_in(data);
+            EXPECT_TRUE(results == 1 || results == 2);
+            EXPECT_TRUE(datas == 1 || datas == results);
+            const bool named =
+                change_log().find("Unit SPEAKER-12   of 121226103001 was stored in V7STAT." +
+                                  std::string(form) + " (" + result +
+                                  ") but not in V7M_STAT.DAT (C:\\DATA\\V7M_STAT.DAT)") !=
+                std::string::npos;
+            EXPECT_EQ(named, results != datas) << change_log();
+            EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+            open();
+            unit(2);
+            EXPECT_EQ(units_in(result), results + 1);
+            EXPECT_EQ(units_in(data), datas + 1);
+            close_stat_table();
+            ASSERT_TRUE(sys::write_all(result, ""));
+            ASSERT_TRUE(sys::write_all(data, ""));
+            if (table) {
+                ASSERT_EQ(sys::remove_file(result), 0);
+                boxes.answer(BoxAnswer::Yes);
+                ASSERT_EQ(prepare_stat_table(), 0);
+            }
+        };
+        auto unit_1_until_its_data = [&] {
+            open();
+            unit(0);
+            stamp(1);
+            begin_unit_stores(rec, true);
+            ASSERT_TRUE(write_stat_result(rec, 0));
+        };
+        // A stop after every write of the result store: each write of the
+        // table engine, or the one append of the text line.
+        for (long stop = 0;; ++stop) {
+            SCOPED_TRACE("stopped after write " + std::to_string(stop) + " of the result");
+            open();
+            unit(0);
+            stamp(1);
+            begin_unit_stores(rec, true);
+            bool stored = true;
+            if (table) {
+                dbase::detail::stop_writes_after(stop);
+                stored = write_stat_result(rec, 0);
+                close_stat_table();
+                dbase::detail::stop_writes_after(-1);
+            } else if (stop == 0) {
+                stored = false;
+            } else {
+                ASSERT_TRUE(write_stat_result(rec, 0));
+            }
+            restart();
+            if (stored) break;
+        }
+        {
+            SCOPED_TRACE("stopped inside the data record");
+            unit_1_until_its_data();
+            const std::vector<unsigned char> record = build_stat_data_record(rec, 0);
+            std::FILE* f = sys::open_file(data, "ab");
+            ASSERT_TRUE(f);
+            std::fwrite(record.data(), 1, record.size() / 2, f);
+            std::fclose(f);
+            close_stat_table();
+            restart();
+        }
+        {
+            SCOPED_TRACE("stopped after the data record");
+            unit_1_until_its_data();
+            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            close_stat_table();
+            restart();
+        }
+    }
 }
 
 }  // namespace

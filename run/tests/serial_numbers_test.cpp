@@ -3,11 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "run/run_mode.h"
 #include "run/run_state.h"
+#include "run/serial_memory.h"
 #include "run/tests/stored_results_fixture.h"
 #include "settings/settings_state.h"
 
@@ -206,6 +209,67 @@ TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
     ASSERT_GT(dbf.size(), 12u);
     EXPECT_EQ(dbf_record(dbf, 1).find("0000000000000001"), std::string::npos);
     EXPECT_NE(dbf_record(dbf, 3).find("0000000000000001"), std::string::npos);
+}
+
+// The numbers given are kept beside V7S_RUN.BIN: after a restart the next
+// unit goes on from the last one, and an entry that would give numbers again
+// asks first.
+TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
+    ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
+    std::strcpy(g_home_path, "C:\\HOME");
+    run_state.serial_auto[0] = 1;
+    engine_state.run_record.system = 0;
+    engine_state.run_record.stat_step = 0;
+    auto unit = [this] {
+        clear_unit_serial_marks();
+        store(0);
+        advance_serial_number(0, 0);
+    };
+    for (int u = 0; u < 3; ++u) unit();
+    EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000003\r\n");
+
+    // A restart: nothing in memory, the run entry takes the type's numbers.
+    std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
+    restore_unit_serials(g_home_path, 0);
+    unit();
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
+
+    // 2 would give 3 and 4 again: asked first; No changes nothing.
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        set_user_number("2");
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "User - Number");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The serial numbers from 2 on were given to type SPEAKER-12   already (up to "
+                  "4).\nDo you want to give them again?");
+        EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
+    }
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);
+        set_user_number("2");
+        EXPECT_TRUE(boxes.done());
+    }
+    // The entry is the last unit's number; the next unit has the one after it.
+    unit();
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000003");
+    EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000004\r\n");
+    {
+        BoxScript boxes;
+        set_user_number("1000");  // nothing from there on was given
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    unit();
+    EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000001001");
+
+    // Lines that do not have the layout are passed over.
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\V7S_SN.TXT",
+                               "garbage\r\nSPEAKER-12   0 00000000000000x1 0000000000000001\r\n"));
+    EXPECT_FALSE(given_serials(g_home_path, "SPEAKER-12", 0));
+    g_home_path[0] = '\0';
+    run_state.serial_auto[0] = 0;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(CalibrationTest, ReadBackRestoresEveryFactorWithinItsRange) {
 
 TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
     put("Z9_3456.cfg",
-        "p00 = 3.0\r\np01 = 0.1\r\np02 = 9\r\nP03 = 5\r\np04 = 0\r\np05 = 0.1\r\np06 = x\r\n"
+        "p00 = 3.0\r\np01 = 0.1\r\np02 = 9\r\nP03 = 5\r\np04 = 0\r\np05 = 0.1\r\np06 = 0\r\n"
         "p07 = 1.5\r\np10 = 1.5\r\n");
     BoxScript script;
     read_calibration_file(home);
@@ -73,11 +73,17 @@ TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
 TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {
     put("Z9_3456.cfg", "p01 : 1.1\r\np02 = 1.2\r\np03\r\n");
     BoxScript script;
-    script.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+    script.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
     read_calibration_file(home);
     const std::string message =
         "ERROR: Missing '=' in Z9_3456.cfg file.\nThe System will be out of calibration!!";
-    ASSERT_EQ(script.shown().size(), 2u);  // the colon line and the cut-off last line
+    // The colon line, the cut-off last line, and the keys the file lacks.
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[2].text,
+              "Calibration file Z9_3456.cfg is damaged:\n"
+              "  p00, p03, p04, p05, p06 are missing, 1.000 is used\n"
+              "The damaged file is kept as Z9_3456.cfg.bad.\n"
+              "The System will be out of calibration!!");
     EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(script.shown()[0].text, message);
     EXPECT_EQ(script.shown()[1].text, message);

@@ -35,7 +35,7 @@ class HwConfigTest : public SettingsTest {
         put("Z950-HW.CFG", text);
         BoxScript script;
         EXPECT_EQ(read_hw_config_file(home), 0);
-        EXPECT_TRUE(script.shown().empty());
+        EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
     }
     void write() {
         BoxScript script;
@@ -46,8 +46,8 @@ class HwConfigTest : public SettingsTest {
 };
 
 TEST_F(HwConfigTest, DefaultsAreWrittenAsFortyEightLines) {
-    g_hw_config[5] = 2;  // overwritten by the defaults
-    read("");
+    g_hw_config[5] = 2;   // overwritten by the defaults
+    read("p48 = 0\r\n");  // no key the program keeps: the defaults
     ASSERT_EQ(kDefaultLines.size(), 48u);
     write();
     EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
@@ -56,7 +56,7 @@ TEST_F(HwConfigTest, DefaultsAreWrittenAsFortyEightLines) {
 }
 
 TEST_F(HwConfigTest, WidthsOfTheWriter) {
-    read("");
+    read("p48 = 0\r\n");  // no key the program keeps: the defaults
     g_hw_config[21] = 100;
     g_latency_correction = -5;
     g_phase_delay_base = 7;
@@ -132,7 +132,6 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p05x = 2", [] { return g_hw_config[5] == 2; }},
         {"p48 = 2", [] { return g_hw_config[17] == 3; }},
         {"p50 = 2", [] { return g_hw_config[17] == 3; }},
-        {"p03 = x", [] { return g_hw_config[3] == 0; }},
     };
     for (const Case& c : cases) {
         reset_settings_state();
@@ -171,8 +170,19 @@ TEST_F(HwConfigTest, EqualsSignRules) {
 }
 
 TEST_F(HwConfigTest, LastKeyIsProcessedAgainWithTheValueHeld) {
-    read("p05 = 2\r\np06 = 3 junk\r\n");
-    EXPECT_EQ(g_hw_config[6], 0);
+    {
+        // The word held at the end is no number: named, and p06 keeps what its
+        // line gave.
+        put("Z950-HW.CFG", "p05 = 2\r\np46 = 0\r\np06 = 3 junk\r\n");
+        BoxScript script;
+        read_hw_config_file(home);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_NE(script.shown()[0].text.find(
+                      "line 3: the value junk of p06 cannot be read and is not used"),
+                  std::string::npos);
+        EXPECT_EQ(g_hw_config[6], 3);
+        EXPECT_EQ(g_hw_config[kHwRunInit], 0);
+    }
     read("p05 = 2\r\np06 =\r\n");  // no value: reads as 0
     EXPECT_EQ(g_hw_config[6], 0);
 }
@@ -206,7 +216,7 @@ TEST_F(HwConfigTest, WithoutSerialTheStoredFileIsNeitherReadNorReplaced) {
 }
 
 TEST_F(HwConfigTest, RoundTripKeepsEveryValue) {
-    read("");
+    read("p48 = 0\r\n");  // no key the program keeps: the defaults
     for (int i = 0; i < 32; ++i) g_hw_config[i] = i % 4;
     g_hw_config[15] = 2;
     g_hw_config[18] = g_hw_config[19] = 1;

@@ -95,7 +95,7 @@ TEST_F(StationTest, HardwareConfigurationAndCalibrationHoldTheDefaults) {
     ASSERT_EQ(load_instrument_serial(home), kStationSerial);
     ASSERT_EQ(calibration_file_name(g_instrument_serial), "Z9_0001.cfg");
     BoxScript script;
-    put("Z950-HW.CFG", "");
+    put("Z950-HW.CFG", "p48 = 0\r\n");  // no key the program keeps
     read_hw_config_file(home);
     write_hw_config_file(home);
     check_station_file("Z950-HW.CFG");
@@ -110,7 +110,7 @@ TEST_F(StationTest, HardwareConfigurationAndCalibrationHoldTheDefaults) {
     read_calibration_file(home);
     EXPECT_EQ(g_hw_config[17], 3);
     EXPECT_EQ(g_load_cal[1], 1.0);
-    EXPECT_TRUE(script.shown().empty());
+    EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
 }
 
 TEST_F(StationTest, AccessCodesStayOpenUntilTheManagerSetsThemUp) {

@@ -188,13 +188,11 @@ TEST_F(SwConfigTest, DerivedValuesAndTheirRanges) {
         {"p44 = -10", [] { return g_gain_adjust[0] == -10; }},
         {"p44 = 10.01", [] { return g_gain_adjust[0] == 0; }},
         {"p44 = -10.01", [] { return g_gain_adjust[0] == 0; }},
-        {"p46 = 2.5dB", [] { return g_gain_adjust[2] == 2.5f; }},
         {"p50 = 3", [] { return g_gain_adjust[7] == 3 && g_gain_adjust[6] == 0; }},
         {"p51 = 80", [] { return g_mic_sensitivity[0] == 38.08; }},
         {"p56 = 14", [] { return g_mic_sensitivity[5] == 14; }},
         {"p56 = 13.99", [] { return g_mic_sensitivity[5] == 38.08; }},
         {"p53 = 74.01", [] { return g_mic_sensitivity[2] == 38.08; }},
-        {"p52 = abc", [] { return g_mic_sensitivity[1] == 38.08; }},
         {"p61 = 0", [] { return g_ext_amp_rs == 0.05; }},
         {"p61 = .5", [] { return g_ext_amp_rs == 0.5; }},
         {"p61 = 10", [] { return g_ext_amp_rs == 10; }},
@@ -222,6 +220,27 @@ TEST_F(SwConfigTest, DerivedValuesAndTheirRanges) {
         read(std::string(c.line) + "\r\n");
         EXPECT_TRUE(c.check()) << c.line;
     }
+}
+
+// A number key whose value is no number, or goes on after the number, is
+// named with the value used instead, and the file is kept as it was.
+TEST_F(SwConfigTest, NumbersThatCannotBeReadAreNamedWithTheValueUsed) {
+    put("Z950-SW.CFG", "p46 = 2.5dB\r\np52 = abc\r\np61 = x\r\np63 = 12\r\n");
+    BoxScript script;
+    read_sw_config(home);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(script.shown()[0].text,
+              "ERROR: Z950-SW.CFG is damaged:\n"
+              "  line 1: the value 2.5dB of p46 cannot be read, 0.00 is used\n"
+              "  line 2: the value abc of p52 cannot be read, 38.08 is used\n"
+              "  line 3: the value x of p61 cannot be read, 0.050 is used\n"
+              "The damaged file is kept as Z950-SW.CFG.bad.");
+    EXPECT_EQ(g_gain_adjust[2], 0);
+    EXPECT_EQ(g_mic_sensitivity[1], 38.08);
+    EXPECT_EQ(g_ext_amp_rs, 0.05);
+    EXPECT_EQ(g_ext_amp_vout, 12);
+    EXPECT_EQ(get("Z950-SW.CFG.bad"), get("Z950-SW.CFG"));
 }
 
 TEST_F(SwConfigTest, EveryReadStartsFromItsStartValues) {
@@ -329,13 +348,24 @@ TEST_F(SwConfigTest, BinaryJunkNeitherCrashesNorSetsAnything) {
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 37 + 11) & 0xFF);
     junk.erase(std::remove(junk.begin(), junk.end(), 'p'), junk.end());
     junk.erase(std::remove(junk.begin(), junk.end(), 'P'), junk.end());
-    read(junk);
+    // Junk is a damaged file: the fatal box (closed here without ending).
+    auto read_junk = [this](const std::string& text) {
+        put("Z950-SW.CFG", text);
+        BoxScript script;
+        script.answer(BoxAnswer::Cancel);
+        read_sw_config(home);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_NE(script.shown()[0].text.find("the file holds bytes that are no text"),
+                  std::string::npos);
+    };
+    read_junk(junk);
     for (int k = 0; k < kGlobalFieldCount; ++k) {
         if (k != 31 && k != 33 && k != 34 && k != 81) {
             EXPECT_EQ(field(k), "") << k;
         }
     }
-    read(std::string("p04 = A\0B\n", 10) + junk.substr(0, 100) + "\np05 = x");
+    read_junk(std::string("p04 = A\0B\n", 10) + junk.substr(0, 100) + "\np05 = x");
     EXPECT_EQ(field(4), "A");
 }
 

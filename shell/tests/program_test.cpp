@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -247,6 +248,45 @@ key Enter
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_TRUE(prog.written_since_aged("Z950-HW.CFG"));
+}
+
+// A damaged file at start: the box names it, the file is kept as NAME.bad;
+// the hardware configuration is written whole again at the end, the
+// software configuration ends the program and stays as it was.
+TEST(Program, DamagedFilesAtStartAreNamedAndKept) {
+    {
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        const std::string hw = st.get("Z950-HW.CFG");
+        const std::string cut = hw.substr(0, hw.find("p21 = ") + 5);
+        st.put("Z950-HW.CFG", cut);
+        st.put("simulator.txt", "[interface]\npacing = realtime\npacng = fast\n");
+        ProgramResult r = prog.run(R"(wait "Error"
+key Enter
+wait "WARNING Message"
+key Enter
+)" + main_window() + R"(
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)");
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_EQ(st.get("Z950-HW.CFG.bad"), cut);
+        const std::string written = st.get("Z950-HW.CFG");
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 48);
+    }
+    {
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        st.put("Z950-SW.CFG", "");
+        ProgramResult r = prog.run("wait \"Error\"\nkey Enter\n");
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 1) << r.errors;
+        EXPECT_TRUE(st.exists("Z950-SW.CFG.bad"));
+        EXPECT_EQ(st.get("Z950-SW.CFG"), "");
+    }
 }
 
 TEST(Program, ScriptThatCannotGoOnEndsItNamingTheLine) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
@@ -170,6 +173,184 @@ TEST_F(StartUp, EarlyEndRewritesTheConfigurationAsRead) {
     remove_config_files();
     shut_down(station.home);
     EXPECT_EQ(station.get("Z950-SW.CFG"), sw);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A file the readers cannot read whole is named in a box that says what was
+// used, kept as NAME.bad, and read no further than its whole lines; start-up
+// goes on, except with the software configuration, which ends the program as
+// a missing one does and leaves the file as it is.
+TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
+    const std::string cal =
+        "p00 = 1.100\r\np01 = 0.900\r\np02 = 1.200\r\np03 = 1.300\r\np04 = 0.800\r\n"
+        "p05 = 1.500\r\np06 = 0.600\r\n";
+    const std::string hw = replaced(station.get("Z950-HW.CFG"), "p15 = 0", "p15 = 1");
+    const std::string sw = replaced(station.get("Z950-SW.CFG"), "p52 = 38.08", "p52 = 40.00");
+    const std::string garbage("\x00\x01\xfe\x7f junk \x02\r\n", 13);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        BoxKind kind;
+        std::vector<std::string> says;
+        std::function<void()> check;  // the values used
+    };
+    const std::vector<Case> cases = {
+        {"calibration value that is no number",
+         "Z9_0001.cfg",
+         replaced(cal, "1.300", "x#"),
+         BoxKind::Error,
+         {"Calibration file Z9_0001.cfg is damaged:",
+          "line 4: the value x# of p03 cannot be read, 1.000 is used",
+          "The System will be out of calibration!!"},
+         [] {
+             EXPECT_EQ(g_impedance_cal[0], 1.0);
+             EXPECT_EQ(g_impedance_cal[1], 0.8);
+         }},
+        {"calibration value with a letter",
+         "Z9_0001.cfg",
+         replaced(cal, "1.100", "1.1O0"),
+         BoxKind::Error,
+         {"line 1: the value 1.1O0 of p00 cannot be read, 1.000 is used"},
+         [] {
+             EXPECT_EQ(g_calibration_gain, 1.0);
+             EXPECT_EQ(g_output_cal[0], 0.9);
+         }},
+        {"calibration cut inside a line",
+         "Z9_0001.cfg",
+         cal.substr(0, 44),
+         BoxKind::Error,
+         {"line 4 is cut off", "p03, p04, p05, p06 are missing, 1.000 is used"},
+         [] {
+             EXPECT_EQ(g_output_cal[1], 1.2);
+             EXPECT_EQ(g_impedance_cal[0], 1.0);
+         }},
+        {"calibration empty",
+         "Z9_0001.cfg",
+         "",
+         BoxKind::Error,
+         {"the file is empty"},
+         [] { EXPECT_EQ(g_output_cal[0], 1.0); }},
+        {"calibration garbage",
+         "Z9_0001.cfg",
+         garbage,
+         BoxKind::Error,
+         {"bytes that are no text", "the file holds no key"},
+         [] { EXPECT_EQ(g_calibration_gain, 1.0); }},
+        {"hardware configuration cut inside a line",
+         "Z950-HW.CFG",
+         hw.substr(0, hw.find("p21 = ") + 5),
+         BoxKind::Error,
+         {"ERROR: Z950-HW.CFG is damaged:", "line 22 is cut off",
+          "Hardware Config can set them and write the file anew."},
+         [] {
+             EXPECT_EQ(g_hw_config[kHwSampleRate], 1);
+             EXPECT_EQ(g_hw_config[kHwRunInit], 1);
+         }},
+        {"hardware configuration empty",
+         "Z950-HW.CFG",
+         "",
+         BoxKind::Error,
+         {"the file is empty"},
+         [] { EXPECT_EQ(g_hw_config[kHwSampleRate], 0); }},
+        {"hardware configuration garbage",
+         "Z950-HW.CFG",
+         garbage,
+         BoxKind::Error,
+         {"bytes that are no text"},
+         [] { EXPECT_EQ(g_hw_config[kHwRunInit], 1); }},
+        {"hardware value that is no number",
+         "Z950-HW.CFG",
+         replaced(hw, "p46 = 1", "p46 = x#"),
+         BoxKind::Error,
+         {"line 47: the value x# of p46 cannot be read, its default is used"},
+         [] {
+             EXPECT_EQ(g_hw_config[kHwRunInit], 1);
+             EXPECT_EQ(g_hw_config[kHwSampleRate], 1);
+         }},
+        {"software configuration cut in half",
+         "Z950-SW.CFG",
+         sw.substr(0, sw.size() / 2),
+         BoxKind::FatalError,
+         {"-glo 1, ERROR: Z950-SW.CFG is damaged:", "is cut off", "then start the program again."},
+         [] {}},
+        {"software configuration empty",
+         "Z950-SW.CFG",
+         "",
+         BoxKind::FatalError,
+         {"the file is empty"},
+         [] {}},
+        {"software configuration garbage",
+         "Z950-SW.CFG",
+         garbage,
+         BoxKind::FatalError,
+         {"bytes that are no text"},
+         [] {}},
+        {"software value that is no number",
+         "Z950-SW.CFG",
+         replaced(sw, "40.00", "x#"),
+         BoxKind::Error,
+         {"ERROR: Z950-SW.CFG is damaged:",
+          "line 46: the value x# of p52 cannot be read, 38.08 is used"},
+         [] { EXPECT_EQ(g_mic_sensitivity[1], 38.08); }},
+    };
+    const std::string shipped_hw = station.get("Z950-HW.CFG");
+    const std::string shipped_sw = station.get("Z950-SW.CFG");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        station.put("Z9_0001.cfg", cal);
+        station.put("Z950-HW.CFG", hw);
+        station.put("Z950-SW.CFG", sw);
+        std::filesystem::remove(station.dir / (std::string(c.file) + ".bad"));
+        station.put(c.file, c.bytes);
+        BoxScript script;
+        script.answer(BoxAnswer::Ok);
+        start_up_settings(station.home);
+        const bool went_on = start_up_instrument(station.home);
+        ASSERT_EQ(script.shown().size(), 1u);
+        const BoxRequest& box = script.shown()[0];
+        EXPECT_EQ(box.kind, c.kind);
+        for (const std::string& part : c.says)
+            EXPECT_NE(box.text.find(part), std::string::npos) << part << "\nin: " << box.text;
+        EXPECT_NE(box.text.find("The damaged file is kept as " + std::string(c.file) + ".bad."),
+                  std::string::npos)
+            << box.text;
+        c.check();
+        EXPECT_EQ(station.get(std::string(c.file) + ".bad"), c.bytes);
+        if (c.kind == BoxKind::FatalError) {
+            // The program ends here: nothing is written over the file.
+            EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+            EXPECT_EQ(station.get(c.file), c.bytes);
+            continue;
+        }
+        EXPECT_TRUE(went_on);
+        shut_down(station.home);
+        if (std::string(c.file) == "Z950-HW.CFG") {
+            // Written whole again from what was read and the defaults.
+            const std::string written = station.get(c.file);
+            EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 48);
+        }
+    }
+    station.put("Z950-HW.CFG", shipped_hw);
+    station.put("Z950-SW.CFG", shipped_sw);
+}
+
+// A driver that opened without the use of all its settings says so once.
+TEST_F(StartUp, TheDriversNoteOnItsSettingsIsShown) {
+    const std::string note = "simulator.txt line 7: unknown key pacng";
+    std::snprintf(engine_state.asio_host.driver_info.error_message.data(),
+                  engine_state.asio_host.driver_info.error_message.size(), "%s", note.c_str());
+    start_up_settings(station.home);
+    EXPECT_TRUE(start_up_instrument(station.home));
+    engine_state.asio_host.driver_info.error_message[0] = '\0';
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, note);
+    EXPECT_EQ(boxes.shown()[0].caption, "WARNING Message");
 }
 
 TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {

@@ -492,6 +492,28 @@ TEST_F(TablesTest, EmptyFolderAsksForTheTablesWithQuestions) {
     }
 }
 
+// An empty V7SETUP.DBF, as an interrupted create left it, is asked for and
+// made as a missing one; any other table that does not open is left alone.
+TEST_F(TablesTest, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
+    ASSERT_TRUE(sys::write_all(ref("V7SETUP.DBF"), ""));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    prepare_setup_table();
+    close_ref_tables();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "CREATE DATABASE FILE");
+    EXPECT_GT(sys::file_size(ref("V7SETUP.DBF")).value_or(0), 0u);
+    EXPECT_TRUE(sys::file_exists(ref("V7SETUP.MDX")));
+
+    ASSERT_TRUE(sys::write_all(ref("V7SETUP.DBF"), "not a table"));
+    BoxScript again;
+    prepare_setup_table();
+    close_ref_tables();
+    ASSERT_EQ(again.shown().size(), 1u);
+    EXPECT_NE(again.shown()[0].text.find("exists but can not be opened"), std::string::npos);
+    EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table");
+}
+
 TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {
     open_new_setup_group();
     copy_text(g_type_name[0], NAME_SIZE, "TWO WORDS   ");

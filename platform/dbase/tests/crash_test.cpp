@@ -321,5 +321,57 @@ TEST_F(CrashTest, EveryAcknowledgedRecordSurvivesAStopAtAnyWrite) {
               walks.str());
 }
 
+// A create stopped at any write leaves no table (the next start makes it)
+// or a whole one with its index; never a table that cannot be opened.
+TEST_F(CrashTest, ACreateStoppedAtAnyWriteLeavesNoTableOrAWholeOne) {
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "with its index" : "without index");
+        const std::string name = indexed ? "C:\\V7\\DATA\\MADE" : "C:\\V7\\DATA\\PLAIN";
+        const std::vector<FieldInfo> fields{{"KEY", 'C', 8, 0}, {"N", 'N', 3, 0}};
+        const std::vector<TagInfo> tags =
+            indexed ? std::vector<TagInfo>{{"BY_KEY", "KEY"}} : std::vector<TagInfo>{};
+        long limit = 0;
+        for (;; ++limit) {
+            SCOPED_TRACE("writes stopped after write " + std::to_string(limit));
+            bool made;
+            {
+                WriteLimit stop(limit);
+                dbase::Context program;
+                program.set_error_hook([](const std::string&) {});
+                made = program.create(name, fields, tags) != nullptr;
+            }
+            // The next start: the table is not there and is made, or it opens whole.
+            reports.clear();
+            ctx.settings.report_open = false;
+            dbase::Table* t = ctx.open(name);
+            if (made) {
+                ASSERT_TRUE(t);
+            } else if (!t) {
+                EXPECT_EQ(ctx.error_code(), Code::file_not_found);
+                t = ctx.create(name, fields, tags);
+                ASSERT_TRUE(t) << (reports.empty() ? "" : reports.back());
+            }
+            EXPECT_EQ(t->index_count(), indexed ? 1 : 0);
+            EXPECT_EQ(t->record_count(), 0);
+            // A unit's record goes in and is found again.
+            add(t, "UNIT1", 7);
+            ASSERT_EQ(t->flush(), Code::ok);
+            if (indexed) {
+                EXPECT_EQ(t->seek("UNIT1"), Code::found);
+            }
+            ASSERT_EQ(t->close(), Code::ok);
+            EXPECT_TRUE(reports.empty()) << reports.front();
+            // A create cleans what an earlier stop left of its work folder.
+            if (made) break;
+            EXPECT_FALSE(sys::dir_exists(name + ".DBF.NEW"));
+            ASSERT_EQ(sys::remove_file(name + ".DBF"), 0);
+            if (indexed) {
+                ASSERT_EQ(sys::remove_file(name + ".MDX"), 0);
+            }
+        }
+        EXPECT_GE(limit, indexed ? 8 : 4);  // the folder, the files, the index, the renames
+    }
+}
+
 }  // namespace
 }  // namespace dbase_test

@@ -1,0 +1,136 @@
+#include "run/unit_stores.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/change_log_file.h"
+#include "platform/dbase/dbase.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "run/result_records.h"
+#include "run/stat_data_file.h"
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/globals.h"
+
+namespace {
+
+bool result_file_due(int s) {
+    return global_option_on(18) || (global_option_auto(18) && (g_setup.SAVE[s] & 4));
+}
+
+bool text_form() {
+    return g_global_settings[19][0] == 'T';
+}
+
+std::string padded(const char* text, std::size_t width) {
+    std::string out(text, strnlen(text, width));
+    out.resize(width, ' ');
+    return out;
+}
+
+// The record count in a table's header (0 when there is none).
+std::uint64_t table_count(const std::string& path) {
+    std::FILE* f = sys::open_file(path, "rb");
+    if (!f) return 0;
+    unsigned char head[8] = {};
+    const bool read = std::fread(head, 1, 8, f) == 8;
+    std::fclose(f);
+    if (!read) return 0;
+    return head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t(head[7]) << 24;
+}
+
+// The record count of a table as the engine opens it (mending it first).
+std::optional<std::uint64_t> opened_table_count(const std::string& path) {
+    dbase::Context ctx;
+    ctx.set_error_hook([](const std::string&) {});
+    dbase::Table* t = ctx.open(path);
+    if (!t) return std::nullopt;
+    const auto count = static_cast<std::uint64_t>(t->record_count());
+    (void)ctx.close_all();
+    return count;
+}
+
+std::string file_name(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+void begin_unit_stores(const UnitRecord& rec, bool data_due) {
+    if (g_home_path[0] == '\0') return;  // no program folder to keep the mark in
+    const int s = rec.system;
+    std::string text =
+        "Type=" + padded(g_type_name[s], 12) + "\nTime=" + padded(sys::g_date_stamp, 12) + "\n";
+    bool any = false;
+    if (result_file_due(s)) {
+        const std::string folder = stat_result_folder(s);
+        if (!folder.empty()) {
+            const std::string path = folder + (text_form() ? "V7STAT.TXT" : "V7STAT.DBF");
+            const std::uint64_t before =
+                text_form() ? sys::file_size(path).value_or(0) : table_count(path);
+            text += "Result=" + std::to_string(before) + "|" + path + "\n";
+            any = true;
+        }
+    }
+    const std::string data_folder = stat_data_folder(s);
+    if (data_due && !data_folder.empty()) {
+        const std::string path = data_folder + "V7M_STAT.DAT";
+        text += "Data=" + std::to_string(sys::file_size(path).value_or(0)) + "|" + path + "\n";
+        any = true;
+    }
+    if (any) settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
+}
+
+void end_unit_stores() {
+    if (g_home_path[0] == '\0') return;
+    const std::string path = settings::home_file(g_home_path, kUnitStoresFile);
+    if (sys::file_exists(path)) sys::remove_file(path);
+}
+
+std::string reconcile_unit_stores(std::string_view home) {
+    const std::string mark = settings::home_file(home, kUnitStoresFile);
+    std::FILE* f = sys::open_file(mark, "r");
+    if (!f) return {};
+    std::string type, time, line;
+    std::vector<std::string> in, out;
+    char buf[600];
+    while (std::fgets(buf, sizeof buf, f)) {
+        line = buf;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.rfind("Type=", 0) == 0) type = line.substr(5);
+        if (line.rfind("Time=", 0) == 0) time = line.substr(5);
+        const bool result = line.rfind("Result=", 0) == 0;
+        if (!result && line.rfind("Data=", 0) != 0) continue;
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos) continue;
+        const std::string number = line.substr(result ? 7 : 5, bar - (result ? 7 : 5));
+        const std::uint64_t before = std::strtoull(number.c_str(), nullptr, 10);
+        const std::string path = line.substr(bar + 1);
+        const bool table = result && path.ends_with(".DBF");
+        const std::uint64_t now =
+            table ? opened_table_count(path).value_or(0) : sys::file_size(path).value_or(0);
+        (now > before ? in : out).push_back(file_name(path) + " (" + path + ")");
+    }
+    std::fclose(f);
+    std::string note;
+    if (!in.empty() && !out.empty()) {
+        auto join = [](const std::vector<std::string>& v) {
+            std::string s;
+            for (const std::string& p : v) s += (s.empty() ? "" : ", ") + p;
+            return s;
+        };
+        note = "Unit " + type + " of " + time + " was stored in " + join(in) + " but not in " +
+               join(out) + ": the program stopped between its stores";
+        changelog::write_log_note(home, note);
+    }
+    sys::remove_file(mark);
+    return note;
+}

@@ -1,0 +1,99 @@
+#include "settings/file_damage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+
+namespace settings {
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view last_line_of(std::string_view bytes) {
+    const std::size_t end = bytes.rfind('\n');
+    return end == std::string_view::npos ? bytes : bytes.substr(end + 1);
+}
+
+// "key = value": a last line without its line end that may be whole (a file
+// saved by an editor that leaves the last line end out).
+bool is_whole_triple(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (words.size() < 3) {
+        while (i < line.size() && is_space(line[i])) ++i;
+        if (i == line.size()) break;
+        const std::size_t start = i;
+        while (i < line.size() && !is_space(line[i])) ++i;
+        words.push_back(line.substr(start, i - start));
+    }
+    return words.size() == 3 && is_key_word(words[0]) && words[1][0] == '=';
+}
+
+}  // namespace
+
+std::string FileDamage::lines() const {
+    std::string out;
+    for (const std::string& p : problems) out += "  " + p + "\n";
+    return out;
+}
+
+FileDamage check_key_file(std::string_view bytes) {
+    FileDamage damage;
+    if (std::all_of(bytes.begin(), bytes.end(), is_space)) {
+        damage.problems.push_back("the file is empty");
+        damage.has_key = false;
+        return damage;
+    }
+    const bool text = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && !is_space(c)) || u == 0x7F;
+    });
+    if (!text) damage.problems.push_back("the file holds bytes that are no text");
+    bool key = false;
+    for (std::size_t i = 0; i + 2 < bytes.size() && !key; ++i)
+        key = (i == 0 || is_space(bytes[i - 1])) && is_key_word(bytes.substr(i, 3));
+    damage.has_key = key;
+    if (!key) damage.problems.push_back("the file holds no key");
+    const std::size_t last = bytes.find_last_not_of(" \t\r\n\v\f");
+    if (bytes.find('\n', last) == std::string_view::npos && !is_whole_triple(last_line_of(bytes))) {
+        damage.last_line = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+        damage.problems.push_back("line " + std::to_string(damage.last_line + 1) +
+                                  " is cut off (it is not read)");
+    }
+    return damage;
+}
+
+bool is_number_text(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = false;
+    for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    return digits && i == text.size();
+}
+
+bool is_whole_number_text(std::string_view text) {
+    return is_number_text(text) && text.find('.') == std::string_view::npos;
+}
+
+std::string keep_damaged_copy(std::string_view home, std::string_view name) {
+    const std::string copy = std::string(name) + ".bad";
+    const auto bytes = sys::read_all(home_file(home, name));
+    if (!bytes || replace_file_in_home(home, copy, *bytes, "wb") != ReplaceResult::Done) return {};
+    return copy;
+}
+
+std::string kept_note(std::string_view name, const std::string& copy) {
+    if (copy.empty()) return "A copy of " + std::string(name) + " could not be kept.";
+    return "The damaged file is kept as " + copy + ".";
+}
+
+}  // namespace settings
