@@ -16,8 +16,10 @@
 #include "settings/links.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
+#include "testdialogs/links.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "utility/utility_state.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ class Links : public ::testing::Test {
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
+        g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
+        g_utility_links = UtilityLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -41,10 +45,10 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 66u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 70u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[37], "run.write_ave_log_line");
-    EXPECT_EQ(before.back(), "settings.enable_channel_c");
+    EXPECT_EQ(before.back(), "utility.plan_point_frequencies");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
