@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -24,10 +24,14 @@ class StderrBackend : public BoxBackend {
 StderrBackend g_stderr_backend;
 std::atomic<BoxBackend*> g_backend{&g_stderr_backend};
 
-void exit_process(int code) {
-    std::exit(code);
+const std::thread::id g_main_thread = std::this_thread::get_id();
+
+std::atomic<int> g_asked_end{-1};
+void keep_end(int code) {
+    int none = -1;
+    g_asked_end.compare_exchange_strong(none, code);
 }
-std::atomic<FatalExit> g_fatal_exit{&exit_process};
+std::atomic<FatalExit> g_fatal_exit{&keep_end};
 
 BoxAnswer show(BoxRequest r) {
     return g_backend.load()->show(r);
@@ -40,11 +44,26 @@ BoxBackend* set_box_backend(BoxBackend* backend) {
 }
 
 FatalExit set_fatal_exit(FatalExit exit_fn) {
-    return g_fatal_exit.exchange(exit_fn ? exit_fn : &exit_process);
+    return g_fatal_exit.exchange(exit_fn ? exit_fn : &keep_end);
+}
+
+bool on_main_thread() {
+    return std::this_thread::get_id() == g_main_thread;
 }
 
 void end_program(int code) {
+    if (!on_main_thread()) {
+        keep_end(code);
+        return;
+    }
     g_fatal_exit.load()(code);
+}
+
+bool end_program_if_asked() {
+    const int code = g_asked_end.exchange(-1);
+    if (code < 0) return false;
+    end_program(code);
+    return true;
 }
 
 void show_error(std::string_view text) {
@@ -54,7 +73,7 @@ void show_error(std::string_view text) {
 void show_fatal_error(std::string_view text) {
     if (show({BoxKind::FatalError, "Error", std::string(text), BoxIcon::None, BoxButtons::Ok,
               nullptr}) == BoxAnswer::Ok)
-        g_fatal_exit.load()(1);
+        end_program(1);
 }
 
 void show_warning(ui::Window* owner, std::string_view text) {

@@ -53,9 +53,19 @@ class BoxBackend {
 // to stderr and answers Cancel, No or the last button). Returns the previous.
 BoxBackend* set_box_backend(BoxBackend* backend);
 
-// How a fatal box ends the program; tests replace it to observe the end.
+// How a fatal box ends the program: the entry point installs the end of the
+// process, tests replace it to observe the end. Until one is installed an end
+// is only kept (end_program_if_asked).
 using FatalExit = void (*)(int code);
 FatalExit set_fatal_exit(FatalExit exit_fn);
 // Ends the program with `code` the way a fatal box does (without the
-// shut-down steps); returns only when a test has replaced the exit.
+// shut-down steps); returns only when a test has replaced the exit. Asked on
+// a worker thread it only keeps the code and returns: the window that
+// started the work ends the program on the GUI thread once the work is done,
+// with its threads joined.
 void end_program(int code);
+// The end a worker asked for, carried out on the program's own thread; false
+// when none was asked. Returns only when a test has replaced the exit.
+bool end_program_if_asked();
+// True on the thread that started the program (the GUI thread).
+bool on_main_thread();

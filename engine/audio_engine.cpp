@@ -183,10 +183,26 @@ void stop_asio_and_settle() {
 
 void take_broken_link_path(std::string_view message, std::string_view caption) {
     engine_state.link_broken.store(1);
-    message_box(message, caption, BoxIcon::Error);
+    // The first break is kept until the GUI thread has taken its path.
+    int none = 0;
+    if (engine_state.link_failure.kept.compare_exchange_strong(none, 2)) {
+        engine_state.link_failure.message = message;
+        engine_state.link_failure.caption = caption;
+        engine_state.link_failure.kept.store(1, std::memory_order_release);
+    }
+    if (on_main_thread()) finish_broken_link();
+}
+
+bool finish_broken_link() {
+    int kept = 1;
+    if (!engine_state.link_failure.kept.compare_exchange_strong(kept, 0, std::memory_order_acquire))
+        return false;
+    message_box(engine_state.link_failure.message, engine_state.link_failure.caption,
+                BoxIcon::Error);
     close_instrument_audio();
     free_sample_buffers();
     end_program(1);
+    return true;
 }
 
 int open_instrument_audio() {

@@ -37,8 +37,13 @@ long link_wait_bound_ms(long long extra_samples);
 // Polls `flag` every 10 ms until it is 1; false when `bound_ms` passed first.
 bool wait_flag(const std::atomic<int>& flag, long bound_ms);
 // The link is broken: the operation's box, the driver closed, the buffers
-// freed, and the program ended with exit code 1.
+// freed, and the program ended with exit code 1. On a worker the break is
+// only marked and kept (the first one): the work unwinds, and the window that
+// started it calls finish_broken_link on the GUI thread.
 void take_broken_link_path(std::string_view message, std::string_view caption);
+// The kept broken-link path, taken on the GUI thread; false when the link
+// did not break. Returns only when a test has replaced the program's exit.
+bool finish_broken_link();
 // Samples a run needs in capture ring 0 before it may finish.
 long long required_run_length();
 

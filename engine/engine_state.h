@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/analysis_state.h"
 #include "engine/distortion.h"
@@ -47,6 +48,11 @@ enum Mode : int {
 }  // namespace engine
 
 // --- The driver connection ---
+
+struct LinkFailure {
+    std::string message, caption;
+    std::atomic<int> kept{0};
+};
 
 struct AsioHostRecord {
     audio::DriverInfo driver_info;
@@ -135,6 +141,8 @@ struct EngineState {
     int asio_setup_done = 0;
     // Set once the link has been found broken; later operations do nothing.
     std::atomic<int> link_broken{0};
+    // The broken-link path kept for the GUI thread when a worker found it.
+    LinkFailure link_failure{};
     int output_channel_on[engine::kSlots] = {};
     int sweep_lead = 0;
     int sweep_samples = 0;

@@ -19,7 +19,15 @@
 
 namespace {
 
-std::thread g_worker;
+// Joined on every path, the program's end included, where the analysis is
+// abandoned first.
+struct AnalysisWorker {
+    std::jthread thread;
+    ~AnalysisWorker() {
+        if (thread.joinable()) abandon_analysis();
+    }
+};
+AnalysisWorker g_worker;
 
 bool allocate_work_buffers(int length) {
     auto* a = new (std::nothrow) std::int32_t[length]();
@@ -85,12 +93,12 @@ void run_analysis_worker() {
 }
 
 void start_analysis_thread(int points, int s, int t) {
-    if (g_worker.joinable()) g_worker.join();
+    if (g_worker.thread.joinable()) g_worker.thread.join();
     engine_state.analysis_done.store(0, std::memory_order_release);
     engine_state.analysis_points = points;
     engine_state.analysis_system = s;
     engine_state.analysis_step = t;
-    g_worker = std::thread(run_analysis_worker);
+    g_worker.thread = std::jthread(run_analysis_worker);
 }
 
 bool wait_analysis_done(long long limit_ms) {
@@ -98,12 +106,12 @@ bool wait_analysis_done(long long limit_ms) {
     while (engine_state.analysis_done.load(std::memory_order_acquire) != 1) {
         if (std::chrono::steady_clock::now() > until) {
             abandon_analysis();
-            if (g_worker.joinable()) g_worker.join();
+            if (g_worker.thread.joinable()) g_worker.thread.join();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (g_worker.joinable()) g_worker.join();
+    if (g_worker.thread.joinable()) g_worker.thread.join();
     return true;
 }
 
@@ -191,11 +199,13 @@ int run_measurement(int points, int s, int t) {
         return engine_state.polarity_failed;
     }
 
+    // Taken before the worker starts: the worker writes the sync allowance.
+    const long long bound_ms = planned_run_ms(s) + 10000;
     start_analysis_thread(n, s, t);
     const bool ran = e.start_stepped_run ? e.start_stepped_run(s, t) : true;
-    const bool analysed = ran && wait_analysis_done(planned_run_ms(s) + 10000);
+    const bool analysed = ran && wait_analysis_done(bound_ms);
     if (!analysed) abandon_analysis();
-    if (g_worker.joinable()) g_worker.join();
+    if (g_worker.thread.joinable()) g_worker.thread.join();
     if (e.wait_run_done) e.wait_run_done();
     if (!analysed) {
         free_work_buffers();

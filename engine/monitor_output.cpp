@@ -17,9 +17,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::thread g_thread;
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_done{true};
+
+// Joined on every path, the program's end included, where the playback is
+// told to stop first.
+struct PlaybackThread {
+    std::jthread thread;
+    ~PlaybackThread() { g_stop.store(true, std::memory_order_release); }
+};
+PlaybackThread g_thread;
 
 constexpr long long kContinuousFrames = 6144000;
 
@@ -134,7 +141,7 @@ void start_monitor_output() {
     if (!src.a_on && !src.b_on) src.a_on = true;
     g_stop.store(false, std::memory_order_release);
     g_done.store(false, std::memory_order_release);
-    g_thread = std::thread(play, src);
+    g_thread.thread = std::jthread(play, src);
 }
 
 bool monitor_output_done() {
@@ -142,7 +149,7 @@ bool monitor_output_done() {
 }
 
 void stop_monitor_output() {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.thread.joinable()) return;
     g_stop.store(true, std::memory_order_release);
-    g_thread.join();
+    g_thread.thread.join();
 }

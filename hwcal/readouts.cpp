@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "app/boxes.h"
 #include "curves/units.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
@@ -24,6 +25,7 @@ constexpr double kMaxOhm = 50.0;
 
 ReadoutDisplay g_display;
 ReadoutWait g_wait;
+std::function<void()> g_broken_link;
 
 void pause_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -60,6 +62,10 @@ void set_readout_display(ReadoutDisplay display) {
 
 void set_readout_wait(ReadoutWait wait) {
     g_wait = std::move(wait);
+}
+
+void set_readout_broken_link(std::function<void()> report) {
+    g_broken_link = std::move(report);
 }
 
 std::string readout_text(double ohm) {
@@ -119,6 +125,7 @@ void ReadoutThread::start(void (*worker)()) {
     ended_.store(false);
     thread_ = std::thread([this, worker] {
         worker();
+        if (engine_state.link_broken.load() && g_broken_link) g_broken_link();
         ended_.store(true, std::memory_order_release);
     });
 }
@@ -135,10 +142,14 @@ void ReadoutThread::stop() {
         g_wait(ended);
     else
         while (!ended()) pause_ms(5);
-    thread_.join();
+    // The broken-link path, served during the wait, may have joined it.
+    if (thread_.joinable()) thread_.join();
     run_flag_.store(0);
     pause_ms(50);
     running_ = false;
+    // A break the readout found is taken here, on the stopping thread, with
+    // the readout joined.
+    if (on_main_thread()) finish_broken_link();
 }
 
 void start_impedance_readout(ReadoutThread& t, int output) {

@@ -27,6 +27,9 @@ void set_readout_display(ReadoutDisplay display);
 // Returns once `ended` is true; called on the thread that stops a readout.
 using ReadoutWait = std::function<void(const std::function<bool()>& ended)>;
 void set_readout_wait(ReadoutWait wait);
+// Called on the worker's thread when its readout ended on a broken link: the
+// window stops the readouts and takes the broken-link path on its thread.
+void set_readout_broken_link(std::function<void()> report);
 
 // A reading as shown: limited to 50.0, "%2.2f".
 std::string readout_text(double ohm);

@@ -9,6 +9,7 @@
 #include "adaptive/services.h"
 #include "adaptive/tables.h"
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
@@ -252,6 +253,16 @@ void install_graphcmd_links() {
     // The graphs and the graph commands read the unit's polarity verdict.
     g_graph_sources.polarity_failed = &engine_state.polarity_failed;
     g_graph_sources.point_frequencies = engine_state.point_frequencies;
+}
+
+bool check_links_installed() {
+    const std::vector<std::string> missing = missing_links();
+    if (missing.empty()) return true;
+    std::string text = "Program error: link entries not installed:";
+    for (const std::string& m : missing) text += "\n" + m;
+    message_box(text, "Error Message", BoxIcon::Error);
+    end_program(1);
+    return false;
 }
 
 std::vector<std::string> missing_links() {

@@ -21,3 +21,6 @@ void install_instrument_steps();
 
 // "table.entry" for every entry of every table that is not installed.
 std::vector<std::string> missing_links();
+// At start-up, in every build: an entry left out shows a box naming it and
+// ends the program with exit code 1 (false when a test replaced the exit).
+bool check_links_installed();

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -134,6 +136,7 @@ TEST_F(GuiBoxes, FatalErrorOkEndsTheProgramWithCodeOne) {
     EXPECT_EXIT(
         {
             install_gui_boxes();
+            set_fatal_exit([](int code) { std::exit(code); });  // as the entry point does
             t::Driver drv;
             drv.answer(919, "Error");
             show_fatal_error("-run 1, ERROR in read V7SETUP.xxx file !!!");

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "engine/audio_engine.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "hwcal/calibration_steps.h"
@@ -83,6 +84,7 @@ HwSoftCalZ950::~HwSoftCalZ950() {
     re_.stop();
     set_readout_display({});
     set_readout_wait({});
+    set_readout_broken_link({});
     g_setup.group_enabled[0][2] = channel_c_enabled_;
     send_i2c_enable_end();
     free_curve_buffers();
@@ -158,6 +160,15 @@ bool HwSoftCalZ950::on_init() {
             target, [this, control, text] { set_item_text(control, text); }, Qt::QueuedConnection);
     });
     set_readout_wait(&wait_serving_queued_calls);
+    set_readout_broken_link([this, target] {
+        QMetaObject::invokeMethod(
+            target,
+            [this] {
+                impedance_.stop();
+                re_.stop();
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 

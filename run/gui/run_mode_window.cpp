@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
+#include "engine/audio_engine.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
@@ -59,9 +61,13 @@ void RunView1::on_draw(QImage* image) {
         p.drawImage(0, 0, frozen_);
         return;
     }
-    run_state.run_view_height = static_cast<short>(image->height() + 52);
-    run_state.run_view_width = static_cast<short>(image->width() + 4);
     rundisplay::RunTablesView::on_draw(image);
+}
+
+// Taken from the size, so that painting only reads.
+void RunView1::on_size(int, int cx, int cy) {
+    run_state.run_view_height = static_cast<short>(cy + 52);
+    run_state.run_view_width = static_cast<short>(cx + 4);
 }
 
 void RunView1::begin_test() {
@@ -246,6 +252,8 @@ void RunFrame1::run_command(char code) {
     v->begin_test();
     ui::run_on_worker([&] { run_mode_test(code, st); });
     v->end_test();
+    // A break found by the test ends the program here, its threads joined.
+    if (finish_broken_link() || end_program_if_asked()) return;
 
     end_run_command();
     print_enabled_ = 1;

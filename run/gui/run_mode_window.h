@@ -55,6 +55,7 @@ class RunView1 : public rundisplay::RunTablesView, public ui::Printable {
   public:
     RunView1();
     void on_draw(QImage* image) override;
+    void on_size(int type, int cx, int cy) override;
     bool on_prepare_printing(ui::PrintInfo& info) override;
     void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
 

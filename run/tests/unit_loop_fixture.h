@@ -49,6 +49,7 @@ class UnitLoop : public TablesTest {
         TablesTest::SetUp();
         run_state.reset();
         engine_state.reset();
+        for (auto& v : g_hw_config) v = 0;
         store_results_as_text();
         std::strcpy(g_global_settings[16], "ON ");
         std::strcpy(g_global_settings[17], "ALL");

@@ -263,6 +263,7 @@ void run_about_box(ui::Window* owner) {
 bool CTavroApp::init_instance() {
     install_links();
     install_gui_boxes();
+    if (!check_links_installed()) return false;
     install_code_entry();
     audio::gui::register_sim_backend();
     audio::register_jack_backend();

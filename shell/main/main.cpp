@@ -1,12 +1,24 @@
 #include <QApplication>
+#include <cstdlib>
 
-#include "platform/ui/testing/script_player.h"
+#include "app/boxes.h"
 #include "shell/gui/main_window.h"
+#include "shell/main/operator_script.h"
+
+namespace {
+
+// The one place the process ends early: a fatal box or a broken link, on the
+// GUI thread once every worker has been joined.
+void end_process(int code) {
+    std::exit(code);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    // Test harness only: null unless a test names an operator script.
-    auto script = ui::testing::start_script_player();
+    set_fatal_exit(&end_process);
+    auto script = start_operator_script();
     CTavroApp app;
     return app.run();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/box_script.h"
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "curves/frequencies.h"
@@ -69,6 +70,26 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     g_multi_system = 1;
     g_system_number = 3;
     EXPECT_EQ(active_system_slot(), 2);
+}
+
+// Asserts are off in a release build: the start-up check is what stops it.
+TEST_F(Links, StartUpNamesAnEntryLeftOutAndEnds) {
+    install_links();
+    {
+        BoxScript boxes;
+        EXPECT_TRUE(check_links_installed());
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    run_state.run_links.learn_adaptive_limits = nullptr;
+    g_typedb_links.max_frequency = missing_link;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_FALSE(check_links_installed());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Program error: link entries not installed:\ntypedb.max_frequency\n"
+              "run.learn_adaptive_limits");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 
 }  // namespace

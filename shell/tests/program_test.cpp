@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -231,6 +232,70 @@ key Enter
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(stat_records(st.get(dat)), 20) << "one unit a press";
+}
+
+// dBase table bytes whose header counts exactly the records the file holds
+// (an end-of-file mark after them or not).
+bool whole_table(const std::string& dbf) {
+    if (dbf.size() < 32) return false;
+    auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(dbf[i])); };
+    const size_t records = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+    const size_t header = byte(8) | byte(9) << 8, width = byte(10) | byte(11) << 8;
+    const size_t end = header + records * width;
+    return dbf.size() == end || (dbf.size() == end + 1 && dbf.back() == '\x1A');
+}
+
+// Statistics records that fill the file to its last byte.
+bool whole_stat_data(const std::string& bytes) {
+    size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const size_t length = static_cast<unsigned char>(bytes[at + 2]) |
+                              static_cast<unsigned char>(bytes[at + 3]) << 8;
+        if (length < 4) return false;
+        at += length;
+    }
+    return at == bytes.size();
+}
+
+// The instrument's stream stops during the unit's sweep: the box comes on the
+// GUI thread once the test's threads are joined, and its OK ends the program
+// with exit code 1 (not an abort); the result files stay whole.
+TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sim = st.get("simulator.txt");
+    sim = replaced(sim, "pacing = realtime", "pacing = fast");
+    sim = replaced(sim, "fault = none", "fault = stalls");
+    sim = replaced(sim, "stall_after = 0", "stall_after = 2000");
+    st.put("simulator.txt", sim);
+    const std::string script = main_window() + R"(
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+key 1
+wait "Error Message"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    int tables = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(st.dir.path())) {
+        const std::string name = e.path().filename().string();
+        const std::string rel = std::filesystem::relative(e.path(), st.dir.path()).string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".DBF") {
+            ++tables;
+            EXPECT_TRUE(whole_table(st.get(rel))) << rel;
+        } else if (name == "V7M_STAT.DAT") {
+            EXPECT_TRUE(whole_stat_data(st.get(rel))) << rel;
+        }
+    }
+    EXPECT_GT(tables, 0);
 }
 
 TEST(Program, AsioSetupEndsItForARestart) {

@@ -112,6 +112,8 @@ void Modal::force_close() {
 }
 
 Driver::Driver() {
+    // No button is held from an earlier test (a double click leaves its own).
+    g_buttons = Qt::NoButton;
     previous_ = set_modal_hook([this](const ModalInfo& i) { on_modal(i); });
 }
 
