@@ -244,6 +244,10 @@ std::vector<dbase::FieldInfo> table_field_list() {
     return field_infos(kStatFields);
 }
 
+// Set when the last prepare left V7STAT.DBF missing (creation declined or
+// impossible) and said so.
+bool g_stat_table_missing = false;
+
 }  // namespace
 
 std::span<const FieldDef> stat_table_fields() {
@@ -408,16 +412,33 @@ std::int16_t prepare_stat_table() {
         }
     }
     g_stat_context.settings.report_field_name = true;
+    g_stat_table_missing = false;
     if (g_stat_context.table_count() == 0) {
         if (sys::file_exists(path)) {
             // Never create over a table that exists but does not open.
             show_error("V7STAT.DBF exists but cannot be opened: " + path);
+        } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
+            show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why);
+            g_stat_table_missing = true;
         } else {
             std::snprintf(question, sizeof question,
                           "\n\nDo you want to create V7STAT file in subdir: %s", folder.c_str());
             g_stat_file_answer =
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
-            if (g_stat_file_answer == 0) g_stat_context.create(path, table_field_list());
+            if (g_stat_file_answer == 0) {
+                // The engine's own report would come first and say less.
+                g_stat_context.set_error_hook([](const std::string&) {});
+                if (!g_stat_context.create(path, table_field_list())) {
+                    show_error("V7STAT.DBF cannot be created in " + folder + ":\n" +
+                               cannot_create_in(folder));
+                    g_stat_table_missing = true;
+                }
+            } else {
+                g_stat_table_missing = true;
+                show_error("V7STAT.DBF was not created in " + folder +
+                           ":\nthe Run mode stores every result there and does not start "
+                           "without it.");
+            }
         }
     }
     return close_context(g_stat_context);
@@ -425,6 +446,8 @@ std::int16_t prepare_stat_table() {
 
 std::int16_t open_stat_table() {
     g_stat_table = nullptr;
+    // Missing because it was declined or could not be made: said already.
+    if (g_stat_table_missing) return 1;
     start_use_context(g_stat_context);
     g_stat_table = g_stat_context.open(std::string(g_stat_path) + kTableName);
     return g_stat_table ? 0 : 1;

@@ -131,8 +131,7 @@ void update_reject_stats(int s, int k) {
         // 27 holds the noise state, 13 and 14 are no failures of their own.
         if (t == 13 || t == 14 || t == 27 || g_test_fail_flags[t] != 1) continue;
         failed = true;
-        if (screen_statistics_on() && g_step_fail_flags[k][t] == 0)
-            g_run_stats.reject_count[k][s][t - 1] += 1;
+        if (g_step_fail_flags[k][t] == 0) g_run_stats.reject_count[k][s][t - 1] += 1;
         g_step_fail_flags[k][t] = 1;
     }
     if (failed) g_step_fail_flags[k][0] = 1;

@@ -80,7 +80,8 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
     g_last_step_selected = 0;
     g_first_step_selected = 0;
     clear_level_results(s);
-    if (screen_statistics_on()) keep_statistics_copy(0);
+    // Stat. B counts every unit, statistics on or off; Delete takes it back.
+    keep_statistics_copy(0);
     clear_unit_serial_marks();
     std::fill(std::begin(g_slope_measured), std::end(g_slope_measured), 0);
     std::fill(std::begin(g_slope_value), std::end(g_slope_value), 0.0);
@@ -91,8 +92,7 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
     std::memset(g_chain_type_names, 0, sizeof g_chain_type_names);
     if (chain) {
         rec.first_step_stored[s] = 0;
-        if (screen_statistics_on())
-            for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
+        for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
     }
     rundisplay::clear_run_table_flags(rundisplay::g_run_display_flags);
     rundisplay::g_run_display_flags.result_area = 0;
@@ -249,7 +249,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         keep_step_r_point(k);
         // Counted from the verdict: add_step_fail_counts has just replaced the
         // step's reject flags with sums.
-        if (stats_on && k == 0) count_unit_total(s, 0, rec.rejected == 1);
+        if (k == 0) count_unit_total(s, 0, rec.rejected == 1);
         switch (k) {
             case 0:
                 store_result_set_1(s);
@@ -298,8 +298,8 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         g_polarity_failed = polarity;
         station.measuring_line_off(s, k);
     }
+    if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
     if (stats_on) {
-        if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
         flags.fave_table = flags.ave_table = flags.totals_first = 1;
         if (chain) {
             if (k > 0)
