@@ -68,9 +68,10 @@ bool copy_over(const fs::path& from, const fs::path& to) {
     return !ec || fail("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
 }
 
-// The demo's measurement: 20 Hz to 20 kHz at 2.83 V, channel A the
-// microphone, C the impedance, the polarity pulse on A, THD (2nd and 3rd
-// harmonic) of A. B and D are not wired on the station.
+// The demo's measurement: 20 Hz to 20 kHz at 5 V, channel A the microphone,
+// C the impedance, the polarity pulse on A, the distortion of A above the
+// fundamental (where a rubbing coil rings). B and D are not wired on the
+// station.
 void set_demo_setup(const Settings& s) {
     set_setup_defaults();
     set_speaker_type(kPoints);

@@ -34,8 +34,8 @@ void set_station_software_settings() {
     auto field = [](int k, const char* text) { std::strcpy(g_global_settings[k], text); };
     // Every result stored and counted; the result area only for a rejected unit.
     for (int k : {1, 7, 8, 10, 14, 16, 18}) field(k, "ON ");
-    for (int k : {0,  9,  11, 13, 15, 21, 30, 33, 34, 35, 36,
-                  37, 38, 40, 67, 68, 69, 70, 71, 81, 85, 86})
+    for (int k :
+         {0, 9, 11, 13, 15, 21, 30, 33, 34, 35, 36, 37, 38, 40, 67, 68, 69, 70, 71, 81, 85, 86})
         field(k, "OFF");
     for (int k = 22; k <= 28; ++k) field(k, "ON");
     field(4, "KEY");

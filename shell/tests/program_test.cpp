@@ -290,9 +290,14 @@ TEST(Program, ShippedStationJudgesItsProductionAndCountsEachUnitOnce) {
     constexpr int kUnits = 20;
     const audio::sim::UnitSettings unit = audio::sim::parse_settings(sim).systems[0];
     std::vector<bool> faulty;
-    for (int n = 1; n <= kUnits; ++n)
-        faulty.push_back(audio::sim::draw_unit(unit, 0, n).defects != 0);
-    ASSERT_GE(std::count(faulty.begin(), faulty.end(), true), 1) << "a production with faults";
+    unsigned kinds = 0;
+    for (int n = 1; n <= kUnits; ++n) {
+        const unsigned defects = audio::sim::draw_unit(unit, 0, n).defects;
+        faulty.push_back(defects != 0);
+        kinds |= defects;
+    }
+    // Reversed polarity, a rubbing and an open coil, a resonance far off.
+    ASSERT_EQ(kinds, unit.defects) << "every kind of fault among the units";
 
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT", dbf = "drives/c/V7/DATA/V7STAT.DBF";
     // Each unit: Run 1, and the key twice more while it is tested.

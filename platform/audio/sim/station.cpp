@@ -73,8 +73,8 @@ DrawnUnit draw_unit(const UnitSettings& u, int system, int number) {
     if (uniform(x) * 100 < u.defect_rate && u.defects != 0) {
         unsigned kinds[5];
         int n = 0;
-        for (unsigned bit : {kDefectPolarity, kDefectRubBuzz, kDefectDistortion, kDefectOpenCoil,
-                             kDefectFsShift})
+        for (unsigned bit :
+             {kDefectPolarity, kDefectRubBuzz, kDefectDistortion, kDefectOpenCoil, kDefectFsShift})
             if (u.defects & bit) kinds[n++] = bit;
         d.defects = kinds[std::min(n - 1, static_cast<int>(uniform(x) * n))];
     }
