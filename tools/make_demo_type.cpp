@@ -26,6 +26,7 @@
 #include "platform/sys/paths.h"
 #include "run/evaluate.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
@@ -136,13 +137,13 @@ bool open_station(const fs::path& source, const sys::TempDir& dir, const Setting
     g_instrument_serial = s.serial;
     if (read_hw_config_file(g_home_path) != 0) return fail("Z950-HW.CFG cannot be read");
     read_calibration_file(g_home_path);
-    RunLinks& l = g_run_links;
-    l.measured_re = &g_pulse_level;
-    l.c_level_exact = g_c_level_exact;
-    l.c2_level_exact = g_c2_level_exact;
+    RunLinks& l = run_state.run_links;
+    l.measured_re = &engine_state.pulse_level;
+    l.c_level_exact = engine_state.c_level_exact;
+    l.c2_level_exact = engine_state.c2_level_exact;
     l.clear_points_above_limit = clear_points_above_limit;
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
-    l.polarity_failed = [] { return g_polarity_failed; };
+    l.polarity_failed = [] { return engine_state.polarity_failed; };
     return true;
 }
 
@@ -150,7 +151,7 @@ bool learn(Curves& curves) {
     UnitRecord rec;
     for (int u = 0; u < kUnits; ++u) {
         measure_unit(rec);
-        if (g_measurement_failed) return fail("a measurement failed");
+        if (engine_state.measurement_failed) return fail("a measurement failed");
         curves.a.push_back(block(GROUP_A));
         curves.c.push_back(block(GROUP_C));
         curves.thd.push_back(block(GROUP_THD));
@@ -182,7 +183,8 @@ bool check(Settings s) {
             UnitRecord rec;
             const bool approved = measure_unit(rec);
             std::printf("%-10s %s (fail mask %d, polarity %d)\n", k.name,
-                        approved ? "APPROVED" : "REJECTED", rec.fail_mask, g_polarity_failed);
+                        approved ? "APPROVED" : "REJECTED", rec.fail_mask,
+                        engine_state.polarity_failed);
             right = right && approved == (k.defect == 0);
         }
     }
