@@ -137,13 +137,7 @@ bool open_station(const fs::path& source, const sys::TempDir& dir, const Setting
     g_instrument_serial = s.serial;
     if (read_hw_config_file(g_home_path) != 0) return fail("Z950-HW.CFG cannot be read");
     read_calibration_file(g_home_path);
-    RunLinks& l = run_state.run_links;
-    l.measured_re = &engine_state.pulse_level;
-    l.c_level_exact = engine_state.c_level_exact;
-    l.c2_level_exact = engine_state.c2_level_exact;
-    l.clear_points_above_limit = clear_points_above_limit;
-    l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
-    l.polarity_failed = [] { return engine_state.polarity_failed; };
+    link_engine_values();
     return true;
 }
 

@@ -27,6 +27,11 @@ std::string main_window() {
     return "wait \" Z950  sn 210001\"\n";
 }
 
+// From the Run Mode window back to the main window, and out of the program.
+std::string leave_run_and_exit() {
+    return "key E\n" + main_window() + "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+}
+
 TEST(Program, OpensAndClosesEveryDialogOfTheMenuThenExits) {
     ProgramRun prog;
     for (const char* work : {"TEMP.$$$", "V7M_STAT.$$$", "V7DAT.$$$"})
@@ -175,13 +180,7 @@ key S
 wait "Run Statistics"
 key E
 wait "Run Mode"
-key E
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + leave_run_and_exit();
     ASSERT_TRUE(prog.start(script));
     const bool all_tested =
         prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 200000);
@@ -319,13 +318,7 @@ key B
 wait "Run Statistics Results"
 key E
 wait "Run Mode"
-key E
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + leave_run_and_exit();
     ASSERT_TRUE(prog.start(script));
     bool all_tested = true;
     for (int n = 1; n <= kUnits && all_tested; ++n) {
