@@ -1,5 +1,6 @@
 #include "app/dir_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -92,4 +93,16 @@ int ensure_config_path(char* path, std::size_t capacity) {
         ++len;
     }
     return len ? create_missing_path(path) : 0;
+}
+
+std::string cannot_create_in(std::string_view folder) {
+    // A real file tells what the folder allows, whoever the user is.
+    const std::string probe = std::string(folder) + "Z950$NEW.$$$";
+    errno = 0;
+    if (std::FILE* f = sys::open_file(probe, "wb")) {
+        std::fclose(f);
+        sys::remove_file(probe);
+        return {};
+    }
+    return std::strerror(errno != 0 ? errno : EIO);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // folder + "\" + name; nullptr when it cannot be opened. A name must be a
@@ -18,6 +19,10 @@ int remove_file_in_dir(std::string_view name, std::string_view folder);
 // folder\old_name becomes folder\new_name; 0 on success.
 int rename_file_in_dir(std::string_view old_name, std::string_view new_name,
                        std::string_view folder);
+
+// Why no new file can be made in `folder` (which ends in '\'): the system's
+// reason, as "No such file or directory"; empty when one can.
+std::string cannot_create_in(std::string_view folder);
 
 // Makes sure a folder exists, asking "Create Path" before creating it. 1 when
 // the user declined; 0 otherwise (exists, a bare drive, or created - also when

@@ -397,6 +397,7 @@ std::int16_t prepare_stat_table() {
         }
     }
     run_state.stat_context.settings.report_field_name = true;
+    run_state.stat_table_missing = false;
     if (run_state.stat_context.table_count() == 0) {
         if (dbase::left_by_interrupted_create(path)) {
             // Holds no record: made anew, as a missing table, after the question.
@@ -411,13 +412,28 @@ std::int16_t prepare_stat_table() {
         } else if (sys::file_exists(path)) {
             // Never create over a table that exists but does not open.
             show_error("V7STAT.DBF exists but cannot be opened: " + path);
+        } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
+            show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why);
+            run_state.stat_table_missing = true;
         } else {
             std::snprintf(question, sizeof question,
                           "\n\nDo you want to create V7STAT file in subdir: %s", folder.c_str());
             run_state.stat_file_answer =
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
-            if (run_state.stat_file_answer == 0)
-                run_state.stat_context.create(path, table_field_list());
+            if (run_state.stat_file_answer == 0) {
+                // The engine's own report would come first and say less.
+                run_state.stat_context.set_error_hook([](const std::string&) {});
+                if (!run_state.stat_context.create(path, table_field_list())) {
+                    show_error("V7STAT.DBF cannot be created in " + folder + ":\n" +
+                               cannot_create_in(folder));
+                    run_state.stat_table_missing = true;
+                }
+            } else {
+                run_state.stat_table_missing = true;
+                show_error("V7STAT.DBF was not created in " + folder +
+                           ":\nthe Run mode stores every result there and does not start "
+                           "without it.");
+            }
         }
     }
     return close_context(run_state.stat_context);
@@ -425,6 +441,8 @@ std::int16_t prepare_stat_table() {
 
 std::int16_t open_stat_table() {
     run_state.stat_table = nullptr;
+    // Missing because it was declined or could not be made: said already.
+    if (run_state.stat_table_missing) return 1;
     start_use_context(run_state.stat_context);
     run_state.stat_table = run_state.stat_context.open(std::string(g_stat_path) + kTableName);
     return run_state.stat_table ? 0 : 1;

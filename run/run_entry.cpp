@@ -68,6 +68,16 @@ void load_adaptive_limits(const char* name, int s, int k) {
 
 enum class Loaded { yes, not_found, fatal };
 
+// A mistyped name: said, and not kept as the system's type, so that the next
+// choice starts from the default again instead of from the mistake.
+void report_unknown_type(const char* name, int s) {
+    std::string shown(name);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    show_error("The type \"" + shown +
+               "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
+    std::memcpy(g_type_name[s], g_default_type_name[s], NAME_SIZE);
+}
+
 // One system at the run entry, with the name g_type_name[s].
 Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     char name[NAME_SIZE];
@@ -76,7 +86,10 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     run_state.run_system_loaded[s] = 0;
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
     if (!checked(setup, kSetupError, s)) return Loaded::fatal;
-    if (setup == kNotFound) return Loaded::not_found;
+    if (setup == kNotFound) {
+        report_unknown_type(name, s);
+        return Loaded::not_found;
+    }
     run_state.serial_auto[s] = 0;
     restore_unit_serials(g_home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||

@@ -127,7 +127,7 @@ void update_reject_stats(int s, int k) {
         // 27 holds the noise state, 13 and 14 are no failures of their own.
         if (t == 13 || t == 14 || t == 27 || run_state.test_fail_flags[t] != 1) continue;
         failed = true;
-        if (screen_statistics_on() && run_state.step_fail_flags[k][t] == 0)
+        if (run_state.step_fail_flags[k][t] == 0)
             run_state.run_stats.reject_count[k][s][t - 1] += 1;
         run_state.step_fail_flags[k][t] = 1;
     }

@@ -75,7 +75,8 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
     run_state.serial_step_flags[3] = 0;
     run_state.serial_step_flags[0] = 0;
     clear_level_results(s);
-    if (screen_statistics_on()) keep_statistics_copy(0);
+    // Stat. B counts every unit, statistics on or off; Delete takes it back.
+    keep_statistics_copy(0);
     clear_unit_serial_marks();
     std::fill(std::begin(run_state.slope_measured), std::end(run_state.slope_measured), 0);
     std::fill(std::begin(run_state.slope_value), std::end(run_state.slope_value), 0.0);
@@ -86,8 +87,7 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
     std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
     if (chain) {
         rec.first_step_stored[s] = 0;
-        if (screen_statistics_on())
-            for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
+        for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
     }
     rundisplay::clear_run_table_flags(rundisplay::g_run_display_flags);
     rundisplay::g_run_display_flags.result_area = 0;
@@ -250,7 +250,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         keep_step_r_point(k);
         // Counted from the verdict: add_step_fail_counts has just replaced the
         // step's reject flags with sums.
-        if (stats_on && k == 0) count_unit_total(s, 0, rec.rejected == 1);
+        if (k == 0) count_unit_total(s, 0, rec.rejected == 1);
         switch (k) {
             case 0:
                 store_result_set_1(s);
@@ -299,8 +299,8 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         engine_state.polarity_failed = polarity;
         station.measuring_line_off(s, k);
     }
+    if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
     if (stats_on) {
-        if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
         flags.fave_table = flags.ave_table = flags.totals_first = 1;
         if (chain) {
             if (k > 0)

@@ -598,12 +598,15 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
     if (step > 3) step = 3;
     const int p = step < 0 ? 0 : step;
     // A channel alone hides the others for this drawing only.
-    bool enabled[4];
-    for (int c = 0; c < 4; ++c)
-        enabled[c] = t.group_enabled[s][c] == 1 && (channel < 1 || channel > 4 || channel - 1 == c);
+    bool enabled[4], alone[4];
+    for (int c = 0; c < 4; ++c) {
+        alone[c] = channel < 1 || channel > 4 || channel - 1 == c;
+        enabled[c] = t.group_enabled[s][c] == 1 && alone[c];
+    }
     bool shown[4];
     int j = 0;
-    for (int c = 0; c < 4; ++c) j += shown[c] = enabled[c] || unit.step_channel_valid[p][c] == 1;
+    for (int c = 0; c < 4; ++c)
+        j += shown[c] = alone[c] && (enabled[c] || unit.step_channel_valid[p][c] == 1);
     const int r = shown[0] ? 8 : shown[2] ? 7 : 4;
     if ((j == 1 ? geo.ab : geo.qb) - geo.qt < r * geo.ch) return;
 

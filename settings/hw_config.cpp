@@ -32,6 +32,12 @@ int buffer_size(int v) {
     return 128;
 }
 
+// The banner labels may hold blanks (the default "Ambient Noise"): their
+// value runs on to the next key.
+bool is_label_key(const char key[4]) {
+    return key[1] == '3' && (key[2] == '1' || key[2] == '3' || key[2] == '5');
+}
+
 int index_of_key(int key) {
     if (key <= 25) return key;
     if (key == 41) return 26;
@@ -253,6 +259,7 @@ int read_hw_config_file(std::string_view home) {
     char key[4] = {};
     bool has_equals = false;
     int state = 0;  // 0 nothing pending, 1 key seen, 2 key and "=" seen
+    bool label_open = false;
     std::string value;
     std::string word;
     WordReader words(f);
@@ -263,15 +270,21 @@ int read_hw_config_file(std::string_view home) {
             has_equals = false;
             value.clear();
             state = 1;
+            label_open = false;
         } else if (!word.empty() && word[0] == '=') {
             has_equals = true;
             value.clear();
             if (state == 1) state = 2;
+            label_open = false;
+        } else if (label_open) {
+            value = (value + " " + word).substr(0, kValueChars);
+            process_key(key, has_equals, value);
         } else {
             value = word.substr(0, kValueChars);
             if (state == 2) {
                 process_key(key, has_equals, value, words.line(), damage);
                 state = 0;
+                label_open = is_label_key(key);
             }
         }
     }

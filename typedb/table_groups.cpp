@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
+#include "platform/sys/files.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
@@ -46,6 +48,14 @@ void clear_answers() {
 
 std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
                         const char* open_error) {
+    // Without its folder every table would fail on its own: say it once.
+    const std::string folder = ref_folder();
+    if (!sys::dir_exists(folder)) {
+        show_error("The reference folder " + folder + " cannot be used:\n" +
+                   cannot_create_in(folder));
+        show_fatal_error(create_error);
+        return 1;
+    }
     if (open_all_ref_tables() != 0) show_fatal_error(create_error);
     if (open_for_use() == 0) {
         read_default_types();

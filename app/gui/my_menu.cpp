@@ -1,7 +1,21 @@
 #include "app/gui/my_menu.h"
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "platform/ui/frame.h"
+
+namespace {
+
+ui::FontSpec menu_font(bool large) {
+    return {"Times New Roman", large ? 20 : 16, 400, false};
+}
+
+int pen_start(bool large) {
+    return large ? 22 : 20;
+}
+
+}  // namespace
 
 CMyMenu::~CMyMenu() {
     if (handle()) set_owner_draw(nullptr);
@@ -39,26 +53,28 @@ void CMyMenu::convert(ui::Menu& menu, CMyMenu& top) {
 void CMyMenu::measure_item(ui::MeasureItem& m) {
     const auto* text = static_cast<const std::string*>(m.data);
     const int len = text ? static_cast<int>(text->size()) : 0;
-    if (g_menu_scale >= 2) {
-        m.height = 25;
-        m.width = 7 * len + 20;
-    } else {
-        m.height = 20;
-        m.width = 6 * len + 16;
-    }
+    const bool large = g_menu_scale >= 2;
+    m.height = large ? 25 : 20;
+    // The width the face had where these menus were designed; a wider face
+    // gets the room its text takes, so that no item is cut off.
+    std::string shown;
+    for (size_t i = 0; text && i < text->size(); ++i)
+        if ((*text)[i] != '&' || ++i < text->size()) shown += (*text)[i];
+    const int drawn = pen_start(large) + ui::text_advance(shown, menu_font(large)) + 8;
+    m.width = std::max(large ? 7 * len + 20 : 6 * len + 16, drawn);
 }
 
 void CMyMenu::draw_item(ui::DrawItem& d) {
     const auto* text = static_cast<const std::string*>(d.data);
     if (!text || !d.painter) return;
     const bool large = g_menu_scale >= 2;
-    ui::FontSpec plain{"Times New Roman", large ? 20 : 16, 400, false};
+    const ui::FontSpec plain = menu_font(large);
     ui::FontSpec underlined = plain;
     underlined.underline = true;
     d.painter->fill_rect(d.rect, d.painter->back_color());
     if (d.selected && (d.action & (ui::DrawItem::DrawEntire | ui::DrawItem::Select)))
         d.painter->fill_rect(d.rect, 0xE1E1E1);
-    int x = d.rect.left + (large ? 22 : 20);
+    int x = d.rect.left + pen_start(large);
     const int y = d.rect.top;
     for (size_t i = 0; i < text->size(); ++i) {
         if ((*text)[i] == '&') {

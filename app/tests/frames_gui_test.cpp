@@ -52,19 +52,33 @@ std::string drawn(const Recorder& r, bool underlined) {
     return s;
 }
 
-TEST_F(Frames, MenuItemMeasures) {
+// The designed widths are the least an item gets; an item whose text takes
+// more in the face that draws it gets that room (no "Men" for "&Menu").
+TEST_F(Frames, MenuItemMeasuresFitTheirText) {
     CMyMenu menu;
-    std::string print = "Print (Ctl P)";
-    ui::MeasureItem m;
-    m.data = &print;
+    for (int scale : {1, 2}) {
+        g_menu_scale = scale;
+        const int start = scale == 2 ? 22 : 20, per_char = scale == 2 ? 7 : 6;
+        const int extra = scale == 2 ? 20 : 16;
+        const ui::FontSpec font{"Times New Roman", scale == 2 ? 20 : 16, 400, false};
+        for (std::string text : {"&Menu", "&Functions", "Print (Ctl P)", "E&xit"}) {
+            SCOPED_TRACE(text);
+            std::string shown = text;
+            if (auto at = shown.find('&'); at != std::string::npos) shown.erase(at, 1);
+            ui::MeasureItem m;
+            m.data = &text;
+            menu.measure_item(m);
+            EXPECT_EQ(m.height, scale == 2 ? 25 : 20);
+            EXPECT_GE(m.width, per_char * static_cast<int>(text.size()) + extra);
+            EXPECT_GE(m.width, start + ui::text_advance(shown, font));
+        }
+    }
     g_menu_scale = 2;
+    std::string narrow(16, 'i');
+    ui::MeasureItem m;
+    m.data = &narrow;
     menu.measure_item(m);
-    EXPECT_EQ(m.width, 111);
-    EXPECT_EQ(m.height, 25);
-    g_menu_scale = 1;
-    menu.measure_item(m);
-    EXPECT_EQ(m.width, 6 * 13 + 16);
-    EXPECT_EQ(m.height, 20);
+    EXPECT_EQ(m.width, 7 * 16 + 20);
 }
 
 TEST_F(Frames, MenuItemDrawsMnemonicsUnderlined) {

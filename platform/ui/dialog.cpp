@@ -136,7 +136,11 @@ class SpinWidget : public QWidget {
         down->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
         up->setObjectName("up");
         down->setObjectName("down");
-        for (auto* b : {up, down}) b->setFocusPolicy(Qt::NoFocus);
+        // Held down, an arrow goes on stepping, as desktop spin controls do.
+        for (auto* b : {up, down}) {
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoRepeat(true);
+        }
         QObject::connect(up, &QToolButton::clicked, [d, id] { d->spin_step(id, +1); });
         QObject::connect(down, &QToolButton::clicked, [d, id] { d->spin_step(id, -1); });
         horizontal_ = horizontal;
@@ -350,6 +354,9 @@ void Dialog::build() {
                 auto* l = new QListWidget(w);
                 QObject::connect(l, &QListWidget::currentRowChanged, [this, id, c](int) {
                     if (c->flags & kNotify) notify(id, Notify::SelChange);
+                });
+                QObject::connect(l, &QListWidget::itemClicked, [this, id, c](QListWidgetItem*) {
+                    if (c->flags & kNotify) notify(id, Notify::ItemClick);
                 });
                 QObject::connect(l, &QListWidget::itemDoubleClicked,
                                  [this, id, c](QListWidgetItem*) {

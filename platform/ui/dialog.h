@@ -42,6 +42,7 @@ enum class Notify {
     SelChange,     // list or combo selection changed by the user
     SelEndCancel,  // combo selection ended without confirmation (also on losing the focus)
     DoubleClick,   // list box double click
+    ItemClick,     // list box click on a line, also on the line already selected
 };
 
 class Dialog : public Window {

@@ -275,4 +275,11 @@ void paint_owner_item(OwnerDraw& handler, DrawItem item, QImage& image) {
     handler.draw_item(item);
 }
 
+int text_advance(std::string_view text, const FontSpec& font) {
+    QFontMetrics fm(font_by_name(font.face, font.height, font.weight, font.underline));
+    int w = 0;
+    for (char ch : text) w += fm.horizontalAdvance(QString(QChar(static_cast<unsigned char>(ch))));
+    return w;
+}
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 // object then measures and paints them.
 
 #include <string>
+#include <string_view>
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,10 @@ class ItemPainter {
     // advance width in that font.
     virtual int draw_char(int x, int y, char ch, const FontSpec& font) = 0;
 };
+
+// The advance of `text` drawn one character at a time in `font`, as
+// ItemPainter::draw_char moves the pen.
+int text_advance(std::string_view text, const FontSpec& font);
 
 struct MeasureItem {
     void* data = nullptr;

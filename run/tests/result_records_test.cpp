@@ -138,6 +138,41 @@ TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
     EXPECT_NE(dump.find("TYPE: USERDELETED"), std::string::npos) << dump;
 }
 
+// A table that is not there is said once, in plain words, and the run's
+// open then fails quietly.
+TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
+    std::strcpy(g_global_settings[19], "DBF");
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        ASSERT_EQ(prepare_stat_table(), 0);
+        EXPECT_EQ(open_stat_table(), 1);
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[1].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[1].text,
+                  "V7STAT.DBF was not created in C:\\RES\\:\nthe Run mode stores every result "
+                  "there and does not start without it.");
+        EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.DBF"));
+    }
+    {
+        std::strcpy(g_stat_path, "C:\\GONE\\");
+        BoxScript boxes;
+        ASSERT_EQ(prepare_stat_table(), 0);
+        EXPECT_EQ(open_stat_table(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "V7STAT.DBF cannot be created in C:\\GONE\\:\nNo such file or directory");
+    }
+    // Once it can be made, it is asked for again.
+    std::strcpy(g_stat_path, "C:\\RES\\");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    EXPECT_EQ(open_stat_table(), 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
     std::strcpy(g_global_settings[19], "DBF");
     {

@@ -115,10 +115,24 @@ TEST_F(RunEntry, NoWindowWithoutAReadType) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
+        BoxScript boxes;
         EXPECT_FALSE(start_run_mode(steps(c.op)));
         EXPECT_EQ(c.op.windows, 0);
         EXPECT_EQ(run_state.run_system_loaded[0], 0);
+        EXPECT_EQ(boxes.shown().size(), std::strcmp(c.what, "type not found") == 0 ? 1u : 0u);
     }
+}
+
+TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
+    copy_text(g_default_type_name[0], NAME_SIZE, "ALPHA       ");
+    Operator op{{"ALPAH"}, {}};
+    BoxScript boxes;
+    EXPECT_FALSE(start_run_mode(steps(op)));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The type \"ALPAH\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
+    EXPECT_STREQ(g_type_name[0], "ALPHA       ");
 }
 
 TEST_F(RunEntry, SeveralSystems) {

@@ -71,7 +71,7 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
     } cases[] = {
         {"ON ", {1, 9}, 1, 1, 2},
         {"ON ", {1, 9}, 2, 1, 2},  // a repeat after a reject counts nothing twice
-        {"OFF", {1, 9}, 1, 1, 0},
+        {"OFF", {1, 9}, 1, 1, 2},  // Stat. B counts with the screen statistics off too
         {"ON ", {13, 14, 27}, 1, 0, 0},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/control_words.h"
+#include "engine/distortion.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/instrument_outputs.h"
@@ -21,6 +22,8 @@
 #include "platform/audio/sim/station.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "run/run_links.h"
+#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -114,6 +117,18 @@ inline void set_speaker_type(int points) {
     g_point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     plan_system_0_sweep();
+}
+
+// The engine's values the evaluation reads, linked as the program's
+// start-up links them.
+inline void link_engine_values() {
+    RunLinks& l = run_state.run_links;
+    l.measured_re = &engine_state.pulse_level;
+    l.c_level_exact = engine_state.c_level_exact;
+    l.c2_level_exact = engine_state.c2_level_exact;
+    l.clear_points_above_limit = clear_points_above_limit;
+    l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
+    l.polarity_failed = [] { return engine_state.polarity_failed; };
 }
 
 // Every unit's data record in C:\DATA and result line in C:\RES\V7STAT.TXT.

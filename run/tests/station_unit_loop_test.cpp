@@ -54,13 +54,7 @@ class StationUnitLoop : public TablesTest {
         std::strcpy(g_global_settings[17], "ALL");
         g_chain_on = g_chain_break = g_chain_delay = 0;
         g_noise_repeat_count = 0;
-        // The engine's values, as the program's start-up links them.
-        run_state.run_links.measured_re = &engine_state.pulse_level;
-        run_state.run_links.c_level_exact = engine_state.c_level_exact;
-        run_state.run_links.c2_level_exact = engine_state.c2_level_exact;
-        run_state.run_links.clear_points_above_limit = clear_points_above_limit;
-        run_state.run_links.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
-        run_state.run_links.polarity_failed = [] { return engine_state.polarity_failed; };
+        link_engine_values();
         for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 23, 24, 25, 26})
             g_hw_config[c] = -1;
         g_hw_config[0] = kLineChannelA;

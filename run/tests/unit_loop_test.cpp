@@ -2,6 +2,8 @@
 // was output, stored, counted and numbered for each.
 
 #include "engine/engine_state.h"
+#include "run/results_report.h"
+#include "run/run_mode.h"
 #include "run/run_state.h"
 #include "run/tests/unit_loop_fixture.h"
 
@@ -48,6 +50,25 @@ TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
     EXPECT_EQ(beeps, rejects);
     EXPECT_EQ(line_off, n);
     EXPECT_EQ(prepared.size(), static_cast<std::size_t>(n));
+}
+
+// Stat. B's totals count every unit whether the screen statistics are on or
+// off, and Delete takes the last one back out of them.
+TEST_F(UnitLoop, ResultTotalsAgreeWithStatisticsOff) {
+    std::strcpy(g_global_settings[16], "OFF");
+    std::strcpy(g_global_settings[30], "ON ");  // Delete
+    for (const Pass& p : {kGood, kReversed, kChannelA, kGood, kChannelA}) unit({p});
+    ResultsReportData d = results_report_data(0, 0);
+    EXPECT_EQ(d.tested, 5);
+    EXPECT_EQ(d.approved, 2);
+    EXPECT_EQ(d.rejected, 3);
+    EXPECT_EQ(d.rejects[0], 2);  // channel A
+
+    ASSERT_TRUE(delete_last_unit('D', false));
+    d = results_report_data(0, 0);
+    EXPECT_EQ(d.tested, 4);
+    EXPECT_EQ(d.rejected, 2);
+    EXPECT_EQ(d.rejects[0], 1);
 }
 
 TEST_F(UnitLoop, BandClassApprovalPaintsTheBannerYellowForThatUnitOnly) {

@@ -642,6 +642,20 @@ TEST_F(CompactRow, ZoomedOntoChannelCShowsItsBlockWithFixedRows) {
     EXPECT_EQ(pic.at(8, yu() + 7 * 14)->back_colour, kMaroon);
 }
 
+// Zoomed onto A: the other measured channels' labels stay off the panel,
+// also those only a chain step measured.
+TEST_F(CompactRow, ZoomedOntoChannelAShowsNoOtherChannel) {
+    auto& t = g_setup;
+    t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
+    unit_.step_channel_valid[0][1] = unit_.step_channel_valid[0][3] = 1;
+    const RunPicture all = draw();
+    EXPECT_NE(all.find("ChB"), nullptr);
+    EXPECT_NE(all.find("ChC"), nullptr);
+    const RunPicture zoomed = draw(1);
+    EXPECT_NE(zoomed.find("ChA"), nullptr);
+    for (const char* other : {"ChB", "ChC", "ChD"}) EXPECT_EQ(zoomed.find(other), nullptr) << other;
+}
+
 TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
     for (auto& e : g_setup.group_enabled[0]) e = 0;
     struct Case {

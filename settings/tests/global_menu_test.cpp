@@ -85,7 +85,7 @@ TEST_F(GlobalMenu, OpeningAndOkTalkToTheInstrumentInOrder) {
         EXPECT_EQ(d.item_text(IDC_GM_VOLTAGE), "***.**");
         EXPECT_EQ(d.item_text(IDC_GM_RS), "No Sel");
         EXPECT_EQ(d.item_text(IDC_GM_FOLDERS[0]), "C:\\V7\\REF\\");
-        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 1);  // TXT
+        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 0);  // DBF
         fake.calls.clear();
         t::key(d, ui::VK_RETURN);  // the hidden default button: nothing
         EXPECT_TRUE(m.is_open());
@@ -180,6 +180,19 @@ TEST_F(GlobalMenu, NoStatusWordEndsTheProgramBeforeTheDialogShows) {
 }
 
 TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
+    // Nothing stored, no statistics, results as text.
+    std::string sw = get("Z950-SW.CFG");
+    for (auto [from, to] : {std::pair{"p07 = ON ", "p07 = OFF"},
+                            {"p14 = ON ", "p14 = OFF"},
+                            {"p16 = ON ", "p16 = OFF"},
+                            {"p18 = ON ", "p18 = OFF"},
+                            {"p19 = DBF", "p19 = TXT"}}) {
+        const auto at = sw.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        sw.replace(at, std::string(from).size(), to);
+    }
+    put("Z950-SW.CFG", sw);
+    restart();
     const std::string p30 = g_global_settings[30];
     run([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();

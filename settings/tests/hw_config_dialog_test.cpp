@@ -46,7 +46,7 @@ TEST_F(HwConfigDialog, OkWithoutChangeRewritesTheSameFileAndNeedsNoRestart) {
         EXPECT_EQ(m.caption(), "Hw Config Menu ");
         EXPECT_TRUE(d.is_checked(IDC_HW_96K));
         EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "   0");
-        EXPECT_EQ(d.item_text(IDC_HW_PHASE_DELAY), "  0");
+        EXPECT_EQ(d.item_text(IDC_HW_PHASE_DELAY), "209");  // the simulated interface's
         EXPECT_FALSE(d.is_item_enabled(IDC_HW_REJECT_TEXT));
         EXPECT_EQ(d.item_text(IDC_HW_REJECT_TEXT), "REJECTED");
         EXPECT_EQ(d.cur_sel(IDC_HW_EXT_AMP), 0);

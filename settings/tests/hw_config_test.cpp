@@ -124,10 +124,17 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p47 = -3", [] { return g_hw_config[31] == 0 && g_pc_sound_monitor_on == 0; }},
         {"p31 = ABCDEFGHIJKLMNOPQRSTUVW",
          [] { return std::strcmp(g_label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
+        // A label runs on to the next key, blanks and all.
         {"p35 = Ambient Noise\r\np36 = 000",
-         [] { return std::strcmp(g_label_ambient_noise, "Ambient") == 0; }},
-        // The last key is processed again with the word held at the end.
-        {"p35 = Ambient Noise", [] { return std::strcmp(g_label_ambient_noise, "Noise") == 0; }},
+         [] { return std::strcmp(g_label_ambient_noise, "Ambient Noise") == 0; }},
+        {"p35 = Ambient Noise",
+         [] { return std::strcmp(g_label_ambient_noise, "Ambient Noise") == 0; }},
+        {"p33 = Good  Unit   Here\r\np34 = 1",
+         [] {
+             return std::strcmp(g_label_approved, "Good Unit Here") == 0 && g_noise_text_on == 1;
+         }},
+        {"p31 = Bad unit number seventeen",
+         [] { return std::strcmp(g_label_rejected, "Bad unit number ") == 0; }},
         {"P05 = 2", [] { return g_hw_config[5] == 2; }},
         {"p05x = 2", [] { return g_hw_config[5] == 2; }},
         {"p48 = 2", [] { return g_hw_config[17] == 3; }},
@@ -248,6 +255,15 @@ TEST_F(HwConfigTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(g_ext_amp_mode, 2);
     write();
     EXPECT_EQ(get("Z950-HW.CFG"), first);
+}
+
+TEST_F(HwConfigTest, DefaultFileIsWrittenBackAsItWasRead) {
+    const std::string defaults = crlf(kDefaultLines);
+    for (int pass = 0; pass < 2; ++pass) {
+        read(pass == 0 ? defaults : get("Z950-HW.CFG"));
+        write();
+        EXPECT_EQ(get("Z950-HW.CFG"), defaults) << "pass " << pass;
+    }
 }
 
 int no_buffer() {

@@ -19,6 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStationSerial = 210001;
+// The simulated interface's output path at 96 kHz and 128 samples a buffer:
+// the reported output latency (128 + 32) and the converters (50), less the
+// sample the ready call saves.
+constexpr int kSimulatedOutputDelay = 128 + 32 + 50 - 1;
 // Disabled lists need a record to carry their flag; this code is its content.
 constexpr const char* kPlaceholderCode = "0000";
 
@@ -28,14 +32,15 @@ fs::path station_dir() {
 
 void set_station_software_settings() {
     auto field = [](int k, const char* text) { std::strcpy(g_global_settings[k], text); };
-    for (int k : {0, 1, 8, 10}) field(k, "ON ");
-    for (int k : {7,  9,  11, 13, 14, 15, 16, 18, 21, 30, 33, 34, 35,
-                  36, 37, 38, 40, 67, 68, 69, 70, 71, 81, 85, 86})
+    // Every result stored and counted; the result area only for a rejected unit.
+    for (int k : {1, 7, 8, 10, 14, 16, 18}) field(k, "ON ");
+    for (int k :
+         {0, 9, 11, 13, 15, 21, 30, 33, 34, 35, 36, 37, 38, 40, 67, 68, 69, 70, 71, 81, 85, 86})
         field(k, "OFF");
     for (int k = 22; k <= 28; ++k) field(k, "ON");
     field(4, "KEY");
     field(17, "ALL");
-    field(19, "TXT");
+    field(19, "DBF");
     field(29, "3");
     field(39, "AVE");
     field(76, "1");
@@ -90,13 +95,14 @@ TEST_F(StationTest, SoftwareConfiguration) {
     EXPECT_TRUE(script.shown().empty());
 }
 
-TEST_F(StationTest, HardwareConfigurationAndCalibrationHoldTheDefaults) {
+TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     use_station_file("Z950-SN.CFG");
     ASSERT_EQ(load_instrument_serial(home), kStationSerial);
     ASSERT_EQ(calibration_file_name(g_instrument_serial), "Z9_0001.cfg");
     BoxScript script;
     put("Z950-HW.CFG", "p48 = 0\r\n");  // no key the program keeps
     read_hw_config_file(home);
+    g_phase_delay_base = kSimulatedOutputDelay;
     write_hw_config_file(home);
     check_station_file("Z950-HW.CFG");
     write_calibration_file(home);
@@ -109,6 +115,7 @@ TEST_F(StationTest, HardwareConfigurationAndCalibrationHoldTheDefaults) {
     read_hw_config_file(home);
     read_calibration_file(home);
     EXPECT_EQ(g_hw_config[17], 3);
+    EXPECT_EQ(g_phase_delay_base, kSimulatedOutputDelay);
     EXPECT_EQ(g_load_cal[1], 1.0);
     EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
 }

@@ -6,9 +6,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/audio/sim/settings.h"
+#include "platform/audio/sim/station.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
 
@@ -18,6 +26,11 @@ using ui::testing::kScriptFailed;
 
 std::string main_window() {
     return "wait \" Z950  sn 210001\"\n";
+}
+
+// From the Run Mode window back to the main window, and out of the program.
+std::string leave_run_and_exit() {
+    return "key E\n" + main_window() + "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
 }
 
 TEST(Program, OpensAndClosesEveryDialogOfTheMenuThenExits) {
@@ -179,13 +192,9 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST(Program, TestsUnitsFromTheStartInputsAndKeepsTheirStatistics) {
     ProgramRun prog;
     StationCopy& st = prog.station;
-    // External start; every unit stored; the Run statistics on.
+    // External start; the shipped station stores every unit and counts it.
     std::string sw = st.get("Z950-SW.CFG");
-    for (auto [from, to] : {std::pair{"p04 = KEY", "p04 = EXT"},
-                            {"p07 = OFF", "p07 = ON "},
-                            {"p14 = OFF", "p14 = ON "},
-                            {"p16 = OFF", "p16 = ON "}})
-        sw = replaced(sw, from, to);
+    sw = replaced(sw, "p04 = KEY", "p04 = EXT");
     st.put("Z950-SW.CFG", sw);
     // The handler presses the start 20 times; the interface runs flat out.
     std::string sim = st.get("simulator.txt");
@@ -216,13 +225,7 @@ key S
 wait "Run Statistics"
 key E
 wait "Run Mode"
-key E
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + leave_run_and_exit();
     ASSERT_TRUE(prog.start(script));
     const bool all_tested =
         prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 200000);
@@ -274,6 +277,8 @@ key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
 click 6
+wait "CREATE DATABASE FILE"
+click 6
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
@@ -296,6 +301,155 @@ key Enter
         }
     }
     EXPECT_GT(tables, 0);
+}
+
+// V7STAT.DBF read byte by byte from its header: each record's fields by name.
+std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes) {
+    std::vector<std::map<std::string, std::string>> records;
+    auto u16 = [&](size_t i) {
+        return static_cast<size_t>(static_cast<unsigned char>(bytes[i]) |
+                                   static_cast<unsigned char>(bytes[i + 1]) << 8);
+    };
+    if (bytes.size() < 32) return records;
+    const size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+    struct Field {
+        std::string name;
+        size_t at, width;
+    };
+    std::vector<Field> fields;
+    size_t at = 1;  // after the deletion flag
+    for (size_t d = 32; d + 32 <= header && bytes[d] != '\x0D'; d += 32) {
+        std::string name = bytes.substr(d, 11);
+        name.resize(name.find('\0') == std::string::npos ? 11 : name.find('\0'));
+        const size_t width = static_cast<unsigned char>(bytes[d + 16]);
+        fields.push_back({name, at, width});
+        at += width;
+    }
+    for (size_t r = 0; r < count && header + (r + 1) * length <= bytes.size(); ++r) {
+        std::map<std::string, std::string> rec;
+        for (const Field& f : fields)
+            rec[f.name] = bytes.substr(header + r * length + f.at, f.width);
+        records.push_back(rec);
+    }
+    return records;
+}
+
+// Rejected units, as each file records them: a failed test in a V7STAT
+// record, a failed verdict in the result block of a V7M_STAT.DAT record.
+std::vector<bool> dbf_rejected(const std::string& bytes) {
+    static const char* const kVerdicts[] = {
+        "CH_A",     "CH_B",     "CH_C",     "CH_D",     "POL",      "SEN",
+        "RES",      "F",        "LOUD",     "Q_TEST",   "I_TEST",   "2_LIM",
+        "3_LIM",    "AVE_TEST", "AVE1_TST", "AVE2_TST", "SEN1_TST", "SEN2_TST",
+        "SEN3_TST", "SEN4_TST", "SEN5_TST", "PH_TEST",  "THD_TEST", "EBP_TEST",
+        "BL_TEST",  "SLP_TEST", "HI2_TEST", "R_TEST",   "R23_TEST", "QR_TEST"};
+    std::vector<bool> out;
+    for (auto& rec : dbf_records(bytes)) {
+        bool rejected = false;
+        for (const char* v : kVerdicts) rejected = rejected || rec[v] == "1";
+        out.push_back(rejected);
+    }
+    return out;
+}
+
+std::vector<bool> dat_rejected(const std::string& bytes) {
+    // The result block follows version, length, type, stamp, three words,
+    // the serial block and its length word.
+    constexpr size_t kResult = 2 + 2 + 12 + 12 + 6 + 17 + 2;
+    static const int kVerdictBytes[] = {11,  12,  13,  14,  15,  16,  17,  18,  19,  20,
+                                        21,  22,  92,  93,  94,  95,  96,  97,  98,  99,
+                                        100, 131, 132, 133, 147, 148, 155, 156, 177, 178};
+    std::vector<bool> out;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const size_t length = static_cast<unsigned char>(bytes[at + 2]) |
+                              static_cast<unsigned char>(bytes[at + 3]) << 8;
+        if (length < kResult + 179 || at + length > bytes.size()) break;
+        bool rejected = false;
+        for (int v : kVerdictBytes) rejected = rejected || bytes[at + kResult + v] == '1';
+        out.push_back(rejected);
+        at += length;
+    }
+    return out;
+}
+
+// Stat. B's totals of system 1 at the first step, as V7S_RUN.BIN keeps them:
+// tested, approved, rejected.
+std::array<int, 3> run_totals(const std::string& bytes) {
+    auto i32 = [&](size_t i) {
+        std::uint32_t v = 0;
+        for (int b = 3; b >= 0; --b) v = v << 8 | static_cast<unsigned char>(bytes[i + b]);
+        return static_cast<int>(v);
+    };
+    // After the last values (9 doubles): index sum and count twice, then
+    // the 9 value rows (2 counts, 4 sums each).
+    constexpr size_t kTested = 72 + 4, kApproved = 72 + 16 + 9 * 40;
+    if (bytes.size() < kApproved + 8) return {-1, -1, -1};
+    return {i32(kTested), i32(kApproved), i32(kApproved + 4)};
+}
+
+TEST(Program, ShippedStationJudgesItsProductionAndCountsEachUnitOnce) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    // The shipped station as it is; the interface flat out, and the
+    // statistics kept at the end of the run, so that Stat. B's totals show.
+    std::string sim = st.get("simulator.txt");
+    st.put("simulator.txt", replaced(sim, "pacing = realtime", "pacing = fast"));
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p33 = OFF", "p33 = ON "));
+
+    // What the production brings: the units with a defect must be rejected.
+    constexpr int kUnits = 20;
+    const audio::sim::UnitSettings unit = audio::sim::parse_settings(sim).systems[0];
+    std::vector<bool> faulty;
+    unsigned kinds = 0;
+    for (int n = 1; n <= kUnits; ++n) {
+        const unsigned defects = audio::sim::draw_unit(unit, 0, n).defects;
+        faulty.push_back(defects != 0);
+        kinds |= defects;
+    }
+    // Reversed polarity, a rubbing and an open coil, a resonance far off.
+    ASSERT_EQ(kinds, unit.defects) << "every kind of fault among the units";
+
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT", dbf = "drives/c/V7/DATA/V7STAT.DBF";
+    // Each unit: Run 1, and the key twice more while it is tested.
+    std::string units;
+    for (int n = 1; n <= kUnits; ++n)
+        units += "key 1\nkey 1\nkey 1\nwait-file \"" +
+                 prog.signal_path("unit" + std::to_string(n)) + "\"\n";
+    const std::string script = main_window() + R"(
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)" + units + R"(
+key B
+wait "Run Statistics Results"
+key E
+wait "Run Mode"
+)" + leave_run_and_exit();
+    ASSERT_TRUE(prog.start(script));
+    bool all_tested = true;
+    for (int n = 1; n <= kUnits && all_tested; ++n) {
+        all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= n; }, 60000);
+        // The test ends just after its record: the next key must find it over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        prog.signal("unit" + std::to_string(n));
+    }
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(all_tested) << stat_records(st.get(dat)) << " units\n" << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+
+    EXPECT_EQ(dat_rejected(st.get(dat)), faulty);
+    EXPECT_EQ(dbf_rejected(st.get(dbf)), faulty);
+    const int rejected = static_cast<int>(std::count(faulty.begin(), faulty.end(), true));
+    EXPECT_EQ(run_totals(st.get("V7S_RUN.BIN")),
+              (std::array<int, 3>{kUnits, kUnits - rejected, rejected}));
 }
 
 TEST(Program, AsioSetupEndsItForARestart) {

@@ -44,6 +44,13 @@ TypeList::TypeList(std::string caption, dbase::Table* table, ui::Window* owner)
       caption_(std::move(caption)),
       table_(table) {
     on(IDC_TYPE_LIST, ui::Notify::SelChange, [this] { selected(); });
+    // A click takes the line even when it is selected already (after a
+    // name was typed over it); a double click takes it and closes.
+    on(IDC_TYPE_LIST, ui::Notify::ItemClick, [this] { selected(); });
+    on(IDC_TYPE_LIST, ui::Notify::DoubleClick, [this] {
+        selected();
+        on_ok();
+    });
     on(IDC_TYPE_NAME, ui::Notify::KillFocus, [this] { left_name_field(); });
 }
 

@@ -399,6 +399,21 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
     }
 }
 
+TEST_F(TablesTest, MissingReferenceFolderIsSaidOnceThenEndsFatally) {
+    ASSERT_TRUE(std::filesystem::remove_all(sys::to_native("C:\\V7")) > 0);
+    for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Cancel);
+        EXPECT_EQ(open(), 1);
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The reference folder C:\\V7\\REF\\ cannot be used:\nNo such file or directory");
+        EXPECT_EQ(boxes.shown()[1].kind, BoxKind::FatalError);
+        EXPECT_FALSE(sys::dir_exists("C:\\V7\\REF\\"));
+    }
+}
+
 TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
     open_new_setup_group();
     ASSERT_EQ(close_setup_tables(), 0);

@@ -66,6 +66,27 @@ TEST_F(TypeListDialog, ListsStoredTypesInNameOrderAndStartsFromTheDefault) {
     EXPECT_STREQ(g_type_name[0], "WOOFER12    ");
 }
 
+TEST_F(TypeListDialog, AClickTakesALineAndADoubleClickChoosesIt) {
+    store("TWEET", "dome tweeter");
+    store("WOOFER12", "12 inch woofer");
+    copy_text(g_default_type_name[0], NAME_SIZE, "TWEET");
+    t::Driver drv;
+    // A name typed over the selected default, then the default clicked again.
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::type(d, IDC_TYPE_NAME, "TWEEET/");
+        t::click_item(d, IDC_TYPE_LIST, 0);
+        EXPECT_EQ(d.item_text(IDC_TYPE_NAME), "TWEET       ");
+        t::click(d, ui::IDOK);
+    });
+    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
+    EXPECT_STREQ(g_type_name[0], "TWEET       ");
+
+    drv.next([](t::Modal& m) { t::double_click_item(*m.dialog(), IDC_TYPE_LIST, 1); });
+    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
+    EXPECT_STREQ(g_type_name[0], "WOOFER12    ");
+}
+
 TEST_F(TypeListDialog, TypedNamesAreCheckedWhenLeftAndWhenConfirmed) {
     copy_text(g_type_name[0], NAME_SIZE, "KEPT        ");
     struct Case {

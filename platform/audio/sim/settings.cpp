@@ -56,8 +56,11 @@ constexpr Names<Socket> kSocket[] = {{Socket::none, "none"},
                                      {Socket::mic, "mic"},
                                      {Socket::voltage, "voltage"},
                                      {Socket::room, "room"}};
-constexpr Names<unsigned> kDefect[] = {
-    {kDefectPolarity, "polarity"}, {kDefectRubBuzz, "rub_buzz"}, {kDefectDistortion, "distortion"}};
+constexpr Names<unsigned> kDefect[] = {{kDefectPolarity, "polarity"},
+                                       {kDefectRubBuzz, "rub_buzz"},
+                                       {kDefectDistortion, "distortion"},
+                                       {kDefectOpenCoil, "open_coil"},
+                                       {kDefectFsShift, "fs_shift"}};
 
 template <class E, size_t N>
 const char* name_of(const Names<E> (&table)[N], E v) {
@@ -331,7 +334,9 @@ void visit_unit(UnitSettings& u, V&& v) {
     v("spread_mms", u.spread_mms, 0, 50, "");
     v("defect_rate", u.defect_rate, 0, 100,
       "percent of units drawn with one of the listed defects");
-    v.defects("defects", u.defects, "any of polarity, rub_buzz, distortion, or none");
+    v.defects("defects", u.defects,
+              "any of polarity, rub_buzz, distortion (five times the Bl nonlinearity),\n"
+              "# open_coil (re 1000 ohm), fs_shift (fs 1.6 times), or none");
     v("polarity_reversed", u.polarity_reversed, "defects of every unit: 1 on, 0 off");
     v("rub_buzz", u.rub_buzz, "");
     v("ambient_rate", u.ambient_rate, 0, 600,

@@ -21,7 +21,11 @@ enum Defect : unsigned {
     kDefectPolarity = 1,
     kDefectRubBuzz = 2,
     kDefectDistortion = 4,
+    kDefectOpenCoil = 8,  // the voice coil broken: Re kOpenCoilRe
+    kDefectFsShift = 16,  // the suspension off: fs times kFsShiftFactor
 };
+inline constexpr double kOpenCoilRe = 1000;  // ohm
+inline constexpr double kFsShiftFactor = 1.6;
 
 struct UnitSettings {
     // Thiele & Small parameters and the voice-coil inductance behaviour
@@ -42,13 +46,14 @@ struct UnitSettings {
     // Rub & buzz: the coil touches beyond this excursion; each touch rings
     // with `rub_level` Pa per m/s of cone velocity at the microphone.
     double rub_excursion = 2;  // mm
-    double rub_level = 0.05;
+    double rub_level = 1;
     double distance = 1.0;  // m, microphone to unit (half space)
     // Unit to unit variation: standard deviation in percent.
     double spread_re = 2, spread_le = 5, spread_fs = 4, spread_qms = 8, spread_bl = 2,
            spread_mms = 2;
-    double defect_rate = 2;  // percent of units drawn with one defect
-    unsigned defects = kDefectPolarity | kDefectRubBuzz | kDefectDistortion;
+    // A production as it comes: about one unit in ten faulty.
+    double defect_rate = 10;  // percent of units drawn with one defect
+    unsigned defects = kDefectPolarity | kDefectRubBuzz | kDefectOpenCoil | kDefectFsShift;
     // Defects of every unit.
     bool polarity_reversed = false;
     bool rub_buzz = false;
@@ -59,7 +64,8 @@ struct UnitSettings {
     // Ambient noise all through each of the next this many measurements of
     // the system (streams that drive its unit), counted from each configure.
     int ambient_runs = 0;
-    std::uint64_t seed = 1;
+    // The first 20 units of this seed hold one of each default defect.
+    std::uint64_t seed = 136;
 
     bool operator==(const UnitSettings&) const = default;
 };

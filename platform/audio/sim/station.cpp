@@ -71,9 +71,10 @@ DrawnUnit draw_unit(const UnitSettings& u, int system, int number) {
     p.distance = u.distance;
 
     if (uniform(x) * 100 < u.defect_rate && u.defects != 0) {
-        unsigned kinds[3];
+        unsigned kinds[5];
         int n = 0;
-        for (unsigned bit : {kDefectPolarity, kDefectRubBuzz, kDefectDistortion})
+        for (unsigned bit :
+             {kDefectPolarity, kDefectRubBuzz, kDefectDistortion, kDefectOpenCoil, kDefectFsShift})
             if (u.defects & bit) kinds[n++] = bit;
         d.defects = kinds[std::min(n - 1, static_cast<int>(uniform(x) * n))];
     }
@@ -85,6 +86,8 @@ DrawnUnit draw_unit(const UnitSettings& u, int system, int number) {
         p.bl_asymmetry = 5 * p.bl_asymmetry + 0.1;
         p.bl_drop = 5 * p.bl_drop + 0.2;
     }
+    if (d.defects & kDefectOpenCoil) p.re = kOpenCoilRe;
+    if (d.defects & kDefectFsShift) p.fs *= kFsShiftFactor;
     return d;
 }
 

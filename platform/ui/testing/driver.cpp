@@ -215,6 +215,12 @@ void double_click_item(Dialog& d, int id, int index) {
         emit l->itemDoubleClicked(l->item(index));
 }
 
+void click_item(Dialog& d, int id, int index) {
+    select(d, id, index);
+    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index))
+        emit l->itemClicked(l->item(index));
+}
+
 void spin(Dialog& d, int id, int delta) {
     QWidget* w = control_or_fail(d, id);
     if (!usable(d, w)) return;

@@ -4,7 +4,10 @@
 #include <mutex>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QFontInfo>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include "platform/ui/dialog.h"
@@ -251,6 +254,26 @@ TEST_F(DialogTest, SpinStepsWithinItsRangeAndProgressClamps) {
     });
     d.run_modal();
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, -1}}));
+}
+
+TEST_F(DialogTest, SpinArrowHeldDownGoesOnStepping) {
+    Dialog d(kDlg);
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        Dialog& dd = *m.dialog();
+        dd.set_spin_range(43, 0, 1000);
+        dd.set_spin_pos(43, 500);
+        auto* arrow = dd.control(43)->findChild<QToolButton*>("up");
+        ASSERT_NE(arrow, nullptr);
+        QTest::mousePress(arrow, Qt::LeftButton);
+        QElapsedTimer held;
+        held.start();
+        while (dd.spin_pos(43) < 505 && held.elapsed() < 10000) QTest::qWait(20);
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+        EXPECT_GE(dd.spin_pos(43), 505) << "one press, one step";
+        t::click(dd, IDOK);
+    });
+    d.run_modal();
 }
 
 TEST_F(DialogTest, EndInInitSkipsTheLoop) {

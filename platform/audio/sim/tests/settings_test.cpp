@@ -47,7 +47,7 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
                 Socket::mic,     Socket::room, Socket::voltage};
     s.mic_sensitivity = {30, 31.5, 32, 33, 34, 35.25};
     s.systems[0].re = 3.3;
-    s.systems[0].defects = kDefectDistortion;
+    s.systems[0].defects = kDefectDistortion | kDefectOpenCoil | kDefectFsShift;
     s.systems[0].seed = 1234567890123ull;
     s.systems[0].ambient_runs = 2;
     s.systems[1] = s.systems[0];

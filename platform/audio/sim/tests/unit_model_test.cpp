@@ -281,4 +281,45 @@ TEST(UnitDraw, SpreadAndDefectsFollowTheSeed) {
     EXPECT_EQ(nom.defects, audio::sim::kDefectRubBuzz);
 }
 
+TEST(UnitDraw, EachDefectChangesWhatItNames) {
+    using namespace audio::sim;
+    UnitSettings u;
+    u.spread_fs = u.spread_re = u.spread_le = u.spread_qms = u.spread_bl = u.spread_mms = 0;
+    u.defect_rate = 100;
+    const struct {
+        unsigned defect;
+        double re, fs;
+        bool reversed, rub;
+    } cases[] = {
+        {kDefectPolarity, u.re, u.fs, true, false},
+        {kDefectRubBuzz, u.re, u.fs, false, true},
+        {kDefectOpenCoil, kOpenCoilRe, u.fs, false, false},
+        {kDefectFsShift, u.re, u.fs * kFsShiftFactor, false, false},
+    };
+    for (const auto& c : cases) {
+        u.defects = c.defect;
+        for (int n = 1; n <= 3; ++n) {
+            const auto d = draw_unit(u, 0, n);
+            EXPECT_EQ(d.defects, c.defect);
+            EXPECT_DOUBLE_EQ(d.params.re, c.re) << c.defect;
+            EXPECT_DOUBLE_EQ(d.params.fs, c.fs) << c.defect;
+            EXPECT_EQ(d.params.polarity_reversed, c.reversed);
+            EXPECT_EQ(d.params.rub_buzz, c.rub);
+        }
+    }
+
+    // The shipped mix: about one unit in ten, every kind drawn.
+    u.defect_rate = 10;
+    u.defects = kDefectPolarity | kDefectRubBuzz | kDefectOpenCoil | kDefectFsShift;
+    unsigned seen = 0;
+    int faulty = 0;
+    for (int n = 1; n <= 2000; ++n) {
+        const auto d = draw_unit(u, 0, n);
+        seen |= d.defects;
+        faulty += d.defects != 0;
+    }
+    EXPECT_EQ(seen, u.defects);
+    EXPECT_NEAR(faulty, 200, 4 * std::sqrt(0.09 * 2000));
+}
+
 }  // namespace
