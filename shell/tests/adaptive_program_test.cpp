@@ -73,15 +73,14 @@ TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     std::string sw = st.get("Z950-SW.CFG");
-    for (auto [from, to] : {std::pair{"p04 = KEY", "p04 = EXT"},
-                            {"p07 = OFF", "p07 = ON "},
-                            {"p16 = OFF", "p16 = ON "}})
-        sw = replaced(sw, from, to);
-    st.put("Z950-SW.CFG", sw);
+    // The shipped station stores every unit and counts it; the start is external.
+    st.put("Z950-SW.CFG", replaced(sw, "p04 = KEY", "p04 = EXT"));
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
     sim = replaced(sim, "start_presses = 0", "start_presses = 20");
     sim = replaced(sim, "start_press_gap = 500", "start_press_gap = 10");
+    // Good units only: the averages follow approved units.
+    sim = replaced(sim, "defect_rate = 10", "defect_rate = 0");
     st.put("simulator.txt", sim);
 
     // The station's type with adaptive limits on for channels A..D, each
