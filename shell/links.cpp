@@ -34,6 +34,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
 #include "settings/links.h"
+#include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "typedb/globals.h"
 
@@ -136,6 +137,7 @@ void install_links() {
     install_run_links();
     install_graphcmd_links();
     install_settings_links();
+    install_setup_editor_links();
     install_instrument_steps();
 }
 
@@ -260,6 +262,7 @@ void install_graphcmd_links() {
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
+    add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
     const RunLinks& r = g_run_links;

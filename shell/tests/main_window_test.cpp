@@ -108,7 +108,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         f.command(ID_HW_CALIBRATION);
         EXPECT_EQ(g_setup_access, 0);
 
-        for (int id : {ID_SETUP, ID_UTILITY, ID_SPL}) {
+        for (int id : {ID_UTILITY, ID_SPL}) {
             drv.next([](t::Modal& m) {
                 EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
                 m.click(ui::IDOK);
