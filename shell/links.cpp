@@ -262,7 +262,6 @@ void install_graphcmd_links() {
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
-    add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
     const RunLinks& r = g_run_links;
@@ -283,5 +282,6 @@ std::vector<std::string> missing_links() {
         if (!installed) missing.push_back(std::string("run.") + name);
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     add_missing(missing, "settings", missing_entries(g_settings_links));
+    add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
     return missing;
 }

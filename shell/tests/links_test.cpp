@@ -13,6 +13,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/links.h"
 #include "settings/settings_state.h"
+#include "setupeditor/state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
@@ -30,6 +31,7 @@ class Links : public ::testing::Test {
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
         g_settings_links = SettingsLinks{};
+        g_setup_editor_links = SetupEditorLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -39,10 +41,11 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 66u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 82u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[37], "run.write_ave_log_line");
-    EXPECT_EQ(before.back(), "settings.enable_channel_c");
+    EXPECT_EQ(before[65], "settings.enable_channel_c");
+    EXPECT_EQ(before.back(), "setupeditor.run_delete_curve_dialog");
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }

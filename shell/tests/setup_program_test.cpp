@@ -63,7 +63,7 @@ std::vector<UnitSweep> unit_sweeps(const std::string& bytes) {
     auto word = [&](size_t i) {
         return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
     };
-    constexpr size_t kFixedLength = 278, kSweepAt = 272;
+    constexpr size_t kFixedLength = 278, kSweepAt = 270;
     std::vector<UnitSweep> units;
     size_t at = 0;
     while (at + kFixedLength <= bytes.size()) {
@@ -84,12 +84,15 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 const std::string kSetupTable = "drives/c/V7/REF/V7SETUP.DBF";
 
-std::string open_setup() {
+// The first entry of a new station makes its result table.
+std::string open_setup(bool first = false) {
     return main_window() + R"(
 key Alt+M
 key S
 wait "Divuva Devaruv"
 key Enter
+)" + (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\n" : "") +
+           R"(
 wait "Available Setup's"
 key Enter
 wait "Setup Of Parameters"
@@ -112,7 +115,7 @@ TEST(SetupProgram, EditsSavedInOneRunAreShownStoredAndTestedInTheNext) {
 
     // The dialog opens on "Start "; the stop frequency is next, the volts
     // five stops further (Delay, Points, Time, Output).
-    const std::string edit = open_setup() + R"(
+    const std::string edit = open_setup(true) + R"(
 key Tab
 type "12000"
 key Tab
@@ -153,8 +156,6 @@ click 1
 timeout 60
 key Alt+M
 key R
-wait "CREATE V7STAT DATABASE FILE"
-click 6
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
