@@ -8,6 +8,7 @@
 #include "app/boxes.h"
 #include "curves/units.h"
 #include "platform/sys/files.h"
+#include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "setupeditor/control_ids.h"
 #include "setupeditor/editor.h"
@@ -492,17 +493,7 @@ void read_external_amplifier() {
     g_setup_editor_links.send_i2c_enable_begin();
     if (g_setup_editor_links.read_instrument_inputs() < 0)
         message_box("Z950 I/O Timeout", "Error Message", BoxIcon::Error);
-    switch (g_ext_amp_mode) {
-        case 1:
-            g_ext_amplifier = 1;
-            break;
-        case 2:
-            g_ext_amplifier = 0;
-            break;
-        default:
-            g_ext_amplifier = (g_setup_editor_links.instrument_status() & 0x80) ? 1 : 0;
-            break;
-    }
+    take_ext_amplifier(g_setup_editor_links.instrument_status());
 }
 
 void show_output_selection(DialogControls& c) {
