@@ -63,8 +63,15 @@ EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
         on(id, ui::Notify::Changed, [this, id] { route(id, EditEvent::Changed); });
         on(id, ui::Notify::KillFocus, [this, id] { route(id, EditEvent::FocusLost); });
     }
-    for (int id : kListIds)
+    for (int id : kListIds) {
         on(id, ui::Notify::SelChange, [this, id] { route(id, EditEvent::Selected); });
+        // The narrow one-row lists show their row, not a second scroll bar.
+        if (auto* list = qobject_cast<QListWidget*>(control(id)))
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    for (int id : {kMux[2], kGain[2]})
+        if (auto* list = qobject_cast<QListWidget*>(control(id)))
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     on(kReference, ui::Notify::Clicked, [this] {
         take_focused_value();
         if (write_back_working_copy(true, this)) end_dialog(ui::IDOK);
