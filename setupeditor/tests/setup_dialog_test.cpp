@@ -66,6 +66,23 @@ TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
     EXPECT_EQ(g_calls.plans.back().end, 10000) << "Exit plans the sweep of the setup";
 }
 
+TEST_F(SetupDialog, WhatTheReferenceModeChangedIsNotSavedOver) {
+    // The Reference mode's Out Compress switches channel C off.
+    g_setup_editor_links.enter_reference_mode = [](ui::Window*) {
+        ++g_references;
+        g_setup.group_enabled[0][2] = 0;
+    };
+    t::Driver drv;
+    drv.next([](t::Modal& m) { t::click(*m.dialog(), kReference); });
+    drv.next([](t::Modal& m) {
+        EXPECT_FALSE(m.dialog()->is_checked(kValid[2]));
+        t::click(*m.dialog(), kSaveExit);
+    });
+    run_setup_editor(nullptr);
+    EXPECT_EQ(g_saves, 1);
+    EXPECT_EQ(g_setup.group_enabled[0][2], 0);
+}
+
 TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
