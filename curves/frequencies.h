@@ -1,5 +1,5 @@
 #pragma once
-// The test frequencies of each system, g_point_frequencies, belong to the
+// The test frequencies of each system, engine_state.point_frequencies, belong to the
 // measurement engine, which fills them when it plans a sweep. The evaluation,
 // the level tests and the slope read them through this pointer, which the
 // program's start-up points at the engine's table; until then it reads a

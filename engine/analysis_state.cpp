@@ -2,17 +2,6 @@
 
 #include "typedb/globals.h"
 
-CaptureView g_capture_view;
-std::atomic<int> g_analysis_done{1};
-int g_analysis_points = 0, g_analysis_system = 0, g_analysis_step = 0;
-double g_c_level_exact[MAX_POINTS];
-double g_c2_level_exact[MAX_POINTS];
-double g_pulse_level = 0;
-int g_sync_offset = 0;
-int g_sync_allowance = 0;
-WorkBuffers g_work_buffers;
-int g_work_buffer_length = 0;
-
 int mux_ring(int mux) {
     switch (mux) {
         case 11:

@@ -3,7 +3,7 @@
 // analysis worker's flags and parameters, and the per-point results beside
 // input_data.
 //
-// The analysis reads the engine through `g_capture_view` rather than the
+// The analysis reads the engine through `engine_state.capture_view` rather than the
 // engine's globals directly: the measurement fills it from the running
 // engine before the worker starts, tests fill it with recorded signals.
 
@@ -45,22 +45,6 @@ struct CaptureView {
     int (*write_position)(int ring) = nullptr;
     double level_factor = 0.965;
 };
-extern CaptureView g_capture_view;
-
-// Set by the worker when it has finished; the measuring thread polls it.
-extern std::atomic<int> g_analysis_done;
-extern int g_analysis_points, g_analysis_system, g_analysis_step;
-
-// Unclamped level codes of C and C2 per point, read by the evaluation.
-extern double g_c_level_exact[MAX_POINTS];
-extern double g_c2_level_exact[MAX_POINTS];
-
-// Unclamped code of channel C during the pulse train.
-extern double g_pulse_level;
-// Delay of the sync tone in samples, and the extra wait asked for by the
-// setup editor until the first detection (2400 samples, else 0).
-extern int g_sync_offset;
-extern int g_sync_allowance;
 
 // Work buffers of one measurement: raw window, filtered, second filtered.
 struct WorkBuffers {
@@ -69,8 +53,6 @@ struct WorkBuffers {
     std::int32_t* filtered2 = nullptr;
     int length = 0;
 };
-extern WorkBuffers g_work_buffers;
-extern int g_work_buffer_length;
 
 // The ring a multiplexer value selects: 11/21 -> 0, 12/22 -> 1, 13/23 -> 3;
 // -1 for any other value.

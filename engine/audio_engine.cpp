@@ -64,7 +64,7 @@ void drop_driver() {
 }
 
 bool init_sound_static_data() {
-    AsioHostRecord& h = g_asio_host;
+    AsioHostRecord& h = engine_state.asio_host;
     if (audio::get_channels(&h.input_channels, &h.output_channels) != audio::Result::ok)
         return false;
     if (audio::get_buffer_size(&h.min_buffer, &h.max_buffer, &h.preferred_buffer, &h.granularity) !=
@@ -81,7 +81,7 @@ bool init_sound_static_data() {
 }
 
 bool create_sound_buffers() {
-    AsioHostRecord& h = g_asio_host;
+    AsioHostRecord& h = engine_state.asio_host;
     const int inputs = std::min(h.input_channels, 32);
     const int outputs = std::min(h.output_channels, 32);
     int k = 0;
@@ -109,9 +109,9 @@ bool open_asio_connection() {
         drop_driver();
         return false;
     }
-    AsioHostRecord& h = g_asio_host;
+    AsioHostRecord& h = engine_state.asio_host;
     int n = std::max(h.preferred_buffer, 128);
-    if (g_asio_setup_done == 1)
+    if (engine_state.asio_setup_done == 1)
         g_asio_buffer_size = n;
     else
         n = g_asio_buffer_size;
@@ -119,7 +119,7 @@ bool open_asio_connection() {
     h.input_channels = 6;
     h.output_channels = 6;
 
-    g_sample_rate = static_cast<int>(h.sample_rate);
+    engine_state.sample_rate = static_cast<int>(h.sample_rate);
     init_audio_engine();
     if (!create_sound_buffers()) {
         audio::dispose_buffers();
@@ -127,8 +127,8 @@ bool open_asio_connection() {
         return false;
     }
     const int b = h.preferred_buffer;
-    g_loop_latency = h.output_latency + h.input_latency + rate_correction() - b;
-    g_loop_latency_mod =
+    engine_state.loop_latency = h.output_latency + h.input_latency + rate_correction() - b;
+    engine_state.loop_latency_mod =
         std::max(0, h.output_latency % b + h.input_latency % b + rate_correction() - b);
     return true;
 }
@@ -140,14 +140,14 @@ void broken_run() {
 // Outputs 1 to 4 on, 5 and 6 off, the capture reset: every run starts so.
 void prepare_run_outputs() {
     for (int s = 0; s < engine::kSlots; ++s)
-        g_output_channel_on[s] = s < engine::kStimulusSlots ? 1 : 0;
-    g_run_done.store(0, std::memory_order_release);
+        engine_state.output_channel_on[s] = s < engine::kStimulusSlots ? 1 : 0;
+    engine_state.run_done.store(0, std::memory_order_release);
     reset_record_channels();
-    g_reference_pos.store(0, std::memory_order_release);
+    engine_state.reference_pos.store(0, std::memory_order_release);
 }
 
 bool wait_done(long long samples) {
-    if (wait_flag(g_run_done, link_wait_bound_ms(samples))) return true;
+    if (wait_flag(engine_state.run_done, link_wait_bound_ms(samples))) return true;
     broken_run();
     return false;
 }
@@ -159,7 +159,7 @@ void set_link_wait_slack_ms(long ms) {
 }
 
 long link_wait_bound_ms(long long extra_samples) {
-    const int rate = g_sample_rate > 0 ? g_sample_rate : 48000;
+    const int rate = engine_state.sample_rate > 0 ? engine_state.sample_rate : 48000;
     return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate) + g_slack_ms;
 }
 
@@ -182,7 +182,7 @@ void stop_asio_and_settle() {
 }
 
 void take_broken_link_path(std::string_view message, std::string_view caption) {
-    g_link_broken.store(1);
+    engine_state.link_broken.store(1);
     message_box(message, caption, BoxIcon::Error);
     close_instrument_audio();
     free_sample_buffers();
@@ -195,7 +195,7 @@ int open_instrument_audio() {
     bool ready = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0 && !audio::load_driver(name)) continue;
-        if (audio::init(&g_asio_host.driver_info) == audio::Result::ok) {
+        if (audio::init(&engine_state.asio_host.driver_info) == audio::Result::ok) {
             ready = true;
             break;
         }
@@ -207,8 +207,8 @@ int open_instrument_audio() {
         return 2;
     }
     if (!open_asio_connection()) return 1;
-    g_link_broken.store(0);
-    g_stream_idle.store(0);
+    engine_state.link_broken.store(0);
+    engine_state.stream_idle.store(0);
     return 0;
 }
 
@@ -220,28 +220,29 @@ void close_instrument_audio() {
 }
 
 long long required_run_length() {
-    const GeneratorSlot& s0 = g_slots[0];
-    const int sys = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
-    return static_cast<long long>(g_sweep_samples) + g_sweep_excess + g_sweep_lead +
-           g_loop_latency + s0.pulse_end + (g_setup.tone_burst[sys] == 1 ? 10560 : 0) +
-           g_pre_delay_samples + s0.wakeup_samples + s0.pulse_train_length;
+    const GeneratorSlot& s0 = engine_state.generator_slots[0];
+    const int sys = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
+    return static_cast<long long>(engine_state.sweep_samples) + engine_state.sweep_excess +
+           engine_state.sweep_lead + engine_state.loop_latency + s0.pulse_end +
+           (g_setup.tone_burst[sys] == 1 ? 10560 : 0) + engine_state.pre_delay_samples +
+           s0.wakeup_samples + s0.pulse_train_length;
 }
 
 bool start_stepped_run(int system, int step) {
-    if (g_link_broken.load()) return false;
+    if (engine_state.link_broken.load()) return false;
     stop_monitor_output();
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     arm_stepped_generators(s);
-    g_generator_system = s;
-    g_generator_step = k;
-    g_io_command_state.store(engine::kStepped, std::memory_order_release);
-    g_monitor_write_pos.store(0, std::memory_order_release);
-    g_per_point_levels = 0;
+    engine_state.generator_system = s;
+    engine_state.generator_step = k;
+    engine_state.io_command_state.store(engine::kStepped, std::memory_order_release);
+    engine_state.monitor_write_pos.store(0, std::memory_order_release);
+    engine_state.per_point_levels = 0;
     if (g_has_out_comp_curve[k][s] == 1 && co_out_curve) {
         const int points = std::clamp<int>(g_setup.POINT[s], 0, engine::kMaxPoints);
         for (int p = 0; p < points; ++p) convert_level_offset(p, s);
-        g_per_point_levels = 1;
+        engine_state.per_point_levels = 1;
     }
     prepare_run_outputs();
     if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
@@ -250,22 +251,22 @@ bool start_stepped_run(int system, int step) {
 }
 
 void wait_run_done() {
-    if (g_link_broken.load()) return;
+    if (engine_state.link_broken.load()) return;
     if (!wait_done(0)) return;
     stop_asio_and_settle();
 }
 
 void run_timed_output(float seconds) {
-    if (g_link_broken.load()) return;
+    if (engine_state.link_broken.load()) return;
     seconds = std::clamp(seconds, 0.0f, 30.0f);
     clear_generator_slots();
-    g_io_command_state.store(engine::kTimed, std::memory_order_release);
-    for (int s = 0; s < engine::kStimulusSlots; ++s) g_slot_start_freq[s] = 1000;
-    g_sweep_lead = 0;
-    g_sweep_seconds = seconds;
-    g_sweep_samples = static_cast<int>(g_sample_rate * seconds);
-    g_sweep_excess = 0;
-    g_generator_system = 0;
+    engine_state.io_command_state.store(engine::kTimed, std::memory_order_release);
+    for (int s = 0; s < engine::kStimulusSlots; ++s) engine_state.slot_start_freq[s] = 1000;
+    engine_state.sweep_lead = 0;
+    engine_state.sweep_seconds = seconds;
+    engine_state.sweep_samples = static_cast<int>(engine_state.sample_rate * seconds);
+    engine_state.sweep_excess = 0;
+    engine_state.generator_system = 0;
     prepare_run_outputs();
     start_asio_stream();
     if (!wait_done(required_run_length())) return;
@@ -273,26 +274,26 @@ void run_timed_output(float seconds) {
 }
 
 int start_continuous_run() {
-    if (g_link_broken.load()) return 1;
+    if (engine_state.link_broken.load()) return 1;
     stop_monitor_output();
     clear_generator_slots();
-    g_io_command_state.store(engine::kContinuous, std::memory_order_release);
-    g_monitor_write_pos.store(0, std::memory_order_release);
+    engine_state.io_command_state.store(engine::kContinuous, std::memory_order_release);
+    engine_state.monitor_write_pos.store(0, std::memory_order_release);
     prepare_run_outputs();
     if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[0] & 1)) start_monitor_output();
     return start_asio_stream() ? 0 : 1;
 }
 
 void finish_run() {
-    if (g_link_broken.load()) return;
-    g_io_command_state.store(engine::kFinishing, std::memory_order_release);
+    if (engine_state.link_broken.load()) return;
+    engine_state.io_command_state.store(engine::kFinishing, std::memory_order_release);
     if (!wait_done(required_run_length())) return;
     stop_asio_and_settle();
 }
 
 void stop_run() {
-    if (g_link_broken.load()) return;
-    g_io_command_state.store(engine::kStop, std::memory_order_release);
+    if (engine_state.link_broken.load()) return;
+    engine_state.io_command_state.store(engine::kStop, std::memory_order_release);
     if (!wait_done(0)) return;
     stop_asio_and_settle();
 }
@@ -328,8 +329,8 @@ void on_asio_buffer_switch_plain(int half, bool direct) {
 }
 
 audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
-    AsioHostRecord& h = g_asio_host;
-    g_stream_idle.store(0, std::memory_order_release);
+    AsioHostRecord& h = engine_state.asio_host;
+    engine_state.stream_idle.store(0, std::memory_order_release);
     if (time) {
         h.time_info = *time;
         h.system_time = (time->flags & audio::TimeInfo::kSystemTimeValid)
@@ -345,9 +346,9 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
     const int n = h.preferred_buffer;
     const int inputs = h.input_buffers;
     const int records = inputs + h.output_buffers;
-    int mode = g_io_command_state.load(std::memory_order_acquire);
-    const long long timed_length =
-        static_cast<long long>(g_sweep_samples) + g_sweep_excess + g_sweep_lead;
+    int mode = engine_state.io_command_state.load(std::memory_order_acquire);
+    const long long timed_length = static_cast<long long>(engine_state.sweep_samples) +
+                                   engine_state.sweep_excess + engine_state.sweep_lead;
     for (int k = 0; k < records; ++k) {
         if (h.channel_infos[k].type != audio::SampleType::int32_lsb) continue;
         const audio::BufferInfo& b = h.buffer_infos[k];
@@ -359,13 +360,14 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
             continue;
         }
         const int c = std::clamp(k - inputs, 0, engine::kSlots - 1);
-        const bool on = g_output_channel_on[c] == 1;
+        const bool on = engine_state.output_channel_on[c] == 1;
         if (on && (mode == engine::kStepped || mode == engine::kTimed)) {
             if (!slot_generator_active(c)) mode = engine::kFinishing;
-            if (mode == engine::kTimed && g_slots[std::min(c, 3)].sample_count > timed_length)
+            if (mode == engine::kTimed &&
+                engine_state.generator_slots[std::min(c, 3)].sample_count > timed_length)
                 mode = engine::kFinishing;
             if (mode == engine::kFinishing)
-                g_io_command_state.store(mode, std::memory_order_release);
+                engine_state.io_command_state.store(mode, std::memory_order_release);
         }
         if (on &&
             (mode == engine::kContinuous || mode == engine::kStepped || mode == engine::kTimed))
@@ -380,26 +382,26 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
     switch (mode) {
         case engine::kTransferEnd:
         case engine::kStop:
-            g_run_done.store(1, std::memory_order_release);
-            g_stream_idle.store(1, std::memory_order_release);
+            engine_state.run_done.store(1, std::memory_order_release);
+            engine_state.stream_idle.store(1, std::memory_order_release);
             break;
         case engine::kIdle:
-            if (g_idle_sample_count >= g_sample_rate * 32)
-                g_run_done.store(1, std::memory_order_release);
+            if (engine_state.idle_sample_count >= engine_state.sample_rate * 32)
+                engine_state.run_done.store(1, std::memory_order_release);
             else
-                g_idle_sample_count += n;
+                engine_state.idle_sample_count += n;
             break;
         case engine::kFinishing: {
-            const long long p = g_ring[0].position.load(std::memory_order_relaxed);
+            const long long p = engine_state.ring[0].position.load(std::memory_order_relaxed);
             if (p <= 1 || p >= required_run_length()) {
-                g_run_done.store(1, std::memory_order_release);
-                g_stream_idle.store(1, std::memory_order_release);
+                engine_state.run_done.store(1, std::memory_order_release);
+                engine_state.stream_idle.store(1, std::memory_order_release);
             }
             break;
         }
         default:
             break;
     }
-    g_buffer_count.fetch_add(1, std::memory_order_relaxed);
+    engine_state.buffer_count.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_lanes.h"
 #include "engine/response.h"
 
@@ -84,7 +85,7 @@ const Window* window_of(int ring, int base) {
         if (w.ring == ring && w.base == base) return &w;
     int base_copy = base;
     const PointWindow win = get_point_window_next(ring, b.s, b.k, base_copy, b.t);
-    auto* pos = g_capture_view.write_position;
+    auto* pos = engine_state.capture_view.write_position;
     Window w{ring, base, false, nullptr, win.length};
     // A copy, not the ring itself: the check when the call comes must see
     // the very samples that were filtered, even if the ring moved on.

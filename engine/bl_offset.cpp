@@ -8,6 +8,7 @@
 
 #include "curves/smoothing.h"
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -29,7 +30,7 @@ void free_buffers() {
 
 int end_sample(int k) {
     if (k < 0) return 0;
-    const int* e = g_capture_view.point_end_sample[2];
+    const int* e = engine_state.capture_view.point_end_sample[2];
     return e ? e[k] : 0;
 }
 
@@ -89,21 +90,22 @@ bool begin_bl_analysis(int length) {
 }
 
 long long bl_start_offset(int s, int t) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const bool train = g_setup.uses_measured_re[t][s] == 1;
     long long base;
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) {
-        base = static_cast<long long>(v.pulse_end) + v.sweep_lead + g_sync_offset +
-               g_sync_allowance + (g_setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
+        base = static_cast<long long>(v.pulse_end) + v.sweep_lead + engine_state.sync_offset +
+               engine_state.sync_allowance +
+               (g_setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
                (train ? v.pulse_train_length : 0);
     } else if (g_setup.SWEEP_REV[s] == 1) {
         base = v.sweep_lead;
     } else {
-        base = static_cast<long long>(v.sweep_lead) + g_sync_offset + g_sync_allowance +
-               (train ? v.pulse_train_length : 0);
+        base = static_cast<long long>(v.sweep_lead) + engine_state.sync_offset +
+               engine_state.sync_allowance + (train ? v.pulse_train_length : 0);
     }
-    const long long p =
-        base + v.loop_latency + g_latency_correction + g_sync_offset + g_sync_allowance - 12;
+    const long long p = base + v.loop_latency + g_latency_correction + engine_state.sync_offset +
+                        engine_state.sync_allowance - 12;
     return std::max(p, 0LL);
 }
 
@@ -199,7 +201,7 @@ int bl_value_code(int p, int q, int gain_setting) {
 
 void analyse_bl_point(int s, int j, int t) {
     if (!g_raw || !input_data) return;
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const BlWindow w = bl_window(s, j);
     const int n = std::clamp(w.length, 0, g_length);
     const long long p = bl_start_offset(s, t);
@@ -225,7 +227,7 @@ void finish_bl_analysis(int s, int t) {
 
 void analyse_third_input_points(int s, int t) {
     if (g_setup.B_ON[t][s] != 1 || g_setup.group_enabled[s][2] != 1) return;
-    if (!begin_bl_analysis(g_work_buffer_length)) return;
+    if (!begin_bl_analysis(engine_state.work_buffer_length)) return;
     for (int j = 0; j < point_count(s); ++j) analyse_bl_point(s, j, t);
     finish_bl_analysis(s, t);
 }

@@ -30,12 +30,12 @@ int recording_row(int s) {
 }
 
 void fb_put(std::int32_t x) {
-    int p = g_fb_write_pos.load(std::memory_order_relaxed);
-    g_fb_ring[p] = x;
+    int p = engine_state.fb_write_pos.load(std::memory_order_relaxed);
+    engine_state.fb_ring[p] = x;
     ++p;
-    if (p > 800) g_fb_fill_pending.store(0, std::memory_order_relaxed);
+    if (p > 800) engine_state.fb_fill_pending.store(0, std::memory_order_relaxed);
     if (p >= engine::kRingLength) p = 0;
-    g_fb_write_pos.store(p, std::memory_order_release);
+    engine_state.fb_write_pos.store(p, std::memory_order_release);
 }
 
 // The feedback path of one stored sample. One entry per input sample: a
@@ -43,32 +43,33 @@ void fb_put(std::int32_t x) {
 void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) {
     if (monitored == 2 && row == 2) fb_put(0);
     if (row != R) return;
-    const bool filtered =
-        g_fb_point_filter != nullptr && ((monitored == 1 && g_setup.filter_type[s][1] != 0) ||
-                                         (monitored == 3 && g_setup.filter_type[s][3] != 0));
+    const bool filtered = engine_state.fb_point_filter != nullptr &&
+                          ((monitored == 1 && g_setup.filter_type[s][1] != 0) ||
+                           (monitored == 3 && g_setup.filter_type[s][3] != 0));
     if (!filtered) {
         if (monitored == R) fb_put(stored);
         return;
     }
     const int points = std::clamp<int>(g_setup.POINT[s], 1, engine::kMaxPoints);
-    int point = std::clamp(g_fb_point.load(std::memory_order_relaxed), 0, points - 1);
+    int point = std::clamp(engine_state.fb_point.load(std::memory_order_relaxed), 0, points - 1);
     if (g_setup.SWEEP_REV[s] == 1) point = points - 1 - point;
-    const int restart = g_fb_first_block.load(std::memory_order_relaxed);
-    const int value = g_fb_point_filter(restart, point, monitored, stored, g_generator_step);
+    const int restart = engine_state.fb_first_block.load(std::memory_order_relaxed);
+    const int value = engine_state.fb_point_filter(restart, point, monitored, stored,
+                                                   engine_state.generator_step);
     std::int32_t x = value;
     if (restart) {
         x = 0;
-        g_fb_first_block.store(0, std::memory_order_relaxed);
-        g_fb_block_count = 0;
-    } else if (g_fb_block_count < 800) {
+        engine_state.fb_first_block.store(0, std::memory_order_relaxed);
+        engine_state.fb_block_count = 0;
+    } else if (engine_state.fb_block_count < 800) {
         x = 0;
     }
     const int type = g_setup.filter_type[s][monitored];
     if ((type == 3 || type == 5 || type == 6 || type == 8) &&
-        g_setup.filter_fbw[s][monitored] < 2.0 * g_step_frequencies[0][point])
+        g_setup.filter_fbw[s][monitored] < 2.0 * engine_state.step_frequencies[0][point])
         x = 0;
     fb_put(x);
-    if (row == 0) ++g_fb_block_count;
+    if (row == 0) ++engine_state.fb_block_count;
 }
 
 }  // namespace
@@ -82,38 +83,41 @@ SampleBufferAllocator set_sample_buffer_allocator(SampleBufferAllocator allocato
 int allocate_sample_buffers() {
     constexpr std::size_t bytes = sizeof(std::int32_t) * engine::kRingLength;
     for (int r = 0; r < engine::kRingCount; ++r) {
-        if (g_capture_buffers[r]) continue;
-        g_capture_buffers[r] = static_cast<std::int32_t*>(g_allocator(bytes));
-        if (!g_capture_buffers[r]) return r + 1;
+        if (engine_state.capture_buffers[r]) continue;
+        engine_state.capture_buffers[r] = static_cast<std::int32_t*>(g_allocator(bytes));
+        if (!engine_state.capture_buffers[r]) return r + 1;
     }
-    if (!g_reference_ring) g_reference_ring = static_cast<std::int32_t*>(g_allocator(bytes));
-    if (!g_reference_ring) return 7;
-    if (!g_fb_ring) g_fb_ring = static_cast<std::int32_t*>(g_allocator(bytes));
-    if (!g_fb_ring) return 7;
-    if (g_pc_sound_monitor_on == 1 && !g_monitor_copy) {
-        g_monitor_copy = static_cast<float*>(g_allocator(sizeof(float) * engine::kRingLength));
-        if (!g_monitor_copy) return 7;
+    if (!engine_state.reference_ring)
+        engine_state.reference_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+    if (!engine_state.reference_ring) return 7;
+    if (!engine_state.fb_ring)
+        engine_state.fb_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+    if (!engine_state.fb_ring) return 7;
+    if (g_pc_sound_monitor_on == 1 && !engine_state.monitor_copy) {
+        engine_state.monitor_copy =
+            static_cast<float*>(g_allocator(sizeof(float) * engine::kRingLength));
+        if (!engine_state.monitor_copy) return 7;
         g_monitor_allocated = true;
     }
     return 0;
 }
 
 void free_sample_buffers() {
-    for (auto*& r : g_capture_buffers) {
+    for (auto*& r : engine_state.capture_buffers) {
         std::free(r);
         r = nullptr;
     }
-    std::free(g_reference_ring);
-    g_reference_ring = nullptr;
-    std::free(g_fb_ring);
-    g_fb_ring = nullptr;
-    if (g_monitor_allocated) std::free(g_monitor_copy);
-    g_monitor_copy = nullptr;
+    std::free(engine_state.reference_ring);
+    engine_state.reference_ring = nullptr;
+    std::free(engine_state.fb_ring);
+    engine_state.fb_ring = nullptr;
+    if (g_monitor_allocated) std::free(engine_state.monitor_copy);
+    engine_state.monitor_copy = nullptr;
     g_monitor_allocated = false;
 }
 
 void reset_record_channels() {
-    for (auto& d : g_ring) {
+    for (auto& d : engine_state.ring) {
         d.position.store(0, std::memory_order_release);
         d.limit = engine::kRingLength;
         d.skip = 0;
@@ -122,26 +126,27 @@ void reset_record_channels() {
 
 void reset_aux_record_channels() {
     for (int i : {4, 5}) {
-        g_ring[i].position.store(0, std::memory_order_release);
-        g_ring[i].limit = engine::kRingLength;
-        g_ring[i].skip = 0;
+        engine_state.ring[i].position.store(0, std::memory_order_release);
+        engine_state.ring[i].limit = engine::kRingLength;
+        engine_state.ring[i].skip = 0;
     }
 }
 
 void capture_input_channel(const std::int32_t* in, int row, int n) {
     if (row < 0 || row > 3) return;
     const int r = kRingOfRow[row];
-    RingDescriptor& d = g_ring[r];
+    RingDescriptor& d = engine_state.ring[r];
     if (d.skip == 0) {
         d.skip = 1;
         return;
     }
-    std::int32_t* ring = g_capture_buffers[r];
+    std::int32_t* ring = engine_state.capture_buffers[r];
     if (!ring) return;
-    const double gain = kSignOfRing[r] * g_input_gain[r];
-    const bool feedback = g_fb_continuous.load(std::memory_order_relaxed) == 1 && g_fb_ring;
-    const int s = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
-    const int monitored = fb_monitor_channel.load(std::memory_order_relaxed);
+    const double gain = kSignOfRing[r] * engine_state.input_gain[r];
+    const bool feedback =
+        engine_state.fb_continuous.load(std::memory_order_relaxed) == 1 && engine_state.fb_ring;
+    const int s = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
+    const int monitored = engine_state.fb_monitor_channel.load(std::memory_order_relaxed);
     const int R = feedback ? recording_row(s) : -1;
     int p = d.position.load(std::memory_order_relaxed);
     for (int j = 0; j < n && p < d.limit; ++j) {

@@ -38,7 +38,7 @@ constexpr Op kI2cEnd{
     true, false, true, Pending::i2c, "I2C_Enable USB I/O Timeout", "Error Message Z9-4"};
 
 bool still_pending(Pending p) {
-    TransferState& t = g_transfer;
+    TransferState& t = engine_state.transfer;
     switch (p) {
         case Pending::data:
             return t.data_pending.load(std::memory_order_acquire) != 0;
@@ -63,15 +63,15 @@ void pause_ms(int ms) {
 // Runs one transfer; false when the link broke (the program has then been
 // told to end).
 bool transfer(const Op& op, bool paced, void (*arm)()) {
-    if (g_link_broken.load()) return false;
-    for (int s = 0; s < engine::kStimulusSlots; ++s) g_output_channel_on[s] = 0;
-    g_output_channel_on[z950::kDataLine] = op.line5 ? 1 : 0;
-    g_output_channel_on[z950::kModeLine] = op.line6 ? 1 : 0;
-    if (op.close_gate) g_transfer.gate = 0;
+    if (engine_state.link_broken.load()) return false;
+    for (int s = 0; s < engine::kStimulusSlots; ++s) engine_state.output_channel_on[s] = 0;
+    engine_state.output_channel_on[z950::kDataLine] = op.line5 ? 1 : 0;
+    engine_state.output_channel_on[z950::kModeLine] = op.line6 ? 1 : 0;
+    if (op.close_gate) engine_state.transfer.gate = 0;
     arm();
-    g_io_command_state.store(engine::kTransfer, std::memory_order_release);
-    g_run_done.store(0, std::memory_order_release);
-    const std::int64_t buffers_before = g_buffer_count.load(std::memory_order_acquire);
+    engine_state.io_command_state.store(engine::kTransfer, std::memory_order_release);
+    engine_state.run_done.store(0, std::memory_order_release);
+    const std::int64_t buffers_before = engine_state.buffer_count.load(std::memory_order_acquire);
     if (paced) pause_ms(10);
     start_asio_stream();
     if (paced) pause_ms(10);
@@ -79,21 +79,22 @@ bool transfer(const Op& op, bool paced, void (*arm)()) {
     const long bound = link_wait_bound_ms(op.pending == Pending::read_back ? 19200 * 2 : 0);
     // A stream that has delivered no buffer at all is broken once the first
     // buffer is well overdue; a busy machine may take longer than one pause.
-    const long first_buffer_ms =
-        200 + 3000L * g_asio_host.preferred_buffer / std::max(g_sample_rate, 1);
+    const long first_buffer_ms = 200 + 3000L * engine_state.asio_host.preferred_buffer /
+                                           std::max(engine_state.sample_rate, 1);
     long waited = 0;
     for (;;) {
         pause_ms(10);
         waited += 10;
         if (!still_pending(op.pending)) break;
-        const bool none_yet = g_buffer_count.load(std::memory_order_acquire) == buffers_before;
+        const bool none_yet =
+            engine_state.buffer_count.load(std::memory_order_acquire) == buffers_before;
         if ((none_yet && waited >= first_buffer_ms) || waited > bound) {
             take_broken_link_path(op.message, op.caption);
             return false;
         }
     }
-    g_io_command_state.store(engine::kTransferEnd, std::memory_order_release);
-    if (!wait_flag(g_run_done, link_wait_bound_ms(0))) {
+    engine_state.io_command_state.store(engine::kTransferEnd, std::memory_order_release);
+    if (!wait_flag(engine_state.run_done, link_wait_bound_ms(0))) {
         take_broken_link_path(op.message, op.caption);
         return false;
     }
@@ -103,12 +104,12 @@ bool transfer(const Op& op, bool paced, void (*arm)()) {
 }
 
 void arm_block(int count) {
-    g_transfer.position = 0;
-    g_transfer.count = count;
+    engine_state.transfer.position = 0;
+    engine_state.transfer.count = count;
 }
 
 std::uint32_t table_word(int index) {
-    return g_control_word_table[std::min(index, engine::kWordTableSize - 1)];
+    return engine_state.control_word_table[std::min(index, engine::kWordTableSize - 1)];
 }
 
 }  // namespace
@@ -116,50 +117,50 @@ std::uint32_t table_word(int index) {
 void send_data_block() {
     transfer(kDataBlock, false, [] {
         arm_block(z950::kDataBlockWords);
-        g_transfer.data_pending.store(1);
+        engine_state.transfer.data_pending.store(1);
     });
 }
 
 void send_data_block_paced() {
     transfer(kDataBlockPaced, true, [] {
         arm_block(z950::kDataBlockWords);
-        g_transfer.data_pending.store(1);
+        engine_state.transfer.data_pending.store(1);
     });
 }
 
 void send_reset_word() {
-    transfer(kReset, false, [] { g_transfer.reset_pending.store(1); });
+    transfer(kReset, false, [] { engine_state.transfer.reset_pending.store(1); });
 }
 
 void send_mode_word(int mode) {
     if (mode == 1)
-        transfer(kMode, false, [] { g_transfer.mode_request.store(1); });
+        transfer(kMode, false, [] { engine_state.transfer.mode_request.store(1); });
     else
-        transfer(kMode, false, [] { g_transfer.mode_request.store(2); });
+        transfer(kMode, false, [] { engine_state.transfer.mode_request.store(2); });
 }
 
 void send_io_block() {
     transfer(kIoBlock, false, [] {
         arm_block(z950::kIoBlockWords);
-        g_transfer.io_pending.store(1);
+        engine_state.transfer.io_pending.store(1);
     });
 }
 
 int send_io_block_read_status() {
     transfer(kReadStatus, false, [] {
         arm_block(z950::kIoBlockWords);
-        g_transfer.io_pending.store(1);
-        g_transfer.read_back.store(1);
+        engine_state.transfer.io_pending.store(1);
+        engine_state.transfer.read_back.store(1);
     });
-    return g_transfer.read_back.load() == 0 ? 0 : -1;
+    return engine_state.transfer.read_back.load() == 0 ? 0 : -1;
 }
 
 void send_i2c_enable_begin() {
-    transfer(kI2cBegin, false, [] { g_transfer.i2c_state.store(3); });
+    transfer(kI2cBegin, false, [] { engine_state.transfer.i2c_state.store(3); });
 }
 
 void send_i2c_enable_end() {
-    transfer(kI2cEnd, false, [] { g_transfer.i2c_state.store(1); });
+    transfer(kI2cEnd, false, [] { engine_state.transfer.i2c_state.store(1); });
 }
 
 void write_instrument_outputs() {
@@ -179,7 +180,7 @@ int read_instrument_inputs() {
 }
 
 void encode_control_words(std::int32_t* out, int line, int n) {
-    TransferState& t = g_transfer;
+    TransferState& t = engine_state.transfer;
     const bool data_line = line == z950::kDataLine;
     for (int j = 0; j < n; ++j) {
         std::uint32_t w = 0;
@@ -224,7 +225,7 @@ void encode_control_words(std::int32_t* out, int line, int n) {
 }
 
 void decode_instrument_status(const std::int32_t* in, int n) {
-    RingDescriptor& d = g_ring[4];
+    RingDescriptor& d = engine_state.ring[4];
     int count = d.position.load(std::memory_order_relaxed);
     unsigned collected = 0;
     for (int j = 0; j < n; ++j) {
@@ -232,12 +233,12 @@ void decode_instrument_status(const std::int32_t* in, int n) {
         const auto w = static_cast<std::uint32_t>(in[j]);
         if (!z950::is_status_word(w)) continue;
         collected |= z950::status_bits(w) & 0xFu;
-        g_instrument_status.store(static_cast<int>(collected + 128 * ((w >> 24) & 1u)),
-                                  std::memory_order_relaxed);
-        g_transfer.read_back.store(0, std::memory_order_release);
+        engine_state.instrument_status.store(static_cast<int>(collected + 128 * ((w >> 24) & 1u)),
+                                             std::memory_order_relaxed);
+        engine_state.transfer.read_back.store(0, std::memory_order_release);
     }
     d.position.store(count, std::memory_order_release);
     // Only a read that is still waiting times out: an answer already taken stays.
     int waiting = 1;
-    if (count > 19200) g_transfer.read_back.compare_exchange_strong(waiting, -1);
+    if (count > 19200) engine_state.transfer.read_back.compare_exchange_strong(waiting, -1);
 }

@@ -18,7 +18,7 @@ void send_i2c_enable_end();
 
 // Sets the instrument's I/O block from words 64..71.
 void write_instrument_outputs();
-// -1 when no status word arrived, 0 when one did (then in g_instrument_status).
+// -1 when no status word arrived, 0 when one did (then in engine_state.instrument_status).
 int read_instrument_inputs();
 
 // Callback side: one buffer of output 5 (line 4) or output 6 (line 5), and

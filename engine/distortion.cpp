@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
-
-MonitorCopyLink g_fb_copy_link;
 
 namespace {
 
@@ -19,12 +18,12 @@ void store(int group, int k, int code) {
 }
 
 float point_frequency(int s, int i) {
-    const float* f = g_capture_view.point_frequencies[s];
+    const float* f = engine_state.capture_view.point_frequencies[s];
     return f ? f[i] : 0.0f;
 }
 
 int rate_limit(int at48, int at96, int at192) {
-    const int rate = g_capture_view.sample_rate;
+    const int rate = engine_state.capture_view.sample_rate;
     return rate <= 48000 ? at48 : rate <= 96000 ? at96 : at192;
 }
 
@@ -115,7 +114,7 @@ void clear_harmonic_points_above_limit(int s, int buffer, int t) {
     for (int c = 1; c <= 3; ++c) {
         if (g_setup.filter_type[s][c] != 2) continue;
         int limit = base;
-        if (g_capture_view.sample_rate > 96000)
+        if (engine_state.capture_view.sample_rate > 96000)
             for (int b = 0; b < 3; ++b)
                 if (g_setup.F_LIMIT[s] & kBits[c][b]) limit = kHz[b];
         int group = c, row = c;
@@ -134,7 +133,7 @@ void clear_harmonic_points_above_limit(int s, int buffer, int t) {
 }
 
 bool measure_pulse_train_level(int s, int t, std::int32_t* w) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const int len = v.pulse_train_length;
     const long long target = static_cast<long long>(len) + v.loop_latency +
                              std::max(g_latency_correction, 0) + v.sweep_lead;
@@ -143,26 +142,28 @@ bool measure_pulse_train_level(int s, int t, std::int32_t* w) {
     copy_from_ring(2, o, len, w);
     double e = 0;
     level_to_display_b(compute_mean_abs_level(o, len / 5, w), s, 2, &e);
-    g_pulse_level = e;
+    engine_state.pulse_level = e;
     return true;
 }
 
 double pulse_window_samples(int puls_freq) {
     static constexpr double kMs[6] = {75, 30, 20, 15, 10, 3};
-    return std::trunc(g_capture_view.sample_rate * kMs[std::clamp(puls_freq, 0, 5)] / 1000);
+    return std::trunc(engine_state.capture_view.sample_rate * kMs[std::clamp(puls_freq, 0, 5)] /
+                      1000);
 }
 
 bool pulse_response_before_sweep(int s, int t) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const double window = pulse_window_samples(g_setup.PULS_FREQ[t][s]);
     const double q = g_setup.POINT[s] <= 250 ? window / 250 : window / 500;
     const int r = channel_a_ring(s);
-    const long long target = 16LL * g_sync_allowance + v.pre_delay_samples + v.pulse_end +
-                             v.loop_latency + std::max(g_latency_correction, 0) + v.sweep_lead +
+    const long long target = 16LL * engine_state.sync_allowance + v.pre_delay_samples +
+                             v.pulse_end + v.loop_latency + std::max(g_latency_correction, 0) +
+                             v.sweep_lead +
                              (g_setup.uses_measured_re[t][s] == 1 ? v.pulse_train_length : 0);
     if (!wait_for_ring(r, target, 2)) return false;
-    g_sync_offset = 0;
-    g_sync_allowance = 0;
+    engine_state.sync_offset = 0;
+    engine_state.sync_allowance = 0;
     if (g_setup.tone_burst[s] == 1) sync_delay_detect(s);
     read_pulse_response(q, r, s, t);
     return true;
@@ -170,14 +171,15 @@ bool pulse_response_before_sweep(int s, int t) {
 
 void read_pulse_response(double spacing, int r, int s, int t) {
     if (!puls_data) return;
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const int n = g_setup.POINT[s] <= 250 ? 250 : 500;
     std::fill(puls_data, puls_data + n, std::int16_t{0});
     long long o = g_setup.uses_measured_re[t][s] == 1
                       ? static_cast<long long>(v.pulse_train_length) + v.loop_latency +
-                            g_latency_correction + g_sync_offset
+                            g_latency_correction + engine_state.sync_offset
                       : static_cast<long long>(v.loop_latency) + g_latency_correction +
-                            g_sync_offset + g_sync_allowance + v.pre_delay_samples;
+                            engine_state.sync_offset + engine_state.sync_allowance +
+                            v.pre_delay_samples;
     if (g_setup.tone_burst[s] == 1) o += v.sample_rate >= 192000 ? 576 : 384;
     for (int j = 0; j < n; ++j) {
         const long long step = static_cast<long long>(spacing * j);
@@ -189,7 +191,7 @@ void read_pulse_response(double spacing, int r, int s, int t) {
 }
 
 void sync_delay_detect(int s) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const int rate = v.sample_rate;
     const int n = std::clamp(rate - v.wakeup_samples, 0, 192000);
     const int b = rate >= 192000 ? 48 : rate >= 96000 ? 24 : 12;
@@ -238,12 +240,12 @@ void sync_delay_detect(int s) {
             break;
         }
     const int c = rate >= 192000 ? 192 : rate >= 96000 ? 96 : 48;
-    g_sync_offset =
-        j * b - 2 * g_sync_allowance + 48 + static_cast<int>(g_setup.S_DELAY[s] * c * 0.1);
+    engine_state.sync_offset = j * b - 2 * engine_state.sync_allowance + 48 +
+                               static_cast<int>(g_setup.S_DELAY[s] * c * 0.1);
 }
 
 int sweep_start_offset(int s, int t) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const bool train = g_setup.uses_measured_re[t][s] == 1;
     int o;
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0)
@@ -260,7 +262,7 @@ void reverse_phase_curve(int s) {
 }
 
 void reset_monitor_copy() {
-    auto& m = g_fb_copy_link;
+    auto& m = engine_state.fb_copy_link;
     if (!m.monitor_on || !m.copy_count) return;
     m.play_hold->store(1, std::memory_order_release);
     m.copy_count->store(0, std::memory_order_release);
@@ -274,7 +276,7 @@ namespace {
 // sample), bounded by the monitor ring; the callback plays below the count.
 template <typename Source>
 void append_to_monitor(long long end, Source source) {
-    auto& m = g_fb_copy_link;
+    auto& m = engine_state.fb_copy_link;
     int count = m.copy_count->load(std::memory_order_relaxed);
     end = std::min<long long>(end, m.ring_length);
     for (int i = count; i < end; ++i) m.ring[i] = source(i);
@@ -282,7 +284,7 @@ void append_to_monitor(long long end, Source source) {
 }
 
 int monitor_end_sample(int r, int k) {
-    const int* e = g_capture_view.point_end_sample[r];
+    const int* e = engine_state.capture_view.point_end_sample[r];
     return e ? e[k] : 0;
 }
 
@@ -290,7 +292,7 @@ int monitor_end_sample(int r, int k) {
 
 void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long wait_target,
                          int t) {
-    auto& m = g_fb_copy_link;
+    auto& m = engine_state.fb_copy_link;
     // Only the monitored channel's own section copies, so no later section
     // replaces what it copied.
     if (!m.monitor_on || !m.ring || m.channel != 0 || r != 0) return;
@@ -301,7 +303,8 @@ void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long 
     }
     const long long off = *m.copy_offset;
     long long end = monitor_end_sample(r, k);
-    if (k == points - 1) end = std::max(end, wait_target - g_capture_view.loop_latency - off);
+    if (k == points - 1)
+        end = std::max(end, wait_target - engine_state.capture_view.loop_latency - off);
     append_to_monitor(end, [&](int i) {
         std::int32_t x = 0;
         copy_from_ring(r, i + off, 1, &x);
@@ -314,11 +317,12 @@ void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long 
 
 void copy_filtered_to_monitor(int c, int k, int s, int r, const PointWindow& win,
                               long long wait_target, const std::int32_t* f, int t) {
-    auto& m = g_fb_copy_link;
+    auto& m = engine_state.fb_copy_link;
     if (!m.monitor_on || !m.ring || m.channel != c) return;
     const int type = g_setup.filter_type[s][c];
-    const float freq =
-        g_capture_view.step_frequencies[r] ? g_capture_view.step_frequencies[r][k] : 0.0f;
+    const float freq = engine_state.capture_view.step_frequencies[r]
+                           ? engine_state.capture_view.step_frequencies[r][k]
+                           : 0.0f;
     const bool silent =
         (type == 3 || type == 5 || type == 6 || type == 8) && 2 * freq > g_setup.filter_fbw[s][c];
     if (k == 0) {

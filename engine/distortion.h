@@ -24,7 +24,7 @@ void distortion_tests_point(int k, int r, int s, const PointWindow& win, std::in
 void clear_points_above_limit(int s, int buffer, int t);
 void clear_harmonic_points_above_limit(int s, int buffer, int t);
 
-// Pulse-train level of channel C into g_pulse_level (waits for the train).
+// Pulse-train level of channel C into engine_state.pulse_level (waits for the train).
 bool measure_pulse_train_level(int s, int t, std::int32_t* w);
 // The pulse burst before the sweep: waits for it, runs the sync detection
 // when the type has the lead tone, and reads puls_data.
@@ -51,7 +51,6 @@ struct MonitorCopyLink {
     int* play_start = nullptr;
     int* play_position[2] = {};
 };
-extern MonitorCopyLink g_fb_copy_link;
 
 void reset_monitor_copy();
 // The raw window of ring r (only the monitored channel's ring copies).

@@ -12,6 +12,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/analysis_state.h"
+#include "engine/distortion.h"
+#include "engine/filter_bank.h"
+#include "engine/measurement.h"
+#include "engine/phase.h"
+#include "engine/run_record.h"
 #include "platform/audio/host.h"
 #include "typedb/type_setup.h"
 
@@ -57,36 +63,10 @@ struct AsioHostRecord {
     double system_time = 0, sample_position = 0, tc_sample_position = 0;
     std::int64_t system_reference_ms = 0;
 };
-extern AsioHostRecord g_asio_host;
 
 // --- Mode word and the flags the callback sets ---
 
-extern std::atomic<int> g_io_command_state;
-extern std::atomic<int> g_run_done;
-extern std::atomic<int> g_stream_idle;
-extern int g_idle_sample_count;
-// Buffers the callback has processed since open; the waits watch it.
-extern std::atomic<std::int64_t> g_buffer_count;
-
-extern int g_sample_rate;
-extern int g_max_frequency;
-extern int g_loop_latency;
-extern int g_loop_latency_mod;
-extern int g_asio_setup_done;
-// Set once the link has been found broken; later operations do nothing.
-extern std::atomic<int> g_link_broken;
-
-extern int g_output_channel_on[engine::kSlots];
-
 // --- Run geometry ---
-
-extern int g_sweep_lead;
-extern int g_sweep_samples;
-extern int g_sweep_excess;
-extern float g_sweep_seconds;
-extern int g_generator_system;
-extern int g_generator_step;
-extern int g_pre_delay_samples;
 
 // --- Generator slots and the sweep plan ---
 
@@ -109,26 +89,6 @@ struct GeneratorSlot {
     // Feedback playback position (slots 2 and 3).
     int fb_play_pos = 0;
 };
-extern GeneratorSlot g_slots[engine::kSlots];
-
-extern float g_output_level[engine::kSlots][engine::kMaxPoints];
-extern int g_slot_start_freq[engine::kSlots];
-extern int g_slot_end_freq[engine::kSlots];
-extern int g_slot_points[engine::kSlots];
-extern float g_step_frequencies[engine::kStimulusSlots][engine::kMaxPoints];
-extern int g_point_end_sample[engine::kStimulusSlots][engine::kMaxPoints];
-extern float g_point_frequencies[3][engine::kMaxPoints];
-extern int g_per_point_levels;
-
-// g_sample_rate entries, built at engine initialisation.
-extern std::int32_t* g_sine_table;
-extern int g_sine_table_size;
-
-// Generator output scale and the analysis level factor.
-extern double g_output_scale;
-extern double g_level_factor;
-extern double g_run_constant_a;  // 1.95
-extern double g_run_constant_b;  // 4.32
 
 // --- Capture ---
 
@@ -137,41 +97,12 @@ struct RingDescriptor {
     int limit = engine::kRingLength;
     int skip = 0;
 };
-extern std::int32_t* g_capture_buffers[engine::kRingCount];
-extern RingDescriptor g_ring[engine::kRingDescriptors];
-extern std::int32_t* g_reference_ring;
-extern std::atomic<int> g_reference_pos;
-extern std::int32_t* g_fb_ring;
-extern std::atomic<int> g_fb_write_pos;
-extern float* g_monitor_copy;
-extern std::atomic<int> g_monitor_write_pos;
-extern double g_input_gain[4];
 
-// Feedback monitor.
-extern std::atomic<int> fb_monitor_on;
-extern std::atomic<int> fb_monitor_channel;
-extern std::atomic<int> g_fb_continuous;
-extern std::atomic<int> g_fb_fill_pending;
-extern std::atomic<int> g_fb_first_block;
-extern int g_fb_block_count;
-extern std::atomic<int> g_fb_point;
-extern std::atomic<double> g_fb_monitor_gain;
-// Set by rearm_feedback_monitor; the callback puts the playback positions of
-// outputs 3 and 4 back to 0 and clears it.
-extern std::atomic<int> g_fb_play_reset;
-extern std::atomic<int> g_fb_play_hold;
-extern int g_fb_play_start;
-extern std::atomic<int> g_fb_copy_count;
 // The filter bank's one-sample filter of the feedback path: restart flag,
 // test point, monitored channel, sample, chain step; the filtered sample.
 using FbPointFilter = int (*)(int restart, int point, int channel, int sample, int step);
-extern FbPointFilter g_fb_point_filter;
 
 // --- Control words ---
-
-extern std::uint32_t g_control_word_table[engine::kWordTableSize];
-extern std::atomic<int> g_instrument_status;
-extern double g_range_factors[4][14];
 
 // Set by a transfer before the stream starts, cleared by the encoder while
 // the transfer polls them.
@@ -186,4 +117,125 @@ struct TransferState {
     int count = 0;
     int gate = 0;
 };
-extern TransferState g_transfer;
+
+// Everything above, and the analysis, filter, phase and unit state, as one
+// object; tests put it back to its start values with reset().
+struct EngineState {
+    AsioHostRecord asio_host{};
+    std::atomic<int> io_command_state{engine::kIdle};
+    std::atomic<int> run_done{0};
+    std::atomic<int> stream_idle{0};
+    int idle_sample_count = 0;
+    // Buffers the callback has processed since open; the waits watch it.
+    std::atomic<std::int64_t> buffer_count{0};
+    int sample_rate = 96000;
+    int max_frequency = 40000;
+    int loop_latency = 0;
+    int loop_latency_mod = 0;
+    int asio_setup_done = 0;
+    // Set once the link has been found broken; later operations do nothing.
+    std::atomic<int> link_broken{0};
+    int output_channel_on[engine::kSlots] = {};
+    int sweep_lead = 0;
+    int sweep_samples = 0;
+    int sweep_excess = 0;
+    float sweep_seconds = 3.0f;
+    int generator_system = 0;
+    int generator_step = 0;
+    int pre_delay_samples = 0;
+    GeneratorSlot generator_slots[engine::kSlots]{};
+    float output_level[engine::kSlots][engine::kMaxPoints] = {};
+    int slot_start_freq[engine::kSlots] = {};
+    int slot_end_freq[engine::kSlots] = {};
+    int slot_points[engine::kSlots] = {};
+    float step_frequencies[engine::kStimulusSlots][engine::kMaxPoints] = {};
+    int point_end_sample[engine::kStimulusSlots][engine::kMaxPoints] = {};
+    float point_frequencies[3][engine::kMaxPoints] = {};
+    int per_point_levels = 0;
+    // sample_rate entries, built at engine initialisation.
+    std::int32_t* sine_table = nullptr;
+    int sine_table_size = 0;
+    // Generator output scale and the analysis level factor.
+    double output_scale = 0.4833;
+    double level_factor = 0.965;
+    double run_constant_a = 1.95;  // 1.95
+    double run_constant_b = 4.32;  // 4.32
+    std::int32_t* capture_buffers[engine::kRingCount] = {};
+    RingDescriptor ring[engine::kRingDescriptors]{};
+    std::int32_t* reference_ring = nullptr;
+    std::atomic<int> reference_pos{0};
+    std::int32_t* fb_ring = nullptr;
+    std::atomic<int> fb_write_pos{0};
+    float* monitor_copy = nullptr;
+    std::atomic<int> monitor_write_pos{0};
+    double input_gain[4] = {1.0, 1.0, 1.0, 1.0};
+    // Feedback monitor.
+    std::atomic<int> fb_monitor_on{0};
+    std::atomic<int> fb_monitor_channel{0};
+    std::atomic<int> fb_continuous{0};
+    std::atomic<int> fb_fill_pending{0};
+    std::atomic<int> fb_first_block{0};
+    int fb_block_count = 0;
+    std::atomic<int> fb_point{0};
+    std::atomic<double> fb_monitor_gain{1.0};
+    // Set by rearm_feedback_monitor; the callback puts the playback positions of
+    // outputs 3 and 4 back to 0 and clears it.
+    std::atomic<int> fb_play_reset{0};
+    std::atomic<int> fb_play_hold{0};
+    int fb_play_start = 0;
+    std::atomic<int> fb_copy_count{0};
+    FbPointFilter fb_point_filter = nullptr;
+    std::uint32_t control_word_table[engine::kWordTableSize] = {};
+    std::atomic<int> instrument_status{0};
+    double range_factors[4][14] = {};
+    TransferState transfer{};
+
+    // --- The measurement analysis ---
+    CaptureView capture_view{};
+    // Set by the worker when it has finished; the measuring thread polls it.
+    std::atomic<int> analysis_done{1};
+    int analysis_points = 0;
+    int analysis_system = 0;
+    int analysis_step = 0;
+    // Unclamped level codes of C and C2 per point, read by the evaluation.
+    double c_level_exact[MAX_POINTS]{};
+    double c2_level_exact[MAX_POINTS]{};
+    // Unclamped code of channel C during the pulse train.
+    double pulse_level = 0;
+    // Delay of the sync tone in samples, and the extra wait asked for by the
+    // setup editor until the first detection (2400 samples, else 0).
+    int sync_offset = 0;
+    int sync_allowance = 0;
+    WorkBuffers work_buffers{};
+    int work_buffer_length = 0;
+
+    // --- The feedback monitor copy ---
+    MonitorCopyLink fb_copy_link{};
+
+    // --- The filter bank ---
+    FilterBank filter_bank{};
+    FilterStates filter_states{};
+
+    // --- The measurement ---
+    MeasurementEngine measurement_engine = audio_engine_operations();
+    // 1 when the last measurement could not be made (no work buffers); its
+    // curves are then not the unit's.
+    int measurement_failed = 0;
+
+    // --- The phase analysis ---
+    PhaseContext phase_context{};
+    HalfWaveTracker phase_measured{};
+    HalfWaveTracker phase_reference{};
+
+    // --- The unit under test ---
+    UnitRecord run_record{};
+    // 1 when the last measurement found the wrong polarity.
+    std::int16_t polarity_failed = 0;
+
+    // --- The spectrum display ---
+    float fft_display_freqs[1000]{};
+    std::int16_t fft_display_codes[1000]{};
+
+    void reset();
+};
+extern EngineState engine_state;

@@ -11,9 +11,6 @@
 #include "platform/filters/butterworth.h"
 #include "typedb/globals.h"
 
-FilterBank g_filter_bank;
-FilterStates g_filter_states;
-
 namespace {
 
 constexpr double kFullScale = 8388607.0;
@@ -29,15 +26,15 @@ int rate_column(int rate) {
 // zero and answers false.
 bool design(FilterCoefs& r, const char* name, int coefs, double f0, double f1 = 0) {
     r = FilterCoefs{};
-    auto gain =
-        filters::fid_design_coef(std::span<double>(r.c + 1, coefs), name, g_sample_rate, f0, f1);
+    auto gain = filters::fid_design_coef(std::span<double>(r.c + 1, coefs), name,
+                                         engine_state.sample_rate, f0, f1);
     if (!gain) return false;
     r.c[0] = *gain;
     return true;
 }
 
 float point_frequency(int s, int k) {
-    return g_point_frequencies[s][k];
+    return engine_state.point_frequencies[s][k];
 }
 
 int point_count(int s) {
@@ -133,7 +130,7 @@ void setup_channel_point(int s, int c, int k) {
     const double har = g_setup.filter_har[s][c];
     const double fbw = g_setup.filter_fbw[s][c];
     const double f = point_frequency(s, k);
-    const int rate = g_sample_rate;
+    const int rate = engine_state.sample_rate;
     double hp = fbw, lp = 0;
     bool has_lp = false;
     if (type == 1) {
@@ -148,13 +145,13 @@ void setup_channel_point(int s, int c, int k) {
     }
     if (has_lp) {
         lp = std::min(lp, corner_cap(CapRow::chan_lp, rate));
-        design(g_filter_bank.chan_lp_coefs[s][c][k], "LpBu8", 8, lp);
+        design(engine_state.filter_bank.chan_lp_coefs[s][c][k], "LpBu8", 8, lp);
     }
     hp = std::min(hp, corner_cap(CapRow::chan_hp, rate));
     if (chan_hp_sections_of(s, c) == 6)
-        design(g_filter_bank.chan_hp_coefs[s][c][k], "HpBu12", 12, hp);
+        design(engine_state.filter_bank.chan_hp_coefs[s][c][k], "HpBu12", 12, hp);
     else
-        design(g_filter_bank.chan_hp_coefs[s][c][k], "HpBu8", 8, hp);
+        design(engine_state.filter_bank.chan_hp_coefs[s][c][k], "HpBu8", 8, hp);
 }
 
 }  // namespace
@@ -178,8 +175,8 @@ double corner_cap(CapRow row, int rate) {
 }
 
 void setup_main_filters(int s, int t) {
-    auto& b = g_filter_bank;
-    const int rate = g_sample_rate;
+    auto& b = engine_state.filter_bank;
+    const int rate = engine_state.sample_rate;
     design(b.input_lp22, "LpBu4", 4, 22000);
     // Designed at every rate; the designer keeps corners below half the rate,
     // so at 44.1 and 48 kHz the wide low-pass sits just below Nyquist.
@@ -206,8 +203,8 @@ void setup_main_filters(int s, int t) {
 }
 
 void setup_band_filters(int s) {
-    design(g_filter_bank.sync_hp_coefs[s], "HpBu8", 8, 6000);
-    design(g_filter_bank.sync_lp_coefs[s], "LpBu8", 8, 10000);
+    design(engine_state.filter_bank.sync_hp_coefs[s], "HpBu8", 8, 6000);
+    design(engine_state.filter_bank.sync_lp_coefs[s], "LpBu8", 8, 10000);
 }
 
 void setup_mod_hp_filters(int s, int m) {
@@ -216,26 +213,26 @@ void setup_mod_hp_filters(int s, int m) {
     for (int c = 1; c <= 3; ++c) {
         if (g_setup.filter_type[s][c] != 8) continue;
         const double f = std::min(g_setup.filter_fbw[s][c] * m / 100,
-                                  corner_cap(CapRow::chan_hp, g_sample_rate));
-        design(g_filter_bank.mod_hp_coefs[set][s][c], "HpBu8", 8, f);
+                                  corner_cap(CapRow::chan_hp, engine_state.sample_rate));
+        design(engine_state.filter_bank.mod_hp_coefs[set][s][c], "HpBu8", 8, f);
     }
 }
 
 void setup_subharmonic_filters(int s, int t) {
     if (g_setup.group_enabled[s][0] != 1 || g_setup.P_ON[t][s] != 1) return;
-    const double cap = corner_cap(CapRow::phase, g_sample_rate);
+    const double cap = corner_cap(CapRow::phase, engine_state.sample_rate);
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
-        g_filter_bank.phase_band_valid[s][k] =
-            design(g_filter_bank.phase_band_coefs[s][k], "BpBu4", 8, std::min(0.75 * f, cap),
-                   std::min(1.75 * f, cap));
-        design(g_filter_bank.phase_hp_coefs[s][k], "HpBu8", 8, std::min(0.5 * f, cap));
+        engine_state.filter_bank.phase_band_valid[s][k] =
+            design(engine_state.filter_bank.phase_band_coefs[s][k], "BpBu4", 8,
+                   std::min(0.75 * f, cap), std::min(1.75 * f, cap));
+        design(engine_state.filter_bank.phase_hp_coefs[s][k], "HpBu8", 8, std::min(0.5 * f, cap));
     }
 }
 
 void setup_highpass12_filters(int s, int t) {
     if (g_setup.T_ON[t][s] < 1) return;
-    const int rate = g_sample_rate;
+    const int rate = engine_state.sample_rate;
     const int har = g_setup.T_HAR[t][s];
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
@@ -258,23 +255,23 @@ void setup_highpass12_filters(int s, int t) {
             hp = std::max(hp, 2.5);
             lp = std::max(lp, 5.0);
         }
-        design(g_filter_bank.thd_hp_coefs[s][k], "HpBu12", 12,
+        design(engine_state.filter_bank.thd_hp_coefs[s][k], "HpBu12", 12,
                std::min(hp, corner_cap(CapRow::thd_hp, rate)));
-        design(g_filter_bank.thd_lp_coefs[s][k], "LpBu8", 8,
+        design(engine_state.filter_bank.thd_lp_coefs[s][k], "LpBu8", 8,
                std::min(lp, corner_cap(CapRow::thd_lp, rate)));
     }
 }
 
 void setup_tracking_filters(int s, int t) {
     if (g_setup.H_ON[t][s] < 1) return;
-    const int rate = g_sample_rate;
+    const int rate = engine_state.sample_rate;
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
-        design(g_filter_bank.hi2_hp_coefs[s][k], "HpBu12", 12,
+        design(engine_state.filter_bank.hi2_hp_coefs[s][k], "HpBu12", 12,
                std::min(1.75 * f, corner_cap(CapRow::thd_hp, rate)));
-        design(g_filter_bank.hi2_weight_coefs[s][k], "HpBu2", 2,
+        design(engine_state.filter_bank.hi2_weight_coefs[s][k], "HpBu2", 2,
                std::min(10 * f, corner_cap(CapRow::thd_hp, rate)));
-        design(g_filter_bank.hi2_lp_coefs[s][k], "LpBu8", 8,
+        design(engine_state.filter_bank.hi2_lp_coefs[s][k], "LpBu8", 8,
                std::min(11 * f, corner_cap(CapRow::thd_lp, rate)));
     }
 }
@@ -289,89 +286,91 @@ double highpass_cascade(const FilterCoefs& r, FilterState& st, double x, int ord
 
 int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                          int t) {
-    return run_block<true>(k, g_filter_bank.chan_hp_coefs[s][c][k], true,
-                           g_filter_states.chan_hp[c], chan_hp_sections_of(s, c), in, n, out,
-                           channel_gain_on(c, s, t));
+    return run_block<true>(k, engine_state.filter_bank.chan_hp_coefs[s][c][k], true,
+                           engine_state.filter_states.chan_hp[c], chan_hp_sections_of(s, c), in, n,
+                           out, channel_gain_on(c, s, t));
 }
 
 int filter_mod_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                         int m, int t) {
     const int set = std::clamp((m - 125) / 25, 0, kModHpSets - 1);
-    return run_block<true>(k, g_filter_bank.mod_hp_coefs[set][s][c], false,
-                           g_filter_states.chan_hp[c], 4, in, n, out, channel_gain_on(c, s, t));
+    return run_block<true>(k, engine_state.filter_bank.mod_hp_coefs[set][s][c], false,
+                           engine_state.filter_states.chan_hp[c], 4, in, n, out,
+                           channel_gain_on(c, s, t));
 }
 
 int filter_chan_lp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.chan_lp_coefs[s][c][k], true,
-                            g_filter_states.chan_lp[c], 4, in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.chan_lp_coefs[s][c][k], true,
+                            engine_state.filter_states.chan_lp[c], 4, in, n, out);
 }
 
 int filter_input_lp22_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp22, false, g_filter_states.input_lp22[c], 2,
-                            in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.input_lp22, false,
+                            engine_state.filter_states.input_lp22[c], 2, in, n, out);
 }
 
 int filter_input_lp_wide_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp_wide, false, g_filter_states.input_lp_wide[c],
-                            2, in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.input_lp_wide, false,
+                            engine_state.filter_states.input_lp_wide[c], 2, in, n, out);
 }
 
 int filter_input_lp34_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp34, false, g_filter_states.input_lp34[c], 2,
-                            in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.input_lp34, false,
+                            engine_state.filter_states.input_lp34[c], 2, in, n, out);
 }
 
 int filter_input_lp52_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp52, false, g_filter_states.input_lp52[c], 3,
-                            in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.input_lp52, false,
+                            engine_state.filter_states.input_lp52[c], 3, in, n, out);
 }
 
 int filter_thd_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, int t) {
-    return run_block<true>(k, g_filter_bank.thd_hp_coefs[s][k], true, g_filter_states.thd_hp, 6, in,
-                           n, out, g_setup.T_GAIN[t][s] > 0);
+    return run_block<true>(k, engine_state.filter_bank.thd_hp_coefs[s][k], true,
+                           engine_state.filter_states.thd_hp, 6, in, n, out,
+                           g_setup.T_GAIN[t][s] > 0);
 }
 
 int filter_thd_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.thd_lp_coefs[s][k], true, g_filter_states.thd_lp, 4,
-                            in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.thd_lp_coefs[s][k], true,
+                            engine_state.filter_states.thd_lp, 4, in, n, out);
 }
 
 int filter_thd_limit_block(int k, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.input_lp22, false, g_filter_states.thd_limit, 2, in, n,
-                            out);
+    return run_block<false>(k, engine_state.filter_bank.input_lp22, false,
+                            engine_state.filter_states.thd_limit, 2, in, n, out);
 }
 
 int filter_hi2_weight_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    auto& st = g_filter_states.hi2_weight;
+    auto& st = engine_state.filter_states.hi2_weight;
     if (k == 0) st = FilterState{};
-    const FilterCoefs r = g_filter_bank.hi2_weight_coefs[s][k];
+    const FilterCoefs r = engine_state.filter_bank.hi2_weight_coefs[s][k];
     batch_note_other(out);
     for (int i = 0; i < n; ++i) out[i] = to_sample(cascade<true>(r, st, in[i], 1) * 6.25);
     return n;
 }
 
 int filter_hi2_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<true>(k, g_filter_bank.hi2_hp_coefs[s][k], true, g_filter_states.hi2_hp, 6, in,
-                           n, out);
+    return run_block<true>(k, engine_state.filter_bank.hi2_hp_coefs[s][k], true,
+                           engine_state.filter_states.hi2_hp, 6, in, n, out);
 }
 
 int filter_hi2_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
-    return run_block<false>(k, g_filter_bank.hi2_lp_coefs[s][k], true, g_filter_states.hi2_lp, 4,
-                            in, n, out);
+    return run_block<false>(k, engine_state.filter_bank.hi2_lp_coefs[s][k], true,
+                            engine_state.filter_states.hi2_lp, 4, in, n, out);
 }
 
 int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int n,
                                 std::int32_t* out2, std::int32_t* out3, int t) {
-    auto& st = g_filter_states;
+    auto& st = engine_state.filter_states;
     batch_note_other(out2);
     batch_note_other(out3);
     if (k == 0) {
         st.harm_hp[0] = st.harm_hp[1] = st.harm_lp[0] = st.harm_lp[1] = FilterState{};
     }
-    const FilterCoefs hp[2] = {g_filter_bank.harm_hp_coefs[s][0][k],
-                               g_filter_bank.harm_hp_coefs[s][1][k]};
-    const FilterCoefs lp[2] = {g_filter_bank.harm_lp_coefs[s][0][k],
-                               g_filter_bank.harm_lp_coefs[s][1][k]};
+    const FilterCoefs hp[2] = {engine_state.filter_bank.harm_hp_coefs[s][0][k],
+                               engine_state.filter_bank.harm_hp_coefs[s][1][k]};
+    const FilterCoefs lp[2] = {engine_state.filter_bank.harm_lp_coefs[s][0][k],
+                               engine_state.filter_bank.harm_lp_coefs[s][1][k]};
     const bool gain =
         (c == 1 && g_setup.F2_GAIN[t][s] > 0) || (c == 3 && g_setup.F4_GAIN[t][s] > 0);
     for (int i = 0; i < n; ++i) {
@@ -388,13 +387,13 @@ int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int
 
 int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, double g,
                        int t) {
-    auto& st = g_filter_states;
+    auto& st = engine_state.filter_states;
     if (k == 0) st.phase_band = st.phase_hp = FilterState{};
     batch_note_other(out);
     // The band design's first two sections only, run as low-pass sections.
     FilterCoefs band{};
-    std::memcpy(band.c, g_filter_bank.phase_band_coefs[s][k].c, 5 * sizeof(double));
-    const FilterCoefs hp = g_filter_bank.phase_hp_coefs[s][k];
+    std::memcpy(band.c, engine_state.filter_bank.phase_band_coefs[s][k].c, 5 * sizeof(double));
+    const FilterCoefs hp = engine_state.filter_bank.phase_hp_coefs[s][k];
     const bool with_hp = g_setup.P_FILTER[t][s] == 1;
     for (int i = 0; i < n; ++i) {
         double v = cascade<false>(band, st.phase_band, in[i] * g, 2);
@@ -407,8 +406,8 @@ int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t
 int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* out) {
     FilterState hs{}, ls{};
     batch_note_other(out);
-    const FilterCoefs hp = g_filter_bank.sync_hp_coefs[s];
-    const FilterCoefs lp = g_filter_bank.sync_lp_coefs[s];
+    const FilterCoefs hp = engine_state.filter_bank.sync_hp_coefs[s];
+    const FilterCoefs lp = engine_state.filter_bank.sync_lp_coefs[s];
     for (int i = 0; i < n; ++i)
         out[i] = to_sample(cascade<false>(lp, ls, cascade<true>(hp, hs, in[i], 4), 4));
     return n;
@@ -417,7 +416,7 @@ int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* o
 void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
     static constexpr int kBits[4][3] = {{0, 0, 0}, {1, 8, 16}, {4, 128, 256}, {2, 32, 64}};
     const int bits = g_setup.F_LIMIT[s];
-    if (g_sample_rate <= 96000) {
+    if (engine_state.sample_rate <= 96000) {
         if (bits & kBits[c][0])
             filter_input_lp22_block(k, c, w, n, w);
         else
@@ -435,14 +434,14 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
     // Records latched at reset, so the per-sample path looks nothing up.
     static FilterCoefs hp, lp, lp22;
     static int hp_sections = 4;
-    auto& st = g_filter_states;
+    auto& st = engine_state.filter_states;
     const int type = g_setup.filter_type[0][c];
     const double fbw = g_setup.filter_fbw[0][c];
     const bool fbw_listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;
     if (reset == 1) {
         st.chan_hp[c] = FilterState{};
         hp_sections = chan_hp_sections_of(0, c);
-        hp = g_filter_bank.chan_hp_coefs[0][c][k];
+        hp = engine_state.filter_bank.chan_hp_coefs[0][c][k];
     }
     double v = cascade<true>(hp, st.chan_hp[c], sample, hp_sections);
     v = gain_stage(v,
@@ -450,7 +449,7 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
     if (type == 1 || (type == 2 && fbw_listed)) {
         if (reset == 1) {
             st.chan_lp[c] = FilterState{};
-            lp = g_filter_bank.chan_lp_coefs[0][c][k];
+            lp = engine_state.filter_bank.chan_lp_coefs[0][c][k];
         }
         v = cascade<false>(lp, st.chan_lp[c], v, 4);
         if (type == 2) return to_sample(v);
@@ -458,7 +457,7 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
     if (((g_setup.F_LIMIT[0] & 1) && c == 1) || ((g_setup.F_LIMIT[0] & 2) && c == 3)) {
         if (reset == 1) {
             st.input_lp22[c] = FilterState{};
-            lp22 = g_filter_bank.input_lp22;
+            lp22 = engine_state.filter_bank.input_lp22;
         }
         v = cascade<false>(lp22, st.input_lp22[c], v, 2);
     }

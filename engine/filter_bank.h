@@ -43,7 +43,6 @@ struct FilterBank {
     FilterCoefs sync_hp_coefs[SYSTEM_COUNT];
     FilterCoefs sync_lp_coefs[SYSTEM_COUNT];
 };
-extern FilterBank g_filter_bank;
 
 struct FilterStates {
     FilterState chan_hp[kChannelSlots], chan_lp[kChannelSlots];
@@ -54,7 +53,6 @@ struct FilterStates {
     FilterState harm_hp[2], harm_lp[2];
     FilterState phase_band, phase_hp;
 };
-extern FilterStates g_filter_states;
 
 // Corner caps by rate (44.1, 48, 96, 192 kHz).
 enum class CapRow { chan_hp, chan_lp, thd_hp, thd_lp, phase };

@@ -14,7 +14,7 @@ namespace {
 constexpr double kTableMax = 2147483647.0;
 
 int sys_index() {
-    return std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+    return std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
 }
 
 // What the type's output switches and the feedback monitor make of a slot.
@@ -43,13 +43,15 @@ SlotView view_of(std::int32_t* out, int slot, int n) {
     const int mute = g_setup.OUT_MUTE[s] & 6;
     const bool muted = mute == 6 || (mute == 2 && slot < 2) || (mute == 4 && slot >= 2);
     v.audible = enabled && !muted;
-    v.fb_outputs = fb_monitor_on.load(std::memory_order_relaxed) != 0 && g_monitor_disabled == 0;
+    v.fb_outputs =
+        engine_state.fb_monitor_on.load(std::memory_order_relaxed) != 0 && g_monitor_disabled == 0;
     v.odd = slot == 1 || slot == 3;
     v.invert = g_right_invert != 0 && v.odd;
     v.monitor = slot == 0 && monitor_copy_enabled();
     // The cursor commands change the tone's level and frequency while it plays.
-    v.factor0 = std::atomic_ref<float>(g_output_level[slot][0]).load(std::memory_order_relaxed);
-    v.rate = g_sine_table_size;
+    v.factor0 =
+        std::atomic_ref<float>(engine_state.output_level[slot][0]).load(std::memory_order_relaxed);
+    v.rate = engine_state.sine_table_size;
     return v;
 }
 
@@ -67,21 +69,21 @@ double calibration_gain() {
 
 std::int32_t tone(std::int32_t table_value, float factor, double extra = 1.0) {
     const float tf = static_cast<float>(table_value) * factor;
-    double x = static_cast<double>(tf) * calibration_gain() * g_output_scale;
+    double x = static_cast<double>(tf) * calibration_gain() * engine_state.output_scale;
     if (extra != 1.0) x *= extra;
     return static_cast<std::int32_t>(x);
 }
 
 std::int32_t amplitude(float factor) {
     return static_cast<std::int32_t>(static_cast<double>(factor) * calibration_gain() *
-                                     g_output_scale * kTableMax);
+                                     engine_state.output_scale * kTableMax);
 }
 
 void monitor_put(float x) {
-    const int p = g_monitor_write_pos.load(std::memory_order_relaxed);
+    const int p = engine_state.monitor_write_pos.load(std::memory_order_relaxed);
     if (p >= engine::kRingLength) return;
-    g_monitor_copy[p] = x;
-    g_monitor_write_pos.store(p + 1, std::memory_order_release);
+    engine_state.monitor_copy[p] = x;
+    engine_state.monitor_write_pos.store(p + 1, std::memory_order_release);
 }
 
 float sign_of(std::int32_t x) {
@@ -92,7 +94,7 @@ int run_wakeup(GeneratorSlot& g, const SlotView& v, int j) {
     const int N = v.rate;
     for (; j < v.n; ++j) {
         if (g.wake_counter >= g.wakeup_samples) break;
-        const std::int32_t t = g_sine_table[g.wake_index];
+        const std::int32_t t = engine_state.sine_table[g.wake_index];
         // The wake-up tone keeps playing on outputs 3 and 4 under the feedback monitor.
         v.out[j] = v.audible ? tone(t, v.factor0, 0.1) : 0;
         if (v.monitor) monitor_put(static_cast<float>(t / kTableMax * 0.05));
@@ -150,7 +152,7 @@ int run_burst(GeneratorSlot& g, const SlotView& v, int j, bool before) {
         float mon = 0;
         if (lead && g.lead_counter < lead_end) {
             if (g.lead_counter < 2400) {
-                const std::int32_t t = g_sine_table[g.lead_index];
+                const std::int32_t t = engine_state.sine_table[g.lead_index];
                 x = tone(t, v.factor0, 0.5);
                 mon = static_cast<float>(t / kTableMax);
                 g.lead_index += 8000;
@@ -170,26 +172,29 @@ int run_burst(GeneratorSlot& g, const SlotView& v, int j, bool before) {
 }
 
 std::int32_t feedback_sample(GeneratorSlot& g) {
-    if (!g_fb_ring) return 0;
-    if (g_fb_continuous.load(std::memory_order_relaxed) != 0 &&
-        g_fb_fill_pending.load(std::memory_order_relaxed) == 0) {
-        const std::int32_t x = static_cast<std::int32_t>(
-            g_fb_ring[g.fb_play_pos] * g_fb_monitor_gain.load(std::memory_order_relaxed));
+    if (!engine_state.fb_ring) return 0;
+    if (engine_state.fb_continuous.load(std::memory_order_relaxed) != 0 &&
+        engine_state.fb_fill_pending.load(std::memory_order_relaxed) == 0) {
+        const std::int32_t x =
+            static_cast<std::int32_t>(engine_state.fb_ring[g.fb_play_pos] *
+                                      engine_state.fb_monitor_gain.load(std::memory_order_relaxed));
         if (++g.fb_play_pos >= engine::kRingLength) g.fb_play_pos = 0;
         return x;
     }
-    if (g_fb_play_hold.load(std::memory_order_relaxed) == 0 &&
-        g.fb_play_pos < g_fb_copy_count.load(std::memory_order_acquire) &&
+    if (engine_state.fb_play_hold.load(std::memory_order_relaxed) == 0 &&
+        g.fb_play_pos < engine_state.fb_copy_count.load(std::memory_order_acquire) &&
         g.fb_play_pos < engine::kRingLength) {
-        return static_cast<std::int32_t>(g_fb_ring[g.fb_play_pos++] *
-                                         g_fb_monitor_gain.load(std::memory_order_relaxed));
+        return static_cast<std::int32_t>(
+            engine_state.fb_ring[g.fb_play_pos++] *
+            engine_state.fb_monitor_gain.load(std::memory_order_relaxed));
     }
     return 0;
 }
 
 // One sample of the sine at the slot's phase, by the output rules of the sweep.
 std::int32_t sweep_sample(GeneratorSlot& g, const SlotView& v, std::int32_t t) {
-    if (g_per_point_levels) return v.slot < 2 ? tone(t, g_output_level[v.slot][g.point]) : 0;
+    if (engine_state.per_point_levels)
+        return v.slot < 2 ? tone(t, engine_state.output_level[v.slot][g.point]) : 0;
     if (v.fb_outputs && v.slot >= 2) return v.audible ? feedback_sample(g) : 0;
     std::int32_t x = tone(t, v.factor0);
     if (v.invert) x = -x;
@@ -207,31 +212,33 @@ void advance_phase(GeneratorSlot& g, double step, int N) {
 int run_sine(GeneratorSlot& g, const SlotView& v, int j) {
     const int N = v.rate;
     const int s = v.slot;
-    long long end = static_cast<long long>(g_sweep_samples) + g_sweep_excess + g_sweep_lead;
-    if (v.fb_outputs) end += g_fb_play_start;
-    const int last_point = std::clamp(g_slot_points[s], 1, engine::kMaxPoints) - 1;
+    long long end = static_cast<long long>(engine_state.sweep_samples) + engine_state.sweep_excess +
+                    engine_state.sweep_lead;
+    if (v.fb_outputs) end += engine_state.fb_play_start;
+    const int last_point = std::clamp(engine_state.slot_points[s], 1, engine::kMaxPoints) - 1;
     for (; j < v.n; ++j) {
         if (g.sample_count >= end) {
             g.sine_active = 0;
-            if (v.fb_outputs) g_fb_play_hold.store(1, std::memory_order_relaxed);
+            if (v.fb_outputs) engine_state.fb_play_hold.store(1, std::memory_order_relaxed);
             if (g.burst_after_active) return j;
             std::fill(v.out + j, v.out + v.n, 0);
             return v.n;
         }
-        const std::int32_t t = g_sine_table[static_cast<int>(g.phase)];
+        const std::int32_t t = engine_state.sine_table[static_cast<int>(g.phase)];
         v.out[j] = sweep_sample(g, v, t);
-        if (s == 0 && g.sample_count >= g_sweep_lead && g_reference_ring) {
-            const int p = g_reference_pos.load(std::memory_order_relaxed);
+        if (s == 0 && g.sample_count >= engine_state.sweep_lead && engine_state.reference_ring) {
+            const int p = engine_state.reference_pos.load(std::memory_order_relaxed);
             if (p < engine::kRingLength) {
-                g_reference_ring[p] = t;
-                g_reference_pos.store(p + 1, std::memory_order_release);
+                engine_state.reference_ring[p] = t;
+                engine_state.reference_pos.store(p + 1, std::memory_order_release);
             }
         }
         if (v.monitor) monitor_put(static_cast<float>(t / kTableMax * 0.7));
-        advance_phase(g, g_step_frequencies[s][g.point], N);
+        advance_phase(g, engine_state.step_frequencies[s][g.point], N);
         ++g.sample_count;
         if (g.point < last_point &&
-            g.sample_count >= static_cast<long long>(g_point_end_sample[s][g.point]) + g_sweep_lead)
+            g.sample_count >= static_cast<long long>(engine_state.point_end_sample[s][g.point]) +
+                                  engine_state.sweep_lead)
             ++g.point;
     }
     return j;
@@ -240,9 +247,9 @@ int run_sine(GeneratorSlot& g, const SlotView& v, int j) {
 void run_fixed_tone(GeneratorSlot& g, const SlotView& v, bool timed) {
     const int N = v.rate;
     const double f =
-        std::atomic_ref<int>(g_slot_start_freq[v.slot]).load(std::memory_order_relaxed);
+        std::atomic_ref<int>(engine_state.slot_start_freq[v.slot]).load(std::memory_order_relaxed);
     for (int j = 0; j < v.n; ++j) {
-        const std::int32_t t = g_sine_table[static_cast<int>(g.phase)];
+        const std::int32_t t = engine_state.sine_table[static_cast<int>(g.phase)];
         if (v.fb_outputs && v.slot >= 2) {
             v.out[j] = v.audible ? feedback_sample(g) : 0;
         } else {
@@ -274,12 +281,12 @@ int max_frequency_for_rate(int rate) {
 }
 
 bool monitor_copy_enabled() {
-    return g_monitor_copy != nullptr && g_pc_sound_monitor_on == 1 &&
+    return engine_state.monitor_copy != nullptr && g_pc_sound_monitor_on == 1 &&
            (g_setup.OUT_MUTE[sys_index()] & 1) != 0;
 }
 
 void clear_generator_slots() {
-    for (auto& g : g_slots) {
+    for (auto& g : engine_state.generator_slots) {
         const int fb = g.fb_play_pos;
         g = GeneratorSlot{};
         g.fb_play_pos = fb;
@@ -288,45 +295,47 @@ void clear_generator_slots() {
 }
 
 void init_audio_engine() {
-    const int N = g_sample_rate > 0 ? g_sample_rate : 96000;
-    if (g_sine_table_size != N) {
-        delete[] g_sine_table;
-        g_sine_table = new std::int32_t[static_cast<std::size_t>(N)];
-        g_sine_table_size = N;
+    const int N = engine_state.sample_rate > 0 ? engine_state.sample_rate : 96000;
+    if (engine_state.sine_table_size != N) {
+        delete[] engine_state.sine_table;
+        engine_state.sine_table = new std::int32_t[static_cast<std::size_t>(N)];
+        engine_state.sine_table_size = N;
     }
     for (int i = 0; i < N; ++i)
-        g_sine_table[i] = static_cast<std::int32_t>(
+        engine_state.sine_table[i] = static_cast<std::int32_t>(
             kTableMax * std::sin(static_cast<double>(i) / N * 3.14159265 * 2));
-    g_max_frequency = max_frequency_for_rate(N);
+    engine_state.max_frequency = max_frequency_for_rate(N);
     for (int s = 0; s < engine::kSlots; ++s) {
-        g_slots[s] = GeneratorSlot{};
-        std::fill(std::begin(g_output_level[s]), std::end(g_output_level[s]), 0.0f);
-        g_slot_start_freq[s] = 1000;
-        g_slot_end_freq[s] = 0;
-        g_slot_points[s] = engine::kMaxPoints;
-        g_output_channel_on[s] = 0;
+        engine_state.generator_slots[s] = GeneratorSlot{};
+        std::fill(std::begin(engine_state.output_level[s]), std::end(engine_state.output_level[s]),
+                  0.0f);
+        engine_state.slot_start_freq[s] = 1000;
+        engine_state.slot_end_freq[s] = 0;
+        engine_state.slot_points[s] = engine::kMaxPoints;
+        engine_state.output_channel_on[s] = 0;
     }
-    for (auto& row : g_step_frequencies) std::fill(std::begin(row), std::end(row), 0.0f);
-    for (auto& row : g_point_end_sample) std::fill(std::begin(row), std::end(row), 0);
-    g_per_point_levels = 0;
-    g_io_command_state.store(engine::kIdle, std::memory_order_release);
-    g_sweep_lead = 0;
-    g_sweep_samples = 0;
-    g_sweep_excess = 0;
-    g_sweep_seconds = 3.0f;
+    for (auto& row : engine_state.step_frequencies) std::fill(std::begin(row), std::end(row), 0.0f);
+    for (auto& row : engine_state.point_end_sample) std::fill(std::begin(row), std::end(row), 0);
+    engine_state.per_point_levels = 0;
+    engine_state.io_command_state.store(engine::kIdle, std::memory_order_release);
+    engine_state.sweep_lead = 0;
+    engine_state.sweep_samples = 0;
+    engine_state.sweep_excess = 0;
+    engine_state.sweep_seconds = 3.0f;
 }
 
 void release_audio_engine() {
-    delete[] g_sine_table;
-    g_sine_table = nullptr;
-    g_sine_table_size = 0;
+    delete[] engine_state.sine_table;
+    engine_state.sine_table = nullptr;
+    engine_state.sine_table_size = 0;
 }
 
 void arm_stepped_generators(int system) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int wake = g_setup.WAKEUP[s];
-    const int length = static_cast<int>(static_cast<long long>(wake) * g_sample_rate / 10000);
-    for (auto& g : g_slots) {
+    const int length =
+        static_cast<int>(static_cast<long long>(wake) * engine_state.sample_rate / 10000);
+    for (auto& g : engine_state.generator_slots) {
         g.phase = 0;
         g.sample_count = 0;
         g.point = 0;
@@ -340,7 +349,7 @@ void arm_stepped_generators(int system) {
 }
 
 bool slot_generator_active(int slot) {
-    const GeneratorSlot& g = g_slots[std::min(slot, 3)];
+    const GeneratorSlot& g = engine_state.generator_slots[std::min(slot, 3)];
     return g.train_active || g.burst_before_active || g.burst_after_active || g.sine_active;
 }
 
@@ -349,7 +358,7 @@ void setup_pulse_train(int system, int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     const bool on = g_setup.uses_measured_re[k][s] == 1 && g_setup.SWEEP_REV[s] == 0;
     for (int i = 0; i < engine::kSlots; ++i) {
-        GeneratorSlot& g = g_slots[i];
+        GeneratorSlot& g = engine_state.generator_slots[i];
         g.train_enabled = on && i < engine::kStimulusSlots ? 1 : 0;
         g.train_counter = 0;
         g.train_period = on ? 960 : 0;
@@ -367,10 +376,10 @@ void setup_pulse_window(int system, int step) {
     const bool on = g_setup.PULS_ON[k][s] == 1;
     const int position = g_setup.PULS_POS[k][s] == 1 ? 1 : 0;
     const int f = std::clamp<int>(g_setup.PULS_FREQ[k][s], 0, 5);
-    const double R = g_sample_rate;
+    const double R = engine_state.sample_rate;
     auto samples = [R](double ms) { return static_cast<int>(R * ms / 1000); };
     for (int i = 0; i < engine::kSlots; ++i) {
-        GeneratorSlot& g = g_slots[i];
+        GeneratorSlot& g = engine_state.generator_slots[i];
         g.window_enabled = i < 2 ? 1 : 0;
         g.window_counter = 0;
         g.lead_index = 0;
@@ -391,21 +400,22 @@ void setup_pulse_window(int system, int step) {
 }
 
 void rearm_feedback_monitor(bool playback) {
-    g_fb_fill_pending.store(1, std::memory_order_relaxed);
-    g_fb_write_pos.store(0, std::memory_order_relaxed);
-    if (playback) g_fb_play_reset.store(1, std::memory_order_relaxed);
-    g_fb_first_block.store(1, std::memory_order_release);
+    engine_state.fb_fill_pending.store(1, std::memory_order_relaxed);
+    engine_state.fb_write_pos.store(0, std::memory_order_relaxed);
+    if (playback) engine_state.fb_play_reset.store(1, std::memory_order_relaxed);
+    engine_state.fb_first_block.store(1, std::memory_order_release);
 }
 
 void generate_output_channel(std::int32_t* out, int slot, int n) {
     if (slot > 3) slot = 3;
-    GeneratorSlot& g = g_slots[slot];
-    if (slot >= 2 && g_fb_play_reset.load(std::memory_order_acquire)) {
-        g_slots[2].fb_play_pos = g_slots[3].fb_play_pos = 0;
-        g_fb_play_reset.store(0, std::memory_order_relaxed);
+    GeneratorSlot& g = engine_state.generator_slots[slot];
+    if (slot >= 2 && engine_state.fb_play_reset.load(std::memory_order_acquire)) {
+        engine_state.generator_slots[2].fb_play_pos = engine_state.generator_slots[3].fb_play_pos =
+            0;
+        engine_state.fb_play_reset.store(0, std::memory_order_relaxed);
     }
     const SlotView v = view_of(out, slot, n);
-    const int mode = g_io_command_state.load(std::memory_order_relaxed);
+    const int mode = engine_state.io_command_state.load(std::memory_order_relaxed);
     if (mode == engine::kContinuous || mode == engine::kTimed) {
         run_fixed_tone(g, v, mode == engine::kTimed);
         return;

@@ -24,8 +24,8 @@ int sys(int s) {
 }
 
 void set_rate_bits() {
-    set_bit(z950::kRate192k, g_sample_rate == 192000);
-    set_bit(z950::kRate96k, g_sample_rate == 96000);
+    set_bit(z950::kRate192k, engine_state.sample_rate == 192000);
+    set_bit(z950::kRate96k, engine_state.sample_rate == 96000);
 }
 
 // The channel's held-off group, range pair and range bits in the code-3 state.
@@ -58,32 +58,33 @@ int storing_options(int s) {
 
 void set_bit(int word, bool on) {
     if (word < 0 || word >= z950::kSwitchBits) return;
-    g_control_word_table[word] = on ? z950::kWordOn : z950::kWordOff;
+    engine_state.control_word_table[word] = on ? z950::kWordOn : z950::kWordOff;
 }
 
 bool bit_on(int word) {
-    return word >= 0 && word < z950::kSwitchBits && g_control_word_table[word] == z950::kWordOn;
+    return word >= 0 && word < z950::kSwitchBits &&
+           engine_state.control_word_table[word] == z950::kWordOn;
 }
 
 void load_default_range_factors() {
     for (int ch = 0; ch < 4; ++ch)
         for (int code = 4; code <= 17; ++code)
-            g_range_factors[ch][code - 4] = z950::range_factor(ch, code, g_model_flag);
+            engine_state.range_factors[ch][code - 4] = z950::range_factor(ch, code, g_model_flag);
 }
 
 void init_instrument_outputs() {
     load_default_range_factors();
-    g_output_scale = z950::kGeneratorScale;
-    g_level_factor = z950::kLevelFactor;
-    g_run_constant_a = 1.95;
-    g_run_constant_b = 4.32;
-    for (double& g : g_input_gain) g = 1.0;
+    engine_state.output_scale = z950::kGeneratorScale;
+    engine_state.level_factor = z950::kLevelFactor;
+    engine_state.run_constant_a = 1.95;
+    engine_state.run_constant_b = 4.32;
+    for (double& g : engine_state.input_gain) g = 1.0;
     for (int ch = 0; ch < 4; ++ch) code3_state(ch);
     set_rate_bits();
     for (int w = 4; w <= 7; ++w) set_bit(w, false);
     // Every word of the block is a bit word: one never set goes out as off.
     for (int w : {36, 37, 38})
-        if (g_control_word_table[w] != z950::kWordOn) set_bit(w, false);
+        if (engine_state.control_word_table[w] != z950::kWordOn) set_bit(w, false);
     for (int w = z950::kIoBlockFirst; w < z950::kSwitchBits; ++w) set_bit(w, false);
     send_reset_word();
     pause_ms(25);
@@ -116,9 +117,9 @@ void set_input_range(int channel, int system) {
         set_bit(b.p, r.p);
         if (b.q >= 0) set_bit(b.q, r.q);
         for (int i = 0; i < 8; ++i) set_bit(b.r0 + i, (r.r >> i) & 1);
-        gain *= g_range_factors[channel][code - 4];
+        gain *= engine_state.range_factors[channel][code - 4];
     }
-    g_input_gain[channel] = gain;
+    engine_state.input_gain[channel] = gain;
 }
 
 int channel_c_range_for(double x) {
@@ -146,7 +147,7 @@ void set_result_outputs(const UnitRecord& r) {
         {1, (mask & 0x2) != 0},
         {2, (mask & 0x4) != 0},
         {3, (mask & 0x8) != 0},
-        {4, g_polarity_failed == 1},
+        {4, engine_state.polarity_failed == 1},
         {5, (mask & 0x10) != 0},
         {6, v(r.sen_char[0]) || v(r.sen_char[1]) || v(r.sen_char[2]) || v(r.sen_char[3]) ||
                 v(r.sen_char[4])},
@@ -200,12 +201,12 @@ char poll_start_inputs(const UnitRecord& record) {
     for (int i = 0; i < 3; ++i) {
         if (i > 0) pause_ms(10);
         if (read_instrument_inputs() == -1) {
-            if (g_link_broken.load()) return 'z';
+            if (engine_state.link_broken.load()) return 'z';
             message_box("Z950 I/O Timeout", "Error Message", BoxIcon::Error);
             end_program(1);
             return 'z';
         }
-        status[i] = g_instrument_status.load();
+        status[i] = engine_state.instrument_status.load();
     }
     char code = 'z';
     if (g_multi_system == 0) {

@@ -3,5 +3,5 @@
 #include "engine/engine_state.h"
 
 int engine_max_frequency() {
-    return g_max_frequency;
+    return engine_state.max_frequency;
 }

@@ -11,13 +11,11 @@
 #include "curves/edit.h"
 #include "engine/bl_offset.h"
 #include "engine/distortion.h"
+#include "engine/engine_state.h"
 #include "engine/phase.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
-
-MeasurementEngine g_measurement_engine = audio_engine_operations();
-int g_measurement_failed = 0;
 
 namespace {
 
@@ -33,29 +31,30 @@ bool allocate_work_buffers(int length) {
         delete[] c;
         return false;
     }
-    g_work_buffers = WorkBuffers{a, b, c, length};
+    engine_state.work_buffers = WorkBuffers{a, b, c, length};
     return true;
 }
 
 void free_work_buffers() {
-    delete[] g_work_buffers.raw;
-    delete[] g_work_buffers.filtered;
-    delete[] g_work_buffers.filtered2;
-    g_work_buffers = WorkBuffers{};
+    delete[] engine_state.work_buffers.raw;
+    delete[] engine_state.work_buffers.filtered;
+    delete[] engine_state.work_buffers.filtered2;
+    engine_state.work_buffers = WorkBuffers{};
 }
 
 int end_sample(int slot, int k) {
-    const int* e = g_capture_view.point_end_sample[slot];
+    const int* e = engine_state.capture_view.point_end_sample[slot];
     return e && k >= 0 ? e[k] : 0;
 }
 
 // The planned run in milliseconds: lead, sweep, pulses and latency.
 long long planned_run_ms(int s) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
     long long samples = static_cast<long long>(v.sweep_lead) + end_sample(0, points - 1) +
                         v.pulse_end + v.pulse_train_length + v.wakeup_samples +
-                        v.pre_delay_samples + std::max(v.loop_latency, 0) + 16LL * g_sync_allowance;
+                        v.pre_delay_samples + std::max(v.loop_latency, 0) +
+                        16LL * engine_state.sync_allowance;
     return samples * 1000 / std::max(v.sample_rate, 1);
 }
 
@@ -64,13 +63,13 @@ long long planned_run_ms(int s) {
 int pre_delay_samples(int s) {
     const int d = g_setup.P_DELAY[s];
     if (d <= 0) return 0;
-    const int rate = g_capture_view.sample_rate;
+    const int rate = engine_state.capture_view.sample_rate;
     const int per_ms = rate >= 192000 ? 192 : rate >= 96000 ? 96 : 48;
     return static_cast<int>(d * per_ms * 0.1);
 }
 
 int work_buffer_length(int s) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
     const int lowest = g_setup.SWEEP_REV[s] == 1 ? points - 1 : 0;
     long long longest = 0;
@@ -80,22 +79,23 @@ int work_buffer_length(int s) {
 }
 
 void run_analysis_worker() {
-    analyse_response(g_analysis_points, g_analysis_system, g_analysis_step);
-    g_analysis_done.store(1, std::memory_order_release);
+    analyse_response(engine_state.analysis_points, engine_state.analysis_system,
+                     engine_state.analysis_step);
+    engine_state.analysis_done.store(1, std::memory_order_release);
 }
 
 void start_analysis_thread(int points, int s, int t) {
     if (g_worker.joinable()) g_worker.join();
-    g_analysis_done.store(0, std::memory_order_release);
-    g_analysis_points = points;
-    g_analysis_system = s;
-    g_analysis_step = t;
+    engine_state.analysis_done.store(0, std::memory_order_release);
+    engine_state.analysis_points = points;
+    engine_state.analysis_system = s;
+    engine_state.analysis_step = t;
     g_worker = std::thread(run_analysis_worker);
 }
 
 bool wait_analysis_done(long long limit_ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (g_analysis_done.load(std::memory_order_acquire) != 1) {
+    while (engine_state.analysis_done.load(std::memory_order_acquire) != 1) {
         if (std::chrono::steady_clock::now() > until) {
             abandon_analysis();
             if (g_worker.joinable()) g_worker.join();
@@ -109,7 +109,7 @@ bool wait_analysis_done(long long limit_ms) {
 
 void read_pulse_after_sweep(int s, int t) {
     if (!puls_data) return;
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const double window = pulse_window_samples(g_setup.PULS_FREQ[t][s]);
     const double q = g_setup.POINT[s] > 250 ? window / 500 : window / 250;
     const int r = channel_a_ring(s);
@@ -134,7 +134,7 @@ void reverse_descending_curves(int n, int s) {
     n = std::clamp(n, 0, MAX_POINTS);
     for (int g = 0; g < GROUP_COUNT; ++g)
         std::reverse(input_data + g * 501, input_data + g * 501 + n);
-    if (float* f = g_capture_view.point_frequencies[s]) std::reverse(f, f + n);
+    if (float* f = engine_state.capture_view.point_frequencies[s]) std::reverse(f, f + n);
 }
 
 void copy_display_curves(int n) {
@@ -158,36 +158,37 @@ void apply_spl_display_offsets(int s) {
 }
 
 int run_measurement(int points, int s, int t) {
-    auto& e = g_measurement_engine;
+    auto& e = engine_state.measurement_engine;
     const int n = std::clamp(points, 0, MAX_POINTS);
-    g_measurement_failed = 0;
+    engine_state.measurement_failed = 0;
     const int pre_delay = pre_delay_samples(s);
-    if (e.fill_capture_view) e.fill_capture_view(g_capture_view, pre_delay);
-    g_capture_view.pre_delay_samples = pre_delay;
+    if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
+    engine_state.capture_view.pre_delay_samples = pre_delay;
     if (g_setup.SWEEP_REV[s] == 1 && e.plan_sweep) e.plan_sweep(s);
     if (e.setup_pulses) e.setup_pulses(s, t);
     if (g_has_out_comp_curve[t][s] != 1 && e.set_output_level_all)
         e.set_output_level_all(g_setup.OUT_LEVEL2[s]);
     if (e.reset_record_channels) e.reset_record_channels();
     // The plan and the pulses are set now: take the run's geometry.
-    if (e.fill_capture_view) e.fill_capture_view(g_capture_view, pre_delay);
-    g_capture_view.pre_delay_samples = pre_delay;
-    g_work_buffer_length = std::max(work_buffer_length(s), g_capture_view.pulse_train_length);
+    if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
+    engine_state.capture_view.pre_delay_samples = pre_delay;
+    engine_state.work_buffer_length =
+        std::max(work_buffer_length(s), engine_state.capture_view.pulse_train_length);
 
     const bool phase_on = g_setup.P_ON[t][s] == 1;
     const bool bl_on = g_setup.B_ON[t][s] == 1 && g_setup.group_enabled[s][2] == 1;
-    bool buffers = input_data && allocate_work_buffers(g_work_buffer_length);
+    bool buffers = input_data && allocate_work_buffers(engine_state.work_buffer_length);
     if (buffers && phase_on) buffers = begin_phase_analysis(n, s);
-    if (buffers && bl_on) buffers = begin_bl_analysis(g_work_buffer_length);
+    if (buffers && bl_on) buffers = begin_bl_analysis(engine_state.work_buffer_length);
     if (!buffers) {
         // Without buffers the curves would be the previous unit's: the
         // measurement fails visibly instead.
         free_work_buffers();
         if (phase_on) finish_phase_analysis(s, 0, t);
-        g_measurement_failed = 1;
+        engine_state.measurement_failed = 1;
         show_error("-meas 1, ERROR not enough memory for the measurement !!!");
-        g_polarity_failed = 1;
-        return g_polarity_failed;
+        engine_state.polarity_failed = 1;
+        return engine_state.polarity_failed;
     }
 
     start_analysis_thread(n, s, t);
@@ -200,13 +201,13 @@ int run_measurement(int points, int s, int t) {
         free_work_buffers();
         if (phase_on) finish_phase_analysis(s, 0, t);
         if (bl_on) finish_bl_analysis(s, t);
-        g_measurement_failed = 1;
+        engine_state.measurement_failed = 1;
         if (e.link_broken) e.link_broken();
-        g_polarity_failed = 1;
-        return g_polarity_failed;
+        engine_state.polarity_failed = 1;
+        return engine_state.polarity_failed;
     }
     // Where each slot ended its sweep is known now.
-    if (e.fill_capture_view) e.fill_capture_view(g_capture_view, pre_delay);
+    if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
     if (phase_on) finish_phase_analysis(s, n, t);
     if (bl_on) finish_bl_analysis(s, t);
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 1) read_pulse_after_sweep(s, t);
@@ -220,8 +221,8 @@ int run_measurement(int points, int s, int t) {
     if (g_setup.spl_scale[s][6] == 1)
         shift_curve_down(53, 6, static_cast<int>(g_setup.spl_shift[s][6] * 4096 / 80));
     clear_points_above_limit(s, 0, t);
-    g_polarity_failed = 0;
+    engine_state.polarity_failed = 0;
     if (g_setup.PULS_ON[t][s] == 1 && e.evaluate_pulse_polarity)
-        g_polarity_failed = static_cast<std::int16_t>(e.evaluate_pulse_polarity(s, t));
-    return g_polarity_failed;
+        engine_state.polarity_failed = static_cast<std::int16_t>(e.evaluate_pulse_polarity(s, t));
+    return engine_state.polarity_failed;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/analysis_state.h"
-#include "engine/run_record.h"  // g_polarity_failed
+#include "engine/run_record.h"  // engine_state.polarity_failed
 
 // The engine operations a measurement drives; the audio engine installs
 // them (tests may install their own recording).
@@ -29,15 +29,10 @@ struct MeasurementEngine {
     // The broken-link end (its box, driver closed, exit code 1).
     void (*link_broken)() = nullptr;
 };
-extern MeasurementEngine g_measurement_engine;
 // The operations of this program's audio engine (the default).
 MeasurementEngine audio_engine_operations();
 // Installs the feedback monitor's one-sample filter in the capture.
 void install_analysis_links();
-
-// 1 when the last measurement could not be made (no work buffers); its
-// curves are then not the unit's.
-extern int g_measurement_failed;
 
 int run_measurement(int points, int s, int t);
 int work_buffer_length(int s);

@@ -18,45 +18,46 @@ namespace {
 int g_fb_copy_offset = 0;
 
 int ring_position(int r) {
-    return g_ring[r].position.load(std::memory_order_acquire);
+    return engine_state.ring[r].position.load(std::memory_order_acquire);
 }
 
 void fill_view(CaptureView& v, int pre_delay) {
-    g_pre_delay_samples = pre_delay;
-    v.sample_rate = g_sample_rate;
-    v.loop_latency = g_loop_latency;
-    v.sweep_lead = g_sweep_lead;
-    v.buffer_size = g_asio_host.preferred_buffer;
-    v.input_latency = g_asio_host.input_latency;
-    v.output_ready = g_asio_host.output_ready;
+    engine_state.pre_delay_samples = pre_delay;
+    v.sample_rate = engine_state.sample_rate;
+    v.loop_latency = engine_state.loop_latency;
+    v.sweep_lead = engine_state.sweep_lead;
+    v.buffer_size = engine_state.asio_host.preferred_buffer;
+    v.input_latency = engine_state.asio_host.input_latency;
+    v.output_ready = engine_state.asio_host.output_ready;
     v.pre_delay_samples = pre_delay;
-    v.pulse_start = g_slots[0].pulse_start;
-    v.pulse_end = g_slots[0].pulse_end;
-    v.pulse_train_length = g_slots[0].pulse_train_length;
-    v.wakeup_samples = g_slots[0].wakeup_samples;
+    v.pulse_start = engine_state.generator_slots[0].pulse_start;
+    v.pulse_end = engine_state.generator_slots[0].pulse_end;
+    v.pulse_train_length = engine_state.generator_slots[0].pulse_train_length;
+    v.wakeup_samples = engine_state.generator_slots[0].wakeup_samples;
     for (int i = 0; i < kMeasureSlots; ++i) {
-        v.slot_sample_count[i] = g_slots[i].sample_count;
-        v.point_end_sample[i] = g_point_end_sample[i];
-        v.step_frequencies[i] = g_step_frequencies[i];
+        v.slot_sample_count[i] = engine_state.generator_slots[i].sample_count;
+        v.point_end_sample[i] = engine_state.point_end_sample[i];
+        v.step_frequencies[i] = engine_state.step_frequencies[i];
     }
-    for (int s = 0; s < SYSTEM_COUNT; ++s) v.point_frequencies[s] = g_point_frequencies[s];
-    for (int r = 0; r < kMeasureRings; ++r) v.rings[r] = g_capture_buffers[r];
-    v.reference = g_reference_ring;
+    for (int s = 0; s < SYSTEM_COUNT; ++s)
+        v.point_frequencies[s] = engine_state.point_frequencies[s];
+    for (int r = 0; r < kMeasureRings; ++r) v.rings[r] = engine_state.capture_buffers[r];
+    v.reference = engine_state.reference_ring;
     v.ring_length = engine::kRingLength;
     v.write_position = ring_position;
-    v.level_factor = g_level_factor;
+    v.level_factor = engine_state.level_factor;
 
-    auto& m = g_fb_copy_link;
-    m.monitor_on = fb_monitor_on.load() == 1;
-    m.channel = fb_monitor_channel.load();
-    m.ring = g_fb_ring;
+    auto& m = engine_state.fb_copy_link;
+    m.monitor_on = engine_state.fb_monitor_on.load() == 1;
+    m.channel = engine_state.fb_monitor_channel.load();
+    m.ring = engine_state.fb_ring;
     m.ring_length = engine::kRingLength;
-    m.copy_count = &g_fb_copy_count;
-    m.play_hold = &g_fb_play_hold;
+    m.copy_count = &engine_state.fb_copy_count;
+    m.play_hold = &engine_state.fb_play_hold;
     m.copy_offset = &g_fb_copy_offset;
-    m.play_start = &g_fb_play_start;
-    m.play_position[0] = &g_slots[2].fb_play_pos;
-    m.play_position[1] = &g_slots[3].fb_play_pos;
+    m.play_start = &engine_state.fb_play_start;
+    m.play_position[0] = &engine_state.generator_slots[2].fb_play_pos;
+    m.play_position[1] = &engine_state.generator_slots[3].fb_play_pos;
 }
 
 void plan_sweep(int s) {
@@ -95,5 +96,5 @@ MeasurementEngine audio_engine_operations() {
 }
 
 void install_analysis_links() {
-    g_fb_point_filter = fb_filter;
+    engine_state.fb_point_filter = fb_filter;
 }

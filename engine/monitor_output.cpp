@@ -49,17 +49,17 @@ bool wait_for(Ready ready) {
 bool fill(Source& src, std::vector<float>& buf, int frames, int channels) {
     const long long need = static_cast<long long>(frames) * channels;
     if (!wait_for([need] {
-            return g_monitor_write_pos.load(std::memory_order_acquire) >= need ||
-                   g_run_done.load(std::memory_order_acquire) == 1;
+            return engine_state.monitor_write_pos.load(std::memory_order_acquire) >= need ||
+                   engine_state.run_done.load(std::memory_order_acquire) == 1;
         }))
         return false;
-    if (g_io_command_state.load(std::memory_order_acquire) == engine::kContinuous)
+    if (engine_state.io_command_state.load(std::memory_order_acquire) == engine::kContinuous)
         src.total = kContinuousFrames;
     if (src.position >= src.total) return false;
     buf.assign(static_cast<std::size_t>(need), 0.0f);
-    const float* copy = g_monitor_copy;
+    const float* copy = engine_state.monitor_copy;
     for (int f = 0; f < frames; ++f) {
-        const long long written = g_monitor_write_pos.load(std::memory_order_acquire);
+        const long long written = engine_state.monitor_write_pos.load(std::memory_order_acquire);
         const float v = copy && src.position < written ? copy[src.position] : 0.0f;
         for (int k = 0; k < channels; ++k) {
             float x = v;
@@ -83,8 +83,8 @@ void render(Source src) {
     // A short run may be over before this thread looks: a buffer since the
     // start counts as the stream having run.
     if (!wait_for([&src] {
-            return g_stream_idle.load(std::memory_order_acquire) != 1 ||
-                   g_buffer_count.load(std::memory_order_acquire) > src.buffers_before;
+            return engine_state.stream_idle.load(std::memory_order_acquire) != 1 ||
+                   engine_state.buffer_count.load(std::memory_order_acquire) > src.buffers_before;
         }))
         return;
     auto sink = pcaudio::open_default_sink();
@@ -94,12 +94,12 @@ void render(Source src) {
         message_box("PCM format not supported", "Error Message", BoxIcon::Error);
         return;
     }
-    if (fmt.kind == pcaudio::SampleKind::float32 && fmt.rate != g_sample_rate) {
+    if (fmt.kind == pcaudio::SampleKind::float32 && fmt.rate != engine_state.sample_rate) {
         message_box("SampleRate not valid", "Error Message", BoxIcon::Error);
         return;
     }
     const int channels = std::max(1, fmt.channels);
-    if (!sink->start(g_sample_rate, channels)) return;
+    if (!sink->start(engine_state.sample_rate, channels)) return;
     std::vector<float> buf;
     int frames = sink->buffer_frames();
     bool more = fill(src, buf, frames, channels) && sink->write(buf.data(), frames);
@@ -118,16 +118,17 @@ void render(Source src) {
 }  // namespace
 
 long long monitor_total_frames() {
-    return static_cast<long long>(g_sample_rate * 0.1 * (g_setup.SWEEP_TIME[0] + 5) + g_sweep_lead);
+    return static_cast<long long>(engine_state.sample_rate * 0.1 * (g_setup.SWEEP_TIME[0] + 5) +
+                                  engine_state.sweep_lead);
 }
 
 void start_monitor_output() {
     stop_monitor_output();
-    if (!g_monitor_copy) return;
+    if (!engine_state.monitor_copy) return;
     Source src;
     src.total = monitor_total_frames();
-    src.buffers_before = g_buffer_count.load(std::memory_order_acquire);
-    const int s = std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+    src.buffers_before = engine_state.buffer_count.load(std::memory_order_acquire);
+    const int s = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
     src.a_on = g_setup.left_out_on[s] != 0;
     src.b_on = g_setup.right_out_on[s] != 0;
     if (!src.a_on && !src.b_on) src.a_on = true;

@@ -53,14 +53,14 @@ void set_output_level_all(int level) {
     const float f = level_factor(level);
     // Stored atomically: the test tone may be playing.
     for (int s = 0; s < engine::kStimulusSlots; ++s)
-        std::atomic_ref<float>(g_output_level[s][0]).store(f, std::memory_order_relaxed);
+        std::atomic_ref<float>(engine_state.output_level[s][0]).store(f, std::memory_order_relaxed);
 }
 
 void set_channel_output_level(int level, int system, int point) {
     if (point < 0 || point >= engine::kMaxPoints) return;
     const float f = level_factor(level);
-    std::atomic_ref<float>(g_output_level[0][point]).store(f, std::memory_order_relaxed);
-    std::atomic_ref<float>(g_output_level[1][point]).store(f, std::memory_order_relaxed);
+    std::atomic_ref<float>(engine_state.output_level[0][point]).store(f, std::memory_order_relaxed);
+    std::atomic_ref<float>(engine_state.output_level[1][point]).store(f, std::memory_order_relaxed);
 }
 
 std::int16_t compressed_level(int point, int system) {
@@ -82,12 +82,13 @@ void convert_level_offset(int point, int system) {
 
 void set_tone_to_point(int point, int system) {
     const int s = sys(system);
-    const int P = std::clamp(g_slot_points[0], 1, engine::kMaxPoints);
+    const int P = std::clamp(engine_state.slot_points[0], 1, engine::kMaxPoints);
     int position = g_setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
     position = std::clamp(position, 0, engine::kMaxPoints - 1);
     for (int slot : {0, 1})
-        std::atomic_ref<int>(g_slot_start_freq[slot])
-            .store(static_cast<int>(g_step_frequencies[slot][position]), std::memory_order_relaxed);
+        std::atomic_ref<int>(engine_state.slot_start_freq[slot])
+            .store(static_cast<int>(engine_state.step_frequencies[slot][position]),
+                   std::memory_order_relaxed);
 }
 
 void scale_input_gain(int points, int system) {

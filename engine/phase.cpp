@@ -7,13 +7,11 @@
 #include "curves/curves_state.h"
 #include "curves/smoothing.h"
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
-
-PhaseContext g_phase_context;
-HalfWaveTracker g_phase_measured, g_phase_reference;
 
 namespace {
 
@@ -33,19 +31,19 @@ void free_buffers() {
         delete[] b;
         b = nullptr;
     }
-    g_phase_measured.buffers[0] = g_phase_measured.buffers[1] = nullptr;
-    g_phase_reference.buffers[0] = g_phase_reference.buffers[1] = nullptr;
-    g_phase_context.ready = false;
+    engine_state.phase_measured.buffers[0] = engine_state.phase_measured.buffers[1] = nullptr;
+    engine_state.phase_reference.buffers[0] = engine_state.phase_reference.buffers[1] = nullptr;
+    engine_state.phase_context.ready = false;
 }
 
 int end_sample(int slot, int k) {
     if (k < 0) return 0;
-    const int* e = g_capture_view.point_end_sample[slot];
+    const int* e = engine_state.capture_view.point_end_sample[slot];
     return e ? e[k] : 0;
 }
 
 void store_phase_point(int j, int bank, int t) {
-    const int s = g_phase_context.system;
+    const int s = engine_state.phase_context.system;
     if (!g_bank_measured[bank]) {
         input_data[GROUP_PHASE * 501 + j] = 2047;
         return;
@@ -58,13 +56,13 @@ void store_phase_point(int j, int bank, int t) {
 }  // namespace
 
 long long phase_start_offset(int s, int t) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     long long b = static_cast<long long>(v.sweep_lead) + g_setup.PH_P_DELAY[t][s];
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) b += v.pulse_end;
     if (g_setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
-                        g_latency_correction + g_sync_offset + g_sync_allowance +
-                        v.pre_delay_samples;
+                        g_latency_correction + engine_state.sync_offset +
+                        engine_state.sync_allowance + v.pre_delay_samples;
     return std::max(o, 0LL);
 }
 
@@ -74,7 +72,7 @@ long long phase_block_end(int k, int s, int t) {
 
 bool begin_phase_analysis(int count, int s) {
     free_buffers();
-    const int len = std::max(g_work_buffer_length, 1);
+    const int len = std::max(engine_state.work_buffer_length, 1);
     for (auto*& b : g_buffers) {
         b = new (std::nothrow) std::int32_t[len]();
         if (!b) {
@@ -83,33 +81,33 @@ bool begin_phase_analysis(int count, int s) {
         }
     }
     g_buffer_length = len;
-    auto& cx = g_phase_context;
+    auto& cx = engine_state.phase_context;
     cx = PhaseContext{};
     cx.count = static_cast<short>(count);
     cx.system = static_cast<short>(s);
     cx.ring = channel_a_ring(s);
-    g_phase_measured = HalfWaveTracker{};
-    g_phase_reference = HalfWaveTracker{};
-    g_phase_measured.buffers[0] = g_buffers[0];
-    g_phase_measured.buffers[1] = g_buffers[1];
-    g_phase_reference.buffers[0] = g_buffers[2];
-    g_phase_reference.buffers[1] = g_buffers[3];
+    engine_state.phase_measured = HalfWaveTracker{};
+    engine_state.phase_reference = HalfWaveTracker{};
+    engine_state.phase_measured.buffers[0] = g_buffers[0];
+    engine_state.phase_measured.buffers[1] = g_buffers[1];
+    engine_state.phase_reference.buffers[0] = g_buffers[2];
+    engine_state.phase_reference.buffers[1] = g_buffers[3];
     cx.ready = true;
     return true;
 }
 
 void analyse_phase_point(int k, int t) {
-    auto& cx = g_phase_context;
+    auto& cx = engine_state.phase_context;
     if (!cx.ready) return;
     const int s = cx.system;
     if (g_setup.group_enabled[s][0] == 1) {
-        const auto& v = g_capture_view;
+        const auto& v = engine_state.capture_view;
         const int b = cx.bank;
         const float f = v.step_frequencies[0] ? v.step_frequencies[0][k] : 0.0f;
         const double prev_period = k == 0 ? 0 : cx.period;
         cx.period = f > 0 ? v.sample_rate / static_cast<double>(f) : 0;
         g_bank_period[b] = cx.period;
-        g_bank_measured[b] = g_filter_bank.phase_band_valid[s][k];
+        g_bank_measured[b] = engine_state.filter_bank.phase_band_valid[s][k];
         // The block of point k.
         const int len =
             std::clamp(end_sample(cx.ring, k) - end_sample(cx.ring, k - 1), 0, g_buffer_length);
@@ -118,14 +116,14 @@ void analyse_phase_point(int k, int t) {
             cx.reference_position = 0;
             cx.offset = g_setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
         }
-        std::int32_t* measured = g_phase_measured.buffers[b];
+        std::int32_t* measured = engine_state.phase_measured.buffers[b];
         std::int32_t* prefilter = g_buffers[4];
         copy_from_ring(cx.ring, cx.ring_position, len, prefilter);
         if (g_bank_measured[b])
             filter_phase_block(k, s, prefilter, len, measured, 1.0, t);
         else
             std::fill(measured, measured + len, 0);
-        std::int32_t* reference = g_phase_reference.buffers[b];
+        std::int32_t* reference = engine_state.phase_reference.buffers[b];
         const bool invert = g_setup.P_INV[t][s] == 1;
         // In runs up to the ring's end, so no sample pays for a division.
         const long long ring = std::max(v.ring_length, 1);
@@ -141,10 +139,10 @@ void analyse_phase_point(int k, int t) {
         cx.reference_position += len;
         cx.block_length = len;
         cx.bank_lengths[b] = len;
-        g_phase_measured.block_length = g_phase_reference.block_length = len;
+        engine_state.phase_measured.block_length = engine_state.phase_reference.block_length = len;
         const double tp = k == 0 ? cx.period : prev_period;
-        track_half_waves(g_phase_measured, k, b, cx.period, tp);
-        track_half_waves(g_phase_reference, k, b, cx.period, tp);
+        track_half_waves(engine_state.phase_measured, k, b, cx.period, tp);
+        track_half_waves(engine_state.phase_reference, k, b, cx.period, tp);
         if (k > 0 && k < cx.count) store_phase_point(k - 1, 1 - b, t);
         if (k + 1 == cx.count) store_phase_point(k, b, t);
     }
@@ -295,9 +293,9 @@ void track_half_waves(HalfWaveTracker& tr, int k, int b, double period, double p
 }
 
 double phase_of_polarity(int polarity, int bank) {
-    auto& cx = g_phase_context;
-    const auto& me = g_phase_measured;
-    const auto& re = g_phase_reference;
+    auto& cx = engine_state.phase_context;
+    const auto& me = engine_state.phase_measured;
+    const auto& re = engine_state.phase_reference;
     const int cm = me.entry_counts[polarity][bank];
     const int cr = re.entry_counts[polarity][bank];
     int& X = cx.surplus_measured[polarity];
@@ -349,13 +347,13 @@ double phase_of_polarity(int polarity, int bank) {
 }
 
 int phase_code(double p, double q, int j, int s, int t) {
-    const double offset = g_phase_context.offset - g_setup.P_OFFSET[t][s];
+    const double offset = engine_state.phase_context.offset - g_setup.P_OFFSET[t][s];
     p += offset;
     q += offset;
     if (p - q > 300) q += 360;
     if (q - p > 300) p += 360;
     double a = (p + q) / 2;
-    const int count = g_phase_context.count;
+    const int count = engine_state.phase_context.count;
     int s2 = g_setup.P_ST2XPT[t][s], s4 = g_setup.P_ST4XPT[t][s];
     const bool reverse = g_setup.SWEEP_REV[s] == 1;
     if (reverse) {

@@ -31,9 +31,6 @@ struct HalfWaveTracker {
     float crossing_carry = 0;
 };
 
-extern PhaseContext g_phase_context;
-extern HalfWaveTracker g_phase_measured, g_phase_reference;
-
 // False when the buffers could not be allocated.
 bool begin_phase_analysis(int count, int s);
 void analyse_phase_point(int k, int t);

@@ -10,6 +10,7 @@
 #include "engine/batched_filters.h"
 #include "engine/bl_offset.h"
 #include "engine/distortion.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/phase.h"
 #include "settings/settings_state.h"
@@ -47,13 +48,13 @@ bool ring_section_on(int r, int s) {
 }
 
 float step_frequency(int slot, int k) {
-    const float* f = g_capture_view.step_frequencies[slot];
+    const float* f = engine_state.capture_view.step_frequencies[slot];
     return f ? f[k] : 0.0f;
 }
 
 int end_sample(int slot, int k) {
     if (k < 0) return 0;
-    const int* e = g_capture_view.point_end_sample[slot];
+    const int* e = engine_state.capture_view.point_end_sample[slot];
     return e ? e[k] : 0;
 }
 
@@ -70,7 +71,7 @@ struct PlainLevel {
     double value = 0;
     double get() {
         if (!done) {
-            if (g_capture_view.sample_rate > 96000)
+            if (engine_state.capture_view.sample_rate > 96000)
                 filter_input_lp_wide_block(k, r, w, win.length, w);
             value = compute_rms_of_range(win.trim, win.length, w);
             done = true;
@@ -114,8 +115,11 @@ bool run_phase_step(PhaseStep& ph, int k, int t) {
 
 bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const WorkBuffers& wb) {
     const PointWindow win = get_point_window_next(r, s, k, base[r], t);
-    long long target = static_cast<long long>(win.start) + win.length + g_capture_view.loop_latency;
-    if (r == 0) target += g_capture_view.sweep_lead + g_capture_view.pre_delay_samples;
+    long long target =
+        static_cast<long long>(win.start) + win.length + engine_state.capture_view.loop_latency;
+    if (r == 0)
+        target +=
+            engine_state.capture_view.sweep_lead + engine_state.capture_view.pre_delay_samples;
     if (!wait_for_ring(r, target)) return false;
     if (r != 2 && ph.ring == r && !run_phase_step(ph, k, t)) return false;
     copy_from_ring(r, win.start, win.length, wb.raw);
@@ -128,14 +132,14 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     if (r == 2) {
         if (g_setup.filter_type[s][2] == 0) {
             store(GROUP_C2, k, 0);
-            g_c2_level_exact[k] = 0;
+            engine_state.c2_level_exact[k] = 0;
         } else {
             channel_chain_point(k, 2, s, wb.raw, win.length, wb.filtered, t);
             store(GROUP_C2, k,
                   level_to_display_b(compute_rms_of_range(win.half, win.length, wb.filtered), s, 2,
-                                     &g_c2_level_exact[k]));
+                                     &engine_state.c2_level_exact[k]));
         }
-        store(GROUP_C, k, level_to_display_b(p.get(), s, 2, &g_c_level_exact[k]));
+        store(GROUP_C, k, level_to_display_b(p.get(), s, 2, &engine_state.c_level_exact[k]));
         if (g_setup.B_ON[t][s] == 1) {
             if (!wait_for_ring(2, bl_window_end(s, k, t) + 1)) return false;
             analyse_bl_point(s, k, t);
@@ -164,8 +168,8 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
 
 bool noise_section(int ring, int k, int s, int t, int& base, const WorkBuffers& wb) {
     const PointWindow win = get_point_window_next(ring, s, k, base, t);
-    if (!wait_for_ring(
-            ring, static_cast<long long>(win.start) + win.length + g_capture_view.loop_latency))
+    if (!wait_for_ring(ring, static_cast<long long>(win.start) + win.length +
+                                 engine_state.capture_view.loop_latency))
         return false;
     copy_from_ring(ring, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, ring, base);
@@ -178,7 +182,7 @@ bool noise_section(int ring, int k, int s, int t, int& base, const WorkBuffers& 
 }  // namespace
 
 double level_ratio(double x, int index) {
-    return g_capture_view.level_factor * k_factor(index) * x * 1.414 / 8388607;
+    return engine_state.capture_view.level_factor * k_factor(index) * x * 1.414 / 8388607;
 }
 
 int level_to_display_b(double x, int s, int index, double* exact) {
@@ -214,7 +218,7 @@ double compute_mean_abs_level(int start, int count, const std::int32_t* samples)
 }
 
 PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
-    const auto& v = g_capture_view;
+    const auto& v = engine_state.capture_view;
     const bool hi_rate = v.sample_rate >= 192000;
     const bool train = g_setup.uses_measured_re[t][s] == 1;
     const bool reverse = g_setup.SWEEP_REV[s] == 1;
@@ -232,8 +236,8 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
             lead = v.sweep_lead + (train ? v.pulse_train_length : 0);
         }
         w.start = static_cast<int>(lead + v.buffer_size);
-        long long b = static_cast<long long>(w.start) + g_latency_correction + g_sync_offset +
-                      g_sync_allowance;
+        long long b = static_cast<long long>(w.start) + g_latency_correction +
+                      engine_state.sync_offset + engine_state.sync_allowance;
         if (r != 2 || g_setup.process_output[s] != 0) b += v.pre_delay_samples;
         base = static_cast<int>(std::max(b, 0LL));
         w.length = end_sample(r, std::min(1, points - 1));
@@ -248,7 +252,8 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
         w.half = d + d / 2;
         w.full = 2 * d;
     }
-    if (g_work_buffers.length > 0) w.length = std::clamp(w.length, 0, g_work_buffers.length);
+    if (engine_state.work_buffers.length > 0)
+        w.length = std::clamp(w.length, 0, engine_state.work_buffers.length);
     const double rate = v.sample_rate;
     const double h = f > 0 ? std::trunc(w.length * 2.0 * f / rate) : 0;
     if (k >= 1 && h == 0) {
@@ -301,7 +306,7 @@ bool channel_filter_point(int k, int c, int s, const std::int32_t* w, int n, std
 }
 
 bool wait_for_ring(int r, long long target, int poll_ms) {
-    auto* pos = g_capture_view.write_position;
+    auto* pos = engine_state.capture_view.write_position;
     if (!pos) return true;
     while (pos(r) < target) {
         if (g_abandon.load(std::memory_order_acquire)) return false;
@@ -311,10 +316,11 @@ bool wait_for_ring(int r, long long target, int poll_ms) {
 }
 
 void copy_from_ring(int r, long long start, int n, std::int32_t* out) {
-    const std::int32_t* ring = g_capture_view.rings[r];
-    const long long len = g_capture_view.ring_length;
-    const long long written =
-        g_capture_view.write_position ? g_capture_view.write_position(r) : len;
+    const std::int32_t* ring = engine_state.capture_view.rings[r];
+    const long long len = engine_state.capture_view.ring_length;
+    const long long written = engine_state.capture_view.write_position
+                                  ? engine_state.capture_view.write_position(r)
+                                  : len;
     int i = 0;
     // Before the ring's start and past what is written: 0.
     for (; i < n && start + i < 0; ++i) out[i] = 0;
@@ -334,7 +340,7 @@ void abandon_analysis() {
 
 void analyse_response(int n, int s, int t) {
     g_abandon.store(false, std::memory_order_release);
-    const WorkBuffers wb = g_work_buffers;
+    const WorkBuffers wb = engine_state.work_buffers;
     n = std::clamp(n, 0, MAX_POINTS);
     if (!wb.raw || !wb.filtered || !wb.filtered2 || !input_data) return;
     const int noise_ring = g_setup.N_ON[t][s] == 1 ? mux_ring(g_setup.N_IN[t][s]) : -1;
@@ -350,8 +356,8 @@ void analyse_response(int n, int s, int t) {
     int base[4] = {}, noise_base = 0;
     for (int k = 0; k < n; ++k) {
         batch_begin_point(k);
-        PhaseStep ph{g_setup.P_ON[t][s] == 1 && g_phase_context.ready, g_phase_context.ring, s,
-                     false};
+        PhaseStep ph{g_setup.P_ON[t][s] == 1 && engine_state.phase_context.ready,
+                     engine_state.phase_context.ring, s, false};
         for (int r : {0, 1, 2, 3}) {
             if (ring_section_on(r, s) && !ring_section(r, k, s, t, base, ph, wb)) return;
         }

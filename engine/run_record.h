@@ -35,7 +35,3 @@ struct UnitRecord {
     char first_type_name[13] = {};
     std::int32_t stat_step = 0;
 };
-extern UnitRecord run_record;
-
-// 1 when the last measurement found the wrong polarity.
-extern std::int16_t g_polarity_failed;

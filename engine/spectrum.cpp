@@ -7,10 +7,8 @@
 #include <map>
 
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "settings/settings_state.h"
-
-float g_fft_display_freqs[1000];
-std::int16_t g_fft_display_codes[1000];
 
 namespace {
 
@@ -49,23 +47,25 @@ void SpectrumFft::Transform(const float* samples, int count, int n, int /*sign*/
     fftwf_execute_dft_r2c(plan_for(n), in, out);
     fftwf_free(in);
     buffer_ = reinterpret_cast<float*>(out);
-    const float rate = static_cast<float>(g_capture_view.sample_rate);
+    const float rate = static_cast<float>(engine_state.capture_view.sample_rate);
     for (int j = 0; j < 1000; ++j) {
-        long long b = static_cast<long long>(g_fft_display_freqs[j] * static_cast<float>(n) / rate);
+        long long b = static_cast<long long>(engine_state.fft_display_freqs[j] *
+                                             static_cast<float>(n) / rate);
         b = std::clamp<long long>(b < 0 ? 0 : b % n, 0, n - 1);
         if (b > n / 2) b = n - b;  // a real block's spectrum mirrors about n / 2
         const double re = out[b][0], im = out[b][1];
         const float m = static_cast<float>(std::sqrt(re * re + im * im));
-        g_fft_display_codes[j] = static_cast<std::int16_t>(amplitude_to_display_code(m, count));
+        engine_state.fft_display_codes[j] =
+            static_cast<std::int16_t>(amplitude_to_display_code(m, count));
     }
 }
 
 int amplitude_to_display_code(float magnitude, int count) {
     const double k = g_model_flag == 1 ? 1.4125 : 2.0;
-    const float c = count > 0
-                        ? static_cast<float>(1.5 * k * 4 * magnitude * g_capture_view.level_factor /
-                                             (8388607.0 * count))
-                        : 0.0f;
+    const float c =
+        count > 0 ? static_cast<float>(1.5 * k * 4 * magnitude *
+                                       engine_state.capture_view.level_factor / (8388607.0 * count))
+                  : 0.0f;
     const double a = c > 0 ? 20 * std::log10(1 / static_cast<double>(c)) : 120;
     const float code = static_cast<float>(4095 - 4096 * a / 120);
     return static_cast<int>(std::clamp(std::trunc(code), 0.0f, 4095.0f));

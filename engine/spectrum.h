@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-extern float g_fft_display_freqs[1000];
-extern std::int16_t g_fft_display_codes[1000];
-
 class SpectrumFft {
   public:
     SpectrumFft();

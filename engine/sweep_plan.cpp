@@ -10,11 +10,11 @@
 namespace {
 
 int planned_system() {
-    return std::clamp(g_generator_system, 0, SYSTEM_COUNT - 1);
+    return std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
 }
 
 int points_of(int slot) {
-    return std::clamp(g_slot_points[slot], 1, engine::kMaxPoints);
+    return std::clamp(engine_state.slot_points[slot], 1, engine::kMaxPoints);
 }
 
 struct Pass {
@@ -24,7 +24,7 @@ struct Pass {
 // One pass over the slot's points with the time budget T seconds.
 Pass duration_pass(int slot, double T, int R, int m) {
     const int P = points_of(slot);
-    const float* f = g_step_frequencies[slot];
+    const float* f = engine_state.step_frequencies[slot];
     double S = 0;
     for (int j = 0; j < P; ++j) S += 1.0 / f[j];
     double t = 0;
@@ -36,7 +36,7 @@ Pass duration_pass(int slot, double T, int R, int m) {
             d = m;
         }
         t += d;
-        g_point_end_sample[slot][j] = static_cast<int>(t);
+        engine_state.point_end_sample[slot][j] = static_cast<int>(t);
     }
     return r;
 }
@@ -67,9 +67,9 @@ int minimum_point_samples(int system, int rate) {
 void fill_log_frequencies() {
     for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
         const int P = points_of(slot);
-        const double start = g_slot_start_freq[slot];
-        const double end = g_slot_end_freq[slot];
-        float* f = g_step_frequencies[slot];
+        const double start = engine_state.slot_start_freq[slot];
+        const double end = engine_state.slot_end_freq[slot];
+        float* f = engine_state.step_frequencies[slot];
         f[0] = static_cast<float>(start);
         if (P < 2) continue;
         const double q = std::pow(10.0, (std::log10(end) - std::log10(start)) / (P - 1));
@@ -83,19 +83,20 @@ void fill_log_frequencies() {
 
 void reverse_point_frequencies() {
     for (int slot = 0; slot < engine::kStimulusSlots; ++slot)
-        std::reverse(g_step_frequencies[slot], g_step_frequencies[slot] + points_of(slot));
+        std::reverse(engine_state.step_frequencies[slot],
+                     engine_state.step_frequencies[slot] + points_of(slot));
 }
 
 void plan_point_durations() {
-    const int R = g_sample_rate;
+    const int R = engine_state.sample_rate;
     const int m = minimum_point_samples(planned_system(), R);
-    const double seconds = g_sweep_seconds;
+    const double seconds = engine_state.sweep_seconds;
     for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
         Pass pass = duration_pass(slot, seconds, R, m);
-        g_sweep_excess = static_cast<int>(pass.excess);
-        long long target = g_sweep_samples + pass.excess;
+        engine_state.sweep_excess = static_cast<int>(pass.excess);
+        long long target = engine_state.sweep_samples + pass.excess;
         float T = static_cast<float>(seconds - static_cast<double>(pass.excess) / R);
-        while (target > static_cast<long long>(g_sweep_samples) + R / 100) {
+        while (target > static_cast<long long>(engine_state.sweep_samples) + R / 100) {
             pass = duration_pass(slot, T, R, m);
             target =
                 static_cast<long long>(static_cast<float>(R) * T + static_cast<float>(pass.excess));
@@ -104,10 +105,12 @@ void plan_point_durations() {
                 // Every point got the minimum: the excess follows the end table
                 // so that the run plays all of it.
                 const int P = points_of(slot);
-                g_sweep_excess = std::max(0, g_point_end_sample[slot][P - 1] - g_sweep_samples);
+                engine_state.sweep_excess = std::max(
+                    0, engine_state.point_end_sample[slot][P - 1] - engine_state.sweep_samples);
                 target = 0;
             } else {
-                g_sweep_excess = static_cast<int>(std::max(0LL, target - g_sweep_samples));
+                engine_state.sweep_excess =
+                    static_cast<int>(std::max(0LL, target - engine_state.sweep_samples));
             }
         }
     }
@@ -116,32 +119,35 @@ void plan_point_durations() {
 int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
                       std::int16_t system) {
     const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
-    if (end > g_max_frequency) {
-        end = g_max_frequency;
+    if (end > engine_state.max_frequency) {
+        end = engine_state.max_frequency;
         // A type made for a higher rate may lie wholly above this one: it
         // plays at the top of the range rather than ending the program.
         if (start > end) start = static_cast<std::int16_t>(end);
     }
     if (start < 5 || end < start || points > engine::kMaxPoints || points < 1) return 1;
 
-    g_generator_system = s;
-    std::fill(std::begin(g_point_frequencies[s]), std::end(g_point_frequencies[s]), 0.0f);
+    engine_state.generator_system = s;
+    std::fill(std::begin(engine_state.point_frequencies[s]),
+              std::end(engine_state.point_frequencies[s]), 0.0f);
     for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
-        g_slot_start_freq[slot] = start;
-        g_slot_end_freq[slot] = end;
-        g_slot_points[slot] = points;
-        g_output_channel_on[slot] = 1;
+        engine_state.slot_start_freq[slot] = start;
+        engine_state.slot_end_freq[slot] = end;
+        engine_state.slot_points[slot] = points;
+        engine_state.output_channel_on[slot] = 1;
     }
-    const int R = g_sample_rate;
-    g_sweep_seconds = static_cast<float>(g_setup.SWEEP_TIME[s] / 10.0);
-    g_sweep_samples = static_cast<int>(static_cast<float>(R) * g_sweep_seconds);
-    g_sweep_lead = static_cast<int>(g_setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
-    g_per_point_levels = 0;
+    const int R = engine_state.sample_rate;
+    engine_state.sweep_seconds = static_cast<float>(g_setup.SWEEP_TIME[s] / 10.0);
+    engine_state.sweep_samples =
+        static_cast<int>(static_cast<float>(R) * engine_state.sweep_seconds);
+    engine_state.sweep_lead =
+        static_cast<int>(g_setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
+    engine_state.per_point_levels = 0;
     fill_log_frequencies();
     if (g_setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
     plan_point_durations();
-    std::copy(std::begin(g_step_frequencies[0]), std::end(g_step_frequencies[0]),
-              g_point_frequencies[s]);
+    std::copy(std::begin(engine_state.step_frequencies[0]),
+              std::end(engine_state.step_frequencies[0]), engine_state.point_frequencies[s]);
     return 0;
 }
 

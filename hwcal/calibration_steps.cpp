@@ -57,7 +57,7 @@ void open_calibration_instrument() {
     set_output_level_all(kReadoutLevel);
     for (int w = 64; w <= 71; ++w) set_bit(w, false);
     choose_channel_c_range(0);
-    g_slot_start_freq[0] = kToneHz;
+    engine_state.slot_start_freq[0] = kToneHz;
     g_setup.OUT_CH[0] = 0;
     send_outputs_and_ranges();
 }
@@ -76,8 +76,8 @@ void prepare_readout_system(int output) {
 
 void start_level_tone() {
     set_output_level_all(0);
-    g_slot_start_freq[0] = g_slot_start_freq[1] = kToneHz;
-    g_output_channel_on[0] = g_output_channel_on[1] = 1;
+    engine_state.slot_start_freq[0] = engine_state.slot_start_freq[1] = kToneHz;
+    engine_state.output_channel_on[0] = engine_state.output_channel_on[1] = 1;
     start_continuous_run();
 }
 
@@ -94,13 +94,14 @@ void prepare_re_readout(int output) {
     g_setup.END_FREQ[0] = 0;
     g_setup.POINT[0] = 0;
     prepare_readout_system(output);
-    for (int s = 0; s < engine::kSlots; ++s) g_slot_start_freq[s] = g_slot_end_freq[s] = 0;
-    for (int& p : g_slot_points) p = 0;
+    for (int s = 0; s < engine::kSlots; ++s)
+        engine_state.slot_start_freq[s] = engine_state.slot_end_freq[s] = 0;
+    for (int& p : engine_state.slot_points) p = 0;
     clear_generator_slots();
-    g_sweep_seconds = 0;
-    g_sweep_samples = g_sweep_excess = g_sweep_lead = 0;
+    engine_state.sweep_seconds = 0;
+    engine_state.sweep_samples = engine_state.sweep_excess = engine_state.sweep_lead = 0;
     setup_pulse_train(0, 0);
-    g_output_channel_on[0] = g_output_channel_on[1] = 1;
+    engine_state.output_channel_on[0] = engine_state.output_channel_on[1] = 1;
     train = kept;
 }
 
@@ -115,7 +116,7 @@ void set_output_line(int bit, bool on) {
 }
 
 void restore_control_words(const std::uint32_t (&words)[80]) {
-    std::copy(std::begin(words), std::end(words), g_control_word_table);
+    std::copy(std::begin(words), std::end(words), engine_state.control_word_table);
     write_instrument_outputs();
     send_data_block();
 }

@@ -45,7 +45,7 @@ double readout_volts() {
 }
 
 double level_ratio_of(double x) {
-    return g_level_factor * 2 * x * 1.414 / 8388607;
+    return engine_state.level_factor * 2 * x * 1.414 / 8388607;
 }
 
 void show(int control, const char* text) {
@@ -156,12 +156,12 @@ void start_re_readout(ReadoutThread& t, int field) {
 
 void impedance_readout_worker() {
     for (;;) {
-        if (g_impedance_readout_run.load() != 1 || g_link_broken.load()) break;
+        if (g_impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         run_timed_output(0.2f);
-        if (g_link_broken.load()) break;
-        const int latency = std::max(g_loop_latency_mod, 0);
-        const int n = std::min(g_sweep_samples - latency, engine::kRingLength - latency);
-        const std::int32_t* ring = g_capture_buffers[2];
+        if (engine_state.link_broken.load()) break;
+        const int latency = std::max(engine_state.loop_latency_mod, 0);
+        const int n = std::min(engine_state.sweep_samples - latency, engine::kRingLength - latency);
+        const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
         const int channel = std::clamp<int>(g_impedance_readout_channel.load(), 0, 1);
         const std::string text = readout_text(impedance_from_level(level_ratio_of(x), channel));
@@ -175,7 +175,7 @@ void impedance_readout_worker() {
 }
 
 void re_readout_worker() {
-    const int n = std::max(g_slots[0].pulse_train_length, 0);
+    const int n = std::max(engine_state.generator_slots[0].pulse_train_length, 0);
     std::vector<std::int32_t> w;
     try {
         w.assign(static_cast<std::size_t>(n), 0);
@@ -189,18 +189,19 @@ void re_readout_worker() {
     }
     ReAverage average;
     for (;;) {
-        if (g_re_readout_run.load() != 1 || g_link_broken.load()) break;
-        for (GeneratorSlot& g : g_slots) {
+        if (g_re_readout_run.load() != 1 || engine_state.link_broken.load()) break;
+        for (GeneratorSlot& g : engine_state.generator_slots) {
             g.train_counter = 0;
             g.train_active = g.pulse_train_length > 0 ? 1 : 0;
         }
         reset_record_channels();
         start_stepped_run(0, 0);
         wait_run_done();
-        if (g_link_broken.load()) break;
-        const int s0 = std::max(g_loop_latency + g_latency_correction, 0);
-        if (g_capture_buffers[2] && n > 0)
-            std::copy(g_capture_buffers[2], g_capture_buffers[2] + n, w.begin());
+        if (engine_state.link_broken.load()) break;
+        const int s0 = std::max(engine_state.loop_latency + g_latency_correction, 0);
+        if (engine_state.capture_buffers[2] && n > 0)
+            std::copy(engine_state.capture_buffers[2], engine_state.capture_buffers[2] + n,
+                      w.begin());
         average.add(re_from_level(pulse_level_ratio(w.data(), n, s0)));
         const std::string text = readout_text(average.mean());
         {

@@ -5,8 +5,6 @@
 
 #include <cstdio>
 
-extern std::FILE* g_ave_log_file;
-
 void open_ave_log();
 // "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
 void write_ave_log_line(float level, int group, int system);

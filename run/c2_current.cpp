@@ -4,11 +4,10 @@
 
 #include "curves/limits.h"
 #include "curves/units.h"
+#include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
-
-double g_current_correction = 0.0;
 
 namespace {
 
@@ -39,7 +38,7 @@ double c2_point_to_current_db(short value, int) {
     if (u <= 0 || rs <= 0) return 0;
     const double i = u * full_scale(s) / rs;
     if (i <= 0) return 0;
-    return 20 * std::log10(i) + (amplifier_on_b(s) ? g_current_correction : 0.0);
+    return 20 * std::log10(i) + (amplifier_on_b(s) ? run_state.current_correction : 0.0);
 }
 
 void set_c2_current_offset(int system) {
@@ -48,13 +47,14 @@ void set_c2_current_offset(int system) {
     double offset = 0;
     if (rs > 0) {
         const double g = full_scale(s) / rs;
-        if (g > 0) offset = 20 * std::log10(g) + (amplifier_on_b(s) ? g_current_correction : 0.0);
+        if (g > 0)
+            offset = 20 * std::log10(g) + (amplifier_on_b(s) ? run_state.current_correction : 0.0);
     }
-    for (int g = 0; g <= 5; ++g) g_curve_unit_offset[s][g] = 0.0;
-    g_curve_unit_offset[s][4] = offset;
+    for (int g = 0; g <= 5; ++g) run_state.curve_unit_offset[s][g] = 0.0;
+    run_state.curve_unit_offset[s][4] = offset;
     g_setup.channel_gain[s][4] = 4;
 }
 
 void reset_current_correction(int) {
-    g_current_correction = 0.0;
+    run_state.current_correction = 0.0;
 }

@@ -13,20 +13,13 @@
 #include "run/curve_preparation.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
-
-std::int16_t g_test_fail_flags[kTestFlags];
-std::int16_t g_step_fail_flags[CHAIN_STEPS][kTestFlags];
-std::int16_t g_step_tests_done[CHAIN_STEPS][kTestFlags];
-std::int16_t g_step_r_point[CHAIN_STEPS];
-std::int16_t g_step_res_point[CHAIN_STEPS];
-std::int16_t g_step_polarity_failed[CHAIN_STEPS];
-int g_band2_accepted, g_band3_accepted;
 
 namespace {
 
@@ -76,7 +69,7 @@ bool resonance_window_set(int s, int k) {
 void store_result_set(int k) {
     std::memcpy(input_bak[k], input_data, sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
     std::memcpy(puls_data_bak[k], puls_data, sizeof(std::int16_t) * MAX_POINTS);
-    g_step_polarity_failed[k] = polarity_failed();
+    run_state.step_polarity_failed[k] = polarity_failed();
 }
 
 }  // namespace
@@ -86,7 +79,7 @@ int compare_limit_curves(int system, int step) {
     const TypeSetup& t = g_setup;
     int c[16] = {};
     const bool bands = g_extra_limits_on[k][s] == 1;
-    g_band2_accepted = g_band3_accepted = bands ? 1 : 0;
+    run_state.band2_accepted = run_state.band3_accepted = bands ? 1 : 0;
 
     const int in = t.N_IN[k][s];
     const int noise_channel = in == 12 || in == 22 ? 1 : in == 13 || in == 23 ? 3 : 0;
@@ -112,11 +105,13 @@ int compare_limit_curves(int system, int step) {
             const int b2 = limit_band2_offset(s) + i, b3 = limit_band3_offset(s) + i;
             if (outside(v, upper_limit_x[b2], lower_limit_x[b2])) {
                 c[4] = 1;
-                if (b1u < upper_limit_x[b2] || b1l > lower_limit_x[b2]) g_band2_accepted = 0;
+                if (b1u < upper_limit_x[b2] || b1l > lower_limit_x[b2])
+                    run_state.band2_accepted = 0;
             }
             if (outside(v, upper_limit_x[b3], lower_limit_x[b3])) {
                 c[5] = 1;
-                if (b1u < upper_limit_x[b3] || b1l > lower_limit_x[b3]) g_band3_accepted = 0;
+                if (b1u < upper_limit_x[b3] || b1l > lower_limit_x[b3])
+                    run_state.band3_accepted = 0;
             }
         }
     }
@@ -149,28 +144,28 @@ int compare_limit_curves(int system, int step) {
                               t.R23_START[k][s], t.R23_END[k][s], n);
     c[11] = judge_slope(s, k) == 1;
 
-    g_test_fail_flags[1] = static_cast<std::int16_t>(c[0]);
-    g_test_fail_flags[5] = static_cast<std::int16_t>(c[1]);
-    g_test_fail_flags[6] = static_cast<std::int16_t>(c[2]);
-    g_test_fail_flags[9] = static_cast<std::int16_t>(c[3]);
-    g_test_fail_flags[11] = static_cast<std::int16_t>(c[4]);
-    g_test_fail_flags[12] = static_cast<std::int16_t>(c[5]);
-    g_test_fail_flags[16] = static_cast<std::int16_t>(c[6]);
-    g_test_fail_flags[24] = static_cast<std::int16_t>(c[7]);
-    g_test_fail_flags[25] = static_cast<std::int16_t>(c[8]);
-    g_test_fail_flags[27] = static_cast<std::int16_t>(c[9]);
-    g_test_fail_flags[28] = static_cast<std::int16_t>(c[10]);
-    g_test_fail_flags[29] = static_cast<std::int16_t>(c[11]);
-    g_test_fail_flags[30] = static_cast<std::int16_t>(c[12]);
+    run_state.test_fail_flags[1] = static_cast<std::int16_t>(c[0]);
+    run_state.test_fail_flags[5] = static_cast<std::int16_t>(c[1]);
+    run_state.test_fail_flags[6] = static_cast<std::int16_t>(c[2]);
+    run_state.test_fail_flags[9] = static_cast<std::int16_t>(c[3]);
+    run_state.test_fail_flags[11] = static_cast<std::int16_t>(c[4]);
+    run_state.test_fail_flags[12] = static_cast<std::int16_t>(c[5]);
+    run_state.test_fail_flags[16] = static_cast<std::int16_t>(c[6]);
+    run_state.test_fail_flags[24] = static_cast<std::int16_t>(c[7]);
+    run_state.test_fail_flags[25] = static_cast<std::int16_t>(c[8]);
+    run_state.test_fail_flags[27] = static_cast<std::int16_t>(c[9]);
+    run_state.test_fail_flags[28] = static_cast<std::int16_t>(c[10]);
+    run_state.test_fail_flags[29] = static_cast<std::int16_t>(c[11]);
+    run_state.test_fail_flags[30] = static_cast<std::int16_t>(c[12]);
     g_noise_panel_hidden = c[9] > 0 ? 0 : 1;
 
     // The R point is found whatever; it fails the unit only where the record
     // shows the test.
     const int r_outside = find_resonance(s, k);
     c[13] = r_window_active(s, k) && r_outside;
-    g_test_fail_flags[32] = static_cast<std::int16_t>(c[14]);
+    run_state.test_fail_flags[32] = static_cast<std::int16_t>(c[14]);
     c[15] = qr_active(s, k) && qr_failed(s, k);
-    g_test_fail_flags[33] = static_cast<std::int16_t>(c[15]);
+    run_state.test_fail_flags[33] = static_cast<std::int16_t>(c[15]);
 
     const int weight[16] = {1,   2, 4,    8,    32,   64,   128,   256,
                             512, 0, 1024, 2048, 4096, 8192, 16384, 32768};
@@ -209,15 +204,17 @@ char band_average_verdict(int system, int step) {
 char q_verdict(int system, int step) {
     const int s = system, k = step;
     const int high = g_setup.Q_HIGH[k][s], low = g_setup.Q_LOW[k][s];
-    if (!resonance_window_set(s, k) || high == 0 || low == 0 || g_q_x100 <= 0) return '*';
-    return judge(true, g_q_x100 > high || g_q_x100 < low);
+    if (!resonance_window_set(s, k) || high == 0 || low == 0 || run_state.q_x100 <= 0) return '*';
+    return judge(true, run_state.q_x100 > high || run_state.q_x100 < low);
 }
 
 char f_verdict(int system, int step) {
     const int s = system, k = step;
     const int high = g_setup.F_HIGH[k][s], low = g_setup.F_LOW[k][s];
-    if (!resonance_window_set(s, k) || high == 0 || high <= low || g_q_x100 <= 0) return '*';
-    const long v = static_cast<long>(point_frequencies(s)[g_res_point] * 1000.0 / g_q_x100);
+    if (!resonance_window_set(s, k) || high == 0 || high <= low || run_state.q_x100 <= 0)
+        return '*';
+    const long v =
+        static_cast<long>(point_frequencies(s)[run_state.res_point] * 1000.0 / run_state.q_x100);
     return judge(true, v > high || v < low);
 }
 
@@ -225,7 +222,7 @@ char qr_verdict(int system, int step) {
     const int s = system, k = step;
     const double high = g_setup.QR_HIGH[k][s], low = g_setup.QR_LOW[k][s];
     if (!resonance_window_set(s, k) || high == 0.0 || low == 0.0) return '*';
-    const double v = impedance_ohm(g_res_level, s);
+    const double v = impedance_ohm(run_state.res_level, s);
     return judge(true, v > high || v < low);
 }
 
@@ -235,7 +232,7 @@ char r_verdict(int system, int step) {
     if (g_setup.R_START[k][s] < 0 || g_setup.R_END[k][s] <= 0 || !channel_on(s, 2) || high == 0 ||
         low == 0)
         return '*';
-    const double v = point_frequencies(s)[std::clamp<int>(g_r2_point, 0, MAX_POINTS - 1)];
+    const double v = point_frequencies(s)[std::clamp<int>(run_state.r2_point, 0, MAX_POINTS - 1)];
     return judge(true, v > 0.1 * high || v < 0.1 * low);
 }
 
@@ -285,7 +282,7 @@ int evaluate_unit(UnitRecord& rec, int step) {
     std::strcpy(rec.loud_value_text, "*");
     rec.loud_char = '*';
 
-    auto& flags = g_test_fail_flags;
+    auto& flags = run_state.test_fail_flags;
     flags[2] = polarity_failed() != 0;
     flags[4] = rec.loud_char == '1';
     flags[7] = rec.resonance_verdict != 0;
@@ -326,25 +323,25 @@ int evaluate_unit(UnitRecord& rec, int step) {
 }
 
 void clear_test_flags() {
-    std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
+    std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
 }
 
 void clear_step_test_arrays() {
-    std::memset(g_step_tests_done, 0, sizeof g_step_tests_done);
-    std::memset(g_step_fail_flags, 0, sizeof g_step_fail_flags);
+    std::memset(run_state.step_tests_done, 0, sizeof run_state.step_tests_done);
+    std::memset(run_state.step_fail_flags, 0, sizeof run_state.step_fail_flags);
 }
 
 void add_step_fail_counts(int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     for (int i = 0; i < kTestFlags; ++i)
-        g_step_fail_flags[k][i] = static_cast<std::int16_t>((k == 0 ? 0 : g_step_fail_flags[k][i]) +
-                                                            g_test_fail_flags[i]);
+        run_state.step_fail_flags[k][i] = static_cast<std::int16_t>(
+            (k == 0 ? 0 : run_state.step_fail_flags[k][i]) + run_state.test_fail_flags[i]);
 }
 
 void count_step_tests(int system, int step) {
     const int s = system, r = std::clamp(step, 0, CHAIN_STEPS - 1);
     const TypeSetup& t = g_setup;
-    std::int16_t* done = g_step_tests_done[r];
+    std::int16_t* done = run_state.step_tests_done[r];
     auto count = [done](int column, bool condition) {
         if (condition) ++done[column];
     };
@@ -363,10 +360,12 @@ void count_step_tests(int system, int step) {
         const bool res = t.RES_START[r][s] >= 0 && t.RES_END[r][s] > t.RES_START[r][s];
         count(5, true);
         count(6, res);
-        count(7, res && t.F_HIGH[r][s] > 0 && t.F_LOW[r][s] < t.F_HIGH[r][s] && g_q_x100 > 0);
-        count(9, res && t.Q_HIGH[r][s] > 0 && t.Q_LOW[r][s] < t.Q_HIGH[r][s] && g_q_x100 > 0);
-        count(25,
-              res && t.EBP_HIGH[r][s] > 0 && t.EBP_LOW[r][s] < t.EBP_HIGH[r][s] && g_ebp_value > 0);
+        count(7,
+              res && t.F_HIGH[r][s] > 0 && t.F_LOW[r][s] < t.F_HIGH[r][s] && run_state.q_x100 > 0);
+        count(9,
+              res && t.Q_HIGH[r][s] > 0 && t.Q_LOW[r][s] < t.Q_HIGH[r][s] && run_state.q_x100 > 0);
+        count(25, res && t.EBP_HIGH[r][s] > 0 && t.EBP_LOW[r][s] < t.EBP_HIGH[r][s] &&
+                      run_state.ebp_value > 0);
         count(15, t.filter_type[s][2] > 0);
         count(30, t.R_START[r][s] >= 0 && t.R_END[r][s] > t.R_START[r][s] && t.R_HIGH[r][s] > 0 &&
                       t.R_LOW[r][s] < t.R_HIGH[r][s]);
@@ -383,16 +382,16 @@ void count_step_tests(int system, int step) {
 }
 
 void clear_step_r_points() {
-    std::memset(g_step_r_point, 0, sizeof g_step_r_point);
+    std::memset(run_state.step_r_point, 0, sizeof run_state.step_r_point);
 }
 void clear_step_res_points() {
-    std::memset(g_step_res_point, 0, sizeof g_step_res_point);
+    std::memset(run_state.step_res_point, 0, sizeof run_state.step_res_point);
 }
 void keep_step_r_point(int step) {
-    g_step_r_point[std::clamp(step, 0, CHAIN_STEPS - 1)] = g_r2_point;
+    run_state.step_r_point[std::clamp(step, 0, CHAIN_STEPS - 1)] = run_state.r2_point;
 }
 void keep_step_res_point(int step) {
-    g_step_res_point[std::clamp(step, 0, CHAIN_STEPS - 1)] = g_res_point;
+    run_state.step_res_point[std::clamp(step, 0, CHAIN_STEPS - 1)] = run_state.res_point;
 }
 void store_result_set_1(int) {
     store_result_set(0);

@@ -11,19 +11,6 @@
 
 inline constexpr int kTestFlags = 34;
 
-// Per test, 1 when the unit failed it (index 27: the noise state 0..2).
-extern std::int16_t g_test_fail_flags[kTestFlags];
-// Per chain step: the unit's flags and the count of passes that tested each
-// test (column j counts the test of flag j + 1).
-extern std::int16_t g_step_fail_flags[CHAIN_STEPS][kTestFlags];
-extern std::int16_t g_step_tests_done[CHAIN_STEPS][kTestFlags];
-extern std::int16_t g_step_r_point[CHAIN_STEPS];
-extern std::int16_t g_step_res_point[CHAIN_STEPS];
-extern std::int16_t g_step_polarity_failed[CHAIN_STEPS];
-// 1 while the 2nd (3rd) band of channel A is in use and the unit failed it
-// only where that band lies inside the first.
-extern int g_band2_accepted, g_band3_accepted;
-
 // Returns flag 3 (the sensitivity bit of the final mask).
 int evaluate_unit(UnitRecord& rec, int step);
 int compare_limit_curves(int system, int step);

@@ -7,10 +7,9 @@
 #include "engine/instrument_outputs.h"
 #include "engine/output_levels.h"
 #include "engine/sweep_plan.h"
+#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
-
-int g_reference_mode_on = 0;
 
 void prepare_system_generator(int s) {
     init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
@@ -18,7 +17,7 @@ void prepare_system_generator(int s) {
 }
 
 void prepare_run_generators() {
-    g_reference_mode_on = 0;
+    run_state.reference_mode_on = 0;
     prepare_system_generator(0);
     if (g_multi_system != 0) {
         prepare_system_generator(1);

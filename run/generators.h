@@ -2,9 +2,6 @@
 // The generator set-up of the Run window and of a run's type load, and the
 // instrument's input path of a system before a measurement.
 
-// 1 while the Reference mode measures; the Run window's set-up clears it.
-extern int g_reference_mode_on;
-
 // The sweep of system 0 (and of systems 1 and 2 with three systems), every
 // generator silent; with one system, system 0's input path for step 0.
 void prepare_run_generators();

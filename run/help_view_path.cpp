@@ -2,8 +2,6 @@
 
 #include "typedb/setup_record.h"
 
-std::string g_help_view_path;
-
 std::string help_file_path(std::string_view help_file, std::string_view current_dir) {
     if (help_file.empty() || !is_contained_path(help_file)) return {};
     if (help_file.size() >= 2 && help_file[1] == ':') return std::string(help_file);

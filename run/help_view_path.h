@@ -9,6 +9,3 @@
 // the name could reach outside the drive folders or the current directory is
 // unknown.
 std::string help_file_path(std::string_view help_file, std::string_view current_dir);
-
-// The path last shown in the Information View.
-extern std::string g_help_view_path;

@@ -6,14 +6,9 @@
 #include "curves/frequencies.h"
 #include "curves/units.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
-
-std::int16_t g_zmin_point, g_zmin_level;
-std::int16_t g_res_point, g_res_level;
-std::int16_t g_r2_point, g_r2_level;
-std::int16_t g_q_x100, g_q_bw_x100;
-double g_ebp_qms, g_ebp_re, g_ebp_value;
 
 namespace {
 
@@ -27,7 +22,7 @@ bool ohm_scale(int s) {
 
 // Zmax for Q and EBP: a level of 0 dB or less is not turned into ohm.
 double zmax_ohm(int s) {
-    const double z = impedance_value(g_res_level, s);
+    const double z = impedance_value(run_state.res_level, s);
     if (ohm_scale(s)) return z;
     return z / 20 > 0 ? std::pow(10.0, z / 20) : z / 20;
 }
@@ -127,7 +122,7 @@ int extreme(int s, bool max, bool window_on, int lo_edge, int hi_edge, bool min_
 template <typename Val>
 bool crossings(int s, double level, Val val, double* f1, double* f2) {
     const int n = point_count(s);
-    const int p = std::clamp<int>(g_res_point, 0, n - 1);
+    const int p = std::clamp<int>(run_state.res_point, 0, n - 1);
     if (val(p) < level) return false;
     int hi = p;
     for (int i = p; i < n && val(i) >= level; ++i) hi = i;
@@ -183,18 +178,19 @@ std::int16_t measure_resonance_verdict(int system, int step) {
         }
     }
     if (ties > 0) zmin -= (ties + 1) / 2;
-    g_zmin_point = static_cast<std::int16_t>(zmin);
-    g_zmin_level = c[zmin];
+    run_state.zmin_point = static_cast<std::int16_t>(zmin);
+    run_state.zmin_level = c[zmin];
 
     const bool on = resonance_test_on(s, k);
-    g_res_point = static_cast<std::int16_t>(
+    run_state.res_point = static_cast<std::int16_t>(
         extreme(s, true, on, g_setup.RES_START[k][s], g_setup.RES_END[k][s], false));
-    g_res_level = c[g_res_point];
+    run_state.res_level = c[run_state.res_point];
     std::int16_t verdict = 0;
-    if (on && (g_res_point >= g_setup.RES_END[k][s] || g_res_point <= g_setup.RES_START[k][s]))
+    if (on && (run_state.res_point >= g_setup.RES_END[k][s] ||
+               run_state.res_point <= g_setup.RES_START[k][s]))
         verdict = 1;
 
-    const double zmin_ohm = impedance_ohm(g_zmin_level, s);
+    const double zmin_ohm = impedance_ohm(run_state.zmin_level, s);
     const double re = g_setup.Q_RE[k][s];
     double q;
     switch (g_setup.Q_TYPE[k][s]) {
@@ -220,21 +216,21 @@ std::int16_t measure_resonance_verdict(int system, int step) {
             q = compute_bandwidth_q(s);
             break;
     }
-    g_q_x100 = hundredths(q);
-    // Missing crossings also clear g_q_x100 here, whatever the method.
-    g_q_bw_x100 = hundredths(compute_bandwidth_q(s));
+    run_state.q_x100 = hundredths(q);
+    // Missing crossings also clear run_state.q_x100 here, whatever the method.
+    run_state.q_bw_x100 = hundredths(compute_bandwidth_q(s));
 
     switch (g_setup.EBP_TYPE[k][s]) {
         case 0:
-            g_ebp_qms = compute_q_from_re(s, re, 0, k);
+            run_state.ebp_qms = compute_q_from_re(s, re, 0, k);
             break;
         case 1:
-            g_ebp_qms = compute_q_from_re(s, zmin_ohm, 0, k);
-            g_ebp_re = zmin_ohm;
+            run_state.ebp_qms = compute_q_from_re(s, zmin_ohm, 0, k);
+            run_state.ebp_re = zmin_ohm;
             break;
         case 2:
-            g_ebp_qms = compute_q_from_re(s, measured_re(), 0, k);
-            g_ebp_re = measured_re();
+            run_state.ebp_qms = compute_q_from_re(s, measured_re(), 0, k);
+            run_state.ebp_re = measured_re();
             break;
         default:
             break;
@@ -247,11 +243,11 @@ std::int16_t find_resonance(int system, int step) {
     const int start = g_setup.R_START[k][s], end = g_setup.R_END[k][s];
     const bool on = start >= 0 && end > 0;
     const bool max = g_setup.R_MODE[k][s] == 0;
-    g_r2_point = static_cast<std::int16_t>(extreme(s, max, on, start, end, !max));
-    g_r2_level = impedance_curve()[g_r2_point];
+    run_state.r2_point = static_cast<std::int16_t>(extreme(s, max, on, start, end, !max));
+    run_state.r2_level = impedance_curve()[run_state.r2_point];
     if (!on) return 0;
-    if (max) return g_r2_point > end || g_r2_point < start;
-    return g_r2_point >= end || g_r2_point <= start;
+    if (max) return run_state.r2_point > end || run_state.r2_point < start;
+    return run_state.r2_point >= end || run_state.r2_point <= start;
 }
 
 double compute_bandwidth_q(int system) {
@@ -259,17 +255,17 @@ double compute_bandwidth_q(int system) {
     const std::int16_t* c = impedance_curve();
     double level;
     if (!ohm_scale(s))
-        level = g_res_level - 246;
+        level = run_state.res_level - 246;
     else
-        level = g_res_level > 2 ? std::trunc(0.707 * g_res_level) : -1;
+        level = run_state.res_level > 2 ? std::trunc(0.707 * run_state.res_level) : -1;
     if (level <= 0) return 0;
     double f1 = 0, f2 = 0;
     if (!crossings(
             s, level, [c](int i) { return static_cast<double>(c[i]); }, &f1, &f2)) {
-        g_q_x100 = 0;
+        run_state.q_x100 = 0;
         return 0;
     }
-    return sweep_frequency(s, g_res_point) / (f2 - f1);
+    return sweep_frequency(s, run_state.res_point) / (f2 - f1);
 }
 
 double compute_q_from_re(int system, double re, int kind, int step) {
@@ -287,7 +283,7 @@ double compute_q_from_re(int system, double re, int kind, int step) {
     const std::int16_t* c = impedance_curve();
     auto val = [&](int i) { return curve_value_to_unit(2, c[i], static_cast<short>(s), step); };
     if (level > 0 && crossings(s, level, val, &f1, &f2)) {
-        q = sweep_frequency(s, g_res_point) * std::sqrt(r0) / (f2 - f1);
+        q = sweep_frequency(s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
         if (kind == 1) q /= r0;
     }
     offset = saved_offset;
@@ -297,13 +293,13 @@ double compute_q_from_re(int system, double re, int kind, int step) {
 
 void compute_ebp_value(int system, int step) {
     const int s = system, k = step;
-    const double f0 = point_frequencies(s)[std::clamp<int>(g_res_point, 0, MAX_POINTS - 1)];
+    const double f0 = point_frequencies(s)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
     const double z = zmax_ohm(s);
     const int type = g_setup.EBP_TYPE[k][s];
-    const double re = type == 1 || type == 2 ? g_ebp_re : g_setup.Q_RE[k][s];
+    const double re = type == 1 || type == 2 ? run_state.ebp_re : g_setup.Q_RE[k][s];
     double v = 0;
-    if (g_ebp_qms > 0 && re > 0) v = f0 * (z / re - 1) / g_ebp_qms;
-    g_ebp_value = v > 999 ? 999.9 : v;
+    if (run_state.ebp_qms > 0 && re > 0) v = f0 * (z / re - 1) / run_state.ebp_qms;
+    run_state.ebp_value = v > 999 ? 999.9 : v;
 }
 
 char ebp_verdict(int system, int step) {
@@ -311,15 +307,15 @@ char ebp_verdict(int system, int step) {
     compute_ebp_value(s, k);
     const int high = g_setup.EBP_HIGH[k][s], low = g_setup.EBP_LOW[k][s];
     if (!resonance_test_on(s, k) || g_setup.group_enabled[s][2] != 1 || high == 0 || low == 0 ||
-        g_ebp_value <= 0)
+        run_state.ebp_value <= 0)
         return '*';
-    return g_ebp_value > high * 0.01 || g_ebp_value < low * 0.01 ? '1' : '0';
+    return run_state.ebp_value > high * 0.01 || run_state.ebp_value < low * 0.01 ? '1' : '0';
 }
 
 std::int16_t qr_failed(int system, int step) {
     const int s = system, k = step;
     const double high = g_setup.QR_HIGH[k][s], low = g_setup.QR_LOW[k][s];
     if (high <= 0 || low <= 0) return 0;
-    const double qr = impedance_ohm(g_res_level, s);
+    const double qr = impedance_ohm(run_state.res_level, s);
     return qr > high || qr < low;
 }

@@ -6,18 +6,6 @@
 
 #include <cstdint>
 
-extern std::int16_t g_zmin_point, g_zmin_level;
-extern std::int16_t g_res_point, g_res_level;
-extern std::int16_t g_r2_point, g_r2_level;
-// Q x 100, truncated; held at 32767 above that, never wrapped.
-extern std::int16_t g_q_x100, g_q_bw_x100;
-extern double g_ebp_qms, g_ebp_re, g_ebp_value;
-
-// Other parts of the program know the same values under these spellings.
-inline auto& g_q_hundredths = g_q_x100;
-inline auto& g_unit_q_x100 = g_q_x100;
-inline auto& g_r_point = g_r2_point;
-
 // The resonance test is on: RES_START >= 0 and RES_END > 0.
 bool resonance_test_on(int system, int step);
 // An impedance code of system s as its scale shows it: dB on the dBR scale,

@@ -11,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
@@ -21,18 +22,6 @@
 #include "typedb/globals.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
-
-std::int64_t g_txt_line_offset[CHAIN_STEPS];
-std::int64_t g_txt_serial_offset[CHAIN_STEPS];
-long g_dbf_record_number[CHAIN_STEPS];
-std::int16_t g_serial_step_flags[CHAIN_STEPS];
-std::int16_t g_txt_serial_stored[CHAIN_STEPS];
-std::int16_t g_txt_line_stored[CHAIN_STEPS];
-std::int16_t g_dbf_record_stored[CHAIN_STEPS];
-dbase::Context g_stat_context, g_type_stat_context;
-dbase::Table* g_stat_table = nullptr;
-dbase::Table* g_type_stat_table = nullptr;
-std::int16_t g_stat_file_answer = 0;
 
 namespace {
 
@@ -187,15 +176,15 @@ bool write_text_line(const StatResult& r, int s, int k) {
     if (!ok) return false;
     const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
     for (int j = 0; j < CHAIN_STEPS; ++j)
-        if (g_serial_step_flags[j] == 1) {
-            g_txt_serial_offset[j] = at + serial;
+        if (run_state.serial_step_flags[j] == 1) {
+            run_state.txt_serial_offset[j] = at + serial;
             g_txt_serial_path[j] = path;
-            g_txt_serial_stored[j] = 1;
+            run_state.txt_serial_stored[j] = 1;
         }
-    g_txt_line_offset[k] = at;
+    run_state.txt_line_offset[k] = at;
     g_txt_step_serial_offset[k] = at + serial;
     g_txt_step_path[k] = path;
-    g_txt_line_stored[k] = 1;
+    run_state.txt_line_stored[k] = 1;
     return true;
 }
 
@@ -207,19 +196,19 @@ std::string table_path(int s) {
 // The chosen table of system s: the type's own, opened in its context, or
 // the Results folder's that the Run mode keeps open.
 dbase::Table* chosen_table(int s, bool make) {
-    if (!type_folder_chosen(s)) return g_stat_table;
+    if (!type_folder_chosen(s)) return run_state.stat_table;
     const std::string path = table_path(s);
     if (path.empty()) return nullptr;
     if (make) open_stat_table_for_type(s);
-    start_use_context(g_type_stat_context);
-    g_type_stat_table = g_type_stat_context.open(path);
-    return g_type_stat_table;
+    start_use_context(run_state.type_stat_context);
+    run_state.type_stat_table = run_state.type_stat_context.open(path);
+    return run_state.type_stat_table;
 }
 
 void release_type_table() {
-    if (!g_type_stat_table) return;
-    close_context(g_type_stat_context);
-    g_type_stat_table = nullptr;
+    if (!run_state.type_stat_table) return;
+    close_context(run_state.type_stat_context);
+    run_state.type_stat_table = nullptr;
 }
 
 bool write_table_record(const StatResult& r, int s, int k) {
@@ -231,9 +220,9 @@ bool write_table_record(const StatResult& r, int s, int k) {
         write_record(out, stat_table_fields(), RecordPlace{s, k, &r});
         ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
         if (ok) {
-            g_dbf_record_number[k] = t->record_number();
+            run_state.dbf_record_number[k] = t->record_number();
             g_dbf_record_path[k] = table_path(s);
-            g_dbf_record_stored[k] = 1;
+            run_state.dbf_record_stored[k] = 1;
         }
     }
     release_type_table();
@@ -327,7 +316,7 @@ StatResult make_stat_result(const UnitRecord& rec, int step) {
     values[11] = text;
     values[12] = kStars;
     if (slope_judged(s, k)) {
-        const double slope = g_step_slope_value[k];
+        const double slope = run_state.step_slope_value[k];
         std::snprintf(text, sizeof text,
                       slope < 10    ? "%6.4f"
                       : slope < 100 ? "%6.3f"
@@ -378,9 +367,9 @@ bool write_stat_result(const UnitRecord& rec, int step) {
 std::int16_t prepare_stat_table() {
     const std::string folder = g_stat_path;
     const std::string path = folder + kTableName;
-    start_prepare_context(g_stat_context);
-    g_stat_context.settings.report_field_name = false;
-    dbase::Table* t = g_stat_context.open(path);
+    start_prepare_context(run_state.stat_context);
+    run_state.stat_context.settings.report_field_name = false;
+    dbase::Table* t = run_state.stat_context.open(path);
     char question[700];
     if (t && !has_fields(t, {"Q_TEST",   "2_LIM",    "3_LIM",    "AVE_TEST", "NUMBER",   "USER",
                              "U_CODE",   "I_TEST",   "AVE1_TST", "AVE2_TST", "SEN1_TST", "SEN2_TST",
@@ -393,58 +382,59 @@ std::int16_t prepare_stat_table() {
             "\nDo you want to rename V7STAT file in subdir: %s\nThe V7STAT.DBF is renamed "
             "to V7STAT_O.DBF\nThis do to a changed database structure",
             folder.c_str());
-        g_stat_file_answer =
+        run_state.stat_file_answer =
             static_cast<std::int16_t>(ask_yes_no(question, "RENAME DATABASE FILE"));
-        if (g_stat_file_answer == 0) {
-            if (close_context(g_stat_context) != 0) return 1;
+        if (run_state.stat_file_answer == 0) {
+            if (close_context(run_state.stat_context) != 0) return 1;
             const std::string old = folder + "V7STAT_O.DBF";
             sys::remove_file(old);
             // The old table stays as V7STAT_O.DBF; without it no new one.
             if (sys::rename_file(path, old) == 0) {
-                start_prepare_context(g_stat_context);
-                g_stat_context.create(path, table_field_list());
+                start_prepare_context(run_state.stat_context);
+                run_state.stat_context.create(path, table_field_list());
             }
             t = nullptr;
         }
     }
-    g_stat_context.settings.report_field_name = true;
-    if (g_stat_context.table_count() == 0) {
+    run_state.stat_context.settings.report_field_name = true;
+    if (run_state.stat_context.table_count() == 0) {
         if (sys::file_exists(path)) {
             // Never create over a table that exists but does not open.
             show_error("V7STAT.DBF exists but cannot be opened: " + path);
         } else {
             std::snprintf(question, sizeof question,
                           "\n\nDo you want to create V7STAT file in subdir: %s", folder.c_str());
-            g_stat_file_answer =
+            run_state.stat_file_answer =
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
-            if (g_stat_file_answer == 0) g_stat_context.create(path, table_field_list());
+            if (run_state.stat_file_answer == 0)
+                run_state.stat_context.create(path, table_field_list());
         }
     }
-    return close_context(g_stat_context);
+    return close_context(run_state.stat_context);
 }
 
 std::int16_t open_stat_table() {
-    g_stat_table = nullptr;
-    start_use_context(g_stat_context);
-    g_stat_table = g_stat_context.open(std::string(g_stat_path) + kTableName);
-    return g_stat_table ? 0 : 1;
+    run_state.stat_table = nullptr;
+    start_use_context(run_state.stat_context);
+    run_state.stat_table = run_state.stat_context.open(std::string(g_stat_path) + kTableName);
+    return run_state.stat_table ? 0 : 1;
 }
 
 void close_stat_table() {
-    close_context(g_stat_context);
-    g_stat_table = nullptr;
+    close_context(run_state.stat_context);
+    run_state.stat_table = nullptr;
 }
 
 void open_stat_table_for_type(int system) {
     char* folder = g_setup.STAT_PATH[system];
     if (folder[0] == '\0' || !is_contained_path(folder)) return;
-    start_prepare_context(g_type_stat_context);
-    g_type_stat_context.settings.report_field_name = false;
+    start_prepare_context(run_state.type_stat_context);
+    run_state.type_stat_context.settings.report_field_name = false;
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = std::string(folder) + kTableName;
-    if (!g_type_stat_context.open(path) && !sys::file_exists(path))
-        g_type_stat_context.create(path, table_field_list());
-    close_context(g_type_stat_context);
+    if (!run_state.type_stat_context.open(path) && !sys::file_exists(path))
+        run_state.type_stat_context.create(path, table_field_list());
+    close_context(run_state.type_stat_context);
 }
 
 void mark_user_deleted_txt(int system, int step) {
@@ -453,7 +443,7 @@ void mark_user_deleted_txt(int system, int step) {
     if (folder.empty()) return;
     std::FILE* f = sys::open_file(folder + kTextName, "rb+");
     if (!f) return;
-    if (line_is_ours(f, g_txt_line_offset[k], s)) {
+    if (line_is_ours(f, run_state.txt_line_offset[k], s)) {
         std::fwrite(kDeleted, 1, 12, f);
         sys::flush_to_disk(f);
     }
@@ -463,7 +453,7 @@ void mark_user_deleted_txt(int system, int step) {
 void mark_user_deleted_dbf(int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
     dbase::Table* t = chosen_table(s, false);
-    if (t && !dbase::failed(t->go(g_dbf_record_number[k]))) {
+    if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         if (type && type->text() == padded(g_type_name[s], 12)) {
             type->assign(kDeleted);
@@ -490,17 +480,17 @@ void write_result_serial(int system, int slot, const char* serial16) {
             std::fclose(f);
         };
         for (int j : {3, 0, 1, 2})
-            if (g_serial_step_flags[j] == 1 && g_txt_serial_stored[j])
-                write_at(g_txt_serial_path[j], g_txt_serial_offset[j]);
+            if (run_state.serial_step_flags[j] == 1 && run_state.txt_serial_stored[j])
+                write_at(g_txt_serial_path[j], run_state.txt_serial_offset[j]);
         // The slot's own line as well, as the data record and the table
         // record: the run clears the selections before each unit, so they
         // alone would leave every automatic number out of the text file.
-        if (g_txt_line_stored[k]) write_at(g_txt_step_path[k], g_txt_step_serial_offset[k]);
+        if (run_state.txt_line_stored[k]) write_at(g_txt_step_path[k], g_txt_step_serial_offset[k]);
         return;
     }
-    if (!g_dbf_record_stored[k] || g_dbf_record_path[k] != table_path(s)) return;
+    if (!run_state.dbf_record_stored[k] || g_dbf_record_path[k] != table_path(s)) return;
     dbase::Table* t = chosen_table(s, false);
-    if (t && !dbase::failed(t->go(g_dbf_record_number[k]))) {
+    if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         dbase::Field* number = t->field("NUMBER");
         if (type && number && type->text() == padded(g_type_name[s], 12)) {

@@ -27,26 +27,6 @@ struct StatResult {
 // StatResult that the RecordPlace's station gives.
 std::span<const FieldDef> stat_table_fields();
 
-// Positions kept per chain step: the last line's start and its serial
-// characters in V7STAT.TXT, the last record number in V7STAT.DBF.
-extern std::int64_t g_txt_line_offset[CHAIN_STEPS];
-extern std::int64_t g_txt_serial_offset[CHAIN_STEPS];
-extern long g_dbf_record_number[CHAIN_STEPS];
-// The run core's choice of the serial counter per chain step.
-extern std::int16_t g_serial_step_flags[CHAIN_STEPS];
-// 1 once the serial position (per selection), the line (per slot) or the
-// record number (per slot) above belongs to the unit under test; cleared
-// before each unit.
-extern std::int16_t g_txt_serial_stored[CHAIN_STEPS];
-extern std::int16_t g_txt_line_stored[CHAIN_STEPS];
-extern std::int16_t g_dbf_record_stored[CHAIN_STEPS];
-
-extern dbase::Context g_stat_context, g_type_stat_context;
-extern dbase::Table* g_stat_table;
-extern dbase::Table* g_type_stat_table;
-// The answer to the last question about the Results folder's table (0 Yes).
-extern std::int16_t g_stat_file_answer;
-
 // '0' "Ok ", '1' "Rej", else "N/A".
 const char* verdict_to_text(char verdict);
 

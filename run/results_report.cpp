@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "run/run_state.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -101,9 +102,9 @@ ResultsReportData results_report_data(int system, int step) {
     ResultsReportData d;
     d.chain = g_chain_on != 0;
     d.step = k;
-    const char* name = d.chain ? g_chain_type_names[k] : g_type_name[s];
+    const char* name = d.chain ? run_state.chain_type_names[k] : g_type_name[s];
     d.type_name.assign(name, strnlen(name, NAME_SIZE));
-    const RunStatistics& st = g_run_stats;
+    const RunStatistics& st = run_state.run_stats;
     d.tested = st.unit_count[k][s][0];
     d.approved = st.approved_count[k][s][0];
     d.rejected = st.rejected_count[k][s][0];

@@ -11,6 +11,7 @@
 #include "engine/sweep_plan.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "settings/settings_state.h"
@@ -22,10 +23,6 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
-
-char g_chain_first_types[SYSTEM_COUNT][NAME_SIZE];
-int g_run_system_loaded[SYSTEM_COUNT];
-StepChannelLayout step_channel_layout;
 
 namespace {
 
@@ -63,7 +60,8 @@ bool checked(std::int16_t result, const ReadError& e, int s) {
 }
 
 void load_adaptive_limits(const char* name, int s, int k) {
-    if (g_run_links.load_adaptive_limits) g_run_links.load_adaptive_limits(name, s, k);
+    if (run_state.run_links.load_adaptive_limits)
+        run_state.run_links.load_adaptive_limits(name, s, k);
 }
 
 enum class Loaded { yes, not_found, fatal };
@@ -73,11 +71,11 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     char name[NAME_SIZE];
     std::memcpy(name, g_type_name[s], NAME_SIZE);
     name[NAME_SIZE - 1] = '\0';
-    g_run_system_loaded[s] = 0;
+    run_state.run_system_loaded[s] = 0;
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
     if (!checked(setup, kSetupError, s)) return Loaded::fatal;
     if (setup == kNotFound) return Loaded::not_found;
-    g_serial_auto[s] = 0;
+    run_state.serial_auto[s] = 0;
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
         !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
         !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))
@@ -90,7 +88,7 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     if (global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0')
         open_stat_table_for_type(s);
     if (g_setup.HELP_FILE[s][0] != '\0' && steps.show_help_file) steps.show_help_file(s);
-    g_run_system_loaded[s] = 1;
+    run_state.run_system_loaded[s] = 1;
     return Loaded::yes;
 }
 
@@ -119,7 +117,7 @@ Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_
 }  // namespace
 
 bool start_run_mode(const RunEntrySteps& steps) {
-    std::fill(std::begin(g_run_system_loaded), std::end(g_run_system_loaded), 0);
+    std::fill(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded), 0);
     bool id_accepted = false;
     if (g_multi_system == 0) {
         if (choose_and_load(steps, 0, 0, id_accepted) != Choice::loaded) return false;
@@ -133,7 +131,7 @@ bool start_run_mode(const RunEntrySteps& steps) {
     if (g_third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
         return false;
     // Without any system read there is nothing to test.
-    if (std::none_of(std::begin(g_run_system_loaded), std::end(g_run_system_loaded),
+    if (std::none_of(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded),
                      [](int on) { return on == 1; }))
         return false;
     steps.start_run_window();
@@ -168,15 +166,15 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
 
 void keep_step_channel_layout(int s, int k) {
     for (int c = 0; c < 4; ++c) {
-        step_channel_layout.enabled[k][c] = g_setup.group_enabled[s][c];
-        step_channel_layout.filter_type[k][c] = g_setup.filter_type[s][c];
-        step_channel_layout.lin_log[k][c] = g_setup.lin_log[s][c];
-        step_channel_layout.points[k][c] = g_setup.POINT[s];
+        run_state.step_channel_layout.enabled[k][c] = g_setup.group_enabled[s][c];
+        run_state.step_channel_layout.filter_type[k][c] = g_setup.filter_type[s][c];
+        run_state.step_channel_layout.lin_log[k][c] = g_setup.lin_log[s][c];
+        run_state.step_channel_layout.points[k][c] = g_setup.POINT[s];
     }
 }
 
 std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
     if (first_step_done == 1 && g_chain_on != 0)
-        return load_run_type(g_chain_first_types[s], s, 0, 0);
+        return load_run_type(run_state.chain_first_types[s], s, 0, 0);
     return first_step_done;
 }

@@ -22,10 +22,6 @@ struct RunEntrySteps {
     std::function<void()> start_run_window;
 };
 
-extern char g_chain_first_types[SYSTEM_COUNT][NAME_SIZE];
-// 1 for each system whose type the last run entry read; a unit is tested only
-// in such a system.
-extern int g_run_system_loaded[SYSTEM_COUNT];
 // Per chain step and channel A..D: enable, filter type, dB/linear and POINT.
 struct StepChannelLayout {
     std::int16_t enabled[CHAIN_STEPS][4];
@@ -33,7 +29,6 @@ struct StepChannelLayout {
     std::int16_t lin_log[CHAIN_STEPS][4];
     std::int16_t points[CHAIN_STEPS][4];
 };
-extern StepChannelLayout step_channel_layout;
 // The channel layout of the system's type as step k's.
 void keep_step_channel_layout(int system, int step);
 

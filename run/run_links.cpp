@@ -3,20 +3,19 @@
 #include <cstring>
 
 #include "run/run_links.h"
-
-RunLinks g_run_links;
+#include "run/run_state.h"
 
 double measured_re() {
-    return g_run_links.measured_re ? *g_run_links.measured_re : 0.0;
+    return run_state.run_links.measured_re ? *run_state.run_links.measured_re : 0.0;
 }
 
 short polarity_failed() {
-    return g_run_links.polarity_failed ? g_run_links.polarity_failed() : 0;
+    return run_state.run_links.polarity_failed ? run_state.run_links.polarity_failed() : 0;
 }
 
 void operator_field(char* out, int width) {
     std::memset(out, ' ', static_cast<std::size_t>(width));
-    const int n = g_run_links.operator_number ? g_run_links.operator_number() : 0;
+    const int n = run_state.run_links.operator_number ? run_state.run_links.operator_number() : 0;
     if (n <= 0) return;
     char text[16];
     const int len = std::snprintf(text, sizeof text, "ID %d", n);

@@ -26,7 +26,6 @@ struct RunLinks {
     // taken into the type's averages and run counts.
     void (*learn_adaptive_limits)(const char* type_name, int system, int step) = nullptr;
 };
-extern RunLinks g_run_links;
 
 double measured_re();
 short polarity_failed();

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "curves/curves_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/instrument_outputs.h"
 #include "run/evaluate.h"
@@ -13,6 +14,7 @@
 #include "run/run_entry.h"
 #include "run/run_links.h"
 #include "run/run_snapshot.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/slope_test.h"
@@ -24,25 +26,17 @@
 #include "testdialogs/hi2_limits.h"
 #include "typedb/globals.h"
 
-int g_step_enabled[4] = {};
-short g_run_view_height = 0, g_run_view_width = 0;
-RunCommandEnables g_run_commands;
-int g_view_saved = 0;
-int g_saved_stat_step = 0;
-short g_keep_run_snapshot = 0;
-char g_saved_reload_setting[81] = {};
-
 namespace {
 
 constexpr int kP04ControlStart = 4, kP07StoreApproved = 7, kP14StoreRejected = 14,
               kP16ScreenStats = 16, kP18ResultFile = 18, kP30DeleteStat = 30, kP33Reload = 33;
 
 int shown_system() {
-    return std::clamp<int>(run_record.system, 0, SYSTEM_COUNT - 1);
+    return std::clamp<int>(engine_state.run_record.system, 0, SYSTEM_COUNT - 1);
 }
 
 int shown_step() {
-    return std::clamp<int>(run_record.stat_step, 0, CHAIN_STEPS - 1);
+    return std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
 }
 
 bool reload_on() {
@@ -80,23 +74,23 @@ void restore_result_set(int k) {
 void load_step_results(int s, int k) {
     std::int16_t kept[SYSTEM_COUNT];
     std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
-    const char* name = k == 0 ? g_chain_first_types[s] : g_chain_type_names[k];
+    const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(name, s, 1, k);
     restore_result_set(k);
-    if (g_setup.AI_ON[s] == 1 && g_run_links.load_adaptive_limits)
-        g_run_links.load_adaptive_limits(name, s, k);
-    g_res_point = g_step_res_point[k];
-    g_r_point = g_step_r_point[k];
+    if (g_setup.AI_ON[s] == 1 && run_state.run_links.load_adaptive_limits)
+        run_state.run_links.load_adaptive_limits(name, s, k);
+    run_state.res_point = run_state.step_res_point[k];
+    run_state.r2_point = run_state.step_r_point[k];
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }
 
 }  // namespace
 
 void set_stat_step_enabling() {
-    const int k = g_last_step[shown_system()];
+    const int k = run_state.last_step[shown_system()];
     if (k < 0 || k > 3) return;
-    for (int i = 0; i < 3; ++i) g_step_enabled[i] = i < k ? 1 : 0;
-    g_step_enabled[3] = 0;
+    for (int i = 0; i < 3; ++i) run_state.step_enabled[i] = i < k ? 1 : 0;
+    run_state.step_enabled[3] = 0;
 }
 
 bool external_start_on() {
@@ -108,7 +102,7 @@ int system_of_run_code(char code) {
 }
 
 bool reload_run_statistics() {
-    g_keep_run_snapshot = 0;
+    run_state.keep_run_snapshot = 0;
     if (reload_on()) return load_run_snapshot(g_home_path) == 1;
     clear_run_statistics();
     return false;
@@ -120,63 +114,66 @@ void answer_reset_statistics() {
 
 void answer_disable_reload() {
     clear_run_statistics();
-    std::memcpy(g_saved_reload_setting, g_global_settings[kP33Reload],
-                sizeof g_saved_reload_setting);
-    g_keep_run_snapshot = 1;
+    std::memcpy(run_state.saved_reload_setting, g_global_settings[kP33Reload],
+                sizeof run_state.saved_reload_setting);
+    run_state.keep_run_snapshot = 1;
 }
 
 void open_run_mode() {
     g_system_number = g_multi_system != 0 ? 1 : 0;
-    std::fill(std::begin(run_record.step_deleted), std::end(run_record.step_deleted),
-              std::int16_t{0});
-    g_first_step_selected = 0;
-    std::fill(std::begin(g_step_slope_done), std::end(g_step_slope_done), 0);
+    std::fill(std::begin(engine_state.run_record.step_deleted),
+              std::end(engine_state.run_record.step_deleted), std::int16_t{0});
+    run_state.serial_step_flags[0] = 0;
+    std::fill(std::begin(run_state.step_slope_done), std::end(run_state.step_slope_done), 0);
     for (int s = 0; s < SYSTEM_COUNT; ++s) clear_level_results(s);
 
-    run_record.system = static_cast<std::int16_t>(std::max(0, g_system_number - 1));
+    engine_state.run_record.system = static_cast<std::int16_t>(std::max(0, g_system_number - 1));
     prepare_run_generators();
-    run_record.measured = run_record.rejected = run_record.layout_done = 0;
-    std::fill(std::begin(run_record.first_step_stored), std::end(run_record.first_step_stored),
-              std::int16_t{0});
-    run_record.last_system = run_record.system;
+    engine_state.run_record.measured = engine_state.run_record.rejected =
+        engine_state.run_record.layout_done = 0;
+    std::fill(std::begin(engine_state.run_record.first_step_stored),
+              std::end(engine_state.run_record.first_step_stored), std::int16_t{0});
+    engine_state.run_record.last_system = engine_state.run_record.system;
 
     auto& flags = rundisplay::g_run_display_flags;
     flags = rundisplay::RunDisplayFlags{};
     flags.header_kind = header_kind();
     rundisplay::g_run_display_saved = flags;
 
-    RunCommandEnables& c = g_run_commands;
+    RunCommandEnables& c = run_state.run_commands;
     c = RunCommandEnables{};
     if (!external_start_on()) {
         c.run1 = 1;
         c.run2 = g_multi_system != 0 ? 1 : 0;
         c.run3 = g_multi_system != 0 && g_third_system != 0 ? 1 : 0;
     }
-    std::fill(std::begin(g_step_enabled), std::end(g_step_enabled), 0);
+    std::fill(std::begin(run_state.step_enabled), std::end(run_state.step_enabled), 0);
     c.reset = 1;
     c.exit = 1;
-    g_view_saved = 0;
+    run_state.view_saved = 0;
 
     for (int s = 0; s < active_systems(); ++s) {
         setup_main_filters(s, 0);
         setup_band_filters(s);
         setup_subharmonic_filters(s, 0);
     }
-    if (g_chain_on == 1) std::memcpy(g_chain_first_types, g_type_name, sizeof g_chain_first_types);
+    if (g_chain_on == 1)
+        std::memcpy(run_state.chain_first_types, g_type_name, sizeof run_state.chain_first_types);
 }
 
 void close_run_mode() {
-    std::fill(std::begin(run_record.step_deleted), std::end(run_record.step_deleted),
-              std::int16_t{0});
+    std::fill(std::begin(engine_state.run_record.step_deleted),
+              std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     // A system whose type the run entry did not read has no chain to go back to.
     if (g_chain_on == 1)
         for (int s = 0; s < SYSTEM_COUNT; ++s)
-            if (g_run_system_loaded[s] == 1) load_run_type(g_chain_first_types[s], s, 0, 0);
+            if (run_state.run_system_loaded[s] == 1)
+                load_run_type(run_state.chain_first_types[s], s, 0, 0);
     if (!reload_on()) return;
-    if (g_keep_run_snapshot == 1) {
-        std::memcpy(g_global_settings[kP33Reload], g_saved_reload_setting,
-                    sizeof g_saved_reload_setting);
-        g_keep_run_snapshot = 0;
+    if (run_state.keep_run_snapshot == 1) {
+        std::memcpy(g_global_settings[kP33Reload], run_state.saved_reload_setting,
+                    sizeof run_state.saved_reload_setting);
+        run_state.keep_run_snapshot = 0;
         return;
     }
     save_run_snapshot(g_home_path);
@@ -189,16 +186,16 @@ void begin_run_command(char code) {
         g_system_number = 3;
     else
         g_system_number = g_multi_system != 0 ? 1 : 0;
-    g_step_enabled[0] = g_step_enabled[3] = 0;
-    if (code == '0') g_step_enabled[1] = g_step_enabled[2] = 0;
-    g_view_saved = 0;
+    run_state.step_enabled[0] = run_state.step_enabled[3] = 0;
+    if (code == '0') run_state.step_enabled[1] = run_state.step_enabled[2] = 0;
+    run_state.view_saved = 0;
 }
 
 UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
     const int s = system_of_run_code(code);
     g_noise_panel_hidden = 1;
     if (g_multi_system != 0) prepare_system_generator(s);
-    g_run_commands.view = 1;
+    run_state.run_commands.view = 1;
     if (g_hw_config[kHwIoSwitchMode] == 3) {
         set_system_select_outputs();
         set_channel_state(s, 0);
@@ -212,20 +209,20 @@ UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
     const UnitOutcome out = run_test(s, station);
     const auto& flags = rundisplay::g_run_display_flags;
     if (flags.result_area == 1 || flags.view_mode == 1) {
-        g_run_commands.view = 0;
-        g_run_commands.exit_view = 1;
-        g_run_commands.cursor = 1;
+        run_state.run_commands.view = 0;
+        run_state.run_commands.exit_view = 1;
+        run_state.run_commands.cursor = 1;
     }
     return out;
 }
 
 void end_run_command() {
     const int s = shown_system();
-    if (run_record.first_step_stored[s] == 1) {
-        const int last = std::clamp(g_last_step[s], 0, 3);
-        for (int i = 0; i < 4; ++i) g_step_enabled[i] = last > 0 && i <= last ? 1 : 0;
+    if (engine_state.run_record.first_step_stored[s] == 1) {
+        const int last = std::clamp(run_state.last_step[s], 0, 3);
+        for (int i = 0; i < 4; ++i) run_state.step_enabled[i] = last > 0 && i <= last ? 1 : 0;
     }
-    RunCommandEnables& c = g_run_commands;
+    RunCommandEnables& c = run_state.run_commands;
     c.delete_stat = global_option_on(kP30DeleteStat) && (global_option_on(kP07StoreApproved) ||
                                                          global_option_on(kP14StoreRejected) ||
                                                          global_option_on(kP18ResultFile))
@@ -240,27 +237,27 @@ void end_run_command() {
 void enter_result_view() {
     auto& flags = rundisplay::g_run_display_flags;
     flags.view_mode = 1;
-    RunCommandEnables& c = g_run_commands;
+    RunCommandEnables& c = run_state.run_commands;
     c.cursor = 1;
     c.view = 0;
     c.exit_view = 1;
     rundisplay::clear_run_banner_flags(flags);
     flags.header_kind = -1;
     const int s = shown_system();
-    if (run_record.first_step_stored[s] == 1) {
-        g_step_enabled[0] = 1;
-        const int last = g_last_step[s];
+    if (engine_state.run_record.first_step_stored[s] == 1) {
+        run_state.step_enabled[0] = 1;
+        const int last = run_state.last_step[s];
         if (last == 1)
-            g_step_enabled[1] = 0;
+            run_state.step_enabled[1] = 0;
         else if (last == 2)
-            g_step_enabled[2] = 0;
+            run_state.step_enabled[2] = 0;
         else if (last >= 3)
-            g_step_enabled[3] = 0;
+            run_state.step_enabled[3] = 0;
     }
 }
 
 void exit_result_view() {
-    RunCommandEnables& c = g_run_commands;
+    RunCommandEnables& c = run_state.run_commands;
     c.cursor = 0;
     c.view = 1;
     c.exit_view = 0;
@@ -268,8 +265,8 @@ void exit_result_view() {
     flags = rundisplay::g_run_display_saved;
     // Only a chain-step command kept a step, and it also loaded that step's
     // type and curves: the last unit's step comes back with its own.
-    if (g_view_saved == 1) {
-        run_record.stat_step = g_saved_stat_step;
+    if (run_state.view_saved == 1) {
+        engine_state.run_record.stat_step = run_state.saved_stat_step;
         if (g_chain_on == 1) load_step_results(shown_system(), shown_step());
     }
     flags.header_kind = header_kind();
@@ -279,24 +276,25 @@ void exit_result_view() {
 
 void show_chain_step(int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    if (g_view_saved == 0) {
-        g_saved_stat_step = run_record.stat_step;
-        g_view_saved = 1;
+    if (run_state.view_saved == 0) {
+        run_state.saved_stat_step = engine_state.run_record.stat_step;
+        run_state.view_saved = 1;
     }
     load_step_results(shown_system(), k);
-    if (k == 0) g_first_step_selected = 1;
-    if (k == 3) g_first_step_selected = 0;
-    run_record.stat_step = k;
+    if (k == 0) run_state.serial_step_flags[0] = 1;
+    if (k == 3) run_state.serial_step_flags[0] = 0;
+    engine_state.run_record.stat_step = k;
     enter_result_view();
     set_stat_step_enabling();
 }
 
 bool delete_last_unit(char command, bool step_back_serial) {
     const int s = shown_system();
-    const bool deleted = run_stat_command(run_record, command, run_record.stat_step);
-    g_run_commands.delete_stat = 0;
+    const bool deleted =
+        run_stat_command(engine_state.run_record, command, engine_state.run_record.stat_step);
+    run_state.run_commands.delete_stat = 0;
     // A number is given back only for a unit that really left the records.
-    if (deleted && step_back_serial && g_serial_auto[s] == 1) step_back_serial_number(s);
+    if (deleted && step_back_serial && run_state.serial_auto[s] == 1) step_back_serial_number(s);
     return deleted;
 }
 
@@ -311,9 +309,10 @@ void set_user_number(const std::string& text) {
 std::string user_number_start_text(int system) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     std::string text;
-    if (g_serial_auto[s] != 1) return text;
+    if (run_state.serial_auto[s] != 1) return text;
     for (int k = 0; k < CHAIN_STEPS; ++k)
-        if (g_serial_advanced[k] == 1)
-            text.assign(g_last_serial_text[k], strnlen(g_last_serial_text[k], kSerialText));
+        if (run_state.serial_advanced[k] == 1)
+            text.assign(run_state.last_serial_text[k],
+                        strnlen(run_state.last_serial_text[k], kSerialText));
     return text;
 }

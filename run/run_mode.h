@@ -9,10 +9,6 @@
 
 #include "run/unit_loop.h"
 
-// First, Second, Third and Last enabled (shared by the Run windows).
-extern int g_step_enabled[4];
-// The Run Mode window's screen layout size.
-extern short g_run_view_height, g_run_view_width;
 // From the last step of the shown system: k steps done enable the first k.
 void set_stat_step_enabling();
 
@@ -23,15 +19,6 @@ struct RunCommandEnables {
     int reset = 0, delete_stat = 0, stat_a = 0, stat_b = 0;
     int exit = 0;
 };
-extern RunCommandEnables g_run_commands;
-// 1 once a chain-step command kept the shown step of the last unit in
-// g_saved_stat_step; a Run command clears it.
-extern int g_view_saved;
-extern int g_saved_stat_step;
-// Set by "Disable": closing the window leaves V7S_RUN.BIN and p33 as they
-// were before it opened.
-extern short g_keep_run_snapshot;
-extern char g_saved_reload_setting[81];
 
 // Key p04 "EXT": the start inputs start the tests.
 bool external_start_on();

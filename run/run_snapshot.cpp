@@ -5,6 +5,7 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "settings/config_text.h"
 #include "typedb/globals.h"
@@ -92,7 +93,7 @@ struct Reader {
 std::string run_snapshot_bytes() {
     Writer w;
     w.out.reserve(kSnapshotThreeSystems);
-    visit_snapshot(g_run_stats, true, w);
+    visit_snapshot(run_state.run_stats, true, w);
     return w.out;
 }
 
@@ -112,6 +113,6 @@ int load_run_snapshot(std::string_view home) {
         return 0;
     }
     Reader r{*bytes};
-    visit_snapshot(g_run_stats, bytes->size() == kSnapshotThreeSystems, r);
+    visit_snapshot(run_state.run_stats, bytes->size() == kSnapshotThreeSystems, r);
     return r.differs;
 }

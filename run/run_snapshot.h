@@ -13,7 +13,7 @@ inline constexpr std::size_t kSnapshotTwoSystems = 4 * (72 + 2 * kSnapshotSystem
 inline constexpr std::size_t kSnapshotThreeSystems =
     kSnapshotTwoSystems + 4 * kSnapshotSystemBlock + 13;
 
-// The file's bytes for g_run_stats and g_type_name.
+// The file's bytes for run_state.run_stats and g_type_name.
 std::string run_snapshot_bytes();
 // Writes the file beside the old one and renames it into place; false when it
 // could not be written (the old file stays).

@@ -6,14 +6,10 @@
 #include "curves/units.h"
 #include "run/evaluate.h"
 #include "run/resonance.h"
+#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
-
-RunStatistics g_run_stats, g_run_stats_undo;
-int row_done[CHAIN_STEPS][2];
-int g_stat_c_scale[CHAIN_STEPS];
-char g_stat_type_names[SYSTEM_COUNT][NAME_SIZE];
 
 bool screen_statistics_on() {
     return global_option_on(16);
@@ -30,7 +26,7 @@ void count(std::int32_t& n, std::int32_t& index_sum) {
 }
 
 void accumulate_stat_value(int s, int r, int kind, int k) {
-    RunStatistics& st = g_run_stats;
+    RunStatistics& st = run_state.run_stats;
     const double x = st.last_value[k][r];
     const double n = stat_pass_mode() ? st.row_count[k][s][r] : st.unit_count[k][s][kind];
     st.sum_x[k][s][r] += x;
@@ -40,7 +36,7 @@ void accumulate_stat_value(int s, int r, int kind, int k) {
 }
 
 void take(int s, int r, int kind, int k, double x) {
-    g_run_stats.last_value[k][r] = x;
+    run_state.run_stats.last_value[k][r] = x;
     accumulate_stat_value(s, r, kind, k);
 }
 
@@ -49,19 +45,19 @@ double frequency_at(int s, int point) {
     return point_frequencies(s)[point];
 }
 
-// The impedance rows are shown in the scale g_stat_c_scale names.
+// The impedance rows are shown in the scale run_state.stat_c_scale names.
 void take_impedance_rows(int s, int k) {
-    take(s, 1, 0, k, frequency_at(s, g_res_point));
-    take(s, 2, 0, k, impedance_value(g_res_level, s));
-    take(s, 3, 0, k, frequency_at(s, g_zmin_point));
-    take(s, 4, 0, k, impedance_value(g_zmin_level, s));
+    take(s, 1, 0, k, frequency_at(s, run_state.res_point));
+    take(s, 2, 0, k, impedance_value(run_state.res_level, s));
+    take(s, 3, 0, k, frequency_at(s, run_state.zmin_point));
+    take(s, 4, 0, k, impedance_value(run_state.zmin_level, s));
 }
 
 double q_value() {
-    return g_q_x100 * 0.01;
+    return run_state.q_x100 * 0.01;
 }
 double bandwidth(int s) {
-    return frequency_at(s, g_res_point) * 10000.0 / g_q_bw_x100 / 100.0;
+    return frequency_at(s, run_state.res_point) * 10000.0 / run_state.q_bw_x100 / 100.0;
 }
 
 bool r2_window_on(int s, int k) {
@@ -72,20 +68,20 @@ bool r2_window_on(int s, int k) {
 
 void update_stats_after_unit(const UnitRecord& rec, int k) {
     const int s = rec.system;
-    RunStatistics& st = g_run_stats;
+    RunStatistics& st = run_state.run_stats;
     count(st.unit_count[k][s][0], st.unit_index_sum[k][s][0]);
-    if (g_q_x100 > 0) count(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
+    if (run_state.q_x100 > 0) count(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
 
     // Loudness is not measured, so the Loud row has no value to take.
     if (g_setup.LOUDNESS[k][s] >= 1 && g_setup.LOUDNESS[k][s] <= 6 &&
-        g_setup.group_enabled[s][0] == 1 && row_done[k][0] == 0)
-        row_done[k][0] = 1;
+        g_setup.group_enabled[s][0] == 1 && run_state.row_done[k][0] == 0)
+        run_state.row_done[k][0] = 1;
 
     if (g_setup.group_enabled[s][2] != 1 || g_setup.RES_START[k][s] < 0 ||
-        g_setup.RES_END[k][s] <= g_setup.RES_START[k][s] || row_done[k][1] != 0)
+        g_setup.RES_END[k][s] <= g_setup.RES_START[k][s] || run_state.row_done[k][1] != 0)
         return;
-    g_stat_c_scale[k] = g_setup.lin_log[s][2];
-    row_done[k][1] = 1;
+    run_state.stat_c_scale[k] = g_setup.lin_log[s][2];
+    run_state.row_done[k][1] = 1;
 
     if (stat_pass_mode()) {
         if (rec.resonance_verdict != 0) return;
@@ -95,10 +91,10 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
             st.row_index_sum[k][s][r] = st.row_index_sum[k][s][1];
         }
         take_impedance_rows(s, k);
-        if (g_q_x100 > 0) {
+        if (run_state.q_x100 > 0) {
             count(st.row_count[k][s][5], st.row_index_sum[k][s][5]);
             take(s, 5, 1, k, q_value());
-            if (rec.f_char == '0' && g_q_bw_x100 > 0) {
+            if (rec.f_char == '0' && run_state.q_bw_x100 > 0) {
                 count(st.row_count[k][s][6], st.row_index_sum[k][s][6]);
                 take(s, 6, 1, k, bandwidth(s));
             }
@@ -107,21 +103,21 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
             count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
             st.row_count[k][s][8] = st.row_count[k][s][7];
             st.row_index_sum[k][s][8] = st.row_index_sum[k][s][7];
-            take(s, 7, 1, k, frequency_at(s, g_r2_point));
-            take(s, 8, 1, k, curve_value_to_unit(2, g_r2_level, static_cast<short>(s), k));
+            take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
+            take(s, 8, 1, k, curve_value_to_unit(2, run_state.r2_level, static_cast<short>(s), k));
         }
         return;
     }
 
     take_impedance_rows(s, k);
-    if (g_q_x100 > 0) {
+    if (run_state.q_x100 > 0) {
         take(s, 5, 1, k, q_value());
-        if (resonance_test_on(s, k) && g_q_bw_x100 > 0) take(s, 6, 1, k, bandwidth(s));
+        if (resonance_test_on(s, k) && run_state.q_bw_x100 > 0) take(s, 6, 1, k, bandwidth(s));
     }
     if (r2_window_on(s, k) && (rec.r_char == '0' || rec.r_char == '1')) {
         count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
-        take(s, 7, 1, k, frequency_at(s, g_r2_point));
-        take(s, 8, 1, k, impedance_value(g_r2_level, s));
+        take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
+        take(s, 8, 1, k, impedance_value(run_state.r2_level, s));
     }
 }
 
@@ -129,31 +125,31 @@ void update_reject_stats(int s, int k) {
     bool failed = false;
     for (int t = 1; t <= 32; ++t) {
         // 27 holds the noise state, 13 and 14 are no failures of their own.
-        if (t == 13 || t == 14 || t == 27 || g_test_fail_flags[t] != 1) continue;
+        if (t == 13 || t == 14 || t == 27 || run_state.test_fail_flags[t] != 1) continue;
         failed = true;
-        if (screen_statistics_on() && g_step_fail_flags[k][t] == 0)
-            g_run_stats.reject_count[k][s][t - 1] += 1;
-        g_step_fail_flags[k][t] = 1;
+        if (screen_statistics_on() && run_state.step_fail_flags[k][t] == 0)
+            run_state.run_stats.reject_count[k][s][t - 1] += 1;
+        run_state.step_fail_flags[k][t] = 1;
     }
-    if (failed) g_step_fail_flags[k][0] = 1;
+    if (failed) run_state.step_fail_flags[k][0] = 1;
 }
 
 void count_unit_total(int s, int k, bool rejected) {
     if (rejected)
-        g_run_stats.rejected_count[k][s][0] += 1;
+        run_state.run_stats.rejected_count[k][s][0] += 1;
     else
-        g_run_stats.approved_count[k][s][0] += 1;
+        run_state.run_stats.approved_count[k][s][0] += 1;
 }
 
 void keep_statistics_copy(int) {
-    g_run_stats_undo = g_run_stats;
+    run_state.run_stats_undo = run_state.run_stats;
 }
 void undo_last_unit_statistics(int) {
-    g_run_stats = g_run_stats_undo;
+    run_state.run_stats = run_state.run_stats_undo;
 }
 
 void clear_system_statistics(int s) {
-    RunStatistics& st = g_run_stats;
+    RunStatistics& st = run_state.run_stats;
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         for (int e = 0; e < 2; ++e)
             st.unit_count[k][s][e] = st.unit_index_sum[k][s][e] = st.approved_count[k][s][e] =
@@ -167,13 +163,13 @@ void clear_system_statistics(int s) {
 }
 
 void clear_run_statistics() {
-    std::memset(g_run_stats.last_value, 0, sizeof g_run_stats.last_value);
+    std::memset(run_state.run_stats.last_value, 0, sizeof run_state.run_stats.last_value);
     for (int s = 0; s < SYSTEM_COUNT; ++s) clear_system_statistics(s);
 }
 
 void follow_type_change(int s) {
-    if (std::strncmp(g_type_name[s], g_stat_type_names[s], NAME_SIZE) == 0) return;
-    std::memcpy(g_stat_type_names[s], g_type_name[s], NAME_SIZE);
-    g_stat_type_names[s][NAME_SIZE - 1] = '\0';
+    if (std::strncmp(g_type_name[s], run_state.stat_type_names[s], NAME_SIZE) == 0) return;
+    std::memcpy(run_state.stat_type_names[s], g_type_name[s], NAME_SIZE);
+    run_state.stat_type_names[s][NAME_SIZE - 1] = '\0';
     clear_system_statistics(s);
 }

@@ -27,15 +27,6 @@ struct RunStatistics {
     std::int32_t reject_count[CHAIN_STEPS][SYSTEM_COUNT][kRejectCounters];
 };
 
-extern RunStatistics g_run_stats, g_run_stats_undo;
-// Per chain step: the Loud row (0) and the impedance rows (1) are taken for
-// the unit under test.
-extern int row_done[CHAIN_STEPS][2];
-// Per chain step: C_LIN_LOG of the system whose impedance rows came last.
-extern int g_stat_c_scale[CHAIN_STEPS];
-// The type each system's statistics belong to.
-extern char g_stat_type_names[SYSTEM_COUNT][NAME_SIZE];
-
 // Software settings p16 "Screen statistics" and p17 counting mode "PASS".
 bool screen_statistics_on();
 bool stat_pass_mode();

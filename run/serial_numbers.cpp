@@ -6,14 +6,10 @@
 #include <cstring>
 
 #include "app/boxes.h"
+#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
-
-char g_unit_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
-char g_last_serial_text[CHAIN_STEPS][kSerialText];
-std::int16_t g_serial_advanced[CHAIN_STEPS];
-int g_serial_auto[SYSTEM_COUNT];
 
 namespace {
 
@@ -70,15 +66,15 @@ void pad_serial_text(char* text) {
 void advance_serial_number(int s, int step) {
     const int k = slot_index(step);
     char text[kSerialText];
-    format_serial(serial_value(g_unit_serials[k][s]) + 1, text);
+    format_serial(serial_value(run_state.unit_serials[k][s]) + 1, text);
     give_serial_number(text, s, k);
 }
 
 void give_serial_number(const char (&text)[kSerialText], int s, int step) {
     const int k = slot_index(step);
-    std::memcpy(g_last_serial_text[k], text, kSerialText);
-    std::memcpy(g_unit_serials[k][s], text, kSerialText);
-    g_serial_advanced[k] = 1;
+    std::memcpy(run_state.last_serial_text[k], text, kSerialText);
+    std::memcpy(run_state.unit_serials[k][s], text, kSerialText);
+    run_state.serial_advanced[k] = 1;
     char block[35] = {};
     block[0] = static_cast<char>(0xFF);
     std::memcpy(block + 1, text, 16);
@@ -88,15 +84,15 @@ void give_serial_number(const char (&text)[kSerialText], int s, int step) {
 void step_back_serial_number(int s) {
     int read = -1;
     for (int j : {3, 0, 1, 2})
-        if (g_serial_step_flags[j] == 1) read = j;
+        if (run_state.serial_step_flags[j] == 1) read = j;
     if (read < 0) return;
-    const std::uint64_t v = serial_value(g_unit_serials[read][s]);
+    const std::uint64_t v = serial_value(run_state.unit_serials[read][s]);
     char text[kSerialText];
     format_serial(v > 0 ? v - 1 : 0, text);
     for (int j = 0; j < CHAIN_STEPS; ++j)
-        if (g_serial_step_flags[j] == 1) {
-            std::memcpy(g_unit_serials[j][s], text, kSerialText);
-            std::memcpy(g_last_serial_text[j], text, kSerialText);
+        if (run_state.serial_step_flags[j] == 1) {
+            std::memcpy(run_state.unit_serials[j][s], text, kSerialText);
+            std::memcpy(run_state.last_serial_text[j], text, kSerialText);
         }
 }
 
@@ -109,12 +105,12 @@ void store_serial_number(const char* block, int s, int slot) {
 
 void clear_unit_serial_marks() {
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        g_last_serial_text[k][0] = '\0';
-        g_serial_advanced[k] = 0;
-        g_dat_record_stored[k] = 0;
-        g_txt_serial_stored[k] = 0;
-        g_txt_line_stored[k] = 0;
-        g_dbf_record_stored[k] = 0;
+        run_state.last_serial_text[k][0] = '\0';
+        run_state.serial_advanced[k] = 0;
+        run_state.dat_record_stored[k] = 0;
+        run_state.txt_serial_stored[k] = 0;
+        run_state.txt_line_stored[k] = 0;
+        run_state.dbf_record_stored[k] = 0;
     }
 }
 

@@ -14,16 +14,6 @@
 
 inline constexpr int kSerialText = 18;
 
-extern char g_unit_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
-extern char g_last_serial_text[CHAIN_STEPS][kSerialText];
-extern std::int16_t g_serial_advanced[CHAIN_STEPS];
-extern int g_serial_auto[SYSTEM_COUNT];
-inline auto& g_serial_placeholder_written = g_dat_record_stored;
-inline auto& g_first_step_selected = g_serial_step_flags[0];
-inline auto& g_second_step_selected = g_serial_step_flags[1];
-inline auto& g_third_step_selected = g_serial_step_flags[2];
-inline auto& g_last_step_selected = g_serial_step_flags[3];
-
 // Right-aligns a numeric text in n characters with leading zeros; counts the
 // leading digits and the first non-digit. Left unchanged when empty, led by
 // ESC, already n wide, or when the result would not fit in `size` bytes.

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
+#include "run/run_state.h"
 #include "testdialogs/slope.h"
 #include "typedb/globals.h"
-
-double g_step_slope_value[CHAIN_STEPS];
-std::int32_t g_step_slope_done[CHAIN_STEPS];
 
 bool slope_test_set(int s, int k) {
     return g_setup.group_enabled[s][0] == 1 && g_setup.lin_log[s][0] == 0 &&
@@ -20,14 +18,14 @@ int judge_slope(int s, int k) {
     const double slope =
         compute_curve_slope(g_setup.SLP_START[k][s], g_setup.SLP_END[k][s], static_cast<short>(s),
                             g_setup.SLP_HZPTS[k][s], g_setup.SLP_SPAN[k][s], &points, &octaves);
-    g_step_slope_value[k] = slope;
+    run_state.step_slope_value[k] = slope;
     // A span of fewer than two points has no slope: the test did not run.
-    g_step_slope_done[k] = std::isfinite(slope) ? 1 : 0;
-    if (!g_step_slope_done[k]) return -1;
+    run_state.step_slope_done[k] = std::isfinite(slope) ? 1 : 0;
+    if (!run_state.step_slope_done[k]) return -1;
     return slope > g_setup.SLP_UPPER[k][s] || slope < g_setup.SLP_LOWER[k][s] ? 1 : 0;
 }
 
 bool slope_judged(int s, int k) {
-    return slope_test_set(s, k) && g_step_slope_done[k] == 1 &&
-           std::isfinite(g_step_slope_value[k]);
+    return slope_test_set(s, k) && run_state.step_slope_done[k] == 1 &&
+           std::isfinite(run_state.step_slope_value[k]);
 }

@@ -5,10 +5,6 @@
 
 #include "typedb/type_setup.h"
 
-// The slope measured at each chain step and whether it was measured.
-extern double g_step_slope_value[CHAIN_STEPS];
-extern std::int32_t g_step_slope_done[CHAIN_STEPS];
-
 // Channel A measured on the dB scale and SLP_UPPER > SLP_LOWER.
 bool slope_test_set(int system, int step);
 // Measures and judges the slope of system s at step k: -1 when the test is

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/engine_state.h"
 #include "run/evaluate.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
@@ -20,7 +22,7 @@ namespace {
 void restore_result_set(int k) {
     std::memcpy(input_data, input_bak[k], sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
     std::memcpy(puls_data, puls_data_bak[k], sizeof(std::int16_t) * MAX_POINTS);
-    g_polarity_failed = g_step_polarity_failed[k];
+    engine_state.polarity_failed = run_state.step_polarity_failed[k];
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ void load_chain_step(int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
     std::int16_t kept[SYSTEM_COUNT];
     std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
-    load_run_type(k == 0 ? g_chain_first_types[s] : g_chain_type_names[k], s, 1, k);
+    load_run_type(k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k], s, 1, k);
     restore_result_set(k);
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }
@@ -56,7 +58,8 @@ bool run_stat_command(UnitRecord& rec, char command, int step) {
     if (command != 'D' && command != 'W') return false;
     const int s = std::clamp<int>(rec.system, 0, SYSTEM_COUNT - 1);
     const int shown = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const int checked = g_last_step_selected == 1 && g_first_step_selected == 0 ? 3 : 0;
+    const int checked =
+        run_state.serial_step_flags[3] == 1 && run_state.serial_step_flags[0] == 0 ? 3 : 0;
     // Also the step this request marks, so a second request for it does nothing.
     if (rec.step_deleted[checked] != 0 || rec.step_deleted[shown] != 0) return false;
     if (!global_option_on(30)) return false;

@@ -9,6 +9,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/c2_current.h"
+#include "run/run_state.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
 #include "settings/settings_state.h"
@@ -17,14 +18,9 @@
 #include "typedb/globals.h"
 #include "typedb/setup_record.h"
 
-std::int64_t g_dat_record_offset[CHAIN_STEPS];
-std::int64_t g_dat_serial_offset[CHAIN_STEPS];
-std::int16_t g_dat_record_stored[CHAIN_STEPS];
-
 namespace {
 std::string g_dat_record_path[CHAIN_STEPS];
 }
-double g_curve_unit_offset[SYSTEM_COUNT][7];
 
 namespace {
 
@@ -80,13 +76,13 @@ std::vector<Block> curve_blocks(int s, int k) {
         blocks.push_back({g,
                           {g + 1, t.lin_log[s][g], t.channel_gain[s][g], sm[g], relative ? disp : 0,
                            relative ? gain : 0},
-                          g_curve_unit_offset[s][g]});
+                          run_state.curve_unit_offset[s][g]});
     }
     if (channel_on(s, GROUP_C) && t.lin_log[s][2] == 0 && t.filter_type[s][2] > 0)
         blocks.push_back(
             {GROUP_C2,
              {5, t.lin_log[s][2], t.channel_gain[s][4], sm[4], t.F3_DISP[s], t.F3_GAIN[k][s]},
-             g_curve_unit_offset[s][4]});
+             run_state.curve_unit_offset[s][4]});
     auto low16 = [](std::int32_t v) { return static_cast<int>(static_cast<std::uint16_t>(v)); };
     if (phase_active(s, k))
         blocks.push_back({GROUP_PHASE,
@@ -216,9 +212,9 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         ok = at >= 0 && std::fwrite(record.data(), 1, record.size(), f) == record.size() &&
              sys::flush_to_disk(f);
         if (ok) {
-            g_dat_record_offset[k] = at;
-            g_dat_serial_offset[k] = at + kSerialOffset;
-            g_dat_record_stored[k] = 1;
+            run_state.dat_record_offset[k] = at;
+            run_state.dat_serial_offset[k] = at + kSerialOffset;
+            run_state.dat_record_stored[k] = 1;
             g_dat_record_path[k] = path;
         }
     }
@@ -234,15 +230,15 @@ namespace {
 // Opens the step's last record of system s for update, positioned at its
 // start, when it is still the one this unit wrote there.
 std::FILE* open_own_record(int s, int k) {
-    if (!g_dat_record_stored[k] || g_dat_record_path[k] != file_path(s)) return nullptr;
+    if (!run_state.dat_record_stored[k] || g_dat_record_path[k] != file_path(s)) return nullptr;
     std::FILE* f = sys::open_file(g_dat_record_path[k], "rb+");
     if (!f) return nullptr;
     unsigned char head[16];
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
     std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
-    if (fseeko(f, g_dat_record_offset[k], SEEK_SET) == 0 && std::fread(head, 1, 16, f) == 16 &&
-        head[0] == kStatDataVersion && head[1] == 0 &&
+    if (fseeko(f, run_state.dat_record_offset[k], SEEK_SET) == 0 &&
+        std::fread(head, 1, 16, f) == 16 && head[0] == kStatDataVersion && head[1] == 0 &&
         std::memcmp(head + 4, name, sizeof name) == 0)
         return f;
     std::fclose(f);
@@ -255,7 +251,7 @@ void mark_user_deleted_dat(int system, int step) {
     const int k = step_index(step);
     std::FILE* f = open_own_record(system, k);
     if (!f) return;
-    if (fseeko(f, g_dat_record_offset[k] + 4, SEEK_SET) == 0) {
+    if (fseeko(f, run_state.dat_record_offset[k] + 4, SEEK_SET) == 0) {
         std::fwrite("USERDELETED ", 1, 12, f);
         sys::flush_to_disk(f);
     }
@@ -266,7 +262,7 @@ void write_dat_serial(int system, int step, const unsigned char* block) {
     const int k = step_index(step);
     std::FILE* f = open_own_record(system, k);
     if (!f) return;
-    if (fseeko(f, g_dat_serial_offset[k], SEEK_SET) == 0) {
+    if (fseeko(f, run_state.dat_serial_offset[k], SEEK_SET) == 0) {
         std::fwrite(block, 1, 17, f);
         sys::flush_to_disk(f);
     }

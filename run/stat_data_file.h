@@ -15,16 +15,6 @@
 inline constexpr int kStatDataVersion = 32;
 inline constexpr int kStatDataFixedLength = 278;
 
-// Per chain step: where its last record begins, where that record's 17
-// serial bytes lie, and whether it was written for the current unit.
-extern std::int64_t g_dat_record_offset[CHAIN_STEPS];
-extern std::int64_t g_dat_serial_offset[CHAIN_STEPS];
-extern std::int16_t g_dat_record_stored[CHAIN_STEPS];
-
-// The dB offset stored with each curve block, per system and group.
-extern double g_curve_unit_offset[SYSTEM_COUNT][7];
-inline auto& g_curve_level_correction = g_curve_unit_offset;
-
 // The folder of the file for system s: the type's DAT_PATH when the storing
 // options give it to the type and it is set, else the Data folder. Empty when
 // DAT_PATH leaves the drive folders.

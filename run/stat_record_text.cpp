@@ -8,6 +8,7 @@
 #include "curves/units.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/test_conditions.h"
 #include "run/value_texts.h"
@@ -94,7 +95,7 @@ void build_stat_record(char* text, const UnitRecord& rec, int step) {
     const bool slope = slope_judged(s, k);
     text[148] = bit(FAIL_SLOPE, slope);
     char slope_text[16] = "******";
-    if (slope) format_slope_value(g_step_slope_value[k], slope_text);
+    if (slope) format_slope_value(run_state.step_slope_value[k], slope_text);
     field(text + 149, 6, slope_text);
     text[155] = bit(FAIL_HI2, hi2_active(s, k));
     text[156] = bit(FAIL_R, r_window_active(s, k));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/control_words.h"
+#include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "platform/sys/date_stamp.h"
@@ -13,6 +14,7 @@
 #include "run/generators.h"
 #include "run/run_entry.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
@@ -22,14 +24,6 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
-
-int g_chain_step, g_capture_step, g_band_class_approved;
-int g_step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT];
-int g_step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT];
-char g_chain_type_names[CHAIN_STEPS][NAME_SIZE];
-int g_last_step[SYSTEM_COUNT];
-int g_slope_measured[CHAIN_STEPS];
-double g_slope_value[CHAIN_STEPS];
 
 namespace {
 
@@ -66,29 +60,29 @@ void merge_failures(UnitRecord& into, const UnitRecord& r) {
 
 bool chain_type_tested(const char* name, int up_to) {
     for (int k = 0; k <= up_to; ++k)
-        if (std::strncmp(g_chain_type_names[k], name, NAME_SIZE - 1) == 0) return true;
+        if (std::strncmp(run_state.chain_type_names[k], name, NAME_SIZE - 1) == 0) return true;
     return false;
 }
 
 void start_unit(UnitRecord& rec, int s, bool chain) {
     std::fill(std::begin(rec.step_deleted), std::end(rec.step_deleted), std::int16_t{0});
-    g_repeat_state = 0;
+    run_state.repeat_state = 0;
     // Later steps are filled as their types load; step 0 is the type under
     // test now, which no load refills.
-    std::memset(&step_channel_layout, 0, sizeof step_channel_layout);
+    std::memset(&run_state.step_channel_layout, 0, sizeof run_state.step_channel_layout);
     keep_step_channel_layout(s, 0);
-    g_last_step_selected = 0;
-    g_first_step_selected = 0;
+    run_state.serial_step_flags[3] = 0;
+    run_state.serial_step_flags[0] = 0;
     clear_level_results(s);
     if (screen_statistics_on()) keep_statistics_copy(0);
     clear_unit_serial_marks();
-    std::fill(std::begin(g_slope_measured), std::end(g_slope_measured), 0);
-    std::fill(std::begin(g_slope_value), std::end(g_slope_value), 0.0);
+    std::fill(std::begin(run_state.slope_measured), std::end(run_state.slope_measured), 0);
+    std::fill(std::begin(run_state.slope_value), std::end(run_state.slope_value), 0.0);
     clear_step_test_arrays();
     clear_step_res_points();
     clear_step_r_points();
-    for (auto& r : row_done) r[0] = r[1] = 0;
-    std::memset(g_chain_type_names, 0, sizeof g_chain_type_names);
+    for (auto& r : run_state.row_done) r[0] = r[1] = 0;
+    std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
     if (chain) {
         rec.first_step_stored[s] = 0;
         if (screen_statistics_on())
@@ -98,7 +92,7 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
     rundisplay::g_run_display_flags.result_area = 0;
     rec.pass_loop = 1;
     rec.chain_counter = 0;
-    g_chain_step = 0;
+    run_state.chain_step = 0;
 }
 
 }  // namespace
@@ -154,23 +148,23 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     start_unit(rec, s, chain);
     int k = 0;
     while (rec.pass_loop == 1) {
-        if (rec.chain_counter > 0) g_chain_step = rec.chain_counter;
+        if (rec.chain_counter > 0) run_state.chain_step = rec.chain_counter;
         rec.chain_counter = static_cast<std::int16_t>(std::min<int>(rec.chain_counter, 3));
-        g_chain_step = std::min(g_chain_step, 3);
-        k = g_chain_step;
+        run_state.chain_step = std::min(run_state.chain_step, 3);
+        k = run_state.chain_step;
 
         if (!(chain_io && k >= 1)) station.prepare(s, k);
         rec.measured = 1;
         rec.stat_step = k;
-        g_capture_step = k;
+        run_state.capture_step = k;
         rec.save_kind = 0;
         station.measure_and_evaluate(rec, s, k);
         ++out.measurements;
         if (chain) {
-            if (rec.first_step_stored[s] == 1) g_last_step_selected = 1;
+            if (rec.first_step_stored[s] == 1) run_state.serial_step_flags[3] = 1;
             count_step_tests(s, k);
-            g_step_band2_accepted[k][s] = g_band2_accepted;
-            g_step_band3_accepted[k][s] = g_band3_accepted;
+            run_state.step_band2_accepted[k][s] = run_state.band2_accepted;
+            run_state.step_band3_accepted[k][s] = run_state.band3_accepted;
         } else {
             flags.verdict_table = 1;
         }
@@ -178,17 +172,17 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         if (unit_approved(rec)) {
             if (!chain_io) station.result_outputs(UnitRecord{}, s, k);
             rec.rejected = 0;
-            g_band_class_approved = band_class_approved();
+            run_state.band_class_approved = band_class_approved();
             flags.approved_banner = 1;
-            if (g_band_class_approved == 1) flags.approved_band_class = 1;
+            if (run_state.band_class_approved == 1) flags.approved_band_class = 1;
             if (!chain_io) station.measuring_line_off(s, k);
             write_stat_dbf(rec, k);
             if (store_data(kP07StoreApproved, 1, s)) {
                 rec.save_kind = 1;
                 write_stat_data_record(rec, k);
             }
-            if (g_setup.AI_ON[s] == 1 && g_run_links.learn_adaptive_limits)
-                g_run_links.learn_adaptive_limits(g_type_name[s], s, k);
+            if (g_setup.AI_ON[s] == 1 && run_state.run_links.learn_adaptive_limits)
+                run_state.run_links.learn_adaptive_limits(g_type_name[s], s, k);
             update_stats_after_unit(rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
@@ -199,15 +193,15 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                     flags.value_table = 1;
             }
             if (global_option_on(kP00DisplayApproved)) flags.result_area = 1;
-            g_repeat_state = 2;
+            run_state.repeat_state = 2;
         } else {
-            const RejectRules rules{g_setup.N_ON[k][s] == 1, g_test_fail_flags[27],
+            const RejectRules rules{g_setup.N_ON[k][s] == 1, run_state.test_fail_flags[27],
                                     global_option_on(kP67RepeatOnReject),
                                     global_option_on(kP68C2Stop), g_noise_repeat_count};
             if (!rejected_pass_repeats(rec, rules, c2_stop)) {
                 if (!chain_io) station.result_outputs(rec, s, k);
                 merge_failures(chain_failures, rec);
-                chain_polarity = std::max(chain_polarity, g_polarity_failed);
+                chain_polarity = std::max(chain_polarity, engine_state.polarity_failed);
                 rec.rejected = 1;
                 ++rejected_passes;
                 flags.rejected_banner = 1;
@@ -230,7 +224,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                         flags.value_table = 1;
                 }
                 if (global_option_on(kP01DisplayRejected)) flags.result_area = 1;
-                g_reject_repeat_done = g_noise_repeat_active = 0;
+                run_state.reject_repeat_done = run_state.noise_repeat_active = 0;
             }
         }
         if (end_of_pass_repeats()) continue;
@@ -238,7 +232,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         // The step is final.
         evaluate_band_average(s, k);
         compute_ave_results(s, k);
-        if (g_serial_auto[s] == 1) advance_serial_number(s, k);
+        if (run_state.serial_auto[s] == 1) advance_serial_number(s, k);
         if (!chain) {
             rec.pass_loop = 0;
             if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
@@ -265,14 +259,14 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 store_result_set_last(s);
                 break;
         }
-        std::memcpy(g_chain_type_names[k], g_type_name[s], NAME_SIZE);
+        std::memcpy(run_state.chain_type_names[k], g_type_name[s], NAME_SIZE);
         rec.stat_step = k;
-        g_last_step[s] = k;
+        run_state.last_step[s] = k;
         if ((g_chain_break == 1 && rec.rejected == 1) || c2_stop) {
             rec.pass_loop = 0;
         } else {
             if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
-            if (g_setup.SLP_LOWER[k][s] >= g_setup.SLP_UPPER[k][s]) g_slope_measured[k] = 0;
+            if (g_setup.SLP_LOWER[k][s] >= g_setup.SLP_UPPER[k][s]) run_state.slope_measured[k] = 0;
             if (!chain_continue) rec.pass_loop = 0;
             char next[NAME_SIZE];
             std::memcpy(next, g_setup.CHAIN[s], NAME_SIZE);
@@ -283,8 +277,8 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.pass_loop = 0;
             if (rec.pass_loop == 1) rec.pass_loop = load_run_type(next, s, 0, k + 1);
             if (rec.pass_loop == 1) {
-                if (g_run_links.load_adaptive_limits)
-                    g_run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
+                if (run_state.run_links.load_adaptive_limits)
+                    run_state.run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
                 wait_chain_delay();
             }
         }
@@ -292,10 +286,10 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     }
 
     if (chain_io) {
-        const short polarity = g_polarity_failed;
-        g_polarity_failed = chain_polarity;
+        const short polarity = engine_state.polarity_failed;
+        engine_state.polarity_failed = chain_polarity;
         station.result_outputs(rejected_passes == 0 ? UnitRecord{} : chain_failures, s, k);
-        g_polarity_failed = polarity;
+        engine_state.polarity_failed = polarity;
         station.measuring_line_off(s, k);
     }
     if (stats_on) {
@@ -309,10 +303,10 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         }
     }
     if (rec.chain_counter > 1) {
-        g_first_step_selected = 0;
+        run_state.serial_step_flags[0] = 0;
         if (rejected_passes > 0) flags.rejected_banner = 1;
     } else {
-        g_first_step_selected = 1;
+        run_state.serial_step_flags[0] = 1;
     }
     out.rejected = rejected_passes > 0;
     out.last_step = k;
@@ -322,17 +316,17 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
 UnitOutcome run_test(int system, const UnitLoopStation& station) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     // A system whose type was not found keeps the setup of another type.
-    if (g_run_system_loaded[s] != 1) return UnitOutcome{};
-    if (g_chain_on == 1 && run_record.first_step_stored[s] == 1 &&
-        load_type_if_multi(run_record.first_step_stored[s], s, 0) != 1)
+    if (run_state.run_system_loaded[s] != 1) return UnitOutcome{};
+    if (g_chain_on == 1 && engine_state.run_record.first_step_stored[s] == 1 &&
+        load_type_if_multi(engine_state.run_record.first_step_stored[s], s, 0) != 1)
         return UnitOutcome{};
-    run_record.system = static_cast<std::int16_t>(s);
-    g_reject_repeat_done = 0;
-    g_noise_repeat_active = 0;
+    engine_state.run_record.system = static_cast<std::int16_t>(s);
+    run_state.reject_repeat_done = 0;
+    run_state.noise_repeat_active = 0;
     auto& flags = rundisplay::g_run_display_flags;
     rundisplay::clear_run_table_flags(flags);
     flags.header_kind = g_multi_system != 0 ? 4 : 3;
-    const UnitOutcome out = run_production_loop(run_record, station);
+    const UnitOutcome out = run_production_loop(engine_state.run_record, station);
     rundisplay::g_run_display_saved = flags;
     // With the result area up only the area shows; Exit View brings the
     // tables back from the saved copy.

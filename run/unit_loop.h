@@ -11,21 +11,6 @@
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
-extern int g_chain_step;
-// The chain step the capture of the measurement works for.
-extern int g_capture_step;
-// 1 when the approved unit is approved in the class of an accepted 2nd or 3rd band.
-extern int g_band_class_approved;
-extern int g_step_band2_accepted[CHAIN_STEPS][SYSTEM_COUNT];
-extern int g_step_band3_accepted[CHAIN_STEPS][SYSTEM_COUNT];
-// The types the last unit was tested as, per chain step; empty for steps it
-// did not reach.
-extern char g_chain_type_names[CHAIN_STEPS][NAME_SIZE];
-// Per system: the last chain step the last unit reached.
-extern int g_last_step[SYSTEM_COUNT];
-extern int g_slope_measured[CHAIN_STEPS];
-extern double g_slope_value[CHAIN_STEPS];
-
 // The station side of a unit. The defaults drive the instrument and the
 // measurement engine; a test puts a script in their place.
 struct UnitLoopStation {
@@ -55,11 +40,11 @@ struct UnitOutcome {
 };
 
 // Tests the unit in rec.system. Before the call the system's type and filters
-// are loaded and g_reject_repeat_done and g_noise_repeat_active cleared
+// are loaded and run_state.reject_repeat_done and run_state.noise_repeat_active cleared
 // (`run_test` does both). Returns when the unit is finished.
 UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station);
 
 // The Run command for system s (a Run 1..3 command or a start input):
 // refuses a system whose type the run entry did not read, puts the first
-// chain type back after a chain, then tests the unit in run_record.
+// chain type back after a chain, then tests the unit in engine_state.run_record.
 UnitOutcome run_test(int system, const UnitLoopStation& station);

@@ -9,16 +9,9 @@ bool unit_approved(const UnitRecord& rec);
 // An approved unit that failed a test only inside an accepted band.
 int band_class_approved();
 
-// The repeat state of the unit under test: 0 none, 1 a repeat is pending,
-// 2 or more a final verdict.
-extern int g_repeat_state;
-extern int g_reject_repeat_done;
-extern int g_noise_repeat_active;
-extern int g_noise_repeat_counter;
-
 struct RejectRules {
     bool noise_check_on;     // N_ON of the step
-    int noise_state;         // g_test_fail_flags[27]: 2 ambient noise
+    int noise_state;         // run_state.test_fail_flags[27]: 2 ambient noise
     bool repeat_on_reject;   // p67
     bool c2_stop_on;         // p68
     int noise_repeat_count;  // p87, 0..3

@@ -8,9 +8,8 @@
 
 #include "curves/frequencies.h"
 #include "run/resonance.h"
+#include "run/run_state.h"
 #include "typedb/globals.h"
-
-double g_last_unit_values[CHAIN_STEPS][9];
 
 namespace {
 
@@ -52,43 +51,43 @@ bool resonance_shown(int s, int k) {
 
 bool r2_point_valid(int s, int k) {
     const int start = g_setup.R_START[k][s], end = g_setup.R_END[k][s];
-    return start >= 0 && end >= 0 && g_setup.group_enabled[s][2] == 1 && start < g_r2_point &&
-           g_r2_point < end;
+    return start >= 0 && end >= 0 && g_setup.group_enabled[s][2] == 1 &&
+           start < run_state.r2_point && run_state.r2_point < end;
 }
 
 const char* format_res_freq_text(int flag, int s, int k) {
     static char text[12];
     if (!resonance_shown(s, k)) return put(text, sizeof text, "*");
-    const int p = flag == 0 ? g_res_point : g_zmin_point;
+    const int p = flag == 0 ? run_state.res_point : run_state.zmin_point;
     return put(text, sizeof text, one_decimal(trunc_long(10.0 * frequency_at(s, p))) + " Hz");
 }
 
 const char* format_zlevel_text(int s, int k) {
     static char text[14];
     if (!r2_point_valid(s, k)) return put(text, sizeof text, "*");
-    const long d = trunc_long(100 * impedance_value(g_r2_level, s));
+    const long d = trunc_long(100 * impedance_value(run_state.r2_level, s));
     return put(text, sizeof text, two_decimals(d) + unit_text(s));
 }
 
 const char* format_zvalue_text(int flag, int s, int k) {
     static char text[14];
     if (!resonance_shown(s, k)) return put(text, sizeof text, "*");
-    const double z = impedance_value(flag == 0 ? g_res_level : g_zmin_level, s);
-    g_last_unit_values[k][flag == 0 ? 2 : 4] = z;
+    const double z = impedance_value(flag == 0 ? run_state.res_level : run_state.zmin_level, s);
+    run_state.last_unit_values[k][flag == 0 ? 2 : 4] = z;
     return put(text, sizeof text, two_decimals(trunc_long(100 * z)) + unit_text(s));
 }
 
 const char* format_freq_at_point_text(int s, int no_unit, int k) {
     static char text[12];
     if (!r2_point_valid(s, k)) return put(text, sizeof text, "*");
-    const std::string v = one_decimal(trunc_long(10.0 * frequency_at(s, g_r2_point)));
+    const std::string v = one_decimal(trunc_long(10.0 * frequency_at(s, run_state.r2_point)));
     return put(text, sizeof text, no_unit == 0 ? v + " Hz" : v);
 }
 
 const char* format_ebp_text(int s, int k) {
     static char text[20];
     if (!resonance_shown(s, k)) return put(text, sizeof text, "*");
-    const double x = g_ebp_value;
+    const double x = run_state.ebp_value;
     const long i = trunc_long(x);
     if (x < 10) return put(text, sizeof text, two_decimals(trunc_long(100 * x)));
     return put(text, sizeof text,
@@ -98,14 +97,14 @@ const char* format_ebp_text(int s, int k) {
 const char* format_hundredths_text(int s, int k) {
     static char text[20];
     if (!resonance_shown(s, k)) return put(text, sizeof text, "*");
-    const long v = g_q_x100;
+    const long v = run_state.q_x100;
     return put(text, sizeof text, v < 1000 ? two_decimals(v) : one_decimal(v / 10));
 }
 
 const char* format_bandwidth_text(int s, int k) {
     static char text[20];
-    if (!resonance_shown(s, k) || g_q_bw_x100 <= 0) return put(text, sizeof text, "*");
-    const long v = trunc_long(frequency_at(s, g_res_point) * 10000.0 / g_q_bw_x100);
-    g_last_unit_values[k][6] = v / 100.0;
+    if (!resonance_shown(s, k) || run_state.q_bw_x100 <= 0) return put(text, sizeof text, "*");
+    const long v = trunc_long(frequency_at(s, run_state.res_point) * 10000.0 / run_state.q_bw_x100);
+    run_state.last_unit_values[k][6] = v / 100.0;
     return put(text, sizeof text, v < 10000 ? two_decimals(v) : one_decimal(v / 10));
 }

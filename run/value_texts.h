@@ -6,10 +6,6 @@
 
 #include "typedb/type_setup.h"
 
-// The last-unit value of statistics rows 2 (Z val), 4 (Z min) and 6 (the 3 dB
-// bandwidth) per chain step, which the running statistics take over.
-extern double g_last_unit_values[CHAIN_STEPS][9];
-
 // Frequency of the resonance point (flag 0) or of the minimum: "85.3 Hz".
 const char* format_res_freq_text(int flag, int system, int step);
 // Impedance at the R2 point with its unit: "12.34 dBR", "7.05 Ohm".
@@ -19,7 +15,7 @@ const char* format_zvalue_text(int flag, int system, int step);
 // Frequency of the R2 point, " Hz" unless no_unit.
 const char* format_freq_at_point_text(int system, int no_unit, int step);
 const char* format_ebp_text(int system, int step);
-// Q from g_q_x100: "3.45", "12.3".
+// Q from run_state.q_x100: "3.45", "12.3".
 const char* format_hundredths_text(int system, int step);
 // The 3 dB bandwidth f0 / Q in Hz.
 const char* format_bandwidth_text(int system, int step);

@@ -30,6 +30,7 @@
 #include "run/c2_current.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "rundisplay/level_drawing.h"
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
@@ -105,7 +106,7 @@ void start_test_tone() {
 }
 
 // The state a new type starts from. Not here: the engine's resonance
-// (g_res_point, g_res_level); its owner adds them.
+// (run_state.res_point, run_state.res_level); its owner adds them.
 void reset_type_state_for_new_type() {
     reset_line_marks();
     reset_marker_lines();
@@ -167,7 +168,7 @@ void install_typedb_links() {
         close_stat_table();
         return std::int16_t{0};
     };
-    l.stat_file_answer = &g_stat_file_answer;
+    l.stat_file_answer = &run_state.stat_file_answer;
 
     l.open_ai_setup_table = stand_in::no_adaptive_table;
     l.open_ai_curve_table = stand_in::no_adaptive_table;
@@ -197,14 +198,14 @@ void install_changelog_links() {
 }
 
 void install_run_links() {
-    g_point_frequency_table = g_point_frequencies;
-    RunLinks& l = g_run_links;
-    l.measured_re = &g_pulse_level;
-    l.c_level_exact = g_c_level_exact;
-    l.c2_level_exact = g_c2_level_exact;
+    g_point_frequency_table = engine_state.point_frequencies;
+    RunLinks& l = run_state.run_links;
+    l.measured_re = &engine_state.pulse_level;
+    l.c_level_exact = engine_state.c_level_exact;
+    l.c2_level_exact = engine_state.c2_level_exact;
     l.clear_points_above_limit = clear_points_above_limit;
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
-    l.polarity_failed = [] { return g_polarity_failed; };
+    l.polarity_failed = [] { return engine_state.polarity_failed; };
     l.operator_number = stand_in::no_operator_number;
     l.load_adaptive_limits = stand_in::no_adaptive_limits;
     l.learn_adaptive_limits = stand_in::no_adaptive_limits;
@@ -216,15 +217,15 @@ void install_settings_links() {
     l.load_default_range_factors = load_default_range_factors;
     l.send_i2c_enable_begin = send_i2c_enable_begin;
     l.read_instrument_inputs = read_instrument_inputs;
-    l.instrument_status = [] { return g_instrument_status.load(); };
+    l.instrument_status = [] { return engine_state.instrument_status.load(); };
     l.write_instrument_outputs = write_instrument_outputs;
     l.set_input_range = set_input_range;
     l.send_data_block = send_data_block;
     l.start_test_tone = [] {
         set_output_level_all(2000);  // -20 dB
         for (int slot : {0, 1}) {
-            g_slot_start_freq[slot] = 1000;
-            g_output_channel_on[slot] = 1;
+            engine_state.slot_start_freq[slot] = 1000;
+            engine_state.output_channel_on[slot] = 1;
         }
         start_continuous_run();
     };
@@ -243,8 +244,8 @@ void install_graphcmd_links() {
     l.set_output_level_all = set_all_output_levels;
     l.start_continuous_run = start_test_tone;
     l.stop_run = stop_run;
-    l.fb_monitor_on = &fb_monitor_on;
-    l.fb_monitor_channel = &fb_monitor_channel;
+    l.fb_monitor_on = &engine_state.fb_monitor_on;
+    l.fb_monitor_channel = &engine_state.fb_monitor_channel;
     l.fb_monitor_changed = &stand_in::g_monitor_change_unused;
     l.draw_band_average_result = rundisplay::paint_band_average_result;
     l.draw_ave_results = rundisplay::paint_ave_results;
@@ -255,8 +256,8 @@ void install_graphcmd_links() {
     l.write_change_log = changelog::write_change_log;
     l.ask_user_key_code = ask_secure_key_code;
     // The graphs and the graph commands read the unit's polarity verdict.
-    g_graph_sources.polarity_failed = &g_polarity_failed;
-    g_graph_sources.point_frequencies = g_point_frequencies;
+    g_graph_sources.polarity_failed = &engine_state.polarity_failed;
+    g_graph_sources.point_frequencies = engine_state.point_frequencies;
 }
 
 std::vector<std::string> missing_links() {
@@ -264,9 +265,9 @@ std::vector<std::string> missing_links() {
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
-    const RunLinks& r = g_run_links;
+    const RunLinks& r = run_state.run_links;
     const std::pair<const char*, bool> run_entries[] = {
-        {"point_frequency_table", g_point_frequency_table == g_point_frequencies},
+        {"point_frequency_table", g_point_frequency_table == engine_state.point_frequencies},
         {"measured_re", r.measured_re != nullptr},
         {"c_level_exact", r.c_level_exact != nullptr},
         {"c2_level_exact", r.c2_level_exact != nullptr},

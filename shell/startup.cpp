@@ -33,7 +33,7 @@ std::string in_home(std::string_view home, const char* name) {
 }  // namespace
 
 void start_up_settings(std::string_view home) {
-    g_asio_setup_done = 0;
+    engine_state.asio_setup_done = 0;
     g_reindex_at_startup = 0;
     for (int& kind : g_demo_data_kinds) kind = 0;
     set_setup_start_values();

@@ -29,7 +29,7 @@ struct TypeDbLinks {
 
     // --- state of other subsystems that depends on the loaded type ---------
     // Called by the default setup of a new type: the resonance found last
-    // (g_res_point, g_res_level) to 0, the plotter's line marks, marker lines
+    // (run_state.res_point, run_state.res_level) to 0, the plotter's line marks, marker lines
     // and drawn resonance marks to -1, and for every group the smoothing
     // records g_edit_smoothing, g_group_smoothing, g_limits_edited_smoothed
     // and system 0's row of g_limits_smoothed to 0.

@@ -69,7 +69,7 @@ struct Recording {
     }
     double seconds() const { return static_cast<double>(ends.back()) / rate; }
     void attach(int (*position)(int)) {
-        auto& v = g_capture_view;
+        auto& v = engine_state.capture_view;
         v.sample_rate = rate;
         v.sweep_lead = offset - 128;
         v.buffer_size = 128;
@@ -79,8 +79,8 @@ struct Recording {
             v.rings[s] = rings[s].data();
         }
         v.point_frequencies[0] = rising.data();
-        g_sample_rate = rate;
-        std::copy(rising.begin(), rising.end(), g_point_frequencies[0]);
+        engine_state.sample_rate = rate;
+        std::copy(rising.begin(), rising.end(), engine_state.point_frequencies[0]);
         v.reference = reference.data();
         v.write_position = position;
     }
@@ -124,10 +124,11 @@ void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
     Recording rec(192000, 4.2, 4800);
     rec.attach(all_written);
     setup_main_filters(0, 0);
-    g_work_buffer_length = work_buffer_length(0);
-    std::vector<std::int32_t> w(g_work_buffer_length), f(g_work_buffer_length),
-        f2(g_work_buffer_length);
-    g_work_buffers = WorkBuffers{w.data(), f.data(), f2.data(), g_work_buffer_length};
+    engine_state.work_buffer_length = work_buffer_length(0);
+    std::vector<std::int32_t> w(engine_state.work_buffer_length),
+        f(engine_state.work_buffer_length), f2(engine_state.work_buffer_length);
+    engine_state.work_buffers =
+        WorkBuffers{w.data(), f.data(), f2.data(), engine_state.work_buffer_length};
     double cpu = 0;
     for (auto _ : state) {
         begin_phase_analysis(kPoints, 0);
@@ -139,7 +140,7 @@ void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
     state.counters["cpu_s_per_audio_s"] = cpu / state.iterations() / rec.seconds();
     state.counters["calls_served"] = static_cast<double>(batch_calls_served());
     set_filter_lane_limit(0);
-    g_work_buffers = WorkBuffers{};
+    engine_state.work_buffers = WorkBuffers{};
     free_curve_buffers();
 }
 BENCHMARK(BM_AnalysisOfAFullSweepAt192k)
@@ -194,8 +195,8 @@ void BM_FilterLanesPerSection(benchmark::State& state) {
     std::vector<FilterState> st(lanes);
     std::vector<LaneJob> jobs;
     for (int l = 0; l < lanes; ++l)
-        jobs.push_back(LaneJob{g_filter_bank.thd_hp_coefs[0][100 + 50 * l].c, st[l].w, 6, true,
-                               false, in.data(), out[l].data()});
+        jobs.push_back(LaneJob{engine_state.filter_bank.thd_hp_coefs[0][100 + 50 * l].c, st[l].w, 6,
+                               true, false, in.data(), out[l].data()});
     const std::clock_t c0 = std::clock();
     for (auto _ : state) {
         run_filter_lanes(jobs.data(), lanes, n);
@@ -242,9 +243,9 @@ void BM_LastSampleToReturnAt96k(benchmark::State& state) {
     full_type();
     Recording rec(96000, 4.2, 4800);
     RealTimeFeed::rec = &rec;
-    g_measurement_engine = MeasurementEngine{};
-    g_measurement_engine.fill_capture_view = RealTimeFeed::fill;
-    g_measurement_engine.start_stepped_run = RealTimeFeed::run;
+    engine_state.measurement_engine = MeasurementEngine{};
+    engine_state.measurement_engine.fill_capture_view = RealTimeFeed::fill;
+    engine_state.measurement_engine.start_stepped_run = RealTimeFeed::run;
     rec.attach(all_written);
     setup_main_filters(0, 0);
     double total_ms = 0;
@@ -256,7 +257,7 @@ void BM_LastSampleToReturnAt96k(benchmark::State& state) {
     }
     state.counters["last_sample_to_return_ms"] = total_ms / state.iterations();
     set_filter_lane_limit(0);
-    g_measurement_engine = audio_engine_operations();
+    engine_state.measurement_engine = audio_engine_operations();
     free_curve_buffers();
 }
 BENCHMARK(BM_LastSampleToReturnAt96k)
@@ -267,9 +268,9 @@ BENCHMARK(BM_LastSampleToReturnAt96k)
     ->Iterations(2);
 
 void BM_Spectrum131072(benchmark::State& state) {
-    g_capture_view.sample_rate = 192000;
+    engine_state.capture_view.sample_rate = 192000;
     for (int j = 0; j < 1000; ++j)
-        g_fft_display_freqs[j] = static_cast<float>(20 * std::pow(10, j * 3.0 / 999));
+        engine_state.fft_display_freqs[j] = static_cast<float>(20 * std::pow(10, j * 3.0 / 999));
     std::vector<float> x(131072);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(1e6 * std::sin(0.01 * i));
     SpectrumFft warm;
@@ -277,7 +278,7 @@ void BM_Spectrum131072(benchmark::State& state) {
     for (auto _ : state) {
         SpectrumFft fft;
         fft.Transform(x.data(), 131072, 131072, 1);
-        benchmark::DoNotOptimize(g_fft_display_codes);
+        benchmark::DoNotOptimize(engine_state.fft_display_codes);
     }
 }
 BENCHMARK(BM_Spectrum131072)->Unit(benchmark::kMillisecond);

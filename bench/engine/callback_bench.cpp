@@ -26,7 +26,7 @@ constexpr int kBuffer = 128;
 struct FakeInterface {
     std::vector<std::vector<std::int32_t>> halves;
     FakeInterface() : halves(24, std::vector<std::int32_t>(kBuffer, 0)) {
-        AsioHostRecord& h = g_asio_host;
+        AsioHostRecord& h = engine_state.asio_host;
         h.input_buffers = h.output_buffers = 6;
         h.preferred_buffer = kBuffer;
         h.output_ready = 0;
@@ -51,14 +51,14 @@ void arm_run() {
     setup_pulse_window(0, 0);
     setup_pulse_train(0, 0);
     arm_stepped_generators(0);
-    for (int s = 0; s < engine::kSlots; ++s) g_output_channel_on[s] = s < 4 ? 1 : 0;
+    for (int s = 0; s < engine::kSlots; ++s) engine_state.output_channel_on[s] = s < 4 ? 1 : 0;
     reset_record_channels();
-    g_reference_pos = 0;
-    g_io_command_state = engine::kStepped;
+    engine_state.reference_pos = 0;
+    engine_state.io_command_state = engine::kStepped;
 }
 
 void BM_StepRunCallback(benchmark::State& state) {
-    g_sample_rate = kRate;
+    engine_state.sample_rate = kRate;
     init_audio_engine();
     allocate_sample_buffers();
     FakeInterface iface;
@@ -73,14 +73,14 @@ void BM_StepRunCallback(benchmark::State& state) {
     g_setup.tone_burst[0] = 1;
     init_osc_PC_setup(20, 50000, 500, 0);
     set_output_level_all(600);
-    for (int c = 0; c < 4; ++c) g_input_gain[c] = 1.0421;
+    for (int c = 0; c < 4; ++c) engine_state.input_gain[c] = 1.0421;
     arm_run();
     audio::TimeInfo t;
     int half = 0;
     for (auto _ : state) {
         on_asio_buffer_switch(&t, half, true);
         half ^= 1;
-        if (g_io_command_state.load(std::memory_order_relaxed) != engine::kStepped) {
+        if (engine_state.io_command_state.load(std::memory_order_relaxed) != engine::kStepped) {
             state.PauseTiming();
             arm_run();
             state.ResumeTiming();

@@ -11,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -33,7 +34,7 @@ void append_records(benchmark::State& state) {
     for (auto _ : state) {
         if (!write_stat_data_record(rec, 0)) state.SkipWithError("write failed");
     }
-    state.counters["offset_GiB"] = static_cast<double>(g_dat_record_offset[0]) / (1u << 30);
+    state.counters["offset_GiB"] = static_cast<double>(run_state.dat_record_offset[0]) / (1u << 30);
     free_curve_buffers();
 }
 

@@ -17,11 +17,13 @@
 #include <fstream>
 
 #include "bench/run/bench_unit.h"
+#include "engine/engine_state.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/temp_dir.h"
 #include "run/curve_preparation.h"
 #include "run/evaluate.h"
 #include "run/run_entry.h"
+#include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
@@ -37,7 +39,7 @@ struct Spent {
 };
 Spent g_spent;
 bool (*g_stepped_run)(int, int) = nullptr;
-void (*g_run_done)() = nullptr;
+void (*g_wait_run_done)() = nullptr;
 
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -56,11 +58,12 @@ double g_stimulus_nominal_ms = 0;
 bool stepped_run_timed(int s, int t) {
     g_stream_start = Clock::now();
     const bool ran = g_stepped_run(s, t);
-    g_stimulus_nominal_ms = 1000.0 * static_cast<double>(required_run_length()) / g_sample_rate;
+    g_stimulus_nominal_ms =
+        1000.0 * static_cast<double>(required_run_length()) / engine_state.sample_rate;
     return ran;
 }
 void run_done_timed() {
-    g_run_done();
+    g_wait_run_done();
     g_spent.stimulus += ms_since(g_stream_start);
 }
 
@@ -73,17 +76,17 @@ bool open_station(const sys::TempDir& dir, int points) {
     store_results_as_text();
     std::strcpy(g_global_settings[16], "ON ");
     std::strcpy(g_global_settings[17], "ALL");
-    g_serial_auto[0] = 1;
-    g_run_system_loaded[0] = 1;
+    run_state.serial_auto[0] = 1;
+    run_state.run_system_loaded[0] = 1;
     g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;
     g_setup.filter_type[0][2] = 1;
     g_setup.filter_har[0][2] = 1;
     g_setup.filter_fbw[0][2] = 0.4;
     set_speaker_type(points);
-    g_stepped_run = g_measurement_engine.start_stepped_run;
-    g_run_done = g_measurement_engine.wait_run_done;
-    g_measurement_engine.start_stepped_run = stepped_run_timed;
-    g_measurement_engine.wait_run_done = run_done_timed;
+    g_stepped_run = engine_state.measurement_engine.start_stepped_run;
+    g_wait_run_done = engine_state.measurement_engine.wait_run_done;
+    engine_state.measurement_engine.start_stepped_run = stepped_run_timed;
+    engine_state.measurement_engine.wait_run_done = run_done_timed;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "run/evaluate.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/unit_loop.h"
@@ -28,8 +29,8 @@ void prepare_unit_stores() {
     for (int p : {7, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
     std::strcpy(g_global_settings[17], "ALL ");
     std::strcpy(g_global_settings[19], "TXT");
-    g_serial_auto[0] = 1;
-    g_first_step_selected = 1;
+    run_state.serial_auto[0] = 1;
+    run_state.serial_step_flags[0] = 1;
 }
 
 void unit_after_measurement(benchmark::State& state) {
@@ -39,7 +40,7 @@ void unit_after_measurement(benchmark::State& state) {
     UnitRecord rec;
     for (auto _ : state) {
         clear_unit_serial_marks();
-        std::memset(row_done, 0, sizeof row_done);
+        std::memset(run_state.row_done, 0, sizeof run_state.row_done);
         keep_statistics_copy(0);
         evaluate_unit(rec, 0);
         write_stat_dbf(rec, 0);

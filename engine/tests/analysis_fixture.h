@@ -61,7 +61,7 @@ struct SyntheticSweep {
 
     // Points the capture view at this sweep.
     void attach(int s = 0) {
-        auto& v = g_capture_view;
+        auto& v = engine_state.capture_view;
         v.sample_rate = rate;
         for (int slot = 0; slot < kMeasureSlots; ++slot) {
             v.point_end_sample[slot] = ends.data();
@@ -69,9 +69,10 @@ struct SyntheticSweep {
         }
         v.point_frequencies[s] = freqs.data();
         // The filter set-ups read the engine's own plan.
-        g_sample_rate = rate;
-        std::fill(std::begin(g_point_frequencies[s]), std::end(g_point_frequencies[s]), 0.0f);
-        std::copy(freqs.begin(), freqs.end(), g_point_frequencies[s]);
+        engine_state.sample_rate = rate;
+        std::fill(std::begin(engine_state.point_frequencies[s]),
+                  std::end(engine_state.point_frequencies[s]), 0.0f);
+        std::copy(freqs.begin(), freqs.end(), engine_state.point_frequencies[s]);
         for (int r = 0; r < kMeasureRings; ++r)
             v.rings[r] = rings[r].empty() ? nullptr : rings[r].data();
         v.reference = reference.empty() ? nullptr : reference.data();
@@ -83,11 +84,11 @@ struct SyntheticSweep {
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        engine_state.reset();
         std::memset(&g_setup, 0, sizeof g_setup);
-        g_capture_view = CaptureView{};
         g_model_flag = 0;
         g_latency_correction = 0;
-        g_sync_offset = g_sync_allowance = 0;
+        engine_state.sync_offset = engine_state.sync_allowance = 0;
         alloc_curve_buffers();
     }
     void TearDown() override {
@@ -95,13 +96,13 @@ class EngineTest : public ::testing::Test {
         delete[] work_[0];
         delete[] work_[1];
         delete[] work_[2];
-        g_work_buffers = WorkBuffers{};
-        g_capture_view = CaptureView{};
+        engine_state.work_buffers = WorkBuffers{};
+        engine_state.capture_view = CaptureView{};
     }
     void allocate_work(int length) {
         for (auto*& w : work_) w = new std::int32_t[length]();
-        g_work_buffers = WorkBuffers{work_[0], work_[1], work_[2], length};
-        g_work_buffer_length = length;
+        engine_state.work_buffers = WorkBuffers{work_[0], work_[1], work_[2], length};
+        engine_state.work_buffer_length = length;
     }
     // One system with `points` points over the sweep.
     void use_points(const SyntheticSweep& sw, int s = 0) {

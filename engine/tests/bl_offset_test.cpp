@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
 namespace {
@@ -63,8 +64,9 @@ TEST_F(BlOffsetTest, AsymmetricWaveEveryPoint) {
         return 1e6 * v * (v > 0 ? 1.1 : 0.9);
     });
     sw.attach();
-    g_capture_view.loop_latency = 12;  // with the fixed -12 and +14 the window lands on the sweep
-    g_work_buffer_length = 20000;
+    engine_state.capture_view.loop_latency =
+        12;  // with the fixed -12 and +14 the window lands on the sweep
+    engine_state.work_buffer_length = 20000;
     analyse_third_input_points(0, 0);
     for (int j = 1; j < 20; ++j) EXPECT_NEAR(code(GROUP_BL, j), 2513, 12) << "point " << j;
 }

@@ -29,7 +29,7 @@ TEST_F(Capture, ExtractionSignsAndGainsPerRing) {
         for (int i = 0; i < 4; ++i) s[128 + i] = raw[i];
         ASSERT_TRUE(station().inject_input(input, 0, s));
     }
-    g_input_gain[0] = 1.4615;
+    engine_state.input_gain[0] = 1.4615;
     run_timed_output(0);
     struct Ring {
         int ring;
@@ -37,21 +37,21 @@ TEST_F(Capture, ExtractionSignsAndGainsPerRing) {
     } rings[] = {{0, -1, 1.4615}, {2, 1, 1}, {3, -1, 1}, {1, -1, 1}};  // inputs 1, 2, 3, 4
     for (const Ring& r : rings)
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(g_capture_buffers[r.ring][i],
+            EXPECT_EQ(engine_state.capture_buffers[r.ring][i],
                       static_cast<std::int32_t>(r.sign * v[i] * r.gain))
                 << "ring " << r.ring << " sample " << i;
-    EXPECT_EQ(g_capture_buffers[0][3], -1461);
+    EXPECT_EQ(engine_state.capture_buffers[0][3], -1461);
 }
 
 TEST_F(Capture, RingsWrapAtTheirLength) {
     std::int32_t in[128];
     for (int j = 0; j < 128; ++j) in[j] = (j + 1) << 8;
-    g_ring[2].skip = 1;
-    g_ring[2].position = engine::kRingLength - 10;
+    engine_state.ring[2].skip = 1;
+    engine_state.ring[2].position = engine::kRingLength - 10;
     capture_input_channel(in, 1, 128);
-    EXPECT_EQ(g_ring[2].position.load(), 118);
-    EXPECT_EQ(g_capture_buffers[2][engine::kRingLength - 1], 10);
-    EXPECT_EQ(g_capture_buffers[2][0], 11);
+    EXPECT_EQ(engine_state.ring[2].position.load(), 118);
+    EXPECT_EQ(engine_state.capture_buffers[2][engine::kRingLength - 1], 10);
+    EXPECT_EQ(engine_state.capture_buffers[2][0], 11);
 }
 
 void* fail_third(std::size_t bytes) {
@@ -68,12 +68,12 @@ TEST_F(Capture, AllocationFailureNamesTheBuffer) {
     fail_third(0);
     auto previous = set_sample_buffer_allocator(&fail_third);
     EXPECT_EQ(allocate_sample_buffers(), 3);
-    EXPECT_NE(g_capture_buffers[0], nullptr);
-    EXPECT_NE(g_capture_buffers[1], nullptr);
-    EXPECT_EQ(g_capture_buffers[2], nullptr);
+    EXPECT_NE(engine_state.capture_buffers[0], nullptr);
+    EXPECT_NE(engine_state.capture_buffers[1], nullptr);
+    EXPECT_EQ(engine_state.capture_buffers[2], nullptr);
     set_sample_buffer_allocator(previous);
     free_sample_buffers();
-    EXPECT_EQ(g_capture_buffers[0], nullptr);
+    EXPECT_EQ(engine_state.capture_buffers[0], nullptr);
 }
 
 int halve(int, int, int, int sample, int) {
@@ -86,23 +86,23 @@ TEST_F(Capture, FeedbackRingTakesOneEntryPerSample) {
     g_setup.channel_options.MUX[0][1] = 22;
     g_setup.filter_type[0][1] = 1;
     g_setup.POINT[0] = 10;
-    fb_monitor_channel = 1;
-    g_fb_continuous = 1;
-    g_fb_first_block = 0;
-    g_fb_block_count = 1000;
-    g_fb_point_filter = &halve;
-    g_fb_write_pos = 0;
-    g_fb_fill_pending = 1;
+    engine_state.fb_monitor_channel = 1;
+    engine_state.fb_continuous = 1;
+    engine_state.fb_first_block = 0;
+    engine_state.fb_block_count = 1000;
+    engine_state.fb_point_filter = &halve;
+    engine_state.fb_write_pos = 0;
+    engine_state.fb_fill_pending = 1;
     std::int32_t in[128];
     for (int j = 0; j < 128; ++j) in[j] = 400 << 8;
-    g_ring[1].skip = g_ring[2].skip = 1;
+    engine_state.ring[1].skip = engine_state.ring[2].skip = 1;
     capture_input_channel(in, 1, 128);  // row 1, the recording row with B's multiplexer
-    EXPECT_EQ(g_fb_write_pos.load(), 128);
-    EXPECT_EQ(g_fb_ring[0], 200);
-    EXPECT_EQ(g_fb_ring[127], 200);
-    EXPECT_EQ(g_fb_fill_pending.load(), 1) << "800 samples not reached";
+    EXPECT_EQ(engine_state.fb_write_pos.load(), 128);
+    EXPECT_EQ(engine_state.fb_ring[0], 200);
+    EXPECT_EQ(engine_state.fb_ring[127], 200);
+    EXPECT_EQ(engine_state.fb_fill_pending.load(), 1) << "800 samples not reached";
     capture_input_channel(in, 3, 128);  // another row records nothing
-    EXPECT_EQ(g_fb_write_pos.load(), 128);
+    EXPECT_EQ(engine_state.fb_write_pos.load(), 128);
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ class EndToEnd : public EngineTest {
         open(s, rate_setting);
         alloc_curve_buffers();
         run_unit_measurement(kPoints, polarity);
-        ASSERT_EQ(g_measurement_failed, 0);
+        ASSERT_EQ(engine_state.measurement_failed, 0);
     }
-    static double f(int k) { return g_point_frequencies[0][k]; }
-    static double z(int k) { return impedance(g_c_level_exact[k]); }
+    static double f(int k) { return engine_state.point_frequencies[0][k]; }
+    static double z(int k) { return impedance(engine_state.c_level_exact[k]); }
     // dB SPL of channel A: its dBV on the range, less the microphone's
     // sensitivity (dB re 1 V/Pa), re 20 uPa.
     static double spl(int k) {
@@ -157,11 +157,11 @@ TEST_F(EndToEnd, DistortionRisesWhereTheMotorIsNonlinear) {
 
 TEST_F(EndToEnd, ReversedPolarityIsFlagged) {
     measure(0, test_unit(), true);
-    EXPECT_EQ(g_polarity_failed, 0);
+    EXPECT_EQ(engine_state.polarity_failed, 0);
     auto u = test_unit();
     u.polarity_reversed = true;
     measure(0, u, true);
-    EXPECT_EQ(g_polarity_failed, 1);
+    EXPECT_EQ(engine_state.polarity_failed, 1);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ class FilterBankTest : public EngineTest {
   protected:
     void one_point(float f, int rate) { points({f}, rate); }
     void points(std::vector<float> f, int rate) {
-        g_sample_rate = rate;
-        std::copy(f.begin(), f.end(), g_point_frequencies[0]);
+        engine_state.sample_rate = rate;
+        std::copy(f.begin(), f.end(), engine_state.point_frequencies[0]);
         g_setup.POINT[0] = static_cast<short>(f.size());
     }
 };
@@ -74,14 +74,16 @@ TEST_F(FilterBankTest, ChannelCornersFollowTypeBoundsAndCaps) {
         g_setup.filter_type[0][1] = static_cast<short>(c.type);
         g_setup.filter_har[0][1] = static_cast<short>(c.har);
         g_setup.filter_fbw[0][1] = c.fbw;
-        g_filter_bank.chan_lp_coefs[0][1][0] = FilterCoefs{};
+        engine_state.filter_bank.chan_lp_coefs[0][1][0] = FilterCoefs{};
         setup_main_filters(0, 0);
         const int n = std::string_view(c.hp_name) == "HpBu12" ? 12 : 8;
-        expect_same(g_filter_bank.chan_hp_coefs[0][1][0], expected(c.hp_name, n, c.rate, c.hp));
+        expect_same(engine_state.filter_bank.chan_hp_coefs[0][1][0],
+                    expected(c.hp_name, n, c.rate, c.hp));
         if (c.lp > 0)
-            expect_same(g_filter_bank.chan_lp_coefs[0][1][0], expected("LpBu8", 8, c.rate, c.lp));
+            expect_same(engine_state.filter_bank.chan_lp_coefs[0][1][0],
+                        expected("LpBu8", 8, c.rate, c.lp));
         else
-            expect_same(g_filter_bank.chan_lp_coefs[0][1][0], FilterCoefs{});
+            expect_same(engine_state.filter_bank.chan_lp_coefs[0][1][0], FilterCoefs{});
     }
 }
 
@@ -94,12 +96,13 @@ TEST_F(FilterBankTest, ThdHi2AndModHpRecords) {
     g_setup.filter_fbw[0][3] = 2000;
     setup_main_filters(0, 0);
     setup_tracking_filters(0, 0);
-    expect_same(g_filter_bank.thd_hp_coefs[0][0], expected("HpBu12", 12, 48000, 1500));
-    expect_same(g_filter_bank.thd_lp_coefs[0][0],
+    expect_same(engine_state.filter_bank.thd_hp_coefs[0][0], expected("HpBu12", 12, 48000, 1500));
+    expect_same(engine_state.filter_bank.thd_lp_coefs[0][0],
                 expected("LpBu8", 8, 48000, 22000));  // 45056 capped
-    expect_same(g_filter_bank.hi2_weight_coefs[0][0], expected("HpBu2", 2, 48000, 10000));
-    expect_same(g_filter_bank.hi2_lp_coefs[0][0], expected("LpBu8", 8, 48000, 11000));
-    expect_same(g_filter_bank.mod_hp_coefs[(250 - 125) / 25][0][3],
+    expect_same(engine_state.filter_bank.hi2_weight_coefs[0][0],
+                expected("HpBu2", 2, 48000, 10000));
+    expect_same(engine_state.filter_bank.hi2_lp_coefs[0][0], expected("LpBu8", 8, 48000, 11000));
+    expect_same(engine_state.filter_bank.mod_hp_coefs[(250 - 125) / 25][0][3],
                 expected("HpBu8", 8, 48000, 5000));
 }
 
@@ -124,7 +127,7 @@ TEST_F(FilterBankTest, PhaseBandAboveNyquistIsMarkedNotMeasured) {
     for (auto [f, valid] : {std::pair{20000.0f, true}, std::pair{30000.0f, false}}) {
         one_point(f, 44100);
         setup_subharmonic_filters(0, 0);
-        EXPECT_EQ(g_filter_bank.phase_band_valid[0][0], valid) << f;
+        EXPECT_EQ(engine_state.filter_bank.phase_band_valid[0][0], valid) << f;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "analysis_fixture.h"
 #include "engine/batched_filters.h"
+#include "engine/engine_state.h"
 #include "engine/filter_lanes.h"
 #include "engine/phase.h"
 #include "engine/response.h"
@@ -42,12 +43,12 @@ class FilterLanesTest : public EngineTest {};
 // others: loud input so the gain stage and the conversion saturate, and one
 // record that runs away so NaN and infinities reach the conversion.
 TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
-    g_sample_rate = 192000;
+    engine_state.sample_rate = 192000;
     g_setup.T_GAIN[0][0] = 1;
     g_setup.F2_GAIN[0][0] = 1;
     g_setup.filter_type[0][1] = 1;  // B: a four-section high-pass
     g_setup.filter_type[0][3] = 2;  // D: six sections
-    auto& b = g_filter_bank;
+    auto& b = engine_state.filter_bank;
     b.thd_hp_coefs[0][1] = designed("HpBu12", 12, 700);
     b.thd_lp_coefs[0][1] = designed("LpBu8", 8, 3000);
     b.input_lp22 = designed("LpBu4", 4, 22000);
@@ -70,7 +71,7 @@ TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
         bool highpass, gain;
         int (*run)(const std::int32_t*, int, std::int32_t*);
     };
-    auto& st = g_filter_states;
+    auto& st = engine_state.filter_states;
     const Case cases[] = {
         {&b.thd_hp_coefs[0][1], &st.thd_hp, 6, true, true,
          [](const std::int32_t* i, int m, std::int32_t* o) {
@@ -173,8 +174,8 @@ Results results() {
     Results r;
     r.codes.assign(input_data, input_data + GROUP_COUNT * INPUT_BLOCK);
     if (puls_data) r.pulse.assign(puls_data, puls_data + 500);
-    r.c_exact.assign(g_c_level_exact, g_c_level_exact + MAX_POINTS);
-    r.c2_exact.assign(g_c2_level_exact, g_c2_level_exact + MAX_POINTS);
+    r.c_exact.assign(engine_state.c_level_exact, engine_state.c_level_exact + MAX_POINTS);
+    r.c2_exact.assign(engine_state.c2_level_exact, engine_state.c2_level_exact + MAX_POINTS);
     return r;
 }
 
@@ -189,8 +190,8 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
         // Points of different lengths, so windows differ from point to point.
         sw.plan(120, 20, 20000, sw.rate / 100, 4);
         allocate_work(sw.total() + sw.rate);
-        g_capture_view.sweep_lead = kLead;
-        g_capture_view.buffer_size = kBuffer;
+        engine_state.capture_view.sweep_lead = kLead;
+        engine_state.capture_view.buffer_size = kBuffer;
         use_points(sw);
         for (int r = 0; r < kMeasureRings; ++r) {
             const double a = 2e6 * (r + 1);
@@ -210,7 +211,7 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
     Results analyse(int lanes) {
         LaneLimit limit(lanes);
         std::fill(input_data, input_data + GROUP_COUNT * INPUT_BLOCK, std::int16_t{-1});
-        g_filter_states = FilterStates{};
+        engine_state.filter_states = FilterStates{};
         sw.attach();
         setup_main_filters(0, 0);
         const int n = static_cast<int>(sw.freqs.size());
@@ -292,10 +293,10 @@ TEST_P(WholeAnalysisTest, CaptureStillRunningGivesTheScalarCodes) {
     auto analyse_live = [&](int lanes) {
         LaneLimit limit(lanes);
         for (auto& w : written) w = 0;
-        g_filter_states = FilterStates{};
+        engine_state.filter_states = FilterStates{};
         setup_main_filters(0, 0);
         // Every look at rings B to D finds a little more of them.
-        g_capture_view.write_position = [](int r) {
+        engine_state.capture_view.write_position = [](int r) {
             const int more = r == 0 ? total : step;
             return std::min(written[r].fetch_add(more) + more, total);
         };

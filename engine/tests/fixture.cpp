@@ -35,6 +35,7 @@ audio::sim::Settings quiet_settings() {
 }
 
 void reset_program_state() {
+    engine_state.reset();
     set_setup_start_values();
     for (auto& w : g_global_settings) w[0] = w[1] = w[2] = '\0';
     for (auto& v : g_hw_config) v = 0;
@@ -51,20 +52,20 @@ void reset_program_state() {
     for (int& v : g_input_48v_on) v = 0;
     for (float& g : g_gain_adjust) g = 0;
     g_system_number = 0;
-    g_polarity_failed = 0;
-    run_record = UnitRecord{};
-    g_asio_setup_done = 0;
-    g_pre_delay_samples = 0;
+    engine_state.polarity_failed = 0;
+    engine_state.run_record = UnitRecord{};
+    engine_state.asio_setup_done = 0;
+    engine_state.pre_delay_samples = 0;
     // The table as start-up leaves it: every switch bit off.
-    for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
-    g_transfer.gate = 0;  // as at program start
-    fb_monitor_on = 0;
-    g_fb_continuous = 0;
-    g_fb_copy_count = 0;
-    g_fb_play_hold = 0;
-    g_fb_play_reset = 0;
-    g_fb_monitor_gain = 1.0;
-    g_fb_point_filter = nullptr;
+    for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+    engine_state.transfer.gate = 0;  // as at program start
+    engine_state.fb_monitor_on = 0;
+    engine_state.fb_continuous = 0;
+    engine_state.fb_copy_count = 0;
+    engine_state.fb_play_hold = 0;
+    engine_state.fb_play_reset = 0;
+    engine_state.fb_monitor_gain = 1.0;
+    engine_state.fb_point_filter = nullptr;
     for (auto& row : g_has_out_comp_curve)
         for (auto& v : row) v = 0;
     set_link_wait_slack_ms(3000);
@@ -93,7 +94,7 @@ void EngineTest::TearDown() {
 }
 
 void run_unit_measurement(int points, bool polarity) {
-    g_measurement_engine = audio_engine_operations();
+    engine_state.measurement_engine = audio_engine_operations();
     g_setup.START_FREQ[0] = 20;
     g_setup.END_FREQ[0] = 20000;
     g_setup.POINT[0] = points;
@@ -120,9 +121,9 @@ void run_unit_measurement(int points, bool polarity) {
     send_data_block();
     switch_output_on();
     init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
-    g_capture_view.sample_rate = g_sample_rate;
+    engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
-        g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
+        engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
     setup_main_filters(0, 0);
     run_measurement(points, 0, 0);
 }

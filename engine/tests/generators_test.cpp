@@ -66,8 +66,8 @@ TEST_F(Generators, SweepIsTheScaledSineTable) {
     for (std::size_t j = 9600; j < o1.size(); ++j) ASSERT_EQ(o1[j], 0) << j;
     EXPECT_EQ(o2[123], o1[123]);
     // The reference ring holds the unscaled table.
-    EXPECT_EQ(g_reference_pos.load(), 9600);
-    EXPECT_EQ(g_reference_ring[25], table(25000, 96000));
+    EXPECT_EQ(engine_state.reference_pos.load(), 9600);
+    EXPECT_EQ(engine_state.reference_ring[25], table(25000, 96000));
 }
 
 TEST_F(Generators, RightInvertNegatesOutputsTwoAndFour) {
@@ -119,8 +119,8 @@ TEST_F(Generators, WakeUpToneBeforeTheSweep) {
 
 TEST_F(Generators, SweepEndMidBufferIsSilentOrCarriesTheBurst) {
     plan(1000, 2);
-    g_sweep_samples = 128 * 100 + 37;
-    g_sweep_excess = 0;
+    engine_state.sweep_samples = 128 * 100 + 37;
+    engine_state.sweep_excess = 0;
     run();
     Samples o1 = out(0);
     EXPECT_NE(o1[128 * 100 + 36], 0);
@@ -131,10 +131,10 @@ TEST_F(Generators, SweepEndMidBufferIsSilentOrCarriesTheBurst) {
     g_setup.PULS_POS[0][0] = 1;
     g_setup.PULS_FREQ[0][0] = 2;
     setup_pulse_window(0, 0);
-    EXPECT_EQ(g_slots[0].pulse_start, 192);
-    EXPECT_EQ(g_slots[0].t1, 672);
-    EXPECT_EQ(g_slots[0].t2, 1152);
-    EXPECT_EQ(g_slots[0].pulse_end, 3552);
+    EXPECT_EQ(engine_state.generator_slots[0].pulse_start, 192);
+    EXPECT_EQ(engine_state.generator_slots[0].t1, 672);
+    EXPECT_EQ(engine_state.generator_slots[0].t2, 1152);
+    EXPECT_EQ(engine_state.generator_slots[0].pulse_end, 3552);
     run();
     o1 = out(0);
     const int e = 128 * 100 + 37;
@@ -201,7 +201,7 @@ TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
     for (int p = 0; p < 10; ++p) co_out_curve[p] = static_cast<std::int16_t>(p * 100);
     plan(1000, 1);
     run();
-    EXPECT_EQ(g_per_point_levels, 1);
+    EXPECT_EQ(engine_state.per_point_levels, 1);
     const Samples o1 = out(0);
     EXPECT_EQ(o1[1], tone(table(1000, 96000), level_factor(compressed_level(0, 0))));
     for (int o : {2, 3})
@@ -232,20 +232,20 @@ TEST_F(Generators, LeadToneBeforeTheBurst) {
 
 TEST_F(Generators, TimedRunIsLimitedToThirtySeconds) {
     run_timed_output(45);
-    EXPECT_EQ(g_sweep_samples, 30 * 96000);
-    EXPECT_GE(g_ring[0].position.load(), 30 * 96000);
+    EXPECT_EQ(engine_state.sweep_samples, 30 * 96000);
+    EXPECT_GE(engine_state.ring[0].position.load(), 30 * 96000);
 }
 
 TEST_F(Generators, FeedbackPlaybackOnOutputsThreeAndFour) {
     // The analysis copied 1000 samples into the feedback ring.
-    for (int i = 0; i < 1000; ++i) g_fb_ring[i] = i * 1000;
-    g_fb_copy_count = 1000;
-    g_fb_play_hold = 0;
-    g_fb_monitor_gain = 3.16;
-    fb_monitor_on = 1;
+    for (int i = 0; i < 1000; ++i) engine_state.fb_ring[i] = i * 1000;
+    engine_state.fb_copy_count = 1000;
+    engine_state.fb_play_hold = 0;
+    engine_state.fb_monitor_gain = 3.16;
+    engine_state.fb_monitor_on = 1;
     g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
     rearm_feedback_monitor(true);
-    g_fb_continuous = 0;
+    engine_state.fb_continuous = 0;
     plan(1000, 1);
     run();
     const Samples o1 = out(0), o3 = out(2), o4 = out(3);
@@ -255,7 +255,7 @@ TEST_F(Generators, FeedbackPlaybackOnOutputsThreeAndFour) {
     }
     for (int j = 1000; j < 9600; ++j) ASSERT_EQ(o3[j], 0) << j;
     EXPECT_NE(o1[7], 0) << "outputs 1 and 2 keep the stimulus";
-    EXPECT_EQ(g_fb_play_hold.load(), 1) << "held at the end of the sweep";
+    EXPECT_EQ(engine_state.fb_play_hold.load(), 1) << "held at the end of the sweep";
 }
 
 TEST_F(Generators, TimedRunOfNoTimePlaysOneBuffer) {
@@ -263,9 +263,9 @@ TEST_F(Generators, TimedRunOfNoTimePlaysOneBuffer) {
     run_timed_output(-1);
     const Samples o1 = out(0);
     for (int j = 0; j < 128; ++j)
-        ASSERT_EQ(o1[j], tone(table(1000LL * j, 96000), g_output_level[0][0])) << j;
+        ASSERT_EQ(o1[j], tone(table(1000LL * j, 96000), engine_state.output_level[0][0])) << j;
     for (std::size_t j = 128; j < o1.size(); ++j) ASSERT_EQ(o1[j], 0) << j;
-    EXPECT_GE(g_ring[0].position.load(), required_run_length());
+    EXPECT_GE(engine_state.ring[0].position.load(), required_run_length());
 }
 
 }  // namespace

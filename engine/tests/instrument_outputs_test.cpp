@@ -60,7 +60,7 @@ TEST_F(Outputs, RangeBitsAndGains) {
         std::sort(want.begin(), want.end());
         std::sort(on.begin(), on.end());
         EXPECT_EQ(on, want);
-        EXPECT_DOUBLE_EQ(g_input_gain[c.channel], c.gain);
+        EXPECT_DOUBLE_EQ(engine_state.input_gain[c.channel], c.gain);
         EXPECT_TRUE(words_on(b.held_off_first, b.held_off_first + 3).empty());
     }
 }
@@ -159,7 +159,7 @@ TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
                                     &r.sen_char[4]};
         for (int i = 0; i < 13; ++i) *verdicts[i] = c.verdict[i];
         r.resonance_verdict = static_cast<std::int16_t>(c.resonance);
-        g_polarity_failed = static_cast<std::int16_t>(c.polarity);
+        engine_state.polarity_failed = static_cast<std::int16_t>(c.polarity);
         set_result_outputs(r);
         const auto bits = station().switch_bits();
         std::vector<int> lines;
@@ -184,14 +184,14 @@ TEST_F(Outputs, SystemSelectAndMeasuringLine) {
 }
 
 TEST_F(Outputs, StartUpStateReachesTheInstrument) {
-    for (auto& w : g_control_word_table) w = 0;
+    for (auto& w : engine_state.control_word_table) w = 0;
     init_instrument_outputs();
     EXPECT_EQ(station().counters().resets, 1);
     EXPECT_EQ(station().counters().data_blocks, 1);
     EXPECT_EQ(station().counters().errors, 0);
     for (int w = 0; w < 72; ++w)
-        EXPECT_TRUE(g_control_word_table[w] == z950::kWordOn ||
-                    g_control_word_table[w] == z950::kWordOff)
+        EXPECT_TRUE(engine_state.control_word_table[w] == z950::kWordOn ||
+                    engine_state.control_word_table[w] == z950::kWordOff)
             << w;
     EXPECT_FALSE(bit_on(z950::kPhantom3));
     EXPECT_TRUE(bit_on(54)) << "channel A in its code-3 state";
@@ -213,7 +213,7 @@ TEST_F(Outputs, StartInputs) {
         g_multi_system = static_cast<short>(c.multi);
         g_system_number = 0;
         station().set_start_inputs(c.pressed);
-        EXPECT_EQ(poll_start_inputs(run_record), c.code) << c.pressed;
+        EXPECT_EQ(poll_start_inputs(engine_state.run_record), c.code) << c.pressed;
         EXPECT_EQ(g_system_number, c.system) << c.pressed;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(Outputs, NoStatusWordEndsTheProgram) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(poll_start_inputs(run_record), 'z');
+    EXPECT_EQ(poll_start_inputs(engine_state.run_record), 'z');
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
     EXPECT_EQ(boxes.shown()[0].caption, "Error Message");

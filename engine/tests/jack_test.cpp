@@ -33,7 +33,7 @@ Curves measured() {
     Curves c;
     for (int k = 0; k < kPoints; ++k) {
         c.spl.push_back(input_data[k]);
-        c.current.push_back(g_c_level_exact[k]);
+        c.current.push_back(engine_state.c_level_exact[k]);
     }
     return c;
 }
@@ -54,7 +54,7 @@ TEST_F(JackEngine, MeasuresAUnitAsTheInProcessSimulator) {
     open(s, 1);  // 48 kHz
     alloc_curve_buffers();
     run_unit_measurement(kPoints);
-    ASSERT_EQ(g_measurement_failed, 0);
+    ASSERT_EQ(engine_state.measurement_failed, 0);
     const Curves in_process = measured();
     free_curve_buffers();
     EngineTest::TearDown();
@@ -71,7 +71,7 @@ TEST_F(JackEngine, MeasuresAUnitAsTheInProcessSimulator) {
     ASSERT_EQ(allocate_sample_buffers(), 0);
     alloc_curve_buffers();
     run_unit_measurement(kPoints);
-    ASSERT_EQ(g_measurement_failed, 0);
+    ASSERT_EQ(engine_state.measurement_failed, 0);
     const Curves over_jack = measured();
     close_instrument_audio();
     free_sample_buffers();

@@ -28,27 +28,27 @@ void patterned_table() {
 }
 
 TEST_F(Link, OpensWithSixChannelsAndTheLatencyOfTheRate) {
-    EXPECT_EQ(g_asio_host.input_channels, 6);
-    EXPECT_EQ(g_asio_host.output_channels, 6);
-    EXPECT_EQ(g_asio_host.preferred_buffer, 128);
-    EXPECT_EQ(g_sample_rate, 96000);
-    EXPECT_EQ(g_max_frequency, 40000);
-    EXPECT_EQ(g_sine_table_size, 96000);
+    EXPECT_EQ(engine_state.asio_host.input_channels, 6);
+    EXPECT_EQ(engine_state.asio_host.output_channels, 6);
+    EXPECT_EQ(engine_state.asio_host.preferred_buffer, 128);
+    EXPECT_EQ(engine_state.sample_rate, 96000);
+    EXPECT_EQ(engine_state.max_frequency, 40000);
+    EXPECT_EQ(engine_state.sine_table_size, 96000);
 
     auto s = quiet_settings();
     s.input_channels = s.output_channels = 8;
     s.input_latency = 300 - 128;  // the simulator reports one buffer more
     s.output_latency = 200 - 128;
     open(s);
-    EXPECT_EQ(g_asio_host.input_channels, 6);
-    EXPECT_EQ(g_loop_latency, 422);
-    EXPECT_EQ(g_loop_latency_mod, 38);
+    EXPECT_EQ(engine_state.asio_host.input_channels, 6);
+    EXPECT_EQ(engine_state.loop_latency, 422);
+    EXPECT_EQ(engine_state.loop_latency_mod, 38);
 
     s.input_latency = s.output_latency = -128;  // both reported as 0
     open(s, 2);
-    EXPECT_EQ(g_sample_rate, 192000);
-    EXPECT_EQ(g_loop_latency, -168) << "not limited";
-    EXPECT_EQ(g_loop_latency_mod, 0);
+    EXPECT_EQ(engine_state.sample_rate, 192000);
+    EXPECT_EQ(engine_state.loop_latency, -168) << "not limited";
+    EXPECT_EQ(engine_state.loop_latency_mod, 0);
 }
 
 TEST_F(Link, DriverMessages) {
@@ -82,9 +82,9 @@ TEST_F(Link, BufferSizePolicy) {
         close_instrument_audio();
         audio::sim::station().configure(s);
         g_asio_buffer_size = c.setting;
-        g_asio_setup_done = c.setup_done;
+        engine_state.asio_setup_done = c.setup_done;
         ASSERT_EQ(open_instrument_audio(), 0);
-        EXPECT_EQ(g_asio_host.preferred_buffer, c.used);
+        EXPECT_EQ(engine_state.asio_host.preferred_buffer, c.used);
         EXPECT_EQ(g_asio_buffer_size, c.setting_after);
     }
 }
@@ -122,7 +122,8 @@ TEST_F(Link, DataBlockGoesOutInTheSecondBufferOfLineFive) {
     ASSERT_GE(line5.size(), 256u);
     for (int j = 0; j < 128; ++j) ASSERT_EQ(line5[j], 0) << j;
     for (int w = 0; w < 64; ++w)
-        EXPECT_EQ(static_cast<std::uint32_t>(line5[128 + w]), g_control_word_table[w]) << w;
+        EXPECT_EQ(static_cast<std::uint32_t>(line5[128 + w]), engine_state.control_word_table[w])
+            << w;
     EXPECT_EQ(static_cast<std::uint32_t>(line5[192]), z950::kEndOfBlock);
     for (std::size_t j = 193; j < line5.size(); ++j) ASSERT_EQ(line5[j], 0) << j;
     for (std::int32_t x : line6) ASSERT_EQ(x, 0);
@@ -156,14 +157,14 @@ TEST_F(Link, ResetAndI2cWordsWaitForAClosedGate) {
         {&send_i2c_enable_end, z950::kDataLine, z950::kI2cEnableEnd},
     };
     for (const Case& c : cases) {
-        g_transfer.gate = 0;
+        engine_state.transfer.gate = 0;
         record();
         c.send();
         const Samples line = out(c.line);
         ASSERT_GT(line.size(), 256u);
         for (std::size_t j = 0; j < line.size(); ++j)
             ASSERT_EQ(static_cast<std::uint32_t>(line[j]), j == 128 ? c.word : 0u) << j;
-        EXPECT_EQ(g_transfer.i2c_state.load(), -1);
+        EXPECT_EQ(engine_state.transfer.i2c_state.load(), -1);
     }
 }
 
@@ -183,7 +184,7 @@ TEST_F(Link, StatusReadBack) {
     station().set_start_inputs(0x5);
     record();
     EXPECT_EQ(read_instrument_inputs(), 0);
-    EXPECT_EQ(g_instrument_status.load(), 0x5);
+    EXPECT_EQ(engine_state.instrument_status.load(), 0x5);
 
     // The last stream is mode word 0; the I/O block's own stream is checked
     // by the decoder test below. No answer at all: -1, status kept.
@@ -191,7 +192,7 @@ TEST_F(Link, StatusReadBack) {
     s.fault = Fault::no_status;
     station().configure(s);
     EXPECT_EQ(read_instrument_inputs(), -1);
-    EXPECT_EQ(g_instrument_status.load(), 0x5);
+    EXPECT_EQ(engine_state.instrument_status.load(), 0x5);
 }
 
 TEST_F(Link, StatusWordsOfOneBufferAreCollected) {
@@ -205,11 +206,12 @@ TEST_F(Link, StatusWordsOfOneBufferAreCollected) {
     record();
     reset_aux_record_channels();
     EXPECT_EQ(send_io_block_read_status(), 0);
-    EXPECT_EQ(g_instrument_status.load(), 129);
+    EXPECT_EQ(engine_state.instrument_status.load(), 129);
     const Samples line5 = out(z950::kDataLine);
     // The gate was open: the block starts at sample 0.
     for (int w = 0; w < 8; ++w)
-        EXPECT_EQ(static_cast<std::uint32_t>(line5[w]), g_control_word_table[64 + w]) << w;
+        EXPECT_EQ(static_cast<std::uint32_t>(line5[w]), engine_state.control_word_table[64 + w])
+            << w;
     EXPECT_EQ(static_cast<std::uint32_t>(line5[8]), z950::kEndOfBlock);
     for (std::size_t j = 9; j < line5.size(); ++j) ASSERT_EQ(line5[j], 0) << j;
 }
@@ -239,7 +241,7 @@ TEST_F(Link, StreamThatNeverStartsIsABrokenLink) {
     EXPECT_EQ(boxes.shown()[0].icon, BoxIcon::Error);
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
     EXPECT_EQ(audio::start(), audio::Result::not_present) << "the driver is closed";
-    EXPECT_EQ(g_capture_buffers[0], nullptr);
+    EXPECT_EQ(engine_state.capture_buffers[0], nullptr);
     send_io_block();  // nothing more happens
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
@@ -266,7 +268,7 @@ TEST_F(Link, RunThatStallsIsABrokenLink) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    g_sweep_samples = 96000;  // a planned second of sweep
+    engine_state.sweep_samples = 96000;  // a planned second of sweep
     EXPECT_FALSE(start_stepped_run(0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "USB Audio Stream Timeout");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/testing/box_script.h"
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
 namespace {
@@ -66,13 +67,13 @@ class MeasurementTest : public EngineTest {
         g_setup.POINT[0] = 50;
         g_setup.group_enabled[0][0] = 1;
         g_setup.channel_options.MUX[0][0] = 11;
-        g_measurement_engine = MeasurementEngine{};
-        g_measurement_engine.fill_capture_view = FakeEngine::fill;
-        g_measurement_engine.start_stepped_run = FakeEngine::run;
-        g_measurement_engine.plan_sweep = FakeEngine::plan;
+        engine_state.measurement_engine = MeasurementEngine{};
+        engine_state.measurement_engine.fill_capture_view = FakeEngine::fill;
+        engine_state.measurement_engine.start_stepped_run = FakeEngine::run;
+        engine_state.measurement_engine.plan_sweep = FakeEngine::plan;
     }
     void TearDown() override {
-        g_measurement_engine = audio_engine_operations();
+        engine_state.measurement_engine = audio_engine_operations();
         EngineTest::TearDown();
     }
     void record_level(double rms) {
@@ -85,8 +86,8 @@ class MeasurementTest : public EngineTest {
 TEST_F(MeasurementTest, WorkerFollowsTheCaptureAndFillsEveryPoint) {
     record_level(sine_rms_for_code(3071));
     EXPECT_EQ(run_measurement(50, 0, 0), 0);  // no polarity test
-    EXPECT_EQ(g_measurement_failed, 0);
-    EXPECT_EQ(g_analysis_done.load(), 1);
+    EXPECT_EQ(engine_state.measurement_failed, 0);
+    EXPECT_EQ(engine_state.analysis_done.load(), 1);
     for (int k = 0; k < 50; ++k) {
         EXPECT_NEAR(code(GROUP_A, k), 3071, 2) << k;
         EXPECT_EQ(demo_data[k], input_data[k]);
@@ -114,7 +115,7 @@ TEST_F(MeasurementTest, ProcessDelayInSamples) {
     g_setup.P_DELAY[0] = 25;
     for (auto [rate, samples] :
          {std::pair{48000, 120}, std::pair{96000, 240}, std::pair{192000, 480}}) {
-        g_capture_view.sample_rate = rate;
+        engine_state.capture_view.sample_rate = rate;
         EXPECT_EQ(pre_delay_samples(0), samples);
     }
 }
@@ -131,7 +132,7 @@ TEST_F(MeasurementTest, PulseAfterTheSweepLeavesNoStaleEntries) {
     std::fill(puls_data, puls_data + 500, std::int16_t{777});
     for (int i = 0; i < 4000; ++i) sw.rings[0][sw.rings[0].size() - 20000 + i] = 8192 * 100;
     sw.attach();
-    g_capture_view.slot_sample_count[0] = static_cast<int>(sw.rings[0].size()) - 20000;
+    engine_state.capture_view.slot_sample_count[0] = static_cast<int>(sw.rings[0].size()) - 20000;
     read_pulse_after_sweep(0, 0);
     for (int j = 0; j < 100; ++j) EXPECT_EQ(puls_data[j], 200) << j;
     for (int j = 100; j < 250; ++j) EXPECT_EQ(puls_data[j], 0) << j;
@@ -144,7 +145,7 @@ TEST_F(MeasurementTest, MissingBuffersFailVisibly) {
     boxes.answer(BoxAnswer::Ok);
     FakeEngine::runs = 0;
     EXPECT_EQ(run_measurement(50, 0, 0), 1);
-    EXPECT_EQ(g_measurement_failed, 1);
+    EXPECT_EQ(engine_state.measurement_failed, 1);
     EXPECT_EQ(FakeEngine::runs, 0);
     EXPECT_TRUE(boxes.done());
     alloc_curve_buffers();

@@ -41,7 +41,8 @@ class FakeSink : public pcaudio::Sink {
     int writable_frames() override {
         const long long played =
             static_cast<long long>(g_device.played.size()) / g_device.format.channels;
-        const bool ahead = g_monitor_write_pos.load() < played + 480 && g_run_done.load() != 1;
+        const bool ahead = engine_state.monitor_write_pos.load() < played + 480 &&
+                           engine_state.run_done.load() != 1;
         return ahead ? 0 : 480;
     }
     bool write(const float* x, int frames) override {
@@ -102,16 +103,16 @@ TEST_F(Monitor, PlaysTheCopyOfOutputOneForTheSweepTimeAndHalfASecond) {
     EXPECT_GE(frames, total);
     EXPECT_LT(frames, total + 480);
     for (int f : {0, 5, 9000}) {
-        EXPECT_FLOAT_EQ(p[2 * f], g_monitor_copy[f]);
-        EXPECT_FLOAT_EQ(p[2 * f + 1], g_monitor_copy[f]);
+        EXPECT_FLOAT_EQ(p[2 * f], engine_state.monitor_copy[f]);
+        EXPECT_FLOAT_EQ(p[2 * f + 1], engine_state.monitor_copy[f]);
     }
-    EXPECT_FLOAT_EQ(g_monitor_copy[24],
+    EXPECT_FLOAT_EQ(engine_state.monitor_copy[24],
                     static_cast<float>(std::sin(24000.0 / 96000 * 3.14159265 * 2) * 0.7))
         << "the copy is the table value at 0.7";
     EXPECT_FLOAT_EQ(p[2 * 20000], 0.0f) << "beyond the copy: silence";
 
     g_setup.SWEEP_TIME[0] = 30;
-    g_sweep_lead = 4800;
+    engine_state.sweep_lead = 4800;
     EXPECT_EQ(monitor_total_frames(), 96000 * 35 / 10 + 4800);
 }
 
@@ -121,7 +122,7 @@ TEST_F(Monitor, OutputBDisabledSilencesTheFirstChannel) {
     run();
     ASSERT_GT(g_device.played.size(), 200u);
     EXPECT_FLOAT_EQ(g_device.played[2 * 25], 0.0f);
-    EXPECT_FLOAT_EQ(g_device.played[2 * 25 + 1], g_monitor_copy[25]);
+    EXPECT_FLOAT_EQ(g_device.played[2 * 25 + 1], engine_state.monitor_copy[25]);
 }
 
 TEST_F(Monitor, DeviceFormatChecks) {
@@ -151,7 +152,7 @@ TEST_F(Monitor, NoDeviceOrNoCopyChangesNothing) {
     BoxScript boxes;
     run();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_GT(g_monitor_write_pos.load(), 0);
+    EXPECT_GT(engine_state.monitor_write_pos.load(), 0);
 
     // Turned on after start-up: no copy was allocated, none is written.
     pcaudio::set_sink_factory(&fake);
@@ -159,10 +160,10 @@ TEST_F(Monitor, NoDeviceOrNoCopyChangesNothing) {
     g_pc_sound_monitor_on = 0;
     ASSERT_EQ(allocate_sample_buffers(), 0);
     g_pc_sound_monitor_on = 1;
-    g_monitor_write_pos = 0;
+    engine_state.monitor_write_pos = 0;
     run();
-    EXPECT_EQ(g_monitor_copy, nullptr);
-    EXPECT_EQ(g_monitor_write_pos.load(), 0);
+    EXPECT_EQ(engine_state.monitor_copy, nullptr);
+    EXPECT_EQ(engine_state.monitor_write_pos.load(), 0);
     EXPECT_TRUE(g_device.played.empty());
 }
 

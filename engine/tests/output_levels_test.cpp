@@ -31,11 +31,12 @@ TEST_F(OutputLevels, LevelFactors) {
     } cases[] = {{-1, 1e-6f}, {-5, 1.0f}, {0, 1.0f}, {2000, 0.1f}, {600, 0.50118721f}};
     for (const Case& c : cases) {
         set_output_level_all(c.level);
-        for (int s = 0; s < 4; ++s) EXPECT_FLOAT_EQ(g_output_level[s][0], c.factor) << c.level;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_FLOAT_EQ(engine_state.output_level[s][0], c.factor) << c.level;
     }
     set_channel_output_level(-1, 0, 7);  // no special meaning here
-    EXPECT_FLOAT_EQ(g_output_level[0][7], std::pow(10.0f, 1.0f / 2000));
-    EXPECT_FLOAT_EQ(g_output_level[1][7], g_output_level[0][7]);
+    EXPECT_FLOAT_EQ(engine_state.output_level[0][7], std::pow(10.0f, 1.0f / 2000));
+    EXPECT_FLOAT_EQ(engine_state.output_level[1][7], engine_state.output_level[0][7]);
 }
 
 TEST_F(OutputLevels, CompressionCurveLevels) {
@@ -56,21 +57,21 @@ TEST_F(OutputLevels, CompressionCurveLevels) {
         EXPECT_EQ(compressed_level(3, 1), c.level) << c.lin_log << " " << c.code;
     }
     convert_level_offset(3, 1);
-    EXPECT_FLOAT_EQ(g_output_level[0][3], std::pow(10.0f, -(300 + 4000) / 2000.0f));
+    EXPECT_FLOAT_EQ(engine_state.output_level[0][3], std::pow(10.0f, -(300 + 4000) / 2000.0f));
 }
 
 TEST_F(OutputLevels, ToneFollowsThePlayingOrder) {
-    g_slot_points[0] = 3;
+    engine_state.slot_points[0] = 3;
     const float f[3] = {8000, 800, 80};  // a descending plan
     for (int s = 0; s < 4; ++s)
-        for (int j = 0; j < 3; ++j) g_step_frequencies[s][j] = f[j];
+        for (int j = 0; j < 3; ++j) engine_state.step_frequencies[s][j] = f[j];
     g_setup.SWEEP_REV[0] = 1;
     set_tone_to_point(0, 0);
-    EXPECT_EQ(g_slot_start_freq[0], 80);
-    EXPECT_EQ(g_slot_start_freq[1], 80);
+    EXPECT_EQ(engine_state.slot_start_freq[0], 80);
+    EXPECT_EQ(engine_state.slot_start_freq[1], 80);
     g_setup.SWEEP_REV[0] = 0;
     set_tone_to_point(0, 0);
-    EXPECT_EQ(g_slot_start_freq[0], 8000);
+    EXPECT_EQ(engine_state.slot_start_freq[0], 8000);
 }
 
 TEST_F(OutputLevels, InputGainAdjustments) {

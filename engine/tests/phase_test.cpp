@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
 namespace {
@@ -34,7 +35,7 @@ class PhaseTest : public EngineTest {
         sw.reference = sw.rings[1];
         sw.rings[1].clear();
         sw.attach();
-        g_work_buffer_length = 100000;
+        engine_state.work_buffer_length = 100000;
         setup_subharmonic_filters(0, 0);
         analyse_phase_if_enabled(10, 0, 0);
         std::vector<int> codes;
@@ -44,8 +45,8 @@ class PhaseTest : public EngineTest {
 };
 
 TEST_F(PhaseTest, CodesByRangeAndFolding) {
-    g_phase_context.offset = 0;
-    g_phase_context.count = 500;
+    engine_state.phase_context.offset = 0;
+    engine_state.phase_context.count = 500;
     g_setup.P_SCALE[0][0] = 1;
     g_setup.P_ST2XPT[0][0] = 100;
     EXPECT_EQ(phase_code(90, 90, 99, 0, 0), 2047 - 512);
@@ -59,7 +60,7 @@ TEST_F(PhaseTest, CodesByRangeAndFolding) {
     EXPECT_EQ(phase_code(170, -175, 0, 0, 0), 2047 + static_cast<int>(-2048 * 177.5 / 360));
     EXPECT_EQ(phase_code(400, 400, 0, 0, 0), 3867);  // -320 degrees
     g_setup.P_OFFSET[0][0] = 30;
-    g_phase_context.offset = -10;
+    engine_state.phase_context.offset = -10;
     EXPECT_EQ(phase_code(40, 40, 0, 0, 0), 2047);
     g_setup.P_SCALE[0][0] = 7;  // no range: the point keeps 2047
     EXPECT_EQ(phase_code(90, 90, 0, 0, 0), 2047);
@@ -106,7 +107,7 @@ TEST_F(PhaseTest, PointsAboveTheRateAreNotMeasured) {
     sw.write(1, 0, [&](int, double ph, float) { return 4e6 * std::sin(ph); });
     sw.reference = sw.rings[1];
     sw.attach();
-    g_work_buffer_length = 100000;
+    engine_state.work_buffer_length = 100000;
     setup_subharmonic_filters(0, 0);
     analyse_phase_if_enabled(10, 0, 0);
     int measured = 0;

@@ -58,9 +58,9 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     g_setup.channel_options.MUX[0][1] = 22;
     g_setup.filter_type[0][1] = 1;
     g_has_out_comp_curve[0][0] = 1;
-    fb_monitor_channel = 1;
-    g_fb_continuous = 1;
-    g_fb_point_filter = &pass_through;
+    engine_state.fb_monitor_channel = 1;
+    engine_state.fb_continuous = 1;
+    engine_state.fb_point_filter = &pass_through;
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 20, 0), 0);
     set_output_level_all(600);
     setup_pulse_window(0, 0);
@@ -74,7 +74,7 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     write_instrument_outputs();
     start_stepped_run(0, 0);
     wait_run_done();
-    const int reference = g_reference_pos.load();
+    const int reference = engine_state.reference_pos.load();
     run_timed_output(0.05f);
     ASSERT_EQ(start_continuous_run(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -83,9 +83,9 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
 
     EXPECT_EQ(audio::testing::heap_calls(), 0);
     // The paths ran.
-    EXPECT_GT(g_fb_write_pos.load(), 0);
+    EXPECT_GT(engine_state.fb_write_pos.load(), 0);
     EXPECT_GT(reference, 0);
-    EXPECT_EQ(g_per_point_levels, 1);
+    EXPECT_EQ(engine_state.per_point_levels, 1);
     EXPECT_EQ(station().counters().errors, 0);
     free_curve_buffers();
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/distortion.h"
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
 namespace {
@@ -56,14 +57,16 @@ TEST_F(ResponseTest, PointWindows) {
     allocate_work(100000);
     const int ends[] = {960, 1920, 2400, 2900};
     const float freqs[] = {1000, 1000, 1500, 100};
-    g_capture_view.sample_rate = 48000;
-    g_capture_view.point_end_sample[0] = g_capture_view.point_end_sample[2] = ends;
-    g_capture_view.step_frequencies[0] = g_capture_view.step_frequencies[2] = freqs;
-    g_capture_view.sweep_lead = 4800;
-    g_capture_view.buffer_size = 256;
-    g_capture_view.pre_delay_samples = 120;
+    engine_state.capture_view.sample_rate = 48000;
+    engine_state.capture_view.point_end_sample[0] = engine_state.capture_view.point_end_sample[2] =
+        ends;
+    engine_state.capture_view.step_frequencies[0] = engine_state.capture_view.step_frequencies[2] =
+        freqs;
+    engine_state.capture_view.sweep_lead = 4800;
+    engine_state.capture_view.buffer_size = 256;
+    engine_state.capture_view.pre_delay_samples = 120;
     g_latency_correction = -10;
-    g_sync_offset = 5;
+    engine_state.sync_offset = 5;
     g_setup.POINT[0] = 4;
     int base = 0, base_c = 0;
     const PointWindow w0 = get_point_window_next(0, 0, 0, base, 0);
@@ -113,8 +116,8 @@ class SweepAnalysisTest : public EngineTest {
         sw.rate = 48000;
         sw.plan(100, 400, 4000, 960, 8);
         allocate_work(200000);
-        g_capture_view.sweep_lead = kLead;
-        g_capture_view.buffer_size = kBuffer;
+        engine_state.capture_view.sweep_lead = kLead;
+        engine_state.capture_view.buffer_size = kBuffer;
         use_points(sw);
         auto& m = g_setup.channel_options.MUX[0];
         m[0] = 11, m[1] = 12, m[3] = 13;
@@ -146,7 +149,7 @@ TEST_F(SweepAnalysisTest, ChannelLevelsEveryPoint) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(code(GROUP_A, k), 3071, 2);
         EXPECT_NEAR(code(GROUP_C, k), 2047, 2);
-        EXPECT_NEAR(g_c_level_exact[k], 2047, 2);
+        EXPECT_NEAR(engine_state.c_level_exact[k], 2047, 2);
         EXPECT_EQ(code(GROUP_C2, k), 0);  // no C filter
         EXPECT_NEAR(code(GROUP_D, k), 3071, 3);
     }
@@ -231,11 +234,11 @@ TEST_F(SweepAnalysisTest, PulseTrainLevelOfSilenceWithoutATrain) {
     g_setup.uses_measured_re[0][0] = 1;
     record(2, 0);
     sw.attach();
-    measure_pulse_train_level(0, 0, g_work_buffers.raw);
-    EXPECT_EQ(g_pulse_level, -1);
+    measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
+    EXPECT_EQ(engine_state.pulse_level, -1);
     g_setup.lin_log[0][2] = 1;
-    measure_pulse_train_level(0, 0, g_work_buffers.raw);
-    EXPECT_EQ(g_pulse_level, 0);
+    measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
+    EXPECT_EQ(engine_state.pulse_level, 0);
 }
 
 }  // namespace
@@ -269,7 +272,7 @@ TEST_F(SweepAnalysisTest, SyncToneDelay) {
     setup_band_filters(0);
     g_setup.S_DELAY[0] = 25;  // 2.5 ms: 120 samples at 48 kHz
     sync_delay_detect(0);
-    EXPECT_NEAR(g_sync_offset, tone_end / 13 * 12 + 48 + 120, 3 * 12);
+    EXPECT_NEAR(engine_state.sync_offset, tone_end / 13 * 12 + 48 + 120, 3 * 12);
 }
 
 }  // namespace
@@ -314,10 +317,10 @@ TEST_F(SweepAnalysisTest, MonitorCopiesChannelAFromTheSweepStart) {
     std::vector<std::int32_t> fb(kRingLength, -7);
     std::atomic<int> count{0}, hold{1};
     int offset = 0, start = 0, pos2 = 5, pos3 = 5;
-    g_fb_copy_link = MonitorCopyLink{true,  0,       fb.data(), kRingLength,   &count,
-                                     &hold, &offset, &start,    {&pos2, &pos3}};
+    engine_state.fb_copy_link = MonitorCopyLink{true,  0,       fb.data(), kRingLength,   &count,
+                                                &hold, &offset, &start,    {&pos2, &pos3}};
     analyse();
-    g_fb_copy_link = MonitorCopyLink{};
+    engine_state.fb_copy_link = MonitorCopyLink{};
     EXPECT_EQ(offset, kLead + kBuffer);
     EXPECT_EQ(hold.load(), 0);
     EXPECT_EQ(pos2, 0);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
 namespace {
@@ -16,9 +17,9 @@ class SpectrumTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        g_capture_view.sample_rate = 48000;
+        engine_state.capture_view.sample_rate = 48000;
         for (int j = 0; j < 1000; ++j)
-            g_fft_display_freqs[j] =
+            engine_state.fft_display_freqs[j] =
                 static_cast<float>(20 * std::pow(10, j * std::log10(20000.0 / 20) / 999));
     }
 };
@@ -57,7 +58,8 @@ std::vector<int> radix2_codes(const std::vector<float>& samples, int count, int 
     }
     std::vector<int> codes;
     for (int j = 0; j < 1000; ++j) {
-        const int b = static_cast<int>(g_fft_display_freqs[j] * static_cast<float>(n) / 48000.0f);
+        const int b =
+            static_cast<int>(engine_state.fft_display_freqs[j] * static_cast<float>(n) / 48000.0f);
         const double re = d[2 * b + 1], im = d[2 * b + 2];
         codes.push_back(
             amplitude_to_display_code(static_cast<float>(std::sqrt(re * re + im * im)), count));
@@ -71,13 +73,13 @@ TEST_F(SpectrumTest, FullScaleSineAndSilence) {
     const int bin = 1024;                 // 1500 Hz, whole periods
     for (int i = 0; i < n; ++i)
         x[i] = static_cast<float>(8388607 * std::sin(2 * std::numbers::pi * bin * i / n));
-    for (int j = 0; j < 1000; ++j) g_fft_display_freqs[j] = 1500;
+    for (int j = 0; j < 1000; ++j) engine_state.fft_display_freqs[j] = 1500;
     SpectrumFft fft;
     fft.Transform(x.data(), n + 100, n, 1);
-    EXPECT_EQ(g_fft_display_codes[0], 4095);
+    EXPECT_EQ(engine_state.fft_display_codes[0], 4095);
     std::vector<float> quiet(n, 0.0f);
     fft.Transform(quiet.data(), n, n, 1);
-    EXPECT_EQ(g_fft_display_codes[0], 0);
+    EXPECT_EQ(engine_state.fft_display_codes[0], 0);
     EXPECT_EQ(amplitude_to_display_code(8388607.0f * n * 0.001f / (12 * 0.965f), n),
               2047);  // -60 dB
 }
@@ -102,8 +104,8 @@ TEST_F(SpectrumTest, CodesMatchTheDesignedTransform) {
     fft.Transform(x.data(), count, n, 1);
     int differ = 0;
     for (int j = 0; j < 1000; ++j) {
-        EXPECT_NEAR(g_fft_display_codes[j], expected[j], 1) << j;
-        differ += g_fft_display_codes[j] != expected[j];
+        EXPECT_NEAR(engine_state.fft_display_codes[j], expected[j], 1) << j;
+        differ += engine_state.fft_display_codes[j] != expected[j];
     }
     EXPECT_LE(differ, 30);
 }

@@ -23,10 +23,10 @@ class SweepPlan : public ::testing::Test {
         g_setup.DELAY_TIME[0] = 0;
     }
     void at_rate(int rate) {
-        g_sample_rate = rate;
-        g_max_frequency = max_frequency_for_rate(rate);
+        engine_state.sample_rate = rate;
+        engine_state.max_frequency = max_frequency_for_rate(rate);
     }
-    int last_end(int points) const { return g_point_end_sample[0][points - 1]; }
+    int last_end(int points) const { return engine_state.point_end_sample[0][points - 1]; }
 };
 
 TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
@@ -45,25 +45,25 @@ TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.points);
-        g_slot_end_freq[0] = 0;
+        engine_state.slot_end_freq[0] = 0;
         EXPECT_EQ(init_osc_PC_setup(c.start, c.end, c.points, 0), c.result);
         if (c.result == 0) {
-            EXPECT_EQ(g_slot_start_freq[0], c.start_used);
-            EXPECT_EQ(g_slot_end_freq[0], c.end_used);
+            EXPECT_EQ(engine_state.slot_start_freq[0], c.start_used);
+            EXPECT_EQ(engine_state.slot_end_freq[0], c.end_used);
         }
     }
 }
 
 TEST_F(SweepPlan, RejectedPlanChangesNothing) {
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 50, 0), 0);
-    const float before = g_point_frequencies[0][10];
-    const int end_before = g_point_end_sample[0][49];
+    const float before = engine_state.point_frequencies[0][10];
+    const int end_before = engine_state.point_end_sample[0][49];
     EXPECT_EQ(init_osc_PC_setup(4, 10000, 50, 1), 1);
-    EXPECT_EQ(g_generator_system, 0);
-    EXPECT_EQ(g_point_frequencies[0][10], before);
-    EXPECT_EQ(g_point_frequencies[1][10], 0.0f);
-    EXPECT_EQ(g_point_end_sample[0][49], end_before);
-    EXPECT_EQ(g_slot_start_freq[0], 100);
+    EXPECT_EQ(engine_state.generator_system, 0);
+    EXPECT_EQ(engine_state.point_frequencies[0][10], before);
+    EXPECT_EQ(engine_state.point_frequencies[1][10], 0.0f);
+    EXPECT_EQ(engine_state.point_end_sample[0][49], end_before);
+    EXPECT_EQ(engine_state.slot_start_freq[0], 100);
 }
 
 TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
@@ -71,7 +71,7 @@ TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 50, 0), 0);
     init_osc_setup_or_exit(100, 10000, 0, 0);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(g_slot_points[0], 50);
+    EXPECT_EQ(engine_state.slot_points[0], 50);
 
     boxes.answer(BoxAnswer::Ok);
     init_osc_setup_or_exit(100, 10000, 501, 0);
@@ -84,35 +84,35 @@ TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
 TEST_F(SweepPlan, DurationsFollowThePeriod) {
     // 100, 1000, 10000 Hz in 1 s at 48 kHz: shares 1 : 0.1 : 0.01 of 48000.
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 3, 0), 0);
-    EXPECT_FLOAT_EQ(g_step_frequencies[0][1], 1000.0f);
-    EXPECT_EQ(g_point_end_sample[0][0], 43243);
-    EXPECT_EQ(g_point_end_sample[0][1], 47567);
+    EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][1], 1000.0f);
+    EXPECT_EQ(engine_state.point_end_sample[0][0], 43243);
+    EXPECT_EQ(engine_state.point_end_sample[0][1], 47567);
     EXPECT_NEAR(last_end(3), 48000, 1);
-    EXPECT_EQ(g_sweep_samples, 48000);
-    EXPECT_EQ(g_sweep_excess, 0);
+    EXPECT_EQ(engine_state.sweep_samples, 48000);
+    EXPECT_EQ(engine_state.sweep_excess, 0);
     for (int slot = 1; slot < 4; ++slot)
-        EXPECT_EQ(g_point_end_sample[slot][2], g_point_end_sample[0][2]);
-    EXPECT_FLOAT_EQ(g_point_frequencies[0][2], 10000.0f);
+        EXPECT_EQ(engine_state.point_end_sample[slot][2], engine_state.point_end_sample[0][2]);
+    EXPECT_FLOAT_EQ(engine_state.point_frequencies[0][2], 10000.0f);
 }
 
 TEST_F(SweepPlan, EqualFrequenciesAndOnePoint) {
     ASSERT_EQ(init_osc_PC_setup(1000, 1000, 4, 0), 0);
     for (int j = 0; j < 4; ++j) {
-        EXPECT_FLOAT_EQ(g_step_frequencies[0][j], 1000.0f);
-        EXPECT_EQ(g_point_end_sample[0][j], 12000 * (j + 1));
+        EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][j], 1000.0f);
+        EXPECT_EQ(engine_state.point_end_sample[0][j], 12000 * (j + 1));
     }
     ASSERT_EQ(init_osc_PC_setup(500, 8000, 1, 0), 0);
-    EXPECT_FLOAT_EQ(g_step_frequencies[0][0], 500.0f);
-    EXPECT_EQ(g_point_end_sample[0][0], 48000);
+    EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][0], 500.0f);
+    EXPECT_EQ(engine_state.point_end_sample[0][0], 48000);
 }
 
 TEST_F(SweepPlan, DescendingSweepPlaysFromTheTop) {
     g_setup.SWEEP_REV[0] = 1;
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 3, 0), 0);
-    EXPECT_FLOAT_EQ(g_step_frequencies[0][0], 10000.0f);
-    EXPECT_FLOAT_EQ(g_step_frequencies[0][2], 100.0f);
-    const int d0 = g_point_end_sample[0][0];
-    const int d2 = g_point_end_sample[0][2] - g_point_end_sample[0][1];
+    EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][0], 10000.0f);
+    EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][2], 100.0f);
+    const int d0 = engine_state.point_end_sample[0][0];
+    const int d2 = engine_state.point_end_sample[0][2] - engine_state.point_end_sample[0][1];
     EXPECT_LT(d0, d2);
 }
 
@@ -138,27 +138,27 @@ TEST_F(SweepPlan, RefitKeepsTheSweepWithinTenMilliseconds) {
     // 200 points from 20 Hz to 20 kHz in 1 s: the high points hit the minimum.
     g_setup.sweep_slow[0] = 1;  // minimum 96 samples at 48 kHz
     ASSERT_EQ(init_osc_PC_setup(20, 20000, 200, 0), 0);
-    EXPECT_GE(g_point_end_sample[0][199] - g_point_end_sample[0][198], 96);
+    EXPECT_GE(engine_state.point_end_sample[0][199] - engine_state.point_end_sample[0][198], 96);
     EXPECT_LE(last_end(200), 48000 + 480);
-    EXPECT_GT(g_sweep_excess, 0);
-    EXPECT_LE(g_sweep_excess, 480);
+    EXPECT_GT(engine_state.sweep_excess, 0);
+    EXPECT_LE(engine_state.sweep_excess, 480);
 }
 
 TEST_F(SweepPlan, TooShortASweepGivesEveryPointTheMinimum) {
     g_setup.SWEEP_TIME[0] = 1;  // 0.1 s for 500 points of at least 19 samples
     g_setup.sweep_slow[0] = 1;  // 96 samples each: 48000 in all
     ASSERT_EQ(init_osc_PC_setup(20, 20000, 500, 0), 0);
-    for (int j = 0; j < 500; ++j) ASSERT_EQ(g_point_end_sample[0][j], 96 * (j + 1)) << j;
+    for (int j = 0; j < 500; ++j) ASSERT_EQ(engine_state.point_end_sample[0][j], 96 * (j + 1)) << j;
     // The run plays the whole end table.
-    EXPECT_EQ(g_sweep_samples + g_sweep_excess, 96 * 500);
+    EXPECT_EQ(engine_state.sweep_samples + engine_state.sweep_excess, 96 * 500);
 }
 
 TEST_F(SweepPlan, LeadInFromTheDelay) {
     g_setup.DELAY_TIME[0] = 50;
     at_rate(96000);
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 10, 0), 0);
-    EXPECT_EQ(g_sweep_lead, 4800);
-    EXPECT_EQ(g_sweep_samples, 96000);
+    EXPECT_EQ(engine_state.sweep_lead, 4800);
+    EXPECT_EQ(engine_state.sweep_samples, 96000);
 }
 
 }  // namespace

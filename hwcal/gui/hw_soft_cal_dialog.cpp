@@ -111,7 +111,8 @@ bool HwSoftCalZ950::on_init() {
         impedance0_[o] = impedance_factor_[o] = g_impedance_cal[o];
         load0_[o] = load_factor_[o] = g_load_cal[o];
     }
-    std::copy(std::begin(g_control_word_table), std::end(g_control_word_table), words0_);
+    std::copy(std::begin(engine_state.control_word_table),
+              std::end(engine_state.control_word_table), words0_);
 
     const struct {
         int spin, text, key;
@@ -310,7 +311,7 @@ void HwSoftCalZ950::on_timer(int id) {
         end_program(1);
         return;
     }
-    const int status = g_instrument_status.load();
+    const int status = engine_state.instrument_status.load();
     for (std::size_t i = 0; i < kCalInputBoxes.size(); ++i)
         check(kCalInputBoxes[i], (status >> kCalInputBits[i]) & 1);
 }

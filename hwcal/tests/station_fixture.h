@@ -49,10 +49,11 @@ class CalibrationStation : public ::testing::Test {
 
     void open(const audio::sim::Settings& s) {
         if (opened_) close();
+        engine_state.reset();
         set_setup_start_values();
         std::memset(g_hw_config, 0, sizeof g_hw_config);
-        for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
-        g_transfer.gate = 0;
+        for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+        engine_state.transfer.gate = 0;
         g_asio_buffer_size = 128;
         g_latency_correction = 0;
         g_ext_amplifier = 0;

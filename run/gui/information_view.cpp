@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "run/help_view_path.h"
+#include "run/run_state.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -51,7 +52,7 @@ RunView6::RunView6() : browser_(new LocalBrowser(widget())) {
 }
 
 void RunView6::on_initial_update() {
-    QString path = QString::fromStdString(sys::to_native(g_help_view_path).string());
+    QString path = QString::fromStdString(sys::to_native(run_state.help_view_path).string());
     if (is_html(path)) {
         browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
         return;
@@ -82,7 +83,7 @@ void show_type_help_file(ui::Window& caller, int system) {
     if (!f) return;
     std::fclose(f);
 
-    g_help_view_path = path;
+    run_state.help_view_path = path;
     RunFrame6 frame;
     static_cast<RunView6*>(frame.view())->on_initial_update();
     open_mode_window(caller, frame);

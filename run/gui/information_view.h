@@ -19,7 +19,7 @@ enum InformationViewIds {
 class RunView6 : public ui::View {
   public:
     RunView6();
-    // Shows g_help_view_path.
+    // Shows run_state.help_view_path.
     void on_initial_update();
     QTextBrowser* browser() const { return browser_; }
 

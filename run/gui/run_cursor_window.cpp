@@ -10,6 +10,7 @@
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
 #include "curves/limits.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "graph/colours.h"
 #include "graph/cursor.h"
@@ -22,12 +23,11 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "run/run_screen_source.h"
+#include "run/run_state.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/select_display_dialog.h"
 #include "typedb/globals.h"
-
-int g_cursor_resized = 0;
 
 namespace {
 
@@ -36,11 +36,11 @@ auto& gv = g_graph_view_state;
 constexpr int kReadoutMargin = 10;
 
 int shown_system() {
-    return std::clamp<int>(run_record.system, 0, SYSTEM_COUNT - 1);
+    return std::clamp<int>(engine_state.run_record.system, 0, SYSTEM_COUNT - 1);
 }
 
 int shown_step() {
-    return std::clamp<int>(run_record.stat_step, 0, CHAIN_STEPS - 1);
+    return std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
 }
 
 int point_count() {
@@ -75,7 +75,7 @@ void open_graph_state() {
     gv.fast_cursor = 0;
     gv.active_panel = 0;
     gv.view_kind = 0;
-    gv.result_step = run_record.stat_step;
+    gv.result_step = engine_state.run_record.stat_step;
     gv.replace_mode = 0;
     gv.mouse_selected = 0;
     gv.part_mark_mode = 0;
@@ -430,7 +430,7 @@ void RunView3::on_draw(QImage* image) {
     g_graph_view_height = static_cast<std::int16_t>(h + 52);
     g_graph_view_width = static_cast<std::int16_t>(w + 4);
     const int cu = g_graph_view_width * 8 / 640;
-    if (g_cursor_resized == 1) {
+    if (run_state.cursor_resized == 1) {
         g_graph_partial_redraw = 0;
         rescale_check_ = 0;
     }
@@ -472,7 +472,7 @@ void RunView3::on_draw(QImage* image) {
 
     g_graph_partial_redraw = 1;
     rescale_check_ = 0;
-    g_cursor_resized = 0;
+    run_state.cursor_resized = 0;
 }
 
 bool RunView3::on_prepare_printing(ui::PrintInfo& info) {
@@ -498,7 +498,7 @@ RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
     open_graph_state();
     // The view's first states follow the graph state the window opens with.
     view_->on_create();
-    g_cursor_resized = 0;
+    run_state.cursor_resized = 0;
 
     RunView3& v = *view_;
     struct Command {
@@ -543,7 +543,7 @@ RunFrame3::~RunFrame3() {
 }
 
 void RunFrame3::on_size(int size_type, int, int) {
-    g_cursor_resized = 1;
+    run_state.cursor_resized = 1;
     if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
     keep_dialog_placement(*this, placement_count_);
 }

@@ -32,10 +32,6 @@ enum RunCursorIds {
     ID_CURSOR_DOWN = 32956,
 };
 
-// 1 after the window was resized, maximised or minimised: the next paint
-// draws everything.
-extern int g_cursor_resized;
-
 class RunView3 : public graphcmd::GraphCommandView {
   public:
     RunView3();

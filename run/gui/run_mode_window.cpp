@@ -10,12 +10,14 @@
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
 #include "engine/control_words.h"
+#include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "platform/ui/worker.h"
 #include "run/gui/run_cursor_window.h"
 #include "run/gui/run_results_window.h"
 #include "run/gui/run_statistics_window.h"
 #include "run/run_screen_source.h"
+#include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/stat_commands.h"
 #include "rundisplay/gui/run_painter.h"
@@ -57,8 +59,8 @@ void RunView1::on_draw(QImage* image) {
         p.drawImage(0, 0, frozen_);
         return;
     }
-    g_run_view_height = static_cast<short>(image->height() + 52);
-    g_run_view_width = static_cast<short>(image->width() + 4);
+    run_state.run_view_height = static_cast<short>(image->height() + 52);
+    run_state.run_view_width = static_cast<short>(image->width() + 4);
     rundisplay::RunTablesView::on_draw(image);
 }
 
@@ -142,7 +144,8 @@ RunFrame1::RunFrame1(UnitLoopStation station)
     const int steps[4] = {ID_RUN_FIRST, ID_RUN_SECOND, ID_RUN_THIRD, ID_RUN_LAST};
     for (int k = 0; k < 4; ++k) {
         on_command(steps[k], [this, k] { step_command(k); });
-        on_update(steps[k], [k](ui::CommandState& st) { st.enable(g_step_enabled[k] != 0); });
+        on_update(steps[k],
+                  [k](ui::CommandState& st) { st.enable(run_state.step_enabled[k] != 0); });
     }
     on_command(ID_RUN_RESET, [this] { reset_command(); });
     on_command(ID_RUN_DELETE, [this] { delete_command(); });
@@ -175,7 +178,7 @@ RunFrame1::~RunFrame1() {
 }
 
 bool RunFrame1::enabled(int id) const {
-    const RunCommandEnables& c = g_run_commands;
+    const RunCommandEnables& c = run_state.run_commands;
     const auto& f = rundisplay::g_run_display_flags;
     switch (id) {
         case ID_RUN_1:
@@ -269,7 +272,7 @@ void RunFrame1::on_timer(int id) {
 
 void RunFrame1::poll_start() {
     send_i2c_enable_begin();
-    const char code = poll_start_inputs(run_record);
+    const char code = poll_start_inputs(engine_state.run_record);
     switch (code) {
         case '0':
         case '2':
@@ -321,12 +324,12 @@ void RunFrame1::step_command(int step) {
 }
 
 void RunFrame1::reset_command() {
-    if (run_stat_command(run_record, 'R', run_record.stat_step)) {
+    if (run_stat_command(engine_state.run_record, 'R', engine_state.run_record.stat_step)) {
         const rundisplay::RunGrid g = grid_of(*run_view()->backing_image());
         run_view()->show_note({34 * g.cu(), 11 * g.ru(), kResetDoneText, rundisplay::kBlack,
                                rundisplay::kWhite, table_font(g)});
     }
-    g_run_commands.reset = 0;
+    run_state.run_commands.reset = 0;
     update_commands();
 }
 
@@ -347,7 +350,7 @@ void RunFrame1::user_number_command() {
     dlg.title = "User - Number";
     dlg.prompt = "Enter User Number";
     dlg.max_length = 16;
-    dlg.system = run_record.system;
+    dlg.system = engine_state.run_record.system;
     dlg.run_modal();
     polling_held_ = false;
     if (dlg.result != 1) return;
@@ -395,7 +398,7 @@ void warn_run_snapshot_mismatch(ui::Window* owner) {
 
 GetSnNumber::GetSnNumber(ui::Window* owner) : ui::Dialog(dialog_resource(505, 929, 66), owner) {
     on(IDC_NUMBER_INCREASE, ui::Notify::Clicked, [this] {
-        g_serial_auto[std::clamp(system, 0, SYSTEM_COUNT - 1)] =
+        run_state.serial_auto[std::clamp(system, 0, SYSTEM_COUNT - 1)] =
             is_checked(IDC_NUMBER_INCREASE) ? 1 : 0;
     });
     // The field takes digits only.
@@ -428,7 +431,7 @@ bool GetSnNumber::on_init() {
     else
         set_item_text(IDC_NUMBER_PROMPT, prompt);
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    const bool increase = g_serial_auto[s] == 1;
+    const bool increase = run_state.serial_auto[s] == 1;
     check(IDC_NUMBER_INCREASE, increase);
     if (increase) set_item_text(IDC_NUMBER_EDIT, user_number_start_text(s));
     return true;

@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/gui/placement.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "run/gui/run_statistics_window.h"
 #include "run/results_report.h"
+#include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/stat_commands.h"
 #include "rundisplay/gui/run_painter.h"
@@ -15,7 +17,7 @@
 namespace {
 
 int shown_step() {
-    return g_chain_on != 0 ? std::clamp(run_record.stat_step, 0, CHAIN_STEPS - 1) : 0;
+    return g_chain_on != 0 ? std::clamp(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1) : 0;
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ RunFrame5::RunFrame5() : ui::Frame(IDR_RUN_RESULTS) {
     set_stat_step_enabling();
     if (g_chain_on != 0) {
         load_chain_step(stat_system(), shown_step());
-        if (shown_step() == 0) g_first_step_selected = 0;
+        if (shown_step() == 0) run_state.serial_step_flags[0] = 0;
     }
     results_view_->on_initial_update();
 }
@@ -74,10 +76,10 @@ void RunFrame5::on_size(int, int, int) {
 
 void RunFrame5::show_step(int k) {
     set_stat_step_enabling();
-    run_record.stat_step = k;
+    engine_state.run_record.stat_step = k;
     if (g_chain_on != 0) {
         load_chain_step(stat_system(), k);
-        if (k == 0) g_first_step_selected = 0;
+        if (k == 0) run_state.serial_step_flags[0] = 0;
     }
     update_commands();
     view()->invalidate();

@@ -8,11 +8,13 @@
 
 #include "app/app_state.h"
 #include "app/gui/placement.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "platform/sys/date_stamp.h"
 #include "run/resonance.h"
 #include "run/run_entry.h"
 #include "run/run_screen_source.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_commands.h"
@@ -21,7 +23,9 @@
 #include "typedb/globals.h"
 
 int stat_system() {
-    return run_record.system >= 0 && run_record.system < SYSTEM_COUNT ? run_record.system : 0;
+    return engine_state.run_record.system >= 0 && engine_state.run_record.system < SYSTEM_COUNT
+               ? engine_state.run_record.system
+               : 0;
 }
 
 std::string stat_print_header(const char* stamp, char report) {
@@ -53,7 +57,7 @@ void bind_stat_commands(ui::Frame& frame, const int (&step_ids)[4], int print_id
     for (int k = 0; k < 4; ++k) {
         frame.on_command(step_ids[k], [step, k] { step(k); });
         frame.on_update(step_ids[k],
-                        [k](ui::CommandState& st) { st.enable(g_step_enabled[k] != 0); });
+                        [k](ui::CommandState& st) { st.enable(run_state.step_enabled[k] != 0); });
     }
     frame.on_command(print_id, [&view] { ui::print_view(view); });
     frame.on_command(ID_STAT_PRINT_SETUP, [] { ui::print_setup(); });
@@ -85,12 +89,12 @@ void RunView2::on_draw(ui::DrawContext& dc) {
     const int s = stat_system();
     int step = 0;
     if (g_chain_on) {
-        step = run_record.stat_step;
+        step = engine_state.run_record.stat_step;
         if (step < 0 || step >= CHAIN_STEPS) return;
-        if (step > 0 && g_run_stats.unit_count[step][s][0] <= 0) return;
+        if (step > 0 && run_state.run_stats.unit_count[step][s][0] <= 0) return;
     }
     const rundisplay::StepStatistics st = step_statistics(s, step);
-    rundisplay::paint_stat_table(dc, rundisplay::build_stat_table(st, s, step, g_unit_q_x100));
+    rundisplay::paint_stat_table(dc, rundisplay::build_stat_table(st, s, step, run_state.q_x100));
 }
 
 bool RunView2::on_prepare_printing(ui::PrintInfo& info) {
@@ -104,8 +108,8 @@ void RunView2::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
 
 RunFrame2::RunFrame2()
     : ui::Frame(IDR_RUN_STATISTICS),
-      saved_run_view_height_(g_run_view_height),
-      saved_run_view_width_(g_run_view_width) {
+      saved_run_view_height_(run_state.run_view_height),
+      saved_run_view_width_(run_state.run_view_width) {
     set_text("Run Statistics");
     auto view = std::make_unique<RunView2>();
     stat_view_ = view.get();
@@ -116,8 +120,8 @@ RunFrame2::RunFrame2()
     bind_stat_commands(*this, {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST},
                        ID_STAT_PRINT, *stat_view_, [this](int k) { step_command(k); });
     on_command(ID_STAT_EXIT, [this] {
-        g_run_view_height = saved_run_view_height_;
-        g_run_view_width = saved_run_view_width_;
+        run_state.run_view_height = saved_run_view_height_;
+        run_state.run_view_width = saved_run_view_width_;
         close();
     });
     set_stat_step_enabling();
@@ -125,12 +129,12 @@ RunFrame2::RunFrame2()
 }
 
 RunFrame2::~RunFrame2() {
-    g_run_view_height = saved_run_view_height_;
-    g_run_view_width = saved_run_view_width_;
+    run_state.run_view_height = saved_run_view_height_;
+    run_state.run_view_width = saved_run_view_width_;
     const int s = stat_system();
     for (int k = 0; k < 3; ++k)
-        if (step_channel_layout.points[k][0] > 0)
-            g_setup.POINT[s] = step_channel_layout.points[k][0];
+        if (run_state.step_channel_layout.points[k][0] > 0)
+            g_setup.POINT[s] = run_state.step_channel_layout.points[k][0];
 }
 
 void RunFrame2::on_size(int, int, int) {
@@ -139,9 +143,9 @@ void RunFrame2::on_size(int, int, int) {
 
 void RunFrame2::step_command(int k) {
     load_chain_step(stat_system(), k);
-    if (k == 0) g_first_step_selected = 1;
-    if (k == 3) g_last_step_selected = 0;
-    run_record.stat_step = k;
+    if (k == 0) run_state.serial_step_flags[0] = 1;
+    if (k == 3) run_state.serial_step_flags[3] = 0;
+    engine_state.run_record.stat_step = k;
     set_stat_step_enabling();
     update_commands();
     view()->invalidate();

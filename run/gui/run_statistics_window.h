@@ -12,7 +12,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
-#include "run/run_mode.h"  // g_step_enabled, g_last_step
+#include "run/run_mode.h"  // run_state.step_enabled, run_state.last_step
 #include "typedb/type_setup.h"
 
 enum RunStatisticsIds {
@@ -44,7 +44,7 @@ class ScrollViewHost : public ui::View {
     std::unique_ptr<ui::Window> inner_;
 };
 
-// The four step commands, enabled by g_step_enabled, and Print and Print
+// The four step commands, enabled by run_state.step_enabled, and Print and Print
 // Setup for `view`.
 void bind_stat_commands(ui::Frame& frame, const int (&step_ids)[4], int print_id,
                         ui::Printable& view, std::function<void(int step)> step);

@@ -1,6 +1,7 @@
 #include "run/curve_preparation.h"
 
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
 
@@ -58,8 +59,8 @@ TEST_F(CurvePreparation, C2Hi2AndThd) {
     EXPECT_EQ(get(4), (std::vector<int>{3071, 2571, 3571}));
     g_setup.F3_GAIN[0][0] = 0;
     const double c[3] = {1000.25, 500, 0}, c2[3] = {1000.25, 400, 0};
-    g_run_links.c_level_exact = c;
-    g_run_links.c2_level_exact = c2;
+    run_state.run_links.c_level_exact = c;
+    run_state.run_links.c2_level_exact = c2;
     make_c2_relative_curve(0);
     EXPECT_EQ(get(4), (std::vector<int>{4095, 3995, 4095}));
 
@@ -96,7 +97,7 @@ TEST_F(CurvePreparation, ImpedanceOfChannelC) {
     EXPECT_EQ(get(2)[1], 0);     // below 1 ohm
 
     double re = 0;
-    g_run_links.measured_re = &re;
+    run_state.run_links.measured_re = &re;
     convert_c_to_impedance(2, 2);
     EXPECT_EQ(re, 0.0);
     re = 3072;

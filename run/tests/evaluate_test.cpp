@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/tests/run_fixture.h"
 #include "rundisplay/level_tests.h"
@@ -26,7 +27,7 @@ class Evaluate : public RunState {
         for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i) input_data[i] = 2000;
         g_setup.group_enabled[0][0] = 1;
         g_setup.channel_gain[0][0] = 8;
-        std::memset(g_step_slope_done, 0, sizeof g_step_slope_done);
+        std::memset(run_state.step_slope_done, 0, sizeof run_state.step_slope_done);
         clear_test_flags();
     }
     static std::int16_t& at(int group, int i) { return input_data[group * INPUT_BLOCK + i]; }
@@ -70,7 +71,8 @@ TEST_F(Evaluate, NoiseStates) {
         if (c.a_point >= 0) at(0, c.a_point) = 2200;
         if (c.thd_point >= 0) at(GROUP_THD, c.thd_point) = 2200;
         compare_limit_curves(0, 0);
-        EXPECT_EQ(g_test_fail_flags[27], c.state) << c.noise_point << c.a_point << c.thd_point;
+        EXPECT_EQ(run_state.test_fail_flags[27], c.state)
+            << c.noise_point << c.a_point << c.thd_point;
         EXPECT_EQ(g_noise_panel_hidden, c.state > 0 ? 0 : 1);
         for (int i = 0; i < 10; ++i) at(GROUP_NOISE, i) = at(0, i) = at(GROUP_THD, i) = 2000;
     }
@@ -84,12 +86,12 @@ TEST_F(Evaluate, SecondBandAcceptedOnlyInsideTheFirst) {
     upper_limit_x[b2 + 6] = 2200;
     at(0, 3) = 2060;
     EXPECT_EQ(compare_limit_curves(0, 0), 0x20);
-    EXPECT_EQ(g_band2_accepted, 1);
-    EXPECT_EQ(g_band3_accepted, 1);
+    EXPECT_EQ(run_state.band2_accepted, 1);
+    EXPECT_EQ(run_state.band3_accepted, 1);
     at(0, 6) = 2250;                              // outside both bands where the 2nd is wider
     EXPECT_EQ(compare_limit_curves(0, 0), 0x61);  // the 3rd band is the first's there
-    EXPECT_EQ(g_band2_accepted, 0);
-    EXPECT_EQ(g_band3_accepted, 1);
+    EXPECT_EQ(run_state.band2_accepted, 0);
+    EXPECT_EQ(run_state.band3_accepted, 1);
 }
 
 TEST_F(Evaluate, ExtraCurvesInTheirWindows) {
@@ -126,17 +128,17 @@ TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
     g_setup.SLP_HZPTS[0][0] = 1;
     g_setup.SLP_UPPER[0][0] = 0.5, g_setup.SLP_LOWER[0][0] = -0.5;  // about 1 dB a point
     EXPECT_EQ(compare_limit_curves(0, 0), 0x800);
-    EXPECT_EQ(g_step_slope_done[0], 1);
+    EXPECT_EQ(run_state.step_slope_done[0], 1);
     g_setup.SLP_END[0][0] = 100;  // no span: not active, not a pass either
     EXPECT_EQ(compare_limit_curves(0, 0), 0);
-    EXPECT_EQ(g_step_slope_done[0], 0);
+    EXPECT_EQ(run_state.step_slope_done[0], 0);
     EXPECT_FALSE(slope_judged(0, 0));
     g_setup.lin_log[0][0] = 1;  // linear channel A: not judged, kept as it was
-    g_step_slope_done[0] = 1;
+    run_state.step_slope_done[0] = 1;
     compare_limit_curves(0, 0);
-    EXPECT_EQ(g_step_slope_done[0], 1);
+    EXPECT_EQ(run_state.step_slope_done[0], 1);
     count_step_tests(0, 0);
-    EXPECT_EQ(g_step_tests_done[0][28], 0);
+    EXPECT_EQ(run_state.step_tests_done[0][28], 0);
 }
 
 TEST_F(Evaluate, ValueVerdicts) {
@@ -147,20 +149,20 @@ TEST_F(Evaluate, ValueVerdicts) {
     g_setup.F_HIGH[0][0] = 5000, g_setup.F_LOW[0][0] = 100;
     g_setup.QR_HIGH[0][0] = 20, g_setup.QR_LOW[0][0] = 5;
     g_setup.R_HIGH[0][0] = 100000, g_setup.R_LOW[0][0] = 10;
-    g_q_x100 = 250;
-    g_res_point = 3;
-    g_res_level = 1638;  // about 10 ohm
-    g_r2_point = 3;
+    run_state.q_x100 = 250;
+    run_state.res_point = 3;
+    run_state.res_level = 1638;  // about 10 ohm
+    run_state.r2_point = 3;
     const char off[] = {q_verdict(0, 0), f_verdict(0, 0), qr_verdict(0, 0), r_verdict(0, 0)};
     EXPECT_EQ(std::string(off, 4), "****");
     g_setup.group_enabled[0][2] = 1;
     EXPECT_EQ(q_verdict(0, 0), '0');
-    g_q_x100 = 500;  // on the limit
+    run_state.q_x100 = 500;  // on the limit
     EXPECT_EQ(q_verdict(0, 0), '0');
-    g_q_x100 = 501;
+    run_state.q_x100 = 501;
     EXPECT_EQ(q_verdict(0, 0), '1');
     // F = f0 x 1000 / (Q x 100): 464.2 Hz at Q 2.5 gives 1856, inside 100..5000.
-    g_q_x100 = 250;
+    run_state.q_x100 = 250;
     EXPECT_EQ(f_verdict(0, 0), '0');
     g_setup.F_LOW[0][0] = 5000;
     EXPECT_EQ(f_verdict(0, 0), '*');
@@ -213,7 +215,7 @@ TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
         UnitRecord rec;
         EXPECT_EQ(evaluate_unit(rec, 0), c.flag3) << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(rec.fail_mask, c.mask) << c.low_point << " " << c.sen_freq;
-        EXPECT_EQ(g_test_fail_flags[1], c.flag1) << c.low_point << " " << c.sen_freq;
+        EXPECT_EQ(run_state.test_fail_flags[1], c.flag1) << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(rec.loud_char, '*');
         EXPECT_STREQ(rec.loud_value_text, "*");
     }
@@ -229,29 +231,29 @@ TEST_F(Evaluate, RWindowFailsTheMaskWhileFlag31FollowsRChar) {
     for (int i = 0; i < 10; ++i) upper_limit_x[1000 + i] = 4095, lower_limit_x[1000 + i] = 0;
     UnitRecord rec;
     evaluate_unit(rec, 0);
-    EXPECT_EQ(g_r2_point, 2);
+    EXPECT_EQ(run_state.r2_point, 2);
     EXPECT_TRUE(rec.fail_mask & FAIL_R) << rec.fail_mask;
     EXPECT_EQ(rec.r_char, '*');  // no R limits
-    EXPECT_EQ(g_test_fail_flags[31], 0);
+    EXPECT_EQ(run_state.test_fail_flags[31], 0);
 }
 
 TEST_F(Evaluate, StepCountsAndFlags) {
     clear_step_test_arrays();
-    g_test_fail_flags[5] = 1;
+    run_state.test_fail_flags[5] = 1;
     add_step_fail_counts(0);
     add_step_fail_counts(0);
-    EXPECT_EQ(g_step_fail_flags[0][5], 1);  // step 0 copies
+    EXPECT_EQ(run_state.step_fail_flags[0][5], 1);  // step 0 copies
     add_step_fail_counts(2);
     add_step_fail_counts(2);
-    EXPECT_EQ(g_step_fail_flags[2][5], 2);  // later steps add a repeat
+    EXPECT_EQ(run_state.step_fail_flags[2][5], 2);  // later steps add a repeat
     g_setup.PULS_ON[3][0] = 1;
     count_step_tests(0, 7);  // above 3 counts as 3
-    EXPECT_EQ(g_step_tests_done[3][0], 1);
-    EXPECT_EQ(g_step_tests_done[3][1], 1);
-    EXPECT_EQ(g_step_tests_done[3][4], 0);
+    EXPECT_EQ(run_state.step_tests_done[3][0], 1);
+    EXPECT_EQ(run_state.step_tests_done[3][1], 1);
+    EXPECT_EQ(run_state.step_tests_done[3][4], 0);
     clear_step_test_arrays();
-    EXPECT_EQ(g_step_tests_done[3][0], 0);
-    EXPECT_EQ(g_step_fail_flags[2][5], 0);
+    EXPECT_EQ(run_state.step_tests_done[3][0], 0);
+    EXPECT_EQ(run_state.step_fail_flags[2][5], 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/output_levels.h"
 #include "platform/audio/z950_protocol.h"
 #include "run/generators.h"
+#include "run/run_state.h"
 #include "station_fixture.h"
 
 namespace {
@@ -31,7 +32,7 @@ class Generators : public SimStation {
         g_setup.channel_options.MUX[0][3] = 13;
     }
     static bool planned(int s) {
-        const float* f = g_point_frequencies[s];
+        const float* f = engine_state.point_frequencies[s];
         const int n = g_setup.POINT[s];
         return std::abs(f[0] - g_setup.START_FREQ[s]) < 0.5 &&
                std::abs(f[n - 1] - g_setup.END_FREQ[s]) < 0.5 * g_setup.END_FREQ[s] / 100;
@@ -41,18 +42,18 @@ class Generators : public SimStation {
 TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
     for (int multi : {0, 1}) {
         SCOPED_TRACE(multi ? "three systems" : "one system");
-        for (auto& row : g_point_frequencies)
+        for (auto& row : engine_state.point_frequencies)
             for (auto& f : row) f = 0;
         g_multi_system = static_cast<short>(multi);
-        g_reference_mode_on = 1;
+        run_state.reference_mode_on = 1;
         set_output_level_all(0);
         prepare_run_generators();
-        EXPECT_EQ(g_reference_mode_on, 0);
+        EXPECT_EQ(run_state.reference_mode_on, 0);
         EXPECT_TRUE(planned(0));
         EXPECT_EQ(planned(1), multi == 1);
         EXPECT_EQ(planned(2), multi == 1);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(g_output_level[slot][0], level_factor(12000));
+            EXPECT_EQ(engine_state.output_level[slot][0], level_factor(12000));
     }
     // One system: its input path reached the instrument.
     g_multi_system = 0;

@@ -10,6 +10,7 @@
 
 #include "curves/limits.h"
 #include "curves/units.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
@@ -38,7 +39,7 @@ class ImpedanceScale : public SimStation {
     // Measures the unit with channel C on the dB (0) or linear (1) scale and
     // prepares it; leaves the ohm of every point.
     void measure(int lin_log) {
-        g_measurement_engine = audio_engine_operations();
+        engine_state.measurement_engine = audio_engine_operations();
         g_setup.START_FREQ[0] = 20;
         g_setup.END_FREQ[0] = 20000;
         g_setup.POINT[0] = kPoints;
@@ -58,7 +59,7 @@ class ImpedanceScale : public SimStation {
         switch_output_on();
         plan_system_0_sweep();
         run_measurement(kPoints, 0, 0);
-        ASSERT_EQ(g_measurement_failed, 0);
+        ASSERT_EQ(engine_state.measurement_failed, 0);
 
         ASSERT_EQ(get_active_system_slot(), 0);
         convert_c_to_impedance(0, 2);
@@ -68,7 +69,7 @@ class ImpedanceScale : public SimStation {
             ohm_.push_back(lin_log ? x : std::pow(10.0, x / 20));
         }
     }
-    static double f(int k) { return g_point_frequencies[0][k]; }
+    static double f(int k) { return engine_state.point_frequencies[0][k]; }
     int point_at(double hz) const {
         int k = 0;
         while (k + 1 < kPoints && f(k) < hz) ++k;

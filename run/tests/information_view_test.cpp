@@ -13,6 +13,7 @@
 #include "platform/ui/testing/driver.h"
 #include "run/gui/information_view.h"
 #include "run/help_view_path.h"
+#include "run/run_state.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -56,7 +57,7 @@ class InformationViewTest : public ::testing::Test {
     }
     void TearDown() override {
         for (auto& h : g_setup.HELP_FILE) h[0] = '\0';
-        g_help_view_path.clear();
+        run_state.help_view_path.clear();
         g_main_placement = {};
     }
     void set_help(int s, const char* name) {
@@ -92,7 +93,7 @@ TEST_F(InformationViewTest, ShowsAnHtmlPageOfTheProgramFolderAndExitsByKey) {
     });
     show_type_help_file(caller, 1);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_help_view_path, "C:\\V7\\HelpFile.htm");
+    EXPECT_EQ(run_state.help_view_path, "C:\\V7\\HelpFile.htm");
     EXPECT_TRUE(caller.is_visible());
     EXPECT_TRUE(caller.is_enabled());
 }
@@ -127,7 +128,7 @@ TEST_F(InformationViewTest, MissingOrUnsafeFilesShowNothing) {
         set_help(2, name);
         show_type_help_file(caller, 2);  // the strict hook fails the test if a window opens
         EXPECT_TRUE(caller.is_visible());
-        EXPECT_TRUE(g_help_view_path.empty());
+        EXPECT_TRUE(run_state.help_view_path.empty());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "platform/audio/z950_protocol.h"
 #include "run/unit_loop.h"
 #include "run/unit_record.h"
@@ -35,12 +36,12 @@ TEST_F(InstrumentStation, PreparesMeasuresLinesAndSwitchesOff) {
     g_hw_config[4] = 2;
     UnitRecord failed;
     failed.fail_mask = FAIL_A;
-    g_polarity_failed = 1;
+    engine_state.polarity_failed = 1;
     st.result_outputs(failed, 0, 0);
     EXPECT_TRUE(bit(z950::kResultLine0));
     EXPECT_FALSE(bit(z950::kResultLine1));
     EXPECT_TRUE(bit(z950::kResultLine2));
-    g_polarity_failed = 0;
+    engine_state.polarity_failed = 0;
     st.result_outputs(UnitRecord{}, 0, 0);
     for (int l : {z950::kResultLine0, z950::kResultLine1, z950::kResultLine2, z950::kResultLine3})
         EXPECT_FALSE(bit(l));

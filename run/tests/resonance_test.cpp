@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 
 namespace {
@@ -26,16 +27,16 @@ TEST_F(Resonance, ExtremeSearchTakesThePlateauMiddle) {
     g_setup.POINT[0] = 100;
     for (int i = 0; i < 100; ++i) curve(2)[i] = 1500;
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_res_point, 49);  // up 49, down 50, the tie to the upward scan
-    EXPECT_EQ(g_zmin_point, 49);
+    EXPECT_EQ(run_state.res_point, 49);  // up 49, down 50, the tie to the upward scan
+    EXPECT_EQ(run_state.zmin_point, 49);
 
     // Steep flanks and three equal points on top.
     for (int i = 0; i < 100; ++i)
         curve(2)[i] = static_cast<std::int16_t>(3000 - 40 * std::abs(i - 41));
     curve(2)[40] = curve(2)[42] = 3000;
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_res_point, 41);
-    EXPECT_EQ(g_res_level, 3000);
+    EXPECT_EQ(run_state.res_point, 41);
+    EXPECT_EQ(run_state.res_level, 3000);
 }
 
 TEST_F(Resonance, WindowEdgesJudgeAsDesigned) {
@@ -61,11 +62,11 @@ TEST_F(Resonance, WindowEdgesJudgeAsDesigned) {
     g_setup.R_END[0][0] = 60;
     g_setup.R_MODE[0][0] = 0;
     EXPECT_EQ(find_resonance(0, 0), 0);
-    EXPECT_EQ(g_r2_point, 60);
+    EXPECT_EQ(run_state.r2_point, 60);
     for (int i = 0; i < 301; ++i) curve(2)[i] = static_cast<std::int16_t>(4000 - curve(2)[i]);
     g_setup.R_MODE[0][0] = 1;
     EXPECT_EQ(find_resonance(0, 0), 1);
-    EXPECT_EQ(g_r2_point, 60);
+    EXPECT_EQ(run_state.r2_point, 60);
     g_setup.R_END[0][0] = 0;  // window off
     EXPECT_EQ(find_resonance(0, 0), 0);
 }
@@ -75,12 +76,12 @@ TEST_F(Resonance, MinimumTiesCountOnlyARunOfEqualPoints) {
     for (int i = 0; i < 20; ++i) curve(2)[i] = 2000;
     curve(2)[4] = curve(2)[5] = curve(2)[6] = 100;  // a run of three: its middle
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_zmin_point, 5);
+    EXPECT_EQ(run_state.zmin_point, 5);
     curve(2)[4] = curve(2)[6] = 2000;
     curve(2)[12] = 100;  // two single minima apart: the later one, unmoved
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_zmin_point, 12);
-    EXPECT_EQ(g_zmin_level, 100);
+    EXPECT_EQ(run_state.zmin_point, 12);
+    EXPECT_EQ(run_state.zmin_level, 100);
 }
 
 TEST_F(Resonance, BandwidthQOnTheDbrScale) {
@@ -88,19 +89,19 @@ TEST_F(Resonance, BandwidthQOnTheDbrScale) {
     for (int type : {0, 7}) {
         g_setup.Q_TYPE[0][0] = static_cast<std::int16_t>(type);
         measure_resonance_verdict(0, 0);
-        EXPECT_EQ(g_res_point, 50);
+        EXPECT_EQ(run_state.res_point, 50);
         const double f2 = f(54) + (f(55) - f(54)) * 0.92, f1 = f(46) + (f(45) - f(46)) * 0.92;
         EXPECT_NEAR(compute_bandwidth_q(0), f(50) / (f2 - f1), 1e-9);
-        EXPECT_EQ(g_q_x100, 440) << type;
-        EXPECT_EQ(g_q_bw_x100, 440);
+        EXPECT_EQ(run_state.q_x100, 440) << type;
+        EXPECT_EQ(run_state.q_bw_x100, 440);
     }
     // No crossing above the peak: Q 0 whatever the method.
     for (int i = 50; i < 301; ++i) curve(2)[i] = 2000;
     g_setup.Q_TYPE[0][0] = 1;
     g_setup.Q_RE[0][0] = 6.0;
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_q_x100, 0);
-    EXPECT_EQ(g_q_bw_x100, 0);
+    EXPECT_EQ(run_state.q_x100, 0);
+    EXPECT_EQ(run_state.q_bw_x100, 0);
 }
 
 TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
@@ -118,14 +119,14 @@ TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
     const double qms = f(150) * std::sqrt(r0) / (f2 - f1);
     EXPECT_NEAR(compute_q_from_re(0, 4.0, 0, 0), qms, 1e-6);
     EXPECT_NEAR(compute_q_from_re(0, 4.0, 1, 0), qms / r0, 1e-6);
-    EXPECT_EQ(g_q_x100, static_cast<int>(100 * qms));
+    EXPECT_EQ(run_state.q_x100, static_cast<int>(100 * qms));
 
     // A very sharp peak: Q above 327.67 is held at the top.
     g_setup.POINT[0] = 500;
     g_setup.END_FREQ[0] = 21;
     peak(250, 3277, 1500, 500);
     measure_resonance_verdict(0, 0);
-    EXPECT_EQ(g_q_x100, 32767);
+    EXPECT_EQ(run_state.q_x100, 32767);
 }
 
 TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
@@ -134,7 +135,7 @@ TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
     g_setup.QR_HIGH[0][0] = 19.9;
     g_setup.QR_LOW[0][0] = 5;
     measure_resonance_verdict(0, 0);
-    EXPECT_NEAR(impedance_ohm(g_res_level, 0), 1638 * 50.0 / 4095, 1e-12);
+    EXPECT_NEAR(impedance_ohm(run_state.res_level, 0), 1638 * 50.0 / 4095, 1e-12);
     EXPECT_EQ(qr_failed(0, 0), 1);
     g_setup.QR_HIGH[0][0] = 20.1;
     EXPECT_EQ(qr_failed(0, 0), 0);
@@ -150,9 +151,10 @@ TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
     g_setup.EBP_HIGH[0][0] = 100000;
     g_setup.EBP_LOW[0][0] = 1;
     measure_resonance_verdict(0, 0);
-    ASSERT_GT(g_ebp_qms, 0);
+    ASSERT_GT(run_state.ebp_qms, 0);
     EXPECT_EQ(ebp_verdict(0, 0), '0');
-    EXPECT_NEAR(g_ebp_value, freqs_[0][100] * (1638 * 50.0 / 4095 / 8 - 1) / g_ebp_qms, 1e-4);
+    EXPECT_NEAR(run_state.ebp_value,
+                freqs_[0][100] * (1638 * 50.0 / 4095 / 8 - 1) / run_state.ebp_qms, 1e-4);
 }
 
 TEST_F(Resonance, EbpLimitsAndCap) {
@@ -160,18 +162,18 @@ TEST_F(Resonance, EbpLimitsAndCap) {
     g_setup.RES_END[0][0] = 200;
     g_setup.EBP_TYPE[0][0] = 0;
     g_setup.Q_RE[0][0] = 1.0;
-    g_res_point = 100;
-    g_res_level = 1638;  // about 20 dB, 10 ohm: EBP = f0 (z - 1) / Qms
+    run_state.res_point = 100;
+    run_state.res_level = 1638;  // about 20 dB, 10 ohm: EBP = f0 (z - 1) / Qms
     struct Case {
         double qms, value;
     };
     const double f0 = freqs_[0][100], z1 = std::pow(10.0, 1638 / 81.92 / 20) - 1;
     for (Case c : {Case{f0 * z1 / 999, 999.0}, Case{f0 * z1 / 1000, 999.9}, Case{0, 0}}) {
-        g_ebp_qms = c.qms;
+        run_state.ebp_qms = c.qms;
         compute_ebp_value(0, 0);
-        EXPECT_NEAR(g_ebp_value, c.value, 1e-6) << c.qms;
+        EXPECT_NEAR(run_state.ebp_value, c.value, 1e-6) << c.qms;
     }
-    g_ebp_qms = f0 * z1 / 50;  // EBP 50
+    run_state.ebp_qms = f0 * z1 / 50;  // EBP 50
     g_setup.EBP_HIGH[0][0] = 5000;
     g_setup.EBP_LOW[0][0] = 4000;
     EXPECT_EQ(ebp_verdict(0, 0), '0');  // equal to a limit passes

@@ -10,6 +10,7 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/run_command.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
 
@@ -29,12 +30,12 @@ class ResultRecords : public RunState {
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         std::strcpy(g_setup.CHAIN[0], "NEXT-TYPE");
         std::strcpy(sys::g_date_stamp, "121226103059");
-        std::memset(g_serial_step_flags, 0, sizeof g_serial_step_flags);
+        std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);
         g_setup.POINT[0] = 100;
         g_setup.group_enabled[0][0] = 1;  // channel A only
-        g_run_links.operator_number = [] { return 3; };
+        run_state.run_links.operator_number = [] { return 3; };
         static double re = 6.2;
-        g_run_links.measured_re = &re;
+        run_state.run_links.measured_re = &re;
     }
     void TearDown() override {
         close_stat_table();
@@ -58,7 +59,7 @@ const char kChannelAOnly[] =
     "RE Val=6.20, Slope Val=**********, R-res Freq=*, R-res Val=*\r\n\r\n";
 
 TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
-    g_serial_step_flags[0] = g_serial_step_flags[2] = 1;
+    run_state.serial_step_flags[0] = run_state.serial_step_flags[2] = 1;
     rec.sen_char[1] = '1';
     ASSERT_TRUE(write_stat_result(UnitRecord{}, 0));
     ASSERT_TRUE(write_stat_result(rec, 1));
@@ -66,11 +67,11 @@ TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
     std::string second = line;
     second.replace(second.find("Sen2=N/A"), 8, "Sen2=Rej");
     EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), line + second);
-    EXPECT_EQ(g_txt_line_offset[0], 0);
-    EXPECT_EQ(g_txt_line_offset[1], static_cast<std::int64_t>(line.size()));
+    EXPECT_EQ(run_state.txt_line_offset[0], 0);
+    EXPECT_EQ(run_state.txt_line_offset[1], static_cast<std::int64_t>(line.size()));
     const auto sn = static_cast<std::int64_t>(line.find("Sn=") + 3);
-    EXPECT_EQ(g_txt_serial_offset[0], static_cast<std::int64_t>(line.size()) + sn);
-    EXPECT_EQ(g_txt_serial_offset[2], g_txt_serial_offset[0]);
+    EXPECT_EQ(run_state.txt_serial_offset[0], static_cast<std::int64_t>(line.size()) + sn);
+    EXPECT_EQ(run_state.txt_serial_offset[2], run_state.txt_serial_offset[0]);
 
     // The chain name shows with the chain function on.
     std::strcpy(g_global_settings[11], "ON ");
@@ -107,8 +108,8 @@ TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
     rec.fail_mask = FAIL_A;
     ASSERT_TRUE(write_stat_result(rec, 2));
     ASSERT_TRUE(write_stat_result(UnitRecord{}, 3));
-    EXPECT_EQ(g_dbf_record_number[2], 1);
-    EXPECT_EQ(g_dbf_record_number[3], 2);
+    EXPECT_EQ(run_state.dbf_record_number[2], 1);
+    EXPECT_EQ(run_state.dbf_record_number[3], 2);
     mark_user_deleted_dbf(0, 3);
     close_stat_table();
 
@@ -153,15 +154,15 @@ TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
         ASSERT_EQ(prepare_stat_table(), 0);
         EXPECT_EQ(boxes.shown().at(0).caption, "RENAME DATABASE FILE");
         EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), old);
-        EXPECT_EQ(g_stat_file_answer, 1);
+        EXPECT_EQ(run_state.stat_file_answer, 1);
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
     EXPECT_EQ(file("C:\\RES\\V7STAT_O.DBF"), old);
     ASSERT_EQ(open_stat_table(), 0);
-    EXPECT_EQ(g_stat_table->field_count(), 55);
-    EXPECT_EQ(g_stat_table->record_count(), 0);
+    EXPECT_EQ(run_state.stat_table->field_count(), 55);
+    EXPECT_EQ(run_state.stat_table->record_count(), 0);
 }
 
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
@@ -179,7 +180,7 @@ TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     std::strcpy(g_global_settings[19], "DBF");
     ASSERT_TRUE(write_stat_result(rec, 0));
     EXPECT_TRUE(sys::file_exists("C:\\TYPE\\OWN\\V7STAT.DBF"));
-    EXPECT_EQ(g_type_stat_table, nullptr);  // open only during the write
+    EXPECT_EQ(run_state.type_stat_table, nullptr);  // open only during the write
 
     std::strcpy(g_setup.STAT_PATH[0], "C:\\..\\..\\ELSEWHERE\\");
     BoxScript boxes;

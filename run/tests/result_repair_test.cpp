@@ -16,6 +16,7 @@
 #include "platform/sys/temp_dir.h"
 #include "run/ave_log.h"
 #include "run/result_records.h"
+#include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
@@ -51,7 +52,7 @@ class ResultRepair : public RunState {
         g_setup.group_enabled[0][0] = 1;
         g_hw_config[18] = 1;
         static double re = 6.2;
-        g_run_links.measured_re = &re;
+        run_state.run_links.measured_re = &re;
     }
     void TearDown() override {
         close_ave_log();

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "run/run_state.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -115,18 +116,18 @@ class ReportFromTheRun : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         clear_run_statistics();
-        std::memset(g_chain_type_names, 0, sizeof g_chain_type_names);
+        std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
     }
     void TearDown() override {
         g_chain_on = 0;
         clear_run_statistics();
-        std::memset(g_chain_type_names, 0, sizeof g_chain_type_names);
+        std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
         TypeDbState::TearDown();
     }
 };
 
 TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
-    RunStatistics& st = g_run_stats;
+    RunStatistics& st = run_state.run_stats;
     st.unit_count[2][1][0] = 48;
     st.approved_count[2][1][0] = 40;
     st.rejected_count[2][1][0] = 8;
@@ -134,7 +135,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     st.unit_count[0][1][0] = 7;  // another step
     st.unit_count[2][0][0] = 9;  // another system
     std::strcpy(g_type_name[1], "SYSTEM-TWO  ");
-    std::strcpy(g_chain_type_names[2], "STEP-THREE  ");
+    std::strcpy(run_state.chain_type_names[2], "STEP-THREE  ");
     g_setup.group_enabled[1][0] = 0;
     g_setup.group_enabled[1][1] = 1;
 

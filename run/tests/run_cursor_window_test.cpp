@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "graphcmd/tests/fixture.h"
 #include "platform/sys/files.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/print.h"
 #include "platform/ui/testing/driver.h"
 #include "run/gui/run_cursor_window.h"
+#include "run/run_state.h"
 #include "testdialogs/gui/select_display_dialog.h"
 
 namespace {
@@ -35,7 +37,7 @@ class RunCursorTest : public GraphCmdTest {
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
         std::strcpy(g_home_path, "C:\\V7");
         std::strcpy(g_type_name[0], "WOOFER-12");
-        run_record = {};
+        engine_state.run_record = {};
         set_option(21, "OFF");
         caller.widget()->resize(800, 600);
         caller.show();
@@ -44,8 +46,8 @@ class RunCursorTest : public GraphCmdTest {
     void TearDown() override {
         g_home_path[0] = 0;
         g_main_placement = {};
-        g_cursor_resized = 0;
-        run_record = {};
+        run_state.cursor_resized = 0;
+        engine_state.run_record = {};
         GraphCmdTest::TearDown();
     }
 

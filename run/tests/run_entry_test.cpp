@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "settings/settings_state.h"
@@ -34,9 +35,9 @@ class RunEntry : public TablesTest {
         std::memset(g_type_name, 0, sizeof g_type_name);
         BoxScript boxes;
         ASSERT_EQ(open_run_tables(), 0);
-        std::memset(&g_run_stats, 0, sizeof g_run_stats);
-        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
-        std::memset(&step_channel_layout, 0, sizeof step_channel_layout);
+        std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
+        std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
+        std::memset(&run_state.step_channel_layout, 0, sizeof run_state.step_channel_layout);
     }
     void TearDown() override {
         close_run_tables();
@@ -82,8 +83,8 @@ class RunEntry : public TablesTest {
 
 TEST_F(RunEntry, OneSystemReadsTheChosenType) {
     std::strcpy(g_global_settings[15], "ON ");
-    g_serial_auto[0] = 1;
-    std::strcpy(g_stat_type_names[0], "ALPHA       ");
+    run_state.serial_auto[0] = 1;
+    std::strcpy(run_state.stat_type_names[0], "ALPHA       ");
     count_unit_total(0, 2, true);
     count_unit_total(1, 0, true);
 
@@ -93,12 +94,12 @@ TEST_F(RunEntry, OneSystemReadsTheChosenType) {
     EXPECT_EQ(op.windows, 1);
     EXPECT_EQ(op.captions, std::vector<int>{0});
     EXPECT_EQ(g_setup.POINT[0], 50);
-    EXPECT_EQ(g_serial_auto[0], 0);
-    EXPECT_EQ(g_run_system_loaded[0], 1);
+    EXPECT_EQ(run_state.serial_auto[0], 0);
+    EXPECT_EQ(run_state.run_system_loaded[0], 1);
     // The statistics of the old type go, those of the other systems stay.
-    EXPECT_STREQ(g_stat_type_names[0], "BETA        ");
-    EXPECT_EQ(g_run_stats.rejected_count[2][0][0], 0);
-    EXPECT_EQ(g_run_stats.rejected_count[0][1][0], 1);
+    EXPECT_STREQ(run_state.stat_type_names[0], "BETA        ");
+    EXPECT_EQ(run_state.run_stats.rejected_count[2][0][0], 0);
+    EXPECT_EQ(run_state.run_stats.rejected_count[0][1][0], 1);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -116,7 +117,7 @@ TEST_F(RunEntry, NoWindowWithoutAReadType) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(start_run_mode(steps(c.op)));
         EXPECT_EQ(c.op.windows, 0);
-        EXPECT_EQ(g_run_system_loaded[0], 0);
+        EXPECT_EQ(run_state.run_system_loaded[0], 0);
     }
 }
 
@@ -144,24 +145,25 @@ TEST_F(RunEntry, SeveralSystems) {
         EXPECT_EQ(start_run_mode(steps(c.op)), c.window);
         EXPECT_EQ(c.op.windows, c.window ? 1 : 0);
         EXPECT_EQ(c.op.asked, c.asked);
-        for (int s = 0; s < SYSTEM_COUNT; ++s) EXPECT_EQ(g_run_system_loaded[s], c.loaded[s]) << s;
+        for (int s = 0; s < SYSTEM_COUNT; ++s)
+            EXPECT_EQ(run_state.run_system_loaded[s], c.loaded[s]) << s;
     }
 }
 
 TEST_F(RunEntry, ChainStepLoads) {
     copy_text(g_type_name[0], NAME_SIZE, padded_type_name("BETA"));
     ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
-    EXPECT_EQ(step_channel_layout.points[0][0], 50);
+    EXPECT_EQ(run_state.step_channel_layout.points[0][0], 50);
     // The successor named by the CHAIN field the read overwrites.
     ASSERT_EQ(load_run_type(g_setup.CHAIN[0], 0, 0, 7), 1);
     EXPECT_EQ(g_setup.POINT[0], 100);
-    EXPECT_EQ(step_channel_layout.points[3][0], 100);
-    EXPECT_EQ(step_channel_layout.points[1][0], 0);
+    EXPECT_EQ(run_state.step_channel_layout.points[3][0], 100);
+    EXPECT_EQ(run_state.step_channel_layout.points[1][0], 0);
     EXPECT_EQ(load_run_type("NOSUCH", 0, 0, 1), 0);
     EXPECT_EQ(load_run_type("", 0, 0, 1), 0);
 
     // Before the next unit the system's first chain type comes back.
-    copy_text(g_chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
+    copy_text(run_state.chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
     EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
     EXPECT_EQ(g_setup.POINT[0], 100);  // chain function off: nothing read
     g_chain_on = 1;

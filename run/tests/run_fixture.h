@@ -9,8 +9,10 @@
 #include <string>
 
 #include "curves/frequencies.h"
+#include "engine/engine_state.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
@@ -33,6 +35,8 @@ class RunState : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
+        run_state.reset();
+        engine_state.reset();
         alloc_curve_buffers();
         std::memset(freqs_, 0, sizeof freqs_);
         g_point_frequency_table = freqs_;
@@ -44,14 +48,15 @@ class RunState : public TypeDbState {
     }
     void TearDown() override {
         g_point_frequency_table = kZero;
-        g_run_links = RunLinks{};
+        run_state.run_links = RunLinks{};
         clear_resonance();
         TypeDbState::TearDown();
     }
     static void clear_resonance() {
-        g_zmin_point = g_zmin_level = g_res_point = g_res_level = g_r2_point = g_r2_level = 0;
-        g_q_x100 = g_q_bw_x100 = 0;
-        g_ebp_qms = g_ebp_re = g_ebp_value = 0;
+        run_state.zmin_point = run_state.zmin_level = run_state.res_point = run_state.res_level =
+            run_state.r2_point = run_state.r2_level = 0;
+        run_state.q_x100 = run_state.q_bw_x100 = 0;
+        run_state.ebp_qms = run_state.ebp_re = run_state.ebp_value = 0;
     }
     // System s sweeps 20 Hz .. 20 kHz over n points, the table following the
     // sweep's formula.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "curves/frequencies.h"
+#include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "platform/audio/z950_protocol.h"
@@ -18,6 +19,7 @@
 #include "run/result_records.h"
 #include "run/run_entry.h"
 #include "run/run_screen_source.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/unit_verdict.h"
 #include "station_fixture.h"
@@ -37,13 +39,13 @@ class RunModeStation : public SimStation {
         for (int p : {16, 30}) std::strcpy(g_global_settings[p], "ON ");
         std::strcpy(g_global_settings[4], "EXT");
         std::strcpy(g_global_settings[17], "ALL");
-        g_polarity_failed = 0;
+        engine_state.polarity_failed = 0;
         init_instrument_outputs();
         plan_system_0_sweep();
-        run_record = UnitRecord{};
+        engine_state.run_record = UnitRecord{};
         clear_run_statistics();
-        g_run_system_loaded[0] = 1;
-        g_reject_repeat_done = g_noise_repeat_active = 0;
+        run_state.run_system_loaded[0] = 1;
+        run_state.reject_repeat_done = run_state.noise_repeat_active = 0;
         ui::Placement at;
         at.normal_position = {0, 0, 960, 720};
         caller.set_placement(at);
@@ -51,7 +53,7 @@ class RunModeStation : public SimStation {
     }
     void TearDown() override {
         close_stat_table();
-        g_run_system_loaded[0] = 0;
+        run_state.run_system_loaded[0] = 0;
         g_point_frequency_table = kZero;
         g_main_placement = {};
         rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
@@ -91,8 +93,8 @@ TEST_F(RunModeStation, StartInputsTestUnitsAndADeleteRequestTakesTheLastOut) {
         EXPECT_EQ(count(txt, "Type=SPEAKER-12"), 2) << txt;
         EXPECT_EQ(count(txt, "ChA=Ok "), 2);
         EXPECT_FALSE(file("C:\\DATA\\V7M_STAT.DAT").empty());
-        EXPECT_EQ(g_run_stats.approved_count[0][0][0], 2);
-        EXPECT_EQ(g_run_stats.rejected_count[0][0][0], 0);
+        EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 2);
+        EXPECT_EQ(run_state.run_stats.rejected_count[0][0][0], 0);
         // The result lines of a good unit are off, the measuring line too.
         EXPECT_FALSE(bit(z950::kResultLine1));
         EXPECT_FALSE(bit(z950::kMeasuringLine));
@@ -109,7 +111,7 @@ TEST_F(RunModeStation, StartInputsTestUnitsAndADeleteRequestTakesTheLastOut) {
         press(f, 4);  // the delete request of the instrument
         ASSERT_EQ(f.run_view()->notes().size(), 1u);
         EXPECT_EQ(f.run_view()->notes()[0].text, kRecordDeletedText);
-        EXPECT_EQ(g_run_stats.approved_count[0][0][0], 1);
+        EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 1);
         EXPECT_EQ(count(file("C:\\RES\\V7STAT.TXT"), "USERDELETED "), 1);
         EXPECT_TRUE(f.has_timer(kStartTimer));
         t::key(f, 'E');

@@ -15,6 +15,7 @@
 #include "run/gui/run_mode_window.h"
 #include "run/run_screen_source.h"
 #include "run/run_snapshot.h"
+#include "run/run_state.h"
 #include "run/stat_commands.h"
 #include "unit_loop_fixture.h"
 
@@ -30,15 +31,15 @@ class RunModeWindow : public UnitLoop {
         std::strcpy(g_global_settings[30], "ON ");
         std::strcpy(g_global_settings[4], "INT");
         // No instrument here: the control words of opening go nowhere.
-        g_link_broken.store(1);
+        engine_state.link_broken.store(1);
         caller.show();
         t::process_events();
     }
     void TearDown() override {
         g_main_placement = {};
-        for (auto& v : g_last_step) v = 0;
+        for (auto& v : run_state.last_step) v = 0;
         rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
-        g_link_broken.store(0);
+        engine_state.link_broken.store(0);
         UnitLoop::TearDown();
     }
     // Opens the window, runs `body` in it and closes it with Exit.
@@ -105,7 +106,7 @@ TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
     std::strcpy(g_global_settings[4], "EXT");
     in_window([&](RunFrame1& f) {
         EXPECT_EQ(f.timer_interval(kStartTimer), 100);
-        g_run_commands.view = 1;  // as after a unit
+        run_state.run_commands.view = 1;  // as after a unit
         f.command(ID_RUN_VIEW);
         EXPECT_EQ(f.timer_interval(kStartTimer), 200);
         f.command(ID_RUN_EXIT_VIEW);
@@ -115,18 +116,18 @@ TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
 
 TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
     g_multi_system = 1;
-    g_run_system_loaded[1] = 1;
+    run_state.run_system_loaded[1] = 1;
     script = {kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '2');
         EXPECT_EQ(g_system_number, 2);
-        EXPECT_EQ(run_record.system, 1);
+        EXPECT_EQ(engine_state.run_record.system, 1);
         EXPECT_EQ(flags().header_kind, 4);
-        EXPECT_EQ(g_run_stats.approved_count[0][1][0], 1);
+        EXPECT_EQ(run_state.run_stats.approved_count[0][1][0], 1);
         EXPECT_EQ(approved(0), 0);  // not counted for system 0
     });
     g_multi_system = 0;
-    g_run_system_loaded[1] = 0;
+    run_state.run_system_loaded[1] = 0;
 }
 
 TEST_F(RunModeWindow, EnablesAfterATestAndInAndOutOfTheResultView) {
@@ -210,23 +211,23 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
         ASSERT_EQ(measured_steps, (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(g_last_step[0], 2);
-        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(run_state.last_step[0], 2);
+        EXPECT_EQ(engine_state.run_record.stat_step, 2);
         EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 1, 0}));
 
         t::key(f, 'F');
-        EXPECT_EQ(run_record.stat_step, 0);
+        EXPECT_EQ(engine_state.run_record.stat_step, 0);
         EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
         EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 0, 0}));
         EXPECT_EQ(flags().view_mode, 1);
         t::key(f, 'O');
-        EXPECT_EQ(run_record.stat_step, 1);
+        EXPECT_EQ(engine_state.run_record.stat_step, 1);
         EXPECT_EQ(std::string(g_type_name[0], 4), "BETA");
         // The result area's title names the shown step's type.
         EXPECT_EQ(std::string(current_run_screen_state().chain_type_names[1], 4), "BETA");
 
         t::key(f, 'X');
-        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(engine_state.run_record.stat_step, 2);
         EXPECT_EQ(std::string(g_type_name[0], 5), "GAMMA");
         EXPECT_EQ(flags().view_mode, 0);
         EXPECT_EQ(flags().chain_verdict_table, 1);
@@ -238,14 +239,14 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
 
 TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
     g_chain_on = 1;
-    g_saved_stat_step = 0;  // left from an earlier unit
+    run_state.saved_stat_step = 0;  // left from an earlier unit
     script = {kGood, kGood, kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
         t::key(f, 'V');
         EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 0, 0}));
         t::key(f, 'X');
-        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(engine_state.run_record.stat_step, 2);
     });
     g_chain_on = 0;
 }
@@ -254,7 +255,7 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
     script = {kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
-        const std::string serial = g_unit_serials[0][0];
+        const std::string serial = run_state.unit_serials[0][0];
         ASSERT_EQ(approved(0), 1);
         t::key(f, 'D');
         ASSERT_EQ(f.run_view()->notes().size(), 1u);
@@ -262,13 +263,13 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
         EXPECT_EQ(f.run_view()->notes()[0].back_colour, rundisplay::kGrey);
         EXPECT_EQ(approved(0), 0);
         EXPECT_NE(file("C:\\RES\\V7STAT.TXT").find("USERDELETED "), std::string::npos);
-        EXPECT_LT(std::string(g_unit_serials[0][0]), serial);  // given back
+        EXPECT_LT(std::string(run_state.unit_serials[0][0]), serial);  // given back
         EXPECT_FALSE(f.command(ID_RUN_DELETE));
         // A request for a unit already taken out (the start inputs ask
         // without looking at the menu) changes nothing and says nothing.
-        const std::string back = g_unit_serials[0][0];
+        const std::string back = run_state.unit_serials[0][0];
         EXPECT_FALSE(delete_last_unit('D', true));
-        EXPECT_EQ(std::string(g_unit_serials[0][0]), back);
+        EXPECT_EQ(std::string(run_state.unit_serials[0][0]), back);
         EXPECT_EQ(approved(0), 0);
     });
 }
@@ -276,7 +277,7 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
 TEST_F(RunModeWindow, ResetClearsTheStatisticsOnlyBeforeTheFirstUnit) {
     std::strcpy(g_global_settings[33], "ON ");
     in_window([&](RunFrame1& f) {
-        g_run_stats.approved_count[0][0][0] = 5;
+        run_state.run_stats.approved_count[0][0][0] = 5;
         t::key(f, 'R');
         EXPECT_EQ(approved(0), 0);
         ASSERT_EQ(f.run_view()->notes().size(), 1u);
@@ -299,7 +300,7 @@ TEST_F(RunModeWindow, UserNumberBecomesTheSerialOfTheStoredUnit) {
             t::click(*m.dialog(), IDC_NUMBER_OK);
         });
         t::key(f, 'N');
-        EXPECT_EQ(std::string(g_last_serial_text[0]), "0000000000000123");
+        EXPECT_EQ(std::string(run_state.last_serial_text[0]), "0000000000000123");
         EXPECT_EQ(unit_serial_in_data(), "0000000000000123");
 
         // Cancel keeps the number, but the box's tick counts at once.
@@ -309,8 +310,8 @@ TEST_F(RunModeWindow, UserNumberBecomesTheSerialOfTheStoredUnit) {
             t::click(*m.dialog(), IDC_NUMBER_CANCEL);
         });
         t::key(f, 'N');
-        EXPECT_EQ(g_serial_auto[0], 0);
-        EXPECT_EQ(std::string(g_last_serial_text[0]), "0000000000000123");
+        EXPECT_EQ(run_state.serial_auto[0], 0);
+        EXPECT_EQ(std::string(run_state.last_serial_text[0]), "0000000000000123");
     });
 }
 
@@ -345,7 +346,7 @@ class RunSnapshotQuestion : public RunModeWindow {
         for (int p : {16, 33}) std::strcpy(g_global_settings[p], "ON ");
         // Statistics of another type, stored by an earlier session.
         std::strcpy(g_type_name[0], "OTHER       ");
-        g_run_stats.approved_count[0][0][0] = 9;
+        run_state.run_stats.approved_count[0][0][0] = 9;
         ASSERT_TRUE(save_run_snapshot(g_home_path));
         stored = file(kFile);
         std::strcpy(g_type_name[0], "ALPHA       ");

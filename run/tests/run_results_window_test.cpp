@@ -14,12 +14,14 @@
 #include <QWidget>
 
 #include "app/app_state.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "run/gui/run_statistics_window.h"
 #include "run/results_report.h"
+#include "run/run_state.h"
 #include "run/tests/stat_window_checks.h"
 #include "run/tests/unit_loop_fixture.h"
 #include "typedb/curve_buffers.h"
@@ -38,8 +40,8 @@ class RunResultsWindow : public UnitLoop {
         t::process_events();
     }
     void TearDown() override {
-        for (auto& v : g_last_step) v = 0;
-        for (auto& v : g_step_enabled) v = 0;
+        for (auto& v : run_state.last_step) v = 0;
+        for (auto& v : run_state.step_enabled) v = 0;
         g_font_size_setting = 0;
         g_main_placement = {};
         sys::set_local_time_source(nullptr);
@@ -65,7 +67,7 @@ class RunResultsWindow : public UnitLoop {
     }
     static std::string loaded_type() { return std::string(g_type_name[0], NAME_SIZE - 1); }
     static std::string shown_type() {
-        return results_report_data(0, run_record.stat_step).type_name;
+        return results_report_data(0, engine_state.run_record.stat_step).type_name;
     }
 
     ui::Frame caller;
@@ -74,7 +76,7 @@ class RunResultsWindow : public UnitLoop {
 TEST_F(RunResultsWindow, WithoutChainTheStepCommandsAreOffAndStepZeroIsReported) {
     unit({kGood});
     unit({kChannelA});
-    run_record.stat_step = 2;  // not a step of its own without the chain
+    engine_state.run_record.stat_step = 2;  // not a step of its own without the chain
     run([&](RunFrame5& f) {
         EXPECT_EQ(enabled(f), (std::vector<bool>{false, false, false, false}));
         EXPECT_FALSE(f.command(ID_RESULTS_FIRST));
@@ -110,8 +112,8 @@ TEST_F(RunResultsWindow, EitherExitCloses) {
 TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
     g_chain_on = 1;
     unit({kGood, kChannelA, kGood});
-    ASSERT_EQ(run_record.stat_step, 2);
-    run_record.stat_step = 1;  // the Run window shows the second step
+    ASSERT_EQ(engine_state.run_record.stat_step, 2);
+    engine_state.run_record.stat_step = 1;  // the Run window shows the second step
     run([&](RunFrame5& f) {
         // Opened on the shown step, with its type.
         EXPECT_EQ(loaded_type(), "BETA        ");
@@ -119,17 +121,17 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, false, false}));
 
         t::key(f, 'F');
-        EXPECT_EQ(run_record.stat_step, 0);
+        EXPECT_EQ(engine_state.run_record.stat_step, 0);
         EXPECT_EQ(loaded_type(), "ALPHA       ");
         EXPECT_EQ(shown_type(), "ALPHA       ");
-        EXPECT_EQ(g_first_step_selected, 0);
+        EXPECT_EQ(run_state.serial_step_flags[0], 0);
 
         // The step's polarity switch survives the reload; its curves come back.
         g_setup.PULS_ON[1][0] = static_cast<std::int16_t>(g_setup.PULS_ON[1][0] == 1 ? 0 : 1);
         const std::int16_t switch_before = g_setup.PULS_ON[1][0];
         input_bak[1][0] = 1234;
         t::key(f, 'O');
-        EXPECT_EQ(run_record.stat_step, 1);
+        EXPECT_EQ(engine_state.run_record.stat_step, 1);
         EXPECT_EQ(loaded_type(), "BETA        ");
         EXPECT_EQ(g_setup.PULS_ON[1][0], switch_before);
         EXPECT_EQ(input_data[0], 1234);
@@ -137,14 +139,14 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         // Third and Last are not steps this unit's window offers.
         t::key(f, 'H');
         t::key(f, 'L');
-        EXPECT_EQ(run_record.stat_step, 1);
+        EXPECT_EQ(engine_state.run_record.stat_step, 1);
 
         // A unit that went one step further offers Third, never Last.
-        g_last_step[0] = 3;
+        run_state.last_step[0] = 3;
         t::key(f, 'O');
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, true, false}));
         t::key(f, 'H');
-        EXPECT_EQ(run_record.stat_step, 2);
+        EXPECT_EQ(engine_state.run_record.stat_step, 2);
         EXPECT_EQ(loaded_type(), "GAMMA       ");
         EXPECT_EQ(shown_type(), "GAMMA       ");
 

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "app/app_state.h"
+#include "engine/engine_state.h"
 #include "engine/run_record.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/temp_dir.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/testing/driver.h"
 #include "run/gui/run_statistics_window.h"
 #include "run/run_entry.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/tests/stat_window_checks.h"
 #include "settings/settings_state.h"
@@ -29,19 +31,19 @@ class RunStatisticsTest : public ::testing::Test {
         dir.make_station();
         alloc_curve_buffers();  // the step commands restore curves into them
         clear_run_statistics();
-        run_record = {};
+        engine_state.run_record = {};
         caller.show();
         t::process_events();
     }
     void TearDown() override {
         g_chain_on = 0;
-        for (auto& v : g_last_step) v = 0;
-        for (auto& v : g_step_enabled) v = 0;
-        step_channel_layout = {};
-        g_run_view_height = g_run_view_width = 0;
+        for (auto& v : run_state.last_step) v = 0;
+        for (auto& v : run_state.step_enabled) v = 0;
+        run_state.step_channel_layout = {};
+        run_state.run_view_height = run_state.run_view_width = 0;
         g_font_size_setting = 0;
         clear_run_statistics();
-        run_record = {};
+        engine_state.run_record = {};
         g_main_placement = {};
         sys::set_local_time_source(nullptr);
         free_curve_buffers();
@@ -70,24 +72,24 @@ TEST_F(RunStatisticsTest, StepEnablingFollowsTheLastStepOfTheShownSystem) {
         int last_step;
         int expected[4];
     };
-    run_record.system = 2;
+    engine_state.run_record.system = 2;
     for (const Case& c : {Case{0, {0, 0, 0, 0}}, Case{1, {1, 0, 0, 0}}, Case{2, {1, 1, 0, 0}},
                           Case{3, {1, 1, 1, 0}}, Case{7, {1, 1, 1, 0}}, Case{-1, {1, 1, 1, 0}}}) {
         SCOPED_TRACE(c.last_step);
-        g_last_step[2] = static_cast<std::int16_t>(c.last_step);
-        g_step_enabled[3] = 1;
-        if (c.last_step >= 0 && c.last_step <= 3) g_step_enabled[3] = 0;
+        run_state.last_step[2] = static_cast<std::int16_t>(c.last_step);
+        run_state.step_enabled[3] = 1;
+        if (c.last_step >= 0 && c.last_step <= 3) run_state.step_enabled[3] = 0;
         set_stat_step_enabling();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(g_step_enabled[i], c.expected[i]) << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(run_state.step_enabled[i], c.expected[i]) << i;
     }
-    g_last_step[2] = 0;
-    g_last_step[0] = 3;  // another system's chain does not count
+    run_state.last_step[2] = 0;
+    run_state.last_step[0] = 3;  // another system's chain does not count
     set_stat_step_enabling();
-    EXPECT_EQ(g_step_enabled[0], 0);
+    EXPECT_EQ(run_state.step_enabled[0], 0);
 }
 
 TEST_F(RunStatisticsTest, WithoutChainTheStepCommandsAreOffAndStepZeroIsShown) {
-    g_run_stats.unit_count[0][0][0] = 4;
+    run_state.run_stats.unit_count[0][0][0] = 4;
     run([&](RunFrame2& f) {
         EXPECT_EQ(enabled(f), (std::vector<bool>{false, false, false, false}));
         EXPECT_FALSE(f.command(ID_STAT_FIRST));
@@ -98,10 +100,10 @@ TEST_F(RunStatisticsTest, WithoutChainTheStepCommandsAreOffAndStepZeroIsShown) {
 
 TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
     g_chain_on = 1;
-    run_record.system = 1;
-    run_record.stat_step = 1;
-    g_last_step[1] = 1;
-    g_run_stats.unit_count[0][1][0] = 3;
+    engine_state.run_record.system = 1;
+    engine_state.run_record.stat_step = 1;
+    run_state.last_step[1] = 1;
+    run_state.run_stats.unit_count[0][1][0] = 3;
     g_setup.PULS_ON[0][0] = 1;
     g_setup.PULS_ON[0][1] = 0;
     g_setup.PULS_ON[0][2] = 1;
@@ -110,7 +112,7 @@ TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
         EXPECT_FALSE(drew_something(*f.stat_view()));
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, false, false, false}));
         t::key(f, 'F');
-        EXPECT_EQ(run_record.stat_step, 0);
+        EXPECT_EQ(engine_state.run_record.stat_step, 0);
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, false, false, false}));
         EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
         EXPECT_EQ(g_setup.PULS_ON[0][1], 0);
@@ -120,19 +122,19 @@ TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
 }
 
 TEST_F(RunStatisticsTest, ClosingRestoresTheRunLayoutSizeAndTheStepPoints) {
-    g_run_view_height = 30;
-    g_run_view_width = 80;
-    run_record.system = 1;
+    run_state.run_view_height = 30;
+    run_state.run_view_width = 80;
+    engine_state.run_record.system = 1;
     g_setup.POINT[1] = 500;
-    step_channel_layout.points[0][0] = 200;
-    step_channel_layout.points[1][0] = 300;
-    step_channel_layout.points[2][0] = 0;  // not positive: the second step's count wins
+    run_state.step_channel_layout.points[0][0] = 200;
+    run_state.step_channel_layout.points[1][0] = 300;
+    run_state.step_channel_layout.points[2][0] = 0;  // not positive: the second step's count wins
     run([&](RunFrame2&) {
-        g_run_view_height = 12;
-        g_run_view_width = 40;
+        run_state.run_view_height = 12;
+        run_state.run_view_width = 40;
     });
-    EXPECT_EQ(g_run_view_height, 30);
-    EXPECT_EQ(g_run_view_width, 80);
+    EXPECT_EQ(run_state.run_view_height, 30);
+    EXPECT_EQ(run_state.run_view_width, 80);
     EXPECT_EQ(g_setup.POINT[1], 300);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sys/temp_dir.h"
 #include "run/evaluate.h"
 #include "run/run_snapshot.h"
+#include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
@@ -24,12 +25,12 @@ class RunStats : public RunState {
         std::memset(g_global_settings, 0, sizeof g_global_settings);
         std::strcpy(g_global_settings[16], "ON ");
         std::strcpy(g_global_settings[17], "PASS");
-        std::memset(&g_run_stats, 0, sizeof g_run_stats);
-        std::memset(&g_run_stats_undo, 0, sizeof g_run_stats_undo);
-        std::memset(row_done, 0, sizeof row_done);
-        std::memset(g_step_fail_flags, 0, sizeof g_step_fail_flags);
-        std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
-        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
+        std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
+        std::memset(&run_state.run_stats_undo, 0, sizeof run_state.run_stats_undo);
+        std::memset(run_state.row_done, 0, sizeof run_state.row_done);
+        std::memset(run_state.step_fail_flags, 0, sizeof run_state.step_fail_flags);
+        std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
+        std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
         sweep(1, 100);
         // System 2 (index 1): channel C on the ohm scale, resonance and R2 windows on.
         g_setup.group_enabled[1][2] = 1;
@@ -46,15 +47,15 @@ class RunStats : public RunState {
         rec.r_char = '0';
     }
     void unit(int res_point, int res_level, int q, int k = 0) {
-        std::memset(row_done, 0, sizeof row_done);
-        g_res_point = static_cast<std::int16_t>(res_point);
-        g_res_level = static_cast<std::int16_t>(res_level);
-        g_zmin_point = 40;
-        g_zmin_level = 819;  // 10 ohm
-        g_q_x100 = static_cast<std::int16_t>(q);
-        g_q_bw_x100 = static_cast<std::int16_t>(q);
-        g_r2_point = 30;
-        g_r2_level = 1638;
+        std::memset(run_state.row_done, 0, sizeof run_state.row_done);
+        run_state.res_point = static_cast<std::int16_t>(res_point);
+        run_state.res_level = static_cast<std::int16_t>(res_level);
+        run_state.zmin_point = 40;
+        run_state.zmin_level = 819;  // 10 ohm
+        run_state.q_x100 = static_cast<std::int16_t>(q);
+        run_state.q_bw_x100 = static_cast<std::int16_t>(q);
+        run_state.r2_point = 30;
+        run_state.r2_level = 1638;
         update_stats_after_unit(rec, k);
     }
     UnitRecord rec;
@@ -65,7 +66,7 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
         const char* p16;
         std::vector<int> failed;
         int passes;
-        int any;     // g_step_fail_flags[0][0]
+        int any;     // run_state.step_fail_flags[0][0]
         int counts;  // sum of reject_count of the step
     } cases[] = {
         {"ON ", {1, 9}, 1, 1, 2},
@@ -76,17 +77,17 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.p16 << " passes " << c.passes);
         std::strcpy(g_global_settings[16], c.p16);
-        std::memset(&g_run_stats, 0, sizeof g_run_stats);
-        std::memset(g_step_fail_flags, 0, sizeof g_step_fail_flags);
-        std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
-        for (int t : c.failed) g_test_fail_flags[t] = 1;
+        std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
+        std::memset(run_state.step_fail_flags, 0, sizeof run_state.step_fail_flags);
+        std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
+        for (int t : c.failed) run_state.test_fail_flags[t] = 1;
         for (int p = 0; p < c.passes; ++p) update_reject_stats(1, 0);
-        EXPECT_EQ(g_step_fail_flags[0][0], c.any);
+        EXPECT_EQ(run_state.step_fail_flags[0][0], c.any);
         int sum = 0;
-        for (int t = 0; t < kRejectCounters; ++t) sum += g_run_stats.reject_count[0][1][t];
+        for (int t = 0; t < kRejectCounters; ++t) sum += run_state.run_stats.reject_count[0][1][t];
         EXPECT_EQ(sum, c.counts);
-        EXPECT_EQ(g_run_stats.reject_count[0][1][8], c.counts ? 1 : 0);  // test 9 at 8
-        for (int t : c.failed) EXPECT_EQ(g_step_fail_flags[0][t], c.any) << t;
+        EXPECT_EQ(run_state.run_stats.reject_count[0][1][8], c.counts ? 1 : 0);  // test 9 at 8
+        for (int t : c.failed) EXPECT_EQ(run_state.step_fail_flags[0][t], c.any) << t;
     }
 }
 
@@ -94,7 +95,7 @@ TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
     std::strcpy(g_global_settings[17], "ALL ");
     unit(20, 4095, 250);  // 50 ohm, Q 2.5
     unit(20, 2047, 0);    // no Q value
-    const RunStatistics& st = g_run_stats;
+    const RunStatistics& st = run_state.run_stats;
     EXPECT_EQ(st.unit_count[0][1][0], 2);
     EXPECT_EQ(st.unit_index_sum[0][1][0], 3);
     EXPECT_EQ(st.unit_count[0][1][1], 1);
@@ -111,7 +112,7 @@ TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
     // R2 rows for both units (verdict '0'), R2 level on the ohm scale.
     EXPECT_EQ(st.row_count[0][1][7], 2);
     EXPECT_DOUBLE_EQ(st.last_value[0][8], 1638 * 50.0 / 4095);
-    EXPECT_EQ(g_stat_c_scale[0], 1);
+    EXPECT_EQ(run_state.stat_c_scale[0], 1);
 }
 
 TEST_F(RunStats, StatisticsWindowRegressesTheQValuesOverTheUnits) {
@@ -142,7 +143,7 @@ TEST_F(RunStats, PassModeTakesOnlyPassedValues) {
     rec.f_char = '1';
     rec.r_char = '1';
     unit(30, 1000, 400);
-    const RunStatistics& st = g_run_stats;
+    const RunStatistics& st = run_state.run_stats;
     EXPECT_EQ(st.unit_count[0][1][0], 3);
     for (int r : {1, 2, 3, 4, 5}) EXPECT_EQ(st.row_count[0][1][r], 2) << r;
     for (int r : {6, 7, 8}) EXPECT_EQ(st.row_count[0][1][r], 1) << r;
@@ -154,22 +155,22 @@ TEST_F(RunStats, PassModeTakesOnlyPassedValues) {
 TEST_F(RunStats, SecondCallForTheSameUnitCountsTheUnitOnly) {
     unit(20, 4095, 250);
     update_stats_after_unit(rec, 0);
-    EXPECT_EQ(g_run_stats.unit_count[0][1][0], 2);
-    EXPECT_EQ(g_run_stats.row_count[0][1][1], 1);
-    EXPECT_DOUBLE_EQ(g_run_stats.sum_x[0][1][2], 50);
+    EXPECT_EQ(run_state.run_stats.unit_count[0][1][0], 2);
+    EXPECT_EQ(run_state.run_stats.row_count[0][1][1], 1);
+    EXPECT_DOUBLE_EQ(run_state.run_stats.sum_x[0][1][2], 50);
 }
 
 TEST_F(RunStats, UndoTakesTheWholeUnitBackFromEveryStep) {
     unit(20, 4095, 250, 0);
     keep_statistics_copy(0);
-    const RunStatistics before = g_run_stats;
+    const RunStatistics before = run_state.run_stats;
     unit(22, 3000, 260, 0);
     unit(22, 3000, 260, 2);
     count_unit_total(1, 2, true);
     undo_last_unit_statistics(2);
-    EXPECT_EQ(std::memcmp(&g_run_stats, &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&run_state.run_stats, &before, sizeof before), 0);
     undo_last_unit_statistics(0);
-    EXPECT_EQ(std::memcmp(&g_run_stats, &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&run_state.run_stats, &before, sizeof before), 0);
 }
 
 TEST_F(RunStats, ResetAndTypeChangeClearEveryCounter) {
@@ -177,32 +178,32 @@ TEST_F(RunStats, ResetAndTypeChangeClearEveryCounter) {
         for (int k = 0; k < CHAIN_STEPS; ++k) {
             count_unit_total(s, k, true);
             count_unit_total(s, k, false);
-            g_run_stats.unit_count[k][s][1] = 4;
-            g_run_stats.sum_xx[k][s][8] = 2;
-            g_run_stats.reject_count[k][s][32] = 1;
+            run_state.run_stats.unit_count[k][s][1] = 4;
+            run_state.run_stats.sum_xx[k][s][8] = 2;
+            run_state.run_stats.reject_count[k][s][32] = 1;
         }
-    const RunStatistics full = g_run_stats;
+    const RunStatistics full = run_state.run_stats;
     RunStatistics zero;
     std::memset(&zero, 0, sizeof zero);
 
     std::strcpy(g_type_name[1], "NEW-TYPE    ");
-    std::strcpy(g_stat_type_names[1], "OLD-TYPE    ");
+    std::strcpy(run_state.stat_type_names[1], "OLD-TYPE    ");
     follow_type_change(1);
-    EXPECT_STREQ(g_stat_type_names[1], "NEW-TYPE    ");
+    EXPECT_STREQ(run_state.stat_type_names[1], "NEW-TYPE    ");
     for (int s = 0; s < SYSTEM_COUNT; ++s)
         for (int k = 0; k < CHAIN_STEPS; ++k) {
             const RunStatistics& want = s == 1 ? zero : full;
-            EXPECT_EQ(g_run_stats.approved_count[k][s][0], want.approved_count[k][s][0]);
-            EXPECT_EQ(g_run_stats.rejected_count[k][s][0], want.rejected_count[k][s][0]);
-            EXPECT_EQ(g_run_stats.unit_count[k][s][1], want.unit_count[k][s][1]);
-            EXPECT_EQ(g_run_stats.sum_xx[k][s][8], want.sum_xx[k][s][8]);
-            EXPECT_EQ(g_run_stats.reject_count[k][s][32], want.reject_count[k][s][32]);
+            EXPECT_EQ(run_state.run_stats.approved_count[k][s][0], want.approved_count[k][s][0]);
+            EXPECT_EQ(run_state.run_stats.rejected_count[k][s][0], want.rejected_count[k][s][0]);
+            EXPECT_EQ(run_state.run_stats.unit_count[k][s][1], want.unit_count[k][s][1]);
+            EXPECT_EQ(run_state.run_stats.sum_xx[k][s][8], want.sum_xx[k][s][8]);
+            EXPECT_EQ(run_state.run_stats.reject_count[k][s][32], want.reject_count[k][s][32]);
         }
     follow_type_change(0);  // same name: kept
-    EXPECT_EQ(g_run_stats.approved_count[3][0][0], 1);
+    EXPECT_EQ(run_state.run_stats.approved_count[3][0][0], 1);
 
     clear_run_statistics();
-    EXPECT_EQ(std::memcmp(&g_run_stats, &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&run_state.run_stats, &zero, sizeof zero), 0);
 }
 
 class RunSnapshot : public RunStats {
@@ -222,11 +223,11 @@ class RunSnapshot : public RunStats {
             for (std::size_t i = 0; i < sizeof a / sizeof *p; ++i)
                 p[i] = static_cast<T>(n(gen) + 0.25 * static_cast<double>(i % 3));
         };
-        RunStatistics& st = g_run_stats;
+        RunStatistics& st = run_state.run_stats;
         fill(st.last_value), fill(st.unit_count), fill(st.unit_index_sum), fill(st.row_count);
         fill(st.row_index_sum), fill(st.sum_x), fill(st.sum_xn), fill(st.sum_nn), fill(st.sum_xx);
         fill(st.approved_count), fill(st.rejected_count), fill(st.reject_count);
-        saved = g_run_stats;
+        saved = run_state.run_stats;
     }
     std::string file() const { return settings::home_file(home, "V7S_RUN.BIN"); }
     sys::TempDir dir;
@@ -238,9 +239,9 @@ TEST_F(RunSnapshot, RoundTripKeepsAllThreeSystems) {
     ASSERT_TRUE(sys::make_dirs(home));
     ASSERT_TRUE(save_run_snapshot(home));
     EXPECT_EQ(sys::file_size(file()).value_or(0), kSnapshotThreeSystems);
-    std::memset(&g_run_stats, 0, sizeof g_run_stats);
+    std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
     EXPECT_EQ(load_run_snapshot(home), 0);
-    EXPECT_EQ(std::memcmp(&g_run_stats, &saved, sizeof saved), 0);
+    EXPECT_EQ(std::memcmp(&run_state.run_stats, &saved, sizeof saved), 0);
 }
 
 TEST_F(RunSnapshot, OldLayoutIsItsFirstPart) {
@@ -254,11 +255,11 @@ TEST_F(RunSnapshot, OldLayoutIsItsFirstPart) {
 
     ASSERT_TRUE(sys::write_all(file(), bytes.substr(0, kSnapshotTwoSystems)));
     EXPECT_EQ(load_run_snapshot(home), 0);
-    EXPECT_EQ(g_run_stats.reject_count[2][1][32], saved.reject_count[2][1][32]);
-    EXPECT_EQ(g_run_stats.sum_xx[3][0][8], saved.sum_xx[3][0][8]);
-    EXPECT_EQ(g_run_stats.reject_count[2][2][32], 0);
-    EXPECT_EQ(g_run_stats.unit_count[0][2][0], 0);
-    EXPECT_EQ(g_run_stats.sum_x[1][2][4], 0);
+    EXPECT_EQ(run_state.run_stats.reject_count[2][1][32], saved.reject_count[2][1][32]);
+    EXPECT_EQ(run_state.run_stats.sum_xx[3][0][8], saved.sum_xx[3][0][8]);
+    EXPECT_EQ(run_state.run_stats.reject_count[2][2][32], 0);
+    EXPECT_EQ(run_state.run_stats.unit_count[0][2][0], 0);
+    EXPECT_EQ(run_state.run_stats.sum_x[1][2][4], 0);
 }
 
 TEST_F(RunSnapshot, StoredTypeNamesAreComparedUpToTheLoadedTerminator) {
@@ -288,23 +289,23 @@ TEST_F(RunSnapshot, MissingOrWrongLengthFileClearsTheStatistics) {
     for (std::size_t size : {std::size_t{0}, std::size_t{100}, kSnapshotTwoSystems - 1,
                              kSnapshotTwoSystems + 1, kSnapshotThreeSystems + 1}) {
         SCOPED_TRACE(size);
-        g_run_stats = saved;
+        run_state.run_stats = saved;
         ASSERT_TRUE(
             sys::write_all(file(), std::string(bytes + std::string(20, 'x')).substr(0, size)));
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
         EXPECT_EQ(load_run_snapshot(home), 0);
         EXPECT_TRUE(boxes.done());
-        EXPECT_EQ(g_run_stats.unit_count[0][0][0], 0);
-        EXPECT_EQ(g_run_stats.sum_x[3][1][8], 0);
-        EXPECT_EQ(g_run_stats.last_value[3][8], 0);
+        EXPECT_EQ(run_state.run_stats.unit_count[0][0][0], 0);
+        EXPECT_EQ(run_state.run_stats.sum_x[3][1][8], 0);
+        EXPECT_EQ(run_state.run_stats.last_value[3][8], 0);
     }
     ASSERT_EQ(sys::remove_file(file()), 0);
-    g_run_stats = saved;
+    run_state.run_stats = saved;
     BoxScript quiet;
     EXPECT_EQ(load_run_snapshot(home), 0);
     EXPECT_TRUE(quiet.done());
-    EXPECT_EQ(g_run_stats.reject_count[0][1][0], 0);
+    EXPECT_EQ(run_state.run_stats.reject_count[0][1][0], 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "run/run_state.h"
 #include "run/tests/stored_results_fixture.h"
 #include "settings/settings_state.h"
 
@@ -54,49 +55,49 @@ TEST_F(SerialNumbers, AdvanceAndStepBack) {
         {"9999999999999999", "0000000000000000"},  // stays 16 digits
     };
     for (const Case& c : cases) {
-        std::strcpy(g_unit_serials[1][2], c.held);
+        std::strcpy(run_state.unit_serials[1][2], c.held);
         advance_serial_number(2, 1);
-        EXPECT_STREQ(g_unit_serials[1][2], c.advanced) << c.held;
-        EXPECT_STREQ(g_last_serial_text[1], c.advanced);
-        EXPECT_EQ(g_serial_advanced[1], 1);
+        EXPECT_STREQ(run_state.unit_serials[1][2], c.advanced) << c.held;
+        EXPECT_STREQ(run_state.last_serial_text[1], c.advanced);
+        EXPECT_EQ(run_state.serial_advanced[1], 1);
     }
     advance_serial_number(0, 7);  // a step above 3 is 3
-    EXPECT_STREQ(g_unit_serials[3][0], "0000000000000001");
+    EXPECT_STREQ(run_state.unit_serials[3][0], "0000000000000001");
 
     // The last of the selections (in the order last, first, second, third)
     // is read; every selected step takes the result.
-    std::strcpy(g_unit_serials[3][1], "0000000000000050");
-    std::strcpy(g_unit_serials[0][1], "0000000000000020");
-    g_last_step_selected = g_first_step_selected = 1;
+    std::strcpy(run_state.unit_serials[3][1], "0000000000000050");
+    std::strcpy(run_state.unit_serials[0][1], "0000000000000020");
+    run_state.serial_step_flags[3] = run_state.serial_step_flags[0] = 1;
     step_back_serial_number(1);
-    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000019");
-    EXPECT_STREQ(g_unit_serials[3][1], "0000000000000019");
-    std::strcpy(g_unit_serials[0][1], "0000000000000000");
+    EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000019");
+    EXPECT_STREQ(run_state.unit_serials[3][1], "0000000000000019");
+    std::strcpy(run_state.unit_serials[0][1], "0000000000000000");
     step_back_serial_number(1);
-    EXPECT_STREQ(g_unit_serials[0][1], "0000000000000000");
+    EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000000");
 }
 
 TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
-    g_first_step_selected = 0;
-    g_third_step_selected = 1;
+    run_state.serial_step_flags[0] = 0;
+    run_state.serial_step_flags[2] = 1;
     store(2);
-    std::strcpy(g_unit_serials[2][0], "0000000000000041");
+    std::strcpy(run_state.unit_serials[2][0], "0000000000000041");
     advance_serial_number(0, 2);
 
     const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
-    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[2]), 17),
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(run_state.dat_serial_offset[2]), 17),
               "\xFF"
               "0000000000000042");
-    EXPECT_EQ(dat.substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
+    EXPECT_EQ(dat.substr(static_cast<std::size_t>(run_state.dat_serial_offset[0]), 17),
               std::string(17, '0'));  // step 0's record keeps its placeholder
     // Both selected lines take the number.
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     advance_serial_number(0, 2);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     for (int j : {0, 2})
-        EXPECT_EQ(txt.substr(static_cast<std::size_t>(g_txt_serial_offset[j]) - 3, 19),
+        EXPECT_EQ(txt.substr(static_cast<std::size_t>(run_state.txt_serial_offset[j]) - 3, 19),
                   "Sn=0000000000000043")
             << j;
 }
@@ -106,7 +107,7 @@ TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
 TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
     store(0);
     store(1);
-    std::strcpy(g_unit_serials[1][0], "0000000000000041");
+    std::strcpy(run_state.unit_serials[1][0], "0000000000000041");
     advance_serial_number(0, 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     const auto first = txt.find("Sn="), second = txt.find("Sn=", first + 1);
@@ -115,7 +116,7 @@ TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
 }
 
 TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
     const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
@@ -136,14 +137,14 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
 
 TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
     std::strcpy(g_global_settings[18], "OFF");
-    g_first_step_selected = 1;
+    run_state.serial_step_flags[0] = 1;
     store(0);
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.TXT"));
     advance_serial_number(0, 0);
-    EXPECT_EQ(
-        file("C:\\DATA\\V7M_STAT.DAT").substr(static_cast<std::size_t>(g_dat_serial_offset[0]), 17),
-        "\xFF"
-        "0000000000000001");
+    EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT")
+                  .substr(static_cast<std::size_t>(run_state.dat_serial_offset[0]), 17),
+              "\xFF"
+              "0000000000000001");
 }
 
 TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {

@@ -56,8 +56,8 @@ inline audio::sim::Settings speaker_station(bool reversed = false) {
 inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings& s,
                             int rate_key = 0) {
     for (auto& v : g_hw_config) v = 0;
-    for (int w = 0; w < 80; ++w) g_control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
-    g_transfer.gate = 0;
+    for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
+    engine_state.transfer.gate = 0;
     g_asio_buffer_size = 128;
     g_multi_system = 0;
     g_ext_amplifier = 0;
@@ -82,9 +82,9 @@ inline void close_sim_engine() {
 // points, and the main filters of step 0.
 inline void plan_system_0_sweep() {
     init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
-    g_capture_view.sample_rate = g_sample_rate;
+    engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
-        g_capture_view.point_frequencies[sys] = g_point_frequencies[sys];
+        engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
     setup_main_filters(0, 0);
 }
 
@@ -110,8 +110,8 @@ inline void set_speaker_type(int points) {
     for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
         upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
     g_swap_inputs = g_model_flag = g_output_pulse_negative = g_right_invert = 0;
-    g_measurement_engine = audio_engine_operations();
-    g_point_frequency_table = g_point_frequencies;
+    engine_state.measurement_engine = audio_engine_operations();
+    g_point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     plan_system_0_sweep();
 }

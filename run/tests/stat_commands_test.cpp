@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine_state.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "run/evaluate.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/tests/stored_results_fixture.h"
@@ -21,7 +23,7 @@ class StatCommands : public StoredResults {
     void SetUp() override {
         StoredResults::SetUp();
         for (int p : {16, 30, 33}) std::strcpy(g_global_settings[p], "ON ");
-        g_first_step_selected = 1;
+        run_state.serial_step_flags[0] = 1;
         clear_run_statistics();
     }
     // A unit stored at step 0 and counted in the statistics.
@@ -39,18 +41,18 @@ TEST_F(StatCommands, DeleteTakesTheUnitOutOnce) {
     test_unit();
     test_unit();
     EXPECT_TRUE(run_stat_command(rec, 'D', 0));
-    EXPECT_EQ(g_run_stats.approved_count[0][0][0], 1);
+    EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 1);
     EXPECT_EQ(rec.step_deleted[0], 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     EXPECT_EQ(txt.find("USERDELETED "), txt.rfind("\r\n\r\n", txt.size() - 5) + 4)
         << txt;  // the last line only
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT")
-                  .substr(static_cast<std::size_t>(g_dat_record_offset[0]) + 4, 12),
+                  .substr(static_cast<std::size_t>(run_state.dat_record_offset[0]) + 4, 12),
               "USERDELETED ");
 
     count_unit_total(0, 0, false);  // a second request must not undo again
     EXPECT_FALSE(run_stat_command(rec, 'D', 0));
-    EXPECT_EQ(g_run_stats.approved_count[0][0][0], 2);
+    EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 2);
 }
 
 TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
@@ -67,7 +69,7 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
         const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
         EXPECT_FALSE(run_stat_command(rec, 'W', 0));
         EXPECT_EQ(rec.step_deleted[0], 0);
-        EXPECT_EQ(g_run_stats.approved_count[0][0][0], 1);
+        EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 1);
         EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);
         EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat);
         clear_run_statistics();
@@ -79,28 +81,30 @@ TEST_F(StatCommands, WholeUnitRequestMarksEveryStep) {
     test_unit();
     run_stat_command(rec, 'W', 0);
     for (int k = 0; k < CHAIN_STEPS; ++k) EXPECT_EQ(rec.step_deleted[k], 1);
-    EXPECT_EQ(g_run_stats.approved_count[0][0][0], 0);
+    EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 0);
 }
 
 TEST_F(StatCommands, ResetOnlyBeforeTheFirstUnit) {
     count_unit_total(2, 1, true);
     rec.measured = 1;
     EXPECT_FALSE(run_stat_command(rec, 'R', 0));
-    EXPECT_EQ(g_run_stats.rejected_count[1][2][0], 1);
+    EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 1);
     rec.measured = 0;
     std::strcpy(g_global_settings[33], "OFF");
     EXPECT_FALSE(run_stat_command(rec, 'R', 0));
     std::strcpy(g_global_settings[33], "ON ");
     EXPECT_TRUE(run_stat_command(rec, 'R', 0));
-    EXPECT_EQ(g_run_stats.rejected_count[1][2][0], 0);
+    EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 0);
 }
 
 TEST_F(StatCommands, ResultSetsComeBackPerStep) {
-    g_run_links.polarity_failed = [] { return static_cast<short>(g_polarity_failed); };
+    run_state.run_links.polarity_failed = [] {
+        return static_cast<short>(engine_state.polarity_failed);
+    };
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         input_data[7] = static_cast<std::int16_t>(100 + k);
         puls_data[499] = static_cast<std::int16_t>(200 + k);
-        g_polarity_failed = static_cast<std::int16_t>(k % 2);
+        engine_state.polarity_failed = static_cast<std::int16_t>(k % 2);
         void (*store[])(int) = {store_result_set_1, store_result_set_2, store_result_set_3,
                                 store_result_set_last};
         store[k](0);
@@ -111,7 +115,7 @@ TEST_F(StatCommands, ResultSetsComeBackPerStep) {
         restore[k](0);
         EXPECT_EQ(input_data[7], 100 + k);
         EXPECT_EQ(puls_data[499], 200 + k);
-        EXPECT_EQ(g_polarity_failed, k % 2);
+        EXPECT_EQ(engine_state.polarity_failed, k % 2);
     }
 }
 

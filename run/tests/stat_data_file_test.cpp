@@ -7,6 +7,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
 
@@ -33,8 +34,8 @@ class StatDataFile : public RunState {
         std::memset(g_global_settings, 0, sizeof g_global_settings);
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         std::strcpy(sys::g_date_stamp, "121226103059");
-        std::memset(g_dat_record_stored, 0, sizeof g_dat_record_stored);
-        std::memset(g_curve_unit_offset, 0, sizeof g_curve_unit_offset);
+        std::memset(run_state.dat_record_stored, 0, sizeof run_state.dat_record_stored);
+        std::memset(run_state.curve_unit_offset, 0, sizeof run_state.curve_unit_offset);
         std::fill(std::begin(g_mic_sensitivity), std::end(g_mic_sensitivity), 0.0);
         g_mic_sensitivity[0] = 11.5;
         g_mic_sensitivity[4] = 22.25;
@@ -80,9 +81,9 @@ TEST_F(StatDataFile, RecordByteForByte) {
     // Channel B shown relative with the filter gain on.
     Bytes b = u16(2) + u16(0) + u16(9) + u16(0) + u16(1) + u16(1) + f64(0) + curve(2000, 4);
     EXPECT_EQ(got.substr(278), a + b);
-    EXPECT_EQ(g_dat_record_offset[2], 0);
-    EXPECT_EQ(g_dat_serial_offset[2], 34);
-    EXPECT_EQ(g_dat_record_stored[2], 1);
+    EXPECT_EQ(run_state.dat_record_offset[2], 0);
+    EXPECT_EQ(run_state.dat_serial_offset[2], 34);
+    EXPECT_EQ(run_state.dat_record_stored[2], 1);
 }
 
 TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
@@ -109,10 +110,10 @@ TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
     const auto first = static_cast<std::int64_t>(r.size());
     const auto second = static_cast<std::int64_t>(build_stat_data_record(rec, 1).size());
     EXPECT_EQ(second, first - 8);
-    EXPECT_EQ(g_dat_record_offset[0], 0);
-    EXPECT_EQ(g_dat_record_offset[1], first);
-    EXPECT_EQ(g_dat_record_offset[3], first + second);
-    EXPECT_EQ(g_dat_serial_offset[3], first + second + 34);
+    EXPECT_EQ(run_state.dat_record_offset[0], 0);
+    EXPECT_EQ(run_state.dat_record_offset[1], first);
+    EXPECT_EQ(run_state.dat_record_offset[3], first + second);
+    EXPECT_EQ(run_state.dat_serial_offset[3], first + second + 34);
 }
 
 TEST_F(StatDataFile, MicrophoneOfChannelA) {
@@ -157,7 +158,7 @@ TEST_F(StatDataFile, FolderRule) {
     BoxScript boxes;
     EXPECT_FALSE(write_stat_data_record(rec, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(g_dat_record_stored[0], 0);
+    EXPECT_EQ(run_state.dat_record_stored[0], 0);
 }
 
 TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {
@@ -167,16 +168,16 @@ TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {
     mark_user_deleted_dat(0, 1);
     Bytes after = file("C:\\DATA\\V7M_STAT.DAT");
     ASSERT_EQ(after.size(), before.size());
-    const std::size_t at = static_cast<std::size_t>(g_dat_record_offset[1]) + 4;
+    const std::size_t at = static_cast<std::size_t>(run_state.dat_record_offset[1]) + 4;
     EXPECT_EQ(after.substr(at, 12), "USERDELETED ");
     after.replace(at, 12, before.substr(at, 12));
     EXPECT_EQ(after, before);  // exactly those 12 bytes
 
     // A step without a record of this unit, or a record that is no longer
     // the one written, is left alone.
-    g_dat_record_stored[0] = 0;
+    run_state.dat_record_stored[0] = 0;
     mark_user_deleted_dat(0, 0);
-    g_dat_record_stored[0] = 1;
+    run_state.dat_record_stored[0] = 1;
     std::strcpy(g_type_name[0], "OTHER       ");
     mark_user_deleted_dat(0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT").substr(4, 12), "SPEAKER-12  ");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/tests/run_fixture.h"
 #include "run/value_texts.h"
@@ -40,16 +41,16 @@ class StatRecordText : public RunState {
         }
         input_data[30] = 3840;  // -5 dBV at the Ave-1 frequency
         freqs_[s][30] = 85.37f, freqs_[s][99] = 1234.56f;
-        g_res_point = 30, g_res_level = 1011;
-        g_zmin_point = 99, g_zmin_level = 578;
-        g_r2_point = 35, g_r2_level = 1011;
-        g_q_x100 = 345, g_q_bw_x100 = 250;
-        g_ebp_value = 5.07;
-        g_step_slope_value[k] = -0.12345, g_step_slope_done[k] = 1;
-        g_run_links.polarity_failed = [] { return short{1}; };
+        run_state.res_point = 30, run_state.res_level = 1011;
+        run_state.zmin_point = 99, run_state.zmin_level = 578;
+        run_state.r2_point = 35, run_state.r2_level = 1011;
+        run_state.q_x100 = 345, run_state.q_bw_x100 = 250;
+        run_state.ebp_value = 5.07;
+        run_state.step_slope_value[k] = -0.12345, run_state.step_slope_done[k] = 1;
+        run_state.run_links.polarity_failed = [] { return short{1}; };
         static double re = 6.284;
-        g_run_links.measured_re = &re;
-        g_run_links.operator_number = [] { return 7; };
+        run_state.run_links.measured_re = &re;
+        run_state.run_links.operator_number = [] { return 7; };
 
         rec.system = 1;
         rec.fail_mask = FAIL_SEN | FAIL_BAND2 | FAIL_PHASE | FAIL_R;
@@ -104,8 +105,8 @@ TEST_F(StatRecordText, EveryFieldAtItsPosition) {
 
 TEST_F(StatRecordText, ChannelCOffAndAnUnmeasuredSlope) {
     g_setup.group_enabled[1][2] = 0;
-    g_step_slope_value[2] = std::numeric_limits<double>::quiet_NaN();
-    g_run_links.operator_number = nullptr;
+    run_state.step_slope_value[2] = std::numeric_limits<double>::quiet_NaN();
+    run_state.run_links.operator_number = nullptr;
     const std::string t = build();
     for (int pos : {13, 17, 93, 132, 147, 156, 178}) EXPECT_EQ(t[pos], '*') << pos;
     EXPECT_EQ(t.substr(1, 10), std::string(10, ' '));

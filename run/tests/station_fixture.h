@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "run/run_state.h"
 #include "run/tests/sim_station.h"
 #include "typedb/curve_buffers.h"
 
 class SimStation : public ::testing::Test {
   protected:
     void open(const audio::sim::Settings& s) {
+        run_state.reset();
+        engine_state.reset();
         set_setup_start_values();
         dir_.make_station();
         ASSERT_TRUE(open_sim_engine(dir_, s));

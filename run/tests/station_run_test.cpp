@@ -9,6 +9,7 @@
 
 #include "curves/frequencies.h"
 #include "engine/analysis_state.h"
+#include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
@@ -16,6 +17,7 @@
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/files.h"
 #include "run/result_records.h"
+#include "run/run_state.h"
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
 #include "station_fixture.h"
@@ -34,19 +36,19 @@ class StationRun : public SimStation {
         store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         g_chain_on = 0;
-        g_polarity_failed = 0;
+        engine_state.polarity_failed = 0;
         set_speaker_type(500);
         g_setup.T_ON[0][0] = 1;
         g_setup.T_HAR[0][0] = 3;
         plan_system_0_sweep();
         g_hw_config[4] = 1;  // polarity on result line 1
-        run_record = UnitRecord{};
-        g_reject_repeat_done = g_noise_repeat_active = 0;
+        engine_state.run_record = UnitRecord{};
+        run_state.reject_repeat_done = run_state.noise_repeat_active = 0;
     }
     void measure_unit(bool reversed) {
         open_with(reversed);
-        const UnitOutcome out = run_production_loop(run_record, instrument_station());
-        EXPECT_EQ(g_polarity_failed, reversed ? 1 : 0);
+        const UnitOutcome out = run_production_loop(engine_state.run_record, instrument_station());
+        EXPECT_EQ(engine_state.polarity_failed, reversed ? 1 : 0);
         EXPECT_EQ(out.rejected, reversed);
         EXPECT_EQ(bit(z950::kResultLine1), reversed);
         EXPECT_FALSE(bit(z950::kMeasuringLine));
@@ -94,7 +96,7 @@ TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
         UnitRecord rec;
         instrument_station().prepare(0, 0);
         instrument_station().measure_and_evaluate(rec, 0, 0);
-        EXPECT_EQ(g_polarity_failed, c.failed);
+        EXPECT_EQ(engine_state.polarity_failed, c.failed);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "curves/frequencies.h"
 #include "engine/analysis_state.h"
 #include "engine/distortion.h"
+#include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "platform/audio/z950_protocol.h"
@@ -21,6 +22,7 @@
 #include "run/result_records.h"
 #include "run/run_entry.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
@@ -53,12 +55,12 @@ class StationUnitLoop : public TablesTest {
         g_chain_on = g_chain_break = g_chain_delay = 0;
         g_noise_repeat_count = 0;
         // The engine's values, as the program's start-up links them.
-        g_run_links.measured_re = &g_pulse_level;
-        g_run_links.c_level_exact = g_c_level_exact;
-        g_run_links.c2_level_exact = g_c2_level_exact;
-        g_run_links.clear_points_above_limit = clear_points_above_limit;
-        g_run_links.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
-        g_run_links.polarity_failed = [] { return g_polarity_failed; };
+        run_state.run_links.measured_re = &engine_state.pulse_level;
+        run_state.run_links.c_level_exact = engine_state.c_level_exact;
+        run_state.run_links.c2_level_exact = engine_state.c2_level_exact;
+        run_state.run_links.clear_points_above_limit = clear_points_above_limit;
+        run_state.run_links.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
+        run_state.run_links.polarity_failed = [] { return engine_state.polarity_failed; };
         for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 23, 24, 25, 26})
             g_hw_config[c] = -1;
         g_hw_config[0] = kLineChannelA;
@@ -74,24 +76,24 @@ class StationUnitLoop : public TablesTest {
         ASSERT_EQ(close_setup_tables(), 0);
         ASSERT_EQ(open_run_tables(), 0);
 
-        std::memset(&g_run_stats, 0, sizeof g_run_stats);
-        std::memset(g_unit_serials, 0, sizeof g_unit_serials);
-        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
+        std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
+        std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
+        std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
         copy_text(g_type_name[0], NAME_SIZE, padded_type_name("ALPHA"));
-        copy_text(g_chain_first_types[0], NAME_SIZE, g_type_name[0]);
+        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_type_name[0]);
         ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
-        g_run_system_loaded[0] = 1;
-        g_serial_auto[0] = 1;
-        std::strcpy(g_unit_serials[0][0], "0000000000000007");
-        run_record = UnitRecord{};
+        run_state.run_system_loaded[0] = 1;
+        run_state.serial_auto[0] = 1;
+        std::strcpy(run_state.unit_serials[0][0], "0000000000000007");
+        engine_state.run_record = UnitRecord{};
     }
     void TearDown() override {
         close_stat_table();
         close_run_tables();
         g_point_frequency_table = kZero;
-        g_run_links = RunLinks{};
+        run_state.run_links = RunLinks{};
         g_chain_on = 0;
-        g_serial_auto[0] = 0;
+        run_state.serial_auto[0] = 0;
         for (auto& v : g_hw_config) v = 0;
         close_sim_engine();
         TablesTest::TearDown();
@@ -175,7 +177,7 @@ class StationUnitLoop : public TablesTest {
     // The serial number in this unit's data record of step k.
     static std::string serial_in_data(int k) {
         const std::string dat = sys::read_all("C:\\DATA\\V7M_STAT.DAT").value_or("");
-        const auto at = static_cast<std::size_t>(g_dat_serial_offset[k]);
+        const auto at = static_cast<std::size_t>(run_state.dat_serial_offset[k]);
         return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
     }
 
@@ -216,9 +218,9 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
         // reads the first type again.
         g_setup.N_ON[0][0] = c.options & kNoiseCheck ? 1 : 0;
         const auto before_lines = stored_lines().size();
-        const RunStatistics before = g_run_stats;
+        const RunStatistics before = run_state.run_stats;
         char before_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
-        std::memcpy(before_serials, g_unit_serials, sizeof before_serials);
+        std::memcpy(before_serials, run_state.unit_serials, sizeof before_serials);
 
         const UnitOutcome out = run_test(0, instrument_station());
 
@@ -232,7 +234,7 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
 
         // Each failed test counted once for the unit, repeats or not.
         auto failures = [&before](int t) {
-            return g_run_stats.reject_count[0][0][t - 1] - before.reject_count[0][0][t - 1];
+            return run_state.run_stats.reject_count[0][0][t - 1] - before.reject_count[0][0][t - 1];
         };
         EXPECT_EQ(failures(1), 0);
         EXPECT_EQ(failures(2), c.lines[kLinePolarity] ? 1 : 0);
@@ -243,13 +245,14 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
         for (int k = 0; k < CHAIN_STEPS; ++k) {
             SCOPED_TRACE(k);
             const int approved =
-                g_run_stats.approved_count[k][0][0] - before.approved_count[k][0][0];
+                run_state.run_stats.approved_count[k][0][0] - before.approved_count[k][0][0];
             const int rejected =
-                g_run_stats.rejected_count[k][0][0] - before.rejected_count[k][0][0];
-            const int counted = g_run_stats.unit_count[k][0][0] - before.unit_count[k][0][0];
+                run_state.run_stats.rejected_count[k][0][0] - before.rejected_count[k][0][0];
+            const int counted =
+                run_state.run_stats.unit_count[k][0][0] - before.unit_count[k][0][0];
             if (k >= steps) {
                 EXPECT_EQ(approved + rejected + counted, 0);
-                EXPECT_EQ(g_dat_record_stored[k], 0);
+                EXPECT_EQ(run_state.dat_record_stored[k], 0);
                 continue;
             }
             EXPECT_EQ(counted, 1);
@@ -265,10 +268,10 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
             EXPECT_EQ(field(stored, "I"), c.lines[kLineC2] ? "Rej" : "Ok ");
             // One serial number further, in the step's data record too.
             const long was = std::atol(before_serials[k][0]);
-            EXPECT_EQ(std::atol(g_unit_serials[k][0]), was + 1);
-            EXPECT_EQ(g_dat_record_stored[k], 1);
-            EXPECT_EQ(serial_in_data(k), std::string(g_unit_serials[k][0]));
-            EXPECT_EQ(field(stored, "Sn"), std::string(g_unit_serials[k][0]));
+            EXPECT_EQ(std::atol(run_state.unit_serials[k][0]), was + 1);
+            EXPECT_EQ(run_state.dat_record_stored[k], 1);
+            EXPECT_EQ(serial_in_data(k), std::string(run_state.unit_serials[k][0]));
+            EXPECT_EQ(field(stored, "Sn"), std::string(run_state.unit_serials[k][0]));
         }
     }
 }
@@ -297,7 +300,7 @@ TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
         SCOPED_TRACE(k);
         const std::string record = dbf_record(dbf, k);
         EXPECT_NE(record.find(padded_type_name(types[k])), std::string::npos);
-        EXPECT_NE(record.find(g_unit_serials[k][0]), std::string::npos);
+        EXPECT_NE(record.find(run_state.unit_serials[k][0]), std::string::npos);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "run/result_records.h"
+#include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"
@@ -32,9 +33,9 @@ class StoredResults : public RunState {
         std::strcpy(sys::g_date_stamp, "121226103059");
         g_setup.POINT[0] = 4;
         g_setup.group_enabled[0][0] = 1;
-        std::memset(g_unit_serials, 0, sizeof g_unit_serials);
-        std::memset(g_last_serial_text, 0, sizeof g_last_serial_text);
-        std::memset(g_serial_step_flags, 0, sizeof g_serial_step_flags);
+        std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
+        std::memset(run_state.last_serial_text, 0, sizeof run_state.last_serial_text);
+        std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);
         clear_unit_serial_marks();
     }
     void TearDown() override {

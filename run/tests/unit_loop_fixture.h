@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/evaluate.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
+#include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/tests/sim_station.h"
@@ -33,7 +35,7 @@
 struct Pass {
     std::int32_t mask = 0;
     short polarity = 0;
-    short noise = 0;  // g_test_fail_flags[27]
+    short noise = 0;  // run_state.test_fail_flags[27]
     short band2_accepted = 0;
 };
 inline const Pass kGood{};
@@ -45,6 +47,8 @@ class UnitLoop : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
+        run_state.reset();
+        engine_state.reset();
         store_results_as_text();
         std::strcpy(g_global_settings[16], "ON ");
         std::strcpy(g_global_settings[17], "ALL");
@@ -57,20 +61,20 @@ class UnitLoop : public TablesTest {
         make_type("GAMMA", "ALPHA");  // back to the first: the chain must still end
         ASSERT_EQ(close_setup_tables(), 0);
         ASSERT_EQ(open_run_tables(), 0);
-        std::memset(&g_run_stats, 0, sizeof g_run_stats);
-        std::memset(g_unit_serials, 0, sizeof g_unit_serials);
-        std::memset(g_serial_step_flags, 0, sizeof g_serial_step_flags);
-        std::memset(g_stat_type_names, 0, sizeof g_stat_type_names);
-        run_record = UnitRecord{};
+        std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
+        std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
+        std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);
+        std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
+        engine_state.run_record = UnitRecord{};
         load("ALPHA");
-        std::strcpy(g_unit_serials[0][0], "0000000000000007");
-        g_serial_auto[0] = 1;
+        std::strcpy(run_state.unit_serials[0][0], "0000000000000007");
+        run_state.serial_auto[0] = 1;
     }
     void TearDown() override {
         close_stat_table();
         close_run_tables();
         g_multi_system = g_third_system = g_chain_on = g_chain_break = 0;
-        g_serial_auto[0] = 0;
+        run_state.serial_auto[0] = 0;
         TablesTest::TearDown();
     }
     static void make_type(const char* name, const char* chain) {
@@ -83,9 +87,9 @@ class UnitLoop : public TablesTest {
     }
     static void load(const char* name) {
         copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        copy_text(g_chain_first_types[0], NAME_SIZE, g_type_name[0]);
+        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_type_name[0]);
         ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
-        g_run_system_loaded[0] = 1;
+        run_state.run_system_loaded[0] = 1;
     }
 
     UnitOutcome unit(std::deque<Pass> script) {
@@ -105,17 +109,17 @@ class UnitLoop : public TablesTest {
             std::memcpy(rec.sen_char, clean.sen_char, sizeof rec.sen_char);
             rec.fail_mask = p.mask;
             rec.resonance_verdict = 0;
-            std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
-            if (p.mask & FAIL_A) g_test_fail_flags[1] = 1;
-            if (p.mask & FAIL_BAND2) g_test_fail_flags[2] = 1;
-            g_test_fail_flags[27] = p.noise;
-            g_polarity_failed = p.polarity;
-            g_band2_accepted = p.band2_accepted;
-            g_band3_accepted = 0;
+            std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
+            if (p.mask & FAIL_A) run_state.test_fail_flags[1] = 1;
+            if (p.mask & FAIL_BAND2) run_state.test_fail_flags[2] = 1;
+            run_state.test_fail_flags[27] = p.noise;
+            engine_state.polarity_failed = p.polarity;
+            run_state.band2_accepted = p.band2_accepted;
+            run_state.band3_accepted = 0;
             measured_steps.push_back(k);
         };
         st.result_outputs = [this](const UnitRecord& f, int, int) {
-            outputs.push_back(f.fail_mask | (g_polarity_failed ? 0x10000 : 0));
+            outputs.push_back(f.fail_mask | (engine_state.polarity_failed ? 0x10000 : 0));
         };
         st.measuring_line_off = [this](int, int) { ++line_off; };
         st.beep = [this](int, int) { ++beeps; };
@@ -133,12 +137,12 @@ class UnitLoop : public TablesTest {
     // The serial in the data record this unit wrote at step 0.
     static std::string unit_serial_in_data() {
         const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
-        const auto at = static_cast<std::size_t>(g_dat_serial_offset[0]);
+        const auto at = static_cast<std::size_t>(run_state.dat_serial_offset[0]);
         return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
     }
     static const rundisplay::RunDisplayFlags& flags() { return rundisplay::g_run_display_flags; }
-    static int approved(int k) { return g_run_stats.approved_count[k][0][0]; }
-    static int rejected(int k) { return g_run_stats.rejected_count[k][0][0]; }
+    static int approved(int k) { return run_state.run_stats.approved_count[k][0][0]; }
+    static int rejected(int k) { return run_state.run_stats.rejected_count[k][0][0]; }
 
     std::vector<int> prepared, measured_steps;
     std::vector<std::int32_t> outputs;

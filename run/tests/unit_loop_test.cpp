@@ -1,6 +1,8 @@
 // Units through the test loop with the station scripted pass by pass: what
 // was output, stored, counted and numbered for each.
 
+#include "engine/engine_state.h"
+#include "run/run_state.h"
 #include "run/tests/unit_loop_fixture.h"
 
 namespace {
@@ -28,20 +30,20 @@ TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
         EXPECT_TRUE(out.measured);
         EXPECT_EQ(out.rejected, c.rejected);
         EXPECT_EQ(out.measurements, 1);
-        EXPECT_EQ(run_record.rejected, c.rejected ? 1 : 0);
+        EXPECT_EQ(engine_state.run_record.rejected, c.rejected ? 1 : 0);
         EXPECT_EQ(outputs, std::vector<std::int32_t>{c.lines});
         EXPECT_EQ(flags().approved_banner, c.rejected ? 0 : 1);
         EXPECT_EQ(flags().rejected_banner, c.rejected ? 1 : 0);
         EXPECT_EQ(flags().verdict_table, 1);
-        EXPECT_EQ(g_first_step_selected, 1);
+        EXPECT_EQ(run_state.serial_step_flags[0], 1);
         EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
         EXPECT_EQ(approved(0), n - rejects);
         EXPECT_EQ(rejected(0), rejects);
         // The serial advanced once per unit and landed in this unit's record.
         char serial[kSerialText];
         std::snprintf(serial, sizeof serial, "%016d", 7 + n);
-        EXPECT_STREQ(g_unit_serials[0][0], serial);
-        EXPECT_EQ(unit_serial_in_data(), std::string(g_unit_serials[0][0]));
+        EXPECT_STREQ(run_state.unit_serials[0][0], serial);
+        EXPECT_EQ(unit_serial_in_data(), std::string(run_state.unit_serials[0][0]));
     }
     EXPECT_EQ(beeps, rejects);
     EXPECT_EQ(line_off, n);
@@ -124,8 +126,8 @@ TEST_F(UnitLoop, RepeatOnRejectStoresAndCountsTheUnitOnce) {
         EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
         EXPECT_EQ(approved(0) - approved_before, c.rejected ? 0 : 1);
         EXPECT_EQ(rejected(0) - rejected_before, c.rejected ? 1 : 0);
-        EXPECT_EQ(g_repeat_state, 0);
-        EXPECT_EQ(g_reject_repeat_done, 0);
+        EXPECT_EQ(run_state.repeat_state, 0);
+        EXPECT_EQ(run_state.reject_repeat_done, 0);
     }
 }
 
@@ -148,13 +150,13 @@ TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
               (std::vector<std::string>{"ALPHA       ", "BETA        ", "GAMMA       "}));
     EXPECT_TRUE(out.rejected);  // rejected at a middle step: the unit is rejected
     EXPECT_EQ(out.last_step, 2);
-    EXPECT_STREQ(g_chain_type_names[2], "GAMMA       ");
-    EXPECT_EQ(g_chain_type_names[3][0], '\0');
-    EXPECT_EQ(run_record.first_step_stored[0], 1);
+    EXPECT_STREQ(run_state.chain_type_names[2], "GAMMA       ");
+    EXPECT_EQ(run_state.chain_type_names[3][0], '\0');
+    EXPECT_EQ(engine_state.run_record.first_step_stored[0], 1);
     // Each reached step keeps its type's layout, the first one included.
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(step_channel_layout.points[k][0], 20);
-    EXPECT_EQ(step_channel_layout.points[3][0], 0);
-    EXPECT_EQ(g_first_step_selected, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(run_state.step_channel_layout.points[k][0], 20);
+    EXPECT_EQ(run_state.step_channel_layout.points[3][0], 0);
+    EXPECT_EQ(run_state.serial_step_flags[0], 0);
     EXPECT_EQ(flags().rejected_banner, 1);
     EXPECT_EQ(flags().totals_third, 1);
     EXPECT_EQ(flags().totals_last, 0);
@@ -206,7 +208,7 @@ TEST_F(UnitLoop, ChainOnIoSetsTheLinesOnceFromEveryStepsFailures) {
 }
 
 TEST_F(UnitLoop, SystemWhoseTypeWasNotReadIsNotTested) {
-    g_run_system_loaded[0] = 0;
+    run_state.run_system_loaded[0] = 0;
     const UnitOutcome out = unit({});
     EXPECT_FALSE(out.measured);
     EXPECT_TRUE(result_types().empty());
@@ -238,7 +240,7 @@ TEST_F(UnitLoop, AmbientNoiseRepeatsUntilTheCountOrAQuietPass) {
         EXPECT_EQ(out.rejected, c.rejected);
         EXPECT_EQ(outputs.size(), 1u);  // the lines change once, for the verdict
         EXPECT_EQ(result_types().size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(g_noise_repeat_active, 0);
+        EXPECT_EQ(run_state.noise_repeat_active, 0);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "run/evaluate.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -14,10 +16,11 @@ class UnitVerdict : public ::testing::Test {
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        std::memset(g_test_fail_flags, 0, sizeof g_test_fail_flags);
-        g_band2_accepted = g_band3_accepted = 0;
-        g_polarity_failed = 0;
-        g_repeat_state = g_reject_repeat_done = g_noise_repeat_active = g_noise_repeat_counter = 0;
+        std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
+        run_state.band2_accepted = run_state.band3_accepted = 0;
+        engine_state.polarity_failed = 0;
+        run_state.repeat_state = run_state.reject_repeat_done = run_state.noise_repeat_active =
+            run_state.noise_repeat_counter = 0;
     }
 };
 
@@ -29,11 +32,12 @@ TEST_F(UnitVerdict, ApprovedOnlyWhenEveryTestPassed) {
     } cases[] = {
         {"clean", [](UnitRecord&) {}, true},
         {"channel D", [](UnitRecord& r) { r.fail_mask = FAIL_D; }, false},
-        {"2nd band accepted", [](UnitRecord& r) { r.fail_mask = FAIL_BAND2, g_band2_accepted = 1; },
-         true},
-        {"2nd band", [](UnitRecord& r) { r.fail_mask = FAIL_BAND2, g_band3_accepted = 1; }, false},
-        {"3rd band accepted", [](UnitRecord& r) { r.fail_mask = FAIL_BAND3, g_band3_accepted = 1; },
-         true},
+        {"2nd band accepted",
+         [](UnitRecord& r) { r.fail_mask = FAIL_BAND2, run_state.band2_accepted = 1; }, true},
+        {"2nd band", [](UnitRecord& r) { r.fail_mask = FAIL_BAND2, run_state.band3_accepted = 1; },
+         false},
+        {"3rd band accepted",
+         [](UnitRecord& r) { r.fail_mask = FAIL_BAND3, run_state.band3_accepted = 1; }, true},
         {"C2", [](UnitRecord& r) { r.fail_mask = FAIL_C2; }, false},
         {"R-23", [](UnitRecord& r) { r.fail_mask = FAIL_R23; }, false},
         {"QR bit, character passed", [](UnitRecord& r) { r.fail_mask = FAIL_QR, r.qr_char = '0'; },
@@ -41,9 +45,9 @@ TEST_F(UnitVerdict, ApprovedOnlyWhenEveryTestPassed) {
         {"QR character", [](UnitRecord& r) { r.qr_char = '1'; }, false},
         {"Sen-4", [](UnitRecord& r) { r.sen_char[3] = '1'; }, false},
         {"Ave-2", [](UnitRecord& r) { r.ave_char[1] = '1'; }, false},
-        {"polarity", [](UnitRecord&) { g_polarity_failed = 1; }, false},
+        {"polarity", [](UnitRecord&) { engine_state.polarity_failed = 1; }, false},
         {"resonance", [](UnitRecord& r) { r.resonance_verdict = 1; }, false},
-        {"F-Ave flag", [](UnitRecord&) { g_test_fail_flags[15] = 1; }, false},
+        {"F-Ave flag", [](UnitRecord&) { run_state.test_fail_flags[15] = 1; }, false},
         {"loudness", [](UnitRecord& r) { r.loud_char = '1'; }, false},
     };
     for (const Case& c : cases) {
@@ -52,12 +56,12 @@ TEST_F(UnitVerdict, ApprovedOnlyWhenEveryTestPassed) {
         c.change(r);
         EXPECT_EQ(unit_approved(r), c.approved) << c.what;
     }
-    g_test_fail_flags[6] = 1;
+    run_state.test_fail_flags[6] = 1;
     EXPECT_EQ(band_class_approved(), 0);
-    g_band2_accepted = 1;
+    run_state.band2_accepted = 1;
     EXPECT_EQ(band_class_approved(), 1);
-    g_test_fail_flags[6] = 0;
-    g_test_fail_flags[13] = g_test_fail_flags[14] = 1;
+    run_state.test_fail_flags[6] = 0;
+    run_state.test_fail_flags[13] = run_state.test_fail_flags[14] = 1;
     EXPECT_EQ(band_class_approved(), 0);
 }
 
@@ -77,7 +81,7 @@ Unit run_unit(const std::vector<Pass>& passes, RejectRules rules) {
         ++u.measured;
         u.approved = p == ok;
         if (u.approved) {
-            g_repeat_state = 2;
+            run_state.repeat_state = 2;
         } else {
             UnitRecord r;
             r.fail_mask = p == c2 ? FAIL_C2 : FAIL_A;
@@ -126,8 +130,8 @@ TEST_F(UnitVerdict, RepeatRules) {
         const Unit u = run_unit(c.passes, {c.noise_on, 0, c.p67, c.p68, c.count});
         EXPECT_EQ(u.measured, c.measured) << c.what;
         EXPECT_EQ(u.approved, c.approved) << c.what;
-        EXPECT_EQ(g_repeat_state, 0) << c.what;
-        EXPECT_EQ(g_reject_repeat_done + g_noise_repeat_active, 0) << c.what;
+        EXPECT_EQ(run_state.repeat_state, 0) << c.what;
+        EXPECT_EQ(run_state.reject_repeat_done + run_state.noise_repeat_active, 0) << c.what;
     }
 }
 

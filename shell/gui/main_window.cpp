@@ -222,7 +222,7 @@ void CMainFrame::asio_setup() {
     }
     g_instrument_steps.control_panel();
     message_box("ASIO Setup need to close Program", "Restart Program");
-    g_asio_setup_done = 1;
+    engine_state.asio_setup_done = 1;
     // Opened again so that the buffer size chosen in the panel is the one
     // Z950-HW.CFG keeps.
     open_instrument_link();

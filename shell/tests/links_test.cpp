@@ -10,6 +10,7 @@
 #include "graphcmd/links.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
+#include "run/run_state.h"
 #include "rundisplay/level_tests.h"
 #include "settings/links.h"
 #include "settings/settings_state.h"
@@ -26,7 +27,7 @@ class Links : public ::testing::Test {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
         changelog::g_change_log_links = changelog::ChangeLogLinks{};
-        g_run_links = RunLinks{};
+        run_state.run_links = RunLinks{};
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
@@ -52,12 +53,12 @@ TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
 
 TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     install_links();
-    g_max_frequency = 80000;  // the engine's, at 192 kHz
+    engine_state.max_frequency = 80000;  // the engine's, at 192 kHz
     EXPECT_EQ(max_frequency(), 80000);
-    g_max_frequency = 40000;
+    engine_state.max_frequency = 40000;
     // The results table is the run's.
     EXPECT_EQ(g_typedb_links.prepare_stat_table, &prepare_stat_table);
-    EXPECT_EQ(g_typedb_links.stat_file_answer, &g_stat_file_answer);
+    EXPECT_EQ(g_typedb_links.stat_file_answer, &run_state.stat_file_answer);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     // Without the Setup modes no reference unit was measured: the openers
     // that need one stay closed.
