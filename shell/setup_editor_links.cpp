@@ -55,14 +55,14 @@ void install_setup_editor_links() {
     l.max_frequency = engine_max_frequency;
     l.send_i2c_enable_begin = send_i2c_enable_begin;
     l.read_instrument_inputs = read_instrument_inputs;
-    l.instrument_status = [] { return g_instrument_status.load(); };
+    l.instrument_status = [] { return engine_state.instrument_status.load(); };
     l.setup_main_filters = setup_main_filters;
     l.setup_band_filters = setup_band_filters;
     l.set_input_range = set_input_range;
     l.choose_channel_c_range = choose_channel_c_range;
     l.send_data_block = send_data_block;
-    l.clear_sync_offset = [] { g_sync_offset = 0; };
-    l.set_sync_shift = [](int samples) { g_sync_allowance = samples; };
+    l.clear_sync_offset = [] { engine_state.sync_offset = 0; };
+    l.set_sync_shift = [](int samples) { engine_state.sync_allowance = samples; };
     l.clear_ai_include_flags = stand_in::no_ai_include_flags;
     l.enter_reference_mode = stand_in::no_reference_mode;
     l.run_save_curve_dialog = stand_in::save_setup_record;
