@@ -22,12 +22,14 @@
 #include "engine/measurement.h"
 #include "engine/output_levels.h"
 #include "engine/run_record.h"
+#include "engine/sweep_plan.h"
 #include "graph/graph_state.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
 #include "run/c2_current.h"
+#include "run/curve_preparation.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
 #include "run/run_state.h"
@@ -37,7 +39,9 @@
 #include "settings/links.h"
 #include "setupeditor/state.h"
 #include "shell/startup.h"
+#include "testdialogs/links.h"
 #include "typedb/globals.h"
+#include "utility/utility_state.h"
 
 namespace {
 
@@ -91,6 +95,11 @@ std::int16_t measure_compensated() {
 // Adaptive limits: no include flags to clear.
 void no_ai_include_flags() {}
 
+// Adaptive limits: no tables, so a type has no adaptive records to delete.
+std::int16_t no_ai_type_to_delete(const char*) {
+    return 1;
+}
+
 }  // namespace stand_in
 
 int ask_secure_key_code(ui::Window* parent) {
@@ -136,10 +145,12 @@ void install_links() {
     install_changelog_links();
     install_analysis_links();
     install_run_links();
+    install_testdialogs_links();
     install_graphcmd_links();
     install_settings_links();
     install_setup_editor_links();
     install_instrument_steps();
+    install_utility_links();
 }
 
 void install_instrument_steps() {
@@ -237,6 +248,18 @@ void install_settings_links() {
     l.enable_channel_c = [](int system) { g_setup.group_enabled[system][2] = 1; };
 }
 
+void install_testdialogs_links() {
+    TestDialogsLinks& l = g_testdialogs_links;
+    l.make_thd_relative_curve = make_thd_relative_curve;
+    l.make_hi2_relative_curve = make_hi2_relative_curve;
+}
+
+void install_utility_links() {
+    UtilityLinks& l = g_utility_links;
+    l.delete_ai_type = stand_in::no_ai_type_to_delete;
+    l.plan_point_frequencies = init_osc_PC_setup;
+}
+
 void install_graphcmd_links() {
     GraphCmdLinks& l = g_graphcmd_links;
     l.set_tone_to_point = set_tone_to_point;
@@ -281,8 +304,10 @@ std::vector<std::string> missing_links() {
     };
     for (const auto& [name, installed] : run_entries)
         if (!installed) missing.push_back(std::string("run.") + name);
+    add_missing(missing, "testdialogs", missing_entries(g_testdialogs_links));
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     add_missing(missing, "settings", missing_entries(g_settings_links));
     add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
+    add_missing(missing, "utility", missing_entries(g_utility_links));
     return missing;
 }

@@ -704,10 +704,12 @@ void Dialog::spin_step(int id, int delta) {
     Control* c = find(id);
     if (!c || ending_ || !created_) return;
     auto it = spin_handlers_.find(id);
+    spin_step_refused_ = false;
     if (it != spin_handlers_.end()) {
         auto h = it->second;
         h(c->pos, delta);
     }
+    if (spin_step_refused_) return;
     int lo = std::min(c->low, c->high), hi = std::max(c->low, c->high);
     c->pos = std::clamp(c->pos + delta, lo, hi);
 }

@@ -71,6 +71,9 @@ class Dialog : public Window {
     // Spin arrows: position before the step and the step (+1 up, -1 down);
     // the position moves afterwards within the range.
     void on_spin(int id, std::function<void(int pos, int delta)> h);
+    // In a spin handler: the position stays where the handler put it (the
+    // click's step is not added).
+    void refuse_spin_step() { spin_step_refused_ = true; }
 
     // Presses a button by id as its click does (handler, or on_ok/on_cancel).
     void command(int id);
@@ -191,6 +194,7 @@ class Dialog : public Window {
     bool modal_ = false;
     bool ending_ = false;
     bool created_ = false;
+    bool spin_step_refused_ = false;
     int quiet_ = 0;                         // >0 while the layer changes controls itself
     int home_width_ = 0, home_height_ = 0;  // the template's size in pixels
 };

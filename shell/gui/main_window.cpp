@@ -37,6 +37,7 @@
 #include "setupeditor/gui/setup_dialog.h"
 #include "shell/links.h"
 #include "shell/startup.h"
+#include "testdialogs/gui/modal_dialogs.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/gui/dbf_manager_dialog.h"
@@ -101,7 +102,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     on_command(ID_RUN, [this] { run_mode(); });
     on_command(ID_SETUP, [this] { setup_mode(); });
     on_command(ID_UTILITY, [this] { not_available("Utility"); });
-    on_command(ID_SPL, [this] { not_available("Spl"); });
+    on_command(ID_SPL, [this] { spl_settings(); });
     on_command(ID_HW_CALIBRATION, [this] { hardware_calibration(); });
     on_command(ID_GLOBAL, [this] { global_menu(); });
     on_command(ID_PASSWORD_MANAGER, [this] { run_code_manager(g_home_path, this); });
@@ -241,6 +242,15 @@ void CMainFrame::hardware_config() {
         message_box("Sample rate changed", "Restart Program");
         destroy_window();
     }
+}
+
+void CMainFrame::spl_settings() {
+    save_main_placement(*this);
+    {
+        ProtectedAccess access(ask_setup_key_code, g_home_path);
+        if (access.granted()) testdialogs::run_spl_setting(g_home_path, this);
+    }
+    repaint();
 }
 
 void CMainFrame::hardware_calibration() {

@@ -67,6 +67,7 @@ class CMainFrame : public ui::Frame {
     void setup_mode();
     void global_menu();
     void asio_setup();
+    void spl_settings();
     void hardware_config();
     void hardware_calibration();
     void repaint();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "settings/settings_state.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
+#include "testdialogs/links.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "utility/utility_state.h"
 
 namespace {
 
@@ -31,8 +34,10 @@ class Links : public ::testing::Test {
         g_level_test_links = LevelTestLinks{};
         g_point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
+        g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
         g_setup_editor_links = SetupEditorLinks{};
+        g_utility_links = UtilityLinks{};
     }
     void TearDown() override {
         g_multi_system = 0;
@@ -42,11 +47,12 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 82u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 86u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[37], "run.write_ave_log_line");
-    EXPECT_EQ(before[65], "settings.enable_channel_c");
-    EXPECT_EQ(before.back(), "setupeditor.run_delete_curve_dialog");
+    EXPECT_EQ(before.back(), "utility.plan_point_frequencies");
+    EXPECT_NE(std::find(before.begin(), before.end(), "setupeditor.run_delete_curve_dialog"),
+              before.end());
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }

@@ -108,7 +108,11 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         f.command(ID_HW_CALIBRATION);
         EXPECT_EQ(g_setup_access, 0);
 
-        for (int id : {ID_UTILITY, ID_SPL}) {
+        any_code(drv);
+        close_with(drv, "SPL Sensitivity Menu ", ui::IDCANCEL);
+        f.command(ID_SPL);
+
+        for (int id : {ID_UTILITY}) {
             drv.next([](t::Modal& m) {
                 EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
                 m.click(ui::IDOK);

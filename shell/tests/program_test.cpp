@@ -72,16 +72,19 @@ key Enter
 wait "Available Setup's"
 key Escape
 )" + main_window() + R"(
-# The modes this version leaves out say so.
+# The mode this version leaves out says so.
 key Alt+M
 key U
 wait " Z950"
 key Enter
 )" + main_window() + R"(
+# Spl: the Setup code first, then the microphone sensitivities.
 key Alt+M
 key P
-wait " Z950"
+wait "Divuva Devaruv"
 key Enter
+wait "SPL Sensitivity Menu "
+click 2
 )" + main_window() + R"(
 # Hw. mgr. > Hardware Calib.: its code first, then the dialog
 menu 33142
@@ -108,6 +111,43 @@ key Enter
     for (const char* work : {"TEMP.$$$", "V7M_STAT.$$$", "V7DAT.$$$"})
         EXPECT_FALSE(prog.station.exists(work)) << work;
     EXPECT_TRUE(prog.station.exists("LOG"));
+}
+
+// Spl: a microphone stepped to 20 mV/Pa is kept in Z950-SW.CFG and is what
+// the dialog holds at the next start (its OK then writes it again).
+TEST(Program, MicrophoneSensitivitySurvivesARestart) {
+    ProgramRun prog;
+    const std::string spl = main_window() + R"(
+key Alt+M
+key P
+wait "Divuva Devaruv"
+key Enter
+wait "SPL Sensitivity Menu "
+)";
+    const std::string exit = main_window() + R"(
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(spl + R"(
+# Input 1 in mV/Pa
+key Tab
+type "20"
+key Tab
+click 1510
+)" + exit);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string written = prog.station.get("Z950-SW.CFG");
+    EXPECT_NE(written.find("p51 = 34.00\r\n"), std::string::npos) << written;
+    // Input 2's field was passed through, not changed.
+    EXPECT_NE(written.find("p52 = 38.08\r\n"), std::string::npos);
+
+    r = prog.run(spl + "click 1510\n" + exit);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_NE(prog.station.get("Z950-SW.CFG").find("p51 = 34.00\r\n"), std::string::npos);
 }
 
 // Records in V7M_STAT.DAT: each begins with its version word and its length.

@@ -1,0 +1,270 @@
+#include "testdialogs/bl_r23_test.h"
+
+#include <algorithm>
+
+#include "testdialogs/recompute.h"
+#include "testdialogs/testdialogs_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+int points() {
+    return g_setup.POINT[0];
+}
+
+bool own_input(int ch) {
+    const int mux = g_setup.channel_options.MUX[0][ch];
+    const int own = ch == 0 ? 11 : ch == 1 ? 12 : 13;
+    return mux == own || mux == own + 10;
+}
+
+}  // namespace
+
+// --- the frequency window ------------------------------------------------
+
+void PointWindowRules::show_start(DialogControls& c) const {
+    c.set_text(ids_.start, format_value("%5.1f", freqs_.at(*start_)));
+    c.set_spin_pos(ids_.start_spin, *start_);
+}
+
+void PointWindowRules::show_end(DialogControls& c, bool capped) const {
+    const float hz = freqs_.at(*end_);
+    c.set_text(ids_.end, format_value("%5.1f", capped ? shown_end(hz) : hz));
+    c.set_spin_pos(ids_.end_spin, *end_);
+}
+
+void PointWindowRules::open_window(DialogControls& c) {
+    const int top = point_spin_top(points());
+    c.set_spin_range(ids_.start_spin, 0, top);
+    c.set_spin_range(ids_.end_spin, 0, top);
+    freqs_.fill();
+}
+
+bool PointWindowRules::window_edit(DialogControls& c, int id) {
+    if (id == ids_.start) {
+        const int p = freqs_.point_at(leading_decimal(c.text(id), 7), points());
+        if (p < *end_) *start_ = p;
+        show_start(c);
+        return true;
+    }
+    if (id == ids_.end) {
+        const int p = freqs_.point_at(typed_end(leading_decimal(c.text(id), 7)), points());
+        if (p > *start_) *end_ = p;
+        show_end(c, true);
+        return true;
+    }
+    return false;
+}
+
+bool PointWindowRules::window_spin(DialogControls& c, int id, int pos) {
+    const int last = std::max(points() - 1, 0);
+    if (id == ids_.start_spin) {
+        if (pos < *end_) *start_ = std::clamp(pos, 0, last);
+        show_start(c);
+        return true;
+    }
+    if (id == ids_.end_spin) {
+        if (pos > *start_) *end_ = std::clamp(pos, 0, last);
+        show_end(c, false);
+        return true;
+    }
+    return false;
+}
+
+// --- Bl ----------------------------------------------------------------------
+
+namespace {
+constexpr int kBlChannels[4] = {IDC_BL_CH_A, IDC_BL_CH_B, IDC_BL_CH_C, IDC_BL_CH_D};
+}
+
+BlTestRules::BlTestRules()
+    : PointWindowRules({IDC_BL_START, IDC_BL_START_SPIN, IDC_BL_END, IDC_BL_END_SPIN},
+                       &g_setup.B_STARTPT[0][0], &g_setup.B_ENDPT[0][0]) {}
+
+DialogBindings BlTestRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_BL_ON, IDC_BL_CH_A, IDC_BL_CH_B, IDC_BL_CH_C, IDC_BL_CH_D, IDC_BL_CLOSE};
+    b.edits = {IDC_BL_START, IDC_BL_END};
+    b.lists = {IDC_BL_SMOOTHING, IDC_BL_GAIN};
+    b.spins = {IDC_BL_START_SPIN, IDC_BL_END_SPIN};
+    return b;
+}
+
+float BlTestRules::shown_end(float hz) const {
+    const float end = static_cast<float>(g_setup.END_FREQ[0]);
+    return hz > end ? end : hz;
+}
+
+double BlTestRules::typed_end(double hz) const {
+    return std::max(hz, 2.0 * freqs_.at(*start_));
+}
+
+void BlTestRules::enable_controls(DialogControls& c) const {
+    const bool on = g_setup.B_ON[0][0] == 1;
+    for (int id : kBlChannels) c.enable(id, on);
+    for (int id : {static_cast<int>(IDC_BL_SMOOTHING), static_cast<int>(IDC_BL_START),
+                   static_cast<int>(IDC_BL_START_SPIN), static_cast<int>(IDC_BL_END),
+                   static_cast<int>(IDC_BL_END_SPIN)})
+        c.enable(id, on);
+    c.enable(IDC_BL_GAIN, true);
+}
+
+void BlTestRules::open(DialogControls& c) {
+    auto& t = g_setup;
+    open_window(c);
+    for (int ch = 0; ch < 4; ++ch) c.set_check(kBlChannels[ch], t.B_CH[0][0] == ch);
+    c.set_check(IDC_BL_ON, t.B_ON[0][0] == 1);
+    enable_controls(c);
+    show_start(c);
+    show_end(c, false);
+    c.fill_list(IDC_BL_SMOOTHING, smoothing_texts());
+    c.set_selection(IDC_BL_SMOOTHING, t.smooth_d[0][0][GROUP_BL]);
+    c.fill_list(IDC_BL_GAIN, {"    ", " 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"});
+    c.set_selection(IDC_BL_GAIN, t.B_GAIN[0][0] + 3);
+}
+
+void BlTestRules::recompute() {
+    recompute_bl_curve();
+    repaint();
+}
+
+void BlTestRules::clicked(DialogControls& c, int id) {
+    auto& t = g_setup;
+    if (id == IDC_BL_CLOSE) {
+        g_testdialogs.bl_tool_enabled = 1;
+        return;
+    }
+    if (id == IDC_BL_ON) {
+        t.B_ON[0][0] = c.checked(id) ? 1 : 0;
+        enable_controls(c);
+        recompute();
+        return;
+    }
+    for (int ch = 0; ch < 4; ++ch)
+        if (id == kBlChannels[ch]) {
+            t.B_CH[0][0] = ch;
+            for (int o = 0; o < 4; ++o) c.set_check(kBlChannels[o], o == ch);
+            repaint();
+        }
+}
+
+void BlTestRules::changed(DialogControls& c, int id) {
+    cut_refused_text(c, id, 7, unsigned_chars);
+}
+
+void BlTestRules::selected(DialogControls& c, int id) {
+    auto& t = g_setup;
+    const int index = c.selection(id);
+    if (t.B_ON[0][0] != 1) {
+        c.set_selection(id, id == IDC_BL_GAIN ? t.B_GAIN[0][0] + 3 : t.smooth_d[0][0][GROUP_BL]);
+        return;
+    }
+    if (id == IDC_BL_SMOOTHING) {
+        if (index >= 0 && index <= 7) t.smooth_d[0][0][GROUP_BL] = static_cast<std::int16_t>(index);
+        c.set_selection(id, t.smooth_d[0][0][GROUP_BL]);
+    } else if (id == IDC_BL_GAIN) {
+        if (index >= 1 && index <= 7) t.B_GAIN[0][0] = index - 3;
+        c.set_selection(id, t.B_GAIN[0][0] + 3);
+    } else {
+        return;
+    }
+    recompute();
+}
+
+void BlTestRules::closed() {
+    g_testdialogs.bl_tool_enabled = 1;
+}
+
+// --- R-23 ---------------------------------------------------------------------
+
+namespace {
+constexpr int kR23Sources[3] = {IDC_R23_SRC_A, IDC_R23_SRC_B, IDC_R23_SRC_D};
+constexpr int kChannels[3] = {0, 1, 3};
+}  // namespace
+
+R23TestRules::R23TestRules()
+    : PointWindowRules({IDC_R23_START, IDC_R23_START_SPIN, IDC_R23_END, IDC_R23_END_SPIN},
+                       &g_setup.R23_START[0][0], &shown_end_) {}
+
+DialogBindings R23TestRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_R23_ON,    IDC_R23_DISP_B, IDC_R23_DISP_D, IDC_R23_SRC_A,
+                IDC_R23_SRC_B, IDC_R23_SRC_D,  IDC_R23_CLOSE};
+    b.edits = {IDC_R23_START, IDC_R23_END};
+    b.lists = {IDC_R23_SMOOTHING};
+    b.spins = {IDC_R23_START_SPIN, IDC_R23_END_SPIN};
+    return b;
+}
+
+void R23TestRules::enable_controls(DialogControls& c, bool by_channel) const {
+    const bool on = g_setup.R23_ON[0][0] == 1;
+    c.enable(IDC_R23_DISP_B, on && (!by_channel || g_setup.group_enabled[0][1] == 1));
+    c.enable(IDC_R23_DISP_D, on && (!by_channel || g_setup.group_enabled[0][3] == 1));
+    for (int i = 0; i < 3; ++i) c.enable(kR23Sources[i], on && own_input(kChannels[i]));
+    for (int id : {static_cast<int>(IDC_R23_SMOOTHING), static_cast<int>(IDC_R23_START),
+                   static_cast<int>(IDC_R23_START_SPIN), static_cast<int>(IDC_R23_END),
+                   static_cast<int>(IDC_R23_END_SPIN)})
+        c.enable(id, on);
+}
+
+void R23TestRules::take_shown_end() {
+    g_setup.R23_END[0][0] = shown_end_;
+}
+
+void R23TestRules::open(DialogControls& c) {
+    auto& t = g_setup;
+    open_window(c);
+    c.set_check(IDC_R23_DISP_B, t.R23_CH[0][0] == 1);
+    c.set_check(IDC_R23_DISP_D, t.R23_CH[0][0] == 3);
+    for (int i = 0; i < 3; ++i) c.set_check(kR23Sources[i], t.R23_IN[0][0] == kChannels[i]);
+    c.set_check(IDC_R23_ON, t.R23_ON[0][0] == 1);
+    enable_controls(c, false);
+    shown_end_ = t.R23_END[0][0];
+    if (shown_end_ == t.R23_START[0][0]) shown_end_ = std::max(points() - 1, 0);
+    show_start(c);
+    show_end(c, false);
+    c.fill_list(IDC_R23_SMOOTHING, smoothing_texts());
+    c.set_selection(IDC_R23_SMOOTHING, t.smooth_d[0][0][GROUP_R23]);
+}
+
+void R23TestRules::clicked(DialogControls& c, int id) {
+    auto& t = g_setup;
+    take_shown_end();
+    switch (id) {
+        case IDC_R23_ON:
+            t.R23_ON[0][0] = c.checked(id) ? 1 : 0;
+            enable_controls(c, true);
+            return;
+        case IDC_R23_DISP_B:
+        case IDC_R23_DISP_D:
+            t.R23_CH[0][0] = id == IDC_R23_DISP_B ? 1 : 3;
+            c.set_check(IDC_R23_DISP_B, id == IDC_R23_DISP_B);
+            c.set_check(IDC_R23_DISP_D, id == IDC_R23_DISP_D);
+            return;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (id == kR23Sources[i]) {
+            t.R23_IN[0][0] = kChannels[i];
+            for (int o = 0; o < 3; ++o) c.set_check(kR23Sources[o], o == i);
+        }
+}
+
+void R23TestRules::changed(DialogControls& c, int id) {
+    cut_refused_text(c, id, 7, unsigned_chars);
+}
+
+void R23TestRules::focus_lost(DialogControls& c, int id) {
+    if (window_edit(c, id)) take_shown_end();
+}
+
+void R23TestRules::spun(DialogControls& c, int id, int pos) {
+    if (window_spin(c, id, pos)) take_shown_end();
+}
+
+void R23TestRules::selected(DialogControls& c, int id) {
+    take_shown_end();
+    const int index = c.selection(id);
+    auto& smooth = g_setup.smooth_d[0][0][GROUP_R23];
+    if (index >= 0 && index <= 7) smooth = static_cast<std::int16_t>(index);
+    c.set_selection(id, smooth);
+}

@@ -1,0 +1,153 @@
+#include "testdialogs/fb_monitor.h"
+
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "graph/graph_state.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+constexpr double kGains[6] = {1, 3.16, 10, 31.6, 100, 316};
+constexpr int kChannelCodes[3] = {0, 1, 3};
+
+const std::vector<std::string>& gain_texts() {
+    static const std::vector<std::string> texts = {"0", "10", "20", "30", "40", "50"};
+    return texts;
+}
+
+}  // namespace
+
+double fb_monitor_gain_of(int index) {
+    return kGains[index < 0 ? 0 : index > 5 ? 5 : index];
+}
+
+int fb_monitor_index_of(double gain) {
+    if (gain == 1) return 0;
+    if (gain > 1 && gain < 10) return 1;
+    if (gain == 10) return 2;
+    if (gain > 10 && gain < 100) return 3;
+    if (gain == 100) return 4;
+    return gain > 100 ? 5 : 0;
+}
+
+void reset_fb_monitor() {
+    engine_state.fb_monitor_on.store(0, std::memory_order_release);
+    engine_state.fb_monitor_channel.store(0, std::memory_order_release);
+    engine_state.fb_monitor_gain.store(1.0, std::memory_order_release);
+}
+
+// --- the Reference mode's dialog --------------------------------------------
+
+DialogBindings FbMonitorRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_FB_CHANNELS[0], IDC_FB_CHANNELS[1], IDC_FB_CHANNELS[2]};
+    b.lists = {IDC_FB_GAIN};
+    return b;
+}
+
+void FbMonitorRules::open(DialogControls& c) {
+    if (g_ext_amplifier == 1) {
+        for (int id : IDC_FB_CHANNELS) c.enable(id, false);
+        c.enable(IDC_FB_GAIN, false);
+    }
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
+        const int ch = engine_state.fb_monitor_channel.load(std::memory_order_acquire);
+        for (int i = 0; i < 3; ++i)
+            if (kChannelCodes[i] == ch) {
+                chosen_[i] = 1;
+                c.set_check(IDC_FB_CHANNELS[i], true);
+            }
+        gain_index_ =
+            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
+    } else {
+        gain_index_ = 0;
+        c.enable(IDC_FB_GAIN, false);
+    }
+    c.fill_list(IDC_FB_GAIN, gain_texts());
+    c.set_selection(IDC_FB_GAIN, gain_index_);
+}
+
+void FbMonitorRules::clicked(DialogControls& c, int id) {
+    for (int i = 0; i < 3; ++i) {
+        if (id != IDC_FB_CHANNELS[i]) continue;
+        if (c.checked(id)) {
+            for (int o = 0; o < 3; ++o) {
+                chosen_[o] = o == i ? 1 : -1;
+                if (o != i) c.set_check(IDC_FB_CHANNELS[o], false);
+            }
+            c.enable(IDC_FB_GAIN, true);
+        } else {
+            chosen_[i] = -1;
+        }
+    }
+    if (chosen_[0] != 1 && chosen_[1] != 1 && chosen_[2] != 1) c.enable(IDC_FB_GAIN, false);
+}
+
+void FbMonitorRules::selected(DialogControls& c, int id) {
+    const int index = c.selection(id);
+    if (index >= 0 && index <= 5) gain_index_ = index;
+}
+
+bool FbMonitorRules::ok(DialogControls&) {
+    int channel = -1;
+    for (int i = 0; i < 3; ++i)
+        if (chosen_[i] == 1) channel = kChannelCodes[i];
+    if (channel >= 0) {
+        engine_state.fb_monitor_channel.store(channel, std::memory_order_release);
+        engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_),
+                                           std::memory_order_release);
+    }
+    engine_state.fb_monitor_on.store(channel >= 0 ? 1 : 0, std::memory_order_release);
+    return true;
+}
+
+// --- the Edit mode's dialog ----------------------------------------------------
+
+DialogBindings FbMonitor2Rules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_FB2_ON};
+    b.lists = {IDC_FB2_GAIN};
+    return b;
+}
+
+void FbMonitor2Rules::open(DialogControls& c) {
+    if (g_ext_amplifier == 1) {
+        c.enable(IDC_FB2_ON, false);
+        c.enable(IDC_FB2_GAIN, false);
+    }
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
+        c.set_check(IDC_FB2_ON, true);
+        gain_index_ =
+            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
+    } else {
+        gain_index_ = 0;
+        c.enable(IDC_FB2_GAIN, false);
+    }
+    c.fill_list(IDC_FB2_GAIN, gain_texts());
+    c.set_selection(IDC_FB2_GAIN, gain_index_);
+    if (g_graph_view_state.tone_on == 1) c.enable(IDC_FB2_ON, false);
+}
+
+void FbMonitor2Rules::clicked(DialogControls& c, int id) {
+    const bool on = c.checked(id);
+    if (on) {
+        // The live echo starts again from an empty recording.
+        rearm_feedback_monitor(false);
+    }
+    engine_state.fb_monitor_on.store(on ? 1 : 0, std::memory_order_release);
+    c.enable(IDC_FB2_GAIN, on);
+}
+
+void FbMonitor2Rules::selected(DialogControls& c, int id) {
+    const int index = c.selection(id);
+    if (index >= 0 && index <= 5) gain_index_ = index;
+}
+
+bool FbMonitor2Rules::ok(DialogControls&) {
+    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
+    engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
+    const int group = g_graph_view_state.selected_group;
+    if (group >= 0 && group <= 3)
+        engine_state.fb_monitor_channel.store(group, std::memory_order_release);
+    return true;
+}

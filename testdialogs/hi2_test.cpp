@@ -1,0 +1,127 @@
+#include "testdialogs/hi2_test.h"
+
+#include "testdialogs/hi2_limits.h"
+#include "testdialogs/recompute.h"
+#include "testdialogs/testdialogs_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr int kDisplay[3] = {IDC_HI2_DISP_A, IDC_HI2_DISP_B, IDC_HI2_DISP_D};
+constexpr int kInput[3] = {IDC_HI2_IN_A, IDC_HI2_IN_B, IDC_HI2_IN_D};
+constexpr int kChannel[3] = {0, 1, 3};
+
+bool channel_on(int ch) {
+    return g_setup.group_enabled[0][ch] == 1;
+}
+
+// The channel's input code is one of its own pair (A 11/21, B 12/22, D 13/23).
+bool own_input(int ch) {
+    const int mux = g_setup.channel_options.MUX[0][ch];
+    const int own = ch == 0 ? 11 : ch == 1 ? 12 : 13;
+    return mux == own || mux == own + 10;
+}
+
+void enable_controls(DialogControls& c) {
+    const bool on = g_setup.H_ON[0][0] == 1;
+    c.enable(IDC_HI2_SMOOTHING, on);
+    c.enable(IDC_HI2_LIMIT, on);
+    for (int i = 0; i < 3; ++i) {
+        c.enable(kDisplay[i], on && channel_on(kChannel[i]));
+        c.enable(kInput[i], on && channel_on(kChannel[i]) && own_input(kChannel[i]));
+    }
+}
+
+void tick(DialogControls& c, const int (&boxes)[3], int member) {
+    for (int i = 0; i < 3; ++i) c.set_check(boxes[i], kChannel[i] == member);
+}
+
+std::vector<std::string> limit_texts() {
+    std::vector<std::string> texts;
+    for (int n = 0; n <= 18; ++n) texts.push_back(format_int("%2d", n));
+    return texts;
+}
+
+}  // namespace
+
+bool hi2_sweep_supported() {
+    return g_setup.START_FREQ[0] <= 20 && g_setup.END_FREQ[0] >= 1000;
+}
+
+DialogBindings Hi2TestRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_HI2_ON,   IDC_HI2_DISP_A, IDC_HI2_DISP_B, IDC_HI2_DISP_D,
+                IDC_HI2_IN_A, IDC_HI2_IN_B,   IDC_HI2_IN_D,   IDC_HI2_CLOSE};
+    b.lists = {IDC_HI2_SMOOTHING, IDC_HI2_LIMIT};
+    return b;
+}
+
+void Hi2TestRules::open(DialogControls& c) {
+    c.set_check(IDC_HI2_ON, g_setup.H_ON[0][0] == 1);
+    tick(c, kDisplay, g_setup.H_CH[0][0]);
+    tick(c, kInput, g_setup.H_IN[0][0]);
+    c.fill_list(IDC_HI2_SMOOTHING, smoothing_texts());
+    c.fill_list(IDC_HI2_LIMIT, limit_texts());
+    c.set_selection(IDC_HI2_SMOOTHING, g_setup.smooth_d[0][0][GROUP_HI2]);
+    c.set_selection(IDC_HI2_LIMIT, g_setup.H_LIMIT[0][0]);
+    enable_controls(c);
+}
+
+void Hi2TestRules::refresh() {
+    refresh_hi2_curve();
+    repaint();
+}
+
+void Hi2TestRules::clicked(DialogControls& c, int id) {
+    auto& t = g_setup;
+    if (id == IDC_HI2_CLOSE) {
+        g_testdialogs.hi2_tool_enabled = 1;
+        return;
+    }
+    if (id == IDC_HI2_ON) {
+        // A sweep that misses the band cannot be judged: the test stays off.
+        const bool on = c.checked(id) && hi2_sweep_supported();
+        c.set_check(id, on);
+        t.H_ON[0][0] = on ? 1 : 0;
+        enable_controls(c);
+        if (on) {
+            set_hi2_band_edges(0);
+            apply_hi2_limit_offset(0, 0);
+        }
+        refresh();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (id == kDisplay[i]) {
+            t.H_CH[0][0] = kChannel[i];
+            tick(c, kDisplay, kChannel[i]);
+        } else if (id == kInput[i]) {
+            t.H_IN[0][0] = kChannel[i];
+            tick(c, kInput, kChannel[i]);
+        } else {
+            continue;
+        }
+        refresh();
+        return;
+    }
+}
+
+void Hi2TestRules::selected(DialogControls& c, int id) {
+    auto& t = g_setup;
+    const int index = c.selection(id);
+    if (id == IDC_HI2_SMOOTHING) {
+        if (index < 0 || index > 7) return;
+        t.smooth_d[0][0][GROUP_HI2] = static_cast<std::int16_t>(index);
+    } else if (id == IDC_HI2_LIMIT) {
+        t.H_LIMIT[0][0] = index < 0 ? 12 : index > 18 ? 18 : index;
+        c.set_selection(id, t.H_LIMIT[0][0]);
+        apply_hi2_limit_offset(0, 0);
+    } else {
+        return;
+    }
+    refresh();
+}
+
+void Hi2TestRules::closed() {
+    g_testdialogs.hi2_tool_enabled = 1;
+}

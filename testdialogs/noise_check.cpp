@@ -1,0 +1,146 @@
+#include "testdialogs/noise_check.h"
+
+#include <algorithm>
+
+#include "curves/smoothing.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr const char* kGainTexts[18] = {"-40 dB", "-34 dB", "-30 dB", "-26 dB", "-20 dB", "-14 dB",
+                                        "-10 dB", " -6 dB", "  0 dB", " +6 dB", "+10 dB", "+14 dB",
+                                        "+20 dB", "+26 dB", "+30 dB", "+34 dB", "+40 dB", "+50 dB"};
+
+// The measuring channel of an input's pair: inputs 1 and 4 channel A, 2 and 5
+// B, 3 and 6 D.
+int pair_channel(int input) {
+    const int c = input % 3;
+    return c == 2 ? 3 : c;
+}
+
+int channel_mux(int input) {
+    return g_setup.channel_options.MUX[0][pair_channel(input)];
+}
+
+void fill_gain_list(DialogControls& c) {
+    std::vector<std::string> texts(kGainTexts + 4, kGainTexts + 18);
+    c.fill_list(IDC_NOISE_GAIN, texts);
+    c.set_selection(IDC_NOISE_GAIN, g_setup.N_GAIN[0][0] - 4);
+}
+
+void tick_display(DialogControls& c) {
+    const int ch = g_setup.N_CH[0][0];
+    c.set_check(IDC_NOISE_CH_A, ch == 0);
+    c.set_check(IDC_NOISE_CH_B, ch == 1);
+    c.set_check(IDC_NOISE_CH_D, ch == 3);
+}
+
+bool shows_on(int ch) {
+    const auto& t = g_setup;
+    return (t.P_ON[0][0] == 1 && t.P_CH[0][0] == ch) || (t.T_ON[0][0] == 1 && t.T_CH[0][0] == ch);
+}
+
+void move_display_channel(DialogControls& c) {
+    auto& t = g_setup;
+    if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || g_extra_limits_on[0][0] != 1) return;
+    t.N_CH[0][0] = shows_on(1) && !shows_on(3) ? 3 : 1;
+    tick_display(c);
+}
+
+void update_controls(DialogControls& c) {
+    const auto& t = g_setup;
+    bool valid = false;
+    for (int i = 0; i < 6; ++i) {
+        const int code = kNoiseInputCodes[i];
+        const bool amp_input = i == 5 && g_ext_amplifier == 1;
+        const bool mark = t.N_IN[0][0] == code && channel_mux(i) != code && !amp_input;
+        c.set_check(IDC_NOISE_INPUTS[i], mark);
+        valid = valid || mark;
+    }
+    const bool on = t.N_ON[0][0] == 1;
+    for (int i = 0; i < 6; ++i) {
+        const int mux = channel_mux(i), own = 11 + i % 3;
+        const bool used = mux == own || mux == own + 10;
+        c.enable(IDC_NOISE_INPUTS[i], on && !used && !(i == 5 && g_ext_amplifier == 1));
+    }
+    const bool open = on && valid;
+    c.enable(IDC_NOISE_SMOOTHING, open);
+    c.enable(IDC_NOISE_CH_B, open);
+    c.enable(IDC_NOISE_CH_D, open);
+    c.enable(IDC_NOISE_CH_A, open && g_extra_limits_on[0][0] != 1);
+    c.enable(IDC_NOISE_GAIN, on && (valid || c.enabled(IDC_NOISE_GAIN)));
+    fill_gain_list(c);
+}
+
+}  // namespace
+
+void resmooth_noise_curve() {
+    if (!input_data || !demo_data) return;
+    std::copy(demo_data + DEMO_NOISE, demo_data + DEMO_NOISE + 500,
+              input_data + GROUP_NOISE * INPUT_BLOCK);
+    smooth_curve_octave(std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS), 0, GROUP_NOISE, 0);
+}
+
+DialogBindings NoiseCheckRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_NOISE_ON, IDC_NOISE_CH_A, IDC_NOISE_CH_B, IDC_NOISE_CH_D, IDC_NOISE_CLOSE};
+    b.clicks.insert(b.clicks.end(), std::begin(IDC_NOISE_INPUTS), std::end(IDC_NOISE_INPUTS));
+    b.lists = {IDC_NOISE_GAIN, IDC_NOISE_SMOOTHING};
+    return b;
+}
+
+void NoiseCheckRules::open(DialogControls& c) {
+    c.set_check(IDC_NOISE_ON, g_setup.N_ON[0][0] == 1);
+    tick_display(c);
+    move_display_channel(c);
+    fill_gain_list(c);
+    c.fill_list(IDC_NOISE_SMOOTHING, smoothing_texts());
+    c.set_selection(IDC_NOISE_SMOOTHING, g_setup.smooth_d[0][0][GROUP_NOISE]);
+    update_controls(c);
+}
+
+void NoiseCheckRules::clicked(DialogControls& c, int id) {
+    auto& t = g_setup;
+    switch (id) {
+        case IDC_NOISE_ON:
+            t.N_ON[0][0] = c.checked(id) ? 1 : 0;
+            move_display_channel(c);
+            update_controls(c);
+            repaint();
+            return;
+        case IDC_NOISE_CH_A:
+            if (g_extra_limits_on[0][0] == 1) {
+                c.set_check(id, false);
+                return;
+            }
+            [[fallthrough]];
+        case IDC_NOISE_CH_B:
+        case IDC_NOISE_CH_D:
+            t.N_CH[0][0] = id == IDC_NOISE_CH_A ? 0 : id == IDC_NOISE_CH_B ? 1 : 3;
+            tick_display(c);
+            repaint();
+            return;
+    }
+    for (int i = 0; i < 6; ++i)
+        if (id == IDC_NOISE_INPUTS[i]) {
+            t.N_IN[0][0] = kNoiseInputCodes[i];
+            update_controls(c);
+        }
+}
+
+void NoiseCheckRules::selected(DialogControls& c, int id) {
+    auto& t = g_setup;
+    const int index = c.selection(id);
+    if (id == IDC_NOISE_SMOOTHING) {
+        if (index >= 0 && index <= 7)
+            t.smooth_d[0][0][GROUP_NOISE] = static_cast<std::int16_t>(index);
+        c.set_selection(id, t.smooth_d[0][0][GROUP_NOISE]);
+        resmooth_noise_curve();
+        repaint();
+    } else if (id == IDC_NOISE_GAIN) {
+        if (index >= 0 && index + 4 < 18) t.N_GAIN[0][0] = index + 4;
+        c.set_selection(id, t.N_GAIN[0][0] - 4);
+    }
+}

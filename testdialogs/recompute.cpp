@@ -1,0 +1,203 @@
+#include "testdialogs/recompute.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "curves/smoothing.h"
+#include "engine/analysis_state.h"
+#include "engine/bl_offset.h"
+#include "engine/distortion.h"
+#include "engine/engine_state.h"
+#include "engine/filter_bank.h"
+#include "engine/phase.h"
+#include "engine/response.h"
+#include "testdialogs/links.h"
+#include "testdialogs/testdialogs_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+int points() {
+    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+}
+
+std::int16_t* block(std::int16_t* data, int group) {
+    return data + group * INPUT_BLOCK;
+}
+
+// During a recomputation the engine's point frequencies and work buffers are
+// as they were while the sweep was analysed: a falling sweep is analysed in
+// playing order (the measurement turns curves and frequencies round after
+// it), and every point window is cut to the buffers.
+class AnalysisScope {
+  public:
+    AnalysisScope()
+        : length_(std::max(engine_state.work_buffer_length, 1)),
+          raw_(length_),
+          filtered_(length_),
+          filtered2_(length_),
+          saved_(engine_state.work_buffers),
+          reversed_(g_setup.SWEEP_REV[0] == 1) {
+        engine_state.work_buffers =
+            WorkBuffers{raw_.data(), filtered_.data(), filtered2_.data(), length_};
+        if (reversed_) turn_frequencies();
+    }
+    ~AnalysisScope() {
+        if (reversed_) turn_frequencies();
+        engine_state.work_buffers = saved_;
+    }
+    AnalysisScope(const AnalysisScope&) = delete;
+    AnalysisScope& operator=(const AnalysisScope&) = delete;
+
+    int length() const { return length_; }
+    std::int32_t* raw() { return raw_.data(); }
+    std::int32_t* filtered() { return filtered_.data(); }
+    // The block of a group back into rising order.
+    void finish(int group) const {
+        if (reversed_) std::reverse(block(input_data, group), block(input_data, group) + points());
+    }
+
+  private:
+    static void turn_frequencies() {
+        std::reverse(engine_state.point_frequencies[0],
+                     engine_state.point_frequencies[0] + points());
+    }
+    int length_;
+    std::vector<std::int32_t> raw_, filtered_, filtered2_;
+    WorkBuffers saved_;
+    bool reversed_;
+};
+
+// Point k's window of ring r as the analysis's extra tests see it: ring 0
+// goes through the wide input low-pass first at the high rates.
+PointWindow point_window(AnalysisScope& a, int r, int k, int& base) {
+    PointWindow win = get_point_window_next(r, 0, k, base, 0);
+    win.length = std::clamp(win.length, 0, a.length());
+    copy_from_ring(r, win.start, win.length, a.raw());
+    if (r == 0 && engine_state.capture_view.sample_rate > 96000)
+        filter_input_lp_wide_block(k, 0, a.raw(), win.length, a.raw());
+    return win;
+}
+
+int ring_of(int input) {
+    return input == 3 ? 3 : input == 1 ? 1 : 0;
+}
+
+void keep_unsmoothed_and_smooth(int group) {
+    if (g_setup.smooth_d[0][0][group] <= 0) return;
+    std::copy(block(input_data, group), block(input_data, group) + points(),
+              block(input_data_2, group));
+    smooth_curve_octave(points(), 0, group, 0);
+}
+
+}  // namespace
+
+bool capture_available(int ring) {
+    const auto& v = engine_state.capture_view;
+    if (ring < 0 || ring >= kMeasureRings || !v.rings[ring] || !v.write_position) return false;
+    return v.point_end_sample[ring] != nullptr && v.write_position(ring) > 0 && input_data;
+}
+
+bool thd_recompute_curve() {
+    const int r = ring_of(g_setup.T_IN[0][0]);
+    if (!capture_available(r)) return false;
+    AnalysisScope a;
+    int base = 0;
+    for (int k = 0; k < points(); ++k) {
+        const PointWindow win = point_window(a, r, k, base);
+        thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
+        double exact = 0;
+        block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
+            compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+    }
+    a.finish(GROUP_THD);
+    return true;
+}
+
+bool thd_refresh() {
+    if (g_setup.T_ON[0][0] != 1) return false;
+    if (!capture_available(ring_of(g_setup.T_IN[0][0]))) return false;
+    {
+        AnalysisScope order;  // the filters in playing order, as the sweep ran
+        setup_highpass12_filters(0, 0);
+    }
+    thd_recompute_curve();
+    clear_points_above_limit(0, 0, 0);
+    keep_unsmoothed_and_smooth(GROUP_THD);
+    g_testdialogs_links.make_thd_relative_curve(0, 0);
+    return true;
+}
+
+bool compute_hi2_curve() {
+    const int r = ring_of(g_setup.H_IN[0][0]);
+    if (!capture_available(r)) return false;
+    AnalysisScope a;
+    int base = 0;
+    for (int k = 0; k < points(); ++k) {
+        const PointWindow win = point_window(a, r, k, base);
+        apply_band_filters(k, 0, a.raw(), win.length, a.filtered());
+        block(input_data, GROUP_HI2)[k] = static_cast<std::int16_t>(
+            level_to_display_c(compute_rms_of_range(win.half, win.length, a.filtered()), r));
+    }
+    a.finish(GROUP_HI2);
+    return true;
+}
+
+bool refresh_hi2_curve() {
+    if (g_setup.H_ON[0][0] != 1) return false;
+    if (!capture_available(ring_of(g_setup.H_IN[0][0]))) return false;
+    {
+        AnalysisScope order;
+        setup_tracking_filters(0, 0);
+    }
+    compute_hi2_curve();
+    keep_unsmoothed_and_smooth(GROUP_HI2);
+    g_testdialogs_links.make_hi2_relative_curve(0, 0);
+    return true;
+}
+
+int phase_scale_factor(int i, int bits, int x2_start, int x4_start) {
+    if ((bits & 2) && i >= x4_start) return 4;
+    if ((bits & 1) && i >= x2_start) return 2;
+    return 1;
+}
+
+int expand_phase_code(int v, int factor) {
+    return factor * v - (factor - 1) * 2047;
+}
+
+int compress_phase_code(int v, int factor) {
+    return (v - 2047) / factor + 2047;  // truncated toward zero
+}
+
+void reevaluate_phase() {
+    auto& t = g_setup;
+    auto& st = g_testdialogs;
+    if (st.phase_scale_edit != t.P_SCALE[0][0] || st.phase_x2_start_edit != t.P_ST2XPT[0][0] ||
+        st.phase_x4_start_edit != t.P_ST4XPT[0][0]) {
+        const int base = limit_block_offset(LIMIT_PHASE, 0);
+        for (int i = 0; i < points() && upper_limit_x && lower_limit_x; ++i) {
+            const int from =
+                phase_scale_factor(i, t.P_SCALE[0][0], t.P_ST2XPT[0][0], t.P_ST4XPT[0][0]);
+            const int to = phase_scale_factor(i, st.phase_scale_edit, st.phase_x2_start_edit,
+                                              st.phase_x4_start_edit);
+            if (from == to) continue;
+            for (std::int16_t* limit : {upper_limit_x + base + i, lower_limit_x + base + i}) {
+                // A limit at the scale's edge stays on the 12-bit scale.
+                const int v = compress_phase_code(expand_phase_code(*limit, from), to);
+                *limit = static_cast<std::int16_t>(std::clamp(v, 0, 4095));
+            }
+        }
+        t.P_SCALE[0][0] = st.phase_scale_edit;
+        t.P_ST2XPT[0][0] = st.phase_x2_start_edit;
+        t.P_ST4XPT[0][0] = st.phase_x4_start_edit;
+    }
+    if (capture_available(channel_a_ring(0))) analyse_phase_if_enabled(points(), 0, 0);
+}
+
+bool recompute_bl_curve() {
+    if (g_setup.B_ON[0][0] != 1 || !capture_available(2)) return false;
+    analyse_third_input_points(0, 0);
+    return true;
+}

@@ -1,0 +1,263 @@
+#include "testdialogs/sen_ave.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "curves/frequencies.h"
+#include "curves/units.h"
+#include "typedb/globals.h"
+
+namespace {
+
+double scale_value(short raw) {
+    return raw_to_display_value(0, raw, g_setup.lin_log[0][0], g_setup.channel_gain[0][0]);
+}
+double top() {
+    return scale_value(4095);
+}
+double bottom() {
+    return scale_value(0);
+}
+
+template <std::size_t N>
+int index_of(const int (&ids)[N], int id) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (ids[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+int nearest_test_point(double hz) {
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const float* f = point_frequencies(0);
+    if (n == 0 || hz < f[0]) return 0;
+    for (int i = 0; i + 1 < n; ++i)
+        if (hz < f[i + 1])
+            return hz < f[i] + (static_cast<double>(f[i + 1]) - f[i]) / 2 ? i : i + 1;
+    return n - 1;
+}
+
+DialogBindings SenAveRules::bindings() const {
+    DialogBindings b;
+    for (int k = 0; k < 5; ++k) {
+        b.clicks.push_back(IDC_SEN_SELECT[k]);
+        b.clicks.push_back(IDC_SEN_AVE1[k]);
+        b.clicks.push_back(IDC_SEN_AVE2[k]);
+        b.edits.push_back(IDC_SEN_FREQ[k]);
+    }
+    for (int r = 0; r < 7; ++r) {
+        b.edits.push_back(IDC_SEN_UPPER[r]);
+        b.edits.push_back(IDC_SEN_LOWER[r]);
+    }
+    b.clicks.push_back(IDC_SEN_RESET);
+    return b;
+}
+
+bool SenAveRules::valid(int k) const {
+    return freq_[k] >= g_setup.START_FREQ[0] && freq_[k] <= g_setup.END_FREQ[0];
+}
+
+void SenAveRules::read_level(DialogControls& c, int k) {
+    if (!valid(k)) {
+        c.enable(IDC_SEN_VALUE[k], false);
+        return;
+    }
+    level_[k] = input_data ? scale_value(input_data[nearest_test_point(freq_[k])]) : 0;
+    c.enable(IDC_SEN_VALUE[k], true);
+    c.set_text(IDC_SEN_VALUE[k], format_value("%7.2f dB ", level_[k]));
+}
+
+void SenAveRules::refresh_row(DialogControls& c, int k) {
+    const bool any = sen_[k] || a_[k] || b_[k];
+    c.set_check(IDC_SEN_SELECT[k], sen_[k]);
+    c.set_check(IDC_SEN_AVE1[k], a_[k]);
+    c.set_check(IDC_SEN_AVE2[k], b_[k]);
+    c.enable(IDC_SEN_FREQ[k], any);
+    const bool limits = any && valid(k) && sen_[k];
+    c.enable(IDC_SEN_UPPER[k], limits);
+    c.enable(IDC_SEN_LOWER[k], limits);
+    if (!any) {
+        c.enable(IDC_SEN_VALUE[k], false);
+        return;
+    }
+    if (freq_[k] > 0) c.set_text(IDC_SEN_FREQ[k], format_value("%-7.1f", freq_[k]));
+    read_level(c, k);
+    if (limits) {
+        c.set_text(IDC_SEN_UPPER[k], format_value("%-7.2f", upper_[k]));
+        c.set_text(IDC_SEN_LOWER[k], format_value("%-7.2f", lower_[k]));
+    }
+}
+
+void SenAveRules::compute_average(DialogControls& c, int i) {
+    const short* flags = i == 0 ? a_ : b_;
+    double sum = 0;
+    int count = 0;
+    for (int k = 0; k < 5; ++k)
+        if (flags[k] == 1 && valid(k)) {
+            sum += level_[k];
+            ++count;
+        }
+    member_[i] = count > 0;
+    c.set_text(IDC_SEN_AVE_VALUE[i], count > 0 ? format_value("%7.2f dB ", sum / count) : "");
+}
+
+void SenAveRules::refresh_average_limits(DialogControls& c) {
+    for (int i = 0; i < 2; ++i) {
+        c.enable(IDC_SEN_UPPER[5 + i], member_[i]);
+        c.enable(IDC_SEN_LOWER[5 + i], member_[i]);
+        if (!member_[i]) continue;
+        c.set_text(IDC_SEN_UPPER[5 + i], format_value("%-7.2f", upper_[5 + i]));
+        c.set_text(IDC_SEN_LOWER[5 + i], format_value("%-7.2f", lower_[5 + i]));
+    }
+}
+
+void SenAveRules::open(DialogControls& c) {
+    const auto& t = g_setup;
+    for (int k = 0; k < 5; ++k) {
+        sen_[k] = t.sen_select[0][0][k];
+        a_[k] = t.ave_include[0][0][k];
+        b_[k] = t.ave_include[0][0][5 + k];
+        freq_[k] = t.sen_freq[0][0][k];
+    }
+    for (int r = 0; r < 7; ++r) {
+        upper_[r] = t.sen_upper[0][0][r];
+        lower_[r] = t.sen_lower[0][0][r];
+    }
+    for (int k = 0; k < 5; ++k) {
+        for (int id : {IDC_SEN_SELECT[k], IDC_SEN_AVE1[k], IDC_SEN_AVE2[k]}) c.enable(id, true);
+        refresh_row(c, k);
+    }
+    compute_average(c, 0);
+    compute_average(c, 1);
+    refresh_average_limits(c);
+}
+
+void SenAveRules::row_flag_clicked(DialogControls& c, int k) {
+    const bool any = sen_[k] || a_[k] || b_[k];
+    c.enable(IDC_SEN_FREQ[k], any);
+    if (any)
+        read_level(c, k);
+    else
+        c.enable(IDC_SEN_VALUE[k], false);
+}
+
+void SenAveRules::clicked(DialogControls& c, int id) {
+    if (id == IDC_SEN_RESET) {
+        reset(c);
+        return;
+    }
+    if (const int k = index_of(IDC_SEN_SELECT, id); k >= 0) {
+        sen_[k] = c.checked(id) ? 1 : 0;
+        row_flag_clicked(c, k);
+        const bool limits = sen_[k] && valid(k);
+        c.enable(IDC_SEN_UPPER[k], limits);
+        c.enable(IDC_SEN_LOWER[k], limits);
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (const int k = index_of(i == 0 ? IDC_SEN_AVE1 : IDC_SEN_AVE2, id); k >= 0) {
+            (i == 0 ? a_ : b_)[k] = c.checked(id) ? 1 : 0;
+            row_flag_clicked(c, k);
+            compute_average(c, i);
+            refresh_average_limits(c);
+        }
+}
+
+void SenAveRules::changed(DialogControls& c, int id) {
+    cut_refused_text(c, id, 7, [](std::string_view t) {
+        int points = 0, minus = 0;
+        for (char ch : t) {
+            if (ch == '.')
+                ++points;
+            else if (ch == '-')
+                ++minus;
+            else if (!std::isdigit(static_cast<unsigned char>(ch)))
+                return false;
+        }
+        return points <= 1 && minus <= 1;
+    });
+}
+
+void SenAveRules::limit_lost(DialogControls& c, int row, bool upper) {
+    const int id = upper ? IDC_SEN_UPPER[row] : IDC_SEN_LOWER[row];
+    const double v = leading_decimal(c.text(id), 7);
+    double& value = upper ? upper_[row] : lower_[row];
+    // A pair never crosses: a lower limit stays below its upper limit and an
+    // upper limit is not taken below its lower limit.
+    const bool in_pair = upper ? v >= lower_[row] : v < upper_[row];
+    if (v > top()) {
+        value = top();
+    } else if (v < bottom()) {
+        value = bottom();
+    } else if (in_pair) {
+        value = v;
+        return;  // the typed text stays
+    }
+    c.set_text(id, format_value("%-7.2f", value));
+}
+
+void SenAveRules::focus_lost(DialogControls& c, int id) {
+    if (const int k = index_of(IDC_SEN_FREQ, id); k >= 0) {
+        const double v = leading_decimal(c.text(id), 7);
+        if (v > g_setup.END_FREQ[0] || v < g_setup.START_FREQ[0]) {
+            c.set_text(id, format_value("%-7.1f", freq_[k]));
+        } else {
+            freq_[k] = v;
+            read_level(c, k);
+            c.enable(IDC_SEN_UPPER[k], sen_[k] == 1);
+            c.enable(IDC_SEN_LOWER[k], sen_[k] == 1);
+        }
+        compute_average(c, 0);
+        compute_average(c, 1);
+        refresh_average_limits(c);
+        return;
+    }
+    if (const int r = index_of(IDC_SEN_UPPER, id); r >= 0) limit_lost(c, r, true);
+    if (const int r = index_of(IDC_SEN_LOWER, id); r >= 0) limit_lost(c, r, false);
+}
+
+void SenAveRules::reset(DialogControls& c) {
+    for (int k = 0; k < 5; ++k) {
+        sen_[k] = a_[k] = b_[k] = 0;
+        freq_[k] = level_[k] = 0;
+        for (int id : {IDC_SEN_SELECT[k], IDC_SEN_AVE1[k], IDC_SEN_AVE2[k]}) c.enable(id, true);
+        c.set_text(IDC_SEN_VALUE[k], "");
+        c.set_text(IDC_SEN_FREQ[k], "");
+    }
+    for (int r = 0; r < 7; ++r) {
+        upper_[r] = lower_[r] = 0;
+        c.set_text(IDC_SEN_UPPER[r], "");
+        c.set_text(IDC_SEN_LOWER[r], "");
+    }
+    for (int i = 0; i < 2; ++i) c.set_text(IDC_SEN_AVE_VALUE[i], "");
+    for (int k = 0; k < 5; ++k) refresh_row(c, k);
+    compute_average(c, 0);
+    compute_average(c, 1);
+    refresh_average_limits(c);
+}
+
+bool SenAveRules::ok(DialogControls&) {
+    auto& t = g_setup;
+    const double hi = top(), lo = bottom();
+    int counts[2] = {};
+    for (int k = 0; k < 5; ++k) {
+        t.sen_select[0][0][k] = sen_[k];
+        t.ave_include[0][0][k] = a_[k];
+        t.ave_include[0][0][5 + k] = b_[k];
+        t.sen_freq[0][0][k] = freq_[k];
+        t.sen_upper[0][0][k] = upper_[k];
+        t.sen_lower[0][0][k] = lower_[k];
+        t.sen_ok[0][0][k] = sen_[k] == 1 && valid(k) && upper_[k] <= hi && lower_[k] >= lo;
+        if (valid(k)) {
+            counts[0] += a_[k] == 1;
+            counts[1] += b_[k] == 1;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        t.sen_upper[0][0][5 + i] = upper_[5 + i];
+        t.sen_lower[0][0][5 + i] = lower_[5 + i];
+        t.sen_ok[0][0][5 + i] = counts[i] > 0 && upper_[5 + i] <= hi && lower_[5 + i] >= lo;
+    }
+    return true;
+}

@@ -1,0 +1,139 @@
+#include "testdialogs/slope_dialog.h"
+
+#include <cctype>
+
+#include "engine/engine_state.h"
+#include "testdialogs/slope.h"
+#include "typedb/globals.h"
+
+DialogBindings SlopeTestRules::bindings() const {
+    DialogBindings b;
+    b.clicks = {IDC_SLOPE_RESET, IDC_SLOPE_HZ,    IDC_SLOPE_POINT,
+                IDC_SLOPE_OCT,   IDC_SLOPE_UNITS, IDC_SLOPE_SPAN};
+    b.edits = {IDC_SLOPE_START, IDC_SLOPE_END, IDC_SLOPE_UPPER, IDC_SLOPE_LOWER};
+    return b;
+}
+
+void SlopeTestRules::compute(DialogControls& c) {
+    const double slope = compute_curve_slope(start_, end_, 0, unit_, span_, &points_, &octaves_);
+    c.set_text(IDC_SLOPE_VALUE, format_value("%-7.4f", slope));
+}
+
+void SlopeTestRules::present(DialogControls& c) {
+    compute(c);
+    static const char* const kUnits[3] = {"dB/KHz", "dB/Point", "dB/Oct"};
+    c.set_text(IDC_SLOPE_UNIT_LABEL, span_ == 1 ? "dB" : kUnits[unit_]);
+    c.set_text(IDC_SLOPE_SPAN_HZ, unit_ == 0 ? format_value("%-6.0f Hz", end_ - start_) : " ");
+    c.set_text(IDC_SLOPE_SPAN_POINTS, unit_ == 1 ? format_int("%-3d Points", points_) : " ");
+    c.set_text(IDC_SLOPE_SPAN_OCT, unit_ == 2 ? format_value("%-4.2f Oct", octaves_) : " ");
+}
+
+void SlopeTestRules::open(DialogControls& c) {
+    const auto& t = g_setup;
+    start_ = t.SLP_START[0][0];
+    end_ = t.SLP_END[0][0];
+    unit_ = t.SLP_HZPTS[0][0];
+    span_ = t.SLP_SPAN[0][0];
+    upper_ = t.SLP_UPPER[0][0];
+    lower_ = t.SLP_LOWER[0][0];
+    if (start_ < 5 || start_ > end_) start_ = 5;
+    const double max_end = engine_state.max_frequency == 50000 ? 50000 : 30000;
+    if (end_ < start_ || end_ > max_end) end_ = 20000;
+    if (unit_ < 0 || unit_ > 2) unit_ = 0;
+    if (span_ < 0 || span_ > 1) span_ = 0;
+    if (upper_ < -100 || upper_ > 100) upper_ = 0;
+    if (lower_ < -100 || lower_ > 100) lower_ = 0;
+    c.set_text(IDC_SLOPE_UPPER, format_value("%-8.4f", upper_));
+    c.set_text(IDC_SLOPE_LOWER, format_value("%-8.4f", lower_));
+    if (start_ >= t.START_FREQ[0] && end_ <= t.END_FREQ[0] && t.lin_log[0][0] == 0 &&
+        t.group_enabled[0][0] == 1) {
+        c.set_text(IDC_SLOPE_START, format_value("%-7.0f", start_));
+        c.set_text(IDC_SLOPE_END, format_value("%-7.0f", end_));
+        c.set_check(IDC_SLOPE_UNITS, span_ == 0);
+        c.set_check(IDC_SLOPE_SPAN, span_ == 1);
+        for (int u = 0; u < 3; ++u) c.set_check(IDC_SLOPE_UNIT_BOXES[u], u == unit_);
+        present(c);
+    }
+}
+
+void SlopeTestRules::clicked(DialogControls& c, int id) {
+    switch (id) {
+        case IDC_SLOPE_RESET:
+            upper_ = lower_ = 0;
+            c.set_text(IDC_SLOPE_UPPER, format_value("%-8.4f", 0));
+            c.set_text(IDC_SLOPE_LOWER, format_value("%-8.4f", 0));
+            return;
+        case IDC_SLOPE_UNITS:
+        case IDC_SLOPE_SPAN:
+            span_ = id == IDC_SLOPE_SPAN ? 1 : 0;
+            c.set_check(IDC_SLOPE_UNITS, span_ == 0);
+            c.set_check(IDC_SLOPE_SPAN, span_ == 1);
+            present(c);
+            return;
+    }
+    for (int u = 0; u < 3; ++u)
+        if (id == IDC_SLOPE_UNIT_BOXES[u]) {
+            unit_ = u;
+            for (int o = 0; o < 3; ++o) c.set_check(IDC_SLOPE_UNIT_BOXES[o], o == u);
+            present(c);
+        }
+}
+
+void SlopeTestRules::changed(DialogControls& c, int id) {
+    if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
+        cut_refused_text(c, id, 7, [](std::string_view t) {
+            int points = 0;
+            for (char ch : t)
+                if (ch == '.' ? ++points > 1 : !std::isdigit(static_cast<unsigned char>(ch)))
+                    return false;
+            return true;
+        });
+        return;
+    }
+    cut_refused_text(c, id, 8, [](std::string_view t) {
+        bool point = false;
+        for (char ch : t) {
+            if (ch == '.' && !point)
+                point = true;
+            else if (ch == '-' ? point : !std::isdigit(static_cast<unsigned char>(ch)))
+                return false;
+        }
+        return true;
+    });
+}
+
+void SlopeTestRules::focus_lost(DialogControls& c, int id) {
+    const auto& t = g_setup;
+    if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
+        const bool start = id == IDC_SLOPE_START;
+        const double v = leading_decimal(c.text(id), 7);
+        double& value = start ? start_ : end_;
+        // The span runs upwards: start below end.
+        const bool ordered = start ? v < end_ : v > start_;
+        if (v > t.END_FREQ[0] || v < t.START_FREQ[0] || !ordered) {
+            c.set_text(id, format_value("%-7f", value));
+            return;
+        }
+        value = v;
+        compute(c);
+        return;
+    }
+    const bool upper = id == IDC_SLOPE_UPPER;
+    if (!upper && id != IDC_SLOPE_LOWER) return;
+    const double v = leading_decimal(c.text(id), 8);
+    const bool fits = v <= 100 && v >= -100 && (upper ? v > lower_ : v < upper_);
+    double& value = upper ? upper_ : lower_;
+    if (fits) value = v;
+    c.set_text(id, format_value("%-8.4f", value));
+}
+
+bool SlopeTestRules::ok(DialogControls&) {
+    auto& t = g_setup;
+    t.SLP_START[0][0] = static_cast<int>(start_);
+    t.SLP_END[0][0] = static_cast<int>(end_);
+    t.SLP_HZPTS[0][0] = unit_;
+    t.SLP_SPAN[0][0] = span_;
+    t.SLP_UPPER[0][0] = upper_;
+    t.SLP_LOWER[0][0] = lower_;
+    return true;
+}

@@ -1,0 +1,66 @@
+#include "testdialogs/spl_setting.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+
+double spl_millivolts(double db) {
+    return 0.02 * std::pow(10.0, 0.05 * (94 - db));
+}
+
+double spl_db(double millivolts) {
+    return -(20 * std::log10(50 * millivolts) - 94);
+}
+
+DialogBindings SplSettingRules::bindings() const {
+    DialogBindings b;
+    for (int k = 0; k < 6; ++k) {
+        b.edits.push_back(IDC_SPL_DB[k]);
+        b.edits.push_back(IDC_SPL_MV[k]);
+    }
+    return b;
+}
+
+void SplSettingRules::show_input(DialogControls& c, int k) const {
+    c.set_text(IDC_SPL_DB[k], format_value("%4.1f", db_[k]));
+    c.set_text(IDC_SPL_MV[k], format_value("%6.2f", spl_millivolts(db_[k])));
+}
+
+void SplSettingRules::open(DialogControls& c) {
+    for (int k = 0; k < 6; ++k) {
+        db_[k] = g_mic_sensitivity[k];
+        show_input(c, k);
+    }
+}
+
+void SplSettingRules::changed(DialogControls& c, int id) {
+    cut_refused_text(c, id, 7, [](std::string_view t) {
+        for (char ch : t)
+            if (ch != '.' && ch != ' ' && !std::isdigit(static_cast<unsigned char>(ch)))
+                return false;
+        return true;
+    });
+}
+
+void SplSettingRules::focus_lost(DialogControls& c, int id) {
+    for (int k = 0; k < 6; ++k) {
+        if (id == IDC_SPL_DB[k]) {
+            const double v = leading_decimal(c.text(id), 7);
+            if (v >= 14 && v <= 74) db_[k] = v;
+        } else if (id == IDC_SPL_MV[k]) {
+            const double m = leading_decimal(c.text(id), 7);
+            if (m >= 0.2 && m <= 200) db_[k] = spl_db(m);
+        } else {
+            continue;
+        }
+        show_input(c, k);
+    }
+}
+
+bool SplSettingRules::ok(DialogControls&) {
+    for (int k = 0; k < 6; ++k) g_mic_sensitivity[k] = db_[k];
+    write_sw_config(home_);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "testdialogs/testdialogs_state.h"
+
+TestDialogsState g_testdialogs;

@@ -1,0 +1,522 @@
+// The modal test dialogs driven as an engineer uses them: keystrokes, focus
+// loss, Reset, and what OK and Cancel leave in the setup.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/testing/box_script.h"
+#include "curves/units.h"
+#include "engine/engine_state.h"
+#include "platform/sys/files.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "testdialogs/fb_monitor.h"
+#include "testdialogs/gui/modal_dialogs.h"
+#include "testdialogs/impedance_limits.h"
+#include "testdialogs/sen_ave.h"
+#include "testdialogs/slope_dialog.h"
+#include "testdialogs/spl_setting.h"
+#include "testdialogs/tests/window_fixture.h"
+
+namespace {
+
+// Keep the trailing blanks of a format out: the fields' keystroke check
+// takes them off the texts the program sets, as it does with typed ones.
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class ModalTest : public WindowTest {
+  protected:
+    static constexpr int kCloseBox = -1;
+    // Runs a dialog with `steps` in it, then the button `end`; its result.
+    int run(const std::function<int()>& open, const std::function<void(ui::Dialog&)>& steps,
+            int end) {
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            steps(*m.dialog());
+            if (end == kCloseBox && m.is_open()) m.close();
+            if (end > 0 && m.is_open()) t::click(*m.dialog(), end);
+            if (m.is_open()) m.force_close();
+        });
+        return open();
+    }
+    static void enter(ui::Dialog& d, int id, const std::string& text, int next) {
+        t::type(d, id, text);
+        t::focus(d, next);
+    }
+};
+
+// --- microphone sensitivities ------------------------------------------------
+
+class SplDialog : public ModalTest {
+  protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        dir_.make_station();
+        std::filesystem::copy_file(std::filesystem::path(Z950_SOURCE_DIR) / "station/Z950-SW.CFG",
+                                   dir_ / "Z950-SW.CFG");
+        std::filesystem::create_directory(dir_ / "LOG");
+        home_ = dir_.path().string();
+        read_sw_config(home_);
+        ASSERT_DOUBLE_EQ(g_mic_sensitivity[0], 38.08);
+    }
+    int spl(const std::function<void(ui::Dialog&)>& steps, int end) {
+        return run([&] { return testdialogs::run_spl_setting(home_, nullptr); }, steps, end);
+    }
+    std::string config() const { return *sys::read_all((dir_ / "Z950-SW.CFG").string()); }
+    sys::TempDir dir_;
+    std::string home_;
+};
+
+TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
+    EXPECT_EQ(spl(
+                  [](ui::Dialog& d) {
+                      EXPECT_EQ(d.item_text(IDC_SPL_DB[0]), "38.1");
+                      EXPECT_EQ(d.item_text(IDC_SPL_MV[0]), " 12.50");
+                      // Passing through a field reads nothing back: 38.08
+                      // stays, though it shows as 38.1.
+                      t::focus(d, IDC_SPL_DB[5]);
+                      t::focus(d, IDC_SPL_MV[5]);
+                      struct Case {
+                          int field;
+                          const char* typed;
+                          const char* db;
+                          const char* mv;
+                      } cases[] = {
+                          {IDC_SPL_MV[0], "20", "34.0", " 20.00"},
+                          {IDC_SPL_DB[1], "80", "38.1", " 12.50"},  // refused
+                          {IDC_SPL_MV[1], "0.1", "38.1", " 12.50"},
+                          {IDC_SPL_MV[1], "250", "38.1", " 12.50"},
+                          {IDC_SPL_DB[2], "14", "14.0", "200.00"},
+                          {IDC_SPL_MV[3], "12.5", "38.1", " 12.50"},
+                          {IDC_SPL_DB[4], "1.2.3", "38.1", " 12.50"},  // 1.2: out of range
+                      };
+                      for (const Case& c : cases) {
+                          const int k = c.field == IDC_SPL_DB[0] || c.field == IDC_SPL_MV[0]   ? 0
+                                        : c.field == IDC_SPL_DB[1] || c.field == IDC_SPL_MV[1] ? 1
+                                        : c.field == IDC_SPL_DB[2] || c.field == IDC_SPL_MV[2] ? 2
+                                        : c.field == IDC_SPL_DB[3] || c.field == IDC_SPL_MV[3] ? 3
+                                                                                               : 4;
+                          t::type(d, c.field, c.typed);
+                          t::focus(d, IDC_SPL_DB[5]);
+                          EXPECT_EQ(d.item_text(IDC_SPL_DB[k]), c.db) << c.typed;
+                          EXPECT_EQ(d.item_text(IDC_SPL_MV[k]), c.mv) << c.typed;
+                      }
+                      // A minus sign or a letter vanishes at once.
+                      t::type(d, IDC_SPL_DB[5], "3-");
+                      EXPECT_EQ(d.item_text(IDC_SPL_DB[5]), "3");
+                      t::type(d, IDC_SPL_MV[5], "1a");
+                      EXPECT_EQ(d.item_text(IDC_SPL_MV[5]), "1");
+                      t::type(d, IDC_SPL_MV[5], "");
+                  },
+                  IDC_SPL_OK),
+              ui::IDOK);
+    EXPECT_DOUBLE_EQ(g_mic_sensitivity[0], 34);
+    EXPECT_NEAR(g_mic_sensitivity[3], 38.0824, 1e-4);
+    EXPECT_DOUBLE_EQ(g_mic_sensitivity[2], 14);
+    const std::string cfg = config();
+    EXPECT_NE(cfg.find("p51 = 34.00\r\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("p53 = 14.00\r\n"), std::string::npos);
+    EXPECT_NE(cfg.find("p54 = 38.08\r\n"), std::string::npos);
+    EXPECT_NE(cfg.find("p56 = 38.08\r\n"), std::string::npos);
+    // The change log has the changed inputs, written before the file.
+    const std::string log = *sys::read_all((dir_ / "LOG" / "V7_LOG.TXT").string());
+    EXPECT_NE(log.find("11 Spl sensitivity changed"), std::string::npos) << log;
+    EXPECT_NE(log.find("-34.00 dB"), std::string::npos) << log;
+}
+
+TEST_F(SplDialog, CancelLeavesValuesAndFileAlone) {
+    const std::string before = config();
+    EXPECT_EQ(spl([](ui::Dialog& d) { enter(d, IDC_SPL_MV[0], "20", IDC_SPL_DB[1]); }, 2),
+              ui::IDCANCEL);
+    EXPECT_DOUBLE_EQ(g_mic_sensitivity[0], 38.08);
+    EXPECT_EQ(config(), before);
+}
+
+// --- feedback monitor --------------------------------------------------------
+
+TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
+    reset_fb_monitor();
+    run([] { return testdialogs::run_fb_monitor(nullptr); },
+        [](ui::Dialog& d) {
+            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
+            t::click(d, IDC_FB_CHANNELS[0]);
+            t::click(d, IDC_FB_CHANNELS[1]);
+            EXPECT_FALSE(d.is_checked(IDC_FB_CHANNELS[0]));
+            EXPECT_TRUE(d.is_item_enabled(IDC_FB_GAIN));
+            t::select(d, IDC_FB_GAIN, 3);
+        },
+        IDC_FB_EXIT);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 1);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 31.6);
+    // Reopened it shows the choice; the title-bar close keeps it.
+    run([] { return testdialogs::run_fb_monitor(nullptr); },
+        [](ui::Dialog& d) {
+            EXPECT_TRUE(d.is_checked(IDC_FB_CHANNELS[1]));
+            EXPECT_EQ(d.cur_sel(IDC_FB_GAIN), 3);
+            t::click(d, IDC_FB_CHANNELS[1]);
+            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
+        },
+        kCloseBox);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+    // Clearing the only channel and Exit switches the monitor off.
+    run([] { return testdialogs::run_fb_monitor(nullptr); },
+        [](ui::Dialog& d) { t::click(d, IDC_FB_CHANNELS[1]); }, IDC_FB_EXIT);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
+    // An external amplifier keeps every control grey.
+    g_ext_amplifier = 1;
+    run([] { return testdialogs::run_fb_monitor(nullptr); },
+        [](ui::Dialog& d) {
+            EXPECT_FALSE(d.is_item_enabled(IDC_FB_CHANNELS[0]));
+            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
+        },
+        IDC_FB_EXIT);
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
+    g_ext_amplifier = 0;
+}
+
+TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
+    reset_fb_monitor();
+    g_graph_view_state.selected_group = 2;  // channel C selected in the graph
+    run([] { return testdialogs::run_fb_monitor2(nullptr); },
+        [](ui::Dialog& d) {
+            t::click(d, IDC_FB2_ON);
+            EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+            t::select(d, IDC_FB2_GAIN, 4);
+        },
+        kCloseBox);
+    // Closed without Exit: the gain chosen is dropped.
+    EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 1.0);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 0);
+    run([] { return testdialogs::run_fb_monitor2(nullptr); },
+        [](ui::Dialog& d) { t::select(d, IDC_FB2_GAIN, 4); }, IDC_FB2_EXIT);
+    EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 100.0);
+    EXPECT_EQ(engine_state.fb_monitor_channel.load(), 2);
+    // While the test tone plays the switch is grey.
+    g_graph_view_state.tone_on = 1;
+    run([] { return testdialogs::run_fb_monitor2(nullptr); },
+        [](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(IDC_FB2_ON)); }, IDC_FB2_EXIT);
+    reset_fb_monitor();
+}
+
+TEST(FbMonitorGain, ListIndexAndGainMatch) {
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(fb_monitor_index_of(fb_monitor_gain_of(k)), k);
+}
+
+// --- sensitivity averages -------------------------------------------------------
+
+class SenAveDialog : public ModalTest {
+  protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        auto& s = g_setup;
+        s.channel_gain[0][0] = 10;
+        // Channel A's curve: code 2000 + point.
+        for (int i = 0; i < kPoints; ++i) input_data[i] = static_cast<std::int16_t>(2000 + i);
+        s.sen_select[0][0][0] = 1;
+        s.sen_freq[0][0][0] = engine_state.point_frequencies[0][50];
+        s.sen_upper[0][0][0] = 10;
+        s.sen_lower[0][0][0] = -10;
+        s.ave_include[0][0][0] = s.ave_include[0][0][1] = 1;
+        s.sen_freq[0][0][1] = engine_state.point_frequencies[0][100];
+        s.sen_upper[0][0][5] = 5;
+        s.sen_lower[0][0][5] = -5;
+    }
+    static double level(int point) {
+        return raw_to_display_value(0, static_cast<short>(2000 + point), 0, 10);
+    }
+    static std::string shown(double v) { return format_value("%7.2f dB ", v); }
+    int sen(const std::function<void(ui::Dialog&)>& steps, int end) {
+        return run([] { return testdialogs::run_sen_ave(nullptr); }, steps, end);
+    }
+};
+
+TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
+    sen(
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.item_text(IDC_SEN_VALUE[0]), shown(level(50)));
+            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[0]), shown((level(50) + level(100)) / 2));
+            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[1]), "");
+            EXPECT_TRUE(d.is_item_enabled(IDC_SEN_UPPER[5]));
+            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[6]));
+            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[1]));  // row 2 is not selected
+            // Between two points: the nearer, the higher one at the middle.
+            const double f60 = engine_state.point_frequencies[0][60],
+                         f61 = engine_state.point_frequencies[0][61];
+            for (auto [typed, point] :
+                 {std::pair{f60 + (f61 - f60) * 0.4, 60}, std::pair{f60 + (f61 - f60) * 0.5, 61}}) {
+                enter(d, IDC_SEN_FREQ[0], format_value("%.3f", typed), IDC_SEN_OK);
+                EXPECT_EQ(d.item_text(IDC_SEN_VALUE[0]), shown(level(point))) << typed;
+            }
+            // Outside the sweep: the previous frequency comes back.
+            enter(d, IDC_SEN_FREQ[0], "25000", IDC_SEN_OK);
+            EXPECT_EQ(d.item_text(IDC_SEN_FREQ[0]),
+                      trimmed(format_value("%-7.1f", f60 + (f61 - f60) * 0.5)));
+            // Average 2 gets a member: its limits open.
+            t::click(d, IDC_SEN_AVE2[0]);
+            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[1]), shown(level(61)));
+            EXPECT_TRUE(d.is_item_enabled(IDC_SEN_UPPER[6]));
+        },
+        IDC_SEN_CANCEL);
+    EXPECT_EQ(g_setup.sen_freq[0][0][0], engine_state.point_frequencies[0][50]);
+    EXPECT_EQ(g_setup.ave_include[0][0][5], 0);
+}
+
+TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
+    const double top = raw_to_display_value(0, 4095, 0, 10);
+    const double bottom = raw_to_display_value(0, 0, 0, 10);
+    sen(
+        [&](ui::Dialog& d) {
+            struct Case {
+                int field;
+                std::string typed, shown;
+            } cases[] = {
+                {IDC_SEN_UPPER[0], "999", trimmed(format_value("%-7.2f", top))},
+                {IDC_SEN_LOWER[0], "-999", trimmed(format_value("%-7.2f", bottom))},
+                {IDC_SEN_LOWER[0], "-50", "-50"},  // kept as typed
+                // An upper limit below its lower one, a lower one at its
+                // upper one: the previous value comes back.
+                {IDC_SEN_UPPER[0], "-60", trimmed(format_value("%-7.2f", top))},
+                {IDC_SEN_UPPER[0], "-20", "-20"},
+                {IDC_SEN_LOWER[0], "-20", "-50.00"},
+            };
+            for (const Case& c : cases) {
+                enter(d, c.field, c.typed, IDC_SEN_OK);
+                EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
+            }
+            // A '-' anywhere once: 1-2 passes the keystroke check.
+            t::type(d, IDC_SEN_LOWER[5], "1-2");
+            EXPECT_EQ(d.item_text(IDC_SEN_LOWER[5]), "1-2");
+            enter(d, IDC_SEN_LOWER[5], "-30", IDC_SEN_OK);
+            t::type(d, IDC_SEN_FREQ[2], "9");
+            EXPECT_EQ(d.item_text(IDC_SEN_FREQ[2]), "");  // row 3 is not in use
+            t::type(d, IDC_SEN_UPPER[6], "1..2");
+            EXPECT_EQ(d.item_text(IDC_SEN_UPPER[6]), "");  // nor is Average 2
+            for (auto [typed, kept] : {std::pair{"1..2", "1.2"}, std::pair{"1--", "1-"},
+                                       std::pair{"123456789", "1234567"}}) {
+                t::type(d, IDC_SEN_FREQ[1], typed);
+                EXPECT_EQ(d.item_text(IDC_SEN_FREQ[1]), kept) << typed;
+            }
+            t::type(d, IDC_SEN_FREQ[1], "640");
+        },
+        IDC_SEN_OK);
+    const auto& s = g_setup;
+    EXPECT_DOUBLE_EQ(s.sen_upper[0][0][0], -20);
+    EXPECT_DOUBLE_EQ(s.sen_lower[0][0][0], -50);
+    EXPECT_DOUBLE_EQ(s.sen_lower[0][0][5], -30);
+    EXPECT_EQ(s.sen_ok[0][0][0], 1);
+    EXPECT_EQ(s.sen_ok[0][0][1], 0);  // not selected
+    EXPECT_EQ(s.sen_ok[0][0][5], 0);  // its upper limit 5 lies above the scale
+    EXPECT_EQ(s.sen_ok[0][0][6], 0);  // no member
+}
+
+TEST_F(SenAveDialog, ResetThenCancelKeepsTheSetupAndOkFlagsRowsOutsideTheSweep) {
+    const TypeSetup before = g_setup;
+    sen(
+        [](ui::Dialog& d) {
+            t::click(d, IDC_SEN_RESET);
+            EXPECT_FALSE(d.is_checked(IDC_SEN_SELECT[0]));
+            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_FREQ[0]));
+            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[0]), "");
+            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[5]));
+        },
+        IDC_SEN_CANCEL);
+    EXPECT_EQ(std::memcmp(&before, &g_setup, sizeof before), 0);
+    // The sweep narrowed below row 1's frequency: no level, no average, off.
+    g_setup.END_FREQ[0] = 100;
+    sen([](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(IDC_SEN_VALUE[1])); }, IDC_SEN_OK);
+    EXPECT_EQ(g_setup.sen_ok[0][0][0], 0);
+    EXPECT_EQ(g_setup.sen_ok[0][0][5], 0);
+    EXPECT_DOUBLE_EQ(g_setup.sen_upper[0][0][0], 10);  // kept, just not active
+}
+
+// --- slope ---------------------------------------------------------------------
+
+class SlopeDialog : public ModalTest {
+  protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        for (int i = 0; i < kPoints; ++i) input_data[i] = static_cast<std::int16_t>(2000 + 2 * i);
+        auto& s = g_setup;
+        s.SLP_START[0][0] = 3;
+        s.SLP_END[0][0] = 40000;
+        s.SLP_HZPTS[0][0] = 1;
+        s.SLP_UPPER[0][0] = 1;
+        s.SLP_LOWER[0][0] = -1;
+        engine_state.max_frequency = 30000;
+    }
+    int slope(const std::function<void(ui::Dialog&)>& steps, int end) {
+        return run([] { return testdialogs::run_slope_test(nullptr); }, steps, end);
+    }
+};
+
+TEST_F(SlopeDialog, DefaultsOnOpeningReachTheSetupOnlyByOk) {
+    slope(
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "");  // 5 Hz lies below the sweep
+            EXPECT_TRUE(d.item_text(IDC_SLOPE_VALUE).empty());
+            EXPECT_FALSE(d.is_checked(IDC_SLOPE_POINT));
+        },
+        ui::IDCANCEL);
+    EXPECT_EQ(g_setup.SLP_START[0][0], 3);
+    g_setup.START_FREQ[0] = 5;
+    slope(
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "5");
+            EXPECT_EQ(d.item_text(IDC_SLOPE_END), "20000");
+            EXPECT_TRUE(d.is_checked(IDC_SLOPE_POINT));
+            EXPECT_EQ(d.item_text(IDC_SLOPE_UNIT_LABEL), "dB/Point");
+            EXPECT_FALSE(d.item_text(IDC_SLOPE_VALUE).empty());
+            t::click(d, IDC_SLOPE_SPAN);
+            EXPECT_EQ(d.item_text(IDC_SLOPE_UNIT_LABEL), "dB");
+            t::click(d, IDC_SLOPE_HZ);
+            EXPECT_EQ(d.item_text(IDC_SLOPE_SPAN_HZ), "19995  Hz");
+            EXPECT_EQ(d.item_text(IDC_SLOPE_SPAN_POINTS), " ");
+            // The span runs upwards; typed decimals are truncated on OK.
+            enter(d, IDC_SLOPE_START, "25000", IDC_SLOPE_UPPER);
+            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "5.00000");  // "%-7f", 7 characters
+            enter(d, IDC_SLOPE_END, "3", IDC_SLOPE_UPPER);
+            EXPECT_EQ(d.item_text(IDC_SLOPE_END), "20000.0");
+            enter(d, IDC_SLOPE_START, "100.7", IDC_SLOPE_UPPER);
+            t::type(d, IDC_SLOPE_START, "1.2.");
+            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "1.2");
+            enter(d, IDC_SLOPE_START, "100.7", IDC_SLOPE_UPPER);
+        },
+        ui::IDOK);
+    EXPECT_EQ(g_setup.SLP_START[0][0], 100);
+    EXPECT_EQ(g_setup.SLP_END[0][0], 20000);
+    EXPECT_EQ(g_setup.SLP_HZPTS[0][0], 0);
+    EXPECT_EQ(g_setup.SLP_SPAN[0][0], 1);
+}
+
+TEST_F(SlopeDialog, LimitsStayApartWithinTheRange) {
+    slope(
+        [](ui::Dialog& d) {
+            struct Case {
+                int field;
+                const char* typed;
+                const char* shown;
+            } cases[] = {
+                {IDC_SLOPE_LOWER, "1", "-1.0000"},  // equal to the upper
+                {IDC_SLOPE_UPPER, "100", "100.0000"},  {IDC_SLOPE_UPPER, "100.0001", "100.0000"},
+                {IDC_SLOPE_LOWER, "-100", "-100.000"},  // 8 characters
+                {IDC_SLOPE_UPPER, "-100", "100.0000"},
+            };
+            for (const Case& c : cases) {
+                enter(d, c.field, c.typed, IDC_SLOPE_START);
+                EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
+            }
+            t::type(d, IDC_SLOPE_UPPER, "1.-");
+            EXPECT_EQ(d.item_text(IDC_SLOPE_UPPER), "1.");
+            t::click(d, IDC_SLOPE_RESET);
+            EXPECT_EQ(d.item_text(IDC_SLOPE_LOWER), "0.0000");
+        },
+        ui::IDCANCEL);
+    EXPECT_DOUBLE_EQ(g_setup.SLP_UPPER[0][0], 1);
+}
+
+// --- impedance limits ---------------------------------------------------------
+
+TEST_F(ModalTest, ResonanceLimitsInTenthsOfAHertz) {
+    g_setup.R_HIGH[0][0] = 500;
+    run([] { return testdialogs::run_r_test(nullptr); },
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.item_text(IDC_R_HIGH), "50.0");
+            EXPECT_TRUE(d.is_checked(IDC_R_MAX));
+            struct Case {
+                int field;
+                const char* typed;
+                const char* kept;
+            } cases[] = {
+                {IDC_R_LOW, "100", "10"},         // 100.0 Hz is not below 50.0 Hz
+                {IDC_R_HIGH, "45.67", "45.67"},   // 456
+                {IDC_R_HIGH, "300001", "30000"},  // a larger value loses its digit
+                {IDC_R_HIGH, "12a", "12"},       {IDC_R_HIGH, "45.67", "45.67"},
+            };
+            for (const Case& c : cases) {
+                t::type(d, c.field, c.typed);
+                EXPECT_EQ(d.item_text(c.field), c.kept) << c.typed;
+            }
+            // Pasted with a letter inside: characters go until the text passes.
+            d.set_item_text(IDC_R_HIGH, "1a2");
+            EXPECT_EQ(d.item_text(IDC_R_HIGH), "1");
+            t::type(d, IDC_R_HIGH, "45.67");
+            t::type(d, IDC_R_LOW, "");  // emptied: the value stays
+            t::type(d, IDC_R_LOW, "2");
+            t::click(d, IDC_R_MIN);
+            EXPECT_FALSE(d.is_checked(IDC_R_MAX));
+        },
+        ui::IDOK);
+    EXPECT_EQ(g_setup.R_HIGH[0][0], 456);
+    EXPECT_EQ(g_setup.R_LOW[0][0], 20);
+    EXPECT_EQ(g_setup.R_MODE[0][0], 1);
+    // One limit set alone switches the test off.
+    run([] { return testdialogs::run_r_test(nullptr); },
+        [](ui::Dialog& d) { t::type(d, IDC_R_LOW, "0"); }, ui::IDOK);
+    EXPECT_EQ(g_setup.R_HIGH[0][0], 0);
+    EXPECT_EQ(g_setup.R_LOW[0][0], 0);
+}
+
+TEST_F(ModalTest, LoweredHighLimitBelowTheLowOneIsNotWritten) {
+    g_setup.QR_HIGH[0][0] = 20;
+    g_setup.QR_LOW[0][0] = 10;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    run([] { return testdialogs::run_qr_set(nullptr); },
+        [](ui::Dialog& d) {
+            t::type(d, IDC_QR_HIGH, "5");
+            t::click(d, ui::IDOK);
+            EXPECT_TRUE(d.is_running_modal());
+            t::type(d, IDC_QR_HIGH, "32000");
+            t::type(d, IDC_QR_LOW, "32000");  // equal: its last 0 goes
+            EXPECT_EQ(d.item_text(IDC_QR_LOW), "3200");
+        },
+        ui::IDOK);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_DOUBLE_EQ(g_setup.QR_HIGH[0][0], 32000);
+    EXPECT_DOUBLE_EQ(g_setup.QR_LOW[0][0], 3200);
+}
+
+TEST_F(ModalTest, EbpLimitsInExactHundredths) {
+    g_setup.Q_RE[0][0] = 6.2;
+    g_setup.EBP_TYPE[0][0] = 7;
+    run([] { return testdialogs::run_ebp_test(nullptr); },
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.cur_sel(IDC_EBP_MODE), 0);
+            EXPECT_TRUE(d.is_item_enabled(IDC_EBP_RE));
+            EXPECT_EQ(d.item_string(IDC_EBP_MODE, 1), "Approximation at Zmin level");
+            struct Case {
+                int field;
+                const char* typed;
+                const char* kept;
+            } cases[] = {
+                {IDC_EBP_HIGH, "320", "320"},   {IDC_EBP_HIGH, "320.5", "320."},
+                {IDC_EBP_HIGH, "700", "70"},    {IDC_EBP_HIGH, "80.29", "80.29"},
+                {IDC_EBP_LOW, "80.29", "80.2"}, {IDC_EBP_LOW, "0.57", "0.57"},
+                {IDC_EBP_RE, "6000", "600"},    {IDC_EBP_RE, "1.2345678", "1.23456"},
+            };
+            for (const Case& c : cases) {
+                t::type(d, c.field, c.typed);
+                EXPECT_EQ(d.item_text(c.field), c.kept) << c.typed;
+            }
+            enter(d, IDC_EBP_RE, "0", IDC_EBP_HIGH);
+            EXPECT_EQ(d.item_text(IDC_EBP_RE), "0.01");
+            t::select(d, IDC_EBP_MODE, 2);
+            EXPECT_FALSE(d.is_item_enabled(IDC_EBP_RE));
+        },
+        ui::IDOK);
+    EXPECT_EQ(g_setup.EBP_HIGH[0][0], 8029);  // no hundredth lost
+    EXPECT_EQ(g_setup.EBP_LOW[0][0], 57);
+    EXPECT_EQ(g_setup.EBP_TYPE[0][0], 2);
+    EXPECT_DOUBLE_EQ(g_setup.Q_RE[0][0], 0.01);
+    EXPECT_EQ(decimal_steps("4.35", 5, 100), 435);
+    EXPECT_EQ(decimal_steps("45.67", 7, 10), 456);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "utility/stat_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sys/files.h"
+
+namespace {
+constexpr std::int64_t kReadBuffer = 1 << 20;
+constexpr std::int64_t kWriteBuffer = 1 << 20;
+}  // namespace
+
+StatInput::~StatInput() {
+    close();
+}
+
+bool StatInput::open(std::string_view path) {
+    close();
+    file_ = sys::open_file(path, "rb");
+    if (!file_) return false;
+    if (fseeko(file_, 0, SEEK_END) != 0) {
+        close();
+        return false;
+    }
+    size_ = ftello(file_);
+    if (size_ < 0) size_ = 0;
+    pos_ = 0;
+    buf_.resize(kReadBuffer);
+    buf_start_ = buf_len_ = 0;
+    return true;
+}
+
+void StatInput::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    size_ = pos_ = buf_start_ = buf_len_ = 0;
+}
+
+bool StatInput::fill(std::int64_t at) {
+    if (!file_ || at < 0 || at >= size_) return false;
+    if (fseeko(file_, at, SEEK_SET) != 0) return false;
+    buf_start_ = at;
+    buf_len_ = static_cast<std::int64_t>(std::fread(buf_.data(), 1, buf_.size(), file_));
+    return buf_len_ > 0;
+}
+
+std::int64_t StatInput::read(void* out, std::int64_t n) {
+    auto* dst = static_cast<unsigned char*>(out);
+    std::int64_t done = 0;
+    while (done < n) {
+        if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
+            // Large reads go straight to the caller's memory.
+            if (n - done >= static_cast<std::int64_t>(buf_.size()) && file_ && pos_ >= 0 &&
+                pos_ < size_ && fseeko(file_, pos_, SEEK_SET) == 0) {
+                const auto got = static_cast<std::int64_t>(
+                    std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
+                if (got <= 0) break;
+                done += got;
+                pos_ += got;
+                continue;
+            }
+            if (!fill(pos_)) break;
+        }
+        const std::int64_t avail = buf_start_ + buf_len_ - pos_;
+        const std::int64_t take = std::min(avail, n - done);
+        std::memcpy(dst + done, buf_.data() + (pos_ - buf_start_), static_cast<std::size_t>(take));
+        done += take;
+        pos_ += take;
+    }
+    return done;
+}
+
+bool StatInput::u16(std::uint16_t& v) {
+    unsigned char b[2];
+    if (!read_exact(b, 2)) return false;
+    v = le16(b);
+    return true;
+}
+
+bool StatInput::skip_zeros() {
+    for (;;) {
+        if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
+            if (!fill(pos_)) return false;
+        }
+        const unsigned char* p = buf_.data() + (pos_ - buf_start_);
+        const unsigned char* end = buf_.data() + buf_len_;
+        // Long runs of padding (or a sparse file's hole) go eight bytes a step.
+        while (p + 8 <= end) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word != 0) break;
+            p += 8;
+        }
+        while (p < end && *p == 0) ++p;
+        pos_ = buf_start_ + (p - buf_.data());
+        if (p < end) return true;
+    }
+}
+
+StatOutput::~StatOutput() {
+    close();
+}
+
+bool StatOutput::open(std::string_view path, const char* mode) {
+    close();
+    failed_ = false;
+    file_ = sys::open_file(path, mode);
+    if (!file_) return false;
+    buf_.resize(kWriteBuffer);
+    pending_ = 0;
+    base_ = 0;
+    if (mode[0] == 'a') {
+        if (fseeko(file_, 0, SEEK_END) == 0) base_ = ftello(file_);
+        if (base_ < 0) base_ = 0;
+    }
+    return true;
+}
+
+void StatOutput::drain() {
+    if (!file_ || pending_ == 0) return;
+    if (!failed_ && std::fwrite(buf_.data(), 1, static_cast<std::size_t>(pending_), file_) !=
+                        static_cast<std::size_t>(pending_))
+        failed_ = true;
+    base_ += pending_;
+    pending_ = 0;
+}
+
+void StatOutput::write(const void* data, std::int64_t n) {
+    if (!file_) {
+        failed_ = true;
+        return;
+    }
+    const auto* src = static_cast<const unsigned char*>(data);
+    while (n > 0) {
+        if (pending_ == static_cast<std::int64_t>(buf_.size())) drain();
+        const std::int64_t take = std::min(n, static_cast<std::int64_t>(buf_.size()) - pending_);
+        std::memcpy(buf_.data() + pending_, src, static_cast<std::size_t>(take));
+        pending_ += take;
+        src += take;
+        n -= take;
+    }
+}
+
+void StatOutput::u16(int v) {
+    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF),
+                                static_cast<unsigned char>((v >> 8) & 0xFF)};
+    write(b, 2);
+}
+
+void StatOutput::copy_from(StatInput& in, std::int64_t offset, std::int64_t n) {
+    unsigned char chunk[1 << 16];
+    in.seek(offset);
+    while (n > 0) {
+        const std::int64_t want = std::min<std::int64_t>(n, sizeof chunk);
+        const std::int64_t got = in.read(chunk, want);
+        if (got <= 0) {
+            failed_ = true;  // the source ended before the bytes it promised
+            return;
+        }
+        write(chunk, got);
+        n -= got;
+    }
+}
+
+void StatOutput::seek(std::int64_t offset) {
+    drain();
+    if (!file_ || fseeko(file_, offset, SEEK_SET) != 0) failed_ = true;
+    base_ = offset;
+}
+
+bool StatOutput::flush_to_disk() {
+    drain();
+    if (!file_ || !sys::flush_to_disk(file_)) failed_ = true;
+    return !failed_;
+}
+
+bool StatOutput::close() {
+    if (!file_) return !failed_;
+    drain();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}

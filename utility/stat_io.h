@@ -1,0 +1,85 @@
+#pragma once
+// Buffered binary reading and writing of the statistics files with 64-bit
+// offsets. A seek inside the buffered window costs nothing, so the record
+// readers may position absolutely at every block without a system call.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class StatInput {
+  public:
+    StatInput() = default;
+    StatInput(const StatInput&) = delete;
+    StatInput& operator=(const StatInput&) = delete;
+    ~StatInput();
+
+    // Opens a file for binary reading; false when it cannot be opened.
+    bool open(std::string_view path);
+    void close();
+    bool is_open() const { return file_ != nullptr; }
+
+    std::int64_t size() const { return size_; }
+    std::int64_t tell() const { return pos_; }
+    void seek(std::int64_t offset) { pos_ = offset; }
+    void skip(std::int64_t bytes) { pos_ += bytes; }
+    // Reads up to n bytes; the count read (short at the end of the file).
+    std::int64_t read(void* out, std::int64_t n);
+    bool read_exact(void* out, std::int64_t n) { return read(out, n) == n; }
+    bool u16(std::uint16_t& v);
+    // The next non-zero byte from the position on; false at the end.
+    bool skip_zeros();
+
+  private:
+    bool fill(std::int64_t at);
+
+    std::FILE* file_ = nullptr;
+    std::int64_t size_ = 0;
+    std::int64_t pos_ = 0;
+    std::vector<unsigned char> buf_;
+    std::int64_t buf_start_ = 0;
+    std::int64_t buf_len_ = 0;
+};
+
+// Appends through a buffer; remembers the first failure.
+class StatOutput {
+  public:
+    StatOutput() = default;
+    StatOutput(const StatOutput&) = delete;
+    StatOutput& operator=(const StatOutput&) = delete;
+    ~StatOutput();
+
+    // Opens with the program's mode text ("wb", "ab", "r+b").
+    bool open(std::string_view path, const char* mode);
+    bool is_open() const { return file_ != nullptr; }
+    void write(const void* data, std::int64_t n);
+    void u16(int v);
+    void text(std::string_view s) { write(s.data(), static_cast<std::int64_t>(s.size())); }
+    // Copies n bytes of `in` from `offset` on.
+    void copy_from(StatInput& in, std::int64_t offset, std::int64_t n);
+    // Position in the file (what was written so far, for "ab" from the end).
+    std::int64_t tell() const { return base_ + pending_; }
+    // Writes the buffer out and positions the file.
+    void seek(std::int64_t offset);
+    // Writes the buffer and flushes the file to the disk.
+    bool flush_to_disk();
+    // Closes the file; false when any write failed.
+    bool close();
+    bool failed() const { return failed_; }
+
+  private:
+    void drain();
+
+    std::FILE* file_ = nullptr;
+    std::vector<unsigned char> buf_;
+    std::int64_t pending_ = 0;
+    std::int64_t base_ = 0;
+    bool failed_ = false;
+};
+
+// Little-endian field access over bytes.
+inline std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}

@@ -1,0 +1,682 @@
+#include "utility/stat_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "run/stat_data_file.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+constexpr int kResultLengths[] = {87,  89,  90,  91,  130, 132, 133, 135, 136,
+                                  137, 144, 152, 153, 160, 161, 186, 187, 188};
+constexpr int kWideLengths[] = {91, 135, 136, 137, 144, 152, 153, 160, 161, 186, 187, 188};
+constexpr int kHandedOnResultLengths[] = {89, 90, 91, 130, 132, 133, 135};
+
+template <std::size_t N>
+bool one_of(int v, const int (&set)[N]) {
+    return std::find(std::begin(set), std::end(set), v) != std::end(set);
+}
+
+bool is_marker(int length, unsigned char tag) {
+    return length == 2 && (tag == kMarkerTag || tag == kMarkerTag2);
+}
+
+bool is_alnum_ascii(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::int64_t digits_value(const char* p, int n) {
+    std::int64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        v = v * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+    }
+    return v;
+}
+
+UtilityState& u = g_utility;
+
+}  // namespace
+
+bool is_tagged_kind(int kind) {
+    return kind == 21 || kind == 30 || kind == 31 || kind == kStatDataVersion;
+}
+
+bool is_result_length(int length) {
+    return one_of(length, kResultLengths);
+}
+bool is_wide_result_length(int length) {
+    return one_of(length, kWideLengths);
+}
+
+int stat_block_header_size(int kind, bool tagged) {
+    if (!tagged) return 6;
+    if (kind == kStatDataVersion) return 20;
+    if (kind == 30 || kind == 31) return 18;
+    return 8;
+}
+
+bool stat_smoothing_choice_needed() {
+    return is_tagged_kind(u.stat_record_kind) && u.stat_two_variant_count > 0;
+}
+
+void note_damaged_record(std::int64_t offset) {
+    if (u.stat_damaged_count++ == 0) u.stat_first_damaged = offset;
+}
+
+FrameRead read_stat_frame(StatInput& in, std::int64_t at, StatFrame& f) {
+    f = StatFrame{};
+    in.seek(at);
+    if (!in.skip_zeros()) return FrameRead::end;
+    f.start = in.tell();
+    std::uint16_t kind;
+    if (!in.u16(kind)) return FrameRead::end;
+    f.kind = kind;
+    f.tagged = is_tagged_kind(kind);
+    if (f.tagged) {
+        if (!in.u16(f.length) || !in.read_exact(f.text, 24)) return FrameRead::end;
+        f.text[24] = 0;
+        f.size = f.length;
+        if (f.length < kTaggedMinLength) {
+            f.damaged = true;
+            return FrameRead::broken;
+        }
+        return FrameRead::ok;
+    }
+    in.seek(f.start);
+    unsigned char head[kUntaggedHeadLength];
+    if (!in.read_exact(head, sizeof head)) return FrameRead::end;
+    std::memcpy(f.text, head, 22);
+    f.text[22] = 0;
+    if (!is_alnum_ascii(static_cast<unsigned char>(f.text[0]))) f.text[0] = '!';
+    for (int i = 0; i < 4; ++i) f.header[i] = le16(head + 22 + 2 * i);
+    const std::int64_t points = f.header[2], count = f.header[3];
+    f.size = kUntaggedHeadLength + count * (2 * points + 6);
+    f.damaged = points > MAX_POINTS;
+    return FrameRead::ok;
+}
+
+void stat_type_name12(char out[13]) {
+    std::memset(out, ' ', 12);
+    out[12] = 0;
+    const char* name = g_type_name[0];
+    const std::size_t n = strnlen(name, 12);
+    std::memcpy(out, name, n);
+}
+
+bool stat_name_matches(const char* text, bool, const char* name12) {
+    return std::memcmp(text, name12, 12) == 0;
+}
+
+std::int64_t stat_date_key(const char* stamp) {
+    return digits_value(stamp + 4, 2) * 100000000LL + digits_value(stamp, 4) * 10000LL +
+           digits_value(stamp + 6, 4);
+}
+
+bool stat_number_in_range(const char* serial, bool all_records) {
+    const int n = static_cast<int>(strnlen(serial, 16));
+    if (n != 8 && n != 16) return all_records;
+    const std::int64_t v = digits_value(serial, n);
+    return digits_value(u.select_number[0], n) <= v && v <= digits_value(u.select_number[1], n);
+}
+
+// ---- block readers ----------------------------------------------------------
+
+int read_stat_number_block(StatInput& in, StatHandOver& h) {
+    unsigned char tag = 0;
+    if (!in.u16(u.stat_number_length) || !in.read_exact(&tag, 1)) {
+        h.state = 1;
+        return 0;
+    }
+    const int length = u.stat_number_length;
+    if ((length == 11 || length == 19) && tag == kSerialTag) {
+        const int n = length == 11 ? 8 : 16;
+        std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+        if (!in.read_exact(u.stat_serial_text, n)) {
+            std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+            h.state = 1;
+            return 0;
+        }
+        return n;
+    }
+    h.state = 1;
+    h.held_length = static_cast<std::int16_t>(length);
+    h.tag = tag;
+    if ((one_of(length, kHandedOnResultLengths) && tag == kResultTag) || is_marker(length, tag))
+        h.state = 2;
+    if (h.state == 1 && (length == 11 || length == 19)) {
+        const int n = length == 11 ? 8 : 16;
+        in.skip(n);
+        h.state = 0;
+        return n;
+    }
+    return 0;
+}
+
+namespace {
+
+// The header of the block for the next reader: the one held for it, or a
+// fresh one read into `length_word`. False when the section was left.
+bool next_block_header(StatInput& in, StatHandOver& h, std::uint16_t& length_word, int& length,
+                       unsigned char& tag) {
+    if (h.state == 1) return false;
+    if (h.state == 2) {
+        length = h.held_length;
+        tag = h.tag;
+        return true;
+    }
+    if (!in.u16(length_word) || !in.read_exact(&tag, 1)) {
+        h.state = 1;
+        return false;
+    }
+    length = length_word;
+    return true;
+}
+
+}  // namespace
+
+void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
+    std::memset(u.stat_result_text, 0, sizeof u.stat_result_text);
+    int length;
+    unsigned char tag;
+    if (!next_block_header(in, h, u.stat_result_length, length, tag)) return;
+    if (is_result_length(length) && tag == kResultTag) {
+        h.state = 0;
+        u.stat_verdict_wide = is_wide_result_length(length) ? 1 : 0;
+        u.stat_result_kind = static_cast<std::int16_t>(length);
+        u.stat_result_text[0] = static_cast<char>(tag);
+        // The buffer holds 185 text bytes; a longer block's rest is passed over.
+        const int text = length - 3;
+        const int keep = std::min(text, static_cast<int>(sizeof u.stat_result_text) - 1);
+        if (in.read(u.stat_result_text + 1, keep) != keep) h.state = 1;
+        in.skip(text - keep);
+        if (mode >= 0 && mode <= 2 && g_utility.select_verdict != 0) {
+            const int last = u.stat_verdict_wide ? 22 : 20;
+            bool failed = false;
+            for (int p = 11; p <= last; ++p) failed = failed || u.stat_result_text[p] == '1';
+            if ((u.select_verdict == 1 && failed) || (u.select_verdict == 2 && !failed))
+                selected = 0;
+        }
+        return;
+    }
+    if (h.state == 2) return;
+    h.state = 1;
+    h.held_length = static_cast<std::int16_t>(length);
+    h.tag = tag;
+    if (is_marker(length, tag)) h.state = 0;
+}
+
+void read_stat_header_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
+    std::memset(u.stat_sens_flags, 0, sizeof u.stat_sens_flags);
+    int length;
+    unsigned char tag;
+    if (!next_block_header(in, h, u.stat_sens_length, length, tag)) return;
+    if (length != kReferenceBlockLength || tag != kReferenceTag) return;
+    h.state = 0;
+    unsigned char body[28];
+    if (!in.read_exact(body, sizeof body)) {
+        h.state = 1;
+        return;
+    }
+    u.stat_sens_flags[0] = tag;
+    std::memcpy(u.stat_sens_flags + 1, body, 4);
+    double sens[3];
+    std::memcpy(sens, body + 4, sizeof sens);
+    if (mode == 3) {
+        for (int i = 0; i < 3; ++i) g_mic_sensitivity[i] = sens[i];
+    } else if (mode >= 0 && mode <= 2) {
+        for (int i = 0; i < 3; ++i)
+            if (!(sens[i] == g_mic_sensitivity[i])) selected = 0;
+    }
+}
+
+// ---- curve blocks -----------------------------------------------------------
+
+namespace {
+
+bool is_extended_id(int id) {
+    return id == 6 || id == 7 || id == 9 || id == 11;
+}
+
+void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool channel,
+                              bool two_sets, std::int16_t count) {
+    TypeSetup& t = g_setup;
+    const int id = w[0];
+    const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
+    if (channel) {
+        if (id < 1 || id > GROUP_COUNT) return;
+        const int g = id - 1;
+        t.group_enabled[0][g] = 1;
+        if (g < 7) {
+            t.lin_log[0][g] = s16(1);
+            t.channel_gain[0][g] = s16(2);
+        }
+        if (g == GROUP_C2) g_c2_available[0] = 1;
+        if (f.kind == kStatDataVersion) {
+            if (id == 2) t.F2_GAIN[0][0] = s16(5);
+            if (id == 4) t.F4_GAIN[0][0] = s16(5);
+            if (id == 5) t.F3_GAIN[0][0] = s16(5);
+        }
+        if (u.no_smoothing == 1 && two_sets) {
+            if (id == 2) t.F2_DISP[0] = s16(4);
+            if (id == 4) t.F4_DISP[0] = s16(4);
+            if (id == 5) t.F3_DISP[0] = s16(4);
+        }
+        return;
+    }
+    auto keep = [&](std::int16_t* ref) {
+        for (int i = 0; i < 8; ++i) ref[i] = s16(i);
+        ref[8] = count;
+    };
+    switch (id) {
+        case 6:
+            t.group_enabled[0][GROUP_PHASE] = 1;
+            t.P_ON[0][0] = 1;
+            t.P_STARTPT[0][0] = s16(1);
+            t.P_ENDPT[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_PHASE] = s16(3);
+            t.P_CH[0][0] = s16(4);
+            t.P_SCALE[0][0] = s16(5);
+            t.P_ST2XPT[0][0] = s16(6);
+            t.P_ST4XPT[0][0] = s16(7);
+            keep(u.stat_phase_ref);
+            break;
+        case 7:
+            t.group_enabled[0][GROUP_THD] = 1;
+            t.T_ON[0][0] = 1;
+            t.lin_log[0][GROUP_THD] = s16(1);
+            t.channel_gain[0][GROUP_THD] = s16(2);
+            t.smooth_d[0][0][GROUP_THD] = s16(3);
+            t.T_DISP[0][0] = s16(4);
+            t.T_CH[0][0] = s16(5);
+            t.T_IN[0][0] = s16(6);
+            t.T_GAIN[0][0] = s16(7);
+            keep(u.stat_thd_ref);
+            break;
+        case 9:
+            t.group_enabled[0][GROUP_BL] = 1;
+            t.B_ON[0][0] = 1;
+            t.B_STARTPT[0][0] = s16(1);
+            t.B_ENDPT[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_BL] = s16(3);
+            t.B_CH[0][0] = s16(5);
+            if (s16(7) < 7) t.B_GAIN[0][0] = s16(7);
+            keep(u.stat_bl_ref);
+            break;
+        case 11:
+            t.group_enabled[0][GROUP_R23] = 1;
+            t.R23_ON[0][0] = 1;
+            t.R23_START[0][0] = s16(1);
+            t.R23_END[0][0] = s16(2);
+            t.smooth_d[0][0][GROUP_R23] = s16(3);
+            t.R23_CH[0][0] = s16(5);
+            t.R23_IN[0][0] = s16(6);
+            keep(u.stat_r23_ref);
+            break;
+        default:
+            break;
+    }
+}
+
+bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std::int16_t count) {
+    const TypeSetup& t = g_setup;
+    const int id = w[0];
+    const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
+    if (channel) {
+        if (id < 1 || id > GROUP_COUNT) return true;
+        const int g = id - 1;
+        if (!t.group_enabled[0][g]) return true;
+        // The reference block's SPL flags cover channels A to D.
+        if (f.tagged && id <= 4 &&
+            (u.stat_sens_flags[id] == 1 ? 1 : 0) != (t.spl_scale[0][g] == 1 ? 1 : 0))
+            return true;
+        if (g < 7 && (s16(1) != t.lin_log[0][g] || s16(2) != t.channel_gain[0][g])) return true;
+        if (f.kind == kStatDataVersion) {
+            if (id == 2 && s16(5) != t.F2_GAIN[0][0]) return true;
+            if (id == 4 && s16(5) != t.F4_GAIN[0][0]) return true;
+        }
+        return false;
+    }
+    switch (id) {
+        case 6:
+            return t.P_STARTPT[0][0] != s16(1) || t.P_ENDPT[0][0] != s16(2) ||
+                   t.P_SCALE[0][0] != s16(5) || t.P_ST2XPT[0][0] != s16(6) ||
+                   t.P_ST4XPT[0][0] != s16(7) || count != u.stat_phase_ref[8];
+        case 7: {
+            const int in = t.T_IN[0][0];
+            const int gain = in >= 0 && in < 7 ? t.channel_gain[0][in] : -1;
+            return gain != s16(2) || t.T_DISP[0][0] != s16(4) || t.T_CH[0][0] != s16(5) ||
+                   t.T_IN[0][0] != s16(6) ||
+                   (f.kind == kStatDataVersion && t.T_GAIN[0][0] != s16(7)) ||
+                   count != u.stat_thd_ref[8];
+        }
+        case 9:
+            return t.B_STARTPT[0][0] != s16(1) || t.B_ENDPT[0][0] != s16(2) ||
+                   t.B_CH[0][0] != s16(5) || count != u.stat_bl_ref[8];
+        case 11:
+            return t.R23_START[0][0] != s16(1) || t.R23_END[0][0] != s16(2) ||
+                   t.R23_CH[0][0] != s16(5) || t.R23_IN[0][0] != s16(6) ||
+                   count != u.stat_r23_ref[8];
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& selected,
+                      bool reference, bool compare) {
+    const int points = u.stat_freq_header[2];
+    const int count = u.stat_freq_header[3];
+    const auto count16 = static_cast<std::int16_t>(count);
+    const int hs = stat_block_header_size(f.kind, f.tagged);
+    const std::int64_t record_end = f.start + f.size;
+    unsigned char head[20];
+    std::uint16_t values[MAX_POINTS];
+    for (int j = 0; j < count; ++j) {
+        const std::int64_t block_at = at;
+        in.seek(block_at);
+        if (!in.read_exact(head, hs)) return false;
+        std::uint16_t w[10] = {};
+        const int words = f.tagged && f.kind != 21 ? (f.kind == kStatDataVersion ? 10 : 9) : hs / 2;
+        for (int i = 0; i < words; ++i) w[i] = le16(head + 2 * i);
+        const int id = w[0];
+        const bool extended = (f.kind == 31 || f.kind == kStatDataVersion) && is_extended_id(id);
+        const bool channel = !extended;
+        const bool two_sets = f.tagged && w[3] != 0;
+        std::int64_t end = block_at + hs + 2LL * points * (two_sets ? 2 : 1);
+        if (end > record_end) return false;
+        if (j < kStatMaxBlocks) {
+            u.stat_block_ids[j] = static_cast<std::int16_t>(id);
+            const int kept =
+                f.kind == kStatDataVersion ? 6 : (f.tagged && f.kind != 21 ? 5 : hs / 2);
+            for (int i = 0; i < 6; ++i)
+                u.stat_curve_headers[j][i] = i < kept ? static_cast<std::int16_t>(w[i]) : 0;
+        }
+        if (channel && f.tagged && f.kind != 21 && j < SYSTEM_COUNT * 7) {
+            const int at_double = f.kind == kStatDataVersion ? 12 : 10;
+            std::memcpy(&u.spl_correction[j], head + at_double, sizeof(double));
+        }
+        if (reference) {
+            set_reference_from_block(f, w, channel, two_sets, count16);
+            if (two_sets) ++u.stat_two_variant_count;
+        } else if (compare && block_differs(f, w, channel, count16)) {
+            selected = 2;
+        }
+        if (selected == 1 && id >= 1 && id <= GROUP_COUNT && input_data) {
+            if (two_sets && u.no_smoothing == 1) in.skip(2LL * points);
+            unsigned char raw[2 * MAX_POINTS];
+            if (!in.read_exact(raw, 2LL * points)) return false;
+            for (int i = 0; i < points; ++i) values[i] = le16(raw + 2 * i);
+            std::int16_t* dst = input_data + (id - 1) * INPUT_BLOCK;
+            for (int i = 0; i < points; ++i) dst[i] = static_cast<std::int16_t>(values[i]);
+        }
+        at = end;
+    }
+    u.stat_record_size = at - f.start;
+    return true;
+}
+
+// ---- scans ----------------------------------------------------------------------
+
+namespace {
+
+bool date_at_least(const char* stamp) {
+    return stat_date_key(stamp) >= stat_date_key(u.select_date[0]);
+}
+bool date_at_most(const char* stamp) {
+    return stat_date_key(stamp) <= stat_date_key(u.select_date[1]);
+}
+
+void keep_frame(const StatFrame& f) {
+    u.stat_record_kind = f.kind;
+    u.stat_record_length = f.length;
+    std::memcpy(u.stat_record_text, f.text, sizeof u.stat_record_text);
+}
+
+// Section words and the three blocks of a tagged record; the frequency header
+// into the read buffer. False when the frame is damaged.
+bool read_tagged_blocks(StatInput& in, const StatFrame& f, int& selected, int mode,
+                        int reference_mode, bool number_test) {
+    in.seek(f.start + kTaggedHeadLength);
+    if (!in.u16(u.stat_block_count) || !in.u16(u.stat_section_length)) return false;
+    if (u.stat_section_length < 4 ||
+        kTaggedHeadLength + u.stat_section_length + 8 > static_cast<int>(f.length))
+        return false;
+    StatHandOver h;
+    std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+    read_stat_number_block(in, h);
+    const bool numbered = u.stat_serial_text[0] != 0;
+    if (number_test && !stat_number_in_range(u.stat_serial_text, u.select_all_records == 1))
+        selected = 0;
+    if (number_test && !numbered && u.select_all_records != 1) selected = 0;
+    read_stat_result_block(in, h, selected, mode);
+    read_stat_header_block(in, h, selected, reference_mode);
+    return true;
+}
+
+bool read_freq_header(StatInput& in, std::int64_t at) {
+    in.seek(at);
+    unsigned char b[8];
+    if (!in.read_exact(b, 8)) return false;
+    for (int i = 0; i < 4; ++i) u.stat_freq_header[i] = le16(b + 2 * i);
+    return true;
+}
+
+void clear_reference() {
+    TypeSetup& t = g_setup;
+    std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+    for (int g = 0; g < GROUP_COUNT; ++g) t.group_enabled[0][g] = 0;
+    g_c2_available[0] = 0;
+    t.P_ON[0][0] = t.T_ON[0][0] = t.B_ON[0][0] = t.R23_ON[0][0] = 0;
+    u.stat_two_variant_count = 0;
+}
+
+// The next record of a step scan; false at the end of the file or the end
+// offset, or at a frame nothing after which can be read.
+bool next_step_frame(StatInput& in, std::int64_t end_offset, std::int64_t& offset, StatFrame& f) {
+    if (offset >= end_offset) return false;
+    const FrameRead r = read_stat_frame(in, offset, f);
+    if (r == FrameRead::end) return false;
+    if (r == FrameRead::broken) {
+        note_damaged_record(f.start);
+        offset = end_offset;
+        return false;
+    }
+    keep_frame(f);
+    return true;
+}
+
+// Name and the upper date bound: the lower one was passed by the type scan,
+// and the file is in the order the run appended it.
+int step_candidate(const StatFrame& f, const char* name) {
+    if (f.damaged) {
+        note_damaged_record(f.start);
+        return 0;
+    }
+    return stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12) ? 1 : 0;
+}
+
+}  // namespace
+
+std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
+                                    std::int64_t& record_offset, int kind,
+                                    std::int64_t& section_offset) {
+    clear_reference();
+    if (!in.is_open()) return -1;
+    char name[13];
+    stat_type_name12(name);
+    std::int64_t at = 0;
+    StatFrame f;
+    for (;;) {
+        const FrameRead r = read_stat_frame(in, at, f);
+        if (r == FrameRead::end) break;
+        record_offset = f.start;
+        if (r == FrameRead::broken) {
+            note_damaged_record(f.start);
+            break;
+        }
+        keep_frame(f);
+        const char* stamp = f.text + 12;
+        const bool candidate = !f.damaged && stat_name_matches(f.text, f.tagged, name) &&
+                               date_at_least(stamp) && date_at_most(stamp);
+        int selected = candidate ? 1 : 0;
+        if (f.damaged) note_damaged_record(f.start);
+        if (candidate && f.tagged) {
+            if (!read_tagged_blocks(in, f, selected, kind, 3, true)) {
+                note_damaged_record(f.start);
+                selected = 0;
+            }
+        } else if (candidate && u.select_all_records != 1) {
+            selected = 0;
+        }
+        if (selected == 1) {
+            std::int64_t curves_at;
+            if (f.tagged) {
+                section_offset = f.start + kTaggedHeadLength;
+                curves_at = f.start + kTaggedHeadLength + u.stat_section_length;
+                if (!read_freq_header(in, curves_at)) break;
+                curves_at += 8;
+            } else {
+                std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+                curves_at = f.start + kUntaggedHeadLength;
+            }
+            if (u.stat_freq_header[2] > MAX_POINTS) {
+                note_damaged_record(f.start);
+                selected = 0;
+            } else {
+                TypeSetup& t = g_setup;
+                t.START_FREQ[0] = static_cast<std::int16_t>(u.stat_freq_header[0]);
+                t.END_FREQ[0] = u.stat_freq_header[1];
+                t.POINT[0] = static_cast<std::int16_t>(u.stat_freq_header[2]);
+                for (int c = 0; c < 4; ++c) {
+                    t.group_enabled[0][c] = 0;
+                    if (f.tagged) t.spl_scale[0][c] = u.stat_sens_flags[c + 1] == 1 ? 1 : 0;
+                }
+                if (read_stat_curves(in, f, curves_at, selected, true, false)) {
+                    next_offset = f.start + f.size;
+                    u.stat_record_size = f.size;
+                    return in.size();
+                }
+                note_damaged_record(f.start);
+                clear_reference();
+                selected = 0;
+            }
+        }
+        at = f.start + f.size;
+    }
+    next_offset = in.size();
+    return -1;
+}
+
+int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
+                          std::int64_t& record_offset, int kind, std::int64_t& section_offset) {
+    if (!in.is_open()) return 1;
+    char name[13];
+    stat_type_name12(name);
+    StatFrame f;
+    for (;;) {
+        if (!next_step_frame(in, end_offset, offset, f)) return 1;
+        const std::int64_t next = f.start + f.size;
+        int selected = step_candidate(f, name);
+        std::int64_t curves_at = 0;
+        if (selected && f.tagged) {
+            if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
+                note_damaged_record(f.start);
+                selected = 0;
+            } else if (selected == 1) {
+                section_offset = f.start + kTaggedHeadLength;
+                curves_at = f.start + kTaggedHeadLength + u.stat_section_length;
+                if (!read_freq_header(in, curves_at)) return 1;
+                curves_at += 8;
+            }
+        } else if (selected) {
+            if (u.select_all_records != 1) selected = 0;
+            std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+            curves_at = f.start + kUntaggedHeadLength;
+        }
+        if (selected == 1 && u.stat_freq_header[2] > MAX_POINTS) {
+            note_damaged_record(f.start);
+            selected = 0;
+        }
+        if (selected == 1) {
+            const TypeSetup& t = g_setup;
+            if (u.stat_freq_header[0] != static_cast<std::uint16_t>(t.START_FREQ[0]) ||
+                u.stat_freq_header[1] != static_cast<std::uint16_t>(t.END_FREQ[0] & 0xFFFF) ||
+                u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {
+                selected = 2;
+            } else if (!read_stat_curves(in, f, curves_at, selected, false, true)) {
+                note_damaged_record(f.start);
+                selected = 0;
+            }
+        }
+        if (next > end_offset) return 1;
+        offset = next;
+        if (selected == 1) {
+            record_offset = f.start;
+            u.stat_record_size = f.size;
+            return 0;
+        }
+        if (selected == 2) ++u.stat_miss_count;
+    }
+}
+
+int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
+                          std::int64_t& record_offset) {
+    if (!in.is_open()) return 1;
+    char name[13];
+    stat_type_name12(name);
+    StatFrame f;
+    for (;;) {
+        if (!next_step_frame(in, end_offset, offset, f)) return 1;
+        const std::int64_t next = f.start + f.size;
+        int selected = step_candidate(f, name);
+        if (selected && f.tagged) {
+            // The number range holds for every record the job takes.
+            in.seek(f.start + kTaggedHeadLength + 4);
+            StatHandOver h;
+            std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+            read_stat_number_block(in, h);
+            if (!stat_number_in_range(u.stat_serial_text, u.select_all_records == 1)) selected = 0;
+        } else if (selected) {
+            if (u.select_all_records != 1) selected = 0;
+            std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+            if (selected &&
+                !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected, false, false)) {
+                note_damaged_record(f.start);
+                selected = 0;
+            }
+        }
+        if (next > end_offset) return 1;
+        offset = next;
+        if (selected == 1) {
+            record_offset = f.start;
+            u.stat_record_size = f.size;
+            ++u.stat_total;
+            return 0;
+        }
+    }
+}
+
+int list_stat_types(StatInput& in) {
+    u.stat_type_list.clear();
+    std::int64_t at = 0;
+    StatFrame f;
+    while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
+        const FrameRead r = read_stat_frame(in, at, f);
+        if (r != FrameRead::ok) break;
+        const std::string name(f.text, 12);
+        if (std::find(u.stat_type_list.begin(), u.stat_type_list.end(), name) ==
+            u.stat_type_list.end())
+            u.stat_type_list.push_back(name);
+        at = f.start + f.size;
+        if (!f.tagged && u.stat_type_list.size() > 128) break;
+    }
+    return static_cast<int>(u.stat_type_list.size());
+}

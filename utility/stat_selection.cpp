@@ -1,0 +1,360 @@
+#include "utility/stat_selection.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+#include "utility/stat_reader.h"
+#include "utility/stat_statistics.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+
+bool takes_records(int kind) {
+    return kind == 1 || kind == 2 || kind == 5;
+}
+bool removes_records(int kind) {
+    return kind == 2 || kind == 5;
+}
+bool manual() {
+    return u.collect_mode == 'M' || u.collect_mode == 'm';
+}
+
+void write_find_entry() {
+    unsigned char e[64];
+    build_find_entry(e);
+    u.find_list.write(e, 64);
+}
+
+// The limit check of the 'B' mode: every checked group inside its limits
+// widened by the suppress value.
+bool inside_suppress_limits() {
+    if (!upper_limit_x || !lower_limit_x || !input_data) return true;
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const int st2 = g_setup.P_ST2XPT[0][0], st4 = g_setup.P_ST4XPT[0][0];
+    const int scale = g_setup.P_SCALE[0][0];
+    for (int g : stat_enabled_groups()) {
+        const int tol = u.suppress_code[g];
+        if (tol < 0) continue;
+        int base = g * MAX_POINTS;
+        if (g == GROUP_C2) base = 9000;
+        if (g == GROUP_PHASE) base = 10500;
+        if (g == GROUP_THD) base = 12000;
+        if (g == GROUP_BL) base = 15000;
+        if (g == GROUP_R23) base = 18000;
+        const std::int16_t* v = input_data + g * INPUT_BLOCK;
+        for (int j = 0; j < n; ++j) {
+            int t = tol;
+            if (g == GROUP_PHASE) {
+                if ((scale & 1) && j >= st2) t = static_cast<int>(tol * 0.5);
+                if ((scale & 2) && j >= st4) t = static_cast<int>(tol * 0.25);
+            }
+            if (v[j] > upper_limit_x[base + j] + t || v[j] < lower_limit_x[base + j] - t)
+                return false;
+        }
+    }
+    return true;
+}
+
+void include_current(bool manual_include) {
+    add_stat_record(u.selection_file);
+    write_find_entry();
+    u.stat_sel_used = u.selection_file.tell();
+    u.stat_sel_written = std::max(u.stat_sel_written, u.stat_sel_used);
+    if (takes_records(u.stat_mode))
+        u.stat_taken.emplace_back(u.stat_record_offset, u.stat_record_size);
+    if (manual_include && u.stat_page >= 0) u.stat_page_included[u.stat_page] = 1;
+}
+
+// Minimum and maximum again from the records still included.
+void refold_min_max() {
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const std::vector<int> groups = stat_enabled_groups();
+    for (int g : groups)
+        for (int j = 0; j < n; ++j) {
+            u.stat_curves[STAT_MIN + g * MAX_POINTS + j] = CURVE_MAX;
+            u.stat_curves[STAT_MAX + g * MAX_POINTS + j] = 0;
+        }
+    u.selection_file.flush_to_disk();
+    StatInput in;
+    if (!in.open(stat_work_path(kSelectionFileName))) return;
+    const std::int64_t stride = stat_selection_stride();
+    std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
+    for (std::int64_t at = 0; stride > 0 && at + stride <= u.stat_sel_used; at += stride) {
+        in.seek(at);
+        if (!in.read_exact(rec.data(), stride)) break;
+        for (std::size_t c = 0; c < groups.size(); ++c)
+            for (int j = 0; j < n; ++j) {
+                const auto v = static_cast<std::int16_t>(le16(rec.data() + (c * n + j) * 2));
+                std::int16_t& lo = u.stat_curves[STAT_MIN + groups[c] * MAX_POINTS + j];
+                std::int16_t& hi = u.stat_curves[STAT_MAX + groups[c] * MAX_POINTS + j];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+    }
+}
+
+// Takes the last included record out of the statistics and the files.
+void remove_last_included() {
+    const std::int64_t stride = stat_selection_stride();
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const std::vector<int> groups = stat_enabled_groups();
+    if (u.stat_included < 1 || u.stat_sel_used < stride) return;
+    u.selection_file.flush_to_disk();
+    {
+        StatInput in;
+        std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
+        if (in.open(stat_work_path(kSelectionFileName))) {
+            in.seek(u.stat_sel_used - stride);
+            if (in.read_exact(rec.data(), stride))
+                for (std::size_t c = 0; c < groups.size(); ++c)
+                    for (int j = 0; j < n; ++j)
+                        u.stat_sums[groups[c]][j] -=
+                            static_cast<std::int16_t>(le16(rec.data() + (c * n + j) * 2));
+        }
+    }
+    u.stat_sel_used -= stride;
+    u.selection_file.seek(u.stat_sel_used);
+    u.find_list.seek((u.stat_included - 1) * 64);
+    --u.stat_included;
+    --u.stat_total;
+    if (takes_records(u.stat_mode) && !u.stat_taken.empty()) u.stat_taken.pop_back();
+    refold_min_max();
+}
+
+}  // namespace
+
+std::string stat_work_path(const char* name) {
+    return std::string(g_home_path) + "\\" + name;
+}
+
+std::string stat_rest_path(const std::string& stat_path) {
+    const std::size_t cut = stat_path.find_last_of("\\/:");
+    return (cut == std::string::npos ? std::string() : stat_path.substr(0, cut + 1)) +
+           kRestFileName;
+}
+
+bool same_stat_file(const std::string& a, const std::string& b) {
+    const std::filesystem::path na = sys::to_native(a).lexically_normal();
+    const std::filesystem::path nb = sys::to_native(b).lexically_normal();
+    if (na == nb) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(na, nb, ec) && !ec;
+}
+
+bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
+                         const std::string& extract_path) {
+    u.stat_path = stat_path;
+    u.stat_mode = static_cast<std::int16_t>(kind);
+    u.collect_mode = collect_mode;
+    u.extract_path = takes_records(kind) ? extract_path : std::string();
+    if (takes_records(kind) && (extract_path.empty() || same_stat_file(extract_path, stat_path))) {
+        show_error("The destination file cannot be the statistical data file:\n" + extract_path);
+        return false;
+    }
+    if (!u.stat_file.open(stat_path)) {
+        show_error("Error in Open File");
+        return false;
+    }
+    return true;
+}
+
+bool begin_stat_selection() {
+    u.stat_miss_count = 0;
+    u.stat_damaged_count = 0;
+    u.stat_first_damaged = -1;
+    u.stat_sel_used = u.stat_sel_written = 0;
+    u.stat_taken.clear();
+    u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
+    u.find_list.open(stat_work_path(kFindListName), "wb");
+    u.util_puls_on = g_setup.PULS_ON[0][0];
+    g_setup.PULS_ON[0][0] = 0;
+    u.stat_end = 0;
+    u.stat_page = -1;
+    u.stat_ring_pos = -1;
+    u.stat_ring_count = 0;
+    u.stat_back_steps = 0;
+    u.stat_next_offset = u.stat_record_offset = u.stat_section_offset = 0;
+    u.stat_file_end = find_first_stat_record(u.stat_file, u.stat_next_offset, u.stat_record_offset,
+                                             u.stat_mode, u.stat_section_offset);
+    reset_stat_sums();
+    u.stat_page_next[49] = u.stat_record_offset;
+    if (u.stat_file_end < 0) {
+        u.stat_end = 1;
+    } else if (manual()) {
+        u.stat_page = 0;
+        u.stat_page_next[0] = u.stat_next_offset;
+        u.stat_back_steps = 1;
+    }
+    return u.stat_file_end >= 0;
+}
+
+int read_next_stat_record() {
+    if (u.stat_end) return 1;
+    if (u.stat_included >= u.select_date_count || u.stat_included >= u.select_number_count) {
+        u.stat_end = 1;
+        return 1;
+    }
+    const int r = u.stat_mode == 5 ? scan_next_copy_record(u.stat_file, u.stat_file_end,
+                                                           u.stat_next_offset, u.stat_record_offset)
+                                   : scan_next_stat_record(u.stat_file, u.stat_file_end,
+                                                           u.stat_next_offset, u.stat_record_offset,
+                                                           u.stat_mode, u.stat_section_offset);
+    u.stat_end = static_cast<std::int16_t>(r);
+    if (r == 0 && manual()) {
+        u.stat_page = static_cast<std::int16_t>((u.stat_page + 1) % 50);
+        u.stat_page_next[u.stat_page] = u.stat_next_offset;
+        u.stat_back_steps = static_cast<std::int16_t>(std::min(u.stat_back_steps + 1, 49));
+    }
+    return r;
+}
+
+void collect_stat_record() {
+    if (u.stat_end && u.stat_file_end < 0) return;
+    if (u.stat_mode == 5) {
+        u.stat_taken.emplace_back(u.stat_record_offset, u.stat_record_size);
+        return;
+    }
+    if (u.collect_mode == 'B' && !inside_suppress_limits()) {
+        ++u.stat_total;
+        return;
+    }
+    include_current(false);
+}
+
+void include_stat_record() {
+    include_current(true);
+}
+
+void skip_stat_record() {
+    ++u.stat_total;
+    if (u.stat_page >= 0) u.stat_page_included[u.stat_page] = 0;
+}
+
+bool step_back_stat_record() {
+    if (u.stat_page < 0) return false;
+    const int p = (u.stat_page + 49) % 50;
+    if (u.stat_back_steps < 2) {
+        u.stat_page = static_cast<std::int16_t>(p);
+        u.stat_next_offset = u.stat_page_next[p];
+        u.stat_end = 0;
+        --u.stat_back_steps;
+        return false;
+    }
+    const int before = (p + 49) % 50;
+    u.stat_page = static_cast<std::int16_t>(before);
+    u.stat_back_steps -= 2;
+    if (u.stat_page_included[p])
+        remove_last_included();
+    else
+        --u.stat_total;
+    u.stat_page_included[p] = 0;
+    u.stat_next_offset = u.stat_page_next[before];
+    u.stat_end = 0;
+    return true;
+}
+
+void end_stat_selection() {
+    u.stat_end = 1;
+}
+
+bool finish_stat_selection() {
+    u.selection_file.flush_to_disk();
+    u.find_list.flush_to_disk();
+    if (!takes_records(u.stat_mode) || u.stat_taken.empty()) return true;
+    const std::string& target = u.extract_path;
+    const std::uint64_t target_size = sys::file_size(target).value_or(0);
+    auto undo_target = [&] {
+        if (sys::file_exists(target)) sys::truncate_file(target, target_size);
+    };
+    StatInput& in = u.stat_file;
+    {
+        StatOutput out;
+        if (!out.open(target, "ab")) {
+            show_error("Error in Open File");
+            return false;
+        }
+        for (const auto& [start, size] : u.stat_taken) out.copy_from(in, start, size);
+        out.flush_to_disk();
+        if (!out.close()) {
+            undo_target();
+            show_error("Error in Write File: " + target +
+                       "\nThe statistical data file was not changed.");
+            return false;
+        }
+    }
+    if (!removes_records(u.stat_mode)) {
+        u.stat_taken.clear();
+        return true;
+    }
+    const std::string rest = stat_rest_path(u.stat_path);
+    bool ok;
+    {
+        StatOutput out;
+        ok = out.open(rest, "wb");
+        std::int64_t at = 0;
+        for (const auto& [start, size] : u.stat_taken) {
+            if (!ok) break;
+            out.copy_from(in, at, start - at);
+            at = start + size;
+        }
+        if (ok) {
+            out.copy_from(in, at, in.size() - at);
+            out.flush_to_disk();
+        }
+        ok = out.close() && ok;
+    }
+    if (ok) {
+        in.close();
+        ok = sys::replace_file(rest, u.stat_path) == 0;
+        in.open(u.stat_path);
+    }
+    if (!ok) {
+        sys::remove_file(rest);
+        undo_target();
+        show_error("Error in Write File: " + rest + "\nThe statistical data file was not changed.");
+        return false;
+    }
+    u.stat_taken.clear();
+    // Reopened: the offsets of the old file mean nothing in the new one.
+    u.stat_file_end = in.size();
+    u.stat_next_offset = u.stat_file_end;
+    g_utility_links.delete_ai_type(g_type_name[0]);
+    return true;
+}
+
+bool run_stat_batch() {
+    const bool found = begin_stat_selection();
+    while (!u.stat_end) {
+        collect_stat_record();
+        read_next_stat_record();
+    }
+    const bool written = finish_stat_selection();
+    report_damaged_stat_records();
+    return found && written;
+}
+
+void close_stat_selection() {
+    u.selection_file.close();
+    u.find_list.close();
+    u.stat_file.close();
+    sys::remove_file(stat_work_path(kSelectionFileName));
+    sys::remove_file(stat_work_path(kFindListName));
+    sys::remove_file(stat_work_path(kRestFileName));
+    g_setup.PULS_ON[0][0] = u.util_puls_on;
+}
+
+void report_damaged_stat_records() {
+    if (u.stat_damaged_count == 0) return;
+    show_error(u.stat_path + ": " + std::to_string(u.stat_damaged_count) +
+               " damaged record(s) skipped, the first at byte " +
+               std::to_string(u.stat_first_damaged) + ".");
+}

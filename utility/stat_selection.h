@@ -1,0 +1,56 @@
+#pragma once
+// Running a selection over the statistics file: the work files, the type scan
+// and the step scans, automatic collection and copying, manual include, skip
+// and step back, and at the end the extraction target and the rest file.
+//
+// Records taken out of the file (extract, delete, copy) are listed by offset
+// while the selection runs; when it ends, the target receives them and the
+// rest file every other byte of the statistics file, in order. The rest file
+// is written complete beside the statistics file, flushed and renamed over
+// it, so a failure at any write leaves the old file whole and a step back
+// can never put a record into either file twice.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr char kRestFileName[] = "V7M_STAT._$$";
+inline constexpr char kSelectionFileName[] = "V7M_STAT.$$$";
+inline constexpr char kFindListName[] = "V7M_FIND._$$";
+
+// The path of a work file in the program folder.
+std::string stat_work_path(const char* name);
+// The statistics file's folder with the rest file's name.
+std::string stat_rest_path(const std::string& stat_path);
+// True when two paths name one file.
+bool same_stat_file(const std::string& a, const std::string& b);
+
+// Opens the statistics file for a selection: `kind` 0, 1 process, 2 delete,
+// 5 copy; `extract_path` the target of kinds 1, 2 and 5. False when the file
+// cannot be opened or the target is the statistics file itself (reported).
+bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
+                         const std::string& extract_path);
+// Creates the work files, runs the type scan and resets the statistics;
+// false when no record was found (stat_file_end -1).
+bool begin_stat_selection();
+// 0 when a further record was read; stat_end is set at the end.
+int read_next_stat_record();
+// The automatic modes' step: includes (or, kind 5, copies) the current record.
+void collect_stat_record();
+// Manual stepping: the stepping window's Include, Skip and Back.
+void include_stat_record();
+void skip_stat_record();
+// Undoes the decision on the page shown before; false (a beep) at the oldest.
+bool step_back_stat_record();
+void end_stat_selection();
+// Writes the target and, for kinds 2 and 5, puts the rest file in the place
+// of the statistics file; false when a file could not be written (reported,
+// the statistics file unchanged). Deletes the type's adaptive data when
+// kinds 2 and 5 really took records away.
+bool finish_stat_selection();
+// The batch loop: begin, collect every record, finish. False when nothing
+// was found or the files could not be written.
+bool run_stat_batch();
+// Closes the selection's files and removes the work files.
+void close_stat_selection();
+// Reports the damaged records the scans skipped, naming the file.
+void report_damaged_stat_records();

@@ -1,0 +1,247 @@
+#include "utility/stat_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/sys/files.h"
+#include "settings/settings_state.h"
+#include "settings/sw_config.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+
+int points() {
+    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+}
+
+std::int16_t& curve(int set, int g, int j) {
+    return u.stat_curves[static_cast<std::size_t>(set + g * MAX_POINTS + j)];
+}
+
+// Reads the selection file up to its used length a whole number of records
+// at a time and hands each record's bytes to `each`.
+template <class Each>
+void for_each_selected(StatInput& in, Each each) {
+    const std::int64_t stride = stat_selection_stride();
+    if (stride <= 0) return;
+    const std::int64_t used = std::min(u.stat_sel_used, in.size());
+    const std::int64_t per_read = std::max<std::int64_t>(1, (4 << 20) / stride);
+    std::vector<unsigned char> buf(static_cast<std::size_t>(per_read * stride));
+    std::int64_t index = 0;
+    for (std::int64_t at = 0; at + stride <= used;) {
+        const std::int64_t want = std::min(per_read, (used - at) / stride) * stride;
+        in.seek(at);
+        const std::int64_t got = in.read(buf.data(), want);
+        const std::int64_t records = got / stride;
+        for (std::int64_t r = 0; r < records; ++r) each(index++, buf.data() + r * stride);
+        if (records == 0) break;
+        at += records * stride;
+    }
+}
+
+}  // namespace
+
+std::vector<int> stat_enabled_groups() {
+    const TypeSetup& t = g_setup;
+    std::vector<int> groups;
+    for (int g = 0; g < 4; ++g)
+        if (t.group_enabled[0][g]) groups.push_back(g);
+    if (t.group_enabled[0][GROUP_C] && g_c2_available[0]) groups.push_back(GROUP_C2);
+    if (t.P_ON[0][0]) groups.push_back(GROUP_PHASE);
+    if (t.T_ON[0][0]) groups.push_back(GROUP_THD);
+    if (t.B_ON[0][0]) groups.push_back(GROUP_BL);
+    if (t.R23_ON[0][0]) groups.push_back(GROUP_R23);
+    return groups;
+}
+
+std::int64_t stat_selection_stride() {
+    return static_cast<std::int64_t>(stat_enabled_groups().size()) * points() * 2;
+}
+
+void reset_stat_sums() {
+    u.stat_included = 0;
+    u.stat_total = 0;
+    const int n = points();
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        for (int j = 0; j < n; ++j) {
+            curve(STAT_MIN, g, j) = CURVE_MAX;
+            curve(STAT_MAX, g, j) = 0;
+            u.stat_sums[g][j] = 0;
+        }
+}
+
+void add_stat_record(StatOutput& selection_file) {
+    const int n = points();
+    unsigned char bytes[2 * MAX_POINTS];
+    for (int g : stat_enabled_groups()) {
+        const std::int16_t* v = input_data + g * INPUT_BLOCK;
+        for (int j = 0; j < n; ++j) {
+            std::int16_t& lo = curve(STAT_MIN, g, j);
+            std::int16_t& hi = curve(STAT_MAX, g, j);
+            if (v[j] <= lo) lo = v[j];
+            if (v[j] >= hi) hi = v[j];
+            u.stat_sums[g][j] += v[j];
+            const auto w = static_cast<std::uint16_t>(v[j]);
+            bytes[2 * j] = static_cast<unsigned char>(w & 0xFF);
+            bytes[2 * j + 1] = static_cast<unsigned char>(w >> 8);
+        }
+        selection_file.write(bytes, 2 * n);
+    }
+    ++u.stat_included;
+    ++u.stat_total;
+}
+
+void compute_stat_mean_curves() {
+    const int n = points();
+    for (int g : stat_enabled_groups())
+        for (int j = 0; j < n; ++j)
+            curve(STAT_MEAN, g, j) =
+                u.stat_included < 1
+                    ? 0
+                    : static_cast<std::int16_t>(u.stat_sums[g][j] / u.stat_included);
+}
+
+void sum_stat_curves(StatInput& selection_file) {
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        for (int j = 0; j < MAX_POINTS; ++j) {
+            curve(STAT_PLUS, g, j) = curve(STAT_MINUS, g, j) = 0;
+            u.stat_sigma[g][j] = 0;
+        }
+    const std::vector<int> groups = stat_enabled_groups();
+    if (!selection_file.is_open() || groups.empty()) return;
+    const int n = points();
+    for_each_selected(selection_file, [&](std::int64_t, const unsigned char* rec) {
+        for (std::size_t c = 0; c < groups.size(); ++c) {
+            const int g = groups[c];
+            const unsigned char* p = rec + c * 2 * n;
+            const std::int16_t* mean = &curve(STAT_MEAN, g, 0);
+            double* sigma = u.stat_sigma[g];
+            for (int j = 0; j < n; ++j) {
+                const int d = static_cast<std::int16_t>(le16(p + 2 * j)) - mean[j];
+                sigma[j] += static_cast<double>(d) * d;
+            }
+        }
+    });
+    if (u.stat_included < 2) return;
+    for (int g : groups)
+        for (int j = 0; j < n; ++j) {
+            double& s = u.stat_sigma[g][j];
+            // Identical values in every record have no spread: sigma 0, so the
+            // +/- curves are the mean itself.
+            s = s > 0 ? std::sqrt(s / static_cast<double>(u.stat_included - 1)) : 0.0;
+        }
+}
+
+void compute_stat_limit_curves() {
+    const char f = g_global_settings[29][0];
+    const double factor = f == '2' ? 2 : f == '4' ? 4 : f == '5' ? 5 : 3;
+    const bool plus = global_option_on(27), minus = global_option_on(28);
+    const int n = points();
+    auto clamp_curve = [](double v) {
+        return static_cast<std::int16_t>(
+            std::clamp<long long>(static_cast<long long>(v), 0, CURVE_MAX));
+    };
+    for (int g : stat_enabled_groups())
+        for (int j = 0; j < n; ++j) {
+            const double mean = curve(STAT_MEAN, g, j), sigma = u.stat_sigma[g][j];
+            if (plus) curve(STAT_PLUS, g, j) = clamp_curve(mean + factor * sigma);
+            if (minus) curve(STAT_MINUS, g, j) = clamp_curve(mean - factor * sigma);
+        }
+}
+
+void build_find_entry(unsigned char e[64]) {
+    std::memset(e, 0, 64);
+    const auto put16 = [&](int at, std::int64_t v) {
+        e[at] = static_cast<unsigned char>(v & 0xFF);
+        e[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    };
+    put16(2, u.stat_total);
+    put16(4, u.stat_included);
+    std::memcpy(e + 6, u.stat_record_text + 12, 10);
+    std::memcpy(e + 48, u.stat_serial_text, strnlen(u.stat_serial_text, 16));
+}
+
+int find_best_fit_record(const char* find_list_path, StatInput& selection_file) {
+    std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
+    u.stat_best_total = u.stat_best_seq = 0;
+    const std::vector<int> groups = stat_enabled_groups();
+    std::FILE* find = sys::open_file(find_list_path, "r+b");
+    if (!find || !selection_file.is_open() || groups.empty()) {
+        if (find) std::fclose(find);
+        return -1;
+    }
+    const int n = points();
+    const bool own_ref = (g_global_settings[39][0] == 'U') && g_has_best_fit && best_fit_ref_curve;
+    bool use[4];
+    for (int c = 0; c < 4; ++c) use[c] = global_option_on(35 + c);
+
+    // The find list is patched a chunk of entries at a time as the records go by.
+    constexpr std::int64_t kChunk = 16384;
+    std::vector<unsigned char> entries(kChunk * 64);
+    std::int64_t chunk_first = 0, chunk_len = 0;
+    auto write_chunk = [&] {
+        if (chunk_len == 0) return;
+        fseeko(find, chunk_first * 64, SEEK_SET);
+        std::fwrite(entries.data(), 64, static_cast<std::size_t>(chunk_len), find);
+    };
+    auto entry_of = [&](std::int64_t r) -> unsigned char* {
+        if (r >= chunk_first + chunk_len) {
+            write_chunk();
+            chunk_first = r;
+            fseeko(find, r * 64, SEEK_SET);
+            chunk_len = static_cast<std::int64_t>(std::fread(entries.data(), 64, kChunk, find));
+        }
+        return r < chunk_first + chunk_len ? entries.data() + (r - chunk_first) * 64 : nullptr;
+    };
+
+    std::int64_t best = -1;
+    double best_score = 0;
+    for_each_selected(selection_file, [&](std::int64_t r, const unsigned char* rec) {
+        double dev[4] = {0, 0, 0, 0};
+        for (std::size_t c = 0; c < groups.size(); ++c) {
+            const int g = groups[c];
+            if (g > GROUP_D) continue;
+            const unsigned char* p = rec + c * 2 * n;
+            const std::int16_t* ref = own_ref ? best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
+            double sum = 0;
+            for (int j = 0; j < n; ++j) {
+                const double d = ref[j] - static_cast<std::int16_t>(le16(p + 2 * j));
+                sum += d * d;
+            }
+            dev[g] = sum;
+        }
+        unsigned char* e = entry_of(r);
+        if (!e) return;
+        std::memcpy(e + 16, dev, sizeof dev);
+        double score = 0;
+        for (int c = 0; c < 4; ++c)
+            if (use[c]) score += dev[c];
+        if (best < 0 || score < best_score) {
+            best = r;
+            best_score = score;
+            u.stat_best_total = e[2] | e[3] << 8;
+            u.stat_best_seq = e[4] | e[5] << 8;
+            std::memcpy(u.stat_prev_text, e + 6, 10);
+            u.stat_prev_text[10] = 0;
+            std::memcpy(u.stat_best_serial, e + 48, 16);
+            u.stat_best_serial[16] = 0;
+        }
+    });
+    write_chunk();
+    std::fclose(find);
+    if (best < 0) return -1;
+    const std::int64_t stride = stat_selection_stride();
+    std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
+    selection_file.seek(best * stride);
+    if (!selection_file.read_exact(rec.data(), stride)) return -1;
+    for (std::size_t c = 0; c < groups.size(); ++c)
+        for (int j = 0; j < n; ++j)
+            input_data[groups[c] * INPUT_BLOCK + j] =
+                static_cast<std::int16_t>(le16(rec.data() + c * 2 * n + 2 * j));
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Running statistics of the included records (minimum, maximum, sum per group
+// and point), the selection file of their curves, and what the statistics
+// window computes from them: the mean, the sample standard deviation, the
+// mean +/- n sigma curves and the best-fitting record.
+
+#include <cstdint>
+#include <vector>
+
+#include "utility/stat_io.h"
+
+// The groups the reference set-up of system 0 enables, in the order the
+// selection file holds them: A, B, C, D, C2, phase, THD, Bl, R-23.
+std::vector<int> stat_enabled_groups();
+// Bytes one included record takes in the selection file.
+std::int64_t stat_selection_stride();
+
+void reset_stat_sums();
+// Folds the current record (input_data) in and appends its curves to the
+// selection file; n and "Tot" + 1.
+void add_stat_record(StatOutput& selection_file);
+void compute_stat_mean_curves();
+// Standard deviation per group and point from the selection file; clears the
+// +/- curves.
+void sum_stat_curves(StatInput& selection_file);
+void compute_stat_limit_curves();
+// 0 and the best record made current; -1 when a file is missing or no group
+// is enabled. The find list is updated in place with each record's four
+// channel deviations.
+int find_best_fit_record(const char* find_list_path, StatInput& selection_file);
+
+// The 64-byte find-list entry of the current record.
+void build_find_entry(unsigned char entry[64]);

@@ -1,0 +1,133 @@
+#pragma once
+// Program-wide state of the Utility mode's statistics engine: the selection
+// criteria, the read buffers of the record read last, the selection under way
+// and the statistics of its included records. One object, one reset.
+//
+// Offsets and counts are 64-bit: a station's statistics file grows past 4 GiB
+// in a year, and a selection may hold more records than 16 bits count.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/link_table.h"
+#include "typedb/type_setup.h"
+#include "utility/stat_io.h"
+
+inline constexpr int kStatTypeListSize = 512;
+inline constexpr int kStatCurveCount = 27500;  // five sets of 11 groups x 500 points
+inline constexpr int kStatMaxBlocks = 16;      // curve blocks whose headers are kept
+
+// Statistics curve sets in UtilityState::stat_curves, each 11 x 500.
+enum StatCurveSet : int {
+    STAT_MIN = 0,
+    STAT_MAX = 5500,
+    STAT_MEAN = 11000,
+    STAT_PLUS = 16500,
+    STAT_MINUS = 22000
+};
+
+struct UtilityState {
+    // --- selection criteria (record selection dialogs) ---------------------
+    char select_date[2][17];    // MMDDYYhhmm from, to
+    char select_number[2][18];  // 16 digits from, to
+    std::int16_t select_all_records;
+    std::int16_t select_verdict;  // 0 all, 1 approved, 2 rejected
+    std::int16_t no_smoothing;
+    std::int64_t select_number_count;
+    std::int64_t select_date_count;
+
+    // --- read buffers: the record read last --------------------------------
+    std::uint16_t stat_record_kind;
+    std::uint16_t stat_record_length;
+    char stat_record_text[25];
+    std::uint16_t stat_block_count;
+    std::uint16_t stat_section_length;
+    std::uint16_t stat_number_length;
+    char stat_serial_text[17];
+    std::uint16_t stat_result_length;
+    char stat_result_text[186];
+    std::int16_t stat_result_kind;
+    std::int16_t stat_verdict_wide;
+    std::uint16_t stat_sens_length;
+    unsigned char stat_sens_flags[5];
+    std::uint16_t stat_freq_header[4];
+    std::int16_t stat_curve_headers[kStatMaxBlocks][6];
+    std::int16_t stat_block_ids[kStatMaxBlocks];  // curve id of each block of the record
+    double spl_correction[SYSTEM_COUNT * 7];
+    std::int16_t stat_phase_ref[9];
+    std::int16_t stat_thd_ref[9];
+    std::int16_t stat_bl_ref[9];
+    std::int16_t stat_r23_ref[9];
+    std::int16_t stat_two_variant_count;
+    std::int64_t stat_miss_count;
+    // Records whose frame, lengths or point count cannot be true; skipped.
+    std::int64_t stat_damaged_count;
+    std::int64_t stat_first_damaged;  // offset of the first, -1 for none
+
+    // --- the type list of the open file -------------------------------------
+    std::vector<std::string> stat_type_list;  // 12-character names
+
+    // --- the selection under way --------------------------------------------
+    std::string stat_path;  // the statistics file
+    StatInput stat_file;
+    StatOutput selection_file;  // V7M_STAT.$$$, curves of the included records
+    StatOutput find_list;       // V7M_FIND._$$, 64 bytes per included record
+    std::int16_t stat_mode;     // process kind: 0, 1 process, 2 delete, 5 copy
+    char collect_mode;          // 'A', 'B', 'M'/'m'
+    std::int16_t reject_graph;
+    std::int16_t stat_end;
+    std::int32_t stat_continue;
+    std::int64_t stat_file_end;  // file size from the type scan, -1 none
+    std::int64_t stat_next_offset;
+    std::int64_t stat_record_offset;
+    std::int64_t stat_section_offset;
+    std::int64_t stat_record_size;  // bytes of the current record
+    std::int64_t stat_included;     // "No"
+    std::int64_t stat_total;        // "Tot"
+    std::int64_t stat_sel_used;     // bytes of the selection file in use
+    std::int64_t stat_sel_written;  // furthest byte of the selection file written
+    std::int16_t suppress_code[GROUP_COUNT];
+    std::int16_t util_puls_on;
+    // Records taken out of the statistics file by this selection, in file
+    // order: start offset and size. The target and the rest file are written
+    // from it, so a step back simply drops its last entry.
+    std::vector<std::pair<std::int64_t, std::int64_t>> stat_taken;
+    std::string extract_path;  // target of kinds 1, 2, 5; empty: none
+
+    // --- manual stepping -----------------------------------------------------
+    std::int16_t stat_ring_pos;
+    std::int16_t stat_ring_count;
+    std::int16_t stat_back_steps;
+    std::int16_t stat_page;
+    std::int64_t stat_page_next[50];
+    std::int16_t stat_page_included[50];
+
+    // --- statistics of the included records ----------------------------------
+    std::vector<std::int16_t> stat_curves;  // kStatCurveCount values
+    std::int64_t stat_sums[GROUP_COUNT][MAX_POINTS];
+    double stat_sigma[GROUP_COUNT][MAX_POINTS];
+    std::int64_t stat_best_total;
+    std::int64_t stat_best_seq;
+    char stat_best_serial[17];
+    char stat_prev_text[25];
+
+    void reset();
+};
+extern UtilityState g_utility;
+
+// Services of subsystems built on the Utility mode or beside it that it calls;
+// the shell installs every entry (see app/link_table.h).
+struct UtilityLinks {
+    // Deletes the type's adaptive-limit records; 1 when there were none.
+    std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
+    // Plans the test frequencies of a system for a sweep set-up; 0 when
+    // planned, 1 when the set-up was rejected (nothing changes then).
+    int (*plan_point_frequencies)(std::int16_t start, std::int32_t end, std::int16_t points,
+                                  std::int16_t system) = missing_link;
+};
+extern UtilityLinks g_utility_links;
+
+// The names of the entries of `links` that are not installed.
+std::vector<std::string> missing_entries(const UtilityLinks& links);
