@@ -65,20 +65,6 @@ bool copy_record_as(dbase::Table* from, dbase::Table* to, const std::string& key
     return !dbase::failed(to->flush());
 }
 
-// Copies every record of `from_name` in one table to `to_name` in the other.
-bool copy_type_records(const TypeTable& table, dbase::Table* from, dbase::Table* to,
-                       const char* from_name, const char* to_name, bool replace) {
-    if (!from) return true;  // nothing stored there
-    bool ok = true;
-    auto one = [&](const char* tag) {
-        if (!seek_key(from, key_of(tag, from_name))) return;
-        ok = to && copy_record_as(from, to, key_of(tag, to_name), replace) && ok;
-    };
-    if (table.tags.empty()) one(nullptr);
-    for (const char* tag : table.tags) one(tag);
-    return ok;
-}
-
 // The open and close of each table's LOG copy; V7F_AVE's and V7S_AVE's are
 // opened together before the first and closed together after the second.
 struct LogOpen {
@@ -96,6 +82,32 @@ const LogOpen kLogOpen[] = {
 
 }  // namespace
 
+bool copy_type_records(dbase::Table* from, dbase::Table* to, std::span<const char* const> tags,
+                       const char* from_name, const char* to_name, bool replace) {
+    if (!from) return true;  // nothing stored there
+    bool ok = true;
+    auto one = [&](const char* tag) {
+        if (!seek_key(from, key_of(tag, from_name))) return;
+        ok = to && copy_record_as(from, to, key_of(tag, to_name), replace) && ok;
+    };
+    if (tags.empty()) one(nullptr);
+    for (const char* tag : tags) one(tag);
+    return ok;
+}
+
+bool delete_backups_in(dbase::Table* t, bool curve_keys, long day) {
+    if (!t) return false;
+    bool ok = true;
+    const std::size_t skip = curve_keys ? 2 : 0;
+    t->select_tag(nullptr);
+    for (dbase::Code c = t->top(); c == dbase::Code::ok && !t->eof(); c = t->skip(1)) {
+        const std::string key = TableRecord(t).text("TYPE", false).value_or("");
+        const long stamp = key.size() > skip ? stamp_day(std::string_view(key).substr(skip)) : -1;
+        if (stamp >= 0 && stamp <= day && dbase::failed(t->delete_record())) ok = false;
+    }
+    return !dbase::failed(t->pack()) && !dbase::failed(t->flush()) && ok;
+}
+
 bool make_type_backup(const char* type_name, const char* backup_name, int tables_open) {
     bool ok = true;
     for (std::size_t i = 0; i < std::size(kTables); ++i) {
@@ -104,7 +116,9 @@ bool make_type_backup(const char* type_name, const char* backup_name, int tables
         if (own && kLogOpen[i].open && kLogOpen[i].open() != 0) ok = false;
         const TableSlot& main = table.info().main;
         const TableSlot& log = table.info().log;
-        ok = copy_type_records(table, *main.table, *log.table, type_name, backup_name, false) && ok;
+        ok =
+            copy_type_records(*main.table, *log.table, table.tags, type_name, backup_name, false) &&
+            ok;
         if (own && kLogOpen[i].close) kLogOpen[i].close();
     }
     const bool own = tables_open == 0;
@@ -146,29 +160,16 @@ bool restore_type_records(const char* backup_name, const char* type_name) {
     for (const TypeTable& table : kTables) {
         const TableSlot& main = table.info().main;
         const TableSlot& log = table.info().log;
-        ok = copy_type_records(table, *log.table, *main.table, backup_name, type_name, true) && ok;
+        ok = copy_type_records(*log.table, *main.table, table.tags, backup_name, type_name, true) &&
+             ok;
     }
     return g_change_log_links.restore_ai_records(backup_name, type_name) && ok;
 }
 
 bool delete_backups_up_to(long day) {
     bool ok = true;
-    for (const TypeTable& table : kTables) {
-        dbase::Table* t = *table.info().log.table;
-        if (!t) {
-            ok = false;
-            continue;
-        }
-        const std::size_t skip = table.tags.empty() ? 0 : 2;
-        t->select_tag(nullptr);
-        for (dbase::Code c = t->top(); c == dbase::Code::ok && !t->eof(); c = t->skip(1)) {
-            const std::string key = TableRecord(t).text("TYPE", false).value_or("");
-            const long stamp =
-                key.size() > skip ? stamp_day(std::string_view(key).substr(skip)) : -1;
-            if (stamp >= 0 && stamp <= day && dbase::failed(t->delete_record())) ok = false;
-        }
-        ok = !dbase::failed(t->pack()) && !dbase::failed(t->flush()) && ok;
-    }
+    for (const TypeTable& table : kTables)
+        ok = delete_backups_in(*table.info().log.table, !table.tags.empty(), day) && ok;
     return g_change_log_links.delete_ai_backups_up_to(day) && ok;
 }
 

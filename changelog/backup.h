@@ -4,6 +4,9 @@
 // it), and copied back from there by a restore.
 
 #include <cstdint>
+#include <span>
+
+#include "platform/dbase/dbase.h"
 
 namespace changelog {
 
@@ -31,5 +34,16 @@ bool restore_type_records(const char* backup_name, const char* type_name);
 // on or before the day (YYYYMMDD), and packs the copies. False when a copy
 // could not be cleaned.
 bool delete_backups_up_to(long day);
+
+// The records of one type in one table copied to another table of its layout
+// under another name, every field's stored characters: the record keyed by
+// the name when `tags` is empty, else the curve record of each tag that
+// exists. Appended, or written over the record of that key with `replace`.
+// True when every record found reached the other table (none: true).
+bool copy_type_records(dbase::Table* from, dbase::Table* to, std::span<const char* const> tags,
+                       const char* from_name, const char* to_name, bool replace);
+// Deletes from one open LOG copy the backups dated on or before the day
+// (their key the stamp, after the curve tag with `curve_keys`) and packs it.
+bool delete_backups_in(dbase::Table* log_copy, bool curve_keys, long day);
 
 }  // namespace changelog

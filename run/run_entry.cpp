@@ -174,7 +174,12 @@ void keep_step_channel_layout(int s, int k) {
 }
 
 std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
-    if (first_step_done == 1 && g_chain_on != 0)
-        return load_run_type(run_state.chain_first_types[s], s, 0, 0);
+    if (first_step_done == 1 && g_chain_on != 0) {
+        const std::int16_t loaded = load_run_type(run_state.chain_first_types[s], s, 0, 0);
+        // The adaptive setup in the system is the last step's until the first
+        // type's own is read back.
+        if (loaded == 1) load_adaptive_limits(g_type_name[s], s, 0);
+        return loaded;
+    }
     return first_step_done;
 }

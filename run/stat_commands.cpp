@@ -44,7 +44,10 @@ void load_chain_step(int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
     std::int16_t kept[SYSTEM_COUNT];
     std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
-    load_run_type(k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k], s, 1, k);
+    const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
+    load_run_type(name, s, 1, k);
+    if (run_state.run_links.load_adaptive_limits)
+        run_state.run_links.load_adaptive_limits(name, s, k);
     restore_result_set(k);
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }

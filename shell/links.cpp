@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "adaptive/engine.h"
+#include "adaptive/services.h"
+#include "adaptive/tables.h"
 #include "app/app_state.h"
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
@@ -50,32 +53,10 @@ namespace {
 // replaces its stand-in in install_*_links.
 namespace stand_in {
 
-// Adaptive limits: no tables; their steps succeed.
-std::int16_t no_adaptive_table() {
-    return 0;
-}
-void no_adaptive_tables_to_close() {}
-
 // Settings keep the operator's ID as typed, not his place in the ID list:
 // result files leave the operator blank.
 int no_operator_number() {
     return 0;
-}
-
-// Adaptive limits: no limits to load for a type, no unit to learn from.
-void no_adaptive_limits(const char*, int, int) {}
-
-// Adaptive limits: no AI tables, so no AI lines in an entry, nothing to back
-// up, restore or clean, and no adaptive setup to read for a type.
-void no_ai_changes(std::int16_t*, changelog::EntryWriter&, const char*, int) {}
-bool no_ai_records_to_copy(const char*, const char*) {
-    return true;
-}
-bool no_ai_backups_to_delete(long) {
-    return true;
-}
-std::int16_t no_ai_record(const char*, int) {
-    return 1;
 }
 
 // Engine: its capture takes up the monitored channel at every block and
@@ -89,14 +70,6 @@ std::int16_t no_reference_measured() {
     return 0;
 }
 std::int16_t measure_compensated() {
-    return 1;
-}
-
-// Adaptive limits: no include flags to clear.
-void no_ai_include_flags() {}
-
-// Adaptive limits: no tables, so a type has no adaptive records to delete.
-std::int16_t no_ai_type_to_delete(const char*) {
     return 1;
 }
 
@@ -181,17 +154,17 @@ void install_typedb_links() {
     };
     l.stat_file_answer = &run_state.stat_file_answer;
 
-    l.open_ai_setup_table = stand_in::no_adaptive_table;
-    l.open_ai_curve_table = stand_in::no_adaptive_table;
-    l.open_log_ai_setup_table = stand_in::no_adaptive_table;
-    l.open_log_ai_curve_table = stand_in::no_adaptive_table;
-    l.reindex_ai_setup_table = stand_in::no_adaptive_table;
-    l.reindex_ai_curve_table = stand_in::no_adaptive_table;
-    l.open_existing_log_ai_setup_table = stand_in::no_adaptive_table;
-    l.open_existing_log_ai_curve_table = stand_in::no_adaptive_table;
-    l.close_log_ai_setup_table = stand_in::no_adaptive_table;
-    l.close_log_ai_curve_table = stand_in::no_adaptive_table;
-    l.close_ai_tables = stand_in::no_adaptive_tables_to_close;
+    l.open_ai_setup_table = check_ai_setup_table;
+    l.open_ai_curve_table = check_ai_curve_table;
+    l.open_log_ai_setup_table = open_log_ai_setup_table;
+    l.open_log_ai_curve_table = open_log_ai_curve_table;
+    l.reindex_ai_setup_table = open_ai_setup_table_for_use;
+    l.reindex_ai_curve_table = open_ai_curve_table_for_use;
+    l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
+    l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
+    l.close_log_ai_setup_table = close_log_ai_setup_table;
+    l.close_log_ai_curve_table = close_log_ai_curve_table;
+    l.close_ai_tables = close_ai_tables;
 }
 
 void install_curve_links() {
@@ -200,12 +173,12 @@ void install_curve_links() {
 
 void install_changelog_links() {
     changelog::ChangeLogLinks& l = changelog::g_change_log_links;
-    l.log_ai_changes = stand_in::no_ai_changes;
-    l.backup_ai_records = stand_in::no_ai_records_to_copy;
-    l.restore_ai_records = stand_in::no_ai_records_to_copy;
-    l.delete_ai_backups_up_to = stand_in::no_ai_backups_to_delete;
-    l.read_ai_setup_record = stand_in::no_ai_record;
-    l.read_ai_curves = stand_in::no_ai_record;
+    l.log_ai_changes = log_ai_changes;
+    l.backup_ai_records = backup_ai_records;
+    l.restore_ai_records = restore_ai_records;
+    l.delete_ai_backups_up_to = delete_ai_backups_up_to;
+    l.read_ai_setup_record = read_ai_setup_record;
+    l.read_ai_curves = read_ai_curves;
 }
 
 void install_run_links() {
@@ -218,8 +191,8 @@ void install_run_links() {
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
     l.polarity_failed = [] { return engine_state.polarity_failed; };
     l.operator_number = stand_in::no_operator_number;
-    l.load_adaptive_limits = stand_in::no_adaptive_limits;
-    l.learn_adaptive_limits = stand_in::no_adaptive_limits;
+    l.load_adaptive_limits = load_adaptive_limits;
+    l.learn_adaptive_limits = learn_adaptive_limits;
     g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
@@ -256,7 +229,7 @@ void install_testdialogs_links() {
 
 void install_utility_links() {
     UtilityLinks& l = g_utility_links;
-    l.delete_ai_type = stand_in::no_ai_type_to_delete;
+    l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
 }
 
@@ -275,7 +248,7 @@ void install_graphcmd_links() {
     l.start_edit_submode = stand_in::no_edit_submode;
     l.reference_measured = stand_in::no_reference_measured;
     l.measure_compensated = stand_in::measure_compensated;
-    l.clear_ai_include_flags = stand_in::no_ai_include_flags;
+    l.clear_ai_include_flags = clear_ai_include_flags;
     l.write_change_log = changelog::write_change_log;
     l.ask_user_key_code = ask_secure_key_code;
     // The graphs and the graph commands read the unit's polarity verdict.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "adaptive/engine.h"
 #include "app/boxes.h"
 #include "engine/analysis_state.h"
 #include "engine/control_words.h"
@@ -43,8 +44,6 @@ void no_delete_dialog(ui::Window*) {
     g_setup_access = 0;
 }
 
-void no_ai_include_flags() {}
-
 }  // namespace stand_in
 
 }  // namespace
@@ -63,7 +62,7 @@ void install_setup_editor_links() {
     l.send_data_block = send_data_block;
     l.clear_sync_offset = [] { engine_state.sync_offset = 0; };
     l.set_sync_shift = [](int samples) { engine_state.sync_allowance = samples; };
-    l.clear_ai_include_flags = stand_in::no_ai_include_flags;
+    l.clear_ai_include_flags = clear_ai_include_flags;
     l.enter_reference_mode = stand_in::no_reference_mode;
     l.run_save_curve_dialog = stand_in::save_setup_record;
     l.run_delete_curve_dialog = stand_in::no_delete_dialog;

@@ -173,8 +173,10 @@ TEST_F(MainWindow, RunEntersTheRunModeWindowThroughTheTypeChoice) {
     bool back = false;
     QTimer::singleShot(0, [&] {
         CMainFrame& f = *app.frame();
-        // The shipped station has no result table yet: made on the way in.
+        // The shipped station has no result table and no adaptive-limit table
+        // yet: made on the way in.
         close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+        close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
         // Cancel at the type choice: back at once.
         close_with(drv, "Available Setup's", ui::IDCANCEL);
         f.command(ID_RUN);

@@ -55,11 +55,13 @@ key Alt+E
 wait "Z950 Version 1.0  sn "
 key Enter
 )" + main_window() + R"(
-# Run: the result table is made on the first entry; Cancel at the type
-# choice goes back.
+# Run: the result table and the adaptive-limit table are made on the first
+# entry; Cancel at the type choice goes back.
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
 click 6
 wait "Available Setup's"
 key Escape
@@ -200,6 +202,8 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
 click 6
 # The station's stored type.
 wait "Available Setup's"

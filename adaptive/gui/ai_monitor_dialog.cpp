@@ -1,0 +1,133 @@
+#include "adaptive/gui/ai_monitor_dialog.h"
+
+#include <cstdio>
+
+#include "adaptive/engine.h"
+#include "adaptive/monitor.h"
+#include "adaptive/state.h"
+#include "adaptive/text.h"
+#include "app/app_state.h"
+#include "app/gui/boxes_gui.h"
+#include "platform/sys/files.h"
+#include "typedb/globals.h"
+
+namespace {
+
+std::unique_ptr<AI_Monitor> g_window;
+
+void set_box(AI_Monitor& d, int id, const AiMonitorBoxes& b) {
+    d.check(id, b.checked);
+    d.enable_item(id, b.enabled);
+}
+
+void create_window(ui::Window* frame) {
+    save_ai_limits(0, 5);
+    g_window = std::make_unique<AI_Monitor>(dialog_resource(2514, 2515, 2517), frame);
+    g_window->create_modeless();
+}
+
+void show_window() {
+    if (g_window) g_window->show_monitor();
+}
+
+bool window_made() {
+    return g_window != nullptr;
+}
+
+void destroy_window() {
+    g_window.reset();
+}
+
+void edit_around(void (*run_edit)(void*), void* context) {
+    ai_edit_around(run_edit, context);
+    if (g_window) g_window->ClearChecks();
+}
+
+}  // namespace
+
+AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resource_id, parent) {
+    on(IDC_AI_ACTIVE, ui::Notify::Clicked,
+       [this] { after_shift(ai_monitor_active_clicked(is_checked(IDC_AI_ACTIVE))); });
+    on(IDC_AI_SHIFT_ON, ui::Notify::Clicked,
+       [this] { after_shift(ai_monitor_shift_clicked(is_checked(IDC_AI_SHIFT_ON))); });
+    for (int k = 0; k < AI_KINDS; ++k) {
+        on(IDC_AI_KIND_LIMITS[k], ui::Notify::Clicked, [this, k] {
+            ai_monitor_kind_limits_clicked(k, is_checked(IDC_AI_KIND_LIMITS[k]));
+            apply();
+        });
+        on(IDC_AI_KIND_INCLUDE[k], ui::Notify::Clicked, [this, k] {
+            ai_monitor_kind_include_clicked(k, is_checked(IDC_AI_KIND_INCLUDE[k]));
+            apply();
+        });
+    }
+    on(IDC_AI_OK, ui::Notify::Clicked, [this] {
+        ai_monitor_ok();
+        end_dialog(ui::IDOK);
+    });
+    on(IDC_AI_CANCEL, ui::Notify::Clicked, [this] {
+        end_dialog(ui::IDCANCEL);
+        after_shift(ai_monitor_cancel());
+    });
+}
+
+bool AI_Monitor::on_init() {
+    ai_monitor_init();
+    show_item(IDC_AI_DEFAULT, false);
+    enable_item(IDC_AI_DEFAULT, false);
+    apply();
+    return true;
+}
+
+// Escape and the close box.
+void AI_Monitor::on_cancel() {
+    const bool redraw = ai_monitor_close();
+    end_dialog(ui::IDCANCEL);
+    after_shift(redraw);
+}
+
+void AI_Monitor::ClearChecks() {
+    ai_monitor_clear_checks();
+    apply();
+}
+
+void AI_Monitor::show_monitor() {
+    ai_monitor_show();
+    apply();
+    show();
+}
+
+void AI_Monitor::apply() {
+    const AiMonitorState& s = g_adaptive.g_ai_monitor;
+    set_box(*this, IDC_AI_ACTIVE, s.active);
+    set_box(*this, IDC_AI_SHIFT_ON, s.shift_on);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        set_box(*this, IDC_AI_KIND_LIMITS[k], s.kind_limits[k]);
+        set_box(*this, IDC_AI_KIND_INCLUDE[k], s.kind_include[k]);
+    }
+}
+
+void AI_Monitor::after_shift(bool redraw) {
+    apply();
+    if (redraw && owner()) owner()->invalidate();
+}
+
+AiMonitorLinks ai_monitor_links() {
+    return {create_window, show_window, window_made, destroy_window, edit_around};
+}
+
+AI_Monitor* ai_monitor_window() {
+    return g_window.get();
+}
+
+bool import_ai_text_with_note(const std::string& path, int imported) {
+    if (imported != 1 || !sys::file_exists(path)) return import_ai_text(path, imported);
+    InfoBox note(dialog_resource(271, 58, 649));
+    const int id = dialog_resource(271, 58, 649);
+    char text[80];
+    std::snprintf(text, sizeof text, "\nPlease wait\nAi-Processing: %s", g_type_name[0]);
+    note.set_message(text);
+    note.CreateModeless(id);
+    const bool read = import_ai_text(path, imported);
+    note.DestroyWindow();
+    return read;
+}

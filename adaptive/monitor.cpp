@@ -1,0 +1,198 @@
+#include "adaptive/monitor.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "adaptive/engine.h"
+#include "adaptive/state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+AiMonitorState& m() {
+    return g_adaptive.g_ai_monitor;
+}
+
+void disable(AiMonitorBoxes& b) {
+    b.enabled = false;
+}
+void clear(AiMonitorBoxes& b) {
+    b.checked = false;
+    b.enabled = false;
+}
+
+void count_kinds() {
+    m().m_on_count = m().m_available_count = 0;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        m().m_on_count += g_setup.ai_limits_on[0][k] == 1;
+        m().m_available_count += g_setup.ai_kind_available[0][k] == 1;
+    }
+}
+
+void sync_active_channels() {
+    for (int k = 0; k < AI_KINDS; ++k) {
+        AiMonitorBoxes& b = m().kind_limits[k];
+        b.checked = g_setup.ai_limits_on[0][k] == 1;
+        if (!b.checked && g_setup.ai_kind_available[0][k] == 0) b.enabled = false;
+    }
+}
+
+void close_include_side() {
+    if (m().m_available_count == 0) {
+        disable(m().active);
+        disable(m().shift_on);
+        for (AiMonitorBoxes& b : m().kind_include) disable(b);
+    }
+    if (!m().active.checked || !m().shift_on.checked)
+        for (AiMonitorBoxes& b : m().kind_include) disable(b);
+    std::fill(std::begin(m().m_include), std::end(m().m_include), 0);
+}
+
+// Working limits shown shifted go back to the saved ones once nothing shows
+// them shifted any more: left shifted, they would be edited and saved as the
+// type's limits and moved again in the next run.
+bool end_shifted_view() {
+    if (g_adaptive.g_ai_monitor_on != 1) return false;
+    g_adaptive.g_ai_monitor_on = 0;
+    m().shift_on.checked = false;
+    restore_ai_limits(0, 5, 0);
+    return true;
+}
+
+// Cancel and the close box: the kinds switched in this showing back as they
+// were.
+void undo_kind_changes() {
+    std::copy(std::begin(m().shown_limits_on), std::end(m().shown_limits_on),
+              g_setup.ai_limits_on[0]);
+    m().m_on_count = m().shown_on_count;
+    sync_active_channels();
+}
+
+}  // namespace
+
+void ai_monitor_init() {
+    m() = AiMonitorState{};
+    m().m_ai_on = g_setup.AI_ON[0];
+    count_kinds();
+    m().active.checked = g_setup.AI_ON[0] == 1;
+    if (!m().active.checked) {
+        clear(m().shift_on);
+        for (AiMonitorBoxes& b : m().kind_limits) disable(b);
+    }
+    sync_active_channels();
+    g_adaptive.g_ai_monitor_on = 0;
+    close_include_side();
+    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
+              m().shown_limits_on);
+    m().shown_on_count = m().m_on_count;
+}
+
+void ai_monitor_show() {
+    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
+              m().shown_limits_on);
+    m().shown_on_count = m().m_on_count;
+    if (m().m_on_count != 0) return;
+    for (int k = 0; k < AI_KINDS; ++k) g_setup.ai_limits_on[0][k] = g_setup.ai_kind_available[0][k];
+    m().m_on_count = m().m_available_count;
+    sync_active_channels();
+}
+
+bool ai_monitor_active_clicked(bool checked) {
+    m().active.checked = checked;
+    if (!checked) {
+        m().m_ai_on = 0;
+        disable(m().shift_on);
+        for (AiMonitorBoxes& b : m().kind_limits) disable(b);
+    } else if (m().m_available_count > 0) {
+        m().m_ai_on = 1;
+        m().shift_on.enabled = true;
+        for (int k = 0; k < AI_KINDS; ++k)
+            if (g_setup.ai_kind_available[0][k] == 1) m().kind_limits[k].enabled = true;
+    }
+    sync_active_channels();
+    const bool redraw = end_shifted_view();
+    g_adaptive.g_ai_monitor_on = 0;
+    close_include_side();
+    return redraw;
+}
+
+bool ai_monitor_shift_clicked(bool checked) {
+    m().shift_on.checked = checked;
+    if (!m().active.checked) {
+        for (AiMonitorBoxes& b : m().kind_include) clear(b);
+        disable(m().shift_on);
+    } else if (checked) {
+        g_adaptive.g_ai_monitor_on = 1;
+        for (int k = 0; k < AI_KINDS; ++k)
+            if (m().kind_limits[k].checked) m().kind_include[k].enabled = true;
+        for (int k = 0; k < AI_KINDS; ++k)
+            if (g_adaptive.ai_include_flags[k] == 0) shift_ai_limits_of_kind(0, k, 0);
+    } else {
+        g_adaptive.g_ai_monitor_on = 0;
+        for (AiMonitorBoxes& b : m().kind_include) clear(b);
+        restore_ai_limits(0, 5, 0);
+    }
+    return true;
+}
+
+void ai_monitor_kind_limits_clicked(int k, bool checked) {
+    if (k < 0 || k >= AI_KINDS) return;
+    // The last kind that is on stays on.
+    if (g_setup.ai_limits_on[0][k] == 1 && m().m_on_count < 2) {
+        m().kind_limits[k].checked = true;
+        return;
+    }
+    m().kind_limits[k].checked = checked;
+    if (!checked && g_setup.ai_limits_on[0][k] == 1) {
+        g_setup.ai_limits_on[0][k] = 0;
+        --m().m_on_count;
+    } else if (checked && g_setup.ai_limits_on[0][k] != 1) {
+        g_setup.ai_limits_on[0][k] = 1;
+        ++m().m_on_count;
+    }
+}
+
+void ai_monitor_kind_include_clicked(int k, bool checked) {
+    if (k < 0 || k >= AI_KINDS) return;
+    m().kind_include[k].checked = checked;
+    m().m_include[k] = checked ? 1 : 0;
+}
+
+void ai_monitor_ok() {
+    g_setup.AI_ON[0] = m().m_ai_on;
+    std::copy(std::begin(m().m_include), std::end(m().m_include), g_adaptive.ai_include_flags);
+    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
+              m().shown_limits_on);
+    m().shown_on_count = m().m_on_count;
+}
+
+bool ai_monitor_cancel() {
+    clear_ai_include_flags();
+    undo_kind_changes();
+    if (g_adaptive.g_ai_monitor_on != 1) return false;
+    // Still shown shifted: by the kinds as they were, none included.
+    restore_ai_limits(0, 5, 0);
+    for (int k = 0; k < AI_KINDS; ++k) shift_ai_limits_of_kind(0, k, 0);
+    return true;
+}
+
+bool ai_monitor_close() {
+    const bool redraw = end_shifted_view();
+    g_adaptive.g_ai_monitor_on = 0;
+    clear_ai_include_flags();
+    undo_kind_changes();
+    return redraw;
+}
+
+void ai_monitor_clear_checks() {
+    m().shift_on.checked = false;
+    for (AiMonitorBoxes& b : m().kind_include) clear(b);
+}
+
+void ai_edit_around(void (*run_edit)(void*), void* context) {
+    const bool shifted = g_setup.AI_ON[0] == 1 && g_adaptive.g_ai_monitor_on == 1;
+    if (shifted) restore_ai_limits(0, 5, 0);
+    run_edit(context);
+    if (shifted) save_ai_limits(0, 5);
+    ai_monitor_clear_checks();
+}

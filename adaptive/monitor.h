@@ -1,0 +1,45 @@
+#pragma once
+// The rules of the "Ai Monitor" window of the Reference mode, on its boxes
+// as g_adaptive.g_ai_monitor holds them: whether system 0's adaptive limits
+// are active in the Run mode, which kinds follow their running average,
+// whether the working limits are shown shifted, and which kinds' running
+// averages become their reference at the next parameter save. Kinds 0..8 as
+// the engine counts them.
+
+#include <string>
+
+// Control ids of the window.
+inline constexpr int IDC_AI_CANCEL = 33505;
+inline constexpr int IDC_AI_DEFAULT = 33371;
+inline constexpr int IDC_AI_ACTIVE = 33506;
+inline constexpr int IDC_AI_SHIFT_ON = 33622;
+inline constexpr int IDC_AI_OK = 33523;
+inline constexpr int IDC_AI_KIND_LIMITS[9] = {33507, 33508, 33509, 33510, 33513,
+                                              33512, 33514, 33511, 37683};
+inline constexpr int IDC_AI_KIND_INCLUDE[9] = {33515, 33516, 33517, 33518, 33521,
+                                               33520, 33522, 33519, 37684};
+
+// The window is made (the Reference mode opens): boxes from the type of
+// system 0, which it does not change.
+void ai_monitor_init();
+// The window is shown ("Ai-Mode"): a type with available kinds but none on
+// gets every available kind on, until Cancel or the close box.
+void ai_monitor_show();
+// The boxes clicked; `checked` is the box's state after the click. True
+// when the working limits may have changed (the graphs are drawn again).
+bool ai_monitor_active_clicked(bool checked);
+bool ai_monitor_shift_clicked(bool checked);
+void ai_monitor_kind_limits_clicked(int kind, bool checked);
+void ai_monitor_kind_include_clicked(int kind, bool checked);
+// The buttons; each hides the window. True when the working limits changed.
+void ai_monitor_ok();
+bool ai_monitor_cancel();
+bool ai_monitor_close();
+// After the Reference mode's Edit: "On" and the include boxes unchecked,
+// the include boxes disabled.
+void ai_monitor_clear_checks();
+
+// The Reference mode's Edit command around the Edit mode: the working
+// limits back to the saved ones while they are shown shifted, saved again
+// afterwards, then the monitor's checks cleared.
+void ai_edit_around(void (*run_edit)(void* context), void* context);

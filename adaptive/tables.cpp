@@ -1,0 +1,403 @@
+#include "adaptive/tables.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "adaptive/engine.h"
+#include "adaptive/state.h"
+#include "app/boxes.h"
+#include "changelog/backup.h"
+#include "typedb/curve_text.h"
+#include "typedb/globals.h"
+#include "typedb/setup_members.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+long non_negative(long v, const RecordPlace&) {
+    return v < 0 ? 0 : v;
+}
+long switch_value(long v, const RecordPlace&) {
+    return v < 0 || v > 1 ? 0 : v;
+}
+
+template <int K>
+constexpr std::array<FieldDef, 4> kind_fields(const char* nx, const char* nr, const char* cx,
+                                              const char* cr) {
+    return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>).rule(non_negative),
+            num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>).rule(non_negative),
+            num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>).rule(non_negative),
+            num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>).rule(non_negative)};
+}
+
+constexpr auto k0 = kind_fields<0>("AI_NX0", "AI_NR0", "AI_C0X", "AI_C0R");
+constexpr auto k1 = kind_fields<1>("AI_NX1", "AI_NR1", "AI_C1X", "AI_C1R");
+constexpr auto k2 = kind_fields<2>("AI_NX2", "AI_NR2", "AI_C2X", "AI_C2R");
+constexpr auto k3 = kind_fields<3>("AI_NX3", "AI_NR3", "AI_C3X", "AI_C3R");
+constexpr auto k4 = kind_fields<4>("AI_NX4", "AI_NR4", "AI_C4X", "AI_C4R");
+constexpr auto k5 = kind_fields<5>("AI_NX5", "AI_NR5", "AI_C5X", "AI_C5R");
+constexpr auto k6 = kind_fields<6>("AI_NX6", "AI_NR6", "AI_C6X", "AI_C6R");
+constexpr auto k7 = kind_fields<7>("AI_NX8", "AI_NR8", "AI_C8X", "AI_C8R");
+constexpr auto k8 = kind_fields<8>("AI_NX9", "AI_NR9", "AI_C9X", "AI_C9R");
+
+// The R-23 fields came last; an older layout lacks them.
+constexpr FieldDef r23(const FieldDef& f) {
+    return f.may_lack().upgrade_as(0);
+}
+
+constexpr FieldDef kSetupFields[38] = {
+    text("TYPE", 12),
+    num("AI_ON", 1, at_system<&TypeSetup::AI_ON>).rule(switch_value),
+    k0[0],
+    k0[1],
+    k0[2],
+    k0[3],
+    k1[0],
+    k1[1],
+    k1[2],
+    k1[3],
+    k2[0],
+    k2[1],
+    k2[2],
+    k2[3],
+    k3[0],
+    k3[1],
+    k3[2],
+    k3[3],
+    k4[0],
+    k4[1],
+    k4[2],
+    k4[3],
+    k5[0],
+    k5[1],
+    k5[2],
+    k5[3],
+    k6[0],
+    k6[1],
+    k6[2],
+    k6[3],
+    k7[0],
+    k7[1],
+    k7[2],
+    k7[3],
+    r23(k8[0]),
+    r23(k8[1]),
+    r23(k8[2]),
+    r23(k8[3]),
+};
+
+// An older layout lacks DATA6..DATA10 (curves of at most 250 points).
+constexpr FieldDef kCurveFields[11] = {
+    text("TYPE", 14),   text("DATA1", 200), text("DATA2", 200),  text("DATA3", 200),
+    text("DATA4", 200), text("DATA5", 200), text("DATA6", 200),  text("DATA7", 200),
+    text("DATA8", 200), text("DATA9", 200), text("DATA10", 200),
+};
+
+constexpr const char* kTags[18] = {"a0", "r0", "a1", "r1", "a2", "r2", "a3", "r3", "a4",
+                                   "r4", "a5", "r5", "a6", "r6", "a8", "r8", "a9", "r9"};
+constexpr const char* kReferenceTags[AI_KINDS] = {"a0", "a1", "a2", "a3", "a4",
+                                                  "a5", "a6", "a8", "a9"};
+constexpr const char* kRunTags[AI_KINDS] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r8", "r9"};
+
+bool setup_layout_current(dbase::Table* t) {
+    return has_fields(t, {"AI_ON", "AI_NX9", "AI_NR9", "AI_C9X", "AI_C9R"});
+}
+
+std::int16_t* curve_block(int s, int code) {
+    if (s < 0 || s >= SYSTEM_COUNT) return nullptr;
+    if (code >= 0 && code < AI_KINDS)
+        return ai_ave_U_data[s] ? ai_ave_U_data[s] + code * AI_POINTS : nullptr;
+    if (code >= 10 && code < 10 + AI_KINDS)
+        return ai_ave_R_data[s] ? ai_ave_R_data[s] + (code - 10) * AI_POINTS : nullptr;
+    return nullptr;
+}
+
+// One curve record written from system s; false when it did not reach the
+// table.
+bool write_curve(dbase::Table* t, const char* type_name, int code, int s) {
+    const std::int16_t* block = curve_block(s, code);
+    const char* tag = ai_curve_code_tag(code);
+    if (!t || !block || !tag) return false;
+    const std::string key = curve_key(tag, type_name);
+    return write_keyed_record(t, key, [&](RecordOut& record) {
+        record.set_text("TYPE", key);
+        write_curve_points(record, block, curve_points_of(s));
+    });
+}
+
+// The fields of the setup record that `wanted` names, from system s.
+std::int16_t write_setup_fields(const char* type_name, int s,
+                                const std::function<bool(std::string_view)>& wanted) {
+    return write_type_record(g_adaptive.g_ai_setup_table, type_name, [&](RecordOut& record) {
+        record.set_text("TYPE", padded_type_name(type_name));
+        for (const FieldDef& f : kSetupFields) {
+            if (f.type == 'N' && wanted(f.name)) write_record(record, std::span(&f, 1), {s, 0});
+        }
+    });
+}
+
+bool is_count(std::string_view name, char which) {
+    return name.size() == 6 && name.substr(0, 5) == std::string{"AI_N"} + which;
+}
+bool is_flag(std::string_view name, char which) {
+    return name.size() == 6 && name.substr(0, 4) == "AI_C" && name[5] == which;
+}
+
+}  // namespace
+
+const RefTableInfo& ai_setup_table_info() {
+    static const RefTableInfo info{
+        "AI_SETUP",
+        "AIS",
+        kSetupFields,
+        setup_layout_current,
+        {&g_adaptive.ai_setup_context, &g_adaptive.g_ai_setup_table, &g_adaptive.g_ai_setup_index},
+        {&g_adaptive.log_ai_setup_context, &g_adaptive.g_log_ai_setup_table,
+         &g_adaptive.g_log_ai_setup_index}};
+    return info;
+}
+
+const RefTableInfo& ai_curve_table_info() {
+    static const RefTableInfo info{
+        "AI_CURVE",
+        "AIC",
+        kCurveFields,
+        has_ten_data_fields,
+        {&g_adaptive.ai_curve_context, &g_adaptive.g_ai_curve_table, &g_adaptive.g_ai_curve_index},
+        {&g_adaptive.log_ai_curve_context, &g_adaptive.g_log_ai_curve_table,
+         &g_adaptive.g_log_ai_curve_index}};
+    return info;
+}
+
+std::span<const FieldDef> ai_setup_fields() {
+    return kSetupFields;
+}
+
+const char* ai_curve_code_tag(int code) {
+    if (code >= 0 && code < AI_KINDS) return kReferenceTags[code];
+    if (code >= 10 && code < 10 + AI_KINDS) return kRunTags[code - 10];
+    return nullptr;
+}
+
+std::span<const char* const> ai_curve_tags() {
+    return kTags;
+}
+
+std::int16_t check_ai_setup_table() {
+    return prepare_table({.table = ai_setup_table_info(),
+                          .question = "Do you want to create AI_SETUP data files in subdir: %s",
+                          .stale_rule = true});
+}
+
+std::int16_t check_ai_curve_table() {
+    return prepare_table({.table = ai_curve_table_info(), .stale_rule = true});
+}
+
+std::int16_t open_ai_setup_table_for_use() {
+    return open_table_for_use(ai_setup_table_info(), false);
+}
+std::int16_t open_ai_curve_table_for_use() {
+    return open_table_for_use(ai_curve_table_info(), false);
+}
+
+void close_ai_tables() {
+    close_table_slot(ai_setup_table_info().main);
+    close_table_slot(ai_curve_table_info().main);
+}
+
+std::int16_t read_ai_setup_record(const char* type_name, int s) {
+    if (s < 0 || s >= SYSTEM_COUNT) return 7;
+    g_setup.AI_ON[s] = 0;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        g_setup.ai_count_x[s][k] = g_setup.ai_count_r[s][k] = 0;
+        g_setup.ai_kind_available[s][k] = g_setup.ai_limits_on[s][k] = 0;
+    }
+    dbase::Table* t = g_adaptive.g_ai_setup_table;
+    if (!seek_type(t, type_name)) return 7;
+    read_record(TableRecord(t), kSetupFields, {s, 0});
+    return 0;
+}
+
+std::int16_t read_ai_curves(const char* type_name, int s) {
+    if (s < 0 || s >= SYSTEM_COUNT) return 1;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (g_setup.ai_kind_available[s][k] != 1 && g_setup.ai_limits_on[s][k] != 1) continue;
+        if (read_ai_curve(type_name, s, k) != 0 || read_ai_curve(type_name, s, k + 10) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+std::int16_t read_ai_curve(const char* type_name, int s, int code) {
+    std::int16_t* block = curve_block(s, code);
+    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    if (!block || !seek_key(t, curve_key(ai_curve_code_tag(code), type_name))) return 1;
+    read_curve_points(TableRecord(t), block, curve_points_of(s));
+    return 0;
+}
+
+std::int16_t write_ai_setup_record(const char* type_name) {
+    return write_setup_fields(type_name, 0, [](std::string_view name) {
+        return name == "AI_ON" || is_count(name, 'X') || is_count(name, 'R') || is_flag(name, 'X');
+    });
+}
+
+std::int16_t write_ai_run_flags(const char* type_name) {
+    return write_setup_fields(
+        type_name, 0, [](std::string_view name) { return name == "AI_ON" || is_flag(name, 'R'); });
+}
+
+std::int16_t write_ai_run_counts(const char* type_name, int s) {
+    if (s < 0 || s >= SYSTEM_COUNT) return 1;
+    return write_setup_fields(type_name, s,
+                              [](std::string_view name) { return is_count(name, 'R'); });
+}
+
+std::int16_t AI_data_base(const char* type_name, int code, int selector, int s) {
+    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    if (selector == 10) {
+        t = g_adaptive.g_log_ai_curve_table;
+    } else if (selector != 1) {
+        show_fatal_error("ERROR in AI_data_base select");
+        return 0;
+    }
+    write_curve(t, type_name, code, s);
+    return 0;
+}
+
+namespace {
+
+std::int16_t write_kinds(const char* type_name, int s, const std::int32_t* on, bool reference) {
+    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    if (!t) return 1;
+    bool ok = true;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (on[k] != 1) continue;
+        if (reference) ok = write_curve(t, type_name, k, s) && ok;
+        ok = write_curve(t, type_name, k + 10, s) && ok;
+    }
+    return dbase::failed(t->flush()) || !ok ? 1 : 0;
+}
+
+}  // namespace
+
+std::int16_t write_ai_curves(const char* type_name) {
+    return write_kinds(type_name, 0, g_setup.ai_kind_available[0], true);
+}
+
+std::int16_t write_ai_run_curves(const char* type_name, int s) {
+    if (s < 0 || s >= SYSTEM_COUNT) return 1;
+    return write_kinds(type_name, s, g_setup.ai_limits_on[s], false);
+}
+
+std::int16_t delete_ai_curve(const char* type_name, int code) {
+    const char* tag = ai_curve_code_tag(code);
+    if (!tag) return static_cast<std::int16_t>(dbase::Code::eof);
+    return delete_keyed_record(g_adaptive.g_ai_curve_table, curve_key(tag, type_name));
+}
+
+namespace {
+
+// Marks the type's curve records of the chosen kinds deleted, then packs
+// once: a pack rewrites the whole table.
+bool delete_curves(const char* type_name, const bool* kinds) {
+    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    if (!t) return false;
+    bool ok = true;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (!kinds[k]) continue;
+        for (int code : {k, k + 10}) {
+            if (seek_key(t, curve_key(ai_curve_code_tag(code), type_name)))
+                ok = !dbase::failed(t->delete_record()) && ok;
+        }
+    }
+    ok = !dbase::failed(t->pack()) && ok;
+    ok = !dbase::failed(t->reindex()) && ok;
+    return !dbase::failed(t->flush()) && ok;
+}
+
+}  // namespace
+
+std::int16_t delete_ai_type(const char* type_name) {
+    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    if (!seek_type(setup, type_name)) return 1;
+    setup->delete_record();
+    setup->pack();
+    setup->reindex();
+    const bool all[AI_KINDS] = {true, true, true, true, true, true, true, true, true};
+    delete_curves(type_name, all);
+    return 0;
+}
+
+std::int16_t store_ai_reset_kinds(const char* type_name, const bool reset[]) {
+    bool any = false;
+    for (int k = 0; k < AI_KINDS; ++k) any = any || reset[k];
+    if (!any) return 0;
+    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    bool ok = setup != nullptr;
+    if (seek_type(setup, type_name)) {
+        TableRecord record(setup);
+        for (int k = 0; k < AI_KINDS; ++k) {
+            const std::string name = "AI_C" + std::to_string(ai_kind_digit(k)) + "R";
+            if (reset[k] && record.has(name)) record.set_number(name, 0);
+        }
+        ok = !dbase::failed(setup->flush()) && ok;
+    }
+    ok = delete_curves(type_name, reset) && ok;
+    return ok ? 0 : 1;
+}
+
+int save_ai_of_type(const char* type_name) {
+    take_over_ai_averages();
+    clear_ai_include_flags();
+    int result = 0;
+    if (write_ai_run_flags(type_name) != 0) result = 1;
+    if (write_ai_setup_record(type_name) != 0 && result == 0) result = 1;
+    if (write_ai_curves(type_name) != 0 && result == 0) result = 2;
+    return result;
+}
+
+std::int16_t test_setup_AIfields(int selector) {
+    return test_table_fields(ai_setup_table_info(), selector,
+                             "-dbfr 1, ERROR in test_setup_AIfields base select");
+}
+
+std::int16_t test_curve_AIfields(int selector) {
+    return test_table_fields(ai_curve_table_info(), selector,
+                             "-dbfr 3, ERROR in test_curve_AIfields base select");
+}
+
+std::int16_t open_log_ai_setup_table() {
+    return prepare_table({.table = ai_setup_table_info(), .log = true, .reindex_after_test = true});
+}
+std::int16_t open_log_ai_curve_table() {
+    return prepare_table({.table = ai_curve_table_info(), .log = true, .reindex_after_test = true});
+}
+std::int16_t open_existing_log_ai_setup_table() {
+    return open_table_for_use(ai_setup_table_info(), true);
+}
+std::int16_t open_existing_log_ai_curve_table() {
+    return open_table_for_use(ai_curve_table_info(), true);
+}
+std::int16_t close_log_ai_setup_table() {
+    return close_table_slot(ai_setup_table_info().log);
+}
+std::int16_t close_log_ai_curve_table() {
+    return close_table_slot(ai_curve_table_info().log);
+}
+
+std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name) {
+    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    if (!seek_type(setup, type_name)) return 1;
+    return changelog::copy_type_records(setup, g_adaptive.g_log_ai_setup_table, {}, type_name,
+                                        backup_name, false)
+               ? 0
+               : 1;
+}
+
+void copy_ai_curves_to_log(const char* type_name, const char* backup_name, int) {
+    changelog::copy_type_records(g_adaptive.g_ai_curve_table, g_adaptive.g_log_ai_curve_table,
+                                 kTags, type_name, backup_name, false);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// AI_SETUP (one record per type: the adaptive switch, and per kind the two
+// unit counts and the available and limits-on flags) and AI_CURVE (up to 18
+// curve records per type: the reference and running average of each kind)
+// in the reference folder, with their LOG copies keyed by backup names.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "typedb/record.h"
+
+struct RefTableInfo;
+const RefTableInfo& ai_setup_table_info();
+const RefTableInfo& ai_curve_table_info();
+std::span<const FieldDef> ai_setup_fields();
+
+// The key prefix of a curve code: 0..8 the reference averages "a0".."a6",
+// "a8", "a9"; 10..18 the running averages "r0".."r9"; nullptr otherwise.
+const char* ai_curve_code_tag(int code);
+// The 18 tags in the order of a type's records (a then r for each digit).
+std::span<const char* const> ai_curve_tags();
+
+// Mode entry: the index, its reindex rules, the layout upgrade and, for a
+// missing AI_SETUP, the create question; 0, or 1 when the close fails.
+std::int16_t check_ai_setup_table();
+std::int16_t check_ai_curve_table();
+// Open for use: 0, or 1 when the table or its index does not open.
+std::int16_t open_ai_setup_table_for_use();
+std::int16_t open_ai_curve_table_for_use();
+// Closes both tables' contexts (the mode's group ends).
+void close_ai_tables();
+
+// 0 read into system s; 7 when the table is empty or has no such type (every
+// adaptive member of the system then 0).
+std::int16_t read_ai_setup_record(const char* type_name, int s);
+// The averages of every kind of system s that is available or on; 1 at the
+// first missing record.
+std::int16_t read_ai_curves(const char* type_name, int s);
+// One curve record into system s's buffer; 1 when it does not exist.
+std::int16_t read_ai_curve(const char* type_name, int s, int code);
+
+// Writers: 0, or 1 when the table is not open or the flush fails.
+std::int16_t write_ai_setup_record(const char* type_name);
+std::int16_t write_ai_run_flags(const char* type_name);
+std::int16_t write_ai_run_counts(const char* type_name, int s);
+std::int16_t write_ai_curves(const char* type_name);
+std::int16_t write_ai_run_curves(const char* type_name, int s);
+// One curve record from system s's buffers into AI_CURVE (selector 1) or its
+// LOG copy (10); not flushed.
+std::int16_t AI_data_base(const char* type_name, int code, int selector, int s);
+
+std::int16_t delete_ai_curve(const char* type_name, int code);
+// 1 (nothing deleted) when AI_SETUP has no record of the type.
+std::int16_t delete_ai_type(const char* type_name);
+
+// The stored side of kinds whose adaptive data were reset in memory: their
+// AI_CnR flags 0 and their curve records deleted, so that a reset kind
+// neither comes back on nor keeps its old averages. 0, or 1 on a failure.
+std::int16_t store_ai_reset_kinds(const char* type_name, const bool reset[]);
+
+// The parameter save of the type of system 0: the included kinds taken over,
+// then the run flags, the setup record and the curves written. 0, or the
+// first failure: 1 AI_SETUP, 2 AI_CURVE.
+int save_ai_of_type(const char* type_name);
+
+// Layout upgrades: selector 0 the reference table, 9 its LOG copy; 1 when
+// the table was rebuilt.
+std::int16_t test_setup_AIfields(int selector);
+std::int16_t test_curve_AIfields(int selector);
+
+// LOG copies: the mode-entry check (created when missing), the open for use
+// and the close.
+std::int16_t open_log_ai_setup_table();
+std::int16_t open_log_ai_curve_table();
+std::int16_t open_existing_log_ai_setup_table();
+std::int16_t open_existing_log_ai_curve_table();
+std::int16_t close_log_ai_setup_table();
+std::int16_t close_log_ai_curve_table();
+
+// A type's records copied into the open LOG copies under the backup name,
+// byte for byte (the in-memory averages are not touched): 0, non-zero when
+// the type has no AI_SETUP record or a write failed.
+std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name);
+void copy_ai_curves_to_log(const char* type_name, const char* backup_name, int point_count);

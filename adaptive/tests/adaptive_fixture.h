@@ -1,0 +1,62 @@
+#pragma once
+// The reference folder of a station with the adaptive tables opened through
+// the type database's groups, and system 0 holding a type of a few points.
+
+#include <cstring>
+#include <string>
+
+#include "adaptive/engine.h"
+#include "adaptive/services.h"
+#include "adaptive/state.h"
+#include "adaptive/tables.h"
+#include "typedb/tests/table_fixture.h"
+
+class AdaptiveTest : public TablesTest {
+  protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        g_adaptive.reset();
+        install_adaptive_table_links();
+    }
+    void TearDown() override {
+        close_ai_tables();
+        close_log_ai_setup_table();
+        close_log_ai_curve_table();
+        g_adaptive.reset();
+        TablesTest::TearDown();
+    }
+
+    static void install_adaptive_table_links() {
+        TypeDbLinks& l = g_typedb_links;
+        l.open_ai_setup_table = check_ai_setup_table;
+        l.open_ai_curve_table = check_ai_curve_table;
+        l.open_log_ai_setup_table = open_log_ai_setup_table;
+        l.open_log_ai_curve_table = open_log_ai_curve_table;
+        l.reindex_ai_setup_table = open_ai_setup_table_for_use;
+        l.reindex_ai_curve_table = open_ai_curve_table_for_use;
+        l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
+        l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
+        l.close_log_ai_setup_table = close_log_ai_setup_table;
+        l.close_log_ai_curve_table = close_log_ai_curve_table;
+        l.close_ai_tables = close_ai_tables;
+    }
+
+    // The Setup group on an empty folder: V7SETUP, PH_SETUP and AI_SETUP are
+    // each created after their question.
+    void open_new_group() {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+        ASSERT_EQ(open_setup_tables(), 0);
+        EXPECT_TRUE(boxes.done());
+    }
+
+    // System s measures channels A..D with `points` points.
+    static void set_type(int s, const char* name, int points) {
+        std::strcpy(g_type_name[s], padded_type_name(name).c_str());
+        g_setup.POINT[s] = static_cast<std::int16_t>(points);
+        for (int g = 0; g < 4; ++g) g_setup.group_enabled[s][g] = 1;
+    }
+
+    static std::int16_t* run_avg(int s, int k) { return ai_ave_R_data[s] + k * AI_POINTS; }
+    static std::int16_t* ref_avg(int s, int k) { return ai_ave_U_data[s] + k * AI_POINTS; }
+};

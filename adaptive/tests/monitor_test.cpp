@@ -1,0 +1,177 @@
+// The "Ai Monitor": its rules on the boxes, and the window as the Reference
+// mode makes, shows and hides it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "adaptive/gui/ai_monitor_dialog.h"
+#include "adaptive/monitor.h"
+#include "adaptive_fixture.h"
+#include "platform/ui/testing/driver.h"
+
+namespace {
+
+class Monitor : public AdaptiveTest {
+  protected:
+    void SetUp() override {
+        AdaptiveTest::SetUp();
+        set_type(0, "ALPHA", 10);
+        std::fill(upper_limit_x, upper_limit_x + 19500, std::int16_t{3000});
+        std::fill(lower_limit_x, lower_limit_x + 19500, std::int16_t{1000});
+    }
+    static AiMonitorState& m() { return g_adaptive.g_ai_monitor; }
+    // Kinds with averages; the running one of each `drift` above.
+    static void available(std::initializer_list<int> kinds, int drift = 40) {
+        for (int k : kinds) {
+            g_setup.ai_kind_available[0][k] = 1;
+            g_setup.ai_count_r[0][k] = 10;
+            std::fill(ref_avg(0, k), ref_avg(0, k) + 500, std::int16_t{2000});
+            std::fill(run_avg(0, k), run_avg(0, k) + 500, static_cast<std::int16_t>(2000 + drift));
+        }
+    }
+};
+
+TEST_F(Monitor, ATypeWithoutAveragesHasNothingToSwitch) {
+    g_setup.AI_ON[0] = 1;
+    ai_monitor_init();
+    EXPECT_FALSE(m().active.enabled);
+    EXPECT_FALSE(m().shift_on.enabled);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        EXPECT_FALSE(m().kind_include[k].enabled) << k;
+        EXPECT_FALSE(m().kind_limits[k].enabled) << k;
+    }
+}
+
+TEST_F(Monitor, OpeningSwitchesNothingOnAndCancelUndoesTheKinds) {
+    g_setup.AI_ON[0] = 1;
+    available({0, 2, 4});
+    ai_monitor_init();
+    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0) << "the Reference mode opened: the type unchanged";
+    ai_monitor_show();
+    for (int k : {0, 2, 4}) EXPECT_EQ(g_setup.ai_limits_on[0][k], 1) << k;
+    EXPECT_TRUE(m().kind_limits[2].checked);
+    EXPECT_FALSE(m().kind_limits[1].enabled);
+    EXPECT_EQ(m().m_on_count, 3);
+    ai_monitor_kind_limits_clicked(0, false);
+    ai_monitor_kind_limits_clicked(2, false);
+    // The last kind that is on stays on.
+    ai_monitor_kind_limits_clicked(4, false);
+    EXPECT_TRUE(m().kind_limits[4].checked);
+    EXPECT_EQ(g_setup.ai_limits_on[0][4], 1);
+    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
+    ai_monitor_cancel();
+    for (int k : {0, 2, 4}) EXPECT_EQ(g_setup.ai_limits_on[0][k], 0) << k;
+
+    // Ok keeps them.
+    ai_monitor_show();
+    ai_monitor_kind_limits_clicked(0, false);
+    ai_monitor_ok();
+    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
+    EXPECT_EQ(g_setup.ai_limits_on[0][2], 1);
+}
+
+TEST_F(Monitor, OnShiftsUncheckedKindsAndIncludeChoicesReachTheFlagsOnOk) {
+    g_setup.AI_ON[0] = 1;
+    available({0, 1});
+    g_setup.ai_limits_on[0][0] = g_setup.ai_limits_on[0][1] = 1;
+    save_ai_limits(0, 5);
+    ai_monitor_init();
+    ai_monitor_show();
+    EXPECT_TRUE(ai_monitor_shift_clicked(true));
+    EXPECT_EQ(g_adaptive.g_ai_monitor_on, 1);
+    EXPECT_EQ(upper_limit_x[0], 3040);
+    EXPECT_EQ(upper_limit_x[500], 3040);
+    EXPECT_TRUE(m().kind_include[1].enabled);
+    EXPECT_FALSE(m().kind_include[2].enabled);
+    ai_monitor_kind_include_clicked(1, true);
+    ai_monitor_ok();
+    EXPECT_EQ(g_adaptive.ai_include_flags[1], 1);
+    EXPECT_EQ(g_adaptive.ai_include_flags[0], 0);
+    EXPECT_EQ(g_setup.AI_ON[0], 1);
+    // Unchecking "On" restores every kind but the included one.
+    ai_monitor_shift_clicked(false);
+    EXPECT_EQ(upper_limit_x[0], 3000);
+    EXPECT_EQ(upper_limit_x[500], 3040);
+    EXPECT_FALSE(m().kind_include[1].checked);
+    // Cancel clears every include flag and leaves AI_ON.
+    ai_monitor_show();
+    ai_monitor_active_clicked(false);
+    ai_monitor_cancel();
+    EXPECT_EQ(g_adaptive.ai_include_flags[1], 0);
+    EXPECT_EQ(g_setup.AI_ON[0], 1);
+}
+
+TEST_F(Monitor, LimitsShownShiftedGoBackWhenNothingShowsThemSo) {
+    g_setup.AI_ON[0] = 1;
+    available({0});
+    g_setup.ai_limits_on[0][0] = 1;
+    save_ai_limits(0, 5);
+    for (int way = 0; way < 2; ++way) {
+        ai_monitor_init();
+        ai_monitor_show();
+        ai_monitor_shift_clicked(true);
+        ASSERT_EQ(upper_limit_x[0], 3040);
+        const bool redraw = way == 0 ? ai_monitor_active_clicked(false) : ai_monitor_close();
+        EXPECT_TRUE(redraw);
+        EXPECT_EQ(g_adaptive.g_ai_monitor_on, 0);
+        EXPECT_EQ(upper_limit_x[0], 3000) << way;
+    }
+}
+
+TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
+    g_setup.AI_ON[0] = 1;
+    available({0});
+    g_setup.ai_limits_on[0][0] = 1;
+    save_ai_limits(0, 5);
+    ai_monitor_init();
+    ai_monitor_show();
+    ai_monitor_shift_clicked(true);
+    ai_monitor_kind_include_clicked(0, true);
+    ai_edit_around(
+        [](void*) {
+            EXPECT_EQ(upper_limit_x[0], 3000) << "the Edit mode edits the saved limits";
+            upper_limit_x[0] = 2500;
+        },
+        nullptr);
+    EXPECT_EQ(ai_upper_limit_x[0], 2500);
+    EXPECT_FALSE(m().shift_on.checked);
+    EXPECT_FALSE(m().kind_include[0].checked);
+    EXPECT_FALSE(m().kind_include[0].enabled);
+    EXPECT_EQ(g_adaptive.g_ai_monitor_on, 1);
+}
+
+TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {
+    g_setup.AI_ON[0] = 1;
+    available({0, 3});
+    ui::Window frame;
+    const AiMonitorLinks links = ai_monitor_links();
+    EXPECT_FALSE(links.made());
+    links.create(&frame);
+    ASSERT_TRUE(links.made());
+    AI_Monitor& w = *ai_monitor_window();
+    EXPECT_FALSE(w.is_visible());
+    EXPECT_EQ(w.item_text(IDC_AI_KIND_LIMITS[2]), "Ch C ");
+    links.show();
+    EXPECT_TRUE(w.is_visible());
+    EXPECT_TRUE(w.is_checked(IDC_AI_ACTIVE));
+    EXPECT_TRUE(w.is_checked(IDC_AI_KIND_LIMITS[3]));
+    EXPECT_FALSE(w.is_item_enabled(IDC_AI_KIND_LIMITS[1]));
+    EXPECT_FALSE(w.is_item_visible(IDC_AI_DEFAULT));
+    ui::testing::click(w, IDC_AI_SHIFT_ON);
+    EXPECT_EQ(upper_limit_x[1503], 3040);
+    ui::testing::click(w, IDC_AI_KIND_INCLUDE[3]);
+    ui::testing::click(w, IDC_AI_ACTIVE);
+    EXPECT_FALSE(w.is_item_enabled(IDC_AI_KIND_LIMITS[0]));
+    ui::testing::click(w, IDC_AI_OK);
+    EXPECT_FALSE(w.is_visible());
+    EXPECT_EQ(g_setup.AI_ON[0], 0);
+    EXPECT_EQ(g_adaptive.ai_include_flags[3], 0) << "Active cleared the choices";
+    links.show();
+    ui::testing::click(w, IDC_AI_CANCEL);
+    EXPECT_FALSE(w.is_visible());
+    links.destroy();
+    EXPECT_FALSE(links.made());
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// AI_SETUP and AI_CURVE through the table engine: round trips, the writers'
+// subsets, deletes, the layout upgrade, the LOG copies and the change-log
+// lines, and a crash at any write of an approved unit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "adaptive_fixture.h"
+#include "app/change_log_file.h"
+#include "changelog/backup.h"
+#include "platform/dbase/file_io.h"
+#include "typedb/table_steps.h"
+
+namespace {
+
+class Tables : public AdaptiveTest {
+  protected:
+    void SetUp() override {
+        AdaptiveTest::SetUp();
+        open_new_group();
+        set_type(0, "ALPHA", 73);
+    }
+    // Every adaptive member and average of system 0 with values of its own.
+    static void fill_system0() {
+        g_setup.AI_ON[0] = 1;
+        for (int k = 0; k < AI_KINDS; ++k) {
+            g_setup.ai_count_x[0][k] = 100 + k;
+            g_setup.ai_count_r[0][k] = 200 + k;
+            g_setup.ai_kind_available[0][k] = 1;
+            g_setup.ai_limits_on[0][k] = k % 2;
+            for (int i = 0; i < AI_POINTS; ++i) {
+                ref_avg(0, k)[i] = static_cast<std::int16_t>((k * 500 + i) % 4096);
+                run_avg(0, k)[i] = static_cast<std::int16_t>((k * 7 + i * 3) % 4096);
+            }
+        }
+        ref_avg(0, 0)[0] = 7;
+    }
+    static std::string curve_field(const char* tag, const char* field) {
+        dbase::Table* t = g_adaptive.g_ai_curve_table;
+        if (!seek_key(t, std::string(tag) + padded_type_name("ALPHA"))) return "<none>";
+        return TableRecord(t).text(field).value_or("<no field>");
+    }
+};
+
+TEST_F(Tables, TypeRoundTripsThroughBothTables) {
+    fill_system0();
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    // A value of 7 stands as "7   "; 73 points fill DATA1 and 23 of DATA2.
+    EXPECT_EQ(curve_field("a0", "DATA1").substr(0, 4), "7   ");
+    const std::string data2 = curve_field("a0", "DATA2");
+    EXPECT_EQ(data2.find_last_not_of(' '),
+              23u * 4 - 1 - (4 - std::to_string(ref_avg(0, 0)[72]).size()));
+    EXPECT_EQ(curve_field("a0", "DATA3"), std::string(200, ' '));
+
+    std::vector<std::int16_t> ref(ref_avg(0, 4), ref_avg(0, 4) + 73);
+    std::vector<std::int16_t> run(run_avg(0, 8), run_avg(0, 8) + 73);
+    set_setup_start_values();
+    std::fill(ai_ave_U_data[1], ai_ave_U_data[1] + 4500, std::int16_t{-1});
+    g_setup.POINT[1] = 73;
+    ASSERT_EQ(read_ai_setup_record("ALPHA", 1), 0);
+    ASSERT_EQ(read_ai_curves("ALPHA", 1), 0);
+    EXPECT_EQ(g_setup.AI_ON[1], 1);
+    EXPECT_EQ(g_setup.ai_count_x[1][8], 108);
+    EXPECT_EQ(g_setup.ai_count_r[1][3], 203);
+    EXPECT_EQ(g_setup.ai_limits_on[1][3], 1);
+    EXPECT_EQ(g_setup.ai_limits_on[1][4], 0);
+    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), ref_avg(1, 4)));
+    EXPECT_TRUE(std::equal(run.begin(), run.end(), run_avg(1, 8)));
+    EXPECT_EQ(ref_avg(1, 4)[73], -1) << "only POINT points";
+}
+
+TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
+    fill_system0();
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    // A stored AI_ON of 5 reads as 0, an AI_NR3 of -2 as 0.
+    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
+    TableRecord(g_adaptive.g_ai_setup_table).set_number("AI_ON", 5);
+    TableRecord(g_adaptive.g_ai_setup_table).set_number("AI_NR3", -2);
+    g_adaptive.g_ai_setup_table->flush();
+    ASSERT_EQ(delete_ai_curve("ALPHA", 11), 0);
+    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{-5});
+    EXPECT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+    EXPECT_EQ(g_setup.AI_ON[0], 0);
+    EXPECT_EQ(g_setup.ai_count_r[0][3], 0);
+    EXPECT_EQ(read_ai_curves("ALPHA", 0), 1) << "r1 missing";
+    EXPECT_NE(ref_avg(0, 1)[0], -5) << "a1 was read";
+    EXPECT_EQ(ref_avg(0, 2)[0], -5) << "the kinds after B are not read";
+
+    g_setup.AI_ON[0] = 1;
+    EXPECT_EQ(read_ai_setup_record("OTHER", 0), 7);
+    EXPECT_EQ(g_setup.AI_ON[0], 0);
+}
+
+TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
+    fill_system0();
+    // The setup record leaves AI_CnR blank; the run flags write them.
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
+    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_C1R"), " ");
+    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_NR1"), "     201");
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
+    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_C1R"), "1");
+    // The run writes the counts and running curves of its own system only.
+    set_type(2, "BETA", 20);
+    g_setup.ai_count_r[2][0] = 9;
+    g_setup.ai_limits_on[2][0] = 1;
+    std::fill(run_avg(2, 0), run_avg(2, 0) + 500, std::int16_t{321});
+    ASSERT_EQ(write_ai_run_counts("BETA", 2), 0);
+    ASSERT_EQ(write_ai_run_curves("BETA", 2), 0);
+    ASSERT_EQ(read_ai_setup_record("BETA", 1), 0);
+    EXPECT_EQ(g_setup.ai_count_r[1][0], 9);
+    EXPECT_EQ(g_setup.ai_count_x[1][0], 0);
+    g_setup.POINT[1] = 20;
+    ASSERT_EQ(read_ai_curve("BETA", 1, 10), 0);
+    EXPECT_EQ(run_avg(1, 0)[19], 321);
+    EXPECT_EQ(read_ai_curve("BETA", 1, 0), 1) << "the run writes no reference";
+}
+
+TEST_F(Tables, DeletingATypeNeedsItsSetupRecord) {
+    fill_system0();
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    EXPECT_EQ(delete_ai_type("ALPHA"), 1);
+    EXPECT_EQ(read_ai_curve("ALPHA", 0, 0), 0) << "nothing deleted";
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    set_type(0, "BETA", 73);
+    ASSERT_EQ(write_ai_setup_record("BETA"), 0);
+    ASSERT_EQ(write_ai_curves("BETA"), 0);
+    EXPECT_EQ(delete_ai_type("ALPHA"), 0);
+    for (int code : {0, 7, 8, 10, 18}) EXPECT_EQ(read_ai_curve("ALPHA", 0, code), 1) << code;
+    EXPECT_EQ(read_ai_setup_record("ALPHA", 0), 7);
+    EXPECT_EQ(read_ai_curve("BETA", 0, 18), 0);
+    EXPECT_EQ(read_ai_setup_record("BETA", 0), 0);
+}
+
+TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
+    fill_system0();
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    bool reset[AI_KINDS] = {};
+    reset[3] = true;
+    ASSERT_EQ(store_ai_reset_kinds("ALPHA", reset), 0);
+    ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+    EXPECT_EQ(g_setup.ai_limits_on[0][3], 0);
+    EXPECT_EQ(g_setup.ai_limits_on[0][1], 1);
+    EXPECT_EQ(read_ai_curve("ALPHA", 0, 3), 1);
+    EXPECT_EQ(read_ai_curve("ALPHA", 0, 13), 1);
+    EXPECT_EQ(read_ai_curve("ALPHA", 0, 2), 0);
+}
+
+TEST_F(Tables, ABadSelectorEndsTheProgram) {
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    AI_data_base("ALPHA", 0, 3, 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "ERROR in AI_data_base select");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
+    g_setup.AI_ON[0] = 1;
+    g_setup.ai_limits_on[0][2] = 0;
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    g_setup.AI_ON[0] = 0;
+    g_setup.ai_limits_on[0][2] = 1;
+    struct Case {
+        int reason;
+        const char* lines;
+    } cases[] = {
+        {0,
+         "AI changed                     from: ON to OFF\n"
+         "AI active ChC                  from: OFF to ON\n"},
+        {10, ""},
+        {11, ""},
+        {12, ""},
+        {13, ""},
+        {14, ""},
+    };
+    const std::string log = "C:\\HOME\\LOG\\V7_LOG.TXT";
+    for (const Case& c : cases) {
+        sys::remove_file(log);
+        std::int16_t count = 3;
+        {
+            changelog::EntryWriter out("C:\\HOME", "WORK.TXT");
+            log_ai_changes(&count, out, "ALPHA", c.reason);
+            ASSERT_TRUE(out.commit());
+        }
+        const std::string written = sys::read_all(log).value_or("");
+        // The log is a text file: its lines end in CR LF.
+        std::string body = written.substr(0, written.find('*'));
+        std::erase(body, '\r');
+        EXPECT_NE(body.find(c.lines), std::string::npos) << c.reason;
+        if (!c.lines[0]) {
+            EXPECT_EQ(body.find("AI "), std::string::npos) << c.reason;
+        }
+        EXPECT_EQ(count, c.lines[0] ? 5 : 3) << c.reason;
+    }
+    std::int16_t count = 0;
+    changelog::EntryWriter out("C:\\HOME", "WORK.TXT");
+    log_ai_changes(&count, out, "NEWTYPE", 0);
+    EXPECT_EQ(count, 0) << "a new type has no earlier values";
+}
+
+TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
+    fill_system0();
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    // The live type in system 0 has more points than the stored one.
+    g_setup.POINT[0] = 300;
+    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{4000});
+    std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{4001});
+    ASSERT_EQ(open_existing_log_ai_setup_table(), 0);
+    ASSERT_EQ(open_existing_log_ai_curve_table(), 0);
+    EXPECT_TRUE(backup_ai_records("ALPHA", "121326120000"));
+    EXPECT_TRUE(backup_ai_records("NOSUCH", "121326120001")) << "nothing to copy";
+    EXPECT_TRUE(std::all_of(ai_ave_U_data[0], ai_ave_U_data[0] + 4500,
+                            [](std::int16_t v) { return v == 4000; }));
+    EXPECT_TRUE(std::all_of(ai_ave_R_data[0], ai_ave_R_data[0] + 4500,
+                            [](std::int16_t v) { return v == 4001; }));
+    EXPECT_EQ(g_adaptive.g_log_ai_setup_table->record_count(), 1);
+    EXPECT_EQ(g_adaptive.g_log_ai_curve_table->record_count(), 18);
+
+    // Restored over a changed type, byte for byte; cleaned by date.
+    g_setup.POINT[0] = 73;
+    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{1});
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    const std::string before = curve_field("a5", "DATA2");
+    EXPECT_TRUE(restore_ai_records("121326120000", "ALPHA"));
+    EXPECT_NE(curve_field("a5", "DATA2"), before);
+    ASSERT_EQ(read_ai_curve("ALPHA", 0, 5), 0);
+    EXPECT_EQ(ref_avg(0, 5)[60], (5 * 500 + 60) % 4096);
+    EXPECT_TRUE(delete_ai_backups_up_to(20261213));
+    EXPECT_EQ(g_adaptive.g_log_ai_setup_table->record_count(), 0);
+    EXPECT_EQ(g_adaptive.g_log_ai_curve_table->record_count(), 0);
+    EXPECT_EQ(close_log_ai_setup_table(), 0);
+    EXPECT_EQ(close_log_ai_curve_table(), 0);
+}
+
+// An approved unit's write stopped at every write the engine makes: the
+// tables reopen by themselves and hold the unit's counts and running
+// averages, or those of the unit before.
+TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
+    g_setup.AI_ON[0] = 1;
+    g_setup.ai_limits_on[0][0] = g_setup.ai_kind_available[0][0] = 1;
+    g_setup.ai_count_r[0][0] = 4;
+    std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
+    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(close_setup_tables(), 0);
+    const std::string ref_dir = "C:\\V7\\REF\\";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* f : {"AI_SETUP.DBF", "AI_SETUP.MDX", "AI_CURVE.DBF", "AI_CURVE.MDX"})
+        saved.emplace_back(ref_dir + f, *sys::read_all(ref_dir + f));
+
+    dbase::detail::skip_flushes(true);
+    bool completed = false;
+    long n = 0;
+    for (; !completed && n < 200; ++n) {
+        SCOPED_TRACE(n);
+        for (const auto& [path, bytes] : saved) ASSERT_TRUE(sys::write_all(path, bytes));
+        ASSERT_EQ(open_ai_setup_table_for_use(), 0);
+        ASSERT_EQ(open_ai_curve_table_for_use(), 0);
+        g_setup.ai_count_r[0][0] = 4;
+        std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
+        std::fill(input_data, input_data + 500, std::int16_t{2000});
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+            dbase::detail::stop_writes_after(n);
+            learn_adaptive_limits("ALPHA", 0, 0);
+            dbase::detail::stop_writes_after(-1);
+            completed = boxes.shown().empty();
+            close_ai_tables();
+        }
+        // The next start: the tables open and hold one state or the other.
+        BoxScript quiet;
+        quiet.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+        ASSERT_EQ(check_ai_setup_table(), 0);
+        ASSERT_EQ(check_ai_curve_table(), 0);
+        ASSERT_EQ(open_ai_setup_table_for_use(), 0);
+        ASSERT_EQ(open_ai_curve_table_for_use(), 0);
+        ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+        const int count = g_setup.ai_count_r[0][0];
+        EXPECT_TRUE(count == 4 || count == 5) << count;
+        std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{-1});
+        ASSERT_EQ(read_ai_curve("ALPHA", 0, 10), 0);
+        const std::int16_t first = run_avg(0, 0)[0];
+        EXPECT_TRUE(first == 1000 || first == 1200) << first;
+        EXPECT_TRUE(std::all_of(run_avg(0, 0), run_avg(0, 0) + 73, [&](std::int16_t v) {
+            return v == first;
+        })) << "a curve is written whole or not at all";
+        if (completed) {
+            EXPECT_EQ(count, 5);
+            EXPECT_EQ(first, 1200);
+        }
+        close_ai_tables();
+    }
+    dbase::detail::skip_flushes(false);
+    EXPECT_TRUE(completed);
+    EXPECT_GT(n, 4) << "a unit takes several writes";
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The adaptive section of the type text, against files written by an
+// independent writer of the format.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "adaptive/text.h"
+#include "adaptive_fixture.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+std::string golden(const std::string& name) {
+    std::FILE* f = std::fopen((std::string(Z950_TEST_DATA) + "/" + name).c_str(), "rb");
+    std::string bytes;
+    if (!f) return bytes;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+class Text : public AdaptiveTest {
+  protected:
+    // System 0 as the golden files' writer fills it for `seed`.
+    static void load(int seed, const char* name, int points) {
+        set_type(0, name, points);
+        g_setup.AI_ON[0] = seed % 2;
+        for (int k = 0; k < AI_KINDS; ++k) {
+            g_setup.ai_kind_available[0][k] = (k + seed) % 2;
+            g_setup.ai_limits_on[0][k] = (k + seed + 1) % 2;
+            g_setup.ai_count_x[0][k] = seed * 1000 + k;
+            g_setup.ai_count_r[0][k] = seed * 2000 + k * 3;
+            for (int i = 0; i < AI_POINTS; ++i) {
+                ref_avg(0, k)[i] = static_cast<std::int16_t>((seed * 13 + k * 500 + i * 7) % 4096);
+                run_avg(0, k)[i] = static_cast<std::int16_t>((seed * 29 + k * 300 + i * 11) % 4096);
+            }
+        }
+    }
+    static void clear_system0() {
+        g_setup.AI_ON[0] = 7;
+        for (int k = 0; k < AI_KINDS; ++k)
+            g_setup.ai_kind_available[0][k] = g_setup.ai_limits_on[0][k] =
+                g_setup.ai_count_x[0][k] = g_setup.ai_count_r[0][k] = 7;
+        std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{7});
+        std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{7});
+    }
+    // Whether system 0 holds what `load` put there for the first `points`.
+    static void expect_loaded(int seed, int points) {
+        EXPECT_EQ(g_setup.AI_ON[0], seed % 2);
+        for (int k = 0; k < AI_KINDS; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(g_setup.ai_kind_available[0][k], (k + seed) % 2);
+            EXPECT_EQ(g_setup.ai_limits_on[0][k], (k + seed + 1) % 2);
+            EXPECT_EQ(g_setup.ai_count_x[0][k], seed * 1000 + k);
+            EXPECT_EQ(g_setup.ai_count_r[0][k], seed * 2000 + k * 3);
+            for (int i : {0, 125, points - 1}) {
+                EXPECT_EQ(ref_avg(0, k)[i], (seed * 13 + k * 500 + i * 7) % 4096) << i;
+                EXPECT_EQ(run_avg(0, k)[i], (seed * 29 + k * 300 + i * 11) % 4096) << i;
+            }
+            EXPECT_EQ(ref_avg(0, k)[points], 7) << "past POINT";
+        }
+    }
+    const std::string path = "C:\\HOME\\V7export.tai";
+};
+
+TEST_F(Text, ExportWritesTheFormatByteForByte) {
+    struct Case {
+        const char* file;
+        int delimiter, line_length;
+    } cases[] = {
+        {"two_types_limited.tai", 1, 1},
+        {"one_type_comma.tai", 0, 1},
+        {"one_type_rows.tai", 2, 0},
+    };
+    EXPECT_EQ(ai_text_path("C:\\HOME\\V7export.txt"), path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = c.file;
+        if (name == "two_types_limited.tai") {
+            load(1, "ALPHA", 127);
+            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+            load(2, "BETA", 127);
+            ASSERT_TRUE(export_ai_text(0, path, c.delimiter, c.line_length));
+        } else if (name == "one_type_comma.tai") {
+            load(3, "GAMMA", 126);
+            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+        } else {
+            load(4, "DELTA", 200);
+            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+        }
+        EXPECT_EQ(sys::read_all(path).value_or(""), golden(c.file));
+    }
+    EXPECT_FALSE(export_ai_text(1, "C:\\NOWHERE\\X.tai", 1, 1));
+}
+
+TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
+    open_new_group();
+    // ALPHA has averages of channel A; BETA none at all.
+    set_type(0, "ALPHA", 20);
+    g_setup.ai_kind_available[0][0] = 1;
+    g_setup.ai_count_r[0][0] = 5;
+    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{1111});
+    std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{2222});
+    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    set_type(0, "BETA", 20);
+    for (const char* name : {"ALPHA", "BETA"}) {
+        set_type(0, name, 20);
+        load_ai_for_export(name);
+        ASSERT_TRUE(export_ai_text(std::string(name) == "ALPHA", path, 1, 1));
+    }
+    const std::string text = sys::read_all(path).value_or("");
+    const std::size_t beta = text.find("\"Type:\";\"BETA");
+    ASSERT_NE(beta, std::string::npos);
+    EXPECT_NE(text.find(";2222;2222", 0), std::string::npos);
+    EXPECT_EQ(text.find(";2222", beta), std::string::npos) << "BETA shows no average of ALPHA";
+    EXPECT_NE(text.find("\"ChA Run test:\";\"0\"", beta), std::string::npos);
+}
+
+TEST_F(Text, ImportReadsTheSectionOfItsTypeWhereverItStands) {
+    struct Case {
+        const char* file;
+        const char* type;
+        int seed, points;
+    } cases[] = {
+        {"two_types_limited.tai", "ALPHA", 1, 127},
+        {"two_types_limited.tai", "BETA", 2, 127},  // the second section of an export
+        {"one_type_comma.tai", "GAMMA", 3, 126},
+        {"one_type_rows.tai", "DELTA", 4, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(sys::write_all(path, golden(c.file)));
+        set_type(0, c.type, c.points);
+        clear_system0();
+        EXPECT_TRUE(import_ai_text(path, 1));
+        expect_loaded(c.seed, c.points);
+    }
+}
+
+TEST_F(Text, AnImportWithoutItsSectionReadsNothing) {
+    ASSERT_TRUE(sys::write_all(path, golden("two_types_limited.tai")));
+    set_type(0, "GAMMA", 127);
+    clear_system0();
+    EXPECT_FALSE(import_ai_text(path, 1));
+    EXPECT_FALSE(import_ai_text("C:\\HOME\\missing.tai", 1));
+    set_type(0, "ALPHA", 127);
+    EXPECT_FALSE(import_ai_text(path, 0)) << "no type imported";
+    EXPECT_EQ(g_setup.AI_ON[0], 7);
+    EXPECT_EQ(ref_avg(0, 0)[0], 7);
+}
+
+TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
+    // An older section: no R-23 rows, a flag text without "off", values out
+    // of range and a row shorter than POINT.
+    const std::string text =
+        "\"Ai-Export Utility ver. 1.0\"\r\n\r\n"
+        "\"Type:\";\"ALPHA       \"\r\n"
+        "\"Ai mode:\";\"\"\r\n"
+        "\"ChA Util active:\";\"OFF\"\r\n"
+        "\"ChA Run active:\";\"ON \"\r\n"
+        "\"ChA Util test:\";\"  -12\"\r\n"
+        "\"ChA Run test:\";\"345\"\r\n"
+        "\r\n\"ChA Util Ave \";\"     \";5000;-3;x;17\r\n"
+        "\"ChA Run Ave \";\"     \";1;2;3;4;5\r\n\r\n\r\n";
+    ASSERT_TRUE(sys::write_all(path, text));
+    set_type(0, "ALPHA", 5);
+    clear_system0();
+    EXPECT_TRUE(import_ai_text(path, 1));
+    EXPECT_EQ(g_setup.AI_ON[0], 1);
+    EXPECT_EQ(g_setup.ai_kind_available[0][0], 0);
+    EXPECT_EQ(g_setup.ai_limits_on[0][0], 1);
+    EXPECT_EQ(g_setup.ai_count_x[0][0], -12);
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 345);
+    EXPECT_EQ(ref_avg(0, 0)[0], 4096);
+    EXPECT_EQ(ref_avg(0, 0)[1], 0);
+    EXPECT_EQ(ref_avg(0, 0)[2], 0);
+    EXPECT_EQ(ref_avg(0, 0)[3], 17);
+    EXPECT_EQ(ref_avg(0, 0)[4], 7) << "a short row leaves the rest";
+    EXPECT_EQ(run_avg(0, 0)[4], 5);
+    EXPECT_EQ(g_setup.ai_count_r[0][8], 7) << "R-23 not in the file";
+    EXPECT_EQ(run_avg(0, 8)[0], 7);
+}
+
+}  // namespace

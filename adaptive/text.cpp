@@ -1,0 +1,270 @@
+#include "adaptive/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "adaptive/state.h"
+#include "adaptive/tables.h"
+#include "platform/sys/files.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr const char* kPrefixes[AI_KINDS] = {"ChA",   "ChB", "ChC", "ChD", "Current",
+                                             "Phase", "Thd", "Bl",  "R-23"};
+// The words the import finds a kind's lines by.
+constexpr const char* kWords[AI_KINDS] = {"cha",   "chb", "chc", "chd", "current",
+                                          "phase", "thd", "bl",  "r-23"};
+constexpr int kBreakAt = 126;
+
+const char* flag_text(std::int32_t v) {
+    return v == 0 ? "OFF" : "ON ";
+}
+
+void put(std::string& out, const char* fmt, auto... args) {
+    char buf[256];
+    const int n = std::snprintf(buf, sizeof buf, fmt, args...);
+    if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+}
+
+void curve_row(std::string& out, const char* prefix, const char* which, char d,
+               const std::int16_t* points, int n, bool limited, bool first_row, bool util) {
+    if (util && !first_row) out += "\r\n";
+    put(out, "\r\n\"%s %s Ave \"%c\"     \"", prefix, which, d);
+    for (int i = 0; i < n; ++i) {
+        if (limited && i == kBreakAt) put(out, "\r\n\"%s %s Ave \"%c\"# 126\"", prefix, which, d);
+        put(out, "%c%d", d, points[i]);
+    }
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// One line of the file split into its delimited fields.
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // the position after the line
+    std::vector<std::string_view> fields;
+};
+
+Line split_line(std::string_view text, std::size_t at, std::size_t end) {
+    Line line;
+    line.begin = at;
+    std::size_t stop = text.find('\n', at);
+    line.end = stop == std::string_view::npos || stop >= end ? end : stop + 1;
+    std::string_view s = text.substr(at, line.end - at);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    const char d = s.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t p = s.find(d, from);
+        line.fields.push_back(s.substr(from, p == std::string_view::npos ? s.npos : p - from));
+        if (p == std::string_view::npos) break;
+        from = p + 1;
+    }
+    return line;
+}
+
+bool contains(std::string_view text, std::string_view word) {
+    return word.empty() || text.find(word) != std::string_view::npos;
+}
+
+// The second field without its opening quote, cut to `length`.
+std::string second_field(const Line& line, std::size_t length) {
+    if (line.fields.size() < 2) return {};
+    std::string_view v = line.fields[1];
+    if (!v.empty() && v.front() == '"') v.remove_prefix(1);
+    return std::string(v.substr(0, length));
+}
+
+// A type name as the section names it: up to its closing quote, blank
+// padded to 12.
+std::string section_type(const Line& line) {
+    std::string v = second_field(line, 12);
+    v = v.substr(0, v.find('"'));
+    v.resize(12, ' ');
+    return v;
+}
+
+// A whole number as the import reads it: blanks, a sign, digits; 0 for text.
+long read_number(std::string_view field) {
+    std::string s(field.substr(0, 32));
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+class SectionReader {
+  public:
+    SectionReader(std::string_view text, std::size_t at, std::size_t end)
+        : text_(text), at_(at), end_(end) {}
+
+    // The first line from the current place whose label holds every word and
+    // whose second field holds `second`; the place moves after it.
+    std::optional<Line> find(std::initializer_list<std::string_view> words,
+                             std::string_view second = {}) {
+        for (std::size_t at = at_; at < end_;) {
+            Line line = split_line(text_, at, end_);
+            at = line.end;
+            const std::string label = lower(line.fields[0].substr(0, 38));
+            const std::string field = lower(second_field(line, 5));
+            if (std::all_of(words.begin(), words.end(),
+                            [&](std::string_view w) { return contains(label, w); }) &&
+                contains(field, second)) {
+                at_ = line.end;
+                return line;
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t at_, end_;
+};
+
+bool read_flag(SectionReader& r, std::initializer_list<std::string_view> words,
+               std::int32_t& flag) {
+    auto line = r.find(words);
+    if (!line) return false;
+    flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+    return true;
+}
+
+void read_count(SectionReader& r, std::initializer_list<std::string_view> words,
+                std::int32_t& count) {
+    if (auto line = r.find(words))
+        count = static_cast<std::int32_t>(read_number(second_field(*line, 10)));
+}
+
+// The values of a curve row into g_ai_row_values: their count.
+int row_values(const Line& line) {
+    int n = 0;
+    for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f)
+        g_adaptive.g_ai_row_values[n++] =
+            static_cast<std::int32_t>(std::clamp<long>(read_number(line.fields[f]), 0, 4096));
+    return n;
+}
+
+void read_curve(SectionReader& r, const char* word, const char* which, int code) {
+    int n = 0;
+    if (auto line = r.find({word, which, "ave"})) {
+        n = row_values(*line);
+        store_ai_curve_values(g_adaptive.g_ai_row_values, n, 0, code);
+    }
+    if (n >= g_setup.POINT[0]) return;
+    if (auto line = r.find({word, which, "ave"}, "126"))
+        store_ai_curve_values(g_adaptive.g_ai_row_values, row_values(*line), kBreakAt, code);
+}
+
+}  // namespace
+
+std::string ai_text_path(std::string_view text_path) {
+    std::string p(text_path);
+    if (p.size() >= 2) p.replace(p.size() - 2, 2, "ai");
+    return p;
+}
+
+bool export_ai_text(int first, const std::string& path, int delimiter_option,
+                    int line_length_option) {
+    const char d = delimiter_option == 1 ? ';' : ',';
+    const bool limited = line_length_option == 1;
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, AI_POINTS);
+    std::string out;
+    if (first == 1) out += "\"Ai-Export Utility ver. 1.0\"\r\n\r\n";
+    put(out, "\"Type:\"%c\"%s\"\r\n", d, g_type_name[0]);
+    put(out, "\"Ai mode:\"%c\"%s\"\r\n", d, flag_text(g_setup.AI_ON[0]));
+    for (int k = 0; k < AI_KINDS; ++k) {
+        const char* p = kPrefixes[k];
+        put(out, "\"%s Util active:\"%c\"%s\"\r\n", p, d,
+            flag_text(g_setup.ai_kind_available[0][k]));
+        put(out, "\"%s Run active:\"%c\"%s\"\r\n", p, d, flag_text(g_setup.ai_limits_on[0][k]));
+        put(out, "\"%s Util test:\"%c\"%d\"\r\n", p, d, g_setup.ai_count_x[0][k]);
+        put(out, "\"%s Run test:\"%c\"%d\"\r\n", p, d, g_setup.ai_count_r[0][k]);
+    }
+    // R-23 rows follow the others, so that a reader of the older sections,
+    // which had none, still finds every row it knows where it was.
+    if (ai_ave_U_data[0] && ai_ave_R_data[0]) {
+        for (int k = 0; k < AI_KINDS; ++k) {
+            const int at = k * AI_POINTS;
+            curve_row(out, kPrefixes[k], "Util", d, ai_ave_U_data[0] + at, n, limited, k == 0,
+                      true);
+            curve_row(out, kPrefixes[k], "Run", d, ai_ave_R_data[0] + at, n, limited, k == 0,
+                      false);
+        }
+    }
+    out += "\r\n\r\n\r\n";
+
+    if (first == 1) {
+        std::FILE* f = sys::open_file(path, "wb");
+        if (!f) return false;
+        std::fclose(f);
+    }
+    std::FILE* f = sys::open_file(path, "ab");
+    if (!f) return false;
+    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && written;
+}
+
+void load_ai_for_export(const char* type_name) {
+    for (std::int16_t* block : {ai_ave_U_data[0], ai_ave_R_data[0]})
+        if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
+    read_ai_setup_record(type_name, 0);
+    read_ai_curves(type_name, 0);
+}
+
+void store_ai_curve_values(const std::int32_t* values, int count, int first, int code) {
+    std::int16_t* block = nullptr;
+    if (code >= 0 && code < AI_KINDS && ai_ave_U_data[0])
+        block = ai_ave_U_data[0] + code * AI_POINTS;
+    else if (code >= 10 && code < 10 + AI_KINDS && ai_ave_R_data[0])
+        block = ai_ave_R_data[0] + (code - 10) * AI_POINTS;
+    if (!block || first < 0) return;
+    for (int i = 0; i < count && first + i < AI_POINTS; ++i)
+        block[first + i] = static_cast<std::int16_t>(values[i]);
+}
+
+bool import_ai_text(const std::string& path, int imported) {
+    if (imported != 1) return false;
+    const std::optional<std::string> bytes = sys::read_all(path);
+    if (!bytes) return false;
+    const std::string_view text = *bytes;
+
+    // The section of this type: from its "Type:" line to the next one. A file
+    // of several types holds a section for each.
+    std::string name(g_type_name[0]);
+    name.resize(12, ' ');
+    std::optional<std::size_t> begin;
+    std::size_t end = text.size();
+    SectionReader types(text, 0, text.size());
+    while (auto line = types.find({"type"})) {
+        if (begin) {
+            end = line->begin;
+            break;
+        }
+        if (section_type(*line) == name) begin = line->end;
+    }
+    if (!begin) return false;
+
+    SectionReader r(text, *begin, end);
+    if (auto line = r.find({"ai", "mode"}))
+        g_setup.AI_ON[0] = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        const char* w = kWords[k];
+        read_flag(r, {w, "util", "active"}, g_setup.ai_kind_available[0][k]);
+        read_flag(r, {w, "run", "active"}, g_setup.ai_limits_on[0][k]);
+        read_count(r, {w, "util", "test"}, g_setup.ai_count_x[0][k]);
+        read_count(r, {w, "run", "test"}, g_setup.ai_count_r[0][k]);
+    }
+    for (int k = 0; k < AI_KINDS; ++k) {
+        read_curve(r, kWords[k], "util", k);
+        read_curve(r, kWords[k], "run", 10 + k);
+    }
+    return true;
+}
