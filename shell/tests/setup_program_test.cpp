@@ -84,14 +84,17 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 const std::string kSetupTable = "drives/c/V7/REF/V7SETUP.DBF";
 
-// The first entry of a new station makes its result table.
+// The first entry of a new station makes its result and adaptive tables.
 std::string open_setup(bool first = false) {
     return main_window() + R"(
 key Alt+M
 key S
 wait "Divuva Devaruv"
 key Enter
-)" + (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\n" : "") +
+)" +
+           (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\n"
+                    "wait \"CREATE DATABASE FILE\"\nclick 6\n"
+                  : "") +
            R"(
 wait "Available Setup's"
 key Enter
