@@ -312,3 +312,17 @@ void write_hw_config_file(std::string_view home) {
             break;
     }
 }
+
+void take_ext_amplifier(int instrument_status) {
+    switch (g_ext_amp_mode) {
+        case 1:
+            g_ext_amplifier = 1;
+            break;
+        case 2:
+            g_ext_amplifier = 0;
+            break;
+        default:
+            g_ext_amplifier = (instrument_status & 0x80) ? 1 : 0;
+            break;
+    }
+}

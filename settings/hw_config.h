@@ -17,3 +17,7 @@ void write_hw_config_file(std::string_view home);
 // Without a source g_asio_buffer_size is written as it is.
 using BufferSizeSource = int (*)();
 BufferSizeSource set_buffer_size_source(BufferSizeSource source);
+
+// g_ext_amplifier from "Force Ext. Amp." (g_ext_amp_mode): On, Off, or in
+// Auto bit 0x80 of the instrument's status word.
+void take_ext_amplifier(int instrument_status);

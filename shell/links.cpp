@@ -41,6 +41,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
 #include "settings/links.h"
+#include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
 #include "typedb/globals.h"
@@ -121,6 +122,7 @@ void install_links() {
     install_testdialogs_links();
     install_graphcmd_links();
     install_settings_links();
+    install_setup_editor_links();
     install_instrument_steps();
     install_utility_links();
 }
@@ -289,6 +291,7 @@ std::vector<std::string> missing_links() {
     add_missing(missing, "testdialogs", missing_entries(g_testdialogs_links));
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
     add_missing(missing, "settings", missing_entries(g_settings_links));
+    add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
     add_missing(missing, "utility", missing_entries(g_utility_links));
     return missing;
 }

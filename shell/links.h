@@ -15,6 +15,7 @@ void install_run_links();
 void install_testdialogs_links();
 void install_graphcmd_links();
 void install_settings_links();
+void install_setup_editor_links();
 void install_utility_links();
 // The instrument link's start-up and shut-down steps (shell/startup.h).
 void install_instrument_steps();

@@ -9,6 +9,7 @@
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
+#include "settings/hw_config.h"
 #include "settings/links.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -191,17 +192,7 @@ bool GlobalMenuZ950::read_inputs_or_end() {
 }
 
 void GlobalMenuZ950::take_ext_amplifier() {
-    switch (g_ext_amp_mode) {
-        case 1:
-            g_ext_amplifier = 1;
-            break;
-        case 2:
-            g_ext_amplifier = 0;
-            break;
-        default:
-            g_ext_amplifier = (g_settings_links.instrument_status() & 0x80) ? 1 : 0;
-            break;
-    }
+    ::take_ext_amplifier(g_settings_links.instrument_status());
 }
 
 void GlobalMenuZ950::send_amplifier_outputs() {

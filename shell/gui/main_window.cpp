@@ -10,8 +10,10 @@
 #include "app/gui/boxes_gui.h"
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
+#include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "graph/gui/draw_canvas.h"
+#include "graphcmd/commands.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
 #include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
@@ -32,9 +34,11 @@
 #include "settings/gui/hw_config_dialog.h"
 #include "settings/settings_state.h"
 #include "settings/station_serial.h"
+#include "setupeditor/gui/setup_dialog.h"
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "testdialogs/gui/modal_dialogs.h"
+#include "typedb/current_type.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/gui/dbf_manager_dialog.h"
 #include "typedb/gui/type_list_dialog.h"
@@ -96,7 +100,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     set_view(std::make_unique<CTavroView>());
     set_icon(128);
     on_command(ID_RUN, [this] { run_mode(); });
-    on_command(ID_SETUP, [this] { not_available("Setup"); });
+    on_command(ID_SETUP, [this] { setup_mode(); });
     on_command(ID_UTILITY, [this] { not_available("Utility"); });
     on_command(ID_SPL, [this] { spl_settings(); });
     on_command(ID_HW_CALIBRATION, [this] { hardware_calibration(); });
@@ -151,6 +155,53 @@ void CMainFrame::run_mode() {
         note.DestroyWindow();
     }
     free_curve_buffers();
+    repaint();
+}
+
+namespace {
+
+// No adaptive-limit tables: a type has no records there.
+std::int16_t no_ai_records(const char*, int) {
+    return 1;
+}
+
+// A loaded type's limits count as made with its own data smoothing.
+void reset_edit_state_for_loaded_type(int last_group) {
+    for (int g = 0; g <= last_group && g < GROUP_COUNT; ++g) {
+        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_group_smoothing[g] = 0;
+        g_limits_smoothed[0][g] = 0;
+        g_limits_edited_smoothed[g] = 0;
+    }
+}
+
+}  // namespace
+
+void CMainFrame::setup_mode() {
+    save_main_placement(*this);
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_setup_access != 1) {
+        repaint();
+        return;
+    }
+    InfoBox note(dialog_resource(271, 58, 649), this);
+    note.set_message("\nPlease wait - working");
+    note.CreateModeless(note.resource_id());
+    alloc_curve_buffers();
+    const bool opened = open_setup_tables() == 0;
+    note.DestroyWindow();
+    if (opened) {
+        TypeLoadSteps steps;
+        steps.choose_setup_type = [](int caption) { return choose_setup_type(caption); };
+        steps.read_ai_setup_record = no_ai_records;
+        steps.read_ai_curves = no_ai_records;
+        steps.reset_edit_state_for_loaded_type = reset_edit_state_for_loaded_type;
+        steps.run_setup_editor = run_setup_editor;
+        load_current_type(this, steps);
+        close_setup_tables();
+    }
+    free_curve_buffers();
+    g_setup_access = 0;
     repaint();
 }
 

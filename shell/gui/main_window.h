@@ -64,6 +64,7 @@ class CMainFrame : public ui::Frame {
     void not_available(const char* mode);
     // Run: the type choice, then the Run Mode window.
     void run_mode();
+    void setup_mode();
     void global_menu();
     void asio_setup();
     void spl_settings();

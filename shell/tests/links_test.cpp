@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/links.h"
 #include "settings/settings_state.h"
+#include "setupeditor/state.h"
 #include "shell/links.h"
 #include "testdialogs/links.h"
 #include "typedb/globals.h"
@@ -35,6 +37,7 @@ class Links : public ::testing::Test {
         g_graphcmd_links = GraphCmdLinks{};
         g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
+        g_setup_editor_links = SetupEditorLinks{};
         g_utility_links = UtilityLinks{};
     }
     void TearDown() override {
@@ -45,10 +48,12 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 70u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 86u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[37], "run.write_ave_log_line");
     EXPECT_EQ(before.back(), "utility.plan_point_frequencies");
+    EXPECT_NE(std::find(before.begin(), before.end(), "setupeditor.run_delete_curve_dialog"),
+              before.end());
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }

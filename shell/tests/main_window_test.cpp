@@ -112,7 +112,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "SPL Sensitivity Menu ", ui::IDCANCEL);
         f.command(ID_SPL);
 
-        for (int id : {ID_SETUP, ID_UTILITY}) {
+        for (int id : {ID_UTILITY}) {
             drv.next([](t::Modal& m) {
                 EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
                 m.click(ui::IDOK);

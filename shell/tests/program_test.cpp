@@ -81,12 +81,15 @@ click 6
 wait "Available Setup's"
 key Escape
 )" + main_window() + R"(
-# The modes this version leaves out say so.
+# Setup: its code, then the type choice; Escape goes back.
 key Alt+M
 key S
-wait " Z950"
+wait "Divuva Devaruv"
 key Enter
+wait "Available Setup's"
+key Escape
 )" + main_window() + R"(
+# The mode this version leaves out says so.
 key Alt+M
 key U
 wait " Z950"

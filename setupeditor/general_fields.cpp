@@ -1,0 +1,696 @@
+// The general fields of the dialog: type, sweep, delays, sensitivity test,
+// I/O, polarity test, output level and monitor, auto save.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/boxes.h"
+#include "curves/units.h"
+#include "platform/sys/files.h"
+#include "settings/hw_config.h"
+#include "settings/settings_state.h"
+#include "setupeditor/control_ids.h"
+#include "setupeditor/editor.h"
+#include "setupeditor/fields.h"
+#include "setupeditor/general_fields.h"
+#include "setupeditor/state.h"
+#include "typedb/config_path.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+
+using namespace setup_ids;
+using edit_fields::format;
+using edit_fields::leading_integer;
+using edit_fields::leading_real;
+
+namespace {
+
+EditParZ9Members& w() {
+    return g_setup_editor.dialog;
+}
+
+bool name_character(char ch) {
+    if (ch >= '0' && ch <= '9') return true;
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+    return std::strchr(" !#$%&'()-@^_`{}", ch) != nullptr && ch != '\0';
+}
+bool chain_character(char ch) {
+    return ch != ' ' && name_character(ch);
+}
+bool description_character(char ch) {
+    return ch >= 32 && ch <= 126;
+}
+bool help_file_character(char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+           ch == '\\' || ch == ':' || ch == '_' || ch == '.';
+}
+bool level_db_character(char ch) {
+    return edit_fields::is_digit_or_point(ch) || ch == '-';
+}
+
+void copy_member(char* to, size_t size, const std::string& text) {
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+std::string padded_name(const char* name) {
+    std::string s = name;
+    if (s.size() < TYPE_NAME_LEN) s.append(TYPE_NAME_LEN - s.size(), ' ');
+    return s.substr(0, TYPE_NAME_LEN);
+}
+
+// Rounds to the nearest integer; an exact half goes to the lower one.
+long round_half_down(double x) {
+    return static_cast<long>(std::ceil(x - 0.5));
+}
+
+double zero_db_volts() {
+    return g_ext_amplifier == 1 ? g_ext_amp_vout : 14.0;
+}
+
+void plan_sweep() {
+    const EditParZ9Members& d = w();
+    g_setup_editor_links.plan_sweep(d.START_FREQ, d.END_FREQ, d.POINT, 0);
+}
+
+void keep_sensitivity_in_sweep(DialogControls& c) {
+    EditParZ9Members& d = w();
+    if (d.SEN_FREQ < d.START_FREQ || d.SEN_FREQ > d.END_FREQ) {
+        d.SEN_FREQ = d.SEN_FREQ < d.START_FREQ ? d.START_FREQ : d.END_FREQ;
+        c.set_text(kSenFreq, format("%d", d.SEN_FREQ));
+    }
+}
+
+void after_sweep_change(DialogControls& c) {
+    plan_sweep();
+    keep_sensitivity_in_sweep(c);
+    show_points_per_octave(c);
+}
+
+void start_frequency(DialogControls& c) {
+    EditParZ9Members& d = w();
+    long v = leading_integer(c.text(kStart), 5);
+    if (v < 5) {
+        // The lowest start the sweep plan takes.
+        d.START_FREQ = 5;
+        c.set_text(kStart, format("%5d", 5));
+    } else if (2 * v > d.END_FREQ) {
+        d.START_FREQ = static_cast<std::int16_t>(d.END_FREQ / 2);
+        c.set_text(kStart, format("%5d", d.START_FREQ));
+    } else {
+        d.START_FREQ = static_cast<std::int16_t>(v);
+    }
+    after_sweep_change(c);
+}
+
+void stop_frequency(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const long v = leading_integer(c.text(kStop), 5);
+    // The sweep plan takes nothing above the rate's highest frequency.
+    const int max = g_setup_editor_links.max_frequency();
+    const long m = max > 0 ? max : 30000;
+    if (v > m) {
+        d.END_FREQ = m;
+        c.set_text(kStop, format("%ld", m));
+    } else if (v < 2L * d.START_FREQ) {
+        d.END_FREQ = 2 * d.START_FREQ;
+        c.set_text(kStop, format("%d", d.END_FREQ));
+    } else {
+        d.END_FREQ = v;
+    }
+    after_sweep_change(c);
+}
+
+void points(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const long v = leading_integer(c.text(kPoints), 3);
+    if (v <= 9) {
+        d.POINT = 10;
+        c.set_text(kPoints, "10");
+    } else if (v > 500) {
+        d.POINT = 500;
+        c.set_text(kPoints, format("%3d", 500));
+    } else {
+        d.POINT = static_cast<std::int16_t>(v);
+    }
+    plan_sweep();
+    show_points_per_octave(c);
+}
+
+void sweep_time(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const double v = leading_real(c.text(kTime), 4);
+    if (v > 32) {
+        d.SWEEP_TIME = 320;
+        c.set_text(kTime, "32.0");
+    } else if (v < 0.1) {
+        const bool low = d.START_FREQ < 100;
+        d.SWEEP_TIME = low ? 5 : 1;
+        c.set_text(kTime, low ? "0.5" : "0.1");
+    } else {
+        d.SWEEP_TIME = static_cast<std::int16_t>(v * 10);
+    }
+}
+
+void sweep_delay_changed(DialogControls& c) {
+    if (!edit_fields::keep_last_character(c, kDelay, edit_fields::is_digit, 4)) return;
+    const std::string text = c.text(kDelay);
+    if (text.empty()) return;
+    const long v = leading_integer(text, 4);
+    if (v >= 0 && v <= 9999) w().DELAY_TIME = static_cast<std::int16_t>(v);
+}
+
+// A delay edit of 0.1 ms: its value limited, shown with one decimal.
+std::int32_t delay_tenths(DialogControls& c, int id, double max) {
+    double v = leading_real(c.text(id), 5);
+    if (v > max) v = max;
+    c.set_text(id, format("%3.1f", v));
+    return static_cast<std::int32_t>(v * 10);
+}
+
+void sensitivity_frequency(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const long v = leading_integer(c.text(kSenFreq), 5);
+    if (v >= d.START_FREQ && v <= d.END_FREQ)
+        d.SEN_FREQ = static_cast<std::int32_t>(v);
+    else
+        c.set_text(kSenFreq, format("%d", d.SEN_FREQ));
+}
+
+void move_clicked(DialogControls& c) {
+    EditParZ9Members& d = w();
+    if (c.checked(kMove)) {
+        c.enable(kSenFreq, true);
+        keep_sensitivity_in_sweep(c);
+        d.FREQ_MOVE = 1;
+    } else {
+        c.enable(kSenFreq, false);
+        d.FREQ_MOVE = 0;
+    }
+}
+
+void sync_delay_off(DialogControls& c) {
+    EditParZ9Members& d = w();
+    d.sync_delay_on = 0;
+    for (int id : {kAfter, kReverse, kNegative, kSlow}) c.enable(id, true);
+    c.set_checked(kSlow, d.sweep_slow == 1);
+    c.enable(kProcessDelay, true);
+    d.P_DELAY = d.kept_p_delay;
+    c.set_text(kProcessDelay, format("%3.1f", d.P_DELAY / 10.0));
+    d.kept_s_delay = d.S_DELAY;
+    d.S_DELAY = 0;
+    c.set_text(kSyncDelay, "0.0");
+    c.enable(kSyncDelay, false);
+    c.enable(kProcessOut, true);
+}
+
+void sync_delay_on(DialogControls& c) {
+    EditParZ9Members& d = w();
+    d.sync_delay_on = 1;
+    c.enable(kAfter, false);
+    c.enable(kReverse, false);
+    c.enable(kNegative, true);
+    d.PULS_ON = 1;
+    d.pulse_after = 0;
+    d.SWEEP_REV = 0;
+    c.set_checked(kPolarityOn, true);
+    c.set_checked(kAfter, false);
+    c.set_checked(kReverse, false);
+    c.enable(kSlow, false);
+    c.set_checked(kSlow, true);
+    c.enable(kProcessDelay, false);
+    d.kept_p_delay = d.P_DELAY;
+    d.P_DELAY = 0;
+    c.set_text(kProcessDelay, "0.0");
+    d.S_DELAY = d.kept_s_delay;
+    c.set_text(kSyncDelay, format("%3.1f", d.S_DELAY / 10.0));
+    c.enable(kSyncDelay, true);
+    c.enable(kProcessOut, false);
+    d.out_delay_on = 0;
+}
+
+void polarity_clicked(DialogControls& c) {
+    EditParZ9Members& d = w();
+    if (c.checked(kPolarityOn)) {
+        for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn}) c.enable(id, true);
+        d.PULS_ON = 1;
+        c.enable(kSyncDelay, true);
+        return;
+    }
+    if (d.sync_delay_on == 1) sync_delay_off(c);
+    for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn}) c.enable(id, false);
+    d.PULS_ON = 0;
+    c.set_checked(kSyncDelayOn, false);
+    d.sync_delay_on = 0;
+    d.S_DELAY = 0;
+    c.set_text(kSyncDelay, format("%3.1f", 0.0));
+    c.enable(kSyncDelay, false);
+}
+
+void show_external_amplifier(DialogControls& c, int chosen_row) {
+    const EditParZ9Members& d = w();
+    if (g_ext_amplifier == 1 && d.OUT_CH == 1) {
+        c.select(kOutput, 2);
+        c.set_text(kZeroDbLabel, format("0 dB = %2.1f Volt", g_ext_amp_vout));
+        edit_fields::replace_single_row(c, kMux[2], "External");
+        edit_fields::replace_single_row(c, kGain[2], format("%2.3f ohm", g_ext_amp_rs));
+    } else {
+        if (chosen_row == 2) c.select(kOutput, 1);
+        c.set_text(kZeroDbLabel, "0 dB = 14.0 Volt");
+        edit_fields::replace_single_row(c, kMux[2], "Internal");
+        edit_fields::replace_single_row(c, kGain[2], "0.05 ohm");
+    }
+}
+
+void output_selected(DialogControls& c) {
+    const int row = c.selection(kOutput);
+    if (row < 0 || row > 2) return;
+    w().OUT_CH = row == 0 ? 0 : 1;
+    read_external_amplifier();
+    show_external_amplifier(c, row);
+}
+
+void level_db(DialogControls& c) {
+    EditParZ9Members& d = w();
+    double v = leading_real(c.text(kDb), 5, true);
+    if (v > 0) v = -v;
+    if (v < -90) v = -90;
+    d.OUT_LEVEL = static_cast<std::int16_t>(round_half_down(-100 * v));
+    c.set_text(kVolt, format("%2.3f", out_level_to_volts(d.OUT_LEVEL)));
+    c.set_text(kDb, format("%+2.1f", -(d.OUT_LEVEL / 100.0)));
+}
+
+void level_volts(DialogControls& c) {
+    EditParZ9Members& d = w();
+    double v = leading_real(c.text(kVolt), 6);
+    if (v < 0) v = 0;
+    const double v0 = zero_db_volts();
+    if (v == 0) {
+        d.OUT_LEVEL = 9000;
+    } else {
+        if (v > v0) v = v0;
+        // The setup's level fields hold at most 90 dB below 0 dB.
+        d.OUT_LEVEL =
+            static_cast<std::int16_t>(std::min(9000L, round_half_down(-2000 * std::log10(v / v0))));
+    }
+    c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
+    c.set_text(kDb, format("%+2.2f", -(d.OUT_LEVEL / 100.0)));
+}
+
+bool combined_monitor_mode() {
+    return g_pc_sound_monitor_on == 1 && w().was_on == 1;
+}
+
+void was_on_clicked(DialogControls& c) {
+    EditParZ9Members& d = w();
+    if (g_pc_sound_monitor_on != 1) return;
+    if (c.checked(kWasOn)) {
+        d.was_on = 1;
+    } else {
+        d.was_on = 0;
+        d.mute_bits = 0;
+        c.set_checked(kMuteOut, false);
+        c.set_checked(kMuteMonitor, false);
+    }
+}
+
+void mute_clicked(DialogControls& c, int id) {
+    EditParZ9Members& d = w();
+    const int own = id == kMuteOut ? 2 : 4;
+    const int other_id = id == kMuteOut ? kMuteMonitor : kMuteOut;
+    const int other = id == kMuteOut ? 4 : 2;
+    if (c.checked(id)) {
+        d.mute_bits = own;
+        if (!combined_monitor_mode()) c.set_checked(other_id, false);
+    } else {
+        d.mute_bits = 0;
+    }
+    if (combined_monitor_mode() && c.checked(other_id)) d.mute_bits += other;
+}
+
+void side_clicked(DialogControls& c, int id) {
+    EditParZ9Members& d = w();
+    std::int32_t& own = id == kLeft ? d.out_left : d.out_right;
+    const int other_id = id == kLeft ? kRight : kLeft;
+    if (c.checked(id)) {
+        own = 1;
+    } else if (c.checked(other_id)) {
+        own = 0;
+    } else {
+        c.set_checked(id, true);
+        own = 1;
+    }
+}
+
+void auto_save_clicked(DialogControls& c, int id) {
+    SetupEditorState& e = g_setup_editor;
+    const bool on = c.checked(id);
+    if (id == kResults) {
+        e.g_check_results = on ? 1 : 0;
+        if (on && e.g_edit_result_path.empty()) {
+            e.g_edit_result_path = "C:";
+            c.set_text(kResultPath, e.g_edit_result_path);
+        }
+    } else {
+        (id == kDataRej ? e.g_check_data_rej : e.g_check_data_app) = on ? 1 : 0;
+        if (on && e.g_edit_data_path.empty()) {
+            e.g_edit_data_path = "C:";
+            c.set_text(kDataPath, e.g_edit_data_path);
+        }
+    }
+    c.set_checked(id, on);
+}
+
+bool path_character_accepted(const std::string& text) {
+    const size_t n = text.size();
+    const char ch = text.back();
+    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '\\' || ch == '_';
+    if (ch == ':' && n == 2) ok = true;
+    if (ch == ' ' && n > 1 && text[n - 2] != ' ') ok = true;
+    if (ch >= '0' && ch <= '9' && n >= 4) ok = true;
+    if (n == 3 && text[1] == ':' && ch != '\\') ok = false;
+    return ok;
+}
+
+void path_changed(DialogControls& c, int id) {
+    SetupEditorState& e = g_setup_editor;
+    std::string& in_force = id == kDataPath ? e.g_edit_data_path : e.g_edit_result_path;
+    std::string& typed = id == kDataPath ? e.g_typed_data_path : e.g_typed_result_path;
+    std::string text = c.text(id).substr(0, 253);
+    if (text.empty()) {
+        in_force.clear();
+        return;
+    }
+    const size_t before = text.size();
+    while (!text.empty() && !path_character_accepted(text)) text.pop_back();
+    if (text.size() != before) {
+        c.set_text(id, text);
+        return;
+    }
+    typed = text;
+}
+
+void path_focus_lost(DialogControls& c, int id) {
+    SetupEditorState& e = g_setup_editor;
+    const bool data = id == kDataPath;
+    std::string& in_force = data ? e.g_edit_data_path : e.g_edit_result_path;
+    std::string text = data ? e.g_typed_data_path : e.g_typed_result_path;
+    if (text.size() > 1 && text[1] == ':') {
+        if (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() > 3 && text.back() != '\\') text += '\\';
+        if (text.size() > 254) text.resize(254);
+        char* setup_path = data ? g_setup.DAT_PATH[0] : g_setup.STAT_PATH[0];
+        const std::string held = setup_path;
+        copy_member(setup_path, PATH_SIZE, text);
+        const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
+        copy_member(setup_path, PATH_SIZE, held);
+        // A folder that could not be made is not taken (its failure was
+        // reported); a bare drive is taken as it stands.
+        const bool usable = text.size() <= 2 || sys::dir_exists(text);
+        if (answer == 0 && usable && is_contained_path(text)) in_force = text;
+    }
+    c.set_text(id, in_force);
+}
+
+void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
+    const auto chosen = host.browse_folder();
+    if (!chosen) return;
+    std::string path = *chosen;
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return;
+    if (path.size() > 253 || (path.size() == 253 && path.back() != '\\')) return;
+    if (!is_contained_path(path)) return;
+    if (path.back() != '\\') path += '\\';
+    const int edit = id == kDataPathButton ? kDataPath : kResultPath;
+    c.set_text(edit, path);
+    (edit == kDataPath ? g_setup_editor.g_edit_data_path : g_setup_editor.g_edit_result_path) =
+        path;
+}
+
+void help_button(DialogControls& c, SetupDialogHost& host) {
+    const auto chosen = host.choose_help_file();
+    if (!chosen) return;
+    g_setup_editor.g_edit_help_file = chosen->substr(0, PATH_SIZE - 1);
+    c.set_text(kHelpFile, g_setup_editor.g_edit_help_file);
+}
+
+void name_focus_lost(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const std::string name = padded_name(d.TYPE);
+    copy_member(d.TYPE, sizeof d.TYPE, name);
+    if (name != padded_name(g_type_name[0])) {
+        d.MEMO[0] = '\0';
+        d.CHAIN[0] = '\0';
+        d.has_master = 0;
+        c.set_text(kDescription, "");
+        c.set_text(kChain, "");
+    }
+}
+
+void text_changed(DialogControls& c, int id) {
+    EditParZ9Members& d = w();
+    SetupEditorState& e = g_setup_editor;
+    bool (*accepts)(char) = nullptr;
+    size_t keeps = 0;
+    switch (id) {
+        case kName:
+            accepts = name_character, keeps = 12;
+            break;
+        case kChain:
+            accepts = chain_character, keeps = 12;
+            break;
+        case kDescription:
+            accepts = description_character, keeps = 26;
+            break;
+        case kHelpFile:
+            accepts = help_file_character, keeps = 253;
+            break;
+        default:
+            return;
+    }
+    if (!edit_fields::keep_last_character(c, id, accepts, keeps)) return;
+    const std::string text = c.text(id);
+    switch (id) {
+        case kName:
+            copy_member(d.TYPE, sizeof d.TYPE, text);
+            break;
+        case kChain:
+            copy_member(d.CHAIN, sizeof d.CHAIN, text);
+            break;
+        case kDescription:
+            copy_member(d.MEMO, sizeof d.MEMO, text);
+            break;
+        default:
+            e.g_edit_help_file = text;
+            break;
+    }
+}
+
+}  // namespace
+
+void read_external_amplifier() {
+    g_setup_editor_links.send_i2c_enable_begin();
+    if (g_setup_editor_links.read_instrument_inputs() < 0)
+        message_box("Z950 I/O Timeout", "Error Message", BoxIcon::Error);
+    take_ext_amplifier(g_setup_editor_links.instrument_status());
+}
+
+void show_output_selection(DialogControls& c) {
+    const EditParZ9Members& d = w();
+    if (!(g_ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
+    show_external_amplifier(c, -1);
+}
+
+void show_points_per_octave(DialogControls& c) {
+    const EditParZ9Members& d = w();
+    if (d.START_FREQ <= 0 || d.END_FREQ <= 0) {
+        c.set_text(kPointsPerOctave, "");
+        return;
+    }
+    const double octaves = (std::log10(static_cast<double>(d.END_FREQ)) -
+                            std::log10(static_cast<double>(d.START_FREQ))) /
+                           0.301;
+    if (octaves > 1)
+        c.set_text(kPointsPerOctave, format("%4.1f pt/oct", d.POINT / octaves));
+    else
+        c.set_text(kPointsPerOctave, "");
+}
+
+bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e) {
+    EditParZ9Members& d = w();
+    SetupEditorState& st = g_setup_editor;
+    using edit_fields::is_digit;
+    using edit_fields::is_digit_or_point;
+    using edit_fields::keep_last_character;
+    if (e == EditEvent::Changed) {
+        switch (id) {
+            case kName:
+            case kChain:
+            case kDescription:
+            case kHelpFile:
+                text_changed(c, id);
+                return true;
+            case kStart:
+            case kStop:
+            case kSenFreq:
+                keep_last_character(c, id, is_digit, 5);
+                return true;
+            case kPoints:
+                keep_last_character(c, id, is_digit, 3);
+                return true;
+            case kTime:
+                keep_last_character(c, id, is_digit_or_point, 4);
+                return true;
+            case kProcessDelay:
+            case kSyncDelay:
+            case kWakeup:
+                keep_last_character(c, id, is_digit_or_point, 5);
+                return true;
+            case kDb:
+                keep_last_character(c, id, level_db_character, 6);
+                return true;
+            case kVolt:
+                keep_last_character(c, id, is_digit_or_point, 6);
+                return true;
+            case kDelay:
+                sweep_delay_changed(c);
+                return true;
+            case kDataPath:
+            case kResultPath:
+                path_changed(c, id);
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (e == EditEvent::FocusLost) {
+        switch (id) {
+            case kName:
+                name_focus_lost(c);
+                return true;
+            case kChain: {
+                copy_member(d.CHAIN, sizeof d.CHAIN, padded_name(d.CHAIN));
+                return true;
+            }
+            case kHelpFile: {
+                // A help file outside the drive folders is not kept.
+                if (!is_contained_path(st.g_edit_help_file)) st.g_edit_help_file.clear();
+                c.set_text(kHelpFile, st.g_edit_help_file);
+                return true;
+            }
+            case kStart:
+                start_frequency(c);
+                return true;
+            case kStop:
+                stop_frequency(c);
+                return true;
+            case kPoints:
+                points(c);
+                return true;
+            case kTime:
+                sweep_time(c);
+                return true;
+            case kProcessDelay:
+                d.P_DELAY = delay_tenths(c, kProcessDelay, 500);
+                return true;
+            case kSyncDelay:
+                d.S_DELAY = delay_tenths(c, kSyncDelay, 110);
+                return true;
+            case kWakeup:
+                d.WAKEUP = delay_tenths(c, kWakeup, 500);
+                return true;
+            case kSenFreq:
+                sensitivity_frequency(c);
+                return true;
+            case kDb:
+                level_db(c);
+                return true;
+            case kVolt:
+                level_volts(c);
+                return true;
+            case kDataPath:
+            case kResultPath:
+                path_focus_lost(c, id);
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (e == EditEvent::Selected) {
+        const int row = c.selection(id);
+        switch (id) {
+            case kIo:
+                if (row >= 0 && row <= 3) d.IO_8_15 = static_cast<std::int16_t>(row);
+                return true;
+            case kPulseTime:
+                if (row >= 0 && row <= 5) d.PULS_FREQ = static_cast<std::int16_t>(row);
+                return true;
+            case kOutput:
+                output_selected(c);
+                return true;
+            default:
+                return false;
+        }
+    }
+    // Clicked.
+    const bool on = c.checked(id);
+    switch (id) {
+        case kThreeLimit:
+            st.g_check_3_limit = on ? 1 : 0;
+            c.set_checked(id, on);
+            return true;
+        case kHelpButton:
+            help_button(c, host);
+            return true;
+        case kReverse:
+            d.SWEEP_REV = on ? 1 : 0;
+            return true;
+        case kSlow:
+            d.sweep_slow = on ? 1 : 0;
+            return true;
+        case kProcessOut:
+            d.out_delay_on = on ? 1 : 0;
+            return true;
+        case kMove:
+            move_clicked(c);
+            return true;
+        case kPolarityOn:
+            polarity_clicked(c);
+            return true;
+        case kNegative:
+            d.PULS_PP = on ? 1 : 0;
+            return true;
+        case kAfter:
+            d.pulse_after = on ? 1 : 0;
+            return true;
+        case kSyncDelayOn:
+            if (on)
+                sync_delay_on(c);
+            else
+                sync_delay_off(c);
+            return true;
+        case kWasOn:
+            was_on_clicked(c);
+            return true;
+        case kMuteOut:
+        case kMuteMonitor:
+            mute_clicked(c, id);
+            return true;
+        case kLeft:
+        case kRight:
+            side_clicked(c, id);
+            return true;
+        case kDataApp:
+        case kDataRej:
+        case kResults:
+            auto_save_clicked(c, id);
+            return true;
+        case kDataPathButton:
+        case kResultPathButton:
+            folder_button(c, host, id);
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The rules of the general fields and the channel fields, and the steps the
+// initial display shares with them.
+
+#include <cstdint>
+
+#include "setupeditor/controls.h"
+#include "setupeditor/editor.h"
+
+// True when the id is one of the group's controls.
+bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e);
+bool handle_channel_event(DialogControls& c, int id, EditEvent e);
+
+// The instrument's status word read and g_ext_amplifier set from it and the
+// "Force Ext. Amp." setting.
+void read_external_amplifier();
+// The "Output" selection, the 0 dB label and channel C's two one-row lists.
+void show_output_selection(DialogControls& c);
+
+// Channel rules the initial display uses.
+void show_gain_note(DialogControls& c);
+bool channel_on_own_pair(int ch);
+void fill_filter_rows(DialogControls& c, int f);
+// F2_DISP, F3_DISP, F4_DISP of system 0 for filter 0, 1, 2.
+std::int16_t& setup_filter_display(int f);

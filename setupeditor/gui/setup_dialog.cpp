@@ -1,0 +1,157 @@
+#include "setupeditor/gui/setup_dialog.h"
+
+#include <QListWidget>
+
+#include "app/app_state.h"
+#include "app/gui/file_dialogs.h"
+#include "platform/sys/paths.h"
+#include "settings/code_prompts.h"
+#include "settings/settings_state.h"
+#include "setupeditor/control_ids.h"
+#include "setupeditor/state.h"
+
+namespace {
+
+using namespace setup_ids;
+
+// Every control with a rule, by what it notifies.
+constexpr int kClickIds[] = {kHelpButton,
+                             kThreeLimit,
+                             kReverse,
+                             kSlow,
+                             kProcessOut,
+                             kMove,
+                             kPolarityOn,
+                             kNegative,
+                             kAfter,
+                             kSyncDelayOn,
+                             kWasOn,
+                             kMuteOut,
+                             kMuteMonitor,
+                             kLeft,
+                             kRight,
+                             kDataApp,
+                             kDataRej,
+                             kResults,
+                             kDataPathButton,
+                             kResultPathButton,
+                             1098,
+                             1099,
+                             1100,
+                             1163,
+                             1168,
+                             1667,
+                             1169};
+constexpr int kEditIds[] = {kName,   kChain,    kDescription,  kHelpFile, kStart,     kStop, kDelay,
+                            kPoints, kTime,     kProcessDelay, kSenFreq,  kSyncDelay, kVolt, kDb,
+                            kWakeup, kDataPath, kResultPath,   1115,      1670,       1173};
+constexpr int kListIds[] = {kIo,  kPulseTime, kOutput, kRefCh, 1093, 1105, 1164, 1094, 1106, 1110,
+                            1165, 1095,       1107,    1166,   1096, 1108, 1112, 1167, 1118, 1102,
+                            1668, 1170,       1103,    1669,   1172, 1502, 1671, 1503, 1113, 1672,
+                            1174, 1114,       1673,    1175,   1204, 1674, 1011};
+
+}  // namespace
+
+int setup_dialog_resource() {
+    return dialog_resource(2626, 2625, 2620);
+}
+
+EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
+    for (int id : kClickIds)
+        on(id, ui::Notify::Clicked, [this, id] { route(id, EditEvent::Clicked); });
+    for (int id : kEditIds) {
+        on(id, ui::Notify::Changed, [this, id] { route(id, EditEvent::Changed); });
+        on(id, ui::Notify::KillFocus, [this, id] { route(id, EditEvent::FocusLost); });
+    }
+    for (int id : kListIds) {
+        on(id, ui::Notify::SelChange, [this, id] { route(id, EditEvent::Selected); });
+        // The narrow one-row lists show their row, not a second scroll bar.
+        if (auto* list = qobject_cast<QListWidget*>(control(id)))
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    for (int id : {kMux[2], kGain[2]})
+        if (auto* list = qobject_cast<QListWidget*>(control(id)))
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    on(kReference, ui::Notify::Clicked, [this] {
+        take_focused_value();
+        if (write_back_working_copy(true, this)) end_dialog(ui::IDOK);
+    });
+    on(kDeleteExit, ui::Notify::Clicked, [this] {
+        delete_and_exit();
+        end_dialog(ui::IDCANCEL);
+    });
+}
+
+void EditParZ9::route(int id, EditEvent e) {
+    // Leaving the dialog takes the focus from the last edit too; the
+    // buttons have taken what they need by then.
+    if (filling_ || ending()) return;
+    handle_setup_event(*this, *this, id, e);
+}
+
+bool EditParZ9::on_init() {
+    filling_ = true;
+    init_setup_dialog(*this, *this);
+    filling_ = false;
+    return true;
+}
+
+void EditParZ9::take_focused_value() {
+    if (const int id = focus_item()) route(id, EditEvent::FocusLost);
+}
+
+void EditParZ9::on_ok() {
+    take_focused_value();
+    if (write_back_working_copy(false, this)) end_dialog(ui::IDOK);
+}
+
+void EditParZ9::on_cancel() {
+    cancel_setup_dialog();
+    end_dialog(ui::IDCANCEL);
+}
+
+void EditParZ9::scroll_to_top(int id) {
+    if (auto* list = qobject_cast<QListWidget*>(control(id))) list->scrollToTop();
+}
+
+std::optional<std::string> EditParZ9::choose_help_file() {
+    W3ReadFile dialog("Select Help File", "HelpFile.htm", "Help Files(*.htm)|*.htm||", this);
+    std::optional<std::string> chosen;
+    if (dialog.run_modal() == ui::IDOK) chosen = dialog.path();
+    sys::set_current_dir(g_home_path);
+    return chosen;
+}
+
+std::optional<std::string> EditParZ9::browse_folder() {
+    return ::browse_for_folder(this, nullptr);
+}
+
+void run_setup_editor(ui::Window* main_frame) {
+    build_working_copy();
+    g_setup_editor_links.clear_ai_include_flags();
+    for (;;) {
+        if (main_frame) main_frame->update_window();
+        {
+            EditParZ9 dialog(setup_dialog_resource());
+            dialog.run_modal();
+        }
+        switch (g_setup_editor.dialog.result_code) {
+            case 1:
+                g_setup_editor_links.run_save_curve_dialog(main_frame);
+                return;
+            case 2:
+                if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+                if (g_setup_access == 1) {
+                    g_setup_editor_links.enter_reference_mode(main_frame);
+                    refresh_after_reference();
+                }
+                continue;
+            case 3:
+                g_setup_editor_links.run_delete_curve_dialog(main_frame);
+                return;
+            default:
+                g_setup_access = 0;
+                return;
+        }
+    }
+}

@@ -1,0 +1,319 @@
+// What the dialog shows each time it opens.
+
+#include <cmath>
+#include <string>
+
+#include "curves/units.h"
+#include "settings/settings_state.h"
+#include "setupeditor/control_ids.h"
+#include "setupeditor/editor.h"
+#include "setupeditor/fields.h"
+#include "setupeditor/general_fields.h"
+#include "setupeditor/input_pairs.h"
+#include "setupeditor/state.h"
+#include "typedb/globals.h"
+
+using namespace setup_ids;
+using namespace edit_fields;
+
+namespace {
+
+constexpr int A = 0, B = 1, C = 2, D = 3;
+
+EditParZ9Members& w() {
+    return g_setup_editor.dialog;
+}
+
+void fill_status(DialogControls& c) {
+    const bool comp = g_has_comp_curve[0][0] == 1;
+    const bool out = g_has_out_comp_curve[0][0] == 1;
+    const bool master = g_has_master_curve[0][0] == 1;
+    const bool master_comp = g_has_master_comp[0][0] == 1;
+    bool fit = g_has_best_fit == 1;
+    // A best-fit curve is named once.
+    auto fit_named = [&] {
+        const bool f = fit;
+        fit = false;
+        return f;
+    };
+    c.clear_rows(kStatus);
+    if (comp && !out) c.add_row(kStatus, fit_named() ? "Compensation & Fit" : "Compensation Curve");
+    if (!comp && out) c.add_row(kStatus, fit_named() ? "Output & Fit Curve" : "Output Curve");
+    if (comp && out)
+        c.add_row(kStatus, fit_named() ? "Comp. & Output & Fit" : "Comp. & Output Curve");
+    if (master && master_comp)
+        c.add_row(kStatus, fit_named() ? "Master Comp. & Fit " : "Master Comp. Curve");
+    else if (master)
+        c.add_row(kStatus, fit_named() ? "Master & Fit Present" : "Master Present");
+    if (fit_named()) c.add_row(kStatus, "Fit Curve Present");
+}
+
+void fill_rows(DialogControls& c, int id, std::initializer_list<const char*> rows) {
+    c.clear_rows(id);
+    for (const char* r : rows) c.add_row(id, r);
+}
+
+void polarity_and_sync_rules(DialogControls& c) {
+    EditParZ9Members& d = w();
+    const bool puls_on = g_setup.PULS_ON[0][0] == 1;
+    for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn}) c.enable(id, puls_on);
+    c.enable(kSyncDelay, puls_on && d.sync_delay_on == 1);
+    if (d.sync_delay_on == 1) {
+        c.enable(kAfter, false);
+        c.set_checked(kSyncDelayOn, true);
+        c.enable(kReverse, false);
+        c.enable(kSlow, false);
+        c.set_checked(kSlow, true);
+        c.enable(kProcessDelay, false);
+        // The user's process delay is kept; a second display must not take
+        // the 0 shown while the sync delay is on.
+        if (d.P_DELAY != 0) d.kept_p_delay = d.P_DELAY;
+        d.P_DELAY = 0;
+        c.set_text(kProcessDelay, "0.0");
+        c.enable(kSyncDelay, true);
+        c.enable(kProcessOut, false);
+    } else {
+        c.enable(kSlow, true);
+        c.set_checked(kSlow, g_setup.sweep_slow[0] == 1);
+        c.set_checked(kSyncDelayOn, false);
+    }
+}
+
+void fill_channels(DialogControls& c) {
+    EditParZ9Members& d = w();
+    c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
+    c.set_text(kDb, format("%2.2f", -(d.OUT_LEVEL / 100.0)));
+    for (int ch = 0; ch < 4; ++ch) c.set_checked(kValid[ch], d.VALID[ch] == 1);
+    const bool swap = g_swap_inputs == 1;
+    for (int ch : {A, B, D}) {
+        c.clear_rows(kMux[ch]);
+        for (int r = 0; r < 6; ++r)
+            c.add_row(kMux[ch], format(" %d", swap ? (r + 3) % 6 + 1 : r + 1));
+        c.select(kMux[ch], mux_row(d.MUX[ch]));
+    }
+    c.enable(kMux[C], false);
+    for (int ch : {A, B, D}) {
+        fill_rows(c, kDetector[ch], {"Log", "Lin", "SPL"});
+        c.select(kDetector[ch], d.LIN_LOG[ch] == 0 && d.spl[ch] == 1 ? 2 : d.LIN_LOG[ch]);
+    }
+    fill_rows(c, kDetector[C], {"Log", "Lin"});
+    c.select(kDetector[C], d.LIN_LOG[C]);
+    show_gain_note(c);
+    for (int ch : {A, B, D}) {
+        c.clear_rows(kGain[ch]);
+        const bool own = channel_on_own_pair(ch);
+        if (own) {
+            fill_gain_rows(c, kGain[ch], d.LIN_LOG[ch]);
+            c.select(kGain[ch], d.GAIN[ch] - 4);
+        }
+        c.enable(kGain[ch], own);
+    }
+    for (int id : {kSmoothing[A], kSmoothing[B], kSmoothing[C], kSmoothingC2, kSmoothing[D]}) {
+        c.clear_rows(id);
+        for (const char* r : kSmoothingRows) c.add_row(id, r);
+    }
+    c.select(kSmoothing[A], d.D_SMOOTH_A);
+    c.select(kSmoothing[B], d.D_SMOOTH_B);
+    c.select(kSmoothing[C], d.D_SMOOTH_C);
+    c.select(kSmoothingC2, d.D_SMOOTHC2);
+    c.select(kSmoothing[D], d.D_SMOOTH_D);
+}
+
+void compress_rule(DialogControls& c) {
+    fill_rows(c, kRefCh, {"Off", "  B", "  D"});
+    if (g_has_out_comp_curve[0][0] == 1) {
+        const int max = g_out_comp_max[0], lin_log = g_out_comp_lin_log[0];
+        double range;
+        if (lin_log == 1 && max > 0)
+            range = -20 * std::log10(max / 4096.0);
+        else if (lin_log != 0 || max <= 0)
+            range = max;
+        else
+            range = max * 80.0 / 4096;
+        c.set_text(kCompressRange, format("%2.1f ", range));
+        c.select(kRefCh, w().C_REF_CH);
+    } else {
+        c.set_text(kCompressRange, " Off ");
+        c.select(kRefCh, 0);
+        c.enable(kRefCh, false);
+    }
+}
+
+void disabled_channels(DialogControls& c) {
+    const EditParZ9Members& d = w();
+    for (int ch : {A, B, D})
+        if (d.VALID[ch] == 0)
+            for (int id : {kMux[ch], kDetector[ch], kGain[ch], kSmoothing[ch]}) c.enable(id, false);
+    if (d.VALID[C] == 0)
+        for (int id : {kDetector[C], kGain[C], kSmoothing[C], kSmoothingC2}) c.enable(id, false);
+}
+
+void filter_rule(DialogControls& c, int f) {
+    EditParZ9Members& d = w();
+    const int sf = f + 1;
+    const int setup_type = g_setup.filter_type[0][sf];
+    if (filter_flag(f) == 1) {
+        fill_filter_rows(c, f);
+        c.select(kFilterType[f], type_row(d.F_TYPE[f]));
+        c.clear_rows(kFilterHar[f]);
+        c.add_row(kFilterHar[f], " ");
+        for (int h = 1; h <= 12; ++h) c.add_row(kFilterHar[f], format("%d", h));
+        if (is_fixed_frequency(setup_type)) {
+            c.set_text(kFilterFreq[f], format("%5.0f", g_setup.filter_fbw[0][sf]));
+            c.scroll_to_top(kFilterHar[f]);
+        } else {
+            c.set_text(kFilterFreq[f], " ");
+            if (f != 2 || setup_type > 0) c.select(kFilterHar[f], d.F_HAR[f]);
+        }
+        c.clear_rows(kFilterBw[f]);
+        if (is_high_pass(setup_type)) {
+            for (const char* r : kHighPassRows) c.add_row(kFilterBw[f], r);
+            c.select(kFilterBw[f], high_pass_row(d.F_FBW[f]));
+        } else if (setup_type == 1) {
+            for (const char* r : kBandPassRows) c.add_row(kFilterBw[f], r);
+            c.select(kFilterBw[f], band_pass_row(d.F_FBW[f]));
+        }
+        if (is_fixed_frequency(setup_type)) {
+            c.enable(kFilterHar[f], false);
+            c.add_row(kFilterBw[f], "   ");
+            c.scroll_to_top(kFilterBw[f]);
+            c.enable(kFilterBw[f], false);
+        } else {
+            c.enable(kFilterFreq[f], false);
+        }
+    }
+    fill_rows(c, kFilterGain[f], {"  0 dB", "+20 dB"});
+    c.select(kFilterGain[f], d.F_GAIN[f]);
+    c.enable(kFilterGain[f], true);
+    fill_rows(c, kFilterDisplay[f], {"Absolute", "Relative", "Relative%"});
+    if (f == 0) {
+        c.select(kFilterDisplay[f], d.F_DISP[f]);
+    } else {
+        c.select(kFilterDisplay[f], setup_filter_display(f));
+    }
+    bool display;
+    if (f == 1) {
+        display = d.LIN_LOG[C] == 0 && d.VALID[C] == 1;
+    } else {
+        const int ch = f + 1;
+        display = d.VALID[A] == 1 && d.VALID[ch] == 1 && d.LIN_LOG[A] == 0 && d.LIN_LOG[ch] == 0 &&
+                  d.MUX[A] == d.MUX[ch];
+    }
+    c.enable(kFilterDisplay[f], display);
+    if (filter_flag(f) == 0)
+        for (int id :
+             {kFilterType[f], kFilterFreq[f], kFilterHar[f], kFilterGain[f], kFilterDisplay[f]})
+            c.enable(id, false);
+}
+
+void filter_disabling_rule(DialogControls& c) {
+    const EditParZ9Members& d = w();
+    const bool k192 = g_setup_editor_links.max_frequency() == 50000;
+    for (int f = 0; f < 3; ++f) {
+        const int ch = f + 1;
+        c.clear_rows(kFilterLimit[f]);
+        if (k192)
+            for (const char* r : {"52 KHz", "45 KHz", "34 KHz", "22 KHz"})
+                c.add_row(kFilterLimit[f], r);
+        else
+            for (const char* r : {"45 KHz", "22 KHz"}) c.add_row(kFilterLimit[f], r);
+        c.select(kFilterLimit[f], d.limit[f]);
+        if (d.VALID[ch] == 0 || filter_flag(f) == 0) c.enable(kFilterLimit[f], false);
+        if (d.VALID[ch] == 0)
+            for (int id : {kFilterOn[f], kFilterType[f], kFilterFreq[f], kFilterHar[f],
+                           kFilterGain[f], kFilterDisplay[f]})
+                c.enable(id, false);
+    }
+}
+
+void mute_rule(DialogControls& c) {
+    EditParZ9Members& d = w();
+    c.set_checked(kMuteOut, d.mute_bits == 2 || d.mute_bits == 6);
+    c.set_checked(kMuteMonitor, d.mute_bits == 4 || d.mute_bits == 6);
+    c.enable(kWasOn, g_pc_sound_monitor_on != 0);
+    if (g_pc_sound_monitor_on != 0) c.set_checked(kWasOn, d.was_on == 1);
+    if (d.out_left == 0 && d.out_right == 0) d.out_left = 1;
+    c.set_checked(kLeft, d.out_left == 1);
+    c.set_checked(kRight, d.out_right == 1);
+    c.set_text(kWakeup, format("%3.1f", d.WAKEUP / 10.0));
+}
+
+}  // namespace
+
+std::int16_t& setup_filter_display(int f) {
+    return f == 0 ? g_setup.F2_DISP[0] : f == 1 ? g_setup.F3_DISP[0] : g_setup.F4_DISP[0];
+}
+
+void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
+    EditParZ9Members& d = w();
+    SetupEditorState& e = g_setup_editor;
+    g_setup_editor_links.clear_sync_offset();
+    for (int id : {kThreeLimit, kDataApp, kDataRej, kResults}) c.set_checked(id, false);
+    c.set_checked(kThreeLimit, e.g_check_3_limit == 1);
+    for (int f = 0; f < 3; ++f) c.set_checked(kFilterOn[f], filter_flag(f) == 1);
+    c.set_checked(kDataApp, e.g_check_data_app == 1);
+    c.set_checked(kDataRej, e.g_check_data_rej == 1);
+    c.set_checked(kResults, e.g_check_results == 1);
+
+    g_setup_editor_links.plan_sweep(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0],
+                                    0);
+
+    c.set_text(kName, g_type_name[0]);
+    c.set_text(kDescription, d.MEMO);
+    c.set_text(kChain, g_setup.CHAIN[0]);
+    c.set_text(kHelpFile, g_setup.HELP_FILE[0]);
+    c.set_text(kDataPath, e.g_edit_data_path);
+    c.set_text(kResultPath, e.g_edit_result_path);
+    fill_status(c);
+
+    fill_rows(c, kIo, {"0", "1", "2", "3"});
+    c.select(kIo, d.IO_8_15);
+    c.set_text(kStart, format("%d", g_setup.START_FREQ[0]));
+    c.set_text(kStop, format("%d", g_setup.END_FREQ[0]));
+    c.set_text(kDelay, format("%d", d.DELAY_TIME));
+    c.set_text(kPoints, format("%d", g_setup.POINT[0]));
+    c.set_text(kTime, format("%2.1f", d.SWEEP_TIME / 10.0));
+    c.set_checked(kReverse, d.SWEEP_REV == 1);
+    c.set_text(kProcessDelay, format("%3.1f", d.P_DELAY / 10.0));
+    c.set_checked(kProcessOut, d.out_delay_on == 1);
+    c.set_checked(kMove, g_setup.FREQ_MOVE[0][0] == 1);
+    c.set_text(kSenFreq, format("%d", g_setup.SEN_FREQ[0][0]));
+    c.enable(kSenFreq, g_setup.FREQ_MOVE[0][0] != 0);
+    c.set_checked(kPolarityOn, g_setup.PULS_ON[0][0] == 1);
+    c.set_checked(kNegative, g_setup.PULS_PP[0][0] == 1);
+    c.set_checked(kAfter, g_setup.PULS_POS[0][0] == 1);
+    fill_rows(c, kPulseTime, {" 50", " 20", " 10", "  5", "  3", " <3"});
+    c.select(kPulseTime, d.PULS_FREQ);
+    c.set_text(kSyncDelay, format("%3.1f", d.S_DELAY / 10.0));
+    polarity_and_sync_rules(c);
+
+    fill_rows(c, kOutput, {"A", "B", "Ext"});
+    fill_rows(c, kMux[C], {"Internal"});
+    fill_rows(c, kGain[C], {"0.05 ohm"});
+    read_external_amplifier();
+    show_output_selection(c);
+
+    fill_channels(c);
+    compress_rule(c);
+    disabled_channels(c);
+    for (int f = 0; f < 3; ++f) filter_rule(c, f);
+    filter_disabling_rule(c);
+
+    e.g_check_3_limit = g_extra_limits_on[0][0] == 1 ? 1 : 0;
+    c.set_checked(kThreeLimit, e.g_check_3_limit == 1);
+    const int save = g_setup.SAVE[0];
+    e.g_check_data_app = save & 1 ? 1 : 0;
+    e.g_check_data_rej = save & 2 ? 1 : 0;
+    e.g_check_results = save & 4 ? 1 : 0;
+    c.set_checked(kDataApp, e.g_check_data_app == 1);
+    c.set_checked(kDataRej, e.g_check_data_rej == 1);
+    c.set_checked(kResults, e.g_check_results == 1);
+
+    show_points_per_octave(c);
+    mute_rule(c);
+}
+
+void handle_setup_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e) {
+    if (handle_general_event(c, host, id, e)) return;
+    handle_channel_event(c, id, e);
+}

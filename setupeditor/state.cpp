@@ -1,0 +1,38 @@
+#include "setupeditor/state.h"
+
+SetupEditorState g_setup_editor;
+SetupEditorLinks g_setup_editor_links;
+
+void reset_setup_editor_state() {
+    g_setup_editor = SetupEditorState{};
+}
+
+int& filter_flag(int f) {
+    if (f == 0) return g_setup_editor.g_check_filter_b;
+    if (f == 1) return g_setup_editor.g_check_filter_c;
+    return g_setup_editor.g_check_filter_d;
+}
+
+#define Z950_CHECK(entry) \
+    if (!link_installed(links.entry)) missing.push_back(#entry)
+
+std::vector<std::string> missing_entries(const SetupEditorLinks& links) {
+    std::vector<std::string> missing;
+    Z950_CHECK(plan_sweep);
+    Z950_CHECK(max_frequency);
+    Z950_CHECK(send_i2c_enable_begin);
+    Z950_CHECK(read_instrument_inputs);
+    Z950_CHECK(instrument_status);
+    Z950_CHECK(setup_main_filters);
+    Z950_CHECK(setup_band_filters);
+    Z950_CHECK(set_input_range);
+    Z950_CHECK(choose_channel_c_range);
+    Z950_CHECK(send_data_block);
+    Z950_CHECK(clear_sync_offset);
+    Z950_CHECK(set_sync_shift);
+    Z950_CHECK(clear_ai_include_flags);
+    Z950_CHECK(enter_reference_mode);
+    Z950_CHECK(run_save_curve_dialog);
+    Z950_CHECK(run_delete_curve_dialog);
+    return missing;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// Program-wide state of the type setup editor: the working copy of the
+// "Setup Of Parameters" dialog, its check-box flags and text buffers, and
+// the services it calls on subsystems built above it or on the instrument.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/link_table.h"
+
+namespace ui {
+class Window;
+}
+
+// The dialog's own members. From IO_8_15 to sync_delay_on, except the kept
+// values and gain_adjust_off, they are the working copy that only
+// "Save && exit" and "Reference" write back.
+struct EditParZ9Members {
+    std::int16_t result_code = 0;  // 0 Exit, 1 Save && exit, 2 Reference, 3 Delete && exit
+    std::int16_t IO_8_15 = 0;
+    std::int16_t OUT_CH = 0;
+    std::int16_t OUT_LEVEL = 0;  // 0.01 dB below 0 dB
+    std::int16_t START_FREQ = 0;
+    std::int32_t END_FREQ = 0;
+    std::int16_t DELAY_TIME = 0;
+    std::int16_t SWEEP_TIME = 0;  // 0.1 s
+    std::int16_t SWEEP_REV = 0;
+    std::int16_t sweep_slow = 0;
+    std::int16_t POINT = 0;
+    std::int16_t FREQ_MOVE = 0;
+    std::int32_t SEN_FREQ = 0;  // up to 50000 Hz at 192 kHz
+    std::int16_t PULS_ON = 0;
+    std::int16_t PULS_PP = 0;
+    std::int16_t pulse_after = 0;
+    std::int16_t PULS_FREQ = 0;
+    std::int16_t VALID[4] = {};    // A_VALID..D_VALID
+    std::int16_t MUX[4] = {};      // A_MUX..D_MUX
+    std::int16_t LIN_LOG[4] = {};  // A_LIN_LOG..D_LIN_LOG
+    std::int16_t spl[4] = {};      // spl_a, spl_b, (C unused), spl_d
+    std::int16_t gain_adjust_off = 0;
+    std::int16_t GAIN[4] = {};       // A_GAIN..D_GAIN
+    std::int16_t kept_gain[4] = {};  // kept_gain_a, _b, (C unused), _d
+    // D_SMOOTH_A, D_SMOOTH_B, D_SMOOTH_C, D_SMOOTHC2, D_SMOOTH_D.
+    std::int16_t D_SMOOTH_A = 0, D_SMOOTH_B = 0, D_SMOOTH_C = 0, D_SMOOTHC2 = 0, D_SMOOTH_D = 0;
+    std::int16_t C_REF_CH = 0;
+    // Filters of channels B, C, D at 0, 1, 2 (F2_*, F3_*, F4_*).
+    std::int16_t F_TYPE[3] = {};
+    std::int16_t F_HAR[3] = {};
+    std::int32_t f_freq[3] = {};
+    double F_FBW[3] = {};
+    std::int16_t F_GAIN[3] = {};
+    std::int16_t F_DISP[3] = {};
+    std::int16_t limit[3] = {};  // limit_b, limit_c, limit_d
+    char TYPE[13] = {};
+    char MEMO[28] = {};
+    char CHAIN[13] = {};
+    std::int16_t has_master = 0;
+    std::int32_t P_DELAY = 0;  // 0.1 ms
+    std::int32_t kept_p_delay = 0;
+    std::int32_t S_DELAY = 0;  // 0.1 ms
+    std::int32_t out_delay_on = 0;
+    std::int32_t kept_s_delay = 0;
+    std::int32_t mute_bits = 0;
+    std::int32_t was_on = 0;
+    std::int32_t out_left = 0, out_right = 0;
+    std::int32_t WAKEUP = 0;  // 0.1 ms
+    std::int32_t sync_delay_on = 0;
+};
+
+struct SetupEditorState {
+    EditParZ9Members dialog;
+    // The check boxes exchanged with their flags.
+    int g_check_3_limit = 0;
+    int g_check_filter_b = 0;
+    int g_check_filter_c = 0;
+    int g_check_filter_d = 0;
+    int g_check_data_app = 0;
+    int g_check_data_rej = 0;
+    int g_check_results = 0;
+    // The help file and the two result folders in force.
+    std::string g_edit_help_file;
+    std::string g_edit_data_path;
+    std::string g_edit_result_path;
+    // The path edits' texts last accepted while typing; kept from one
+    // display of the dialog to the next.
+    std::string g_typed_data_path;
+    std::string g_typed_result_path;
+};
+
+extern SetupEditorState g_setup_editor;
+void reset_setup_editor_state();
+
+// Filter flag of channel B, C or D (filter index 0, 1, 2).
+int& filter_flag(int f);
+
+// What the editor calls on the instrument link and on the subsystems built
+// above it; the shell installs every entry.
+struct SetupEditorLinks {
+    // --- instrument link and measurement engine ----------------------------
+    void (*plan_sweep)(std::int16_t start, std::int32_t end, std::int16_t points,
+                       std::int16_t system) = missing_link;
+    int (*max_frequency)() = missing_link;
+    void (*send_i2c_enable_begin)() = missing_link;
+    // -1 when no status word came back.
+    int (*read_instrument_inputs)() = missing_link;
+    int (*instrument_status)() = missing_link;
+    void (*setup_main_filters)(int system, int t) = missing_link;
+    void (*setup_band_filters)(int system) = missing_link;
+    void (*set_input_range)(int channel, int system) = missing_link;
+    void (*choose_channel_c_range)(int system) = missing_link;
+    void (*send_data_block)() = missing_link;
+    void (*clear_sync_offset)() = missing_link;
+    void (*set_sync_shift)(int samples) = missing_link;
+
+    // --- adaptive limits ---------------------------------------------------
+    void (*clear_ai_include_flags)() = missing_link;
+
+    // --- the loop's other dialogs and modes ----------------------------------
+    // The Reference mode over the setup just written; returns when its
+    // window has closed.
+    void (*enter_reference_mode)(ui::Window* main_frame) = missing_link;
+    // "Save && exit" and "Delete && exit" after the dialog has closed.
+    void (*run_save_curve_dialog)(ui::Window* main_frame) = missing_link;
+    void (*run_delete_curve_dialog)(ui::Window* main_frame) = missing_link;
+};
+extern SetupEditorLinks g_setup_editor_links;
+std::vector<std::string> missing_entries(const SetupEditorLinks& links);

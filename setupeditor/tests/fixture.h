@@ -1,0 +1,159 @@
+#pragma once
+// The setup of a typical type in system 0, the editor's state reset, and
+// its instrument and dialog links recorded instead of reaching anything.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/testing/box_script.h"
+#include "curves/curves_state.h"
+#include "graphcmd/commands.h"
+#include "settings/settings_state.h"
+#include "setupeditor/control_ids.h"
+#include "setupeditor/controls.h"
+#include "setupeditor/editor.h"
+#include "setupeditor/state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+// What the editor asked of the instrument, in order.
+struct InstrumentCalls {
+    std::vector<std::string> calls;
+    int status = 0;
+    int read_result = 0;
+    int max_frequency = 40000;
+    int sync_shift = -1;
+    struct Plan {
+        int start, end, points;
+    };
+    std::vector<Plan> plans;
+};
+inline InstrumentCalls g_calls;
+
+class NoWindowHost : public SetupDialogHost {
+  public:
+    ui::Window* window() override { return nullptr; }
+    std::optional<std::string> choose_help_file() override { return help_file; }
+    std::optional<std::string> browse_folder() override { return folder; }
+    std::optional<std::string> help_file, folder;
+};
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        set_setup_start_values();
+        std::memset(g_type_name, 0, sizeof g_type_name);
+        std::memset(g_c2_available, 0, sizeof g_c2_available);
+        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
+        std::memset(g_has_out_comp_curve, 0, sizeof g_has_out_comp_curve);
+        std::memset(g_has_master_curve, 0, sizeof g_has_master_curve);
+        std::memset(g_has_master_comp, 0, sizeof g_has_master_comp);
+        std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
+        std::memset(g_out_comp_max, 0, sizeof g_out_comp_max);
+        std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
+        std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
+        std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
+        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        g_has_best_fit = 0;
+        g_ext_amplifier = 0;
+        g_ext_amp_vout = 14.0;
+        g_ext_amp_rs = 0.05;
+        g_ext_amp_mode = 0;
+        g_pc_sound_monitor_on = 0;
+        g_swap_inputs = 0;
+        g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
+        g_calls = InstrumentCalls{};
+        reset_setup_editor_state();
+        install_recording_links();
+        alloc_curve_buffers();
+        typical_type();
+    }
+    void TearDown() override {
+        free_curve_buffers();
+        reset_setup_editor_state();
+    }
+
+    static void install_recording_links() {
+        SetupEditorLinks l;
+        l.plan_sweep = [](std::int16_t s, std::int32_t e, std::int16_t p, std::int16_t) {
+            g_calls.plans.push_back({s, e, p});
+            g_calls.calls.push_back("plan_sweep");
+        };
+        l.max_frequency = [] { return g_calls.max_frequency; };
+        l.send_i2c_enable_begin = [] { g_calls.calls.push_back("i2c_begin"); };
+        l.read_instrument_inputs = [] {
+            g_calls.calls.push_back("read_inputs");
+            return g_calls.read_result;
+        };
+        l.instrument_status = [] { return g_calls.status; };
+        l.setup_main_filters = [](int, int) { g_calls.calls.push_back("main_filters"); };
+        l.setup_band_filters = [](int) { g_calls.calls.push_back("band_filters"); };
+        l.set_input_range = [](int, int) { g_calls.calls.push_back("input_range"); };
+        l.choose_channel_c_range = [](int) { g_calls.calls.push_back("c_range"); };
+        l.send_data_block = [] { g_calls.calls.push_back("data_block"); };
+        l.clear_sync_offset = [] { g_calls.calls.push_back("clear_sync_offset"); };
+        l.set_sync_shift = [](int n) { g_calls.sync_shift = n; };
+        l.clear_ai_include_flags = [] {};
+        l.enter_reference_mode = [](ui::Window*) {};
+        l.run_save_curve_dialog = [](ui::Window*) {};
+        l.run_delete_curve_dialog = [](ui::Window*) {};
+        g_setup_editor_links = l;
+    }
+
+    // A type on its own inputs A 1, B 2, D 3, every channel on and
+    // logarithmic, a 20 Hz .. 20 kHz sweep of 200 points.
+    static void typical_type() {
+        std::strcpy(g_type_name[0], "SPEAKER1    ");
+        std::strcpy(g_setup.MEMO[0], "woofer 8 ohm   ");
+        std::strcpy(g_setup.CHAIN[0], "            ");
+        g_setup.START_FREQ[0] = 20;
+        g_setup.END_FREQ[0] = 20000;
+        g_setup.POINT[0] = 200;
+        g_setup.SWEEP_TIME[0] = 20;
+        g_setup.OUT_LEVEL2[0] = 2000;
+        g_setup.SEN_FREQ[0][0] = 1000;
+        const std::int16_t mux[4] = {11, 12, 11, 13};
+        for (int ch = 0; ch < 4; ++ch) {
+            g_setup.group_enabled[0][ch] = 1;
+            g_setup.channel_options.MUX[0][ch] = mux[ch];
+            g_setup.channel_gain[0][ch] = static_cast<std::int16_t>(8 + ch);
+        }
+        g_setup.left_out_on[0] = 1;
+    }
+
+    // The working copy built and the dialog opened over the model.
+    void open() {
+        build_working_copy();
+        init_setup_dialog(controls, host);
+    }
+    void lose_focus(int id) { handle_setup_event(controls, host, id, EditEvent::FocusLost); }
+    // Types each character at the end, as keys do.
+    void type(int id, const std::string& keys) {
+        for (char ch : keys) {
+            controls.set_text(id, controls.text(id) + ch);
+            handle_setup_event(controls, host, id, EditEvent::Changed);
+        }
+    }
+    void enter(int id, const std::string& keys) {
+        controls.set_text(id, "");
+        handle_setup_event(controls, host, id, EditEvent::Changed);
+        type(id, keys);
+        lose_focus(id);
+    }
+    void click(int id) {
+        controls.set_checked(id, !controls.checked(id));
+        handle_setup_event(controls, host, id, EditEvent::Clicked);
+    }
+    void choose(int id, int row) {
+        controls.select(id, row);
+        handle_setup_event(controls, host, id, EditEvent::Selected);
+    }
+
+    EditParZ9Members& work() { return g_setup_editor.dialog; }
+
+    ControlModel controls;
+    NoWindowHost host;
+};

@@ -1,0 +1,408 @@
+// The general fields: what keystrokes keep, what focus loss takes, and the
+// controls each click enables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixture.h"
+
+namespace {
+
+using namespace setup_ids;
+
+class GeneralFields : public EditorTest {};
+
+TEST_F(GeneralFields, OnlyTheLastCharacterIsCheckedAndTheLengthKept) {
+    struct Case {
+        int id;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {kPoints, "12a", "12"},    // a refused last character goes at once
+        {kPoints, "1234", "123"},  // beyond three characters
+        {kStart, "20.", "20"},     // digits only
+        {kTime, "1.255", "1.25"},  // four characters at most
+        {kDb, "-6.5", "-6.5"},     // sign and point in the dB edit
+        {kVolt, "-7", "7"},        // but not in the volts edit
+        {kName, "AB.C", "ABC"},    // a point never ends a type name
+        {kName, "MY TYPE_1", "MY TYPE_1"},
+        {kChain, "A B", "AB"},  // no blank in the chain
+        {kHelpFile, "C:\\H.htm", "C:\\H.htm"},
+        {kHelpFile, "C:\\a b", "C:\\ab"},
+        {kDescription, "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnopqrstuvwxyz"},
+        {kFilterFreq[0], "2k0", "20"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        open();
+        controls.set_text(c.id, "");
+        type(c.id, c.keys);
+        EXPECT_EQ(controls.text(c.id), c.shown) << c.id << " " << c.keys;
+    }
+}
+
+TEST_F(GeneralFields, ACharacterInTheMiddleIsNotExamined) {
+    open();
+    controls.set_text(kPoints, "1x5");
+    handle_setup_event(controls, host, kPoints, EditEvent::Changed);
+    EXPECT_EQ(controls.text(kPoints), "1x5");
+    lose_focus(kPoints);
+    EXPECT_EQ(work().POINT, 10) << "the leading digits: 1";
+}
+
+TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
+    open();
+    controls.set_text(kStart, "1234567");
+    handle_setup_event(controls, host, kStart, EditEvent::Changed);
+    EXPECT_EQ(controls.text(kStart), "12345");
+}
+
+TEST_F(GeneralFields, TextFieldsCopyAtOnceAndTheNameIsPaddedOnFocusLoss) {
+    open();
+    enter(kDescription, "tweeter");
+    EXPECT_STREQ(work().MEMO, "tweeter");
+    // The same name again (trailing blanks dropped) keeps description and chain.
+    enter(kName, "SPEAKER1");
+    EXPECT_STREQ(work().TYPE, "SPEAKER1    ");
+    EXPECT_EQ(controls.text(kDescription), "tweeter");
+    g_setup_editor.dialog.has_master = 1;
+    enter(kChain, "NEXT");
+    EXPECT_STREQ(work().CHAIN, "NEXT        ");
+    // A new name is a new type.
+    enter(kName, "SPEAKER2");
+    EXPECT_STREQ(work().TYPE, "SPEAKER2    ");
+    EXPECT_STREQ(work().MEMO, "");
+    EXPECT_STREQ(work().CHAIN, "");
+    EXPECT_EQ(work().has_master, 0);
+    EXPECT_EQ(controls.text(kDescription), "");
+    EXPECT_EQ(controls.text(kChain), "");
+}
+
+TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
+    struct Case {
+        int max_frequency;
+        int start, end;
+        int id;
+        std::string typed;
+        int want_start, want_end;
+        std::string shown;
+    } cases[] = {
+        {48000 / 2 - 2000, 20, 20000, kStop, "4", 20, 40, "40"},
+        {22000, 20, 20000, kStop, "99999", 20, 22000, "22000"},  // the rate's maximum
+        {40000, 20, 20000, kStop, "35000", 20, 35000, "35000"},
+        {50000, 20, 20000, kStop, "99999", 20, 50000, "50000"},
+        {22000, 3000, 5000, kStart, "3000", 2500, 5000, " 2500"},
+        {22000, 20, 20000, kStart, "3", 5, 20000, "    5"},
+        {22000, 20, 20000, kStart, "100", 100, 20000, "100"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_calls.max_frequency = c.max_frequency;
+        g_setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_setup.END_FREQ[0] = c.end;
+        g_setup.SEN_FREQ[0][0] = 100;
+        open();
+        g_calls.plans.clear();
+        enter(c.id, c.typed);
+        EXPECT_EQ(work().START_FREQ, c.want_start) << c.typed;
+        EXPECT_EQ(work().END_FREQ, c.want_end) << c.typed;
+        EXPECT_EQ(controls.text(c.id), c.shown) << c.typed;
+        ASSERT_EQ(g_calls.plans.size(), 1u);
+        EXPECT_EQ(g_calls.plans[0].start, c.want_start);
+        EXPECT_EQ(g_calls.plans[0].end, c.want_end);
+        EXPECT_LE(g_calls.plans[0].end, c.max_frequency) << "never a plan the rate refuses";
+        // The sensitivity frequency stays inside the sweep, ticked or not.
+        EXPECT_EQ(work().SEN_FREQ, std::clamp(100, c.want_start, c.want_end));
+    }
+}
+
+TEST_F(GeneralFields, PointsTimeAndDelays) {
+    struct Case {
+        int id;
+        std::string typed;
+        std::string shown;
+        int value;  // the member the edit sets
+    } cases[] = {
+        {kPoints, "5", "10", 10},
+        {kPoints, "999", "500", 500},
+        {kPoints, "250", "250", 250},
+        {kTime, "33", "32.0", 320},
+        {kTime, "1.25", "1.25", 12},  // the typed text stays; 1.2 s
+        {kTime, "0.05", "0.5", 5},    // start 20 Hz
+        {kProcessDelay, "12.34", "12.3", 123},
+        {kProcessDelay, "600", "500.0", 5000},
+        {kSyncDelay, "200", "110.0", 1100},
+        {kWakeup, "2.5", "2.5", 25},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        open();
+        enter(c.id, c.typed);
+        EXPECT_EQ(controls.text(c.id), c.shown) << c.typed;
+        int value = 0;
+        switch (c.id) {
+            case kPoints:
+                value = work().POINT;
+                break;
+            case kTime:
+                value = work().SWEEP_TIME;
+                break;
+            case kProcessDelay:
+                value = work().P_DELAY;
+                break;
+            case kSyncDelay:
+                value = work().S_DELAY;
+                break;
+            default:
+                value = work().WAKEUP;
+                break;
+        }
+        EXPECT_EQ(value, c.value) << c.typed;
+    }
+}
+
+TEST_F(GeneralFields, ShortTimeDependsOnTheStartFrequency) {
+    g_setup.START_FREQ[0] = 100;
+    open();
+    enter(kTime, "0.0");
+    EXPECT_EQ(work().SWEEP_TIME, 1);
+    EXPECT_EQ(controls.text(kTime), "0.1");
+}
+
+TEST_F(GeneralFields, SweepDelayTakesEachKeystroke) {
+    open();
+    controls.set_text(kDelay, "");
+    type(kDelay, "12");
+    EXPECT_EQ(work().DELAY_TIME, 12);
+    type(kDelay, "x");
+    EXPECT_EQ(controls.text(kDelay), "12");
+    type(kDelay, "345");
+    EXPECT_EQ(controls.text(kDelay), "1234");
+    EXPECT_EQ(work().DELAY_TIME, 1234);
+}
+
+TEST_F(GeneralFields, PointsPerOctave) {
+    struct Case {
+        int start, end, points;
+        std::string shown;
+    } cases[] = {{20, 20000, 500, "50.2 pt/oct"}, {20, 40, 100, "100.0 pt/oct"}, {20, 39, 100, ""}};
+    for (const Case& c : cases) {
+        SetUp();
+        g_setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_setup.END_FREQ[0] = c.end;
+        g_setup.POINT[0] = static_cast<std::int16_t>(c.points);
+        open();
+        EXPECT_EQ(controls.text(kPointsPerOctave), c.shown) << c.end;
+    }
+}
+
+TEST_F(GeneralFields, OutputLevelEntries) {
+    struct Case {
+        int id;
+        std::string typed;
+        int level;
+        std::string volts, db;
+    } cases[] = {
+        {kVolt, "7", 602, "7.0005", "-6.02"},     {kVolt, "1", 2292, "1.0003", "-22.92"},
+        {kVolt, "1.4", 2000, "1.4000", "-20.00"}, {kVolt, "15", 0, "14.0000", "-0.00"},
+        {kVolt, "0", 9000, "0.0004", "-90.00"},   {kVolt, "0.0001", 9000, "0.0004", "-90.00"},
+        {kDb, "-95", 9000, "0.000", "-90.0"},     {kDb, "6", 600, "7.017", "-6.0"},
+        {kDb, "-6", 600, "7.017", "-6.0"},        {kDb, "0", 0, "14.000", "-0.0"},
+        {kDb, "6.025", 602, "7.000", "-6.0"},  // an exact half goes down
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        open();
+        enter(c.id, c.typed);
+        EXPECT_EQ(work().OUT_LEVEL, c.level) << c.typed;
+        EXPECT_EQ(controls.text(kVolt), c.volts) << c.typed;
+        EXPECT_EQ(controls.text(kDb), c.db) << c.typed;
+    }
+}
+
+TEST_F(GeneralFields, SensitivityFrequency) {
+    open();
+    EXPECT_FALSE(controls.enabled(kSenFreq));
+    click(kMove);
+    EXPECT_TRUE(controls.enabled(kSenFreq));
+    EXPECT_EQ(work().FREQ_MOVE, 1);
+    enter(kSenFreq, "500");
+    EXPECT_EQ(work().SEN_FREQ, 500);
+    // Outside the sweep: refused, the frequency in force shows again.
+    enter(kSenFreq, "30000");
+    EXPECT_EQ(work().SEN_FREQ, 500);
+    EXPECT_EQ(controls.text(kSenFreq), "500");
+    click(kMove);
+    EXPECT_FALSE(controls.enabled(kSenFreq));
+    EXPECT_EQ(work().FREQ_MOVE, 0);
+}
+
+TEST_F(GeneralFields, SyncDelayKeepsTheProcessDelay) {
+    g_setup.P_DELAY[0] = 123;
+    g_setup.S_DELAY[0] = 55;
+    g_setup.PULS_ON[0][0] = 1;
+    open();
+    click(kSyncDelayOn);
+    EXPECT_EQ(controls.text(kProcessDelay), "0.0");
+    EXPECT_EQ(work().P_DELAY, 0);
+    EXPECT_FALSE(controls.enabled(kProcessDelay));
+    EXPECT_FALSE(controls.enabled(kAfter));
+    EXPECT_FALSE(controls.enabled(kReverse));
+    EXPECT_FALSE(controls.enabled(kSlow));
+    EXPECT_TRUE(controls.checked(kSlow));
+    EXPECT_FALSE(controls.enabled(kProcessOut));
+    EXPECT_EQ(controls.text(kSyncDelay), "5.5");
+    EXPECT_TRUE(controls.enabled(kSyncDelay));
+    click(kSyncDelayOn);
+    EXPECT_EQ(work().P_DELAY, 123);
+    EXPECT_EQ(controls.text(kProcessDelay), "12.3");
+    EXPECT_EQ(work().S_DELAY, 0);
+    EXPECT_EQ(controls.text(kSyncDelay), "0.0");
+    EXPECT_FALSE(controls.enabled(kSyncDelay));
+    for (int id : {kAfter, kReverse, kSlow, kProcessOut, kProcessDelay})
+        EXPECT_TRUE(controls.enabled(id)) << id;
+}
+
+TEST_F(GeneralFields, PolarityOffSwitchesTheSyncDelayOffFirst) {
+    g_setup.P_DELAY[0] = 40;
+    g_setup.PULS_ON[0][0] = 1;
+    open();
+    click(kSyncDelayOn);
+    click(kPolarityOn);
+    EXPECT_EQ(work().PULS_ON, 0);
+    EXPECT_EQ(work().sync_delay_on, 0);
+    EXPECT_EQ(work().P_DELAY, 40);
+    EXPECT_EQ(controls.text(kProcessDelay), "4.0");
+    for (int id : {kReverse, kSlow, kProcessOut}) EXPECT_TRUE(controls.enabled(id)) << id;
+    for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn, kSyncDelay})
+        EXPECT_FALSE(controls.enabled(id)) << id;
+    EXPECT_FALSE(controls.checked(kSyncDelayOn));
+}
+
+TEST_F(GeneralFields, MuteBoxesAndSides) {
+    open();
+    // Outside the combined mode the two mutes exclude each other.
+    click(kMuteOut);
+    EXPECT_EQ(work().mute_bits, 2);
+    click(kMuteMonitor);
+    EXPECT_EQ(work().mute_bits, 4);
+    EXPECT_FALSE(controls.checked(kMuteOut));
+
+    SetUp();
+    g_pc_sound_monitor_on = 1;
+    g_setup.was_sound[0] = 1;
+    open();
+    click(kMuteOut);
+    click(kMuteMonitor);
+    EXPECT_EQ(work().mute_bits, 6);
+    click(kWasOn);
+    EXPECT_EQ(work().was_on, 0);
+    EXPECT_EQ(work().mute_bits, 0);
+    EXPECT_FALSE(controls.checked(kMuteOut));
+    EXPECT_FALSE(controls.checked(kMuteMonitor));
+
+    // At least one side stays on.
+    EXPECT_TRUE(controls.checked(kLeft));
+    click(kLeft);
+    EXPECT_TRUE(controls.checked(kLeft));
+    EXPECT_EQ(work().out_left, 1);
+    click(kRight);
+    click(kLeft);
+    EXPECT_EQ(work().out_left, 0);
+    EXPECT_EQ(work().out_right, 1);
+}
+
+TEST_F(GeneralFields, OutputChoiceReadsTheInstrument) {
+    struct Case {
+        int force, status, row;
+        int shown_row;
+        std::string label, c_input, c_gain;
+    } cases[] = {
+        {0, 0, 2, 1, "0 dB = 14.0 Volt", "Internal", "0.05 ohm"},  // no amplifier: "B"
+        {0, 0x80, 2, 2, "0 dB = 20.0 Volt", "External", "0.100 ohm"},
+        {1, 0, 1, 2, "0 dB = 20.0 Volt", "External", "0.100 ohm"},
+        {1, 0, 0, 0, "0 dB = 14.0 Volt", "Internal", "0.05 ohm"},
+        {2, 0x80, 1, 1, "0 dB = 14.0 Volt", "Internal", "0.05 ohm"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_ext_amp_vout = 20;
+        g_ext_amp_rs = 0.1;
+        g_ext_amp_mode = c.force;
+        g_calls.status = c.status;
+        open();
+        choose(kOutput, c.row);
+        EXPECT_EQ(controls.selection(kOutput), c.shown_row) << c.force << c.row;
+        EXPECT_EQ(controls.text(kZeroDbLabel), c.label);
+        EXPECT_EQ(controls.rows(kMux[2]), std::vector<std::string>{c.c_input});
+        EXPECT_EQ(controls.rows(kGain[2]), std::vector<std::string>{c.c_gain});
+        EXPECT_EQ(work().OUT_CH, c.row == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(GeneralFields, OutputChoiceReportsAnInstrumentThatDoesNotAnswer) {
+    open();
+    g_calls.read_result = -1;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    choose(kOutput, 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
+    EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
+    EXPECT_EQ(work().OUT_CH, 1);
+}
+
+TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
+    open();
+    click(kResults);
+    EXPECT_EQ(g_setup_editor.g_check_results, 1);
+    EXPECT_EQ(controls.text(kResultPath), "C:");
+    // Path typing: the rule on the last character by its place.
+    struct Case {
+        std::string keys, shown;
+    } cases[] = {{"D:\\DATA ", "D:\\DATA "},
+                 {"D:x", "D:"},
+                 {"1", ""},
+                 {"D:\\A1", "D:\\A1"},
+                 {"D:\\  ", "D:\\ "}};
+    for (const Case& c : cases) {
+        controls.set_text(kResultPath, "");
+        handle_setup_event(controls, host, kResultPath, EditEvent::Changed);
+        type(kResultPath, c.keys);
+        EXPECT_EQ(controls.text(kResultPath), c.shown) << c.keys;
+    }
+    // A text without a drive is not offered; the path in force comes back.
+    controls.set_text(kResultPath, "");
+    handle_setup_event(controls, host, kResultPath, EditEvent::Changed);
+    g_setup_editor.g_edit_result_path = "C:\\RES\\";
+    type(kResultPath, "DATA");
+    lose_focus(kResultPath);
+    EXPECT_EQ(controls.text(kResultPath), "C:\\RES\\");
+    EXPECT_EQ(g_setup_editor.g_edit_result_path, "C:\\RES\\");
+}
+
+TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
+    open();
+    host.folder = "D:\\RESULTS";
+    click(kResultPathButton);
+    EXPECT_EQ(g_setup_editor.g_edit_result_path, "D:\\RESULTS\\");
+    EXPECT_EQ(controls.text(kResultPath), "D:\\RESULTS\\");
+    host.folder = "/tmp/x";
+    click(kDataPathButton);
+    EXPECT_EQ(g_setup_editor.g_edit_data_path, "");
+    host.folder = "D:\\..\\..\\X";
+    click(kDataPathButton);
+    EXPECT_EQ(g_setup_editor.g_edit_data_path, "") << "outside the drive folders";
+}
+
+TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {
+    open();
+    enter(kHelpFile, "C:\\..\\..\\etc\\x.htm");
+    EXPECT_EQ(g_setup_editor.g_edit_help_file, "");
+    EXPECT_EQ(controls.text(kHelpFile), "");
+    enter(kHelpFile, "C:\\HELP\\T.htm");
+    EXPECT_EQ(g_setup_editor.g_edit_help_file, "C:\\HELP\\T.htm");
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The working copy: what opening shows, what "Save && exit" and
+// "Reference" write back and send, and what "Exit" leaves alone.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace {
+
+using namespace setup_ids;
+constexpr int A = 0, B = 1, C = 2, D = 3;
+
+class WorkingCopy : public EditorTest {
+  protected:
+    bool save() { return write_back_working_copy(false, nullptr); }
+};
+
+TEST_F(WorkingCopy, StatusListNamesTheStoredCurves) {
+    struct Case {
+        int comp, out, master, master_comp, fit;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {1, 1, 0, 0, 1, {"Comp. & Output & Fit"}},
+        {0, 0, 1, 1, 1, {"Master Comp. & Fit "}},
+        {0, 0, 0, 0, 1, {"Fit Curve Present"}},
+        {0, 0, 0, 0, 0, {}},
+        {1, 0, 1, 0, 1, {"Compensation & Fit", "Master Present"}},
+        {0, 1, 1, 0, 0, {"Output Curve", "Master Present"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_has_comp_curve[0][0] = static_cast<std::int16_t>(c.comp);
+        g_has_out_comp_curve[0][0] = static_cast<std::int16_t>(c.out);
+        g_has_master_curve[0][0] = static_cast<std::int16_t>(c.master);
+        g_has_master_comp[0][0] = static_cast<std::int16_t>(c.master_comp);
+        g_has_best_fit = static_cast<std::int16_t>(c.fit);
+        open();
+        EXPECT_EQ(controls.rows(kStatus), c.rows);
+    }
+}
+
+TEST_F(WorkingCopy, OpeningShowsTheType) {
+    g_setup.channel_options.MUX[0][A] = 21;
+    g_setup.channel_options.MUX[0][B] = 11;
+    g_setup.filter_type[0][1] = 2;
+    g_setup.filter_fbw[0][1] = 12;
+    g_setup.filter_type[0][3] = 1;
+    g_setup.filter_fbw[0][3] = 0.6;
+    g_setup.F_LIMIT[0] = 5;
+    open();
+    EXPECT_EQ(controls.text(kName), "SPEAKER1    ");
+    EXPECT_EQ(controls.text(kDescription), "woofer 8 ohm");
+    EXPECT_EQ(controls.text(kStop), "20000");
+    EXPECT_EQ(controls.text(kTime), "2.0");
+    EXPECT_EQ(controls.text(kVolt), "1.4000");
+    EXPECT_EQ(controls.text(kDb), "-20.00");
+    EXPECT_EQ(controls.selection(kMux[A]), 3);
+    EXPECT_TRUE(controls.enabled(kGain[A]));
+    EXPECT_EQ(controls.selection(kMux[B]), 0);
+    EXPECT_EQ(controls.row_count(kGain[B]), 0);
+    EXPECT_FALSE(controls.enabled(kGain[B]));
+    EXPECT_EQ(controls.selected_text(kFilterBw[0]), " 20");
+    EXPECT_EQ(controls.selected_text(kFilterBw[2]), "1.0 ");
+    // 96 kHz: two rows, F_LIMIT 5 = B and C on 22 kHz.
+    EXPECT_EQ(controls.rows(kFilterLimit[0]), (std::vector<std::string>{"45 KHz", "22 KHz"}));
+    EXPECT_EQ(controls.selected_text(kFilterLimit[0]), "22 KHz");
+    EXPECT_EQ(controls.selected_text(kFilterLimit[1]), "22 KHz");
+    EXPECT_EQ(controls.selected_text(kFilterLimit[2]), "45 KHz");
+    EXPECT_EQ(controls.text(kPointsPerOctave), "20.1 pt/oct");
+    EXPECT_EQ(g_calls.calls.front(), "clear_sync_offset");
+}
+
+TEST_F(WorkingCopy, SwappedInputsAndAnExternalAmplifier) {
+    g_swap_inputs = 1;
+    g_ext_amp_mode = 1;
+    g_ext_amp_vout = 20;
+    g_setup.OUT_CH[0] = 1;
+    open();
+    EXPECT_EQ(controls.row_text(kMux[A], 0), " 4");
+    EXPECT_EQ(controls.row_text(kMux[A], 3), " 1");
+    EXPECT_EQ(controls.selection(kOutput), 2);
+    EXPECT_EQ(controls.text(kZeroDbLabel), "0 dB = 20.0 Volt");
+    EXPECT_EQ(controls.rows(kMux[C]), std::vector<std::string>{"External"});
+    EXPECT_FALSE(controls.enabled(kMux[C]));
+}
+
+TEST_F(WorkingCopy, StoredSyncDelayOpensWithItsRules) {
+    g_setup.tone_burst[0] = 1;
+    g_setup.PULS_ON[0][0] = 1;
+    g_setup.P_DELAY[0] = 77;
+    open();
+    EXPECT_FALSE(controls.enabled(kAfter));
+    EXPECT_TRUE(controls.checked(kSyncDelayOn));
+    EXPECT_FALSE(controls.enabled(kReverse));
+    EXPECT_FALSE(controls.enabled(kSlow));
+    EXPECT_TRUE(controls.checked(kSlow));
+    EXPECT_EQ(controls.text(kProcessDelay), "0.0");
+    EXPECT_EQ(work().kept_p_delay, 77);
+    EXPECT_TRUE(controls.enabled(kSyncDelay));
+    EXPECT_FALSE(controls.enabled(kProcessOut));
+    // A second display (after Reference) keeps the engineer's delay.
+    ASSERT_TRUE(write_back_working_copy(true, nullptr));
+    refresh_after_reference();
+    init_setup_dialog(controls, host);
+    EXPECT_EQ(work().kept_p_delay, 77);
+    click(kSyncDelayOn);
+    EXPECT_EQ(work().P_DELAY, 77);
+}
+
+TEST_F(WorkingCopy, FLimitPacking) {
+    struct Case {
+        int max_frequency;
+        int b, d, c;
+        int f_limit;
+    } cases[] = {
+        {50000, 2, 3, 0, 16 + 2 + 128},  // 34, 22 and 52 kHz
+        {40000, 1, 0, 1, 5},
+        {50000, 1, 1, 1, 0},
+        {50000, 3, 0, 2, 1 + 32 + 256},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_calls.max_frequency = c.max_frequency;
+        open();
+        choose(kFilterLimit[0], c.b);
+        choose(kFilterLimit[2], c.d);
+        choose(kFilterLimit[1], c.c);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(g_setup.F_LIMIT[0], c.f_limit);
+        // Read back, the rows are those chosen.
+        build_working_copy();
+        EXPECT_EQ(work().limit[0], c.b) << c.f_limit;
+        EXPECT_EQ(work().limit[2], c.d) << c.f_limit;
+        EXPECT_EQ(work().limit[1], c.c) << c.f_limit;
+    }
+}
+
+TEST_F(WorkingCopy, SaveWritesTheEditsAndSendsTheDataBlock) {
+    open();
+    enter(kStop, "12000");
+    enter(kVolt, "7");
+    click(kFilterOn[0]);
+    choose(kFilterType[0], 2);
+    enter(kFilterFreq[0], "2000");
+    g_setup_editor.dialog.F_FBW[0] = 8;
+    click(kThreeLimit);
+    click(kDataRej);
+    g_calls.calls.clear();
+    g_calls.plans.clear();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(work().result_code, 1);
+    EXPECT_EQ(g_setup.END_FREQ[0], 12000);
+    EXPECT_EQ(g_setup.OUT_LEVEL2[0], 602);
+    EXPECT_EQ(g_setup.filter_type[0][1], 3);
+    EXPECT_EQ(g_setup.filter_fbw[0][1], 2000) << "a fixed filter stores its frequency";
+    EXPECT_EQ(g_extra_limits_on[0][0], 1);
+    EXPECT_EQ(g_setup.SAVE[0], 2);
+    EXPECT_EQ(g_calls.sync_shift, 0);
+    ASSERT_EQ(g_calls.plans.size(), 1u);
+    EXPECT_EQ(g_calls.plans[0].end, 12000);
+    EXPECT_EQ(g_calls.calls,
+              (std::vector<std::string>{"c_range", "plan_sweep", "main_filters", "main_filters",
+                                        "band_filters", "input_range", "data_block"}));
+}
+
+TEST_F(WorkingCopy, ReferenceDoesNotDesignTheFiltersTwice) {
+    open();
+    g_calls.calls.clear();
+    ASSERT_TRUE(write_back_working_copy(true, nullptr));
+    EXPECT_EQ(work().result_code, 2);
+    EXPECT_EQ(std::count(g_calls.calls.begin(), g_calls.calls.end(), "main_filters"), 1);
+}
+
+TEST_F(WorkingCopy, ChangedPointsAreAsked) {
+    g_setup.POINT[0] = 500;
+    open();
+    enter(kPoints, "250");
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        EXPECT_FALSE(save());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "Do You want to continue.");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Warning\nNo of points is changed from 500 to 250.\nYour reference curves maybee "
+                  "not valid");
+        EXPECT_EQ(g_setup.POINT[0], 500);
+        EXPECT_TRUE(g_calls.plans.size() > 0);
+    }
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    EXPECT_TRUE(save());
+    EXPECT_EQ(g_setup.POINT[0], 250);
+}
+
+TEST_F(WorkingCopy, ExitLeavesTheLiveSetupAsItWas) {
+    g_c2_available[0] = 1;
+    g_setup.filter_type[0][2] = 2;
+    g_setup.spl_scale[0][B] = 1;
+    g_setup.F2_DISP[0] = 2;
+    open();
+    enter(kStop, "5000");
+    EXPECT_EQ(work().spl[B], 0);
+    g_calls.plans.clear();
+    cancel_setup_dialog();
+    EXPECT_EQ(work().result_code, 0);
+    EXPECT_EQ(g_c2_available[0], 1);
+    EXPECT_EQ(g_setup.spl_scale[0][B], 1);
+    EXPECT_EQ(g_setup.END_FREQ[0], 20000);
+    ASSERT_EQ(g_calls.plans.size(), 1u);
+    EXPECT_EQ(g_calls.plans[0].end, 20000) << "the sweep plan of the unchanged setup";
+}
+
+TEST_F(WorkingCopy, ChannelCFilterOnALinearDetectorStoresNoC2) {
+    g_setup.filter_type[0][2] = 2;
+    open();
+    choose(kDetector[C], 1);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(g_setup.filter_type[0][2], 0);
+    EXPECT_EQ(g_c2_available[0], 0);
+    SetUp();
+    g_setup.filter_type[0][2] = 2;
+    open();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(g_c2_available[0], 1);
+}
+
+TEST_F(WorkingCopy, HiTwoInputMovesToAChannelOnItsOwnPair) {
+    g_setup.H_IN[0][0] = B;
+    g_setup.channel_options.MUX[0][A] = 21;
+    open();
+    BoxScript boxes;
+    choose(kMux[B], 3);  // shares A's input 4
+    ASSERT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(save());
+    EXPECT_EQ(g_setup.H_IN[0][0], A);
+}
+
+TEST_F(WorkingCopy, TestsOnASwitchedOffChannelAreSwitchedOff) {
+    g_setup.P_ON[0][0] = 1;
+    g_setup.P_CH[0][0] = 3;
+    g_setup.T_ON[0][0] = 1;
+    g_setup.T_CH[0][0] = 1;
+    open();
+    click(kValid[D]);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(g_setup.P_ON[0][0], 0);
+    EXPECT_EQ(g_setup.T_ON[0][0], 1);
+}
+
+TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
+    g_setup.smooth_r[0][0][GROUP_B] = 2;
+    g_edit_smoothing[GROUP_B] = 0;
+    open();
+    choose(kSmoothing[B], 3);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Warning");
+    EXPECT_EQ(boxes.shown()[0].text, "Data and Reference do not have same Smoothing.");
+    EXPECT_EQ(g_setup.smooth_d[0][0][GROUP_B], 3);
+}
+
+TEST_F(WorkingCopy, SyncDelayAndOutputBitsAreWritten) {
+    g_setup.PULS_ON[0][0] = 1;
+    g_pc_sound_monitor_on = 1;
+    open();
+    click(kSyncDelayOn);
+    enter(kSyncDelay, "2.5");
+    click(kWasOn);
+    click(kMuteOut);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(g_setup.tone_burst[0], 1);
+    EXPECT_EQ(g_setup.S_DELAY[0], 25);
+    EXPECT_EQ(g_calls.sync_shift, 2400);
+    EXPECT_EQ(g_setup.OUT_MUTE[0], 3);
+    EXPECT_EQ(g_setup.was_sound[0], 1);
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The working copy of the dialog object and what "Save && exit",
+// "Reference" and "Exit" do with it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/boxes.h"
+#include "curves/curves_state.h"
+#include "curves/display.h"
+#include "graphcmd/commands.h"
+#include "settings/settings_state.h"
+#include "setupeditor/editor.h"
+#include "setupeditor/fields.h"
+#include "setupeditor/general_fields.h"
+#include "setupeditor/input_pairs.h"
+#include "setupeditor/state.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+
+namespace {
+
+SetupEditorState& st() {
+    return g_setup_editor;
+}
+EditParZ9Members& w() {
+    return g_setup_editor.dialog;
+}
+
+void copy_text(char* to, size_t size, std::string_view from) {
+    const size_t n = std::min(size - 1, from.size());
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
+
+std::string without_trailing_blanks(const char* text) {
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The filter of channel B, C or D in the setup: F2 .. F4.
+int setup_filter(int f) {
+    return f + 1;
+}
+std::int16_t& setup_filter_gain(int f) {
+    return f == 0 ? g_setup.F2_GAIN[0][0] : f == 1 ? g_setup.F3_GAIN[0][0] : g_setup.F4_GAIN[0][0];
+}
+// The channel (0..3) of filter f.
+int filter_channel(int f) {
+    return f + 1;
+}
+
+// The integer frequency of a fixed filter, from a stored value that may be
+// anything.
+std::int32_t fixed_frequency_of(double fbw) {
+    if (!(fbw > 0)) return 0;
+    return static_cast<std::int32_t>(std::min(fbw, 1e6));
+}
+
+// The "Limit" rows packed into F_LIMIT and back.
+struct LimitCodes {
+    int row_codes[4];  // at 192 kHz, rows 0..3
+    int low_bit;       // at the other rates
+};
+// Filters B, C, D.
+constexpr LimitCodes kLimitCodes[3] = {
+    {{8, 0, 16, 1}, 1}, {{128, 0, 256, 4}, 4}, {{32, 0, 64, 2}, 2}};
+
+bool at_192k() {
+    return g_setup_editor_links.max_frequency() == 50000;
+}
+
+}  // namespace
+
+void build_working_copy() {
+    const int s = 0, k = 0;
+    SetupEditorState& e = st();
+    // The typing buffers outlive the dialog object.
+    const std::string typed_data = e.g_typed_data_path, typed_result = e.g_typed_result_path;
+    e = SetupEditorState{};
+    e.g_typed_data_path = typed_data;
+    e.g_typed_result_path = typed_result;
+    EditParZ9Members& d = e.dialog;
+
+    copy_text(d.TYPE, sizeof d.TYPE, g_type_name[s]);
+    copy_text(d.MEMO, sizeof d.MEMO, without_trailing_blanks(g_setup.MEMO[s]));
+    copy_text(d.CHAIN, sizeof d.CHAIN, g_setup.CHAIN[s]);
+    e.g_edit_help_file = g_setup.HELP_FILE[s];
+    e.g_edit_data_path = g_setup.DAT_PATH[s];
+    e.g_edit_result_path = g_setup.STAT_PATH[s];
+
+    d.has_master = g_has_master_curve[k][s];
+    d.IO_8_15 = g_setup.IO_8_15[s];
+    d.START_FREQ = g_setup.START_FREQ[s];
+    d.END_FREQ = g_setup.END_FREQ[s];
+    d.DELAY_TIME = g_setup.DELAY_TIME[s];
+    d.P_DELAY = d.kept_p_delay = g_setup.P_DELAY[s];
+    d.S_DELAY = d.kept_s_delay = g_setup.S_DELAY[s];
+    d.out_delay_on = g_setup.process_output[s];
+    d.SWEEP_TIME = g_setup.SWEEP_TIME[s];
+    d.SWEEP_REV = g_setup.SWEEP_REV[s];
+    d.sweep_slow = g_setup.sweep_slow[s];
+    d.POINT = g_setup.POINT[s];
+    d.OUT_CH = g_setup.OUT_CH[s];
+    d.OUT_LEVEL = g_setup.OUT_LEVEL2[s];
+    d.FREQ_MOVE = g_setup.FREQ_MOVE[k][s];
+    d.SEN_FREQ = g_setup.SEN_FREQ[k][s];
+    d.sync_delay_on = g_setup.tone_burst[s];
+    d.PULS_ON = g_setup.PULS_ON[k][s];
+    d.PULS_PP = g_setup.PULS_PP[k][s];
+    d.pulse_after = g_setup.PULS_POS[k][s];
+    d.PULS_FREQ = g_setup.PULS_FREQ[k][s];
+    if (d.sync_delay_on == 1) {
+        d.PULS_ON = 1;
+        d.pulse_after = 0;
+        d.SWEEP_REV = 0;
+    }
+
+    for (int ch = 0; ch < 4; ++ch) {
+        d.VALID[ch] = g_setup.group_enabled[s][ch];
+        d.MUX[ch] = g_setup.channel_options.MUX[s][ch];
+        d.LIN_LOG[ch] = g_setup.lin_log[s][ch];
+        d.spl[ch] = ch == 2 ? 0 : g_setup.spl_scale[s][ch];
+        d.GAIN[ch] = g_setup.channel_gain[s][ch];
+        d.kept_gain[ch] = d.GAIN[ch];
+    }
+    d.D_SMOOTH_A = g_setup.smooth_d[k][s][GROUP_A];
+    d.D_SMOOTH_B = g_setup.smooth_d[k][s][GROUP_B];
+    d.D_SMOOTH_C = g_setup.smooth_d[k][s][GROUP_C];
+    d.D_SMOOTHC2 = g_setup.smooth_d[k][s][GROUP_C2];
+    d.D_SMOOTH_D = g_setup.smooth_d[k][s][GROUP_D];
+    d.C_REF_CH = g_setup.C_REF_CH[s];
+
+    constexpr std::int16_t kNegativeHarmonic[3] = {5, 2, 5};
+    for (int f = 0; f < 3; ++f) {
+        const int sf = setup_filter(f), ch = filter_channel(f);
+        d.F_TYPE[f] = g_setup.filter_type[s][sf];
+        bool on = d.F_TYPE[f] != 0 && d.VALID[ch] == 1;
+        if (f == 1) on = on && d.LIN_LOG[GROUP_C] == 0;
+        filter_flag(f) = on ? 1 : 0;
+        d.F_HAR[f] =
+            g_setup.filter_har[s][sf] < 0 ? kNegativeHarmonic[f] : g_setup.filter_har[s][sf];
+        d.F_FBW[f] = g_setup.filter_fbw[s][sf];
+        d.f_freq[f] = std::max<std::int32_t>(fixed_frequency_of(d.F_FBW[f]), d.START_FREQ);
+        d.F_GAIN[f] = setup_filter_gain(f);
+        d.F_DISP[f] = setup_filter_display(f);
+    }
+    // g_c2_available stays as loaded: "Exit" must leave the live setup as
+    // it was; "Save && exit" and "Reference" set it.
+
+    const int limit = g_setup.F_LIMIT[s];
+    for (int f = 0; f < 3; ++f) {
+        const LimitCodes& codes = kLimitCodes[f];
+        if (at_192k()) {
+            int row = 1;
+            if (limit & codes.row_codes[3]) row = 3;
+            if (limit & codes.row_codes[0]) row = 0;
+            if (limit & codes.row_codes[2]) row = 2;
+            d.limit[f] = static_cast<std::int16_t>(row);
+        } else {
+            d.limit[f] = (limit & codes.low_bit) ? 1 : 0;
+        }
+    }
+
+    // A relative display cannot be shown on the SPL scale; only the working
+    // copy drops the SPL detector, so that "Exit" changes nothing.
+    if (d.F_DISP[0] == 2 && d.spl[GROUP_B] == 1) d.spl[GROUP_B] = 0;
+    if (d.F_DISP[2] == 2 && d.spl[GROUP_D] == 1) d.spl[GROUP_D] = 0;
+
+    d.mute_bits = g_setup.OUT_MUTE[s] & 6;
+    d.was_on = g_setup.was_sound[s];
+    d.out_left = g_setup.left_out_on[s];
+    d.out_right = g_setup.right_out_on[s];
+    d.WAKEUP = g_setup.WAKEUP[s];
+}
+
+void refresh_after_reference() {
+    // The kept values are the engineer's, not the setup's: the setup holds
+    // 0 for a delay that is switched off.
+    const EditParZ9Members before = w();
+    build_working_copy();
+    EditParZ9Members& d = w();
+    d.kept_p_delay = before.kept_p_delay;
+    d.kept_s_delay = before.kept_s_delay;
+    for (int ch = 0; ch < 4; ++ch) d.kept_gain[ch] = before.kept_gain[ch];
+}
+
+bool write_back_working_copy(bool reference, ui::Window* owner) {
+    const int s = 0, k = 0;
+    SetupEditorState& e = st();
+    EditParZ9Members& d = e.dialog;
+
+    if (d.POINT != g_setup.POINT[s]) {
+        const std::string question = edit_fields::format(
+            "Warning\nNo of points is changed from %d to %d.\nYour reference curves maybee not "
+            "valid",
+            g_setup.POINT[s], d.POINT);
+        if (ask_yes_no_parent(question, "Do You want to continue.", owner) != 0) return false;
+    }
+
+    copy_text(g_type_name[s], sizeof g_type_name[s], d.TYPE);
+    copy_text(g_setup.MEMO[s], sizeof g_setup.MEMO[s], d.MEMO);
+    copy_text(g_setup.CHAIN[s], sizeof g_setup.CHAIN[s], d.CHAIN);
+    // A path that would leave the drive folders is not taken.
+    auto take_path = [](char* to, const std::string& from) {
+        if (is_contained_path(from)) copy_text(to, PATH_SIZE, from);
+    };
+    take_path(g_setup.HELP_FILE[s], e.g_edit_help_file);
+    take_path(g_setup.DAT_PATH[s], e.g_edit_data_path);
+    take_path(g_setup.STAT_PATH[s], e.g_edit_result_path);
+
+    if (g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
+
+    g_has_master_curve[k][s] = d.has_master;
+    g_setup.START_FREQ[s] = d.START_FREQ;
+    g_setup.END_FREQ[s] = d.END_FREQ;
+    g_setup.DELAY_TIME[s] = d.DELAY_TIME;
+    g_setup.P_DELAY[s] = d.P_DELAY;
+    g_setup.S_DELAY[s] = d.S_DELAY;
+    g_setup.process_output[s] = d.out_delay_on;
+    g_setup.SWEEP_TIME[s] = d.SWEEP_TIME;
+    g_setup.SWEEP_REV[s] = d.SWEEP_REV;
+    g_setup.sweep_slow[s] = d.sweep_slow;
+    g_setup.POINT[s] = d.POINT;
+    g_setup.OUT_CH[s] = d.OUT_CH;
+    g_setup.OUT_LEVEL2[s] = d.OUT_LEVEL;
+    g_setup.FREQ_MOVE[k][s] = d.FREQ_MOVE;
+    g_setup.SEN_FREQ[k][s] = d.SEN_FREQ;
+    g_setup.PULS_ON[k][s] = d.PULS_ON;
+    g_setup.PULS_PP[k][s] = d.PULS_PP;
+    g_setup.PULS_POS[k][s] = d.pulse_after;
+    g_setup.PULS_FREQ[k][s] = d.PULS_FREQ;
+    g_setup.tone_burst[s] = d.sync_delay_on;
+    g_setup_editor_links.set_sync_shift(d.sync_delay_on == 1 ? 2400 : 0);
+
+    for (int ch = 0; ch < 4; ++ch) {
+        g_setup.group_enabled[s][ch] = d.VALID[ch];
+        g_setup.channel_options.MUX[s][ch] = d.MUX[ch];
+        g_setup.lin_log[s][ch] = d.LIN_LOG[ch];
+    }
+
+    constexpr int kSplChannels[3] = {GROUP_A, GROUP_B, GROUP_D};
+    bool spl_changed = false;
+    for (int ch : kSplChannels) spl_changed = spl_changed || d.spl[ch] != g_setup.spl_scale[s][ch];
+    if (spl_changed) {
+        apply_channel_offsets(s);
+        for (int ch : kSplChannels) g_setup.spl_scale[s][ch] = d.spl[ch];
+        auto_range_channels(s, 0);
+    } else {
+        for (int ch : kSplChannels) g_setup.spl_scale[s][ch] = d.spl[ch];
+    }
+
+    g_setup.channel_gain[s][GROUP_A] = d.GAIN[GROUP_A];
+    g_setup.channel_gain[s][GROUP_B] = d.GAIN[GROUP_B];
+    g_setup_editor_links.choose_channel_c_range(s);
+    g_setup.channel_gain[s][GROUP_D] = d.GAIN[GROUP_D];
+
+    auto& smooth_d = g_setup.smooth_d[k][s];
+    smooth_d[GROUP_A] = d.D_SMOOTH_A;
+    smooth_d[GROUP_B] = d.D_SMOOTH_B;
+    smooth_d[GROUP_C] = d.D_SMOOTH_C;
+    smooth_d[GROUP_D] = d.D_SMOOTH_D;
+    smooth_d[GROUP_C2] = d.D_SMOOTHC2;
+    for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2})
+        if (smooth_d[g] == 0 && g_setup.smooth_r[k][s][g] == 0) g_group_smoothing[g] = 0;
+
+    g_setup.C_REF_CH[s] = d.C_REF_CH;
+
+    for (int f = 0; f < 3; ++f) {
+        const int sf = setup_filter(f);
+        const bool on = filter_flag(f) == 1 && (f != 1 || d.LIN_LOG[GROUP_C] == 0);
+        g_setup.filter_type[s][sf] = on ? d.F_TYPE[f] : 0;
+        g_setup.filter_har[s][sf] = d.F_HAR[f];
+        g_setup.filter_fbw[s][sf] =
+            edit_fields::is_fixed_frequency(d.F_TYPE[f]) ? d.f_freq[f] : d.F_FBW[f];
+        if (f == 1)
+            setup_filter_gain(f) = d.F_DISP[f] < 1 ? d.F_GAIN[f] : 0;
+        else
+            setup_filter_gain(f) = d.F_GAIN[f];
+        setup_filter_display(f) = d.F_DISP[f];
+    }
+    // C2 is measured exactly when channel C's filter is stored.
+    g_c2_available[s] = g_setup.filter_type[s][2] != 0 ? 1 : 0;
+
+    int f_limit = 0;
+    for (int f = 0; f < 3; ++f) {
+        const int row = std::clamp<int>(d.limit[f], 0, 3);
+        if (at_192k())
+            f_limit += kLimitCodes[f].row_codes[row];
+        else if (row == 1)
+            f_limit += kLimitCodes[f].low_bit;
+    }
+    g_setup.F_LIMIT[s] = f_limit;
+
+    g_extra_limits_on[k][s] = e.g_check_3_limit == 1 ? 1 : 0;
+    g_setup.SAVE[s] = static_cast<std::int16_t>(e.g_check_data_app + 2 * e.g_check_data_rej +
+                                                4 * e.g_check_results);
+
+    g_setup_editor_links.plan_sweep(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
+                                    s);
+
+    bool smoothing_differs = false;
+    for (int g = 0; g <= GROUP_HI2; ++g) {
+        if (smooth_d[g] != g_edit_smoothing[g] &&
+            (g_setup.smooth_r[k][s][g] > 0 || g_limits_edited_smoothed[g] == 1))
+            smoothing_differs = true;
+    }
+    if (smoothing_differs) show_warning(owner, "Data and Reference do not have same Smoothing.");
+
+    if (!reference) g_setup_editor_links.setup_main_filters(s, 0);
+
+    auto channel_off = [&](int ch) { return d.VALID[ch] == 0; };
+    const int p_ch = g_setup.P_CH[k][s];
+    if ((p_ch == 0 && channel_off(GROUP_A)) || (p_ch == 1 && channel_off(GROUP_B)) ||
+        (p_ch == 3 && channel_off(GROUP_D)))
+        g_setup.P_ON[k][s] = 0;
+    const int t_ch = g_setup.T_CH[k][s];
+    if ((t_ch == 1 && channel_off(GROUP_B)) || (t_ch == 3 && channel_off(GROUP_D)))
+        g_setup.T_ON[k][s] = 0;
+
+    auto hi2_input_usable = [&](int ch) {
+        return (ch == GROUP_A || ch == GROUP_B || ch == GROUP_D) && d.VALID[ch] == 1 &&
+               on_own_pair(ch, d.MUX[ch]);
+    };
+    if (!hi2_input_usable(g_setup.H_IN[k][s])) {
+        for (int ch : {GROUP_A, GROUP_B, GROUP_D}) {
+            if (hi2_input_usable(ch)) {
+                g_setup.H_IN[k][s] = ch;
+                break;
+            }
+        }
+    }
+
+    if (!reference) d.result_code = 1;
+
+    g_setup_editor_links.setup_main_filters(s, 0);
+    g_setup_editor_links.setup_band_filters(s);
+    g_setup_editor_links.set_input_range(-1, s);
+    g_setup_editor_links.send_data_block();
+
+    g_setup.OUT_MUTE[s] = d.was_on + d.mute_bits;
+    if (g_pc_sound_monitor_on == 1) g_setup.was_sound[s] = d.was_on;
+    g_setup.left_out_on[s] = d.out_left;
+    g_setup.right_out_on[s] = d.out_right;
+    g_setup.WAKEUP[s] = d.WAKEUP;
+
+    if (reference) d.result_code = 2;
+    return true;
+}
+
+void cancel_setup_dialog() {
+    g_setup_editor_links.plan_sweep(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0],
+                                    0);
+    g_setup_editor.dialog.result_code = 0;
+}
+
+void delete_and_exit() {
+    g_setup_editor.dialog.result_code = 3;
+}
