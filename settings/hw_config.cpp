@@ -278,7 +278,7 @@ int read_hw_config_file(std::string_view home) {
             label_open = false;
         } else if (label_open) {
             value = (value + " " + word).substr(0, kValueChars);
-            process_key(key, has_equals, value);
+            process_key(key, has_equals, value, words.line(), damage);
         } else {
             value = word.substr(0, kValueChars);
             if (state == 2) {

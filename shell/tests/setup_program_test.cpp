@@ -140,14 +140,9 @@ click 1
     EXPECT_EQ(record["OUT_LEVEL"], "60");
     EXPECT_EQ(record["POINT"], "500");
 
-    // Every unit's data stored; the edits shown again are what "Save && exit"
-    // stores again, and the unit tested is measured on the new sweep.
-    std::string sw = st.get("Z950-SW.CFG");
-    for (auto [from, to] : {std::pair{"p07 = OFF", "p07 = ON "},
-                            {"p14 = OFF", "p14 = ON "},
-                            {"p16 = OFF", "p16 = ON "}})
-        sw = replaced(sw, from, to);
-    st.put("Z950-SW.CFG", sw);
+    // The shipped station stores every unit's data; the edits shown again are
+    // what "Save && exit" stores again, and the unit tested is measured on the
+    // new sweep.
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
     st.put("simulator.txt", sim);
