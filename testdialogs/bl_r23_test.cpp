@@ -22,25 +22,25 @@ bool own_input(int ch) {
 
 // --- the frequency window ------------------------------------------------
 
-void PointWindowRules::show_start(DialogControls& c) const {
+void PointWindowRules::show_start(RuleControls& c) const {
     c.set_text(ids_.start, format_value("%5.1f", freqs_.at(*start_)));
     c.set_spin_pos(ids_.start_spin, *start_);
 }
 
-void PointWindowRules::show_end(DialogControls& c, bool capped) const {
+void PointWindowRules::show_end(RuleControls& c, bool capped) const {
     const float hz = freqs_.at(*end_);
     c.set_text(ids_.end, format_value("%5.1f", capped ? shown_end(hz) : hz));
     c.set_spin_pos(ids_.end_spin, *end_);
 }
 
-void PointWindowRules::open_window(DialogControls& c) {
+void PointWindowRules::open_window(RuleControls& c) {
     const int top = point_spin_top(points());
     c.set_spin_range(ids_.start_spin, 0, top);
     c.set_spin_range(ids_.end_spin, 0, top);
     freqs_.fill();
 }
 
-bool PointWindowRules::window_edit(DialogControls& c, int id) {
+bool PointWindowRules::window_edit(RuleControls& c, int id) {
     if (id == ids_.start) {
         const int p = freqs_.point_at(leading_decimal(c.text(id), 7), points());
         if (p < *end_) *start_ = p;
@@ -56,7 +56,7 @@ bool PointWindowRules::window_edit(DialogControls& c, int id) {
     return false;
 }
 
-bool PointWindowRules::window_spin(DialogControls& c, int id, int pos) {
+bool PointWindowRules::window_spin(RuleControls& c, int id, int pos) {
     const int last = std::max(points() - 1, 0);
     if (id == ids_.start_spin) {
         if (pos < *end_) *start_ = std::clamp(pos, 0, last);
@@ -99,7 +99,7 @@ double BlTestRules::typed_end(double hz) const {
     return std::max(hz, 2.0 * freqs_.at(*start_));
 }
 
-void BlTestRules::enable_controls(DialogControls& c) const {
+void BlTestRules::enable_controls(RuleControls& c) const {
     const bool on = g_setup.B_ON[0][0] == 1;
     for (int id : kBlChannels) c.enable(id, on);
     for (int id : {static_cast<int>(IDC_BL_SMOOTHING), static_cast<int>(IDC_BL_START),
@@ -109,7 +109,7 @@ void BlTestRules::enable_controls(DialogControls& c) const {
     c.enable(IDC_BL_GAIN, true);
 }
 
-void BlTestRules::open(DialogControls& c) {
+void BlTestRules::open(RuleControls& c) {
     auto& t = g_setup;
     open_window(c);
     for (int ch = 0; ch < 4; ++ch) c.set_check(kBlChannels[ch], t.B_CH[0][0] == ch);
@@ -128,7 +128,7 @@ void BlTestRules::recompute() {
     repaint();
 }
 
-void BlTestRules::clicked(DialogControls& c, int id) {
+void BlTestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     if (id == IDC_BL_CLOSE) {
         g_testdialogs.bl_tool_enabled = 1;
@@ -148,11 +148,11 @@ void BlTestRules::clicked(DialogControls& c, int id) {
         }
 }
 
-void BlTestRules::changed(DialogControls& c, int id) {
+void BlTestRules::changed(RuleControls& c, int id) {
     cut_refused_text(c, id, 7, unsigned_chars);
 }
 
-void BlTestRules::selected(DialogControls& c, int id) {
+void BlTestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     if (t.B_ON[0][0] != 1) {
@@ -196,7 +196,7 @@ DialogBindings R23TestRules::bindings() const {
     return b;
 }
 
-void R23TestRules::enable_controls(DialogControls& c, bool by_channel) const {
+void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
     const bool on = g_setup.R23_ON[0][0] == 1;
     c.enable(IDC_R23_DISP_B, on && (!by_channel || g_setup.group_enabled[0][1] == 1));
     c.enable(IDC_R23_DISP_D, on && (!by_channel || g_setup.group_enabled[0][3] == 1));
@@ -211,7 +211,7 @@ void R23TestRules::take_shown_end() {
     g_setup.R23_END[0][0] = shown_end_;
 }
 
-void R23TestRules::open(DialogControls& c) {
+void R23TestRules::open(RuleControls& c) {
     auto& t = g_setup;
     open_window(c);
     c.set_check(IDC_R23_DISP_B, t.R23_CH[0][0] == 1);
@@ -227,7 +227,7 @@ void R23TestRules::open(DialogControls& c) {
     c.set_selection(IDC_R23_SMOOTHING, t.smooth_d[0][0][GROUP_R23]);
 }
 
-void R23TestRules::clicked(DialogControls& c, int id) {
+void R23TestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     take_shown_end();
     switch (id) {
@@ -249,19 +249,19 @@ void R23TestRules::clicked(DialogControls& c, int id) {
         }
 }
 
-void R23TestRules::changed(DialogControls& c, int id) {
+void R23TestRules::changed(RuleControls& c, int id) {
     cut_refused_text(c, id, 7, unsigned_chars);
 }
 
-void R23TestRules::focus_lost(DialogControls& c, int id) {
+void R23TestRules::focus_lost(RuleControls& c, int id) {
     if (window_edit(c, id)) take_shown_end();
 }
 
-void R23TestRules::spun(DialogControls& c, int id, int pos) {
+void R23TestRules::spun(RuleControls& c, int id, int pos) {
     if (window_spin(c, id, pos)) take_shown_end();
 }
 
-void R23TestRules::selected(DialogControls& c, int id) {
+void R23TestRules::selected(RuleControls& c, int id) {
     take_shown_end();
     const int index = c.selection(id);
     auto& smooth = g_setup.smooth_d[0][0][GROUP_R23];

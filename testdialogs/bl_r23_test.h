@@ -47,15 +47,15 @@ class PointWindowRules : public DialogRules {
         int start, start_spin, end, end_spin;
     };
     PointWindowRules(Ids ids, int* start, int* end) : ids_(ids), start_(start), end_(end) {}
-    void open_window(DialogControls& c);
-    bool window_edit(DialogControls& c, int id);
-    bool window_spin(DialogControls& c, int id, int pos);
+    void open_window(RuleControls& c);
+    bool window_edit(RuleControls& c, int id);
+    bool window_spin(RuleControls& c, int id, int pos);
     // The frequency shown for the end point (the Bl window caps it).
     virtual float shown_end(float hz) const { return hz; }
     // A typed end frequency before it is mapped to a point.
     virtual double typed_end(double hz) const { return hz; }
-    void show_start(DialogControls& c) const;
-    void show_end(DialogControls& c, bool capped) const;
+    void show_start(RuleControls& c) const;
+    void show_end(RuleControls& c, bool capped) const;
 
     Ids ids_;
     int* start_;
@@ -67,12 +67,12 @@ class BlTestRules : public PointWindowRules {
   public:
     BlTestRules();
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override { window_edit(c, id); }
-    void selected(DialogControls& c, int id) override;
-    void spun(DialogControls& c, int id, int pos) override { window_spin(c, id, pos); }
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override { window_edit(c, id); }
+    void selected(RuleControls& c, int id) override;
+    void spun(RuleControls& c, int id, int pos) override { window_spin(c, id, pos); }
     void closed() override;
     int close_id() const override { return IDC_BL_CLOSE; }
     int default_id() const override { return IDC_BL_DEFAULT; }
@@ -80,7 +80,7 @@ class BlTestRules : public PointWindowRules {
   private:
     float shown_end(float hz) const override;
     double typed_end(double hz) const override;
-    void enable_controls(DialogControls& c) const;
+    void enable_controls(RuleControls& c) const;
     void recompute();
 };
 
@@ -88,17 +88,17 @@ class R23TestRules : public PointWindowRules {
   public:
     R23TestRules();
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
-    void spun(DialogControls& c, int id, int pos) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
+    void spun(RuleControls& c, int id, int pos) override;
     int close_id() const override { return IDC_R23_CLOSE; }
     int default_id() const override { return IDC_R23_DEFAULT; }
 
   private:
-    void enable_controls(DialogControls& c, bool by_channel) const;
+    void enable_controls(RuleControls& c, bool by_channel) const;
     // A zero-width window opens widened to the sweep's end; the setup takes
     // it with the engineer's first change.
     void take_shown_end();

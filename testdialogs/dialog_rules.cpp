@@ -44,7 +44,7 @@ std::string format_int(const char* format, int v) {
     return buf;
 }
 
-bool cut_refused_text(DialogControls& c, int id, std::size_t max_chars,
+bool cut_refused_text(RuleControls& c, int id, std::size_t max_chars,
                       const std::function<bool(std::string_view)>& allowed) {
     const std::string text = c.text(id);
     // Leading blanks (of a right-aligned format) change no number.

@@ -10,9 +10,9 @@
 #include <vector>
 
 // What the rules see of a dialog's controls.
-class DialogControls {
+class RuleControls {
   public:
-    virtual ~DialogControls() = default;
+    virtual ~RuleControls() = default;
     virtual std::string text(int id) const = 0;
     virtual void set_text(int id, std::string_view text) = 0;
     virtual bool checked(int id) const = 0;
@@ -42,16 +42,16 @@ class DialogRules {
   public:
     virtual ~DialogRules() = default;
     virtual DialogBindings bindings() const = 0;
-    virtual void open(DialogControls& c) = 0;
-    virtual void clicked(DialogControls& c, int id) {}
-    virtual void changed(DialogControls& c, int id) {}
-    virtual void focus_lost(DialogControls& c, int id) {}
-    virtual void selected(DialogControls& c, int id) {}
+    virtual void open(RuleControls& c) = 0;
+    virtual void clicked(RuleControls& c, int id) {}
+    virtual void changed(RuleControls& c, int id) {}
+    virtual void focus_lost(RuleControls& c, int id) {}
+    virtual void selected(RuleControls& c, int id) {}
     // `pos` is the position the click asks for (old position plus step).
-    virtual void spun(DialogControls& c, int id, int pos) {}
+    virtual void spun(RuleControls& c, int id, int pos) {}
     // OK of a modal dialog: writes its copy back; false keeps the dialog
     // open.
-    virtual bool ok(DialogControls& c) { return true; }
+    virtual bool ok(RuleControls& c) { return true; }
     // The title-bar close (or Escape) of a tool window, before it hides.
     virtual void closed() {}
     // The ids of the Close button of a tool window and of the hidden
@@ -82,7 +82,7 @@ std::string format_int(const char* format, int v);
 // characters, leading blanks aside) breaks `allowed`, its last character
 // goes. True when the text
 // was cut (the rules run again on the change that makes).
-bool cut_refused_text(DialogControls& c, int id, std::size_t max_chars,
+bool cut_refused_text(RuleControls& c, int id, std::size_t max_chars,
                       const std::function<bool(std::string_view)>& allowed);
 // Digits and '.' only; digits and '-' only.
 bool unsigned_chars(std::string_view text);

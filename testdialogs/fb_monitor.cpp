@@ -45,7 +45,7 @@ DialogBindings FbMonitorRules::bindings() const {
     return b;
 }
 
-void FbMonitorRules::open(DialogControls& c) {
+void FbMonitorRules::open(RuleControls& c) {
     if (g_ext_amplifier == 1) {
         for (int id : IDC_FB_CHANNELS) c.enable(id, false);
         c.enable(IDC_FB_GAIN, false);
@@ -67,7 +67,7 @@ void FbMonitorRules::open(DialogControls& c) {
     c.set_selection(IDC_FB_GAIN, gain_index_);
 }
 
-void FbMonitorRules::clicked(DialogControls& c, int id) {
+void FbMonitorRules::clicked(RuleControls& c, int id) {
     for (int i = 0; i < 3; ++i) {
         if (id != IDC_FB_CHANNELS[i]) continue;
         if (c.checked(id)) {
@@ -83,12 +83,12 @@ void FbMonitorRules::clicked(DialogControls& c, int id) {
     if (chosen_[0] != 1 && chosen_[1] != 1 && chosen_[2] != 1) c.enable(IDC_FB_GAIN, false);
 }
 
-void FbMonitorRules::selected(DialogControls& c, int id) {
+void FbMonitorRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 5) gain_index_ = index;
 }
 
-bool FbMonitorRules::ok(DialogControls&) {
+bool FbMonitorRules::ok(RuleControls&) {
     int channel = -1;
     for (int i = 0; i < 3; ++i)
         if (chosen_[i] == 1) channel = kChannelCodes[i];
@@ -110,7 +110,7 @@ DialogBindings FbMonitor2Rules::bindings() const {
     return b;
 }
 
-void FbMonitor2Rules::open(DialogControls& c) {
+void FbMonitor2Rules::open(RuleControls& c) {
     if (g_ext_amplifier == 1) {
         c.enable(IDC_FB2_ON, false);
         c.enable(IDC_FB2_GAIN, false);
@@ -128,7 +128,7 @@ void FbMonitor2Rules::open(DialogControls& c) {
     if (g_graph_view_state.tone_on == 1) c.enable(IDC_FB2_ON, false);
 }
 
-void FbMonitor2Rules::clicked(DialogControls& c, int id) {
+void FbMonitor2Rules::clicked(RuleControls& c, int id) {
     const bool on = c.checked(id);
     if (on) {
         // The live echo starts again from an empty recording.
@@ -138,12 +138,12 @@ void FbMonitor2Rules::clicked(DialogControls& c, int id) {
     c.enable(IDC_FB2_GAIN, on);
 }
 
-void FbMonitor2Rules::selected(DialogControls& c, int id) {
+void FbMonitor2Rules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 5) gain_index_ = index;
 }
 
-bool FbMonitor2Rules::ok(DialogControls&) {
+bool FbMonitor2Rules::ok(RuleControls&) {
     if (engine_state.fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
     engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
     const int group = g_graph_view_state.selected_group;

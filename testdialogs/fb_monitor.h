@@ -27,10 +27,10 @@ void reset_fb_monitor();
 class FbMonitorRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_FB_DEFAULT; }
     int ok_id() const override { return IDC_FB_EXIT; }
 
@@ -42,10 +42,10 @@ class FbMonitorRules : public DialogRules {
 class FbMonitor2Rules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_FB_DEFAULT; }
     int ok_id() const override { return IDC_FB2_EXIT; }
 

@@ -22,7 +22,7 @@ bool own_input(int ch) {
     return mux == own || mux == own + 10;
 }
 
-void enable_controls(DialogControls& c) {
+void enable_controls(RuleControls& c) {
     const bool on = g_setup.H_ON[0][0] == 1;
     c.enable(IDC_HI2_SMOOTHING, on);
     c.enable(IDC_HI2_LIMIT, on);
@@ -32,7 +32,7 @@ void enable_controls(DialogControls& c) {
     }
 }
 
-void tick(DialogControls& c, const int (&boxes)[3], int member) {
+void tick(RuleControls& c, const int (&boxes)[3], int member) {
     for (int i = 0; i < 3; ++i) c.set_check(boxes[i], kChannel[i] == member);
 }
 
@@ -56,7 +56,7 @@ DialogBindings Hi2TestRules::bindings() const {
     return b;
 }
 
-void Hi2TestRules::open(DialogControls& c) {
+void Hi2TestRules::open(RuleControls& c) {
     c.set_check(IDC_HI2_ON, g_setup.H_ON[0][0] == 1);
     tick(c, kDisplay, g_setup.H_CH[0][0]);
     tick(c, kInput, g_setup.H_IN[0][0]);
@@ -72,7 +72,7 @@ void Hi2TestRules::refresh() {
     repaint();
 }
 
-void Hi2TestRules::clicked(DialogControls& c, int id) {
+void Hi2TestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     if (id == IDC_HI2_CLOSE) {
         g_testdialogs.hi2_tool_enabled = 1;
@@ -106,7 +106,7 @@ void Hi2TestRules::clicked(DialogControls& c, int id) {
     }
 }
 
-void Hi2TestRules::selected(DialogControls& c, int id) {
+void Hi2TestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     if (id == IDC_HI2_SMOOTHING) {

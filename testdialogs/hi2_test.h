@@ -27,9 +27,9 @@ bool hi2_sweep_supported();
 class Hi2TestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
     void closed() override;
     int close_id() const override { return IDC_HI2_CLOSE; }
     int default_id() const override { return IDC_HI2_DEFAULT; }

@@ -22,7 +22,7 @@ bool number_chars(std::string_view t) {
 // The keystroke check of a limit field: the whole text a number of at most
 // `chars` characters that `accept` takes (it stores the value); else the last
 // character goes. An empty field keeps the value held.
-void check_field(DialogControls& c, int id, std::size_t chars,
+void check_field(RuleControls& c, int id, std::size_t chars,
                  const std::function<bool(std::string_view)>& accept) {
     const std::string text = c.text(id);
     if (text.empty()) return;
@@ -68,7 +68,7 @@ DialogBindings RTestRules::bindings() const {
     return b;
 }
 
-void RTestRules::open(DialogControls& c) {
+void RTestRules::open(RuleControls& c) {
     high_ = g_setup.R_HIGH[0][0];
     low_ = g_setup.R_LOW[0][0];
     mode_ = g_setup.R_MODE[0][0];
@@ -78,13 +78,13 @@ void RTestRules::open(DialogControls& c) {
     c.set_check(IDC_R_MIN, mode_ != 0);
 }
 
-void RTestRules::clicked(DialogControls& c, int id) {
+void RTestRules::clicked(RuleControls& c, int id) {
     mode_ = id == IDC_R_MIN ? 1 : 0;
     c.set_check(IDC_R_MAX, mode_ == 0);
     c.set_check(IDC_R_MIN, mode_ == 1);
 }
 
-void RTestRules::changed(DialogControls& c, int id) {
+void RTestRules::changed(RuleControls& c, int id) {
     check_field(c, id, 7, [&](std::string_view t) {
         const int v = decimal_steps(t, 7, 10);
         if (v > 300000) return false;
@@ -94,7 +94,7 @@ void RTestRules::changed(DialogControls& c, int id) {
     });
 }
 
-bool RTestRules::ok(DialogControls&) {
+bool RTestRules::ok(RuleControls&) {
     if (crossed(high_, low_, 1)) {
         show_warning(nullptr, kCrossedLimits);
         return false;
@@ -115,7 +115,7 @@ DialogBindings EbpTestRules::bindings() const {
     return b;
 }
 
-void EbpTestRules::open(DialogControls& c) {
+void EbpTestRules::open(RuleControls& c) {
     const auto& t = g_setup;
     high_ = t.EBP_HIGH[0][0];
     low_ = t.EBP_LOW[0][0];
@@ -131,13 +131,13 @@ void EbpTestRules::open(DialogControls& c) {
     c.enable(IDC_EBP_RE, mode_ == 0);
 }
 
-void EbpTestRules::selected(DialogControls& c, int id) {
+void EbpTestRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 2) mode_ = index;
     c.enable(IDC_EBP_RE, index == 0);
 }
 
-void EbpTestRules::changed(DialogControls& c, int id) {
+void EbpTestRules::changed(RuleControls& c, int id) {
     if (id == IDC_EBP_RE) {
         check_field(c, id, 7, [](std::string_view t) { return leading_decimal(t, 7) < 5000; });
         return;
@@ -151,7 +151,7 @@ void EbpTestRules::changed(DialogControls& c, int id) {
     });
 }
 
-void EbpTestRules::focus_lost(DialogControls& c, int id) {
+void EbpTestRules::focus_lost(RuleControls& c, int id) {
     if (id != IDC_EBP_RE) return;
     const double v = leading_decimal(c.text(id), 7);
     if (v >= 5000) {
@@ -165,7 +165,7 @@ void EbpTestRules::focus_lost(DialogControls& c, int id) {
     }
 }
 
-bool EbpTestRules::ok(DialogControls& c) {
+bool EbpTestRules::ok(RuleControls& c) {
     if (crossed(high_, low_, 1)) {
         show_warning(nullptr, kCrossedLimits);
         return false;
@@ -187,14 +187,14 @@ DialogBindings QrSetRules::bindings() const {
     return b;
 }
 
-void QrSetRules::open(DialogControls& c) {
+void QrSetRules::open(RuleControls& c) {
     high_ = g_setup.QR_HIGH[0][0];
     low_ = g_setup.QR_LOW[0][0];
     c.set_text(IDC_QR_HIGH, format_value("%.1f", high_));
     c.set_text(IDC_QR_LOW, format_value("%.1f", low_));
 }
 
-void QrSetRules::changed(DialogControls& c, int id) {
+void QrSetRules::changed(RuleControls& c, int id) {
     check_field(c, id, 7, [&](std::string_view t) {
         const double v = leading_decimal(t, 7);
         if (v > 32000) return false;
@@ -204,7 +204,7 @@ void QrSetRules::changed(DialogControls& c, int id) {
     });
 }
 
-bool QrSetRules::ok(DialogControls&) {
+bool QrSetRules::ok(RuleControls&) {
     if (crossed(high_, low_, 1e-9)) {
         show_warning(nullptr, kCrossedLimits);
         return false;

@@ -25,10 +25,10 @@ inline constexpr const char* kCrossedLimits = "The LOW limit must be below the H
 class RTestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_LIMITS_DEFAULT; }
 
   private:
@@ -38,11 +38,11 @@ class RTestRules : public DialogRules {
 class EbpTestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_LIMITS_DEFAULT; }
 
   private:
@@ -53,9 +53,9 @@ class EbpTestRules : public DialogRules {
 class QrSetRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void changed(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void changed(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_LIMITS_DEFAULT; }
 
   private:

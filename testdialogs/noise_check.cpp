@@ -24,13 +24,13 @@ int channel_mux(int input) {
     return g_setup.channel_options.MUX[0][pair_channel(input)];
 }
 
-void fill_gain_list(DialogControls& c) {
+void fill_gain_list(RuleControls& c) {
     std::vector<std::string> texts(kGainTexts + 4, kGainTexts + 18);
     c.fill_list(IDC_NOISE_GAIN, texts);
     c.set_selection(IDC_NOISE_GAIN, g_setup.N_GAIN[0][0] - 4);
 }
 
-void tick_display(DialogControls& c) {
+void tick_display(RuleControls& c) {
     const int ch = g_setup.N_CH[0][0];
     c.set_check(IDC_NOISE_CH_A, ch == 0);
     c.set_check(IDC_NOISE_CH_B, ch == 1);
@@ -42,14 +42,14 @@ bool shows_on(int ch) {
     return (t.P_ON[0][0] == 1 && t.P_CH[0][0] == ch) || (t.T_ON[0][0] == 1 && t.T_CH[0][0] == ch);
 }
 
-void move_display_channel(DialogControls& c) {
+void move_display_channel(RuleControls& c) {
     auto& t = g_setup;
     if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || g_extra_limits_on[0][0] != 1) return;
     t.N_CH[0][0] = shows_on(1) && !shows_on(3) ? 3 : 1;
     tick_display(c);
 }
 
-void update_controls(DialogControls& c) {
+void update_controls(RuleControls& c) {
     const auto& t = g_setup;
     bool valid = false;
     for (int i = 0; i < 6; ++i) {
@@ -91,7 +91,7 @@ DialogBindings NoiseCheckRules::bindings() const {
     return b;
 }
 
-void NoiseCheckRules::open(DialogControls& c) {
+void NoiseCheckRules::open(RuleControls& c) {
     c.set_check(IDC_NOISE_ON, g_setup.N_ON[0][0] == 1);
     tick_display(c);
     move_display_channel(c);
@@ -101,7 +101,7 @@ void NoiseCheckRules::open(DialogControls& c) {
     update_controls(c);
 }
 
-void NoiseCheckRules::clicked(DialogControls& c, int id) {
+void NoiseCheckRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     switch (id) {
         case IDC_NOISE_ON:
@@ -130,7 +130,7 @@ void NoiseCheckRules::clicked(DialogControls& c, int id) {
         }
 }
 
-void NoiseCheckRules::selected(DialogControls& c, int id) {
+void NoiseCheckRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     if (id == IDC_NOISE_SMOOTHING) {

@@ -22,9 +22,9 @@ inline constexpr int kNoiseInputCodes[6] = {11, 12, 13, 21, 22, 23};
 class NoiseCheckRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
     int close_id() const override { return IDC_NOISE_CLOSE; }
     int default_id() const override { return IDC_NOISE_DEFAULT; }
 };

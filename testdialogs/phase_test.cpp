@@ -29,7 +29,7 @@ int delay_samples() {
     return g_setup.PH_P_DELAY[0][0] - g_phase_delay_base;
 }
 
-void show_channel(DialogControls& c) {
+void show_channel(RuleControls& c) {
     const int ch = g_setup.P_CH[0][0];
     c.set_check(IDC_PHASE_CH_A, ch == 0);
     c.set_check(IDC_PHASE_CH_B, ch == 1);
@@ -51,17 +51,17 @@ DialogBindings PhaseTestRules::bindings() const {
     return b;
 }
 
-void PhaseTestRules::show_point(DialogControls& c, int edit, int spin, int point) const {
+void PhaseTestRules::show_point(RuleControls& c, int edit, int spin, int point) const {
     c.set_text(edit, format_value("%5.1f", freqs_.at(point)));
     c.set_spin_pos(spin, point);
 }
 
-void PhaseTestRules::show_delay(DialogControls& c) const {
+void PhaseTestRules::show_delay(RuleControls& c) const {
     c.set_text(IDC_PHASE_DELAY, format_value("%1.2f", delay_samples() / 96.0));
     c.set_spin_pos(IDC_PHASE_DELAY_SPIN, delay_samples());
 }
 
-void PhaseTestRules::open(DialogControls& c) {
+void PhaseTestRules::open(RuleControls& c) {
     auto& t = g_setup;
     auto& st = g_testdialogs;
     const int top = point_spin_top(points());
@@ -99,7 +99,7 @@ void PhaseTestRules::refresh() {
     repaint();
 }
 
-void PhaseTestRules::clicked(DialogControls& c, int id) {
+void PhaseTestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     auto& st = g_testdialogs;
     const bool on = c.checked(id);
@@ -153,7 +153,7 @@ void PhaseTestRules::clicked(DialogControls& c, int id) {
     refresh();
 }
 
-void PhaseTestRules::changed(DialogControls& c, int id) {
+void PhaseTestRules::changed(RuleControls& c, int id) {
     if (id == IDC_PHASE_OFFSET)
         cut_refused_text(c, id, 7, signed_chars);
     else
@@ -169,7 +169,7 @@ bool PhaseTestRules::take_window_point(bool start, int p) {
     return false;
 }
 
-void PhaseTestRules::focus_lost(DialogControls& c, int id) {
+void PhaseTestRules::focus_lost(RuleControls& c, int id) {
     auto& t = g_setup;
     auto& st = g_testdialogs;
     const std::string text = c.text(id);
@@ -208,7 +208,7 @@ void PhaseTestRules::focus_lost(DialogControls& c, int id) {
     }
 }
 
-void PhaseTestRules::spun(DialogControls& c, int id, int pos) {
+void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
     auto& t = g_setup;
     auto& st = g_testdialogs;
     const int top = point_spin_top(points());
@@ -243,7 +243,7 @@ void PhaseTestRules::spun(DialogControls& c, int id, int pos) {
     }
 }
 
-void PhaseTestRules::selected(DialogControls& c, int id) {
+void PhaseTestRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 7)
         g_setup.smooth_d[0][0][GROUP_PHASE] = static_cast<std::int16_t>(index);

@@ -36,20 +36,20 @@ enum PhaseTestId : int {
 class PhaseTestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
-    void spun(DialogControls& c, int id, int pos) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
+    void spun(RuleControls& c, int id, int pos) override;
     void closed() override;
     int close_id() const override { return IDC_PHASE_CLOSE; }
     int default_id() const override { return IDC_PHASE_DEFAULT; }
 
   private:
     void refresh();
-    void show_point(DialogControls& c, int edit, int spin, int point) const;
-    void show_delay(DialogControls& c) const;
+    void show_point(RuleControls& c, int edit, int spin, int point) const;
+    void show_delay(RuleControls& c) const;
     // Start or end point `p` taken when it keeps start below end.
     bool take_window_point(bool start, int p);
     PointFrequencyTable freqs_;

@@ -58,7 +58,7 @@ bool SenAveRules::valid(int k) const {
     return freq_[k] >= g_setup.START_FREQ[0] && freq_[k] <= g_setup.END_FREQ[0];
 }
 
-void SenAveRules::read_level(DialogControls& c, int k) {
+void SenAveRules::read_level(RuleControls& c, int k) {
     if (!valid(k)) {
         c.enable(IDC_SEN_VALUE[k], false);
         return;
@@ -68,7 +68,7 @@ void SenAveRules::read_level(DialogControls& c, int k) {
     c.set_text(IDC_SEN_VALUE[k], format_value("%7.2f dB ", level_[k]));
 }
 
-void SenAveRules::refresh_row(DialogControls& c, int k) {
+void SenAveRules::refresh_row(RuleControls& c, int k) {
     const bool any = sen_[k] || a_[k] || b_[k];
     c.set_check(IDC_SEN_SELECT[k], sen_[k]);
     c.set_check(IDC_SEN_AVE1[k], a_[k]);
@@ -89,7 +89,7 @@ void SenAveRules::refresh_row(DialogControls& c, int k) {
     }
 }
 
-void SenAveRules::compute_average(DialogControls& c, int i) {
+void SenAveRules::compute_average(RuleControls& c, int i) {
     const short* flags = i == 0 ? a_ : b_;
     double sum = 0;
     int count = 0;
@@ -102,7 +102,7 @@ void SenAveRules::compute_average(DialogControls& c, int i) {
     c.set_text(IDC_SEN_AVE_VALUE[i], count > 0 ? format_value("%7.2f dB ", sum / count) : "");
 }
 
-void SenAveRules::refresh_average_limits(DialogControls& c) {
+void SenAveRules::refresh_average_limits(RuleControls& c) {
     for (int i = 0; i < 2; ++i) {
         c.enable(IDC_SEN_UPPER[5 + i], member_[i]);
         c.enable(IDC_SEN_LOWER[5 + i], member_[i]);
@@ -112,7 +112,7 @@ void SenAveRules::refresh_average_limits(DialogControls& c) {
     }
 }
 
-void SenAveRules::open(DialogControls& c) {
+void SenAveRules::open(RuleControls& c) {
     const auto& t = g_setup;
     for (int k = 0; k < 5; ++k) {
         sen_[k] = t.sen_select[0][0][k];
@@ -133,7 +133,7 @@ void SenAveRules::open(DialogControls& c) {
     refresh_average_limits(c);
 }
 
-void SenAveRules::row_flag_clicked(DialogControls& c, int k) {
+void SenAveRules::row_flag_clicked(RuleControls& c, int k) {
     const bool any = sen_[k] || a_[k] || b_[k];
     c.enable(IDC_SEN_FREQ[k], any);
     if (any)
@@ -142,7 +142,7 @@ void SenAveRules::row_flag_clicked(DialogControls& c, int k) {
         c.enable(IDC_SEN_VALUE[k], false);
 }
 
-void SenAveRules::clicked(DialogControls& c, int id) {
+void SenAveRules::clicked(RuleControls& c, int id) {
     if (id == IDC_SEN_RESET) {
         reset(c);
         return;
@@ -164,7 +164,7 @@ void SenAveRules::clicked(DialogControls& c, int id) {
         }
 }
 
-void SenAveRules::changed(DialogControls& c, int id) {
+void SenAveRules::changed(RuleControls& c, int id) {
     cut_refused_text(c, id, 7, [](std::string_view t) {
         int points = 0, minus = 0;
         for (char ch : t) {
@@ -179,7 +179,7 @@ void SenAveRules::changed(DialogControls& c, int id) {
     });
 }
 
-void SenAveRules::limit_lost(DialogControls& c, int row, bool upper) {
+void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
     const int id = upper ? IDC_SEN_UPPER[row] : IDC_SEN_LOWER[row];
     const double v = leading_decimal(c.text(id), 7);
     double& value = upper ? upper_[row] : lower_[row];
@@ -197,7 +197,7 @@ void SenAveRules::limit_lost(DialogControls& c, int row, bool upper) {
     c.set_text(id, format_value("%-7.2f", value));
 }
 
-void SenAveRules::focus_lost(DialogControls& c, int id) {
+void SenAveRules::focus_lost(RuleControls& c, int id) {
     if (const int k = index_of(IDC_SEN_FREQ, id); k >= 0) {
         const double v = leading_decimal(c.text(id), 7);
         if (v > g_setup.END_FREQ[0] || v < g_setup.START_FREQ[0]) {
@@ -217,7 +217,7 @@ void SenAveRules::focus_lost(DialogControls& c, int id) {
     if (const int r = index_of(IDC_SEN_LOWER, id); r >= 0) limit_lost(c, r, false);
 }
 
-void SenAveRules::reset(DialogControls& c) {
+void SenAveRules::reset(RuleControls& c) {
     for (int k = 0; k < 5; ++k) {
         sen_[k] = a_[k] = b_[k] = 0;
         freq_[k] = level_[k] = 0;
@@ -237,7 +237,7 @@ void SenAveRules::reset(DialogControls& c) {
     refresh_average_limits(c);
 }
 
-bool SenAveRules::ok(DialogControls&) {
+bool SenAveRules::ok(RuleControls&) {
     auto& t = g_setup;
     const double hi = top(), lo = bottom();
     int counts[2] = {};

@@ -28,24 +28,24 @@ int nearest_test_point(double hz);
 class SenAveRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_SEN_DEFAULT; }
     int ok_id() const override { return IDC_SEN_OK; }
     int cancel_id() const override { return IDC_SEN_CANCEL; }
 
   private:
     bool valid(int k) const;
-    void read_level(DialogControls& c, int k);
-    void refresh_row(DialogControls& c, int k);
-    void compute_average(DialogControls& c, int i);
-    void refresh_average_limits(DialogControls& c);
-    void row_flag_clicked(DialogControls& c, int k);
-    void limit_lost(DialogControls& c, int row, bool upper);
-    void reset(DialogControls& c);
+    void read_level(RuleControls& c, int k);
+    void refresh_row(RuleControls& c, int k);
+    void compute_average(RuleControls& c, int i);
+    void refresh_average_limits(RuleControls& c);
+    void row_flag_clicked(RuleControls& c, int k);
+    void limit_lost(RuleControls& c, int row, bool upper);
+    void reset(RuleControls& c);
 
     short sen_[5] = {}, a_[5] = {}, b_[5] = {};
     double freq_[5] = {}, upper_[7] = {}, lower_[7] = {}, level_[5] = {};

@@ -14,12 +14,12 @@ DialogBindings SlopeTestRules::bindings() const {
     return b;
 }
 
-void SlopeTestRules::compute(DialogControls& c) {
+void SlopeTestRules::compute(RuleControls& c) {
     const double slope = compute_curve_slope(start_, end_, 0, unit_, span_, &points_, &octaves_);
     c.set_text(IDC_SLOPE_VALUE, format_value("%-7.4f", slope));
 }
 
-void SlopeTestRules::present(DialogControls& c) {
+void SlopeTestRules::present(RuleControls& c) {
     compute(c);
     static const char* const kUnits[3] = {"dB/KHz", "dB/Point", "dB/Oct"};
     c.set_text(IDC_SLOPE_UNIT_LABEL, span_ == 1 ? "dB" : kUnits[unit_]);
@@ -28,7 +28,7 @@ void SlopeTestRules::present(DialogControls& c) {
     c.set_text(IDC_SLOPE_SPAN_OCT, unit_ == 2 ? format_value("%-4.2f Oct", octaves_) : " ");
 }
 
-void SlopeTestRules::open(DialogControls& c) {
+void SlopeTestRules::open(RuleControls& c) {
     const auto& t = g_setup;
     start_ = t.SLP_START[0][0];
     end_ = t.SLP_END[0][0];
@@ -56,7 +56,7 @@ void SlopeTestRules::open(DialogControls& c) {
     }
 }
 
-void SlopeTestRules::clicked(DialogControls& c, int id) {
+void SlopeTestRules::clicked(RuleControls& c, int id) {
     switch (id) {
         case IDC_SLOPE_RESET:
             upper_ = lower_ = 0;
@@ -79,7 +79,7 @@ void SlopeTestRules::clicked(DialogControls& c, int id) {
         }
 }
 
-void SlopeTestRules::changed(DialogControls& c, int id) {
+void SlopeTestRules::changed(RuleControls& c, int id) {
     if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
         cut_refused_text(c, id, 7, [](std::string_view t) {
             int points = 0;
@@ -102,7 +102,7 @@ void SlopeTestRules::changed(DialogControls& c, int id) {
     });
 }
 
-void SlopeTestRules::focus_lost(DialogControls& c, int id) {
+void SlopeTestRules::focus_lost(RuleControls& c, int id) {
     const auto& t = g_setup;
     if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
         const bool start = id == IDC_SLOPE_START;
@@ -127,7 +127,7 @@ void SlopeTestRules::focus_lost(DialogControls& c, int id) {
     c.set_text(id, format_value("%-8.4f", value));
 }
 
-bool SlopeTestRules::ok(DialogControls&) {
+bool SlopeTestRules::ok(RuleControls&) {
     auto& t = g_setup;
     t.SLP_START[0][0] = static_cast<int>(start_);
     t.SLP_END[0][0] = static_cast<int>(end_);

@@ -29,16 +29,16 @@ inline constexpr int IDC_SLOPE_UNIT_BOXES[3] = {IDC_SLOPE_HZ, IDC_SLOPE_POINT, I
 class SlopeTestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_SLOPE_DEFAULT; }
 
   private:
-    void compute(DialogControls& c);
-    void present(DialogControls& c);
+    void compute(RuleControls& c);
+    void present(RuleControls& c);
     double start_ = 0, end_ = 0, upper_ = 0, lower_ = 0, octaves_ = 0;
     int unit_ = 0, span_ = 0, points_ = 0;
 };

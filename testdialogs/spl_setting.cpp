@@ -23,19 +23,19 @@ DialogBindings SplSettingRules::bindings() const {
     return b;
 }
 
-void SplSettingRules::show_input(DialogControls& c, int k) const {
+void SplSettingRules::show_input(RuleControls& c, int k) const {
     c.set_text(IDC_SPL_DB[k], format_value("%4.1f", db_[k]));
     c.set_text(IDC_SPL_MV[k], format_value("%6.2f", spl_millivolts(db_[k])));
 }
 
-void SplSettingRules::open(DialogControls& c) {
+void SplSettingRules::open(RuleControls& c) {
     for (int k = 0; k < 6; ++k) {
         db_[k] = g_mic_sensitivity[k];
         show_input(c, k);
     }
 }
 
-void SplSettingRules::changed(DialogControls& c, int id) {
+void SplSettingRules::changed(RuleControls& c, int id) {
     cut_refused_text(c, id, 7, [](std::string_view t) {
         for (char ch : t)
             if (ch != '.' && ch != ' ' && !std::isdigit(static_cast<unsigned char>(ch)))
@@ -44,7 +44,7 @@ void SplSettingRules::changed(DialogControls& c, int id) {
     });
 }
 
-void SplSettingRules::focus_lost(DialogControls& c, int id) {
+void SplSettingRules::focus_lost(RuleControls& c, int id) {
     for (int k = 0; k < 6; ++k) {
         if (id == IDC_SPL_DB[k]) {
             const double v = leading_decimal(c.text(id), 7);
@@ -59,7 +59,7 @@ void SplSettingRules::focus_lost(DialogControls& c, int id) {
     }
 }
 
-bool SplSettingRules::ok(DialogControls&) {
+bool SplSettingRules::ok(RuleControls&) {
     for (int k = 0; k < 6; ++k) g_mic_sensitivity[k] = db_[k];
     write_sw_config(home_);
     return true;

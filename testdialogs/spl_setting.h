@@ -21,17 +21,17 @@ class SplSettingRules : public DialogRules {
   public:
     explicit SplSettingRules(std::string home) : home_(std::move(home)) {}
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void changed(DialogControls& c, int id) override;
-    void focus_lost(DialogControls& c, int id) override;
-    bool ok(DialogControls& c) override;
+    void open(RuleControls& c) override;
+    void changed(RuleControls& c, int id) override;
+    void focus_lost(RuleControls& c, int id) override;
+    bool ok(RuleControls& c) override;
     int default_id() const override { return IDC_SPL_DEFAULT; }
     int ok_id() const override { return IDC_SPL_OK; }
 
     double sensitivity(int input) const { return db_[input]; }
 
   private:
-    void show_input(DialogControls& c, int k) const;
+    void show_input(RuleControls& c, int k) const;
     std::string home_;
     double db_[6] = {};
 };

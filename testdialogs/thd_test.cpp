@@ -17,7 +17,7 @@ constexpr int kControls[] = {IDC_THD_DETECTOR, IDC_THD_SMOOTHING, IDC_THD_GAIN, 
                              IDC_THD_DISP_B,   IDC_THD_DISP_D,    IDC_THD_SRC_A, IDC_THD_SRC_B,
                              IDC_THD_SRC_D};
 
-void show_channels(DialogControls& c) {
+void show_channels(RuleControls& c) {
     const int ch = g_setup.T_CH[0][0], in = g_setup.T_IN[0][0];
     c.set_check(IDC_THD_DISP_B, ch == 1);
     c.set_check(IDC_THD_DISP_D, ch == 3);
@@ -26,7 +26,7 @@ void show_channels(DialogControls& c) {
     c.set_check(IDC_THD_SRC_D, in == 3);
 }
 
-void show_harmonics(DialogControls& c) {
+void show_harmonics(RuleControls& c) {
     const int h = g_setup.T_HAR[0][0];
     c.set_check(IDC_THD_HAR2, h & 1);
     c.set_check(IDC_THD_HAR3, h & 2);
@@ -48,7 +48,7 @@ DialogBindings ThdTestRules::bindings() const {
     return b;
 }
 
-void ThdTestRules::enable_all(DialogControls& c, bool on) const {
+void ThdTestRules::enable_all(RuleControls& c, bool on) const {
     for (int id : kControls) c.enable(id, on);
     if (!on) return;
     c.enable(IDC_THD_DISP_B, g_setup.group_enabled[0][1] == 1);
@@ -59,7 +59,7 @@ void ThdTestRules::enable_all(DialogControls& c, bool on) const {
     }
 }
 
-void ThdTestRules::open(DialogControls& c) {
+void ThdTestRules::open(RuleControls& c) {
     auto& t = g_setup;
     c.set_check(IDC_THD_ON, T_ON() == 1);
     show_channels(c);
@@ -85,7 +85,7 @@ void ThdTestRules::refresh(bool display_shift) {
     repaint();
 }
 
-void ThdTestRules::clicked(DialogControls& c, int id) {
+void ThdTestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     int& har = t.T_HAR[0][0];
     switch (id) {
@@ -146,7 +146,7 @@ void ThdTestRules::clicked(DialogControls& c, int id) {
     refresh();
 }
 
-void ThdTestRules::selected(DialogControls& c, int id) {
+void ThdTestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     switch (id) {

@@ -28,13 +28,13 @@ enum ThdTestId : int {
 class ThdTestRules : public DialogRules {
   public:
     DialogBindings bindings() const override;
-    void open(DialogControls& c) override;
-    void clicked(DialogControls& c, int id) override;
-    void selected(DialogControls& c, int id) override;
+    void open(RuleControls& c) override;
+    void clicked(RuleControls& c, int id) override;
+    void selected(RuleControls& c, int id) override;
     int close_id() const override { return IDC_THD_CLOSE; }
     int default_id() const override { return IDC_THD_DEFAULT; }
 
   private:
-    void enable_all(DialogControls& c, bool on) const;
+    void enable_all(RuleControls& c, bool on) const;
     void refresh(bool display_shift = true);
 };

@@ -21,7 +21,7 @@
 namespace {
 
 // The window's controls as values: enough for the handler's reads and writes.
-class Controls : public DialogControls {
+class Controls : public RuleControls {
   public:
     std::string text(int) const override { return {}; }
     void set_text(int, std::string_view) override {}

@@ -4,7 +4,7 @@
 
 namespace testdialogs {
 
-class RulesDialog::Controls : public DialogControls {
+class RulesDialog::Controls : public RuleControls {
   public:
     explicit Controls(ui::Dialog& d) : d_(d) {}
     std::string text(int id) const override { return d_.item_text(id); }
@@ -53,7 +53,7 @@ RulesDialog::RulesDialog(int resource_id, std::unique_ptr<DialogRules> rules, ui
       rules_(std::move(rules)),
       controls_(std::make_unique<Controls>(*this)) {
     DialogRules& r = *rules_;
-    DialogControls& c = *controls_;
+    RuleControls& c = *controls_;
     const DialogBindings b = r.bindings();
     for (int id : b.clicks)
         on(id, ui::Notify::Clicked, [this, &r, &c, id] {
