@@ -21,6 +21,9 @@ struct CaptureView {
     int loop_latency = 0;
     int sweep_lead = 0;
     int buffer_size = 128;
+    // Samples by which the stimulus comes back later than through the
+    // interface the windows were laid out for; the windows move by as much.
+    int window_delay = 0;
     // As the driver reported them at open (the phase start offset uses them).
     int input_latency = 0;
     int output_ready = 0;

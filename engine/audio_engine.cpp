@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "app/boxes.h"
@@ -31,9 +32,7 @@ void pause_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void sample_rate_changed(double) {}
-
-const audio::Callbacks kCallbacks{&on_asio_buffer_switch_plain, &sample_rate_changed,
+const audio::Callbacks kCallbacks{&on_asio_buffer_switch_plain, &on_asio_sample_rate_changed,
                                   &on_asio_message, &on_asio_buffer_switch};
 
 int configured_rate() {
@@ -61,6 +60,24 @@ int rate_correction() {
 void drop_driver() {
     audio::exit();
     audio::remove_current_driver();
+}
+
+// The driver's own words on a failed open, kept for the box after the
+// driver is gone.
+void keep_driver_error() {
+    const std::string text = audio::error_text();
+    if (text.empty()) return;
+    auto& m = engine_state.asio_host.driver_info.error_message;
+    m.fill('\0');
+    text.copy(m.data(), m.size() - 1);
+}
+
+void compute_loop_latency() {
+    const AsioHostRecord& h = engine_state.asio_host;
+    const int b = h.preferred_buffer;
+    engine_state.loop_latency = h.output_latency + h.input_latency + rate_correction() - b;
+    engine_state.loop_latency_mod =
+        std::max(0, h.output_latency % b + h.input_latency % b + rate_correction() - b);
 }
 
 bool init_sound_static_data() {
@@ -106,6 +123,7 @@ bool create_sound_buffers() {
 bool open_asio_connection() {
     g_origin = Clock::now();
     if (!init_sound_static_data()) {
+        keep_driver_error();
         drop_driver();
         return false;
     }
@@ -122,14 +140,14 @@ bool open_asio_connection() {
     engine_state.sample_rate = static_cast<int>(h.sample_rate);
     init_audio_engine();
     if (!create_sound_buffers()) {
+        keep_driver_error();
         audio::dispose_buffers();
         drop_driver();
         return false;
     }
-    const int b = h.preferred_buffer;
-    engine_state.loop_latency = h.output_latency + h.input_latency + rate_correction() - b;
-    engine_state.loop_latency_mod =
-        std::max(0, h.output_latency % b + h.input_latency % b + rate_correction() - b);
+    compute_loop_latency();
+    engine_state.latencies_changed.store(0);
+    engine_state.foreign_rate.store(0);
     return true;
 }
 
@@ -207,7 +225,11 @@ bool finish_broken_link() {
 
 int open_instrument_audio() {
     const char* name = audio::kInstrumentDriverName;
-    if (!audio::load_driver(name)) return 1;
+    engine_state.asio_host.driver_info.error_message.fill('\0');
+    if (!audio::load_driver(name)) {
+        keep_driver_error();
+        return 1;
+    }
     bool ready = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0 && !audio::load_driver(name)) continue;
@@ -233,6 +255,21 @@ void close_instrument_audio() {
     audio::dispose_buffers();
     audio::exit();
     audio::remove_current_driver();
+}
+
+int window_delay() {
+    const AsioHostRecord& h = engine_state.asio_host;
+    return h.input_latency + h.output_latency - 2 * (h.preferred_buffer + kLaidOutLatency);
+}
+
+void follow_driver_changes() {
+    if (engine_state.latencies_changed.exchange(0, std::memory_order_acq_rel) == 0) return;
+    AsioHostRecord& h = engine_state.asio_host;
+    int input = 0, output = 0;
+    if (audio::get_latencies(&input, &output) != audio::Result::ok) return;
+    h.input_latency = input;
+    h.output_latency = output;
+    compute_loop_latency();
 }
 
 long long required_run_length() {
@@ -314,6 +351,11 @@ void stop_run() {
     stop_asio_and_settle();
 }
 
+void on_asio_sample_rate_changed(double rate) {
+    engine_state.foreign_rate.store(rate == engine_state.asio_host.sample_rate ? 0.0 : rate);
+    engine_state.lost_buffers.fetch_add(1, std::memory_order_acq_rel);
+}
+
 long on_asio_message(long selector, long value, void*, double*) {
     switch (selector) {
         case audio::kSelectorSupported:
@@ -325,7 +367,14 @@ long on_asio_message(long selector, long value, void*, double*) {
             return 2;
         case audio::kResetRequest:
         case audio::kResyncRequest:
+            engine_state.lost_buffers.fetch_add(1, std::memory_order_acq_rel);
+            return 1;
         case audio::kLatenciesChanged:
+            // Read again before the next run; a run under way is not the
+            // run its windows were placed for.
+            engine_state.latencies_changed.store(1, std::memory_order_release);
+            engine_state.lost_buffers.fetch_add(1, std::memory_order_acq_rel);
+            return 1;
         case audio::kSupportsTimeInfo:
             return 1;
         default:

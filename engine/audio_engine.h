@@ -44,6 +44,15 @@ void take_broken_link_path(std::string_view message, std::string_view caption);
 // The kept broken-link path, taken on the GUI thread; false when the link
 // did not break. Returns only when a test has replaced the program's exit.
 bool finish_broken_link();
+// Reads the driver's latencies again when it said they changed, and the
+// loop latency from them; between runs only.
+void follow_driver_changes();
+// The interface the measuring windows were laid out for reports one buffer
+// and this many samples more in each direction.
+inline constexpr int kLaidOutLatency = 32;
+// How much later than through that interface the stimulus comes back by
+// the latencies the driver reports: the capture windows move by as much.
+int window_delay();
 // Samples a run needs in capture ring 0 before it may finish.
 long long required_run_length();
 
@@ -55,3 +64,6 @@ void set_link_wait_slack_ms(long ms);
 audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool direct);
 void on_asio_buffer_switch_plain(int half, bool direct);
 long on_asio_message(long selector, long value, void* message, double* opt);
+// A rate other than the one set at open leaves every measurement without
+// the unit's curves until the rate is back.
+void on_asio_sample_rate_changed(double rate);

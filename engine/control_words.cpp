@@ -172,10 +172,18 @@ void write_instrument_outputs() {
 }
 
 int read_instrument_inputs() {
-    reset_aux_record_channels();
-    send_mode_word(1);
-    const int r = send_io_block_read_status();
-    send_mode_word(0);
+    // A lost buffer can take the request or the answer with it: such a miss
+    // is asked again, a few times, before it counts as the instrument's.
+    constexpr int kTries = 3;
+    int r = -1;
+    for (int attempt = 0; attempt < kTries && !engine_state.link_broken.load(); ++attempt) {
+        const std::int64_t lost = engine_state.lost_buffers.load(std::memory_order_acquire);
+        reset_aux_record_channels();
+        send_mode_word(1);
+        r = send_io_block_read_status();
+        send_mode_word(0);
+        if (r == 0 || engine_state.lost_buffers.load(std::memory_order_acquire) == lost) break;
+    }
     return r == 0 ? 0 : -1;
 }
 

@@ -252,7 +252,7 @@ int sweep_start_offset(int s, int t) {
         o = v.pulse_end + v.sweep_lead + (train ? v.pulse_train_length : 0);
     else
         o = v.sweep_lead + (train && g_setup.SWEEP_REV[s] != 1 ? v.pulse_train_length : 0);
-    return o + v.buffer_size;
+    return o + v.buffer_size + v.window_delay;
 }
 
 void reverse_phase_curve(int s) {

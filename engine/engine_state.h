@@ -141,6 +141,15 @@ struct EngineState {
     int asio_setup_done = 0;
     // Set once the link has been found broken; later operations do nothing.
     std::atomic<int> link_broken{0};
+    // Buffers the driver lost (its resync and reset requests, a latency or
+    // buffer-size change while a stream runs): a measurement that sees the
+    // count move is not judged.
+    std::atomic<std::int64_t> lost_buffers{0};
+    // The driver's latencies changed; they are read again before the next run.
+    std::atomic<int> latencies_changed{0};
+    // The rate the driver last reported when it differs from the one set at
+    // open, else 0: nothing measured meanwhile is the unit's.
+    std::atomic<double> foreign_rate{0};
     // The broken-link path kept for the GUI thread when a worker found it.
     LinkFailure link_failure{};
     int output_channel_on[engine::kSlots] = {};
@@ -226,8 +235,9 @@ struct EngineState {
 
     // --- The measurement ---
     MeasurementEngine measurement_engine = audio_engine_operations();
-    // 1 when the last measurement could not be made (no work buffers); its
-    // curves are then not the unit's.
+    // Why the last measurement has no curves of the unit: 0 it has them, 1 it
+    // could not be made (no work buffers, the link broke), 2 the driver lost
+    // a buffer during it (kMeasurementDisturbed).
     int measurement_failed = 0;
 
     // --- The phase analysis ---

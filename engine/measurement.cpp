@@ -169,6 +169,7 @@ int run_measurement(int points, int s, int t) {
     auto& e = engine_state.measurement_engine;
     const int n = std::clamp(points, 0, MAX_POINTS);
     engine_state.measurement_failed = 0;
+    if (e.follow_driver_changes) e.follow_driver_changes();
     const int pre_delay = pre_delay_samples(s);
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
     engine_state.capture_view.pre_delay_samples = pre_delay;
@@ -201,12 +202,26 @@ int run_measurement(int points, int s, int t) {
 
     // Taken before the worker starts: the worker writes the sync allowance.
     const long long bound_ms = planned_run_ms(s) + 10000;
+    const std::int64_t lost_before = engine_state.lost_buffers.load(std::memory_order_acquire);
     start_analysis_thread(n, s, t);
     const bool ran = e.start_stepped_run ? e.start_stepped_run(s, t) : true;
     const bool analysed = ran && wait_analysis_done(bound_ms);
     if (!analysed) abandon_analysis();
     if (g_worker.thread.joinable()) g_worker.thread.join();
     if (e.wait_run_done) e.wait_run_done();
+    // A lost buffer leaves a gap or a stale buffer somewhere in the rings:
+    // the curves are not the unit's, whatever they show.
+    const bool disturbed =
+        analysed && (engine_state.lost_buffers.load(std::memory_order_acquire) != lost_before ||
+                     engine_state.foreign_rate.load() != 0);
+    if (disturbed) {
+        free_work_buffers();
+        if (phase_on) finish_phase_analysis(s, 0, t);
+        if (bl_on) finish_bl_analysis(s, t);
+        engine_state.measurement_failed = kMeasurementDisturbed;
+        engine_state.polarity_failed = 1;
+        return engine_state.polarity_failed;
+    }
     if (!analysed) {
         free_work_buffers();
         if (phase_on) finish_phase_analysis(s, 0, t);

@@ -28,7 +28,13 @@ struct MeasurementEngine {
     int (*evaluate_pulse_polarity)(int s, int t) = nullptr;
     // The broken-link end (its box, driver closed, exit code 1).
     void (*link_broken)() = nullptr;
+    // Takes what the driver changed since the last run (its latencies) while
+    // the stream is stopped.
+    void (*follow_driver_changes)() = nullptr;
 };
+
+// engine_state.measurement_failed when the driver lost a buffer meanwhile.
+inline constexpr int kMeasurementDisturbed = 2;
 // The operations of this program's audio engine (the default).
 MeasurementEngine audio_engine_operations();
 // Installs the feedback monitor's one-sample filter in the capture.

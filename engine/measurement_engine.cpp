@@ -27,6 +27,7 @@ void fill_view(CaptureView& v, int pre_delay) {
     v.loop_latency = engine_state.loop_latency;
     v.sweep_lead = engine_state.sweep_lead;
     v.buffer_size = engine_state.asio_host.preferred_buffer;
+    v.window_delay = window_delay();
     v.input_latency = engine_state.asio_host.input_latency;
     v.output_ready = engine_state.asio_host.output_ready;
     v.pre_delay_samples = pre_delay;
@@ -92,6 +93,7 @@ MeasurementEngine audio_engine_operations() {
     e.scale_input_gain = scale_input_gain;
     e.evaluate_pulse_polarity = evaluate_pulse_polarity;
     e.link_broken = link_broken;
+    e.follow_driver_changes = follow_driver_changes;
     return e;
 }
 

@@ -120,7 +120,9 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     if (r == 0)
         target +=
             engine_state.capture_view.sweep_lead + engine_state.capture_view.pre_delay_samples;
-    if (!wait_for_ring(r, target)) return false;
+    // The window lies in ring positions already: the wait ends where it does,
+    // not a loop latency later.
+    if (!wait_for_ring(r, target - engine_state.capture_view.loop_latency)) return false;
     if (r != 2 && ph.ring == r && !run_phase_step(ph, k, t)) return false;
     copy_from_ring(r, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, r, base[r]);
@@ -168,9 +170,7 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
 
 bool noise_section(int ring, int k, int s, int t, int& base, const WorkBuffers& wb) {
     const PointWindow win = get_point_window_next(ring, s, k, base, t);
-    if (!wait_for_ring(ring, static_cast<long long>(win.start) + win.length +
-                                 engine_state.capture_view.loop_latency))
-        return false;
+    if (!wait_for_ring(ring, static_cast<long long>(win.start) + win.length)) return false;
     copy_from_ring(ring, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, ring, base);
     filter_input_lp22_block(k, ring, wb.raw, win.length, wb.raw);
@@ -235,7 +235,10 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
         } else {
             lead = v.sweep_lead + (train ? v.pulse_train_length : 0);
         }
-        w.start = static_cast<int>(lead + v.buffer_size);
+        // Later by as much as the loop latency the driver reports exceeds
+        // the interface's the windows were laid out for: any buffer, period
+        // or interface gives the same curves.
+        w.start = static_cast<int>(lead + v.buffer_size + v.window_delay);
         long long b = static_cast<long long>(w.start) + g_latency_correction +
                       engine_state.sync_offset + engine_state.sync_allowance;
         if (r != 2 || g_setup.process_output[s] != 0) b += v.pre_delay_samples;

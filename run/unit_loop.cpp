@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/boxes.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
@@ -32,6 +33,13 @@ constexpr int kP00DisplayApproved = 0, kP01DisplayRejected = 1, kP05Beep = 5, kP
               kP14StoreRejected = 14, kP16ScreenStats = 16, kP67RepeatOnReject = 67,
               kP68C2Stop = 68;
 constexpr int kHwChainOnIo = 19;
+
+constexpr const char* kNotJudgedMessage =
+    "-meas 2, ERROR the audio driver lost a buffer in the measurement, the unit is not judged !!!";
+
+bool measurement_disturbed() {
+    return engine_state.measurement_failed == kMeasurementDisturbed;
+}
 
 bool store_data(int option, int save_bit, int s) {
     return global_option_on(option) || (global_option_auto(option) && (g_setup.SAVE[s] & save_bit));
@@ -117,6 +125,7 @@ UnitLoopStation instrument_station() {
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
         run_measurement(g_setup.POINT[s], s, k);
+        if (measurement_disturbed()) return;
         apply_input_offsets(s);
         sys::make_date_stamp();
         evaluate_unit(rec, k);
@@ -161,6 +170,20 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         rec.save_kind = 0;
         station.measure_and_evaluate(rec, s, k);
         ++out.measurements;
+        if (measurement_disturbed()) {
+            // A lost buffer is the link's fault, not the unit's: once more.
+            station.measure_and_evaluate(rec, s, k);
+            ++out.measurements;
+        }
+        if (measurement_disturbed()) {
+            // No verdict, no record and no count from damaged curves.
+            show_error(kNotJudgedMessage);
+            station.measuring_line_off(s, k);
+            rec.pass_loop = 0;
+            out.measured = false;
+            out.last_step = k;
+            return out;
+        }
         if (chain) {
             if (rec.first_step_stored[s] == 1) run_state.serial_step_flags[3] = 1;
             count_step_tests(s, k);

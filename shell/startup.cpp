@@ -26,6 +26,14 @@ void error_message(const char* text) {
     message_box(text, "Error Message", BoxIcon::Error);
 }
 
+// The driver's own words on why it failed follow the message.
+void driver_error_message(const char* text) {
+    std::string shown = text;
+    const auto& why = engine_state.asio_host.driver_info.error_message;
+    if (why[0] != '\0') shown += "\n" + std::string(why.data());
+    message_box(shown, "Error Message", BoxIcon::Error);
+}
+
 std::string in_home(std::string_view home, const char* name) {
     return std::string(home) + "\\" + name;
 }
@@ -63,10 +71,10 @@ bool start_up_instrument(std::string_view home) {
                 message_box(note, "WARNING Message", BoxIcon::Warning);
             break;
         case 2:
-            error_message("Could not Init Find USB miniDSP Sound Driver");
+            driver_error_message("Could not Init Find USB miniDSP Sound Driver");
             return false;
         default:
-            error_message("Could not Open or Find USB miniDSP Sound Driver");
+            driver_error_message("Could not Open or Find USB miniDSP Sound Driver");
             return false;
     }
     g_instrument_steps.init_instrument_outputs();

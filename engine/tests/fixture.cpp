@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "curves/curves_state.h"
@@ -93,7 +95,28 @@ void EngineTest::TearDown() {
     opened_ = false;
 }
 
+UnitCurves measured_curves(int points) {
+    UnitCurves c;
+    for (int k = 0; k < points; ++k) {
+        c.spl.push_back(input_data[k]);
+        c.current.push_back(engine_state.c_level_exact[k]);
+    }
+    return c;
+}
+
+int points_off(const UnitCurves& a, const UnitCurves& b) {
+    int off = 0;
+    for (std::size_t k = 0; k < a.spl.size() && k < b.spl.size(); ++k)
+        if (std::abs(a.spl[k] - b.spl[k]) > 10 || std::abs(a.current[k] - b.current[k]) > 10) ++off;
+    return off;
+}
+
 void run_unit_measurement(int points, bool polarity) {
+    prepare_unit_measurement(points, polarity);
+    run_measurement(points, 0, 0);
+}
+
+void prepare_unit_measurement(int points, bool polarity) {
     engine_state.measurement_engine = audio_engine_operations();
     g_setup.START_FREQ[0] = 20;
     g_setup.END_FREQ[0] = 20000;
@@ -125,7 +148,6 @@ void run_unit_measurement(int points, bool polarity) {
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
     setup_main_filters(0, 0);
-    run_measurement(points, 0, 0);
 }
 
 }  // namespace enginetest

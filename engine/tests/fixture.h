@@ -26,6 +26,17 @@ void reset_program_state();
 // `points` points at 2.83 V: A the microphone on input 21, C the current,
 // THD on A; with `polarity`, the pulse check over the first pulse.
 void run_unit_measurement(int points, bool polarity = false);
+// Channel A's codes and channel C's unclamped codes of the last measurement.
+struct UnitCurves {
+    std::vector<int> spl;
+    std::vector<double> current;
+};
+UnitCurves measured_curves(int points);
+// Points where either curve differs by more than 0.2 dB (10 codes).
+int points_off(const UnitCurves& a, const UnitCurves& b);
+
+// All of it up to the measurement itself, on the engine's own operations.
+void prepare_unit_measurement(int points, bool polarity = false);
 
 class EngineTest : public ::testing::Test {
   protected:

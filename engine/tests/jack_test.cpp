@@ -1,10 +1,18 @@
-// One unit measured through a JACK server, the simulated station running as
-// a client of its own, gives the curves of the in-process simulator.
+// Units measured through a JACK server with the simulated station as a
+// client of its own: at every server period the curves are those of the
+// in-process simulator, and a period the server loses makes the measurement
+// one that is not the unit's, never a broken link. The server runs
+// synchronously: without realtime scheduling on a shared machine an
+// asynchronous one loses periods all the time, and no measurement would be
+// whole (the backend's own tests run it asynchronously).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/audio_engine.h"
@@ -23,19 +31,13 @@ namespace {
 using namespace enginetest;
 
 constexpr int kPoints = 200;
+constexpr int kRate = 96000;
 
-struct Curves {
-    std::vector<int> spl;
-    std::vector<double> current;
-};
-
-Curves measured() {
-    Curves c;
-    for (int k = 0; k < kPoints; ++k) {
-        c.spl.push_back(input_data[k]);
-        c.current.push_back(engine_state.c_level_exact[k]);
-    }
-    return c;
+// Noise as a real instrument has it: two measurements differ by it alone.
+audio::sim::Settings station_settings() {
+    auto s = quiet_settings();
+    s.noise_floor = -110;
+    return s;
 }
 
 class JackEngine : public EngineTest {
@@ -43,52 +45,97 @@ class JackEngine : public EngineTest {
     void SetUp() override {}
     void TearDown() override {
         free_curve_buffers();
+        if (jack_open_) {
+            close_instrument_audio();
+            free_sample_buffers();
+        }
         if (opened_) EngineTest::TearDown();
     }
+
+    // The in-process simulator's curves of the same unit, measured once.
+    const UnitCurves& in_process() {
+        static std::optional<UnitCurves> curves;
+        if (!curves) {
+            open(station_settings(), 0);
+            alloc_curve_buffers();
+            run_unit_measurement(kPoints);
+            EXPECT_EQ(engine_state.measurement_failed, 0);
+            curves = measured_curves(kPoints);
+            free_curve_buffers();
+            EngineTest::TearDown();
+        }
+        return *curves;
+    }
+
+    void open_jack(const jacktest::Server& server) {
+        reset_program_state();
+        g_hw_config[15] = 0;  // 96 kHz
+        g_asio_buffer_size = 128;
+        ASSERT_EQ(open_instrument_audio(), 0)
+            << engine_state.asio_host.driver_info.error_message.data();
+        ASSERT_EQ(allocate_sample_buffers(), 0);
+        jack_open_ = true;
+        alloc_curve_buffers();
+    }
+
+    // A synchronous server loses no buffer, but on a busy machine it still
+    // reports late periods, which void the measurement for the run: the
+    // curves are compared all the same.
+    void measure() {
+        run_unit_measurement(kPoints);
+        EXPECT_EQ(engine_state.link_broken.load(), 0);
+        EXPECT_NE(engine_state.measurement_failed, 1);
+    }
+
+    bool jack_open_ = false;
 };
 
-TEST_F(JackEngine, MeasuresAUnitAsTheInProcessSimulator) {
-    // Noise as a real instrument has it: the two runs differ by it alone.
-    auto s = quiet_settings();
-    s.noise_floor = -110;
-    open(s, 1);  // 48 kHz
-    alloc_curve_buffers();
-    run_unit_measurement(kPoints);
-    ASSERT_EQ(engine_state.measurement_failed, 0);
-    const Curves in_process = measured();
-    free_curve_buffers();
-    EngineTest::TearDown();
+class JackPeriod : public JackEngine, public ::testing::WithParamInterface<int> {};
 
-    jacktest::Server server(48000);
+TEST_P(JackPeriod, CurvesAreTheInProcessSimulatorsAtAnyServerPeriod) {
+    const UnitCurves& reference = in_process();
+    jacktest::Server server(kRate, GetParam(), jacktest::Mode::sync);
     Z950_NEED_SERVER(server);
-    jacktest::StationClient sim(server, audio::sim::format_settings(s));
+    jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
     ASSERT_TRUE(sim.up());
     jacktest::StationDir station(server, jacktest::station_ports(server));
-    reset_program_state();
-    g_hw_config[15] = 1;
-    g_asio_buffer_size = 128;
-    ASSERT_EQ(open_instrument_audio(), 0);
-    ASSERT_EQ(allocate_sample_buffers(), 0);
-    alloc_curve_buffers();
-    run_unit_measurement(kPoints);
-    ASSERT_EQ(engine_state.measurement_failed, 0);
-    const Curves over_jack = measured();
-    close_instrument_audio();
-    free_sample_buffers();
+    open_jack(server);
+    measure();
+    EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100);
+}
 
-    // Without realtime scheduling the server may lose a period on a busy
-    // machine, which spoils a point or two; the curves agree everywhere else.
-    int off = 0;
-    std::vector<double> diffs;
-    for (int k = 0; k < kPoints; ++k) {
-        double spl = over_jack.spl[k] - in_process.spl[k];
-        double current = over_jack.current[k] - in_process.current[k];
-        diffs.push_back(std::abs(spl) + std::abs(current));
-        if (std::abs(spl) > 10 || std::abs(current) > 10) ++off;  // 0.2 dB
-    }
-    std::sort(diffs.begin(), diffs.end());
-    EXPECT_LE(off, kPoints / 20);
-    EXPECT_LT(diffs[kPoints / 2], 3);
+INSTANTIATE_TEST_SUITE_P(Periods, JackPeriod, ::testing::Values(128, 256, 512, 1024));
+
+// A client that misses its deadline in the middle of a measurement: the
+// server reports lost periods, the measurement is not the unit's, the link
+// stays up, and the next measurement is whole again.
+TEST_F(JackEngine, ALostPeriodSpoilsOnlyThatMeasurement) {
+    const UnitCurves& reference = in_process();
+    jacktest::Server server(kRate, 256, jacktest::Mode::sync);
+    Z950_NEED_SERVER(server);
+    jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
+    ASSERT_TRUE(sim.up());
+    jacktest::StationDir station(server, jacktest::station_ports(server));
+    jacktest::Staller staller(server);
+    ASSERT_TRUE(staller.up());
+    open_jack(server);
+
+    std::atomic<bool> done{false};
+    std::thread late([&] {
+        // Halfway through the capture of the sweep.
+        jacktest::wait_for([&] { return done || engine_state.ring[0].position.load() > kRate / 4; },
+                           std::chrono::seconds(30));
+        if (!done) staller.stall(40);
+    });
+    run_unit_measurement(kPoints);
+    done = true;
+    late.join();
+    ASSERT_EQ(staller.stalled(), 1);
+    EXPECT_EQ(engine_state.measurement_failed, kMeasurementDisturbed);
+    EXPECT_EQ(engine_state.link_broken.load(), 0);
+
+    measure();
+    EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100);
 }
 
 }  // namespace

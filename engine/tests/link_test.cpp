@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "app/testing/box_script.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
@@ -111,6 +114,36 @@ TEST_F(Link, OpenFailures) {
     s.output_channels = 4;
     audio::sim::station().configure(s);
     EXPECT_EQ(open_instrument_audio(), 1);
+}
+
+// The start-up box shows why the driver failed, in its own words.
+TEST_F(Link, AFailedOpenKeepsTheDriversOwnWords) {
+    close_instrument_audio();
+    const std::string listed = std::string(audio::kInstrumentDriverName) + " = sim\r\n";
+    struct Case {
+        std::string drivers;
+        int init_failures;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"# drivers\r\nminiDSP ASIO Driver sim\r\n", 0, 1,
+         "drivers.txt line 2: no \"=\": \"miniDSP ASIO Driver sim\""},
+        {"Other Driver = sim\r\n", 0, 1, "drivers.txt: no line for \"miniDSP ASIO Driver\""},
+        {std::string(audio::kInstrumentDriverName) + " = nothing\r\n", 0, 1,
+         "drivers.txt: no backend \"nothing\""},
+        {listed, 10, 2, "The simulated interface does not answer."},
+        {listed, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drivers);
+        std::ofstream(dir_ / "drivers.txt", std::ios::binary) << c.drivers;
+        auto s = quiet_settings();
+        if (c.init_failures > 0) s.fault = Fault::init_fails;
+        s.init_failures = c.init_failures;
+        station().configure(s);
+        EXPECT_EQ(open_instrument_audio(), c.result);
+        EXPECT_STREQ(engine_state.asio_host.driver_info.error_message.data(), c.text);
+    }
 }
 
 TEST_F(Link, DataBlockGoesOutInTheSecondBufferOfLineFive) {

@@ -4,6 +4,7 @@
 // call to the loaded backend.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/host.h"
 
@@ -30,6 +31,9 @@ class Driver {
     virtual Result start() = 0;
     virtual void stop() = 0;
     virtual Result control_panel() = 0;
+    // Why the last call failed, in the driver's own words; empty when it
+    // has nothing to add.
+    virtual std::string error_text() const { return {}; }
 };
 
 }  // namespace audio

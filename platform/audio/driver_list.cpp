@@ -1,6 +1,7 @@
 #include "platform/audio/driver_list.h"
 
 #include <cctype>
+#include <string>
 #include <utility>
 
 #include "platform/audio/driver.h"
@@ -24,33 +25,47 @@ std::vector<std::pair<std::string, BackendFactory>>& backends() {
 
 }  // namespace
 
-std::vector<DriverEntry> parse_driver_list(std::string_view text) {
+std::vector<DriverEntry> parse_driver_list(std::string_view text,
+                                           std::vector<std::string>* problems) {
     std::vector<DriverEntry> out;
+    int line_no = 0;
+    auto report = [&](std::string_view what, std::string_view line) {
+        if (problems)
+            problems->push_back("line " + std::to_string(line_no) + ": " + std::string(what) +
+                                ": \"" + std::string(line) + "\"");
+    };
     while (!text.empty()) {
         size_t nl = text.find('\n');
         std::string_view line = trim(text.substr(0, nl));
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++line_no;
         if (line.empty() || line.front() == '#') continue;
         // Driver names hold blanks but no '='; the last '=' separates.
         size_t eq = line.rfind('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos) {
+            report("no \"=\"", line);
+            continue;
+        }
         std::string_view name = trim(line.substr(0, eq));
         std::string_view backend = trim(line.substr(eq + 1));
-        if (name.empty() || backend.empty()) continue;
+        if (name.empty() || backend.empty()) {
+            report(name.empty() ? "no driver name" : "no backend", line);
+            continue;
+        }
         out.push_back({std::string(name), std::string(backend)});
     }
     return out;
 }
 
-std::vector<DriverEntry> read_driver_list() {
+std::vector<DriverEntry> read_driver_list(std::vector<std::string>* problems) {
     auto text = sys::read_all((sys::station_dir() / kDriverListFile).string());
     if (!text) return {};
-    return parse_driver_list(*text);
+    return parse_driver_list(*text, problems);
 }
 
-std::optional<std::string> find_backend(std::string_view name) {
+std::optional<std::string> find_backend(std::string_view name, std::vector<std::string>* problems) {
     name = trim(name);
-    for (auto& e : read_driver_list())
+    for (auto& e : read_driver_list(problems))
         if (e.name == name) return e.backend;
     return std::nullopt;
 }

@@ -21,11 +21,14 @@ struct DriverEntry {
     std::string backend;
 };
 
-std::vector<DriverEntry> parse_driver_list(std::string_view text);
+// Lines it cannot use are skipped and described in `problems` ("line 3: ...").
+std::vector<DriverEntry> parse_driver_list(std::string_view text,
+                                           std::vector<std::string>* problems = nullptr);
 // The entries of the station's list; empty when the file is missing.
-std::vector<DriverEntry> read_driver_list();
+std::vector<DriverEntry> read_driver_list(std::vector<std::string>* problems = nullptr);
 // The backend listed for `name` (exact name, surrounding blanks ignored).
-std::optional<std::string> find_backend(std::string_view name);
+std::optional<std::string> find_backend(std::string_view name,
+                                        std::vector<std::string>* problems = nullptr);
 
 // Makes a backend's driver for the driver `name`; nullptr when it cannot be
 // loaded.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/driver.h"
 #include "platform/audio/driver_list.h"
@@ -14,6 +16,7 @@ enum class State { loaded, initialised, prepared, running };
 struct Host {
     std::unique_ptr<Driver> driver;
     State state = State::loaded;
+    std::string load_failure;
 };
 
 Host& host() {
@@ -36,11 +39,22 @@ std::atomic<Driver*> g_streaming{nullptr};
 
 bool load_driver(const char* name) {
     remove_current_driver();
+    Host& h = host();
+    h.load_failure.clear();
     if (!name) return false;
-    auto backend = find_backend(name);
-    if (!backend) return false;
+    std::vector<std::string> problems;
+    auto backend = find_backend(name, &problems);
+    if (!backend) {
+        h.load_failure = problems.empty()
+                             ? std::string(kDriverListFile) + ": no line for \"" + name + "\""
+                             : std::string(kDriverListFile) + " " + problems.front();
+        return false;
+    }
     auto d = make_backend(*backend, name);
-    if (!d) return false;
+    if (!d) {
+        h.load_failure = std::string(kDriverListFile) + ": no backend \"" + *backend + "\"";
+        return false;
+    }
     host().driver = std::move(d);
     host().state = State::loaded;
     return true;
@@ -198,6 +212,11 @@ Result stop() {
 Result control_panel() {
     Driver* d = ready(State::loaded);
     return d ? d->control_panel() : Result::not_present;
+}
+
+std::string error_text() {
+    Host& h = host();
+    return h.driver ? h.driver->error_text() : h.load_failure;
 }
 
 }  // namespace audio

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace audio {
 
@@ -112,5 +113,9 @@ Result start();
 Result stop();
 // Opens the driver's own settings dialog; returns when it closes.
 Result control_panel();
+// Why the last load or call failed: the loaded driver's own text, or what
+// kept the driver from loading (a line of the driver list it could not use,
+// a name it does not list); empty when there is nothing to say.
+std::string error_text();
 
 }  // namespace audio

@@ -56,8 +56,8 @@ inline audio::sim::Settings speaker_station(bool reversed = false) {
 // The engine opened on the simulated station `s` in the station folder `dir`
 // at the rate of hardware key p15 (0 96 kHz, 1 48 kHz), with its sample
 // buffers; hardware keys, control words and links start from rest.
-inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings& s,
-                            int rate_key = 0) {
+// Hardware keys, control words and calibration at rest, before any driver.
+inline void engine_at_rest() {
     for (auto& v : g_hw_config) v = 0;
     for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
     engine_state.transfer.gate = 0;
@@ -66,6 +66,11 @@ inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings&
     g_ext_amplifier = 0;
     g_output_cal[0] = g_impedance_cal[0] = 1.0;
     set_link_wait_slack_ms(3000);
+}
+
+inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings& s,
+                            int rate_key = 0) {
+    engine_at_rest();
     audio::register_sim_backend();
     std::ofstream(dir / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
     audio::sim::reset_station();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/measurement.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/evaluate.h"
@@ -37,11 +38,13 @@ struct Pass {
     short polarity = 0;
     short noise = 0;  // run_state.test_fail_flags[27]
     short band2_accepted = 0;
+    bool lost_buffer = false;  // the driver lost a buffer: no curves of the unit
 };
 inline const Pass kGood{};
 inline const Pass kChannelA{FAIL_A};
 inline const Pass kReversed{0, 1};
 inline const Pass kC2{FAIL_C2};
+inline const Pass kLostBuffer{0, 0, 0, 0, true};
 
 class UnitLoop : public TablesTest {
   protected:
@@ -106,6 +109,9 @@ class UnitLoop : public TablesTest {
             ASSERT_FALSE(script.empty()) << "measured more often than scripted";
             const Pass p = script.front();
             script.pop_front();
+            measured_steps.push_back(k);
+            engine_state.measurement_failed = p.lost_buffer ? kMeasurementDisturbed : 0;
+            if (p.lost_buffer) return;
             const UnitRecord clean;
             std::memcpy(rec.sen_char, clean.sen_char, sizeof rec.sen_char);
             rec.fail_mask = p.mask;
@@ -117,7 +123,6 @@ class UnitLoop : public TablesTest {
             engine_state.polarity_failed = p.polarity;
             run_state.band2_accepted = p.band2_accepted;
             run_state.band3_accepted = 0;
-            measured_steps.push_back(k);
         };
         st.result_outputs = [this](const UnitRecord& f, int, int) {
             outputs.push_back(f.fail_mask | (engine_state.polarity_failed ? 0x10000 : 0));

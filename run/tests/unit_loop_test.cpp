@@ -1,6 +1,7 @@
 // Units through the test loop with the station scripted pass by pass: what
 // was output, stored, counted and numbered for each.
 
+#include "app/testing/box_script.h"
 #include "engine/engine_state.h"
 #include "run/results_report.h"
 #include "run/run_mode.h"
@@ -233,6 +234,50 @@ TEST_F(UnitLoop, SystemWhoseTypeWasNotReadIsNotTested) {
     const UnitOutcome out = unit({});
     EXPECT_FALSE(out.measured);
     EXPECT_TRUE(result_types().empty());
+}
+
+// A measurement in which the driver lost a buffer holds no curves of the
+// unit: it is measured once more, and a second loss leaves the unit without
+// a verdict, a record or a count.
+TEST_F(UnitLoop, LostBufferMeasuresOnceMoreAndNeverJudgesDamagedCurves) {
+    {
+        SCOPED_TRACE("lost once");
+        const UnitOutcome out = unit({kLostBuffer, kChannelA});
+        EXPECT_TRUE(out.measured);
+        EXPECT_TRUE(out.rejected);
+        EXPECT_EQ(out.measurements, 2);
+        EXPECT_EQ(result_types().size(), 1u);
+        EXPECT_EQ(rejected(0), 1);
+        EXPECT_EQ(outputs, std::vector<std::int32_t>{FAIL_A});
+    }
+    {
+        SCOPED_TRACE("lost twice");
+        BoxScript boxes;
+        outputs.clear();
+        const int lines_off = line_off;
+        const std::string serial = run_state.unit_serials[0][0];
+        const UnitOutcome out = unit({kLostBuffer, kLostBuffer});
+        EXPECT_FALSE(out.measured);
+        EXPECT_EQ(out.measurements, 2);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "-meas 2, ERROR the audio driver lost a buffer in the measurement, the unit is "
+                  "not judged !!!");
+        EXPECT_EQ(result_types().size(), 1u) << "a record of damaged curves";
+        EXPECT_EQ(approved(0) + rejected(0), 1) << "a count of damaged curves";
+        EXPECT_TRUE(outputs.empty()) << "result lines from damaged curves";
+        EXPECT_EQ(line_off, lines_off + 1) << "the unit must leave the fixture";
+        EXPECT_EQ(run_state.unit_serials[0][0], serial) << "a serial spent on no unit";
+        EXPECT_EQ(flags().approved_banner + flags().rejected_banner, 0);
+    }
+    {
+        SCOPED_TRACE("the next unit");
+        const UnitOutcome out = unit({kGood});
+        EXPECT_TRUE(out.measured);
+        EXPECT_EQ(out.measurements, 1);
+        EXPECT_EQ(result_types().size(), 2u);
+        EXPECT_EQ(approved(0), 1);
+    }
 }
 
 TEST_F(UnitLoop, AmbientNoiseRepeatsUntilTheCountOrAQuietPass) {

@@ -346,7 +346,11 @@ bool CTavroApp::init_instance() {
     frame_->widget()->resize(800, 600);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
-    if (!start_up_instrument(g_home_path)) return false;
+    if (!start_up_instrument(g_home_path)) {
+        // The station cannot measure: a failure, not a normal end.
+        set_exit_code(1);
+        return false;
+    }
     graph::init_graph_font(g_font_size_setting);
     return true;
 }

@@ -511,6 +511,20 @@ key Enter
     }
 }
 
+// A station whose audio server does not answer cannot measure: the box,
+// then the shut-down steps, and a failure's exit code.
+TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("drivers.txt", "miniDSP ASIO Driver = jack\r\n");
+    st.put("jack.txt", "server = z950-nobody-here\r\n");
+    ProgramResult r = prog.run("wait \"Error Message\"\nkey Enter\n");
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    EXPECT_TRUE(st.exists("Z950-HW.CFG"));
+    EXPECT_TRUE(st.exists("Z950-SW.CFG"));
+}
+
 TEST(Program, ScriptThatCannotGoOnEndsItNamingTheLine) {
     struct Case {
         std::string script;

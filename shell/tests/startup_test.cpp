@@ -136,6 +136,34 @@ TEST_F(StartUp, DriverIsTriedOnceMoreOnlyWhenItWasNotFound) {
     }
 }
 
+TEST_F(StartUp, FailedDriverShowsItsOwnWordsBelowTheMessage) {
+    const char* why = "No JACK output port \"system:capture_9\".";
+    struct Case {
+        std::deque<int> opens;
+        const char* message;
+    } cases[] = {
+        {{2},
+         "Could not Init Find USB miniDSP Sound Driver\nNo JACK output port "
+         "\"system:capture_9\"."},
+        {{1, 1},
+         "Could not Open or Find USB miniDSP Sound Driver\nNo JACK output port "
+         "\"system:capture_9\"."},
+    };
+    for (const Case& c : cases) {
+        BoxScript script;
+        link.opens = c.opens;
+        auto& text = engine_state.asio_host.driver_info.error_message;
+        text.fill('\0');
+        std::strncpy(text.data(), why, text.size() - 1);
+        start_up_settings(station.home);
+        EXPECT_FALSE(start_up_instrument(station.home));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, c.message);
+        EXPECT_EQ(script.shown()[0].caption, "Error Message");
+        text.fill('\0');
+    }
+}
+
 TEST_F(StartUp, FailedAllocationEndsStartUpAndShutDownStillWritesTheFiles) {
     struct Case {
         int failed;

@@ -43,13 +43,18 @@ class JackDriver final : public Driver {
         exit();
         copy_text(info.name, name_);
         info.version = 1;
-        std::vector<std::string> problems;
-        settings_ = jack::read_settings_file(&problems);
-        copy_text(info.error_message,
-                  problems.empty() ? std::string()
-                                   : std::string(jack::kSettingsFile) + " " + problems.front());
-        std::string failure = open_client();
+        std::vector<std::string> problems, port_problems;
+        settings_ = jack::read_settings_file(&problems, &port_problems);
+        error_ = problems.empty() ? std::string()
+                                  : std::string(jack::kSettingsFile) + " " + problems.front();
+        copy_text(info.error_message, error_);
+        // A port line skipped would connect another channel in its place:
+        // the station would measure the wrong signal.
+        std::string failure = port_problems.empty()
+                                  ? open_client()
+                                  : std::string(jack::kSettingsFile) + " " + port_problems.front();
         if (!failure.empty()) {
+            error_ = failure;
             copy_text(info.error_message, failure);
             exit();
             return Result::hw_malfunction;
@@ -83,7 +88,10 @@ class JackDriver final : public Driver {
     // The server runs at one rate; only that one is taken.
     Result can_sample_rate(double rate) override {
         if (broken()) return Result::hw_malfunction;
-        return rate == server_rate() ? Result::ok : Result::invalid_parameter;
+        if (rate == server_rate()) return Result::ok;
+        error_ = "The JACK server runs at " + std::to_string(jack_get_sample_rate(client_)) +
+                 " Hz, not at " + std::to_string(static_cast<long>(rate)) + " Hz.";
+        return Result::invalid_parameter;
     }
 
     Result get_sample_rate(double& rate) override {
@@ -100,7 +108,11 @@ class JackDriver final : public Driver {
     Result create_buffers(BufferInfo* infos, int count, int size, const Callbacks& cb) override {
         if (broken()) return Result::hw_malfunction;
         int period = static_cast<int>(jack_get_buffer_size(client_));
-        if (size <= 0 || period % size != 0) return Result::invalid_parameter;
+        if (size <= 0 || period % size != 0) {
+            error_ = "The JACK period of " + std::to_string(period) +
+                     " frames is no multiple of the buffer size " + std::to_string(size) + ".";
+            return Result::invalid_parameter;
+        }
         if (!cb.buffer_switch && !cb.buffer_switch_time_info) return Result::invalid_parameter;
         std::array<bool, 2 * kChannels> taken{};
         for (int i = 0; i < count; ++i) {
@@ -133,25 +145,35 @@ class JackDriver final : public Driver {
                 (b.is_input ? in_[h] : out_[h])[static_cast<size_t>(b.channel)] = half;
             }
         }
-        if (jack_activate(client_) != 0) return Result::hw_malfunction;
+        period_.store(period);
+        if (jack_activate(client_) != 0) {
+            error_ = "The JACK client could not be activated.";
+            return Result::hw_malfunction;
+        }
         active_ = true;
         for (int ch = 0; ch < kChannels; ++ch) {
             auto c = static_cast<size_t>(ch);
-            bool ok =
-                (!created_[c] || connect(settings_.capture[c], jack_port_name(in_ports_[c]))) &&
-                (!created_[kChannels + c] ||
-                 connect(jack_port_name(out_ports_[c]), settings_.playback[c]));
-            if (!ok) {
-                dispose_buffers();
-                return Result::hw_malfunction;
-            }
+            if (created_[c] && !connect(settings_.capture[c], jack_port_name(in_ports_[c])))
+                error_ = "JACK port \"" + settings_.capture[c] + "\" could not be connected.";
+            else if (created_[kChannels + c] &&
+                     !connect(jack_port_name(out_ports_[c]), settings_.playback[c]))
+                error_ = "JACK port \"" + settings_.playback[c] + "\" could not be connected.";
+            else
+                continue;
+            dispose_buffers();
+            return Result::hw_malfunction;
         }
+        own_latency_[0].store(own_latency(JackCaptureLatency));
+        own_latency_[1].store(own_latency(JackPlaybackLatency));
+        host_message_.store(callbacks_.message);
         return Result::ok;
     }
 
     void dispose_buffers() override {
         if (!active_) return;
         stop();
+        host_message_.store(nullptr);
+        resync_message_.store(nullptr);
         // A client the server has dropped is only closed.
         if (!gone_.load(std::memory_order_acquire)) jack_deactivate(client_);
         active_ = false;
@@ -197,7 +219,10 @@ class JackDriver final : public Driver {
 
     Result start() override {
         if (!active_) return Result::invalid_mode;
-        if (broken_.load(std::memory_order_acquire)) return Result::hw_malfunction;
+        if (broken_.load(std::memory_order_acquire)) {
+            error_ = gone_.load() ? "The JACK server has gone." : "The JACK period has changed.";
+            return Result::hw_malfunction;
+        }
         if (running_.load(std::memory_order_acquire)) return Result::ok;
         half_ = 0;
         first_cycle_ = true;
@@ -211,7 +236,7 @@ class JackDriver final : public Driver {
     // busy before it reads the gate, so one of the two sees the other.
     void stop() override {
         if (t_in_process) return;
-        resync_message_.store(nullptr);
+        if (running_.load()) stopped_at_ns_.store(now_ns());
         running_.store(false);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (busy_.load() && std::chrono::steady_clock::now() < until)
@@ -219,6 +244,8 @@ class JackDriver final : public Driver {
     }
 
     Result control_panel() override { return Result::not_present; }
+
+    std::string error_text() const override { return error_; }
 
   private:
     static constexpr int kMinBuffer = 32;
@@ -258,6 +285,9 @@ class JackDriver final : public Driver {
         }
         jack_set_process_callback(client_, &JackDriver::process, this);
         jack_set_xrun_callback(client_, &JackDriver::on_xrun, this);
+        jack_set_buffer_size_callback(client_, &JackDriver::on_period, this);
+        jack_set_sample_rate_callback(client_, &JackDriver::on_rate, this);
+        jack_set_latency_callback(client_, &JackDriver::on_latency, this);
         jack_on_info_shutdown(client_, &JackDriver::on_shutdown, this);
         return {};
     }
@@ -299,10 +329,15 @@ class JackDriver final : public Driver {
                 in[c] = static_cast<const float*>(jack_port_get_buffer(in_ports_[c], frames));
         // Frames delivered since start. The server's frame time is not used:
         // after an xrun it can step back.
+        const jack_nframes_t cycle_start = jack_last_frame_time(client_);
         if (first_cycle_) {
             first_cycle_ = false;
             frames_ = 0;
+        } else if (cycle_start != last_cycle_start_ + frames) {
+            // Periods went by without this client: their buffers are lost.
+            notify_lost();
         }
+        last_cycle_start_ = cycle_start;
         for (jack_nframes_t at = 0; at < frames; at += n) {
             for (size_t c = 0; c < kChannels; ++c)
                 if (in[c]) jack::to_int32(in[c] + at, in_[half_][c], n);
@@ -335,12 +370,75 @@ class JackDriver final : public Driver {
     }
 
     // From the server's notification thread: the host hears of a lost
-    // period while a stream runs.
+    // period while a stream runs. The notice may come a little after the
+    // period it concerns, so one just after the stream stopped counts too.
     static int on_xrun(void* arg) {
         auto* d = static_cast<JackDriver*>(arg);
-        if (auto message = d->resync_message_.load()) message(kResyncRequest, 0, nullptr, nullptr);
+        const bool recent = now_ns() - d->stopped_at_ns_.load() < kLateNoticeNs;
+        if (d->running_.load() || recent) d->notify_lost();
         return 0;
     }
+
+    // A new period: buffers in flight are lost, the latencies change with it.
+    static int on_period(jack_nframes_t frames, void* arg) {
+        auto* d = static_cast<JackDriver*>(arg);
+        if (static_cast<int>(frames) == d->period_.exchange(static_cast<int>(frames))) return 0;
+        if (d->running_.load()) d->notify_lost();
+        d->notify(kLatenciesChanged);
+        return 0;
+    }
+
+    static int on_rate(jack_nframes_t rate, void* arg) {
+        auto* d = static_cast<JackDriver*>(arg);
+        if (d->host_message_.load() && d->callbacks_.sample_rate_changed)
+            d->callbacks_.sample_rate_changed(static_cast<double>(rate));
+        return 0;
+    }
+
+    // The server recomputed the graph's latencies; the host hears of it only
+    // when what reaches this client's ports changed.
+    static void on_latency(jack_latency_callback_mode_t mode, void* arg) {
+        auto* d = static_cast<JackDriver*>(arg);
+        const int now = d->own_latency(mode);
+        // What the server would do without a callback: the latency through
+        // this client passes on to the ports of the other direction.
+        const auto n = static_cast<jack_nframes_t>(now);
+        jack_latency_range_t r{n, n};
+        for (jack_port_t* p : mode == JackCaptureLatency ? d->out_ports_ : d->in_ports_)
+            if (p) jack_port_set_latency_range(p, mode, &r);
+        if (!d->host_message_.load()) return;
+        const int i = mode == JackCaptureLatency ? 0 : 1;
+        if (d->own_latency_[i].exchange(now) != now) d->notify(kLatenciesChanged);
+    }
+
+    // The largest latency reaching this client's ports of one direction.
+    int own_latency(jack_latency_callback_mode_t mode) const {
+        int most = 0;
+        const auto& ports = mode == JackCaptureLatency ? in_ports_ : out_ports_;
+        for (jack_port_t* p : ports) {
+            if (!p) continue;
+            jack_latency_range_t r{};
+            jack_port_get_latency_range(p, mode, &r);
+            most = std::max(most, static_cast<int>(r.max));
+        }
+        return most;
+    }
+
+    // Set from the first start on, when the host takes resync requests.
+    void notify_lost() {
+        if (auto message = resync_message_.load()) message(kResyncRequest, 0, nullptr, nullptr);
+    }
+
+    void notify(long selector) {
+        if (auto message = host_message_.load()) message(selector, 0, nullptr, nullptr);
+    }
+
+    static std::int64_t now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static constexpr std::int64_t kLateNoticeNs = 200'000'000;
 
     // The server went away or dropped the client. Called as from a signal
     // handler: only the flags.
@@ -362,6 +460,13 @@ class JackDriver final : public Driver {
     bool time_info_ = false;
     bool resync_ = false;
     std::atomic<long (*)(long, long, void*, double*)> resync_message_{nullptr};
+    // The host's message callback while buffers exist, for the server's
+    // notifications.
+    std::atomic<long (*)(long, long, void*, double*)> host_message_{nullptr};
+    std::atomic<int> period_{0};
+    std::array<std::atomic<int>, 2> own_latency_{};
+    std::atomic<std::int64_t> stopped_at_ns_{0};
+    std::string error_;
     std::array<bool, 2 * kChannels> created_{};
     std::vector<std::int32_t> storage_;
     std::array<std::array<std::int32_t*, kChannels>, 2> in_{}, out_{};
@@ -369,6 +474,7 @@ class JackDriver final : public Driver {
     // The process callback's own.
     int half_ = 0;
     bool first_cycle_ = true;
+    jack_nframes_t last_cycle_start_ = 0;
     std::int64_t frames_ = 0;
 
     std::atomic<bool> running_{false}, busy_{false}, broken_{false}, gone_{false};

@@ -35,13 +35,23 @@ std::string* port_setting(Settings& s, std::string_view key) {
     return nullptr;
 }
 
+// A line meant for a port, however garbled.
+bool is_port_key(std::string_view key) {
+    std::string k;
+    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k.starts_with("capture") || k.starts_with("playback");
+}
+
 }  // namespace
 
-Settings parse_settings(std::string_view text, std::vector<std::string>* problems) {
+Settings parse_settings(std::string_view text, std::vector<std::string>* problems,
+                        std::vector<std::string>* port_problems) {
     Settings s;
     int line_no = 0;
-    auto report = [&](const std::string& what) {
-        if (problems) problems->push_back("line " + std::to_string(line_no) + ": " + what);
+    auto report = [&](const std::string& what, bool port = false) {
+        std::string text = "line " + std::to_string(line_no) + ": " + what;
+        if (port && port_problems) port_problems->push_back(text);
+        if (problems) problems->push_back(std::move(text));
     };
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
@@ -51,7 +61,7 @@ Settings parse_settings(std::string_view text, std::vector<std::string>* problem
         if (line.empty() || line.front() == '#') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            report("no \"=\"");
+            report("no \"=\"", is_port_key(line));
             continue;
         }
         std::string key(trim(line.substr(0, eq)));
@@ -65,20 +75,22 @@ Settings parse_settings(std::string_view text, std::vector<std::string>* problem
                 s.client = value;
         } else if (std::string* port = port_setting(s, key)) {
             if (!is_port_name(value))
-                report(key + ": not a port name (client:port): \"" + std::string(value) + "\"");
+                report(key + ": not a port name (client:port): \"" + std::string(value) + "\"",
+                       true);
             else
                 *port = value;
         } else {
-            report("unknown key " + key);
+            report("unknown key " + key, is_port_key(key));
         }
     }
     return s;
 }
 
-Settings read_settings_file(std::vector<std::string>* problems) {
+Settings read_settings_file(std::vector<std::string>* problems,
+                            std::vector<std::string>* port_problems) {
     auto text = sys::read_all((sys::station_dir() / kSettingsFile).string());
     if (!text) return Settings{};
-    return parse_settings(*text, problems);
+    return parse_settings(*text, problems, port_problems);
 }
 
 }  // namespace audio::jack

@@ -29,9 +29,12 @@ struct Settings {
 };
 
 // Reads the text of jack.txt, starting from the defaults. Lines it cannot
-// use are skipped and described in `problems`.
-Settings parse_settings(std::string_view text, std::vector<std::string>* problems = nullptr);
+// use are skipped and described in `problems`; those meant for a port
+// (capture_N, playback_N, or a key that begins so) also in `port_problems`.
+Settings parse_settings(std::string_view text, std::vector<std::string>* problems = nullptr,
+                        std::vector<std::string>* port_problems = nullptr);
 // Reads the station's file; the defaults when it is missing.
-Settings read_settings_file(std::vector<std::string>* problems = nullptr);
+Settings read_settings_file(std::vector<std::string>* problems = nullptr,
+                            std::vector<std::string>* port_problems = nullptr);
 
 }  // namespace audio::jack

@@ -86,7 +86,7 @@ bool end_child(pid_t pid, int sig, std::chrono::milliseconds limit) {
     return wait_for([&] { return reaped(pid); }, std::chrono::seconds(5));
 }
 
-Server::Server(int rate, int period) : rate_(rate), period_(period) {
+Server::Server(int rate, int period, Mode mode) : rate_(rate), period_(period), mode_(mode) {
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     // Names held through a lock file while in use: a killed server leaves its
@@ -115,11 +115,15 @@ Server::Server(int rate, int period) : rate_(rate), period_(period) {
 }
 
 void Server::start() {
-    // Synchronous, with a generous client timeout: on a busy machine a late
+    // Synchronous with a generous client timeout: on a busy machine a late
     // client delays the period instead of losing it.
-    pid_t pid = spawn({"jackd", "-r", "-S", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
-                       std::to_string(rate_), "-p", std::to_string(period_), "-C", "6", "-P", "6",
-                       "-w", std::to_string(1000000LL * period_ / rate_)});
+    // Asynchronous: as users run it, a late client loses its period.
+    std::vector<std::string> args{"jackd", "-r"};
+    if (mode_ == Mode::sync) args.insert(args.end(), {"-S", "-t", "5000"});
+    args.insert(args.end(), {"-n", name_, "-d", "dummy", "-r", std::to_string(rate_), "-p",
+                             std::to_string(period_), "-C", "6", "-P", "6", "-w",
+                             std::to_string(1000000LL * period_ / rate_)});
+    pid_t pid = spawn(args);
     bool exited = pid < 0;
     bool ready = !exited && wait_for([&] {
         if (reaped(pid)) return exited = true;
@@ -222,6 +226,41 @@ StationClient::StationClient(const Server& server, const std::string& simulator)
 
 StationClient::~StationClient() {
     end_child(pid_, SIGTERM);
+}
+
+Staller::Staller(const Server& server) {
+    jack_status_t status{};
+    auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    const std::string name = server.name() + "_staller";
+    auto* c = jack_client_open(name.c_str(), options, &status, server.name().c_str());
+    if (!c) return;
+    jack_set_process_callback(c, &Staller::process, this);
+    if (jack_activate(c) != 0) {
+        jack_client_close(c);
+        return;
+    }
+    client_ = c;
+}
+
+Staller::~Staller() {
+    if (!client_) return;
+    auto* c = static_cast<jack_client_t*>(client_);
+    jack_deactivate(c);
+    jack_client_close(c);
+}
+
+bool Staller::set_period(int frames) {
+    return client_ && jack_set_buffer_size(static_cast<jack_client_t*>(client_),
+                                           static_cast<jack_nframes_t>(frames)) == 0;
+}
+
+int Staller::process(unsigned, void* arg) {
+    auto* s = static_cast<Staller*>(arg);
+    if (int ms = s->stall_ms_.exchange(0); ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        s->stalled_.fetch_add(1);
+    }
+    return 0;
 }
 
 bool wait_for(const std::function<bool()>& ready, std::chrono::milliseconds limit) {

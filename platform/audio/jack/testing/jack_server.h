@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -22,9 +23,14 @@ pid_t spawn(const std::vector<std::string>& args);
 // when it could not be reaped.
 bool end_child(pid_t pid, int sig, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// How the server waits for its clients: asynchronous as users run it (a
+// late client loses its period), or synchronous (every period waits for
+// every client, so nothing is lost).
+enum class Mode { async, sync };
+
 class Server {
   public:
-    explicit Server(int rate, int period = 128);
+    explicit Server(int rate, int period = 128, Mode mode = Mode::async);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -46,6 +52,7 @@ class Server {
 
     std::string name_, why_;
     int rate_, period_;
+    Mode mode_;
     pid_t pid_ = -1;
     int lock_fd_ = -1;
     bool skip_ = false;
@@ -85,6 +92,29 @@ class StationClient {
   private:
     sys::TempDir dir_;
     pid_t pid_ = -1;
+};
+
+// A client of its own on `server` that can hold up one period of the graph,
+// as a client that misses its deadline does: the server then loses buffers
+// (xruns) for every client.
+class Staller {
+  public:
+    explicit Staller(const Server& server);
+    ~Staller();
+    Staller(const Staller&) = delete;
+    Staller& operator=(const Staller&) = delete;
+    bool up() const { return client_ != nullptr; }
+    // The next period of this client sleeps `ms`.
+    void stall(int ms) { stall_ms_.store(ms); }
+    // Periods stalled so far.
+    int stalled() const { return stalled_.load(); }
+    // The server's period changed to `frames`; false when it refused.
+    bool set_period(int frames);
+
+  private:
+    static int process(unsigned frames, void* arg);
+    void* client_ = nullptr;
+    std::atomic<int> stall_ms_{0}, stalled_{0};
 };
 
 // Polls `ready` every millisecond until it holds or `limit` runs out.

@@ -120,19 +120,62 @@ TEST(JackBackend, InitNamesWhatIsMissing) {
         {"z950-nobody", nullptr, "The JACK server \"z950-nobody\" does not answer."},
         {nullptr, "system:capture_9", "No JACK output port \"system:capture_9\"."},
         {nullptr, "system:playback_1", "No JACK output port \"system:playback_1\"."},
+        // A port line that cannot be used would leave the default connected:
+        // the wrong channel measured.
+        {nullptr, "bad line",
+         "jack.txt line 15: capture_3: not a port name (client:port): \"z950_station.capture_3\""},
     };
     for (const auto& c : cases) {
         audio::jack::Settings s;
-        if (c.port) s.capture[2] = c.port;
+        const bool bad_line = c.port && std::strcmp(c.port, "bad line") == 0;
+        if (c.port && !bad_line) s.capture[2] = c.port;
         StationDir station(server, s);
-        if (c.server) {
+        if (c.server || bad_line) {
             std::ofstream f(station.dir / audio::jack::kSettingsFile, std::ios::app);
-            f << "server = " << c.server << "\n";
+            if (c.server) f << "server = " << c.server << "\n";
+            if (bad_line) f << "capture_3 = z950_station.capture_3\n";
         }
         DriverInfo info;
         EXPECT_EQ(jacktest::open_driver(&info), Result::hw_malfunction) << c.message;
         EXPECT_STREQ(info.error_message.data(), c.message);
     }
+}
+
+TEST(JackBackend, ARateOtherThanTheServersIsRefusedInItsOwnWords) {
+    Server server(48000);
+    Z950_NEED_SERVER(server);
+    StationDir station(server);
+    ASSERT_EQ(jacktest::open_driver(), Result::ok);
+    EXPECT_EQ(set_sample_rate(96000), Result::invalid_parameter);
+    EXPECT_EQ(error_text(), "The JACK server runs at 48000 Hz, not at 96000 Hz.");
+}
+
+// The server changes its period while a stream runs: the buffers in flight
+// are lost and the latencies change with it; the host hears of both, and
+// the stream goes on at the new period.
+TEST(JackBackend, APeriodChangeIsALostBufferAndNewLatencies) {
+    Server server(48000, 128);
+    Z950_NEED_SERVER(server);
+    StationDir station(server);  // the dummy driver's ports: their latencies follow the period
+    ASSERT_EQ(jacktest::open_driver(), Result::ok);
+    int in = 0, out = 0;
+    ASSERT_EQ(get_latencies(&in, &out), Result::ok);
+    Host host(128);
+    ASSERT_TRUE(host.created());
+    jacktest::Staller other(server);
+    ASSERT_TRUE(other.up());
+    ASSERT_EQ(host.start({}, 128), Result::ok);
+    ASSERT_TRUE(jacktest::wait_for([&] { return host.switches() > 20; }));
+    const long notices = host.latency_notices();
+    ASSERT_TRUE(other.set_period(256));
+    EXPECT_TRUE(jacktest::wait_for(
+        [&] { return host.resync_requests() > 0 && host.latency_notices() > notices; }));
+    const long switches = host.switches();
+    EXPECT_TRUE(jacktest::wait_for([&] { return host.switches() > switches + 20; }));
+    host.stop();
+    int in2 = 0, out2 = 0;
+    ASSERT_EQ(get_latencies(&in2, &out2), Result::ok);
+    EXPECT_GT(in2 + out2, in + out);
 }
 
 TEST(JackBackend, AnXrunAsksTheHostToResync) {
@@ -162,7 +205,8 @@ class JackLoopback : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(JackLoopback, ControlAndStatusWordsCrossUnchanged) {
     auto [rate, size] = GetParam();
-    Server server(rate);
+    // Word for word: no period may be lost on a busy machine.
+    Server server(rate, 128, jacktest::Mode::sync);
     Z950_NEED_SERVER(server);
     StationDir station(server, jacktest::loopback_ports(server));
     ASSERT_EQ(jacktest::open_driver(), Result::ok);

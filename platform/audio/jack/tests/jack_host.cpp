@@ -25,7 +25,11 @@ audio::Result open_driver(audio::DriverInfo* info) {
 Host::Host(int size) : size_(size) {
     g_host = this;
     infos = audio::testing::six_and_six();
-    static const audio::Callbacks cb{nullptr, [](double) {}, &Host::on_message, &Host::on_switch};
+    static const audio::Callbacks cb{nullptr,
+                                     [](double rate) {
+                                         if (g_host) g_host->rate_reported_.store(rate);
+                                     },
+                                     &Host::on_message, &Host::on_switch};
     created_ = audio::create_buffers(infos.data(), 12, size, &cb) == audio::Result::ok;
 }
 
@@ -68,6 +72,9 @@ long Host::on_message(long selector, long value, void*, double*) {
             return 1;
         case audio::kResyncRequest:
             if (g_host) g_host->resyncs_.fetch_add(1);
+            return 1;
+        case audio::kLatenciesChanged:
+            if (g_host) g_host->latency_notices_.fetch_add(1);
             return 1;
         default:
             return 0;

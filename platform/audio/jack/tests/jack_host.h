@@ -44,6 +44,10 @@ class Host {
     long bad_positions() const { return bad_positions_.load(); }
     std::int64_t first_position() const { return first_position_.load(); }
     long resync_requests() const { return resyncs_.load(); }
+    // Since creation: the driver's latency notices and the last rate it
+    // reported through the rate callback (0 none).
+    long latency_notices() const { return latency_notices_.load(); }
+    double rate_reported() const { return rate_reported_.load(); }
 
     // Runs inside the callback after the player, when set.
     std::function<void()> on_buffer;
@@ -61,6 +65,8 @@ class Host {
     std::size_t frames_ = 0;
     std::atomic<std::size_t> done_{0};
     std::atomic<long> switches_{0}, bad_halves_{0}, bad_positions_{0}, resyncs_{0};
+    std::atomic<long> latency_notices_{0};
+    std::atomic<double> rate_reported_{0};
     std::atomic<std::int64_t> first_position_{-1};
     int next_half_ = 0;
     std::int64_t last_position_ = -1;

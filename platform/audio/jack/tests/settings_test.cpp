@@ -35,26 +35,44 @@ TEST(JackSettings, NamesTheServerClientAndEveryPort) {
 }
 
 TEST(JackSettings, UnusableLinesAreReportedAndKeepTheDefaults) {
+    // A skipped port line would leave another channel connected in its
+    // place: those are told apart, so that the driver refuses to open.
     struct Case {
         const char* line;
         const char* problem;
+        bool port;
     } cases[] = {
-        {"capture_1", "line 1: no \"=\""},
-        {"capture_7 = a:b", "line 1: unknown key capture_7"},
-        {"capture_0 = a:b", "line 1: unknown key capture_0"},
-        {"rate = 48000", "line 1: unknown key rate"},
-        {"capture_2 = system", "line 1: capture_2: not a port name (client:port): \"system\""},
-        {"playback_3 = :x", "line 1: playback_3: not a port name (client:port): \":x\""},
-        {"playback_4 = x:", "line 1: playback_4: not a port name (client:port): \"x:\""},
-        {"client = ", "line 1: client: not a client name: \"\""},
-        {"client = a:b", "line 1: client: not a client name: \"a:b\""},
+        {"capture_1", "line 1: no \"=\"", true},
+        {"capture_7 = a:b", "line 1: unknown key capture_7", true},
+        {"capture_0 = a:b", "line 1: unknown key capture_0", true},
+        {"Playback 2 = a:b", "line 1: unknown key Playback 2", true},
+        {"rate = 48000", "line 1: unknown key rate", false},
+        {"capture_2 = system", "line 1: capture_2: not a port name (client:port): \"system\"",
+         true},
+        {"capture_3 = z950_station.capture_3",
+         "line 1: capture_3: not a port name (client:port): \"z950_station.capture_3\"", true},
+        {"playback_3 = :x", "line 1: playback_3: not a port name (client:port): \":x\"", true},
+        {"playback_4 = x:", "line 1: playback_4: not a port name (client:port): \"x:\"", true},
+        {"client = ", "line 1: client: not a client name: \"\"", false},
+        {"client = a:b", "line 1: client: not a client name: \"a:b\"", false},
+        {"server", "line 1: no \"=\"", false},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> problems;
-        EXPECT_EQ(parse_settings(c.line, &problems), Settings{}) << c.line;
+        std::vector<std::string> problems, port_problems;
+        EXPECT_EQ(parse_settings(c.line, &problems, &port_problems), Settings{}) << c.line;
         ASSERT_EQ(problems.size(), 1u) << c.line;
         EXPECT_EQ(problems[0], c.problem);
+        EXPECT_EQ(port_problems.size(), c.port ? 1u : 0u) << c.line;
     }
+}
+
+TEST(JackSettings, ProblemsNameTheirLine) {
+    std::vector<std::string> problems, port_problems;
+    parse_settings("# ports\r\nrate = 1\r\n\r\ncapture_3 = x\r\n", &problems, &port_problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "line 2: unknown key rate");
+    ASSERT_EQ(port_problems.size(), 1u);
+    EXPECT_EQ(port_problems[0], "line 4: capture_3: not a port name (client:port): \"x\"");
 }
 
 }  // namespace
