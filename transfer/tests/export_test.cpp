@@ -118,6 +118,19 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
     }
 }
 
+TEST_F(Export, AMissingLimitCurveIsShownAndTheExportGoesOn) {
+    store("ONE", 1);
+    ASSERT_EQ(delete_curve_record(padded_type_name("ONE").c_str(), 6), 0);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_TRUE(export_all_types_text(path, companion, 0, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "ERROR in read V7CURVE.DBF file");
+    EXPECT_EQ(g_transfer.exported_count, 1);
+    EXPECT_NE(sys::read_all(path).value_or("").find("\"Type:\",\"ONE         \""),
+              std::string::npos);
+}
+
 TEST(ExportCompanion, NameFromTheChosenPath) {
     const struct {
         const char* path;

@@ -167,6 +167,17 @@ TEST_F(LineFinder, ValueParsers) {
         parse_filter_harmonic(0, c.value);
         EXPECT_EQ(t.filter_har[0][0], c.har) << c.value;
     }
+    // The relative gain comes back to the count of steps the export wrote.
+    t.lin_log[0][3] = 0;
+    t.spl_gain[0][3] = 3;
+    t.channel_gain[0][3] = 4;
+    parse_relative_gain(3, " 121.95");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 100);
+    parse_relative_gain(3, "900");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 511);
+    parse_relative_gain(3, "OFF");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 0);
+
     parse_data_smoothing(GROUP_THD, "1/12");
     parse_ref_smoothing(GROUP_THD, "off");
     EXPECT_EQ(t.smooth_d[0][0][GROUP_THD], 3);
