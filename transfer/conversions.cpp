@@ -1,0 +1,274 @@
+#include "transfer/conversions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/units.h"
+#include "transfer/line_finder.h"
+#include "transfer/state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+
+namespace {
+
+TypeSetup& t = g_setup;
+
+// Nearest, not truncated: a value written with two decimals comes back to
+// the point it was written from.
+int to_point(double p) {
+    if (!(p > 0)) return 0;
+    if (p >= 4095) return 4095;
+    return static_cast<int>(std::lround(p));
+}
+
+double db_top(int index) {
+    return g_range_top_db[std::clamp(index, 0, 17)];
+}
+double volt_top(int index) {
+    return g_range_full_scale[std::clamp(index, 0, 17)];
+}
+double c_db_top(int index) {
+    static const double k[9] = {50, 50, 50, 60, 60, 60, 70, 70, 70};
+    return k[std::clamp(index, 0, 8)];
+}
+double c_ohm_top(int index) {
+    static const double k[9] = {50, 50, 50, 500, 500, 500, 5000, 5000, 5000};
+    return k[std::clamp(index, 0, 8)];
+}
+double spl_top(double c) {
+    return 10.0 * std::clamp(std::ceil(c / 10.0), 6.0, 21.0);
+}
+int sensitivity_index(int mux) {
+    switch (mux) {
+        case 12:
+            return 1;
+        case 13:
+            return 2;
+        case 21:
+            return 3;
+        case 22:
+            return 4;
+        case 23:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+// A linear value of a channel written in millivolts when its own range
+// index is above 3 (the export multiplied it by 1000).
+double unscaled(int channel, double v) {
+    if (channel < 0 || channel > 3 || channel == 2) return v;
+    if (t.lin_log[0][channel] == 1 && t.channel_gain[0][channel] > 3) return v / 1000;
+    return v;
+}
+
+}  // namespace
+
+int value_to_point(int row, double x, int system, int mode) {
+    const int s = std::clamp(system, 0, 2);
+    const bool db = row == 6 || (row >= 0 && row < 4 && t.lin_log[s][row] == 0);
+    if (!db) {
+        if (row < 0 || row > 3) return 0;
+        const int gain = t.channel_gain[s][row];
+        return to_point(x * 4096 / (row == 2 ? c_ohm_top(gain) : volt_top(gain)));
+    }
+    if (row == 2) return to_point((50 - (c_db_top(t.channel_gain[s][2]) - x)) * 81.92);
+    if ((row == 1 && t.F2_GAIN[0][s] == 1) || (row == 3 && t.F4_GAIN[0][s] == 1) ||
+        (row == 6 && t.T_GAIN[0][s] == 1))
+        x += 20;
+    const int disp = row == 1   ? t.F2_DISP[s]
+                     : row == 3 ? t.F4_DISP[s]
+                     : row == 6 ? t.T_DISP[0][s]
+                                : 0;
+    if (disp == 1 || disp == 2) return to_point((80 + x) * 51.2);
+    const int ch = std::clamp(row == 6 ? static_cast<int>(t.T_IN[0][s]) : row, 0, 3);
+    const int g = t.spl_gain[s][row];
+    const int spl = t.spl_scale[s][row];
+    if (g != 0 && spl != 1) return to_point((80 - (relative_scale_level(g) - x)) * 51.2);
+    if (spl == 1) {
+        const double c =
+            94 +
+            g_transfer.spl_sensitivity_import[sensitivity_index(t.channel_options.MUX[s][ch])] +
+            db_top(t.channel_gain[s][ch]);
+        return to_point((80 - ((mode == 1 ? spl_top(c) : c) - x)) * 51.2);
+    }
+    return to_point((80 - (db_top(t.channel_gain[s][ch]) - x)) * 51.2);
+}
+
+int phase_to_point(double x, int system, int k) {
+    const int s = std::clamp(system, 0, 2);
+    const int m = t.P_SCALE[0][s], p2 = t.P_ST2XPT[0][s], p4 = t.P_ST4XPT[0][s];
+    if (m < 0 || m > 3) return 0;
+    double r = 360;
+    if ((m == 1 && k >= p2) || (m == 3 && p2 <= k && k < p4)) r = 720;
+    if ((m == 2 || m == 3) && k >= p4) r = 1440;
+    return to_point(x * 2047.5 / r + 2047.5);
+}
+
+int c2_level_to_point(double x, int system, double reference) {
+    if (t.F3_DISP[std::clamp(system, 0, 2)] == 1) return to_point((80 + x) * 51.2);
+    return to_point((80 - (reference - x)) * 51.2);
+}
+
+int percent_to_point(double x) {
+    return to_point(x * 2048 / 100 + 2048);
+}
+
+int level_to_point_rel(double x, int system) {
+    return to_point((80 - (db_top(t.N_GAIN[0][std::clamp(system, 0, 2)]) - x)) * 4096 / 80);
+}
+
+int level_to_point_b(double x) {
+    return to_point(2048 + x * 4096 / 80);
+}
+
+void store_curve_points(int row, const double* values, int count, int start, int target,
+                        bool head_on) {
+    const int ch = std::clamp(row, 0, 3);
+    std::int16_t* curve = nullptr;
+    std::int16_t* flag = nullptr;
+    switch (target) {
+        case 0:
+            curve = upper_limit_x + limit_channel_offset(0, ch);
+            break;
+        case 1:
+            curve = lower_limit_x + limit_channel_offset(0, ch);
+            break;
+        case 2:
+            curve = co_curve, flag = &g_has_comp_curve[0][0];
+            break;
+        case 3:
+            curve = co_out_curve, flag = &g_has_out_comp_curve[0][0];
+            break;
+        case 4:
+            curve = master_co_curve, flag = &g_has_master_comp[0][0];
+            break;
+        case 5:
+            curve = master_ref_curve, flag = &g_has_master_curve[0][0];
+            break;
+        case 6:
+            curve = master_ref_test, flag = &g_has_master_test[0][0];
+            break;
+        case 7:
+            curve = best_fit_ref_curve, flag = &g_has_best_fit;
+            break;
+        case 8:
+            curve = upper_limit_x + limit_band2_offset(0);
+            break;
+        case 9:
+            curve = lower_limit_x + limit_band2_offset(0);
+            break;
+        case 10:
+            curve = upper_limit_x + limit_band3_offset(0);
+            break;
+        case 11:
+            curve = lower_limit_x + limit_band3_offset(0);
+            break;
+        case 12:
+            curve = upper_limit_x + LIMIT_THD;
+            break;
+        case 13:
+            curve = lower_limit_x + LIMIT_THD;
+            break;
+        case 14:
+            curve = upper_limit_x + LIMIT_NOISE;
+            break;
+        case 15:
+            curve = upper_limit_x + LIMIT_BL;
+            break;
+        case 16:
+            curve = lower_limit_x + LIMIT_BL;
+            break;
+        case 17:
+            curve = upper_limit_x + LIMIT_R23;
+            break;
+        case 18:
+            curve = lower_limit_x + LIMIT_R23;
+            break;
+        default:
+            return;
+    }
+    if (!curve || !values || start < 0) return;
+    if (target == 3 && start == 0) {
+        // The compressor level came in tenths of a dB; the record holds MAX.
+        const double level = g_out_comp_max[0] / 10.0;
+        g_out_comp_max[0] = static_cast<std::int16_t>(
+            g_out_comp_lin_log[0] != 0 ? std::pow(10.0, -level / 20) * 4096 : level * 4096 / 80);
+    }
+    int non_zero = 0;
+    for (int i = 0; i < count; ++i) {
+        const int e = start + i;
+        if (e >= MAX_POINTS) break;
+        const double v = values[i];
+        if (v != 0) ++non_zero;
+        int p = 0;
+        switch (target) {
+            case 0:
+            case 1:
+            case 2:
+            case 8:
+            case 9:
+            case 10:
+            case 11:
+                p = value_to_point(row, unscaled(row, v), 0, 0);
+                break;
+            case 3: {
+                const int level = t.OUT_LEVEL2[0] / 10;
+                if (g_out_comp_lin_log[0] != 0) {
+                    const double r = level == 0 ? 14 : 14 / std::pow(10.0, level / 2000.0);
+                    p = to_point((1 - v / r) * 4096);
+                } else {
+                    p = to_point((v * 10 - level) / 1.953125);
+                }
+                break;
+            }
+            case 4:
+                if (t.lin_log[0][0] == 0) {
+                    p = to_point(v * 4096 / 80 + 2047);
+                } else {
+                    const int gain = t.channel_gain[0][0];
+                    p = to_point((gain >= 4 ? v / 1000 : v) * 4096 / volt_top(gain) + 2047);
+                }
+                break;
+            case 5:
+            case 6:
+                p = value_to_point(0, unscaled(0, v), 0, 0);
+                break;
+            case 7:
+            case 12:
+            case 13:
+                p = value_to_point(row, v, 0, 0);
+                break;
+            case 14:
+                p = level_to_point_rel(v, 0);
+                break;
+            case 15:
+            case 16:
+                p = percent_to_point(v);
+                break;
+            default:
+                p = level_to_point_b(v);
+                break;
+        }
+        curve[e] = static_cast<std::int16_t>(p);
+        if (flag && e == t.POINT[0] - 1 && (non_zero > 0 || head_on)) *flag = 1;
+    }
+}
+
+void store_phase_limit_points(const double* values, int count, int start, int which) {
+    std::int16_t* curve = (which == 0 ? upper_limit_x : lower_limit_x) + LIMIT_PHASE;
+    for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
+        if (start + i >= 0)
+            curve[start + i] = static_cast<std::int16_t>(phase_to_point(values[i], 0, start + i));
+}
+
+void store_c2_limit_points(const double* values, int count, int start, int which,
+                           double reference) {
+    if (t.lin_log[0][2] != 0) return;
+    std::int16_t* curve = (which == 1 ? upper_limit_x : lower_limit_x) + LIMIT_C2;
+    for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
+        if (start + i >= 0)
+            curve[start + i] =
+                static_cast<std::int16_t>(c2_level_to_point(values[i], 0, reference));
+}

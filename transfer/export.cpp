@@ -1,0 +1,105 @@
+#include "transfer/export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "adaptive/state.h"
+#include "adaptive/tables.h"
+#include "adaptive/text.h"
+#include "app/boxes.h"
+#include "transfer/state.h"
+#include "transfer/type_text.h"
+#include "typedb/curve_table.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+std::string padded(const char* name) {
+    std::string n(name, strnlen(name, TYPE_NAME_LEN));
+    n.resize(TYPE_NAME_LEN, ' ');
+    return n;
+}
+
+// Everything of the type but V7SETUP, which the caller has read. The
+// adaptive averages of kinds without stored curves are cleared, so that no
+// other type's curves go out with this one.
+void load_rest_of_type(const char* name, const char* curve_message) {
+    if (read_curves_of_type(name, 0, 0, 0) == 1) show_error(curve_message);
+    read_s_ave_record(name, 0, 0);
+    read_ph_setup_record(name, 0, 0);
+    if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
+    for (std::int16_t* block : {ai_ave_U_data[0], ai_ave_R_data[0]})
+        if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
+    read_ai_setup_record(name, 0);
+    if (read_ai_curves(name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
+}
+
+bool write_both(int first, const std::string& path, const std::string& companion, int delimiter,
+                int line_length) {
+    if (!export_type_text(first, path, delimiter, line_length)) return false;
+    if (!export_ai_text(first, companion, delimiter, line_length)) {
+        show_error("Error writing file " + companion);
+        return false;
+    }
+    ++g_transfer.exported_count;
+    return true;
+}
+
+}  // namespace
+
+std::string export_companion_path(std::string_view export_path) {
+    const std::size_t slash = export_path.find_last_of("\\/:");
+    const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = export_path.find_last_of('.');
+    if (dot == std::string_view::npos || dot < name_at || export_path.size() - dot < 3)
+        return std::string(export_path) + ".tai";
+    return ai_text_path(export_path);
+}
+
+int load_type_for_export(const char* type_name) {
+    const std::string name = padded(type_name);
+    std::memcpy(g_type_name[0], name.c_str(), NAME_SIZE);
+    if (read_setup_of_type(name.c_str(), 0, 0) == 7) {
+        show_error("Type not found");
+        return 7;
+    }
+    load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF");
+    return 0;
+}
+
+bool export_one_type_text(const char* type_name, const std::string& export_path,
+                          int delimiter_choice, int line_length_choice) {
+    g_transfer.exported_count = 0;
+    if (load_type_for_export(type_name) != 0) return false;
+    g_transfer.progress_text = "\nPlease wait - working";
+    return write_both(1, export_path, export_companion_path(export_path), delimiter_choice,
+                      line_length_choice);
+}
+
+bool export_all_types_text(const std::string& export_path, const std::string& companion_path,
+                           int delimiter_choice, int line_length_choice) {
+    g_transfer.exported_count = 0;
+    g_transfer.progress_text = "\nPlease wait";
+    if (!g_setup_table) return false;
+    int first = 1, counter = 1;
+    for (dbase::Code rc = g_setup_table->top(); rc == dbase::Code::ok && !g_setup_table->eof();
+         rc = g_setup_table->skip(1)) {
+        read_setup_record(0, 0);
+        char text[64];
+        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", g_type_name[0], counter);
+        g_transfer.progress_text = text;
+        const std::string name = padded(g_type_name[0]);
+        load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF file");
+        if (!write_both(first, export_path, companion_path, delimiter_choice, line_length_choice))
+            return false;
+        first = 0;
+        ++counter;
+    }
+    return true;
+}

@@ -1,0 +1,336 @@
+#include "transfer/line_finder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "curves/units.h"
+#include "settings/settings_state.h"
+#include "transfer/type_text.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr int kMaxLines = 200;
+constexpr int kMaxRowLines = 400;
+constexpr std::size_t kLabelLength = 38;
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool contains(std::string_view text, std::string_view word) {
+    return find_text_nocase(text, word).has_value();
+}
+
+// One line of at most `piece` characters (a longer line comes in pieces),
+// its line end included.
+std::string_view next_piece(std::string_view file, std::int64_t at, std::size_t piece) {
+    if (at < 0 || static_cast<std::size_t>(at) >= file.size()) return {};
+    const std::string_view rest = file.substr(static_cast<std::size_t>(at));
+    const std::size_t nl = rest.find('\n');
+    const std::size_t n = std::min(nl == std::string_view::npos ? rest.size() : nl + 1, piece);
+    return rest.substr(0, n);
+}
+
+// The fields of a line split at its delimiter: ';' when one stands among
+// the first 40 characters, else ','.
+std::vector<std::string_view> fields_of(std::string_view line) {
+    const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t next = line.find(d, at);
+        fields.push_back(line.substr(at, next == std::string_view::npos ? line.npos : next - at));
+        if (next == std::string_view::npos) break;
+        at = next + 1;
+    }
+    return fields;
+}
+
+std::string field_text(std::string_view field, std::size_t length) {
+    if (!field.empty() && field.front() == '"') field.remove_prefix(1);
+    return std::string(field.substr(0, length));
+}
+
+bool label_fits(const std::string& label, const LineWords& w) {
+    for (std::string_view r : w.required)
+        if (!r.empty() && !contains(label, r)) return false;
+    for (std::string_view x : w.excluded)
+        if (!x.empty() && contains(label, x)) return false;
+    return true;
+}
+
+// The common walk of both searches; `take` splits a line into `line` and
+// says whether it matches.
+template <typename Take>
+bool walk(std::string_view file, SearchPlace& place, std::size_t piece, int max_lines, Take take) {
+    std::int64_t current = place.pos;
+    for (int count = 0; count < max_lines; ++count) {
+        const std::int64_t start = current;
+        const std::string_view text = next_piece(file, current, piece);
+        if (text.empty()) return false;
+        const bool match = take(text);
+        current += static_cast<std::int64_t>(text.size());
+        if (match) {
+            if (place.limit == 0) place.pos = current;
+            if (place.limit == -1) place.pos = start;
+            return true;
+        }
+        if (place.limit != 0 && current >= place.limit) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_view pattern) {
+    if (pattern.size() > text.size()) return std::nullopt;
+    for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t j = 0; j < pattern.size() && same; ++j)
+            same = std::tolower(static_cast<unsigned char>(text[i + j])) ==
+                   std::tolower(static_cast<unsigned char>(pattern[j]));
+        if (same) return i;
+    }
+    return std::nullopt;
+}
+
+bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line, int value_length,
+                     int unit_length, const LineWords& words) {
+    const std::size_t vl = static_cast<std::size_t>(std::clamp(value_length, 0, 254));
+    const std::size_t ul = static_cast<std::size_t>(std::clamp(unit_length, 0, 18));
+    const std::string first = lower(words.required[0]);
+    const bool keep_case = first == "type" || first == "descript" || first == "chain";
+    line = {};
+    return walk(file, place, 259, kMaxLines, [&](std::string_view text) {
+        const auto f = fields_of(text);
+        line.label = lower(f[0].substr(0, kLabelLength));
+        line.value = f.size() > 1 ? field_text(f[1], vl) : std::string();
+        if (!keep_case) line.value = lower(line.value);
+        line.unit = f.size() > 2 ? lower(field_text(f[2], ul)) : std::string();
+        return label_fits(line.label, words);
+    });
+}
+
+int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
+                   const LineWords& words, std::string_view second_word) {
+    const std::size_t sl = static_cast<std::size_t>(std::clamp(second_length, 0, 38));
+    line = {};
+    int count = 0;
+    walk(file, place, 4199, kMaxRowLines, [&](std::string_view text) {
+        const auto f = fields_of(text);
+        line.label = lower(f[0].substr(0, kLabelLength));
+        line.value = f.size() > 1 ? lower(field_text(f[1], sl)) : std::string();
+        line.unit.clear();
+        if (!label_fits(line.label, {{words.required[0], words.required[1], words.required[2]},
+                                     {words.excluded[0], {}}}) ||
+            !contains(line.value, second_word))
+            return false;
+        for (std::size_t i = 2; i < f.size() && count < kImportRowSize; ++i) {
+            const std::string v(f[i]);
+            g_transfer.import_row_buffer[count++] =
+                std::clamp(std::atof(v.c_str()), -720.0, 10000.0);
+        }
+        return true;
+    });
+    return count;
+}
+
+// ---- value parsers ---------------------------------------------------------
+
+namespace {
+
+TypeSetup& t = g_setup;
+
+double number(const std::string& v) {
+    return std::atof(v.c_str());
+}
+long whole(const std::string& v) {
+    return std::atol(v.c_str());
+}
+
+constexpr double kRangeDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
+                                 6,   10,  14,  20,  26,  30,  34,  40, 50};
+
+int smoothing_of(const std::string& value) {
+    static const char* const kWords[] = {"1/48", "1/24", "1/12", "1/6", "1/3", "2/3", "3/3"};
+    int r = 0;
+    for (int i = 0; i < 7; ++i)
+        if (contains(value, kWords[i])) r = i + 1;
+    return r;
+}
+
+}  // namespace
+
+double relative_scale_level(int index) {
+    if (index >= 1 && index <= 18) return 130.0 - 10.0 * index;
+    if (index >= 19 && index <= 24) return 180.0 - 10.0 * (index - 19);
+    return 0;
+}
+
+void parse_channel_unit(int channel, std::string value, std::string unit) {
+    if (channel < 0 || channel > 3) return;
+    const int c = channel;
+    unit = lower(unit);
+    if (contains(unit, "off")) {
+        t.group_enabled[0][c] = 0;
+        return;
+    }
+    bool millivolt = false;
+    if (c == 2) {
+        if (contains(unit, "db")) t.group_enabled[0][c] = 1, t.lin_log[0][c] = 0;
+        if (contains(unit, "ohm")) t.group_enabled[0][c] = 1, t.lin_log[0][c] = 1;
+    } else {
+        if (contains(unit, "db")) {
+            t.group_enabled[0][c] = 1;
+            t.lin_log[0][c] = 0;
+            t.spl_scale[0][c] = contains(unit, "spl") ? 1 : 0;
+        }
+        if (contains(unit, "v")) {
+            t.group_enabled[0][c] = 1;
+            t.lin_log[0][c] = 1;
+            millivolt = contains(unit, "mv");
+        }
+    }
+    const int mode = t.lin_log[0][c];
+    if (t.group_enabled[0][c] != 1 || (mode != 0 && mode != 1)) return;
+    double v = number(value);
+    t.channel_gain[0][c] = 0;
+    if (c == 2) {
+        // The first range index of the written top; the R-sense line refines it.
+        static const double kDb[3] = {50, 60, 70}, kOhm[3] = {50, 500, 5000};
+        const double* tops = mode == 1 ? kOhm : kDb;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(v - tops[i]) < 0.5)
+                t.channel_gain[0][c] = static_cast<std::int16_t>(3 * i);
+        return;
+    }
+    if (millivolt && v > 0) v /= 1000;
+    for (int i = 0; i < 18; ++i) {
+        if (mode == 0 && v >= kRangeDb[i]) t.channel_gain[0][c] = static_cast<std::int16_t>(i);
+        if (mode == 1 && g_range_full_scale[i] >= v)
+            t.channel_gain[0][c] = static_cast<std::int16_t>(i);
+    }
+}
+
+void parse_input_mux(int channel, const std::string& value) {
+    if (channel < 0 || channel > 3) return;
+    static const std::int16_t kCodes[6] = {11, 12, 13, 21, 22, 23};
+    const long n = std::clamp(whole(value), 1L, 6L);
+    const int i = static_cast<int>(n - 1);
+    t.channel_options.MUX[0][channel] = kCodes[g_swap_inputs == 1 ? (i + 3) % 6 : i];
+}
+
+void parse_data_smoothing(int group, const std::string& value) {
+    if (group < 0 || group >= GROUP_COUNT) return;
+    t.smooth_d[0][0][group] = static_cast<std::int16_t>(smoothing_of(value));
+}
+
+void parse_ref_smoothing(int group, const std::string& value) {
+    if (group < 0 || group >= GROUP_COUNT) return;
+    t.smooth_r[0][0][group] = static_cast<std::int16_t>(smoothing_of(value));
+}
+
+void parse_relative_scale(int channel, const std::string& value) {
+    if (channel < 0 || channel > 3) return;
+    if (contains(value, "off")) {
+        t.spl_gain[0][channel] = 0;
+        return;
+    }
+    const double v = std::trunc(number(value));
+    for (int index :
+         {19, 20, 21, 22, 23, 24, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+        if (relative_scale_level(index) >= v)
+            t.spl_gain[0][channel] = static_cast<std::int16_t>(index);
+}
+
+void parse_relative_gain(int channel, const std::string& value) {
+    if (channel < 0 || channel > 3) return;
+    std::int16_t& old = t.channel_options.SPL_OLD[0][channel];
+    if (contains(value, "off")) {
+        old = 0;
+        return;
+    }
+    const double steps =
+        (number(value) - relative_scale_level(t.spl_gain[0][channel]) +
+         type_text::channel_scale(t.channel_gain[0][channel], t.lin_log[0][channel] == 1)) *
+        4096.0 / 80.0;
+    old = static_cast<std::int16_t>(std::clamp(std::round(steps), -511.0, 511.0));
+}
+
+void parse_move_curve(int channel, std::string value, std::string unit) {
+    if (channel < 0 || channel > 3) return;
+    value = lower(value);
+    unit = lower(unit);
+    std::int16_t& move = t.channel_options.MOVE_CUR[0][channel];
+    if (contains(value, "off")) {
+        move = 0;
+        return;
+    }
+    if (!contains(unit, "db")) return;
+    if (t.group_enabled[0][channel] != 1 || t.lin_log[0][channel] != 0) {
+        move = 0;
+        return;
+    }
+    const double span = channel == 2 ? 50.0 : 80.0;
+    move = static_cast<std::int16_t>(
+        std::clamp(std::trunc(number(value) * 4096 / span), -4095.0, 4095.0));
+}
+
+void parse_filter_type(int filter, const std::string& value) {
+    if (filter < 0 || filter > 3) return;
+    int r = 0;
+    if (contains(value, "trk")) {
+        if (contains(value, "bp")) r = 1;
+        if (contains(value, "hp")) r = 2;
+        if (contains(value, "hp++")) r = 4;
+        if (contains(value, "hp~")) r = 7;
+    }
+    if (contains(value, "fix")) {
+        if (contains(value, "hp")) r = 3;
+        if (contains(value, "hp++")) r = 5;
+        if (contains(value, "hp~")) r = 6;
+    }
+    if (contains(value, "mod") && contains(value, "hp")) r = 8;
+    t.filter_type[0][filter] = static_cast<std::int16_t>(r);
+}
+
+void parse_filter_harmonic(int filter, const std::string& value) {
+    if (filter < 0 || filter > 3) return;
+    if (contains(value, "off")) {
+        t.filter_har[0][filter] = 0;
+        return;
+    }
+    const long n = whole(value);
+    t.filter_har[0][filter] = static_cast<std::int16_t>(n <= 0 ? 1 : std::min(n, 12L));
+}
+
+void parse_filter_bandwidth(int filter, const std::string& value) {
+    if (filter < 0 || filter > 3) return;
+    t.filter_fbw[0][filter] = contains(value, "off") ? 1.0 : std::clamp(number(value), 0.25, 35.0);
+}
+
+void parse_filter_frequency(int filter, const std::string& value) {
+    if (filter < 0 || filter > 3) return;
+    if (contains(value, "off")) {
+        t.filter_fbw[0][filter] = 2000;
+        return;
+    }
+    double v = number(value);
+    if (v > t.END_FREQ[0]) v = t.END_FREQ[0];
+    if (v < t.START_FREQ[0]) v = t.START_FREQ[0];
+    t.filter_fbw[0][filter] = v;
+}
+
+void parse_noise_gain(const std::string& value) {
+    if (t.N_ON[0][0] != 1) return;
+    const double v = number(value);
+    t.N_GAIN[0][0] = 0;
+    for (int i = 0; i < 18; ++i)
+        if (v >= kRangeDb[i]) t.N_GAIN[0][0] = i;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Looking lines of a type text up by the words of their labels, and the
+// parsers that turn one found value into setup values of system 0, step 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "transfer/state.h"
+
+// The fields of the last line a look-up read. The label is cut to 38
+// characters; value and unit lose one leading double quote.
+struct FoundLine {
+    std::string label;
+    std::string value;
+    std::string unit;
+};
+
+// Where a search starts and how it moves: `limit` 0 reads on until 200 lines
+// or the end and moves `pos` past a found line; -1 reads one line and moves
+// `pos` to its start; an end position stops after the line that reaches it
+// and leaves `pos` alone.
+struct SearchPlace {
+    std::int64_t pos = 0;
+    std::int64_t limit = 0;
+};
+
+struct LineWords {
+    std::string_view required[3];
+    std::string_view excluded[2];
+};
+
+// True when a line within reach holds every required word and no excluded
+// word in its label (case-insensitive substrings).
+bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line, int value_length,
+                     int unit_length, const LineWords& words);
+
+// A curve row: label words, a word its second field must hold, one excluded
+// label word. The number of values stored in g_transfer.import_row_buffer
+// (0: none found).
+int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
+                   const LineWords& words, std::string_view second_word);
+
+// The first case-insensitive occurrence of `pattern` in `text`.
+std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_view pattern);
+
+// The value parsers of single settings.
+void parse_channel_unit(int channel, std::string value, std::string unit);
+void parse_input_mux(int channel, const std::string& value);
+void parse_data_smoothing(int group, const std::string& value);
+void parse_ref_smoothing(int group, const std::string& value);
+void parse_relative_scale(int channel, const std::string& value);
+void parse_relative_gain(int channel, const std::string& value);
+void parse_move_curve(int channel, std::string value, std::string unit);
+void parse_filter_type(int filter, const std::string& value);
+void parse_filter_harmonic(int filter, const std::string& value);
+void parse_filter_bandwidth(int filter, const std::string& value);
+void parse_filter_frequency(int filter, const std::string& value);
+void parse_noise_gain(const std::string& value);
+
+// The relative scale level of a 1-based SPL_GAIN index 1..24 (0 for others).
+double relative_scale_level(int index);

@@ -1,0 +1,3 @@
+#include "transfer/state.h"
+
+TypeTransferState g_transfer;

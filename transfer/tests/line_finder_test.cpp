@@ -1,0 +1,187 @@
+// The line look-up and the parsers of single values.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transfer/line_finder.h"
+#include "typedb/globals.h"
+#include "typedb/tests/fixture.h"
+
+namespace {
+
+const std::string kText =
+    "\"Export Utility ver. 3.9\"\r\n"
+    "\r\n"
+    "\"Type:\";\"Mixed Case  \"\r\n"
+    "\"Chain Type:\";\"Chain1\"\r\n"
+    "\"Thd display:\",\"Ch B\"\r\n"
+    "\"Thd display:\",\"Relative \"\r\n"
+    "\"Filter A - type:\",\"TRK-BP  \"\r\n"
+    "\"Sweep time:\",1.5,\"Sec\"\r\n"
+    "\"Reference Upper A\",\"dB\",1.5,-800,20000,abc\r\n";
+
+class LineFinder : public TypeDbState {};
+
+TEST_F(LineFinder, LabelWordsCaseAndFields) {
+    const struct {
+        LineWords words;
+        int value_length;
+        bool found;
+        const char* label;
+        const char* value;
+        const char* unit;
+    } cases[] = {
+        // The type line keeps its case and its 12 characters; "chain" excludes Chain Type.
+        {{{"type", "", ""}, {"fil", "chain"}}, 12, true, "\"type:\"", "Mixed Case  ", ""},
+        {{{"chain", "type", ""}, {}}, 12, true, "\"chain type:\"", "Chain1\"\r\n", ""},
+        // Other values are lowercased and cut to their length.
+        {{{"filter a", "type", ""}, {}}, 4, true, "\"filter a - type:\"", "trk-", ""},
+        {{{"SWEEP", "Time", ""}, {}}, 4, true, "\"sweep time:\"", "1.5", "sec\"\r\n"},
+        {{{"sweep", "format", ""}, {}}, 4, false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SearchPlace place;
+        FoundLine line;
+        EXPECT_EQ(find_setup_line(kText, place, line, c.value_length, 18, c.words), c.found);
+        if (!c.found) {
+            EXPECT_EQ(place.pos, 0);
+            continue;
+        }
+        EXPECT_EQ(line.label, c.label);
+        EXPECT_EQ(line.value, c.value);
+        EXPECT_EQ(line.unit, c.unit);
+    }
+}
+
+TEST_F(LineFinder, TheLimitDecidesHowThePositionMoves) {
+    const LineWords thd{{"thd", "display", ""}, {}};
+    FoundLine line;
+    SearchPlace walk{0, 0};
+    ASSERT_TRUE(find_setup_line(kText, walk, line, 10, 0, thd));
+    EXPECT_EQ(line.value, "ch b\"\r\n");
+    ASSERT_TRUE(find_setup_line(kText, walk, line, 10, 0, thd));
+    EXPECT_EQ(line.value, "relative \"");
+    EXPECT_FALSE(find_setup_line(kText, walk, line, 10, 0, thd));
+
+    // An end position: the same line twice, the position kept.
+    SearchPlace bounded{0, static_cast<std::int64_t>(kText.size())};
+    ASSERT_TRUE(find_setup_line(kText, bounded, line, 10, 0, thd));
+    ASSERT_TRUE(find_setup_line(kText, bounded, line, 10, 0, thd));
+    EXPECT_EQ(line.value, "ch b\"\r\n");
+    EXPECT_EQ(bounded.pos, 0);
+    // An end before the line: not found.
+    SearchPlace short_reach{0, 20};
+    EXPECT_FALSE(find_setup_line(kText, short_reach, line, 10, 0, thd));
+
+    // -1 reads one line and stands on it.
+    const std::int64_t type_at = static_cast<std::int64_t>(kText.find("\"Type:\""));
+    SearchPlace probe{type_at, -1};
+    ASSERT_TRUE(find_setup_line(kText, probe, line, 12, 0, {{"type", "", ""}, {"fil", "chain"}}));
+    EXPECT_EQ(probe.pos, type_at);
+    SearchPlace probe_next{type_at + 1, -1};
+    EXPECT_FALSE(find_setup_line(kText, probe_next, line, 12, 0, {{"chain", "", ""}, {}}));
+}
+
+TEST_F(LineFinder, TwoHundredLinesAreTheReach) {
+    std::string text;
+    for (int i = 0; i < 199; ++i) text += "\"Filler:\",1\r\n";
+    text += "\"Target:\",7\r\n\"Late:\",8\r\n";
+    SearchPlace place;
+    FoundLine line;
+    EXPECT_TRUE(find_setup_line(text, place, line, 4, 0, {{"target", "", ""}, {}}));
+    place = {};
+    EXPECT_FALSE(find_setup_line(text, place, line, 4, 0, {{"late", "", ""}, {}}));
+    // A long line is read in pieces, each counted as a line.
+    const std::string long_line = "\"Long:\",\"" + std::string(600, 'x') + "\"\r\n\"After:\",1\r\n";
+    place = {};
+    EXPECT_TRUE(find_setup_line(long_line, place, line, 254, 0, {{"after", "", ""}, {}}));
+}
+
+TEST_F(LineFinder, CurveRowsAreBounded) {
+    SearchPlace place;
+    FoundLine line;
+    EXPECT_EQ(read_curve_row(kText, place, line, 10, {{"reference", "upper", "a"}, {}}, "db"), 4);
+    EXPECT_DOUBLE_EQ(g_transfer.import_row_buffer[0], 1.5);
+    EXPECT_DOUBLE_EQ(g_transfer.import_row_buffer[1], -720);
+    EXPECT_DOUBLE_EQ(g_transfer.import_row_buffer[2], 10000);
+    EXPECT_DOUBLE_EQ(g_transfer.import_row_buffer[3], 0);
+    place = {};
+    EXPECT_EQ(read_curve_row(kText, place, line, 10, {{"reference", "upper", "a"}, {}}, "volt"), 0);
+}
+
+TEST(FindTextNocase, Offsets) {
+    EXPECT_EQ(find_text_nocase("Relative%", "RELATIVE%"), 0u);
+    EXPECT_EQ(find_text_nocase("abc", ""), 0u);
+    EXPECT_EQ(find_text_nocase("ab", "abc"), std::nullopt);
+    EXPECT_EQ(find_text_nocase("xxOnx", "on"), 2u);
+}
+
+TEST_F(LineFinder, ValueParsers) {
+    TypeSetup& t = g_setup;
+    parse_channel_unit(0, "6", "dB SPL");
+    EXPECT_EQ(t.group_enabled[0][0], 1);
+    EXPECT_EQ(t.spl_scale[0][0], 1);
+    EXPECT_EQ(t.channel_gain[0][0], 9);
+    parse_channel_unit(1, "0.5", "Volt");
+    EXPECT_EQ(t.lin_log[0][1], 1);
+    EXPECT_EQ(t.channel_gain[0][1], 9);
+    parse_channel_unit(1, "500", "mV");
+    EXPECT_EQ(t.channel_gain[0][1], 9);
+    parse_channel_unit(2, "500", "ohm");
+    EXPECT_EQ(t.lin_log[0][2], 1);
+    EXPECT_EQ(t.channel_gain[0][2], 3);
+    parse_channel_unit(3, "0", "OFF");
+    EXPECT_EQ(t.group_enabled[0][3], 0);
+
+    parse_input_mux(0, "0");
+    EXPECT_EQ(t.channel_options.MUX[0][0], 11);
+    parse_input_mux(0, "7");
+    EXPECT_EQ(t.channel_options.MUX[0][0], 23);
+
+    const struct {
+        const char* value;
+        int index;  // -1: unchanged
+    } scales[] = {{"125", 24}, {"100", 3}, {"-50", 18}, {"181", -1}};
+    for (const auto& c : scales) {
+        t.spl_gain[0][0] = 77;
+        parse_relative_scale(0, c.value);
+        EXPECT_EQ(t.spl_gain[0][0], c.index == -1 ? 77 : c.index) << c.value;
+    }
+
+    const struct {
+        const char* value;
+        int type;
+    } filters[] = {
+        {"trk-hp++", 4}, {"mod-hp  ", 8}, {"fix-bp", 0}, {"fix-hp~ ", 6}, {"trk-bp  ", 1}};
+    for (const auto& c : filters) {
+        parse_filter_type(0, c.value);
+        EXPECT_EQ(t.filter_type[0][0], c.type) << c.value;
+    }
+    const struct {
+        const char* value;
+        int har;
+    } harmonics[] = {{"0", 1}, {"15", 12}, {"off", 0}, {"x", 1}, {" 3", 3}};
+    for (const auto& c : harmonics) {
+        parse_filter_harmonic(0, c.value);
+        EXPECT_EQ(t.filter_har[0][0], c.har) << c.value;
+    }
+    // The relative gain comes back to the count of steps the export wrote.
+    t.lin_log[0][3] = 0;
+    t.spl_gain[0][3] = 3;
+    t.channel_gain[0][3] = 4;
+    parse_relative_gain(3, " 121.95");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 100);
+    parse_relative_gain(3, "900");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 511);
+    parse_relative_gain(3, "OFF");
+    EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 0);
+
+    parse_data_smoothing(GROUP_THD, "1/12");
+    parse_ref_smoothing(GROUP_THD, "off");
+    EXPECT_EQ(t.smooth_d[0][0][GROUP_THD], 3);
+    EXPECT_EQ(t.smooth_r[0][0][GROUP_THD], 0);
+}
+
+}  // namespace

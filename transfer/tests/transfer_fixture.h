@@ -1,0 +1,58 @@
+#pragma once
+// A station folder with the Utility tables open and system 0 holding a small
+// type of ten points from 20 Hz to 20 kHz.
+
+#include <cstring>
+#include <string>
+
+#include "adaptive/tests/adaptive_fixture.h"
+#include "engine/engine_state.h"
+#include "run/run_state.h"
+#include "settings/settings_state.h"
+#include "transfer/state.h"
+#include "typedb/curve_buffers.h"
+
+class TransferTest : public AdaptiveTest {
+  protected:
+    void SetUp() override {
+        AdaptiveTest::SetUp();
+        g_transfer.reset();
+        engine_state.reset();
+        run_state.reset();
+        std::memset(g_mic_sensitivity, 0, sizeof g_mic_sensitivity);
+        std::memset(g_global_settings[11], 0, sizeof g_global_settings[11]);
+        g_ext_amp_rs = 0;
+        g_ext_amplifier = 0;
+        g_swap_inputs = 0;
+        small_type("SMALL");
+    }
+    void TearDown() override {
+        g_transfer.reset();
+        AdaptiveTest::TearDown();
+    }
+
+    // System 0: channels A..D valid in dB at gain 8, every test off; nothing
+    // of an earlier type left.
+    static void small_type(const char* name, int points = 10) {
+        set_setup_start_values();
+        for (auto* flags : {&g_has_comp_curve, &g_has_out_comp_curve, &g_has_master_curve,
+                            &g_has_master_test, &g_has_master_comp, &g_extra_limits_on})
+            std::memset(flags, 0, sizeof *flags);
+        g_has_best_fit = 0;
+        g_out_comp_lin_log[0] = g_out_comp_max[0] = 0;
+        g_swap_inputs = 0;
+        g_pc_sound_monitor_on = 0;
+        std::memset(g_mic_sensitivity, 0, sizeof g_mic_sensitivity);
+        set_type(0, name, points);
+        g_setup.START_FREQ[0] = 20;
+        g_setup.END_FREQ[0] = 20000;
+        g_setup.SWEEP_TIME[0] = 10;
+        for (int c = 0; c < 4; ++c) g_setup.channel_gain[0][c] = 8;
+        g_setup.RES_START[0][0] = g_setup.RES_END[0][0] = -1;
+        g_setup.R_START[0][0] = g_setup.R_END[0][0] = -1;
+        g_setup.FAVE_START[0][0] = 0;
+        g_setup.FAVE_END[0][0] = 0;
+        g_setup.Q_RE[0][0] = 0.01;
+        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = 2047;
+    }
+};
