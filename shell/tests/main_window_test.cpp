@@ -114,6 +114,9 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         f.command(ID_SPL);
 
         any_code(drv);
+        // The Utility mode's tables are offered for creation in a fresh station.
+        close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+        close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
         close_with(drv, "Utility Select", IDC_EXIT_UTILITY);
         f.command(ID_UTILITY);
         EXPECT_EQ(g_setup_access, 0);

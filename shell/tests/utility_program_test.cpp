@@ -42,12 +42,18 @@ timeout 60
 menu 32973
 wait "Divuva Devaruv"
 key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
 wait "Utility Select"
 click 2045
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
-key Down
+# the first line of the sorted list: TWEETER
+key End
+key Home
 click 1217
 wait "Statistical Data - Select Menu"
 click 1228
