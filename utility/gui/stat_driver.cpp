@@ -166,7 +166,15 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
     InfoBox note(dialog_resource(271, 58, 649), main);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
-    ui::run_on_worker([] { run_stat_batch(); });
+    // The note tells how far the job is while the window keeps painting.
+    ui::run_on_worker([&note] {
+        run_stat_batch([&note](std::int64_t records, int percent) {
+            ui::post_to_gui([&note, records, percent] {
+                note.set_message("\nPlease wait - working\n" + std::to_string(records) +
+                                 " records, " + std::to_string(percent) + " %");
+            });
+        });
+    });
     note.DestroyWindow();
     close_stat_selection();
     u.stat_file.open(path);
