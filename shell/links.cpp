@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -72,6 +73,22 @@ std::int16_t no_reference_measured() {
 }
 std::int16_t measure_compensated() {
     return 1;
+}
+
+// The type transfer is not part of this program: its Utility Select
+// entries say so and the dialog comes back.
+void no_transfer(const char* what) {
+    message_box(std::string(what) + " is not available in this version of the program.", " Z950",
+                BoxIcon::Information);
+}
+void no_reference_utility(ui::Window*) {
+    no_transfer("Copy Reference Data");
+}
+void no_type_export(ui::Window*) {
+    no_transfer("Export Reference Data");
+}
+void no_type_import(ui::Window*) {
+    no_transfer("Import Reference Data");
 }
 
 }  // namespace stand_in
@@ -232,6 +249,9 @@ void install_utility_links() {
     UtilityLinks& l = g_utility_links;
     l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
+    l.run_reference_utility = stand_in::no_reference_utility;
+    l.export_types_to_text = stand_in::no_type_export;
+    l.import_setup_text = stand_in::no_type_import;
 }
 
 void install_graphcmd_links() {

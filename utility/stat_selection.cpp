@@ -331,11 +331,21 @@ bool finish_stat_selection() {
     return true;
 }
 
-bool run_stat_batch() {
+bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress) {
     const bool found = begin_stat_selection();
+    const std::int64_t size = u.stat_file.size();
+    int shown = -1;
     while (!u.stat_end) {
         collect_stat_record();
         read_next_stat_record();
+        const int percent =
+            size > 0
+                ? static_cast<int>(std::min<std::int64_t>(u.stat_next_offset, size) * 100 / size)
+                : 100;
+        if (progress && percent > shown) {
+            shown = percent;
+            progress(static_cast<std::int64_t>(u.stat_taken.size()), percent);
+        }
     }
     const bool written = finish_stat_selection();
     report_damaged_stat_records();

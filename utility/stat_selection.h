@@ -11,6 +11,7 @@
 // can never put a record into either file twice.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline constexpr char kRestFileName[] = "V7M_STAT._$$";
@@ -48,8 +49,10 @@ void end_stat_selection();
 // kinds 2 and 5 really took records away.
 bool finish_stat_selection();
 // The batch loop: begin, collect every record, finish. False when nothing
-// was found or the files could not be written.
-bool run_stat_batch();
+// was found or the files could not be written. `progress` is told the
+// records taken so far and how far through the file the scan is (percent)
+// whenever the percentage grows.
+bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress = {});
 // Closes the selection's files and removes the work files.
 void close_stat_selection();
 // Reports the damaged records the scans skipped, naming the file.

@@ -15,6 +15,10 @@
 #include "typedb/type_setup.h"
 #include "utility/stat_io.h"
 
+namespace ui {
+class Window;
+}
+
 inline constexpr int kStatTypeListSize = 512;
 inline constexpr int kStatCurveCount = 27500;  // five sets of 11 groups x 500 points
 inline constexpr int kStatMaxBlocks = 16;      // curve blocks whose headers are kept
@@ -126,6 +130,12 @@ struct UtilityLinks {
     // planned, 1 when the set-up was rejected (nothing changes then).
     int (*plan_point_frequencies)(std::int16_t start, std::int32_t end, std::int16_t points,
                                   std::int16_t system) = missing_link;
+    // The Utility Select entries of the type transfer, each with the main
+    // window: copying types to and from a media set, the type text export
+    // and the type text import.
+    void (*run_reference_utility)(ui::Window* main) = missing_link;
+    void (*export_types_to_text)(ui::Window* main) = missing_link;
+    void (*import_setup_text)(ui::Window* main) = missing_link;
 };
 extern UtilityLinks g_utility_links;
 

@@ -114,7 +114,7 @@ int FileDialog::run_modal() {
             chosen = d.selectedFiles().first().toStdString();
         }
         path_ = is_windows_path(chosen) ? chosen : sys::to_windows(chosen);
-        if (mode_ == Save && sys::file_exists(path_) &&
+        if (mode_ == Save && overwrite_prompt_ && sys::file_exists(path_) &&
             message_box(nullptr, path_ + " already exists.\nDo you want to replace it?", title_,
                         MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
             continue;

@@ -24,6 +24,9 @@ class FileDialog {
     // IDOK when a file (or folder) was chosen, IDCANCEL otherwise. Saving
     // over an existing file asks first.
     int run_modal();
+    // Saving over an existing file asks first unless the caller asks its own
+    // question about it.
+    void set_overwrite_prompt(bool on) { overwrite_prompt_ = on; }
     // The chosen path (Windows form when it lies in a drive folder).
     const std::string& path() const { return path_; }
     Mode mode() const { return mode_; }
@@ -38,6 +41,7 @@ class FileDialog {
     Mode mode_;
     std::string title_;
     std::string path_;
+    bool overwrite_prompt_ = true;
     std::optional<std::string> finished_;
     bool forced_ = false;
     struct Impl;

@@ -43,6 +43,7 @@
 #include "typedb/gui/dbf_manager_dialog.h"
 #include "typedb/gui/type_list_dialog.h"
 #include "typedb/table_groups.h"
+#include "utility/gui/utility_select.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     set_icon(128);
     on_command(ID_RUN, [this] { run_mode(); });
     on_command(ID_SETUP, [this] { setup_mode(); });
-    on_command(ID_UTILITY, [this] { not_available("Utility"); });
+    on_command(ID_UTILITY, [this] { utility_mode(); });
     on_command(ID_SPL, [this] { spl_settings(); });
     on_command(ID_HW_CALIBRATION, [this] { hardware_calibration(); });
     on_command(ID_GLOBAL, [this] { global_menu(); });
@@ -127,11 +128,6 @@ CTavroView* CMainFrame::picture_view() const {
 
 void CMainFrame::repaint() {
     view()->invalidate();
-}
-
-void CMainFrame::not_available(const char* mode) {
-    message_box(std::string(mode) + " is not available in this version of the program.", " Z950",
-                BoxIcon::Information);
 }
 
 void CMainFrame::run_mode() {
@@ -201,6 +197,31 @@ void CMainFrame::setup_mode() {
         close_setup_tables();
     }
     free_curve_buffers();
+    g_setup_access = 0;
+    repaint();
+}
+
+void CMainFrame::utility_mode() {
+    save_main_placement(*this);
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_setup_access != 1) {
+        repaint();
+        return;
+    }
+    const short multi_system = g_multi_system;
+    g_multi_system = 0;
+    InfoBox note(dialog_resource(271, 58, 649), this);
+    note.set_message("\nPlease wait - working");
+    note.CreateModeless(note.resource_id());
+    alloc_curve_buffers();
+    const bool opened = open_util_tables() == 0;
+    note.DestroyWindow();
+    if (opened) {
+        run_utility_menu(this);
+        close_util_tables();
+    }
+    free_curve_buffers();
+    g_multi_system = multi_system;
     g_setup_access = 0;
     repaint();
 }

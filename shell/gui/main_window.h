@@ -61,10 +61,10 @@ class CMainFrame : public ui::Frame {
     void on_size(int size_type, int cx, int cy) override;
 
   private:
-    void not_available(const char* mode);
     // Run: the type choice, then the Run Mode window.
     void run_mode();
     void setup_mode();
+    void utility_mode();
     void global_menu();
     void asio_setup();
     void spl_settings();

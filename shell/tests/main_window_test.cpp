@@ -21,6 +21,7 @@
 #include "station_copy.h"
 #include "typedb/dbf_manager.h"
 #include "typedb/globals.h"
+#include "utility/gui/utility_select.h"
 
 namespace {
 
@@ -112,13 +113,13 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "SPL Sensitivity Menu ", ui::IDCANCEL);
         f.command(ID_SPL);
 
-        for (int id : {ID_UTILITY}) {
-            drv.next([](t::Modal& m) {
-                EXPECT_NE(m.text().find("is not available in this version"), std::string::npos);
-                m.click(ui::IDOK);
-            });
-            f.command(id);
-        }
+        any_code(drv);
+        // The Utility mode's tables are offered for creation in a fresh station.
+        close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+        close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
+        close_with(drv, "Utility Select", IDC_EXIT_UTILITY);
+        f.command(ID_UTILITY);
+        EXPECT_EQ(g_setup_access, 0);
 
         // Ctrl+D in the view: the Dbase Manager; D alone does nothing.
         close_with(drv, "Dbase Manager", IDC_DBF_CANCEL);

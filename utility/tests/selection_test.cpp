@@ -229,3 +229,23 @@ TEST_F(SelectionTest, AnInterruptedOrFailedWriteLeavesOneWholeFile) {
 
 }  // namespace
 }  // namespace utility_test
+
+namespace utility_test {
+namespace {
+
+TEST_F(SelectionTest, TheBatchTellsHowFarItIsUpToTheLastRecord) {
+    std::vector<std::pair<std::int64_t, int>> told;
+    ASSERT_TRUE(open_stat_selection(kStat, 5, 'A', kTarget));
+    ASSERT_TRUE(run_stat_batch(
+        [&](std::int64_t records, int percent) { told.emplace_back(records, percent); }));
+    ASSERT_FALSE(told.empty());
+    for (std::size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GT(told[i].second, told[i - 1].second);
+        EXPECT_GE(told[i].first, told[i - 1].first);
+    }
+    EXPECT_EQ(told.back(), (std::pair<std::int64_t, int>{4, 100}));
+    close_stat_selection();
+}
+
+}  // namespace
+}  // namespace utility_test

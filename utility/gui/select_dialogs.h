@@ -1,0 +1,170 @@
+#pragma once
+// The Utility mode's small dialogs: the type in the statistics file, the
+// processing menu, the number and date ranges, the extraction target's
+// overwrite question, the delete of a type and the convert formats.
+//
+// Escape and the close box never repeat an action and never confirm a
+// destructive one: where a dialog has a Cancel, they answer it.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/dialog.h"
+#include "utility/stat_io.h"
+
+inline constexpr int IDD_UTIL_LIST[3] = {102, 796, 797};
+inline constexpr int IDD_UTIL_LIST1[3] = {249, 802, 803};
+inline constexpr int IDD_HOW_TO_PROCESS[3] = {250, 794, 795};
+inline constexpr int IDD_ASK_NUMBER[3] = {279, 800, 801};
+inline constexpr int IDD_ASK_NUMBER_FIELD[3] = {278, 808, 809};
+inline constexpr int IDD_LIST_DATE[3] = {251, 798, 799};
+inline constexpr int IDD_OVERWRITE[3] = {253, 782, 783};
+inline constexpr int IDD_DEL_STAT[3] = {259, 792, 793};
+inline constexpr int IDD_SMOOTH[3] = {255, 786, 787};
+inline constexpr int IDD_LINE_ROW[3] = {265, 780, 781};
+inline constexpr int IDD_LINE_DELIM[3] = {266, 774, 775};
+
+// The selection dialogs' mode of the delete path.
+inline constexpr int kDeleteSelection = 7;
+
+// W3UtilList (`all_button` false) and W3UtilList1 (true): the names of the
+// type scan. Results: 1 Ok / "Use Selected", 3 "Use All Listed", 2 Cancel,
+// 0 Escape.
+class W3UtilList : public ui::Dialog {
+  public:
+    W3UtilList(bool all_button, int count);
+    bool on_init() override;
+    void on_cancel() override;
+    int answer() const { return result_; }
+    const std::string& selected_name() const { return name_; }
+
+  private:
+    void take_selection();
+    void close_with(int result, int how);
+    bool all_button_;
+    int count_;
+    int list_;
+    int result_ = 0;
+    std::string name_;
+};
+
+// W3HowToProcess: the job, 0..5; Escape answers 4 (Cancel).
+class W3HowToProcess : public ui::Dialog {
+  public:
+    W3HowToProcess();
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    int result_ = 4;
+};
+
+// UtilAskNumber: 0 Ok, 1 Cancel (also Escape). The range goes into the
+// selection as the fields lose the focus.
+class UtilAskNumber : public ui::Dialog {
+  public:
+    explicit UtilAskNumber(int mode);
+    bool on_init() override;
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    void store_fields();
+    int mode_;
+    int result_ = 1;
+};
+
+// UtilAskNumberField: 1 "Number Field Only", 0 "All Fields" (also Escape).
+class UtilAskNumberField : public ui::Dialog {
+  public:
+    UtilAskNumberField();
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    int result_ = 0;
+};
+
+// W3ListDate: 1 Ok, 0 Cancel (also Escape).
+class W3ListDate : public ui::Dialog {
+  public:
+    explicit W3ListDate(int mode);
+    bool on_init() override;
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    void store_fields();
+    int mode_;
+    int result_ = 0;
+};
+
+// W3UtilOverWrite: 0 "Overwrite", 1 "Append", 2 "Cancel" (also Escape).
+class W3UtilOverWrite : public ui::Dialog {
+  public:
+    explicit W3UtilOverWrite(std::string path);
+    bool on_init() override;
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    std::string path_;
+    int result_ = 2;
+};
+
+// W3UtilDelStat: deletes the records of the chosen type in the chosen
+// ranges from the open statistics file; after a delete `file` is the new
+// file, opened for reading. True when the file was replaced.
+class W3UtilDelStat : public ui::Dialog {
+  public:
+    W3UtilDelStat(StatInput& file, std::string path, std::string type12);
+    bool on_init() override;
+    void on_cancel() override;
+    bool deleted() const { return deleted_; }
+
+  private:
+    void on_delete();
+    StatInput& file_;
+    std::string path_;
+    std::string type_;
+    bool busy_ = false;
+    bool deleted_ = false;
+};
+
+// W3UtilSmooth: 0 "With Smoothing" (also Escape), 1 "Without Smoothing".
+class W3UtilSmooth : public ui::Dialog {
+  public:
+    W3UtilSmooth();
+    void on_cancel() override;
+    int answer() const { return result_; }
+
+  private:
+    int result_ = 0;
+};
+
+// UtilLineRow: 0 Line (also Escape), 1 Row, 2 Exit.
+class UtilLineRow : public ui::Dialog {
+  public:
+    UtilLineRow();
+    int answer() const { return result_; }
+
+  private:
+    int result_ = 0;
+};
+
+// UtilLineDelim: 0 Accept (also Escape), 1 Exit; delimiter 0 ',' 1 ';',
+// line length 0 standard, 1 limited (not offered for rows).
+class UtilLineDelim : public ui::Dialog {
+  public:
+    explicit UtilLineDelim(bool rows);
+    bool on_init() override;
+    int answer() const { return result_; }
+    int delimiter() const { return delimiter_; }
+    int line_length() const { return line_length_; }
+
+  private:
+    bool rows_;
+    int result_ = 0;
+    int delimiter_ = 0;
+    int line_length_ = 0;
+};

@@ -1,0 +1,297 @@
+#include "utility/gui/stat_driver.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/boxes_gui.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/worker.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_table.h"
+#include "typedb/defaults.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/setup_table.h"
+#include "utility/convert.h"
+#include "utility/gui/select_dialogs.h"
+#include "utility/select_rules.h"
+#include "utility/stat_reader.h"
+#include "utility/stat_selection.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+
+void repaint(ui::Window* main) {
+    if (main) main->update_window();
+}
+
+// What reading records or a job changes in the loaded set-up and settings,
+// put back when it ends.
+class KeptSensitivities {
+  public:
+    KeptSensitivities() { std::memcpy(mic_, g_mic_sensitivity, sizeof mic_); }
+    ~KeptSensitivities() { std::memcpy(g_mic_sensitivity, mic_, sizeof mic_); }
+    KeptSensitivities(const KeptSensitivities&) = delete;
+    KeptSensitivities& operator=(const KeptSensitivities&) = delete;
+
+  private:
+    double mic_[8];
+};
+
+class KeptJobSetup {
+  public:
+    KeptJobSetup() {
+        std::memcpy(groups_, g_setup.group_enabled[0], sizeof groups_);
+        fave_[0] = g_setup.FAVE_START[0][0];
+        fave_[1] = g_setup.FAVE_END[0][0];
+        fave_[2] = g_setup.FAVE_REF[0][0];
+    }
+    ~KeptJobSetup() {
+        std::memcpy(g_setup.group_enabled[0], groups_, sizeof groups_);
+        g_setup.FAVE_START[0][0] = fave_[0];
+        g_setup.FAVE_END[0][0] = fave_[1];
+        g_setup.FAVE_REF[0][0] = fave_[2];
+    }
+    KeptJobSetup(const KeptJobSetup&) = delete;
+    KeptJobSetup& operator=(const KeptJobSetup&) = delete;
+
+  private:
+    std::int16_t groups_[GROUP_COUNT];
+    std::int16_t fave_[3];
+};
+
+void load_stat_type_setup() {
+    const char* name = g_type_name[0];
+    if (read_setup_of_type(name, 0, 0) != 0) {
+        set_setup_defaults();
+        return;
+    }
+    read_curves_of_type(name, 0, 0, 0);
+    read_ph_setup_record(name, 0, 0);
+    read_ph_curves(name, 0);
+}
+
+// 'C' a type was chosen (now g_type_name of system 0), 'A' every listed
+// type, 'X' nothing.
+char choose_stat_type(int count, int mode) {
+    W3UtilList list(mode == kConvertStatistics, count);
+    list.run_modal();
+    const int answer = list.answer();
+    const std::string& name = list.selected_name();
+    if (name.empty()) return 'X';
+    if (answer != 1 && !(mode == kConvertStatistics && answer == 3)) return 'X';
+    std::memset(g_type_name[0], 0, NAME_SIZE);
+    std::strncpy(g_type_name[0], name.c_str(), NAME_SIZE - 1);
+    return answer == 3 ? 'A' : 'C';
+}
+
+bool first_record_found() {
+    std::int64_t next = 0, record = 0, section = 0;
+    if (find_first_stat_record(u.stat_file, next, record, 0, section) >= 0) return true;
+    show_error("No record found");
+    return false;
+}
+
+void ask_smoothing_choice() {
+    u.no_smoothing = 0;
+    if (!stat_smoothing_choice_needed()) return;
+    W3UtilSmooth smooth;
+    smooth.run_modal();
+    u.no_smoothing = static_cast<std::int16_t>(smooth.answer());
+}
+
+// The extraction target chosen and ready to be appended to; empty when the
+// engineer cancelled.
+std::string open_extract_file(ui::Window* main) {
+    ui::FileDialog save(ui::FileDialog::Save, "Select destination file", "v7m_xtr.dat",
+                        "Z2xx Data Files(*.dat)|*.dat||", main);
+    // Overwrite or append is asked below.
+    save.set_overwrite_prompt(false);
+    const bool chosen = save.run_modal() == ui::IDOK;
+    repaint(main);
+    sys::set_current_dir(g_home_path);
+    if (!chosen) return {};
+    const std::string path = save.path();
+    if (sys::file_exists(path)) {
+        W3UtilOverWrite ask(path);
+        ask.run_modal();
+        if (ask.answer() == 2) return {};
+        if (ask.answer() == 0 && !sys::write_all(path, "")) {
+            show_error("Error in Open File");
+            return {};
+        }
+    } else if (!sys::write_all(path, "")) {
+        show_error("Error in Open File");
+        return {};
+    }
+    return path;
+}
+
+// Job 5: the type's records in the chosen ranges copied to the target and
+// taken out of the statistics file, without windows.
+void copy_and_delete(ui::Window* main, const std::string& path) {
+    KeptSensitivities kept_mic;
+    KeptJobSetup kept_setup;
+    u.select_verdict = 0;
+    u.select_all_records = 0;
+    UtilAskNumberField field_use;
+    field_use.run_modal();
+    if (field_use.answer() == 0) {
+        set_full_number_range();
+        u.select_all_records = 1;
+    } else {
+        UtilAskNumber number(5);
+        number.run_modal();
+        if (number.answer() != 0) return;
+    }
+    W3ListDate date(5);
+    date.run_modal();
+    repaint(main);
+    if (date.answer() != 1) return;
+    load_stat_type_setup();
+    g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
+    if (!first_record_found()) return;
+    const std::string target = open_extract_file(main);
+    if (target.empty()) return;
+    u.no_smoothing = 0;
+    u.reject_graph = 1;
+    if (!open_stat_selection(path, 5, 'A', target)) return;
+    InfoBox note(dialog_resource(271, 58, 649), main);
+    note.set_message("\nPlease wait - working");
+    note.CreateModeless(note.resource_id());
+    // The note tells how far the job is while the window keeps painting.
+    ui::run_on_worker([&note] {
+        run_stat_batch([&note](std::int64_t records, int percent) {
+            ui::post_to_gui([&note, records, percent] {
+                note.set_message("\nPlease wait - working\n" + std::to_string(records) +
+                                 " records, " + std::to_string(percent) + " %");
+            });
+        });
+    });
+    note.DestroyWindow();
+    close_stat_selection();
+    u.stat_file.open(path);
+}
+
+// Job 3: a number and a date range of the type's records deleted.
+void delete_type_records(const std::string& path) {
+    UtilAskNumber number(kDeleteSelection);
+    number.run_modal();
+    if (number.answer() != 0) return;
+    W3ListDate date(kDeleteSelection);
+    date.run_modal();
+    if (date.answer() != 1) return;
+    W3UtilDelStat del(u.stat_file, path, padded_type_name(g_type_name[0]));
+    del.run_modal();
+}
+
+void process_stat_type(ui::Window* main, int job, const std::string& path) {
+    switch (job) {
+        case 3:
+            delete_type_records(path);
+            break;
+        case 5:
+            copy_and_delete(main, path);
+            break;
+        case 0:
+        case 1:
+        case 2:
+            message_box(
+                "Processing in the utility windows is not available in this version of "
+                "the program.",
+                " Z950", BoxIcon::Information);
+            break;
+        default:
+            break;
+    }
+}
+
+void run_convert_utility(ui::Window* main, char choice, const std::string& type_arg) {
+    int format = 0;
+    if (choice == 'C') {
+        ask_smoothing_choice();
+        UtilLineRow line_row;
+        line_row.run_modal();
+        format = line_row.answer();
+        repaint(main);
+    }
+    if (format != 0 && format != 1) return;
+    UtilLineDelim delim(format != 0);
+    delim.run_modal();
+    if (delim.answer() != 0) return;
+    repaint(main);
+    ui::FileDialog save(ui::FileDialog::Save, "Save Converted Data to File", "V7DAT.txt",
+                        "Data Files(*.txt)|*.txt||", main);
+    if (save.run_modal() != ui::IDOK) return;
+    InfoBox1 progress(dialog_resource(272, 650, 651), main);
+    progress.type_text = choice == 'A' ? std::string("All Types") : type_arg;
+    progress.output_file = save.path();
+    progress.CreateModeless(progress.resource_id());
+    const std::string out = save.path();
+    ui::run_on_worker([&] {
+        convert_stat_records(
+            u.stat_file, out, format, delim.delimiter(), delim.line_length(), type_arg.c_str(),
+            [&progress](int percent) {
+                ui::post_to_gui([&progress, percent] { progress.set_progress(percent); });
+            });
+    });
+    progress.DestroyWindow();
+}
+
+void convert_selected_type(ui::Window* main, const std::string& type_arg) {
+    W3ListDate date(0);
+    date.run_modal();
+    repaint(main);
+    set_full_number_range();
+    u.select_all_records = 1;
+    if (date.answer() != 1) return;
+    load_stat_type_setup();
+    if (!first_record_found()) return;
+    run_convert_utility(main, 'C', type_arg);
+}
+
+}  // namespace
+
+void run_stat_data_utility(ui::Window* main, int mode) {
+    KeptSensitivities kept_mic;
+    const std::int16_t gain_c = g_setup.channel_gain[0][2];
+    const std::string start_name = default_stat_file_name(g_curve_file_path);
+    u.stat_curves.assign(kStatCurveCount, 0);
+    ui::FileDialog open(ui::FileDialog::Open, "Open Statistical Data File", start_name,
+                        "Z380 Data Files(*.dat)|*.dat||", main);
+    const bool chosen = open.run_modal() == ui::IDOK;
+    repaint(main);
+    if (chosen) {
+        const std::string path = open.path();
+        if (!u.stat_file.open(path)) {
+            show_error("Error in Open File");
+        } else {
+            const int count = list_stat_types(u.stat_file);
+            const char choice = choose_stat_type(count, mode);
+            repaint(main);
+            std::string type_arg = padded_type_name(g_type_name[0]);
+            if (choice == 'C' && mode == kConvertStatistics) {
+                convert_selected_type(main, type_arg);
+            } else if (choice == 'C') {
+                W3HowToProcess how;
+                how.run_modal();
+                repaint(main);
+                process_stat_type(main, how.answer(), path);
+            } else if (choice == 'A') {
+                type_arg[0] = static_cast<char>(kConvertAllTypes);
+                run_convert_utility(main, 'A', type_arg);
+            }
+            u.stat_file.close();
+        }
+    }
+    sys::set_current_dir(g_home_path);
+    u.stat_curves.assign(kStatCurveCount, 0);
+    g_setup.channel_gain[0][2] = gain_c;
+}

@@ -1,0 +1,65 @@
+#include "utility/gui/utility_select.h"
+
+#include "app/app_state.h"
+#include "changelog/gui/log_manager_dialog.h"
+#include "utility/gui/stat_driver.h"
+#include "utility/utility_state.h"
+
+QsmUtil_Z3::QsmUtil_Z3(ui::Window* owner)
+    : ui::Dialog(
+          dialog_resource(IDD_UTILITY_SELECT[0], IDD_UTILITY_SELECT[1], IDD_UTILITY_SELECT[2]),
+          owner) {
+    static const int kButtons[][2] = {{IDC_PROCESS_STAT, 1},     {IDC_COPY_REFERENCE, 2},
+                                      {IDC_EXPORT_REFERENCE, 3}, {IDC_IMPORT_REFERENCE, 4},
+                                      {IDC_CONVERT_STAT, 5},     {IDC_LOG_MANAGER, 7},
+                                      {IDC_EXIT_UTILITY, 0}};
+    for (const auto& b : kButtons) {
+        const int code = b[1];
+        on(b[0], ui::Notify::Clicked, [this, code] {
+            code_ = code;
+            end_dialog(ui::IDOK);
+        });
+    }
+}
+
+void QsmUtil_Z3::on_cancel() {
+    code_ = 0;
+    end_dialog(ui::IDCANCEL);
+}
+
+void run_utility_menu(ui::Window* main) {
+    QsmUtil_Z3 menu(main);
+    changelog::TreeList log_manager(main);
+    for (bool finished = false; !finished;) {
+        menu.run_modal();
+        if (main) main->update_window();
+        switch (menu.code()) {
+            case 0:
+                finished = true;
+                break;
+            case 1:
+                run_stat_data_utility(main, kProcessStatistics);
+                break;
+            case 2:
+                g_utility_links.run_reference_utility(main);
+                break;
+            case 3:
+                g_utility_links.export_types_to_text(main);
+                break;
+            case 4:
+                g_utility_links.import_setup_text(main);
+                continue;
+            case 5:
+                run_stat_data_utility(main, kConvertStatistics);
+                break;
+            case 7:
+                log_manager.setup_list = 1;
+                log_manager.global_list = 1;
+                log_manager.run_modal();
+                continue;
+            default:
+                continue;
+        }
+        if (main && !finished) main->invalidate();
+    }
+}

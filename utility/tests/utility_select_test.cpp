@@ -1,0 +1,272 @@
+// Utility Select and the statistics utility driven as an engineer drives
+// them: the menu loop, and the delete, copy-and-delete and convert jobs end
+// to end on generated statistics files, their results read independently.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "utility/gui/select_dialogs.h"
+#include "utility/gui/stat_driver.h"
+#include "utility/gui/utility_select.h"
+#include "utility_fixture.h"
+
+namespace utility_test {
+namespace {
+
+namespace t = ui::testing;
+using namespace stat_testing;
+
+int g_transfer_calls[3];
+
+class UtilitySelect : public UtilityTest {
+  public:
+    void SetUp() override {
+        UtilityTest::SetUp();
+        for (int& n : g_transfer_calls) n = 0;
+        g_utility_links.run_reference_utility = [](ui::Window*) { ++g_transfer_calls[0]; };
+        g_utility_links.export_types_to_text = [](ui::Window*) { ++g_transfer_calls[1]; };
+        g_utility_links.import_setup_text = [](ui::Window*) { ++g_transfer_calls[2]; };
+        auto record = [](const char* name, const char* stamp, const char* serial) {
+            Record r = production_record(name, stamp, 6, 500);
+            if (serial) {
+                r.serial = Serial::digits;
+                r.digits = serial;
+            }
+            return r;
+        };
+        f.add(record("TYPE1", "030124100000", nullptr));             // 0
+        f.add(record("TYPE2", "030224100000", nullptr), 2);          // 1
+        f.add(record("TYPE1", "030324100000", "0000000000000100"));  // 2
+        f.add(record("TYPE1", "060124100000", "0000000000000200"));  // 3
+        source = f.str();
+        write(kStat, source);
+    }
+
+    // The next modal window must have `caption`; `act` answers it.
+    void step(const std::string& caption, std::function<void(ui::Dialog&)> act) {
+        drv.next([caption, act](t::Modal& m) {
+            EXPECT_EQ(m.caption(), caption);
+            if (m.dialog()) act(*m.dialog());
+        });
+    }
+    void escape(const std::string& caption) {
+        step(caption, [](ui::Dialog& d) { t::key(d, ui::VK_ESCAPE); });
+    }
+    void choose_file(const std::string& caption, const std::string& path) {
+        drv.next([caption, path](t::Modal& m) {
+            EXPECT_EQ(m.caption(), caption);
+            m.choose(path);
+        });
+    }
+    // The statistics file, then TYPE1 from its list.
+    void choose_type1(int button = 1217) {
+        choose_file("Open Statistical Data File", kStat);
+        step("List Data File", [button](ui::Dialog& d) {
+            const int list = button == 1217 ? 1219 : 1222;
+            EXPECT_EQ(d.count(list), 2);
+            t::click_item(d, list, d.find_string(list, -1, "TYPE1"));
+            t::click(d, button);
+        });
+    }
+    std::string without(const std::vector<int>& taken) const {
+        return bytes_without(source, f.records, taken);
+    }
+    std::string records(const std::vector<int>& which) const {
+        std::string out;
+        for (int i : which) out += source.substr(f.records[i].first, f.records[i].second);
+        return out;
+    }
+
+    FileBuilder f;
+    std::string source;
+    t::Driver drv;
+};
+
+TEST_F(UtilitySelect, EscapeAndTheCloseBoxLeaveAndNeverRepeatAnAction) {
+    // Import, then Escape: the import is not run again.
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_IMPORT_REFERENCE); });
+    escape("Utility Select");
+    run_utility_menu(nullptr);
+    EXPECT_EQ(g_transfer_calls[2], 1);
+
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_COPY_REFERENCE); });
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_EXPORT_REFERENCE); });
+    drv.next([](t::Modal& m) { m.close(); });
+    run_utility_menu(nullptr);
+    EXPECT_EQ(g_transfer_calls[0], 1);
+    EXPECT_EQ(g_transfer_calls[1], 1);
+    EXPECT_EQ(g_transfer_calls[2], 1);
+}
+
+TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
+    write("C:\\V7\\LOG\\V7_LOG.TXT",
+          "\r\nDate: 030526090703\r\nType: T\r\nChanges made by: \r\nx\r\n" + std::string(80, '*') +
+              "\r\n\r\nDate: 030626100000\r\nGlobal changes made by: "
+              "**\r\ny\r\n" +
+              std::string(80, '*') + "\r\n");
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_LOG_MANAGER); });
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption().rfind("Log Manager", 0), 0u) << m.caption();
+        ui::Dialog& d = *m.dialog();
+        std::vector<std::string> branches;
+        for (int item : d.tree_children(2053, 0)) branches.push_back(d.tree_item_text(2053, item));
+        EXPECT_EQ(branches, (std::vector<std::string>{"Global Changes", "Setup Changes"}));
+        m.close();
+    });
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_EXIT_UTILITY); });
+    run_utility_menu(nullptr);
+}
+
+TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
+    g_mic_sensitivity[0] = 41.5;
+    g_setup.channel_gain[0][2] = 3;
+    choose_type1();
+    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+    step("Delete Data - Number Field Select", [](ui::Dialog& d) {
+        EXPECT_EQ(d.item_text(1437), "Start Number to Delete");
+        EXPECT_EQ(d.item_text(1440), "0000000000000000");
+        t::click(d, 1443);
+    });
+    step("Delete Data - Date Field", [](ui::Dialog& d) {
+        EXPECT_EQ(d.item_text(1420), "Start Date to Delete");
+        t::type(d, 1234, "530241000");  // stored as 0530241000: May 30, 2024
+        t::click(d, 1235);
+    });
+    step("Statistical Data - Delete Type", [&](ui::Dialog& d) {
+        EXPECT_EQ(d.item_text(1274), "TYPE1       ");
+        EXPECT_EQ(d.item_text(1270), std::to_string(source.size() / 1000));
+        t::click(d, 1271);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(read(kStat), without({0, 2}));
+    EXPECT_EQ(g_ai_deleted, 1);
+    EXPECT_EQ(g_mic_sensitivity[0], 41.5);
+    EXPECT_EQ(g_setup.channel_gain[0][2], 3);
+}
+
+TEST_F(UtilitySelect, EveryCancelOnTheDeletePathLeavesTheFileAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(UtilitySelect&)> answers;
+    } cases[] = {
+        {"Escape in the Select Menu",
+         [](UtilitySelect& s) { s.escape("Statistical Data - Select Menu"); }},
+        {"Escape in the number range",
+         [](UtilitySelect& s) {
+             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+             s.escape("Delete Data - Number Field Select");
+         }},
+        {"Cancel in the date range",
+         [](UtilitySelect& s) {
+             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+             s.step("Delete Data - Number Field Select", [](ui::Dialog& d) { t::click(d, 1443); });
+             s.step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1236); });
+         }},
+        {"Escape in the delete dialog",
+         [](UtilitySelect& s) {
+             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+             s.step("Delete Data - Number Field Select", [](ui::Dialog& d) { t::click(d, 1443); });
+             s.step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1235); });
+             s.escape("Statistical Data - Delete Type");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose_type1();
+        c.answers(*this);
+        run_stat_data_utility(nullptr, kProcessStatistics);
+        EXPECT_EQ(read(kStat), source);
+        EXPECT_EQ(g_ai_deleted, 0);
+    }
+}
+
+TEST_F(UtilitySelect, ANumberRangeDeletesOnlyRecordsCarryingANumberInIt) {
+    choose_type1();
+    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+    step("Delete Data - Number Field Select", [](ui::Dialog& d) {
+        t::type(d, 1440, "150");
+        t::click(d, 1443);
+    });
+    step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1235); });
+    step("Statistical Data - Delete Type", [](ui::Dialog& d) { t::click(d, 1271); });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(read(kStat), without({3}));
+}
+
+TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
+    struct Case {
+        const char* name;
+        std::string target_before;  // "" no file
+        int answer;                 // overwrite dialog button, 0 none
+        std::string target_after;
+        bool moved;
+    } cases[] = {
+        {"new target", "", 0, records({0, 2, 3}), true},
+        {"append", "old", 1240, "old" + records({0, 2, 3}), true},
+        {"overwrite", "old", 1239, records({0, 2, 3}), true},
+        {"cancel", "old", 1241, "old", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(kStat, source);
+        sys::remove_file(kTarget);
+        if (!c.target_before.empty()) write(kTarget, c.target_before);
+        g_ai_deleted = 0;
+        choose_type1();
+        step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1227); });
+        step("Select - Number Fiels", [](ui::Dialog& d) { t::click(d, 1436); });
+        step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
+        choose_file("Select destination file", kTarget);
+        if (c.answer) {
+            const int answer = c.answer;
+            step("Statistical Data - Select Menu", [answer](ui::Dialog& d) {
+                EXPECT_EQ(d.item_text(1238), kTarget);
+                t::click(d, answer);
+            });
+        }
+        run_stat_data_utility(nullptr, kProcessStatistics);
+        EXPECT_EQ(read(kTarget), c.target_after);
+        EXPECT_EQ(read(kStat), c.moved ? without({0, 2, 3}) : source);
+        EXPECT_EQ(g_ai_deleted, c.moved ? 1 : 0);
+    }
+}
+
+TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
+    const std::string out = "C:\\V7\\V7DAT.txt";
+    choose_type1(1220);
+    step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
+    step("Convert Data - Text line Format", [](ui::Dialog& d) { t::click(d, 1308); });
+    step("Convert Data - Text string Format", [](ui::Dialog& d) {
+        EXPECT_TRUE(d.is_item_enabled(1317));
+        t::click(d, 1313);
+        t::click(d, 1310);
+    });
+    choose_file("Save Converted Data to File", out);
+    run_stat_data_utility(nullptr, kConvertStatistics);
+    const std::string text = read(out);
+    EXPECT_NE(text.find("TYPE1"), std::string::npos);
+    EXPECT_EQ(text.find("TYPE2"), std::string::npos);
+    EXPECT_NE(text.find(';'), std::string::npos);
+    EXPECT_EQ(read(kStat), source);
+}
+
+TEST_F(UtilitySelect, NothingChosenInTheListEndsWithoutAJob) {
+    choose_file("Open Statistical Data File", kStat);
+    step("List Data File", [](ui::Dialog& d) {
+        EXPECT_FALSE(d.is_item_enabled(1217));
+        t::click(d, 1218);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    choose_file("Open Statistical Data File", kStat);
+    step("List Data File", [](ui::Dialog& d) { t::click(d, 1220); });  // no line selected
+    run_stat_data_utility(nullptr, kConvertStatistics);
+    EXPECT_EQ(read(kStat), source);
+    EXPECT_FALSE(g_utility.stat_file.is_open());
+}
+
+}  // namespace
+}  // namespace utility_test
