@@ -15,6 +15,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
+#include "platform/ui/worker.h"
 
 namespace ui::testing {
 
@@ -169,8 +170,8 @@ Script parse_script(std::string_view text) {
         } else if (word == "click" || word == "menu") {
             step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
             ok = parse_number(arg, -1, 65535, step.number);
-        } else if (word == "close") {
-            step.kind = ScriptStep::Close;
+        } else if (word == "close" || word == "wait-idle") {
+            step.kind = word == "close" ? ScriptStep::Close : ScriptStep::WaitIdle;
             ok = arg.empty();
         } else {
             script.error = "line " + std::to_string(number) + ": unknown command \"" +
@@ -255,6 +256,13 @@ void ScriptPlayer::tick() {
             }
             return;
         }
+        case ScriptStep::WaitIdle:
+            if (!worker_running())
+                advance();
+            else if (waiting_.elapsed() > wait_ms_)
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
+                               " s for the window's work to end");
+            return;
         case ScriptStep::WaitFile: {
             std::error_code ec;
             if (std::filesystem::exists(step.text, ec))
