@@ -60,7 +60,7 @@ wait "Setup Of Parameters"
 click 1116
 wait " Z950 - Reference  Mode"
 menu 32796
-wait-idle
+idle
 menu 32797
 wait "Include Measurement to Limits"
 click 1424

@@ -170,8 +170,11 @@ Script parse_script(std::string_view text) {
         } else if (word == "click" || word == "menu") {
             step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
             ok = parse_number(arg, -1, 65535, step.number);
-        } else if (word == "close" || word == "wait-idle") {
-            step.kind = word == "close" ? ScriptStep::Close : ScriptStep::WaitIdle;
+        } else if (word == "idle") {
+            step.kind = ScriptStep::Idle;
+            ok = arg.empty();
+        } else if (word == "close") {
+            step.kind = ScriptStep::Close;
             ok = arg.empty();
         } else {
             script.error = "line " + std::to_string(number) + ": unknown command \"" +
@@ -256,13 +259,6 @@ void ScriptPlayer::tick() {
             }
             return;
         }
-        case ScriptStep::WaitIdle:
-            if (!worker_running())
-                advance();
-            else if (waiting_.elapsed() > wait_ms_)
-                fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
-                               " s for the window's work to end");
-            return;
         case ScriptStep::WaitFile: {
             std::error_code ec;
             if (std::filesystem::exists(step.text, ec))
@@ -272,6 +268,13 @@ void ScriptPlayer::tick() {
                                step.text + "\"");
             return;
         }
+        case ScriptStep::Idle:
+            if (!worker_running())
+                advance();
+            else if (waiting_.elapsed() > wait_ms_)
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
+                               " s for the program's work to end");
+            return;
         default: {
             // Carried out from the event loop, not from this tick: a command
             // that opens a modal window stays in it, and the ticks must go on
