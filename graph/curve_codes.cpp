@@ -177,7 +177,12 @@ int fetch_curve_point(int point, int group, int system, int code) {
 std::int16_t get_curve_point_value(int point, int group, int system, int code) {
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    const int v = fetch_curve_point(point, group, system, code);
+    return display_curve_value(fetch_curve_point(point, group, system, code), group, system, code);
+}
+
+std::int16_t display_curve_value(int v, int group, int system, int code) {
+    group = std::clamp(group, 0, GROUP_COUNT - 1);
+    system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     int value;
     if (code >= 43 && code <= 50) {
         value = scale_db(v, system, GROUP_PHASE);

@@ -9,6 +9,9 @@
 // with the display range and offset of the curve's group applied, 0..4095.
 // A code that names no curve reads the measured curve of the group.
 std::int16_t get_curve_point_value(int point, int group, int system, int code);
+// A stored curve value of `code` as its panel shows it (range and offset of
+// the group's scale applied), 0..4095.
+std::int16_t display_curve_value(int value, int group, int system, int code);
 
 // The value before scaling, as the buffers hold it.
 int fetch_curve_point(int point, int group, int system, int code);

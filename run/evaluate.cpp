@@ -236,8 +236,8 @@ char r_verdict(int system, int step) {
     return judge(true, v > 0.1 * high || v < 0.1 * low);
 }
 
-int evaluate_unit(UnitRecord& rec, int step) {
-    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
+void prepare_unit_curves(int system, int step, bool compensate) {
+    const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
     const TypeSetup& t = g_setup;
     const auto& sm = t.smooth_d[k][s];
 
@@ -265,10 +265,16 @@ int evaluate_unit(UnitRecord& rec, int step) {
     for (int pass = 0; pass < 2; ++pass) make_thd_relative_curve(pass, k);
     for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(pass, k);
     for (int target = 0; target < 2; ++target) compensate_measured_curve(s, n, target);
+    if (!compensate) return;
     if (g_has_master_comp[k][s] == 1)
         for (int target = 0; target < 2; ++target) apply_master_comp_curve(s, n, target);
     if (g_has_comp_curve[k][s] == 1)
         for (int target = 0; target < 2; ++target) compensate_with_reference(s, n, target);
+}
+
+int evaluate_unit(UnitRecord& rec, int step) {
+    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
+    prepare_unit_curves(s, k, true);
 
     clear_test_flags();
     rec.resonance_verdict = measure_resonance_verdict(s, k);
@@ -301,7 +307,7 @@ int evaluate_unit(UnitRecord& rec, int step) {
         flags[19 + j] = rec.sen_char[j] == '1';
     }
 
-    if (t.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
+    if (g_setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
         rec.fit_result =
             static_cast<std::int16_t>(fit_curve_between_limits(s, n, rec.fail_mask, k));
         switch (rec.fit_result) {

@@ -13,6 +13,10 @@ inline constexpr int kTestFlags = 34;
 
 // Returns flag 3 (the sensitivity bit of the final mask).
 int evaluate_unit(UnitRecord& rec, int step);
+// Its first part: the measured curves smoothed, made relative and
+// compensated by the measuring chain; with `compensate` also by the type's
+// master compensation and compensation curves.
+void prepare_unit_curves(int system, int step, bool compensate);
 int compare_limit_curves(int system, int step);
 
 char sen_level_verdict(int system, int j, int step);

@@ -31,6 +31,7 @@
 #include "graph/graph_state.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
+#include "modes/modes_state.h"
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
 #include "run/c2_current.h"
@@ -59,20 +60,6 @@ namespace stand_in {
 // result files leave the operator blank.
 int no_operator_number() {
     return 0;
-}
-
-// Engine: its capture takes up the monitored channel at every block and
-// keeps no change flag.
-std::atomic<int> g_monitor_change_unused{0};
-
-// Setup modes: the sub-modes open nothing and no reference unit was
-// measured, so the openers that need one do nothing.
-void no_edit_submode(int, ui::Window*) {}
-std::int16_t no_reference_measured() {
-    return 0;
-}
-std::int16_t measure_compensated() {
-    return 1;
 }
 
 // The type transfer is not part of this program: its Utility Select
@@ -263,18 +250,19 @@ void install_graphcmd_links() {
     l.stop_run = stop_run;
     l.fb_monitor_on = &engine_state.fb_monitor_on;
     l.fb_monitor_channel = &engine_state.fb_monitor_channel;
-    l.fb_monitor_changed = &stand_in::g_monitor_change_unused;
+    l.fb_monitor_changed = &modes_state.fb_monitor_point_changed;
     l.draw_band_average_result = rundisplay::paint_band_average_result;
     l.draw_ave_results = rundisplay::paint_ave_results;
-    l.start_edit_submode = stand_in::no_edit_submode;
-    l.reference_measured = stand_in::no_reference_measured;
-    l.measure_compensated = stand_in::measure_compensated;
+    l.start_edit_submode = start_edit_submode;
+    l.reference_measured = [] { return modes_state.ref_measured; };
+    l.measure_compensated = [] { return modes_state.ref_data_compensated; };
     l.clear_ai_include_flags = clear_ai_include_flags;
     l.write_change_log = changelog::write_change_log;
     l.ask_user_key_code = ask_secure_key_code;
     // The graphs and the graph commands read the unit's polarity verdict.
     g_graph_sources.polarity_failed = &engine_state.polarity_failed;
     g_graph_sources.point_frequencies = engine_state.point_frequencies;
+    g_graph_sources.reference_mode_on = &modes_state.show_passed_pulse;
 }
 
 bool check_links_installed() {

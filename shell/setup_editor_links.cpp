@@ -1,5 +1,5 @@
-// The setup editor's links: the instrument link's calls, and the modes and
-// dialogs of the editor's loop that this program does not have.
+// The setup editor's links: the instrument link's calls, the Reference mode,
+// and the dialogs of the editor's loop that this program does not have.
 
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "engine/instrument_outputs.h"
 #include "engine/links.h"
 #include "engine/sweep_plan.h"
+#include "modes/gui/mode_windows.h"
 #include "settings/settings_state.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
@@ -21,13 +22,6 @@
 namespace {
 
 namespace stand_in {
-
-// The Reference mode is not part of this program: the dialog comes back
-// with what "Reference" wrote and sent.
-void no_reference_mode(ui::Window*) {
-    message_box("Reference is not available in this version of the program.", " Z950",
-                BoxIcon::Information);
-}
 
 // Without the save dialogs the setup record is stored, so that the type can
 // be edited, saved and read back.
@@ -63,7 +57,7 @@ void install_setup_editor_links() {
     l.clear_sync_offset = [] { engine_state.sync_offset = 0; };
     l.set_sync_shift = [](int samples) { engine_state.sync_allowance = samples; };
     l.clear_ai_include_flags = clear_ai_include_flags;
-    l.enter_reference_mode = stand_in::no_reference_mode;
+    l.enter_reference_mode = enter_reference_mode;
     l.run_save_curve_dialog = stand_in::save_setup_record;
     l.run_delete_curve_dialog = stand_in::no_delete_dialog;
 }

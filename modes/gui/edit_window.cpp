@@ -1,0 +1,729 @@
+#include "modes/gui/edit_window.h"
+
+#include <QImage>
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/held_key.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "curves/edit.h"
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "graph/cursor.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "graphcmd/commands.h"
+#include "graphcmd/links.h"
+#include "modes/gui/mode_windows.h"
+#include "modes/modes_state.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "rundisplay/level_drawing.h"
+#include "settings/settings_state.h"
+#include "testdialogs/gui/modal_dialogs.h"
+#include "testdialogs/gui/select_display_dialog.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+auto& em = modes_state.edit_mode;
+
+constexpr int kReadoutMargin = 10;
+
+// Software setting p39's first character: the statistics reference choice.
+char& stat_char() {
+    return g_global_settings[39][0];
+}
+
+bool monitor_on() {
+    return engine_state.fb_monitor_on.load() == 1;
+}
+
+}  // namespace
+
+TstView2::TstView2() : GraphCommandView(kEditView, 0) {}
+
+TstView2::~TstView2() {
+    on_destroy();
+}
+
+void TstView2::on_create() {
+    enables_.line_start_on = 1;
+    enables_.line_end_on = 0;
+    gv.mouse_selected = 0;
+    gv.part_mark_mode = 0;
+    gv.part_mark_point = -1;
+    enables_.power_on_on = 1;
+    enables_.power_off_on = 0;
+    enables_.fast_on = 1;
+    enables_.normal_on = 0;
+    int enabled = 0;
+    for (int g = 0; g < 4; ++g) enabled += g_setup.group_enabled[0][g] == 1 ? 1 : 0;
+    enables_.zoom_in_on = enabled >= 2 ? 1 : 0;
+    enables_.zoom_out_on = 0;
+    g_graph_partial_redraw = 0;
+    display_mode_ = g_c2_available[0] == 1 ? 0 : 1;
+    saved_stat_char_ = stat_char();
+    saved_display_ = g_display_select;
+    wheel_sum_ = 0;
+    gv.replace_mode = 0;
+    if (monitor_on()) restart_monitor();
+}
+
+void TstView2::on_destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (gv.tone_on == 1) {
+        gv.tone_on = 0;
+        g_graphcmd_links.stop_run();
+        g_graphcmd_links.set_output_level_all(-1, 0, 0);
+    }
+    g_display_select = DisplaySelect{};
+    stat_char() = saved_stat_char_;
+    gv.mouse_selected = 0;
+    scale_check_ = 0;
+}
+
+void TstView2::restart_monitor() {
+    rearm_feedback_monitor(false);
+    engine_state.fb_point = gv.cursor_point;
+    modes_state.fb_monitor_point_changed = 1;
+}
+
+// --- Dispatch
+
+void TstView2::SendGraphCommand(int code) {
+    set_display_variant(display_mode_);
+    if (scale_check_ == 1) request_rescale();
+    send(code);
+    scale_check_ = 0;
+}
+
+void TstView2::SendGraphCommandAndRedraw(int code) {
+    SendGraphCommand(code);
+    g_graph_partial_redraw = 0;
+    gv.view_kind = 0;
+    invalidate();
+}
+
+void TstView2::full_redraw_first() {
+    if (em.window_changed == 1) {
+        g_graph_partial_redraw = 0;
+        invalidate();
+        draw_now();
+    }
+    em.window_changed = 0;
+}
+
+// --- Commands
+
+void TstView2::tone_off_for_submode() {
+    if (gv.tone_on != 1) return;
+    gv.tone_on = 0;
+    SendGraphCommandAndRedraw(kTestTone);
+    enables_.power_off_on = 0;
+    enables_.power_on_on = 1;
+}
+
+void TstView2::submode(int code) {
+    gv.mouse_selected = 0;
+    tone_off_for_submode();
+    saved_display_ = g_display_select;
+    g_display_select = DisplaySelect{};
+    g_graph_partial_redraw = 0;
+    SendGraphCommandAndRedraw(code);
+    gv.mouse_selected = 0;
+    g_display_select = saved_display_;
+    scale_check_ = legend_refresh_ = 1;
+}
+
+void TstView2::scale_window() {
+    gv.mouse_selected = 0;
+    tone_off_for_submode();
+    g_graph_partial_redraw = 0;
+    scale_check_ = 1;
+    SendGraphCommandAndRedraw(kScaleWindow);
+    em.window_changed = 0;
+    scale_check_ = legend_refresh_ = 1;
+    g_graph_partial_redraw = 0;
+    gv.part_mark_mode = 0;
+}
+
+void TstView2::power_on() {
+    gv.mouse_selected = 0;
+    if (monitor_on()) restart_monitor();
+    gv.tone_on = 1;
+    SendGraphCommandAndRedraw(kTestTone);
+    scale_check_ = legend_refresh_ = 1;
+    enables_.power_on_on = 0;
+    enables_.power_off_on = 1;
+}
+
+void TstView2::power_off() {
+    gv.mouse_selected = 0;
+    gv.tone_on = 0;
+    SendGraphCommandAndRedraw(kTestTone);
+    scale_check_ = legend_refresh_ = 1;
+    enables_.power_off_on = 0;
+    enables_.power_on_on = 1;
+}
+
+void TstView2::zoom_in() {
+    gv.mouse_selected = 0;
+    if (gv.single_panel == 0) {
+        SendGraphCommandAndRedraw(kZoomIn);
+        enables_.zoom_in_on = 0;
+        enables_.zoom_out_on = 1;
+    }
+    scale_check_ = 1;
+}
+
+void TstView2::zoom_out() {
+    gv.mouse_selected = 0;
+    SendGraphCommandAndRedraw(kZoomOut);
+    enables_.zoom_out_on = 0;
+    enables_.zoom_in_on = 1;
+    scale_check_ = 1;
+}
+
+void TstView2::speed_toggle() {
+    SendGraphCommand(kFastMode);
+    std::swap(enables_.fast_on, enables_.normal_on);
+}
+
+void TstView2::line_toggle() {
+    SendGraphCommand(kLineMark);
+    std::swap(enables_.line_start_on, enables_.line_end_on);
+}
+
+void TstView2::next_panel() {
+    SendGraphCommand(kNextPanel);
+    em.gain_adjust_on = gain_adjust_rule(gv.selected_group);
+    gv.mouse_selected = 0;
+}
+
+void TstView2::next_curve() {
+    scale_check_ = 1;
+    SendGraphCommand(kNextCurve);
+    g_graph_partial_redraw = 1;
+}
+
+void TstView2::previous_curve() {
+    scale_check_ = 1;
+    SendGraphCommand(kPreviousCurve);
+    g_graph_partial_redraw = 1;
+}
+
+void TstView2::cursor_left() {
+    modes_state.fb_monitor_point_changed = 1;
+    engine_state.fb_point = gv.cursor_point;
+    SendGraphCommand(kCursorLeft);
+    gv.view_kind = 3;
+}
+
+void TstView2::cursor_right() {
+    modes_state.fb_monitor_point_changed = 1;
+    engine_state.fb_point = gv.cursor_point;
+    SendGraphCommand(kCursorRight);
+    gv.view_kind = 3;
+}
+
+void TstView2::center_limits() {
+    if (gv.selected_curve < 35) SendGraphCommand(kCenterLimits);
+}
+
+void TstView2::invert_graphics() {
+    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_graph_partial_redraw = 0;
+    scale_check_ = 0;
+    invalidate();
+}
+
+void TstView2::print() {
+    gv.mouse_selected = 0;
+    save_view_image(this, g_home_path);
+    ui::print_view(*this);
+}
+
+void TstView2::after_dialog() {
+    g_graph_partial_redraw = 0;
+    scale_check_ = legend_refresh_ = 1;
+    invalidate();
+}
+
+void TstView2::select_display() {
+    gv.mouse_selected = 0;
+    SelectEditDisplayR23 dialog(
+        0, 0, dialog_resource(IDD_SELECT_DISPLAY[0], IDD_SELECT_DISPLAY[1], IDD_SELECT_DISPLAY[2]),
+        this);
+    dialog.run_modal();
+    select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
+}
+
+void TstView2::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
+    if (gv.show_overlays == 0 && !ch_a_hide) {
+        if (g_has_best_fit == 1) {
+            saved_stat_char_ = stat_char();
+            stat_char() = 'U';
+        }
+        SendGraphCommandAndRedraw(kStatisticsCurves);
+    } else if (gv.show_overlays == 1 && ch_a_hide) {
+        if (g_has_best_fit == 1) stat_char() = saved_stat_char_;
+        SendGraphCommandAndRedraw(kStatisticsCurves);
+    }
+    if (apply) apply();
+    display_mode_ = static_cast<short>(display_mode_from_flags(display_mode_));
+    after_dialog();
+}
+
+// --- Keys
+
+void TstView2::on_key_down(int vk, int, int) {
+    gv.mouse_selected = 0;
+    switch (vk) {
+        case ui::VK_PRIOR:
+            if (gv.single_panel == 0) zoom_in();
+            return;
+        case ui::VK_UP:
+            next_curve();
+            return;
+        case ui::VK_DOWN:
+            previous_curve();
+            return;
+        case 43:
+        case ui::VK_ADD:
+        case ui::VK_OEM_PLUS:
+            next_panel();
+            return;
+        case '0':
+        case ui::VK_NUMPAD0:
+            speed_toggle();
+            return;
+        case '2':
+        case ui::VK_NUMPAD0 + 2:
+            SendGraphCommand(kPointsDown);
+            return;
+        case '3':
+        case ui::VK_NUMPAD0 + 3:
+            SendGraphCommand(kMoveDown);
+            return;
+        case '4':
+        case ui::VK_NUMPAD0 + 4:
+            full_redraw_first();
+            SendGraphCommand(kPointsLeft);
+            return;
+        case '5':
+        case ui::VK_NUMPAD0 + 5:
+            line_toggle();
+            return;
+        case '6':
+        case ui::VK_NUMPAD0 + 6:
+            full_redraw_first();
+            SendGraphCommand(kPointsRight);
+            return;
+        case '8':
+        case ui::VK_NUMPAD0 + 8:
+            SendGraphCommand(kPointsUp);
+            return;
+        case '9':
+        case ui::VK_NUMPAD0 + 9:
+            SendGraphCommand(kMoveUp);
+            return;
+        default:
+            break;
+    }
+    // The sub-mode keys follow their menu items' enabling.
+    auto menu = [this](int id) {
+        if (frame()) frame()->command(id);
+    };
+    switch (poll_held_key()) {
+        case 119:
+            full_redraw_first();
+            center_limits();
+            return;
+        case 118:
+            full_redraw_first();
+            SendGraphCommand(kLowLimitOff);
+            return;
+        case 117:
+            full_redraw_first();
+            SendGraphCommand(kResetChannelLimit);
+            return;
+        case 73:
+            full_redraw_first();
+            SendGraphCommand(kPartLeft);
+            return;
+        case 116:
+            full_redraw_first();
+            SendGraphCommand(kPartRight);
+            return;
+        case 51:
+            zoom_out();
+            return;
+        case 75:
+            cursor_left();
+            return;
+        case 77:
+            cursor_right();
+            return;
+        case 67:
+            menu(ID_EDIT_CONVERT);
+            return;
+        case 83:
+            menu(ID_EDIT_SCALE_WINDOW);
+            return;
+        case 84:
+            menu(ID_EDIT_TOLERANCE);
+            return;
+        case 82:
+            menu(ID_EDIT_RESONANCE);
+            return;
+        case 71:
+            menu(ID_EDIT_GAIN_ADJUST);
+            return;
+        case 87:
+            if (g_setup.PULS_ON[0][0] != 0 && modes_state.ref_measured != 0)
+                menu(ID_EDIT_POLARITY_WINDOW);
+            return;
+        case 80:
+            if (enables_.power_off_on == 1) {
+                gv.tone_on = 0;
+                enables_.power_off_on = 0;
+                enables_.power_on_on = 1;
+            } else {
+                if (monitor_on()) restart_monitor();
+                gv.tone_on = 1;
+                enables_.power_off_on = 1;
+                enables_.power_on_on = 0;
+            }
+            SendGraphCommandAndRedraw(kTestTone);
+            return;
+        default:
+            return;
+    }
+}
+
+// --- Mouse
+
+void TstView2::after_mouse_cursor_move() {
+    if (em.window_changed == 1) g_graph_partial_redraw = 1;
+    em.window_changed = 0;
+    modes_state.fb_monitor_point_changed = 1;
+    engine_state.fb_point = gv.cursor_point;
+    set_display_variant(display_mode_);
+    if (scale_check_ == 1) request_rescale();
+    send(kRepaint);
+    em.gain_adjust_on = gain_adjust_rule(gv.selected_group);
+}
+
+void TstView2::on_mouse(const ui::MouseEvent& e) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    const int x = e.pos.x, y = e.pos.y;
+    auto for_each_hit = [&](auto&& f) {
+        for (int i = 0; i < count; ++i)
+            if (panel_hit(i, x, y)) f(i);
+    };
+    switch (e.kind) {
+        case ui::MouseEvent::Down:
+            if (e.button == ui::kMouseLeft && (e.flags & ui::kMouseLeft)) {
+                for_each_hit([&](int i) {
+                    wheel_sum_ = 0;
+                    gv.mouse_selected = 1;
+                    gv.mouse_panel = static_cast<std::int16_t>(i);
+                    const int p = point_at_x(x);
+                    if (p < 0) {
+                        next_panel();
+                        gv.view_kind = 3;
+                        last_panel_ = i;
+                    } else {
+                        gv.cursor_point = static_cast<std::int16_t>(p);
+                        after_mouse_cursor_move();
+                        gv.view_kind = 3;
+                    }
+                    if (i != last_panel_) {
+                        next_panel();
+                        last_panel_ = i;
+                    }
+                });
+                gv.mouse_selected = 0;
+            } else if (e.button == ui::kMouseRight && e.flags == ui::kMouseRight) {
+                if (gv.part_mark_mode == 2)
+                    for_each_hit([&](int) {
+                        gv.part_mark_mode = 0;
+                        gv.part_mark_point = -1;
+                        SendGraphCommand(kMarkChanged);
+                    });
+                for_each_hit([&](int) {
+                    if (gv.part_mark_mode == 1) {
+                        const int p = point_at_x(x);
+                        if (gv.part_mark_point < 0) {
+                            // Outside every column there is no point to mark.
+                            if (p < 0) return;
+                            gv.part_mark_point = static_cast<std::int16_t>(p);
+                            SendGraphCommand(kMarkSet);
+                        } else {
+                            gv.part_mark_point = -1;
+                            SendGraphCommand(kMarkChanged);
+                        }
+                    } else {
+                        gv.part_mark_point = -1;
+                    }
+                });
+            }
+            return;
+        case ui::MouseEvent::Up:
+            if (e.button != ui::kMouseLeft || e.flags != 0) return;
+            if (gv.part_mark_mode != 2 || gv.line_start_mark < 0) return;
+            for_each_hit([&](int i) {
+                const int v = value_at_y(x, y, i);
+                const int p = point_at_x(x);
+                // A release outside every column keeps the cursor and writes nothing.
+                if (p < 0) return;
+                gv.cursor_point = static_cast<std::int16_t>(p);
+                set_limit_point(gv.selected_group, gv.selected_curve, p, v);
+                line_toggle();
+            });
+            return;
+        case ui::MouseEvent::Move:
+            if (e.flags != ui::kMouseLeft) return;
+            if (gv.part_mark_mode != 2 || gv.line_start_mark >= 0) return;
+            for_each_hit([&](int) {
+                if (gv.line_start_mark < 0) line_toggle();
+            });
+            return;
+        case ui::MouseEvent::DoubleClick:
+            if (e.button == ui::kMouseLeft && e.flags == ui::kMouseLeft) {
+                for_each_hit([&](int) {
+                    gv.part_mark_point = -1;
+                    gv.part_mark_mode = static_cast<std::int16_t>(
+                        gv.part_mark_mode + 1 > 2 ? 0 : gv.part_mark_mode + 1);
+                    SendGraphCommand(kMarkChanged);
+                });
+            } else if (e.button == ui::kMouseMiddle && e.flags == ui::kMouseMiddle) {
+                for_each_hit([&](int) { speed_toggle(); });
+            }
+            return;
+        case ui::MouseEvent::Wheel: {
+            if (e.flags != 0) return;
+            const int d = e.wheel_delta;
+            for_each_hit([&](int) {
+                switch (gv.part_mark_mode) {
+                    case 0:
+                        wheel_sum_ = static_cast<short>(wheel_sum_ + d);
+                        if (wheel_sum_ >= 60) {
+                            next_curve();
+                            wheel_sum_ = 0;
+                        }
+                        if (wheel_sum_ <= -60) {
+                            previous_curve();
+                            wheel_sum_ = 0;
+                        }
+                        break;
+                    case 1:
+                        if (gv.part_mark_point < 0) {
+                            if (d >= 30) SendGraphCommand(kMoveUp);
+                            if (d <= -30) SendGraphCommand(kMoveDown);
+                        } else {
+                            if (d >= 30) SendGraphCommand(kMarkedPartUp);
+                            if (d <= -30) SendGraphCommand(kMarkedPartDown);
+                        }
+                        break;
+                    default:
+                        if (gv.part_mark_point < 0) {
+                            if (d >= 30) SendGraphCommand(kPointsUp);
+                            if (d <= -30) SendGraphCommand(kPointsDown);
+                        }
+                        break;
+                }
+            });
+            return;
+        }
+    }
+}
+
+// --- Paint and print
+
+void TstView2::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int w = image->width(), h = image->height();
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 52);
+    if (em.window_changed == 1) {
+        g_graph_partial_redraw = 0;
+        if (legend_refresh_ != 1) scale_check_ = 0;
+    }
+    g_graph_client_rect = {0, 0, w, h};
+    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    gv.system = 0;
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    // The layer hands every paint a blank image: each paint draws in full,
+    // and cursor moves and edits draw into the image between paints.
+    layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 0, 0);
+    if (scale_check_ == 1) {
+        double stored = 0, now = 0;
+        if (!stored_grid_scale(gv.selected_group, 0, 0, stored, now) || stored != now ||
+            legend_refresh_ == 1)
+            layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group,
+                                gv.selected_curve, 0, 0);
+    }
+    legend_refresh_ = 0;
+    discard_cursor_background();
+    PlotRequest r = plot_request_from_view_state(0, 0, 0, 0, 0);
+    r.view_kind = 0;
+    r.channel_c_view = display_mode_;
+    draw_graph_curves(canvas, r);
+    draw_curve_legend(canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
+    canvas.select_graph_font();
+    draw_fast_cursor_label(canvas);
+    canvas.restore_font();
+    g_graph_partial_redraw = 1;
+    scale_check_ = 0;
+    em.window_changed = 0;
+    if (modes_state.ref_measured == 1) {
+        rundisplay::paint_band_average_result(canvas, 0, gv.single_panel, gv.selected_group, 0);
+        rundisplay::paint_ave_results(canvas, 0, gv.single_panel, gv.selected_group, 0);
+    }
+    if (monitor_on()) engine_state.fb_point = gv.cursor_point;
+}
+
+bool TstView2::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void TstView2::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frame
+
+TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
+    set_text(" Z950 - Edit Mode");
+    auto owned = std::make_unique<TstView2>();
+    view_ = owned.get();
+    set_view(std::move(owned));
+    menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(dialog_resource(2469, 2406, 2409));
+    create_status_bar();
+    view_->on_create();
+    enables_ = open_edit_state();
+    // The tone stops and the display comes back as the window closes.
+    add_destroy_listener([this] { view_->on_destroy(); });
+
+    TstView2& v = *view_;
+    auto command = [this](int id, std::function<void()> run,
+                          std::function<bool()> enabled = nullptr) {
+        on_command(id, [run = std::move(run)] {
+            gv.mouse_selected = 0;
+            run();
+        });
+        if (enabled)
+            on_update(
+                id, [enabled = std::move(enabled)](ui::CommandState& st) { st.enable(enabled()); });
+    };
+    auto editable = [] { return curve_editable(gv.selected_group, gv.selected_curve); };
+    const EditFrameEnables& fe = enables_;
+    command(
+        ID_EDIT_CONVERT, [&v] { v.submode(kCurveConvert); },
+        [&fe, editable] { return editable() && fe.convert_on == 1; });
+    command(
+        ID_EDIT_SCALE_WINDOW, [&v] { v.scale_window(); },
+        [] { return curve_scalable(gv.selected_group, gv.selected_curve); });
+    command(
+        ID_EDIT_TOLERANCE, [&v] { v.submode(kToleranceCurve); }, editable);
+    command(
+        ID_EDIT_RESONANCE, [&v] { v.submode(kResonanceTest); },
+        [&fe] { return fe.resonance_on == 1; });
+    command(
+        ID_EDIT_GAIN_ADJUST, [&v] { v.submode(kGainAdjust); },
+        [] { return em.gain_adjust_on == 1; });
+    command(
+        ID_EDIT_POLARITY_WINDOW, [&v] { v.submode(kPolarityWindow); },
+        [] { return em.pulse_window_on == 1; });
+    command(
+        ID_EDIT_FREQ_AVERAGE, [&v] { v.submode(kFreqAverage); },
+        [&fe] { return fe.f_average_on == 1; });
+    command(
+        ID_EDIT_SEN_AVE,
+        [this, &v] {
+            v.power_off();
+            testdialogs::run_sen_ave(this);
+            v.after_dialog();
+        },
+        [&fe] { return fe.sen_ave_on == 1; });
+    command(
+        ID_EDIT_SLOPE,
+        [this, &v] {
+            v.power_off();
+            testdialogs::run_slope_test(this);
+            v.after_dialog();
+        },
+        [&fe] { return fe.slope_on == 1; });
+    command(
+        ID_EDIT_POWER_ON, [&v] { v.power_on(); }, [&v] { return v.enables().power_on_on == 1; });
+    command(
+        ID_EDIT_POWER_OFF, [&v] { v.power_off(); }, [&v] { return v.enables().power_off_on == 1; });
+    command(ID_EDIT_INVERT, [&v] { v.invert_graphics(); });
+    command(ID_EDIT_PRINT, [&v] { v.print(); });
+    on_command(ID_EDIT_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_EDIT_EXIT, [this] {
+        g_graphcmd_links.set_output_level_all(-1, 0, 0);
+        close();
+    });
+    command(ID_EDIT_SELECT_DISPLAY, [&v] { v.select_display(); });
+    command(
+        ID_EDIT_ZOOM_IN, [&v] { v.zoom_in(); }, [&v] { return v.enables().zoom_in_on == 1; });
+    command(
+        ID_EDIT_ZOOM_OUT, [&v] { v.zoom_out(); }, [&v] { return v.enables().zoom_out_on == 1; });
+    command(
+        ID_EDIT_LINE_START, [&v] { v.line_toggle(); },
+        [&v] { return v.enables().line_start_on == 1; });
+    command(
+        ID_EDIT_LINE_END, [&v] { v.line_toggle(); }, [&v] { return v.enables().line_end_on == 1; });
+    command(ID_EDIT_CENTER_LIMITS, [&v] { v.center_limits(); });
+    command(
+        ID_EDIT_NORMAL, [&v] { v.speed_toggle(); }, [&v] { return v.enables().normal_on == 1; });
+    command(
+        ID_EDIT_FAST, [&v] { v.speed_toggle(); }, [&v] { return v.enables().fast_on == 1; });
+    command(ID_EDIT_NEXT_CH, [&v] { v.next_panel(); });
+    command(ID_EDIT_LEFT, [&v] { v.cursor_left(); });
+    command(ID_EDIT_RIGHT, [&v] { v.cursor_right(); });
+    command(ID_EDIT_UP, [&v] { v.next_curve(); });
+    command(ID_EDIT_DOWN, [&v] { v.previous_curve(); });
+    command(
+        ID_EDIT_MONITOR_BUTTON, [this] { testdialogs::run_fb_monitor2(this); },
+        [] { return testdialogs::monitor_commands_enabled(); });
+    struct CodeCommand {
+        int id, code;
+    };
+    static constexpr CodeCommand kCodes[] = {
+        {32908, kMoveUp},     {32909, kMoveDown},    {32925, kPartLeft},
+        {32926, kPartRight},  {32911, kLowLimitOff}, {32915, kResetChannelLimit},
+        {32922, kPointsLeft}, {32917, kPointsRight}, {32918, kPointsUp},
+        {32919, kPointsDown},
+    };
+    for (const CodeCommand& c : kCodes)
+        command(c.id, [&v, code = c.code] { v.SendGraphCommand(code); });
+}
+
+TstFrame2::~TstFrame2() {
+    view_->on_destroy();
+    g_graphcmd_links.set_output_level_all(-1, 0, 0);
+}
+
+void TstFrame2::on_size(int size_type, int, int) {
+    em.window_changed = 1;
+    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
+    keep_dialog_placement(*this, placement_calls_);
+}
+
+void start_tst2_window(ui::Window& opener) {
+    TstFrame2 frame;
+    open_mode_window(opener, frame);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The "Edit Mode" window: the limit curves of system 0 reshaped by menu,
+// keys, wheel and mouse through the graph commands, the test tone at the
+// cursor and the edit sub-modes.
+
+#include <functional>
+#include <memory>
+
+#include "app/gui/my_menu.h"
+#include "graph/graph_state.h"
+#include "graphcmd/gui/graph_command_view.h"
+#include "modes/edit.h"
+#include "platform/ui/frame.h"
+
+enum EditIds {
+    IDR_EDIT = 2369,
+    ID_EDIT_CONVERT = 32823,
+    ID_EDIT_SCALE_WINDOW = 32824,
+    ID_EDIT_TOLERANCE = 32825,
+    ID_EDIT_RESONANCE = 32826,
+    ID_EDIT_GAIN_ADJUST = 32827,
+    ID_EDIT_POLARITY_WINDOW = 32828,
+    ID_EDIT_FREQ_AVERAGE = 32829,
+    ID_EDIT_SEN_AVE = 33125,
+    ID_EDIT_SLOPE = 33200,
+    ID_EDIT_POWER_ON = 32971,
+    ID_EDIT_POWER_OFF = 32970,
+    ID_EDIT_INVERT = 33306,
+    ID_EDIT_PRINT = 33095,
+    ID_EDIT_PRINT_SETUP = 57606,
+    ID_EDIT_EXIT = 32830,
+    ID_EDIT_SELECT_DISPLAY = 33171,
+    ID_EDIT_ZOOM_IN = 32906,
+    ID_EDIT_ZOOM_OUT = 32907,
+    ID_EDIT_LINE_START = 32913,
+    ID_EDIT_LINE_END = 32914,
+    ID_EDIT_CENTER_LIMITS = 32912,
+    ID_EDIT_NORMAL = 32928,
+    ID_EDIT_FAST = 32927,
+    ID_EDIT_NEXT_CH = 35606,
+    ID_EDIT_LEFT = 35607,
+    ID_EDIT_RIGHT = 35608,
+    ID_EDIT_UP = 35609,
+    ID_EDIT_DOWN = 35610,
+    ID_EDIT_MONITOR_BUTTON = 33379,
+};
+
+class TstView2 : public graphcmd::GraphCommandView {
+  public:
+    TstView2();
+    ~TstView2() override;
+
+    // The view's first states, before the frame's own.
+    void on_create();
+    // Tone off, display flags and p39 back; once, before the frame goes.
+    void on_destroy();
+
+    void SendGraphCommand(int code);
+    void SendGraphCommandAndRedraw(int code);
+
+    // The commands.
+    void submode(int code);
+    void scale_window();
+    void power_on();
+    void power_off();
+    void zoom_in();
+    void zoom_out();
+    void speed_toggle();
+    void line_toggle();
+    void next_panel();
+    void next_curve();
+    void previous_curve();
+    void cursor_left();
+    void cursor_right();
+    void center_limits();
+    void invert_graphics();
+    void print();
+    void select_display();
+    void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
+    void after_dialog();
+
+    struct Enables {
+        int line_start_on, line_end_on, fast_on, normal_on, power_on_on, power_off_on, zoom_in_on,
+            zoom_out_on;
+    };
+    const Enables& enables() const { return enables_; }
+    int display_mode() const { return display_mode_; }
+    short wheel_sum() const { return wheel_sum_; }
+
+    void on_draw(QImage* image) override;
+    void on_key_down(int vk, int repeat, int flags) override;
+    void on_mouse(const ui::MouseEvent& e) override;
+    bool on_prepare_printing(ui::PrintInfo& info) override;
+    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  private:
+    void full_redraw_first();
+    void after_mouse_cursor_move();
+    void tone_off_for_submode();
+    void restart_monitor();
+
+    short wheel_sum_ = 0;
+    int last_panel_ = 0;
+    Enables enables_{};
+    DisplaySelect saved_display_{};
+    int scale_check_ = 0;
+    int legend_refresh_ = 0;
+    short display_mode_ = 0;
+    char saved_stat_char_ = 0;
+    bool destroyed_ = false;
+};
+
+class TstFrame2 : public ui::Frame {
+  public:
+    TstFrame2();
+    ~TstFrame2() override;
+    void on_size(int size_type, int cx, int cy) override;
+
+    TstView2* edit_view() const { return view_; }
+    const EditFrameEnables& frame_enables() const { return enables_; }
+
+  private:
+    short placement_calls_ = 0;
+    std::unique_ptr<CMyMenu> menu_;
+    TstView2* view_ = nullptr;
+    EditFrameEnables enables_{};
+};

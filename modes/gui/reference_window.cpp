@@ -1,0 +1,293 @@
+#include "modes/gui/reference_window.h"
+
+#include <QPainter>
+
+#include "adaptive/gui/ai_monitor_dialog.h"
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "engine/audio_engine.h"
+#include "graph/colours.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "modes/gui/limit_chooser_dialog.h"
+#include "modes/gui/mode_windows.h"
+#include "modes/modes_state.h"
+#include "modes/reference.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/print.h"
+#include "platform/ui/worker.h"
+#include "run/run_state.h"
+#include "rundisplay/level_drawing.h"
+#include "settings/settings_state.h"
+#include "testdialogs/gui/modal_dialogs.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+auto& ref = modes_state.reference_mode;
+
+constexpr int kReadoutMargin = 10;
+
+}  // namespace
+
+ReferenceChoosers& reference_choosers() {
+    static ReferenceChoosers choosers{ask_include_family, ask_reset_family};
+    return choosers;
+}
+
+// --- View
+
+TstView1::TstView1() : graph::GraphView(0, 0) {}
+
+void TstView1::begin_measure() {
+    draw_now();
+    QImage* image = backing_image();
+    if (image && !image->isNull()) {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        canvas.select_graph_font();
+        const graph::Rgb bk = canvas.set_bk_colour({15, 15, 15});
+        const graph::Rgb text = canvas.set_text_colour(graph::colour_white);
+        canvas.text_out(1, 1, "Running");
+        canvas.set_text_colour(text);
+        canvas.set_bk_colour(bk);
+        canvas.restore_font();
+        frozen_ = image->copy();
+    }
+    suppress_draw_ = 1;
+    refresh();
+}
+
+void TstView1::end_measure() {
+    suppress_draw_ = 0;
+    frozen_ = QImage();
+}
+
+void TstView1::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    if (suppress_draw_ == 1) {
+        if (!frozen_.isNull()) {
+            QPainter p(image);
+            p.drawImage(0, 0, frozen_);
+        }
+        return;
+    }
+    const int w = image->width(), h = image->height();
+    g_graph_client_rect = {0, 0, w, h};
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 48);
+    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    gv.system = 0;
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    discard_cursor_background();
+    layout_graph_panels(canvas, 0, 0, 0, 0, 0, 0, 0, 0);
+    const bool measured = modes_state.ref_measured == 1;
+    PlotRequest r;
+    r.view_kind = measured ? 0 : 1;
+    r.stat_view = 1;
+    r.line_start_mark = -1;
+    r.part_mark_point = -1;
+    draw_graph_curves(canvas, r);
+    if (measured) {
+        rundisplay::paint_band_average_result(canvas, 0, 0, 0, 0);
+        rundisplay::paint_ave_results(canvas, 0, 0, 0, 0);
+    }
+}
+
+bool TstView1::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void TstView1::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frame
+
+TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
+    set_text(" Z950 - Reference  Mode");
+    auto owned = std::make_unique<TstView1>();
+    view_ = owned.get();
+    set_view(std::move(owned));
+    menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(dialog_resource(2479, 2474, 2475));
+    create_status_bar();
+
+    gv.system = 0;
+    open_reference_state();
+    // The Hi-2 rule on the sweep, the test windows and the feedback monitor
+    // off; the phase, Bl and Hi-2 buttons wait for a measurement.
+    tools_.create(this);
+    const AiMonitorLinks ai = ai_monitor_links();
+    ai.create(this);
+
+    struct Command {
+        int id;
+        void (TstFrame1::*run)();
+        int ReferenceModeState::*enabled;
+    };
+    static constexpr Command kCommands[] = {
+        {ID_REF_MEASURE, &TstFrame1::measure, nullptr},
+        {ID_REF_INCLUDE, &TstFrame1::include, &ReferenceModeState::include_on},
+        {ID_REF_RESET, &TstFrame1::reset, nullptr},
+        {ID_REF_EDIT, &TstFrame1::edit, nullptr},
+        {ID_REF_COMPENSATE, &TstFrame1::compensate, &ReferenceModeState::compensate_on},
+        {ID_REF_MASTER_COMP, &TstFrame1::master_comp, &ReferenceModeState::master_comp_on},
+        {ID_REF_MAKE_MCOMP, &TstFrame1::make_mcomp, &ReferenceModeState::make_mcomp_on},
+        {ID_REF_OUT_COMPRESS, &TstFrame1::out_compress, &ReferenceModeState::out_compress_on},
+        {ID_REF_INVERT, &TstFrame1::invert_graphics, nullptr},
+        {ID_REF_PRINT, &TstFrame1::print, nullptr},
+        {ID_REF_TSMALL, &TstFrame1::thiele_small, &ReferenceModeState::tsmall_on},
+    };
+    for (const Command& c : kCommands) {
+        on_command(c.id, [this, run = c.run] { (this->*run)(); });
+        if (c.enabled)
+            on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(ref.*e != 0); });
+    }
+    for (int id : {testdialogs::ID_PHASE_TEST_SETUP, testdialogs::ID_THD_TEST,
+                   testdialogs::ID_NOISE_CHECK_SETUP, testdialogs::ID_BL_TEST,
+                   testdialogs::ID_HI2_TEST, testdialogs::ID_R23_TEST}) {
+        on_command(id, [this, id] { tools_.command(id); });
+        on_update(id, [this, id](ui::CommandState& st) {
+            st.enable(id == testdialogs::ID_NOISE_CHECK_SETUP ? ref.noise_on != 0
+                                                              : tools_.command_enabled(id));
+        });
+    }
+    on_command(ID_REF_MONITOR, [this] { testdialogs::run_fb_monitor(this); });
+    on_update(ID_REF_MONITOR,
+              [](ui::CommandState& st) { st.enable(testdialogs::monitor_commands_enabled()); });
+    on_command(ID_REF_AI_MODE, [] { ai_monitor_links().show(); });
+    on_update(ID_REF_AI_MODE, [](ui::CommandState& st) {
+        st.enable(ref.ai_mode_on != 0 && ai_monitor_links().made());
+    });
+    on_command(ID_REF_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_REF_EXIT, [this] { close(); });
+}
+
+TstFrame1::~TstFrame1() {
+    tools_.destroy();
+    ai_monitor_links().destroy();
+}
+
+void TstFrame1::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_calls_);
+}
+
+void TstFrame1::on_close() {
+    // A measurement under way finishes first.
+    if (ui::worker_running()) return;
+    destroy_window();
+}
+
+void TstFrame1::redraw() {
+    view_->invalidate();
+}
+
+void TstFrame1::measure() {
+    view_->begin_measure();
+    ui::run_on_worker([] {
+        reference_prepare_instrument();
+        reference_measure_and_evaluate();
+    });
+    view_->end_measure();
+    // A break found by the measurement ends the program here.
+    if (finish_broken_link() || end_program_if_asked()) return;
+    reference_measured();
+    testdialogs::enable_measured_tools();
+    update_commands();
+    redraw();
+}
+
+void TstFrame1::include() {
+    if (modes_state.ref_measured != 1) return;
+    include_in_limits(reference_choosers().include(this));
+    redraw();
+}
+
+void TstFrame1::reset() {
+    reset_limits(reference_choosers().reset(this), this);
+    redraw();
+}
+
+namespace {
+
+void run_edit_window(void* frame) {
+    start_tst2_window(*static_cast<TstFrame1*>(frame));
+}
+
+}  // namespace
+
+void TstFrame1::edit() {
+    before_edit_mode();
+    // With the adaptive limits on, the Edit mode works on the saved limits
+    // and its result is saved back.
+    ai_monitor_links().edit_around(run_edit_window, this);
+    after_edit_mode();
+    update_commands();
+    redraw();
+}
+
+void TstFrame1::compensate() {
+    compensate_reference_data();
+    update_commands();
+    redraw();
+}
+
+void TstFrame1::out_compress() {
+    make_out_compress_curve();
+    update_commands();
+    redraw();
+}
+
+void TstFrame1::master_comp() {
+    apply_master_compensation();
+    update_commands();
+    redraw();
+}
+
+void TstFrame1::make_mcomp() {
+    make_master_compensation(this);
+    update_commands();
+}
+
+void TstFrame1::invert_graphics() {
+    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    redraw();
+}
+
+void TstFrame1::print() {
+    save_view_image(view_, g_home_path);
+    ui::print_view(*view_);
+}
+
+void TstFrame1::thiele_small() {
+    const int n = g_setup.POINT[0];
+    if (run_state.res_point == 0 || run_state.res_point == n - 1) {
+        message_box(
+            "Setup the Resonance test to find the resosance \nfrequency Fs before enter this "
+            "menu.\nDo this in the Edit menu.",
+            "Action needed", BoxIcon::Information);
+    }
+}
+
+// --- Openers
+
+void start_tst1_window(ui::Window& opener) {
+    TstFrame1 frame;
+    open_mode_window(opener, frame);
+}
+
+void enter_reference_mode(ui::Window* opener) {
+    prepare_reference_mode();
+    if (opener) {
+        start_tst1_window(*opener);
+    }
+    modes_state.show_passed_pulse = 0;
+}

@@ -1,0 +1,24 @@
+#include "modes/modes_state.h"
+
+ModesState modes_state;
+
+void ModesState::reset() {
+    reference_mode = ReferenceModeState{};
+    edit_mode = EditModeState{};
+    ref_measured = 0;
+    ref_data_compensated = 0;
+    re_measured = 0;
+    show_passed_pulse = 0;
+    fb_monitor_point = 0;
+    fb_monitor_point_changed.store(0, std::memory_order_release);
+}
+
+void install_edit_submode(int kind, EditSubmodeOpener opener) {
+    if (kind >= kEditSubmodeFirst && kind <= kEditSubmodeLast)
+        modes_state.edit_submodes[kind] = opener;
+}
+
+void start_edit_submode(int kind, ui::Window* parent) {
+    if (kind < kEditSubmodeFirst || kind > kEditSubmodeLast) return;
+    if (EditSubmodeOpener open = modes_state.edit_submodes[kind]) open(parent);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Program-wide state of the setup modes: the command enables of the
+// Reference and Edit windows, the measured and compensated flags the graph
+// commands read, and the edit sub-modes that install themselves. Used on
+// the GUI thread; the feedback monitor's point-changed flag is read by the
+// audio engine.
+
+#include <atomic>
+#include <cstdint>
+
+namespace ui {
+class Window;
+}
+
+// Reference window command enables (1 enabled). The phase, Bl and Hi-2
+// buttons are the test tool windows' own (testdialogs).
+struct ReferenceModeState {
+    int include_on = 0;
+    int out_compress_on = 0;
+    int compensate_on = 0;
+    int make_mcomp_on = 0;
+    int master_comp_on = 0;
+    int noise_on = 0;
+    int ai_mode_on = 0;
+    int tsmall_on = 0;
+    int tsmall_open = 0;
+};
+
+// Edit window enables kept between its openings.
+struct EditModeState {
+    int gain_adjust_on = 0;
+    int pulse_window_on = 0;
+    std::int16_t tolerance_draw_mode = 0;
+    // 1 after the frame was resized, maximised or minimised.
+    int window_changed = 0;
+};
+
+// Opens edit sub-mode 3..9 over the Edit window and returns when it closed.
+using EditSubmodeOpener = void (*)(ui::Window* edit_frame);
+inline constexpr int kEditSubmodeFirst = 3;
+inline constexpr int kEditSubmodeLast = 9;
+
+struct ModesState {
+    ReferenceModeState reference_mode;
+    EditModeState edit_mode;
+    // 1 once Measure ran in the open Reference window.
+    std::int16_t ref_measured = 0;
+    // 1 from entering the Reference mode and after Compensate, 0 after Measure.
+    std::int16_t ref_data_compensated = 0;
+    // 1 after a Reference measurement of a type whose Q or EBP uses Re.
+    int re_measured = 0;
+    // 1 while the Reference mode runs: the plotter shows a passed pulse too.
+    std::int16_t show_passed_pulse = 0;
+    // The feedback monitor's cursor point and its change flag.
+    std::int16_t fb_monitor_point = 0;
+    std::atomic<int> fb_monitor_point_changed{0};
+    // Sub-modes 3..9 by kind; null opens nothing.
+    EditSubmodeOpener edit_submodes[kEditSubmodeLast + 1] = {};
+
+    ModesState() = default;
+    ModesState(const ModesState&) = delete;
+    ModesState& operator=(const ModesState&) = delete;
+    // Everything back to program start; the installed sub-modes stay.
+    void reset();
+};
+
+extern ModesState modes_state;
+
+// The Edit sub-modes install their windows here.
+void install_edit_submode(int kind, EditSubmodeOpener opener);
+// Graph command dispatcher's entry: opens sub-mode `kind` over `parent`.
+void start_edit_submode(int kind, ui::Window* parent);

@@ -1,0 +1,205 @@
+// The Reference mode's work: a reference unit measured on the simulated
+// station and included into the limits, the Reset families, the command
+// enables that a measurement and the compensations leave.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "adaptive/state.h"
+#include "curves/curves_state.h"
+#include "graphcmd/commands.h"
+#include "modes/modes_state.h"
+#include "modes/reference.h"
+#include "run/tests/station_fixture.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/tests/fixture.h"
+
+namespace {
+
+// The smoothing bookkeeping the setup editor compares.
+void set_bookkeeping(std::int16_t value) {
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        g_edit_smoothing[g] = g_limits_edited_smoothed[g] = g_group_smoothing[g] = value;
+        g_limits_smoothed[0][g] = value;
+        g_setup.smooth_r[0][0][g] = value;
+    }
+}
+
+class ReferenceStation : public SimStation {
+  protected:
+    void SetUp() override {
+        modes_state.reset();
+        open(speaker_station());
+        set_speaker_type(200);
+        // Limits that hold nothing: Include must open them around the unit.
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) upper_limit_x[i] = 0, lower_limit_x[i] = 4095;
+        set_bookkeeping(0);
+        g_setup.smooth_d[0][0][GROUP_A] = 3;
+    }
+    void TearDown() override {
+        modes_state.reset();
+        set_bookkeeping(0);
+        SimStation::TearDown();
+    }
+    static void measure() {
+        prepare_reference_mode();
+        open_reference_state();
+        reference_prepare_instrument();
+        reference_measure_and_evaluate();
+        reference_measured();
+    }
+};
+
+TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
+    measure();
+    EXPECT_EQ(modes_state.ref_measured, 1);
+    EXPECT_EQ(modes_state.ref_data_compensated, 0);
+    EXPECT_EQ(modes_state.reference_mode.include_on, 1);
+    // The data smoothing of the measurement is what the limits are made with.
+    EXPECT_EQ(g_group_smoothing[GROUP_A], 3);
+
+    include_in_limits(1);
+    for (int i = 0; i < 200; ++i) {
+        const int v = input_data[GROUP_A * INPUT_BLOCK + i];
+        EXPECT_LE(lower_limit_x[i], v) << i;
+        EXPECT_GE(upper_limit_x[i], v) << i;
+    }
+    EXPECT_GT(upper_limit_x[100], 0);
+    // Channel C's limits are not the chosen family.
+    EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_C)], 0);
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
+        EXPECT_EQ(g_edit_smoothing[g], g_setup.smooth_d[0][0][g]) << g;
+    }
+}
+
+TEST_F(ReferenceStation, OutCompressSwitchesChannelCOffAndTakesCompensateAway) {
+    g_has_comp_curve[0][0] = 1;
+    measure();
+    ASSERT_EQ(modes_state.reference_mode.compensate_on, 1);
+    make_out_compress_curve();
+    EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);
+    EXPECT_EQ(modes_state.reference_mode.out_compress_on, 0);
+    EXPECT_EQ(g_setup.group_enabled[0][GROUP_C], 0);
+    EXPECT_EQ(g_has_out_comp_curve[0][0], 1);
+}
+
+class ReferenceLimits : public TypeDbState {
+  protected:
+    static constexpr std::int16_t kUpper = 3000, kLower = 1000;
+    void SetUp() override {
+        TypeDbState::SetUp();
+        modes_state.reset();
+        alloc_curve_buffers();
+        g_setup.POINT[0] = 100;
+        fill();
+    }
+    static void fill() {
+        std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, kUpper);
+        std::fill_n(lower_limit_x, LIMIT_BUFFER_POINTS, kLower);
+        set_bookkeeping(1);
+        g_setup.smooth_d[0][0][GROUP_B] = 5;
+    }
+    void TearDown() override {
+        set_bookkeeping(0);
+        modes_state.reset();
+        TypeDbState::TearDown();
+    }
+    static bool block_is(int offset, int count, std::int16_t upper, std::int16_t lower) {
+        for (int i = offset; i < offset + count; ++i)
+            if (upper_limit_x[i] != upper || lower_limit_x[i] != lower) return false;
+        return true;
+    }
+};
+
+TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
+    struct Case {
+        int choice, offset;
+        bool lower_too;
+    };
+    const Case cases[] = {
+        {1, 0, true},       {2, 500, true},    {4, 1500, true},   {7, 6000, true},
+        {8, 6500, true},    {9, 9000, true},   {10, 10500, true}, {11, 12000, true},
+        {12, 13500, false}, {13, 15000, true}, {14, 18000, true},
+    };
+    for (const Case& c : cases) {
+        fill();
+        reset_limits(c.choice, nullptr);
+        EXPECT_TRUE(block_is(c.offset, 100, 0, c.lower_too ? 4095 : kLower)) << c.choice;
+        // Past the type's points and in the next block nothing changes.
+        EXPECT_TRUE(block_is(c.offset + 100, 400, kUpper, kLower)) << c.choice;
+        EXPECT_TRUE(block_is(c.offset == 0 ? 500 : 0, 100, kUpper, kLower)) << c.choice;
+        for (int g = 0; g < GROUP_COUNT; ++g) {
+            EXPECT_EQ(g_setup.smooth_r[0][0][g], 0) << c.choice;
+            EXPECT_EQ(g_limits_edited_smoothed[g], 0) << c.choice;
+            EXPECT_EQ(g_group_smoothing[g], 0) << c.choice;
+            EXPECT_EQ(g_limits_smoothed[0][g], 0) << c.choice;
+        }
+        EXPECT_EQ(g_edit_smoothing[GROUP_B], 5) << c.choice;
+    }
+}
+
+// Cancel in either chooser leaves limits and bookkeeping as they were.
+TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
+    modes_state.ref_measured = 1;
+    include_in_limits(6);
+    reset_limits(6, nullptr);
+    EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        EXPECT_EQ(g_setup.smooth_r[0][0][g], 1) << g;
+        EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
+        EXPECT_EQ(g_edit_smoothing[g], 1) << g;
+        EXPECT_EQ(g_group_smoothing[g], 1) << g;
+    }
+}
+
+TEST_F(ReferenceLimits, IncludeBeforeMeasureDoesNothing) {
+    set_bookkeeping(0);
+    include_in_limits(1);
+    EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
+    EXPECT_EQ(g_limits_edited_smoothed[GROUP_A], 0);
+}
+
+TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {
+    struct Case {
+        std::int16_t comp, master, master_comp;
+        int compensate_on, make_mcomp_on, master_comp_on;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 1, 0, 0},
+        {0, 1, 0, 0, 1, 0},
+        {0, 1, 1, 0, 1, 1},
+        // A master compensation without its master curve is not offered.
+        {0, 0, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        open_reference_state();
+        g_has_comp_curve[0][0] = c.comp;
+        g_has_master_curve[0][0] = c.master;
+        g_has_master_comp[0][0] = c.master_comp;
+        g_setup.group_enabled[0][GROUP_C] = 1;
+        modes_state.ref_data_compensated = 1;
+        reference_measured();
+        const ReferenceModeState& r = modes_state.reference_mode;
+        EXPECT_EQ(r.compensate_on, c.compensate_on);
+        EXPECT_EQ(r.make_mcomp_on, c.make_mcomp_on);
+        EXPECT_EQ(r.master_comp_on, c.master_comp_on);
+        EXPECT_EQ(r.include_on, 1);
+        EXPECT_EQ(r.out_compress_on, 1);
+        EXPECT_EQ(r.tsmall_on, 1);
+        EXPECT_EQ(modes_state.ref_data_compensated, 0);
+    }
+}
+
+TEST_F(ReferenceLimits, CompensateIsOncePerMeasurement) {
+    g_has_comp_curve[0][0] = 1;
+    reference_measured();
+    compensate_reference_data();
+    EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);
+    EXPECT_EQ(modes_state.ref_data_compensated, 1);
+}
+
+}  // namespace

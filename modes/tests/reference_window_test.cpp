@@ -1,0 +1,136 @@
+// The Reference window on the simulated station: opened over its caller with
+// the limit commands waiting for a measurement, Measure and Include through
+// the chooser, the tool windows' buttons, and the way back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+
+#include "app/app_state.h"
+#include "modes/gui/mode_windows.h"
+#include "modes/gui/reference_window.h"
+#include "modes/modes_state.h"
+#include "platform/ui/testing/driver.h"
+#include "run/tests/station_fixture.h"
+#include "testdialogs/testdialogs_state.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+class ReferenceWindowTest : public SimStation {
+  protected:
+    void SetUp() override {
+        modes_state.reset();
+        g_testdialogs.reset();
+        open(speaker_station());
+        set_speaker_type(200);
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) upper_limit_x[i] = 0, lower_limit_x[i] = 4095;
+        caller.widget()->resize(800, 600);
+        caller.show();
+        t::process_events();
+    }
+    void TearDown() override {
+        modes_state.reset();
+        g_testdialogs.reset();
+        g_main_placement = {};
+        SimStation::TearDown();
+    }
+
+    // Opens the window over the caller; `step` uses it and may close it.
+    void run(const std::function<void(t::Driver&, TstFrame1&)>& step) {
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), " Z950 - Reference  Mode");
+            EXPECT_FALSE(caller.is_visible());
+            auto& f = *static_cast<TstFrame1*>(m.frame());
+            f.widget()->resize(800, 600);
+            t::process_events();
+            step(drv, f);
+            if (m.is_open()) m.close();
+        });
+        enter_reference_mode(&caller);
+        EXPECT_TRUE(caller.is_visible());
+    }
+    static bool enabled(TstFrame1& f, int id) { return f.command_state(id).enabled; }
+
+    ui::Frame caller;
+};
+
+TEST_F(ReferenceWindowTest, MeasureThenIncludeChannelAThroughTheChooser) {
+    run([&](t::Driver& drv, TstFrame1& f) {
+        for (int id : std::initializer_list<int>{
+                 ID_REF_INCLUDE, ID_REF_COMPENSATE, ID_REF_MASTER_COMP, ID_REF_MAKE_MCOMP,
+                 ID_REF_OUT_COMPRESS, ID_REF_TSMALL, 33132, 33164, 33384})
+            EXPECT_FALSE(enabled(f, id)) << id;
+        for (int id : std::initializer_list<int>{ID_REF_MEASURE, ID_REF_RESET, ID_REF_EDIT, 33136,
+                                                 33139, 37664})
+            EXPECT_TRUE(enabled(f, id)) << id;
+        // Include before a measurement: nothing happens.
+        modes_state.reference_mode.include_on = 1;
+        f.include();
+        EXPECT_EQ(upper_limit_x[0], 0);
+
+        ASSERT_TRUE(f.command(ID_REF_MEASURE));
+        EXPECT_EQ(modes_state.ref_measured, 1);
+        EXPECT_FALSE(f.reference_view()->suppressed());
+        for (int id : std::initializer_list<int>{ID_REF_INCLUDE, ID_REF_OUT_COMPRESS, ID_REF_TSMALL,
+                                                 33132, 33164, 33384})
+            EXPECT_TRUE(enabled(f, id)) << id;
+        // The type has no compensation curves.
+        EXPECT_FALSE(enabled(f, ID_REF_COMPENSATE));
+        EXPECT_FALSE(enabled(f, ID_REF_MAKE_MCOMP));
+
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Include Measurement to Limits");
+            EXPECT_TRUE(m.dialog()->is_item_enabled(1424));   // channel A
+            EXPECT_FALSE(m.dialog()->is_item_enabled(1425));  // B is off
+            t::click(*m.dialog(), 1424);
+        });
+        ASSERT_TRUE(f.command(ID_REF_INCLUDE));
+        for (int i = 0; i < 200; ++i) {
+            const int v = input_data[GROUP_A * INPUT_BLOCK + i];
+            EXPECT_LE(lower_limit_x[i], v) << i;
+            EXPECT_GE(upper_limit_x[i], v) << i;
+        }
+        // Showing the phase window takes its button away until it closes.
+        ASSERT_TRUE(f.command(33132));
+        EXPECT_FALSE(enabled(f, 33132));
+
+        t::key(f, 'X');
+        EXPECT_TRUE(f.is_destroyed());
+    });
+}
+
+TEST_F(ReferenceWindowTest, ResetChooserCancelledKeepsTheLimits) {
+    run([&](t::Driver& drv, TstFrame1& f) {
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Reset Limits");
+            t::click(*m.dialog(), 1822);
+        });
+        upper_limit_x[0] = 3000;
+        ASSERT_TRUE(f.command(ID_REF_RESET));
+        EXPECT_EQ(upper_limit_x[0], 3000);
+        drv.next([](t::Modal& m) { t::click(*m.dialog(), 1815); });
+        ASSERT_TRUE(f.command(ID_REF_RESET));
+        EXPECT_EQ(upper_limit_x[0], 0);
+        EXPECT_EQ(lower_limit_x[0], 4095);
+    });
+}
+
+TEST_F(ReferenceWindowTest, EditOpensOverTheReferenceWindowAndComesBack) {
+    run([&](t::Driver& drv, TstFrame1& f) {
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), " Z950 - Edit Mode");
+            EXPECT_FALSE(f.is_visible());
+            m.close();
+        });
+        ASSERT_TRUE(f.command(ID_REF_EDIT));
+        EXPECT_TRUE(f.is_visible());
+        EXPECT_FALSE(caller.is_visible());
+    });
+}
+
+}  // namespace
