@@ -29,6 +29,8 @@ class Driver {
     virtual Result get_sample_position(std::int64_t& position, std::int64_t& system_time_ns) = 0;
     virtual Result start() = 0;
     virtual void stop() = 0;
+    // True when no callback runs once stop has returned.
+    virtual bool stops_synchronously() const { return false; }
     virtual Result control_panel() = 0;
 };
 
