@@ -151,6 +151,23 @@ bool open_asio_connection() {
     return true;
 }
 
+void signal_run_done() {
+    if (engine_state.run_done.exchange(1, std::memory_order_acq_rel) == 0)
+        engine_state.link_wake.post();
+}
+
+void wake_ring_waiter() {
+    // Pairs with the fence of wait_for_ring: either the worker sees the new
+    // position or this sees its target.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    int r = engine_state.ring_wait_ring.load(std::memory_order_acquire);
+    if (r < 0 || r >= engine::kRingDescriptors) return;
+    if (engine_state.ring[r].position.load(std::memory_order_relaxed) <
+        engine_state.ring_wait_target.load(std::memory_order_relaxed))
+        return;
+    if (engine_state.ring_wait_ring.compare_exchange_strong(r, -1)) engine_state.ring_wake.post();
+}
+
 void broken_run() {
     take_broken_link_path(kRunTimeoutMessage, kRunTimeoutCaption);
 }
@@ -182,12 +199,9 @@ long link_wait_bound_ms(long long extra_samples) {
 }
 
 bool wait_flag(const std::atomic<int>& flag, long bound_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
-    while (flag.load(std::memory_order_acquire) != 1) {
-        if (Clock::now() > deadline) return false;
-        pause_ms(10);
-    }
-    return true;
+    return engine_state.link_wake.wait_until(
+        [&] { return flag.load(std::memory_order_acquire) == 1; },
+        Clock::now() + std::chrono::milliseconds(bound_ms));
 }
 
 bool start_asio_stream() {
@@ -196,7 +210,9 @@ bool start_asio_stream() {
 
 void stop_asio_and_settle() {
     audio::stop();
-    pause_ms(10);
+    // A driver whose stop may return before its last callback gets time to
+    // finish it.
+    if (!audio::stop_is_synchronous()) pause_ms(10);
 }
 
 void take_broken_link_path(std::string_view message, std::string_view caption) {
@@ -443,24 +459,35 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
             std::memset(buf, 0, sizeof(std::int32_t) * static_cast<std::size_t>(n));
     }
     if (h.output_ready) audio::output_ready();
+    if (mode < 5) wake_ring_waiter();
 
     switch (mode) {
+        case engine::kTransfer:
+            // The buffer that carried the transfer's last word (or its
+            // status word) ends it: no further buffer is needed.
+            if (!transfer_still_pending()) {
+                engine_state.io_command_state.store(engine::kTransferEnd,
+                                                    std::memory_order_release);
+                engine_state.stream_idle.store(1, std::memory_order_release);
+                signal_run_done();
+            }
+            break;
         case engine::kTransferEnd:
         case engine::kStop:
-            engine_state.run_done.store(1, std::memory_order_release);
             engine_state.stream_idle.store(1, std::memory_order_release);
+            signal_run_done();
             break;
         case engine::kIdle:
             if (engine_state.idle_sample_count >= engine_state.sample_rate * 32)
-                engine_state.run_done.store(1, std::memory_order_release);
+                signal_run_done();
             else
                 engine_state.idle_sample_count += n;
             break;
         case engine::kFinishing: {
             const long long p = engine_state.ring[0].position.load(std::memory_order_relaxed);
             if (p <= 1 || p >= required_run_length()) {
-                engine_state.run_done.store(1, std::memory_order_release);
                 engine_state.stream_idle.store(1, std::memory_order_release);
+                signal_run_done();
             }
             break;
         }

@@ -26,6 +26,8 @@ void run_timed_output(float seconds);
 int start_continuous_run();
 void finish_run();
 void stop_run();
+// Stops the stream; a driver that does not promise that its callbacks have
+// ended when stop returns gets 10 ms more.
 void stop_asio_and_settle();
 
 // --- shared by the engine's operations ---
@@ -34,7 +36,8 @@ void stop_asio_and_settle();
 bool start_asio_stream();
 // The bound of a wait: `extra_samples` at the current rate plus the slack.
 long link_wait_bound_ms(long long extra_samples);
-// Polls `flag` every 10 ms until it is 1; false when `bound_ms` passed first.
+// Sleeps until the callback has set `flag` (run_done) to 1; false when
+// `bound_ms` passed first.
 bool wait_flag(const std::atomic<int>& flag, long bound_ms);
 // The link is broken: the operation's box, the driver closed, the buffers
 // freed, and the program ended with exit code 1. On a worker the break is

@@ -13,6 +13,7 @@
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 enum class Pending { data, io, read_back, reset, mode, i2c };
 
@@ -61,37 +62,37 @@ void pause_ms(int ms) {
 }
 
 // Runs one transfer; false when the link broke (the program has then been
-// told to end).
+// told to end). The callback ends the transfer in the buffer that completes
+// it and wakes this thread; the bounds stay those of a polled wait.
 bool transfer(const Op& op, bool paced, void (*arm)()) {
     if (engine_state.link_broken.load()) return false;
     for (int s = 0; s < engine::kStimulusSlots; ++s) engine_state.output_channel_on[s] = 0;
     engine_state.output_channel_on[z950::kDataLine] = op.line5 ? 1 : 0;
     engine_state.output_channel_on[z950::kModeLine] = op.line6 ? 1 : 0;
     if (op.close_gate) engine_state.transfer.gate = 0;
+    engine_state.transfer.awaited.store(static_cast<int>(op.pending), std::memory_order_relaxed);
     arm();
     engine_state.io_command_state.store(engine::kTransfer, std::memory_order_release);
     engine_state.run_done.store(0, std::memory_order_release);
     const std::int64_t buffers_before = engine_state.buffer_count.load(std::memory_order_acquire);
+    // The instrument's own pacing after a reset, not a wait for the driver.
     if (paced) pause_ms(10);
+    const auto started = Clock::now();
     start_asio_stream();
-    if (paced) pause_ms(10);
     // Read-back also waits out the instrument's own answer time.
     const long bound = link_wait_bound_ms(op.pending == Pending::read_back ? 19200 * 2 : 0);
     // A stream that has delivered no buffer at all is broken once the first
     // buffer is well overdue; a busy machine may take longer than one pause.
     const long first_buffer_ms = 200 + 3000L * engine_state.asio_host.preferred_buffer /
                                            std::max(engine_state.sample_rate, 1);
-    long waited = 0;
-    for (;;) {
-        pause_ms(10);
-        waited += 10;
-        if (!still_pending(op.pending)) break;
-        const bool none_yet =
-            engine_state.buffer_count.load(std::memory_order_acquire) == buffers_before;
-        if ((none_yet && waited >= first_buffer_ms) || waited > bound) {
-            take_broken_link_path(op.message, op.caption);
-            return false;
-        }
+    const auto sent = [&] { return !still_pending(op.pending); };
+    bool done = engine_state.link_wake.wait_until(
+        sent, started + milliseconds(std::min(first_buffer_ms, bound)));
+    if (!done && engine_state.buffer_count.load(std::memory_order_acquire) != buffers_before)
+        done = engine_state.link_wake.wait_until(sent, started + milliseconds(bound));
+    if (!done) {
+        take_broken_link_path(op.message, op.caption);
+        return false;
     }
     engine_state.io_command_state.store(engine::kTransferEnd, std::memory_order_release);
     if (!wait_flag(engine_state.run_done, link_wait_bound_ms(0))) {
@@ -113,6 +114,11 @@ std::uint32_t table_word(int index) {
 }
 
 }  // namespace
+
+bool transfer_still_pending() {
+    return still_pending(
+        static_cast<Pending>(engine_state.transfer.awaited.load(std::memory_order_relaxed)));
+}
 
 void send_data_block() {
     transfer(kDataBlock, false, [] {

@@ -25,3 +25,5 @@ int read_instrument_inputs();
 // one buffer of input 5.
 void encode_control_words(std::int32_t* out, int line, int n);
 void decode_instrument_status(const std::int32_t* in, int n);
+// True while the running transfer's word (or its read-back) is still due.
+bool transfer_still_pending();

@@ -19,6 +19,7 @@
 #include "engine/measurement.h"
 #include "engine/phase.h"
 #include "engine/run_record.h"
+#include "engine/wakeup.h"
 #include "platform/audio/host.h"
 #include "typedb/type_setup.h"
 
@@ -119,6 +120,8 @@ struct TransferState {
     std::atomic<int> reset_pending{0};
     std::atomic<int> mode_request{0};  // 1 mode word 1, 2 mode word 0
     std::atomic<int> i2c_state{-1};
+    // Which of the above the running transfer waits for.
+    std::atomic<int> awaited{0};
     int position = 0;
     int count = 0;
     int gate = 0;
@@ -134,6 +137,8 @@ struct EngineState {
     int idle_sample_count = 0;
     // Buffers the callback has processed since open; the waits watch it.
     std::atomic<std::int64_t> buffer_count{0};
+    // Posted when run_done becomes 1 (a run or transfer ended).
+    Wakeup link_wake{};
     int sample_rate = 96000;
     int max_frequency = 40000;
     int loop_latency = 0;
@@ -209,8 +214,14 @@ struct EngineState {
 
     // --- The measurement analysis ---
     CaptureView capture_view{};
-    // Set by the worker when it has finished; the measuring thread polls it.
+    // Set by the worker when it has finished, with analysis_wake posted.
     std::atomic<int> analysis_done{1};
+    Wakeup analysis_wake{};
+    // The ring the worker waits on (-1 none) and the position it waits for;
+    // the callback posts ring_wake once the ring has reached it.
+    std::atomic<int> ring_wait_ring{-1};
+    std::atomic<long long> ring_wait_target{0};
+    Wakeup ring_wake{};
     int analysis_points = 0;
     int analysis_system = 0;
     int analysis_step = 0;

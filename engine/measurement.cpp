@@ -90,6 +90,7 @@ void run_analysis_worker() {
     analyse_response(engine_state.analysis_points, engine_state.analysis_system,
                      engine_state.analysis_step);
     engine_state.analysis_done.store(1, std::memory_order_release);
+    engine_state.analysis_wake.post();
 }
 
 void start_analysis_thread(int points, int s, int t) {
@@ -102,17 +103,12 @@ void start_analysis_thread(int points, int s, int t) {
 }
 
 bool wait_analysis_done(long long limit_ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (engine_state.analysis_done.load(std::memory_order_acquire) != 1) {
-        if (std::chrono::steady_clock::now() > until) {
-            abandon_analysis();
-            if (g_worker.thread.joinable()) g_worker.thread.join();
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool done = engine_state.analysis_wake.wait_until(
+        [] { return engine_state.analysis_done.load(std::memory_order_acquire) == 1; },
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms));
+    if (!done) abandon_analysis();
     if (g_worker.thread.joinable()) g_worker.thread.join();
-    return true;
+    return done;
 }
 
 void read_pulse_after_sweep(int s, int t) {

@@ -47,8 +47,8 @@ int pre_delay_samples(int s);
 
 void start_analysis_thread(int points, int s, int t);
 void run_analysis_worker();
-// Waits for the worker, polling every 10 ms, at most `limit_ms`; false when
-// it ran out (the worker is then told to give up and joined).
+// Waits for the worker, woken when it finishes, at most `limit_ms`; false
+// when it ran out (the worker is then told to give up and joined).
 bool wait_analysis_done(long long limit_ms);
 
 // The finishing steps after the run, open for tests.

@@ -311,11 +311,24 @@ bool channel_filter_point(int k, int c, int s, const std::int32_t* w, int n, std
 bool wait_for_ring(int r, long long target, int poll_ms) {
     auto* pos = engine_state.capture_view.write_position;
     if (!pos) return true;
+    if (pos(r) >= target) return true;
+    // The callback posts once ring r has reached the target; the poll stays
+    // as the bound of a view whose positions no callback writes.
+    engine_state.ring_wait_target.store(target, std::memory_order_relaxed);
+    engine_state.ring_wait_ring.store(r, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool reached = true;
     while (pos(r) < target) {
-        if (g_abandon.load(std::memory_order_acquire)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+        if (g_abandon.load(std::memory_order_acquire)) {
+            reached = false;
+            break;
+        }
+        engine_state.ring_wake.wait_until(
+            [&] { return pos(r) >= target || g_abandon.load(std::memory_order_acquire); },
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(poll_ms));
     }
-    return true;
+    engine_state.ring_wait_ring.store(-1, std::memory_order_relaxed);
+    return reached;
 }
 
 void copy_from_ring(int r, long long start, int n, std::int32_t* out) {
@@ -339,6 +352,7 @@ void copy_from_ring(int r, long long start, int n, std::int32_t* out) {
 
 void abandon_analysis() {
     g_abandon.store(true, std::memory_order_release);
+    engine_state.ring_wake.post();
 }
 
 void analyse_response(int n, int s, int t) {

@@ -75,12 +75,14 @@ RepairResult repair_text_result_file(const std::string& path, bool blank_line_af
     return !keep || *keep == *size ? RepairResult::intact : cut_to(path, *keep);
 }
 
-RepairResult repair_stat_data_file(const std::string& path) {
+RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) {
     const auto size = sys::file_size(path);
     if (!size || *size == 0) return RepairResult::intact;
+    // A start past the end is no append of this file (it was replaced since).
+    if (from > *size) from = 0;
     std::FILE* f = sys::open_file(path, "rb");
     if (!f) return RepairResult::failed;
-    std::uint64_t at = 0;
+    std::uint64_t at = from;
     std::optional<std::uint64_t> torn;
     while (at < *size) {
         unsigned char head[4];
@@ -108,7 +110,16 @@ void repair_result_files() {
     const std::string stat = g_stat_path, data = g_curve_file_path;
     if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
     if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
-    if (sys::file_exists(data + "V7M_STAT.DAT")) repair_stat_data_file(data + "V7M_STAT.DAT");
+    const std::string dat = data + "V7M_STAT.DAT";
+    if (sys::file_exists(dat)) {
+        // Every append is announced in the unit mark first: without a mark
+        // the file was left whole, and with one only the unit's append can
+        // be torn. Without a program folder nothing is announced.
+        if (g_home_path[0] == '\0')
+            repair_stat_data_file(dat);
+        else if (const auto start = unit_store_start(g_home_path, dat))
+            repair_stat_data_file(dat, *start);
+    }
     // Torn tails first: a unit cut off there is in no file.
     reconcile_unit_stores(g_home_path);
 }

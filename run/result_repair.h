@@ -5,6 +5,7 @@
 // line in the change log names the file; every record before it stays byte
 // for byte.
 
+#include <cstdint>
 #include <string>
 
 enum class RepairResult { intact, repaired, failed };
@@ -13,10 +14,12 @@ enum class RepairResult { intact, repaired, failed };
 // a last record without its line ends. A tail of more than one line is no
 // record cut short and is left alone.
 RepairResult repair_text_result_file(const std::string& path, bool blank_line_after);
-// V7M_STAT.DAT: a last record shorter than its length word. A file whose
+// V7M_STAT.DAT: a last record shorter than its length word, looked for from
+// `from` (a record boundary: where the last append began). A file whose
 // records stop making sense before that is left alone (not ours to cut).
-RepairResult repair_stat_data_file(const std::string& path);
-// The files of the Results and Data folders.
+RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from = 0);
+// The files of the Results and Data folders; the statistics data file only
+// where a unit's store was cut short.
 void repair_result_files();
 
 // The change-log line of a repair.

@@ -12,6 +12,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "run/result_records.h"
 #include "run/stat_data_file.h"
 #include "settings/config_text.h"
@@ -95,31 +96,62 @@ void end_unit_stores() {
     if (sys::file_exists(path)) sys::remove_file(path);
 }
 
-std::string reconcile_unit_stores(std::string_view home) {
-    const std::string mark = settings::home_file(home, kUnitStoresFile);
-    std::FILE* f = sys::open_file(mark, "r");
-    if (!f) return {};
-    std::string type, time, line;
-    std::vector<std::string> in, out;
+namespace {
+
+struct MarkedFile {
+    bool result = false;
+    std::uint64_t before = 0;
+    std::string path;
+};
+
+struct UnitMark {
+    std::string type, time;
+    std::vector<MarkedFile> files;
+};
+
+std::optional<UnitMark> read_unit_mark(std::string_view home) {
+    std::FILE* f = sys::open_file(settings::home_file(home, kUnitStoresFile), "r");
+    if (!f) return std::nullopt;
+    UnitMark mark;
+    std::string line;
     char buf[600];
     while (std::fgets(buf, sizeof buf, f)) {
         line = buf;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.rfind("Type=", 0) == 0) type = line.substr(5);
-        if (line.rfind("Time=", 0) == 0) time = line.substr(5);
+        if (line.rfind("Type=", 0) == 0) mark.type = line.substr(5);
+        if (line.rfind("Time=", 0) == 0) mark.time = line.substr(5);
         const bool result = line.rfind("Result=", 0) == 0;
         if (!result && line.rfind("Data=", 0) != 0) continue;
         const std::size_t bar = line.find('|');
         if (bar == std::string::npos) continue;
         const std::string number = line.substr(result ? 7 : 5, bar - (result ? 7 : 5));
-        const std::uint64_t before = std::strtoull(number.c_str(), nullptr, 10);
-        const std::string path = line.substr(bar + 1);
-        const bool table = result && path.ends_with(".DBF");
-        const std::uint64_t now =
-            table ? opened_table_count(path).value_or(0) : sys::file_size(path).value_or(0);
-        (now > before ? in : out).push_back(file_name(path) + " (" + path + ")");
+        mark.files.push_back(
+            {result, std::strtoull(number.c_str(), nullptr, 10), line.substr(bar + 1)});
     }
     std::fclose(f);
+    return mark;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> unit_store_start(std::string_view home, const std::string& path) {
+    const auto mark = read_unit_mark(home);
+    if (!mark) return std::nullopt;
+    for (const MarkedFile& m : mark->files)
+        if (!m.result && sys::to_native(m.path) == sys::to_native(path)) return m.before;
+    return std::nullopt;
+}
+
+std::string reconcile_unit_stores(std::string_view home) {
+    const auto mark = read_unit_mark(home);
+    if (!mark) return {};
+    std::vector<std::string> in, out;
+    for (const MarkedFile& m : mark->files) {
+        const bool table = m.result && m.path.ends_with(".DBF");
+        const std::uint64_t now =
+            table ? opened_table_count(m.path).value_or(0) : sys::file_size(m.path).value_or(0);
+        (now > m.before ? in : out).push_back(file_name(m.path) + " (" + m.path + ")");
+    }
     std::string note;
     if (!in.empty() && !out.empty()) {
         auto join = [](const std::vector<std::string>& v) {
@@ -127,10 +159,10 @@ std::string reconcile_unit_stores(std::string_view home) {
             for (const std::string& p : v) s += (s.empty() ? "" : ", ") + p;
             return s;
         };
-        note = "Unit " + type + " of " + time + " was stored in " + join(in) + " but not in " +
-               join(out) + ": the program stopped between its stores";
+        note = "Unit " + mark->type + " of " + mark->time + " was stored in " + join(in) +
+               " but not in " + join(out) + ": the program stopped between its stores";
         changelog::write_log_note(home, note);
     }
-    sys::remove_file(mark);
+    sys::remove_file(settings::home_file(home, kUnitStoresFile));
     return note;
 }

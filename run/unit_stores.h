@@ -11,6 +11,8 @@
 // "Result=" (V7STAT.TXT: its length in bytes; V7STAT.DBF: its record count)
 // or "Data=" (V7M_STAT.DAT: its length), the number, '|' and the file's path.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ inline constexpr const char* kUnitStoresFile = "V7S_UNIT.TXT";
 void begin_unit_stores(const UnitRecord& rec, bool data_due);
 // After its last store.
 void end_unit_stores();
+
+// The length `path` had before the unit of an unfinished store was appended
+// to it, when the mark in `home` names it.
+std::optional<std::uint64_t> unit_store_start(std::string_view home, const std::string& path);
 
 // At start-up, after the files' torn tails are mended: the unit of an
 // unfinished store, when it is in some of its files and not in the others,

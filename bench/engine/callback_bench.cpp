@@ -5,6 +5,8 @@
 // is the callback's time as a percentage of the 667 us buffer period.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -94,5 +96,46 @@ void BM_StepRunCallback(benchmark::State& state) {
     release_audio_engine();
 }
 BENCHMARK(BM_StepRunCallback);
+
+// Each of 100,000 callbacks timed on its own, with a ring waiter armed as in
+// a measurement: median, 99.9th percentile and maximum in microseconds, the
+// worst also as a percentage of the buffer period.
+void BM_CallbackSpread(benchmark::State& state) {
+    engine_state.sample_rate = kRate;
+    init_audio_engine();
+    allocate_sample_buffers();
+    FakeInterface iface;
+    g_setup.SWEEP_TIME[0] = 42;
+    g_setup.WAKEUP[0] = 50;
+    g_setup.PULS_ON[0][0] = 1;
+    init_osc_PC_setup(20, 50000, 500, 0);
+    set_output_level_all(600);
+    constexpr int kBuffers = 100000;
+    std::vector<double> us(kBuffers);
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        arm_run();
+        audio::TimeInfo t;
+        for (int i = 0; i < kBuffers; ++i) {
+            if (engine_state.io_command_state.load(std::memory_order_relaxed) != engine::kStepped)
+                arm_run();
+            engine_state.ring_wait_target.store(engine_state.ring[0].position.load() + kBuffer);
+            engine_state.ring_wait_ring.store(0);
+            const auto t0 = Clock::now();
+            on_asio_buffer_switch(&t, i & 1, true);
+            us[static_cast<std::size_t>(i)] =
+                std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        }
+    }
+    std::sort(us.begin(), us.end());
+    const double period_us = 1e6 * kBuffer / kRate;
+    state.counters["median_us"] = us[kBuffers / 2];
+    state.counters["p999_us"] = us[kBuffers - kBuffers / 1000];
+    state.counters["max_us"] = us.back();
+    state.counters["max_pct"] = 100 * us.back() / period_us;
+    free_sample_buffers();
+    release_audio_engine();
+}
+BENCHMARK(BM_CallbackSpread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,24 @@
 // Units through run_test on the simulated station at fast pacing: what a unit
 // costs beyond its stimulus. Per unit, in ms: "wall" the whole unit;
-// "stimulus" the stepped run's stream at fast pacing ("stimulus_realtime" its
-// length as a real station plays it); "overhead" wall less stimulus, made of
-// "transfers" (control words: channel state, measuring line, result
-// lines), "measure_rest" (the measurement around its stream: set-up and the
-// analysis tail), "evaluation" and "stores" (the loop itself: result line,
-// data record, statistics, serial number). "data_blocks" and "io_writes" (of
-// five transfers each) count the control words sent per unit. Argument: the
-// type's points. Hardware p46 is off: with it on, the reset word and data
-// block add their fixed 75 ms of pauses.
+// "stimulus" the stepped run's stream until its last captured buffer
+// ("stimulus_realtime" its length as a real station plays it); "overhead"
+// wall less stimulus, made of "transfers" (control words: channel state,
+// measuring line, result lines), "measure_rest" (the measurement around its
+// stream: set-up and the analysis tail), "evaluation" and "stores" (the loop
+// itself: result line, data record, statistics, serial number).
+// "start_to_stimulus" runs from the unit's start to its stepped run,
+// "capture_to_curves" from the run's last captured buffer to the finished
+// curves. "data_blocks" and "io_writes" (of five transfers each) count the
+// control words sent per unit. Arguments: the type's points, and -1 for
+// fast pacing at 48 kHz with hardware p46 off.
+//
+// unit_realtime: the same unit at 96 kHz, 128-sample buffers and real-time
+// pacing, as a station plays it; "beyond" is what the unit takes beyond its
+// stimulus (wall less the stepped run's stream). Arguments: the points and
+// Run Init (hardware p46) off or on; with it on, "beyond_less_pauses" takes
+// out its designed instrument pauses (25 ms after the reset word, after the
+// paced data block and after the measuring line, and the paced block's
+// 10 ms before its start and after its stop).
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Spent {
     double stimulus = 0, transfers = 0, measurement = 0, evaluation = 0;
+    // From the unit's start to its stepped run, and from the run's last
+    // captured buffer to the curves.
+    double start_to_stimulus = 0, capture_to_curves = 0;
 };
 Spent g_spent;
 bool (*g_stepped_run)(int, int) = nullptr;
@@ -53,25 +66,31 @@ void timed(double& into, F&& f) {
 }
 
 // The stream runs from the start of the stepped run until it is stopped.
-Clock::time_point g_stream_start;
+Clock::time_point g_stream_start, g_unit_start, g_run_returned;
 double g_stimulus_nominal_ms = 0;
 bool stepped_run_timed(int s, int t) {
     g_stream_start = Clock::now();
+    g_spent.start_to_stimulus +=
+        std::chrono::duration<double, std::milli>(g_stream_start - g_unit_start).count();
     const bool ran = g_stepped_run(s, t);
+    g_run_returned = Clock::now();
+    g_spent.stimulus +=
+        std::chrono::duration<double, std::milli>(g_run_returned - g_stream_start).count();
     g_stimulus_nominal_ms =
         1000.0 * static_cast<double>(required_run_length()) / engine_state.sample_rate;
     return ran;
 }
 void run_done_timed() {
     g_wait_run_done();
-    g_spent.stimulus += ms_since(g_stream_start);
 }
 
 // BENCH on the simulated station at 48 kHz: channels A and C (with C2), the
 // polarity pulse, open limits; results as text lines and data records,
 // statistics and automatic serial numbers.
-bool open_station(const sys::TempDir& dir, int points) {
-    if (!open_sim_engine(dir, speaker_station(), 1)) return false;
+bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
+    auto settings = speaker_station();
+    if (realtime) settings.pacing = audio::sim::Pacing::realtime;
+    if (!open_sim_engine(dir, settings, realtime ? 0 : 1)) return false;
     prepare_bench_unit();
     store_results_as_text();
     std::strcpy(g_global_settings[16], "ON ");
@@ -98,7 +117,8 @@ void close_station() {
 void unit_on_station(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
-    if (!open_station(dir, static_cast<int>(state.range(0)))) {
+    const bool realtime = state.range(1) >= 0;
+    if (!open_station(dir, static_cast<int>(state.range(0)), realtime)) {
         state.SkipWithError("the simulated station did not open");
         return;
     }
@@ -113,6 +133,7 @@ void unit_on_station(benchmark::State& state) {
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
         timed(g_spent.measurement, [&] { run_measurement(g_setup.POINT[s], s, k); });
+        g_spent.capture_to_curves += ms_since(g_run_returned);
         timed(g_spent.evaluation, [&] {
             apply_input_offsets(s);
             sys::make_date_stamp();
@@ -120,11 +141,16 @@ void unit_on_station(benchmark::State& state) {
         });
     };
 
+    if (realtime) g_hw_config[kHwRunInit] = static_cast<int>(state.range(1));
     g_spent = {};
     const auto& sent = audio::sim::station().counters();
     const int data_before = sent.data_blocks, io_before = sent.io_blocks;
     double wall = 0;
-    for (auto _ : state) timed(wall, [&] { run_test(0, st); });
+    for (auto _ : state)
+        timed(wall, [&] {
+            g_unit_start = Clock::now();
+            run_test(0, st);
+        });
     const auto n = static_cast<double>(state.iterations());
     const double stimulus = g_spent.stimulus / n;
     state.counters["wall"] = wall / n;
@@ -138,9 +164,30 @@ void unit_on_station(benchmark::State& state) {
     state.counters["io_writes"] = (sent.io_blocks - io_before) / n;
     state.counters["stores"] =
         (wall - g_spent.transfers - g_spent.measurement - g_spent.evaluation) / n;
+    state.counters["start_to_stimulus"] = g_spent.start_to_stimulus / n;
+    state.counters["capture_to_curves"] = g_spent.capture_to_curves / n;
+    if (realtime) {
+        state.counters["beyond"] = wall / n - stimulus;
+        if (state.range(1) == 1) state.counters["beyond_less_pauses"] = wall / n - stimulus - 95;
+    }
+    g_hw_config[kHwRunInit] = 0;
     close_station();
 }
 
 }  // namespace
 
-BENCHMARK(unit_on_station)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unit_on_station)
+    ->ArgNames({"points", "run_init"})
+    ->Args({200, -1})
+    ->Args({500, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(unit_on_station)
+    ->Name("unit_realtime")
+    ->ArgNames({"points", "run_init"})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Iterations(3)
+    ->Repetitions(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

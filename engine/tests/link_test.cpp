@@ -194,10 +194,66 @@ TEST_F(Link, ResetAndI2cWordsWaitForAClosedGate) {
         record();
         c.send();
         const Samples line = out(c.line);
-        ASSERT_GT(line.size(), 256u);
+        ASSERT_GE(line.size(), 256u);
         for (std::size_t j = 0; j < line.size(); ++j)
             ASSERT_EQ(static_cast<std::uint32_t>(line[j]), j == 128 ? c.word : 0u) << j;
         EXPECT_EQ(engine_state.transfer.i2c_state.load(), -1);
+    }
+}
+
+TEST_F(Link, TransferEndsInTheBufferThatCompletesIt) {
+    // Buffer by buffer, the driver stopped: the callback ends a transfer
+    // (mode 9, run done) in the buffer that sent its last word or received
+    // its status word, not one buffer later, and never before.
+    AsioHostRecord& h = engine_state.asio_host;
+    auto buffer = [&](bool input, int channel, int half) {
+        for (int k = 0; k < h.input_buffers + h.output_buffers; ++k)
+            if (h.buffer_infos[k].is_input == input && h.buffer_infos[k].channel == channel)
+                return static_cast<std::int32_t*>(h.buffer_infos[k].buffers[half]);
+        return static_cast<std::int32_t*>(nullptr);
+    };
+    TransferState& t = engine_state.transfer;
+    struct Case {
+        const char* what;
+        void (*arm)(TransferState&);
+        int status_in_buffer;  // the buffer whose input 5 holds a status word, or -1
+        int ends_in_buffer;
+    } cases[] = {
+        {"data block, gate closed",
+         [](TransferState& t) {
+             t.awaited = 0, t.gate = 0, t.position = 0, t.count = 64, t.data_pending = 1;
+         },
+         -1, 2},
+        {"mode word, gate open", [](TransferState& t) { t.awaited = 4, t.mode_request = 1; }, -1,
+         1},
+        {"read-back, status word in the third buffer",
+         [](TransferState& t) {
+             t.awaited = 2, t.position = 0, t.count = 8, t.io_pending = 1, t.read_back = 1;
+         },
+         3, 3},
+    };
+    audio::TimeInfo time;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int o = 0; o < engine::kSlots; ++o) engine_state.output_channel_on[o] = o >= 4;
+        t.gate = 1;
+        c.arm(t);
+        reset_aux_record_channels();
+        engine_state.io_command_state = engine::kTransfer;
+        engine_state.run_done = 0;
+        for (int b = 1; b <= c.ends_in_buffer; ++b) {
+            std::int32_t* in5 = buffer(true, 4, b & 1);
+            ASSERT_TRUE(in5);
+            std::fill(in5, in5 + h.preferred_buffer, 0);
+            if (b == c.status_in_buffer) in5[5] = static_cast<std::int32_t>(0xFA1E0000u);
+            on_asio_buffer_switch(&time, b & 1, true);
+            const bool last = b == c.ends_in_buffer;
+            EXPECT_EQ(engine_state.run_done.load(), last ? 1 : 0) << "buffer " << b;
+            EXPECT_EQ(engine_state.io_command_state.load(),
+                      last ? engine::kTransferEnd : engine::kTransfer)
+                << "buffer " << b;
+        }
+        EXPECT_FALSE(transfer_still_pending());
     }
 }
 

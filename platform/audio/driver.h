@@ -30,6 +30,8 @@ class Driver {
     virtual Result get_sample_position(std::int64_t& position, std::int64_t& system_time_ns) = 0;
     virtual Result start() = 0;
     virtual void stop() = 0;
+    // True when no callback runs once stop has returned.
+    virtual bool stops_synchronously() const { return false; }
     virtual Result control_panel() = 0;
     // Why the last call failed, in the driver's own words; empty when it
     // has nothing to add.

@@ -209,6 +209,11 @@ Result stop() {
     return Result::ok;
 }
 
+bool stop_is_synchronous() {
+    const Host& h = host();
+    return h.driver && h.driver->stops_synchronously();
+}
+
 Result control_panel() {
     Driver* d = ready(State::loaded);
     return d ? d->control_panel() : Result::not_present;

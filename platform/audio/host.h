@@ -111,6 +111,9 @@ Result get_latencies(int* input, int* output);
 Result get_sample_position(std::int64_t* position, std::int64_t* system_time_ns);
 Result start();
 Result stop();
+// True when the loaded driver calls back no more once stop has returned;
+// false for a driver that does not say so (or none).
+bool stop_is_synchronous();
 // Opens the driver's own settings dialog; returns when it closes.
 Result control_panel();
 // Why the last load or call failed: the loaded driver's own text, or what

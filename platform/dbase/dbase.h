@@ -47,8 +47,8 @@ struct TableFile {
     std::uint32_t record_len = 0;
     std::uint32_t count = 0;
     std::vector<std::unique_ptr<Index>> indexes;
-    // The header's in-change mark is set: changes since the last flush may
-    // have reached the table and not yet its indexes (or the other way).
+    // The header's in-change mark is set: from the first change after the
+    // open until the close, so a stop in between rebuilds the indexes.
     bool in_change = false;
     // Found set at the open: a program stopped in a change, so every index
     // opened on the table is rebuilt before use.
@@ -345,7 +345,8 @@ class Table {
     // Before the first write of a change: cuts a stale tail and sets the
     // in-change mark (flushed before any change follows it).
     Code begin_change();
-    // After a flush of the table and its indexes: clears the mark.
+    // At the last close (or a pack), after a flush of the table and its
+    // indexes: clears the mark.
     Code end_change();
     Code write_mark(bool on);
     Code recover(Index& index);

@@ -15,6 +15,7 @@ namespace {
 std::atomic<long> g_writes_left{-1};
 std::atomic<bool> g_crash_safety{true};
 std::atomic<bool> g_skip_flushes{false};
+std::atomic<std::uint64_t> g_flushes{0};
 
 bool may_write() {
     long left = g_writes_left.load(std::memory_order_relaxed);
@@ -113,8 +114,9 @@ bool File::truncate(std::uint64_t size) {
 }
 
 bool File::sync() {
-    return fd_ >= 0 && !writes_stopped() &&
-           (g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0);
+    if (fd_ < 0 || writes_stopped()) return false;
+    g_flushes.fetch_add(1, std::memory_order_relaxed);
+    return g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0;
 }
 
 void File::close() {
@@ -170,6 +172,10 @@ void stop_writes_after(long n) {
 
 void skip_flushes(bool skip) {
     g_skip_flushes.store(skip, std::memory_order_relaxed);
+}
+
+std::uint64_t flush_count() {
+    return g_flushes.load(std::memory_order_relaxed);
 }
 
 void set_crash_safety(bool on) {

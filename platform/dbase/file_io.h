@@ -62,6 +62,9 @@ void stop_writes_after(long n);
 // Tests of a program stopping (not the machine): the page cache outlives it,
 // so flushes are passed over to keep the tests fast.
 void skip_flushes(bool skip);
+// Table and index flushes asked for since the program started (passed over
+// or not): what a change costs in flushes.
+std::uint64_t flush_count();
 
 // The in-change mark and the split order that make a crash harmless; off
 // only to measure what they cost.

@@ -798,7 +798,8 @@ Code Table::flush() {
     for (auto& idx : shared_->indexes)
         if (!idx->file_.sync())
             return ctx_->fail(Code::write_failed, "Flushing the index", idx->name());
-    if (failed(c = end_change())) return fail(c, "Flushing the table");
+    // The mark stays until the close: the next change of an open table needs
+    // no flush of its own to set it again.
     return Code::ok;
 }
 
@@ -809,6 +810,9 @@ Code Table::close() {
 Code Table::close_files() {
     if (!shared_) return Code::ok;
     Code c = flush();
+    // The last open of the file ends its change.
+    if (!failed(c) && shared_.use_count() == 1 && failed(c = end_change()))
+        fail(c, "Closing the table");
     selected_ = nullptr;
     shared_.reset();
     return c;

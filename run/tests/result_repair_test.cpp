@@ -88,7 +88,7 @@ class ResultRepair : public RunState {
                  input_data[0] = static_cast<std::int16_t>(100 * u);
                  return write_stat_data_record(rec, 0);
              },
-             repair_stat_data_file},
+             [](const std::string& p) { return repair_stat_data_file(p); }},
         };
     }
     static std::string bytes(const std::string& path) { return sys::read_all(path).value_or(""); }
@@ -147,12 +147,49 @@ TEST_F(ResultRepair, StartUpChecksTheResultAndDataFolders) {
     ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.TXT", "Type=A\r\n\r\nType=B, Ch"));
     ASSERT_TRUE(sys::write_all("C:\\RES\\V7_AVE.TXT", "\"A\",\"1\",  1.00, 1\r\n\"B"));
     ASSERT_TRUE(sys::write_all("C:\\DATA\\V7M_STAT.DAT", std::string("\x20\x00\x40", 3)));
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\" + std::string(kUnitStoresFile),
+                               "Type=A\r\nTime=1\r\nData=0|C:\\DATA\\V7M_STAT.DAT\r\n"));
     repair_result_files();
     EXPECT_EQ(bytes("C:\\RES\\V7STAT.TXT"), "Type=A\r\n\r\n");
     EXPECT_EQ(bytes("C:\\RES\\V7_AVE.TXT"), "\"A\",\"1\",  1.00, 1\r\n");
     EXPECT_EQ(bytes("C:\\DATA\\V7M_STAT.DAT"), "");
     for (const char* p : {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
         EXPECT_NE(change_log().find(repair_note(p)), std::string::npos) << p;
+}
+
+// The statistics data file grows by gigabytes: the start-up reads it only
+// from where the unit named in the mark began its append, and not at all
+// without a mark. Bytes before that start are never read, so a file whose
+// head no walk from 0 could pass is still mended.
+TEST_F(ResultRepair, StartUpReadsTheDataFileOnlyFromTheMarkedAppend) {
+    const std::string data = "C:\\DATA\\V7M_STAT.DAT";
+    stamp(1);
+    ASSERT_TRUE(write_stat_data_record(rec, 0));
+    const std::string record = bytes(data);
+    const std::string head(1000, '\xEE');  // no record of ours
+    const std::string torn = record.substr(0, record.size() - 3);
+    const std::string whole = head + record;
+    struct Case {
+        const char* what;
+        std::string mark;  // the Data line's length, or no mark
+        std::string left;
+    } cases[] = {
+        {"no mark: nothing was being appended", "", whole + torn},
+        {"marked at the append", std::to_string(whole.size()), whole},
+        {"marked before the last whole record", std::to_string(head.size()), whole},
+        {"a mark past the end (a replaced file): walked from its start", "999999", whole + torn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all(data, whole + torn));
+        if (!c.mark.empty()) {
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\" + std::string(kUnitStoresFile),
+                                       "Type=A\r\nTime=1\r\nData=" + c.mark + "|" + data + "\r\n"));
+        }
+        repair_result_files();
+        EXPECT_EQ(bytes(data), c.left);
+        EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+    }
 }
 
 // Units in the result file and in the statistics data file.

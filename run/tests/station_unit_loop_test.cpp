@@ -276,6 +276,27 @@ namespace {
 
 // The chain with its results as V7STAT.DBF records: one per step, each with
 // its type and its serial number.
+TEST_F(StationUnitLoop, TwentyUnitsLeaveTheInstrumentWithoutAProtocolError) {
+    // Approved and rejected units in turn: every transfer of a run (channel
+    // state, measuring line, result lines, start inputs) reads as whole
+    // words to the instrument, however soon the program stops the stream.
+    const auto& seen = audio::sim::station().counters();
+    const int io_before = seen.io_blocks;
+    const auto lines_before = stored_lines().size();
+    for (int u = 0; u < 20; ++u) {
+        SCOPED_TRACE(u);
+        const bool reversed = u % 4 == 3;
+        audio::sim::station().configure(settings_for(reversed ? Unit::reversed : Unit::good, 0));
+        const UnitOutcome out = run_test(0, instrument_station());
+        EXPECT_TRUE(out.measured);
+        EXPECT_EQ(out.rejected, reversed);
+    }
+    EXPECT_EQ(stored_lines().size(), lines_before + 20);
+    EXPECT_GE(seen.io_blocks - io_before, 40);
+    EXPECT_EQ(seen.errors, 0);
+    EXPECT_EQ(seen.last_error, audio::sim::ProtocolError::none);
+}
+
 TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
     std::strcpy(g_global_settings[19], "DBF");
     BoxScript boxes;

@@ -243,6 +243,8 @@ class JackDriver final : public Driver {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
+    bool stops_synchronously() const override { return true; }
+
     Result control_panel() override { return Result::not_present; }
 
     std::string error_text() const override { return error_; }

@@ -200,6 +200,8 @@ class SimDriver final : public Driver {
         station_.end_stream();
     }
 
+    bool stops_synchronously() const override { return true; }
+
     Result control_panel() override {
         sim::PanelOpener open = sim::panel_opener();
         if (!open) return Result::not_present;

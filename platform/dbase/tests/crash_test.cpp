@@ -373,5 +373,61 @@ TEST_F(CrashTest, ACreateStoppedAtAnyWriteLeavesNoTableOrAWholeOne) {
     }
 }
 
+// A table kept open for a run of appends: the in-change mark is set and
+// flushed once, at the first change, and stays until the close, so each
+// acknowledged append costs the flush of the table and its index and no more.
+// A stop while it is open rebuilds the index and keeps every record.
+TEST_F(CrashTest, AnOpenTableSetsItsChangeMarkOnce) {
+    auto mark = [] {
+        const std::string dbf = *sys::read_all(std::string(kTable) + ".DBF");
+        return dbf.size() > 14 && dbf[14] != 0;
+    };
+    auto append = [](dbase::Table* t, long id) {
+        ASSERT_EQ(t->append_start(), Code::ok);
+        t->blank();
+        ASSERT_EQ(t->field("ID")->assign_long(id), Code::ok);
+        ASSERT_EQ(t->field("KEY")->assign(key_of(id)), Code::ok);
+        ASSERT_EQ(t->field("NAME")->assign("N" + std::to_string(id)), Code::ok);
+        ASSERT_EQ(t->append(), Code::ok);
+        ASSERT_EQ(t->flush(), Code::ok);
+    };
+    {
+        dbase::Context program;
+        dbase::Table* t = program.open(kTable);
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(mark()) << "an open for reading marks nothing";
+        const std::uint64_t at_open = dbase::detail::flush_count();
+        append(t, 1);
+        EXPECT_TRUE(mark());
+        const std::uint64_t first = dbase::detail::flush_count() - at_open;
+        for (long id = 2; id <= 6; ++id) {
+            const std::uint64_t before = dbase::detail::flush_count();
+            append(t, id);
+            EXPECT_EQ(dbase::detail::flush_count() - before, 2u) << "the table and its index";
+            EXPECT_TRUE(mark());
+        }
+        EXPECT_EQ(first, 3u) << "the mark, the table and its index";
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_FALSE(mark());
+    }
+    // Stopped after an acknowledged append, the table still open.
+    {
+        dbase::Context program;
+        program.set_error_hook([](const std::string&) {});
+        dbase::Table* t = program.open(kTable);
+        ASSERT_TRUE(t);
+        append(t, 7);
+        WriteLimit stop(0);
+        (void)program.close_all();
+    }
+    EXPECT_TRUE(mark());
+    Rows acknowledged;
+    for (long id = 1; id <= 7; ++id)
+        acknowledged[id] = padded(key_of(id), "N" + std::to_string(id));
+    check(acknowledged, acknowledged);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("UNITS.MDX was rebuilt"), std::string::npos) << log[0];
+}
+
 }  // namespace
 }  // namespace dbase_test
