@@ -493,7 +493,7 @@ TEST(Program, EveryRecordNamesItsOperatorByThePlaceOfHisId) {
         std::string keys;
         for (int n = from; n <= to; ++n)
             keys += "key 1\nkey 1\nkey 1\nwait-file \"" +
-                    prog.signal_path("unit" + std::to_string(n)) + "\"\n";
+                    prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
         return keys;
     };
     auto entry = [](const char* id) {
