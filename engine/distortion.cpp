@@ -8,6 +8,7 @@
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
+#include "engine/response.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -141,7 +142,8 @@ bool measure_pulse_train_level(int s, int t, std::int32_t* w) {
     const int o = std::max(v.loop_latency + g_latency_correction, 0);
     copy_from_ring(2, o, len, w);
     double e = 0;
-    level_to_display_b(compute_mean_abs_level(o, len / 5, w), s, 2, &e);
+    level_to_display_b(pulse_train_mean_level(w, len, engine_state.generator_slots[0].train_period),
+                       s, 2, &e);
     engine_state.pulse_level = e;
     return true;
 }

@@ -217,6 +217,11 @@ double compute_mean_abs_level(int start, int count, const std::int32_t* samples)
     return std::fabs(static_cast<double>(sum) * 2 * 1.41 / (count - start));
 }
 
+double pulse_train_mean_level(const std::int32_t* w, int available, int period) {
+    if (!w || period <= 0 || available < 3 * period) return 0;
+    return compute_mean_abs_level(period, 3 * period, w);
+}
+
 PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
     const auto& v = engine_state.capture_view;
     const bool hi_rate = v.sample_rate >= 192000;

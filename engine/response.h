@@ -17,6 +17,12 @@ double level_ratio(double x, int index);
 
 double compute_rms_of_range(int start, int end, const std::int32_t* samples);
 double compute_mean_abs_level(int start, int count, const std::int32_t* samples);
+// The Re pulse train's mean level: two whole periods after the train's first
+// one. `w` holds `available` samples of the capture from where the loop
+// latency puts the train's first sample. A mean of whole periods does not
+// depend on where the edges fall, and the first period, which meets the unit
+// at rest, is left out. 0 when the window is not all there.
+double pulse_train_mean_level(const std::int32_t* w, int available, int period);
 
 struct PointWindow {
     int start = 0, length = 0, trim = 0, half = 0, full = 0;

@@ -35,7 +35,9 @@ void send_outputs_and_ranges() {
 }  // namespace
 
 FactorSpin factor_spin(int key) {
-    const int scale = key >= 5 ? 100 : 1000;
+    // Every factor in steps of 0.001: production's Re takes the load factor
+    // off 4.32 times, so a step of 0.01 would move a 2 ohm reading by 2 %.
+    constexpr int scale = 1000;
     const CalibrationRange r = calibration_factor_range(key);
     return {static_cast<int>(std::lround(r.low * scale)),
             static_cast<int>(std::lround(r.high * scale)), scale};

@@ -16,6 +16,7 @@
 #include "engine/response.h"
 #include "hwcal/calibration_steps.h"
 #include "hwcal/hwcal_state.h"
+#include "settings/calibration.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -76,13 +77,16 @@ std::string readout_text(double ohm) {
 
 double impedance_from_level(double x, int channel) {
     if (!(x > 0)) return kMaxOhm;
-    const double rs = 0.05 * read_factor(g_output_cal[std::clamp(channel, 0, 1)]);
-    return readout_volts() * rs / channel_c_full_scale() / x - rs;
+    const int o = std::clamp(channel, 0, 1);
+    const double rs = 0.05 * read_factor(g_output_cal[o]);
+    return readout_volts() * rs / channel_c_full_scale() / x - rs -
+           series_ohm(o, rs, engine_state.run_constant_b);
 }
 
-double pulse_level_ratio(const std::int32_t* w, int n, int s0) {
-    // compute_mean_abs_level gives 0 when s0 leaves nothing before n / 5.
-    return level_ratio_of(compute_mean_abs_level(std::max(s0, 0), n / 5, w));
+double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period) {
+    s0 = std::max(s0, 0);
+    if (!w || s0 >= n) return 0;
+    return level_ratio_of(pulse_train_mean_level(w + s0, n - s0, period));
 }
 
 double re_from_level(double c) {
@@ -101,7 +105,10 @@ double re_from_level(double c) {
     const double rs =
         g_ext_amplifier == 1 && o == 1 ? g_ext_amp_rs : 0.05 * read_factor(g_output_cal[o]);
     const double volts = readout_volts() * read_factor(g_impedance_cal[o]);
-    return volts * rs / channel_c_full_scale() / v - rs - read_factor(g_load_cal[o]);
+    // Production's Re factor too: the readout shows what a unit's record
+    // would hold, so the factors found here are the ones production needs.
+    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_load_cal[o])) *
+           engine_state.run_constant_b;
 }
 
 void ReAverage::add(double v) {
@@ -170,7 +177,8 @@ void impedance_readout_worker() {
         if (g_impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         run_timed_output(0.2f);
         if (engine_state.link_broken.load()) break;
-        const int latency = std::max(engine_state.loop_latency_mod, 0);
+        // Counted from where the loop latency puts the tone, as every window.
+        const int latency = std::max(engine_state.loop_latency + g_latency_correction, 0);
         const int n = std::min(engine_state.sweep_samples - latency, engine::kRingLength - latency);
         const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
@@ -213,7 +221,8 @@ void re_readout_worker() {
         if (engine_state.capture_buffers[2] && n > 0)
             std::copy(engine_state.capture_buffers[2], engine_state.capture_buffers[2] + n,
                       w.begin());
-        average.add(re_from_level(pulse_level_ratio(w.data(), n, s0)));
+        average.add(re_from_level(
+            pulse_level_ratio(w.data(), n, s0, engine_state.generator_slots[0].train_period)));
         const std::string text = readout_text(average.mean());
         {
             std::lock_guard lock(g_re_readout_lock);

@@ -34,13 +34,16 @@ void set_readout_broken_link(std::function<void()> report);
 // A reading as shown: limited to 50.0, "%2.2f".
 std::string readout_text(double ohm);
 // Ohm of the 10 ohm load on output `channel` from x, the level ratio of
-// channel C's RMS current; 50 without signal.
+// channel C's RMS current, less the wiring production's Re takes off; 50
+// without signal.
 double impedance_from_level(double x, int channel);
-// Level ratio of channel C's mean pulse level in the samples s0 .. n / 5 - 1
-// of `w`; 0 when none is left to average.
-double pulse_level_ratio(const std::int32_t* w, int n, int s0);
-// Ohm of the Re load from the level ratio, by the impedance and load factors
-// of system 0's output; 0 without signal.
+// Level ratio of channel C's mean pulse level over the window production's
+// Re takes: `w` holds n samples of the capture, the train arriving at s0,
+// one pulse every `period` samples; 0 when the window is not all there.
+double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period);
+// Ohm of the Re load from the level ratio as production records it: the
+// impedance and load factors of system 0's output, then production's Re
+// factor; 0 without signal.
 double re_from_level(double c);
 
 // The mean of the last five values.

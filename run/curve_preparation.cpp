@@ -5,9 +5,11 @@
 
 #include "curves/limits.h"
 #include "curves/units.h"
+#include "engine/engine_state.h"
 #include "run/c2_current.h"
 #include "run/run_links.h"
 #include "run/run_state.h"
+#include "settings/calibration.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -146,13 +148,16 @@ void convert_c_to_impedance(int mode, int kind) {
             const double u = amplitude(*re);
             if (u > 0) {
                 z = k / u - rs - g_load_cal[out];
-                if (kind == 1) z *= 1.95;
-                if (kind == 2) z *= 4.32;
+                if (kind == 1) z *= engine_state.run_constant_a;
+                if (kind == 2) z *= engine_state.run_constant_b;
             }
         }
         *re = z;
         return;
     }
+    // The wiring between the sense resistance and the unit comes off as it
+    // does from the Re, so that a load reads alike on the curve and the Re.
+    const double series = series_ohm(out, rs, engine_state.run_constant_b);
     std::int16_t* c = block(mode == 0 ? input_data : input_data_2, GROUP_C);
     for (int i = 0, n = points(s); i < n; ++i) {
         const double u = amplitude(c[i]);
@@ -160,7 +165,7 @@ void convert_c_to_impedance(int mode, int kind) {
             c[i] = CURVE_MAX;
             continue;
         }
-        const double z = k / u - rs;
+        const double z = k / u - rs - series;
         const double code = db ? (z > 0 ? 4096 * 20 * std::log10(z) / 50 : 0) : 4095 * z / 50;
         c[i] = clamp_code(std::trunc(code));
     }

@@ -271,9 +271,10 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         add_step_fail_counts(k);
         keep_step_res_point(k);
         keep_step_r_point(k);
-        // Counted from the verdict: add_step_fail_counts has just replaced the
-        // step's reject flags with sums.
-        if (k == 0) count_unit_total(s, 0, rec.rejected == 1);
+        // Every step the unit reaches goes into that step's totals, counted
+        // from the verdict: add_step_fail_counts has just replaced the step's
+        // reject flags with sums.
+        count_unit_total(s, k, rec.rejected == 1);
         switch (k) {
             case 0:
                 store_result_set_1(s);
@@ -322,7 +323,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         engine_state.polarity_failed = polarity;
         station.measuring_line_off(s, k);
     }
-    if (!chain || k != 0) count_unit_total(s, k, rec.rejected == 1);
+    if (!chain) count_unit_total(s, k, rec.rejected == 1);
     if (stats_on) {
         flags.fave_table = flags.ave_table = flags.totals_first = 1;
         if (chain) {

@@ -267,6 +267,15 @@ int check_access_code(std::string_view home, std::string_view code, int list) {
     return result;
 }
 
+int access_code_position(std::string_view home, std::string_view code, int list) {
+    if (list < 0 || list >= kCodeListCount) return 0;
+    CodeLists lists;
+    if (read_access_code_records(home, lists) != 0) return 0;
+    const auto& codes = lists[list];
+    const auto at = std::find(codes.begin(), codes.end(), code);
+    return at == codes.end() ? 0 : static_cast<int>(at - codes.begin()) + 1;
+}
+
 CodeListsWrite write_access_code_lists(std::string_view home, const CodeLists& lists) {
     const std::string temp = std::string(kAccessCodeFile) + "~";
     if (create_access_code_file(home, temp) != 0) return CodeListsWrite::NotCreated;

@@ -70,6 +70,9 @@ int read_access_code_records(std::string_view home, CodeLists& lists);
 // 1 when a code file is missing or of another version, 0 otherwise. Also
 // takes the list's Disable flag from its records.
 int check_access_code(std::string_view home, std::string_view code, int list);
+// The code's place in its list as the code manager shows the list (1 for the
+// first readable code), 0 when the list does not hold it.
+int access_code_position(std::string_view home, std::string_view code, int list);
 
 // Rewrites Z950-X.BIN from the lists and g_code_list_disabled. The new file
 // is built beside the old one, which stays on any failure.

@@ -1,6 +1,7 @@
 #include "settings/calibration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 
@@ -21,9 +22,9 @@ struct Factor {
 
 const Factor kFactors[7] = {
     {&g_calibration_gain, 0.708, 1.41}, {&g_output_cal[0], 0.7, 1.5},
-    {&g_output_cal[1], 0.7, 1.5},       {&g_impedance_cal[0], 0.5, 1.8},
-    {&g_impedance_cal[1], 0.5, 1.8},    {&g_load_cal[0], 0.2, 2.0},
-    {&g_load_cal[1], 0.2, 2.0},
+    {&g_output_cal[1], 0.7, 1.5},       {&g_impedance_cal[0], 0.3, 1.8},
+    {&g_impedance_cal[1], 0.3, 1.8},    {&g_load_cal[0], 0.0, 2.0},
+    {&g_load_cal[1], 0.0, 2.0},
 };
 
 }  // namespace
@@ -107,4 +108,10 @@ void write_calibration_file(std::string_view home) {
             show_fatal_error("ERROR: in write z950-hw-calibration-file ??");
             break;
     }
+}
+
+double series_ohm(int output, double rs, double re_factor) {
+    const double load = std::atomic_ref<double>(g_load_cal[std::clamp(output, 0, 1)])
+                            .load(std::memory_order_relaxed);
+    return re_factor * (rs + load) - rs;
 }

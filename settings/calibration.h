@@ -20,3 +20,9 @@ struct CalibrationRange {
     double low, high;
 };
 CalibrationRange calibration_factor_range(int key);
+
+// The ohms besides the unit that production's Re takes off on output
+// `output` with sense resistance `rs` and Re factor `re_factor`:
+// re_factor x (rs + load factor) - rs. The sine measurements of channel C
+// take off the same, so that one calibration reads a load alike on both.
+double series_ohm(int output, double rs, double re_factor);

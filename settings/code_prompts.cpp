@@ -75,7 +75,9 @@ int ask_id_code(std::string_view home) {
     std::string id;
     int confirmed = ask_code("Enter your ID code:", kCodePromptCaption, id);
     copy_text(g_operator_id, id);
-    return confirmed && check_access_code(home, id, kUserIdList) == 2 ? 1 : 0;
+    const bool accepted = confirmed && check_access_code(home, id, kUserIdList) == 2;
+    g_operator_number = accepted ? access_code_position(home, id, kUserIdList) : 0;
+    return accepted ? 1 : 0;
 }
 
 int ask_user_key_code(ui::Window* parent, std::string_view home) {

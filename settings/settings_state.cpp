@@ -54,3 +54,4 @@ short g_setup_access = 0;
 char g_change_author[kMaxCodeLength + 1] = {};
 char g_adjust_author[kMaxCodeLength + 1] = {};
 char g_operator_id[kMaxCodeLength + 1] = {};
+int g_operator_number = 0;

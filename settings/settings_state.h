@@ -110,3 +110,6 @@ extern char g_change_author[kMaxCodeLength + 1];
 extern char g_adjust_author[kMaxCodeLength + 1];
 // The operator ID as typed at the ID prompt.
 extern char g_operator_id[kMaxCodeLength + 1];
+// The accepted ID's place in the User ID list (1..), 0 while no ID is
+// accepted: result records name the operator by it, never by the code.
+extern int g_operator_number;

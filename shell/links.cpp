@@ -43,6 +43,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/code_prompts.h"
 #include "settings/links.h"
+#include "settings/settings_state.h"
 #include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
@@ -55,12 +56,6 @@ namespace {
 // the program does without that subsystem; the subsystem, once there,
 // replaces its stand-in in install_*_links.
 namespace stand_in {
-
-// Settings keep the operator's ID as typed, not his place in the ID list:
-// result files leave the operator blank.
-int no_operator_number() {
-    return 0;
-}
 
 // The type transfer is not part of this program: its Utility Select
 // entries say so and the dialog comes back.
@@ -195,7 +190,7 @@ void install_run_links() {
     l.clear_points_above_limit = clear_points_above_limit;
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
     l.polarity_failed = [] { return engine_state.polarity_failed; };
-    l.operator_number = stand_in::no_operator_number;
+    l.operator_number = [] { return g_operator_number; };
     l.load_adaptive_limits = load_adaptive_limits;
     l.learn_adaptive_limits = learn_adaptive_limits;
     g_level_test_links.write_ave_log_line = write_ave_log_line;

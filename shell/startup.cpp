@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
+#include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
@@ -51,6 +52,17 @@ void start_up_settings(std::string_view home) {
     FontSizeValues v = font_size_values(g_font_size_setting);
     g_graph_char_width = v.cell_width;
     g_graph_char_height = v.cell_height;
+}
+
+bool read_instrument_before_mode() {
+    send_i2c_enable_begin();
+    if (read_instrument_inputs() == -1) {
+        error_message("Z950 I/O Timeout");
+        end_program(1);
+        return false;
+    }
+    take_ext_amplifier(engine_state.instrument_status.load());
+    return true;
 }
 
 int open_instrument_link() {

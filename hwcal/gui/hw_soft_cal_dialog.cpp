@@ -126,7 +126,7 @@ bool HwSoftCalZ950::on_init() {
         {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_output_cal[1], "%1.3f"},
         {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_impedance_cal[0],
          "%1.3f"},
-        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_load_cal[0], "%1.2f"},
+        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_load_cal[0], "%1.3f"},
     };
     for (const auto& f : factors) {
         const FactorSpin r = factor_spin(f.key);
@@ -355,7 +355,7 @@ void HwSoftCalZ950::show_output_factors() {
     show_factor(text, output_factor_[output_], "%1.3f");
     set_spin_pos(IDC_CAL_IMPEDANCE_SPIN, position_of(impedance_factor_[output_], 1000));
     show_factor(IDC_CAL_IMPEDANCE_FACTOR, impedance_factor_[output_], "%1.3f");
-    set_spin_pos(IDC_CAL_LOAD_SPIN, position_of(load_factor_[output_], 100));
+    set_spin_pos(IDC_CAL_LOAD_SPIN, position_of(load_factor_[output_], 1000));
     show_factor(IDC_CAL_LOAD_FACTOR, load_factor_[output_], "%1.3f");
 }
 
@@ -408,7 +408,7 @@ void HwSoftCalZ950::spin_stepped(int spin, int pos, int delta) {
             key = kLoadA + output_;
             text = IDC_CAL_LOAD_FACTOR;
             working = &load_factor_[output_];
-            format = "%1.2f";
+            format = "%1.3f";
             break;
         default:
             break;

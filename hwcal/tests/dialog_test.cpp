@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -28,12 +33,6 @@ namespace t = ui::testing;
 
 constexpr int kModeBoxes[6] = {IDC_CAL_RATIO,   IDC_CAL_MINUS20_A, IDC_CAL_MINUS20_B,
                                IDC_CAL_LOAD_20, IDC_CAL_LOAD_2,    IDC_CAL_READ_INPUT};
-
-std::string formatted_factor(double f) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%1.3f", f);
-    return buf;
-}
 
 double ohm(const std::string& text) {
     return text.empty() ? -1 : std::stod(text);
@@ -85,7 +84,7 @@ TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
     run([](ui::Dialog& d) {
         EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "1.200");
         EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.000");
-        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.50");
+        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.500");
         EXPECT_EQ(d.item_text(IDC_CAL_TARGET), "14.0 Volt");
         EXPECT_TRUE(d.is_checked(IDC_CAL_OUTPUT_A));
         EXPECT_FALSE(d.is_checked(IDC_CAL_OUTPUT_B));
@@ -130,41 +129,75 @@ TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputF
     });
 }
 
-// The engineer's procedure: with 20 ohm in the fixture, step the impedance
-// factor until the readout shows 20.00, Ok; after a restart the 2 ohm load
-// reads true with the same factors (the load factor of 1.0 takes off the
-// fixture's 1.0 ohm wiring).
-TEST_F(CalibrationDialog, ReLoadsReadTrueAfterTheImpedanceFactorIsSetAtTwentyOhm) {
-    open(resistor_station(20, 1.0));
-    g_load_cal[0] = 1.0;
-    run([](ui::Dialog& d) {
-        t::click(d, IDC_CAL_LOAD_20);
-        const double raw = ohm(next_reading(d, IDC_CAL_RE_20, 1));
-        // R = f K (load + wiring + Rs) - Rs - 1.0
-        const int steps = static_cast<int>(std::lround(((20 + 1.05) / (raw + 1.05) - 1) * 1000));
-        spin(d, IDC_CAL_IMPEDANCE_SPIN, steps);
-        EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), formatted_factor(1 + steps / 1000.0));
-        // Six more readings: the mean of five holds only new values.
-        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_RE_20, 6)), 20, 20 * 0.01);
-        t::click(d, IDC_CAL_LOAD_20);
-        EXPECT_EQ(g_re_readout_run.load(), 0);
-        EXPECT_NE(d.item_text(IDC_CAL_RE_20), "");  // the field keeps its last text
-        t::click(d, IDC_CAL_OK);
-    });
-    const double calibrated = g_impedance_cal[0];
-
-    open(resistor_station(2, 1.0));
-    read_calibration_file(home_);
-    EXPECT_DOUBLE_EQ(g_impedance_cal[0], calibrated);
-    run([](ui::Dialog& d) {
-        t::click(d, IDC_CAL_LOAD_2);
-        const double r = ohm(next_reading(d, IDC_CAL_RE_2, 1));
-        EXPECT_NEAR(r, 2, 2 * 0.01);
-        // The load factor comes straight off the reading.
-        spin(d, IDC_CAL_LOAD_SPIN, -50);
-        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.50");
-        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_RE_2, 6)), r + 0.5, 0.02);
-    });
+// A factory calibration of a fresh instrument (every factor 1.000) as an
+// engineer makes it through the dialog, for output A and then B, loads
+// swapped in the fixture: at 10 ohm the output factor is stepped until the
+// impedance reads 10.00, at 20 ohm the impedance factor until the Re reads
+// 20.00, at 2 ohm the load factor until it reads 2.00, each time Ok; three
+// times round. The file it leaves is the shipped station's calibration file.
+TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
+    struct Factors {
+        double output = 1, impedance = 1, load = 1;
+    };
+    std::array<Factors, 2> f{};
+    constexpr int kOutputBox[2] = {IDC_CAL_OUTPUT_A, IDC_CAL_OUTPUT_B};
+    // Each load in the fixture, the factors as the last Ok left them.
+    auto with_load = [&](double load, const std::function<void(ui::Dialog&, int)>& step) {
+        open(resistor_station(load, 1.0, 256));
+        for (int o = 0; o < 2; ++o) {
+            g_output_cal[o] = f[o].output;
+            g_impedance_cal[o] = f[o].impedance;
+            g_load_cal[o] = f[o].load;
+        }
+        run([&](ui::Dialog& d) {
+            for (int o = 0; o < 2; ++o) {
+                t::click(d, kOutputBox[o]);
+                step(d, o);
+            }
+            t::click(d, IDC_CAL_OK);
+        });
+        for (int o = 0; o < 2; ++o) f[o] = {g_output_cal[o], g_impedance_cal[o], g_load_cal[o]};
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        with_load(10, [&](ui::Dialog& d, int o) {
+            const int box = o == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B;
+            const int field = o == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B;
+            t::click(d, box);
+            const double z = ohm(next_reading(d, field));
+            // Z = o (b - 4.32 x 0.05) - 4.32 x load factor: linear in o.
+            const double per_factor = (z + 4.32 * f[o].load) / f[o].output;
+            const double target = (10 + 4.32 * f[o].load) / per_factor;
+            spin(d, o == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN,
+                 static_cast<int>(std::lround((target - f[o].output) * 1000)));
+            t::click(d, box);
+        });
+        with_load(20, [&](ui::Dialog& d, int o) {
+            t::click(d, IDC_CAL_LOAD_20);
+            const double r = ohm(next_reading(d, IDC_CAL_RE_20, 1));
+            // Re = 4.32 (i X - Rs - load factor): linear in the factor i.
+            const double x = (r / 4.32 + 0.05 * f[o].output + f[o].load) / f[o].impedance;
+            const double target = f[o].impedance + (20 - r) / (4.32 * x);
+            spin(d, IDC_CAL_IMPEDANCE_SPIN,
+                 static_cast<int>(std::lround((target - f[o].impedance) * 1000)));
+            t::click(d, IDC_CAL_LOAD_20);
+        });
+        with_load(2, [&](ui::Dialog& d, int o) {
+            t::click(d, IDC_CAL_LOAD_2);
+            const double r = ohm(next_reading(d, IDC_CAL_RE_2, 1));
+            // Each step of the load factor takes 4.32 x 0.001 ohm off.
+            spin(d, IDC_CAL_LOAD_SPIN, static_cast<int>(std::lround((r - 2) / 4.32 * 1000)));
+            (void)o;
+            t::click(d, IDC_CAL_LOAD_2);
+        });
+    }
+    const auto shipped =
+        std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path().parent_path() /
+        "station" / "Z9_0001.cfg";
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), {}};
+    std::ifstream made(std::filesystem::path(home_) / "Z9_0001.cfg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), expected);
 }
 
 TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
@@ -229,11 +262,11 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
             spin(d, IDC_CAL_IMPEDANCE_SPIN, 7);
             t::click(d, IDC_CAL_LOAD_2);
             spin(d, IDC_CAL_LOAD_SPIN, 4);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.04");
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.004");
             t::click(d, IDC_CAL_OUTPUT_A);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.000");  // three decimals now
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.000");
             t::click(d, IDC_CAL_OUTPUT_B);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.040");
+            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.004");
             EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), "1.007");
             if (close == ui::VK_ESCAPE)
                 t::key(d, ui::VK_ESCAPE);
@@ -244,7 +277,7 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
         EXPECT_EQ(g_re_readout_run.load() + g_impedance_readout_run.load(), 0);
         if (ok) read_calibration_file(home_);  // the next start
         const double expected[7] = {ok ? 1.005 : 1.0, 1.0, ok ? 0.997 : 1.0, 1.0,
-                                    ok ? 1.007 : 1.0, 1.0, ok ? 1.04 : 1.0};
+                                    ok ? 1.007 : 1.0, 1.0, ok ? 1.004 : 1.0};
         const double got[7] = {g_calibration_gain, g_output_cal[0],    g_output_cal[1],
                                g_impedance_cal[0], g_impedance_cal[1], g_load_cal[0],
                                g_load_cal[1]};

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "hwcal/calibration_steps.h"
 #include "hwcal/readouts.h"
+#include "settings/calibration.h"
 #include "station_fixture.h"
 
 namespace {
@@ -81,30 +84,39 @@ TEST_F(Readouts, ImpedanceReadsTheTenOhmLoadOnEitherOutput) {
     }
 }
 
-// The mean pulse level stands in for the current by a factor of the pulse
-// shape and the window; the impedance factor set at 20 ohm takes it up, and
-// the load factor the fixture's wiring. Then 20 and 2 ohm both read true.
-TEST_F(Readouts, ReReadsTwentyAndTwoOhmOnceTheImpedanceFactorIsSetAtTwenty) {
-    double f = 1.0;
-    auto measure = [this, &f](double load, int field, int control) {
-        open(resistor_station(load, 1.0));
-        shown_.clear();
-        g_load_cal[0] = 1.0;  // the 1.0 ohm wiring, as the shipped file has it
-        g_impedance_cal[0] = f;
-        open_calibration_instrument();
-        start_re(0, field);
-        const double r = ohm(reading(control, 1));
-        re_.stop();
-        EXPECT_EQ(g_re_readout_text[field], shown_.of(control).back());
-        return r;
-    };
-    // R = f K (wiring + load + Rs) - Rs - load factor, with K fixed by the run.
-    const double raw = measure(20, 0, IDC_CAL_RE_20);
-    f = std::round((20 + 1.05) / (raw + 1.05) * 1000) / 1000;
-    ASSERT_GE(f, 0.5);
-    ASSERT_LE(f, 1.8);
-    EXPECT_NEAR(measure(20, 0, IDC_CAL_RE_20), 20, 20 * 0.01);
-    EXPECT_NEAR(measure(2, 1, IDC_CAL_RE_2), 2, 2 * 0.01);
+// With the factors of the shipped calibration file, both readouts read a
+// known resistor behind the fixture's wiring true at every rate and buffer
+// size: their windows follow the loop latency.
+TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
+    const std::string shipped =
+        (std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path().parent_path() /
+         "station")
+            .string();
+    for (int rate_key : {1, 0, 2}) {
+        for (int buffer : {128, 256}) {
+            for (double load : {2.0, 10.0, 20.0}) {
+                SCOPED_TRACE(std::to_string(rate_key) + " " + std::to_string(buffer) + " " +
+                             std::to_string(load));
+                open(resistor_station(load, 1.0, buffer), rate_key);
+                g_instrument_serial = 210001;
+                read_calibration_file(shipped);
+                g_instrument_serial = 0;
+                shown_.clear();
+                open_calibration_instrument();
+                // Within 1 %, and half the last digit the field shows.
+                const double bound = load * 0.01 + 0.005;
+                start_re(0, 0);
+                EXPECT_NEAR(ohm(reading(IDC_CAL_RE_20, 1)), load, bound);
+                re_.stop();
+                // The impedance readout is made for the 10 ohm load; away
+                // from it the 1 kHz reading bends by up to about 1 %.
+                start_impedance_readout(impedance_, 0);
+                EXPECT_NEAR(ohm(reading(IDC_CAL_IMPEDANCE_A, 1)), load,
+                            load == 10 ? bound : load * 0.015 + 0.005);
+                impedance_.stop();
+            }
+        }
+    }
 }
 
 TEST_F(Readouts, ReversedSweepHasNoPulseTrainAndReadsZero) {
@@ -131,12 +143,33 @@ TEST(ReadoutValues, ReMeanIsTheFirstValueThenTheLastFive) {
     EXPECT_EQ(readout_text(a.mean()), "50.00");
 }
 
+// The train as the capture holds it, wherever the loop latency puts it: the
+// level is the same, as it is over whole periods.
+TEST(ReadoutValues, PulseLevelDoesNotDependOnWhereTheTrainArrives) {
+    constexpr int kPeriod = 960, kTrain = 9600, kA = 100000;
+    double first = -1;
+    for (int s0 : {0, 152, 242, 370, 410, 1000}) {
+        SCOPED_TRACE(s0);
+        std::vector<std::int32_t> w(kTrain, 0);
+        for (int i = 0; i + s0 < kTrain; ++i) w[i + s0] = i % kPeriod <= 240 ? kA : -kA;
+        const double level = pulse_level_ratio(w.data(), kTrain, s0, kPeriod);
+        if (first < 0) first = level;
+        EXPECT_DOUBLE_EQ(level, first);
+    }
+    // Two whole periods: 241 samples up, 719 down in each.
+    EXPECT_DOUBLE_EQ(first, pulse_level_ratio(std::vector<std::int32_t>(kTrain, -kA).data(), kTrain,
+                                              0, kPeriod) *
+                                (719.0 - 241.0) / 960.0);
+}
+
 TEST(ReadoutValues, EmptyOrLateWindowsReadNoSignal) {
     std::vector<std::int32_t> w(9600, 1000);
-    EXPECT_GT(pulse_level_ratio(w.data(), 9600, 0), 0);
-    // The latency leaves nothing before n / 5 to average.
-    for (int s0 : {1920, 5000, 9600}) EXPECT_EQ(pulse_level_ratio(w.data(), 9600, s0), 0) << s0;
-    EXPECT_EQ(pulse_level_ratio(nullptr, 0, 0), 0);
+    EXPECT_GT(pulse_level_ratio(w.data(), 9600, 0, 960), 0);
+    // The latency leaves less than the train's first three periods.
+    for (int s0 : {6721, 9600, 20000})
+        EXPECT_EQ(pulse_level_ratio(w.data(), 9600, s0, 960), 0) << s0;
+    EXPECT_EQ(pulse_level_ratio(nullptr, 0, 0, 960), 0);
+    EXPECT_EQ(pulse_level_ratio(w.data(), 9600, 0, 0), 0);
     set_setup_start_values();
     g_setup.lin_log[0][2] = 1;
     EXPECT_EQ(re_from_level(0), 0);

@@ -23,12 +23,17 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
+// The load factor that takes off the fixture's 1.0 ohm of wiring with the
+// nominal 0.05 ohm sense resistance: 4.32 x (0.05 + f) - 0.05 = 1.0.
+inline constexpr double kWiringLoadFactor = 1.05 / 4.32 - 0.05;
+
 // A station whose fixture holds a plain resistor of `ohm` (no motor, no
 // inductance) behind `wiring` ohm of fixture wiring.
-inline audio::sim::Settings resistor_station(double ohm, double wiring = 0) {
+inline audio::sim::Settings resistor_station(double ohm, double wiring = 1.0,
+                                             int buffer_size = 128) {
     audio::sim::Settings s;
     s.pacing = audio::sim::Pacing::fast;
-    s.buffer_size = 128;
+    s.buffer_size = buffer_size;
     s.noise_floor = -200;
     s.fixture_resistance = wiring;
     for (auto& u : s.systems) {
@@ -47,20 +52,21 @@ class CalibrationStation : public ::testing::Test {
     void SetUp() override { open(resistor_station(10)); }
     void TearDown() override { close(); }
 
-    void open(const audio::sim::Settings& s) {
+    // At 96 kHz unless `rate_key` (hardware key p15) says otherwise.
+    void open(const audio::sim::Settings& s, int rate_key = 0) {
         if (opened_) close();
         engine_state.reset();
         set_setup_start_values();
         std::memset(g_hw_config, 0, sizeof g_hw_config);
         for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
         engine_state.transfer.gate = 0;
-        g_asio_buffer_size = 128;
+        g_asio_buffer_size = s.buffer_size;
         g_latency_correction = 0;
         g_ext_amplifier = 0;
         g_calibration_gain = 1.0;
         g_output_cal[0] = g_output_cal[1] = 1.0;
         g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
-        g_load_cal[0] = g_load_cal[1] = 0.0;
+        g_load_cal[0] = g_load_cal[1] = kWiringLoadFactor;
         std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
         std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
         set_link_wait_slack_ms(3000);
@@ -70,7 +76,7 @@ class CalibrationStation : public ::testing::Test {
         std::ofstream(dir_ / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
         audio::sim::reset_station();
         audio::sim::station().configure(s);
-        g_hw_config[15] = 0;  // 96 kHz
+        g_hw_config[15] = rate_key;
         ASSERT_EQ(open_instrument_audio(), 0);
         ASSERT_EQ(allocate_sample_buffers(), 0);
         init_instrument_outputs();

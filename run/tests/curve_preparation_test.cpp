@@ -82,19 +82,25 @@ TEST_F(CurvePreparation, C2Hi2AndThd) {
 
 TEST_F(CurvePreparation, ImpedanceOfChannelC) {
     // 14 V over 0.05 ohm at full scale 1 V: K = 0.7. A code of 3072 is 20 dB
-    // down (u = 0.1): Z = 6.95 ohm.
+    // down (u = 0.1): 6.95 ohm less the sense resistance. The curve also
+    // takes off the wiring production's Re takes off: 4.32 x (0.05 + load
+    // factor) - 0.05 ohm, 0.166 ohm with the load factor 0.
     g_setup.channel_gain[0][2] = 8;
     set(2, {3072, 4095, 0});
     g_setup.lin_log[0][2] = 1;  // ohm scale: 4095 at 50 ohm; u = v / 4095
     convert_c_to_impedance(0, 2);
-    const int at_u_one = static_cast<int>(4095 * (0.7 - 0.05) / 50);
-    EXPECT_EQ(get(2)[1], at_u_one);
+    EXPECT_EQ(get(2)[1], 39);    // 4095 x (0.7 - 0.05 - 0.166) / 50
     EXPECT_EQ(get(2)[2], 4095);  // no signal
     g_setup.lin_log[0][2] = 0;
     set(2, {3072, 4095, 0});
     convert_c_to_impedance(0, 2);
-    EXPECT_EQ(get(2)[0], 1379);  // 20 log10(6.95) dB at 81.92 codes per dB
+    EXPECT_EQ(get(2)[0], 1362);  // 20 log10(6.784) dB at 81.92 codes per dB
     EXPECT_EQ(get(2)[1], 0);     // below 1 ohm
+    g_load_cal[0] = 0.5;         // 2.326 ohm off
+    set(2, {3072, 4095, 0});
+    convert_c_to_impedance(0, 2);
+    EXPECT_EQ(get(2)[0], 1089);  // 20 log10(4.624) dB
+    g_load_cal[0] = 0.0;
 
     double re = 0;
     run_state.run_links.measured_re = &re;

@@ -21,20 +21,25 @@
 namespace {
 
 constexpr int kPoints = 500;
+// The load factor that takes off 1.0 ohm of wiring with the nominal 0.05 ohm
+// sense resistance: 4.32 x (0.05 + f) - 0.05 = 1.0.
+constexpr double kWiringLoadFactor = 1.05 / 4.32 - 0.05;
 
 // Re 6.2 ohm, fs 55 Hz, Qts 0.4 (Qms 4, Qes 0.444 from Bl 8.51 T m and Mms
 // 15 g): the impedance peaks at Re (1 + Qms / Qes), 62 ohm.
 audio::sim::Settings station_settings() {
-    audio::sim::Settings s = speaker_station();
-    // The curve carries no load calibration: a fixture without wiring
-    // resistance reads the unit itself.
-    s.fixture_resistance = 0;
-    return s;
+    // The fixture's 1.0 ohm of wiring comes off by the load factor of the
+    // calibration.
+    return speaker_station();
 }
 
 class ImpedanceScale : public SimStation {
   protected:
     void SetUp() override { open(station_settings()); }
+    void TearDown() override {
+        g_load_cal[0] = 1.0;
+        SimStation::TearDown();
+    }
 
     // Measures the unit with channel C on the dB (0) or linear (1) scale and
     // prepares it; leaves the ohm of every point.
@@ -50,6 +55,7 @@ class ImpedanceScale : public SimStation {
         g_setup.channel_options.MUX[0][0] = 21;
         g_setup.channel_gain[0][0] = 10;
         g_setup.lin_log[0][2] = static_cast<short>(lin_log);
+        g_load_cal[0] = kWiringLoadFactor;
         init_instrument_outputs();
         set_input_range(-1, 0);
         set_input_range(0, 0);

@@ -22,6 +22,8 @@
 #include "run/result_records.h"
 #include "run/run_entry.h"
 #include "run/run_links.h"
+#include "run/run_screen_source.h"
+#include "run/run_snapshot.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -250,11 +252,10 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
                 continue;
             }
             EXPECT_EQ(counted, 1);
-            // The totals take a chain's first and last step only.
-            const bool in_totals = k == 0 || k == steps - 1;
+            // Every step reached is in its own totals, the middle ones too.
             const bool ok = c.verdicts[static_cast<std::size_t>(k)] == 'A';
-            EXPECT_EQ(approved, in_totals && ok ? 1 : 0);
-            EXPECT_EQ(rejected, in_totals && !ok ? 1 : 0);
+            EXPECT_EQ(approved, ok ? 1 : 0);
+            EXPECT_EQ(rejected, ok ? 0 : 1);
             const std::string& stored = lines[before_lines + static_cast<std::size_t>(k)];
             EXPECT_EQ(field(stored, "Type"),
                       padded_type_name(c.types[static_cast<std::size_t>(k)]));
@@ -267,6 +268,29 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
             EXPECT_EQ(serial_in_data(k), std::string(run_state.unit_serials[k][0]));
             EXPECT_EQ(field(stored, "Sn"), std::string(run_state.unit_serials[k][0]));
         }
+    }
+}
+
+// Every chain step a unit reaches is in that step's totals: the running
+// statistics, what the Run view draws and V7S_RUN.BIN alike.
+TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
+    g_chain_on = 1;
+    for (int unit = 0; unit < 2; ++unit) ASSERT_EQ(run_test(0, instrument_station()).last_step, 2);
+    const auto& flags = rundisplay::g_run_display_saved;
+    EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
+    EXPECT_EQ(flags.totals_last, 0);
+    const rundisplay::RunScreenState view = current_run_screen_state();
+    ASSERT_TRUE(save_run_snapshot(g_home_path));
+    clear_run_statistics();
+    EXPECT_EQ(load_run_snapshot(g_home_path), 0);
+    for (int k = 0; k < CHAIN_STEPS; ++k) {
+        SCOPED_TRACE(k);
+        const int reached = k < 3 ? 2 : 0;
+        EXPECT_EQ(run_state.run_stats.unit_count[k][0][0], reached);
+        EXPECT_EQ(run_state.run_stats.approved_count[k][0][0], reached);
+        EXPECT_EQ(run_state.run_stats.rejected_count[k][0][0], 0);
+        EXPECT_EQ(view.stat_tested[k][0], reached);
+        EXPECT_EQ(view.stat_approved[k][0], reached);
     }
 }
 

@@ -52,20 +52,22 @@ TEST_F(CalibrationTest, ReadBackRestoresEveryFactorWithinItsRange) {
 
 TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
     put("Z9_3456.cfg",
-        "p00 = 3.0\r\np01 = 0.1\r\np02 = 9\r\nP03 = 5\r\np04 = 0\r\np05 = 0.1\r\np06 = 0\r\n"
+        "p00 = 3.0\r\np01 = 0.1\r\np02 = 9\r\nP03 = 5\r\np04 = 0\r\np05 = -0.1\r\np06 = 0\r\n"
         "p07 = 1.5\r\np10 = 1.5\r\n");
     BoxScript script;
     read_calibration_file(home);
     EXPECT_TRUE(script.shown().empty());
-    const double expected[7] = {1.41, 0.7, 1.5, 1.8, 0.5, 0.2, 0.2};
+    // The impedance and load factors reach low enough for production's Re
+    // (its factor 4.32 takes off 4.32 x the load factor) to read true.
+    const double expected[7] = {1.41, 0.7, 1.5, 1.8, 0.3, 0.0, 0.0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], expected[i]) << i;
 
     // The other end of each range.
     put("Z9_3456.cfg",
-        "p00 = 0.5\r\np01 = 2\r\np02 = 0.6\r\np03 = 0.4\r\np04 = 2\r\np05 = 3\r\n"
+        "p00 = 0.5\r\np01 = 2\r\np02 = 0.6\r\np03 = 0.1\r\np04 = 2\r\np05 = 3\r\n"
         "p06 = 2.0\r\n");
     read_calibration_file(home);
-    const double other_end[7] = {0.708, 1.5, 0.7, 0.5, 1.8, 2.0, 2.0};
+    const double other_end[7] = {0.708, 1.5, 0.7, 0.3, 1.8, 2.0, 2.0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], other_end[i]) << i;
     EXPECT_TRUE(script.shown().empty());
 }
@@ -140,7 +142,7 @@ TEST_F(CalibrationTest, BinaryJunkNeverCrashes) {
     BoxScript script;
     read_calibration_file(home);
     for (double* f : factors) {
-        EXPECT_GE(*f, 0.2);
+        EXPECT_GE(*f, 0.0);
         EXPECT_LE(*f, 2.0);
     }
 }

@@ -154,6 +154,25 @@ TEST_F(CodePromptsTest, IdPromptKeepsTheIdAndNeedsAMatch) {
     EXPECT_STREQ(g_operator_id, "");
 }
 
+// The operator is recorded by the ID's place in the list, never by the ID;
+// a refused or cancelled ID leaves no operator.
+TEST_F(CodePromptsTest, AcceptedIdGivesItsPlaceInTheIdList) {
+    codes(0, {"SETUP"});
+    codes(1, {"ANNA", "BERT", "CARLA"});
+    const struct {
+        std::optional<std::string> typed;
+        int number;
+    } cases[] = {{"BERT", 2},  {"CARLA", 3}, {"ANNA", 1},
+                 {"SETUP", 0}, {"bert", 0},  {std::nullopt, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.value_or("(cancel)"));
+        g_operator_number = 9;
+        type(c.typed);
+        EXPECT_EQ(ask_id_code(home), c.number > 0 ? 1 : 0);
+        EXPECT_EQ(g_operator_number, c.number);
+    }
+}
+
 TEST_F(CodePromptsTest, SecureKeyPromptSetsTheAdjustAuthor) {
     codes(2, {"adjust"});
     ui::Window* parent = reinterpret_cast<ui::Window*>(0x10);

@@ -55,6 +55,7 @@ inline void reset_settings_state() {
     std::memset(g_change_author, 0, sizeof g_change_author);
     std::memset(g_adjust_author, 0, sizeof g_adjust_author);
     std::memset(g_operator_id, 0, sizeof g_operator_id);
+    g_operator_number = 0;
 }
 
 class SettingsTest : public ::testing::Test {

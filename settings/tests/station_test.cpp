@@ -105,8 +105,6 @@ TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     g_phase_delay_base = kSimulatedOutputDelay;
     write_hw_config_file(home);
     check_station_file("Z950-HW.CFG");
-    write_calibration_file(home);
-    check_station_file("Z9_0001.cfg");
 
     use_station_file("Z950-HW.CFG");
     use_station_file("Z9_0001.cfg");
@@ -116,7 +114,11 @@ TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     read_calibration_file(home);
     EXPECT_EQ(g_hw_config[17], 3);
     EXPECT_EQ(g_phase_delay_base, kSimulatedOutputDelay);
-    EXPECT_EQ(g_load_cal[1], 1.0);
+    // The factory calibration of the simulated instrument, read and written
+    // back as it is.
+    EXPECT_EQ(g_load_cal[1], 0.195);
+    write_calibration_file(home);
+    EXPECT_EQ(get("Z9_0001.cfg"), station_file("Z9_0001.cfg"));
     EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
 }
 

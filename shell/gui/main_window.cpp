@@ -131,6 +131,7 @@ void CMainFrame::repaint() {
 }
 
 void CMainFrame::run_mode() {
+    if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
     InfoBox note(dialog_resource(271, 58, 649), this);
     note.set_message("\nPlease wait - working");
@@ -139,6 +140,8 @@ void CMainFrame::run_mode() {
     if (open_run_tables() == 0) {
         note.DestroyWindow();
         open_ave_log();
+        // An operator of an earlier entry does not sign this one's units.
+        g_operator_number = 0;
         RunEntrySteps steps;
         steps.choose_type = [](int caption) { return choose_setup_type(caption); };
         steps.ask_id_code = [] { return ask_id_code(g_home_path); };
@@ -174,6 +177,7 @@ void reset_edit_state_for_loaded_type(int last_group) {
 }  // namespace
 
 void CMainFrame::setup_mode() {
+    if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
     if (g_setup_access == 0) ask_setup_key_code(g_home_path);
     if (g_setup_access != 1) {

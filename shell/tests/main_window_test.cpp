@@ -5,10 +5,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/testing/box_script.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
+#include "platform/audio/sim/settings.h"
+#include "platform/audio/sim/station.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/access_codes.h"
@@ -19,6 +24,7 @@
 #include "shell/gui/main_window.h"
 #include "shell/links.h"
 #include "station_copy.h"
+#include "typedb/curve_buffers.h"
 #include "typedb/dbf_manager.h"
 #include "typedb/globals.h"
 #include "utility/gui/utility_select.h"
@@ -199,6 +205,83 @@ TEST_F(MainWindow, RunEntersTheRunModeWindowThroughTheTypeChoice) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(back);
     EXPECT_EQ(drv.pending(), 0u);
+}
+
+// The simulated instrument changed as its panel changes it.
+void configure_instrument(const std::function<void(audio::sim::Settings&)>& change) {
+    audio::sim::Settings s = audio::sim::station().settings();
+    change(s);
+    audio::sim::station().configure(s);
+}
+
+// An instrument that stopped answering is caught before anything of Run: the
+// timeout box, then the end with exit code 1; no curve buffer, no table.
+TEST_F(MainWindow, RunWithASilentInstrumentShowsTheTimeoutAndEnds) {
+    BoxScript exit_watch;
+    CTavroApp app;
+    t::Driver drv;
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        configure_instrument(
+            [](audio::sim::Settings& s) { s.fault = audio::sim::Fault::no_status; });
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Error Message");
+            EXPECT_EQ(m.text(), "Z950 I/O Timeout");
+            m.click(ui::IDOK);
+        });
+        f.command(ID_RUN);
+        EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+        EXPECT_EQ(input_data, nullptr);
+        configure_instrument([](audio::sim::Settings& s) { s.fault = audio::sim::Fault::none; });
+        any_code(drv);
+        f.command(ID_EXIT);
+    });
+    app.run();
+    EXPECT_EQ(drv.pending(), 0u);
+    EXPECT_FALSE(station.exists("drives/c/V7/DATA/V7STAT.DBF"));
+}
+
+// Run takes the external amplifier from the status word's bit 0x80 unless
+// the hardware configuration (p45) forces it.
+TEST_F(MainWindow, RunTakesTheAmplifierFromTheStatusOrTheForcedSetting) {
+    const struct {
+        bool amplifier;  // the simulated instrument's bit
+        int mode;        // p45: 0 automatic, 1 present, 2 absent
+        short expected;
+    } cases[] = {{true, 0, 1}, {false, 0, 0}, {false, 1, 1}, {true, 2, 0}};
+    CTavroApp app;
+    t::Driver drv;
+    std::vector<short> taken;
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        bool first = true;
+        for (const auto& c : cases) {
+            configure_instrument([&c](audio::sim::Settings& s) { s.ext_amplifier = c.amplifier; });
+            g_ext_amp_mode = c.mode;
+            g_ext_amplifier = -1;
+            if (first) {
+                close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+                close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
+            }
+            drv.next([&taken](t::Modal& m) {
+                taken.push_back(g_ext_amplifier);
+                EXPECT_EQ(m.caption(), "Available Setup's");
+                t::click(*m.dialog(), ui::IDCANCEL);
+            });
+            f.command(ID_RUN);
+            first = false;
+        }
+        configure_instrument([](audio::sim::Settings& s) { s.ext_amplifier = false; });
+        g_ext_amp_mode = 0;
+        any_code(drv);
+        f.command(ID_EXIT);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drv.pending(), 0u);
+    std::vector<short> expected;
+    for (const auto& c : cases) expected.push_back(c.expected);
+    EXPECT_EQ(taken, expected);
+    g_ext_amplifier = 0;
 }
 
 TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {

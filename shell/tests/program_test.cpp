@@ -19,6 +19,8 @@
 #include "platform/audio/sim/station.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
+#include "settings/access_codes.h"
+#include "settings/settings_state.h"
 
 namespace {
 
@@ -454,6 +456,84 @@ wait "Run Mode"
     const int rejected = static_cast<int>(std::count(faulty.begin(), faulty.end(), true));
     EXPECT_EQ(run_totals(st.get("V7S_RUN.BIN")),
               (std::array<int, 3>{kUnits, kUnits - rejected, rejected}));
+}
+
+// The operator of each unit as its V7M_STAT.DAT record names him.
+std::vector<std::string> dat_operators(const std::string& bytes) {
+    constexpr size_t kResult = 2 + 2 + 12 + 12 + 6 + 17 + 2;
+    std::vector<std::string> out;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const size_t length = static_cast<unsigned char>(bytes[at + 2]) |
+                              static_cast<unsigned char>(bytes[at + 3]) << 8;
+        if (length < kResult + 11 || at + length > bytes.size()) break;
+        out.push_back(bytes.substr(at + kResult + 1, 10));
+        at += length;
+    }
+    return out;
+}
+
+// Two operators test ten units each; every record names the operator by
+// the place of his ID in the ID list ("ID 1", "ID 2"), never by the ID.
+TEST(Program, EveryRecordNamesItsOperatorByThePlaceOfHisId) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p15 = OFF", "p15 = ON "));
+    // The ID list holds two IDs; the other lists stay as shipped.
+    ASSERT_EQ(read_manager_code(st.home), 0);
+    CodeLists lists;
+    ASSERT_EQ(read_access_code_records(st.home, lists), 0);
+    lists[kUserIdList] = {"ANNA-7", "BERT-3"};
+    ASSERT_EQ(write_access_code_lists(st.home, lists), CodeListsWrite::Done);
+    for (int& d : g_code_list_disabled) d = 0;
+
+    constexpr int kUnits = 20;
+    auto units = [&](int from, int to) {
+        std::string keys;
+        for (int n = from; n <= to; ++n)
+            keys += "key 1\nkey 1\nkey 1\nwait-file \"" +
+                    prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
+        return keys;
+    };
+    auto entry = [](const char* id) {
+        return std::string(
+                   "wait \"Available Setup's\"\nkey Enter\nwait \"Divuva Devaruv\"\ntype \"") +
+               id + "\"\nkey Enter\nwait \"Run Mode\"\n";
+    };
+    const std::string script = main_window() + R"(
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+)" + entry("ANNA-7") + units(1, kUnits / 2) +
+                               "key E\n" + main_window() + "key Alt+M\nkey R\n" + entry("BERT-3") +
+                               units(kUnits / 2 + 1, kUnits) + leave_run_and_exit();
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT", dbf = "drives/c/V7/DATA/V7STAT.DBF";
+    ASSERT_TRUE(prog.start(script));
+    bool all_tested = true;
+    for (int n = 1; n <= kUnits && all_tested; ++n) {
+        all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= n; }, 60000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        prog.signal("unit" + std::to_string(n));
+    }
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(all_tested) << stat_records(st.get(dat)) << " units\n" << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+
+    std::vector<std::string> expected(kUnits / 2, "ID 1      ");
+    expected.resize(kUnits, "ID 2      ");
+    EXPECT_EQ(dat_operators(st.get(dat)), expected);
+    std::vector<std::string> in_table;
+    for (auto& rec : dbf_records(st.get(dbf))) in_table.push_back(rec["USER_ID"]);
+    EXPECT_EQ(in_table, expected);
+    const std::string all = st.get(dat) + st.get(dbf);
+    EXPECT_EQ(all.find("ANNA"), std::string::npos);
+    EXPECT_EQ(all.find("BERT"), std::string::npos);
 }
 
 TEST(Program, AsioSetupEndsItForARestart) {

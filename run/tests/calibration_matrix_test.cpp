@@ -1,0 +1,139 @@
+// One calibration reads a known resistor true in production: the Re a unit's
+// record holds and the swept impedance curve, at every rate and buffer size,
+// with the factors of the shipped calibration file and the fixture's 1.0 ohm
+// of wiring.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/testing/box_script.h"
+#include "curves/limits.h"
+#include "curves/units.h"
+#include "engine/engine_state.h"
+#include "engine/instrument_outputs.h"
+#include "engine/measurement.h"
+#include "run/curve_preparation.h"
+#include "settings/calibration.h"
+#include "station_fixture.h"
+
+namespace {
+
+constexpr int kPoints = 50;
+
+// A plain resistor of `ohm` behind the fixture's wiring.
+audio::sim::Settings resistor(double ohm, int buffer_size) {
+    audio::sim::Settings s = quiet_station();
+    s.buffer_size = buffer_size;
+    s.fixture_resistance = 1.0;
+    for (auto& u : s.systems) {
+        u.re = ohm;
+        u.le = u.l2 = 0;
+        u.bl = 1e-3;
+    }
+    return s;
+}
+
+std::string shipped_station() {
+    return (std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path().parent_path() /
+            "station")
+        .string();
+}
+
+class CalibrationMatrix : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        close();
+        g_instrument_serial = 0;
+        g_calibration_gain = 1.0;
+        for (int o = 0; o < 2; ++o) g_output_cal[o] = g_impedance_cal[o] = g_load_cal[o] = 1.0;
+    }
+    void open(const audio::sim::Settings& s, int rate_key) {
+        close();
+        run_state.reset();
+        engine_state.reset();
+        set_setup_start_values();
+        dir_.make_station();
+        ASSERT_TRUE(open_sim_engine(dir_, s, rate_key));
+        // The rate and buffer size of the case, not the helper's.
+        close_instrument_audio();
+        g_asio_buffer_size = s.buffer_size;
+        ASSERT_EQ(open_instrument_audio(), 0);
+        alloc_curve_buffers();
+        opened_ = true;
+    }
+    void close() {
+        if (!opened_) return;
+        free_curve_buffers();
+        close_sim_engine();
+        opened_ = false;
+    }
+
+    // The Re pulse train and the sweep of a production type with channel C
+    // on the dB scale; leaves the Re and the curve's median in ohm.
+    void measure(double& re, double& curve) {
+        engine_state.measurement_engine = audio_engine_operations();
+        auto& t = g_setup;
+        t.START_FREQ[0] = 100;
+        t.END_FREQ[0] = 10000;
+        t.POINT[0] = kPoints;
+        t.SWEEP_TIME[0] = 10;
+        t.DELAY_TIME[0] = 20;
+        t.OUT_LEVEL2[0] = 2000;
+        t.group_enabled[0][2] = 1;
+        t.lin_log[0][2] = 0;
+        t.uses_measured_re[0][0] = 1;
+        init_instrument_outputs();
+        set_input_range(-1, 0);
+        choose_channel_c_range(0);
+        set_input_range(2, 0);
+        send_data_block();
+        switch_output_on();
+        plan_system_0_sweep();
+        run_measurement(kPoints, 0, 0);
+        ASSERT_EQ(engine_state.measurement_failed, 0);
+        link_engine_values();
+        convert_c_to_impedance(0, 2);
+        convert_c_to_impedance(2, 2);
+        re = engine_state.pulse_level;
+        std::vector<double> ohm;
+        for (int k = 0; k < kPoints; ++k)
+            ohm.push_back(std::pow(
+                10.0, curve_value_to_unit(GROUP_C, input_data[GROUP_C * 501 + k], 0, 0) / 20));
+        std::sort(ohm.begin(), ohm.end());
+        curve = ohm[ohm.size() / 2];
+    }
+
+    sys::TempDir dir_;
+    bool opened_ = false;
+};
+
+TEST_F(CalibrationMatrix, ProductionReAndCurveReadTheLoadWithTheShippedFactors) {
+    for (int rate_key : {1, 0, 2}) {
+        for (int buffer : {128, 256}) {
+            for (double load : {2.0, 10.0, 20.0}) {
+                SCOPED_TRACE(std::to_string(rate_key) + " " + std::to_string(buffer) + " " +
+                             std::to_string(load));
+                open(resistor(load, buffer), rate_key);
+                BoxScript boxes;
+                g_instrument_serial = 210001;
+                read_calibration_file(shipped_station());
+                ASSERT_TRUE(boxes.shown().empty());
+                double re = 0, curve = 0;
+                measure(re, curve);
+                EXPECT_NEAR(re, load, load * 0.01);
+                // The swept analysis reads the tone about 1.2 % below the RMS
+                // the dialog's impedance readout reads, at every rate and
+                // frequency alike: the curve's bound is 1.5 %.
+                EXPECT_NEAR(curve, load, load * 0.015);
+            }
+        }
+    }
+}
+
+}  // namespace
