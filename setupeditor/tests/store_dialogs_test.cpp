@@ -6,8 +6,12 @@
 #include "platform/ui/testing/driver.h"
 #include "settings/settings_state.h"
 #include "setupeditor/choosers.h"
+#include "setupeditor/gui/group_dialog.h"
 #include "setupeditor/gui/store_dialogs.h"
+#include "setupeditor/gui/tolerance_dialogs.h"
+#include "setupeditor/gui/value_prompt_dialogs.h"
 #include "setupeditor/store_type.h"
+#include "setupeditor/tolerance_names.h"
 #include "typedb/globals.h"
 
 #include "fixture.h"
@@ -147,6 +151,69 @@ TEST_F(StoreDialogs, ChooserLeavesThePressedCodeAndSixOnCancelOrCloseBox) {
         EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
         EXPECT_EQ(dialog.choice, CHOOSE_CANCEL);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
+    g_setup.F_HIGH[0][0] = 900;
+    g_setup.F_LOW[0][0] = 500;
+    {
+        qsmqfset dialog(f_limit_resource());
+        t::Driver drv;
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Set F test limit");
+            EXPECT_EQ(m.dialog()->item_text(prompt_ids::kFHigh), "90.0");
+            t::type(*m.dialog(), prompt_ids::kFHigh, "120x");
+            EXPECT_EQ(m.dialog()->item_text(prompt_ids::kFHigh), "120");
+            t::click(*m.dialog(), 1);
+        });
+        dialog.run_modal();
+    }
+    EXPECT_EQ(g_setup.F_HIGH[0][0], 1200);
+    EXPECT_EQ(g_setup.F_LOW[0][0], 500);
+
+    for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = -1;
+    for (bool ok : {false, true}) {
+        t::Driver drv;
+        drv.next([ok](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Frequency  Averange Select Group");
+            ui::Dialog& d = *m.dialog();
+            const int zero_high = group_ids::kBoundEdits[14];
+            EXPECT_EQ(d.item_text(zero_high), "--.--");
+            t::type(d, zero_high, "1a");
+            t::focus(d, group_ids::kBoundEdits[22]);
+            EXPECT_EQ(d.item_text(zero_high), "1.00");
+            t::click(d, ok ? group_ids::kOk : group_ids::kCancel);
+        });
+        open_group_dialog();
+        EXPECT_EQ(g_setup.tol[0][0][14], ok ? 2098 : -1);
+        EXPECT_EQ(g_setup.tol[0][0][22], -1) << "left as shown, an unset bound stays unset";
+    }
+}
+
+TEST_F(StoreDialogs, ToleranceSaveFiltersTheNameAsItIsTyped) {
+    TolCurSave dialog(tolerance_save_resource());
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Save / List Tolerance Curve");
+        t::type(*m.dialog(), tolerance_ids::kSaveName, "Speaker 1.a");
+        EXPECT_EQ(m.dialog()->item_text(tolerance_ids::kSaveName), "Speaker1a");
+        t::click(*m.dialog(), 1);
+    });
+    EXPECT_EQ(dialog.run_modal(), ui::IDOK);
+    EXPECT_EQ(dialog.tolerance_name, "Speaker1a   ");
+
+    ToleranceCurve load(tolerance_load_resource());
+    t::Driver drv2;
+    drv2.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Load / List Tolerance Curve");
+        t::click(*m.dialog(), 1);
+    });
+    load.run_modal();
+    EXPECT_EQ(load.tolerance_name, "") << "no table open, no selection";
 }
 
 }  // namespace

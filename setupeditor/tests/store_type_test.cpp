@@ -171,10 +171,6 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     const auto golden = sys::read_all(Z950_TEST_DATA "/reference_save_entry.txt");
     ASSERT_TRUE(golden.has_value());
     EXPECT_EQ(entry, *golden);
-    if (std::getenv("DUMP_ENTRY")) {
-        std::ofstream out(std::getenv("DUMP_ENTRY"), std::ios::binary);
-        out << entry;
-    }
     // Stored are the edits, and memory is as before the save but for the
     // reference smoothing it records.
     EXPECT_TRUE(std::equal(upper.begin(), upper.end(), upper_limit_x));

@@ -189,12 +189,22 @@ TEST(SetupProgram, NewTypeSavedInSetupIsOfferedByRunAfterARestart) {
     StationCopy& st = prog.station;
     ASSERT_TRUE(dbf_record(st.get(kSetupTable), "T-NEW").empty());
 
-    // The name edit is the fourteenth stop after "Start ".
-    std::string to_name;
-    for (int i = 0; i < 14; ++i) to_name += "key Tab\n";
-    const std::string make = open_setup(true) + to_name + R"(
+    // A name typed into the type choice makes a new type.
+    const std::string make = main_window() + R"(
+key Alt+M
+key S
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
 type "T-NEW"
-key Tab
+key Enter
+wait "CREATE NEW TYPE"
+click 6
+wait "Setup Of Parameters"
 click 1
 wait "Save File"
 click 1131
@@ -226,7 +236,7 @@ key E
     r = prog.run(run);
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_EQ(st.get("Z950-DEF.CFG").substr(0, 7), "T-NEW\r\n");
+    EXPECT_EQ(st.get("Z950-DEF.CFG").substr(0, 14), "T-NEW       \r\n");
 }
 
 }  // namespace
