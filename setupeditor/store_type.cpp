@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -65,9 +67,80 @@ std::vector<std::int16_t*> working_curves() {
     return curves;
 }
 
-// A fatal write failure: its box, and no further writes.
+// The type's records as stored before a save, field by field, put back when
+// a write fails half way so that the old type stays whole.
+class StoredType {
+  public:
+    explicit StoredType(const char* type) {
+        const auto take = [&](dbase::Table* table, const std::string& key) {
+            Record r{table, key, std::nullopt};
+            if (seek_key(table, key)) {
+                r.fields.emplace();
+                for (int i = 1; i <= table->field_count(); ++i)
+                    r.fields->push_back(table->field(i)->text());
+            }
+            records_.push_back(std::move(r));
+        };
+        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table})
+            take(t, type);
+        std::vector<std::string> tags;
+        for (int i = 0; i < CURVE_INDEX_COUNT; ++i) {
+            const char* tag = curve_tag(i);
+            if (tag && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+        for (const std::string& tag : tags) take(g_curve_table, curve_key(tag.c_str(), type));
+        for (int k = 0; k < PH_CURVE_KINDS; ++k)
+            take(g_ph_curve_table, curve_key(ph_curve_tag(k), type));
+    }
+
+    void put_back() const {
+        for (const Record& r : records_) {
+            if (!r.table) continue;
+            const bool found = seek_key(r.table, r.key);
+            if (!r.fields) {
+                if (found) delete_keyed_record(r.table, r.key);
+                continue;
+            }
+            if (!found) {
+                r.table->append_start();
+                r.table->blank();
+            }
+            for (int i = 1; i <= r.table->field_count(); ++i)
+                r.table->field(i)->assign((*r.fields)[static_cast<std::size_t>(i - 1)]);
+            if (!found) r.table->append();
+        }
+        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table,
+                                g_curve_table, g_ph_curve_table})
+            if (t) t->flush();
+    }
+
+  private:
+    struct Record {
+        dbase::Table* table;
+        std::string key;
+        std::optional<std::vector<std::string>> fields;
+    };
+    std::vector<Record> records_;
+};
+
+// The type as stored before the save under way.
+const StoredType* g_stored_before = nullptr;
+
+class SaveUnderWay {
+  public:
+    SaveUnderWay() : before_(g_type_name[0]) { g_stored_before = &before_; }
+    ~SaveUnderWay() { g_stored_before = nullptr; }
+    SaveUnderWay(const SaveUnderWay&) = delete;
+    SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+
+  private:
+    StoredType before_;
+};
+
+// A fatal write failure: the old type back, its box, and no further writes.
 bool written(std::int16_t result, const char* fatal_message) {
     if (result == 0) return true;
+    if (g_stored_before) g_stored_before->put_back();
     show_fatal_error(fatal_message);
     return false;
 }
@@ -234,6 +307,7 @@ void save_as_reference() {
     }
     if (refused > 0) return;
 
+    const SaveUnderWay save;
     if (!write_setup_or_fatal()) return;
     if (!written(write_limit_curves(name()), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
         return;
@@ -282,6 +356,7 @@ void save_curve_as(CurveChoice choice) {
     const Messages& m = kMessages[static_cast<int>(choice)];
 
     if (limits_differ() == 1 && ask_use_upper_curve() != 0) return;
+    const SaveUnderWay save;
     if (choice == CurveChoice::Compensation) {
         // The entry compares the stored compensation curve with system 0's:
         // it is given the curve about to be stored while it runs.

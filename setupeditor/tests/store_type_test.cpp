@@ -213,13 +213,14 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     EXPECT_NE(stored_records(), stored);
 }
 
-TEST_F(StoreTest, FailedWriteIsFatalAndStopsTheSave) {
+TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     make_stored_type();
     g_setup.SWEEP_TIME[0] = 35;
     for (int i = 0; i < 200; ++i) upper_limit_x[i] = 3500;
     // The third table of the save, V7F_AVE, is gone.
     g_f_ave_table->close();
     g_f_ave_table = nullptr;
+    const std::vector<std::string> stored = stored_records();
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
     save_as_reference();
@@ -227,6 +228,25 @@ TEST_F(StoreTest, FailedWriteIsFatalAndStopsTheSave) {
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text, "-spar 8, ERROR in write V7F_AVE.DBF file !!!");
     EXPECT_TRUE(g_ai_calls.empty()) << "nothing after the failed table";
+    // The setup record and the limits written before it are the old ones
+    // again.
+    EXPECT_EQ(stored_records(), stored);
+}
+
+TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
+    rich_type();
+    g_ph_curve_table->close();
+    g_ph_curve_table = nullptr;
+    g_ph_setup_table->close();
+    g_ph_setup_table = nullptr;
+    g_s_ave_table->close();
+    g_s_ave_table = nullptr;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Cancel);
+    save_as_reference();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "-spar 20, ERROR in write V7S_AVE.DBF file !!!");
+    EXPECT_TRUE(stored_records().empty());
 }
 
 struct CurveCase {
