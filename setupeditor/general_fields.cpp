@@ -1,6 +1,7 @@
 // The general fields of the dialog: type, sweep, delays, sensitivity test,
 // I/O, polarity test, output level and monitor, auto save.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -488,6 +489,17 @@ void text_changed(DialogControls& c, int id) {
 }
 
 }  // namespace
+
+bool valid_type_name(std::string_view name) {
+    return name.find_first_not_of(' ') != std::string_view::npos &&
+           std::all_of(name.begin(), name.end(), name_character);
+}
+
+bool valid_chain_name(std::string_view name) {
+    const auto end = name.find_last_not_of(' ');
+    const std::string_view used = end == std::string_view::npos ? "" : name.substr(0, end + 1);
+    return std::all_of(used.begin(), used.end(), chain_character);
+}
 
 void read_external_amplifier() {
     g_setup_editor_links.send_i2c_enable_begin();

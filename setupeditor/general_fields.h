@@ -3,6 +3,7 @@
 // initial display shares with them.
 
 #include <cstdint>
+#include <string_view>
 
 #include "setupeditor/controls.h"
 #include "setupeditor/editor.h"
@@ -23,3 +24,9 @@ bool channel_on_own_pair(int ch);
 void fill_filter_rows(DialogControls& c, int f);
 // F2_DISP, F3_DISP, F4_DISP of system 0 for filter 0, 1, 2.
 std::int16_t& setup_filter_display(int f);
+
+// A type name (not blank) or chain name (may be blank) made only of the
+// characters its edit accepts: a pasted or middle-typed character is checked
+// here, when the name is confirmed.
+bool valid_type_name(std::string_view name);
+bool valid_chain_name(std::string_view name);

@@ -31,6 +31,13 @@ std::vector<std::string> missing_entries(const SetupEditorLinks& links) {
     Z950_CHECK(clear_sync_offset);
     Z950_CHECK(set_sync_shift);
     Z950_CHECK(clear_ai_include_flags);
+    Z950_CHECK(take_over_ai_averages);
+    Z950_CHECK(write_ai_run_flags);
+    Z950_CHECK(write_ai_setup_record);
+    Z950_CHECK(write_ai_curves);
+    Z950_CHECK(delete_ai_type);
+    Z950_CHECK(write_change_log);
+    Z950_CHECK(ai_limits_changed);
     Z950_CHECK(enter_reference_mode);
     Z950_CHECK(run_save_curve_dialog);
     Z950_CHECK(run_delete_curve_dialog);

@@ -86,6 +86,8 @@ struct SetupEditorState {
     // display of the dialog to the next.
     std::string g_typed_data_path;
     std::string g_typed_result_path;
+    // The working curves kept across a change-log entry, 500 points each.
+    std::vector<std::int16_t> kept_curves;
 };
 
 extern SetupEditorState g_setup_editor;
@@ -115,6 +117,20 @@ struct SetupEditorLinks {
 
     // --- adaptive limits ---------------------------------------------------
     void (*clear_ai_include_flags)() = missing_link;
+    void (*take_over_ai_averages)() = missing_link;
+    // Writers of the type of system 0: 0, or 1 on a failure.
+    std::int16_t (*write_ai_run_flags)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_setup_record)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_curves)(const char* type_name) = missing_link;
+    std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
+
+    // --- change log ---------------------------------------------------------
+    // The entry (and the backup of the type) before a stored type changes;
+    // false when either failed and was reported: the change must not go on.
+    bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
+                             int tables_open, int curve_kind) = missing_link;
+    // 1 when the last entry found the limits of adaptive kind k changed.
+    std::int16_t (*ai_limits_changed)(int kind) = missing_link;
 
     // --- the loop's other dialogs and modes ----------------------------------
     // The Reference mode over the setup just written; returns when its

@@ -192,6 +192,12 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     SetupEditorState& e = st();
     EditParZ9Members& d = e.dialog;
 
+    if (!valid_type_name(d.TYPE) || !valid_chain_name(d.CHAIN)) {
+        show_warning(owner, edit_fields::format("Type name \"%s\" or chain \"%s\" is not valid.\n"
+                                                "Use letters, digits, blanks and !#$%%&'()-@^_`{}",
+                                                d.TYPE, d.CHAIN));
+        return false;
+    }
     if (d.POINT != g_setup.POINT[s]) {
         const std::string question = edit_fields::format(
             "Warning\nNo of points is changed from %d to %d.\nYour reference curves maybee not "

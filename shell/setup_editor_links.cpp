@@ -1,10 +1,13 @@
-// The setup editor's links: the instrument link's calls, the Reference mode,
-// and the dialogs of the editor's loop that this program does not have.
+// The setup editor's links: the instrument link's calls, the adaptive
+// tables, the change log, and the modes and dialogs of the editor's loop.
 
 #include <string>
 
 #include "adaptive/engine.h"
+#include "adaptive/tables.h"
 #include "app/boxes.h"
+#include "changelog/change_log.h"
+#include "changelog/state.h"
 #include "engine/analysis_state.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
@@ -14,33 +17,11 @@
 #include "engine/sweep_plan.h"
 #include "modes/gui/mode_windows.h"
 #include "settings/settings_state.h"
+#include "setupeditor/gui/store_dialogs.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
 #include "typedb/setup_table.h"
-
-namespace {
-
-namespace stand_in {
-
-// Without the save dialogs the setup record is stored, so that the type can
-// be edited, saved and read back.
-void save_setup_record(ui::Window*) {
-    if (write_setup_record(g_type_name[0]) != 0)
-        show_error(std::string("The setup of type ") + g_type_name[0] +
-                   " could not be stored in V7SETUP.DBF.");
-    g_setup_access = 0;
-}
-
-void no_delete_dialog(ui::Window*) {
-    message_box("Delete is not available in this version of the program.", " Z950",
-                BoxIcon::Information);
-    g_setup_access = 0;
-}
-
-}  // namespace stand_in
-
-}  // namespace
 
 void install_setup_editor_links() {
     SetupEditorLinks& l = g_setup_editor_links;
@@ -57,7 +38,16 @@ void install_setup_editor_links() {
     l.clear_sync_offset = [] { engine_state.sync_offset = 0; };
     l.set_sync_shift = [](int samples) { engine_state.sync_allowance = samples; };
     l.clear_ai_include_flags = clear_ai_include_flags;
+    l.take_over_ai_averages = take_over_ai_averages;
+    l.write_ai_run_flags = write_ai_run_flags;
+    l.write_ai_setup_record = write_ai_setup_record;
+    l.write_ai_curves = write_ai_curves;
+    l.delete_ai_type = delete_ai_type;
+    l.write_change_log = changelog::write_change_log;
+    l.ai_limits_changed = [](int kind) -> std::int16_t {
+        return kind >= 0 && kind < AI_KINDS ? changelog::g_ai_limits_changed[kind] : 0;
+    };
     l.enter_reference_mode = enter_reference_mode;
-    l.run_save_curve_dialog = stand_in::save_setup_record;
-    l.run_delete_curve_dialog = stand_in::no_delete_dialog;
+    l.run_save_curve_dialog = run_save_curve_dialog;
+    l.run_delete_curve_dialog = run_delete_curve_dialog;
 }

@@ -279,3 +279,27 @@ TEST_F(WorkingCopy, SyncDelayAndOutputBitsAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character the edit would refuse can still arrive in the middle or by
+// pasting; the name is checked whole when it is confirmed.
+TEST_F(EditorTest, NameIsCheckedWholeOnOk) {
+    const char* const refused[] = {"..\\EVIL", "A/B", "A.B", "            "};
+    for (const char* name : refused) {
+        open();
+        controls.set_text(setup_ids::kName, name);
+        lose_focus(setup_ids::kName);
+        std::strcpy(work().TYPE, name);
+        BoxScript boxes;
+        EXPECT_FALSE(write_back_working_copy(false, nullptr)) << name;
+        EXPECT_EQ(boxes.shown().size(), 1u) << name;
+        EXPECT_STREQ(g_type_name[0], "SPEAKER1    ") << name;
+    }
+    open();
+    std::strcpy(work().TYPE, "T-NEW (2)   ");
+    EXPECT_TRUE(write_back_working_copy(false, nullptr));
+    EXPECT_STREQ(g_type_name[0], "T-NEW (2)   ");
+}
+
+}  // namespace

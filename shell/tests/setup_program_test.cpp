@@ -129,6 +129,8 @@ key Tab
 type "7"
 key Tab
 click 1
+wait "Save File"
+click 1131
 )" + exit_program();
     ProgramResult r = prog.run(edit);
     ASSERT_TRUE(r.finished) << r.errors;
@@ -150,6 +152,8 @@ click 1
     const std::string done = prog.signal_path("done");
     const std::string again = open_setup() + R"(
 click 1
+wait "Save File"
+click 1131
 )" + main_window() + R"(
 timeout 60
 key Alt+M
@@ -177,6 +181,63 @@ key E
     EXPECT_EQ(units[0].start, 20);
     EXPECT_EQ(units[0].end, 12000);
     EXPECT_EQ(units[0].points, 500);
+}
+
+// A type made in the Setup dialog is stored whole and offered by the next
+// run of the program.
+TEST(SetupProgram, NewTypeSavedInSetupIsOfferedByRunAfterARestart) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    ASSERT_TRUE(dbf_record(st.get(kSetupTable), "T-NEW").empty());
+
+    // A name typed into the type choice makes a new type.
+    const std::string make = main_window() + R"(
+key Alt+M
+key S
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
+type "T-NEW"
+key Enter
+wait "CREATE NEW TYPE"
+click 6
+wait "Setup Of Parameters"
+click 1
+wait "Save File"
+click 1131
+)" + exit_program();
+    ProgramResult r = prog.run(make);
+    ASSERT_TRUE(r.finished) << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    auto record = dbf_record(st.get(kSetupTable), "T-NEW");
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record["END_FREQ"], "20000");
+    EXPECT_FALSE(dbf_record(st.get(kSetupTable), "SPEAKER-DEMO").empty());
+    const std::string curves = st.get("drives/c/V7/REF/V7CURVE.DBF");
+    EXPECT_NE(curves.find("uaT-NEW"), std::string::npos);
+    EXPECT_NE(curves.find("ldT-NEW"), std::string::npos);
+    EXPECT_NE(st.get("drives/c/V7/REF/V7F_AVE.DBF").find("T-NEW"), std::string::npos);
+    EXPECT_NE(st.get("LOG/V7_LOG.TXT").find("Type: T-NEW       \r\nChanges made by:"),
+              std::string::npos);
+
+    // The next start's Run lists it (after SPEAKER-DEMO) and runs it.
+    const std::string run = main_window() + R"(
+key Alt+M
+key R
+wait "Available Setup's"
+key End
+key Enter
+wait "Run Mode"
+key E
+)" + exit_program();
+    r = prog.run(run);
+    ASSERT_TRUE(r.finished) << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG").substr(0, 14), "T-NEW       \r\n");
 }
 
 }  // namespace

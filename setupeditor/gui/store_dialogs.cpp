@@ -1,0 +1,102 @@
+#include "setupeditor/gui/store_dialogs.h"
+
+#include "app/app_state.h"
+#include "app/gui/boxes_gui.h"
+#include "settings/code_prompts.h"
+#include "settings/settings_state.h"
+#include "setupeditor/gui/dialog_view.h"
+#include "setupeditor/store_type.h"
+
+namespace {
+
+using namespace store_ids;
+
+bool setup_access_granted() {
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    return g_setup_access == 1;
+}
+
+}  // namespace
+
+qsm_spar::qsm_spar(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
+    const auto then_close = [this](auto action) {
+        return [this, action] {
+            action();
+            end_dialog(ui::IDOK);
+        };
+    };
+    on(kSaveReference, ui::Notify::Clicked, then_close([] { save_as_reference(); }));
+    on(kSaveCompensation, ui::Notify::Clicked,
+       then_close([] { save_curve_as(CurveChoice::Compensation); }));
+    on(kSaveMaster, ui::Notify::Clicked, then_close([] { save_curve_as(CurveChoice::Master); }));
+    on(kSaveBestFit, ui::Notify::Clicked, then_close([] { save_curve_as(CurveChoice::BestFit); }));
+    on(kQuitSave, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+}
+
+bool qsm_spar::on_init() {
+    DialogView buttons(*this);
+    init_save_dialog(buttons);
+    return true;
+}
+
+DeletePar::DeletePar(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
+    for (int id : {kDeleteCompensation, kDeleteOutCompress, kDeleteMaster, kDeleteMasterComp,
+                   kDeleteBestFit}) {
+        on(id, ui::Notify::Clicked, [this, id] {
+            delete_single_curve(id);
+            end_dialog(ui::IDOK);
+        });
+    }
+    on(kDeleteType, ui::Notify::Clicked, [this] {
+        if (confirm_delete_type()) {
+            const int id = dialog_resource(271, 58, 649);
+            InfoBox note(id);
+            note.set_message("\nPlease wait - working");
+            note.CreateModeless(id);
+            delete_whole_type();
+            note.DestroyWindow();
+        }
+        end_dialog(ui::IDOK);
+    });
+    on(kQuitDelete, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+}
+
+bool DeletePar::on_init() {
+    DialogView buttons(*this);
+    init_delete_dialog(buttons);
+    return true;
+}
+
+LimitChooser::LimitChooser(int resource_id, std::span<const ChooserButton> buttons,
+                           ui::Window* owner)
+    : ui::Dialog(resource_id, owner), buttons_(buttons) {
+    for (const ChooserButton& b : buttons_) {
+        on(b.id, ui::Notify::Clicked, [this, code = b.code] {
+            choice = code;
+            end_dialog(code == CHOOSE_CANCEL ? ui::IDCANCEL : ui::IDOK);
+        });
+    }
+}
+
+bool LimitChooser::on_init() {
+    DialogView controls(*this);
+    choice = init_chooser(controls, buttons_);
+    return true;
+}
+
+void run_save_curve_dialog(ui::Window*) {
+    if (setup_access_granted()) {
+        qsm_spar dialog(save_dialog_resource());
+        take_measured_smoothing();
+        dialog.run_modal();
+    }
+    g_setup_access = 0;
+}
+
+void run_delete_curve_dialog(ui::Window*) {
+    if (setup_access_granted()) {
+        DeletePar dialog(delete_dialog_resource());
+        dialog.run_modal();
+    }
+    g_setup_access = 0;
+}

@@ -1,0 +1,526 @@
+// Storing and deleting the type loaded in system 0.
+//
+// A save asks every question before its first table write and stops at the
+// first write that fails, so a "No" or a failure never leaves half a type
+// behind the entry that logged it.
+
+#include "setupeditor/store_type.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "curves/curves_state.h"
+#include "settings/code_prompts.h"
+#include "settings/settings_state.h"
+#include "setupeditor/state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/curve_table.h"
+#include "typedb/curve_text.h"
+#include "typedb/fave_table.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/table_groups.h"
+#include "typedb/table_steps.h"
+#include "typedb/tables.h"
+
+namespace {
+
+using namespace store_ids;
+
+constexpr int kPoints = 500;
+constexpr int kReasonSave = 0, kReasonMaster = 2, kReasonBestFit = 3, kReasonDelete = 10,
+              kReasonCompensation = 20;
+
+const char* name() {
+    return g_type_name[0];
+}
+SetupEditorLinks& links() {
+    return g_setup_editor_links;
+}
+
+// The curves a change-log entry may overwrite while it reads the stored
+// type, in the order they are kept.
+std::vector<std::int16_t*> working_curves() {
+    std::vector<std::int16_t*> curves;
+    for (int ch = 0; ch < 4; ++ch) {
+        curves.push_back(upper_limit_x + limit_channel_offset(0, ch));
+        curves.push_back(lower_limit_x + limit_channel_offset(0, ch));
+    }
+    curves.push_back(co_out_curve);
+    curves.push_back(master_ref_test);
+    curves.push_back(master_co_curve);
+    curves.push_back(co_curve);
+    curves.push_back(master_ref_curve);
+    for (int block : {limit_band2_offset(0), limit_band3_offset(0), LIMIT_C2}) {
+        curves.push_back(upper_limit_x + block);
+        curves.push_back(lower_limit_x + block);
+    }
+    return curves;
+}
+
+// The type's records as stored before a save, field by field, put back when
+// a write fails half way so that the old type stays whole.
+class StoredType {
+  public:
+    explicit StoredType(const char* type) {
+        const auto take = [&](dbase::Table* table, const std::string& key) {
+            Record r{table, key, std::nullopt};
+            if (seek_key(table, key)) {
+                r.fields.emplace();
+                for (int i = 1; i <= table->field_count(); ++i)
+                    r.fields->push_back(table->field(i)->text());
+            }
+            records_.push_back(std::move(r));
+        };
+        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table})
+            take(t, type);
+        std::vector<std::string> tags;
+        for (int i = 0; i < CURVE_INDEX_COUNT; ++i) {
+            const char* tag = curve_tag(i);
+            if (tag && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+        for (const std::string& tag : tags) take(g_curve_table, curve_key(tag.c_str(), type));
+        for (int k = 0; k < PH_CURVE_KINDS; ++k)
+            take(g_ph_curve_table, curve_key(ph_curve_tag(k), type));
+    }
+
+    void put_back() const {
+        for (const Record& r : records_) {
+            if (!r.table) continue;
+            const bool found = seek_key(r.table, r.key);
+            if (!r.fields) {
+                if (found) delete_keyed_record(r.table, r.key);
+                continue;
+            }
+            if (!found) {
+                r.table->append_start();
+                r.table->blank();
+            }
+            for (int i = 1; i <= r.table->field_count(); ++i)
+                r.table->field(i)->assign((*r.fields)[static_cast<std::size_t>(i - 1)]);
+            if (!found) r.table->append();
+        }
+        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table,
+                                g_curve_table, g_ph_curve_table})
+            if (t) t->flush();
+    }
+
+  private:
+    struct Record {
+        dbase::Table* table;
+        std::string key;
+        std::optional<std::vector<std::string>> fields;
+    };
+    std::vector<Record> records_;
+};
+
+// The type as stored before the save under way.
+const StoredType* g_stored_before = nullptr;
+
+class SaveUnderWay {
+  public:
+    SaveUnderWay() : before_(g_type_name[0]) { g_stored_before = &before_; }
+    ~SaveUnderWay() { g_stored_before = nullptr; }
+    SaveUnderWay(const SaveUnderWay&) = delete;
+    SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+
+  private:
+    StoredType before_;
+};
+
+// A fatal write failure: the old type back, its box, and no further writes.
+bool written(std::int16_t result, const char* fatal_message) {
+    if (result == 0) return true;
+    if (g_stored_before) g_stored_before->put_back();
+    show_fatal_error(fatal_message);
+    return false;
+}
+
+bool curve_written(int index, const char* fatal_message) {
+    data_base_curve(name(), 0, index, 1);
+    // The record reaches the file with the flush.
+    const bool ok = g_curve_table && !dbase::failed(g_curve_table->flush());
+    return written(ok ? 0 : 1, fatal_message);
+}
+
+struct DemoRow {
+    int flag;
+    const char* type;
+    int channel;
+    int index;
+};
+constexpr DemoRow kDemoRows[] = {
+    {0, "DEMO0", 0, 13}, {1, "DEMO1", 1, 14}, {2, "DEMO2", 2, 15},   {3, "DEMO3", 3, 16},
+    {9, "DEMO4", 4, 12}, {4, "DEMO5", 2, 34}, {5, "DEMO6", 2, 35},   {6, "DEMO7", 2, 36},
+    {7, "DEMO8", 1, 37}, {8, "DEMO9", 1, 38}, {10, "DEMO10", 1, 39}, {11, "DEMO11", 1, 40},
+};
+
+bool demo_condition(int flag) {
+    const auto on = [](const auto& v) { return v[0][0] == 1; };
+    const auto channel = [](int g) { return g_setup.group_enabled[0][g] == 1; };
+    switch (flag) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return channel(flag);
+        case 9:
+            return channel(0) && on(g_setup.PULS_ON);
+        case 4:
+            return channel(2) && g_setup.filter_type[0][2] > 0;
+        case 5:
+            return on(g_setup.P_ON);
+        case 6:
+            return on(g_setup.T_ON);
+        case 7:
+            return on(g_setup.N_ON);
+        case 8:
+            return on(g_setup.B_ON);
+        case 10:
+            return on(g_setup.H_ON);
+        case 11:
+            return on(g_setup.R23_ON);
+        default:
+            return false;
+    }
+}
+
+void store_demo_curves() {
+    bool any = false;
+    for (const DemoRow& row : kDemoRows) {
+        if (g_demo_data_kinds[row.flag] != 1 || !demo_condition(row.flag)) continue;
+        data_base_curve(row.type, row.channel, row.index, 1);
+        any = true;
+    }
+    if (any && (!g_curve_table || dbase::failed(g_curve_table->flush())))
+        show_error("ERROR in write V7CURVE.DBF file");
+}
+
+// Steps of a type save up to its first write of the type's own records:
+// smoothing, demo curves and the change-log entry, which leaves the working
+// curves as they were.
+bool log_type_save(int reason) {
+    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_group_smoothing[g];
+    store_demo_curves();
+    keep_working_curves();
+    const bool logged = links().write_change_log(name(), reason, "", 0, 0);
+    restore_working_curves();
+    return logged;
+}
+
+bool write_setup_or_fatal() {
+    return written(write_setup_record(name()), "-spar 1, ERROR in write V7SETUP.DBF file !!!");
+}
+
+std::string type_question(const char* format) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, name(), g_setup.MEMO[0]);
+    return text;
+}
+
+void report_delete(std::int16_t result) {
+    // A missing record answers with a positive seek code; only the engine's
+    // failures are negative.
+    if (result < 0) show_error("ERROR in delete V7CURVE.DBF file");
+}
+
+}  // namespace
+
+int save_dialog_resource() {
+    return dialog_resource(214, 670, 671);
+}
+int delete_dialog_resource() {
+    return dialog_resource(216, 922, 25);
+}
+
+void take_measured_smoothing() {
+    for (int g = 0; g < 9; ++g) g_group_smoothing[g] = g_setup.smooth_d[0][0][g];
+}
+
+void init_save_dialog(DialogControls& c) {
+    c.enable(kSaveMaster, g_has_master_curve[0][0] == 0);
+}
+
+void init_delete_dialog(DialogControls& c) {
+    c.enable(kDeleteCompensation, g_has_comp_curve[0][0] == 1);
+    c.enable(kDeleteOutCompress, g_has_out_comp_curve[0][0] == 1);
+    c.enable(kDeleteMaster, g_has_master_curve[0][0] == 1 && g_has_master_comp[0][0] == 0);
+    c.enable(kDeleteMasterComp, g_has_master_comp[0][0] == 1);
+    c.enable(kDeleteBestFit, g_has_best_fit == 1);
+}
+
+int limits_differ() {
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, kPoints);
+    return std::equal(upper_limit_x, upper_limit_x + n, lower_limit_x) ? 0 : 1;
+}
+
+int ask_use_upper_curve() {
+    return ask_yes_no(std::string("\nUpper and Lower reference NOT same type.\n") +
+                          "Do You want to use the Upper reference curve ?",
+                      "Save Type");
+}
+
+int ask_save_ai_changed(int kind) {
+    static const char* const kKinds[] = {"ChA",   "ChB",         "ChC", "ChD", "ChC Current",
+                                         "Phase", "Thd Current", "Bl",  "R-23"};
+    const std::string text = std::string("\nWarning - ") + kKinds[std::clamp(kind, 0, 8)] +
+                             " Upper and/or Lower curve are changed.\n" +
+                             "Ai-mode is active and can have a influence in run-mode ?";
+    return ask_yes_no(text, "Save Type");
+}
+
+void keep_working_curves() {
+    auto& kept = g_setup_editor.kept_curves;
+    kept.clear();
+    for (const std::int16_t* curve : working_curves())
+        kept.insert(kept.end(), curve, curve + kPoints);
+}
+
+void restore_working_curves() {
+    const auto& kept = g_setup_editor.kept_curves;
+    const auto curves = working_curves();
+    if (kept.size() != curves.size() * kPoints) return;
+    for (size_t i = 0; i < curves.size(); ++i)
+        std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(i * kPoints), kPoints, curves[i]);
+}
+
+bool save_type_setup(int reason) {
+    return log_type_save(reason) && write_setup_or_fatal();
+}
+
+void save_as_reference() {
+    if (!log_type_save(kReasonSave)) return;
+    int refused = 0;
+    if (g_setup.AI_ON[0] == 1) {
+        for (int kind = 0; kind < AI_KINDS; ++kind) {
+            if (links().ai_limits_changed(kind) == 1 && ask_save_ai_changed(kind) != 0) ++refused;
+        }
+    }
+    if (refused > 0) return;
+
+    const SaveUnderWay save;
+    if (!write_setup_or_fatal()) return;
+    if (!written(write_limit_curves(name()), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
+        return;
+    if (g_has_master_curve[0][0] == 1) {
+        if (!curve_written(21, "-spar 3, ERROR in write V7CURVE.DBF file !!!")) return;
+        if (g_has_master_test[0][0] == 1 &&
+            !curve_written(18, "-spar 5, ERROR in write V7CURVE.DBF file !!!"))
+            return;
+        if (g_has_master_comp[0][0] == 1 &&
+            !curve_written(19, "-spar 6, ERROR in write V7CURVE.DBF file !!!"))
+            return;
+    }
+    if (g_has_out_comp_curve[0][0] == 1 &&
+        !curve_written(1, "-spar 7, ERROR in write V7CURVE.DBF file !!!"))
+        return;
+    if (!written(write_fave_record(name()), "-spar 8, ERROR in write V7F_AVE.DBF file !!!")) return;
+    if (!written(write_s_ave_record(name()), "-spar 20, ERROR in write V7S_AVE.DBF file !!!"))
+        return;
+    if (write_ph_setup_record(name()) != 0)
+        show_error("-spar 21, ERROR in write PH_SETUP.DBF file");
+    if (write_ph_curves(name()) != 0) show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
+    links().take_over_ai_averages();
+    if (!written(links().write_ai_run_flags(name()), "-sparERROR in write AI_SETUP.DBF file !!!"))
+        return;
+    if (links().write_ai_setup_record(name()) != 0) show_error("ERROR in write AI_SETUP.DBF file");
+    if (links().write_ai_curves(name()) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+}
+
+void save_curve_as(CurveChoice choice) {
+    struct Messages {
+        const char* limits;
+        const char* out_comp;
+        const char* curve;
+    };
+    static constexpr Messages kMessages[] = {
+        {"-spar 9, ERROR in write V7LIMIT?.DBF file !!!",
+         "-spar 10, ERROR in write V7CURVE.DBF file !!!",
+         "-spar 11, ERROR in write V7CURVE.DBF file !!!"},
+        {"-spar 12, ERROR in write V7LIMIT?.DBF file !!!",
+         "-spar 13, ERROR in write V7CURVE.DBF file !!!",
+         "-spar 14, ERROR in write V7CURVE.DBF file !!!"},
+        {"-spar 17, ERROR in write V7LIMIT?.DBF file !!!",
+         "-spar 18, ERROR in write V7CURVE.DBF file !!!",
+         "-spar 19, ERROR in write V7CURVE.DBF file !!!"},
+    };
+    const Messages& m = kMessages[static_cast<int>(choice)];
+
+    if (limits_differ() == 1 && ask_use_upper_curve() != 0) return;
+    const SaveUnderWay save;
+    if (choice == CurveChoice::Compensation) {
+        // The entry compares the stored compensation curve with system 0's:
+        // it is given the curve about to be stored while it runs.
+        std::int16_t* comp = co_curve;
+        std::vector<std::int16_t> kept(comp, comp + kPoints);
+        std::copy_n(upper_limit_x, kPoints, comp);
+        const bool logged = links().write_change_log(name(), kReasonCompensation, "", 0, 0);
+        std::copy(kept.begin(), kept.end(), comp);
+        if (!logged) return;
+    } else if (!save_type_setup(choice == CurveChoice::Master ? kReasonMaster : kReasonBestFit)) {
+        return;
+    }
+    if (is_limit_curve_missing(name()) == 1) {
+        show_warning(nullptr,
+                     std::string("No Reference Curve stored under this type !!\n") +
+                         (choice == CurveChoice::Compensation ? "Reference & Compensation = curve."
+                                                              : "Reference & MASTER = curve."));
+        if (!written(write_limit_curves(name()), m.limits)) return;
+        if (g_has_out_comp_curve[0][0] == 1 && !curve_written(1, m.out_comp)) return;
+    }
+    switch (choice) {
+        case CurveChoice::Compensation:
+            curve_written(0, m.curve);
+            break;
+        case CurveChoice::Master:
+            if (!curve_written(17, m.curve)) return;
+            if (g_has_master_test[0][0] == 1 &&
+                !curve_written(18, "-spar 15, ERROR in write V7CURVE.DBF file !!!"))
+                return;
+            if (g_has_out_comp_curve[0][0] == 1)
+                curve_written(1, "-spar 16, ERROR in write V7CURVE.DBF file !!!");
+            break;
+        case CurveChoice::BestFit:
+            curve_written(22, m.curve);
+            break;
+    }
+}
+
+void delete_single_curve(int button_id) {
+    struct Row {
+        int id;
+        const char* caption;
+        int kind;
+    };
+    static constexpr Row kRows[] = {
+        {kDeleteCompensation, "Delete only Compensation Curve", 20},
+        {kDeleteOutCompress, "Delete only Output Compress Curve", 1},
+        {kDeleteMaster, "Delete only Master Curve", 17},
+        {kDeleteMasterComp, "Delete only Master Compensation Curve", 19},
+        {kDeleteBestFit, "Delete only Best Fit Reference Curve", 22},
+    };
+    const Row* row = std::find_if(std::begin(kRows), std::end(kRows),
+                                  [&](const Row& r) { return r.id == button_id; });
+    if (row == std::end(kRows)) return;
+    if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s"),
+                   row->caption) != 0)
+        return;
+    if (button_id == kDeleteMaster && ask_master_key_code(g_home_path) != 1) return;
+
+    std::int16_t& comp = g_has_comp_curve[0][0];
+    std::int16_t& out_comp = g_has_out_comp_curve[0][0];
+    std::int16_t& master = g_has_master_curve[0][0];
+    std::int16_t& master_comp = g_has_master_comp[0][0];
+    const std::int16_t flags[] = {comp, out_comp, master, master_comp, g_has_best_fit};
+    switch (button_id) {
+        case kDeleteCompensation:
+            comp = 0;
+            break;
+        case kDeleteOutCompress:
+            out_comp = 0;
+            break;
+        case kDeleteMaster:
+            master = master_comp = 0;
+            break;
+        case kDeleteMasterComp:
+            master_comp = 0;
+            break;
+        default:
+            g_has_best_fit = 0;
+            break;
+    }
+    links().clear_ai_include_flags();
+    if (!links().write_change_log(name(), kReasonSave, "", 0, row->kind)) {
+        // Not logged, not deleted: the type keeps its curve.
+        comp = flags[0];
+        out_comp = flags[1];
+        master = flags[2];
+        master_comp = flags[3];
+        g_has_best_fit = flags[4];
+        return;
+    }
+    switch (button_id) {
+        case kDeleteCompensation:
+            report_delete(delete_curve_record(name(), 0));
+            break;
+        case kDeleteOutCompress:
+            report_delete(delete_curve_record(name(), 1));
+            g_setup.C_REF_CH[0] = 0;
+            written(write_setup_record(name()), "-dpar 2, ERROR in write V7SETUP.DBF file !!!");
+            break;
+        case kDeleteMaster:
+            report_delete(delete_curve_record(name(), 17));
+            if (g_has_master_test[0][0] == 1) report_delete(delete_curve_record(name(), 18));
+            report_delete(delete_curve_record(name(), 19));
+            break;
+        case kDeleteMasterComp:
+            report_delete(delete_curve_record(name(), 19));
+            break;
+        default:
+            report_delete(delete_curve_record(name(), 22));
+            break;
+    }
+}
+
+bool confirm_delete_type() {
+    if (!seek_type(g_setup_table, name())) {
+        message_box(type_question("Type %s is not stored.\nThere is nothing to delete."),
+                    "Delete Type", BoxIcon::Information);
+        return false;
+    }
+    if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s\nMemo: %s"),
+                   "Delete Type") != 0)
+        return false;
+    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_home_path) == 1;
+}
+
+void delete_whole_type() {
+    links().clear_ai_include_flags();
+    const bool had_master = g_has_master_curve[0][0] == 1;
+    const std::int16_t had_master_comp = g_has_master_comp[0][0];
+    bool logged;
+    if (had_master) {
+        g_has_master_curve[0][0] = 0;
+        g_has_master_comp[0][0] = 0;
+        logged = links().write_change_log(name(), kReasonSave, "", 0, 0);
+    } else {
+        logged = links().write_change_log(name(), kReasonDelete, "", 0, 0);
+    }
+    if (!logged) {
+        if (had_master) {
+            g_has_master_curve[0][0] = 1;
+            g_has_master_comp[0][0] = had_master_comp;
+        }
+        return;
+    }
+    if (!written(delete_type_setup(name()), "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!"))
+        return;
+    // The bands, C2 and Hi-2 limits are the type's too: left behind, they
+    // would come back with the next type of that name.
+    for (int index : {28, 29, 30, 31, 32, 33, 41, 42})
+        report_delete(delete_keyed_record(g_curve_table, curve_key(curve_tag(index), name())));
+    if (had_master) {
+        report_delete(delete_curve_record(name(), 17));
+        if (g_has_master_test[0][0] == 1) report_delete(delete_curve_record(name(), 18));
+        report_delete(delete_curve_record(name(), 19));
+    }
+    if (g_has_comp_curve[0][0] == 1) report_delete(delete_curve_record(name(), 0));
+    if (g_has_out_comp_curve[0][0] == 1) report_delete(delete_curve_record(name(), 1));
+    if (g_has_best_fit == 1) report_delete(delete_curve_record(name(), 22));
+    delete_ph_type(name());
+    // The phase family's other curves go with its pu and pl.
+    for (int kind = 2; kind < PH_CURVE_KINDS; ++kind) {
+        if (delete_keyed_record(g_ph_curve_table, curve_key(ph_curve_tag(kind), name())) < 0)
+            show_error("ERROR in delete PH_CURVE.DBF file");
+    }
+    links().delete_ai_type(name());
+}

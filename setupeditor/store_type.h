@@ -1,0 +1,66 @@
+#pragma once
+// The "Save File" and "Delete Parameters" dialogs' rules: what each button
+// stores or deletes of the type loaded in system 0, and which buttons the
+// stored curves allow. The window side only routes the buttons here.
+
+#include <cstdint>
+
+#include "setupeditor/controls.h"
+
+namespace ui {
+class Window;
+}
+
+namespace store_ids {
+// "Save File".
+inline constexpr int kSaveReference = 1131;
+inline constexpr int kSaveCompensation = 1129;
+inline constexpr int kSaveMaster = 1130;
+inline constexpr int kSaveBestFit = 1182;
+inline constexpr int kQuitSave = 1132;
+// "Delete Parameters".
+inline constexpr int kDeleteType = 1133;
+inline constexpr int kDeleteCompensation = 1134;
+inline constexpr int kDeleteOutCompress = 1135;
+inline constexpr int kDeleteMaster = 1136;
+inline constexpr int kDeleteMasterComp = 1137;
+inline constexpr int kDeleteBestFit = 1188;
+inline constexpr int kQuitDelete = 1138;
+}  // namespace store_ids
+
+int save_dialog_resource();
+int delete_dialog_resource();
+
+// The data smoothing of the first nine groups taken as the smoothing the
+// limits were made with; done when the Save File dialog opens.
+void take_measured_smoothing();
+
+void init_save_dialog(DialogControls& c);
+void init_delete_dialog(DialogControls& c);
+
+// 1 when channel A's working upper and lower limits differ in a used point.
+int limits_differ();
+// 0 = Yes.
+int ask_use_upper_curve();
+int ask_save_ai_changed(int kind);
+
+void keep_working_curves();
+void restore_working_curves();
+
+// The setup record of the type with its change-log entry; false when the
+// entry or the record could not be written (reported; nothing after it may
+// be written).
+bool save_type_setup(int reason);
+
+// The Save File buttons. Every one closes the dialog afterwards.
+void save_as_reference();
+enum class CurveChoice { Compensation, Master, BestFit };
+void save_curve_as(CurveChoice choice);
+
+// The Delete Parameters buttons but "Delete Reference Data".
+void delete_single_curve(int button_id);
+// "Delete Reference Data": the question (and the Master key code); true when
+// the type is to be deleted.
+bool confirm_delete_type();
+// Deletes every stored record of the type.
+void delete_whole_type();

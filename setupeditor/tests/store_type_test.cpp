@@ -1,0 +1,432 @@
+// Saving and deleting the type of system 0 on a station with every table,
+// the real change log and recorded adaptive writers.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "changelog/log_manager.h"
+#include "changelog/tests/entry_fixture.h"
+#include "curves/curves_state.h"
+#include "platform/dbase/file_io.h"
+#include "platform/sys/files.h"
+#include "setupeditor/state.h"
+#include "setupeditor/store_type.h"
+#include "setupeditor/tolerance_names.h"
+
+namespace {
+
+using namespace store_ids;
+
+std::vector<std::string> g_ai_calls;
+
+class StoreTest : public GrantedEntryTest {
+  protected:
+    void SetUp() override {
+        GrantedEntryTest::SetUp();
+        reset_setup_editor_state();
+        g_ai_calls.clear();
+        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        std::memset(g_demo_data_kinds, 0, sizeof g_demo_data_kinds);
+        g_setup_access = 0;
+        SetupEditorLinks& l = g_setup_editor_links;
+        l = SetupEditorLinks{};
+        l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
+        l.take_over_ai_averages = [] { g_ai_calls.push_back("take_over"); };
+        l.write_ai_run_flags = [](const char*) -> std::int16_t {
+            g_ai_calls.push_back("run_flags");
+            return 0;
+        };
+        l.write_ai_setup_record = [](const char*) -> std::int16_t {
+            g_ai_calls.push_back("setup");
+            return 0;
+        };
+        l.write_ai_curves = [](const char*) -> std::int16_t {
+            g_ai_calls.push_back("curves");
+            return 0;
+        };
+        l.delete_ai_type = [](const char*) -> std::int16_t {
+            g_ai_calls.push_back("delete");
+            return 0;
+        };
+        l.write_change_log = changelog::write_change_log;
+        l.ai_limits_changed = [](int k) { return changelog::g_ai_limits_changed[k]; };
+    }
+    void TearDown() override {
+        dbase::detail::stop_writes_after(-1);
+        reset_setup_editor_state();
+        GrantedEntryTest::TearDown();
+    }
+
+    // Every record of the type in every table, field by field as stored.
+    static std::vector<std::string> stored_records(const char* type = kType) {
+        std::vector<std::string> out;
+        auto dump = [&](dbase::Table* t, const std::string& key) {
+            if (!seek_key(t, key)) return;
+            std::string r = key + ":";
+            for (int i = 2; i <= t->field_count(); ++i) r += t->field(i)->text() + "|";
+            out.push_back(r);
+        };
+        dump(g_setup_table, type);
+        for (const char* tag : {"dc", "oc", "ma", "ml", "mc", "bm", "ua", "la", "ub", "lb", "uc",
+                                "lc", "ud", "ld", "2u", "2l", "3u", "3l", "4u", "4l", "hu", "hl"})
+            dump(g_curve_table, std::string(tag) + type);
+        dump(g_f_ave_table, type);
+        dump(g_s_ave_table, type);
+        dump(g_ph_setup_table, type);
+        for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
+            dump(g_ph_curve_table, std::string(tag) + type);
+        return out;
+    }
+    static bool has_curve(const char* tag, const char* type = kType) {
+        return seek_key(g_curve_table, std::string(tag) + type);
+    }
+
+    // A rich type in memory: every test on, every channel measured.
+    void rich_type() {
+        set_setup_defaults();
+        std::strcpy(g_type_name[0], kType);
+        g_setup.POINT[0] = 200;
+        preset_ph_setup(0, 0);
+        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+        for (auto* on : {&g_setup.P_ON, &g_setup.T_ON, &g_setup.N_ON, &g_setup.B_ON, &g_setup.H_ON,
+                         &g_setup.R23_ON})
+            (*on)[0][0] = 1;
+        g_setup.PULS_ON[0][0] = 1;
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
+            upper_limit_x[i] = static_cast<std::int16_t>(2400 + i % 600);
+            lower_limit_x[i] = static_cast<std::int16_t>(1200 + i % 400);
+        }
+        // Three systems' compensation curves.
+        for (int i = 0; i < 1500; ++i) co_curve[i] = static_cast<std::int16_t>(2047 + i % 13);
+        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = static_cast<std::int16_t>(2047 + i);
+    }
+
+    std::string log_entries() { return log_text(); }
+};
+
+TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
+    rich_type();
+    g_group_smoothing[GROUP_B] = 3;
+    BoxScript boxes;
+    save_as_reference();
+    EXPECT_TRUE(boxes.shown().empty());
+    const std::vector<std::string> stored = stored_records();
+    std::string keys;
+    for (const std::string& r : stored) keys += r.substr(0, 2) + " ";
+    // Setup, the channel limits, both bands, C2 and Hi-2, F-Ave, S-Ave, the
+    // phase setup and the nine phase-family curves.
+    EXPECT_EQ(keys,
+              "SP ua la ub lb uc lc ud ld 2u 2l 3u 3l 4u 4l hu hl SP SP SP pu pl tu tl nu bu "
+              "bl ru rl ");
+    EXPECT_EQ(g_ai_calls, (std::vector<std::string>{"take_over", "run_flags", "setup", "curves"}));
+    EXPECT_EQ(g_setup.smooth_r[0][0][GROUP_B], 3) << "the smoothing the limits were made with";
+    const std::string log = log_entries();
+    EXPECT_NE(log.find(crlf("Type: SPEAKER     \nChanges made by: ****\nCurrent Type Created\n")),
+              std::string::npos);
+
+    // The same type saved again: nothing to log, nothing changes.
+    save_as_reference();
+    EXPECT_EQ(log_entries(), log);
+    EXPECT_EQ(stored_records(), stored);
+
+    // Read back through the engine into a fresh system.
+    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + 2000);
+    set_setup_defaults();
+    std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, 0);
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    ASSERT_EQ(read_ph_setup_record(kType, 0, 0), 0);
+    ASSERT_EQ(read_curves_of_type(kType, 0, 0, 0), 0);
+    EXPECT_EQ(g_setup.POINT[0], 200);
+    EXPECT_EQ(g_setup.R23_ON[0][0], 1);
+    EXPECT_EQ(g_setup.smooth_r[0][0][GROUP_B], 3);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(upper_limit_x[i], upper[i]) << i;
+}
+
+TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
+    make_stored_type();
+    const std::string before_log = log_entries();
+    // Edited limits of channel B and an edited setup value.
+    for (int i = 0; i < 200; ++i) upper_limit_x[500 + i] = 3000;
+    g_setup.SWEEP_TIME[0] = 35;
+    std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS);
+    std::vector<std::int16_t> lower(lower_limit_x, lower_limit_x + LIMIT_BUFFER_POINTS);
+    std::vector<char> setup(sizeof g_setup);
+    std::memcpy(setup.data(), &g_setup, sizeof g_setup);
+    // What the entry's comparison leaves in the working buffers must not
+    // reach the tables.
+    g_setup_editor_links.write_change_log = [](const char* t, int r, const char* n, int o, int k) {
+        const bool ok = changelog::write_change_log(t, r, n, o, k);
+        std::fill_n(upper_limit_x, 2000, std::int16_t{7});
+        return ok;
+    };
+
+    BoxScript boxes;
+    save_as_reference();
+    // The entry, byte for byte: the setup change and the limit change, with
+    // the backup of the type as it was stored.
+    const std::string entry = log_entries().substr(before_log.size());
+    const auto golden = sys::read_all(Z950_TEST_DATA "/reference_save_entry.txt");
+    ASSERT_TRUE(golden.has_value());
+    EXPECT_EQ(entry, *golden);
+    // Stored are the edits, and memory is as before the save but for the
+    // reference smoothing it records.
+    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), upper_limit_x));
+    EXPECT_TRUE(std::equal(lower.begin(), lower.end(), lower_limit_x));
+    EXPECT_EQ(std::memcmp(setup.data(), &g_setup, sizeof g_setup), 0);
+    std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, 0);
+    ASSERT_EQ(read_curves_of_type(kType, 0, 0, 0), 0);
+    EXPECT_EQ(upper_limit_x[500], 3000);
+    set_setup_defaults();
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    EXPECT_EQ(g_setup.SWEEP_TIME[0], 35);
+}
+
+TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
+    make_stored_type();
+    const std::vector<std::string> stored = stored_records();
+    g_setup.AI_ON[0] = 1;
+    g_setup.SWEEP_TIME[0] = 35;
+    // Limits of channels A, B and D changed.
+    for (int ch : {0, 1, 3})
+        for (int i = 0; i < 200; ++i) upper_limit_x[ch * 500 + i] = 3500;
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+    save_as_reference();
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Save Type");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "\nWarning - ChA Upper and/or Lower curve are changed.\n"
+              "Ai-mode is active and can have a influence in run-mode ?");
+    EXPECT_EQ(boxes.shown()[2].text.substr(0, 15), "\nWarning - ChD ");
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_TRUE(g_ai_calls.empty());
+
+    // Without adaptive limits nobody is asked.
+    g_setup.AI_ON[0] = 0;
+    BoxScript quiet;
+    save_as_reference();
+    EXPECT_TRUE(quiet.shown().empty());
+    EXPECT_NE(stored_records(), stored);
+}
+
+TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
+    make_stored_type();
+    g_setup.SWEEP_TIME[0] = 35;
+    for (int i = 0; i < 200; ++i) upper_limit_x[i] = 3500;
+    // The third table of the save, V7F_AVE, is gone.
+    g_f_ave_table->close();
+    g_f_ave_table = nullptr;
+    const std::vector<std::string> stored = stored_records();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Cancel);
+    save_as_reference();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+    EXPECT_EQ(boxes.shown()[0].text, "-spar 8, ERROR in write V7F_AVE.DBF file !!!");
+    EXPECT_TRUE(g_ai_calls.empty()) << "nothing after the failed table";
+    // The setup record and the limits written before it are the old ones
+    // again.
+    EXPECT_EQ(stored_records(), stored);
+}
+
+TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
+    rich_type();
+    g_ph_curve_table->close();
+    g_ph_curve_table = nullptr;
+    g_ph_setup_table->close();
+    g_ph_setup_table = nullptr;
+    g_s_ave_table->close();
+    g_s_ave_table = nullptr;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Cancel);
+    save_as_reference();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "-spar 20, ERROR in write V7S_AVE.DBF file !!!");
+    EXPECT_TRUE(stored_records().empty());
+}
+
+struct CurveCase {
+    CurveChoice choice;
+    const char* tag;
+    bool setup_written;
+};
+class CurveChoiceTest : public StoreTest, public ::testing::WithParamInterface<CurveCase> {};
+
+TEST_P(CurveChoiceTest, StoresChannelAsUpperLimitUnderItsTagAndLogsIt) {
+    const CurveCase& c = GetParam();
+    make_stored_type();
+    g_setup.SWEEP_TIME[0] = 35;
+    for (int i = 0; i < 500; ++i) upper_limit_x[i] = lower_limit_x[i] = 2100;
+    const std::string before_log = log_entries();
+    BoxScript boxes;
+    save_curve_as(c.choice);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(has_curve(c.tag));
+    // Every change of a stored type is logged, the compensation too.
+    EXPECT_GT(log_entries().size(), before_log.size());
+    set_setup_defaults();
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    EXPECT_EQ(g_setup.SWEEP_TIME[0] == 35, c.setup_written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, CurveChoiceTest,
+                         ::testing::Values(CurveCase{CurveChoice::Compensation, "dc", false},
+                                           CurveCase{CurveChoice::Master, "ma", true},
+                                           CurveCase{CurveChoice::BestFit, "bm", true}));
+
+TEST_F(StoreTest, DifferentLimitsAskForTheUpperCurveAndNoWritesNothing) {
+    make_stored_type();
+    const std::vector<std::string> stored = stored_records();
+    const std::string log = log_entries();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::No);
+    save_curve_as(CurveChoice::Master);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "\nUpper and Lower reference NOT same type.\n"
+              "Do You want to use the Upper reference curve ?");
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+}
+
+TEST_F(StoreTest, ButtonsFollowTheStoredCurves) {
+    ControlModel save, del;
+    g_has_master_curve[0][0] = 1;
+    g_has_master_comp[0][0] = 1;
+    g_has_comp_curve[0][0] = 1;
+    init_save_dialog(save);
+    init_delete_dialog(del);
+    EXPECT_FALSE(save.enabled(kSaveMaster));
+    EXPECT_FALSE(del.enabled(kDeleteMaster)) << "the master compensation goes first";
+    EXPECT_TRUE(del.enabled(kDeleteMasterComp));
+    EXPECT_TRUE(del.enabled(kDeleteCompensation));
+    EXPECT_FALSE(del.enabled(kDeleteOutCompress));
+    EXPECT_FALSE(del.enabled(kDeleteBestFit));
+    g_has_master_comp[0][0] = 0;
+    g_has_master_curve[0][0] = 0;
+    g_has_best_fit = 1;
+    init_save_dialog(save);
+    init_delete_dialog(del);
+    EXPECT_TRUE(save.enabled(kSaveMaster));
+    EXPECT_FALSE(del.enabled(kDeleteMaster));
+    EXPECT_TRUE(del.enabled(kDeleteBestFit));
+}
+
+TEST_F(StoreTest, DeletingTheCompensationCurveLogsAndBacksItUp) {
+    make_stored_type();
+    ASSERT_TRUE(has_curve("dc"));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    delete_single_curve(kDeleteCompensation);
+    EXPECT_EQ(boxes.shown().at(0).caption, "Delete only Compensation Curve");
+    EXPECT_EQ(boxes.shown().at(0).text,
+              "Do you really want to delete this record.\nType: SPEAKER     ");
+    EXPECT_FALSE(has_curve("dc"));
+    EXPECT_EQ(g_has_comp_curve[0][0], 0);
+    const std::string log = log_entries();
+    EXPECT_NE(log.find(crlf("Ch A Compensation Curve            : Deleted\n")), std::string::npos);
+    EXPECT_NE(log.find("Backup setup made in LOG path"), std::string::npos);
+}
+
+TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
+    make_stored_type();
+    const std::vector<std::string> stored = stored_records();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_TRUE(confirm_delete_type());
+    EXPECT_EQ(boxes.shown().at(0).text,
+              "Do you really want to delete this record.\nType: SPEAKER     \nMemo: " +
+                  std::string(g_setup.MEMO[0]));
+    EXPECT_EQ(boxes.shown().at(0).caption, "Delete Type");
+    delete_whole_type();
+    for (const std::string& left : stored_records()) ADD_FAILURE() << left.substr(0, 16);
+    EXPECT_EQ(g_ai_calls, (std::vector<std::string>{"clear_include", "delete"}));
+    const std::string log = log_entries();
+    EXPECT_NE(log.find(crlf("Current Type Deleted\n")), std::string::npos);
+    const auto at = log.find("as:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string backup = log.substr(at + 3, 12);
+
+    set_clock(2026, 3, 5, 10, 0, 0);
+    EXPECT_TRUE(changelog::restore_from_log_entry("C:\\HOME", kType, backup));
+    EXPECT_EQ(stored_records(), stored);
+}
+
+TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
+    set_setup_defaults();
+    std::strcpy(g_type_name[0], "NEVERSAVED  ");
+    BoxScript boxes;
+    EXPECT_FALSE(confirm_delete_type());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].kind, BoxKind::FatalError);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Type NEVERSAVED   is not stored.\nThere is nothing to delete.");
+}
+
+TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {
+    rich_type();
+    g_setup.group_enabled[0][GROUP_B] = 0;
+    g_demo_data_kinds[0] = g_demo_data_kinds[1] = g_demo_data_kinds[11] = 1;
+    BoxScript boxes;
+    save_as_reference();
+    EXPECT_TRUE(has_curve("xa", "DEMO0       "));
+    EXPECT_FALSE(has_curve("xb", "DEMO1       "));
+    EXPECT_TRUE(has_curve("xa", "DEMO11      ")) << "the name keeps it apart from DEMO0";
+}
+
+TEST_F(StoreTest, OpeningTheSaveDialogTakesTheDataSmoothing) {
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        g_setup.smooth_d[0][0][g] = static_cast<std::int16_t>(g + 1);
+        g_group_smoothing[g] = 0;
+    }
+    take_measured_smoothing();
+    EXPECT_EQ(g_group_smoothing[0], 1);
+    EXPECT_EQ(g_group_smoothing[8], 9);
+    EXPECT_EQ(g_group_smoothing[9], 0) << "Hi-2 and R-23 keep theirs";
+    EXPECT_EQ(g_group_smoothing[10], 0);
+}
+
+// --- the tolerance-curve library ---------------------------------------------
+
+TEST_F(StoreTest, LibraryListsTheUpperToleranceNamesInKeyOrder) {
+    ControlModel c;
+    list_tolerance_names(c, tolerance_ids::kLoadList);
+    EXPECT_EQ(c.row_count(tolerance_ids::kLoadList), 0);
+    make_stored_type();  // its "ua" and "la" records are no tolerances
+    for (const char* name : {"WOOFER      ", "SPK         "}) {
+        data_base_curve(name, 0, 2, 1);  // au
+        data_base_curve(name, 0, 3, 1);  // al
+    }
+    ASSERT_FALSE(dbase::failed(g_curve_table->flush()));
+    list_tolerance_names(c, tolerance_ids::kLoadList);
+    EXPECT_EQ(c.rows(tolerance_ids::kLoadList),
+              (std::vector<std::string>{"SPK         ", "WOOFER      "}));
+    EXPECT_EQ(chosen_tolerance_name(c), "") << "nothing selected";
+    c.select(tolerance_ids::kLoadList, 1);
+    EXPECT_EQ(chosen_tolerance_name(c), "WOOFER      ");
+}
+
+TEST_F(StoreTest, SavedToleranceNameIsLettersAndDigitsAndAStoredOneIsAskedAbout) {
+    EXPECT_EQ(filtered_tolerance_name("Speaker 1.a"), "Speaker1a");
+    EXPECT_EQ(filtered_tolerance_name("SPK         "), "SPK");
+    EXPECT_EQ(filtered_tolerance_name("../../ETC"), "ETC");
+    ControlModel c;
+    c.set_text(tolerance_ids::kSaveName, "Speaker1a");
+    EXPECT_EQ(tolerance_name_to_save(c), "Speaker1a   ");
+    c.set_text(tolerance_ids::kSaveName, "");
+    EXPECT_EQ(tolerance_name_to_save(c), "");
+
+    c.add_row(tolerance_ids::kSaveList, "SPK         ");
+    c.set_text(tolerance_ids::kSaveName, "SPK");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes);
+    EXPECT_EQ(tolerance_name_to_save(c), "");
+    EXPECT_EQ(tolerance_name_to_save(c), "SPK         ");
+    EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The value prompts and the F-Ave group bounds, typed into as an engineer
+// types: one character at a time, each filtered at once.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "graph/graph_state.h"
+#include "setupeditor/group_bounds.h"
+#include "setupeditor/value_prompts.h"
+
+#include "fixture.h"
+
+namespace {
+
+using namespace prompt_ids;
+
+class Prompts : public EditorTest {
+  protected:
+    template <typename Prompt>
+    void type(Prompt& p, int id, const std::string& keys, bool replace = true) {
+        if (replace) controls.set_text(id, "");
+        for (char ch : keys) {
+            controls.set_text(id, controls.text(id) + ch);
+            p.changed(controls, id);
+        }
+    }
+};
+
+TEST_F(Prompts, FilteredTextLosesWhatBreaksItsRule) {
+    struct Case {
+        const char* typed;
+        std::size_t limit;
+        const char* allowed;
+        double max;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"3200.1", 5, "0123456789.", 3200, "3200."},  // six characters
+        {"81", 5, "0123456789-.", 80, "8"},          {"-80", 5, "0123456789-.", 80, "-80"},
+        {"12a3", 5, "0123456789.", 1e9, "123"},  // the filter runs as each key comes
+        {"2.5.5", 5, "0123456789.", 1e9, "2.5.5"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (const char* k = c.typed; *k; ++k)
+            text = filter_value_text(text + *k, c.limit, c.allowed,
+                                     [&](double v) { return v >= -c.max && v <= c.max; });
+        EXPECT_EQ(text, c.kept) << c.typed;
+    }
+    EXPECT_DOUBLE_EQ(leading_number("2.5.5"), 2.5);
+    EXPECT_DOUBLE_EQ(leading_number("--.--"), 0);
+}
+
+TEST_F(Prompts, FTestLimits) {
+    g_setup.F_HIGH[0][0] = 900;
+    g_setup.F_LOW[0][0] = 500;
+    FLimitPrompt p;
+    p.open(controls);
+    EXPECT_EQ(controls.text(kFHigh), "90.0");
+    EXPECT_EQ(controls.text(kFLow), "50.0");
+    type(p, kFHigh, "3200.1");
+    EXPECT_EQ(controls.text(kFHigh), "3200.");
+    EXPECT_EQ(p.high, 32000);
+    type(p, kFLow, "3300");
+    EXPECT_EQ(controls.text(kFLow), "330") << "the low limit stays below the high one";
+    p.ok();
+    EXPECT_EQ(g_setup.F_HIGH[0][0], 32000);
+    EXPECT_EQ(g_setup.F_LOW[0][0], 3300);
+    // With the high limit 0 a low limit is taken, and OK switches the test
+    // off.
+    type(p, kFHigh, "0");
+    type(p, kFLow, "40");
+    EXPECT_EQ(p.low, 400);
+    p.ok();
+    EXPECT_EQ(g_setup.F_HIGH[0][0], 0);
+    EXPECT_EQ(g_setup.F_LOW[0][0], 0);
+}
+
+TEST_F(Prompts, QTestMethodsAndRe) {
+    g_setup.Q_TYPE[0][0] = 7;
+    g_setup.Q_RE[0][0] = 6.4;
+    QLimitPrompt p;
+    p.open(controls);
+    ASSERT_EQ(controls.row_count(kQMethods), 7);
+    EXPECT_EQ(controls.row_text(kQMethods, 1), "Qms - Use defined Re             ");
+    EXPECT_EQ(controls.selection(kQMethods), 0) << "a stored method outside 0..6";
+    EXPECT_FALSE(controls.enabled(kQRe));
+    controls.select(kQMethods, 3);
+    p.method_selected(controls);
+    EXPECT_TRUE(controls.enabled(kQRe));
+    EXPECT_EQ(controls.text(kQRe), "6.40");
+
+    type(p, kQRe, "5000");
+    EXPECT_EQ(controls.text(kQRe), "500");
+    type(p, kQRe, "0");
+    p.focus_lost(controls, kQRe);
+    EXPECT_EQ(controls.text(kQRe), "0.01");
+    type(p, kQHigh, "2.5");
+    type(p, kQLow, "1.25");
+    p.ok();
+    EXPECT_EQ(g_setup.Q_TYPE[0][0], 3);
+    EXPECT_DOUBLE_EQ(g_setup.Q_RE[0][0], 0.01);
+    EXPECT_EQ(g_setup.Q_HIGH[0][0], 250);
+    EXPECT_EQ(g_setup.Q_LOW[0][0], 125);
+}
+
+TEST_F(Prompts, FAveLimits) {
+    // A stored limit above the scale switches the test off at once.
+    g_setup.AVE_HIGH[0][0] = 1000;
+    g_setup.AVE_LOW[0][0] = -3;
+    AveLimitPrompt p;
+    p.open(controls);
+    EXPECT_EQ(g_setup.AVE_HIGH[0][0], 0);
+    EXPECT_EQ(g_setup.AVE_LOW[0][0], 0);
+    EXPECT_EQ(controls.text(kAveUpper), "0.0");
+    EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
+
+    // Limits within the scale of channel A.
+    const double top = std::floor(p.highest) - 2;
+    const std::string upper = std::to_string(static_cast<int>(top));
+    type(p, kAveUpper, upper);
+    p.focus_lost(controls, kAveUpper);
+    EXPECT_EQ(p.upper, top);
+    EXPECT_EQ(controls.text(kAveStatus), "Reset to set Test OFF");
+    type(p, kAveLower, upper);  // not below the upper limit
+    p.focus_lost(controls, kAveLower);
+    EXPECT_EQ(controls.text(kAveLower), "0.0");
+    type(p, kAveUpper, std::to_string(static_cast<int>(p.highest) + 2));  // above the scale
+    p.focus_lost(controls, kAveUpper);
+    EXPECT_EQ(p.upper, top);
+    type(p, kAveLower, std::to_string(static_cast<int>(top) - 3));
+    p.focus_lost(controls, kAveLower);
+    p.ok();
+    EXPECT_EQ(g_setup.AVE_HIGH[0][0], top);
+    EXPECT_EQ(g_setup.AVE_LOW[0][0], top - 3);
+    p.reset(controls);
+    EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
+}
+
+TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
+    g_graph_view_state.selected_group = GROUP_B;
+    g_setup.POINT[0] = 10;
+    for (int i = 0; i < 10; ++i) input_data[INPUT_BLOCK * GROUP_B + i] = 2000;
+    MoveDataPrompt p;
+    p.open(controls);
+    EXPECT_EQ(controls.text(kMove), "0.0");
+    type(p, kMove, "81");
+    EXPECT_EQ(controls.text(kMove), "8");
+    type(p, kMove, "-80");
+    p.ok();
+    EXPECT_EQ(g_setup.channel_options.MOVE_CUR[0][GROUP_B], -4096);
+    EXPECT_EQ(input_data[INPUT_BLOCK * GROUP_B], 0);
+}
+
+// --- F-Ave groups ------------------------------------------------------------
+
+class Groups : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        g.reset();
+    }
+    int edit(int index) { return group_ids::kBoundEdits[index]; }
+    GroupBounds g;
+};
+
+TEST_F(Groups, EnteredValuesAreStoredOnTheCodeScale) {
+    struct Case {
+        const char* text;
+        std::int16_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1", 2098, "1.00"},   {"-1", 1995, "-1.02"}, {"0.02", 2048, "0.02"},
+        {"60", 4095, "40.00"}, {"-60", 0, "-39.98"},  {"99", -1, "--.--"},
+        {"-99", -1, "--.--"},  {"1280", -1, "--.--"}, {"--.--", -1, "--.--"},
+        {"", -1, "--.--"},
+    };
+    for (const Case& c : cases) {
+        g.reset();
+        EXPECT_EQ(g.commit(14, c.text), c.shown) << c.text;
+        EXPECT_EQ(g.bounds[14], c.stored) << c.text;
+    }
+}
+
+TEST_F(Groups, NeighboursAreClampedAndOverlapsRefused) {
+    EXPECT_EQ(g.commit(14, "1"), "1.00");    // 0 High 2098
+    EXPECT_EQ(g.commit(22, "-1"), "-1.02");  // 0 Low 1995
+    g.bounds[22] = 1996;
+    // P1 Low at 0.5 dB moves above 0 High.
+    g.commit(7, "0.5");
+    EXPECT_EQ(g.bounds[7], 2099);
+    // M1 High inside group 0 moves below 0 Low; group 0 may narrow.
+    EXPECT_EQ(g.commit(15, "0.5"), "-1.02");
+    EXPECT_EQ(g.bounds[15], 1995);
+    EXPECT_EQ(g.commit(14, "0.5"), "0.49");
+    // P1 High inside group 0 is refused.
+    EXPECT_EQ(g.commit(0, "0.2"), "--.--");
+    EXPECT_EQ(g.commit(0, "3"), "2.99");
+    // A range that would take in another group whole.
+    g.commit(16, "-10");  // M2 High
+    g.commit(24, "-12");  // M2 Low
+    g.commit(23, "-20");  // M1 Low below all of M2
+    EXPECT_EQ(g.bounds[23], -1);
+    EXPECT_TRUE(g.disjoint());
+}
+
+TEST_F(Groups, NoSequenceOfEntriesMakesGroupsOverlap) {
+    std::mt19937 rng(34);
+    std::uniform_int_distribution<int> index(0, 29), tenth(-400, 400);
+    for (int round = 0; round < 20; ++round) {
+        g.reset();
+        for (int n = 0; n < 300; ++n) {
+            g.commit(index(rng), std::to_string(tenth(rng) / 10.0).substr(0, 6));
+            ASSERT_TRUE(g.disjoint()) << "round " << round << " entry " << n;
+        }
+    }
+}
+
+TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
+    for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = -1;
+    g_setup.tol[0][0][14] = 2098;
+    g.load();
+    show_group_bounds(controls, g);
+    EXPECT_EQ(controls.text(edit(14)), "1.00");
+    EXPECT_EQ(controls.text(edit(0)), "--.--");
+    controls.set_text(edit(3), "1.5x");
+    filter_group_edit(controls, 3);
+    EXPECT_EQ(controls.text(edit(3)), "1.5");
+    // Leaving an untouched unset bound does not make it 0 dB.
+    commit_group_edit(controls, g, 0);
+    EXPECT_EQ(g.bounds[0], -1);
+    g.reset();
+    EXPECT_EQ(g_setup.tol[0][0][14], 2098) << "only Ok stores";
+    g.store();
+    EXPECT_EQ(g_setup.tol[0][0][14], -1);
+}
+
+}  // namespace

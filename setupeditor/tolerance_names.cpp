@@ -1,0 +1,71 @@
+#include "setupeditor/tolerance_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "platform/dbase/dbase.h"
+#include "typedb/globals.h"
+
+namespace {
+
+constexpr std::size_t kNameLength = 12;
+
+}  // namespace
+
+int tolerance_load_resource() {
+    return dialog_resource(184, 59, 705);
+}
+int tolerance_save_resource() {
+    return dialog_resource(186, 706, 707);
+}
+
+std::vector<std::string> stored_tolerance_names(dbase::Table* table) {
+    std::vector<std::string> names;
+    if (!table || table->record_count() == 0) return names;
+    dbase::Field* key = table->field("TYPE");
+    if (!key) return names;
+    for (dbase::Code c = table->top(); !dbase::failed(c) && !table->eof(); c = table->skip()) {
+        const std::string text = key->text();
+        if (text.size() >= 2 && text[0] == 'a' && text[1] == 'u')
+            names.push_back(text.substr(2, kNameLength));
+    }
+    return names;
+}
+
+void list_tolerance_names(DialogControls& c, int list_id) {
+    c.clear_rows(list_id);
+    for (const std::string& name : stored_tolerance_names(g_curve_table)) c.add_row(list_id, name);
+}
+
+std::string chosen_tolerance_name(const DialogControls& c) {
+    const int row = c.selection(tolerance_ids::kLoadList);
+    if (row < 0) return {};
+    std::string name = c.row_text(tolerance_ids::kLoadList, row);
+    return name.size() == kNameLength ? name : std::string();
+}
+
+std::string filtered_tolerance_name(std::string_view text) {
+    std::string name;
+    for (char ch : text.substr(0, kNameLength)) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x80 && std::isalnum(u)) name += ch;
+    }
+    return name;
+}
+
+std::string tolerance_name_to_save(const DialogControls& c) {
+    std::string name = c.text(tolerance_ids::kSaveName).substr(0, kNameLength);
+    if (name.empty()) return {};
+    name.resize(kNameLength, ' ');
+    for (int row = 0; row < c.row_count(tolerance_ids::kSaveList); ++row) {
+        if (c.row_text(tolerance_ids::kSaveList, row) != name) continue;
+        if (ask_yes_no(
+                "Tolerance Curve " + name + " is already stored.\nDo you want to overwrite it ?",
+                "Save / List Tolerance Curve") != 0)
+            return {};
+        break;
+    }
+    return name;
+}

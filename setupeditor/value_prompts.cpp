@@ -1,0 +1,255 @@
+#include "setupeditor/value_prompts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "curves/edit.h"
+#include "curves/units.h"
+#include "graph/graph_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+using namespace prompt_ids;
+
+constexpr std::string_view kDigitsPoint = "0123456789.";
+constexpr std::string_view kSignedDigits = "0123456789-.";
+
+std::string formatted(const char* format, double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// Filters the edit's text in place and returns its value.
+double filter_edit(DialogControls& c, int id, std::size_t limit, std::string_view allowed,
+                   const std::function<bool(double)>& rule = {}) {
+    const std::string text = c.text(id);
+    const std::string kept = filter_value_text(text, limit, allowed, rule);
+    if (kept != text) c.set_text(id, kept);
+    return leading_number(kept);
+}
+
+int tenths(double v) {
+    return static_cast<int>(std::trunc(v * 10));
+}
+int hundredths(double v) {
+    return static_cast<int>(std::trunc(v * 100));
+}
+
+constexpr const char* kQMethodNames[7] = {
+    "Qms - Approximation at -3dB level", "Qms - Use defined Re             ",
+    "Qms - Approximation at Zmin level", "Qts - Use defined Re             ",
+    "Qts - Approximation at Zmin level", "Qms - Use measured Re            ",
+    "Qts - Use measured Re            ",
+};
+
+bool uses_defined_re(int method) {
+    return method == 1 || method == 3;
+}
+
+int move_channel() {
+    const int g = g_graph_view_state.selected_group;
+    return g >= 0 && g < 4 ? g : 0;
+}
+
+}  // namespace
+
+int ave_limit_resource() {
+    return dialog_resource(476, 720, 721);
+}
+int f_limit_resource() {
+    return dialog_resource(223, 62, 711);
+}
+int q_limit_resource() {
+    return dialog_resource(192, 712, 713);
+}
+int move_data_resource() {
+    return dialog_resource(276, 716, 717);
+}
+
+double leading_number(std::string_view text) {
+    const std::string s(text);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+std::string filter_value_text(std::string text, std::size_t limit, std::string_view allowed,
+                              const std::function<bool(double)>& rule) {
+    while (!text.empty() &&
+           (text.size() > limit || allowed.find(text.back()) == std::string_view::npos ||
+            (rule && !rule(leading_number(text)))))
+        text.pop_back();
+    return text;
+}
+
+// --- "Set F-Ave test limit" ------------------------------------------------
+
+namespace {
+void show_ave_status(DialogControls& c, const AveLimitPrompt& p) {
+    c.set_text(kAveStatus,
+               p.upper == 0 && p.lower == 0 ? "F-Ave Test is OFF" : "Reset to set Test OFF");
+}
+}  // namespace
+
+void AveLimitPrompt::open(DialogControls& c) {
+    upper = g_setup.AVE_HIGH[0][0];
+    lower = g_setup.AVE_LOW[0][0];
+    lowest = curve_value_to_unit(0, 0, 0, 0);
+    highest = curve_value_to_unit(0, 4096, 0, 0);
+    if (upper > highest || lower < lowest) {
+        upper = lower = 0;
+        g_setup.AVE_HIGH[0][0] = g_setup.AVE_LOW[0][0] = 0;
+    }
+    c.set_text(kAveUpper, formatted("%3.1f", upper));
+    c.set_text(kAveLower, formatted("%3.1f", lower));
+    show_ave_status(c, *this);
+}
+
+void AveLimitPrompt::changed(DialogControls& c, int id) {
+    filter_edit(c, id, 6, kSignedDigits);
+}
+
+void AveLimitPrompt::focus_lost(DialogControls& c, int id) {
+    const double v = leading_number(c.text(id));
+    const bool in_range = lowest <= v && v <= highest;
+    if (id == kAveUpper) {
+        if (in_range && (lower == 0 || v > lower))
+            upper = v;
+        else
+            c.set_text(id, formatted("%3.1f", upper));
+    } else if (id == kAveLower) {
+        if (in_range && (upper == 0 || v < upper))
+            lower = v;
+        else
+            c.set_text(id, formatted("%3.1f", lower));
+    }
+    show_ave_status(c, *this);
+}
+
+void AveLimitPrompt::reset(DialogControls& c) {
+    upper = lower = 0;
+    c.set_text(kAveUpper, "0.0");
+    c.set_text(kAveLower, "0.0");
+    show_ave_status(c, *this);
+}
+
+void AveLimitPrompt::ok() const {
+    g_setup.AVE_HIGH[0][0] = upper;
+    g_setup.AVE_LOW[0][0] = lower;
+}
+
+// --- "Set F test limit" ----------------------------------------------------
+
+void FLimitPrompt::open(DialogControls& c) {
+    high = g_setup.F_HIGH[0][0];
+    low = g_setup.F_LOW[0][0];
+    c.set_text(kFHigh, formatted("%.1f", high * 0.1));
+    c.set_text(kFLow, formatted("%.1f", low * 0.1));
+}
+
+void FLimitPrompt::changed(DialogControls& c, int id) {
+    if (id == kFHigh) {
+        high = tenths(
+            filter_edit(c, id, 5, kDigitsPoint, [](double v) { return tenths(v) <= 32000; }));
+    } else if (id == kFLow) {
+        low = tenths(filter_edit(c, id, 5, kDigitsPoint, [this](double v) {
+            const int l = tenths(v);
+            return l <= 32000 && (high <= 0 || l < high || l <= 0);
+        }));
+    }
+}
+
+void FLimitPrompt::ok() const {
+    const bool off = high < 1 || low < 1;
+    g_setup.F_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    g_setup.F_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+}
+
+// --- "Set Q test parameters" -----------------------------------------------
+
+void QLimitPrompt::open(DialogControls& c) {
+    high = g_setup.Q_HIGH[0][0];
+    low = g_setup.Q_LOW[0][0];
+    re = g_setup.Q_RE[0][0];
+    c.set_text(kQHigh, formatted("%.2f", high * 0.01));
+    c.set_text(kQLow, formatted("%.2f", low * 0.01));
+    c.set_text(kQRe, formatted("%.2f", re));
+    c.clear_rows(kQMethods);
+    for (const char* name : kQMethodNames) c.add_row(kQMethods, name);
+    const int stored = g_setup.Q_TYPE[0][0];
+    method = static_cast<short>(stored >= 0 && stored <= 6 ? stored : 0);
+    c.scroll_to_top(kQMethods);
+    c.select(kQMethods, method);
+    c.enable(kQRe, uses_defined_re(method));
+}
+
+void QLimitPrompt::method_selected(DialogControls& c) {
+    const int row = c.selection(kQMethods);
+    if (row < 0 || row > 6) return;
+    method = static_cast<short>(row);
+    c.enable(kQRe, uses_defined_re(method));
+}
+
+void QLimitPrompt::changed(DialogControls& c, int id) {
+    if (id == kQHigh) {
+        high = hundredths(
+            filter_edit(c, id, 5, kDigitsPoint, [](double v) { return hundredths(v) <= 32000; }));
+    } else if (id == kQLow) {
+        low = hundredths(filter_edit(c, id, 5, kDigitsPoint, [this](double v) {
+            const int l = hundredths(v);
+            return l <= 32000 && (l < high || l <= 0);
+        }));
+    } else if (id == kQRe) {
+        filter_edit(c, id, 7, kDigitsPoint, [](double v) { return v >= 0 && v < 5000; });
+    }
+}
+
+void QLimitPrompt::focus_lost(DialogControls& c, int id) {
+    if (id != kQRe) return;
+    double v = leading_number(c.text(id));
+    if (v >= 5000) {
+        v = 4999.9;
+        c.set_text(id, "4999.9");
+    } else if (v < 0.01) {
+        v = 0.01;
+        c.set_text(id, "0.01");
+    }
+    re = v;
+}
+
+void QLimitPrompt::ok() const {
+    const bool off = high < 1 || low < 1;
+    g_setup.Q_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    g_setup.Q_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+    g_setup.Q_TYPE[0][0] = method;
+    g_setup.Q_RE[0][0] = re;
+}
+
+// --- "Move Data " ----------------------------------------------------------
+
+namespace {
+bool move_in_range(double v) {
+    return v >= -80 && v <= 80;
+}
+}  // namespace
+
+void MoveDataPrompt::open(DialogControls& c) {
+    c.set_text(kMove, formatted("%3.1f",
+                                g_setup.channel_options.MOVE_CUR[0][move_channel()] * 80.0 / 4096));
+    move = filter_edit(c, kMove, 5, kSignedDigits, move_in_range);
+}
+
+void MoveDataPrompt::changed(DialogControls& c, int id) {
+    if (id == kMove) move = filter_edit(c, id, 5, kSignedDigits, move_in_range);
+}
+
+void MoveDataPrompt::ok() const {
+    const int g = move_channel();
+    const auto codes = static_cast<std::int16_t>(std::trunc(move * 4096 / 80));
+    // The curve on screen already carries the stored move.
+    const int steps = codes - g_setup.channel_options.MOVE_CUR[0][g];
+    g_setup.channel_options.MOVE_CUR[0][g] = codes;
+    shift_curve_up(3, g, steps);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The value prompts of the edit modes: the F-Ave, F and Q test limits and
+// the data move of a channel. Each edit filters its text as it is typed
+// (a character that makes the text too long, is not allowed or breaks the
+// field's rule is taken off again); OK writes system 0, chain step 0.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "setupeditor/controls.h"
+
+namespace prompt_ids {
+// "Set F-Ave test limit".
+inline constexpr int kAveUpper = 1573, kAveLower = 1574, kAveStatus = 1579, kAveOk = 1575,
+                     kAveReset = 1572;
+// "Set F test limit".
+inline constexpr int kFHigh = 1194, kFLow = 1195;
+// "Set Q test parameters".
+inline constexpr int kQMethods = 1197, kQRe = 1198, kQHigh = 1126, kQLow = 1127;
+// "Move Data ".
+inline constexpr int kMove = 1423;
+}  // namespace prompt_ids
+
+int ave_limit_resource();
+int f_limit_resource();
+int q_limit_resource();
+int move_data_resource();
+
+// The leading number of a text as a decimal conversion reads it ("2.5.5"
+// is 2.5, text without a number 0).
+double leading_number(std::string_view text);
+
+// The filtered-edit rule: the text with trailing characters taken off until
+// it fits `limit`, ends in an allowed character and its value passes `rule`.
+std::string filter_value_text(std::string text, std::size_t limit, std::string_view allowed,
+                              const std::function<bool(double)>& rule = {});
+
+// "Set F-Ave test limit" (GetAveTestLimit).
+struct AveLimitPrompt {
+    double upper = 0, lower = 0;
+    double lowest = 0, highest = 0;
+    void open(DialogControls& c);
+    void changed(DialogControls& c, int id);
+    void focus_lost(DialogControls& c, int id);
+    void reset(DialogControls& c);
+    void ok() const;
+};
+
+// "Set F test limit" (qsmqfset): limits in 0.1 Hz.
+struct FLimitPrompt {
+    int high = 0, low = 0;
+    void open(DialogControls& c);
+    void changed(DialogControls& c, int id);
+    void ok() const;
+};
+
+// "Set Q test parameters" (qsm_qset): limits in hundredths.
+struct QLimitPrompt {
+    int high = 0, low = 0;
+    short method = 0;
+    double re = 0;
+    void open(DialogControls& c);
+    void changed(DialogControls& c, int id);
+    void method_selected(DialogControls& c);
+    void focus_lost(DialogControls& c, int id);
+    void ok() const;
+};
+
+// "Move Data " (qsm19mv) for the selected channel of the graph.
+struct MoveDataPrompt {
+    double move = 0;  // dB
+    void open(DialogControls& c);
+    void changed(DialogControls& c, int id);
+    void ok() const;
+};
