@@ -94,6 +94,7 @@ void run_analysis_worker() {
 
 void start_analysis_thread(int points, int s, int t) {
     if (g_worker.thread.joinable()) g_worker.thread.join();
+    clear_abandon();
     engine_state.analysis_done.store(0, std::memory_order_release);
     engine_state.analysis_points = points;
     engine_state.analysis_system = s;
@@ -206,6 +207,7 @@ int run_measurement(int points, int s, int t) {
     const bool analysed = ran && wait_analysis_done(bound_ms);
     if (!analysed) abandon_analysis();
     if (g_worker.thread.joinable()) g_worker.thread.join();
+    clear_abandon();
     if (e.wait_run_done) e.wait_run_done();
     if (!analysed) {
         free_work_buffers();

@@ -13,6 +13,9 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/result_records.h"
+#include "run/run_mode.h"
+#include "run/run_snapshot.h"
+#include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
@@ -86,11 +89,20 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
         text += "Data=" + std::to_string(sys::file_size(path).value_or(0)) + "|" + path + "\n";
         any = true;
     }
-    if (any) settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
+    if (!any) return;
+    if (run_counts_kept()) {
+        keep_run_counts();
+        const int k = std::clamp<int>(rec.stat_step, 0, CHAIN_STEPS - 1);
+        text += "System=" + std::to_string(s) + "\nStep=" + std::to_string(k) +
+                "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
+                "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
+    }
+    settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
 }
 
-void end_unit_stores() {
+void end_unit_counts() {
     if (g_home_path[0] == '\0') return;
+    keep_run_counts();
     const std::string path = settings::home_file(g_home_path, kUnitStoresFile);
     if (sys::file_exists(path)) sys::remove_file(path);
 }
@@ -101,12 +113,21 @@ std::string reconcile_unit_stores(std::string_view home) {
     if (!f) return {};
     std::string type, time, line;
     std::vector<std::string> in, out;
+    UnitCount count;
+    bool countable = false;
     char buf[600];
     while (std::fgets(buf, sizeof buf, f)) {
         line = buf;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.rfind("Type=", 0) == 0) type = line.substr(5);
         if (line.rfind("Time=", 0) == 0) time = line.substr(5);
+        if (line.rfind("System=", 0) == 0) count.system = std::atoi(line.c_str() + 7);
+        if (line.rfind("Step=", 0) == 0) count.step = std::atoi(line.c_str() + 5);
+        if (line.rfind("Verdict=", 0) == 0) count.rejected = line.substr(8) == "R";
+        if (line.rfind("Counted=", 0) == 0) {
+            count.counted_before = std::atoi(line.c_str() + 8);
+            countable = true;
+        }
         const bool result = line.rfind("Result=", 0) == 0;
         if (!result && line.rfind("Data=", 0) != 0) continue;
         const std::size_t bar = line.find('|');
@@ -130,6 +151,14 @@ std::string reconcile_unit_stores(std::string_view home) {
         note = "Unit " + type + " of " + time + " was stored in " + join(in) + " but not in " +
                join(out) + ": the program stopped between its stores";
         changelog::write_log_note(home, note);
+    }
+    count.type = type;
+    if (countable && !in.empty() && count_unit_in_run_snapshot(home, count)) {
+        const std::string counted = "Unit " + type + " of " + time +
+                                    " was counted in V7S_RUN.BIN: the program stopped before "
+                                    "its counts were kept";
+        changelog::write_log_note(home, counted);
+        note += (note.empty() ? "" : "\n") + counted;
     }
     sys::remove_file(mark);
     return note;
