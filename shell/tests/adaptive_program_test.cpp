@@ -147,6 +147,7 @@ key Enter
 wait "Run Mode"
 timeout 300
 wait-file ")" + done + R"("
+idle
 timeout 60
 key S
 wait "Run Statistics"

@@ -225,6 +225,7 @@ wait "Run Mode"
 # The test says when the units are done; it gives up first.
 timeout 300
 wait-file ")" + done + R"("
+idle
 timeout 60
 key S
 wait "Run Statistics"
@@ -494,7 +495,7 @@ TEST(Program, ShippedStationJudgesItsProductionAndCountsEachUnitOnce) {
     std::string units;
     for (int n = 1; n <= kUnits; ++n)
         units += "key 1\nkey 1\nkey 1\nwait-file \"" +
-                 prog.signal_path("unit" + std::to_string(n)) + "\"\n";
+                 prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
     const std::string script = main_window() + R"(
 timeout 60
 key Alt+M

@@ -159,6 +159,7 @@ key Enter
 wait "Run Mode"
 key 1
 wait-file ")" + done + R"("
+idle
 key E
 )" + exit_program();
     ASSERT_TRUE(prog.start(again));

@@ -15,6 +15,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
+#include "platform/ui/worker.h"
 
 namespace ui::testing {
 
@@ -169,6 +170,9 @@ Script parse_script(std::string_view text) {
         } else if (word == "click" || word == "menu") {
             step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
             ok = parse_number(arg, -1, 65535, step.number);
+        } else if (word == "idle") {
+            step.kind = ScriptStep::Idle;
+            ok = arg.empty();
         } else if (word == "close") {
             step.kind = ScriptStep::Close;
             ok = arg.empty();
@@ -264,6 +268,13 @@ void ScriptPlayer::tick() {
                                step.text + "\"");
             return;
         }
+        case ScriptStep::Idle:
+            if (!worker_running())
+                advance();
+            else if (waiting_.elapsed() > wait_ms_)
+                fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
+                               " s for the program's work to end");
+            return;
         default: {
             // Carried out from the event loop, not from this tick: a command
             // that opens a modal window stays in it, and the ticks must go on

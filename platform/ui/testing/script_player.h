@@ -10,6 +10,8 @@
 //   timeout SECONDS   bound of each later wait (default 20)
 //   wait "CAPTION"    until the window taking input has this caption
 //   wait-file "PATH"  until the file exists (the test's signal to go on)
+//   idle              until no work of the program runs (keys given while
+//                     it runs are dropped, as an operator's are)
 //   key KEY           to that window: A, 7, Enter, Escape, Tab, Space, F1,
 //                     Up, ... with Alt+, Ctrl+ or Shift+ before (Alt+M)
 //   type "TEXT"       one key a character to the focused control
@@ -44,7 +46,7 @@ inline constexpr const char* kScriptVariable = "Z950_UI_SCRIPT";
 inline constexpr int kScriptFailed = 3;
 
 struct ScriptStep {
-    enum Kind { Timeout, Wait, WaitFile, Key, Type, Click, Menu, Close };
+    enum Kind { Timeout, Wait, WaitFile, Idle, Key, Type, Click, Menu, Close };
     Kind kind = Wait;
     int line = 0;
     std::string text;   // Wait, WaitFile, Type

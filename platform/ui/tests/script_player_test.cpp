@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/testing/script_player.h"
+#include "platform/ui/worker.h"
 
 namespace {
 
@@ -88,6 +91,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
         {"click 1 2", "line 1: click cannot take \"1 2\""},
         {"timeout 0", "line 1: timeout cannot take \"0\""},
         {"close now", "line 1: close cannot take \"now\""},
+        {"idle now", "line 1: idle cannot take \"now\""},
     };
     for (const Case& c : cases) {
         auto s = t::parse_script(c.text);
@@ -97,7 +101,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
 
 constexpr int kMain = 9400;
 constexpr int kDlg = 9401;
-constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203;
+constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204;
 
 void add_resources() {
     static std::once_flag once;
@@ -109,6 +113,7 @@ MENU 9400
     ITEM 201 "Ask"
     ITEM 202 "Mode"
     ITEM 203 "E&xit"
+    ITEM 204 "Work"
   END
 END
 DIALOG 9401 9402 9403 100 50 "Script Dialog"
@@ -153,6 +158,10 @@ class ScriptRun : public ::testing::Test {
             run_mode_window(*main_, mode);
         });
         main_->on_command(kExit, [this] { main_->destroy_window(); });
+        main_->on_command(kWork, [this] {
+            run_on_worker([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+            ++worked;
+        });
         app_.set_main_window(main_.get());
         main_->show();
     }
@@ -173,7 +182,7 @@ class ScriptRun : public ::testing::Test {
     Application app_;
     std::unique_ptr<Frame> main_;
     ModalHook strict_;
-    int dialog_result = 0, answer = 0, mode_commands = 0;
+    int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0;
     std::string typed;
     int failed_line = 0;
     std::string failure;
@@ -213,6 +222,26 @@ key X
     EXPECT_EQ(typed, "ab#1");
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(mode_commands, 2);
+    EXPECT_TRUE(main_->is_destroyed());
+}
+
+// Keys given while the program works are dropped; idle holds the next ones
+// back until the work has ended.
+TEST_F(ScriptRun, IdleHoldsTheNextKeysUntilTheWorkEnds) {
+    play(R"(
+menu 204
+idle
+key Alt+F
+key O
+wait "Script Dialog"
+click 2
+wait "Main"
+key Alt+F
+key X
+)");
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(worked, 1);
+    EXPECT_EQ(dialog_result, IDCANCEL);
     EXPECT_TRUE(main_->is_destroyed());
 }
 

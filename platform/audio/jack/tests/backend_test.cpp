@@ -202,7 +202,7 @@ TEST_P(JackLoopback, ControlAndStatusWordsCrossUnchanged) {
         const Samples& got = host.recorded()[ch];
         for (std::size_t i = 0; i < delay; ++i)
             ASSERT_EQ(got[i], 0) << "line " << ch << " at " << i;
-        for (std::size_t i = 0; i < length; ++i)
+        for (std::size_t i = 0; i < lines[ch].size(); ++i)  // the lines differ in length
             ASSERT_EQ(static_cast<std::uint32_t>(got[delay + i]),
                       static_cast<std::uint32_t>(lines[ch][i]))
                 << "line " << ch << " sample " << i;
