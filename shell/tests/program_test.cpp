@@ -356,7 +356,7 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
         st.put("simulator.txt", sim);
         std::string units = "key 1\n";
         if (c.test == 2)
-            units += "wait-file \"" + runs[i].prog->signal_path("stored") + "\"\nkey 1\n";
+            units += "wait-file \"" + runs[i].prog->signal_path("stored") + "\"\nidle\nkey 1\n";
         const std::string script =
             first_run_mode_entry() + units + "wait \"" + c.caption + "\"\nkey Enter\n";
         runs[i].started = runs[i].prog->start(script);
@@ -364,11 +364,8 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         ProgramRun& prog = *runs[i].prog;
         if (cuts[i].test == 2 && runs[i].started &&
-            prog.wait_until([&] { return stat_records(prog.station.get(dat)) >= 1; }, 60000)) {
-            // The unit's record is the last of its stores; its end comes just after.
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            prog.wait_until([&] { return stat_records(prog.station.get(dat)) >= 1; }, 60000))
             prog.signal("stored");
-        }
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Cut& c = cuts[i];
