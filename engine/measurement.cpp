@@ -95,6 +95,7 @@ void run_analysis_worker() {
 
 void start_analysis_thread(int points, int s, int t) {
     if (g_worker.thread.joinable()) g_worker.thread.join();
+    clear_abandon();
     engine_state.analysis_done.store(0, std::memory_order_release);
     engine_state.analysis_points = points;
     engine_state.analysis_system = s;
@@ -204,6 +205,7 @@ int run_measurement(int points, int s, int t) {
     const bool analysed = ran && wait_analysis_done(bound_ms);
     if (!analysed) abandon_analysis();
     if (g_worker.thread.joinable()) g_worker.thread.join();
+    clear_abandon();
     if (e.wait_run_done) e.wait_run_done();
     // A lost buffer leaves a gap or a stale buffer somewhere in the rings:
     // the curves are not the unit's, whatever they show.

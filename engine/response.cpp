@@ -360,8 +360,11 @@ void abandon_analysis() {
     engine_state.ring_wake.post();
 }
 
-void analyse_response(int n, int s, int t) {
+void clear_abandon() {
     g_abandon.store(false, std::memory_order_release);
+}
+
+void analyse_response(int n, int s, int t) {
     const WorkBuffers wb = engine_state.work_buffers;
     n = std::clamp(n, 0, MAX_POINTS);
     if (!wb.raw || !wb.filtered || !wb.filtered2 || !input_data) return;

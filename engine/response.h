@@ -50,5 +50,9 @@ void copy_from_ring(int r, long long start, int n, std::int32_t* out);
 // Runs in the worker: every point of every enabled channel and test.
 void analyse_response(int n, int s, int t);
 
-// Asks a waiting worker to give up (the measurement's wait ran out).
+// Asks a waiting worker to give up (the measurement's wait ran out, or
+// the run never started). The ask holds until the next clear_abandon,
+// which the measuring thread gives before it starts a worker and after it
+// has joined one: an ask that comes before the worker runs is not lost.
 void abandon_analysis();
+void clear_abandon();

@@ -110,6 +110,14 @@ bool reload_run_statistics() {
     return false;
 }
 
+bool run_counts_kept() {
+    return reload_on() && run_state.keep_run_snapshot != 1;
+}
+
+void keep_run_counts() {
+    if (run_counts_kept() && g_home_path[0] != '\0') save_run_snapshot(g_home_path);
+}
+
 void answer_reset_statistics() {
     clear_run_statistics();
 }
@@ -297,6 +305,7 @@ bool delete_last_unit(char command, bool step_back_serial) {
     run_state.run_commands.delete_stat = 0;
     // A number is given back only for a unit that really left the records.
     if (deleted && step_back_serial && run_state.serial_auto[s] == 1) step_back_serial_number(s);
+    if (deleted) keep_run_counts();
     return deleted;
 }
 

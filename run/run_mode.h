@@ -29,6 +29,11 @@ int system_of_run_code(char code);
 // back from V7S_RUN.BIN (true when they belong to other types), else they
 // are cleared.
 bool reload_run_statistics();
+// Whether the running statistics are kept in V7S_RUN.BIN (p33 and p16 on,
+// not disabled), and their save after each unit, so that a stop of the
+// program loses none of the units the files hold.
+bool run_counts_kept();
+void keep_run_counts();
 // "Reset" and "Disable" of the question about other types' statistics.
 void answer_reset_statistics();
 void answer_disable_reload();

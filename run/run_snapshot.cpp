@@ -1,7 +1,10 @@
 #include "run/run_snapshot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
@@ -55,14 +58,17 @@ void put(std::string& out, T v) {
     for (std::size_t i = 0; i < sizeof v; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
+using TypeNames = char[SYSTEM_COUNT][NAME_SIZE];
+
 struct Writer {
+    const TypeNames& type_names;
     std::string out;
     void operator()(std::int32_t v) { put(out, v); }
     void operator()(double v) { put(out, v); }
     void names(int from, int to) {
         for (int s = from; s < to; ++s) {
-            const std::size_t n = strnlen(g_type_name[s], NAME_SIZE - 1);
-            out.append(g_type_name[s], n);
+            const std::size_t n = strnlen(type_names[s], NAME_SIZE - 1);
+            out.append(type_names[s], n);
             out.append(NAME_SIZE - n, '\0');
         }
     }
@@ -71,7 +77,7 @@ struct Writer {
 struct Reader {
     std::string_view in;
     std::size_t at = 0;
-    int differs = 0;
+    TypeNames stored{};
     template <class T>
     void operator()(T& v) {
         std::uint64_t bits = 0;
@@ -80,21 +86,43 @@ struct Reader {
         at += sizeof v;
         std::memcpy(&v, &bits, sizeof v);
     }
-    // A loaded name equals the stored one up to its terminator, 12 at most.
     void names(int from, int to) {
         for (int s = from; s < to; ++s, at += NAME_SIZE)
-            for (int i = 0; i < NAME_SIZE - 1 && g_type_name[s][i] != '\0'; ++i)
-                if (g_type_name[s][i] != in[at + i]) differs = 1;
+            std::memcpy(stored[s], in.data() + at, NAME_SIZE);
+    }
+    // A name equals the stored one up to its terminator, 12 at most.
+    bool same_name(int s, const char* name) const {
+        for (int i = 0; i < NAME_SIZE - 1 && name[i] != '\0'; ++i)
+            if (name[i] != stored[s][i]) return false;
+        return true;
+    }
+    // The same, blanks at the end left out of both.
+    bool same_blank_padded_name(int s, std::string_view name) const {
+        auto trimmed = [](std::string_view v) {
+            v = v.substr(0, std::min<std::size_t>(v.find('\0'), NAME_SIZE - 1));
+            while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+            return v;
+        };
+        return trimmed(name) == trimmed(std::string_view(stored[s], NAME_SIZE));
     }
 };
+
+std::string snapshot_bytes(RunStatistics& st, const TypeNames& names) {
+    Writer w{names, {}};
+    w.out.reserve(kSnapshotThreeSystems);
+    visit_snapshot(st, true, w);
+    return w.out;
+}
+
+bool whole_snapshot(const std::optional<std::string>& bytes) {
+    return bytes &&
+           (bytes->size() == kSnapshotTwoSystems || bytes->size() == kSnapshotThreeSystems);
+}
 
 }  // namespace
 
 std::string run_snapshot_bytes() {
-    Writer w;
-    w.out.reserve(kSnapshotThreeSystems);
-    visit_snapshot(run_state.run_stats, true, w);
-    return w.out;
+    return snapshot_bytes(run_state.run_stats, g_type_name);
 }
 
 bool save_run_snapshot(std::string_view home) {
@@ -106,13 +134,40 @@ int load_run_snapshot(std::string_view home) {
     const auto bytes = sys::read_all(settings::home_file(home, kFileName));
     clear_run_statistics();
     if (!bytes) return 0;
-    if (bytes->size() != kSnapshotTwoSystems && bytes->size() != kSnapshotThreeSystems) {
+    if (!whole_snapshot(bytes)) {
         show_error(
             "V7S_RUN.BIN has not the length of the On-Screen statistics.\nThe statistics "
             "were reset.");
         return 0;
     }
     Reader r{*bytes};
-    visit_snapshot(run_state.run_stats, bytes->size() == kSnapshotThreeSystems, r);
-    return r.differs;
+    const bool third = bytes->size() == kSnapshotThreeSystems;
+    visit_snapshot(run_state.run_stats, third, r);
+    for (int s = 0; s < (third ? 3 : 2); ++s)
+        if (!r.same_name(s, g_type_name[s])) return 1;
+    return 0;
+}
+
+bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
+    const int s = unit.system, k = unit.step;
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return false;
+    const std::string path = settings::home_file(home, kFileName);
+    const auto bytes = sys::read_all(path);
+    if (!whole_snapshot(bytes)) return false;
+    const bool third = bytes->size() == kSnapshotThreeSystems;
+    if (s == 2 && !third) return false;
+    auto st = std::make_unique<RunStatistics>();
+    std::memset(st.get(), 0, sizeof *st);
+    Reader r{*bytes};
+    visit_snapshot(*st, third, r);
+    // Counts of another type, or counts that already hold the unit.
+    if (!r.same_blank_padded_name(s, unit.type) || st->unit_count[k][s][0] != unit.counted_before)
+        return false;
+    st->unit_count[k][s][0] += 1;
+    st->unit_index_sum[k][s][0] += st->unit_count[k][s][0];
+    (unit.rejected ? st->rejected_count : st->approved_count)[k][s][0] += 1;
+    std::string out = snapshot_bytes(*st, r.stored);
+    if (!third) out.resize(kSnapshotTwoSystems);
+    return settings::replace_file_in_home(home, kFileName, out, "wb") ==
+           settings::ReplaceResult::Done;
 }

@@ -5,6 +5,7 @@
 // its type name follow, so a file of either length is read.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,3 +24,16 @@ bool save_run_snapshot(std::string_view home);
 // (the operator is told of the latter) and gives 0. An old file without
 // system 3 leaves system 3 cleared.
 int load_run_snapshot(std::string_view home);
+
+// A unit the files hold and the saved counts may not: its type (as in
+// g_type_name), system, chain step, verdict, and the tested count of that
+// step the saved counts held before it.
+struct UnitCount {
+    std::string type;
+    int system = 0, step = 0;
+    bool rejected = false;
+    std::int32_t counted_before = 0;
+};
+// Counts the unit in the file when its counts are of that type and still
+// stand at `counted_before`; false when nothing was changed.
+bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit);

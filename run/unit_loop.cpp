@@ -67,6 +67,13 @@ void merge_failures(UnitRecord& into, const UnitRecord& r) {
     for (int i = 0; i < 5; ++i) merge(into.sen_char[i], r.sen_char[i]);
 }
 
+// A link broken during the test ends the program once the test is back on
+// the GUI thread: the unit goes no further, so nothing unmeasured is judged
+// or stored.
+bool link_lost() {
+    return engine_state.link_failure.kept.load(std::memory_order_acquire) != 0;
+}
+
 bool chain_type_tested(const char* name, int up_to) {
     for (int k = 0; k <= up_to; ++k)
         if (std::strncmp(run_state.chain_type_names[k], name, NAME_SIZE - 1) == 0) return true;
@@ -164,11 +171,13 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         k = run_state.chain_step;
 
         if (!(chain_io && k >= 1)) station.prepare(s, k);
+        if (link_lost()) return out;
         rec.measured = 1;
         rec.stat_step = k;
         run_state.capture_step = k;
         rec.save_kind = 0;
         station.measure_and_evaluate(rec, s, k);
+        if (link_lost()) return out;
         ++out.measurements;
         if (measurement_disturbed()) {
             // A lost buffer is the link's fault, not the unit's: once more.
@@ -200,6 +209,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             flags.approved_banner = 1;
             if (run_state.band_class_approved == 1) flags.approved_band_class = 1;
             if (!chain_io) station.measuring_line_off(s, k);
+            if (link_lost()) return out;
             const bool data_due = store_data(kP07StoreApproved, 1, s);
             begin_unit_stores(rec, data_due);
             write_stat_dbf(rec, k);
@@ -207,7 +217,6 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.save_kind = 1;
                 write_stat_data_record(rec, k);
             }
-            end_unit_stores();
             if (g_setup.AI_ON[s] == 1 && run_state.run_links.learn_adaptive_limits)
                 run_state.run_links.learn_adaptive_limits(g_type_name[s], s, k);
             update_stats_after_unit(rec, k);
@@ -233,6 +242,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 ++rejected_passes;
                 flags.rejected_banner = 1;
                 if (!chain_io) station.measuring_line_off(s, k);
+                if (link_lost()) return out;
                 if (global_option_on(kP05Beep)) station.beep(900, 500);
                 const bool data_due = store_data(kP14StoreRejected, 2, s);
                 begin_unit_stores(rec, data_due);
@@ -242,7 +252,6 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                     rec.save_kind = 2;
                     write_stat_data_record(rec, k);
                 }
-                end_unit_stores();
                 update_stats_after_unit(rec, k);
                 if (chain)
                     rec.chain_counter =
@@ -339,6 +348,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     } else {
         run_state.serial_step_flags[0] = 1;
     }
+    end_unit_counts();
     out.rejected = rejected_passes > 0;
     out.last_step = k;
     return out;

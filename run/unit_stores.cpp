@@ -14,6 +14,9 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "run/result_records.h"
+#include "run/run_mode.h"
+#include "run/run_snapshot.h"
+#include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
@@ -87,11 +90,20 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
         text += "Data=" + std::to_string(sys::file_size(path).value_or(0)) + "|" + path + "\n";
         any = true;
     }
-    if (any) settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
+    if (!any) return;
+    if (run_counts_kept()) {
+        keep_run_counts();
+        const int k = std::clamp<int>(rec.stat_step, 0, CHAIN_STEPS - 1);
+        text += "System=" + std::to_string(s) + "\nStep=" + std::to_string(k) +
+                "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
+                "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
+    }
+    settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
 }
 
-void end_unit_stores() {
+void end_unit_counts() {
     if (g_home_path[0] == '\0') return;
+    keep_run_counts();
     const std::string path = settings::home_file(g_home_path, kUnitStoresFile);
     if (sys::file_exists(path)) sys::remove_file(path);
 }
@@ -107,6 +119,8 @@ struct MarkedFile {
 struct UnitMark {
     std::string type, time;
     std::vector<MarkedFile> files;
+    UnitCount count;
+    bool countable = false;  // marks of older versions carry no counts
 };
 
 std::optional<UnitMark> read_unit_mark(std::string_view home) {
@@ -120,6 +134,13 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.rfind("Type=", 0) == 0) mark.type = line.substr(5);
         if (line.rfind("Time=", 0) == 0) mark.time = line.substr(5);
+        if (line.rfind("System=", 0) == 0) mark.count.system = std::atoi(line.c_str() + 7);
+        if (line.rfind("Step=", 0) == 0) mark.count.step = std::atoi(line.c_str() + 5);
+        if (line.rfind("Verdict=", 0) == 0) mark.count.rejected = line.substr(8) == "R";
+        if (line.rfind("Counted=", 0) == 0) {
+            mark.count.counted_before = std::atoi(line.c_str() + 8);
+            mark.countable = true;
+        }
         const bool result = line.rfind("Result=", 0) == 0;
         if (!result && line.rfind("Data=", 0) != 0) continue;
         const std::size_t bar = line.find('|');
@@ -162,6 +183,15 @@ std::string reconcile_unit_stores(std::string_view home) {
         note = "Unit " + mark->type + " of " + mark->time + " was stored in " + join(in) +
                " but not in " + join(out) + ": the program stopped between its stores";
         changelog::write_log_note(home, note);
+    }
+    UnitCount count = mark->count;
+    count.type = mark->type;
+    if (mark->countable && !in.empty() && count_unit_in_run_snapshot(home, count)) {
+        const std::string counted = "Unit " + mark->type + " of " + mark->time +
+                                    " was counted in V7S_RUN.BIN: the program stopped before "
+                                    "its counts were kept";
+        changelog::write_log_note(home, counted);
+        note += (note.empty() ? "" : "\n") + counted;
     }
     sys::remove_file(settings::home_file(home, kUnitStoresFile));
     return note;

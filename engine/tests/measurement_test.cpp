@@ -22,7 +22,10 @@ struct FakeEngine {
     static inline int runs = 0;
 
     static int position(int) { return written.load(std::memory_order_acquire); }
+    // Called before the worker starts: it must not find the last run's
+    // position while this run's samples are copied in.
     static void fill(CaptureView& v, int) {
+        written = 0;
         sweep.attach();
         for (int r = 0; r < kMeasureRings; ++r) live[r].assign(sweep.rings[r].size(), 0);
         for (int r = 0; r < kMeasureRings; ++r)
@@ -33,7 +36,6 @@ struct FakeEngine {
     }
     static bool run(int, int) {
         ++runs;
-        written = 0;
         const int total = static_cast<int>(sweep.rings[0].size());
         for (int p = 0; p < total; p += 256) {
             const int n = std::min(256, total - p);
@@ -149,6 +151,28 @@ TEST_F(MeasurementTest, MissingBuffersFailVisibly) {
     EXPECT_EQ(FakeEngine::runs, 0);
     EXPECT_TRUE(boxes.done());
     alloc_curve_buffers();
+}
+
+// A run that cannot start (the link broke before it) gives up at once, so
+// the worker may not even have begun when it is told to stop: it must stop
+// all the same, and the measurement fails and reports the broken link.
+TEST_F(MeasurementTest, RunThatNeverStartsEndsTheWorkerAndFails) {
+    static int reported = 0;
+    reported = 0;
+    record_level(sine_rms_for_code(3071));
+    engine_state.measurement_engine.start_stepped_run = [](int, int) { return false; };
+    engine_state.measurement_engine.link_broken = [] { ++reported; };
+    // The worker's start races the stop: many tries make a lost stop likely.
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(run_measurement(50, 0, 0), 1);
+        EXPECT_EQ(engine_state.measurement_failed, 1);
+    }
+    EXPECT_EQ(reported, 30);
+    // The next run is measured again.
+    engine_state.measurement_engine.start_stepped_run = FakeEngine::run;
+    EXPECT_EQ(run_measurement(50, 0, 0), 0);
+    EXPECT_EQ(engine_state.analysis_done.load(), 1);
+    EXPECT_NEAR(code(GROUP_A, 10), 3071, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/run_record.h"
 #include "graph/colours.h"
 #include "graph/cursor.h"
+#include "graph/graph_state.h"
 #include "graph/grid.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
@@ -427,19 +428,15 @@ void RunView3::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
     const int step = shown_step();
-    g_graph_view_height = static_cast<std::int16_t>(h + 52);
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    const int cu = g_graph_view_width * 8 / 640;
+    const int cu = (w + 4) * 8 / 640;
     if (run_state.cursor_resized == 1) {
         g_graph_partial_redraw = 0;
         rescale_check_ = 0;
     }
-    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: what a curves-only paint
     // would keep is kept by the image itself, so each paint draws in full.
-    g_graph_client_rect = {0, 0, w, h};
     layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 1, step);
     if (rescale_check_ == 1) {
         double stored = 0, now = 0;
@@ -473,6 +470,15 @@ void RunView3::on_draw(QImage* image) {
     g_graph_partial_redraw = 1;
     rescale_check_ = 0;
     run_state.cursor_resized = 0;
+}
+
+// The sizes the layout and the readout work from follow the view's size;
+// painting only reads them.
+void RunView3::on_size(int, int cx, int cy) {
+    g_graph_view_height = static_cast<std::int16_t>(cy + 52);
+    g_graph_view_width = static_cast<std::int16_t>(cx + 4);
+    g_readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
+    g_graph_client_rect = {0, 0, cx, cy};
 }
 
 bool RunView3::on_prepare_printing(ui::PrintInfo& info) {
@@ -549,6 +555,17 @@ void RunFrame3::on_size(int size_type, int, int) {
 }
 
 void start_run_cursor_window(ui::Window& caller) {
-    RunFrame3 frame;
-    open_mode_window(caller, frame);
+    // The Run Mode view gets no resize when it comes back: its layout's
+    // sizes come back with it.
+    const GraphClientRect client = g_graph_client_rect;
+    const std::int16_t width = g_graph_view_width, height = g_graph_view_height,
+                       readout = g_readout_right;
+    {
+        RunFrame3 frame;
+        open_mode_window(caller, frame);
+    }
+    g_graph_client_rect = client;
+    g_graph_view_width = width;
+    g_graph_view_height = height;
+    g_readout_right = readout;
 }

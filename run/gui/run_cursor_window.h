@@ -70,6 +70,7 @@ class RunView3 : public graphcmd::GraphCommandView {
     short wheel_accumulator() const { return wheel_accumulator_; }
 
     void on_draw(QImage* image) override;
+    void on_size(int size_type, int cx, int cy) override;
     void on_key_down(int vk, int repeat, int flags) override;
     void on_mouse(const ui::MouseEvent& e) override;
     bool on_prepare_printing(ui::PrintInfo& info) override;

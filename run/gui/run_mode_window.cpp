@@ -65,7 +65,8 @@ void RunView1::on_draw(QImage* image) {
 }
 
 // Taken from the size, so that painting only reads.
-void RunView1::on_size(int, int cx, int cy) {
+void RunView1::on_size(int type, int cx, int cy) {
+    rundisplay::RunTablesView::on_size(type, cx, cy);
     run_state.run_view_height = static_cast<short>(cy + 52);
     run_state.run_view_width = static_cast<short>(cx + 4);
 }

@@ -5,6 +5,7 @@
 
 #include "run/result_repair.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,7 +20,10 @@
 #include "platform/sys/temp_dir.h"
 #include "run/ave_log.h"
 #include "run/result_records.h"
+#include "run/run_mode.h"
+#include "run/run_snapshot.h"
 #include "run/run_state.h"
+#include "run/run_stats.h"
 #include "run/stat_data_file.h"
 #include "run/tests/run_fixture.h"
 #include "run/unit_stores.h"
@@ -238,7 +242,7 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             begin_unit_stores(rec, true);
             ASSERT_TRUE(write_stat_result(rec, 0));
             ASSERT_TRUE(write_stat_data_record(rec, 0));
-            end_unit_stores();
+            end_unit_counts();
         };
         // The next start after a stop, then a unit: the unit cut short is
         // named when it is in the result file and not in the data file.
@@ -315,6 +319,90 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             close_stat_table();
             restart();
         }
+    }
+}
+
+// With the running statistics kept, a stop at any point of a unit's stores
+// and counts: after the next start V7S_RUN.BIN counts the unit exactly when
+// the files hold it, and says so in the change log when it had to.
+TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
+    std::strcpy(g_global_settings[7], "ON ");
+    std::strcpy(g_global_settings[16], "ON ");
+    std::strcpy(g_global_settings[33], "ON ");
+    const std::string result = "C:\\RES\\V7STAT.TXT", data = "C:\\DATA\\V7M_STAT.DAT";
+    const std::string counted_note = "Unit SPEAKER-12   of 121226103001 was counted in V7S_RUN.BIN";
+    // Tested, approved, rejected of system 1 at the first step.
+    auto totals = [] {
+        const RunStatistics& st = run_state.run_stats;
+        return std::array<int, 3>{st.unit_count[0][0][0], st.approved_count[0][0][0],
+                                  st.rejected_count[0][0][0]};
+    };
+    auto count = [&](bool rejected) {
+        update_stats_after_unit(rec, 0);
+        count_unit_total(0, 0, rejected);
+    };
+    enum Stop { before_stores, after_result, after_data, after_counts, other_type };
+    struct Case {
+        Stop stop;
+        bool counted;  // the rejected second unit in the counts after the start
+        bool logged;
+    } cases[] = {
+        {before_stores, false, false},
+        {after_result, true, true},
+        {after_data, true, true},
+        // The counts were kept, the mark not yet removed: not counted twice.
+        {after_counts, true, false},
+        // The counts belong to another type now: left alone.
+        {other_type, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stop));
+        clear_run_statistics();
+        for (const std::string& f : {result, data, std::string("C:\\HOME\\V7S_RUN.BIN")})
+            if (sys::file_exists(f)) {
+                ASSERT_EQ(sys::remove_file(f), 0);
+            }
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+
+        // An approved unit stored and counted whole.
+        stamp(0);
+        rec.rejected = 0;
+        begin_unit_stores(rec, true);
+        ASSERT_TRUE(write_stat_result(rec, 0));
+        ASSERT_TRUE(write_stat_data_record(rec, 0));
+        count(false);
+        end_unit_counts();
+
+        // A rejected one, stopped.
+        stamp(1);
+        rec.rejected = 1;
+        begin_unit_stores(rec, true);
+        if (c.stop != before_stores) {
+            ASSERT_TRUE(write_stat_result(rec, 0));
+        }
+        if (c.stop >= after_data) {
+            ASSERT_TRUE(write_stat_data_record(rec, 0));
+        }
+        if (c.stop == after_counts) {
+            count(true);
+            keep_run_counts();
+        }
+        if (c.stop == other_type) {
+            std::strcpy(g_type_name[0], "TWEETER-3");
+            keep_run_counts();
+            std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        }
+
+        clear_run_statistics();
+        repair_result_files();
+        EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+        EXPECT_EQ(change_log().find(counted_note) != std::string::npos, c.logged) << change_log();
+        if (c.stop == other_type) std::strcpy(g_type_name[0], "TWEETER-3");
+        EXPECT_EQ(load_run_snapshot("C:\\HOME"), 0);
+        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        EXPECT_EQ(totals(),
+                  (c.counted ? std::array<int, 3>{2, 1, 1} : std::array<int, 3>{1, 1, 0}));
+        EXPECT_EQ(units_in(result), c.stop == before_stores ? 1 : 2);
     }
 }
 

@@ -113,6 +113,42 @@ TEST_F(RunCursorTest, OpensOnTheLastUnitAndExitSilencesTheOutputs) {
     });
 }
 
+// The layout's sizes follow the view's size; a paint takes them as they
+// are, and the Run Mode view gets its own back when the window closes.
+TEST_F(RunCursorTest, LayoutSizesFollowResizesNotPaintsAndComeBackWithTheCaller) {
+    g_graph_client_rect = {0, 0, 321, 123};
+    g_graph_view_width = 325;
+    g_graph_view_height = 175;
+    g_readout_right = 311;
+    run([&](RunFrame3& f, RunView3& v) {
+        auto follows_view = [&] {
+            const int w = v.widget()->width(), h = v.widget()->height();
+            return g_graph_client_rect.right == w && g_graph_client_rect.bottom == h &&
+                   g_graph_view_width == w + 4 && g_graph_view_height == h + 52 &&
+                   g_readout_right == w - 10;
+        };
+        EXPECT_TRUE(follows_view());
+        g_graph_client_rect = {0, 0, 600, 400};
+        g_graph_view_width = 604;
+        g_graph_view_height = 452;
+        g_readout_right = 590;
+        v.draw_now();
+        EXPECT_EQ(g_graph_client_rect.right, 600);
+        EXPECT_EQ(g_graph_client_rect.bottom, 400);
+        EXPECT_EQ(g_graph_view_width, 604);
+        EXPECT_EQ(g_graph_view_height, 452);
+        EXPECT_EQ(g_readout_right, 590);
+        f.widget()->resize(700, 500);
+        t::process_events();
+        EXPECT_TRUE(follows_view());
+    });
+    EXPECT_EQ(g_graph_client_rect.right, 321);
+    EXPECT_EQ(g_graph_client_rect.bottom, 123);
+    EXPECT_EQ(g_graph_view_width, 325);
+    EXPECT_EQ(g_graph_view_height, 175);
+    EXPECT_EQ(g_readout_right, 311);
+}
+
 TEST_F(RunCursorTest, ZoomInNeedsTwoPanels) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);

@@ -31,11 +31,16 @@ void RunTablesView::on_draw(QImage* image) {
     const RunScreenState unit = source_ ? source_() : RunScreenState{};
     paint_run_picture(dc, paint_run_tables(grid, unit));
     if (!g_run_display_flags.result_area && !g_run_display_flags.view_mode) return;
-    g_graph_client_rect = {0, 0, image->width(), image->height()};
     graph::DrawCanvas canvas(dc);
     RunPicture area(grid);
     draw_result_area(canvas, area, unit);
     paint_run_picture(dc, area);
+}
+
+// The result area's graph is laid out in the view's size; painting only
+// reads it.
+void RunTablesView::on_size(int, int cx, int cy) {
+    g_graph_client_rect = {0, 0, cx, cy};
 }
 
 void RunTablesView::on_key_down(int vk, int, int) {

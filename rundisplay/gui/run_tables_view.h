@@ -17,6 +17,7 @@ class RunTablesView : public ui::View {
     explicit RunTablesView(StateSource source);
 
     void on_draw(QImage* image) override;
+    void on_size(int size_type, int cx, int cy) override;
     void on_key_down(int vk, int repeat, int flags) override;
     void on_key_up(int vk, int flags) override;
 

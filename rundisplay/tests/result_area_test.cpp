@@ -42,6 +42,16 @@ class ResultArea : public GraphTest {
         g_chain_on = 0;
         GraphTest::TearDown();
     }
+    // The view of unit_ in `frame`, shown at 800 x 600.
+    RunTablesView* show_view(ui::Frame& frame) {
+        auto owned = std::make_unique<RunTablesView>([this] { return unit_; });
+        RunTablesView* view = owned.get();
+        frame.set_view(std::move(owned));
+        frame.widget()->resize(800, 600);
+        frame.show(ui::kShowNormal);
+        ui::testing::process_events();
+        return view;
+    }
     RunScreenState unit_;
 };
 
@@ -109,12 +119,7 @@ TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
     g_run_display_flags.view_mode = 1;
     g_run_display_flags.slope_values = 1;
     ui::Frame frame;
-    auto owned = std::make_unique<RunTablesView>([&] { return unit_; });
-    RunTablesView* view = owned.get();
-    frame.set_view(std::move(owned));
-    frame.widget()->resize(800, 600);
-    frame.show(ui::kShowNormal);
-    ui::testing::process_events();
+    RunTablesView* view = show_view(frame);
     view->invalidate();
     const QImage img = ui::testing::render(*view);
     // The panels' frames fill much of the image; the "Slope" row of the
@@ -124,6 +129,29 @@ TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
         for (int x = 0; x < img.width(); x += 2) dark += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(dark, 1000);
     if (const char* out = std::getenv("Z950_AREA_PNG")) img.save(out);
+    frame.destroy_window();
+}
+
+TEST_F(ResultArea, ViewTakesItsLayoutSizeFromResizesAndPaintingLeavesIt) {
+    g_run_display_flags.result_area = 1;
+    ui::Frame frame;
+    RunTablesView* view = show_view(frame);
+    auto follows_view = [&] {
+        const QWidget* w = view->widget();
+        return g_graph_client_rect.left == 0 && g_graph_client_rect.top == 0 &&
+               g_graph_client_rect.right == w->width() && g_graph_client_rect.bottom == w->height();
+    };
+    EXPECT_TRUE(follows_view());
+
+    g_graph_client_rect = {0, 0, 500, 400};
+    view->invalidate();
+    (void)ui::testing::render(*view);
+    EXPECT_EQ(g_graph_client_rect.right, 500);
+    EXPECT_EQ(g_graph_client_rect.bottom, 400);
+
+    frame.widget()->resize(700, 500);
+    ui::testing::process_events();
+    EXPECT_TRUE(follows_view());
     frame.destroy_window();
 }
 

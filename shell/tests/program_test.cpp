@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -266,18 +268,10 @@ bool whole_stat_data(const std::string& bytes) {
     return at == bytes.size();
 }
 
-// The instrument's stream stops during the unit's sweep: the box comes on the
-// GUI thread once the test's threads are joined, and its OK ends the program
-// with exit code 1 (not an abort); the result files stay whole.
-TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
-    ProgramRun prog;
-    StationCopy& st = prog.station;
-    std::string sim = st.get("simulator.txt");
-    sim = replaced(sim, "pacing = realtime", "pacing = fast");
-    sim = replaced(sim, "fault = none", "fault = stalls");
-    sim = replaced(sim, "stall_after = 0", "stall_after = 2000");
-    st.put("simulator.txt", sim);
-    const std::string script = main_window() + R"(
+// Into the Run Mode window of a fresh station: both tables are made, the
+// first type is chosen.
+std::string first_run_mode_entry() {
+    return main_window() + R"(
 timeout 60
 key Alt+M
 key R
@@ -288,13 +282,11 @@ click 6
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
-key 1
-wait "Error Message"
-key Enter
 )";
-    ProgramResult r = prog.run(script);
-    ASSERT_TRUE(r.finished) << r.errors;
-    EXPECT_EQ(r.exit_code, 1) << r.errors;
+}
+
+// Every table and statistics data file of the station holds whole records.
+void expect_result_files_whole(const StationCopy& st) {
     int tables = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(st.dir.path())) {
         const std::string name = e.path().filename().string();
@@ -307,6 +299,88 @@ key Enter
         }
     }
     EXPECT_GT(tables, 0);
+}
+
+// The instrument's stream stops during the unit's sweep: the box comes on the
+// GUI thread once the test's threads are joined, and its OK ends the program
+// with exit code 1 (not an abort); the result files stay whole.
+TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sim = st.get("simulator.txt");
+    sim = replaced(sim, "pacing = realtime", "pacing = fast");
+    sim = replaced(sim, "fault = none", "fault = stalls");
+    sim = replaced(sim, "stall_after = 0", "stall_after = 2000");
+    st.put("simulator.txt", sim);
+    const std::string script =
+        first_run_mode_entry() + "key 1\nwait \"Error Message\"\nkey Enter\n";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    expect_result_files_whole(st);
+}
+
+std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
+
+// The link cut for good at one moment of a unit, the same moment every run:
+// each ends with its box and exit code 1, and the files hold whole records
+// of the units stored before the cut.
+TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
+    struct Cut {
+        const char* moment;
+        int test, start, after;  // the simulator's cut point
+        const char* caption;
+        int stored;  // units in the files after the cut
+    } cuts[] = {
+        {"the word after the measuring line went on", 1, 1, 0, "Error Message Z9-2", 0},
+        {"the first stream of the measurement", 1, 4, 0, "Error Message", 0},
+        {"inside the sweep", 1, 4, 1500, "Error Message", 0},
+        {"the result lines, with the verdict known", 1, 7, 0, "Error Message Z9-1", 0},
+        {"the next unit's start, one unit stored", 2, 1, 0, "Error Message Z9-2", 1},
+    };
+    struct Run {
+        std::unique_ptr<ProgramRun> prog = std::make_unique<ProgramRun>();
+        bool started = false;
+    };
+    std::vector<Run> runs(std::size(cuts));
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT", dbf = "drives/c/V7/DATA/V7STAT.DBF";
+    // The cases run side by side: most of each is the wait that finds the
+    // link broken.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Cut& c = cuts[i];
+        StationCopy& st = runs[i].prog->station;
+        std::string sim = st.get("simulator.txt");
+        sim = replaced(sim, "pacing = realtime", "pacing = fast");
+        sim = replaced(sim, "fault = none", "fault = cut");
+        sim = replaced(sim, "cut_test = 1", "cut_test = " + std::to_string(c.test));
+        sim = replaced(sim, "cut_start = 1", "cut_start = " + std::to_string(c.start));
+        sim = replaced(sim, "cut_after = 0", "cut_after = " + std::to_string(c.after));
+        st.put("simulator.txt", sim);
+        std::string units = "key 1\n";
+        if (c.test == 2)
+            units += "wait-file \"" + runs[i].prog->signal_path("stored") + "\"\nidle\nkey 1\n";
+        const std::string script =
+            first_run_mode_entry() + units + "wait \"" + c.caption + "\"\nkey Enter\n";
+        runs[i].started = runs[i].prog->start(script);
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        ProgramRun& prog = *runs[i].prog;
+        if (cuts[i].test == 2 && runs[i].started &&
+            prog.wait_until([&] { return stat_records(prog.station.get(dat)) >= 1; }, 60000))
+            prog.signal("stored");
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Cut& c = cuts[i];
+        SCOPED_TRACE(c.moment);
+        ASSERT_TRUE(runs[i].started);
+        ProgramResult r = runs[i].prog->finish();
+        StationCopy& st = runs[i].prog->station;
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 1) << r.errors;
+        expect_result_files_whole(st);
+        EXPECT_EQ(stat_records(st.get(dat)), c.stored);
+        EXPECT_EQ(dbf_records(st.get(dbf)).size(), static_cast<std::size_t>(c.stored));
+    }
 }
 
 // V7STAT.DBF read byte by byte from its header: each record's fields by name.

@@ -176,8 +176,8 @@ class SimDriver final : public Driver {
         if (buffers_.empty()) return Result::invalid_mode;
         sim::Settings s = station_.settings();
         pacing_ = s.pacing;
-        stall_after_ = s.fault == sim::Fault::stalls ? s.stall_after : -1;
         station_.begin_stream();
+        stall_after_ = station_.buffer_limit();
         position_ = 0;
         running_.store(true, std::memory_order_release);
         {
@@ -288,7 +288,7 @@ class SimDriver final : public Driver {
     std::array<std::vector<std::int32_t*>, 2> in_, out_;
     std::vector<bool> created_;
     sim::Pacing pacing_ = sim::Pacing::realtime;
-    int stall_after_ = -1;
+    std::int64_t stall_after_ = -1;
 
     enum class State { idle, requested, streaming };
     std::thread thread_;

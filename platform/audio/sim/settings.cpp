@@ -47,11 +47,9 @@ struct Names {
     const char* name;
 };
 constexpr Names<Pacing> kPacing[] = {{Pacing::realtime, "realtime"}, {Pacing::fast, "fast"}};
-constexpr Names<Fault> kFault[] = {{Fault::none, "none"},
-                                   {Fault::not_found, "not_found"},
-                                   {Fault::init_fails, "init_fails"},
-                                   {Fault::stalls, "stalls"},
-                                   {Fault::no_status, "no_status"}};
+constexpr Names<Fault> kFault[] = {
+    {Fault::none, "none"},     {Fault::not_found, "not_found"}, {Fault::init_fails, "init_fails"},
+    {Fault::stalls, "stalls"}, {Fault::no_status, "no_status"}, {Fault::cut, "cut"}};
 constexpr Names<Socket> kSocket[] = {{Socket::none, "none"},
                                      {Socket::mic, "mic"},
                                      {Socket::voltage, "voltage"},
@@ -271,9 +269,16 @@ void visit_interface(Settings& s, V&& v) {
     v("output_channels", s.output_channels, 1, 32, "");
     v("fault", s.fault, kFault,
       "none, not_found (the driver cannot be loaded), init_fails, stalls (the stream\n"
-      "# stops delivering buffers) or no_status (the instrument sends no status word)");
+      "# stops delivering buffers), no_status (the instrument sends no status word) or\n"
+      "# cut (the link is cut once, for good, at the point set below)");
     v("init_failures", s.init_failures, 0, 1000, "with init_fails: how many init calls fail");
     v("stall_after", s.stall_after, 0, 1000000, "with stalls: buffers delivered after each start");
+    v("cut_test", s.cut_test, 1, 1000000,
+      "with cut: the test after open (counted by the measuring line going on), its\n"
+      "# stream start counted after the one that raised the line (1 = the next), and\n"
+      "# the buffers that start delivers before the link is cut");
+    v("cut_start", s.cut_start, 1, 1000000, "");
+    v("cut_after", s.cut_after, 0, 1000000, "");
 }
 
 template <class V>

@@ -12,7 +12,7 @@
 namespace audio::sim {
 
 enum class Pacing { realtime, fast };
-enum class Fault { none, not_found, init_fails, stalls, no_status };
+enum class Fault { none, not_found, init_fails, stalls, no_status, cut };
 // room: a microphone away from the fixture that hears the room, not the unit.
 enum class Socket { none, mic, voltage, room };
 
@@ -88,6 +88,13 @@ struct Settings {
     Fault fault = Fault::none;
     int init_failures = 10;  // init calls that fail with fault init_fails
     int stall_after = 0;     // buffers per start with fault stalls
+    // With fault cut the link is cut once, for good, at a repeatable point
+    // of one test: test `cut_test` after open (tests counted by the measuring
+    // line going on), its stream start `cut_start` counted after the one that
+    // raised the line, after `cut_after` buffers of that start.
+    int cut_test = 1;
+    int cut_start = 1;
+    int cut_after = 0;
 
     // Instrument.
     int serial = 210001;

@@ -131,6 +131,8 @@ void Station::apply(const Settings& s) {
     presses_left_.store(s.start_presses, std::memory_order_relaxed);
     press_held_.store(false, std::memory_order_relaxed);
     press_ = Press::ready;
+    tests_begun_ = starts_in_test_ = 0;
+    link_cut_ = false;
     rng_ = s.systems[0].seed * 0x2545F4914F6CDD1Dull + 7;
     for (int i = 0; i < kSockets; ++i)
         mic_volts_per_pa_[i] = std::pow(10.0, -s.mic_sensitivity[i] / 20);
@@ -272,6 +274,18 @@ void Station::begin_stream() {
         streaming_.store(true, std::memory_order_release);
     }
     instrument_.lines_stopped();
+    buffer_limit_ = -1;
+    if (active_.fault == Fault::stalls) buffer_limit_ = active_.stall_after;
+    if (active_.fault == Fault::cut) {
+        if (tests_begun_ > 0) ++starts_in_test_;
+        if (!link_cut_ && tests_begun_ == active_.cut_test &&
+            starts_in_test_ == active_.cut_start) {
+            link_cut_ = true;
+            buffer_limit_ = active_.cut_after;
+        } else if (link_cut_) {
+            buffer_limit_ = 0;
+        }
+    }
     delay_ = loop_delay(active_, rate_, buffer_size_);
     std::int64_t size = 1;
     while (size < delay_ + 2 * buffer_size_ + 1) size *= 2;
@@ -383,6 +397,10 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
             Instrument::Step st = instrument_.step(w5, w6, pressed, s.ext_amplifier, reply);
             if (st.bits_changed) update_routing();
             if (st.measuring_line_fell) replace_unit(routing_.system);
+            if (st.measuring_line_rose) {
+                ++tests_begun_;
+                starts_in_test_ = 0;
+            }
             press_step(st);
             if (st.status)
                 status_row[(write_ + Loudspeaker::kDelay) & ring_mask_] =

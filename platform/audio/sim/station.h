@@ -92,6 +92,9 @@ class Station {
     int loop_delay() const { return delay_; }
     void prepare(double rate, int buffer_size, int outputs);
     void begin_stream();
+    // Buffers the stream begun last delivers before it stops delivering
+    // (faults stalls and cut); -1 without a limit.
+    std::int64_t buffer_limit() const { return buffer_limit_; }
     // One buffer: the inputs of [position, position + n), then the outputs
     // the host wrote for the same samples. Entries may be null.
     void fill_inputs(std::int32_t* const* inputs, int count, int n);
@@ -145,6 +148,13 @@ class Station {
     std::atomic<bool> press_held_{false};
     Press press_ = Press::ready;
     std::int64_t gap_end_ns_ = 0;  // steady clock
+
+    // Fault cut: tests begun, counted by the stream; starts since the one
+    // that raised the measuring line, counted at each start.
+    int tests_begun_ = 0;
+    int starts_in_test_ = 0;
+    bool link_cut_ = false;
+    std::int64_t buffer_limit_ = -1;
 
     struct Burst {
         std::int64_t wait = 0, left = 0;

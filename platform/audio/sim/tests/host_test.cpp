@@ -329,6 +329,40 @@ TEST_P(Stalls, DeliverThatManyBuffersPerStartThenNothingUntilStop) {
 
 INSTANTIATE_TEST_SUITE_P(Buffers, Stalls, ::testing::Values(0, 1, 3));
 
+// Streams of the second test: the cut start delivers `cut_after` buffers,
+// every start after it nothing, though the test and the driver go on.
+TEST(Host, CutLinkStopsAtItsStartOfItsTestForGood) {
+    auto s = simtest::quiet_settings();
+    s.fault = sim::Fault::cut;
+    s.cut_test = 2;
+    s.cut_start = 3;
+    s.cut_after = 3;
+    StationDir station;
+    SimHost host(s, 128);
+    auto t = simtest::word_table({3, 3, 3, 3});
+    // Each write is five starts; the line rises in the third. Test 1 and
+    // the first two starts after the rise of test 2 deliver in full.
+    t[z950::kMeasuringLine] = z950::kWordOn;
+    simtest::write_instrument_outputs(host, t);
+    t[z950::kMeasuringLine] = z950::kWordOff;
+    simtest::write_instrument_outputs(host, t);
+    t[z950::kMeasuringLine] = z950::kWordOn;
+    simtest::write_instrument_outputs(host, t);
+    EXPECT_EQ(host.station().unit_number(0), 2);
+
+    std::atomic<int> calls{0};
+    host.on_buffer = [&](int, bool) { ++calls; };
+    ASSERT_EQ(start(), Result::ok);
+    ASSERT_TRUE(simtest::wait_for([&] { return calls >= 3; }));
+    EXPECT_EQ(stop(), Result::ok);
+    EXPECT_EQ(calls, 3);
+    calls = 0;
+    ASSERT_EQ(start(), Result::ok);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stop(), Result::ok);
+    EXPECT_EQ(calls, 0) << "a cut link stays cut";
+}
+
 TEST(Host, ControlPanelOpensTheInstalledDialog) {
     StationDir station;
     ASSERT_TRUE(load_driver(kInstrumentDriverName));

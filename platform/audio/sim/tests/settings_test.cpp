@@ -37,7 +37,10 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.buffer_size = 64;
     s.converter_delay = {1, -2, 3};
     s.sample_rate = 192000;
-    s.fault = Fault::stalls;
+    s.fault = Fault::cut;
+    s.cut_test = 2;
+    s.cut_start = 7;
+    s.cut_after = 40;
     s.ext_amplifier = true;
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
