@@ -43,6 +43,8 @@ TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
     const std::string setup_table = "drives/c/V7/REF/V7SETUP.DBF";
     const std::string before = setup_record(st.get(setup_table), "SPEAKER-DEMO");
     ASSERT_FALSE(before.empty());
+    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
+    const std::string curves_before = st.get(curve_table);
 
     const std::string script = main_window() + R"(
 timeout 90
@@ -75,6 +77,8 @@ wait " Z950 - Reference  Mode"
 key X
 wait "Setup Of Parameters"
 click 1
+wait "Save File"
+click 1131
 )" + main_window() + R"(
 key Alt+M
 key X
@@ -85,6 +89,8 @@ key Enter
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_FALSE(setup_record(st.get(setup_table), "SPEAKER-DEMO").empty());
+    // The included measurement moved the limits, and the save stored them.
+    EXPECT_NE(st.get(curve_table), curves_before);
 }
 
 }  // namespace

@@ -93,11 +93,13 @@ key Enter
 wait "Available Setup's"
 key Escape
 )" + main_window() + R"(
-# The mode this version leaves out says so.
+# Utility: the Setup code, then Utility Select (the tables exist since Run).
 key Alt+M
 key U
-wait " Z950"
+wait "Divuva Devaruv"
 key Enter
+wait "Utility Select"
+click 2051
 )" + main_window() + R"(
 # Spl: the Setup code first, then the microphone sensitivities.
 key Alt+M
