@@ -461,6 +461,12 @@ bool read_tagged_blocks(StatInput& in, const StatFrame& f, int& selected, int mo
     return true;
 }
 
+// A sweep no rate can play: the type's frequencies would take it as a
+// reference set-up and the curves' frequency grid could not be planned.
+bool freq_header_is_playable(const std::uint16_t h[4]) {
+    return h[0] >= 5 && h[1] <= 50000 && h[0] < h[1] && h[2] >= 1 && h[2] <= MAX_POINTS;
+}
+
 bool read_freq_header(StatInput& in, std::int64_t at) {
     in.seek(at);
     unsigned char b[8];
@@ -547,7 +553,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                 std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
                 curves_at = f.start + kUntaggedHeadLength;
             }
-            if (u.stat_freq_header[2] > MAX_POINTS) {
+            if (!freq_header_is_playable(u.stat_freq_header)) {
                 note_damaged_record(f.start);
                 selected = 0;
             } else {

@@ -1,6 +1,9 @@
 #include "run/result_records.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/testing/box_script.h"
@@ -163,6 +166,26 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
         EXPECT_EQ(boxes.shown()[0].text,
                   "V7STAT.DBF cannot be created in C:\\GONE\\:\nNo such file or directory");
+    }
+    {
+        // A read-only data folder is named with the system's reason. Root
+        // writes through the mode, so there the case cannot be made.
+        const auto res = sys::to_native("C:\\RES");
+        std::filesystem::permissions(res, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        const bool writable = ::access(res.c_str(), W_OK) == 0;
+        std::strcpy(g_stat_path, "C:\\RES\\");
+        BoxScript boxes;
+        if (!writable) {
+            ASSERT_EQ(prepare_stat_table(), 0);
+            EXPECT_EQ(open_stat_table(), 1);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text,
+                      "V7STAT.DBF cannot be created in C:\\RES\\:\nPermission denied");
+            EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.DBF"));
+        }
+        std::filesystem::permissions(res, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
     }
     // Once it can be made, it is asked for again.
     std::strcpy(g_stat_path, "C:\\RES\\");

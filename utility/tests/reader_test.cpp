@@ -284,6 +284,34 @@ TEST_F(ReaderTest, DamagedRecordsAreSkippedAndCounted) {
     EXPECT_EQ(step(in), 1);
 }
 
+// A first record whose sweep no rate can play is never made the reference:
+// the scan passes it as damaged and takes the next.
+TEST_F(ReaderTest, AFirstRecordWithAnUnplayableSweepIsSkipped) {
+    struct Case {
+        const char* what;
+        int start, end, points;
+    };
+    const Case cases[] = {{"start 0 Hz", 0, 20000, 6},
+                          {"stop above the highest rate's", 20, 60000, 6},
+                          {"start above stop", 8000, 2000, 6},
+                          {"no points", 20, 20000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_utility.reset();
+        Record bad = production_record("TYPE1", "031524101530", c.points, 0);
+        bad.start = c.start;
+        bad.end = c.end;
+        FileBuilder f;
+        f.add(bad).add(production_record("TYPE1", "031524101530", 6, 1));
+        StatInput& in = open(f.str());
+        ASSERT_EQ(find_first(in), in.size());
+        EXPECT_EQ(g_utility.stat_first_damaged, f.records[0].first);
+        EXPECT_EQ(g_setup.START_FREQ[0], 20);
+        EXPECT_EQ(g_setup.END_FREQ[0], 20000);
+        EXPECT_EQ(g_setup.POINT[0], 6);
+    }
+}
+
 TEST_F(ReaderTest, TheTypeListHoldsEachNameOnceInOrder) {
     FileBuilder f;
     f.add(production_record("B", "031524101530", 4, 1))
