@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -34,14 +35,18 @@ TEST(Worker, InputGivenWhileTheWorkRunsIsDroppedNotHeldBack) {
     w.show();
     Counting box_field;
     int box_keys = -1;
+    std::atomic<bool> given{false};
     ui::run_on_worker([&] {
         ui::post_to_gui([&] {
             QTest::keyClick(&w, Qt::Key_1);  // delivered at once
             QCoreApplication::postEvent(
                 &w, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1"));
             QTest::mouseClick(&w, Qt::LeftButton);
+            // Runs after the posted key: the work goes on only once it was given.
+            ui::post_to_gui([&] { given = true; });
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (int i = 0; i < 10000 && !given; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ui::post_to_gui([&] {
             QDialog box;
             box.setModal(true);
