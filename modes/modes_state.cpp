@@ -11,6 +11,8 @@ void ModesState::reset() {
     show_passed_pulse = 0;
     fb_monitor_point = 0;
     fb_monitor_point_changed.store(0, std::memory_order_release);
+    pulse_mode = PulseModeState{};
+    resonance_mode = ResonanceModeState{};
 }
 
 void install_edit_submode(int kind, EditSubmodeOpener opener) {

@@ -35,6 +35,25 @@ struct EditModeState {
     int window_changed = 0;
 };
 
+// The Pulse window sub-mode, kept between its openings.
+struct PulseModeState {
+    std::int16_t fast_cursor = 0;
+    std::int16_t cursor = 0;
+    std::int16_t partial_redraw = 0;
+    int reset_on = 0;
+    int focus_lost = 0;
+};
+
+// The Resonance sub-mode: command enables, value texts, cursor flags.
+struct ResonanceModeState {
+    int f_on = 0, q_on = 0, qr_on = 0, ebp_on = 0, r_on = 0;
+    int reset_on = 0, reset2_on = 0;
+    char q_text[15] = {}, f_text[15] = {}, r_text[15] = {}, ebp_text[17] = {}, rq_text[17] = {};
+    std::int16_t fast_cursor = 0;
+    std::int16_t partial_redraw = 0;
+    int focus_lost = 0;
+};
+
 // Opens edit sub-mode 3..9 over the Edit window and returns when it closed.
 using EditSubmodeOpener = void (*)(ui::Window* edit_frame);
 inline constexpr int kEditSubmodeFirst = 3;
@@ -56,6 +75,8 @@ struct ModesState {
     std::atomic<int> fb_monitor_point_changed{0};
     // Sub-modes 3..9 by kind; null opens nothing.
     EditSubmodeOpener edit_submodes[kEditSubmodeLast + 1] = {};
+    PulseModeState pulse_mode;
+    ResonanceModeState resonance_mode;
 
     ModesState() = default;
     ModesState(const ModesState&) = delete;
