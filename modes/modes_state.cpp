@@ -1,5 +1,8 @@
 #include "modes/modes_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 ModesState modes_state;
 
 void ModesState::reset() {
@@ -11,6 +14,12 @@ void ModesState::reset() {
     show_passed_pulse = 0;
     fb_monitor_point = 0;
     fb_monitor_point_changed.store(0, std::memory_order_release);
+    ts_params = ThieleSmallParams{};
+    std::fill(std::begin(ts_model), std::end(ts_model), '\0');
+    std::fill(std::begin(ts_description), std::end(ts_description), '\0');
+    ts_free_air_done = ts_mass_done = ts_box_done = 0;
+    std::fill(std::begin(spectrum_samples), std::end(spectrum_samples), 0.0f);
+    spectrum_redraw_pending = 0;
 }
 
 void install_edit_submode(int kind, EditSubmodeOpener opener) {
