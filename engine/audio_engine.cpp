@@ -428,6 +428,10 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
     const int inputs = h.input_buffers;
     const int records = inputs + h.output_buffers;
     int mode = engine_state.io_command_state.load(std::memory_order_acquire);
+    // A restart asked for from another thread happens here, between two
+    // buffers, so that no capture write races it.
+    if (engine_state.capture_restart.exchange(0, std::memory_order_acq_rel) != 0)
+        reset_record_channels();
     const long long timed_length = static_cast<long long>(engine_state.sweep_samples) +
                                    engine_state.sweep_excess + engine_state.sweep_lead;
     for (int k = 0; k < records; ++k) {

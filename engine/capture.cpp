@@ -124,6 +124,10 @@ void reset_record_channels() {
     }
 }
 
+void request_capture_restart() {
+    engine_state.capture_restart.store(1, std::memory_order_release);
+}
+
 void reset_aux_record_channels() {
     for (int i : {4, 5}) {
         engine_state.ring[i].position.store(0, std::memory_order_release);

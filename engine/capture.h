@@ -14,6 +14,9 @@ void free_sample_buffers();
 
 // Every descriptor: position 0, full length, skip flag 0.
 void reset_record_channels();
+// The same while the stream runs: the callback does it before its next
+// buffer.
+void request_capture_restart();
 // The same for descriptors 4 and 5 (input 5's read-back count).
 void reset_aux_record_channels();
 

@@ -264,6 +264,9 @@ struct EngineState {
     // --- The spectrum display ---
     float fft_display_freqs[1000]{};
     std::int16_t fft_display_codes[1000]{};
+    // Set by request_capture_restart; the callback restarts the capture
+    // before its next buffer and clears it.
+    std::atomic<int> capture_restart{0};
 
     void reset();
 };

@@ -1,5 +1,8 @@
 #include "modes/modes_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 ModesState modes_state;
 
 void ModesState::reset() {
@@ -13,6 +16,12 @@ void ModesState::reset() {
     fb_monitor_point_changed.store(0, std::memory_order_release);
     pulse_mode = PulseModeState{};
     resonance_mode = ResonanceModeState{};
+    ts_params = ThieleSmallParams{};
+    std::fill(std::begin(ts_model), std::end(ts_model), '\0');
+    std::fill(std::begin(ts_description), std::end(ts_description), '\0');
+    ts_free_air_done = ts_mass_done = ts_box_done = 0;
+    std::fill(std::begin(spectrum_samples), std::end(spectrum_samples), 0.0f);
+    spectrum_redraw_pending = 0;
 }
 
 void install_edit_submode(int kind, EditSubmodeOpener opener) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "modes/thiele_small_params.h"
+
 namespace ui {
 class Window;
 }
@@ -77,6 +79,22 @@ struct ModesState {
     EditSubmodeOpener edit_submodes[kEditSubmodeLast + 1] = {};
     PulseModeState pulse_mode;
     ResonanceModeState resonance_mode;
+
+    // --- Thiele & Small ---
+    // Lives for the program run; only reading a file replaces it.
+    ThieleSmallParams ts_params{};
+    char ts_model[61] = {};
+    char ts_description[61] = {};
+    // Set when a method's dialog ended with Ok; they colour the report.
+    int ts_free_air_done = 0;
+    int ts_mass_done = 0;
+    int ts_box_done = 0;
+
+    // --- The spectrum window ---
+    // The work block of one update; the first transform-length entries used.
+    float spectrum_samples[131072] = {};
+    // The next cursor or click action draws the whole view first.
+    int spectrum_redraw_pending = 0;
 
     ModesState() = default;
     ModesState(const ModesState&) = delete;

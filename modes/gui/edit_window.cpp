@@ -18,6 +18,7 @@
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
 #include "modes/gui/mode_windows.h"
+#include "modes/gui/spectrum_window.h"
 #include "modes/modes_state.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/keys.h"
@@ -669,6 +670,10 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
         ID_EDIT_POWER_ON, [&v] { v.power_on(); }, [&v] { return v.enables().power_on_on == 1; });
     command(
         ID_EDIT_POWER_OFF, [&v] { v.power_off(); }, [&v] { return v.enables().power_off_on == 1; });
+    command(ID_EDIT_POWER_SPECTRUM, [this, &v] {
+        start_spectrum_window(*this, [&v] { v.power_off(); });
+        v.invalidate();
+    });
     command(ID_EDIT_INVERT, [&v] { v.invert_graphics(); });
     command(ID_EDIT_PRINT, [&v] { v.print(); });
     on_command(ID_EDIT_PRINT_SETUP, [] { ui::print_setup(); });

@@ -43,6 +43,7 @@ enum EditIds {
     ID_EDIT_UP = 35609,
     ID_EDIT_DOWN = 35610,
     ID_EDIT_MONITOR_BUTTON = 33379,
+    ID_EDIT_POWER_SPECTRUM = 33117,
 };
 
 class TstView2 : public graphcmd::GraphCommandView {

@@ -1,6 +1,7 @@
 #include "modes/gui/reference_window.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include "adaptive/gui/ai_monitor_dialog.h"
 #include "app/app_state.h"
@@ -15,6 +16,7 @@
 #include "graph/plotter.h"
 #include "modes/gui/limit_chooser_dialog.h"
 #include "modes/gui/mode_windows.h"
+#include "modes/gui/thiele_small_window.h"
 #include "modes/modes_state.h"
 #include "modes/reference.h"
 #include "platform/ui/draw.h"
@@ -172,6 +174,8 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
 }
 
 TstFrame1::~TstFrame1() {
+    if (tsmall_ && !tsmall_->is_destroyed()) tsmall_->destroy_window();
+    tsmall_.reset();
     tools_.destroy();
     ai_monitor_links().destroy();
 }
@@ -267,14 +271,32 @@ void TstFrame1::print() {
     ui::print_view(*view_);
 }
 
+TSmallFrame* TstFrame1::thiele_small_window() const {
+    return tsmall_ && !tsmall_->is_destroyed() ? tsmall_.get() : nullptr;
+}
+
 void TstFrame1::thiele_small() {
+    if (ref.tsmall_open == 1) {
+        if (TSmallFrame* open = thiele_small_window()) {
+            // The Thiele & Small window comes forward, not this one.
+            open->show();
+            open->widget()->raise();
+            open->widget()->activateWindow();
+        } else {
+            tsmall_ = std::make_unique<TSmallFrame>();
+        }
+        return;
+    }
     const int n = g_setup.POINT[0];
     if (run_state.res_point == 0 || run_state.res_point == n - 1) {
         message_box(
             "Setup the Resonance test to find the resosance \nfrequency Fs before enter this "
             "menu.\nDo this in the Edit menu.",
             "Action needed", BoxIcon::Information);
+        return;
     }
+    tsmall_ = std::make_unique<TSmallFrame>();
+    ref.tsmall_open = 1;
 }
 
 // --- Openers

@@ -31,6 +31,8 @@ enum ReferenceIds {
     ID_REF_AI_MODE = 33504,
 };
 
+class TSmallFrame;
+
 class TstView1 : public graph::GraphView {
   public:
     TstView1();
@@ -78,6 +80,8 @@ class TstFrame1 : public ui::Frame {
     void invert_graphics();
     void print();
     void thiele_small();
+    // The Thiele & Small window while it is open, else null.
+    TSmallFrame* thiele_small_window() const;
 
   private:
     void redraw();
@@ -85,4 +89,5 @@ class TstFrame1 : public ui::Frame {
     std::unique_ptr<CMyMenu> menu_;
     TstView1* view_ = nullptr;
     testdialogs::ToolWindows tools_;
+    std::unique_ptr<TSmallFrame> tsmall_;
 };

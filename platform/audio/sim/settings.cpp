@@ -331,6 +331,10 @@ void visit_unit(UnitSettings& u, V&& v) {
       "# rub_level Pa per m/s of cone velocity");
     v("rub_level", u.rub_level, 0, 100, "");
     v("distance", u.distance, 0.01, 10, "microphone distance, m (half-space radiation)");
+    v("added_mass", u.added_mass, 0, 10000,
+      "a mass added to the cone, g, and a closed box the unit is mounted in, L\n"
+      "# (0: free air); the suspension stays as it is");
+    v("box_volume", u.box_volume, 0, 10000, "");
     v("spread_re", u.spread_re, 0, 50, "unit to unit variation, standard deviation in percent");
     v("spread_le", u.spread_le, 0, 50, "");
     v("spread_fs", u.spread_fs, 0, 50, "");

@@ -48,6 +48,11 @@ struct UnitSettings {
     double rub_excursion = 2;  // mm
     double rub_level = 1;
     double distance = 1.0;  // m, microphone to unit (half space)
+    // The unit as the Thiele & Small methods measure it again: a mass added
+    // to the cone (g), and the unit in a closed box of this volume (L; 0
+    // free air). Both keep the suspension's stiffness and losses.
+    double added_mass = 0;
+    double box_volume = 0;
     // Unit to unit variation: standard deviation in percent.
     double spread_re = 2, spread_le = 5, spread_fs = 4, spread_qms = 8, spread_bl = 2,
            spread_mms = 2;

@@ -69,6 +69,19 @@ DrawnUnit draw_unit(const UnitSettings& u, int system, int number) {
     p.rub_excursion = u.rub_excursion * 1e-3;
     p.rub_level = u.rub_level;
     p.distance = u.distance;
+    if (u.added_mass > 0 || u.box_volume > 0) {
+        const double w = 2 * std::numbers::pi * p.fs;
+        const double stiffness = w * w * p.mms;
+        const double losses = w * p.mms / p.qms;
+        double k = stiffness;
+        if (u.box_volume > 0)
+            k += Loudspeaker::kAirDensity * Loudspeaker::kSoundSpeed * Loudspeaker::kSoundSpeed *
+                 p.sd * p.sd / (u.box_volume * 1e-3);
+        p.mms += u.added_mass * 1e-3;
+        const double wc = std::sqrt(k / p.mms);
+        p.fs = wc / (2 * std::numbers::pi);
+        p.qms = wc * p.mms / losses;
+    }
 
     if (uniform(x) * 100 < u.defect_rate && u.defects != 0) {
         unsigned kinds[5];

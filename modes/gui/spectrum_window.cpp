@@ -1,0 +1,343 @@
+#include "modes/gui/spectrum_window.h"
+
+#include <QImage>
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "engine/engine_state.h"
+#include "engine/sweep_plan.h"
+#include "graph/colours.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/paint.h"
+#include "graphcmd/commands.h"
+#include "modes/modes_state.h"
+#include "modes/spectrum.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+
+constexpr int kReadoutMargin = 10;
+
+}  // namespace
+
+// --- View
+
+TstViewFFT::TstViewFFT() : graphcmd::GraphCommandView(kEditView, 0, 1) {
+    saved_display_ = g_display_select;
+    saved_range_ = g_setup.display_range[0][GROUP_A];
+    saved_offset_ = g_setup.display_offset[0][GROUP_A];
+}
+
+TstViewFFT::~TstViewFFT() {
+    on_destroy();
+}
+
+void TstViewFFT::on_create() {
+    g_display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    g_setup.display_range[0][GROUP_A] = 0;
+    g_setup.display_offset[0][GROUP_A] = 0;
+    fast_enabled = gv.fast_cursor == 1 ? 0 : 1;
+    normal_enabled = gv.fast_cursor == 1 ? 1 : 0;
+    transform_length = choose_fft_size();
+    build_fft_frequency_axis();
+    if (gv.tone_on == 1) {
+        set_fft_timer();
+        power_off_enabled = 1;
+        power_on_enabled = 0;
+    } else {
+        kill_timer(kFftTimer);
+        engine_state.stream_idle.store(1, std::memory_order_release);
+        power_on_enabled = 1;
+        power_off_enabled = 0;
+    }
+    g_graph_partial_redraw = 0;
+    saved_curve_code_ = gv.selected_curve;
+    saved_draw_mode_ = gv.view_kind;
+    gv.selected_curve = 3;
+    gv.view_kind = 2;
+    saved_spectrum_curve_ = g_graph_sources.spectrum_curve;
+    g_graph_sources.spectrum_curve = engine_state.fft_display_codes;
+}
+
+void TstViewFFT::on_destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    kill_timer(kFftTimer);
+    gv.selected_curve = saved_curve_code_;
+    gv.view_kind = saved_draw_mode_;
+    g_display_select = saved_display_;
+    g_setup.display_range[0][GROUP_A] = saved_range_;
+    g_setup.display_offset[0][GROUP_A] = saved_offset_;
+    g_graph_sources.spectrum_curve = saved_spectrum_curve_;
+}
+
+void TstViewFFT::SendGraphCommand(int code) {
+    send(code);
+}
+
+void TstViewFFT::SendToneCommand() {
+    send(kTestTone);
+    g_graph_partial_redraw = 0;
+    invalidate();
+}
+
+void TstViewFFT::set_fft_timer() {
+    set_timer(kFftTimer, fft_period_ms(fft_generator_frequency()));
+}
+
+void TstViewFFT::power_on() {
+    gv.tone_on = 1;
+    SendToneCommand();
+    power_on_enabled = 0;
+    power_off_enabled = 1;
+    transform_length = choose_fft_size();
+    set_fft_timer();
+}
+
+void TstViewFFT::power_off() {
+    gv.tone_on = 0;
+    SendToneCommand();
+    power_off_enabled = 0;
+    power_on_enabled = 1;
+    kill_timer(kFftTimer);
+    engine_state.stream_idle.store(1, std::memory_order_release);
+}
+
+void TstViewFFT::draw_pending_whole() {
+    if (modes_state.spectrum_redraw_pending) {
+        invalidate();
+        draw_now();
+    }
+    modes_state.spectrum_redraw_pending = 0;
+}
+
+void TstViewFFT::move(int code) {
+    draw_pending_whole();
+    SendGraphCommand(code);
+    if (gv.tone_on == 1) {
+        transform_length = choose_fft_size();
+        set_fft_timer();
+    }
+}
+
+void TstViewFFT::MoveCursorLeft() {
+    move(kCursorLeft);
+}
+
+void TstViewFFT::MoveCursorRight() {
+    move(kCursorRight);
+}
+
+void TstViewFFT::RepaintCursor() {
+    move(kRepaint);
+}
+
+void TstViewFFT::ToggleFastCursor() {
+    SendGraphCommand(kFastMode);
+    std::swap(fast_enabled, normal_enabled);
+}
+
+void TstViewFFT::fft_view_update() {
+    fft_compute_codes(transform_length);
+    fft_restart_capture();
+    invalidate();
+    draw_now();
+    refresh();
+}
+
+void TstViewFFT::on_timer(int) {
+    fft_view_update();
+}
+
+void TstViewFFT::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int w = image->width(), h = image->height();
+    g_graph_client_rect = {0, 0, w, h};
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 52);
+    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    discard_cursor_background();
+    paint_graph_view(canvas, 0, 0, 1);
+    canvas.select_graph_font();
+    const bool fast = gv.fast_cursor == 1;
+    graph::Rgb text, bk;
+    if (g_print_scheme == 1) {
+        text = canvas.set_text_colour(fast ? graph::g_background_colour : graph::colour_white);
+        bk = canvas.set_bk_colour(graph::colour_white);
+    } else {
+        text = canvas.set_text_colour(graph::colour_white);
+        bk = canvas.set_bk_colour(fast ? graph::Rgb{63, 63, 63} : graph::colour_white);
+    }
+    canvas.text_out(11 * g_graph_char_width + static_cast<int>(0.75 * g_graph_char_width), 1,
+                    "Fast cursor");
+    canvas.set_text_colour(text);
+    canvas.set_bk_colour(bk);
+    canvas.restore_font();
+}
+
+void TstViewFFT::on_key_down(int vk, int, int) {
+    switch (vk) {
+        case '0':
+        case ui::VK_NUMPAD0:
+            ToggleFastCursor();
+            return;
+        case ui::VK_LEFT:
+            MoveCursorLeft();
+            return;
+        case ui::VK_RIGHT:
+            MoveCursorRight();
+            return;
+        case 'P':
+            if (power_off_enabled == 1)
+                power_off();
+            else
+                power_on();
+            SendToneCommand();
+            return;
+        default:
+            return;
+    }
+}
+
+bool TstViewFFT::in_plot_area(ui::Point p) const {
+    const int extra = g_print_scheme == 1 ? 1 : 0;
+    return gv.area_left1 <= p.x && p.x <= gv.area_right1 + 2 + extra && gv.area_top1 + 1 <= p.y &&
+           p.y <= gv.area_bottom1 - 1 - extra;
+}
+
+int TstViewFFT::point_at_x(int x) const {
+    const int group = std::clamp<int>(gv.panels[0].group, 0, 10);
+    const int points = std::clamp<int>(g_setup.POINT[0], 0, 500);
+    for (int i = 0; i < points; ++i)
+        if (g_point_x_span[group][0][i] <= x && x <= g_point_x_span[group][1][i]) return i;
+    return -1;
+}
+
+void TstViewFFT::on_mouse(const ui::MouseEvent& e) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    auto qualifies = [&](int i) {
+        return (gv.single_panel == 0 || gv.single_panel == gv.panels[i].group + 1) &&
+               in_plot_area(e.pos);
+    };
+    if (e.kind == ui::MouseEvent::Down && e.button == ui::kMouseLeft) {
+        for (int i = 0; i < count; ++i) {
+            if (!qualifies(i)) continue;
+            gv.mouse_panel = static_cast<std::int16_t>(i);
+            // A click between the points' columns keeps the cursor where it is.
+            if (const int point = point_at_x(e.pos.x); point >= 0)
+                gv.cursor_point = static_cast<std::int16_t>(point);
+            draw_pending_whole();
+            SendGraphCommand(kRepaint);
+            if (gv.tone_on == 1) {
+                transform_length = choose_fft_size();
+                set_fft_timer();
+            }
+            RepaintCursor();
+        }
+    } else if (e.kind == ui::MouseEvent::DoubleClick && e.flags == ui::kMouseMiddle) {
+        for (int i = 0; i < count; ++i)
+            if (qualifies(i)) ToggleFastCursor();
+    }
+}
+
+bool TstViewFFT::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void TstViewFFT::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frame
+
+TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
+    saved_zoomed_panel_ = gv.single_panel;
+    gv.single_panel = 1;
+    saved_puls_on_ = g_setup.PULS_ON[0][0];
+    g_setup.PULS_ON[0][0] = 0;
+
+    set_text(" FFT - Spectrum");
+    auto owned = std::make_unique<TstViewFFT>();
+    view_ = owned.get();
+    set_view(std::move(owned));
+    menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(dialog_resource(835, 2263, 2281));
+    create_status_bar();
+    modes_state.spectrum_redraw_pending = 0;
+    view_->on_create();
+
+    TstViewFFT& v = *view_;
+    struct Command {
+        int id;
+        void (TstViewFFT::*run)();
+        int TstViewFFT::*enabled;
+    };
+    static constexpr Command kCommands[] = {
+        {ID_FFT_POWER_ON, &TstViewFFT::power_on, &TstViewFFT::power_on_enabled},
+        {ID_FFT_POWER_OFF, &TstViewFFT::power_off, &TstViewFFT::power_off_enabled},
+        {ID_FFT_NORMAL, &TstViewFFT::ToggleFastCursor, &TstViewFFT::normal_enabled},
+        {ID_FFT_FAST, &TstViewFFT::ToggleFastCursor, &TstViewFFT::fast_enabled},
+        {ID_FFT_LEFT, &TstViewFFT::MoveCursorLeft, nullptr},
+        {ID_FFT_RIGHT, &TstViewFFT::MoveCursorRight, nullptr},
+    };
+    for (const Command& c : kCommands) {
+        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
+        if (c.enabled)
+            on_update(c.id, [&v, e = c.enabled](ui::CommandState& st) { st.enable(v.*e != 0); });
+    }
+    on_command(ID_FFT_INVERT, [&v] {
+        g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+        v.invalidate();
+    });
+    on_command(ID_FFT_PRINT, [&v] {
+        save_view_image(&v, g_home_path);
+        ui::print_view(v);
+    });
+    on_command(ID_FFT_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_FFT_EXIT, [this] { close(); });
+    add_destroy_listener([this] { restore_state(); });
+}
+
+TstFrameFFT::~TstFrameFFT() {
+    restore_state();
+}
+
+void TstFrameFFT::restore_state() {
+    if (restored_) return;
+    restored_ = true;
+    // Everything is back before the opener goes on.
+    view_->on_destroy();
+    gv.single_panel = saved_zoomed_panel_;
+    g_setup.PULS_ON[0][0] = saved_puls_on_;
+}
+
+void TstFrameFFT::on_size(int size_type, int, int) {
+    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized)
+        modes_state.spectrum_redraw_pending = 1;
+    keep_dialog_placement(*this, placement_calls_);
+}
+
+void TstFrameFFT::on_close() {
+    restore_state();
+    destroy_window();
+}
+
+void start_spectrum_window(ui::Window& opener, const std::function<void()>& tone_off) {
+    {
+        TstFrameFFT frame;
+        open_mode_window(opener, frame);
+    }
+    tone_off();
+    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+}

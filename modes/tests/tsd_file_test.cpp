@@ -1,0 +1,137 @@
+// The .tsd file: its byte layout, a save read back bit for bit, damaged
+// files that change nothing, and the default file name.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "modes/modes_state.h"
+#include "modes/tsd_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+
+namespace {
+
+class TsdFile : public ::testing::Test {
+  protected:
+    sys::TempDir dir;
+    void SetUp() override {
+        dir.make_station();
+        sys::make_dirs("C:\\TS");
+        modes_state.reset();
+    }
+    void TearDown() override { modes_state.reset(); }
+
+    static void fill_record() {
+        int i = 0;
+        for (TsField f : kTsFields) modes_state.ts_params.*f = (i++ - 20) * 1.25 + 1e-7;
+        std::strcpy(modes_state.ts_model, "WOOFER 8\" ÄÖ");
+        std::memset(modes_state.ts_description, 'd', 60);
+        modes_state.ts_free_air_done = 1;
+        modes_state.ts_box_done = 1;
+    }
+    static std::string file(const char* path) { return sys::read_all(path).value_or(""); }
+};
+
+double double_at(const std::string& bytes, int offset) {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return std::bit_cast<double>(bits);
+}
+
+TEST_F(TsdFile, SavedFileHasTheLayoutAndReadsBackBitForBit) {
+    fill_record();
+    std::strcpy(modes_state.ts_model, "LONGER MODEL TEXT");
+    std::strcpy(modes_state.ts_model, "W8");  // leftovers after the terminator
+    ASSERT_EQ(save_ts_record("C:\\TS\\unit.tsd"), "");
+    const std::string bytes = file("C:\\TS\\unit.tsd");
+    ASSERT_EQ(bytes.size(), 550u);
+    EXPECT_EQ(double_at(bytes, 0), modes_state.ts_params.Fs);
+    EXPECT_EQ(double_at(bytes, 240), modes_state.ts_params.Re);
+    EXPECT_EQ(double_at(bytes, 408), modes_state.ts_params.Rg);
+    EXPECT_EQ(bytes.substr(416, 3), std::string("W8\0", 3));
+    EXPECT_EQ(bytes.substr(419, 58), std::string(58, '\0'));
+    EXPECT_EQ(bytes.substr(477, 61), std::string(60, 'd') + '\0');
+    EXPECT_EQ(bytes.substr(538, 12), std::string("\1\0\0\0\0\0\0\0\1\0\0\0", 12));
+
+    const ThieleSmallParams saved = modes_state.ts_params;
+    modes_state.reset();
+    ASSERT_EQ(load_ts_record("C:\\TS\\unit.tsd"), "");
+    for (TsField f : kTsFields)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(modes_state.ts_params.*f),
+                  std::bit_cast<std::uint64_t>(saved.*f));
+    EXPECT_STREQ(modes_state.ts_model, "W8");
+    EXPECT_EQ(std::string(modes_state.ts_description), std::string(60, 'd'));
+    EXPECT_EQ(modes_state.ts_free_air_done, 1);
+    EXPECT_EQ(modes_state.ts_mass_done, 0);
+    EXPECT_EQ(modes_state.ts_box_done, 1);
+}
+
+TEST_F(TsdFile, DamagedFilesAreRefusedAndChangeNothing) {
+    fill_record();
+    ASSERT_EQ(save_ts_record("C:\\TS\\good.tsd"), "");
+    const std::string good = file("C:\\TS\\good.tsd");
+    std::string nan_field = good;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(&nan_field[24], &nan, 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},        {"short", good.substr(0, 549)}, {"half", good.substr(0, 300)},
+        {"long", good + 'x'}, {"not a number", nan_field},
+    };
+    const ThieleSmallParams before = modes_state.ts_params;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sys::write_all("C:\\TS\\bad.tsd", c.bytes)) << c.what;
+        EXPECT_EQ(load_ts_record("C:\\TS\\bad.tsd"),
+                  "-tsd 2, ERROR C:\\TS\\bad.tsd is not a Thiele Small data file !!!")
+            << c.what;
+        EXPECT_EQ(modes_state.ts_params, before) << c.what;
+        EXPECT_EQ(modes_state.ts_box_done, 1) << c.what;
+    }
+    EXPECT_EQ(load_ts_record("C:\\TS\\missing.tsd"),
+              "-tsd 1, ERROR in read C:\\TS\\missing.tsd file !!!");
+    EXPECT_EQ(modes_state.ts_params, before);
+}
+
+TEST_F(TsdFile, UnterminatedTextsAndAnyFlagValueReadSafely) {
+    std::string bytes(550, '\0');
+    std::memset(&bytes[416], 'M', 61);
+    std::memset(&bytes[477], 'D', 61);
+    bytes[538] = 7;
+    bytes[545] = static_cast<char>(0x80);  // mass flag, high byte
+    ASSERT_TRUE(sys::write_all("C:\\TS\\odd.tsd", bytes));
+    ASSERT_EQ(load_ts_record("C:\\TS\\odd.tsd"), "");
+    EXPECT_EQ(std::string(modes_state.ts_model), std::string(60, 'M'));
+    EXPECT_EQ(std::string(modes_state.ts_description), std::string(60, 'D'));
+    EXPECT_EQ(modes_state.ts_free_air_done, 1);
+    EXPECT_EQ(modes_state.ts_mass_done, 1);
+    EXPECT_EQ(modes_state.ts_box_done, 0);
+}
+
+TEST_F(TsdFile, SaveThatCannotBeWrittenSaysSo) {
+    EXPECT_EQ(save_ts_record("C:\\NOFOLDER\\unit.tsd"),
+              "-tsd 3, ERROR in write C:\\NOFOLDER\\unit.tsd file !!!");
+}
+
+TEST_F(TsdFile, DefaultNameFollowsTheCurveFolder) {
+    char saved_path[sizeof g_curve_file_path];
+    std::memcpy(saved_path, g_curve_file_path, sizeof saved_path);
+    char saved_name[sizeof g_type_name[0]];
+    std::memcpy(saved_name, g_type_name[0], sizeof saved_name);
+    std::strcpy(g_type_name[0], "SPEAKER-1   ");
+    std::strcpy(g_curve_file_path, "C:\\DATA\\");
+    EXPECT_EQ(default_ts_file_name(), "C:\\DATA\\SPEAKER-1   .tsd");
+    std::strcpy(g_curve_file_path, "c:");
+    EXPECT_EQ(default_ts_file_name(), "SPEAKER-1   .tsd");
+    std::memcpy(g_curve_file_path, saved_path, sizeof saved_path);
+    std::memcpy(g_type_name[0], saved_name, sizeof saved_name);
+}
+
+}  // namespace
