@@ -31,6 +31,7 @@
 #include "graph/graph_state.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
+#include "modes/gui/limit_submode_openers.h"
 #include "modes/modes_state.h"
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
@@ -249,6 +250,7 @@ void install_graphcmd_links() {
     l.draw_band_average_result = rundisplay::paint_band_average_result;
     l.draw_ave_results = rundisplay::paint_ave_results;
     l.start_edit_submode = start_edit_submode;
+    install_limit_submodes();
     l.reference_measured = [] { return modes_state.ref_measured; };
     l.measure_compensated = [] { return modes_state.ref_data_compensated; };
     l.clear_ai_include_flags = clear_ai_include_flags;

@@ -17,6 +17,7 @@
 #include "graph/plotter.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
+#include "modes/gui/edit_curve_commands.h"
 #include "modes/gui/mode_windows.h"
 #include "modes/gui/spectrum_window.h"
 #include "modes/modes_state.h"
@@ -692,6 +693,8 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     command(
         ID_EDIT_LINE_END, [&v] { v.line_toggle(); }, [&v] { return v.enables().line_end_on == 1; });
     command(ID_EDIT_CENTER_LIMITS, [&v] { v.center_limits(); });
+    command(ID_EDIT_CURVE_EDITOR, [&v] { curve_editor_command(v); });
+    command(ID_EDIT_FREQ_JITTER, [&v] { freq_jitter_command(v); });
     command(
         ID_EDIT_NORMAL, [&v] { v.speed_toggle(); }, [&v] { return v.enables().normal_on == 1; });
     command(

@@ -70,7 +70,7 @@ wait " Z950 - Reference  Mode"
 menu 32800
 wait " Z950 - Edit Mode"
 key 9
-key Right
+menu 35608
 key 8
 key Escape
 wait " Z950 - Reference  Mode"

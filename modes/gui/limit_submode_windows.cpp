@@ -1,0 +1,258 @@
+#include "modes/gui/limit_submode_windows.h"
+
+#include <QImage>
+
+#include "app/app_state.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "modes/modes_state.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/print.h"
+#include "settings/settings_state.h"
+#include "setupeditor/gui/tolerance_dialogs.h"
+#include "setupeditor/tolerance_names.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+auto& em = modes_state.edit_mode;
+
+}  // namespace
+
+// --- View
+
+LimitSubmodeView::LimitSubmodeView(LimitSubmode mode) : graph::GraphView(0, 0), mode_(mode) {
+    saved_.take();
+}
+
+LimitSubmodeView::~LimitSubmodeView() {
+    on_destroy();
+}
+
+void LimitSubmodeView::on_create() {
+    show_selected_family(mode_);
+    draw_mode_ = 0;
+    if (mode_ == LimitSubmode::Tolerance) em.tolerance_draw_mode = 0;
+}
+
+void LimitSubmodeView::on_destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    // Scale Window's ranges and windows are its result.
+    saved_.put_back(mode_ != LimitSubmode::ScaleWindow);
+    if (mode_ == LimitSubmode::Tolerance) em.tolerance_draw_mode = 0;
+}
+
+void LimitSubmodeView::invert_graphics() {
+    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    invalidate();
+}
+
+void LimitSubmodeView::print() {
+    save_view_image(this, g_home_path);
+    ui::print_view(*this);
+}
+
+void LimitSubmodeView::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int w = image->width(), h = image->height();
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 52);
+    g_graph_client_rect = {0, 0, w, h};
+    gv.system = 0;
+    const int g = gv.selected_group;
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    layout_graph_panels(canvas, g + 1, 0, 0, 0, g, 0, 0, 0);
+    discard_cursor_background();
+    PlotRequest r;
+    r.view_kind = mode_ == LimitSubmode::Tolerance ? em.tolerance_draw_mode : draw_mode_;
+    r.cursor_point = mode_ == LimitSubmode::Tolerance ? 0 : gv.cursor_point;
+    r.selected_group = g;
+    r.selected_curve = mode_ == LimitSubmode::ScaleWindow ? gv.selected_curve : 0;
+    r.single_panel = g + 1;
+    r.line_start_mark = -1;
+    r.channel_c_view = gv.channel_c_view;
+    r.no_cursor_readout = mode_ == LimitSubmode::Tolerance ? 0 : 1;
+    r.part_mark_point = -1;
+    draw_graph_curves(canvas, r);
+    g_graph_partial_redraw = 0;
+}
+
+bool LimitSubmodeView::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void LimitSubmodeView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frames
+
+namespace {
+
+int frame_resource(LimitSubmode mode) {
+    switch (mode) {
+        case LimitSubmode::Convert:
+            return IDR_CONVERT;
+        case LimitSubmode::ScaleWindow:
+            return IDR_SCALE_WINDOW;
+        default:
+            return IDR_TOLERANCE;
+    }
+}
+
+}  // namespace
+
+LimitSubmodeFrame::LimitSubmodeFrame(LimitSubmode mode)
+    : ui::Frame(frame_resource(mode)), mode_(mode) {
+    auto owned = std::make_unique<LimitSubmodeView>(mode);
+    view_ = owned.get();
+    set_view(std::move(owned));
+    menu_ = make_owner_drawn_menu(*this);
+    create_status_bar();
+    view_->on_create();
+    add_destroy_listener([this] { view_->on_destroy(); });
+    on_command(ID_SUBMODE_PRINT_SETUP, [] { ui::print_setup(); });
+    switch (mode) {
+        case LimitSubmode::Convert:
+            set_text(" Z950 - Edit - Convert Mode");
+            create_toolbar(dialog_resource(162, 55, 163));
+            convert_commands();
+            break;
+        case LimitSubmode::ScaleWindow:
+            set_text(" Z950 - Edit - Scale  Window mode");
+            create_toolbar(dialog_resource(169, 842, 932));
+            scale_commands();
+            break;
+        case LimitSubmode::Tolerance:
+            set_text(" Z950 - Edit - Tolerance Mode");
+            create_toolbar(dialog_resource(180, 933, 934));
+            tolerance_commands();
+            break;
+    }
+    update_commands();
+}
+
+LimitSubmodeFrame::~LimitSubmodeFrame() {
+    view_->on_destroy();
+    if (mode_ == LimitSubmode::Convert) g_setup.PULS_ON[0][0] = saved_puls_on_;
+}
+
+void LimitSubmodeFrame::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_calls_);
+}
+
+void LimitSubmodeFrame::convert_commands() {
+    // No pulse panel is laid out while the window is open.
+    saved_puls_on_ = g_setup.PULS_ON[0][0];
+    g_setup.PULS_ON[0][0] = 0;
+    LimitSubmodeView& v = *view_;
+    for (int id :
+         {ID_CONVERT_UPPER_TO_DATA, ID_CONVERT_LOWER_TO_DATA, ID_CONVERT_DATA_TO_UPPER,
+          ID_CONVERT_DATA_TO_LOWER, ID_CONVERT_DATA_MINUS_UPPER, ID_CONVERT_LOWER_MINUS_DATA})
+        on_command(id, [&v, id] {
+            v.set_draw_mode(run_conversion(id));
+            v.invalidate();
+        });
+    on_command(ID_CONVERT_INVERT, [&v] { v.invert_graphics(); });
+    on_command(ID_CONVERT_PRINT, [&v] { v.print(); });
+    on_command(ID_CONVERT_EXIT, [this] { close(); });
+}
+
+void LimitSubmodeFrame::scale_commands() {
+    LimitSubmodeView& v = *view_;
+    struct Command {
+        int id;
+        ScaleCommand command;
+    };
+    for (const Command& c : {Command{ID_SCALE_RANGE_UP, ScaleCommand::RangeUp},
+                             Command{ID_SCALE_RANGE_DOWN, ScaleCommand::RangeDown},
+                             Command{ID_SCALE_WINDOW_UP, ScaleCommand::WindowUp},
+                             Command{ID_SCALE_WINDOW_DOWN, ScaleCommand::WindowDown}})
+        on_command(c.id, [&v, command = c.command] {
+            if (scale_window_command(command)) v.invalidate();
+        });
+    on_command(ID_SCALE_INVERT, [&v] { v.invert_graphics(); });
+    on_command(ID_SCALE_PRINT, [&v] { v.print(); });
+    on_command(ID_SCALE_EXIT, [this] { close(); });
+}
+
+void LimitSubmodeFrame::tolerance_commands() {
+    LimitSubmodeView& v = *view_;
+    ToleranceState& s = tolerance_;
+    auto enabled_by = [this](int id, int ToleranceState::*flag) {
+        on_update(id, [this, flag](ui::CommandState& st) { st.enable(tolerance_.*flag == 1); });
+    };
+    on_command(ID_TOL_ADD, [&v] {
+        add_tolerance(tolerance_block(gv.selected_group, gv.selected_curve));
+        v.invalidate();
+    });
+    enabled_by(ID_TOL_ADD, &ToleranceState::add_on);
+    on_command(ID_TOL_ADD2, [&v] {
+        add_tolerance(6000);
+        v.invalidate();
+    });
+    enabled_by(ID_TOL_ADD2, &ToleranceState::add2_on);
+    on_command(ID_TOL_ADD3, [&v] {
+        add_tolerance(6500);
+        v.invalidate();
+    });
+    enabled_by(ID_TOL_ADD3, &ToleranceState::add3_on);
+    on_command(ID_TOL_LOAD, [this, &v, &s] {
+        ToleranceCurve dialog(tolerance_load_resource(), this);
+        dialog.run_modal();
+        if (load_tolerance(s, dialog.tolerance_name)) em.tolerance_draw_mode = 6;
+        v.invalidate();
+        update_commands();
+    });
+    on_command(ID_TOL_SAVE, [this, &v] {
+        TolCurSave dialog(tolerance_save_resource(), this);
+        dialog.run_modal();
+        save_tolerance(dialog.tolerance_name);
+        v.invalidate();
+    });
+    on_command(ID_TOL_DELETE, [this, &v, &s] {
+        if (delete_tolerance(s, this)) em.tolerance_draw_mode = 0;
+        v.invalidate();
+        update_commands();
+    });
+    enabled_by(ID_TOL_DELETE, &ToleranceState::delete_on);
+    on_command(ID_TOL_INVERT, [&v] { v.invert_graphics(); });
+    on_command(ID_TOL_PRINT, [&v] { v.print(); });
+    on_command(ID_TOL_EXIT, [this] { close(); });
+}
+
+namespace {
+
+void run_submode(ui::Window* opener, LimitSubmode mode) {
+    if (!opener) return;
+    LimitSubmodeFrame frame(mode);
+    open_mode_window(*opener, frame);
+}
+
+}  // namespace
+
+void start_tst3_window(ui::Window* opener) {
+    run_submode(opener, LimitSubmode::Convert);
+}
+
+void start_tst4_window(ui::Window* opener) {
+    run_submode(opener, LimitSubmode::ScaleWindow);
+}
+
+void start_tst5_window(ui::Window* opener) {
+    run_submode(opener, LimitSubmode::Tolerance);
+}
+
+void install_limit_submodes() {
+    install_edit_submode(3, start_tst3_window);
+    install_edit_submode(4, start_tst4_window);
+    install_edit_submode(5, start_tst5_window);
+}

@@ -1,0 +1,315 @@
+#include "modes/limit_submodes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/boxes.h"
+#include "curves/edit.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/curve_table.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+TypeSetup& t = g_setup;
+
+bool between(int c, int lo, int hi) {
+    return c >= lo && c <= hi;
+}
+
+int point_count() {
+    return std::clamp<int>(t.POINT[0], 0, 500);
+}
+
+std::int16_t clamp_code(int v) {
+    return static_cast<std::int16_t>(std::clamp(v, 0, 4095));
+}
+
+// V7CURVE indexes of the tolerance pair.
+constexpr int kUpperTolerance = 2, kLowerTolerance = 3;
+
+}  // namespace
+
+void SavedSubmodeDisplay::take() {
+    flags = g_display_select;
+    c2_view = gv.channel_c_view;
+    curve = gv.selected_curve;
+    std::copy(std::begin(t.display_range[0]), std::end(t.display_range[0]), range);
+    std::copy(std::begin(t.display_offset[0]), std::end(t.display_offset[0]), offset);
+}
+
+void SavedSubmodeDisplay::put_back(bool with_scale) const {
+    g_display_select = flags;
+    gv.channel_c_view = c2_view;
+    if (!with_scale) return;
+    gv.selected_curve = curve;
+    std::copy(std::begin(range), std::end(range), t.display_range[0]);
+    std::copy(std::begin(offset), std::end(offset), t.display_offset[0]);
+}
+
+void show_selected_family(LimitSubmode mode) {
+    DisplaySelect& d = g_display_select;
+    d = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    gv.channel_c_view = mode == LimitSubmode::Tolerance ? 1 : 0;
+    if (mode != LimitSubmode::ScaleWindow) {
+        std::fill(std::begin(t.display_range[0]), std::end(t.display_range[0]), 0);
+        std::fill(std::begin(t.display_offset[0]), std::end(t.display_offset[0]), 0);
+    }
+    const int g = gv.selected_group, c = gv.selected_curve;
+    const bool channel = between(c, 1, 3), phase = between(c, 43, 45), thd = between(c, 51, 53),
+               bl = between(c, 61, 63), r23 = between(c, 73, 75), c2 = between(c, 35, 37),
+               noise = between(c, 59, 60);
+    if (mode == LimitSubmode::ScaleWindow) {
+        switch (g) {
+            case 0:
+                if (channel) d.ch_a = 0;
+                if (noise) d.noise = 0;
+                break;
+            case 1:
+            case 3:
+                if (channel) (g == 1 ? d.ch_b : d.ch_d) = 0;
+                if (thd) d.thd = 0;
+                if (noise) d.noise = 0;
+                if (r23) d.r23 = 0;
+                break;
+            case 2:
+                if (channel) d.ch_c = 0;
+                break;
+            case 4:
+                if (c2) {
+                    d.c2 = 0;
+                    gv.channel_c_view = 2;
+                }
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    switch (g) {
+        case 0:
+            if (channel) d.ch_a = 0;
+            if (phase) d.phase = 0;
+            if (bl) d.bl = 0;
+            break;
+        case 1:
+        case 3:
+            if (channel) (g == 1 ? d.ch_b : d.ch_d) = 0;
+            if (phase) d.phase = 0;
+            if (thd) d.thd = 0;
+            if (bl) d.bl = 0;
+            if (r23) d.r23 = 0;
+            break;
+        case 2:
+        case 4:
+            // The C2 curves also when they are selected in their own group.
+            if (channel && g == 2) d.ch_c = 0;
+            if (bl && g == 2) d.bl = 0;
+            if (c2) {
+                d.c2 = 0;
+                gv.channel_c_view = 2;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Convert
+
+bool convert_family(int group, int curve, ConvertCodes& codes) {
+    if (between(curve, 35, 37)) {
+        codes = {37, 35, 36};
+        return true;
+    }
+    if (between(curve, 1, 3) && group >= 0 && group <= 3) {
+        codes = {6, 1, 2};
+        return true;
+    }
+    static constexpr ConvertCodes kFamilies[] = {
+        {45, 43, 44}, {53, 51, 52}, {63, 61, 62}, {75, 73, 74}};
+    for (const ConvertCodes& f : kFamilies)
+        if (between(curve, f.upper, f.data)) {
+            codes = f;
+            return true;
+        }
+    return false;
+}
+
+int run_conversion(int id) {
+    const int g = gv.selected_group;
+    ConvertCodes codes{};
+    const bool family = convert_family(g, gv.selected_curve, codes);
+    switch (id) {
+        case ID_CONVERT_UPPER_TO_DATA:
+            if (family) copy_upper_to_data(codes.data, g);
+            return 0;
+        case ID_CONVERT_LOWER_TO_DATA:
+            if (family) copy_lower_to_data(codes.data, g);
+            return 0;
+        case ID_CONVERT_DATA_TO_UPPER:
+            if (family) copy_data_to_upper(codes.upper, g);
+            return 1;
+        case ID_CONVERT_DATA_TO_LOWER:
+            if (family) copy_data_to_lower(codes.lower, g);
+            return 1;
+        case ID_CONVERT_DATA_MINUS_UPPER:
+            if (family) subtract_upper_from_data(codes.data, g);
+            return 0;
+        case ID_CONVERT_LOWER_MINUS_DATA:
+            if (family) subtract_data_from_lower(codes.data, g);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+// --- Scale Window
+
+namespace {
+
+struct ScaleFamily {
+    int group;
+    int range_step;
+    int window_step;
+    bool c2_moves_range;  // the window commands also move the range by 1
+};
+
+std::vector<ScaleFamily> scale_families() {
+    const int g = gv.selected_group, c = gv.selected_curve;
+    const bool a_percent_source = t.lin_log[0][0] == 0 && t.group_enabled[0][0] == 1;
+    const auto& mux = t.channel_options.MUX[0];
+    std::vector<ScaleFamily> f;
+    if (between(c, 1, 3) && g >= 0 && g <= 3) {
+        int s = 1;
+        if (g == 1 && t.F2_DISP[0] == 2 && mux[0] == mux[1] && a_percent_source) s = 2;
+        if (g == 3 && t.F4_DISP[0] == 2 && mux[0] == mux[3] && a_percent_source) s = 2;
+        f.push_back({g, s, s, false});
+    }
+    if (g == 4 && between(c, 35, 37)) {
+        const bool gained = t.F3_GAIN[0][0] == 1 && t.filter_type[0][2] != 0;
+        f.push_back({4, gained ? 2 : 1, 1, gained});
+    }
+    if ((g == 1 || g == 3) && between(c, 51, 53)) {
+        const int s = t.T_GAIN[0][0] == 1 ? 2 : 1;
+        f.push_back({6, s, s, false});
+    }
+    if ((g == 0 || g == 1 || g == 3) && between(c, 59, 60)) f.push_back({7, 1, 1, false});
+    if ((g == 1 || g == 3) && between(c, 73, 75)) f.push_back({10, 2, 2, false});
+    return f;
+}
+
+}  // namespace
+
+bool scale_window_command(ScaleCommand command) {
+    const std::vector<ScaleFamily> families = scale_families();
+    for (const ScaleFamily& f : families) {
+        std::int16_t& range = t.display_range[0][f.group];
+        std::int16_t& window = t.display_offset[0][f.group];
+        int r = range, w = window;
+        const int top = f.group == GROUP_C ? 4 : 7;
+        switch (command) {
+            case ScaleCommand::RangeUp:
+                r += f.range_step;
+                if (r > top) r = 0;
+                if (w > r) w = r;
+                break;
+            case ScaleCommand::RangeDown:
+                r -= f.range_step;
+                if (r < 0) r = top;
+                if (w > r) w = r;
+                break;
+            case ScaleCommand::WindowUp:
+                w += f.window_step;
+                // The range moves with the window but never leaves its scale.
+                if (f.c2_moves_range) r = std::min(r + 1, top);
+                if (w > r) w = 0;
+                break;
+            case ScaleCommand::WindowDown:
+                w -= f.window_step;
+                if (f.c2_moves_range) r = std::max(r - 1, 0);
+                if (w < 0) w = r;
+                break;
+        }
+        range = static_cast<std::int16_t>(r);
+        window = static_cast<std::int16_t>(std::min(w, r));
+    }
+    return !families.empty();
+}
+
+// --- Tolerance
+
+int tolerance_block(int group, int curve) {
+    if (between(curve, 1, 3)) return group >= 0 && group <= 3 ? group * 500 : -1;
+    if (between(curve, 35, 37)) return LIMIT_C2;
+    if (between(curve, 43, 45)) return LIMIT_PHASE;
+    if (between(curve, 51, 53)) return LIMIT_THD;
+    if (between(curve, 61, 63)) return LIMIT_BL;
+    if (between(curve, 73, 75)) return LIMIT_R23;
+    return -1;
+}
+
+void add_tolerance(int block) {
+    if (block < 0 || !upper_limit_x || !lower_limit_x || !upper_tol || !lower_tol) return;
+    for (int i = 0; i < point_count(); ++i) {
+        upper_limit_x[block + i] = clamp_code(upper_limit_x[block + i] + upper_tol[i] - 2047);
+        lower_limit_x[block + i] = clamp_code(lower_limit_x[block + i] + lower_tol[i] - 2047);
+    }
+}
+
+bool load_tolerance(ToleranceState& s, const std::string& name) {
+    if (name.empty() || !upper_tol || !lower_tol) return false;
+    const std::vector<std::int16_t> upper(upper_tol, upper_tol + 500),
+        lower(lower_tol, lower_tol + 500);
+    if (read_curve_record(name.c_str(), 0, kUpperTolerance, 0) != 0 ||
+        read_curve_record(name.c_str(), 0, kLowerTolerance, 0) != 0) {
+        // A pair with a missing curve leaves the loaded pair as it was.
+        std::copy(upper.begin(), upper.end(), upper_tol);
+        std::copy(lower.begin(), lower.end(), lower_tol);
+        return false;
+    }
+    s.tol_name = name;
+    s.add_on = s.delete_on = 1;
+    s.add2_on = s.add3_on = g_extra_limits_on[0][0] == 1 && gv.selected_group == 0 ? 1 : 0;
+    return true;
+}
+
+void save_tolerance(const std::string& name) {
+    if (name.empty()) return;
+    const int g = gv.selected_group;
+    const int block = tolerance_block(g, gv.selected_curve);
+    if (block < 0) return;
+    // The pair is written from a channel block: another family's limits pass
+    // through channel A's for the write.
+    const int channel = block < 2000 ? block / 500 : 0;
+    const bool through_a = block >= 2000;
+    auto swap_in = [&] {
+        std::swap_ranges(upper_limit_x + block, upper_limit_x + block + 500, upper_limit_x);
+        std::swap_ranges(lower_limit_x + block, lower_limit_x + block + 500, lower_limit_x);
+    };
+    if (through_a) swap_in();
+    const std::int16_t upper = data_base_curve(name.c_str(), channel, kUpperTolerance, 1);
+    const std::int16_t lower =
+        upper == 1 ? 0 : data_base_curve(name.c_str(), channel, kLowerTolerance, 1);
+    if (through_a) swap_in();
+    if (upper == 1) {
+        show_fatal_error("-gfx3 1, ERROR in write V7CURVE.DBF file !!!");
+        return;
+    }
+    if (lower == 1 || (g_curve_table && dbase::failed(g_curve_table->flush())))
+        show_fatal_error("-gfx3 2, ERROR in write V7CURVE.DBF file !!!");
+}
+
+bool delete_tolerance(ToleranceState& s, ui::Window* owner) {
+    if (ask_yes_no_parent("\n\nDo you want to delete TYPE " + s.tol_name, "Delete Tolerance Type",
+                          owner) != 0)
+        return false;
+    delete_curve_record(s.tol_name.c_str(), kUpperTolerance);
+    delete_curve_record(s.tol_name.c_str(), kLowerTolerance);
+    s.add_on = s.delete_on = 0;
+    // The pair in memory is gone from the library: no band adds it either.
+    s.add2_on = s.add3_on = 0;
+    s.tol_name.clear();
+    return true;
+}

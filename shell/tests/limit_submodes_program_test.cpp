@@ -1,0 +1,98 @@
+// The Edit mode's limit tools in the real program: a reference unit
+// measured and included, then the Curve Editor, Freq. Jitter and the
+// Convert, Scale Window and Tolerance windows, and a tolerance pair saved
+// into the library.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_run.h"
+
+namespace {
+
+std::string main_window() {
+    return "wait \" Z950  sn 210001\"\n";
+}
+
+TEST(LimitSubmodesProgram, EditToolsOpenWorkAndSaveATolerancePair) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sim = st.get("simulator.txt");
+    const auto at = sim.find("pacing = realtime");
+    ASSERT_NE(at, std::string::npos);
+    sim.replace(at, 17, "pacing = fast");
+    st.put("simulator.txt", sim);
+    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
+    ASSERT_EQ(st.get(curve_table).find("auWIDE"), std::string::npos);
+
+    const std::string script = main_window() + R"(
+timeout 90
+key Alt+M
+key S
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Setup Of Parameters"
+click 1116
+wait " Z950 - Reference  Mode"
+menu 32796
+idle
+menu 32797
+wait "Include Measurement to Limits"
+click 1424
+wait " Z950 - Reference  Mode"
+menu 32800
+wait " Z950 - Edit Mode"
+menu 33173
+menu 33175
+wait "Reference Curve Editor"
+click 2148
+click 2150
+wait " Z950 - Edit Mode"
+menu 32823
+wait " Z950 - Edit - Convert Mode"
+key 3
+key E
+wait " Z950 - Edit Mode"
+menu 32824
+wait " Z950 - Edit - Scale  Window mode"
+key 1
+key E
+wait " Z950 - Edit Mode"
+menu 32825
+wait " Z950 - Edit - Tolerance Mode"
+menu 32861
+wait "Save / List Tolerance Curve"
+type "WIDE"
+click 1
+wait " Z950 - Edit - Tolerance Mode"
+key E
+wait " Z950 - Edit Mode"
+key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+click 1
+wait "Save File"
+click 1131
+)" + main_window() + R"(
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script, 240000);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string curves = st.get(curve_table);
+    EXPECT_NE(curves.find("auWIDE        "), std::string::npos);
+    EXPECT_NE(curves.find("alWIDE        "), std::string::npos);
+}
+
+}  // namespace
