@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -335,6 +336,276 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
         ASSERT_TRUE(export_one_type_text(name.c_str(), path, k.delimiter, k.line_length));
         EXPECT_EQ(without_channel_c(replaced(sys::read_all(path).value_or(""), name, orig)),
                   without_channel_c(first));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One look-up or block parser fed the lines of a case; the field it set.
+struct LookupCase {
+    const char* rows;  // "general" or a block parser's name
+    const char* lines;
+    std::function<double()> field;
+    double expected;
+};
+
+class Lookups : public TransferTest {
+  protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        ASSERT_EQ(init_osc_PC_setup(20, 20000, 10, 0), 0);
+    }
+    static double run(const LookupCase& k) {
+        ImportContext c;
+        const std::string text = k.lines;
+        c.block = text;
+        const std::string rows = k.rows;
+        const bool ok = run_lookups(c, rows == "general"    ? general_lookups()
+                                       : rows == "averages" ? average_lookups()
+                                                            : block_parser(rows));
+        EXPECT_TRUE(ok) << c.refusal;
+        return k.field();
+    }
+};
+
+TEST_F(Lookups, EachLineSetsItsField) {
+    TypeSetup& t = g_setup;
+    const LookupCase cases[] = {
+        {"general", "\"Output level:\",1.4000,\"V =>\",-20.00,\"dB\"\r\n",
+         [&] { return t.OUT_LEVEL2[0]; }, 2000},
+        {"general", "\"Output level:\",1.4000,\"V =>\",-20.00,\"dB\"\r\n",
+         [&] { return t.channel_gain[0][2]; }, 1},
+        {"general", "\"Output level:\",14.0000\r\n", [&] { return t.OUT_LEVEL2[0]; }, 0},
+        {"general", "\"Output level:\",0.0000\r\n", [&] { return t.OUT_LEVEL2[0]; }, 9000},
+        {"general", "\"Output level:\",100\r\n", [&] { return t.OUT_LEVEL2[0]; }, 0},
+        {"general", "\"Sweep format:\",\"Reverse\"\r\n\"Sweep format:\",\"Slow\"\r\n",
+         [&] { return t.SWEEP_REV[0] * 10 + t.sweep_slow[0]; }, 11},
+        // Written with one decimal, read back without drifting one lower.
+        {"general", "\"Sweep time:\",2.3,\"Sec\"\r\n", [&] { return t.SWEEP_TIME[0]; }, 23},
+        {"general", "\"Reference F:\",  123.4,\"Hz\"\r\n", [&] { return t.F_VALUE[0][0]; }, 1234},
+        {"general", "\"Compress ref. Channel:\",\"Ch. D\"\r\n", [&] { return t.C_REF_CH[0]; }, 2},
+        {"general", "\"Compress ref. Channel:\",\"Ch. B\"\r\n", [&] { return t.C_REF_CH[0]; }, 1},
+        {"general", "\"Polarity test:\",10,\"mSec\"\r\n", [&] { return t.PULS_FREQ[0][0]; }, 2},
+        {"general", "\"Polarity test:\",40,\"mSec\"\r\n", [&] { return t.PULS_FREQ[0][0]; }, 0},
+        {"general",
+         "\"Polarity test:\",10\r\n\"Puls Polarity:\",\"POSITIVE\"\r\n"
+         "\"Puls Position:\",\"After\"\r\n",
+         [&] { return t.PULS_POS[0][0]; }, 1},
+        {"general", "\"Delay time:\",0\r\n\"Sync Delay:\",15.0\r\n", [&] { return t.S_DELAY[0]; },
+         150},
+        {"general", "\"Delay time:\",0\r\n\"Sync Delay:\",15.1\r\n", [&] { return t.S_DELAY[0]; },
+         0},
+        {"general", "\"Mute Left:\",\"Off\"\r\n", [&] { return t.left_out_on[0]; }, 1},
+        {"general", "\"Mute Left:\",\"On\"\r\n", [&] { return t.left_out_on[0]; }, 0},
+        {"general", "\"Ave test low:\",-150\r\n", [&] { return t.AVE_LOW[0][0]; }, 0},
+        {"general",
+         "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
+         "test start freq.:\",4\r\n",
+         [&] { return t.SLP_START[0][0]; }, 100},
+        {"general",
+         "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
+         "test end freq.:\",60000\r\n",
+         [&] { return t.SLP_END[0][0]; }, 1000},
+        {"general", "\"Loudness test:\",\"SLR 100 - 8000 Hz\"\r\n",
+         [&] { return t.LOUDNESS[0][0]; }, 3},
+        {"general", "\"Loudness test:\",\"RLR dk 315 - 3150 Hz\"\r\n",
+         [&] { return t.LOUDNESS[0][0]; }, 6},
+        {"general",
+         "\"Filter B limit:\",45\r\n\"Filter C limit:\",22\r\n\"Filter D limit:\",22\r\n",
+         [&] { return t.F_LIMIT[0]; }, 6},
+        {"general",
+         "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",60.0,\"db\"\r\n"
+         "\"R Sense:\",1.00,\"Ohm\"\r\n",
+         [&] { return t.channel_gain[0][2]; }, 4},
+        // A sense resistor of neither 1 nor 10 ohm keeps the range of the
+        // channel line.
+        {"general",
+         "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",70.0,\"db\"\r\n"
+         "\"R Sense:\",0.05,\"Ohm\"\r\n",
+         [&] { return t.channel_gain[0][2]; }, 7},
+        {"general", "\"Display A range:\",9\r\n", [&] { return t.display_range[0][0]; }, 0},
+        {"general", "\"Display A range:\",5\r\n", [&] { return t.display_range[0][0]; }, 5},
+        {"general", "\"Channel C:\",50.0,\"db\"\r\n\"Channel C2:\",-3.25,\"db\"\r\n",
+         [&] { return run_state.curve_unit_offset[0][4]; }, -3.25},
+        {"averages", "\"Average Tol.  1:\",  1.00,\"dB\"\r\n", [&] { return t.tol[0][0][0]; },
+         2098},
+        // -0.996 dB was written for 1996: the nearest point, not one lower.
+        {"averages", "\"Average Tol.  1:\", -1.00,\"dB\"\r\n", [&] { return t.tol[0][0][0]; },
+         1996},
+        {"averages", "\"Average Ref.   :\",-999.00,\"dB\"\r\n", [&] { return t.FAVE_REF[0][0]; },
+         -1},
+        {"averages", "\"Average Start  :\",1000.0\r\n\"Average End    :\",100.0\r\n",
+         [&] { return t.FAVE_START[0][0]; }, -1},
+        {"phase", "", [&] { return t.P_FILTER[0][0] * 1000 + t.P_ENDPT[0][0]; }, 1009},
+        {"phase", "", [&] { return t.PH_P_DELAY[0][0]; }, 60},
+        {"phase", "\"Phase delay:\",30,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1920},
+        // 0.01 ms is written for one sample.
+        {"phase", "\"Phase delay:\",0.01,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1},
+        {"phase", "\"Phase offset:\", 200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, 180},
+        {"phase", "\"Phase offset:\",-200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, -180},
+        {"bl", "\"Bl display:\",\"Ch C\"\r\n", [&] { return t.B_CH[0][0]; }, 2},
+        {"bl", "\"Bl gain:\",\"20.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 4},
+        {"bl", "\"Bl gain:\",\" 1.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 0},
+        {"thd", "\"Thd display:\",\"Ch A\"\r\n", [&] { return t.T_CH[0][0]; }, 0},
+        {"thd", "\"Thd harmonic:\",\"2+3\"\r\n", [&] { return t.T_HAR[0][0]; }, 3},
+        {"thd", "\"Thd harmonic:\",\"2  \"\r\n", [&] { return t.T_HAR[0][0]; }, 1},
+        {"thd", "\"Thd detector:\",\"SPL\"\r\n",
+         [&] { return t.T_DET[0][0] * 10 + t.spl_scale[0][GROUP_THD]; }, 11},
+        {"noise", "\"Noise input:\",14\r\n", [&] { return t.N_IN[0][0]; }, 12},
+        {"r2", "\"R2 test start:\",\"OFF\"\r\n", [&] { return t.R_START[0][0]; }, -1},
+        {"r2", "\"R2 test start:\",30000.0\r\n", [&] { return t.R_START[0][0]; }, -1},
+        {"r23", "\"R23 input:\",\"Ch D\"\r\n", [&] { return t.R23_IN[0][0]; }, 3},
+        {"r23", "\"R23 input:\",\"Ch B\"\r\n", [&] { return t.R23_IN[0][0]; }, 1},
+        {"r23", "\"R23 input:\",3\r\n", [&] { return t.R23_IN[0][0]; }, 3},
+    };
+    for (const LookupCase& k : cases) {
+        small_type("CASE");
+        g_phase_delay_base = 0;
+        EXPECT_DOUBLE_EQ(run(k), k.expected) << k.rows << ": " << k.lines;
+    }
+}
+
+// A table whose line stands further away than the reach of one look-up.
+TEST_F(Lookups, ALineBeyondTwoHundredLinesIsNotFound) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "\"Filler:\",1\r\n";
+    text += "\"Sync Delay:\",5.0\r\n";
+    small_type("CASE");
+    g_setup.S_DELAY[0] = 7;
+    ImportContext c;
+    c.block = text;
+    EXPECT_TRUE(run_lookups(c, general_lookups()));
+    EXPECT_EQ(g_setup.S_DELAY[0], 7);
+}
+
+}  // namespace
+
+namespace {
+
+class ImportFile : public Import {
+  protected:
+    // The export of a small stored type, as text.
+    std::string exported(const char* name) {
+        small_type(name);
+        store_normalized(name);
+        EXPECT_TRUE(export_one_type_text(name, path, 0, 0));
+        return sys::read_all(path).value_or("");
+    }
+    static long setup_records() { return g_setup_table ? g_setup_table->record_count() : -1; }
+    static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
+};
+
+// A damaged file gives a message naming what is wrong and changes no table.
+TEST_F(ImportFile, DamagedFilesChangeNothing) {
+    const std::string good = exported("GOOD");
+    const std::string block = replaced(good, "GOOD        ", "NEWTYPE     ");
+    auto with_line = [&](const std::string& label, const std::string& line) {
+        const std::size_t at = block.find("\"" + label);
+        const std::size_t end = block.find('\n', at) + 1;
+        return block.substr(0, at) + line + "\r\n" + block.substr(end);
+    };
+    std::string garbled;
+    for (int i = 0; i < 3000; ++i) garbled += static_cast<char>((i * 7919) % 251 + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"cut", block.substr(0, block.size() - 40), "ends inside line"},
+        {"garbled", garbled + "\n", "No type found"},
+        {"tabs", replaced(block, "\",", "\"\t"), "No type found"},
+        {"huge", with_line("Ave test high:", "\"Ave test high:\",99999999999999999999"),
+         "is out of range"},
+        {"huge real", with_line("Sweep time:", "\"Sweep time:\",1e999,\"Sec\""), "is out of range"},
+        {"huge start", with_line("Start frequency:", "\"Start frequency:\",99999999999,\"Hz\""),
+         "give no sweep"},
+        {"no sweep", with_line("End frequency:", "\"End frequency:\",5,\"Hz\""), "give no sweep"},
+        {"negative level", with_line("Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""),
+         "output level is negative"},
+        {"path", with_line("Auto Data Path:", "\"Auto Data Path:\",\"C:\\..\\..\\etc\\\""),
+         "leads outside the drive folders"},
+        {"name", replaced(block, "NEWTYPE     ", "..\\X        "), "type name is not valid"},
+    };
+    const long before = setup_records();
+    for (const auto& k : cases) {
+        ASSERT_TRUE(sys::write_all(copy, k.text));
+        BoxScript boxes;
+        EXPECT_TRUE(import_type_text_file(copy).empty()) << k.what;
+        ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
+        EXPECT_NE(boxes.shown()[0].text.find(k.message), std::string::npos)
+            << k.what << ": " << boxes.shown()[0].text;
+        EXPECT_EQ(setup_records(), before) << k.what;
+        EXPECT_TRUE(records_of("NEWTYPE     ").empty()) << k.what;
+    }
+    // The message names the line of the bad value.
+    ASSERT_TRUE(sys::write_all(
+        copy, with_line("Ave test high:", "\"Ave test high:\",99999999999999999999")));
+    BoxScript boxes;
+    import_type_text_file(copy);
+    const std::size_t line =
+        1 + std::count(block.begin(), block.begin() + block.find("\"Ave test high:"), '\n');
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Line " + std::to_string(line) + ":"), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_FALSE(logged());
+}
+
+// Every type of a file is imported; a declined overwrite skips that type only.
+TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
+    const std::string a = exported("FIRST");
+    const std::string b = exported("SECOND");
+    small_type("FIRST");
+    g_setup.SWEEP_TIME[0] = 99;
+    store_normalized("FIRST");
+    const std::string text =
+        a + replaced(b.substr(std::string(kTypeTextHeader).size()), "SECOND      ", "THIRD       ");
+    ASSERT_TRUE(sys::write_all(copy, text));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::No);
+    EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"THIRD       "});
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to overwrite: FIRST       ");
+    EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
+    ASSERT_EQ(read_setup_of_type("FIRST       ", 0, 0), 0);
+    EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
+    EXPECT_FALSE(records_of("THIRD       ").empty());
+}
+
+// An overwrite asks the defaults question once and the Setup code; without
+// the code nothing is written.
+TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
+    const std::string text = exported("SPEAKER");
+    small_type("SPEAKER");
+    g_setup.SWEEP_TIME[0] = 99;
+    store_normalized("SPEAKER");
+    ASSERT_TRUE(sys::write_all(copy, text));
+    {
+        g_code_list_disabled[kSetupList] = 0;
+        set_code_entry({});
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
+        EXPECT_TRUE(import_type_text_file(copy).empty());
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
+        EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
+    }
+    {
+        g_code_list_disabled[kSetupList] = 1;
+        set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
+        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"SPEAKER     "});
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[1].text,
+                  "\n\nDo you want to use default or present setup\nif parameters not found\nYes "
+                  "for Present type");
+        ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
+        EXPECT_EQ(g_setup.SWEEP_TIME[0], 10);
+        const std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+        EXPECT_NE(log.find("Overwrite OLD Type with NEW setup"), std::string::npos);
+        EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
     }
 }
 
