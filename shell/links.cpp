@@ -48,6 +48,7 @@
 #include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
+#include "transfer/gui/type_text_dialogs.h"
 #include "typedb/globals.h"
 #include "utility/utility_state.h"
 
@@ -66,12 +67,6 @@ void no_transfer(const char* what) {
 }
 void no_reference_utility(ui::Window*) {
     no_transfer("Copy Reference Data");
-}
-void no_type_export(ui::Window*) {
-    no_transfer("Export Reference Data");
-}
-void no_type_import(ui::Window*) {
-    no_transfer("Import Reference Data");
 }
 
 }  // namespace stand_in
@@ -233,8 +228,8 @@ void install_utility_links() {
     l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
     l.run_reference_utility = stand_in::no_reference_utility;
-    l.export_types_to_text = stand_in::no_type_export;
-    l.import_setup_text = stand_in::no_type_import;
+    l.export_types_to_text = export_types_to_text;
+    l.import_setup_text = import_setup_text;
 }
 
 void install_graphcmd_links() {

@@ -103,7 +103,8 @@ int phase_to_point(double x, int system, int k) {
     double r = 360;
     if ((m == 1 && k >= p2) || (m == 3 && p2 <= k && k < p4)) r = 720;
     if ((m == 2 || m == 3) && k >= p4) r = 1440;
-    return to_point(x * 2047.5 / r + 2047.5);
+    // The inverse of the export's (p - 2047) x R / 2047.
+    return to_point(x * 2047 / r + 2047);
 }
 
 int c2_level_to_point(double x, int system, double reference) {

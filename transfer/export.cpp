@@ -83,7 +83,8 @@ bool export_one_type_text(const char* type_name, const std::string& export_path,
 }
 
 bool export_all_types_text(const std::string& export_path, const std::string& companion_path,
-                           int delimiter_choice, int line_length_choice) {
+                           int delimiter_choice, int line_length_choice,
+                           const std::function<void(const std::string&)>& progress) {
     g_transfer.exported_count = 0;
     g_transfer.progress_text = "\nPlease wait";
     if (!g_setup_table) return false;
@@ -94,6 +95,7 @@ bool export_all_types_text(const std::string& export_path, const std::string& co
         char text[64];
         std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", g_type_name[0], counter);
         g_transfer.progress_text = text;
+        if (progress) progress(text);
         const std::string name = padded(g_type_name[0]);
         load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF file");
         if (!write_both(first, export_path, companion_path, delimiter_choice, line_length_choice))

@@ -1,6 +1,7 @@
 #pragma once
 // Export of stored types to the type text file and its adaptive companion.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,7 @@ bool export_one_type_text(const char* type_name, const std::string& export_path,
 
 // Exports every V7SETUP record, in the table's order, to the path and its
 // companion. False when a file cannot be written (the export stops there).
+// `progress` is shown each type's progress text.
 bool export_all_types_text(const std::string& export_path, const std::string& companion_path,
-                           int delimiter_choice, int line_length_choice);
+                           int delimiter_choice, int line_length_choice,
+                           const std::function<void(const std::string&)>& progress = {});

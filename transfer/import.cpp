@@ -1,0 +1,312 @@
+#include "transfer/import.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "adaptive/engine.h"
+#include "adaptive/tables.h"
+#include "adaptive/text.h"
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "changelog/backup.h"
+#include "changelog/change_log.h"
+#include "curves/display.h"
+#include "engine/engine_state.h"
+#include "engine/sweep_plan.h"
+#include "platform/sys/files.h"
+#include "run/run_state.h"
+#include "settings/code_prompts.h"
+#include "settings/settings_state.h"
+#include "transfer/export.h"
+#include "transfer/import_lookups.h"
+#include "transfer/state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/curve_table.h"
+#include "typedb/defaults.h"
+#include "typedb/fave_table.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_table.h"
+
+namespace {
+
+constexpr int kReasonImport = 13;
+
+std::string format(const char* f, const std::string& a) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, a.c_str());
+    return buf;
+}
+
+int line_number(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+}
+
+// The label of a line with its quotes and blanks dropped, lowercased.
+std::string bare_label(std::string_view line) {
+    const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    std::string_view label = line.substr(0, line.find(d));
+    std::string r;
+    for (char ch : label)
+        if (ch != '"' && ch != ' ' && ch != '\r' && ch != '\n')
+            r += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return r;
+}
+
+// Where each type block starts: the lines labelled exactly "Type:", so that
+// the Q and EBP test types are not taken for one.
+std::vector<std::size_t> block_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t nl = text.find('\n', at);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (bare_label(text.substr(at, end - at)) == "type:") starts.push_back(at);
+        at = end;
+    }
+    return starts;
+}
+
+bool valid_name(const std::string& name) {
+    if (name.find_first_not_of(' ') == std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto u = static_cast<unsigned char>(ch);
+        return u >= 32 && u < 127 && !std::strchr("\\/:*?\"<>|", ch);
+    });
+}
+
+// Everything of system 0 that the look-ups may change, so that a refused
+// type leaves it as it was and the change log sees the stored state.
+struct HeldState {
+    std::unique_ptr<TypeSetup> setup = std::make_unique<TypeSetup>();
+    std::vector<std::vector<std::int16_t>> buffers;
+    std::int16_t flags[6][CHAIN_STEPS][SYSTEM_COUNT] = {};
+    std::int16_t best_fit = 0, comp_lin_log = 0, comp_max = 0;
+    char name[NAME_SIZE] = {};
+    double offsets[7] = {};
+    char chain[kGlobalFieldSize] = {};
+    double ext_rs = 0;
+    double sensitivities[6] = {};
+
+    using Flags = std::int16_t (*)[SYSTEM_COUNT];
+    static std::array<Flags, 6> flag_arrays() {
+        return {g_has_comp_curve,  g_has_out_comp_curve, g_has_master_curve,
+                g_has_master_test, g_has_master_comp,    g_extra_limits_on};
+    }
+
+    void take() {
+        *setup = g_setup;
+        buffers.clear();
+        const CurveBufferSpec* table = curve_buffer_table();
+        for (int i = 0; i < CURVE_BUFFER_COUNT; ++i) {
+            std::int16_t* b = *table[i].slot;
+            buffers.emplace_back(b ? std::vector<std::int16_t>(b, b + table[i].elements)
+                                   : std::vector<std::int16_t>());
+        }
+        auto arrays = flag_arrays();
+        for (int i = 0; i < 6; ++i) std::memcpy(flags[i], arrays[i], sizeof flags[i]);
+        best_fit = g_has_best_fit;
+        comp_lin_log = g_out_comp_lin_log[0];
+        comp_max = g_out_comp_max[0];
+        std::memcpy(name, g_type_name[0], NAME_SIZE);
+        std::memcpy(offsets, run_state.curve_unit_offset[0], sizeof offsets);
+        std::memcpy(chain, g_global_settings[11], sizeof chain);
+        ext_rs = g_ext_amp_rs;
+        std::memcpy(sensitivities, g_transfer.spl_sensitivity_import, sizeof sensitivities);
+    }
+
+    void put_back() const {
+        g_setup = *setup;
+        const CurveBufferSpec* table = curve_buffer_table();
+        for (int i = 0; i < CURVE_BUFFER_COUNT && i < static_cast<int>(buffers.size()); ++i)
+            if (std::int16_t* b = *table[i].slot; b && buffers[i].size() == table[i].elements)
+                std::copy(buffers[i].begin(), buffers[i].end(), b);
+        auto arrays = flag_arrays();
+        for (int i = 0; i < 6; ++i) std::memcpy(arrays[i], flags[i], sizeof flags[i]);
+        g_has_best_fit = best_fit;
+        g_out_comp_lin_log[0] = comp_lin_log;
+        g_out_comp_max[0] = comp_max;
+        std::memcpy(g_type_name[0], name, NAME_SIZE);
+        std::memcpy(run_state.curve_unit_offset[0], offsets, sizeof offsets);
+        std::memcpy(g_global_settings[11], chain, sizeof chain);
+        g_ext_amp_rs = ext_rs;
+        std::memcpy(g_transfer.spl_sensitivity_import, sensitivities, sizeof sensitivities);
+        init_osc_PC_setup(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    }
+};
+
+// The stored type into system 0: its setup and curves, and the records the
+// existence check leaves out, so that "present" means the stored type.
+bool load_stored(const char* name) {
+    if (read_setup_of_type(name, 0, 0) != 0) return false;
+    if (read_curves_of_type(name, 0, 0, 0) != 0) return false;
+    read_fave_record(name, 0, 0);
+    read_s_ave_record(name, 0, 0);
+    read_ph_setup_record(name, 0, 0);
+    read_ph_curves(name, 0);
+    return true;
+}
+
+// The setup of a new type, the Hi-2 limits and all curve flags included.
+void new_type_defaults() {
+    set_setup_defaults();
+    if (upper_limit_x && lower_limit_x) {
+        std::fill_n(upper_limit_x + limit_block_offset(LIMIT_HI2, 0), MAX_POINTS, std::int16_t{0});
+        std::fill_n(lower_limit_x + limit_block_offset(LIMIT_HI2, 0), MAX_POINTS,
+                    std::int16_t{CURVE_MAX});
+    }
+    g_has_master_test[0][0] = g_has_master_comp[0][0] = 0;
+    g_has_comp_curve[0][0] = g_has_out_comp_curve[0][0] = g_has_master_curve[0][0] = 0;
+    g_has_best_fit = 0;
+    g_extra_limits_on[0][0] = 0;
+}
+
+void write_type(const char* name) {
+    write_fave_record(name);
+    write_s_ave_record(name);
+    auto_range_channels(0, 0);
+    if (write_setup_record(name) == 1) show_error("ERROR in write V7SETUP.DBF file");
+    if (write_limit_curves(name) == 1) show_error("ERROR in write V7LIMIT?.DBF file");
+    auto curve = [&](int code) {
+        if (data_base_curve(name, 0, code, 1) == 1) show_error("ERROR in write V7CURVE.DBF file");
+    };
+    if (g_has_out_comp_curve[0][0] == 1) curve(1);
+    if (g_has_master_curve[0][0] == 1) {
+        curve(21);
+        if (g_has_master_comp[0][0] == 1) curve(19);
+        if (g_has_master_test[0][0] == 1) curve(18);
+    }
+    if (g_has_comp_curve[0][0] == 1) curve(20);
+    if (g_has_best_fit == 1) curve(22);
+    if (write_ph_setup_record(name) == 1) show_error("ERROR in write PH_SETUP.DBF file");
+    if (write_ph_curves(name) == 1) show_error("ERROR in write PH_LIMIT.DBF file");
+}
+
+struct FileAnswers {
+    bool asked_defaults = false;
+    bool use_defaults = false;
+    std::optional<bool> code_granted;
+};
+
+bool setup_code_granted(FileAnswers& a) {
+    if (!a.code_granted) {
+        g_setup_access = 0;
+        ask_setup_key_code(g_home_path);
+        a.code_granted = g_setup_access == 1;
+        g_setup_access = 0;
+    }
+    return *a.code_granted;
+}
+
+void refused(const std::string& name, int line, const std::string& why) {
+    char text[600];
+    std::snprintf(text, sizeof text, "Type %s was not imported.\nLine %d: %s.", name.c_str(), line,
+                  why.c_str());
+    show_error(text);
+}
+
+}  // namespace
+
+std::vector<std::string> import_type_text_file(const std::string& path,
+                                               const ImportProgress& progress) {
+    std::vector<std::string> imported;
+    const std::optional<std::string> read = sys::read_all(path);
+    if (!read) return imported;
+    const std::string& text = *read;
+    const std::string companion = export_companion_path(path);
+
+    // A file cut inside a line is not taken: its last type would be partial.
+    if (!text.empty() && text.back() != '\n') {
+        char msg[400];
+        std::snprintf(msg, sizeof msg, "The file %s ends inside line %d: nothing was imported.",
+                      path.c_str(), line_number(text, text.size()));
+        show_error(msg);
+        return imported;
+    }
+    const std::vector<std::size_t> starts = block_starts(text);
+    if (starts.empty()) {
+        show_error(format("No type found in %s: nothing was imported.", path));
+        return imported;
+    }
+
+    FileAnswers answers;
+    for (std::size_t b = 0; b < starts.size(); ++b) {
+        const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : text.size();
+        ImportContext c;
+        c.block = std::string_view(text).substr(starts[b], end - starts[b]);
+        const int first_line = line_number(text, starts[b]);
+        if (!find_setup_line(c.block, c.place, c.line, 12, 0,
+                             LineWords{{"type"}, {"fil", "chain"}}))
+            continue;
+        std::string name = c.line.value;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+        if (!name.empty() && name.back() == '"' && name.size() < 12) name.pop_back();
+        name.resize(TYPE_NAME_LEN, ' ');
+        if (!valid_name(name)) {
+            refused(name, first_line, "the type name is not valid");
+            continue;
+        }
+
+        const bool exists = load_stored(name.c_str());
+        if (exists) {
+            if (ask_yes_no(format("\n\nDo you want to overwrite: %s", name), "Overwrite Type") != 0)
+                continue;
+            if (!answers.asked_defaults) {
+                answers.use_defaults =
+                    ask_yes_no(
+                        "\n\nDo you want to use default or present setup\nif parameters "
+                        "not found\nYes for Present type",
+                        "Overwrite Type") != 0;
+                answers.asked_defaults = true;
+            }
+            if (!setup_code_granted(answers)) continue;
+        }
+
+        HeldState stored;
+        stored.take();
+        if (!exists || answers.use_defaults) new_type_defaults();
+        std::snprintf(g_type_name[0], NAME_SIZE, "%s", name.c_str());
+        const bool ok = import_type_block(c);
+        if (!ok) {
+            stored.put_back();
+            refused(name,
+                    first_line + line_number(c.block, static_cast<std::size_t>(c.refusal_at)) - 1,
+                    c.refusal);
+            continue;
+        }
+
+        if (progress.show) progress.show("\nPlease wait\nProcessing: " + name);
+        // The entry compares the stored records with the stored state.
+        HeldState read_in;
+        read_in.take();
+        stored.put_back();
+        changelog::open_log_copies();
+        clear_ai_include_flags();
+        const bool logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
+        changelog::close_log_copies();
+        read_in.put_back();
+        if (!logged) {
+            if (progress.close) progress.close();
+            continue;
+        }
+        write_type(name.c_str());
+        if (progress.close) progress.close();
+
+        if (import_ai_text(companion, 1)) {
+            if (write_ai_setup_record(name.c_str()) == 1)
+                show_error("ERROR in write AI_SETUP.DBF file");
+            if (write_ai_curves(name.c_str()) == 1) show_error("ERROR in write AI_LIMIT.DBF file");
+        }
+        imported.push_back(name);
+    }
+    return imported;
+}

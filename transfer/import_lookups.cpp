@@ -1,0 +1,1258 @@
+#include "transfer/import_lookups.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/sweep_plan.h"
+#include "run/run_state.h"
+#include "settings/settings_state.h"
+#include "transfer/conversions.h"
+#include "transfer/state.h"
+#include "typedb/globals.h"
+#include "typedb/setup_record.h"
+#include "typedb/tables.h"
+
+namespace {
+
+TypeSetup& t = g_setup;
+using C = ImportContext;
+using F = const FoundLine&;
+
+bool has(const std::string& v, const char* w) {
+    return find_text_nocase(v, w).has_value();
+}
+
+void refuse(C& c, const std::string& why) {
+    if (!c.refusal.empty()) return;
+    c.refusal = why;
+    c.refusal_at = c.line_start;
+}
+
+// Numbers beyond what any field holds come from a damaged file.
+constexpr double kLargest = 2147483647.0;
+
+double number(C& c, const std::string& v) {
+    const double x = std::atof(v.c_str());
+    if (!std::isfinite(x) || std::fabs(x) > kLargest) {
+        refuse(c, "the number \"" + v + "\" is out of range");
+        return 0;
+    }
+    return x;
+}
+
+long whole(C& c, const std::string& v) {
+    errno = 0;
+    const long x = std::strtol(v.c_str(), nullptr, 10);
+    if (errno == ERANGE || x > INT_MAX || x < INT_MIN) {
+        refuse(c, "the number \"" + v + "\" is out of range");
+        return 0;
+    }
+    return x;
+}
+
+// The whole part of a value written with a few decimals: 2.3 x 10 comes
+// back as 23, not 22.
+long whole_part(double x) {
+    return static_cast<long>(std::trunc(x + (x < 0 ? -1e-7 : 1e-7)));
+}
+
+std::int16_t s16(double v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
+void copy_text(char* to, std::size_t size, const std::string& v) {
+    std::snprintf(to, size, "%s", v.c_str());
+}
+
+// The fields of the line just found, with their case: the paths are kept
+// as written.
+std::vector<std::string> raw_fields(const C& c) {
+    const std::size_t at = static_cast<std::size_t>(c.line_start);
+    std::string_view line = c.block.substr(at, static_cast<std::size_t>(c.place.pos) - at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    std::vector<std::string> r;
+    for (std::size_t from = 0;;) {
+        const std::size_t next = line.find(d, from);
+        std::string_view f = line.substr(from, next == line.npos ? line.npos : next - from);
+        if (!f.empty() && f.front() == '"') f.remove_prefix(1);
+        if (!f.empty() && f.back() == '"') f.remove_suffix(1);
+        r.emplace_back(f);
+        if (next == line.npos) break;
+        from = next + 1;
+    }
+    return r;
+}
+
+std::string raw_value(const C& c, std::size_t length) {
+    const auto f = raw_fields(c);
+    return f.size() > 1 ? f[1].substr(0, length) : std::string();
+}
+
+// A folder or file name from the file stays inside the drive folders.
+bool take_path(C& c, char* member, std::size_t length) {
+    const std::string v = raw_value(c, length);
+    const bool control = std::any_of(v.begin(), v.end(),
+                                     [](char ch) { return static_cast<unsigned char>(ch) < 32; });
+    if (control || !is_contained_path(v)) {
+        refuse(c, "the path \"" + v + "\" leads outside the drive folders");
+        return false;
+    }
+    copy_text(member, PATH_SIZE, v);
+    return true;
+}
+
+int points() {
+    return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
+}
+double frequency(int i) {
+    return engine_state.point_frequencies[0][i];
+}
+
+// The frequency rule of the block parsers: the point of the highest
+// frequency at or below the value (as written, to a twentieth of a hertz),
+// the value first limited to the sweep; `none` when no point qualifies.
+int point_at_or_below(C& c, const std::string& v, int none) {
+    double x = number(c, v);
+    x = std::min(x, static_cast<double>(t.END_FREQ[0]));
+    x = std::max(x, static_cast<double>(t.START_FREQ[0]));
+    int best = none;
+    double best_f = -1;
+    for (int i = 0; i < points(); ++i) {
+        const double f = frequency(i);
+        if (f <= x + 0.051 && f > best_f) best = i, best_f = f;
+    }
+    return best;
+}
+
+// ---- the look-ups of the header and the general setup ------------------
+
+void rule_a(C& c, F l) {
+    double v = number(c, l.value);
+    if (v < 0) {
+        refuse(c, "the output level is negative");
+        return;
+    }
+    c.out_level_value = v;
+    double level = v == 0 ? 9000 : std::floor(-2000 * std::log10(v / 14));
+    // The dB field beside the volts holds the level to a hundredth.
+    const auto f = raw_fields(c);
+    if (v > 0 && f.size() > 3) {
+        const double db = std::atof(f[3].c_str());
+        if (std::isfinite(db) && std::fabs(-db * 100 - level) <= 2) level = std::round(-db * 100);
+    }
+    const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
+    t.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
+    t.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999 ? 0 : l_ <= 2999 ? 1 : 2);
+}
+
+void rule_b(C& c) {
+    if (g_ext_amplifier != 1 || t.OUT_CH[0] != 1 || c.out_level_value < 0) return;
+    if (c.out_level_value == 0 || !(g_ext_amp_vout > 0)) {
+        t.OUT_LEVEL2[0] = 9000;
+        return;
+    }
+    const double l_ = std::floor(-2000 * std::log10(c.out_level_value / g_ext_amp_vout));
+    t.OUT_LEVEL2[0] = static_cast<std::int16_t>(std::clamp(l_, 0.0, 9000.0));
+}
+
+void rule_c(C& c) {
+    const double s = c.pulse_start, e = c.pulse_end;
+    static const double kPeriod[6] = {75, 30, 20, 15, 10, 3};
+    const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, 5);
+    if (0 <= s && s < e) {
+        const double k = t.POINT[0] > 250 ? 500 : 250;
+        t.PULS_START[0][0] = s16(std::round(k * s / kPeriod[pf]));
+        t.PULS_END[0][0] = s16(std::round(k * e / kPeriod[pf]));
+    } else {
+        t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
+    }
+}
+
+// Rule D: the point nearest the written frequency, for either direction of
+// the sweep.
+void rule_d(C& c, F l, std::int16_t& target) {
+    if (has(l.value, "off")) {
+        target = -1;
+        return;
+    }
+    const double x = number(c, l.value);
+    const long n = whole_part(x);
+    if (n > t.END_FREQ[0] || n < t.START_FREQ[0]) {
+        target = -1;
+        return;
+    }
+    target = static_cast<std::int16_t>(nearest_point(x));
+}
+
+void tenths_or_off(C& c, F l, std::int16_t& member, double scale, double top) {
+    if (has(l.value, "off")) {
+        member = 0;
+        return;
+    }
+    const double v = number(c, l.value) * scale;
+    member = v > top || v < 0 ? 0 : s16(whole_part(v));
+}
+
+void limited(C& c, F l, double& member, double low, double high, double otherwise = 0) {
+    const double v = number(c, l.value);
+    member = v >= low && v <= high ? v : otherwise;
+}
+
+double sen_top() {
+    return max_frequency() == 50000 ? 50000 : 30000;
+}
+
+// Look-ups 47 to 75: the average and sensitivity groups.
+template <int A, int N>
+void ave_flag(C&, F l) {
+    t.ave_include[0][0][A * 5 + N] = has(l.value, "on") ? 1 : 0;
+}
+template <int G, bool High>
+void group_limit(C& c, F l) {
+    if (has(l.value, "off")) {
+        t.sen_ok[0][0][G] = 0;
+        t.sen_upper[0][0][G] = t.sen_lower[0][0][G] = 0;
+        return;
+    }
+    t.sen_ok[0][0][G] = 1;
+    limited(c, l, High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G], -140, 210);
+}
+template <int N>
+void sen_freq(C& c, F l) {
+    if (has(l.value, "off")) {
+        t.sen_freq[0][0][N] = 0;
+        return;
+    }
+    limited(c, l, t.sen_freq[0][0][N], 20, sen_top());
+}
+template <int N>
+void rule_e(C&) {
+    if (t.sen_ok[0][0][N] == 1 && t.sen_freq[0][0][N] == 0) {
+        t.sen_ok[0][0][N] = 0;
+        t.ave_include[0][0][N] = t.ave_include[0][0][5 + N] = 0;
+    }
+}
+void rule_f(C&) {
+    for (int a = 0; a < 2; ++a) {
+        bool any = false;
+        for (int n = 0; n < 5; ++n) any = any || t.ave_include[0][0][a * 5 + n] != 0;
+        if (t.sen_ok[0][0][5 + a] == 1 && !any) t.sen_ok[0][0][5 + a] = 0;
+    }
+    for (int n = 0; n < 5; ++n) t.sen_select[0][0][n] = t.sen_ok[0][0][n];
+}
+
+template <int Bit>
+void save_bit(C&, F l) {
+    if (has(l.value, "on"))
+        t.SAVE[0] = static_cast<std::int16_t>(t.SAVE[0] | Bit);
+    else
+        t.SAVE[0] = static_cast<std::int16_t>(t.SAVE[0] & ~Bit);
+}
+
+void cut_79(char* path) {
+    if (std::strlen(path) > 79) path[79] = '\0';
+}
+
+// ---- filters ----------------------------------------------------------------
+
+template <int K>
+void filter_type(C&, F l) {
+    parse_filter_type(K, l.value);
+}
+template <int K>
+void filter_har(C&, F l) {
+    parse_filter_harmonic(K, l.value);
+}
+template <int K>
+bool harmonic_set(const C&) {
+    return t.filter_har[0][K] != 0;
+}
+template <int K>
+bool harmonic_off(const C&) {
+    return t.filter_har[0][K] == 0;
+}
+template <int K>
+void fbw_one(C&) {
+    t.filter_fbw[0][K] = 1;
+}
+template <int K>
+void filter_bw(C&, F l) {
+    parse_filter_bandwidth(K, l.value);
+}
+template <int K>
+void filter_freq(C&, F l) {
+    parse_filter_frequency(K, l.value);
+}
+std::int16_t& filter_gain(int k) {
+    return k == 1 ? t.F2_GAIN[0][0] : k == 2 ? t.F3_GAIN[0][0] : t.F4_GAIN[0][0];
+}
+std::int16_t& filter_disp(int k) {
+    return k == 1 ? t.F2_DISP[0] : k == 2 ? t.F3_DISP[0] : t.F4_DISP[0];
+}
+template <int K>
+void filter_gain_line(C& c, F l) {
+    filter_gain(K) = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 0L, 1L));
+}
+template <int K>
+void filter_disp_line(C&, F l) {
+    filter_disp(K) = has(l.value, "relative%") ? 2 : has(l.value, "rela") ? 1 : 0;
+}
+
+bool high_rate() {
+    return max_frequency() == 50000;
+}
+
+// ---- channels ---------------------------------------------------------------
+
+template <int X>
+void channel_line(C& c, F l) {
+    parse_channel_unit(X, l.value, l.unit);
+    if (X == 2 && t.group_enabled[0][2] == 1)
+        c.channel_c_top = std::clamp(t.channel_gain[0][2] / 3, 0, 2);
+}
+template <int X>
+void mux_line(C&, F l) {
+    parse_input_mux(X, l.value);
+}
+template <int G>
+void data_smooth(C&, F l) {
+    parse_data_smoothing(G, l.value);
+}
+template <int G>
+void ref_smooth(C&, F l) {
+    parse_ref_smoothing(G, l.value);
+}
+template <int X>
+void rel_scale(C&, F l) {
+    parse_relative_scale(X, l.value);
+}
+template <int X>
+void rel_gain(C&, F l) {
+    parse_relative_gain(X, l.value);
+}
+template <int X>
+void move_line(C&, F l) {
+    parse_move_curve(X, l.value, l.unit);
+}
+template <int G>
+void display_zero(C&) {
+    t.display_range[0][G] = 0;
+}
+template <int G>
+void offset_zero(C&) {
+    t.display_offset[0][G] = 0;
+}
+template <int G, int Low, int High>
+void display_range(C& c, F l) {
+    const long v = whole(c, l.value);
+    if (v >= Low && v <= High) t.display_range[0][G] = static_cast<std::int16_t>(v);
+}
+template <int G, int Low, int High>
+void display_offset(C& c, F l) {
+    const long v = whole(c, l.value);
+    if (v >= Low && v <= High) t.display_offset[0][G] = static_cast<std::int16_t>(v);
+}
+
+// The channel C range from its sense resistor and the output level; a sense
+// resistor of neither 1 nor 10 ohm keeps the range the channel line gave.
+void r_sense(C& c, F l) {
+    const long r = whole_part(number(c, l.value) * 10);
+    const int level = t.OUT_LEVEL2[0];
+    const int step = level > 2999 ? 2 : level > 1999 ? 1 : 0;
+    const int base = r == 10 ? 3 : r == 100 ? 6 : 3 * std::max(c.channel_c_top, 0);
+    t.channel_gain[0][2] = static_cast<std::int16_t>(base + step);
+}
+
+double* level_correction() {
+    return run_state.curve_unit_offset[0];
+}
+
+// ---- the table ----------------------------------------------------------------
+
+LineWords W(std::initializer_list<std::string_view> required,
+            std::initializer_list<std::string_view> excluded = {}) {
+    LineWords w{{}, {}};
+    std::copy(required.begin(), required.end(), w.required);
+    std::copy(excluded.begin(), excluded.end(), w.excluded);
+    return w;
+}
+
+const Lookup kGeneral[] = {
+    {3, W({"descript"}), 27, 0, nullptr,
+     [](C& c, F) { copy_text(t.MEMO[0], MEMO_SIZE, raw_value(c, 27)); }},
+    {4, W({"chain", "type"}), 12, 0, nullptr,
+     [](C& c, F) { copy_text(t.CHAIN[0], NAME_SIZE, raw_value(c, 12)); }},
+    {5, W({"chain", "stat"}), 3, 0, nullptr,
+     [](C&, F l) { copy_text(g_global_settings[11], kGlobalFieldSize, has(l.value, "on") ? "ON " : "OFF"); }},
+    {6, W({"help", "file"}), 254, 0, nullptr,
+     [](C& c, F) { take_path(c, t.HELP_FILE[0], 254); }},
+    {7, W({"start", "freq"}), 5, 0, nullptr,
+     [](C& c, F l) { t.START_FREQ[0] = s16(whole(c, l.value)); }},
+    {8, W({"end", "freq"}), 5, 0, nullptr,
+     [](C& c, F l) { t.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value)); }},
+    {9, W({"sweep", "time"}), 4, 0, nullptr,
+     [](C& c, F l) { t.SWEEP_TIME[0] = s16(whole_part(10 * number(c, l.value))); }},
+    {10, W({"sweep", "format"}), 8, 0, nullptr,
+     [](C&, F l) { t.SWEEP_REV[0] = has(l.value, "reverse") ? 1 : 0; }},
+    {11, W({"sweep", "format"}), 8, 0, nullptr,
+     [](C&, F l) { t.sweep_slow[0] = has(l.value, "slow") ? 1 : 0; }},
+    {12, W({"delay"}), 5, 0, nullptr,
+     [](C& c, F l) { t.DELAY_TIME[0] = s16(whole(c, l.value)); }},
+    {13, W({"out", "level"}), 6, 0, nullptr, rule_a},
+    {14, W({"comp", "level"}), 4, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             g_has_out_comp_curve[0][0] = 0;
+             g_out_comp_max[0] = 0;
+         } else {
+             g_has_out_comp_curve[0][0] = 1;
+             g_out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
+         }
+     }},
+    // Written "Ch. B" (1) and "Ch. D" (2).
+    {15, W({"comp", "ref"}), 5, 0, nullptr,
+     [](C&, F l) { t.C_REF_CH[0] = has(l.value, "d") ? 2 : has(l.value, "b") ? 1 : 0; }},
+    {16, W({"out", "cha"}), 1, 0, nullptr,
+     [](C& c, F l) {
+         t.OUT_CH[0] = has(l.value, "b") ? 1 : 0;
+         rule_b(c);
+     }},
+    {17, W({"sen", "test"}), 5, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.FREQ_MOVE[0][0] = 0;
+             return;
+         }
+         t.FREQ_MOVE[0][0] = 1;
+         long f = whole(c, l.value);
+         if (f < t.START_FREQ[0]) f = t.START_FREQ[0];
+         if (f > t.END_FREQ[0]) f = t.END_FREQ[0];
+         t.SEN_FREQ[0][0] = static_cast<std::int32_t>(f);
+     }},
+    {18, W({"pol", "test"}), 3, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.PULS_ON[0][0] = 0;
+             return;
+         }
+         t.PULS_ON[0][0] = 1;
+         const long n = whole(c, l.value);
+         t.PULS_FREQ[0][0] = n < 2 ? 5 : n < 4 ? 4 : n < 8 ? 3 : n < 16 ? 2 : n < 35 ? 1 : 0;
+     }},
+    {19, W({"puls", "pol"}), 8, 0, nullptr,
+     [](C&, F l) { t.PULS_PP[0][0] = has(l.value, "negativ") ? 1 : 0; },
+     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+    // The pulse position ("First", "After"); the tone burst stays.
+    {0, W({"puls", "position"}), 8, 0, nullptr,
+     [](C&, F l) { t.PULS_POS[0][0] = has(l.value, "after") ? 1 : 0; },
+     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+    {20, W({"puls", "window", "start"}), 8, 0,
+     [](C& c) { c.pulse_start = 0; },
+     [](C& c, F l) { c.pulse_start = number(c, l.value); },
+     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+    // Rule C waits for the point count of look-up 31.
+    {21, W({"puls", "window", "end"}), 8, 0,
+     [](C& c) { c.pulse_end = 0; },
+     [](C& c, F l) { c.pulse_end = number(c, l.value); },
+     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+    {22, W({"sync", "delay"}), 6, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.S_DELAY[0] = v >= 0 && v <= 15 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     }},
+    {23, W({"process", "delay"}), 6, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.P_DELAY[0] = v >= 0 && v <= 500 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     }},
+    {24, W({"process", "output"}), 6, 0, nullptr,
+     [](C&, F l) { t.process_output[0] = has(l.value, "on") ? 1 : 0; }},
+    {25, W({"mute", "out"}), 6, 0, nullptr,
+     [](C&, F l) { t.OUT_MUTE[0] = has(l.value, "on") ? 2 : 0; }},
+    {26, W({"mute", "monitor"}), 7, 0, nullptr,
+     [](C&, F l) {
+         if (has(l.value, "on")) t.OUT_MUTE[0] += 4;
+     }},
+    {27, W({"was", "sound"}), 6, 0, nullptr,
+     [](C&, F l) {
+         const bool on = has(l.value, "on");
+         if (on) t.OUT_MUTE[0] += 1;
+         t.was_sound[0] = on ? 1 : 0;
+     }},
+    // "Mute Left: Off" is written for an output that plays (its flag 1).
+    {28, W({"mute", "left"}), 6, 0, nullptr,
+     [](C&, F l) {
+         const bool plays = !has(l.value, "on");
+         if (plays) t.OUT_MUTE[0] += 8;
+         t.left_out_on[0] = plays ? 1 : 0;
+     }},
+    {29, W({"mute", "right"}), 6, 0, nullptr,
+     [](C&, F l) {
+         const bool plays = !has(l.value, "on");
+         if (plays) t.OUT_MUTE[0] += 16;
+         t.right_out_on[0] = plays ? 1 : 0;
+     }},
+    {30, W({"wakeup", "time"}), 6, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.WAKEUP[0] = v >= 0 && v <= 1000 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     }},
+    {31, W({"points"}), 3, 0, nullptr,
+     [](C& c, F l) { t.POINT[0] = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 10L, 500L)); },
+     nullptr, nullptr,
+     [](C& c) {
+         // A sweep that cannot be planned refuses the type instead of
+         // ending the program.
+         if (init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
+             refuse(c, "the start frequency, end frequency and test points give no sweep");
+             return;
+         }
+         if (t.PULS_ON[0][0] > 0) rule_c(c);
+     }},
+    {32, W({"res", "start"}), 10, 0, nullptr,
+     [](C& c, F l) { rule_d(c, l, t.RES_START[0][0]); }},
+    {33, W({"res", "end"}), 10, 0, nullptr, [](C& c, F l) { rule_d(c, l, t.RES_END[0][0]); }},
+    {34, W({"ref", "f"}), 8, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.F_VALUE[0][0] = 0;
+             return;
+         }
+         t.F_VALUE[0][0] = s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 9999L));
+     }},
+    {35, W({"f", "value"}, {"loud"}), 6, 0, nullptr,
+     [](C& c, F l) {
+         t.F_TOL[0][0] = has(l.value, "off") ? 0 : s16(std::clamp(whole(c, l.value), 0L, 100L));
+     }},
+    {36, W({"f", "test", "high"}), 21, 0, nullptr,
+     [](C& c, F l) { tenths_or_off(c, l, t.F_HIGH[0][0], 10, 32000); }},
+    {37, W({"f", "test", "low"}), 21, 0, nullptr,
+     [](C& c, F l) { tenths_or_off(c, l, t.F_LOW[0][0], 10, 32000); }},
+    {38, W({"q", "test", "type"}), 22, 0, nullptr,
+     [](C&, F l) {
+         static const char* const kTexts[] = {"Qms: -3db", "Qms: Re",          "Qms: Zmin",
+                                              "Qts: Re",   "Qts: Zmin",        "Qms: Measured Re",
+                                              "Qts: Measured Re"};
+         for (int i = 0; i < 7; ++i)
+             if (has(l.value, kTexts[i])) t.Q_TYPE[0][0] = static_cast<std::int16_t>(i);
+     }},
+    {39, W({"q", "test", "re"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.Q_RE[0][0] = v > 32000 || v < 0 ? 1 : v;
+     }},
+    {40, W({"q", "test", "high"}), 21, 0, nullptr,
+     [](C& c, F l) { tenths_or_off(c, l, t.Q_HIGH[0][0], 100, 32000); }},
+    {41, W({"q", "test", "low"}), 21, 0, nullptr,
+     [](C& c, F l) { tenths_or_off(c, l, t.Q_LOW[0][0], 100, 32000); }},
+    {42, W({"ebp", "test", "type"}), 18, 0, nullptr,
+     [](C&, F l) {
+         int v = 1;
+         if (has(l.value, "Measured")) v = 2;
+         if (v != 2 && has(l.value, "Re")) v = 0;
+         if (has(l.value, "Zmin approx")) v = 1;
+         t.EBP_TYPE[0][0] = v;
+     }},
+    {43, W({"ebp", "test", "high"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.EBP_HIGH[0][0] = 0;
+             return;
+         }
+         const double v = 100 * number(c, l.value);
+         t.EBP_HIGH[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
+     }},
+    {44, W({"ebp", "test", "low"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.EBP_LOW[0][0] = 0;
+             return;
+         }
+         const double v = 100 * number(c, l.value);
+         t.EBP_LOW[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
+     }},
+    {45, W({"ave", "test", "high"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
+             return;
+         }
+         limited(c, l, t.AVE_HIGH[0][0], -140, 210);
+     }},
+    {46, W({"ave", "test", "low"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         if (has(l.value, "off")) {
+             t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
+             return;
+         }
+         limited(c, l, t.AVE_LOW[0][0], -140, 210);
+     }},
+    {47, W({"ave-1", "no-1"}), 21, 0, nullptr, ave_flag<0, 0>},
+    {48, W({"ave-1", "no-2"}), 21, 0, nullptr, ave_flag<0, 1>},
+    {49, W({"ave-1", "no-3"}), 21, 0, nullptr, ave_flag<0, 2>},
+    {50, W({"ave-1", "no-4"}), 21, 0, nullptr, ave_flag<0, 3>},
+    {51, W({"ave-1", "no-5"}), 21, 0, nullptr, ave_flag<0, 4>},
+    {52, W({"ave-1", "test", "high"}), 21, 0, nullptr, group_limit<5, true>},
+    {53, W({"ave-1", "test", "low"}), 21, 0, nullptr, group_limit<5, false>},
+    {54, W({"ave-2", "no-1"}), 21, 0, nullptr, ave_flag<1, 0>},
+    {55, W({"ave-2", "no-2"}), 21, 0, nullptr, ave_flag<1, 1>},
+    {56, W({"ave-2", "no-3"}), 21, 0, nullptr, ave_flag<1, 2>},
+    {57, W({"ave-2", "no-4"}), 21, 0, nullptr, ave_flag<1, 3>},
+    {58, W({"ave-2", "no-5"}), 21, 0, nullptr, ave_flag<1, 4>},
+    {59, W({"ave-2", "test", "high"}), 21, 0, nullptr, group_limit<6, true>},
+    {60, W({"ave-2", "test", "low"}), 21, 0, nullptr, group_limit<6, false>},
+    {61, W({"sen-1", "freq"}), 21, 0, nullptr, sen_freq<0>},
+    {62, W({"sen-1", "test", "high"}), 21, 0, nullptr, group_limit<0, true>},
+    {63, W({"sen-1", "test", "low"}), 21, 0, nullptr, group_limit<0, false>, nullptr, nullptr,
+     rule_e<0>},
+    {64, W({"sen-2", "freq"}), 21, 0, nullptr, sen_freq<1>},
+    {65, W({"sen-2", "test", "high"}), 21, 0, nullptr, group_limit<1, true>},
+    {66, W({"sen-2", "test", "low"}), 21, 0, nullptr, group_limit<1, false>, nullptr, nullptr,
+     rule_e<1>},
+    {67, W({"sen-3", "freq"}), 21, 0, nullptr, sen_freq<2>},
+    {68, W({"sen-3", "test", "high"}), 21, 0, nullptr, group_limit<2, true>},
+    {69, W({"sen-3", "test", "low"}), 21, 0, nullptr, group_limit<2, false>, nullptr, nullptr,
+     rule_e<2>},
+    {70, W({"sen-4", "freq"}), 21, 0, nullptr, sen_freq<3>},
+    {71, W({"sen-4", "test", "high"}), 21, 0, nullptr, group_limit<3, true>},
+    {72, W({"sen-4", "test", "low"}), 21, 0, nullptr, group_limit<3, false>, nullptr, nullptr,
+     rule_e<3>},
+    {73, W({"sen-5", "freq"}), 21, 0, nullptr, sen_freq<4>},
+    {74, W({"sen-5", "test", "high"}), 21, 0, nullptr, group_limit<4, true>},
+    {75, W({"sen-5", "test", "low"}), 21, 0, nullptr, group_limit<4, false>, nullptr, nullptr,
+     [](C& c) {
+         rule_e<4>(c);
+         rule_f(c);
+     }},
+    {76, W({"slope", "start"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.SLP_START[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 100;
+     }},
+    {77, W({"slope", "end"}), 21, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.SLP_END[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 1000;
+     }},
+    {78, W({"slope", "upper"}), 21, 0, nullptr,
+     [](C& c, F l) { limited(c, l, t.SLP_UPPER[0][0], -100, 100); }},
+    {79, W({"slope", "lower"}), 21, 0, nullptr,
+     [](C& c, F l) { limited(c, l, t.SLP_LOWER[0][0], -100, 100); }},
+    {80, W({"slope", "units"}), 21, 0, nullptr,
+     [](C&, F l) {
+         int v = 0;
+         if (has(l.value, "db/khz")) v = 0;
+         if (has(l.value, "db/points")) v = 1;
+         if (has(l.value, "db/oct")) v = 2;
+         t.SLP_HZPTS[0][0] = v;
+     }},
+    {81, W({"slope", "presentation"}), 21, 0, nullptr,
+     [](C&, F l) {
+         int v = 1;
+         if (has(l.value, "units")) v = 0;
+         if (has(l.value, "span")) v = 1;
+         t.SLP_SPAN[0][0] = v;
+     }},
+    {82, W({"loud", "test"}, {"val"}), 21, 0, nullptr,
+     [](C&, F l) {
+         int v = 0;
+         for (const char* kind : {"slr", "rlr"}) {
+             if (!has(l.value, kind)) continue;
+             const int odd = kind[0] == 's' ? 1 : 2;
+             if (has(l.value, "200") && has(l.value, "4000")) v = odd;
+             if (has(l.value, "100") && has(l.value, "8000")) v = odd + 2;
+             if (has(l.value, "315") && has(l.value, "3150")) v = odd + 4;
+         }
+         t.LOUDNESS[0][0] = static_cast<std::int16_t>(v);
+     }},
+    {83, W({"loud", "ref"}), 7, 0, nullptr,
+     [](C& c, F l) {
+         t.LOUD_REF[0][0] =
+             has(l.value, "off") ? 0
+                                 : s16(std::clamp(whole_part(10 * number(c, l.value)), -9999L, 9999L));
+     }},
+    {84, W({"loud", "test", "value"}), 4, 0, nullptr,
+     [](C& c, F l) {
+         t.LOUD_TEST[0][0] =
+             has(l.value, "off") ? 0 : s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 100L));
+     }},
+    {85, W({"io", "switch", "setting"}), 4, 0, nullptr,
+     [](C& c, F l) { t.IO_8_15[0] = s16(std::clamp(whole(c, l.value), 0L, 255L)); }},
+    {86, W({"autosave", "dat", "app"}), 4, 0, nullptr, save_bit<1>},
+    {87, W({"autosave", "dat", "rej"}), 4, 0, nullptr, save_bit<2>},
+    {88, W({"autosave", "stat", "res"}), 4, 0, nullptr, save_bit<4>},
+    {89, W({"auto", "data"}), 254, 0, nullptr, [](C& c, F) { take_path(c, t.DAT_PATH[0], 254); },
+     nullptr, nullptr, [](C&) { cut_79(t.DAT_PATH[0]); }},
+    {90, W({"auto", "result"}), 254, 0, nullptr,
+     [](C& c, F) { take_path(c, t.STAT_PATH[0], 254); }, nullptr, nullptr,
+     [](C&) { cut_79(t.STAT_PATH[0]); }},
+
+    // Filters A to D: one of the bandwidth and frequency rows runs, by the
+    // harmonic number.
+    {91, W({"filter a", "type"}), 8, 0, nullptr, filter_type<0>},
+    {92, W({"filter a", "har"}), 3, 0, nullptr, filter_har<0>},
+    {94, W({"filter a", "bw"}), 4, 0, nullptr, filter_bw<0>, nullptr, harmonic_set<0>},
+    {93, W({"filter a", "freq"}), 5, 0, fbw_one<0>, filter_freq<0>, nullptr, harmonic_off<0>},
+    {95, W({"filter b", "type"}), 8, 0, nullptr, filter_type<1>},
+    {96, W({"filter b", "har"}), 3, 0, nullptr, filter_har<1>},
+    {98, W({"filter b", "bw"}), 4, 0, nullptr, filter_bw<1>, nullptr, harmonic_set<1>},
+    {97, W({"filter b", "freq"}), 5, 0, fbw_one<1>, filter_freq<1>, nullptr, harmonic_off<1>},
+    {99, W({"filter b", "gain"}), 5, 0, nullptr, filter_gain_line<1>},
+    {100, W({"filter b", "disp"}), 9, 0, nullptr, filter_disp_line<1>},
+    {101, W({"filter c", "type"}), 8, 0, nullptr, filter_type<2>},
+    {102, W({"filter c", "har"}), 3, 0, nullptr, filter_har<2>},
+    {104, W({"filter c", "bw"}), 4, 0, nullptr, filter_bw<2>, nullptr, harmonic_set<2>},
+    {103, W({"filter c", "freq"}), 5, 0, fbw_one<2>, filter_freq<2>, nullptr, harmonic_off<2>},
+    {105, W({"filter c", "gain"}), 5, 0, nullptr, filter_gain_line<2>},
+    {106, W({"filter c", "disp"}), 9, 0, nullptr, filter_disp_line<2>},
+    {107, W({"filter d", "type"}), 8, 0, nullptr, filter_type<3>},
+    {108, W({"filter d", "har"}), 3, 0, nullptr, filter_har<3>},
+    {110, W({"filter d", "bw"}), 4, 0, nullptr, filter_bw<3>, nullptr, harmonic_set<3>},
+    {109, W({"filter d", "freq"}), 5, 0, fbw_one<3>, filter_freq<3>, nullptr, harmonic_off<3>},
+    {111, W({"filter d", "gain"}), 5, 0, nullptr, filter_gain_line<3>},
+    {112, W({"filter d", "disp"}), 9, 0, nullptr, filter_disp_line<3>},
+    {113, W({"filter b", "lim"}), 2, 0, nullptr,
+     [](C& c, F l) {
+         const long v = whole(c, l.value);
+         int r = 1;
+         if (v == 45) r = 0;
+         if (high_rate() && v == 52) r = 8;
+         if (high_rate() && v == 34) r = 16;
+         t.F_LIMIT[0] = r;
+     }},
+    {114, W({"filter c", "lim"}), 2, 0, nullptr,
+     [](C& c, F l) {
+         const long v = whole(c, l.value);
+         if (v == 22) t.F_LIMIT[0] += 4;
+         if (high_rate() && v == 52) t.F_LIMIT[0] += 128;
+         if (high_rate() && v == 34) t.F_LIMIT[0] += 256;
+     }},
+    {115, W({"filter d", "lim"}), 2, 0, nullptr,
+     [](C& c, F l) {
+         const long v = whole(c, l.value);
+         if (v == 22) t.F_LIMIT[0] += 2;
+         if (high_rate() && v == 52) t.F_LIMIT[0] += 32;
+         if (high_rate() && v == 34) t.F_LIMIT[0] += 64;
+     }},
+
+    // Channel A.
+    {116, W({"channel a"}, {"ref", "out"}), 7, 7, nullptr, channel_line<0>},
+    {117, W({"multip", "a"}), 2, 0, nullptr, mux_line<0>},
+    {118, W({"data", "smooth", "a"}), 4, 0, nullptr, data_smooth<0>},
+    {119, W({"ref", "smooth", "a"}), 4, 0, nullptr, ref_smooth<0>},
+    {120, W({"rel", "a", "scale"}), 7, 0, nullptr, rel_scale<0>},
+    {121, W({"rel", "a", "gain"}), 7, 0, nullptr, rel_gain<0>},
+    {122, W({"comp", "a"}), 4, 0, nullptr,
+     [](C&, F l) { g_has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
+    {123, W({"master", "curve", "a:"}), 7, 0, nullptr,
+     [](C&, F l) { g_has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
+    {124, W({"master", "co", "curve:"}), 4, 0, nullptr,
+     [](C&, F l) { g_has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
+    {125, W({"move", "a", "data"}), 6, 3, nullptr, move_line<0>},
+    {126, W({"display", "a", "range"}), 2, 0, display_zero<0>, display_range<0, 0, 7>},
+    {127, W({"display", "a", "window"}), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},
+    // Channel B.
+    {128, W({"channel b"}, {"out", "comp"}), 7, 7, nullptr, channel_line<1>},
+    {129, W({"multip", "b"}), 2, 0, nullptr, mux_line<1>},
+    {130, W({"data", "smooth", "b"}), 4, 0, nullptr, data_smooth<1>},
+    {131, W({"ref", "smooth", "b"}), 4, 0, nullptr, ref_smooth<1>},
+    {132, W({"rel", "b", "scale"}), 7, 0, nullptr, rel_scale<1>},
+    {133, W({"rel", "b", "gain"}), 7, 0, nullptr, rel_gain<1>},
+    {134, W({"move", "b", "data"}), 6, 3, nullptr, move_line<1>},
+    {135, W({"display", "b", "range"}), 2, 0, display_zero<1>, display_range<1, 0, 7>},
+    {136, W({"display", "b", "window"}), 2, 0, offset_zero<1>, display_offset<1, 0, 7>},
+    // Channel C.
+    {137, W({"channel c"}, {"out", "comp"}), 7, 7, nullptr, channel_line<2>, nullptr, nullptr,
+     [](C&) { t.channel_options.MUX[0][2] = 0; }},
+    {138, W({"r", "sense"}), 6, 0, nullptr, r_sense},
+    // The external sense resistor (p61) the export writes beside it.
+    {0, W({"ext", "sense"}), 6, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         if (v >= 0) g_ext_amp_rs = v;
+     }},
+    {139, W({"data", "smooth", "c"}), 4, 0, nullptr, data_smooth<2>},
+    {140, W({"ref", "smooth", "c"}), 4, 0, nullptr, ref_smooth<2>},
+    {141, W({"move", "c", "data"}), 6, 3, nullptr, move_line<2>},
+    {142, W({"display", "c", "range"}, {"c2"}), 2, 0, display_zero<2>, display_range<2, 0, 7>},
+    {143, W({"display", "c", "window"}, {"c2"}), 2, 0, offset_zero<2>, display_offset<2, 0, 7>},
+    // Channel D.
+    {144, W({"channel d"}, {"out", "comp"}), 7, 7, nullptr, channel_line<3>},
+    {145, W({"multip", "d"}), 2, 0, nullptr, mux_line<3>},
+    {146, W({"data", "smooth", "d"}), 4, 0, nullptr, data_smooth<3>},
+    {147, W({"ref", "smooth", "d"}), 4, 0, nullptr, ref_smooth<3>},
+    {148, W({"rel", "d", "scale"}), 7, 0, nullptr, rel_scale<3>},
+    {149, W({"rel", "d", "gain"}), 7, 0, nullptr, rel_gain<3>},
+    {150, W({"move", "d", "data"}), 6, 3, nullptr, move_line<3>},
+    {151, W({"display", "d", "range"}), 2, 0, display_zero<3>, display_range<3, 0, 7>},
+    {152, W({"display", "d", "window"}), 2, 0, offset_zero<3>, display_offset<3, 0, 7>},
+    // Channel C2.
+    {153, W({"channel", "c2"}), 8, 0,
+     [](C&) { std::fill_n(level_correction(), 5, 0.0); },
+     [](C& c, F l) { level_correction()[4] = number(c, l.value); }},
+    {154, W({"data", "smooth", "c2"}), 4, 0, nullptr, data_smooth<GROUP_C2>},
+    {155, W({"ref", "smooth", "c2"}), 4, 0, nullptr, ref_smooth<GROUP_C2>},
+    {156, W({"display", "c2", "range"}), 2, 0, display_zero<GROUP_C2>,
+     display_range<GROUP_C2, 0, 7>},
+    {157, W({"display", "c2", "window"}), 2, 0, offset_zero<GROUP_C2>,
+     display_offset<GROUP_C2, 0, 7>},
+};
+
+// ---- the block parsers ----------------------------------------------------------
+
+template <typename M>
+void on_rule(M& member, F l) {
+    member = has(l.value, "on") ? 1 : 0;
+}
+// The first of the letters found decides; "blanked" drops the first
+// character, so that the "c" of "Ch B" does not count.
+void channel_rule(std::int32_t& member, std::string v, const char* letters, bool blanked) {
+    if (blanked && !v.empty()) v[0] = ' ';
+    for (const char* l = letters; *l; ++l) {
+        const char w[2] = {*l, 0};
+        if (has(v, w)) {
+            member = *l - 'a';
+            return;
+        }
+    }
+}
+template <int G>
+void smooth_d_line(C&, F l) {
+    parse_data_smoothing(G, l.value);
+}
+template <int G>
+void smooth_r_line(C&, F l) {
+    parse_ref_smoothing(G, l.value);
+}
+template <int G, int Low, int High>
+void block_range(C& c, F l) {
+    display_range<G, Low, High>(c, l);
+}
+template <int G, int Low, int High>
+void block_window(C& c, F l) {
+    display_offset<G, Low, High>(c, l);
+}
+template <int G>
+void zero_range(C&) {
+    t.display_range[0][G] = 0;
+}
+template <int G>
+void zero_window(C&) {
+    t.display_offset[0][G] = 0;
+}
+int last_point() {
+    return t.POINT[0] - 1;
+}
+
+const Lookup kPhase[] = {
+    {0, W({"phase", "test"}), 4, 0,
+     [](C&) {
+         t.P_ON[0][0] = 0;
+         level_correction()[5] = 0;
+     },
+     [](C&, F l) { on_rule(t.P_ON[0][0], l); }},
+    {0, W({"phase", "display"}), 5, 0, [](C&) { t.P_CH[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.P_CH[0][0], l.value, "abd", false); }},
+    {0, W({"phase", "noise", "filter"}), 4, 0, [](C&) { t.P_FILTER[0][0] = 1; },
+     [](C&, F l) { on_rule(t.P_FILTER[0][0], l); }},
+    {0, W({"phase", "data", "invert"}), 4, 0, [](C&) { t.P_INV[0][0] = 0; },
+     [](C&, F l) { on_rule(t.P_INV[0][0], l); }},
+    {0, W({"phase", "delay"}), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_phase_delay_base; },
+     [](C& c, F l) {
+         const double ms = std::clamp(number(c, l.value), 0.01, 20.0);
+         t.PH_P_DELAY[0][0] = static_cast<std::int32_t>(std::lround(ms * 96)) + g_phase_delay_base;
+     }},
+    {0, W({"phase", "start"}), 7, 0, [](C&) { t.P_STARTPT[0][0] = 0; },
+     [](C& c, F l) { t.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, W({"phase", "end"}), 7, 0, [](C&) { t.P_ENDPT[0][0] = last_point(); },
+     [](C& c, F l) {
+         t.P_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.P_STARTPT[0][0]),
+                                    static_cast<int>(t.P_STARTPT[0][0]));
+     }},
+    {0, W({"phase", "offset"}), 5, 0, [](C&) { t.P_OFFSET[0][0] = 0; },
+     [](C& c, F l) {
+         t.P_OFFSET[0][0] = static_cast<std::int32_t>(std::clamp(whole(c, l.value), -180L, 180L));
+     }},
+    {0, W({"phase", "x2", "scale"}), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~1; },
+     [](C&, F l) {
+         if (has(l.value, "on")) t.P_SCALE[0][0] |= 1;
+     }},
+    {0, W({"phase", "x2", "begin"}), 7, 0, [](C&) { t.P_ST2XPT[0][0] = 0; },
+     [](C& c, F l) { t.P_ST2XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, W({"phase", "x4", "scale"}), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~2; },
+     [](C&, F l) {
+         if (has(l.value, "on")) t.P_SCALE[0][0] |= 2;
+     }},
+    {0, W({"phase", "x4", "begin"}), 7, 0, [](C&) { t.P_ST4XPT[0][0] = 0; },
+     [](C& c, F l) { t.P_ST4XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, W({"phase", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
+    {0, W({"phase", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
+    {0, W({"phase", "display", "range"}), 2, 0, zero_range<GROUP_PHASE>,
+     block_range<GROUP_PHASE, 0, 7>},
+    {0, W({"phase", "display", "window"}), 2, 0, zero_window<GROUP_PHASE>,
+     block_window<GROUP_PHASE, 0, 7>},
+};
+
+const Lookup kThd[] = {
+    {0, W({"thd", "test"}), 4, 0,
+     [](C&) {
+         t.T_ON[0][0] = 0;
+         level_correction()[6] = 0;
+     },
+     [](C&, F l) { on_rule(t.T_ON[0][0], l); }},
+    {0, W({"thd", "display"}), 7, 0, [](C&) { t.T_CH[0][0] = 0; },
+     [](C&, F l) {
+         if (has(l.value, "b"))
+             t.T_CH[0][0] = 1;
+         else if (has(l.value, "d"))
+             t.T_CH[0][0] = 3;
+     }},
+    {0, W({"thd", "input"}), 5, 0, [](C&) { t.T_IN[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.T_IN[0][0], l.value, "abd", false); }},
+    {0, W({"thd", "harmonic"}), 8, 0, [](C&) { t.T_HAR[0][0] = 1; },
+     [](C&, F l) {
+         const std::string& v = l.value;
+         if (!v.empty() && v[0] == '3') t.T_HAR[0][0] = 2;
+         if (v.size() > 2 && v[0] == '2' && v[2] == '3') t.T_HAR[0][0] = 3;
+         if (!v.empty() && v[0] == '>') t.T_HAR[0][0] = 4;
+     }},
+    // The detector is kept as T_DET too, which the export and PH_SETUP read.
+    {0, W({"thd", "detector"}), 8, 0,
+     [](C&) {
+         t.T_DET[0][0] = 0;
+         t.spl_scale[0][GROUP_THD] = 0;
+         t.spl_gain[0][GROUP_THD] = t.spl_gain[0][std::clamp<int>(t.T_IN[0][0], 0, 3)];
+     },
+     [](C&, F l) {
+         const bool spl = has(l.value, "spl");
+         t.spl_scale[0][GROUP_THD] = spl ? 1 : 0;
+         t.T_DET[0][0] = spl ? 1 : 0;
+     }},
+    {0, W({"thd", "gain"}), 4, 0, [](C&) { t.T_GAIN[0][0] = 0; },
+     [](C& c, F l) { t.T_GAIN[0][0] = number(c, l.value) == 20 ? 1 : 0; }},
+    {0, W({"thd", "limit"}), 5, 0, [](C&) { t.T_LIMIT[0][0] = 0; },
+     [](C& c, F l) { t.T_LIMIT[0][0] = number(c, l.value) == 22 ? 1 : 0; }},
+    {0, W({"thd", "display"}), 9, 0, [](C&) { t.T_DISP[0][0] = 0; },
+     [](C&, F l) {
+         if (has(l.value, "relative%")) t.T_DISP[0][0] = 2;
+     }},
+    {0, W({"thd", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
+    {0, W({"thd", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
+    {0, W({"thd", "display", "range"}), 2, 0, zero_range<GROUP_THD>, block_range<GROUP_THD, 0, 7>},
+    {0, W({"thd", "display", "window"}), 2, 0, zero_window<GROUP_THD>,
+     block_window<GROUP_THD, 0, 7>},
+};
+
+const Lookup kNoise[] = {
+    {0, W({"noise", "check"}), 4, 0, [](C&) { t.N_ON[0][0] = 0; },
+     [](C&, F l) { on_rule(t.N_ON[0][0], l); }},
+    {0, W({"noise", "display"}), 7, 0, [](C&) { t.N_CH[0][0] = 1; },
+     [](C&, F l) { channel_rule(t.N_CH[0][0], l.value, "abd", false); }},
+    {0, W({"noise", "input"}), 5, 0, [](C&) { t.N_IN[0][0] = 12; },
+     [](C& c, F l) {
+         const long v = whole(c, l.value);
+         t.N_IN[0][0] = v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23 ? v : 12;
+     }},
+    // Read with the check off too: the file holds the gain either way.
+    {0, W({"noise", "gain"}), 7, 7, nullptr,
+     [](C& c, F l) {
+         static const double kTops[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
+                                          6,   10,  14,  20,  26,  30,  34,  40, 50};
+         const double v = number(c, l.value);
+         t.N_GAIN[0][0] = 0;
+         for (int i = 0; i < 18; ++i)
+             if (v >= kTops[i]) t.N_GAIN[0][0] = i;
+     }},
+    {0, W({"noise", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_NOISE>},
+    {0, W({"noise", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_NOISE>},
+};
+
+const Lookup kBl[] = {
+    {0, W({"bl", "test"}), 4, 0, [](C&) { t.B_ON[0][0] = 0; },
+     [](C&, F l) { on_rule(t.B_ON[0][0], l); }},
+    {0, W({"bl", "display"}), 5, 0, [](C&) { t.B_CH[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.B_CH[0][0], l.value, "abcd", true); }},
+    {0, W({"bl", "start"}), 7, 0, [](C&) { t.B_STARTPT[0][0] = 0; },
+     [](C& c, F l) { t.B_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, W({"bl", "end"}), 7, 0, [](C&) { t.B_ENDPT[0][0] = last_point(); },
+     [](C& c, F l) {
+         t.B_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.B_STARTPT[0][0]),
+                                    static_cast<int>(t.B_STARTPT[0][0]));
+     }},
+    {0, W({"bl", "gain"}), 8, 0, [](C&) { t.B_GAIN[0][0] = 0; },
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.B_GAIN[0][0] = v == 0.2   ? -2
+                          : v == 0.5 ? -1
+                          : v == 2   ? 1
+                          : v == 5   ? 2
+                          : v == 10  ? 3
+                          : v == 20  ? 4
+                                     : 0;
+     }},
+    {0, W({"bl", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_BL>},
+    {0, W({"bl", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_BL>},
+    {0, W({"bl", "display", "range"}), 2, 0, zero_range<GROUP_BL>, block_range<GROUP_BL, 0, 8>},
+    {0, W({"bl", "display", "window"}), 2, 0, zero_window<GROUP_BL>, block_window<GROUP_BL, -8, 8>},
+};
+
+const Lookup kHi2[] = {
+    {0, W({"hi2", "test"}), 4, 0, [](C&) { t.H_ON[0][0] = 0; },
+     [](C&, F l) { on_rule(t.H_ON[0][0], l); }},
+    {0, W({"hi2", "display"}), 5, 0, [](C&) { t.H_CH[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.H_CH[0][0], l.value, "abd", true); }},
+    {0, W({"hi2", "input"}), 5, 0, [](C&) { t.H_IN[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.H_IN[0][0], l.value, "abd", true); }},
+    {0, W({"hi2", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
+    {0, W({"hi2", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
+    {0, W({"hi2", "limit"}), 5, 0, [](C&) { t.H_LIMIT[0][0] = 0; },
+     [](C& c, F l) {
+         const long v = whole(c, l.value);
+         if (v >= 0 && v <= 18) t.H_LIMIT[0][0] = static_cast<std::int32_t>(v);
+     }},
+};
+
+// R2 points are found on the sweep as written, either direction.
+int r2_point(C& c, const std::string& v, double low) {
+    const double x = number(c, v);
+    double lo = frequency(0), hi = frequency(0);
+    for (int i = 0; i < points(); ++i)
+        lo = std::min(lo, frequency(i)), hi = std::max(hi, frequency(i));
+    if (x > hi + 0.051 || x < std::max(lo, low) - 0.051) return -1;
+    return nearest_point(x);
+}
+
+const Lookup kR2[] = {
+    {0, W({"r2", "start"}), 9, 0, nullptr,
+     [](C& c, F l) {
+         t.R_START[0][0] =
+             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, 0));
+     }},
+    {0, W({"r2", "end"}), 9, 0, nullptr,
+     [](C& c, F l) {
+         const int s = t.R_START[0][0];
+         const double low = s >= 0 && s < points() ? frequency(s) : 0;
+         t.R_END[0][0] =
+             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, low));
+     }},
+    {0, W({"r2", "high"}), 9, 0, nullptr,
+     [](C& c, F l) {
+         const double v = has(l.value, "off") ? 0 : number(c, l.value);
+         t.R_HIGH[0][0] =
+             v <= 0 || v < frequency(0) - 0.051 ? 0 : static_cast<std::int32_t>(whole_part(v * 10));
+     }},
+    {0, W({"r2", "low"}), 9, 0, nullptr,
+     [](C& c, F l) {
+         const double v = has(l.value, "off") ? 0 : number(c, l.value);
+         t.R_LOW[0][0] = v <= 0 || v > frequency(points() - 1) + 0.051 || t.R_HIGH[0][0] == 0
+                             ? 0
+                             : static_cast<std::int32_t>(whole_part(v * 10));
+     }},
+    {0, W({"r2", "mode"}), 9, 0, nullptr,
+     [](C&, F l) { t.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
+};
+
+const Lookup kR23[] = {
+    {0, W({"r23", "test"}), 4, 0, [](C&) { t.R23_ON[0][0] = 0; },
+     [](C&, F l) { on_rule(t.R23_ON[0][0], l); }},
+    {0, W({"r23", "display"}), 5, 0, [](C&) { t.R23_CH[0][0] = 0; },
+     [](C&, F l) { channel_rule(t.R23_CH[0][0], l.value, "abcd", true); }},
+    // Written as a channel name ("Ch A".."Ch D"); a bare number is taken too.
+    {0, W({"r23", "input"}), 5, 0, [](C&) { t.R23_IN[0][0] = 0; },
+     [](C& c, F l) {
+         const std::string& v = l.value;
+         if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == ' ')) {
+             const long n = whole(c, v);
+             t.R23_IN[0][0] = n == 0 || n == 1 || n == 3 ? n : 0;
+             return;
+         }
+         channel_rule(t.R23_IN[0][0], v, "abcd", true);
+     }},
+    {0, W({"r23", "start"}), 7, 0, [](C&) { t.R23_START[0][0] = 0; },
+     [](C& c, F l) { t.R23_START[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, W({"r23", "end"}), 7, 0, [](C&) { t.R23_END[0][0] = last_point(); },
+     [](C& c, F l) {
+         t.R23_END[0][0] = std::max(point_at_or_below(c, l.value, t.R23_START[0][0]),
+                                    static_cast<int>(t.R23_START[0][0]));
+     }},
+    {0, W({"r23", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_R23>},
+    {0, W({"r23", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_R23>},
+    {0, W({"r23", "display", "range"}), 2, 0, zero_range<GROUP_R23>, block_range<GROUP_R23, 0, 8>},
+    {0, W({"r23", "display", "window"}), 2, 0, zero_window<GROUP_R23>,
+     block_window<GROUP_R23, -8, 8>},
+};
+
+const Lookup kQr[] = {
+    {0, W({"qr", "high"}), 9, 0, nullptr,
+     [](C& c, F l) { t.QR_HIGH[0][0] = std::fabs(number(c, l.value)); }},
+    {0, W({"qr", "low"}), 9, 0, nullptr,
+     [](C& c, F l) { t.QR_LOW[0][0] = std::fabs(number(c, l.value)); }},
+};
+
+template <int I>
+void sensitivity(C& c, F l) {
+    g_transfer.spl_sensitivity_import[I] = std::fabs(number(c, l.value));
+}
+template <int I>
+void sensitivity_zero(C&) {
+    g_transfer.spl_sensitivity_import[I] = 0;
+}
+const Lookup kSpl[] = {
+    {0, W({"spl", "sen", "11"}), 8, 0, sensitivity_zero<0>, sensitivity<0>},
+    {0, W({"spl", "sen", "12"}), 8, 0, sensitivity_zero<1>, sensitivity<1>},
+    {0, W({"spl", "sen", "13"}), 8, 0, sensitivity_zero<2>, sensitivity<2>},
+    {0, W({"spl", "sen", "21"}), 8, 0, sensitivity_zero<3>, sensitivity<3>},
+    {0, W({"spl", "sen", "22"}), 8, 0, sensitivity_zero<4>, sensitivity<4>},
+    {0, W({"spl", "sen", "23"}), 8, 0, sensitivity_zero<5>, sensitivity<5>},
+};
+
+// ---- the average range, reference and tolerances ------------------------------
+
+void average_range(C& c) {
+    const double s = c.average_start, e = c.average_end;
+    std::int16_t& first = t.FAVE_START[0][0];
+    std::int16_t& last = t.FAVE_END[0][0];
+    const bool reversed = points() > 1 && frequency(0) > frequency(points() - 1);
+    // A reversed sweep writes its start above its end.
+    const double lo = reversed ? e : s, hi = reversed ? s : e;
+    if (lo < 0 || lo >= hi) {
+        first = last = -1;
+        return;
+    }
+    const long low = whole_part(10 * lo), high = whole_part(10 * hi);
+    std::int16_t* at_low = reversed ? &last : &first;
+    std::int16_t* at_high = reversed ? &first : &last;
+    for (int n = 0; n < points(); ++n) {
+        const int i = reversed ? points() - 1 - n : n;
+        const long f = whole_part(10 * frequency(i));
+        if (low >= f) {
+            *at_low = static_cast<std::int16_t>(i);
+        } else if (high < f) {
+            break;
+        } else {
+            *at_high = static_cast<std::int16_t>(i);
+        }
+    }
+}
+
+template <int I>
+void tolerance(C& c, F l) {
+    t.tol[0][0][I] = s16(std::lround(number(c, l.value) * 4096 / 80 + 2047));
+}
+
+#define TOL(i, words) \
+    { 161, W({"average", "tol", words}), 8, 0, nullptr, tolerance<i> }
+
+const Lookup kAverages[] = {
+    {158, W({"average", "start"}), 8, 0, [](C& c) { c.average_start = 0; },
+     [](C& c, F l) { c.average_start = number(c, l.value); }},
+    {159, W({"average", "end"}), 8, 0, [](C& c) { c.average_end = 0; },
+     [](C& c, F l) { c.average_end = number(c, l.value); }, nullptr, nullptr, average_range},
+    {160, W({"average", "ref"}), 8, 0, nullptr,
+     [](C& c, F l) {
+         const double v = number(c, l.value);
+         t.FAVE_REF[0][0] = v <= -999 ? -1 : static_cast<std::int16_t>(value_to_point(0, v, 0, 1));
+     }},
+    TOL(0, " 1"),
+    TOL(1, " 2"),
+    TOL(2, " 3"),
+    TOL(3, " 4"),
+    TOL(4, " 5"),
+    TOL(5, " 6"),
+    TOL(6, " 7"),
+    TOL(7, " 8"),
+    TOL(8, " 9"),
+    TOL(9, "10"),
+    TOL(10, "11"),
+    TOL(11, "12"),
+    TOL(12, "13"),
+    TOL(13, "14"),
+    TOL(14, "15"),
+    TOL(15, "16"),
+    TOL(16, "17"),
+    TOL(17, "18"),
+    TOL(18, "19"),
+    TOL(19, "20"),
+    TOL(20, "21"),
+    TOL(21, "22"),
+    TOL(22, "23"),
+    TOL(23, "24"),
+    TOL(24, "25"),
+    TOL(25, "26"),
+    TOL(26, "27"),
+    TOL(27, "28"),
+    TOL(28, "29"),
+    TOL(29, "30"),
+};
+
+#undef TOL
+
+}  // namespace
+
+int nearest_point(double hz) {
+    int best = 0;
+    for (int i = 1; i < points(); ++i)
+        if (std::fabs(frequency(i) - hz) < std::fabs(frequency(best) - hz)) best = i;
+    return best;
+}
+
+std::span<const Lookup> general_lookups() {
+    return kGeneral;
+}
+
+std::span<const Lookup> average_lookups() {
+    return kAverages;
+}
+
+std::span<const Lookup> block_parser(std::string_view name) {
+    if (name == "phase") return kPhase;
+    if (name == "thd") return kThd;
+    if (name == "noise") return kNoise;
+    if (name == "bl") return kBl;
+    if (name == "hi2") return kHi2;
+    if (name == "r2") return kR2;
+    if (name == "r23") return kR23;
+    if (name == "qr") return kQr;
+    if (name == "spl") return kSpl;
+    return {};
+}
+
+bool run_lookups(ImportContext& c, std::span<const Lookup> rows) {
+    for (const Lookup& row : rows) {
+        if (row.runs && !row.runs(c)) continue;
+        if (row.before) row.before(c);
+        const std::int64_t from = c.place.pos;
+        if (find_setup_line(c.block, c.place, c.line, row.value_chars, row.unit_chars, row.words)) {
+            // The found line is the last one before the new position.
+            const std::size_t end = static_cast<std::size_t>(c.place.pos);
+            const std::size_t nl = end >= 2 ? c.block.rfind('\n', end - 2) : std::string_view::npos;
+            c.line_start = nl == std::string_view::npos || static_cast<std::int64_t>(nl) < from
+                               ? from
+                               : static_cast<std::int64_t>(nl + 1);
+            if (row.found) row.found(c, c.line);
+        } else if (row.missing) {
+            row.missing(c);
+        }
+        if (row.after) row.after(c);
+        if (!c.refusal.empty()) return false;
+    }
+    return true;
+}
+
+bool import_type_block(ImportContext& c) {
+    if (!run_lookups(c, kGeneral)) return false;
+    for (const char* name : {"phase", "thd", "noise", "bl", "hi2", "r2", "r23", "qr", "spl"})
+        if (!run_lookups(c, block_parser(name))) return false;
+    read_curve_blocks(c);
+    return run_lookups(c, kAverages) && c.refusal.empty();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The look-ups of one type block: each a line found by its label words and
+// what its value does to the setup of system 0, chain step 0. The import
+// runs them in table order, so that with the search moving forward each line
+// is taken after the line of the look-up before it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "transfer/line_finder.h"
+
+// What the look-ups of one type block share.
+struct ImportContext {
+    std::string_view block;  // the text of the type block
+    SearchPlace place;
+    FoundLine line;
+    // Where the last found line starts in `block`.
+    std::int64_t line_start = 0;
+    // The output-level value of look-up 13 (-1 until read).
+    double out_level_value = -1;
+    // The pulse window and the average range as read, applied once the
+    // point count is known.
+    double pulse_start = 0, pulse_end = 0;
+    double average_start = 0, average_end = 0;
+    // The channel C range of the channel line (0, 1, 2), -1 when not read.
+    int channel_c_top = -1;
+    // Set when a value makes the type impossible to store: the message and
+    // the offset of its line in `block`.
+    std::string refusal;
+    std::int64_t refusal_at = 0;
+};
+
+struct Lookup {
+    int number;  // the look-up's place in the block, 1..161; 0 for a block parser's row
+    LineWords words;
+    int value_chars;
+    int unit_chars = 0;
+    // Runs before the search, found or not (a row's value when missing).
+    void (*before)(ImportContext&) = nullptr;
+    // The effect of a found line.
+    void (*found)(ImportContext&, const FoundLine&) = nullptr;
+    // Runs after the search when nothing was found.
+    void (*missing)(ImportContext&) = nullptr;
+    // The look-up runs only when this holds.
+    bool (*runs)(const ImportContext&) = nullptr;
+    // Runs after the search, found or not.
+    void (*after)(ImportContext&) = nullptr;
+};
+
+// Look-ups 3 to 157 (1 and 2, the type line and the probe, are the
+// driver's), and 158 to 161 after the curve blocks.
+std::span<const Lookup> general_lookups();
+std::span<const Lookup> average_lookups();
+
+// The rows of one block parser, by name ("phase", "thd", "noise", "bl",
+// "hi2", "r2", "r23", "qr", "spl").
+std::span<const Lookup> block_parser(std::string_view name);
+
+// Runs rows in order; false once a row refused the type.
+bool run_lookups(ImportContext& c, std::span<const Lookup> rows);
+
+// Reads every curve block of the type (the rows that follow the test blocks).
+void read_curve_blocks(ImportContext& c);
+
+// Every look-up of a type block in its order: the general ones, the block
+// parsers, the curve blocks, the averages. False when the type is refused
+// (`refusal` says why).
+bool import_type_block(ImportContext& c);
+
+// The point of the sweep of system 0 whose frequency is nearest to `hz`.
+int nearest_point(double hz);
