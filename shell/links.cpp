@@ -47,6 +47,7 @@
 #include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
+#include "transfer/gui/reference_utility_window.h"
 #include "typedb/globals.h"
 #include "utility/utility_state.h"
 
@@ -62,9 +63,6 @@ namespace stand_in {
 void no_transfer(const char* what) {
     message_box(std::string(what) + " is not available in this version of the program.", " Z950",
                 BoxIcon::Information);
-}
-void no_reference_utility(ui::Window*) {
-    no_transfer("Copy Reference Data");
 }
 void no_type_export(ui::Window*) {
     no_transfer("Export Reference Data");
@@ -231,7 +229,7 @@ void install_utility_links() {
     UtilityLinks& l = g_utility_links;
     l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
-    l.run_reference_utility = stand_in::no_reference_utility;
+    l.run_reference_utility = run_reference_utility;
     l.export_types_to_text = stand_in::no_type_export;
     l.import_setup_text = stand_in::no_type_import;
 }
