@@ -72,7 +72,7 @@ click 6
 wait "Reference Utility - Select "
 click 1300
 wait "Open DBS Data File"
-type "DbsCopy.dbs"
+type "DbsCopy.DBS"
 key Enter
 wait "Type list - Select Type to Copy"
 type "*"

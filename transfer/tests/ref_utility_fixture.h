@@ -18,8 +18,8 @@
 #include "settings/settings_state.h"
 #include "transfer/media_set.h"
 #include "transfer/reference_utility.h"
-#include "typedb/table_steps.h"
 #include "transfer_fixture.h"
+#include "typedb/table_steps.h"
 #include "typedb/tests/table_fixture.h"
 
 inline std::tm g_ref_utility_clock{};
