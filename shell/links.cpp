@@ -48,28 +48,12 @@
 #include "setupeditor/state.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
+#include "transfer/gui/reference_utility_window.h"
 #include "transfer/gui/type_text_dialogs.h"
 #include "typedb/globals.h"
 #include "utility/utility_state.h"
 
 namespace {
-
-// Stand-ins for entries whose owner subsystem is missing. Each answers as
-// the program does without that subsystem; the subsystem, once there,
-// replaces its stand-in in install_*_links.
-namespace stand_in {
-
-// The type transfer is not part of this program: its Utility Select
-// entries say so and the dialog comes back.
-void no_transfer(const char* what) {
-    message_box(std::string(what) + " is not available in this version of the program.", " Z950",
-                BoxIcon::Information);
-}
-void no_reference_utility(ui::Window*) {
-    no_transfer("Copy Reference Data");
-}
-
-}  // namespace stand_in
 
 int ask_secure_key_code(ui::Window* parent) {
     return ask_user_key_code(parent, g_home_path);
@@ -227,7 +211,7 @@ void install_utility_links() {
     UtilityLinks& l = g_utility_links;
     l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
-    l.run_reference_utility = stand_in::no_reference_utility;
+    l.run_reference_utility = run_reference_utility;
     l.export_types_to_text = export_types_to_text;
     l.import_setup_text = import_setup_text;
 }

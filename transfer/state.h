@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/media_tables.h"
+
 inline constexpr int kImportRowSize = 500;
 
 struct TypeTransferState {
@@ -26,6 +28,9 @@ struct TypeTransferState {
     // The microphone sensitivities of the inputs 11, 12, 13, 21, 22, 23 as the
     // last import read them (dB re 1 V/Pa, positive).
     double spl_sensitivity_import[6] = {};
+
+    // The media set in use by the Reference Utility.
+    MediaTables media;
 
     void reset() { *this = TypeTransferState{}; }
 };

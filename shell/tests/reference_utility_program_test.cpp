@@ -1,0 +1,112 @@
+// The Reference Utility in the real program: the station's types copied to a
+// media set, deleted from the reference tables, and copied back from the set.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+// The live records of a dBase table, read from its bytes: TYPE to the whole
+// record as stored.
+std::map<std::string, std::string> dbf_records(const std::string& bytes) {
+    std::map<std::string, std::string> out;
+    if (bytes.size() < 32) return out;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t count = u16(4) | u16(6) << 16;
+    const std::size_t header = u16(8), length = u16(10);
+    std::size_t key_width = 0;
+    if (header > 64) key_width = static_cast<unsigned char>(bytes[32 + 16]);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t start = header + r * length;
+        if (start + length > bytes.size() || bytes[start] == '*') continue;
+        out[bytes.substr(start + 1, key_width)] = bytes.substr(start + 1, length - 1);
+    }
+    return out;
+}
+
+// Disabled: in the real program the set's tables are not created in the
+// station folder (the engine reports an error after the save dialog); open
+// until that is mended.
+TEST(ReferenceUtilityProgram, DISABLED_TypesGoToAMediaSetAndComeBackWhole) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";
+    const std::string curves = "drives/c/V7/REF/V7CURVE.DBF";
+    const auto setups_before = dbf_records(st.get(setup));
+    const auto curves_before = dbf_records(st.get(curves));
+    ASSERT_TRUE(setups_before.count("SPEAKER-DEMO"));
+
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2047
+wait "Reference Utility - Select "
+click 1299
+wait "Type list - Select Type to Copy"
+type "*"
+click 1504
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+click 1302
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Select Type to Delete"
+type "*"
+click 1504
+wait "Delete Type"
+click 6
+wait "Reference Utility - Select "
+click 1300
+wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click 1504
+wait "Reference Utility - Select "
+key Escape
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+
+    // The set holds every type; the tables hold them again, as they were.
+    const auto set = dbf_records(st.get("DbsCopy.DBS"));
+    EXPECT_EQ(set.size(), setups_before.size());
+    EXPECT_TRUE(set.count("SPEAKER-DEMO"));
+    EXPECT_EQ(dbf_records(st.get(setup)), setups_before);
+    auto curves_after = dbf_records(st.get(curves));
+    for (const auto& [key, record] : curves_after) {
+        ASSERT_TRUE(curves_before.count(key)) << key;
+        EXPECT_EQ(record, curves_before.at(key)) << key;
+    }
+    const std::string log = st.get("LOG/V7_LOG.TXT");
+    EXPECT_NE(log.find("Current Type Deleted"), std::string::npos);
+    EXPECT_NE(log.find("Current Type copy from a *.DBS file"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "transfer/record_copy.h"
+
+#include <string>
+
+#include "adaptive/tables.h"
+#include "app/boxes.h"
+#include "typedb/tables.h"
+
+namespace {
+
+constexpr const char* kCurveTags[] = {"dc", "oc", "ua", "la", "ub", "lb", "uc", "lc",
+                                      "ud", "ld", "ma", "ml", "mc", "bm", "2u", "2l",
+                                      "3u", "3l", "4u", "4l", "hu", "hl"};
+constexpr const char* kPhCurveTags[] = {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"};
+
+bool is_channel_limit_tag(const std::string& tag) {
+    for (const char* t : {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld"})
+        if (tag == t) return true;
+    return false;
+}
+
+void set_key(dbase::Table* table, const std::string& key) {
+    if (dbase::Field* f = table->field("TYPE")) f->assign(key);
+}
+
+// The source's current record appended to the destination under the key.
+void append_one(dbase::Table* src, dbase::Table* dst, const std::string& key, const char* message) {
+    if (dbase::failed(dst->append_start())) show_error(message);
+    copy_record_fields(src, dst);
+    set_key(dst, key);
+    if (dbase::failed(dst->append())) show_error(message);
+}
+
+// The source's current record over the destination's record of the key, or
+// appended when there is none; then written.
+void put_one(dbase::Table* src, dbase::Table* dst, const std::string& key, const char* message) {
+    if (!seek_key(dst, key)) {
+        append_one(src, dst, key, message);
+    } else {
+        copy_record_fields(src, dst);
+        set_key(dst, key);
+    }
+    if (dbase::failed(dst->flush())) show_error(message);
+}
+
+void copy_curves(std::span<const char* const> tags, bool v7_layout, bool replace, const char* from,
+                 const char* to, dbase::Table* src, dbase::Table* dst, const char* message) {
+    if (!src || !dst) return;
+    for (const char* tag : tags) {
+        const std::string source_key = std::string(tag) + from;
+        const std::string new_key = std::string(tag) + to;
+        if (!seek_key(src, source_key)) {
+            if (v7_layout && is_channel_limit_tag(tag))
+                show_error("ERROR in append to curve. Curve type not found");
+            continue;
+        }
+        if (replace)
+            put_one(src, dst, new_key, message);
+        else
+            append_one(src, dst, new_key, message);
+    }
+}
+
+void copy_one_record(bool replace, const char* from, const char* to, dbase::Table* src,
+                     dbase::Table* dst, const char* message) {
+    if (!src || !dst || !seek_key(src, from)) return;
+    if (replace)
+        put_one(src, dst, to, message);
+    else
+        append_one(src, dst, to, message);
+}
+
+constexpr const char* kDbc = "ERROR in append -.DBC file";
+constexpr const char* kDpc = "ERROR in append -.DPC file";
+constexpr const char* kDic = "ERROR in append -.DIC file";
+constexpr const char* kDba = "ERROR in append -.DBA file";
+constexpr const char* kDbn = "ERROR in append -.DBN file";
+constexpr const char* kDis = "ERROR in append -.DIS file";
+
+}  // namespace
+
+std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination) {
+    const int n = source->field_count();
+    for (int i = 1; i <= n; ++i) {
+        dbase::Field* to = destination->field(i);
+        const dbase::Field* from = source->field(i);
+        if (to && from) to->assign_field(*from);
+    }
+    return 0;
+}
+
+std::span<const char* const> v7_curve_tags() {
+    return kCurveTags;
+}
+std::span<const char* const> ph_curve_tags() {
+    return kPhCurveTags;
+}
+std::span<const char* const> ai_curve_key_tags() {
+    return ai_curve_tags();
+}
+
+void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(kCurveTags, true, false, from, to, src, dst, kDbc);
+}
+void put_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(kCurveTags, true, true, from, to, src, dst, kDbc);
+}
+void append_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(kPhCurveTags, false, false, from, to, src, dst, kDpc);
+}
+void put_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(kPhCurveTags, false, true, from, to, src, dst, kDpc);
+}
+void append_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(ai_curve_tags(), false, false, from, to, src, dst, kDic);
+}
+void put_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_curves(ai_curve_tags(), false, true, from, to, src, dst, kDic);
+}
+void append_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_one_record(false, from, to, src, dst, kDba);
+}
+void put_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_one_record(true, from, to, src, dst, kDba);
+}
+void append_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_one_record(false, from, to, src, dst, kDbn);
+}
+void put_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    copy_one_record(true, from, to, src, dst, kDbn);
+}
+void append_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+                               dbase::Table* dst) {
+    copy_one_record(false, from, to, src, dst, kDis);
+}
+void put_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+                            dbase::Table* dst) {
+    copy_one_record(true, from, to, src, dst, kDis);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A type's records copied from one table to another of the same layout under
+// a new name: appended, or (put_) written over the destination's record of
+// that key and appended where it has none. Failures are shown and the copy
+// goes on; nothing written is taken back.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/dbase/dbase.h"
+
+// Field i of the destination's record buffer from field i of the source's
+// current record, for every field of the source; the destination is not
+// written. Always 0.
+std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination);
+
+// The curve tags of a type's records, in the order they are copied.
+std::span<const char* const> v7_curve_tags();
+std::span<const char* const> ph_curve_tags();
+std::span<const char* const> ai_curve_key_tags();
+
+// (source name, new name, source table, destination table); names are
+// 12 characters, blank padded.
+void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void put_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void append_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void put_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void append_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void put_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void append_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void put_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+// V7S_AVE and PH_SETUP.
+void append_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void put_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);
+void append_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+                               dbase::Table* dst);
+void put_ai_setup_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);

@@ -1,0 +1,424 @@
+#include "transfer/reference_utility.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "adaptive/engine.h"
+#include "adaptive/state.h"
+#include "app/boxes.h"
+#include "changelog/backup.h"
+#include "changelog/change_log.h"
+#include "platform/sys/date_stamp.h"
+#include "transfer/media_set.h"
+#include "transfer/patterns.h"
+#include "transfer/record_copy.h"
+#include "transfer/state.h"
+#include "typedb/globals.h"
+#include "typedb/table_steps.h"
+#include "typedb/tables.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+constexpr MediaKind kKinds[] = {MEDIA_DBS, MEDIA_DBC, MEDIA_DBA, MEDIA_DBN,
+                                MEDIA_DPS, MEDIA_DPC, MEDIA_DIS, MEDIA_DIC};
+
+dbase::Table* reference_table(MediaKind kind) {
+    switch (kind) {
+        case MEDIA_DBS:
+            return g_setup_table;
+        case MEDIA_DBC:
+            return g_curve_table;
+        case MEDIA_DBA:
+            return g_f_ave_table;
+        case MEDIA_DBN:
+            return g_s_ave_table;
+        case MEDIA_DPS:
+            return g_ph_setup_table;
+        case MEDIA_DPC:
+            return g_ph_curve_table;
+        case MEDIA_DIS:
+            return g_adaptive.g_ai_setup_table;
+        default:
+            return g_adaptive.g_ai_curve_table;
+    }
+}
+
+bool curve_kind(MediaKind kind) {
+    return kind == MEDIA_DBC || kind == MEDIA_DPC || kind == MEDIA_DIC;
+}
+
+// The 12-character name of the current record; for the curve tables the part
+// after the curve tag.
+std::string record_name(dbase::Table* table, bool curves) {
+    char buf[16];
+    record_key(table, curves ? 14 : 12, buf);
+    return curves ? std::string(buf + std::min<std::size_t>(2, std::strlen(buf))) : buf;
+}
+
+std::string record_tag(dbase::Table* table) {
+    char buf[16];
+    return std::string(record_key(table, 2, buf));
+}
+
+bool is_type_curve_tag(const std::string& tag) {
+    const auto tags = v7_curve_tags();
+    return std::any_of(tags.begin(), tags.end(), [&](const char* t) { return tag == t; });
+}
+
+// Walks a table from its top record in its order.
+template <typename Visit>
+void walk(dbase::Table* table, Visit visit) {
+    if (!table || table->record_count() < 1) return;
+    for (dbase::Code c = table->top(); !dbase::failed(c) && !table->eof(); c = table->skip(1))
+        visit();
+}
+
+bool name_character(char ch) {
+    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+        return true;
+    return ch != '\0' && std::strchr(" !#$%&'()-@^_`{}", ch) != nullptr;
+}
+
+std::string fmt(const char* form, const std::string& a, const std::string& b = {}) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, form, a.c_str(), b.c_str());
+    return buf;
+}
+
+void pack_and_flush(std::initializer_list<dbase::Table*> tables) {
+    for (dbase::Table* t : tables)
+        if (t) t->pack();
+    for (dbase::Table* t : tables)
+        if (t) t->flush();
+}
+
+void rename_key(dbase::Table* table, const std::string& from, const std::string& to) {
+    if (!seek_key(table, from)) return;
+    if (dbase::Field* f = table->field("TYPE")) f->assign(to);
+}
+
+void rename_curves(dbase::Table* table, std::span<const char* const> tags, const std::string& from,
+                   const std::string& to) {
+    for (const char* tag : tags) rename_key(table, tag + from, tag + to);
+}
+
+}  // namespace
+
+bool valid_type_name_text(std::string_view name) {
+    return !name.empty() && name.size() <= 12 &&
+           name.find_first_not_of(' ') != std::string_view::npos &&
+           std::all_of(name.begin(), name.end(), name_character);
+}
+
+bool rename_type_as(const char* old_in, const char* new_in) {
+    const std::string old_name = padded_type_name(old_in ? old_in : "");
+    const std::string new_name = padded_type_name(new_in ? new_in : "");
+    auto empty = [](const std::string& s) {
+        return s.find_first_not_of(' ') == std::string::npos || s[0] == '\n' || s[0] == '\r';
+    };
+    if (empty(old_name) || empty(new_name)) return false;
+    if (!valid_type_name_text(new_name)) {
+        show_error("Not valid name");
+        return false;
+    }
+    if (!seek_type(g_setup_table, old_name)) {
+        show_error("Old Type not found");
+        return false;
+    }
+    if (seek_type(g_setup_table, new_name)) {
+        show_error("New Type already present");
+        return false;
+    }
+    if (ask_yes_no(fmt("\n\nDo you want Rename \"%s\" to \"%s\"", old_name, new_name),
+                   "Rename Type") != 0)
+        return false;
+    clear_ai_include_flags();
+    if (!changelog::write_change_log(old_name.c_str(), changelog::REASON_RENAME, new_name.c_str(),
+                                     0, 0))
+        return false;
+
+    rename_key(g_setup_table, old_name, new_name);
+    rename_curves(g_curve_table, v7_curve_tags(), old_name, new_name);
+    rename_key(g_f_ave_table, old_name, new_name);
+    if (g_f_ave_table) g_f_ave_table->flush();
+    rename_key(g_s_ave_table, old_name, new_name);
+    if (g_s_ave_table) g_s_ave_table->flush();
+    for (dbase::Table* t : {g_setup_table, g_curve_table})
+        if (t) t->flush();
+    rename_key(g_ph_setup_table, old_name, new_name);
+    rename_curves(g_ph_curve_table, ph_curve_tags(), old_name, new_name);
+    for (dbase::Table* t : {g_ph_setup_table, g_ph_curve_table})
+        if (t) t->flush();
+    dbase::Table* ai_setup = g_adaptive.g_ai_setup_table;
+    dbase::Table* ai_curve = g_adaptive.g_ai_curve_table;
+    rename_key(ai_setup, old_name, new_name);
+    rename_curves(ai_curve, ai_curve_key_tags(), old_name, new_name);
+    for (dbase::Table* t : {ai_setup, ai_curve})
+        if (t) t->flush();
+    return true;
+}
+
+int delete_types_matching(const char* pattern_in) {
+    char pattern[13] = {};
+    std::strncpy(pattern, pattern_in ? pattern_in : "", 12);
+    if (pattern[0] == '\0' || pattern[0] == '\n' || pattern[0] == '\r') {
+        show_error("Not valid name");
+        return 0;
+    }
+
+    // Every matching name in the tables' order, V7SETUP's first, and the
+    // curves of no type (tolerance, demonstration) that go with them.
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    std::map<std::string, std::vector<std::string>> other_curves;
+    int default_types = 0;
+    int other_curve_count = 0;
+    auto note = [&](const std::string& name) {
+        if (seen.insert(name).second) names.push_back(name);
+    };
+    walk(g_setup_table, [&] {
+        const std::string name = record_name(g_setup_table, false);
+        if (match_type_name(pattern, name.c_str()) != 0) return;
+        note(name);
+        if (name.compare(0, 7, "DEFAULT") == 0) ++default_types;
+    });
+    for (MediaKind kind : kKinds) {
+        if (kind == MEDIA_DBS) continue;
+        dbase::Table* t = reference_table(kind);
+        walk(t, [&] {
+            const std::string name = record_name(t, curve_kind(kind));
+            if (match_type_name(pattern, name.c_str()) != 0) return;
+            note(name);
+            if (kind == MEDIA_DBC && !is_type_curve_tag(record_tag(t))) {
+                other_curves[name].push_back(record_tag(t));
+                ++other_curve_count;
+            }
+        });
+    }
+
+    std::string question = fmt("\n\nDo you to Delete \"%s\"", pattern);
+    if (default_types > 0 || other_curve_count > 0) {
+        char more[160];
+        std::snprintf(more, sizeof more,
+                      "\n\nThis also deletes %d DEFAULT type(s) and %d tolerance or "
+                      "demonstration curve(s).",
+                      default_types, other_curve_count);
+        question += more;
+    }
+    if (ask_yes_no(question, "Delete Type") != 0) return 0;
+
+    changelog::open_log_copies();
+    std::set<std::string> kept;
+    for (const std::string& name : names) {
+        clear_ai_include_flags();
+        bool saved = changelog::write_change_log(name.c_str(), changelog::REASON_DELETE, "", 1, 0);
+        auto extra = other_curves.find(name);
+        if (saved && extra != other_curves.end()) {
+            std::vector<const char*> tags;
+            for (const std::string& tag : extra->second) tags.push_back(tag.c_str());
+            saved = changelog::copy_type_records(g_curve_table, g_log_curve_table, tags,
+                                                 name.c_str(), sys::g_date_stamp, false);
+            if (!saved)
+                show_error(
+                    fmt("Backup of the curves of %s into the LOG tables failed.\n"
+                        "Nothing of %s was deleted.",
+                        name, name));
+        }
+        if (!saved) kept.insert(name);
+    }
+
+    auto delete_matches = [&](MediaKind kind) {
+        dbase::Table* t = reference_table(kind);
+        walk(t, [&] {
+            const std::string name = record_name(t, curve_kind(kind));
+            if (match_type_name(pattern, name.c_str()) == 0 && !kept.count(name))
+                t->delete_record();
+        });
+    };
+    delete_matches(MEDIA_DBS);
+    delete_matches(MEDIA_DBC);
+    delete_matches(MEDIA_DBA);
+    pack_and_flush({g_f_ave_table});
+    delete_matches(MEDIA_DBN);
+    pack_and_flush({g_s_ave_table});
+    delete_matches(MEDIA_DPS);
+    delete_matches(MEDIA_DPC);
+    pack_and_flush({g_ph_setup_table, g_ph_curve_table});
+    delete_matches(MEDIA_DIS);
+    delete_matches(MEDIA_DIC);
+    pack_and_flush({g_adaptive.g_ai_setup_table, g_adaptive.g_ai_curve_table});
+    pack_and_flush({g_setup_table, g_curve_table});
+    changelog::close_log_copies();
+    return static_cast<int>(names.size() - kept.size());
+}
+
+int append_types_to_media(MediaKind kind, const char* pattern) {
+    static const char* const kMessages[] = {
+        "ERROR in append -.DBS file !!!", "ERROR in append -.DBC file !!!",
+        "ERROR in append -.DBA file !!!", "ERROR in append -.DBN file !!!",
+        "ERROR in append -.DPS file !!!", "ERROR in append -.DPC file !!!",
+        "ERROR in append -.DIS file !!!", "ERROR in append -.DIC file !!!"};
+    dbase::Table* ref = reference_table(kind);
+    if (!ref || ref->record_count() < 1) return 7;
+    dbase::Table* media = media_table(kind);
+    walk(ref, [&] {
+        const std::string name = record_name(ref, curve_kind(kind));
+        if (match_type_name(pattern, name.c_str()) != 0) return;
+        if (!media) {
+            show_error(kMessages[kind]);
+            return;
+        }
+        if (dbase::failed(media->append_start())) show_error(kMessages[kind]);
+        copy_record_fields(ref, media);
+        if (dbase::failed(media->append())) show_error(kMessages[kind]);
+    });
+    return 0;
+}
+
+void write_media_set(const char* pattern, const std::string& base,
+                     const std::function<void(const std::string&)>& progress) {
+    static const char* const kLower[] = {"dbs", "dbc", "dba", "dbn", "dps", "dpc", "dis", "dic"};
+    for (MediaKind kind : kKinds) {
+        if (progress) progress(fmt("\nPlease wait - create %s.%s", base, kLower[kind]));
+        create_media_table(kind, base);
+    }
+    for (MediaKind kind : kKinds) open_media_table(kind, base);
+    for (MediaKind kind : kKinds) {
+        if (progress) progress(fmt("\nPlease wait - copying %s.%s", base, kLower[kind]));
+        append_types_to_media(kind, pattern);
+        if (dbase::Table* t = media_table(kind)) t->flush();
+    }
+    for (MediaKind kind : kKinds) close_media_table(kind);
+}
+
+bool open_media_set(const std::string& base) {
+    static const char* const kMissing[] = {nullptr,
+                                           nullptr,
+                                           "Error Missing *.DBA file",
+                                           "Error Missing *.DBN file",
+                                           "Missing *.DPS file",
+                                           "Missing *.DPC file",
+                                           "Missing *.DIS file",
+                                           "Missing *.DIC file"};
+    MediaTables& m = g_transfer.media;
+    bool opened[MEDIA_KINDS] = {};
+    bool usable = true;
+    for (MediaKind kind : kKinds) {
+        m.usable[kind] = false;
+        opened[kind] = open_media_table(kind, base) == 0;
+        if (opened[kind]) continue;
+        if (kind == MEDIA_DBS || kind == MEDIA_DBC)
+            usable = false;
+        else
+            show_error(kMissing[kind]);
+    }
+    auto close_all = [&] {
+        for (MediaKind kind : kKinds)
+            if (opened[kind]) close_media_table(kind);
+    };
+    if (!usable) {
+        close_all();
+        show_error("Can not open file");
+        return false;
+    }
+    // A set of another layout would be copied field by position into the
+    // wrong fields: refuse it before any record moves.
+    for (MediaKind kind : kKinds) {
+        if (!opened[kind] || media_layout_matches(kind)) continue;
+        const std::string file = media_file_name(base, media_extension(kind));
+        close_all();
+        show_error(
+            fmt("The media table %s does not have the record layout of %s.\n"
+                "Nothing was copied.",
+                file, media_reference_info(kind).name));
+        return false;
+    }
+    for (MediaKind kind : kKinds) {
+        if (!opened[kind]) continue;
+        if (create_media_index(kind, "TEMP") == 0)
+            m.usable[kind] = true;
+        else
+            show_error(fmt("Error in create TEMP%s file", media_index_extension(kind)));
+        if (kind != MEDIA_DBS) close_media_table(kind);
+    }
+    return true;
+}
+
+void close_media_set() {
+    for (MediaKind kind : kKinds) close_media_table(kind);
+}
+
+int copy_types_from_media(const char* pattern, const std::string& base,
+                          const OverwriteQuestion& ask) {
+    dbase::Table* dbs = media_table(MEDIA_DBS);
+    if (!dbs || dbs->record_count() < 1) return 7;
+    changelog::open_log_copies();
+    int choice = 1;
+    walk(dbs, [&] {
+        const std::string source = record_name(dbs, false);
+        if (match_type_name(pattern, source.c_str()) != 0) return;
+        if (!valid_type_name_text(source)) {
+            show_error(
+                fmt("The media set holds a type named \"%s\", which is not a valid "
+                    "type name.\nIt was not copied.",
+                    source));
+            return;
+        }
+        char name[13] = {};
+        std::strncpy(name, source.c_str(), 12);
+        if (choice != 2) {
+            choice = ask ? ask(name) : (seek_type(g_setup_table, name) ? 1 : 0);
+        }
+        if (choice == 1) return;
+        const std::string target = padded_type_name(name);
+        if (!valid_type_name_text(target)) {
+            show_error("Not valid name");
+            return;
+        }
+        clear_ai_include_flags();
+        if (!changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
+            return;
+
+        const bool overwrite = choice == 3 || (choice == 2 && seek_type(g_setup_table, target));
+        if (overwrite && seek_type(g_setup_table, target)) {
+            copy_record_fields(dbs, g_setup_table);
+            g_setup_table->field("TYPE")->assign(target);
+            g_setup_table->flush();
+        } else {
+            if (dbase::failed(g_setup_table->append_start()))
+                show_error("ERROR in append -.DBF file");
+            copy_record_fields(dbs, g_setup_table);
+            g_setup_table->field("TYPE")->assign(target);
+            if (dbase::failed(g_setup_table->append())) show_error("ERROR in append -.DBF file");
+            g_setup_table->flush();
+        }
+        using Copy = void (*)(const char*, const char*, dbase::Table*, dbase::Table*);
+        struct Pair {
+            MediaKind kind;
+            Copy append, put;
+        };
+        static const Pair kPairs[] = {
+            {MEDIA_DBC, append_curves_as, put_curves_as},
+            {MEDIA_DBA, append_fave_record_as, put_fave_record_as},
+            {MEDIA_DBN, append_type_record_as, put_type_record_as},
+            {MEDIA_DPS, append_type_record_as, put_type_record_as},
+            {MEDIA_DPC, append_ph_curves_as, put_ph_curves_as},
+            {MEDIA_DIS, append_ai_setup_record_as, put_ai_setup_record_as},
+            {MEDIA_DIC, append_ai_curves_as, put_ai_curves_as},
+        };
+        for (const Pair& p : kPairs) {
+            if (!g_transfer.media.usable[p.kind]) continue;
+            if (open_media_table(p.kind, base) != 0) continue;
+            if (open_media_index(p.kind, std::string("TEMP") + media_index_extension(p.kind)) == 0)
+                (overwrite ? p.put : p.append)(source.c_str(), target.c_str(), media_table(p.kind),
+                                               reference_table(p.kind));
+            close_media_table(p.kind);
+        }
+    });
+    changelog::close_log_copies();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The table work of the Reference Utility: renaming one type and deleting
+// the types that match a pattern across the eight tables of a type, and the
+// copies of matching types to and from a media set. The dialogs that ask for
+// names, patterns and sets are in transfer/gui.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "transfer/media_tables.h"
+
+// A type name that may become a key: not blank, at most 12 characters, and
+// only the characters a type name may hold (no path separator, no '.').
+bool valid_type_name_text(std::string_view name);
+
+// Renames every record of the old type (padded to 12) to the new name after
+// the checks and the question; the change-log entry comes first. True when
+// the keys were changed.
+bool rename_type_as(const char* old_name, const char* new_name);
+
+// Deletes every record whose name matches the pattern from the eight tables,
+// after the question, each matched name backed up into the LOG copies with
+// its change-log entry first; a name whose backup failed keeps its records.
+// The number of names deleted.
+int delete_types_matching(const char* pattern);
+
+// Every record of the reference table of `kind` whose type matches the
+// pattern appended to the open media table: 7 when the reference table is
+// empty, else 0.
+int append_types_to_media(MediaKind kind, const char* pattern);
+
+// Creates the set of that base name (replacing its files) and appends every
+// matching type of the eight reference tables; `progress` gets each step's
+// note (may be empty).
+void write_media_set(const char* pattern, const std::string& base,
+                     const std::function<void(const std::string&)>& progress);
+
+// Opens the set for reading: each table present, its layout checked and its
+// temporary index "TEMP" built; the .DBS table stays open, the others are
+// closed again. False (reported, every table closed) when the .DBS or .DBC
+// does not open or a table has another layout than its reference table.
+bool open_media_set(const std::string& base);
+void close_media_set();
+
+// What to do with a type copied under `name` (13 bytes, may be rewritten):
+// 0 copy as a new type, 1 skip it, 2 overwrite this and every later one,
+// 3 overwrite it.
+using OverwriteQuestion = std::function<int(char* name)>;
+
+// Copies every type of the open set whose name matches the pattern into the
+// reference tables: 7 when the set's .DBS table is empty, else 0.
+int copy_types_from_media(const char* pattern, const std::string& base,
+                          const OverwriteQuestion& ask);

@@ -1,0 +1,444 @@
+// The Reference Utility's table work: rename and delete across the eight
+// tables with their change-log entries and backups, and the copies to and
+// from a media set.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "changelog/backup.h"
+#include "platform/dbase/file_io.h"
+#include "ref_utility_fixture.h"
+#include "transfer/reference_utility.h"
+#include "typedb/table_groups.h"
+
+namespace {
+
+const std::string kAlpha = "ALPHA       ";
+const std::string kBeta = "BETA        ";
+
+class Rename : public RefUtilityTest {};
+
+TEST_F(Rename, EveryKeyOfTheTypeMovesAndTheEntryComesFirst) {
+    store("ALPHA", 1);
+    store("OTHER", 2);
+    add_record(g_curve_table, "au" + kAlpha, 9);  // a tolerance curve of that name
+    std::vector<std::vector<std::string>> expected;
+    for (const NamedTable& t : ref_tables()) {
+        std::vector<std::string> k = keys(t.table);
+        for (std::string& key : k) {
+            const bool curve = key.size() == 14;
+            if (key.substr(curve ? 2 : 0) == kAlpha && key.substr(0, 2) != "au")
+                key = (curve ? key.substr(0, 2) : "") + kBeta;
+        }
+        std::sort(k.begin(), k.end());
+        expected.push_back(k);
+    }
+    const auto before = all_records();
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_TRUE(rename_type_as("ALPHA", "BETA"));
+    EXPECT_TRUE(boxes.done());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Rename Type");
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want Rename \"ALPHA       \" to \"BETA        \"");
+
+    const auto tables = ref_tables();
+    const auto after = all_records();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i].name);
+        EXPECT_EQ(keys(tables[i].table), expected[i]);
+        // The records keep their values under the new key.
+        for (const auto& [key, rest] : before[i]) {
+            std::string moved = key;
+            if (key.find(kAlpha) != std::string::npos && key.substr(0, 2) != "au")
+                moved.replace(key.find(kAlpha), 12, kBeta);
+            ASSERT_TRUE(after[i].count(moved)) << moved;
+            EXPECT_EQ(after[i].at(moved), rest);
+        }
+    }
+    EXPECT_GE(expected[1].size(), 10u);
+    EXPECT_EQ(expected[7].size(), 4u);
+    const std::string log = change_log();
+    EXPECT_NE(log.find("Old Type  rename from:ALPHA       \r\n"
+                       "                   to:BETA        \r\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Rename, RefusalsChangeNothing) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;  // nullptr: the question, answered No
+    };
+    const Case cases[] = {
+        {"GAMMA", "DELTA", "Old Type not found"},
+        {"ALPHA", "BETA", "New Type already present"},
+        {"ALPHA", "..\\X", "Not valid name"},
+        {"ALPHA", "A.B", "Not valid name"},
+        {"ALPHA", "DELTA", nullptr},
+    };
+    const auto before = all_records();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        BoxScript boxes;
+        boxes.answer(c.message ? BoxAnswer::Ok : BoxAnswer::No);
+        EXPECT_FALSE(rename_type_as(c.from, c.to));
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        if (c.message) {
+            EXPECT_EQ(boxes.shown()[0].text, c.message);
+        }
+        EXPECT_EQ(all_records(), before);
+    }
+    BoxScript silent;
+    EXPECT_FALSE(rename_type_as("ALPHA", "\n"));
+    EXPECT_FALSE(rename_type_as("", "DELTA"));
+    EXPECT_TRUE(silent.shown().empty());
+    EXPECT_EQ(change_log(), "");
+}
+
+class Delete : public RefUtilityTest {};
+
+TEST_F(Delete, StarTakesEverythingSaysSoAndBacksUpEveryName) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    store("DEFAULT1", 3);
+    add_record(g_curve_table, "au" + std::string("TOLX        "), 4);
+    add_record(g_curve_table, "al" + std::string("TOLX        "), 5);
+    add_record(g_curve_table, "xp" + std::string("DEMO0       "), 6);
+    add_record(g_ph_curve_table, "pu" + std::string("ORPHAN      "), 7);
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    EXPECT_EQ(delete_types_matching("*"), 6);
+    EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Delete Type");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "\n\nDo you to Delete \"*\"\n\nThis also deletes 1 DEFAULT type(s) and 3 "
+              "tolerance or demonstration curve(s).");
+    for (const NamedTable& t : ref_tables()) EXPECT_TRUE(keys(t.table).empty()) << t.name;
+
+    // One entry and one backup, under a stamp of its own, for every name.
+    const std::string log = change_log();
+    EXPECT_EQ(count_of(log, "Current Type Deleted"), 6);
+    ASSERT_TRUE(changelog::open_log_copies());
+    const auto log_setups = keys(g_log_setup_table);
+    EXPECT_EQ(log_setups.size(), 3u);
+    std::vector<std::string> stamps;
+    for (const std::string& k : keys(g_log_curve_table)) stamps.push_back(k.substr(2));
+    const auto curves = keys(g_log_curve_table);
+    EXPECT_EQ(std::count_if(curves.begin(), curves.end(),
+                            [](const std::string& k) { return k.rfind("au", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(curves.begin(), curves.end(),
+                            [](const std::string& k) { return k.rfind("xp", 0) == 0; }),
+              1);
+    const auto ph = keys(g_log_ph_curve_table);
+    EXPECT_EQ(std::count_if(ph.begin(), ph.end(),
+                            [](const std::string& k) { return k.rfind("pu", 0) == 0; }),
+              4);
+    std::vector<std::string> unique = log_setups;
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(unique.size(), log_setups.size());
+    changelog::close_log_copies();
+}
+
+TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
+    store("AB1", 1);
+    store("AB12", 2);
+    store("AB", 3);
+    const auto before = all_records();
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        EXPECT_EQ(delete_types_matching("AB?"), 0);
+        EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you to Delete \"AB?\"");
+        EXPECT_EQ(all_records(), before);
+    }
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(delete_types_matching("\r"), 0);
+        EXPECT_EQ(boxes.shown().at(0).text, "Not valid name");
+    }
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    EXPECT_EQ(delete_types_matching("AB?"), 1);
+    for (const NamedTable& t : ref_tables()) {
+        for (const std::string& k : keys(t.table))
+            EXPECT_EQ(k.find("AB1         "), std::string::npos) << t.name;
+    }
+    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{"AB          ", "AB12        "}));
+    EXPECT_EQ(keys(g_adaptive.g_ai_curve_table).size(), 4u);
+}
+
+TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
+    store("ALPHA", 1);
+    const auto before = all_records();
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7SETUP.DBF", "not a table"));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    for (int i = 0; i < 8; ++i) boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(delete_types_matching("ALPHA"), 0);
+    EXPECT_EQ(all_records(), before);
+    bool reported = false;
+    for (const std::string& text : box_texts(boxes))
+        reported = reported || text.find("Backup of type ALPHA") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(box_texts(boxes));
+    EXPECT_EQ(count_of(change_log(), "Current Type Deleted"), 0);
+}
+
+// Media sets: the set written from the reference tables and read back.
+class MediaCopy : public RefUtilityTest {
+  protected:
+    void SetUp() override {
+        RefUtilityTest::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+    }
+    void TearDown() override {
+        dbase::detail::stop_writes_after(-1);
+        dbase::detail::skip_flushes(false);
+        RefUtilityTest::TearDown();
+    }
+    // Removes every record of the eight reference tables.
+    static void empty_reference_tables() {
+        for (const NamedTable& t : ref_tables()) {
+            for (long r = 1; r <= t.table->record_count(); ++r) {
+                ASSERT_EQ(t.table->go(r), dbase::Code::ok);
+                t.table->delete_record();
+            }
+            ASSERT_FALSE(dbase::failed(t.table->pack()));
+            ASSERT_TRUE(keys(t.table).empty());
+        }
+    }
+    const std::string base = "C:\\SETS\\LINE1";
+};
+
+// A reader of .DBF files of its own: the header, the field descriptors and
+// the live records as stored, every field's characters.
+std::vector<std::vector<std::string>> read_dbf(const std::string& path) {
+    const std::string bytes = sys::read_all(path).value_or("");
+    std::vector<std::vector<std::string>> rows;
+    if (bytes.size() < 32) return rows;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t count = u16(4) | u16(6) << 16;
+    const std::size_t header = u16(8);
+    const std::size_t length = u16(10);
+    std::vector<std::size_t> widths;
+    for (std::size_t at = 32; at + 32 <= header && bytes[at] != '\r'; at += 32)
+        widths.push_back(static_cast<unsigned char>(bytes[at + 16]));
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t start = header + r * length;
+        if (start + length > bytes.size() || bytes[start] == '*') continue;
+        std::vector<std::string> row;
+        std::size_t at = start + 1;
+        for (std::size_t w : widths) {
+            row.push_back(bytes.substr(at, w));
+            at += w;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    store("DEFAULT1", 3);
+    add_record(g_curve_table, "au" + std::string("TOLX        "), 4);
+    const auto stored = all_records();
+
+    std::vector<std::string> notes;
+    {
+        BoxScript boxes;
+        write_media_set("*", base, [&](const std::string& text) { notes.push_back(text); });
+        EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
+    }
+    ASSERT_EQ(notes.size(), 16u);
+    EXPECT_EQ(notes[0], "\nPlease wait - create C:\\SETS\\LINE1.dbs");
+    EXPECT_EQ(notes[15], "\nPlease wait - copying C:\\SETS\\LINE1.dic");
+
+    // What the set holds, read without the engine: every record of the
+    // reference tables, field by field.
+    const auto tables = ref_tables();
+    for (int k = 0; k < MEDIA_KINDS; ++k) {
+        const auto kind = static_cast<MediaKind>(k);
+        SCOPED_TRACE(media_extension(kind));
+        const auto rows = read_dbf(base + media_extension(kind));
+        ASSERT_EQ(rows.size(), stored[k].size());
+        for (const auto& row : rows) {
+            std::string rest;
+            for (std::size_t i = 1; i < row.size(); ++i) rest += row[i] + "|";
+            ASSERT_TRUE(stored[k].count(row[0])) << row[0];
+            EXPECT_EQ(stored[k].at(row[0]), rest);
+        }
+    }
+
+    empty_reference_tables();
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    EXPECT_EQ(copy_types_from_media("*", base, nullptr), 0);
+    close_media_set();
+    EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
+    auto back = all_records();
+    // The tolerance curve of no type stays on the set.
+    EXPECT_EQ(back[1].erase("au" + std::string("TOLX        ")), 0u);
+    auto expected = stored;
+    expected[1].erase("au" + std::string("TOLX        "));
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(back[i], expected[i]) << tables[i].name;
+    EXPECT_EQ(count_of(change_log(), "Current Type copy from a *.DBS file"), 3);
+}
+
+TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    write_media_set("*", base, nullptr);
+    // The stations's own versions differ from the set's.
+    store("ALPHA", 7);
+    store("BETA", 8);
+    const auto own = all_records();
+
+    std::vector<std::string> asked;
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    copy_types_from_media("*", base, [&](char* name) {
+        asked.push_back(name);
+        if (std::string(name) == kAlpha) return 3;  // overwrite
+        std::strcpy(name, "GAMMA       ");          // BETA as a new type
+        return 0;
+    });
+    close_media_set();
+    EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
+    EXPECT_EQ(asked, (std::vector<std::string>{kAlpha, kBeta}));
+    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{kAlpha, kBeta, "GAMMA       "}));
+    const auto now = all_records();
+    EXPECT_NE(now[0].at(kAlpha), own[0].at(kAlpha));
+    EXPECT_EQ(now[0].at(kBeta), own[0].at(kBeta));
+    EXPECT_NE(now[0].at("GAMMA       ").find("memo 2"), std::string::npos);
+    EXPECT_NE(now[0].at(kAlpha).find("memo 1"), std::string::npos);
+    // The overwritten type was backed up first.
+    ASSERT_TRUE(changelog::open_log_copies());
+    bool backed_up = false;
+    for (const auto& [key, rest] : records(g_log_setup_table))
+        backed_up = backed_up || rest == own[0].at(kAlpha);
+    changelog::close_log_copies();
+    EXPECT_TRUE(backed_up);
+}
+
+TEST_F(MediaCopy, ASetWithAnotherFieldWidthIsRefusedAndChangesNothing) {
+    store("ALPHA", 1);
+    write_media_set("*", base, nullptr);
+    // The set's V7F_AVE table from a program whose TOL_1 is one wider.
+    std::vector<dbase::FieldInfo> fields = field_infos(media_reference_info(MEDIA_DBA).fields);
+    fields[1].width += 1;
+    ASSERT_EQ(sys::remove_file(base + ".DBA"), 0);
+    {
+        dbase::Context ctx;
+        ctx.settings.auto_open = false;
+        ASSERT_NE(ctx.create(base + ".DBA", fields), nullptr);
+    }
+    empty_reference_tables();
+    const auto before = all_records();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_FALSE(open_media_set(base));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The media table C:\\SETS\\LINE1.DBA does not have the record layout of V7F_AVE.\n"
+              "Nothing was copied.");
+    EXPECT_EQ(media_table(MEDIA_DBS), nullptr);
+    EXPECT_EQ(copy_types_from_media("*", base, nullptr), 7);
+    EXPECT_EQ(all_records(), before);
+    EXPECT_EQ(count_of(change_log(), "copy from a *.DBS"), 0);
+}
+
+TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
+    store("ALPHA", 1);
+    write_media_set("*", base, nullptr);
+    {
+        dbase::Context ctx;
+        ctx.settings.auto_open = false;
+        dbase::Table* dbs = ctx.open(base + ".DBS");
+        ASSERT_NE(dbs, nullptr);
+        ASSERT_EQ(dbs->go(1), dbase::Code::ok);
+        dbs->field("TYPE")->assign("..\\..\\X");
+        ASSERT_FALSE(dbase::failed(dbs->flush()));
+    }
+    empty_reference_tables();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    ASSERT_TRUE(open_media_set(base));
+    copy_types_from_media("*", base, nullptr);
+    close_media_set();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("not a valid type name"), std::string::npos);
+    EXPECT_TRUE(keys(g_setup_table).empty());
+}
+
+TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    write_media_set("*", base, nullptr);
+    empty_reference_tables();
+    ASSERT_EQ(close_ref_tables(), 0);
+    close_ai_tables();
+    const std::string ref_dir = "C:\\V7\\REF\\";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& name : sys::list_dir(ref_dir))
+        saved.emplace_back(ref_dir + name, *sys::read_all(ref_dir + name));
+
+    dbase::detail::skip_flushes(true);
+    bool completed = false;
+    for (long n = 0; !completed && n < 2000; n += 3) {
+        SCOPED_TRACE(n);
+        for (const auto& [path, bytes] : saved) ASSERT_TRUE(sys::write_all(path, bytes));
+        {
+            BoxScript quiet;
+            for (int i = 0; i < 40; ++i) quiet.answer(BoxAnswer::Ok);
+            ASSERT_EQ(open_setup_tables(), 0);
+            ASSERT_TRUE(open_media_set(base));
+            dbase::detail::stop_writes_after(n);
+            copy_types_from_media("*", base, nullptr);
+            completed = box_texts(quiet).empty();
+            // The program stops here: nothing more reaches the files, and
+            // every table is let go whatever its close says.
+            close_media_set();
+            for (int k = 0; k < MEDIA_KINDS; ++k) {
+                const RefTableInfo& info = media_reference_info(static_cast<MediaKind>(k));
+                close_table_slot(info.main);
+                close_table_slot(info.log);
+            }
+            dbase::detail::stop_writes_after(-1);
+        }
+        // The next start: every table opens and every record it holds is
+        // found through its index.
+        BoxScript quiet;
+        for (int i = 0; i < 40; ++i) quiet.answer(BoxAnswer::Ok);
+        ASSERT_EQ(open_setup_tables(), 0);
+        for (const NamedTable& t : ref_tables()) {
+            ASSERT_NE(t.table, nullptr) << t.name;
+            for (const std::string& key : keys(t.table))
+                EXPECT_TRUE(seek_key(t.table, key)) << t.name << " " << key;
+        }
+        if (completed) {
+            EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{kAlpha, kBeta}));
+        }
+        close_ref_tables();
+        close_ai_tables();
+    }
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(open_setup_tables(), 0);
+}
+
+}  // namespace
