@@ -175,6 +175,23 @@ void print_stored_image(ui::DrawContext& dc, ui::PrintInfo& info) {
 
 }  // namespace
 
+void draw_stepping_page(QImage* image) {
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    lay_out(canvas, image);
+    plot(canvas, 2, 0, 0);
+    draw_status_line(canvas, true);
+}
+
+void draw_statistics_page(QImage* image) {
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    lay_out(canvas, image);
+    for (std::int16_t& m : g_cursor_marks) m = -1;
+    plot(canvas, 1, 2, 6);
+    draw_status_line(canvas, true);
+}
+
 // --- the stepping view ----------------------------------------------------------
 
 UtilView1::UtilView1() : manual_(manual()) {
@@ -196,26 +213,31 @@ UtilView1::UtilView1() : manual_(manual()) {
 
 void UtilView1::on_draw(QImage* image) {
     if (printing_) return;
-    ui::DrawContext dc(image);
-    graph::DrawCanvas canvas(dc);
-    if (record_pending_ || !g_stat_page.valid) {
+    if (record_pending_) {
+        draw_stepping_page(image);
+    } else if (!g_stat_page.valid) {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
         lay_out(canvas, image);
-        if (record_pending_) {
-            plot(canvas, 2, 0, 0);
-        } else if (u.util_show_limits == 1) {
-            plot(canvas, 1, 0, 0);
-        }
-        record_pending_ = false;
+        if (u.util_show_limits == 1) plot(canvas, 1, 0, 0);
         draw_status_line(canvas, true);
-        g_stat_page.image = image->copy();
-        g_stat_page.valid = true;
+    } else {
+        // A resize or a repaint: the page as it was drawn, laid out anew for
+        // the status line.
+        {
+            ui::DrawContext dc(image);
+            graph::DrawCanvas canvas(dc);
+            lay_out(canvas, image);
+        }
+        draw_image_into(image, g_stat_page.image);
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        draw_status_line(canvas, true);
         return;
     }
-    // A resize or a repaint: the page as it was drawn.
-    draw_image_into(image, g_stat_page.image);
-    lay_out(canvas, image);
-    draw_image_into(image, g_stat_page.image);
-    draw_status_line(canvas, true);
+    record_pending_ = false;
+    g_stat_page.image = image->copy();
+    g_stat_page.valid = true;
 }
 
 void UtilView1::show_record() {
@@ -448,7 +470,6 @@ UtilView2::UtilView2() : limit_(u.reject_graph == 0), statistics_(u.reject_graph
         g_setup.display_range[0][g] = 0;
         g_setup.display_offset[0][g] = 0;
     }
-    g_graph_view_state.stat_view = 1;
     statistics_shown_ = u.reject_graph == 1 || !g_stat_page.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
 }
@@ -460,17 +481,18 @@ UtilView2::~UtilView2() {
 
 void UtilView2::on_draw(QImage* image) {
     if (printing_) return;
-    ui::DrawContext dc(image);
-    graph::DrawCanvas canvas(dc);
     if (statistics_shown_) {
-        lay_out(canvas, image);
-        for (std::int16_t& m : g_cursor_marks) m = -1;
-        plot(canvas, 1, 2, 6);
-        draw_status_line(canvas, true);
+        draw_statistics_page(image);
         return;
     }
-    lay_out(canvas, image);
+    {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        lay_out(canvas, image);
+    }
     if (g_stat_page.valid) draw_image_into(image, g_stat_page.image);
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
     draw_status_line(canvas, true);
     if (show_limits_) plot(canvas, 1, 0, 0);
 }

@@ -160,6 +160,11 @@ class UtilFrame2 : public ui::Frame {
     std::unique_ptr<CMyMenu> owner_menu_;
 };
 
+// The pages the two windows paint, into an image: the current record's
+// curves with the status line, and the statistics of the included records.
+void draw_stepping_page(QImage* image);
+void draw_statistics_page(QImage* image);
+
 // Runs the selection of the open statistics file: the stepping window (or
 // the collection under the working note when the graph is not shown), then
 // the statistics window when records were included and Continue was chosen.
