@@ -1,6 +1,9 @@
 #include "utility/stat_selection.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -182,6 +185,10 @@ bool begin_stat_selection() {
     u.stat_ring_pos = -1;
     u.stat_ring_count = 0;
     u.stat_back_steps = 0;
+    u.stat_same_seq = -1;
+    std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
+    u.stat_date_line.clear();
+    u.stat_sn_line.clear();
     u.stat_next_offset = u.stat_record_offset = u.stat_section_offset = 0;
     u.stat_file_end = find_first_stat_record(u.stat_file, u.stat_next_offset, u.stat_record_offset,
                                              u.stat_mode, u.stat_section_offset);
@@ -197,10 +204,21 @@ bool begin_stat_selection() {
     return u.stat_file_end >= 0;
 }
 
+// Manual stepping: the decision that ended the selection still has a page
+// of its own, so that Back undoes that decision and not the one before.
+void close_last_page() {
+    if (!manual() || u.stat_page < 0) return;
+    u.stat_page = static_cast<std::int16_t>((u.stat_page + 1) % 50);
+    u.stat_page_next[u.stat_page] = u.stat_next_offset;
+    u.stat_page_included[u.stat_page] = 0;
+    u.stat_back_steps = static_cast<std::int16_t>(std::min(u.stat_back_steps + 1, 49));
+}
+
 int read_next_stat_record() {
     if (u.stat_end) return 1;
     if (u.stat_included >= u.select_date_count || u.stat_included >= u.select_number_count) {
         u.stat_end = 1;
+        close_last_page();
         return 1;
     }
     const int r = u.stat_mode == 5 ? scan_next_copy_record(u.stat_file, u.stat_file_end,
@@ -209,6 +227,7 @@ int read_next_stat_record() {
                                                            u.stat_next_offset, u.stat_record_offset,
                                                            u.stat_mode, u.stat_section_offset);
     u.stat_end = static_cast<std::int16_t>(r);
+    if (r != 0) close_last_page();
     if (r == 0 && manual()) {
         u.stat_page = static_cast<std::int16_t>((u.stat_page + 1) % 50);
         u.stat_page_next[u.stat_page] = u.stat_next_offset;
@@ -242,6 +261,11 @@ void skip_stat_record() {
 bool step_back_stat_record() {
     if (u.stat_page < 0) return false;
     const int p = (u.stat_page + 49) % 50;
+    // The page read again (p, or at the oldest the page shown) keeps its
+    // running number.
+    const int again = u.stat_back_steps < 2 ? u.stat_page : p;
+    u.stat_same_seq = static_cast<std::int16_t>(u.stat_page_seq[again] - 1);
+    std::memcpy(u.stat_prev_text, u.stat_page_text[again], sizeof u.stat_prev_text);
     if (u.stat_back_steps < 2) {
         u.stat_page = static_cast<std::int16_t>(p);
         u.stat_next_offset = u.stat_page_next[p];
@@ -260,6 +284,31 @@ bool step_back_stat_record() {
     u.stat_next_offset = u.stat_page_next[before];
     u.stat_end = 0;
     return true;
+}
+
+void note_shown_stat_record() {
+    const bool tagged = is_tagged_kind(u.stat_record_kind);
+    const char* text = u.stat_record_text;
+    u.stat_same_seq = std::strncmp(text, u.stat_prev_text, 22) == 0
+                          ? static_cast<std::int16_t>(u.stat_same_seq + 1)
+                          : std::int16_t{0};
+    if (manual() && u.stat_page >= 0) {
+        u.stat_page_seq[u.stat_page] = u.stat_same_seq;
+        std::memcpy(u.stat_page_text[u.stat_page], text, sizeof u.stat_page_text[0]);
+        std::memcpy(u.stat_page_serial[u.stat_page], u.stat_serial_text,
+                    sizeof u.stat_page_serial[0]);
+    }
+    std::memcpy(u.stat_prev_text, text, sizeof u.stat_prev_text);
+    std::string date(text + 12, strnlen(text + 12, tagged ? 12 : 10));
+    if (!tagged) {
+        char seq[8];
+        std::snprintf(seq, sizeof seq, "-%02d", u.stat_same_seq % 100);
+        date += seq;
+    }
+    u.stat_date_line = "Date:" + date;
+    u.stat_sn_line = tagged
+                         ? "Sn:" + std::string(u.stat_serial_text, strnlen(u.stat_serial_text, 16))
+                         : std::string("Sn:                ");
 }
 
 void end_stat_selection() {
@@ -331,17 +380,29 @@ bool finish_stat_selection() {
     return true;
 }
 
+int stat_progress_percent() {
+    const std::int64_t size = u.stat_file.size();
+    if (size <= 0 || u.stat_end) return 100;
+    return static_cast<int>(std::min<std::int64_t>(u.stat_next_offset, size) * 100 / size);
+}
+
+bool collect_stat_slice(int budget_ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms);
+    while (!u.stat_end) {
+        collect_stat_record();
+        read_next_stat_record();
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return u.stat_end != 0;
+}
+
 bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress) {
     const bool found = begin_stat_selection();
-    const std::int64_t size = u.stat_file.size();
     int shown = -1;
     while (!u.stat_end) {
         collect_stat_record();
         read_next_stat_record();
-        const int percent =
-            size > 0
-                ? static_cast<int>(std::min<std::int64_t>(u.stat_next_offset, size) * 100 / size)
-                : 100;
+        const int percent = stat_progress_percent();
         if (progress && percent > shown) {
             shown = percent;
             progress(static_cast<std::int64_t>(u.stat_taken.size()), percent);

@@ -43,6 +43,10 @@ void skip_stat_record();
 // Undoes the decision on the page shown before; false (a beep) at the oldest.
 bool step_back_stat_record();
 void end_stat_selection();
+// The "Date:" and "Sn:" lines of the record read last; in manual stepping
+// also its page's running number, text and serial, which a step back puts
+// back.
+void note_shown_stat_record();
 // Writes the target and, for kinds 2 and 5, puts the rest file in the place
 // of the statistics file; false when a file could not be written (reported,
 // the statistics file unchanged). Deletes the type's adaptive data when
@@ -53,6 +57,12 @@ bool finish_stat_selection();
 // records taken so far and how far through the file the scan is (percent)
 // whenever the percentage grows.
 bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress = {});
+// Collects records (the automatic step) until the selection ends or
+// `budget_ms` have passed; true when it has ended. The caller may stop
+// between slices and finish with what was taken so far.
+bool collect_stat_slice(int budget_ms);
+// How far through the statistics file the selection is, 0..100.
+int stat_progress_percent();
 // Closes the selection's files and removes the work files.
 void close_stat_selection();
 // Reports the damaged records the scans skipped, naming the file.

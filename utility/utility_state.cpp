@@ -63,6 +63,17 @@ void UtilityState::reset() {
     stat_page = -1;
     std::memset(stat_page_next, 0, sizeof stat_page_next);
     std::memset(stat_page_included, 0, sizeof stat_page_included);
+    std::memset(stat_page_seq, 0, sizeof stat_page_seq);
+    std::memset(stat_page_text, 0, sizeof stat_page_text);
+    std::memset(stat_page_serial, 0, sizeof stat_page_serial);
+    stat_same_seq = -1;
+    stat_date_line.clear();
+    stat_sn_line.clear();
+
+    std::memset(stat_groups, 0, sizeof stat_groups);
+    util_group = 0;
+    util_c_mode = 0;
+    util_show_limits = 0;
 
     stat_curves.assign(kStatCurveCount, 0);
     std::memset(stat_sums, 0, sizeof stat_sums);

@@ -107,6 +107,18 @@ struct UtilityState {
     std::int16_t stat_page;
     std::int64_t stat_page_next[50];
     std::int16_t stat_page_included[50];
+    std::int16_t stat_page_seq[50];  // running number among records of one text
+    char stat_page_text[50][25];     // type name and date stamp of each page
+    char stat_page_serial[50][17];   // serial text of each page
+    std::int16_t stat_same_seq;      // -1 before the first record
+    std::string stat_date_line;      // "Date:..." of the record shown
+    std::string stat_sn_line;        // "Sn:..." of the record shown
+
+    // --- the processing windows ------------------------------------------------
+    std::int16_t stat_groups[GROUP_COUNT];  // groups the windows show
+    std::int16_t util_group;                // TestGroup processed (C2 held as C)
+    std::int16_t util_c_mode;               // 0, 1 channel C, 2 C2
+    std::int16_t util_show_limits;          // limits on the stepping page
 
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves;  // kStatCurveCount values

@@ -1,11 +1,14 @@
 #include "utility/gui/stat_driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
+#include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -18,7 +21,10 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_table.h"
 #include "utility/convert.h"
+#include "utility/gui/collect_dialogs.h"
 #include "utility/gui/select_dialogs.h"
+#include "utility/gui/stat_windows.h"
+#include "utility/gui/stat_work_box.h"
 #include "utility/select_rules.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
@@ -43,28 +49,6 @@ class KeptSensitivities {
 
   private:
     double mic_[8];
-};
-
-class KeptJobSetup {
-  public:
-    KeptJobSetup() {
-        std::memcpy(groups_, g_setup.group_enabled[0], sizeof groups_);
-        fave_[0] = g_setup.FAVE_START[0][0];
-        fave_[1] = g_setup.FAVE_END[0][0];
-        fave_[2] = g_setup.FAVE_REF[0][0];
-    }
-    ~KeptJobSetup() {
-        std::memcpy(g_setup.group_enabled[0], groups_, sizeof groups_);
-        g_setup.FAVE_START[0][0] = fave_[0];
-        g_setup.FAVE_END[0][0] = fave_[1];
-        g_setup.FAVE_REF[0][0] = fave_[2];
-    }
-    KeptJobSetup(const KeptJobSetup&) = delete;
-    KeptJobSetup& operator=(const KeptJobSetup&) = delete;
-
-  private:
-    std::int16_t groups_[GROUP_COUNT];
-    std::int16_t fave_[3];
 };
 
 void load_stat_type_setup() {
@@ -134,11 +118,161 @@ std::string open_extract_file(ui::Window* main) {
     return path;
 }
 
+// The type as stored, put back when a job ends: what a job switches off or
+// takes from a record never outlives it.
+class KeptStoredType {
+  public:
+    KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_setup)) {}
+    ~KeptStoredType() { g_setup = *stored_; }
+    KeptStoredType(const KeptStoredType&) = delete;
+    KeptStoredType& operator=(const KeptStoredType&) = delete;
+
+  private:
+    std::unique_ptr<TypeSetup> stored_;
+};
+
+// The panels the tests are drawn in, which a single-channel job restricts.
+class KeptRestrictions {
+  public:
+    KeptRestrictions()
+        : phase_(g_phase_own_panel),
+          thd_(g_thd_own_panel),
+          bl_(g_bl_own_panel),
+          r23_(g_r23_own_panel),
+          noise_(g_display_select.noise) {}
+    ~KeptRestrictions() {
+        g_phase_own_panel = phase_;
+        g_thd_own_panel = thd_;
+        g_bl_own_panel = bl_;
+        g_r23_own_panel = r23_;
+        g_display_select.noise = noise_;
+    }
+    KeptRestrictions(const KeptRestrictions&) = delete;
+    KeptRestrictions& operator=(const KeptRestrictions&) = delete;
+
+  private:
+    int phase_, thd_, bl_, r23_, noise_;
+};
+
+std::string type_text() {
+    return std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
+}
+
+// The Record Select dialog over the full ranges.
+void ask_record_selection() {
+    set_full_number_range();
+    set_full_date_range();
+    u.select_verdict = 0;
+    u.select_all_records = 1;
+    UtilAskStat ask;
+    ask.run_modal();
+}
+
+// Only the processing channel's group (and test) on, the others' tests off.
+void apply_processing_channel(int channel) {
+    auto& en = g_setup.group_enabled[0];
+    auto& ds = g_display_select;
+    auto only = [&en](int g) {
+        for (int i = 0; i < GROUP_COUNT; ++i) en[i] = static_cast<std::int16_t>(i == g);
+    };
+    en[GROUP_NOISE] = 0;
+    if (channel >= GROUP_A && channel <= GROUP_D) {
+        only(channel);
+        int* shown[4] = {&ds.ch_a, &ds.ch_b, &ds.ch_c, &ds.ch_d};
+        *shown[channel] = 2;
+    } else if (channel == GROUP_C2) {
+        only(GROUP_C);
+        ds.c2 = 2;
+    }
+    if (channel < 0) return;
+    struct Test {
+        int group;
+        StepInt* on;
+        int* panel;
+    };
+    const Test tests[] = {{GROUP_PHASE, &g_setup.P_ON, &g_phase_own_panel},
+                          {GROUP_THD, &g_setup.T_ON, &g_thd_own_panel},
+                          {GROUP_BL, &g_setup.B_ON, &g_bl_own_panel},
+                          {GROUP_R23, &g_setup.R23_ON, &g_r23_own_panel}};
+    for (const Test& t : tests) {
+        en[t.group] = 0;
+        (*t.on)[0][0] = 0;
+        *t.panel = 1;
+    }
+    for (const Test& t : tests)
+        if (t.group == channel) {
+            only(channel);
+            (*t.on)[0][0] = 1;
+            *t.panel = 2;
+        }
+}
+
+// 'A', 'B' (automatic within the suppress limits), 'M' or 'E' (cancel).
+char ask_collect_mode(int channel) {
+    const std::string channels = collect_channel_text(channel);
+    W3UtilAutoStep step(type_text(), channels);
+    step.run_modal();
+    char mode = step.answer();
+    if (mode == 'A') {
+        bool judged = g_setup.P_ON[0][0] == 1 || g_setup.T_ON[0][0] == 1 ||
+                      g_setup.B_ON[0][0] == 1 || g_setup.R23_ON[0][0] == 1;
+        for (int g = GROUP_A; g <= GROUP_D; ++g)
+            if (g_setup.group_enabled[0][g] == 1 && g_setup.lin_log[0][g] == 0) judged = true;
+        if (channel_a_limits_usable() && judged) {
+            W3UtilCollectC8 suppress(type_text(), channels, channel);
+            suppress.run_modal();
+            if (suppress.answer() == 1) mode = 'B';
+        }
+        W3UtilDisplay display;
+        display.run_modal();
+    } else if (mode == 'M') {
+        UtilAskLimitGfx limits;
+        limits.run_modal();
+    }
+    return mode;
+}
+
+// Jobs 0, 1 and 2: the records selected, collected or stepped through in
+// the processing windows; jobs 1 and 2 extract the records taken, job 2
+// also takes them out of the statistics file.
+void process_records(ui::Window* main, int job, const std::string& path) {
+    KeptSensitivities kept_mic;
+    KeptRestrictions kept_panels;
+    ask_record_selection();
+    repaint(main);
+    load_stat_type_setup();
+    KeptStoredType kept_type;
+    g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
+    if (!first_record_found()) return;
+    std::string target;
+    if (job != 0) {
+        target = open_extract_file(main);
+        if (target.empty()) return;
+    }
+    u.reject_graph = 0;
+    W3UtilAskChC8 ask_channel;
+    ask_channel.run_modal();
+    int channel = ask_channel.answer();
+    apply_processing_channel(channel);
+    std::memcpy(u.stat_groups, g_setup.group_enabled[0], sizeof u.stat_groups);
+    ask_smoothing_choice();
+    repaint(main);
+    const char mode = ask_collect_mode(channel);
+    channel = std::max(channel, 0);
+    repaint(main);
+    if (mode == 'E') return;
+    if (!open_stat_selection(path, job, mode, target)) {
+        u.stat_file.open(path);
+        return;
+    }
+    open_stat_data_windows(main, channel, mode, job);
+    u.stat_file.open(path);
+}
+
 // Job 5: the type's records in the chosen ranges copied to the target and
 // taken out of the statistics file, without windows.
 void copy_and_delete(ui::Window* main, const std::string& path) {
     KeptSensitivities kept_mic;
-    KeptJobSetup kept_setup;
     u.select_verdict = 0;
     u.select_all_records = 0;
     UtilAskNumberField field_use;
@@ -156,26 +290,22 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
     repaint(main);
     if (date.answer() != 1) return;
     load_stat_type_setup();
+    KeptStoredType kept_type;
     g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
     const std::string target = open_extract_file(main);
     if (target.empty()) return;
     u.no_smoothing = 0;
     u.reject_graph = 1;
-    if (!open_stat_selection(path, 5, 'A', target)) return;
-    InfoBox note(dialog_resource(271, 58, 649), main);
-    note.set_message("\nPlease wait - working");
-    note.CreateModeless(note.resource_id());
-    // The note tells how far the job is while the window keeps painting.
-    ui::run_on_worker([&note] {
-        run_stat_batch([&note](std::int64_t records, int percent) {
-            ui::post_to_gui([&note, records, percent] {
-                note.set_message("\nPlease wait - working\n" + std::to_string(records) +
-                                 " records, " + std::to_string(percent) + " %");
-            });
-        });
-    });
-    note.DestroyWindow();
+    if (!open_stat_selection(path, 5, 'A', target)) {
+        u.stat_file.open(path);
+        return;
+    }
+    begin_stat_selection();
+    // Stopped or not, what was taken so far is written whole.
+    collect_under_work_box("\nV7M_STAT.DAT - Copy to File\nType: " + type_text(), main);
+    finish_stat_selection();
+    report_damaged_stat_records();
     close_stat_selection();
     u.stat_file.open(path);
 }
@@ -202,11 +332,13 @@ void process_stat_type(ui::Window* main, int job, const std::string& path) {
             break;
         case 0:
         case 1:
+            process_records(main, job, path);
+            break;
         case 2:
-            message_box(
-                "Processing in the utility windows is not available in this version of "
-                "the program.",
-                " Z950", BoxIcon::Information);
+            if (ask_yes_no("\nWarning - do you want to delete:\nSelected file: " + path +
+                               "\nSelected type: " + type_text(),
+                           "Statistical Data - Delete Menu") == 0)
+                process_records(main, job, path);
             break;
         default:
             break;

@@ -228,6 +228,7 @@ TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
                 t::click(d, answer);
             });
         }
+        if (c.moved) step("Message", [](ui::Dialog&) {});  // closes itself when done
         run_stat_data_utility(nullptr, kProcessStatistics);
         EXPECT_EQ(read(kTarget), c.target_after);
         EXPECT_EQ(read(kStat), c.moved ? without({0, 2, 3}) : source);

@@ -1,0 +1,409 @@
+#include "utility/gui/collect_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "settings/settings_state.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/globals.h"
+#include "utility/select_rules.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+
+int resource(const int (&ids)[3]) {
+    return dialog_resource(ids[0], ids[1], ids[2]);
+}
+
+void keep_digits(ui::Dialog& d, int id) {
+    d.on(id, ui::Notify::Changed, [&d, id] {
+        const std::string text = d.item_text(id);
+        const std::string digits = digits_only(text);
+        if (digits != text) d.set_item_text(id, digits);
+    });
+}
+
+// A suppress field also keeps the blanks it is cleared with.
+void keep_digits_or_blanks(ui::Dialog& d, int id) {
+    d.on(id, ui::Notify::Changed, [&d, id] {
+        const std::string text = d.item_text(id);
+        std::string kept;
+        for (char c : text)
+            if ((c >= '0' && c <= '9') || c == ' ') kept += c;
+        if (kept != text) d.set_item_text(id, kept);
+    });
+}
+
+std::int64_t value_of(const std::string& digits) {
+    return digits.empty() ? 0 : std::strtoll(digits.c_str(), nullptr, 10);
+}
+
+void store(char* target, std::size_t size, const std::string& text) {
+    std::snprintf(target, size, "%s", text.c_str());
+}
+
+constexpr int kNumberStart = 1451, kNumberEnd = 1452, kNumberCount = 1465;
+constexpr int kDateStart = 1446, kDateEnd = 1616, kDateCount = 1617;
+constexpr int kApproved = 1457, kRejected = 1458, kNumberOnly = 1466;
+
+}  // namespace
+
+// --- Record Select ---------------------------------------------------------------
+
+UtilAskStat::UtilAskStat() : ui::Dialog(resource(IDD_ASK_STAT)) {
+    for (int id : {kNumberStart, kNumberEnd, kNumberCount, kDateStart, kDateEnd, kDateCount})
+        keep_digits(*this, id);
+    for (int id : {kNumberStart, kNumberEnd})
+        on(id, ui::Notify::KillFocus, [this, id] { number_left(id); });
+    on(kDateStart, ui::Notify::KillFocus, [this] { date_left(kDateStart, false); });
+    on(kDateEnd, ui::Notify::KillFocus, [this] { date_left(kDateEnd, true); });
+    for (int id : {kNumberCount, kDateCount})
+        on(id, ui::Notify::KillFocus, [this, id] { count_left(id); });
+    for (int id : {kApproved, kRejected})
+        on(id, ui::Notify::Clicked, [this, id] { verdict_clicked(id); });
+    on(kNumberOnly, ui::Notify::Clicked, [this] {
+        all_records_ = !is_checked(kNumberOnly);
+        apply_number_range();
+    });
+    on(1463, ui::Notify::Clicked, [this] { on_ok_button(); });
+    on(1464, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+}
+
+bool UtilAskStat::on_init() {
+    limit_text(kNumberStart, 16);
+    limit_text(kNumberEnd, 16);
+    limit_text(kNumberCount, 6);
+    limit_text(kDateStart, 10);
+    limit_text(kDateEnd, 10);
+    limit_text(kDateCount, 6);
+    limit_text(1618, 3);
+    limit_text(1619, 3);
+    limit_text(1453, 6);
+    set_item_text(kNumberStart, u.select_number[0]);
+    set_item_text(kNumberEnd, u.select_number[1]);
+    set_item_text(kNumberCount, "512000");
+    set_item_text(kDateStart, u.select_date[0]);
+    set_item_text(kDateEnd, u.select_date[1]);
+    set_item_text(kDateCount, "512000");
+    for (int id : {1618, 1619, 1453, 1459, 1460}) enable_item(id, false);
+    approved_ = u.select_verdict != 2;
+    rejected_ = u.select_verdict != 1;
+    check(kApproved, approved_);
+    check(kRejected, rejected_);
+    all_records_ = u.select_all_records == 1;
+    apply_number_range();
+    check(kNumberOnly, !all_records_);
+    return true;
+}
+
+void UtilAskStat::apply_number_range() {
+    const std::string start = digits_only(item_text(kNumberStart));
+    const std::string end = digits_only(item_text(kNumberEnd));
+    if (value_of(start) > 0 || value_of(end) < 9999999999999999LL) all_records_ = false;
+}
+
+void UtilAskStat::number_left(int id) {
+    set_item_text(id, right_aligned_digits(item_text(id), 16));
+    apply_number_range();
+}
+
+void UtilAskStat::date_left(int id, bool end) {
+    std::string text = right_aligned_digits(item_text(id), 10);
+    const std::int64_t v = value_of(text);
+    if (end && (v > 1999999999 || v < 1)) text = kFullDateEnd;
+    if (!end && (v > 1999999998 || v < 1)) text = kFullDateStart;
+    set_item_text(id, text);
+}
+
+void UtilAskStat::count_left(int id) {
+    set_item_text(id, std::to_string(select_count_value(item_text(id))));
+}
+
+void UtilAskStat::verdict_clicked(int id) {
+    bool& mine = id == kApproved ? approved_ : rejected_;
+    const bool other = id == kApproved ? rejected_ : approved_;
+    mine = is_checked(id);
+    if (!mine && !other) {
+        mine = true;
+        check(id, true);
+    }
+}
+
+void UtilAskStat::on_ok_button() {
+    // The focused field has not left yet: its rule runs first.
+    number_left(kNumberStart);
+    number_left(kNumberEnd);
+    date_left(kDateStart, false);
+    date_left(kDateEnd, true);
+    count_left(kNumberCount);
+    count_left(kDateCount);
+    store(u.select_number[0], sizeof u.select_number[0], item_text(kNumberStart));
+    store(u.select_number[1], sizeof u.select_number[1], item_text(kNumberEnd));
+    u.select_number_count = select_count_value(item_text(kNumberCount));
+    store(u.select_date[0], sizeof u.select_date[0], item_text(kDateStart));
+    store(u.select_date[1], sizeof u.select_date[1], item_text(kDateEnd));
+    u.select_date_count = select_count_value(item_text(kDateCount));
+    u.select_verdict = approved_ && !rejected_ ? 1 : (rejected_ && !approved_ ? 2 : 0);
+    u.select_all_records = all_records_ ? 1 : 0;
+    end_dialog(ui::IDOK);
+}
+
+// --- the processing channel ------------------------------------------------------
+
+namespace {
+
+struct ChannelButton {
+    int id, group;
+};
+constexpr ChannelButton kChannelButtons[] = {{1242, 0}, {1244, 1}, {1243, 2}, {1245, 3}, {2024, 4},
+                                             {2025, 5}, {2026, 6}, {1022, 8}, {2503, 10}};
+
+bool channel_offered(int group) {
+    switch (group) {
+        case GROUP_PHASE:
+            return g_setup.P_ON[0][0] == 1;
+        case GROUP_THD:
+            return g_setup.T_ON[0][0] == 1;
+        case GROUP_BL:
+            return g_setup.B_ON[0][0] == 1;
+        case GROUP_R23:
+            return g_setup.R23_ON[0][0] == 1;
+        default:
+            return g_setup.group_enabled[0][group] == 1;
+    }
+}
+
+}  // namespace
+
+W3UtilAskChC8::W3UtilAskChC8() : ui::Dialog(resource(IDD_ASK_CHANNEL)) {
+    for (const auto& b : kChannelButtons) {
+        const int group = b.group;
+        on(b.id, ui::Notify::Clicked, [this, group] {
+            result_ = group;
+            end_dialog(ui::IDOK);
+        });
+    }
+    on(1246, ui::Notify::Clicked, [this] {
+        result_ = -1;
+        end_dialog(ui::IDOK);
+    });
+}
+
+bool W3UtilAskChC8::on_init() {
+    for (const auto& b : kChannelButtons) enable_item(b.id, channel_offered(b.group));
+    return true;
+}
+
+void W3UtilAskChC8::on_cancel() {
+    result_ = channel_offered(GROUP_A) ? 0 : -1;
+    end_dialog(ui::IDCANCEL);
+}
+
+// --- automatic or manual ---------------------------------------------------------
+
+W3UtilAutoStep::W3UtilAutoStep(std::string type_text, std::string channel_text)
+    : ui::Dialog(resource(IDD_AUTO_STEP)),
+      type_text_(std::move(type_text)),
+      channel_text_(std::move(channel_text)) {
+    on(1250, ui::Notify::Clicked, [this] {
+        result_ = 'A';
+        end_dialog(ui::IDOK);
+    });
+    on(1251, ui::Notify::Clicked, [this] {
+        result_ = 'M';
+        end_dialog(ui::IDOK);
+    });
+    on(1252, ui::Notify::Clicked, [this] { on_cancel(); });
+}
+
+bool W3UtilAutoStep::on_init() {
+    result_ = 'E';
+    set_item_text(1249, type_text_);
+    set_item_text(1254, channel_text_);
+    return true;
+}
+
+void W3UtilAutoStep::on_cancel() {
+    result_ = 'E';
+    end_dialog(ui::IDCANCEL);
+}
+
+// --- the suppress limits ---------------------------------------------------------
+
+namespace {
+
+struct SuppressField {
+    int id, digits, max, group;
+    int mul, div;
+};
+constexpr SuppressField kSuppressFields[] = {
+    {1257, 2, 40, 0, 4096, 80}, {1258, 2, 40, 1, 4096, 80}, {1259, 2, 40, 2, 4096, 80},
+    {1719, 2, 40, 4, 4096, 80}, {1260, 2, 40, 3, 4096, 80}, {1013, 3, 180, 5, 4096, 720},
+    {1021, 2, 40, 6, 4096, 80}, {1024, 3, 100, 8, 20, 1},   {2504, 3, 40, 10, 4096, 80},
+};
+
+bool suppress_field_enabled(int g, int group) {
+    if (g == GROUP_C2)
+        return ((g_setup.group_enabled[0][GROUP_C] == 1 && group == -1) || group == GROUP_C2) &&
+               g_c2_available[0] == 1;
+    return (channel_offered(g) && group == -1) || group == g;
+}
+
+}  // namespace
+
+W3UtilCollectC8::W3UtilCollectC8(std::string type_text, std::string channel_text, int group)
+    : ui::Dialog(resource(IDD_COLLECT)),
+      type_text_(std::move(type_text)),
+      channel_text_(std::move(channel_text)),
+      group_(group) {
+    for (int i = 0; i < static_cast<int>(std::size(kSuppressFields)); ++i) {
+        keep_digits_or_blanks(*this, kSuppressFields[i].id);
+        on(kSuppressFields[i].id, ui::Notify::KillFocus, [this, i] { field_left(i); });
+    }
+    on(1262, ui::Notify::Clicked, [this] {
+        for (int i = 0; i < static_cast<int>(std::size(kSuppressFields)); ++i) field_left(i);
+        result_ = 1;
+        end_dialog(ui::IDOK);
+    });
+    on(1263, ui::Notify::Clicked, [this] { on_cancel(); });
+}
+
+bool W3UtilCollectC8::on_init() {
+    set_item_text(1255, type_text_);
+    set_item_text(1261, channel_text_);
+    result_ = 0;
+    for (const auto& f : kSuppressFields) {
+        limit_text(f.id, f.digits);
+        enable_item(f.id, suppress_field_enabled(f.group, group_));
+    }
+    disable_all();
+    return true;
+}
+
+void W3UtilCollectC8::field_left(int index) {
+    const SuppressField& f = kSuppressFields[index];
+    if (!is_item_enabled(f.id)) return;
+    const std::string digits = digits_only(item_text(f.id));
+    // An empty (or blanked) field suppresses nothing rather than taking only
+    // approved units.
+    if (digits.empty()) {
+        u.suppress_code[f.group] = -1;
+        return;
+    }
+    const std::int64_t v = value_of(digits);
+    if (v < 0 || v > f.max) {
+        set_item_text(f.id, "  ");
+        u.suppress_code[f.group] = -1;
+        return;
+    }
+    u.suppress_code[f.group] = static_cast<std::int16_t>(v * f.mul / f.div);
+}
+
+void W3UtilCollectC8::disable_all() {
+    for (std::int16_t& c : u.suppress_code) c = -1;
+}
+
+void W3UtilCollectC8::on_cancel() {
+    disable_all();
+    result_ = 0;
+    end_dialog(ui::IDCANCEL);
+}
+
+// --- display while collecting ------------------------------------------------
+
+W3UtilDisplay::W3UtilDisplay() : ui::Dialog(resource(IDD_DISPLAY_COLLECT)) {
+    on(879, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+    on(1265, ui::Notify::Clicked, [this] {
+        u.reject_graph = 1;
+        end_dialog(ui::IDOK);
+    });
+    on(1409, ui::Notify::Clicked, [this] {
+        check(1409, true);
+        check(1434, false);
+        g_print_scheme = 0;
+    });
+    on(1434, ui::Notify::Clicked, [this] {
+        check(1434, true);
+        check(1409, false);
+        g_print_scheme = 1;
+    });
+}
+
+bool W3UtilDisplay::on_init() {
+    check(1434, g_print_scheme != 0);
+    check(1409, g_print_scheme == 0);
+    return true;
+}
+
+// --- limits and background of the stepping -----------------------------------------
+
+UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(resource(IDD_LIMIT_GFX)) {
+    on(1213, ui::Notify::Clicked, [this] {
+        check(1213, true);
+        check(1216, false);
+        u.util_show_limits = 1;
+    });
+    on(1216, ui::Notify::Clicked, [this] {
+        check(1216, true);
+        check(1213, false);
+        u.util_show_limits = 0;
+    });
+    on(1455, ui::Notify::Clicked, [this] {
+        check(1455, true);
+        check(1461, false);
+        g_print_scheme = 0;
+    });
+    on(1461, ui::Notify::Clicked, [this] {
+        check(1461, true);
+        check(1455, false);
+        g_print_scheme = 1;
+    });
+    on(1468, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+}
+
+bool UtilAskLimitGfx::on_init() {
+    u.util_show_limits = 1;
+    check(1213, true);
+    check(1216, false);
+    check(1461, g_print_scheme != 0);
+    check(1455, g_print_scheme == 0);
+    return true;
+}
+
+// --- texts and checks of the collect question --------------------------------
+
+std::string collect_channel_text(int channel) {
+    static const char* const kLabels[GROUP_COUNT] = {"A",   "B",   "C",  "D",   "C2", "Ph",
+                                                     "Thd", "   ", "Bl", "   ", "R23"};
+    std::string text = "Ch ";
+    if (channel >= 0 && channel < GROUP_COUNT) return text + kLabels[channel];
+    std::string joined;
+    auto add = [&joined](const char* label) {
+        if (!joined.empty()) joined += ',';
+        joined += label;
+    };
+    for (int g = GROUP_A; g <= GROUP_D; ++g)
+        if (g_setup.group_enabled[0][g] == 1) add(kLabels[g]);
+    if (g_setup.group_enabled[0][GROUP_C] == 1 && g_c2_available[0] == 1) add("C2");
+    if (g_setup.P_ON[0][0] == 1) add("Ph");
+    if (g_setup.T_ON[0][0] == 1) add("Thd");
+    if (g_setup.B_ON[0][0] == 1) add("Bl");
+    if (g_setup.R23_ON[0][0] == 1) add("R23");
+    return text + joined;
+}
+
+bool channel_a_limits_usable() {
+    if (!upper_limit_x || !lower_limit_x) return false;
+    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    bool all_open = n > 0;
+    for (int j = 0; j < n; ++j) {
+        if (upper_limit_x[j] < lower_limit_x[j]) return false;
+        if (!(upper_limit_x[j] >= 4095 && lower_limit_x[j] <= 0)) all_open = false;
+    }
+    return !all_open;
+}

@@ -1,0 +1,618 @@
+#include "utility/gui/stat_windows.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
+#include "platform/ui/modal.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+#include "utility/gui/stat_work_box.h"
+#include "utility/stat_result_page.h"
+#include "utility/stat_selection.h"
+#include "utility/stat_statistics.h"
+#include "utility/utility_state.h"
+
+StatPage g_stat_page;
+
+namespace {
+
+UtilityState& u = g_utility;
+
+constexpr int kCollectTimer = 1;
+constexpr int kCollectSliceMs = 30;
+
+bool manual() {
+    return u.collect_mode == 'M' || u.collect_mode == 'm';
+}
+
+int toolbar_id(int v0, int v1, int v2) {
+    return g_toolbar_variant == 2 ? v2 : (g_toolbar_variant == 1 ? v1 : v0);
+}
+
+// The panels of the processed groups: system 0's enabled groups replaced by
+// them for as long as the layout and the plot run.
+class ProcessedGroups {
+  public:
+    ProcessedGroups() {
+        std::memcpy(kept_, g_setup.group_enabled[0], sizeof kept_);
+        std::memcpy(g_setup.group_enabled[0], u.stat_groups, sizeof kept_);
+    }
+    ~ProcessedGroups() { std::memcpy(g_setup.group_enabled[0], kept_, sizeof kept_); }
+    ProcessedGroups(const ProcessedGroups&) = delete;
+    ProcessedGroups& operator=(const ProcessedGroups&) = delete;
+
+  private:
+    std::int16_t kept_[GROUP_COUNT];
+};
+
+void lay_out(graph::Canvas& canvas, const QImage* image) {
+    g_graph_client_rect = {0, 0, image->width(), image->height()};
+    ProcessedGroups groups;
+    layout_graph_panels(canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
+}
+
+// stat_view 0: the record's curves and the limits; 6: the statistics curves
+// the Select Curve settings tick.
+void plot(graph::Canvas& canvas, int view_kind, int grid_mode, int stat_view) {
+    ProcessedGroups groups;
+    PlotRequest r;
+    r.view_kind = view_kind;
+    r.grid_mode = grid_mode;
+    r.selected_group = u.util_group;
+    r.stat_view = stat_view;
+    r.line_start_mark = -1;
+    r.channel_c_view = u.util_c_mode;
+    r.part_mark_point = -1;
+    r.no_cursor_readout = 1;
+    r.window_kind = 2;
+    draw_graph_curves(canvas, r);
+}
+
+// The type and the counters at the top, the record's date and serial under
+// the graph; a narrow window drops Type, then Miss, then No.
+void draw_status_line(graph::Canvas& dc, bool with_lines) {
+    const graph::Rgb bk = dc.set_bk_colour(graph::colour_white);
+    const graph::Rgb fg = dc.set_text_colour(graph::Rgb{0, 0, 0});
+    dc.select_graph_font();
+    const int w = std::max(1, dc.max_char_width());
+    const auto& gv = g_graph_view_state;
+    const int r = gv.area_right2, b = gv.area_bottom2;
+    const std::string blanks(9, ' ');
+    if (r > 45 * w) {
+        std::string type = "Type: ";
+        type.append(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
+        dc.text_out(1, 1, type);
+    }
+    int s = 0;
+    if (r > 25 * w) {
+        dc.text_out(r - 6 * w, 1, blanks);
+        dc.text_out(r - 6 * w, 1, "Miss:" + std::to_string(u.stat_miss_count));
+    } else {
+        s = 9;
+    }
+    if (r > 15 * w) {
+        dc.text_out(r - (15 - s) * w, 1, blanks);
+        dc.text_out(r - (15 - s) * w, 1, "No:" + std::to_string(u.stat_included));
+    } else {
+        s = 19;
+    }
+    if (r > 6 * w) {
+        dc.text_out(r - (25 - s) * w, 1, blanks);
+        dc.text_out(r - (25 - s) * w, 1, "Tot:" + std::to_string(u.stat_total));
+    }
+    if (with_lines) {
+        dc.text_out(4 * g_graph_char_width, b + g_graph_char_height, u.stat_date_line);
+        dc.text_out(21 * g_graph_char_width, b + g_graph_char_height, u.stat_sn_line);
+    }
+    dc.restore_font();
+    dc.set_text_colour(fg);
+    dc.set_bk_colour(bk);
+}
+
+// A mode window over the opener; tests run the processing without a main
+// window, over a stand-in.
+void run_over(ui::Window* opener, ui::Frame& mode) {
+    if (opener) {
+        open_mode_window(*opener, mode);
+        return;
+    }
+    ui::Window stand_in(new QWidget);
+    ui::Placement p;
+    p.normal_position = {0, 0, 800, 600};
+    mode.set_placement(p);
+    ui::run_mode_window(stand_in, mode);
+}
+
+// A frame's view holding a scroll view, which is a window of its own.
+class HostView : public ui::View {
+  public:
+    explicit HostView(std::unique_ptr<ui::Window> inner) : inner_(std::move(inner)) {
+        auto* layout = new QVBoxLayout(widget());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(inner_->widget());
+    }
+    void invalidate() override {
+        ui::View::invalidate();
+        inner_->invalidate();
+    }
+
+  private:
+    std::unique_ptr<ui::Window> inner_;
+};
+
+// The page font: Courier New, 200 to 300 logical units by the font size.
+ui::Font page_font() {
+    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
+}
+
+void draw_image_into(QImage* target, const QImage& source) {
+    ui::DrawContext dc(target);
+    dc.stretch_image({0, 0, target->width(), target->height()}, source,
+                     {0, 0, source.width(), source.height()});
+}
+
+void print_stored_image(ui::DrawContext& dc, ui::PrintInfo& info) {
+    const std::string path = std::string(g_home_path) + "\\" + kViewImageFile;
+    std::FILE* f = sys::open_file(path, "rb");
+    draw_view_image(dc, f, info.draw_rect);
+    if (f) std::fclose(f);
+}
+
+}  // namespace
+
+void draw_stepping_page(QImage* image) {
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    lay_out(canvas, image);
+    plot(canvas, 2, 0, 0);
+    draw_status_line(canvas, true);
+}
+
+void draw_statistics_page(QImage* image) {
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    lay_out(canvas, image);
+    for (std::int16_t& m : g_cursor_marks) m = -1;
+    plot(canvas, 1, 2, 6);
+    draw_status_line(canvas, true);
+}
+
+// --- the stepping view ----------------------------------------------------------
+
+UtilView1::UtilView1() : manual_(manual()) {
+    g_stat_page = {};
+    if (manual_) {
+        skip_ = true;
+    } else {
+        started_ = true;
+        set_timer(kCollectTimer, 0);
+    }
+    g_setup.N_ON[0][0] = 0;
+    g_setup.H_ON[0][0] = 0;
+    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
+        g_setup.display_range[0][g] = 0;
+        g_setup.display_offset[0][g] = 0;
+    }
+    reset_marker_lines();
+}
+
+void UtilView1::on_draw(QImage* image) {
+    if (printing_) return;
+    if (record_pending_) {
+        draw_stepping_page(image);
+    } else if (!g_stat_page.valid) {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        lay_out(canvas, image);
+        if (u.util_show_limits == 1) plot(canvas, 1, 0, 0);
+        draw_status_line(canvas, true);
+    } else {
+        // A resize or a repaint: the page as it was drawn, laid out anew for
+        // the status line.
+        {
+            ui::DrawContext dc(image);
+            graph::DrawCanvas canvas(dc);
+            lay_out(canvas, image);
+        }
+        draw_image_into(image, g_stat_page.image);
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        draw_status_line(canvas, true);
+        return;
+    }
+    record_pending_ = false;
+    g_stat_page.image = image->copy();
+    g_stat_page.valid = true;
+}
+
+void UtilView1::show_record() {
+    note_shown_stat_record();
+    record_pending_ = true;
+    invalidate();
+}
+
+void UtilView1::draw_status(QImage* image) {
+    if (!image || image->isNull()) return;
+    {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        draw_status_line(canvas, true);
+    }
+    g_stat_page.image = image->copy();
+    refresh();
+}
+
+void UtilView1::selection_ended() {
+    continue_ = true;
+    include_ = skip_ = false;
+    draw_status(backing_image());
+}
+
+void UtilView1::include() {
+    if (!include_) return;
+    include_stat_record();
+    read_next_stat_record();
+    if (u.stat_end)
+        selection_ended();
+    else
+        show_record();
+}
+
+void UtilView1::skip() {
+    if (!skip_) return;
+    if (!started_) {
+        // The first Skip shows the first record and skips nothing.
+        started_ = true;
+        include_ = back_ = true;
+        if (u.stat_end) {
+            selection_ended();
+            return;
+        }
+        show_record();
+        return;
+    }
+    skip_stat_record();
+    read_next_stat_record();
+    if (u.stat_end) {
+        selection_ended();
+        return;
+    }
+    show_record();
+}
+
+void UtilView1::back() {
+    if (!back_) return;
+    if (!step_back_stat_record()) QApplication::beep();
+    read_next_stat_record();
+    if (continue_) {
+        continue_ = false;
+        include_ = skip_ = true;
+    }
+    if (u.stat_end) {
+        selection_ended();
+        return;
+    }
+    show_record();
+}
+
+void UtilView1::results() {
+    if (!results_enabled()) return;
+    UtilFrame5 page;
+    run_over(frame(), page);
+    invalidate();
+}
+
+void UtilView1::on_timer(int id) {
+    if (id != kCollectTimer) return;
+    // Drawn at display rate: one page per slice, the slice's last record.
+    const bool ended = collect_stat_slice(kCollectSliceMs);
+    if (!ended) {
+        note_shown_stat_record();
+        record_pending_ = true;
+        invalidate();
+        return;
+    }
+    kill_timer(kCollectTimer);
+    continue_ = true;
+    draw_status(backing_image());
+}
+
+void UtilView1::stop() {
+    kill_timer(kCollectTimer);
+}
+
+void UtilView1::print() {
+    printing_ = false;
+    save_view_image(this, g_home_path);
+    printing_ = true;
+    ui::print_view(*this);
+    printing_ = false;
+}
+
+bool UtilView1::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void UtilView1::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
+    print_stored_image(dc, info);
+}
+
+// --- the result page -----------------------------------------------------------------
+
+UtilView5::UtilView5() {
+    SetScrollSizes({11520, 15120});
+}
+
+void UtilView5::on_draw(ui::DrawContext& dc) {
+    const ui::Font previous = dc.select_font(page_font());
+    const ui::TextMetrics tm = dc.text_metrics();
+    line_height_ = static_cast<short>(-(tm.height + tm.external_leading));
+    char_width_ = static_cast<short>(tm.max_char_width);
+    for (const ResultPageLine& line : stat_result_page_lines())
+        dc.text_out({line.column * char_width_, line.row * line_height_}, line.text);
+    dc.select_font(previous);
+}
+
+bool UtilView5::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void UtilView5::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
+    static constexpr int kScale[5][2] = {{11, 2}, {12, 2}, {34, 5}, {15, 2}, {33, 4}};
+    ui::Font bold = page_font();
+    bold.weight = 700;
+    const ui::Font previous = dc.select_font(bold);
+    dc.set_map_mode(ui::MapMode::Isotropic);
+    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
+    dc.scale_window_ext(f[0], f[1], f[0], f[1]);
+    dc.text_out({8 * char_width_, 0}, stat_result_print_header(sys::make_date_stamp()));
+    dc.select_font(previous);
+    page_rect_ = info.draw_rect;
+    SetScrollSizes({page_rect_.width(), -page_rect_.height()});
+    ui::ScrollView::on_print(dc, info);
+}
+
+UtilFrame5::UtilFrame5() : ui::Frame(IDR_UTIL_RESULTS) {
+    set_text("Utility - Test Results");
+    auto view = std::make_unique<UtilView5>();
+    view_ = view.get();
+    set_view(std::make_unique<HostView>(std::move(view)));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    on_command(ID_UTIL5_PRINT, [this] { ui::print_view(*view_); });
+    on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_UTIL5_EXIT, [this] { close(); });
+}
+
+void UtilFrame5::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_count_);
+}
+
+// --- the stepping frame ---------------------------------------------------------
+
+UtilFrame1::UtilFrame1() : ui::Frame(IDR_UTIL_STEPPING) {
+    set_text("Utility functions");
+    auto view = std::make_unique<UtilView1>();
+    view_ = view.get();
+    set_view(std::move(view));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(toolbar_id(452, 945, 946));
+    create_status_bar();
+    files_held_ = true;
+    u.stat_continue = 0;
+    auto bind = [this](int id, void (UtilView1::*act)(), bool (UtilView1::*enabled)() const) {
+        on_command(id, [this, act] {
+            (view_->*act)();
+            update_commands();
+        });
+        on_update(id, [this, enabled](ui::CommandState& st) { st.enable((view_->*enabled)()); });
+    };
+    bind(ID_UTIL_INCLUDE, &UtilView1::include, &UtilView1::include_enabled);
+    bind(ID_UTIL_SKIP, &UtilView1::skip, &UtilView1::skip_enabled);
+    bind(ID_UTIL_BACK, &UtilView1::back, &UtilView1::back_enabled);
+    bind(ID_UTIL_RESULTS, &UtilView1::results, &UtilView1::results_enabled);
+    on_command(ID_UTIL_CONTINUE, [this] {
+        u.stat_continue = 1;
+        if (manual()) end_stat_selection();
+        release_selection();
+        destroy_window();
+    });
+    on_update(ID_UTIL_CONTINUE, [this](ui::CommandState& st) {
+        st.enable(u.stat_included >= 1 && view_->continue_enabled());
+    });
+    on_command(ID_UTIL1_PRINT, [this] { view_->print(); });
+    on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_UTIL1_EXIT, [this] { close(); });
+}
+
+UtilFrame1::~UtilFrame1() {
+    release_selection();
+}
+
+void UtilFrame1::release_selection() {
+    view_->stop();
+    if (!files_held_) return;
+    files_held_ = false;
+    finish_stat_selection();
+    report_damaged_stat_records();
+}
+
+void UtilFrame1::on_close() {
+    release_selection();
+    destroy_window();
+}
+
+void UtilFrame1::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_count_);
+}
+
+// --- the statistics view ------------------------------------------------------------
+
+UtilView2::UtilView2() : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0) {
+    g_display_select.noise = 1;
+    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
+        g_setup.display_range[0][g] = 0;
+        g_setup.display_offset[0][g] = 0;
+    }
+    statistics_shown_ = u.reject_graph == 1 || !g_stat_page.valid;
+    if (statistics_shown_) limit_ = statistics_ = false;
+}
+
+UtilView2::~UtilView2() {
+    auto& ds = g_display_select;
+    ds.ch_a = ds.ch_b = ds.ch_c = ds.ch_d = ds.c2 = ds.phase = ds.thd = ds.bl = ds.noise = 0;
+}
+
+void UtilView2::on_draw(QImage* image) {
+    if (printing_) return;
+    if (statistics_shown_) {
+        draw_statistics_page(image);
+        return;
+    }
+    {
+        ui::DrawContext dc(image);
+        graph::DrawCanvas canvas(dc);
+        lay_out(canvas, image);
+    }
+    if (g_stat_page.valid) draw_image_into(image, g_stat_page.image);
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    draw_status_line(canvas, true);
+    if (show_limits_) plot(canvas, 1, 0, 0);
+}
+
+void UtilView2::limit() {
+    if (!limit_) return;
+    show_limits_ = !show_limits_;
+    invalidate();
+}
+
+void UtilView2::statistics() {
+    if (!statistics_) return;
+    compute_stat_limit_curves();
+    limit_ = statistics_ = false;
+    page_ = true;
+    statistics_shown_ = true;
+    invalidate();
+}
+
+void UtilView2::view_data() {
+    if (!page_) return;
+    statistics_shown_ = false;
+    limit_ = statistics_ = true;
+    page_ = false;
+    invalidate();
+}
+
+void UtilView2::invert() {
+    if (!page_) return;
+    g_print_scheme = g_print_scheme ? 0 : 1;
+    invalidate();
+}
+
+void UtilView2::print() {
+    save_view_image(this, g_home_path);
+    printing_ = true;
+    ui::print_view(*this);
+    printing_ = false;
+    invalidate();
+}
+
+bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void UtilView2::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
+    print_stored_image(dc, info);
+}
+
+// --- the statistics frame -----------------------------------------------------------
+
+UtilFrame2::UtilFrame2() : ui::Frame(IDR_UTIL_STATISTICS) {
+    set_text("Utility - Process Statistical Data");
+    // The statistics of what was included, before the view first paints.
+    compute_stat_mean_curves();
+    {
+        u.selection_file.flush_to_disk();
+        StatInput selection;
+        selection.open(stat_work_path(kSelectionFileName));
+        sum_stat_curves(selection);
+    }
+    if (u.reject_graph == 1) compute_stat_limit_curves();
+    auto view = std::make_unique<UtilView2>();
+    view_ = view.get();
+    set_view(std::move(view));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(toolbar_id(2460, 2462, 2466));
+    create_status_bar();
+    auto bind = [this](int id, void (UtilView2::*act)(), bool (UtilView2::*enabled)() const) {
+        on_command(id, [this, act] {
+            (view_->*act)();
+            update_commands();
+        });
+        on_update(id, [this, enabled](ui::CommandState& st) { st.enable((view_->*enabled)()); });
+    };
+    bind(ID_UTIL_LIMIT, &UtilView2::limit, &UtilView2::limit_enabled);
+    bind(ID_UTIL_STATISTICS, &UtilView2::statistics, &UtilView2::statistics_enabled);
+    bind(ID_UTIL_VIEW_DATA, &UtilView2::view_data, &UtilView2::page_enabled);
+    bind(ID_UTIL2_INVERT, &UtilView2::invert, &UtilView2::page_enabled);
+    on_command(ID_UTIL2_PRINT, [this] { view_->print(); });
+    on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_UTIL2_EXIT, [this] { close(); });
+}
+
+void UtilFrame2::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_count_);
+}
+
+// --- the processing --------------------------------------------------------------------
+
+void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, int kind) {
+    u.collect_mode = collect_mode;
+    u.stat_mode = static_cast<std::int16_t>(kind);
+    u.util_group = static_cast<std::int16_t>(channel == GROUP_C2 ? GROUP_C : std::max(0, channel));
+    u.util_c_mode = channel == GROUP_C2                                               ? 2
+                    : (channel == GROUP_C || g_setup.group_enabled[0][GROUP_C2] != 1) ? 1
+                                                                                      : 0;
+    // The plotter draws the statistics curves from the utility's work area.
+    static std::int16_t* curves = nullptr;
+    curves = u.stat_curves.data();
+    std::int16_t* const* kept_curves = g_graph_sources.stat_curves;
+    g_graph_sources.stat_curves = &curves;
+    u.stat_continue = 0;
+    begin_stat_selection();
+    if (u.reject_graph == 1) {
+        collect_under_work_box("\nPlease wait - processing data", opener);
+        finish_stat_selection();
+        report_damaged_stat_records();
+        u.stat_continue = 1;
+        if (u.stat_included == 0) message_box("No record found", " Z950", BoxIcon::Information);
+    } else {
+        UtilFrame1 stepping;
+        run_over(opener, stepping);
+    }
+    if (u.stat_continue == 1 && u.stat_included >= 1) {
+        UtilFrame2 statistics;
+        run_over(opener, statistics);
+    }
+    g_stat_page = {};
+    g_graph_sources.stat_curves = kept_curves;
+    close_stat_selection();
+}
