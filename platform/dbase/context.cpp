@@ -219,7 +219,7 @@ Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fiel
         return nullptr;
     }
     const std::string work_dir = dbf + ".NEW";
-    const std::size_t cut = dbf.find_last_of("\\:");
+    const std::size_t cut = dbf.find_last_of("\\/:");
     const std::string work_name =
         work_dir + "\\" + (cut == std::string::npos ? dbf : dbf.substr(cut + 1));
     const std::filesystem::path native_dir = sys::to_native(work_dir);

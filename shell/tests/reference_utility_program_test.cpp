@@ -33,10 +33,7 @@ std::map<std::string, std::string> dbf_records(const std::string& bytes) {
     return out;
 }
 
-// Disabled: in the real program the set's tables are not created in the
-// station folder (the engine reports an error after the save dialog); open
-// until that is mended.
-TEST(ReferenceUtilityProgram, DISABLED_TypesGoToAMediaSetAndComeBackWhole) {
+TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";

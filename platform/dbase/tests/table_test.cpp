@@ -210,6 +210,23 @@ TEST_F(TableTest, RecordsSurviveCloseAndReopenAndGoReachesEveryNumber) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+// The file dialogs give native paths: a table named by one is made in its
+// folder like one named the program's way.
+TEST_F(TableTest, ATableNamedByANativePathIsCreatedWithItsIndex) {
+    const std::string native = sys::to_native("C:\\V7\\REF").string() + "/SetCopy.DBS";
+    dbase::Table* t = ctx.create(native, {{"TYPE", 'C', 12, 0}}, type_tag());
+    ASSERT_TRUE(t) << (reports.empty() ? "" : reports.back());
+    add(t, "A");
+    ASSERT_EQ(ctx.close_all(), Code::ok);
+    EXPECT_TRUE(sys::file_exists("C:\\V7\\REF\\SETCOPY.DBS"));
+    EXPECT_TRUE(sys::file_exists("C:\\V7\\REF\\SETCOPY.MDX"));
+    EXPECT_FALSE(sys::file_exists("C:\\V7\\REF\\SETCOPY.DBS.NEW"));
+    t = ctx.open(native);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->record_count(), 1);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(TableTest, ChangesAreWrittenWhenTheTableMovesFlushesOrCloses) {
     dbase::Table* t = ctx.create("C:\\W", {{"TYPE", 'C', 4, 0}});
     ASSERT_TRUE(t);

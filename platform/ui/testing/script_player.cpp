@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
@@ -230,6 +231,20 @@ ScriptPlayer::Target ScriptPlayer::target() const {
     return {};
 }
 
+namespace {
+
+// What a box says, so that a failed wait shows why the program stopped there.
+std::string texts_of(QWidget* w) {
+    std::string out;
+    for (const QLabel* l : w->findChildren<QLabel*>()) {
+        const std::string text = l->text().toStdString();
+        if (!text.empty() && l->isVisible()) out += (out.empty() ? " saying \"" : " / ") + text;
+    }
+    return out.empty() ? out : out + "\"";
+}
+
+}  // namespace
+
 void ScriptPlayer::tick() {
     if (pending_) return;
     if (finished()) {
@@ -254,7 +269,8 @@ void ScriptPlayer::tick() {
             } else if (waiting_.elapsed() > wait_ms_) {
                 fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for \"" + step.text +
                                "\"; " +
-                               (t.widget ? "the window taking input is \"" + t.caption + "\""
+                               (t.widget ? "the window taking input is \"" + t.caption + "\"" +
+                                               texts_of(t.widget)
                                          : std::string("no window takes input")));
             }
             return;
