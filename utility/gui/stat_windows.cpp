@@ -27,8 +27,6 @@
 #include "utility/stat_statistics.h"
 #include "utility/utility_state.h"
 
-StatPage g_stat_page;
-
 namespace {
 
 UtilityState& u = g_utility;
@@ -194,8 +192,8 @@ void draw_statistics_page(QImage* image) {
 
 // --- the stepping view ----------------------------------------------------------
 
-UtilView1::UtilView1() : manual_(manual()) {
-    g_stat_page = {};
+UtilView1::UtilView1(StatPage& page) : manual_(manual()), stat_page_(page) {
+    stat_page_ = {};
     if (manual_) {
         skip_ = true;
     } else {
@@ -215,7 +213,7 @@ void UtilView1::on_draw(QImage* image) {
     if (printing_) return;
     if (record_pending_) {
         draw_stepping_page(image);
-    } else if (!g_stat_page.valid) {
+    } else if (!stat_page_.valid) {
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
         lay_out(canvas, image);
@@ -229,15 +227,15 @@ void UtilView1::on_draw(QImage* image) {
             graph::DrawCanvas canvas(dc);
             lay_out(canvas, image);
         }
-        draw_image_into(image, g_stat_page.image);
+        draw_image_into(image, stat_page_.image);
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
         draw_status_line(canvas, true);
         return;
     }
     record_pending_ = false;
-    g_stat_page.image = image->copy();
-    g_stat_page.valid = true;
+    stat_page_.image = image->copy();
+    stat_page_.valid = true;
 }
 
 void UtilView1::show_record() {
@@ -253,7 +251,7 @@ void UtilView1::draw_status(QImage* image) {
         graph::DrawCanvas canvas(dc);
         draw_status_line(canvas, true);
     }
-    g_stat_page.image = image->copy();
+    stat_page_.image = image->copy();
     refresh();
 }
 
@@ -406,9 +404,9 @@ void UtilFrame5::on_size(int, int, int) {
 
 // --- the stepping frame ---------------------------------------------------------
 
-UtilFrame1::UtilFrame1() : ui::Frame(IDR_UTIL_STEPPING) {
+UtilFrame1::UtilFrame1(StatPage& page) : ui::Frame(IDR_UTIL_STEPPING) {
     set_text("Utility functions");
-    auto view = std::make_unique<UtilView1>();
+    auto view = std::make_unique<UtilView1>(page);
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
@@ -464,13 +462,14 @@ void UtilFrame1::on_size(int, int, int) {
 
 // --- the statistics view ------------------------------------------------------------
 
-UtilView2::UtilView2() : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0) {
+UtilView2::UtilView2(const StatPage& page)
+    : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0), stat_page_(page) {
     g_display_select.noise = 1;
     for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
         g_setup.display_range[0][g] = 0;
         g_setup.display_offset[0][g] = 0;
     }
-    statistics_shown_ = u.reject_graph == 1 || !g_stat_page.valid;
+    statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
 }
 
@@ -490,7 +489,7 @@ void UtilView2::on_draw(QImage* image) {
         graph::DrawCanvas canvas(dc);
         lay_out(canvas, image);
     }
-    if (g_stat_page.valid) draw_image_into(image, g_stat_page.image);
+    if (stat_page_.valid) draw_image_into(image, stat_page_.image);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     draw_status_line(canvas, true);
@@ -545,7 +544,7 @@ void UtilView2::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
 
 // --- the statistics frame -----------------------------------------------------------
 
-UtilFrame2::UtilFrame2() : ui::Frame(IDR_UTIL_STATISTICS) {
+UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     set_text("Utility - Process Statistical Data");
     // The statistics of what was included, before the view first paints.
     compute_stat_mean_curves();
@@ -556,7 +555,7 @@ UtilFrame2::UtilFrame2() : ui::Frame(IDR_UTIL_STATISTICS) {
         sum_stat_curves(selection);
     }
     if (u.reject_graph == 1) compute_stat_limit_curves();
-    auto view = std::make_unique<UtilView2>();
+    auto view = std::make_unique<UtilView2>(page);
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
@@ -597,6 +596,8 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
     std::int16_t* const* kept_curves = g_graph_sources.stat_curves;
     g_graph_sources.stat_curves = &curves;
     u.stat_continue = 0;
+    // The stepping window's last page, shown again under the statistics.
+    StatPage page;
     begin_stat_selection();
     if (u.reject_graph == 1) {
         collect_under_work_box("\nPlease wait - processing data", opener);
@@ -605,14 +606,13 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         u.stat_continue = 1;
         if (u.stat_included == 0) message_box("No record found", " Z950", BoxIcon::Information);
     } else {
-        UtilFrame1 stepping;
+        UtilFrame1 stepping(page);
         run_over(opener, stepping);
     }
     if (u.stat_continue == 1 && u.stat_included >= 1) {
-        UtilFrame2 statistics;
+        UtilFrame2 statistics(page);
         run_over(opener, statistics);
     }
-    g_stat_page = {};
     g_graph_sources.stat_curves = kept_curves;
     close_stat_selection();
 }

@@ -45,11 +45,10 @@ struct StatPage {
     QImage image;
     bool valid = false;
 };
-extern StatPage g_stat_page;
 
 class UtilView1 : public ui::View, public ui::Printable {
   public:
-    UtilView1();
+    explicit UtilView1(StatPage& page);
     void on_draw(QImage* image) override;
     void on_timer(int id) override;
     void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
@@ -78,6 +77,7 @@ class UtilView1 : public ui::View, public ui::Printable {
     bool include_ = false, skip_ = false, back_ = false, continue_ = false;
     bool record_pending_ = false;  // the next paint draws the current record
     bool printing_ = false;
+    StatPage& stat_page_;
 };
 
 // The test-result page of the current record, on a page of 8 by 10.5 inches.
@@ -108,7 +108,7 @@ class UtilFrame5 : public ui::Frame {
 
 class UtilFrame1 : public ui::Frame {
   public:
-    UtilFrame1();
+    explicit UtilFrame1(StatPage& page);
     ~UtilFrame1() override;
     void on_size(int size_type, int cx, int cy) override;
     void on_close() override;
@@ -124,7 +124,7 @@ class UtilFrame1 : public ui::Frame {
 
 class UtilView2 : public ui::View, public ui::Printable {
   public:
-    UtilView2();
+    explicit UtilView2(const StatPage& page);
     ~UtilView2() override;
     void on_draw(QImage* image) override;
     void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
@@ -146,11 +146,12 @@ class UtilView2 : public ui::View, public ui::Printable {
     bool show_limits_ = false;
     bool statistics_shown_ = false;
     bool printing_ = false;
+    const StatPage& stat_page_;
 };
 
 class UtilFrame2 : public ui::Frame {
   public:
-    UtilFrame2();
+    explicit UtilFrame2(const StatPage& page);
     void on_size(int size_type, int cx, int cy) override;
     UtilView2* statistics_view() const { return view_; }
 
