@@ -32,6 +32,7 @@
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
 #include "modes/gui/limit_submode_openers.h"
+#include "modes/gui/submode_windows.h"
 #include "modes/modes_state.h"
 #include "platform/audio/host.h"
 #include "run/ave_log.h"
@@ -230,6 +231,7 @@ void install_graphcmd_links() {
     l.draw_ave_results = rundisplay::paint_ave_results;
     l.start_edit_submode = start_edit_submode;
     install_limit_submodes();
+    install_resonance_and_pulse_windows();
     l.reference_measured = [] { return modes_state.ref_measured; };
     l.measure_compensated = [] { return modes_state.ref_data_compensated; };
     l.clear_ai_include_flags = clear_ai_include_flags;

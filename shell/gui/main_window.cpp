@@ -15,7 +15,6 @@
 #include "graph/gui/draw_canvas.h"
 #include "graphcmd/commands.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
-#include "modes/gui/submode_windows.h"
 #include "platform/audio/jack/driver.h"
 #include "platform/audio/sim/gui/panel.h"
 #include "platform/dbase/dbase.h"
@@ -339,7 +338,6 @@ void run_about_box(ui::Window* owner) {
 
 bool CTavroApp::init_instance() {
     install_links();
-    install_resonance_and_pulse_windows();
     install_gui_boxes();
     if (!check_links_installed()) return false;
     install_code_entry();
