@@ -25,9 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kRunTimeoutMessage = "USB Audio Stream Timeout";
 constexpr const char* kRunTimeoutCaption = "Error Message";
 
-long g_slack_ms = 5000;
-Clock::time_point g_origin = Clock::now();
-
 void pause_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -121,7 +118,7 @@ bool create_sound_buffers() {
 }
 
 bool open_asio_connection() {
-    g_origin = Clock::now();
+    engine_state.link_origin = Clock::now();
     if (!init_sound_static_data()) {
         keep_driver_error();
         drop_driver();
@@ -190,12 +187,13 @@ bool wait_done(long long samples) {
 }  // namespace
 
 void set_link_wait_slack_ms(long ms) {
-    g_slack_ms = ms;
+    engine_state.link_wait_slack_ms = ms;
 }
 
 long link_wait_bound_ms(long long extra_samples) {
     const int rate = engine_state.sample_rate > 0 ? engine_state.sample_rate : 48000;
-    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate) + g_slack_ms;
+    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate) +
+           engine_state.link_wait_slack_ms;
 }
 
 bool wait_flag(const std::atomic<int>& flag, long bound_ms) {
@@ -305,6 +303,7 @@ bool start_stepped_run(int system, int step) {
     arm_stepped_generators(s);
     engine_state.generator_system = s;
     engine_state.generator_step = k;
+    engine_state.filter_chain_step.store(k, std::memory_order_relaxed);
     engine_state.io_command_state.store(engine::kStepped, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     engine_state.per_point_levels = 0;
@@ -421,8 +420,9 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
                                 ? static_cast<double>(time->sample_position)
                                 : 0;
     }
-    h.system_reference_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_origin).count();
+    h.system_reference_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Clock::now() - engine_state.link_origin)
+                                .count();
 
     const int n = h.preferred_buffer;
     const int inputs = h.input_buffers;

@@ -8,71 +8,16 @@
 
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
+#include "engine/filter_batch.h"
 #include "engine/filter_lanes.h"
 #include "engine/response.h"
 
 namespace {
 
-struct Source {
-    enum Kind { none, window, call } kind = none;
-    int ring = 0, base = 0;  // window
-    int index = 0;           // call of the same point
-};
-
-struct Call {
-    const FilterCoefs* rec;
-    bool per_point;
-    FilterState* st;
-    int sections;
-    bool highpass, gain;
-    Source input;
-};
-
-struct Prediction {
-    const FilterCoefs* rec = nullptr;
-    FilterState* st = nullptr;
-    int sections = 0;
-    bool highpass = false, gain = false;
-    bool ok = false, used = false;
-    int n = 0, level = 0;
-    int state_from = -1;  // the prediction before this one on the same state
-    int input_from = -1;  // the prediction whose output this one reads
-    const std::int32_t* input = nullptr;
-    FilterState start, end;
-    std::vector<std::int32_t>* out = nullptr;
-};
-
-struct Window {
-    int ring, base;
-    bool ok;
-    const std::int32_t* samples;
-    int length;
-};
-
-struct Batch {
-    bool active = false;
-    int s = 0, t = 0, k = 0;
-    bool predicted = false;
-    std::vector<Call> calls, previous;
-    std::vector<Prediction> predictions;
-    std::deque<Window> windows;
-    std::vector<std::pair<const std::int32_t*, Source>> writers;
-    // Reused from point to point, so a point allocates nothing once warm.
-    std::deque<std::vector<std::int32_t>> pool;
-    std::size_t pool_used = 0;
-
-    std::vector<std::int32_t>* take_buffer(int n) {
-        if (pool_used == pool.size()) pool.emplace_back();
-        auto* b = &pool[pool_used++];
-        b->resize(static_cast<std::size_t>(std::max(n, 1)));
-        return b;
-    }
-};
-Batch g_batch;
-long g_served = 0, g_made = 0;
+using namespace filter_batch;
 
 Source& writer_of(const std::int32_t* buffer) {
-    auto& w = g_batch.writers;
+    auto& w = engine_state.filter_batch.writers;
     for (auto& [b, src] : w)
         if (b == buffer) return src;
     w.emplace_back(buffer, Source{});
@@ -80,7 +25,7 @@ Source& writer_of(const std::int32_t* buffer) {
 }
 
 const Window* window_of(int ring, int base) {
-    auto& b = g_batch;
+    auto& b = engine_state.filter_batch;
     for (const auto& w : b.windows)
         if (w.ring == ring && w.base == base) return &w;
     int base_copy = base;
@@ -105,7 +50,7 @@ const Window* window_of(int ring, int base) {
 // to `lanes` of one length.
 template <typename Run>
 void for_each_batch(const std::vector<int>& level, int levels, int lanes, Run run) {
-    const auto& preds = g_batch.predictions;
+    const auto& preds = engine_state.filter_batch.predictions;
     const int count = static_cast<int>(preds.size());
     std::vector<bool> done(count);
     int batch[8];
@@ -124,7 +69,7 @@ void for_each_batch(const std::vector<int>& level, int levels, int lanes, Run ru
 }
 
 void predict_point() {
-    auto& b = g_batch;
+    auto& b = engine_state.filter_batch;
     b.predicted = true;
     b.predictions.assign(b.previous.size(), Prediction{});
     b.windows.clear();
@@ -213,7 +158,7 @@ void predict_point() {
 }  // namespace
 
 void batch_begin_run(int s, int t) {
-    auto& b = g_batch;
+    auto& b = engine_state.filter_batch;
     b.active = filter_lane_width() > 1;
     b.s = s;
     b.t = t;
@@ -223,23 +168,23 @@ void batch_begin_run(int s, int t) {
     b.predictions.clear();
     b.writers.clear();
     b.pool_used = 0;
-    g_served = g_made = 0;
+    engine_state.filter_calls_served = engine_state.filter_calls_made = 0;
 }
 
 long batch_calls_made() {
-    return g_made;
+    return engine_state.filter_calls_made;
 }
 
 long batch_calls_served() {
-    return g_served;
+    return engine_state.filter_calls_served;
 }
 
 void batch_end_run() {
-    g_batch = Batch{};
+    engine_state.filter_batch = Batch{};
 }
 
 void batch_begin_point(int k) {
-    auto& b = g_batch;
+    auto& b = engine_state.filter_batch;
     if (!b.active) return;
     b.k = k;
     std::swap(b.previous, b.calls);
@@ -254,16 +199,16 @@ void batch_begin_point(int k) {
 }
 
 void batch_note_window(const std::int32_t* buffer, int r, int base) {
-    if (g_batch.active) writer_of(buffer) = Source{Source::window, r, base, 0};
+    if (engine_state.filter_batch.active) writer_of(buffer) = Source{Source::window, r, base, 0};
 }
 
 void batch_note_other(const std::int32_t* buffer) {
-    if (g_batch.active) writer_of(buffer) = Source{};
+    if (engine_state.filter_batch.active) writer_of(buffer) = Source{};
 }
 
 bool batch_block_call(const FilterCoefs& rec, bool per_point, FilterState& st, int sections,
                       bool highpass, bool gain, const std::int32_t* in, int n, std::int32_t* out) {
-    auto& b = g_batch;
+    auto& b = engine_state.filter_batch;
     if (!b.active || b.k < 0) return false;
     try {
         if (b.k > 0 && !b.predicted) predict_point();
@@ -272,10 +217,10 @@ bool batch_block_call(const FilterCoefs& rec, bool per_point, FilterState& st, i
         writer_of(out) = Source{Source::call, 0, 0, static_cast<int>(b.calls.size() - 1)};
     } catch (const std::bad_alloc&) {
         // Short of memory: the rest of the run filters as always.
-        g_batch = Batch{};
+        engine_state.filter_batch = Batch{};
         return false;
     }
-    ++g_made;
+    ++engine_state.filter_calls_made;
     for (auto& p : b.predictions) {
         if (p.used || p.st != &st) continue;
         p.used = true;
@@ -287,7 +232,7 @@ bool batch_block_call(const FilterCoefs& rec, bool per_point, FilterState& st, i
             return false;
         std::memcpy(out, p.out->data(), bytes);
         st = p.end;
-        ++g_served;
+        ++engine_state.filter_calls_served;
         return true;
     }
     return false;

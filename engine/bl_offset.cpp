@@ -15,17 +15,12 @@
 
 namespace {
 
-std::int32_t* g_raw = nullptr;
-std::int32_t* g_smoothed = nullptr;
-std::int32_t* g_part = nullptr;
-int g_length = 0;
-
 void free_buffers() {
-    delete[] g_raw;
-    delete[] g_smoothed;
-    delete[] g_part;
-    g_raw = g_smoothed = g_part = nullptr;
-    g_length = 0;
+    auto& e = engine_state;
+    e.bl_raw.reset();
+    e.bl_smoothed.reset();
+    e.bl_part.reset();
+    e.bl_length = 0;
 }
 
 int end_sample(int k) {
@@ -78,14 +73,15 @@ BlWindow bl_window(int s, int j) {
 bool begin_bl_analysis(int length) {
     free_buffers();
     length = std::max(length, 1);
-    g_raw = new (std::nothrow) std::int32_t[length]();
-    g_smoothed = new (std::nothrow) std::int32_t[length]();
-    g_part = new (std::nothrow) std::int32_t[length]();
-    if (!g_raw || !g_smoothed || !g_part) {
+    auto& e = engine_state;
+    e.bl_raw.reset(new (std::nothrow) std::int32_t[length]());
+    e.bl_smoothed.reset(new (std::nothrow) std::int32_t[length]());
+    e.bl_part.reset(new (std::nothrow) std::int32_t[length]());
+    if (!e.bl_raw || !e.bl_smoothed || !e.bl_part) {
         free_buffers();
         return false;
     }
-    g_length = length;
+    e.bl_length = length;
     return true;
 }
 
@@ -200,22 +196,25 @@ int bl_value_code(int p, int q, int gain_setting) {
 }
 
 void analyse_bl_point(int s, int j, int t) {
-    if (!g_raw || !input_data) return;
+    std::int32_t* const raw = engine_state.bl_raw.get();
+    std::int32_t* const smoothed = engine_state.bl_smoothed.get();
+    std::int32_t* const part_buffer = engine_state.bl_part.get();
+    if (!raw || !input_data) return;
     const auto& v = engine_state.capture_view;
     const BlWindow w = bl_window(s, j);
-    const int n = std::clamp(w.length, 0, g_length);
+    const int n = std::clamp(w.length, 0, engine_state.bl_length);
     const long long p = bl_start_offset(s, t);
     // Samples whose position plus the window length passes the ring's
     // length limit read as 0.
     const long long valid = std::clamp<long long>(kRingLength - (p + w.start + w.length) + 1, 0, n);
-    copy_from_ring(2, p + w.start + 14, static_cast<int>(valid), g_raw);
-    std::fill(g_raw + valid, g_raw + n, 0);
+    copy_from_ring(2, p + w.start + 14, static_cast<int>(valid), raw);
+    std::fill(raw + valid, raw + n, 0);
     const float f = v.step_frequencies[0] ? v.step_frequencies[0][j] : 0.0f;
     const int period = f > 0 ? static_cast<int>(static_cast<float>(v.sample_rate) / f) : 0;
-    smooth_moving_average(g_raw, n, period, g_smoothed);
+    smooth_moving_average(raw, n, period, smoothed);
     const int part = std::max(n - w.previous, 0);
-    std::copy(g_smoothed + std::min(w.previous, n), g_smoothed + n, g_part);
-    const HalfWavePeaks pk = find_half_wave_peaks(g_part, part, period);
+    std::copy(smoothed + std::min(w.previous, n), smoothed + n, part_buffer);
+    const HalfWavePeaks pk = find_half_wave_peaks(part_buffer, part, period);
     input_data[GROUP_BL * 501 + j] =
         static_cast<std::int16_t>(bl_value_code(pk.positive, pk.negative, g_setup.B_GAIN[t][s]));
 }

@@ -12,11 +12,10 @@ namespace {
 void* zeroed(std::size_t bytes) {
     return std::calloc(1, bytes);
 }
-SampleBufferAllocator g_allocator = &zeroed;
 
-// Whether the monitor copy was allocated, so that freeing follows what was
-// taken even when the setting changes while the program runs.
-bool g_monitor_allocated = false;
+void* allocate(std::size_t bytes) {
+    return engine_state.sample_allocator ? engine_state.sample_allocator(bytes) : zeroed(bytes);
+}
 
 constexpr int kRingOfRow[4] = {0, 2, 3, 1};
 // Inputs 1, 3 and 4 arrive inverted.
@@ -54,8 +53,9 @@ void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) 
     int point = std::clamp(engine_state.fb_point.load(std::memory_order_relaxed), 0, points - 1);
     if (g_setup.SWEEP_REV[s] == 1) point = points - 1 - point;
     const int restart = engine_state.fb_first_block.load(std::memory_order_relaxed);
-    const int value = engine_state.fb_point_filter(restart, point, monitored, stored,
-                                                   engine_state.generator_step);
+    const int value = engine_state.fb_point_filter(
+        restart, point, monitored, stored,
+        engine_state.filter_chain_step.load(std::memory_order_relaxed));
     std::int32_t x = value;
     if (restart) {
         x = 0;
@@ -75,8 +75,9 @@ void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) 
 }  // namespace
 
 SampleBufferAllocator set_sample_buffer_allocator(SampleBufferAllocator allocator) {
-    SampleBufferAllocator old = g_allocator;
-    g_allocator = allocator ? allocator : &zeroed;
+    SampleBufferAllocator old =
+        engine_state.sample_allocator ? engine_state.sample_allocator : &zeroed;
+    engine_state.sample_allocator = allocator ? allocator : &zeroed;
     return old;
 }
 
@@ -84,20 +85,19 @@ int allocate_sample_buffers() {
     constexpr std::size_t bytes = sizeof(std::int32_t) * engine::kRingLength;
     for (int r = 0; r < engine::kRingCount; ++r) {
         if (engine_state.capture_buffers[r]) continue;
-        engine_state.capture_buffers[r] = static_cast<std::int32_t*>(g_allocator(bytes));
+        engine_state.capture_buffers[r] = static_cast<std::int32_t*>(allocate(bytes));
         if (!engine_state.capture_buffers[r]) return r + 1;
     }
     if (!engine_state.reference_ring)
-        engine_state.reference_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+        engine_state.reference_ring = static_cast<std::int32_t*>(allocate(bytes));
     if (!engine_state.reference_ring) return 7;
-    if (!engine_state.fb_ring)
-        engine_state.fb_ring = static_cast<std::int32_t*>(g_allocator(bytes));
+    if (!engine_state.fb_ring) engine_state.fb_ring = static_cast<std::int32_t*>(allocate(bytes));
     if (!engine_state.fb_ring) return 7;
     if (g_pc_sound_monitor_on == 1 && !engine_state.monitor_copy) {
         engine_state.monitor_copy =
-            static_cast<float*>(g_allocator(sizeof(float) * engine::kRingLength));
+            static_cast<float*>(allocate(sizeof(float) * engine::kRingLength));
         if (!engine_state.monitor_copy) return 7;
-        g_monitor_allocated = true;
+        engine_state.monitor_allocated = true;
     }
     return 0;
 }
@@ -111,9 +111,9 @@ void free_sample_buffers() {
     engine_state.reference_ring = nullptr;
     std::free(engine_state.fb_ring);
     engine_state.fb_ring = nullptr;
-    if (g_monitor_allocated) std::free(engine_state.monitor_copy);
+    if (engine_state.monitor_allocated) std::free(engine_state.monitor_copy);
     engine_state.monitor_copy = nullptr;
-    g_monitor_allocated = false;
+    engine_state.monitor_allocated = false;
 }
 
 void reset_record_channels() {

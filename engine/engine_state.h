@@ -10,12 +10,17 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/analysis_state.h"
+#include "engine/capture.h"
 #include "engine/distortion.h"
 #include "engine/filter_bank.h"
+#include "engine/filter_batch.h"
 #include "engine/measurement.h"
 #include "engine/phase.h"
 #include "engine/run_record.h"
@@ -127,6 +132,19 @@ struct TransferState {
     int gate = 0;
 };
 
+// A worker thread the state owns: when the state goes (the program's end, a
+// reset) a running one is told to stop and joined first.
+struct OwnedThread {
+    std::jthread thread;
+    void (*stop)() = nullptr;
+    OwnedThread() = default;
+    OwnedThread(const OwnedThread&) = delete;
+    OwnedThread& operator=(const OwnedThread&) = delete;
+    ~OwnedThread() {
+        if (thread.joinable() && stop) stop();
+    }
+};
+
 // Everything above, and the analysis, filter, phase and unit state, as one
 // object; tests put it back to its start values with reset().
 struct EngineState {
@@ -139,6 +157,10 @@ struct EngineState {
     std::atomic<std::int64_t> buffer_count{0};
     // Posted when run_done becomes 1 (a run or transfer ended).
     Wakeup link_wake{};
+    // When the link was opened; the host record's times count from it.
+    std::chrono::steady_clock::time_point link_origin = std::chrono::steady_clock::now();
+    // Added to every link wait's bound (tests shorten it).
+    long link_wait_slack_ms = 5000;
     int sample_rate = 96000;
     int max_frequency = 40000;
     int loop_latency = 0;
@@ -164,6 +186,9 @@ struct EngineState {
     float sweep_seconds = 3.0f;
     int generator_system = 0;
     int generator_step = 0;
+    // The chain step whose filter set the feedback path uses: a stepped run
+    // sets it, every mode command of the main window puts it back to 0.
+    std::atomic<int> filter_chain_step{0};
     int pre_delay_samples = 0;
     GeneratorSlot generator_slots[engine::kSlots]{};
     float output_level[engine::kSlots][engine::kMaxPoints] = {};
@@ -182,6 +207,11 @@ struct EngineState {
     double level_factor = 0.965;
     double run_constant_a = 1.95;  // 1.95
     double run_constant_b = 4.32;  // 4.32
+    // Where the sample buffers come from (null: zeroed heap memory), and
+    // whether the monitor copy was taken, so that freeing follows what was
+    // taken even when the setting changes while the program runs.
+    SampleBufferAllocator sample_allocator = nullptr;
+    bool monitor_allocated = false;
     std::int32_t* capture_buffers[engine::kRingCount] = {};
     RingDescriptor ring[engine::kRingDescriptors]{};
     std::int32_t* reference_ring = nullptr;
@@ -237,8 +267,30 @@ struct EngineState {
     WorkBuffers work_buffers{};
     int work_buffer_length = 0;
 
+    // Set by abandon_analysis: the response analysis stops waiting for samples.
+    std::atomic<bool> analysis_abandoned{false};
+    // The batched block filters of the point being analysed, and how many
+    // calls the last run made and took from a prediction.
+    filter_batch::Batch filter_batch{};
+    long filter_calls_made = 0;
+    long filter_calls_served = 0;
+    // 0 = the widest lanes the processor has; else at most this many.
+    std::atomic<int> filter_lane_limit{0};
+    // The BL analysis's buffers: the raw window, smoothed, and the part searched.
+    std::unique_ptr<std::int32_t[]> bl_raw, bl_smoothed, bl_part;
+    int bl_length = 0;
+    // The phase analysis's buffers: measured banks 0 and 1, reference banks 0
+    // and 1, pre-filter; the period of each bank's point, so that a point is
+    // converted with its own period; false for a point whose phase band lies
+    // wholly above half the rate.
+    std::unique_ptr<std::int32_t[]> phase_buffers[5];
+    int phase_buffer_length = 0;
+    double phase_bank_period[2] = {};
+    bool phase_bank_measured[2] = {};
+
     // --- The feedback monitor copy ---
     MonitorCopyLink fb_copy_link{};
+    int fb_copy_offset = 0;
 
     // --- The filter bank ---
     FilterBank filter_bank{};
@@ -267,6 +319,14 @@ struct EngineState {
     // Set by request_capture_restart; the callback restarts the capture
     // before its next buffer and clears it.
     std::atomic<int> capture_restart{0};
+
+    // --- The PC monitor playback ---
+    std::atomic<bool> monitor_stop{false};
+    std::atomic<bool> monitor_done{true};
+
+    // Last, so that they are stopped and joined before anything they use goes.
+    OwnedThread monitor_thread{};
+    OwnedThread analysis_worker{};
 
     void reset();
 };

@@ -431,10 +431,11 @@ void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
 }
 
 std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, int t) {
-    // Records latched at reset, so the per-sample path looks nothing up.
-    static FilterCoefs hp, lp, lp22;
-    static int hp_sections = 4;
     auto& st = engine_state.filter_states;
+    auto& hp = st.point_hp;
+    auto& lp = st.point_lp;
+    auto& lp22 = st.point_lp22;
+    auto& hp_sections = st.point_hp_sections;
     const int type = g_setup.filter_type[0][c];
     const double fbw = g_setup.filter_fbw[0][c];
     const bool fbw_listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;

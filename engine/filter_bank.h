@@ -52,6 +52,10 @@ struct FilterStates {
     FilterState hi2_weight, hi2_hp, hi2_lp;
     FilterState harm_hp[2], harm_lp[2];
     FilterState phase_band, phase_hp;
+    // The per-sample filter's records, latched at its reset so the
+    // per-sample path looks nothing up.
+    FilterCoefs point_hp, point_lp, point_lp22;
+    int point_hp_sections = 4;
 };
 
 // Corner caps by rate (44.1, 48, 96, 192 kHz).

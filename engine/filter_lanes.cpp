@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/engine_state.h"
 #include "engine/filter_lanes_kernel.h"
 
 namespace {
-
-std::atomic<int> g_lane_limit{0};
 
 int widest_lanes() {
     static const int lanes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
@@ -20,14 +19,14 @@ int widest_lanes() {
 }  // namespace
 
 int filter_lane_width() {
-    const int limit = g_lane_limit.load(std::memory_order_relaxed);
+    const int limit = engine_state.filter_lane_limit.load(std::memory_order_relaxed);
     const int lanes = widest_lanes();
     if (limit <= 0) return lanes;
     return limit >= 8 ? lanes : limit >= 4 ? std::min(lanes, 4) : 1;
 }
 
 void set_filter_lane_limit(int lanes) {
-    g_lane_limit.store(lanes, std::memory_order_relaxed);
+    engine_state.filter_lane_limit.store(lanes, std::memory_order_relaxed);
 }
 
 void run_filter_lanes(const LaneJob* jobs, int count, int n) {

@@ -19,16 +19,6 @@
 
 namespace {
 
-// Joined on every path, the program's end included, where the analysis is
-// abandoned first.
-struct AnalysisWorker {
-    std::jthread thread;
-    ~AnalysisWorker() {
-        if (thread.joinable()) abandon_analysis();
-    }
-};
-AnalysisWorker g_worker;
-
 bool allocate_work_buffers(int length) {
     auto* a = new (std::nothrow) std::int32_t[length]();
     auto* b = new (std::nothrow) std::int32_t[length]();
@@ -94,13 +84,16 @@ void run_analysis_worker() {
 }
 
 void start_analysis_thread(int points, int s, int t) {
-    if (g_worker.thread.joinable()) g_worker.thread.join();
+    if (engine_state.analysis_worker.thread.joinable()) engine_state.analysis_worker.thread.join();
     clear_abandon();
     engine_state.analysis_done.store(0, std::memory_order_release);
     engine_state.analysis_points = points;
     engine_state.analysis_system = s;
     engine_state.analysis_step = t;
-    g_worker.thread = std::jthread(run_analysis_worker);
+    // Joined on every path, the program's end included, where the analysis
+    // is abandoned first.
+    engine_state.analysis_worker.stop = &abandon_analysis;
+    engine_state.analysis_worker.thread = std::jthread(run_analysis_worker);
 }
 
 bool wait_analysis_done(long long limit_ms) {
@@ -108,7 +101,7 @@ bool wait_analysis_done(long long limit_ms) {
         [] { return engine_state.analysis_done.load(std::memory_order_acquire) == 1; },
         std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms));
     if (!done) abandon_analysis();
-    if (g_worker.thread.joinable()) g_worker.thread.join();
+    if (engine_state.analysis_worker.thread.joinable()) engine_state.analysis_worker.thread.join();
     return done;
 }
 
@@ -204,7 +197,7 @@ int run_measurement(int points, int s, int t) {
     const bool ran = e.start_stepped_run ? e.start_stepped_run(s, t) : true;
     const bool analysed = ran && wait_analysis_done(bound_ms);
     if (!analysed) abandon_analysis();
-    if (g_worker.thread.joinable()) g_worker.thread.join();
+    if (engine_state.analysis_worker.thread.joinable()) engine_state.analysis_worker.thread.join();
     clear_abandon();
     if (e.wait_run_done) e.wait_run_done();
     // A lost buffer leaves a gap or a stale buffer somewhere in the rings:

@@ -15,8 +15,6 @@
 
 namespace {
 
-int g_fb_copy_offset = 0;
-
 int ring_position(int r) {
     return engine_state.ring[r].position.load(std::memory_order_acquire);
 }
@@ -55,7 +53,7 @@ void fill_view(CaptureView& v, int pre_delay) {
     m.ring_length = engine::kRingLength;
     m.copy_count = &engine_state.fb_copy_count;
     m.play_hold = &engine_state.fb_play_hold;
-    m.copy_offset = &g_fb_copy_offset;
+    m.copy_offset = &engine_state.fb_copy_offset;
     m.play_start = &engine_state.fb_play_start;
     m.play_position[0] = &engine_state.generator_slots[2].fb_play_pos;
     m.play_position[1] = &engine_state.generator_slots[3].fb_play_pos;

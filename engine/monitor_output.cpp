@@ -17,17 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<bool> g_stop{false};
-std::atomic<bool> g_done{true};
-
-// Joined on every path, the program's end included, where the playback is
-// told to stop first.
-struct PlaybackThread {
-    std::jthread thread;
-    ~PlaybackThread() { g_stop.store(true, std::memory_order_release); }
-};
-PlaybackThread g_thread;
-
 constexpr long long kContinuousFrames = 6144000;
 
 struct Source {
@@ -38,7 +27,7 @@ struct Source {
 };
 
 bool stopping() {
-    return g_stop.load(std::memory_order_acquire);
+    return engine_state.monitor_stop.load(std::memory_order_acquire);
 }
 
 // Waits until `ready` holds; false when the playback is to end instead.
@@ -83,7 +72,7 @@ void render(Source src);
 
 void play(Source src) {
     render(src);
-    g_done.store(true, std::memory_order_release);
+    engine_state.monitor_done.store(true, std::memory_order_release);
 }
 
 void render(Source src) {
@@ -139,17 +128,22 @@ void start_monitor_output() {
     src.a_on = g_setup.left_out_on[s] != 0;
     src.b_on = g_setup.right_out_on[s] != 0;
     if (!src.a_on && !src.b_on) src.a_on = true;
-    g_stop.store(false, std::memory_order_release);
-    g_done.store(false, std::memory_order_release);
-    g_thread.thread = std::jthread(play, src);
+    engine_state.monitor_stop.store(false, std::memory_order_release);
+    engine_state.monitor_done.store(false, std::memory_order_release);
+    // Joined on every path, the program's end included, where the playback
+    // is told to stop first.
+    engine_state.monitor_thread.stop = [] {
+        engine_state.monitor_stop.store(true, std::memory_order_release);
+    };
+    engine_state.monitor_thread.thread = std::jthread(play, src);
 }
 
 bool monitor_output_done() {
-    return g_done.load(std::memory_order_acquire);
+    return engine_state.monitor_done.load(std::memory_order_acquire);
 }
 
 void stop_monitor_output() {
-    if (!g_thread.thread.joinable()) return;
-    g_stop.store(true, std::memory_order_release);
-    g_thread.thread.join();
+    if (!engine_state.monitor_thread.thread.joinable()) return;
+    engine_state.monitor_stop.store(true, std::memory_order_release);
+    engine_state.monitor_thread.thread.join();
 }

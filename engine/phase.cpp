@@ -17,20 +17,8 @@ namespace {
 
 constexpr int kEntries = 100;
 
-// Five buffers: measured banks 0 and 1, reference banks 0 and 1, pre-filter.
-std::int32_t* g_buffers[5] = {};
-int g_buffer_length = 0;
-// Period of each point in the banks, so that a point is converted with its
-// own period.
-double g_bank_period[2] = {};
-// False for a point whose phase band lies wholly above half the rate.
-bool g_bank_measured[2] = {};
-
 void free_buffers() {
-    for (auto*& b : g_buffers) {
-        delete[] b;
-        b = nullptr;
-    }
+    for (auto& b : engine_state.phase_buffers) b.reset();
     engine_state.phase_measured.buffers[0] = engine_state.phase_measured.buffers[1] = nullptr;
     engine_state.phase_reference.buffers[0] = engine_state.phase_reference.buffers[1] = nullptr;
     engine_state.phase_context.ready = false;
@@ -44,7 +32,7 @@ int end_sample(int slot, int k) {
 
 void store_phase_point(int j, int bank, int t) {
     const int s = engine_state.phase_context.system;
-    if (!g_bank_measured[bank]) {
+    if (!engine_state.phase_bank_measured[bank]) {
         input_data[GROUP_PHASE * 501 + j] = 2047;
         return;
     }
@@ -73,14 +61,14 @@ long long phase_block_end(int k, int s, int t) {
 bool begin_phase_analysis(int count, int s) {
     free_buffers();
     const int len = std::max(engine_state.work_buffer_length, 1);
-    for (auto*& b : g_buffers) {
-        b = new (std::nothrow) std::int32_t[len]();
+    for (auto& b : engine_state.phase_buffers) {
+        b.reset(new (std::nothrow) std::int32_t[len]());
         if (!b) {
             free_buffers();
             return false;
         }
     }
-    g_buffer_length = len;
+    engine_state.phase_buffer_length = len;
     auto& cx = engine_state.phase_context;
     cx = PhaseContext{};
     cx.count = static_cast<short>(count);
@@ -88,10 +76,10 @@ bool begin_phase_analysis(int count, int s) {
     cx.ring = channel_a_ring(s);
     engine_state.phase_measured = HalfWaveTracker{};
     engine_state.phase_reference = HalfWaveTracker{};
-    engine_state.phase_measured.buffers[0] = g_buffers[0];
-    engine_state.phase_measured.buffers[1] = g_buffers[1];
-    engine_state.phase_reference.buffers[0] = g_buffers[2];
-    engine_state.phase_reference.buffers[1] = g_buffers[3];
+    engine_state.phase_measured.buffers[0] = engine_state.phase_buffers[0].get();
+    engine_state.phase_measured.buffers[1] = engine_state.phase_buffers[1].get();
+    engine_state.phase_reference.buffers[0] = engine_state.phase_buffers[2].get();
+    engine_state.phase_reference.buffers[1] = engine_state.phase_buffers[3].get();
     cx.ready = true;
     return true;
 }
@@ -106,20 +94,20 @@ void analyse_phase_point(int k, int t) {
         const float f = v.step_frequencies[0] ? v.step_frequencies[0][k] : 0.0f;
         const double prev_period = k == 0 ? 0 : cx.period;
         cx.period = f > 0 ? v.sample_rate / static_cast<double>(f) : 0;
-        g_bank_period[b] = cx.period;
-        g_bank_measured[b] = engine_state.filter_bank.phase_band_valid[s][k];
+        engine_state.phase_bank_period[b] = cx.period;
+        engine_state.phase_bank_measured[b] = engine_state.filter_bank.phase_band_valid[s][k];
         // The block of point k.
-        const int len =
-            std::clamp(end_sample(cx.ring, k) - end_sample(cx.ring, k - 1), 0, g_buffer_length);
+        const int len = std::clamp(end_sample(cx.ring, k) - end_sample(cx.ring, k - 1), 0,
+                                   engine_state.phase_buffer_length);
         if (k == 0) {
             cx.ring_position = phase_start_offset(s, t);
             cx.reference_position = 0;
             cx.offset = g_setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
         }
         std::int32_t* measured = engine_state.phase_measured.buffers[b];
-        std::int32_t* prefilter = g_buffers[4];
+        std::int32_t* prefilter = engine_state.phase_buffers[4].get();
         copy_from_ring(cx.ring, cx.ring_position, len, prefilter);
-        if (g_bank_measured[b])
+        if (engine_state.phase_bank_measured[b])
             filter_phase_block(k, s, prefilter, len, measured, 1.0, t);
         else
             std::fill(measured, measured + len, 0);
@@ -302,7 +290,7 @@ double phase_of_polarity(int polarity, int bank) {
     int& Y = cx.surplus_reference[polarity];
     float& Dm = cx.carried_measured[polarity];
     float& Dr = cx.carried_reference[polarity];
-    const double T = g_bank_period[bank];
+    const double T = engine_state.phase_bank_period[bank];
     const float* tm = me.peak_times[polarity][bank];
     const float* tr = re.peak_times[polarity][bank];
     auto at = [](const float* times, int i) { return i >= 0 && i < kEntries ? times[i] : -1.0f; };

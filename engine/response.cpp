@@ -18,8 +18,6 @@
 
 namespace {
 
-std::atomic<bool> g_abandon{false};
-
 double k_factor(int index) {
     return g_model_flag == 1 && index != 2 ? 1.4125 : 2.0;
 }
@@ -324,12 +322,15 @@ bool wait_for_ring(int r, long long target, int poll_ms) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     bool reached = true;
     while (pos(r) < target) {
-        if (g_abandon.load(std::memory_order_acquire)) {
+        if (engine_state.analysis_abandoned.load(std::memory_order_acquire)) {
             reached = false;
             break;
         }
         engine_state.ring_wake.wait_until(
-            [&] { return pos(r) >= target || g_abandon.load(std::memory_order_acquire); },
+            [&] {
+                return pos(r) >= target ||
+                       engine_state.analysis_abandoned.load(std::memory_order_acquire);
+            },
             std::chrono::steady_clock::now() + std::chrono::milliseconds(poll_ms));
     }
     engine_state.ring_wait_ring.store(-1, std::memory_order_relaxed);
@@ -356,12 +357,12 @@ void copy_from_ring(int r, long long start, int n, std::int32_t* out) {
 }
 
 void abandon_analysis() {
-    g_abandon.store(true, std::memory_order_release);
+    engine_state.analysis_abandoned.store(true, std::memory_order_release);
     engine_state.ring_wake.post();
 }
 
 void clear_abandon() {
-    g_abandon.store(false, std::memory_order_release);
+    engine_state.analysis_abandoned.store(false, std::memory_order_release);
 }
 
 void analyse_response(int n, int s, int t) {

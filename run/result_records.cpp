@@ -30,13 +30,6 @@ constexpr char kTextName[] = "V7STAT.TXT";
 constexpr char kDeleted[] = "USERDELETED ";
 constexpr char kStars[] = "**********";
 
-// The file each kept position lies in.
-std::string g_txt_serial_path[CHAIN_STEPS];
-// The serial characters of each step's line, wherever the selections were.
-std::int64_t g_txt_step_serial_offset[CHAIN_STEPS];
-std::string g_txt_step_path[CHAIN_STEPS];
-std::string g_dbf_record_path[CHAIN_STEPS];
-
 constexpr const char* kVerdictKeys[30] = {
     "ChA",  "ChB",   "ChC",   "ChD", "Pol",  "Sen",   "Res",  "F",     "Loud", "Q",
     "I",    "ChA-2", "ChA-3", "Ave", "Ave1", "Ave2",  "Sen1", "Sen2",  "Sen3", "Sen4",
@@ -178,12 +171,12 @@ bool write_text_line(const StatResult& r, int s, int k) {
     for (int j = 0; j < CHAIN_STEPS; ++j)
         if (run_state.serial_step_flags[j] == 1) {
             run_state.txt_serial_offset[j] = at + serial;
-            g_txt_serial_path[j] = path;
+            run_state.txt_serial_path[j] = path;
             run_state.txt_serial_stored[j] = 1;
         }
     run_state.txt_line_offset[k] = at;
-    g_txt_step_serial_offset[k] = at + serial;
-    g_txt_step_path[k] = path;
+    run_state.txt_step_serial_offset[k] = at + serial;
+    run_state.txt_step_path[k] = path;
     run_state.txt_line_stored[k] = 1;
     return true;
 }
@@ -221,7 +214,7 @@ bool write_table_record(const StatResult& r, int s, int k) {
         ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
         if (ok) {
             run_state.dbf_record_number[k] = t->record_number();
-            g_dbf_record_path[k] = table_path(s);
+            run_state.dbf_record_path[k] = table_path(s);
             run_state.dbf_record_stored[k] = 1;
         }
     }
@@ -510,14 +503,15 @@ void write_result_serial(int system, int slot, const char* serial16) {
         };
         for (int j : {3, 0, 1, 2})
             if (run_state.serial_step_flags[j] == 1 && run_state.txt_serial_stored[j])
-                write_at(g_txt_serial_path[j], run_state.txt_serial_offset[j]);
+                write_at(run_state.txt_serial_path[j], run_state.txt_serial_offset[j]);
         // The slot's own line as well, as the data record and the table
         // record: the run clears the selections before each unit, so they
         // alone would leave every automatic number out of the text file.
-        if (run_state.txt_line_stored[k]) write_at(g_txt_step_path[k], g_txt_step_serial_offset[k]);
+        if (run_state.txt_line_stored[k])
+            write_at(run_state.txt_step_path[k], run_state.txt_step_serial_offset[k]);
         return;
     }
-    if (!run_state.dbf_record_stored[k] || g_dbf_record_path[k] != table_path(s)) return;
+    if (!run_state.dbf_record_stored[k] || run_state.dbf_record_path[k] != table_path(s)) return;
     dbase::Table* t = chosen_table(s, false);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");

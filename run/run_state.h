@@ -90,6 +90,12 @@ struct ProductionRunState {
     std::int16_t txt_serial_stored[CHAIN_STEPS]{};
     std::int16_t txt_line_stored[CHAIN_STEPS]{};
     std::int16_t dbf_record_stored[CHAIN_STEPS]{};
+    // The file each kept position lies in, and the serial characters of each
+    // step's line wherever the selections were.
+    std::string txt_serial_path[CHAIN_STEPS];
+    std::int64_t txt_step_serial_offset[CHAIN_STEPS]{};
+    std::string txt_step_path[CHAIN_STEPS];
+    std::string dbf_record_path[CHAIN_STEPS];
     dbase::Context stat_context{};
     dbase::Context type_stat_context{};
     dbase::Table* stat_table = nullptr;
@@ -154,6 +160,7 @@ struct ProductionRunState {
     std::int64_t dat_record_offset[CHAIN_STEPS]{};
     std::int64_t dat_serial_offset[CHAIN_STEPS]{};
     std::int16_t dat_record_stored[CHAIN_STEPS]{};
+    std::string dat_record_path[CHAIN_STEPS];
     // The dB offset stored with each curve block, per system and group.
     double curve_unit_offset[SYSTEM_COUNT][7]{};
 

@@ -19,10 +19,6 @@
 #include "typedb/setup_record.h"
 
 namespace {
-std::string g_dat_record_path[CHAIN_STEPS];
-}
-
-namespace {
 
 constexpr char kFileName[] = "V7M_STAT.DAT";
 constexpr int kSerialOffset = 34;
@@ -215,7 +211,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
             run_state.dat_record_offset[k] = at;
             run_state.dat_serial_offset[k] = at + kSerialOffset;
             run_state.dat_record_stored[k] = 1;
-            g_dat_record_path[k] = path;
+            run_state.dat_record_path[k] = path;
         }
     }
     if (f) std::fclose(f);
@@ -230,8 +226,9 @@ namespace {
 // Opens the step's last record of system s for update, positioned at its
 // start, when it is still the one this unit wrote there.
 std::FILE* open_own_record(int s, int k) {
-    if (!run_state.dat_record_stored[k] || g_dat_record_path[k] != file_path(s)) return nullptr;
-    std::FILE* f = sys::open_file(g_dat_record_path[k], "rb+");
+    if (!run_state.dat_record_stored[k] || run_state.dat_record_path[k] != file_path(s))
+        return nullptr;
+    std::FILE* f = sys::open_file(run_state.dat_record_path[k], "rb+");
     if (!f) return nullptr;
     unsigned char head[16];
     char name[TYPE_NAME_LEN];

@@ -105,4 +105,31 @@ TEST_F(Capture, FeedbackRingTakesOneEntryPerSample) {
     EXPECT_EQ(engine_state.fb_write_pos.load(), 128);
 }
 
+int g_step_seen = -1;
+int note_step(int, int, int, int sample, int step) {
+    g_step_seen = step;
+    return sample;
+}
+
+TEST_F(Capture, FeedbackFiltersWithTheFilterSetOfTheChainStepItIsGiven) {
+    g_setup.group_enabled[0][1] = 1;
+    g_setup.channel_options.MUX[0][1] = 22;
+    g_setup.filter_type[0][1] = 1;
+    g_setup.POINT[0] = 10;
+    engine_state.fb_monitor_channel = 1;
+    engine_state.fb_continuous = 1;
+    engine_state.fb_point_filter = &note_step;
+    engine_state.ring[1].skip = engine_state.ring[2].skip = 1;
+    std::int32_t in[16] = {};
+    // A run's last chain step stays in the generator; a mode command has
+    // since put the filter's step back to 0.
+    engine_state.generator_step = 2;
+    engine_state.filter_chain_step = 0;
+    capture_input_channel(in, 1, 16);
+    EXPECT_EQ(g_step_seen, 0);
+    engine_state.filter_chain_step = 1;
+    capture_input_channel(in, 1, 16);
+    EXPECT_EQ(g_step_seen, 1);
+}
+
 }  // namespace

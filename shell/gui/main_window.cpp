@@ -131,6 +131,7 @@ void CMainFrame::repaint() {
 }
 
 void CMainFrame::run_mode() {
+    engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
     InfoBox note(dialog_resource(271, 58, 649), this);
@@ -177,6 +178,7 @@ void reset_edit_state_for_loaded_type(int last_group) {
 }  // namespace
 
 void CMainFrame::setup_mode() {
+    engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
     if (g_setup_access == 0) ask_setup_key_code(g_home_path);
@@ -206,6 +208,7 @@ void CMainFrame::setup_mode() {
 }
 
 void CMainFrame::utility_mode() {
+    engine_state.filter_chain_step.store(0);
     save_main_placement(*this);
     if (g_setup_access == 0) ask_setup_key_code(g_home_path);
     if (g_setup_access != 1) {
@@ -232,6 +235,7 @@ void CMainFrame::utility_mode() {
 
 void CMainFrame::global_menu() {
     save_main_placement(*this);
+    engine_state.filter_chain_step.store(0);
     {
         ProtectedAccess access(ask_global_key_code, g_home_path);
         if (access.granted()) run_global_menu(g_home_path, this);
