@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/display.h"
 #include "curves/units.h"
 #include "transfer/line_finder.h"
 #include "transfer/state.h"
@@ -27,17 +28,8 @@ double db_top(int index) {
 double volt_top(int index) {
     return g_range_full_scale[std::clamp(index, 0, 17)];
 }
-double c_db_top(int index) {
-    static const double k[9] = {50, 50, 50, 60, 60, 60, 70, 70, 70};
-    return k[std::clamp(index, 0, 8)];
-}
-double c_ohm_top(int index) {
-    static const double k[9] = {50, 50, 50, 500, 500, 500, 5000, 5000, 5000};
-    return k[std::clamp(index, 0, 8)];
-}
-double spl_top(double c) {
-    return 10.0 * std::clamp(std::ceil(c / 10.0), 6.0, 21.0);
-}
+// Channel C is written on its 50 dB (50 ohm) scale whatever its range.
+constexpr double kChannelCTop = 50;
 int sensitivity_index(int mux) {
     switch (mux) {
         case 12:
@@ -65,15 +57,23 @@ double unscaled(int channel, double v) {
 
 }  // namespace
 
+SplScale spl_scale_of(int channel, int system, const double* sensitivity) {
+    const int s = std::clamp(system, 0, 2), ch = std::clamp(channel, 0, 3);
+    const double c = 94 + sensitivity[sensitivity_index(t.channel_options.MUX[s][ch])] +
+                     db_top(t.channel_gain[s][ch]);
+    const int x = std::clamp(static_cast<int>(std::ceil(c / 10)), 6, 21);
+    const double top = SPL_RANGE_TOPS[21 - x];
+    return {21 - x, top, static_cast<int>(std::trunc((top - c) * 4096 / 80))};
+}
+
 int value_to_point(int row, double x, int system, int mode) {
     const int s = std::clamp(system, 0, 2);
     const bool db = row == 6 || (row >= 0 && row < 4 && t.lin_log[s][row] == 0);
     if (!db) {
         if (row < 0 || row > 3) return 0;
-        const int gain = t.channel_gain[s][row];
-        return to_point(x * 4096 / (row == 2 ? c_ohm_top(gain) : volt_top(gain)));
+        return to_point(x * 4096 / (row == 2 ? kChannelCTop : volt_top(t.channel_gain[s][row])));
     }
-    if (row == 2) return to_point((50 - (c_db_top(t.channel_gain[s][2]) - x)) * 81.92);
+    if (row == 2) return to_point(x * 4096 / kChannelCTop);
     if ((row == 1 && t.F2_GAIN[0][s] == 1) || (row == 3 && t.F4_GAIN[0][s] == 1) ||
         (row == 6 && t.T_GAIN[0][s] == 1))
         x += 20;
@@ -87,11 +87,10 @@ int value_to_point(int row, double x, int system, int mode) {
     const int spl = t.spl_scale[s][row];
     if (g != 0 && spl != 1) return to_point((80 - (relative_scale_level(g) - x)) * 51.2);
     if (spl == 1) {
-        const double c =
-            94 +
-            g_transfer.spl_sensitivity_import[sensitivity_index(t.channel_options.MUX[s][ch])] +
-            db_top(t.channel_gain[s][ch]);
-        return to_point((80 - ((mode == 1 ? spl_top(c) : c) - x)) * 51.2);
+        const SplScale r = spl_scale_of(ch, s, g_transfer.spl_sensitivity_import);
+        if (mode == 1) return to_point((80 - (r.top - x)) * 51.2);
+        // The curve was written as held, its steps below the stored points.
+        return to_point(static_cast<double>(std::lround((80 - (r.top - x)) * 51.2) + r.steps));
     }
     return to_point((80 - (db_top(t.channel_gain[s][ch]) - x)) * 51.2);
 }

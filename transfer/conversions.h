@@ -3,6 +3,17 @@
 // inverse of the unit conversion the export writes the curve with, rounded
 // to the nearest point and bounded to 0..4095.
 
+// The automatic dB SPL scale of a curve measured through channel 0..3 of
+// the system, with the microphone sensitivities by mux code (11, 12, 13, 21,
+// 22, 23): the range index, the top of the scale and the steps by which the
+// curve is held below its stored points while it is shown on that scale.
+struct SplScale {
+    int index;
+    double top;
+    int steps;
+};
+SplScale spl_scale_of(int channel, int system, const double* sensitivity);
+
 // Row 0..3 channels A..D, 6 THD; mode 1 for the frequency-average reference.
 int value_to_point(int row, double x, int system, int mode);
 // The point index selects the phase range (x1, x2, x4).

@@ -1,10 +1,13 @@
 // The curve blocks that end a type in the type text.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "curves/units.h"
 #include "graph/curve_codes.h"
+#include "settings/settings_state.h"
+#include "transfer/conversions.h"
 #include "transfer/type_text.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/fave_table.h"
@@ -190,14 +193,24 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
          limit_block_offset(LIMIT_PHASE, 0), [&](std::string& out, int j, int raw) {
              append_format(out, "%c%6.1f", s, phase_raw_to_degrees(j, raw, 0, 0));
          });
+    // A THD limit on the dB SPL scale is written in dB SPL: on the range of
+    // its input, that range's steps below the stored point (below the
+    // bottom of the scale too, so that an open limit comes back).
+    const bool thd_spl = t.spl_scale[0][GROUP_THD] == 1;
+    const std::int16_t thd_range = t.spl_range[0][GROUP_THD];
+    const SplScale thd_scale =
+        spl_scale_of(std::clamp<int>(t.T_IN[0][0], 0, 3), 0, g_mic_sensitivity);
+    if (thd_spl) t.spl_range[0][GROUP_THD] = static_cast<std::int16_t>(thd_scale.index);
     pair(1, "Reference Thd-Upper", "Reference Thd-Lower", t.T_ON[0][0] == 1,
          limit_block_offset(LIMIT_THD, 0), [&](std::string& out, int, int raw) {
              const bool keep = t.spl_gain[0][6] > 0 && t.spl_scale[0][6] == 0;
              const bool force = t.T_DISP[0][0] == 2 && !keep;
+             if (thd_spl) raw -= thd_scale.steps;
              if (force) t.T_DISP[0][0] = 1;
              append_format(out, "%c%6.2f", s, cv(6, raw));
              if (force) t.T_DISP[0][0] = 2;
          });
+    t.spl_range[0][GROUP_THD] = thd_range;
     pair(1, "Reference Noise", nullptr, t.N_ON[0][0] == 1, limit_block_offset(LIMIT_NOISE, 0),
          [&](std::string& out, int, int raw) {
              append_format(out, "%c%6.2f", s, raw_to_db_range(static_cast<short>(raw), 0, 0));

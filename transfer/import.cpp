@@ -156,13 +156,29 @@ bool load_stored(const char* name) {
     return true;
 }
 
-// The setup of a new type, the Hi-2 limits and all curve flags included.
+// The setup of a new type and all curve flags; every limit of system 0 open
+// (upper at the top, lower at the bottom), so that a limit the text does not
+// carry (Hi-2, a channel or test that is off) judges nothing.
 void new_type_defaults() {
     set_setup_defaults();
     if (upper_limit_x && lower_limit_x) {
-        std::fill_n(upper_limit_x + limit_block_offset(LIMIT_HI2, 0), MAX_POINTS, std::int16_t{0});
-        std::fill_n(lower_limit_x + limit_block_offset(LIMIT_HI2, 0), MAX_POINTS,
-                    std::int16_t{CURVE_MAX});
+        const int blocks[] = {limit_channel_offset(0, 0),
+                              limit_channel_offset(0, 1),
+                              limit_channel_offset(0, 2),
+                              limit_channel_offset(0, 3),
+                              limit_band2_offset(0),
+                              limit_band3_offset(0),
+                              limit_block_offset(LIMIT_C2, 0),
+                              limit_block_offset(LIMIT_PHASE, 0),
+                              limit_block_offset(LIMIT_THD, 0),
+                              limit_block_offset(LIMIT_NOISE, 0),
+                              limit_block_offset(LIMIT_BL, 0),
+                              limit_block_offset(LIMIT_HI2, 0),
+                              limit_block_offset(LIMIT_R23, 0)};
+        for (int at : blocks) {
+            std::fill_n(upper_limit_x + at, MAX_POINTS, std::int16_t{CURVE_MAX});
+            std::fill_n(lower_limit_x + at, MAX_POINTS, std::int16_t{0});
+        }
     }
     g_has_master_test[0][0] = g_has_master_comp[0][0] = 0;
     g_has_comp_curve[0][0] = g_has_out_comp_curve[0][0] = g_has_master_curve[0][0] = 0;

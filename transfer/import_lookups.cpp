@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/instrument_outputs.h"
 #include "engine/sweep_plan.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
@@ -79,16 +80,11 @@ std::vector<std::string> raw_fields(const C& c) {
     const std::size_t at = static_cast<std::size_t>(c.line_start);
     std::string_view line = c.block.substr(at, static_cast<std::size_t>(c.place.pos) - at);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
     std::vector<std::string> r;
-    for (std::size_t from = 0;;) {
-        const std::size_t next = line.find(d, from);
-        std::string_view f = line.substr(from, next == line.npos ? line.npos : next - from);
+    for (std::string_view f : line_fields(line)) {
         if (!f.empty() && f.front() == '"') f.remove_prefix(1);
         if (!f.empty() && f.back() == '"') f.remove_suffix(1);
         r.emplace_back(f);
-        if (next == line.npos) break;
-        from = next + 1;
     }
     return r;
 }
@@ -270,7 +266,14 @@ void filter_type(C&, F l) {
     parse_filter_type(K, l.value);
 }
 template <int K>
-void filter_har(C&, F l) {
+void filter_kept(C& c) {
+    c.filter_har_before[K] = t.filter_har[0][K];
+    c.filter_fbw_before[K] = t.filter_fbw[0][K];
+    c.filter_har_off[K] = false;
+}
+template <int K>
+void filter_har(C& c, F l) {
+    c.filter_har_off[K] = has(l.value, "off");
     parse_filter_harmonic(K, l.value);
 }
 template <int K>
@@ -290,7 +293,12 @@ void filter_bw(C&, F l) {
     parse_filter_bandwidth(K, l.value);
 }
 template <int K>
-void filter_freq(C&, F l) {
+void filter_freq(C& c, F l) {
+    if (c.filter_har_off[K] && has(l.value, "off")) {
+        t.filter_har[0][K] = c.filter_har_before[K];
+        t.filter_fbw[0][K] = c.filter_fbw_before[K];
+        return;
+    }
     parse_filter_frequency(K, l.value);
 }
 std::int16_t& filter_gain(int k) {
@@ -315,10 +323,8 @@ bool high_rate() {
 // ---- channels ---------------------------------------------------------------
 
 template <int X>
-void channel_line(C& c, F l) {
+void channel_line(C&, F l) {
     parse_channel_unit(X, l.value, l.unit);
-    if (X == 2 && t.group_enabled[0][2] == 1)
-        c.channel_c_top = std::clamp(t.channel_gain[0][2] / 3, 0, 2);
 }
 template <int X>
 void mux_line(C&, F l) {
@@ -363,14 +369,19 @@ void display_offset(C& c, F l) {
     if (v >= Low && v <= High) t.display_offset[0][G] = static_cast<std::int16_t>(v);
 }
 
-// The channel C range from its sense resistor and the output level; a sense
-// resistor of neither 1 nor 10 ohm keeps the range the channel line gave.
+// The channel C range from its sense resistor and the output level. On the
+// instrument's own sense resistor (neither 1 nor 10 ohm) channel C is
+// measured on the range the station chooses for the output level, the one
+// the setup editor stores and the run sets before each unit.
 void r_sense(C& c, F l) {
     const long r = whole_part(number(c, l.value) * 10);
+    if (r != 10 && r != 100) {
+        choose_channel_c_range(0);
+        return;
+    }
     const int level = t.OUT_LEVEL2[0];
     const int step = level > 2999 ? 2 : level > 1999 ? 1 : 0;
-    const int base = r == 10 ? 3 : r == 100 ? 6 : 3 * std::max(c.channel_c_top, 0);
-    t.channel_gain[0][2] = static_cast<std::int16_t>(base + step);
+    t.channel_gain[0][2] = static_cast<std::int16_t>((r == 10 ? 3 : 6) + step);
 }
 
 double* level_correction() {
@@ -700,23 +711,23 @@ const Lookup kGeneral[] = {
     // Filters A to D: one of the bandwidth and frequency rows runs, by the
     // harmonic number.
     {91, W({"filter a", "type"}), 8, 0, nullptr, filter_type<0>},
-    {92, W({"filter a", "har"}), 3, 0, nullptr, filter_har<0>},
+    {92, W({"filter a", "har"}), 3, 0, filter_kept<0>, filter_har<0>},
     {94, W({"filter a", "bw"}), 4, 0, nullptr, filter_bw<0>, nullptr, harmonic_set<0>},
     {93, W({"filter a", "freq"}), 5, 0, fbw_one<0>, filter_freq<0>, nullptr, harmonic_off<0>},
     {95, W({"filter b", "type"}), 8, 0, nullptr, filter_type<1>},
-    {96, W({"filter b", "har"}), 3, 0, nullptr, filter_har<1>},
+    {96, W({"filter b", "har"}), 3, 0, filter_kept<1>, filter_har<1>},
     {98, W({"filter b", "bw"}), 4, 0, nullptr, filter_bw<1>, nullptr, harmonic_set<1>},
     {97, W({"filter b", "freq"}), 5, 0, fbw_one<1>, filter_freq<1>, nullptr, harmonic_off<1>},
     {99, W({"filter b", "gain"}), 5, 0, nullptr, filter_gain_line<1>},
     {100, W({"filter b", "disp"}), 9, 0, nullptr, filter_disp_line<1>},
     {101, W({"filter c", "type"}), 8, 0, nullptr, filter_type<2>},
-    {102, W({"filter c", "har"}), 3, 0, nullptr, filter_har<2>},
+    {102, W({"filter c", "har"}), 3, 0, filter_kept<2>, filter_har<2>},
     {104, W({"filter c", "bw"}), 4, 0, nullptr, filter_bw<2>, nullptr, harmonic_set<2>},
     {103, W({"filter c", "freq"}), 5, 0, fbw_one<2>, filter_freq<2>, nullptr, harmonic_off<2>},
     {105, W({"filter c", "gain"}), 5, 0, nullptr, filter_gain_line<2>},
     {106, W({"filter c", "disp"}), 9, 0, nullptr, filter_disp_line<2>},
     {107, W({"filter d", "type"}), 8, 0, nullptr, filter_type<3>},
-    {108, W({"filter d", "har"}), 3, 0, nullptr, filter_har<3>},
+    {108, W({"filter d", "har"}), 3, 0, filter_kept<3>, filter_har<3>},
     {110, W({"filter d", "bw"}), 4, 0, nullptr, filter_bw<3>, nullptr, harmonic_set<3>},
     {109, W({"filter d", "freq"}), 5, 0, fbw_one<3>, filter_freq<3>, nullptr, harmonic_off<3>},
     {111, W({"filter d", "gain"}), 5, 0, nullptr, filter_gain_line<3>},
@@ -1161,7 +1172,10 @@ const Lookup kAverages[] = {
     {160, W({"average", "ref"}), 8, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
-         t.FAVE_REF[0][0] = v <= -999 ? -1 : static_cast<std::int16_t>(value_to_point(0, v, 0, 1));
+         // Without an average range the export writes 0 here, not a reference.
+         const bool range = t.FAVE_START[0][0] >= 0 && t.FAVE_END[0][0] > t.FAVE_START[0][0];
+         t.FAVE_REF[0][0] =
+             v <= -999 || !range ? -1 : static_cast<std::int16_t>(value_to_point(0, v, 0, 1));
      }},
     TOL(0, " 1"),
     TOL(1, " 2"),

@@ -24,8 +24,12 @@ struct ImportContext {
     // point count is known.
     double pulse_start = 0, pulse_end = 0;
     double average_start = 0, average_end = 0;
-    // The channel C range of the channel line (0, 1, 2), -1 when not read.
-    int channel_c_top = -1;
+    // Each filter's harmonic and bandwidth before its lines, and whether its
+    // harmonic line said OFF: a filter written with OFF lines only carries
+    // neither.
+    std::int16_t filter_har_before[4] = {};
+    double filter_fbw_before[4] = {};
+    bool filter_har_off[4] = {};
     // Set when a value makes the type impossible to store: the message and
     // the offset of its line in `block`.
     std::string refusal;

@@ -37,20 +37,35 @@ std::string_view next_piece(std::string_view file, std::int64_t at, std::size_t 
     return rest.substr(0, n);
 }
 
-// The fields of a line split at its delimiter: ';' when one stands among
-// the first 40 characters, else ','.
-std::vector<std::string_view> fields_of(std::string_view line) {
+}  // namespace
+
+std::vector<std::string_view> line_fields(std::string_view line) {
     const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    const auto closes = [&](std::size_t q) {
+        return q + 1 >= line.size() || line[q + 1] == d || line[q + 1] == '\r' ||
+               line[q + 1] == '\n';
+    };
     std::vector<std::string_view> fields;
     std::size_t at = 0;
     for (;;) {
-        const std::size_t next = line.find(d, at);
+        std::size_t next = line.find(d, at);
+        // A quoted text is one field though it holds the delimiter, as a
+        // description written with a comma in it.
+        if (at < line.size() && line[at] == '"')
+            for (std::size_t q = line.find('"', at + 1); q != std::string_view::npos;
+                 q = line.find('"', q + 1))
+                if (closes(q)) {
+                    next = line.find(d, q);
+                    break;
+                }
         fields.push_back(line.substr(at, next == std::string_view::npos ? line.npos : next - at));
         if (next == std::string_view::npos) break;
         at = next + 1;
     }
     return fields;
 }
+
+namespace {
 
 std::string field_text(std::string_view field, std::size_t length) {
     if (!field.empty() && field.front() == '"') field.remove_prefix(1);
@@ -108,7 +123,7 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
     const bool keep_case = first == "type" || first == "descript" || first == "chain";
     line = {};
     return walk(file, place, 259, kMaxLines, [&](std::string_view text) {
-        const auto f = fields_of(text);
+        const auto f = line_fields(text);
         line.label = lower(f[0].substr(0, kLabelLength));
         line.value = f.size() > 1 ? field_text(f[1], vl) : std::string();
         if (!keep_case) line.value = lower(line.value);
@@ -123,7 +138,7 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
     line = {};
     int count = 0;
     walk(file, place, 4199, kMaxRowLines, [&](std::string_view text) {
-        const auto f = fields_of(text);
+        const auto f = line_fields(text);
         line.label = lower(f[0].substr(0, kLabelLength));
         line.value = f.size() > 1 ? lower(field_text(f[1], sl)) : std::string();
         line.unit.clear();

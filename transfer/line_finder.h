@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/state.h"
 
@@ -30,6 +31,11 @@ struct LineWords {
     std::string_view required[3];
     std::string_view excluded[2];
 };
+
+// The fields of one line split at its delimiter (';' when one stands among
+// its first 40 characters, else ','); a field that opens with a double quote
+// runs to the quote that closes it, before a delimiter or the line end.
+std::vector<std::string_view> line_fields(std::string_view line);
 
 // True when a line within reach holds every required word and no excluded
 // word in its label (case-insensitive substrings).

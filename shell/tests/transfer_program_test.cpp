@@ -1,11 +1,14 @@
 // The type text through the real program: Utility Select exports every type
 // to V7export.txt with its companion, and imports a type from a text file
-// into the reference tables with an entry in the change log.
+// into the reference tables with an entry in the change log; a type deleted
+// and imported again judges a unit as before.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "program_run.h"
 
@@ -28,6 +31,13 @@ std::string first_block_as(const std::string& text, const std::string& name12) {
     const std::size_t value = block.find('"', 8) + 1;
     block.replace(value, 12, name12);
     return block;
+}
+
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
@@ -92,6 +102,142 @@ key Enter
               std::string::npos);
     const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
+}
+
+// The verdicts of each unit in V7M_STAT.DAT, one character a test ('1'
+// failed). The result block follows version, length, type, stamp, three
+// words, the serial block and its length word.
+std::vector<std::string> verdicts(const std::string& bytes) {
+    constexpr std::size_t kResult = 2 + 2 + 12 + 12 + 6 + 17 + 2;
+    static const int kVerdictBytes[] = {11,  12,  13,  14,  15,  16,  17,  18,  19,  20,
+                                        21,  22,  92,  93,  94,  95,  96,  97,  98,  99,
+                                        100, 131, 132, 133, 147, 148, 155, 156, 177, 178};
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at + 2]) |
+                                   static_cast<unsigned char>(bytes[at + 3]) << 8;
+        if (length < kResult + 179 || at + length > bytes.size()) break;
+        std::string unit;
+        for (int v : kVerdictBytes) unit += bytes[at + kResult + v];
+        out.push_back(unit);
+        at += length;
+    }
+    return out;
+}
+
+constexpr int kUnits = 4;
+
+// Units tested in Run one after the other, from the main window to the way
+// out; the station's stored type chosen.
+std::string units_in_run(const ProgramRun& prog) {
+    std::string script = R"(key Alt+M
+key R
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)";
+    for (int n = 1; n <= kUnits; ++n)
+        script +=
+            "key 1\nwait-file \"" + prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
+    return script + R"(key E
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+}
+
+// Runs the script on the simulated production, flat out, letting it go on
+// after each unit's record; the units' verdicts.
+std::vector<std::string> judged(ProgramRun& prog, const std::string& script) {
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced_once(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
+    EXPECT_TRUE(prog.start(script));
+    bool tested = true;
+    for (int n = 1; n <= kUnits && tested; ++n) {
+        tested = prog.wait_until(
+            [&] { return static_cast<int>(verdicts(st.get(dat)).size()) >= n; }, 60000);
+        // The test ends just after its record: the next key must find it over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        prog.signal("unit" + std::to_string(n));
+    }
+    ProgramResult r = prog.finish();
+    EXPECT_TRUE(tested) << r.errors;
+    EXPECT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    return verdicts(st.get(dat));
+}
+
+TEST(TransferProgram, ATypeDeletedAndImportedAgainJudgesUnitsAsBefore) {
+    // The same units of the simulated production, judged by the shipped type
+    // and by the type after its way through the text.
+    ProgramRun before;
+    const std::vector<std::string> shipped = judged(before, R"(wait " Z950  sn 210001"
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+key E
+wait " Z950  sn 210001"
+)" + units_in_run(before));
+    ASSERT_EQ(shipped.size(), static_cast<std::size_t>(kUnits));
+
+    ProgramRun prog;
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2048
+wait "Type list - Export"
+click 1333
+wait "Save Exported Data to File"
+key Enter
+wait "Convert Data - Text string Format"
+click 1310
+wait "Utility Select"
+click 2047
+wait "Reference Utility - Select "
+click 1302
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Select Type to Delete"
+type "SPEAKER-DEMO"
+click 1504
+wait "Delete Type"
+click 6
+wait "Reference Utility - Select "
+key Escape
+wait "Utility Select"
+click 2049
+wait "Open File to Import"
+key Ctrl+A
+type "V7export.txt"
+key Enter
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+)" + units_in_run(prog);
+    EXPECT_EQ(judged(prog, script), shipped);
+    const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
+    EXPECT_NE(log.find("Current Type Deleted"), std::string::npos);
+    EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
+    EXPECT_NE(prog.station.get("drives/c/V7/REF/V7SETUP.DBF").find("SPEAKER-DEMO"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -62,6 +62,31 @@ TEST_F(Conversions, WrittenValuesComeBackToTheirPoint) {
     EXPECT_EQ(value_to_point(0, -40.02, 0, 0), 2047);  // truncation gave 2046
 }
 
+// Channel C is written on its 50 dB (50 ohm) scale at every range: a range
+// of 3 or more must not move its points (36.6 dB was read as 26.6).
+TEST_F(Conversions, ChannelCComesBackAtEveryRange) {
+    TypeSetup& t = g_setup;
+    t.group_enabled[0][2] = 1;
+    const struct {
+        int linear, gain;
+        double value;
+        int point;
+    } cases[] = {
+        {0, 0, 36.6, 2998},  {0, 4, 36.6, 2998}, {0, 7, 36.6, 2998},
+        {0, 13, 36.6, 2998}, {1, 4, 25.0, 2048}, {1, 8, 50.0, 4095},
+    };
+    for (const auto& k : cases) {
+        t.lin_log[0][2] = static_cast<std::int16_t>(k.linear);
+        t.channel_gain[0][2] = static_cast<std::int16_t>(k.gain);
+        EXPECT_EQ(value_to_point(2, k.value, 0, 0), k.point) << k.gain;
+        // And the export's own value of that point reads back to it.
+        EXPECT_EQ(
+            value_to_point(2, curve_value_to_unit(2, static_cast<short>(k.point), 0, 0), 0, 0),
+            k.point)
+            << k.gain;
+    }
+}
+
 TEST_F(Conversions, RowsStopAtTheBufferAndFlagPresentCurves) {
     std::vector<double> row(300, 10.0);
     store_curve_points(0, row.data(), 300, 250, 17);

@@ -2,315 +2,29 @@
 // block parsers from their tables, the questions of an overwrite, and files
 // that are damaged.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "adaptive/state.h"
-#include "adaptive/tables.h"
-#include "changelog/change_log.h"
-#include "engine/sweep_plan.h"
-#include "platform/sys/files.h"
-#include "settings/access_codes.h"
-#include "settings/code_prompts.h"
-#include "transfer/export.h"
-#include "transfer/import.h"
-#include "transfer/import_lookups.h"
-#include "transfer/type_text.h"
-#include "transfer_fixture.h"
+#include "import_fixture.h"
 
 namespace {
-
-// Every record of a type in the eight tables, keyed by table and curve code,
-// with all fields but the name.
-using Records = std::map<std::string, std::string>;
-
-void collect(dbase::Table* table, const std::string& name, const char* what, Records& out) {
-    if (!table) return;
-    for (long r = 1; r <= table->record_count(); ++r) {
-        if (table->go(r) != dbase::Code::ok || table->deleted()) continue;
-        const std::string key = table->field("TYPE")->text();
-        const std::size_t at = key.find(name);
-        if (at == std::string::npos || key.size() != at + name.size()) continue;
-        std::string fields;
-        for (int f = 1; f <= table->field_count(); ++f)
-            if (table->field(f)->name() != "TYPE")
-                fields += table->field(f)->name() + "=" + table->field(f)->text() + "|";
-        out[std::string(what) + ":" + key.substr(0, at)] = fields;
-    }
-}
-
-Records records_of(const std::string& name12) {
-    Records r;
-    collect(g_setup_table, name12, "V7SETUP", r);
-    collect(g_curve_table, name12, "V7CURVE", r);
-    collect(g_f_ave_table, name12, "V7F_AVE", r);
-    collect(g_s_ave_table, name12, "V7S_AVE", r);
-    collect(g_ph_setup_table, name12, "PH_SETUP", r);
-    collect(g_ph_curve_table, name12, "PH_CURVE", r);
-    collect(g_adaptive.g_ai_setup_table, name12, "AI_SETUP", r);
-    collect(g_adaptive.g_ai_curve_table, name12, "AI_CURVE", r);
-    return r;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-// The fields that differ, "NAME=a/b".
-std::string differences(const std::string& a, const std::string& b) {
-    auto split = [](const std::string& s) {
-        std::vector<std::string> r;
-        for (std::size_t at = 0, bar; (bar = s.find('|', at)) != std::string::npos; at = bar + 1)
-            r.push_back(s.substr(at, bar - at));
-        return r;
-    };
-    const auto x = split(a), y = split(b);
-    std::string out;
-    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
-        if (x[i] != y[i])
-            out += x[i].substr(0, 60) + " / " + y[i].substr(y[i].find('=') + 1, 50) + "; ";
-    return out;
-}
-
-// The file without its channel C limit rows.
-std::string without_channel_c(const std::string& text) {
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t nl = text.find('\n', at);
-        nl = nl == std::string::npos ? text.size() : nl + 1;
-        const std::string line = text.substr(at, nl - at);
-        if (line.rfind("\"Reference Upper C\"", 0) != 0 &&
-            line.rfind("\"Reference Lower C\"", 0) != 0)
-            out += line;
-        at = nl;
-    }
-    return out;
-}
-
-class Import : public TransferTest {
-  protected:
-    void SetUp() override {
-        TransferTest::SetUp();
-        open_new_group();
-        g_code_list_disabled[kSetupList] = 1;
-        changelog::ChangeLogLinks& l = changelog::g_change_log_links;
-        l.log_ai_changes = [](std::int16_t*, changelog::EntryWriter&, const char*, int) {};
-        l.backup_ai_records = [](const char*, const char*) { return true; };
-        l.restore_ai_records = [](const char*, const char*) { return true; };
-        l.delete_ai_backups_up_to = [](long) { return true; };
-        l.read_ai_setup_record = read_ai_setup_record;
-        l.read_ai_curves = read_ai_curves;
-    }
-    void TearDown() override {
-        set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
-        changelog::g_change_log_links = {};
-        TransferTest::TearDown();
-    }
-
-    static void store(const char* name) {
-        const std::string padded = padded_type_name(name);
-        std::snprintf(g_type_name[0], NAME_SIZE, "%s", padded.c_str());
-        write_type_tables(padded.c_str());
-        if (g_has_comp_curve[0][0] == 1) data_base_curve(padded.c_str(), 0, 20, 1);
-        if (g_has_master_curve[0][0] == 1) {
-            data_base_curve(padded.c_str(), 0, 21, 1);
-            if (g_has_master_comp[0][0] == 1) data_base_curve(padded.c_str(), 0, 19, 1);
-            if (g_has_master_test[0][0] == 1) data_base_curve(padded.c_str(), 0, 18, 1);
-        }
-        ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
-        ASSERT_EQ(write_ai_curves(padded.c_str()), 0);
-    }
-    // Stored as the setup editor stores it: read back and written again, so
-    // that the reader's clamps and defaults are in the records.
-    static void store_normalized(const char* name) {
-        store(name);
-        BoxScript boxes;
-        ASSERT_EQ(load_type_for_export(name), 0);
-        store(name);
-    }
-
-    // A type with most of its tests and curves in use.
-    static void rich_type(const char* name, int points, bool reversed, bool linear_b) {
-        small_type(name, points);
-        TypeSetup& t = g_setup;
-        std::snprintf(t.MEMO[0], MEMO_SIZE, "Rich memo");
-        std::snprintf(g_global_settings[11], kGlobalFieldSize, "OFF");
-        std::snprintf(t.CHAIN[0], NAME_SIZE, "CHAIN1");
-        std::snprintf(t.HELP_FILE[0], PATH_SIZE, "C:\\V7\\Help.TXT");
-        std::snprintf(t.DAT_PATH[0], PATH_SIZE, "C:\\V7\\DATA\\");
-        std::snprintf(t.STAT_PATH[0], PATH_SIZE, "C:\\V7\\Stat\\");
-        t.SWEEP_REV[0] = reversed ? 1 : 0;
-        t.SWEEP_TIME[0] = 23;
-        t.DELAY_TIME[0] = 120;
-        t.OUT_LEVEL2[0] = 2345;
-        t.channel_gain[0][2] = 4;
-        t.C_REF_CH[0] = 0;
-        t.FREQ_MOVE[0][0] = 1;
-        t.SEN_FREQ[0][0] = 1000;
-        t.PULS_ON[0][0] = 1;
-        t.PULS_FREQ[0][0] = 2;
-        t.PULS_PP[0][0] = 1;
-        t.PULS_POS[0][0] = 1;
-        t.PULS_START[0][0] = 50;
-        t.PULS_END[0][0] = 200;
-        t.S_DELAY[0] = 23;
-        t.P_DELAY[0] = 51;
-        t.WAKEUP[0] = 33;
-        t.left_out_on[0] = 1;
-        t.right_out_on[0] = 0;
-        t.RES_START[0][0] = 1;
-        t.RES_END[0][0] = static_cast<std::int16_t>(points - 2);
-        t.F_VALUE[0][0] = 1234;
-        t.F_TOL[0][0] = 10;
-        t.F_HIGH[0][0] = 2300;
-        t.F_LOW[0][0] = 1100;
-        t.Q_TYPE[0][0] = 3;
-        t.Q_RE[0][0] = 6.4;
-        t.Q_HIGH[0][0] = 123;
-        t.Q_LOW[0][0] = 23;
-        t.EBP_TYPE[0][0] = 2;
-        t.EBP_HIGH[0][0] = 12345;
-        t.EBP_LOW[0][0] = 345;
-        t.AVE_HIGH[0][0] = 3.5;
-        t.AVE_LOW[0][0] = -2.5;
-        t.sen_ok[0][0][0] = t.sen_select[0][0][0] = 1;
-        t.sen_freq[0][0][0] = 1000;
-        t.sen_upper[0][0][0] = 94.5;
-        t.sen_lower[0][0][0] = 88.5;
-        t.sen_ok[0][0][5] = 1;
-        t.ave_include[0][0][0] = 1;
-        t.sen_upper[0][0][5] = 3;
-        t.sen_lower[0][0][5] = -3;
-        t.SLP_START[0][0] = 200;
-        t.SLP_END[0][0] = 2000;
-        t.SLP_UPPER[0][0] = 1.5;
-        t.SLP_LOWER[0][0] = -1.5;
-        t.SLP_HZPTS[0][0] = 2;
-        t.SLP_SPAN[0][0] = 1;
-        t.LOUDNESS[0][0] = 4;
-        t.LOUD_REF[0][0] = -123;
-        t.LOUD_TEST[0][0] = 55;
-        t.IO_8_15[0] = 17;
-        t.SAVE[0] = 5;
-        t.filter_type[0][0] = 1;
-        t.filter_har[0][0] = 3;
-        t.filter_fbw[0][0] = 0.5;
-        t.filter_type[0][1] = 3;
-        t.filter_har[0][1] = 0;
-        t.filter_fbw[0][1] = 1000;
-        t.filter_fbw[0][2] = t.filter_fbw[0][3] = 2000;
-        t.F2_GAIN[0][0] = 1;
-        t.F2_DISP[0] = 1;
-        t.F_LIMIT[0] = 6;
-        if (linear_b) {
-            t.lin_log[0][1] = 1;
-            t.channel_gain[0][1] = 9;
-        }
-        t.channel_options.MUX[0][0] = 12;
-        t.channel_options.MUX[0][1] = 21;
-        t.channel_options.MUX[0][3] = 13;
-        t.smooth_d[0][0][0] = 3;
-        t.smooth_r[0][0][0] = 5;
-        t.spl_gain[0][3] = 7;
-        t.channel_options.SPL_OLD[0][3] = 100;
-        t.channel_options.MOVE_CUR[0][0] = 512;
-        t.P_ON[0][0] = 1;
-        t.P_CH[0][0] = 1;
-        t.PH_P_DELAY[0][0] = 77;
-        t.P_STARTPT[0][0] = 1;
-        t.P_ENDPT[0][0] = points - 1;
-        t.P_OFFSET[0][0] = -45;
-        t.T_ON[0][0] = 1;
-        t.T_IN[0][0] = 1;
-        t.T_HAR[0][0] = 3;
-        t.T_CH[0][0] = 1;
-        t.N_CH[0][0] = 1;
-        t.N_IN[0][0] = 22;
-        t.N_GAIN[0][0] = 4;
-        t.T_DET[0][0] = 0;
-        t.B_ON[0][0] = 1;
-        t.B_CH[0][0] = 2;
-        t.B_STARTPT[0][0] = 2;
-        t.B_ENDPT[0][0] = points - 3;
-        t.B_GAIN[0][0] = 3;
-        t.H_ON[0][0] = 1;
-        t.H_IN[0][0] = 3;
-        t.H_LIMIT[0][0] = 6;
-        t.R23_ON[0][0] = 1;
-        t.R23_IN[0][0] = 3;
-        t.R23_START[0][0] = 1;
-        t.R23_END[0][0] = points - 2;
-        t.QR_HIGH[0][0] = 12.5;
-        t.QR_LOW[0][0] = 3.5;
-        t.FAVE_START[0][0] = 1;
-        t.FAVE_END[0][0] = static_cast<std::int16_t>(points - 2);
-        t.FAVE_REF[0][0] = 2100;
-        for (int i = 0; i < 30; ++i) t.tol[0][0][i] = static_cast<std::int16_t>(1900 + 7 * i);
-        ASSERT_EQ(init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0), 0);
-        // Curves: every point a value the export writes to two decimals.
-        std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{0});
-        std::fill_n(lower_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{CURVE_MAX});
-        g_extra_limits_on[0][0] = 1;
-        for (int j = 0; j < points; ++j) {
-            upper_limit_x[limit_band2_offset(0) + j] = static_cast<std::int16_t>(3200 + j);
-            lower_limit_x[limit_band2_offset(0) + j] = static_cast<std::int16_t>(800 + j);
-            upper_limit_x[limit_band3_offset(0) + j] = static_cast<std::int16_t>(3300);
-            lower_limit_x[limit_band3_offset(0) + j] = static_cast<std::int16_t>(700);
-            for (int c = 0; c < 4; ++c) {
-                upper_limit_x[limit_channel_offset(0, c) + j] =
-                    static_cast<std::int16_t>(3000 + 3 * j + c);
-                lower_limit_x[limit_channel_offset(0, c) + j] =
-                    static_cast<std::int16_t>(1000 + 5 * j);
-            }
-            co_curve[j] = static_cast<std::int16_t>(j % 2 ? 2047 : 2100 + j);
-            master_ref_curve[j] = static_cast<std::int16_t>(2200 + j);
-            upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] = static_cast<std::int16_t>(3000);
-            lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] = static_cast<std::int16_t>(1000);
-            upper_limit_x[limit_block_offset(LIMIT_THD, 0) + j] =
-                static_cast<std::int16_t>(2500 + j);
-            lower_limit_x[limit_block_offset(LIMIT_THD, 0) + j] = static_cast<std::int16_t>(100);
-            upper_limit_x[limit_block_offset(LIMIT_BL, 0) + j] =
-                static_cast<std::int16_t>(3100 - j);
-            lower_limit_x[limit_block_offset(LIMIT_BL, 0) + j] = static_cast<std::int16_t>(900 + j);
-            upper_limit_x[limit_block_offset(LIMIT_R23, 0) + j] = static_cast<std::int16_t>(2600);
-            lower_limit_x[limit_block_offset(LIMIT_R23, 0) + j] =
-                static_cast<std::int16_t>(1500 + j);
-        }
-        g_has_comp_curve[0][0] = 1;
-        g_has_master_curve[0][0] = 1;
-    }
-
-    const std::string path = "C:\\HOME\\V7export.txt";
-    const std::string copy = "C:\\HOME\\COPY.txt";
-};
 
 // Export -> import under another name -> export: the same file, and the same
 // record in every table, field by field and code by code.
 TEST_F(Import, ExportImportExportReproducesTheType) {
     const struct {
         int points;
-        bool reversed, linear_b;
+        bool reversed, linear_b, spl;
         int delimiter, line_length;
     } cases[] = {
-        {10, false, false, 0, 0}, {500, false, true, 1, 1}, {200, true, false, 0, 1},
-        {126, false, true, 1, 0}, {127, true, true, 0, 1},
+        {10, false, false, false, 0, 0}, {500, false, true, false, 1, 1},
+        {200, true, false, false, 0, 1}, {126, false, true, false, 1, 0},
+        {127, true, true, false, 0, 1},  {40, false, false, true, 0, 0},
+        {300, true, false, true, 1, 1},
     };
     int n = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.points);
         const std::string name = "COPY" + std::to_string(n++) + "       ";
         const std::string orig = "ORIG" + std::to_string(n) + "       ";
-        rich_type(orig.c_str(), k.points, k.reversed, k.linear_b);
+        rich_type(orig.c_str(), k.points, k.reversed, k.linear_b, k.spl);
         store_normalized(orig.c_str());
         ASSERT_TRUE(export_one_type_text(orig.c_str(), path, k.delimiter, k.line_length));
         const std::string first = sys::read_all(path).value_or("");
@@ -318,6 +32,7 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
         ASSERT_TRUE(sys::write_all(copy, replaced(first, orig, name)));
         ASSERT_TRUE(sys::write_all(export_companion_path(copy), replaced(ai, orig, name)));
         small_type("OTHER", 40);  // what was loaded must not leak into the new type
+        station_sensitivities();
         BoxScript boxes;
         EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{name});
         EXPECT_TRUE(boxes.done()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
@@ -327,15 +42,15 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
         for (const auto& [key, fields] : a) {
             // Channel C is written to a tenth of a dB, eight of its points.
             if (key == "V7CURVE:uc" || key == "V7CURVE:lc") continue;
-            // So are linear channels, to a hundredth of a volt or a millivolt.
+            // Channel B at range 9 is written to a millivolt of 0.5 V, eight
+            // of its points.
             if (k.linear_b && (key == "V7CURVE:ub" || key == "V7CURVE:lb")) continue;
             auto it = b.find(key);
             ASSERT_NE(it, b.end()) << key;
             EXPECT_EQ(differences(fields, it->second), "") << key;
         }
         ASSERT_TRUE(export_one_type_text(name.c_str(), path, k.delimiter, k.line_length));
-        EXPECT_EQ(without_channel_c(replaced(sys::read_all(path).value_or(""), name, orig)),
-                  without_channel_c(first));
+        EXPECT_EQ(replaced(sys::read_all(path).value_or(""), name, orig), first);
     }
 }
 
@@ -419,12 +134,12 @@ TEST_F(Lookups, EachLineSetsItsField) {
          "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",60.0,\"db\"\r\n"
          "\"R Sense:\",1.00,\"Ohm\"\r\n",
          [&] { return t.channel_gain[0][2]; }, 4},
-        // A sense resistor of neither 1 nor 10 ohm keeps the range of the
-        // channel line.
+        // On the instrument's own sense resistor channel C takes the range the
+        // station measures it on at that output level (0.05 x 0.7873 V).
         {"general",
          "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",70.0,\"db\"\r\n"
          "\"R Sense:\",0.05,\"Ohm\"\r\n",
-         [&] { return t.channel_gain[0][2]; }, 7},
+         [&] { return t.channel_gain[0][2]; }, 13},
         {"general", "\"Display A range:\",9\r\n", [&] { return t.display_range[0][0]; }, 0},
         {"general", "\"Display A range:\",5\r\n", [&] { return t.display_range[0][0]; }, 5},
         {"general", "\"Channel C:\",50.0,\"db\"\r\n\"Channel C2:\",-3.25,\"db\"\r\n",

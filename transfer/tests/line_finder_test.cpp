@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "transfer/line_finder.h"
 #include "typedb/globals.h"
@@ -52,6 +53,27 @@ TEST_F(LineFinder, LabelWordsCaseAndFields) {
         EXPECT_EQ(line.label, c.label);
         EXPECT_EQ(line.value, c.value);
         EXPECT_EQ(line.unit, c.unit);
+    }
+}
+
+// A quoted text holding the delimiter is one field, so that a description
+// written with a comma comes back whole; its smoothing twin still splits.
+TEST_F(LineFinder, AQuotedTextKeepsItsDelimiters) {
+    const struct {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"\"Description:\",\"Demo, 20 units\"\r\n", {"\"Description:\"", "\"Demo, 20 units\"\r\n"}},
+        {"\"Description:\";\"a;b\";\r\n", {"\"Description:\"", "\"a;b\"", "\r\n"}},
+        {"\"Data smooth A:\",\"1/12\",\"Octave\"\r\n",
+         {"\"Data smooth A:\"", "\"1/12\"", "\"Octave\"\r\n"}},
+        {"\"Sweep time:\",1.5,\"Sec\"", {"\"Sweep time:\"", "1.5", "\"Sec\""}},
+        // A quote that never closes before a delimiter: split as before.
+        {"\"Memo:\",\"open, end\r\n", {"\"Memo:\"", "\"open", " end\r\n"}},
+    };
+    for (const auto& c : cases) {
+        const auto f = line_fields(c.line);
+        EXPECT_EQ(std::vector<std::string>(f.begin(), f.end()), c.fields) << c.line;
     }
 }
 
