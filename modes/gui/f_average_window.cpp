@@ -210,7 +210,7 @@ void TstView9::on_key_down(int vk, int, int) {
             high_mark();
             return;
         case 4:
-            if (fm.reset_on == 1) reset_markers();
+            reset_markers();
             return;
         default:
             break;

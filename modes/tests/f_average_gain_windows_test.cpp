@@ -12,6 +12,7 @@
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/f_average_window.h"
 #include "modes/gui/gain_adjust_window.h"
+#include "modes/gui/submode_windows.h"
 #include "modes/modes_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
@@ -55,6 +56,7 @@ class SubmodeWindows3Test : public GraphCmdTest {
         su.display_range[0][3] = 3;
     }
     void TearDown() override {
+        for (int kind = 6; kind <= 9; ++kind) install_edit_submode(kind, nullptr);
         modes_state.reset();
         run_state.reset();
         g_main_placement = {};
@@ -133,7 +135,8 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         t::key(v, 'E');
         if (m.is_open()) m.close();
     });
-    start_tst9_window(caller);
+    install_resonance_and_pulse_windows();
+    start_edit_submode(9, &caller);
     EXPECT_EQ(su.PULS_ON[0][0], 1);
     EXPECT_EQ(su.PULS_START[0][0], 5);
     EXPECT_EQ(su.PULS_END[0][0], 50);
@@ -205,7 +208,9 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         f.command(ID_GAIN_EXIT);
         EXPECT_FALSE(m.is_open());
     });
-    start_tst7_window(caller);
+    // As the Edit mode's Gain Adjust command opens it.
+    install_resonance_and_pulse_windows();
+    start_edit_submode(7, &caller);
     expect_edit_display_back();
 }
 
