@@ -16,6 +16,8 @@ void ModesState::reset() {
     fb_monitor_point_changed.store(0, std::memory_order_release);
     pulse_mode = PulseModeState{};
     resonance_mode = ResonanceModeState{};
+    f_average_mode = FAverageModeState{};
+    gain_adjust_mode = GainAdjustModeState{};
     ts_params = ThieleSmallParams{};
     std::fill(std::begin(ts_model), std::end(ts_model), '\0');
     std::fill(std::begin(ts_description), std::end(ts_description), '\0');

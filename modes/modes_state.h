@@ -56,6 +56,29 @@ struct ResonanceModeState {
     int focus_lost = 0;
 };
 
+// The F-Average sub-mode: its own cursor, the command enables and the pulse
+// windows it switched off.
+struct FAverageModeState {
+    std::int16_t cursor_point = 0;
+    std::int16_t fast_cursor = 0;
+    std::int16_t partial_redraw = 0;
+    int focus_lost = 0;
+    std::int16_t first_draw = 0;
+    // The plotter draws the band marks; channel A's data curve.
+    std::int16_t mark_kind = 2, mode_group = 0, mode_curve_code = 3;
+    int reset_on = 0, include_on = 0, group_on = 0, limits_on = 0;
+    // [chain step 0..2][system]
+    std::int16_t saved_puls_on[3][3] = {}, saved_puls_start[3][3] = {}, saved_puls_end[3][3] = {};
+};
+
+// The Gain Adjust sub-mode.
+struct GainAdjustModeState {
+    std::int16_t fast_cursor = 0;
+    std::int16_t partial_redraw = 0;
+    int focus_lost = 0;
+    int reset_value_on = 0;
+};
+
 // Opens edit sub-mode 3..9 over the Edit window and returns when it closed.
 using EditSubmodeOpener = void (*)(ui::Window* edit_frame);
 inline constexpr int kEditSubmodeFirst = 3;
@@ -79,6 +102,8 @@ struct ModesState {
     EditSubmodeOpener edit_submodes[kEditSubmodeLast + 1] = {};
     PulseModeState pulse_mode;
     ResonanceModeState resonance_mode;
+    FAverageModeState f_average_mode;
+    GainAdjustModeState gain_adjust_mode;
 
     // --- Thiele & Small ---
     // Lives for the program run; only reading a file replaces it.

@@ -1,5 +1,6 @@
 #include "setupeditor/value_prompts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "curves/edit.h"
 #include "curves/units.h"
 #include "graph/graph_state.h"
+#include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -68,6 +70,9 @@ int q_limit_resource() {
 }
 int move_data_resource() {
     return dialog_resource(276, 716, 717);
+}
+int new_value_resource() {
+    return dialog_resource(199, 718, 719);
 }
 
 double leading_number(std::string_view text) {
@@ -252,4 +257,30 @@ void MoveDataPrompt::ok() const {
     const int steps = codes - g_setup.channel_options.MOVE_CUR[0][g];
     g_setup.channel_options.MOVE_CUR[0][g] = codes;
     shift_curve_up(3, g, steps);
+}
+
+// --- "New Scale - Gain" ----------------------------------------------------
+
+void NewValuePrompt::open(DialogControls& c) {
+    channel = move_channel();
+    const int n = std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
+    const int k = std::clamp<int>(g_graph_view_state.cursor_point, 0, n - 1);
+    code = input_data ? input_data[channel * INPUT_BLOCK + k] : 0;
+    room = gain_room(channel, code);
+    c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),
+                                                                 static_cast<short>(code), 0, 0)));
+    changed(c, kNewValue);
+}
+
+void NewValuePrompt::changed(DialogControls& c, int id) {
+    if (id != kNewValue) return;
+    value = filter_edit(c, id, 5, kSignedDigits, [this](double x) {
+        return x >= -120 && x <= 120 && x + room.above <= 120 && x - room.below >= -120;
+    });
+}
+
+int NewValuePrompt::ok() const {
+    const int shift = set_gain_step(room.above, value, 80.0 * code / 4096, channel);
+    shift_gain_curves(channel, shift);
+    return shift;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The value prompts of the edit modes: the F-Ave, F and Q test limits and
-// the data move of a channel. Each edit filters its text as it is typed
+// The value prompts of the edit modes: the F-Ave, F and Q test limits, the
+// data move and the new scale value of a channel. Each edit filters its text as it is typed
 // (a character that makes the text too long, is not allowed or breaks the
 // field's rule is taken off again); OK writes system 0, chain step 0.
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "setupeditor/controls.h"
+#include "setupeditor/gain_step.h"
 
 namespace prompt_ids {
 // "Set F-Ave test limit".
@@ -20,12 +21,15 @@ inline constexpr int kFHigh = 1194, kFLow = 1195;
 inline constexpr int kQMethods = 1197, kQRe = 1198, kQHigh = 1126, kQLow = 1127;
 // "Move Data ".
 inline constexpr int kMove = 1423;
+// "New Scale - Gain".
+inline constexpr int kNewValue = 32883;
 }  // namespace prompt_ids
 
 int ave_limit_resource();
 int f_limit_resource();
 int q_limit_resource();
 int move_data_resource();
+int new_value_resource();
 
 // The leading number of a text as a decimal conversion reads it ("2.5.5"
 // is 2.5, text without a number 0).
@@ -73,4 +77,18 @@ struct MoveDataPrompt {
     void open(DialogControls& c);
     void changed(DialogControls& c, int id);
     void ok() const;
+};
+
+// "New Scale - Gain" (qsmt19nv) at the cursor point of the selected channel:
+// the value the measured curve should read there, within 120 dB of the
+// channel's curves above and below.
+struct NewValuePrompt {
+    double value = 0;  // dB
+    GainRoom room;
+    int channel = 0;
+    int code = 0;  // measured code at the cursor
+    void open(DialogControls& c);
+    void changed(DialogControls& c, int id);
+    // The new step and offset; the channel's curves moved. Returns the shift.
+    int ok() const;
 };

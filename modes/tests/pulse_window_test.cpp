@@ -1,6 +1,7 @@
 // The Pulse window's rules: the time label, the pulse grid it works on, the
 // marks and their refusals, the cursor's wrap, and the polarity judged
-// again after every mark change.
+// again after every mark change, also on units measured on the simulated
+// station.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "engine/engine_state.h"
 #include "modes/modes_state.h"
 #include "modes/pulse_window.h"
+#include "modes/reference.h"
+#include "run/tests/station_fixture.h"
 #include "typedb/tests/fixture.h"
 
 namespace {
@@ -150,6 +153,60 @@ TEST_F(PulseWindow, CursorWrapsAtTheGrid) {
     EXPECT_FALSE(pulse_cursor_to(-1));
     EXPECT_FALSE(pulse_cursor_to(500));
     EXPECT_EQ(pm.cursor, 33);
+}
+
+// --- Units of known polarity measured on the simulated station.
+
+class PulseStation : public SimStation {
+  protected:
+    void TearDown() override {
+        modes_state.reset();
+        run_state.run_links = RunLinks{};
+        SimStation::TearDown();
+    }
+    // The unit measured, then its window set anew over the opening edge in
+    // the Pulse window; the polarity verdict (1 failed), and again after a
+    // high mark past the grid was refused.
+    void judged(bool reversed, int& failed, int& after_refusal) {
+        modes_state.reset();
+        open(speaker_station(reversed));
+        set_speaker_type(200);
+        link_engine_values();
+        set_input_range(-1, 0);
+        set_input_range(0, 0);
+        choose_channel_c_range(0);
+        set_input_range(2, 0);
+        send_data_block();
+        switch_output_on();
+        reference_measure_and_evaluate();
+        ASSERT_EQ(engine_state.measurement_failed, 0);
+        reference_measured();
+        const std::int16_t saved = open_pulse_window(0);
+        pulse_reset_marks();
+        pm.cursor = 1;
+        ASSERT_TRUE(pulse_low_mark());
+        pm.cursor = 150;
+        ASSERT_TRUE(pulse_high_mark());
+        failed = engine_state.polarity_failed;
+        pm.cursor = 250;
+        EXPECT_FALSE(pulse_high_mark());
+        after_refusal = engine_state.polarity_failed;
+        close_pulse_window(saved);
+    }
+};
+
+TEST_F(PulseStation, AReversedUnitFailsTheWindowSetOnItsPulse) {
+    int failed = -1, after = -1;
+    judged(true, failed, after);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(PulseStation, AUnitTheRightWayRoundPassesIt) {
+    int failed = -1, after = -1;
+    judged(false, failed, after);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(after, 0);
 }
 
 }  // namespace

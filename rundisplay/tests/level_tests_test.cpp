@@ -63,19 +63,31 @@ TEST_F(LevelTests, GroupWindowsInTheirOrder) {
         int value, group;
     };
     const Case cases[] = {
-        {ref - 10, 1},  {ref + 10, 1},   {ref + 11, 3},    // on both edges of P1; P3's lower part
-        {ref + 20, 2},  {ref + 30, 2},   {ref + 31, 3},    // the overlap goes to P2
-        {ref - 147, 8}, {ref - 247, 8},  {ref - 248, 0},   // centre group edges
-        {ref - 347, 9}, {ref - 2048, 9}, {ref - 2049, 0},  // M1 reaches down to ref - 2048
+        {ref - 10, 1},
+        {ref + 10, 1},
+        {ref + 11, 3},  // on both edges of P1; P3's lower part
+        {ref + 20, 2},
+        {ref + 30, 2},
+        {ref + 31, 3},  // the overlap goes to P2
+        {ref - 147, 8},
+        {ref - 247, 8},
+        {ref - 248, 0},  // centre group edges
+        // M1 (low unset) and M2 (high unset) hold nothing on their open side
+        {ref - 347, 0},
+        {ref - 2048, 0},
+        {ref - 1047, 0},
+        {ref - 1500, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(classify_group(1, ref, c.value, 2), c.group) << "value " << c.value - ref;
-    // M2 alone: a high bound of -1 holds nothing above ref - 2048, and its
-    // set low bound nothing below ref - 2047.
-    set_all_tol(2, 1, -1);
-    t[16] = -1, t[24] = 1000;
-    for (int v : {ref - 2048, ref - 1047, ref - 2100, ref})
-        EXPECT_EQ(classify_group(1, ref, v, 2), 0) << v - ref;
+    // Whichever bound is set, a group with one bound holds no value at all.
+    for (const int high : {-1, 2100}) {
+        set_all_tol(2, 1, -1);
+        t[15] = static_cast<std::int16_t>(high);
+        t[23] = static_cast<std::int16_t>(high < 0 ? 2000 : -1);
+        for (int v : {0, ref - 2048, ref - 47, ref, ref + 53, 4095})
+            EXPECT_EQ(classify_group(1, ref, v, 2), 0) << high << " " << v - ref;
+    }
     EXPECT_STREQ(group_name(10), "M2");
     EXPECT_STREQ(group_name(8), " 0");
     EXPECT_STREQ(group_name(0), "??");

@@ -122,3 +122,24 @@ void qsm19mv::on_ok() {
     prompt_.ok();
     end_dialog(ui::IDOK);
 }
+
+qsmt19nv::qsmt19nv(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
+    on(kNewValue, ui::Notify::Changed, [this] {
+        if (filling_ || ending()) return;
+        DialogView view(*this);
+        prompt_.changed(view, kNewValue);
+    });
+}
+
+bool qsmt19nv::on_init() {
+    filling_ = true;
+    DialogView view(*this);
+    prompt_.open(view);
+    filling_ = false;
+    return true;
+}
+
+void qsmt19nv::on_ok() {
+    prompt_.ok();
+    end_dialog(ui::IDOK);
+}

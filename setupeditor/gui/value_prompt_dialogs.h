@@ -47,3 +47,15 @@ class qsm19mv : public ui::Dialog {
     MoveDataPrompt prompt_;
     bool filling_ = false;
 };
+
+// OK moves the channel's curves; the dialog's result tells the caller.
+class qsmt19nv : public ui::Dialog {
+  public:
+    explicit qsmt19nv(int resource_id, ui::Window* owner = nullptr);
+    bool on_init() override;
+    void on_ok() override;
+
+  private:
+    NewValuePrompt prompt_;
+    bool filling_ = false;
+};

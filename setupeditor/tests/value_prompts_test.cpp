@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
+#include "curves/units.h"
 #include "graph/graph_state.h"
+#include "setupeditor/gain_step.h"
 #include "setupeditor/group_bounds.h"
 #include "setupeditor/value_prompts.h"
 
@@ -152,6 +157,128 @@ TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
     p.ok();
     EXPECT_EQ(g_setup.channel_options.MOVE_CUR[0][GROUP_B], -4096);
     EXPECT_EQ(input_data[INPUT_BLOCK * GROUP_B], 0);
+}
+
+// --- New Scale - Gain ---------------------------------------------------------
+
+class NewValue : public Prompts {
+  protected:
+    void SetUp() override {
+        Prompts::SetUp();
+        g_setup.POINT[0] = 10;
+        g_setup.T_IN[0][0] = GROUP_B;
+    }
+    // Upper limit, lower limit and measured curve of channel g, flat.
+    static void curves(int g, int upper, int lower, int measured) {
+        for (int i = 0; i < 10; ++i) {
+            upper_limit_x[limit_channel_offset(0, g) + i] = static_cast<std::int16_t>(upper);
+            lower_limit_x[limit_channel_offset(0, g) + i] = static_cast<std::int16_t>(lower);
+            input_data[g * INPUT_BLOCK + i] = static_cast<std::int16_t>(measured);
+        }
+    }
+    static double shown_at(int g, int k) {
+        return curve_value_to_unit(static_cast<short>(g), input_data[g * INPUT_BLOCK + k], 0, 0);
+    }
+};
+
+TEST_F(NewValue, StepFromTheValueAndTheRoomAbove) {
+    struct Case {
+        double room, value;
+        int gain;  // SPL_GAIN: 13 - step
+    };
+    const Case cases[] = {
+        {20, 94, 1},                                  // 114 dB: step 12
+        {0, 0, 13},                                   // step 0
+        {30, -100, 18},                               // -70 dB: step -7, held at -5
+        {0, 5, 12},     {0, 10, 12},  {0, 10.5, 11},  // steps round up
+        {0, -5, 13},    {0, -15, 14},
+    };
+    for (const Case& c : cases) {
+        g_setup.spl_gain[0][GROUP_A] = 0;
+        const double cursor = 40;
+        const int shift = set_gain_step(c.room, c.value, cursor, GROUP_A);
+        EXPECT_EQ(g_setup.spl_gain[0][GROUP_A], c.gain) << c.room << " + " << c.value;
+        const int n = 13 - c.gain;
+        const double d = c.value - (10.0 * n - 80 + cursor);
+        EXPECT_EQ(shift, static_cast<int>(std::trunc(d * 4096 / 80))) << c.value;
+        EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_A], shift);
+    }
+}
+
+TEST_F(NewValue, OffsetsAddUpAndTheThdStepFollowsItsInput) {
+    g_setup.channel_options.SPL_OLD[0][GROUP_B] = 77;  // left over while no step was set
+    const int first = set_gain_step(10, 60, 40, GROUP_B);
+    EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_B], first);
+    EXPECT_EQ(g_setup.spl_gain[0][6], 6) << "channel B's step copied for the THD test";
+    const int second = set_gain_step(0, 20, 40, GROUP_B);
+    EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_B], first + second);
+    EXPECT_EQ(g_setup.spl_gain[0][6], 11);
+    // A step on channel A copies channel B's again.
+    set_gain_step(0, 0, 40, GROUP_A);
+    EXPECT_EQ(g_setup.spl_gain[0][GROUP_A], 13);
+    EXPECT_EQ(g_setup.spl_gain[0][6], 11);
+}
+
+TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
+    g_graph_view_state.selected_group = GROUP_A;
+    g_graph_view_state.cursor_point = 4;
+    curves(GROUP_A, 4095, 0, 2047);
+    NewValuePrompt p;
+    p.open(controls);
+    EXPECT_NEAR(p.room.above, 40, 0.05);
+    EXPECT_NEAR(p.room.below, 40, 0.05);
+    type(p, kNewValue, "81");
+    EXPECT_EQ(controls.text(kNewValue), "8");
+    type(p, kNewValue, "80");
+    EXPECT_EQ(p.value, 80);
+    type(p, kNewValue, "-81");
+    EXPECT_EQ(controls.text(kNewValue), "-8");
+    type(p, kNewValue, "-80.5");
+    EXPECT_EQ(controls.text(kNewValue), "-80.");
+    type(p, kNewValue, "12a");
+    EXPECT_EQ(controls.text(kNewValue), "12");
+    // The room below stops at code 4086 even when every curve lies higher.
+    curves(GROUP_A, 4095, 4090, 4093);
+    p.open(controls);
+    EXPECT_NEAR(p.room.below, 80.0 * 7 / 4096, 1e-9);
+}
+
+TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
+    g_graph_view_state.selected_group = GROUP_A;
+    g_graph_view_state.cursor_point = 3;
+    g_extra_limits_on[0][0] = 1;
+    for (const char* wanted : {"94", "-12.5", "0", "3"}) {
+        curves(GROUP_A, 3000, 1000, 2000);
+        for (int i = 0; i < 10; ++i) {
+            upper_limit_x[limit_band2_offset(0) + i] = 2500;
+            lower_limit_x[limit_band3_offset(0) + i] = 1500;
+        }
+        g_setup.spl_gain[0][GROUP_A] = 0;
+        NewValuePrompt p;
+        p.open(controls);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%3.1f", shown_at(GROUP_A, 3));
+        EXPECT_EQ(controls.text(kNewValue), shown) << "the cursor's measured value";
+        type(p, kNewValue, wanted);
+        const int shift = p.ok();
+        EXPECT_NEAR(shown_at(GROUP_A, 3), std::atof(wanted), 0.02) << wanted;
+        EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_A)],
+                  std::clamp(3000 + shift, 0, 4095));
+        EXPECT_EQ(lower_limit_x[limit_channel_offset(0, GROUP_A)],
+                  std::clamp(1000 + shift, 0, 4095));
+        EXPECT_EQ(upper_limit_x[limit_band2_offset(0)], std::clamp(2500 + shift, 0, 4095));
+        EXPECT_EQ(lower_limit_x[limit_band3_offset(0)], std::clamp(1500 + shift, 0, 4095));
+    }
+    // Channel B has no bands to move.
+    g_graph_view_state.selected_group = GROUP_B;
+    curves(GROUP_B, 3000, 1000, 2000);
+    const std::int16_t band = upper_limit_x[limit_band2_offset(0)];
+    NewValuePrompt p;
+    p.open(controls);
+    type(p, kNewValue, "10");
+    EXPECT_NE(p.ok(), 0);
+    EXPECT_EQ(upper_limit_x[limit_band2_offset(0)], band);
+    EXPECT_NEAR(shown_at(GROUP_B, 3), 10, 0.02);
 }
 
 // --- F-Ave groups ------------------------------------------------------------

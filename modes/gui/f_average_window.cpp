@@ -1,0 +1,359 @@
+#include "modes/gui/f_average_window.h"
+
+#include <QImage>
+#include <algorithm>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/gui/held_key.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "graph/colours.h"
+#include "graph/cursor.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "modes/f_average_mode.h"
+#include "modes/gui/submode_drawing.h"
+#include "modes/modes_state.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/keys.h"
+#include "settings/settings_state.h"
+#include "setupeditor/gui/group_dialog.h"
+#include "setupeditor/gui/value_prompt_dialogs.h"
+#include "typedb/globals.h"
+
+namespace {
+
+auto& gv = g_graph_view_state;
+auto& fm = modes_state.f_average_mode;
+constexpr graph::Rgb kBlack{0, 0, 0};
+
+void verdict_colours(graph::Canvas& dc, char verdict) {
+    if (verdict == '1') {
+        dc.set_text_colour(graph::colour_yellow);
+        dc.set_bk_colour(graph::colour_red);
+    } else if (verdict == '0') {
+        dc.set_text_colour(graph::colour_white);
+        dc.set_bk_colour(graph::colour_dark_green);
+    } else {
+        dc.set_text_colour(kBlack);
+        dc.set_bk_colour(graph::colour_white);
+    }
+}
+
+// A level over ten cleared characters.
+void level_value(graph::Canvas& dc, int x, int y, const std::string& text, char verdict) {
+    verdict_colours(dc, '*');
+    dc.text_out(x, y, std::string(10, ' '));
+    verdict_colours(dc, verdict);
+    dc.text_out(x, y, text);
+}
+
+void draw_panel(graph::Canvas& dc, int w, int h, int& band_average) {
+    const int cw = g_graph_char_width;
+    const int row1 = h - g_graph_char_height - 65, row2 = row1 + g_graph_char_height;
+    const graph::Rgb text = dc.set_text_colour(graph::colour_white);
+    const graph::Rgb bk = dc.set_bk_colour(graph::colour_white);
+    const FAveragePanel p = f_average_panel();
+    if (!p.band_valid) {
+        const std::string blanks(19, ' ');
+        if (const int x1 = std::max(w / 4 - 8 * cw, 4 * cw); x1 + 8 * cw < w) {
+            dc.text_out(x1, row1, blanks);
+            dc.text_out(x1, row2, blanks);
+        }
+        if (const int x2 = std::max(w / 2 - 8 * cw, 20 * cw); x2 + 12 * cw < w)
+            dc.text_out(x2, row1, blanks);
+        if (const int x3 = std::max(3 * w / 4 - 8 * cw, 32 * cw); x3 + 12 * cw < w) {
+            dc.text_out(x3 + 5 * cw, row1, blanks);
+            dc.text_out(x3 + 5 * cw, row2, blanks);
+        }
+    } else {
+        band_average = p.band_average;
+        const auto labels = [&dc] {
+            dc.set_text_colour(graph::g_background_colour);
+            dc.set_bk_colour(graph::colour_white);
+        };
+        labels();
+        if (const int x1 = std::max(w / 4 - 8 * cw, cw); x1 + 16 * cw < w) {
+            dc.text_out(x1, row2, "F-Ave:");
+            level_value(dc, x1 + 6 * cw, row2, p.level, p.verdict);
+            labels();
+            if (p.has_reference) {
+                dc.text_out(x1, row1, "Ref:");
+                level_value(dc, x1 + 6 * cw, row1, p.reference, '*');
+                labels();
+            }
+        }
+        if (const int x2 = std::max(w / 2 - 8 * cw, 20 * cw); p.has_reference && x2 + 96 < w) {
+            dc.text_out(x2, row1, "Group:");
+            dc.text_out(x2 + 6 * cw, row1, p.group);
+        }
+        if (const int x3 = std::max(3 * w / 4 - 8 * cw, 32 * cw); x3 + 12 * cw < w) {
+            dc.text_out(x3 - 3 * cw, row1, "Upper:");
+            dc.text_out(x3 - 3 * cw, row2, "Lower:");
+            dc.text_out(x3 + 5 * cw, row1, p.upper);
+            dc.text_out(x3 + 5 * cw, row2, p.lower);
+        }
+    }
+    dc.set_bk_colour(bk);
+    dc.set_text_colour(text);
+}
+
+}  // namespace
+
+TstView9::TstView9() {
+    saved_.take();
+    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
+    normal_item_on_ = 1 - fast_item_on_;
+}
+
+TstView9::~TstView9() {
+    put_back_display();
+}
+
+void TstView9::on_create() {
+    g_display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
+    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
+    normal_item_on_ = 1 - fast_item_on_;
+}
+
+void TstView9::put_back_display() {
+    if (put_back_) return;
+    put_back_ = true;
+    saved_.put_back(true);
+}
+
+void TstView9::redraw() {
+    invalidate();
+    draw_now();
+}
+
+void TstView9::low_mark() {
+    f_average_low_mark();
+    redraw();
+}
+
+void TstView9::high_mark() {
+    f_average_high_mark();
+    redraw();
+}
+
+void TstView9::reset_markers() {
+    f_average_reset_markers();
+    redraw();
+}
+
+void TstView9::include() {
+    f_average_include();
+    redraw();
+}
+
+void TstView9::group() {
+    open_group_dialog();
+    redraw();
+}
+
+void TstView9::limits() {
+    GetAveTestLimit dialog(ave_limit_resource(), this);
+    dialog.run_modal();
+    redraw();
+}
+
+void TstView9::after_cursor_move() {
+    fm.partial_redraw = fm.focus_lost == 1 ? 0 : 1;
+    fm.focus_lost = 0;
+    redraw();
+}
+
+void TstView9::cursor_left() {
+    f_average_cursor_step(-1);
+    after_cursor_move();
+}
+
+void TstView9::cursor_right() {
+    f_average_cursor_step(+1);
+    after_cursor_move();
+}
+
+void TstView9::toggle_fast() {
+    fm.fast_cursor = static_cast<std::int16_t>(1 - fm.fast_cursor);
+    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
+    normal_item_on_ = 1 - fast_item_on_;
+    redraw();
+}
+
+void TstView9::invert_graphics() {
+    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    invalidate();
+}
+
+void TstView9::print() {
+    save_view_image(this, g_home_path);
+    ui::print_view(*this);
+}
+
+void TstView9::on_key_down(int vk, int, int) {
+    const int digit = vk >= '0' && vk <= '9'                             ? vk - '0'
+                      : vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9 ? vk - ui::VK_NUMPAD0
+                                                                         : -1;
+    switch (digit) {
+        case 0:
+            toggle_fast();
+            return;
+        case 1:
+            low_mark();
+            return;
+        case 2:
+            high_mark();
+            return;
+        case 4:
+            reset_markers();
+            return;
+        default:
+            break;
+    }
+    switch (poll_held_key()) {
+        case 75:
+            cursor_left();
+            return;
+        case 77:
+            cursor_right();
+            return;
+        default:
+            return;
+    }
+}
+
+void TstView9::on_mouse(const ui::MouseEvent& e) {
+    const int x = e.pos.x, y = e.pos.y;
+    if (!submode::in_plot_area(x, y)) return;
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    for (int i = 0; i < count; ++i) {
+        if (gv.panels[i].group != fm.mode_group) continue;
+        if (e.kind == ui::MouseEvent::Down && e.button == ui::kMouseLeft &&
+            (e.flags & ui::kMouseLeft)) {
+            // A click on no column keeps the cursor where it is.
+            if (f_average_cursor_to(submode::point_in_column(0, x, g_setup.POINT[0])))
+                after_cursor_move();
+        } else if (e.kind == ui::MouseEvent::DoubleClick && e.button == ui::kMouseMiddle &&
+                   e.flags == ui::kMouseMiddle) {
+            toggle_fast();
+        }
+        return;
+    }
+}
+
+void TstView9::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int w = image->width(), h = image->height();
+    g_graph_client_rect = {0, 0, w, h};
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 48);
+    gv.system = 0;
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    // Every paint starts on a blank image: the drawing is always the full one.
+    fm.partial_redraw = 0;
+    layout_graph_panels(canvas, 1, 0, 0, 0, 0, 0, 0, 0);
+    discard_cursor_background();
+    reset_marker_lines();
+    PlotRequest r;
+    r.view_kind = fm.mark_kind;
+    r.cursor_point = fm.cursor_point;
+    r.selected_group = fm.mode_group;
+    r.selected_curve = fm.mode_curve_code;
+    r.single_panel = fm.mode_group + 1;
+    r.selected_only = 1;
+    r.line_start_mark = -1;
+    r.part_mark_point = -1;
+    draw_graph_curves(canvas, r);
+    canvas.select_graph_font();
+    submode::draw_fast_label(canvas, fm.fast_cursor == 1);
+    canvas.restore_font();
+    draw_curve_legend(canvas, fm.mode_curve_code, fm.mode_group, 0, 0);
+    fm.first_draw = 0;
+    canvas.select_graph_font();
+    draw_panel(canvas, w + 4, h + 48, band_average_);
+    canvas.restore_font();
+}
+
+bool TstView9::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void TstView9::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    restore_view_image(dc, this, g_home_path);
+}
+
+// --- Frame
+
+TstFrame9::TstFrame9() : ui::Frame(IDR_F_AVERAGE_WINDOW) {
+    set_text(" Z950 - Edit - F-Average Mode");
+    auto owned = std::make_unique<TstView9>();
+    view_ = owned.get();
+    set_view(std::move(owned));
+    open_f_average_mode(gv.cursor_point);
+    view_->on_create();
+    menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(dialog_resource(2379, 2380, 2374));
+    create_status_bar();
+    add_destroy_listener([this] { put_back(); });
+
+    TstView9& v = *view_;
+    struct Command {
+        int id;
+        void (TstView9::*run)();
+        int FAverageModeState::*enabled;
+    };
+    static constexpr Command kCommands[] = {
+        {ID_FAVE_LOW_MARK, &TstView9::low_mark, nullptr},
+        {ID_FAVE_HIGH_MARK, &TstView9::high_mark, nullptr},
+        {ID_FAVE_RESET, &TstView9::reset_markers, &FAverageModeState::reset_on},
+        {ID_FAVE_INCLUDE, &TstView9::include, &FAverageModeState::include_on},
+        {ID_FAVE_GROUP, &TstView9::group, &FAverageModeState::group_on},
+        {ID_FAVE_LIMITS, &TstView9::limits, &FAverageModeState::limits_on},
+        {ID_FAVE_INVERT, &TstView9::invert_graphics, nullptr},
+        {ID_FAVE_PRINT, &TstView9::print, nullptr},
+        {ID_FAVE_LEFT, &TstView9::cursor_left, nullptr},
+        {ID_FAVE_RIGHT, &TstView9::cursor_right, nullptr},
+    };
+    for (const Command& c : kCommands) {
+        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
+        if (c.enabled)
+            on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(fm.*e == 1); });
+    }
+    on_command(ID_FAVE_NORMAL, [&v] { v.toggle_fast(); });
+    on_update(ID_FAVE_NORMAL, [&v](ui::CommandState& st) { st.enable(v.normal_item_on() == 1); });
+    on_command(ID_FAVE_FAST, [&v] { v.toggle_fast(); });
+    on_update(ID_FAVE_FAST, [&v](ui::CommandState& st) { st.enable(v.fast_item_on() == 1); });
+    on_command(ID_FAVE_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_FAVE_EXIT, [this] { close(); });
+}
+
+TstFrame9::~TstFrame9() {
+    put_back();
+}
+
+void TstFrame9::put_back() {
+    if (put_back_) return;
+    put_back_ = true;
+    view_->put_back_display();
+    close_f_average_mode();
+}
+
+void TstFrame9::on_size(int size_type, int, int) {
+    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) {
+        fm.focus_lost = 1;
+        invalidate();
+    }
+    keep_dialog_placement(*this, placement_calls_);
+}
+
+void start_tst9_window(ui::Window& opener) {
+    TstFrame9 frame;
+    open_mode_window(opener, frame);
+}
