@@ -6,7 +6,9 @@ if(Z950_WERROR)
   list(APPEND Z950_WARNINGS -Werror)
 endif()
 if(Z950_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # The engine's wake-up handshakes pair seq_cst fences over atomics only;
+  # the sanitizer does not model fences, which GCC warns of.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 elseif(Z950_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
