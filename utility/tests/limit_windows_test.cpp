@@ -152,6 +152,42 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
     });
 }
 
+TEST_F(LimitWindows, BestFitOpensOnTheProcessedCurve) {
+    struct Case {
+        const char* what;
+        int group, c_mode, p_on, phase_panel, t_on, thd_panel;
+        int curve;
+    } cases[] = {
+        {"channel C with C2 shown alone", GROUP_C, 2, 0, 0, 0, 0, 37},
+        {"channel C", GROUP_C, 1, 1, 2, 0, 0, 3},
+        {"phase processed alone", GROUP_PHASE, 0, 1, 2, 0, 0, 45},
+        {"THD processed alone", GROUP_THD, 0, 0, 0, 1, 2, 53},
+        {"phase drawn over its channel", GROUP_A, 0, 1, 0, 1, 0, 3},
+    };
+    const int kept_phase = g_phase_own_panel, kept_thd = g_thd_own_panel;
+    auto& gv = g_graph_view_state;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_utility.util_group = static_cast<std::int16_t>(c.group);
+        g_utility.util_c_mode = static_cast<std::int16_t>(c.c_mode);
+        g_setup.P_ON[0][0] = c.p_on;
+        g_setup.T_ON[0][0] = c.t_on;
+        g_phase_own_panel = c.phase_panel;
+        g_thd_own_panel = c.thd_panel;
+        UtilView3 view;
+        EXPECT_EQ(gv.selected_curve, c.curve);
+        EXPECT_EQ(gv.selected_group, c.group);
+    }
+    g_phase_own_panel = kept_phase;
+    g_thd_own_panel = kept_thd;
+    // One panel: nothing to zoom into.
+    for (int panels : {1, 2}) {
+        gv.panel_count = static_cast<std::int16_t>(panels);
+        UtilView3 view;
+        EXPECT_EQ(view.zoom_in_enabled(), panels > 1);
+    }
+}
+
 TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
     std::memcpy(g_global_settings[27], "ON ", 3);
     std::memcpy(g_global_settings[28], "ON ", 3);
