@@ -144,6 +144,16 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
             t::wheel(*v, 120, x, y);
             EXPECT_NE(gv.selected_curve, curve);
             EXPECT_EQ(v->wheel_sum(), 0);
+            // A click on a point column of the other panel selects that panel
+            // and puts the cursor on the point.
+            v->draw_now();
+            const GraphPanel& b = gv.panels[1];
+            ASSERT_EQ(b.group, GROUP_B);
+            const int bx = (g_point_x_span[GROUP_B][0][4] + g_point_x_span[GROUP_B][1][4]) / 2;
+            t::click_at(*v, bx, (b.top + b.bottom) / 2);
+            EXPECT_EQ(gv.cursor_point, 4);
+            EXPECT_EQ(gv.selected_group, GROUP_B);
+            EXPECT_EQ(gv.mouse_selected, 0);
             EXPECT_GT(colours(t::render(*v)), 3);
             fr.command(ID_UTIL3_EXIT);
         });
@@ -236,6 +246,15 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
                 EXPECT_EQ(lower_limit_x[j], j % 2 ? 900 : 952 + j);
             }
             EXPECT_GT(colours(t::render(*v)), 3);
+            // Sixty wheel units step one curve here.
+            const GraphPanel& p = gv.panels[0];
+            const int x = (p.left + p.right) / 2, y = (p.top + p.bottom) / 2;
+            const int curve = gv.selected_curve;
+            t::wheel(*v, 59, x, y);
+            EXPECT_EQ(gv.selected_curve, curve);
+            t::wheel(*v, 1, x, y);
+            EXPECT_NE(gv.selected_curve, curve);
+            EXPECT_EQ(v->wheel_sum(), 0);
             fr.command(ID_UTIL4_EXIT);
         });
         EXPECT_TRUE(stats.command(ID_UTIL_CURSOR));
