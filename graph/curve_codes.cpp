@@ -5,6 +5,7 @@
 
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
+#include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
@@ -308,8 +309,7 @@ std::string curve_legend_text(int code, int group, int system, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     if (code < 1 || code > 80 || !kLegend[code] || !shown_in_group(code, group, system, chain_step))
         return {};
-    const char s = g_global_settings[29][0];
-    const char digit = s == '5' || s == '4' || s == '3' ? s : '2';
+    const char digit = static_cast<char>('0' + stat_sigma_multiple());
     if (code == 58 && digit == '2') return "Thd-2STD  ";
     std::string text = kLegend[code];
     for (char& c : text) {

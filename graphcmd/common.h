@@ -37,9 +37,11 @@ inline bool option_off(int key) {
 }
 
 // The plotter's request from the view state, with what the caller hands in.
+// The best-fit view draws as the other statistics views do.
 inline PlotRequest plot_request(int display_variant, int legend, int spectrum, int view_kind,
                                 int chain_step) {
-    PlotRequest r = plot_request_from_view_state(1, legend, spectrum, view_kind, chain_step);
+    PlotRequest r =
+        plot_request_from_view_state(1, legend, spectrum, std::min(view_kind, 2), chain_step);
     r.channel_c_view = display_variant;
     return r;
 }

@@ -14,6 +14,7 @@
 #include "graphcmd/commands.h"
 #include "graphcmd/common.h"
 #include "graphcmd/links.h"
+#include "settings/sw_config.h"
 
 using namespace graphcmd;
 
@@ -289,8 +290,7 @@ const char* replace_prompt_text(int code, char* buffer, int size) {
         std::snprintf(line, sizeof line, kForms[code - t.first], t.name);
         text = line;
     }
-    const char n = g_global_settings[29][0];
-    const char digit = n == '5' || n == '4' || n == '3' ? n : '2';
+    const char digit = static_cast<char>('0' + stat_sigma_multiple());
     for (char& ch : text)
         if (ch == '5') ch = digit;
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text.c_str());

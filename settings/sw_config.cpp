@@ -275,6 +275,10 @@ std::string compose_sw_config() {
 bool global_option_on(int k) {
     return is_on_char(g_global_settings[k][1]);
 }
+int stat_sigma_multiple() {
+    const char c = g_global_settings[29][0];
+    return c >= '2' && c <= '5' ? c - '0' : 3;
+}
 bool global_option_ext(int k) {
     return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x';
 }

@@ -14,3 +14,6 @@ void write_sw_config(std::string_view home);
 bool global_option_on(int field);    // 'N' of "ON "
 bool global_option_ext(int field);   // 'X' of "EXT"
 bool global_option_auto(int field);  // 'U' of "AUT"
+// n of the statistics curves at plus and minus n standard deviations (p29):
+// its first character '2' to '5', anything else 3 as the writer stores it.
+int stat_sigma_multiple();

@@ -138,8 +138,7 @@ void sum_stat_curves(StatInput& selection_file) {
 }
 
 void compute_stat_limit_curves() {
-    const char f = g_global_settings[29][0];
-    const double factor = f == '2' ? 2 : f == '4' ? 4 : f == '5' ? 5 : 3;
+    const double factor = stat_sigma_multiple();
     const bool plus = global_option_on(27), minus = global_option_on(28);
     const int n = points();
     auto clamp_curve = [](double v) {
@@ -170,8 +169,11 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
     u.stat_best_total = u.stat_best_seq = 0;
     const std::vector<int> groups = stat_enabled_groups();
+    // The fit compares channel curves: with no channel there is nothing to fit.
+    const bool channels =
+        std::any_of(groups.begin(), groups.end(), [](int g) { return g <= GROUP_D; });
     std::FILE* find = sys::open_file(find_list_path, "r+b");
-    if (!find || !selection_file.is_open() || groups.empty()) {
+    if (!find || !selection_file.is_open() || !channels) {
         if (find) std::fclose(find);
         return -1;
     }

@@ -1,6 +1,8 @@
 #include "utility/utility_state.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 UtilityState g_utility;
 UtilityLinks g_utility_links;
@@ -74,6 +76,8 @@ void UtilityState::reset() {
     util_group = 0;
     util_c_mode = 0;
     util_show_limits = 0;
+    std::fill(std::begin(limit_part_start), std::end(limit_part_start), std::int16_t{-1});
+    std::fill(std::begin(limit_part_end), std::end(limit_part_end), std::int16_t{-1});
 
     stat_curves.assign(kStatCurveCount, 0);
     std::memset(stat_sums, 0, sizeof stat_sums);

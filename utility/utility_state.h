@@ -119,6 +119,9 @@ struct UtilityState {
     std::int16_t util_group;                // TestGroup processed (C2 held as C)
     std::int16_t util_c_mode;               // 0, 1 channel C, 2 C2
     std::int16_t util_show_limits;          // limits on the stepping page
+    // The part the new-limits window changes, per group; -1 none.
+    std::int16_t limit_part_start[GROUP_COUNT];
+    std::int16_t limit_part_end[GROUP_COUNT];
 
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves;  // kStatCurveCount values

@@ -93,10 +93,14 @@ TEST_F(CurveCodes, LegendTexts) {
         EXPECT_EQ(curve_legend_text(c.code, c.group, 0, 0), c.text) << c.code;
     su.P_CH[0][0] = 3;
     EXPECT_EQ(curve_legend_text(44, 1, 0, 0), "");
-    for (const char* sigma : {"2  ", "0  ", "   "}) {
+    set_option(29, "2  ");
+    EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd-2STD  ");
+    EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +2STD ");
+    // An invalid n is 3, as the statistics curves are computed with it.
+    for (const char* sigma : {"0  ", "   ", "9  "}) {
         set_option(29, sigma);
-        EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd-2STD  ");
-        EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +2STD ");
+        EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd -3STD  ");
+        EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +3STD ");
     }
 }
 

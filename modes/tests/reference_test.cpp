@@ -41,6 +41,8 @@ class ReferenceStation : public SimStation {
     void TearDown() override {
         modes_state.reset();
         set_bookkeeping(0);
+        // Some cases give the type a compensation curve; the next test's type has none.
+        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
         SimStation::TearDown();
     }
     static void measure() {

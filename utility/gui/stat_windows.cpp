@@ -21,6 +21,8 @@
 #include "platform/ui/modal.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
+#include "utility/gui/limit_windows.h"
+#include "utility/gui/processed_groups.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/stat_result_page.h"
 #include "utility/stat_selection.h"
@@ -41,22 +43,6 @@ bool manual() {
 int toolbar_id(int v0, int v1, int v2) {
     return g_toolbar_variant == 2 ? v2 : (g_toolbar_variant == 1 ? v1 : v0);
 }
-
-// The panels of the processed groups: system 0's enabled groups replaced by
-// them for as long as the layout and the plot run.
-class ProcessedGroups {
-  public:
-    ProcessedGroups() {
-        std::memcpy(kept_, g_setup.group_enabled[0], sizeof kept_);
-        std::memcpy(g_setup.group_enabled[0], u.stat_groups, sizeof kept_);
-    }
-    ~ProcessedGroups() { std::memcpy(g_setup.group_enabled[0], kept_, sizeof kept_); }
-    ProcessedGroups(const ProcessedGroups&) = delete;
-    ProcessedGroups& operator=(const ProcessedGroups&) = delete;
-
-  private:
-    std::int16_t kept_[GROUP_COUNT];
-};
 
 void lay_out(graph::Canvas& canvas, const QImage* image) {
     g_graph_client_rect = {0, 0, image->width(), image->height()};
@@ -471,6 +457,7 @@ UtilView2::UtilView2(const StatPage& page)
     }
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
+    statistics_commands(statistics_shown_);
 }
 
 UtilView2::~UtilView2() {
@@ -508,6 +495,7 @@ void UtilView2::statistics() {
     limit_ = statistics_ = false;
     page_ = true;
     statistics_shown_ = true;
+    statistics_commands(true);
     invalidate();
 }
 
@@ -516,6 +504,7 @@ void UtilView2::view_data() {
     statistics_shown_ = false;
     limit_ = statistics_ = true;
     page_ = false;
+    statistics_commands(false);
     invalidate();
 }
 
@@ -533,6 +522,31 @@ void UtilView2::print() {
     invalidate();
 }
 
+void UtilView2::statistics_commands(bool on) {
+    find_ = cursor_ = on;
+}
+
+void UtilView2::find() {
+    if (!find_) return;
+    std::memset(u.stat_best_serial, ' ', 16);
+    u.stat_best_serial[16] = 0;
+    u.selection_file.flush_to_disk();
+    u.find_list.flush_to_disk();
+    StatInput selection;
+    selection.open(stat_work_path(kSelectionFileName));
+    if (find_best_fit_record(stat_work_path(kFindListName).c_str(), selection) != 0) return;
+    selection.close();
+    open_best_fit_window(*frame());
+    invalidate();
+}
+
+void UtilView2::cursor() {
+    if (!cursor_) return;
+    open_new_limits_window(*frame());
+    // The statistics again, with the limits as window 4 left them.
+    invalidate();
+}
+
 bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {
     info.min_page = info.max_page = 1;
     return true;
@@ -546,6 +560,7 @@ void UtilView2::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
 
 UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     set_text("Utility - Process Statistical Data");
+    for (int g = 0; g < GROUP_COUNT; ++g) u.limit_part_start[g] = u.limit_part_end[g] = -1;
     // The statistics of what was included, before the view first paints.
     compute_stat_mean_curves();
     {
@@ -572,6 +587,8 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     bind(ID_UTIL_STATISTICS, &UtilView2::statistics, &UtilView2::statistics_enabled);
     bind(ID_UTIL_VIEW_DATA, &UtilView2::view_data, &UtilView2::page_enabled);
     bind(ID_UTIL2_INVERT, &UtilView2::invert, &UtilView2::page_enabled);
+    bind(ID_UTIL_FIND, &UtilView2::find, &UtilView2::find_enabled);
+    bind(ID_UTIL_CURSOR, &UtilView2::cursor, &UtilView2::cursor_enabled);
     on_command(ID_UTIL2_PRINT, [this] { view_->print(); });
     on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_UTIL2_EXIT, [this] { close(); });
@@ -595,6 +612,10 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
     curves = u.stat_curves.data();
     std::int16_t* const* kept_curves = g_graph_sources.stat_curves;
     g_graph_sources.stat_curves = &curves;
+    // The new-limits window's part marks, drawn by the plotter.
+    const std::int16_t* kept_marks[2] = {g_graph_sources.select_start, g_graph_sources.select_end};
+    g_graph_sources.select_start = u.limit_part_start;
+    g_graph_sources.select_end = u.limit_part_end;
     u.stat_continue = 0;
     // The stepping window's last page, shown again under the statistics.
     StatPage page;
@@ -614,5 +635,7 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         run_over(opener, statistics);
     }
     g_graph_sources.stat_curves = kept_curves;
+    g_graph_sources.select_start = kept_marks[0];
+    g_graph_sources.select_end = kept_marks[1];
     close_stat_selection();
 }

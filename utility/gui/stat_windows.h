@@ -135,14 +135,21 @@ class UtilView2 : public ui::View, public ui::Printable {
     void view_data();
     void invert();
     void print();
+    void find();
+    void cursor();
 
     bool limit_enabled() const { return limit_; }
     bool statistics_enabled() const { return statistics_; }
     bool page_enabled() const { return page_; }
     bool statistics_shown() const { return statistics_shown_; }
+    bool find_enabled() const { return find_; }
+    bool cursor_enabled() const { return cursor_; }
 
   private:
+    // The commands on the statistics: the best fit and the new limits.
+    void statistics_commands(bool on);
     bool limit_, statistics_, page_ = false;
+    bool find_ = false, cursor_ = false;
     bool show_limits_ = false;
     bool statistics_shown_ = false;
     bool printing_ = false;

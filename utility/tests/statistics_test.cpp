@@ -124,6 +124,17 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
     }
 }
 
+// Only a test's curve processed: nothing to fit, no record made current.
+TEST_F(StatisticsTest, TheBestFitNeedsAChannelGroup) {
+    collect({100, 200}, {7});
+    input_data[GROUP_THD * INPUT_BLOCK] = -5;
+    StatInput sel;
+    ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
+    EXPECT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), -1);
+    EXPECT_EQ(input_data[GROUP_THD * INPUT_BLOCK], -5);
+    close_stat_selection();
+}
+
 TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
     FileBuilder f;
     for (int v : {100, 300, 50, 70}) {

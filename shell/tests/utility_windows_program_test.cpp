@@ -1,0 +1,90 @@
+// The statistics window's best-fit and new-limits windows through the real
+// program: menus, keys and resources of both windows, and the way back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_run.h"
+#include "utility/testing/stat_file_builder.h"
+
+namespace {
+
+using namespace stat_testing;
+
+TEST(UtilityWindowsProgram, FindAndCursorOpenTheirWindowsAndComeBack) {
+    ProgramRun prog;
+    FileBuilder f;
+    for (int i = 0; i < 4; ++i) {
+        const std::string day = "0" + std::to_string(i + 1);
+        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER", "03" + day + "24100000", 10,
+                                900 + 10 * i));
+    }
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    const std::string source = f.str();
+    prog.station.put(dat, source);
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+key End
+key Home
+click 1217
+wait "Statistical Data - Select Menu"
+click 1224
+wait "Utility - Record Select"
+click 1463
+wait "Select Processing Ch"
+click 1246
+wait "Statistical Data - Collect"
+click 1251
+wait "Utility - Select Limit & Background"
+click 1468
+wait "Utility functions"
+key S
+key I
+key I
+key C
+wait "Utility - Process Statistical Data"
+key S
+key F
+wait "Utility - Best Fit"
+key Right
+key Up
+key X
+wait "Utility - Process Statistical Data"
+key C
+wait "Utility - Process Statistical Data"
+key 1
+key Right
+key 2
+key Up
+key R
+key X
+wait "Utility - Process Statistical Data"
+key X
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(prog.station.get(dat), source);
+}
+
+}  // namespace

@@ -1,0 +1,612 @@
+#include "utility/gui/limit_windows.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/gui/held_key.h"
+#include "app/gui/placement.h"
+#include "app/gui/view_image.h"
+#include "graph/colours.h"
+#include "graph/cursor.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
+#include "graph/layout.h"
+#include "graph/plotter.h"
+#include "graphcmd/commands.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+#include "utility/gui/processed_groups.h"
+#include "utility/new_limits.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+auto& gv = g_graph_view_state;
+
+constexpr int kReadoutMargin = 10;
+
+int point_count() {
+    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+}
+
+int by_variant(int v0, int v1, int v2, int variant) {
+    return variant == 2 ? v2 : (variant == 1 ? v1 : v0);
+}
+
+// 0 when the statistics show one group alone, else 1: a curve step then
+// checks whether its panel needs another grid scale.
+bool multi_group_display() {
+    int shown = 0;
+    for (std::int16_t g : u.stat_groups) shown += g == 1 ? 1 : 0;
+    return shown != 1;
+}
+
+// What the graph state holds when either window opens.
+void open_graph_state(int draw_mode) {
+    gv.system = 0;
+    gv.single_panel = 0;
+    gv.cursor_point = static_cast<std::int16_t>(point_count() / 2);
+    gv.show_overlays = 0;
+    gv.line_start_mark = -1;
+    gv.fast_cursor = 0;
+    gv.view_kind = static_cast<std::int16_t>(draw_mode);
+    gv.grid_mode = 0;
+    gv.selected_group = u.util_group;
+    gv.redraw_kind = 0;
+    gv.mouse_selected = 0;
+    gv.part_mark_mode = 0;
+    gv.part_mark_point = -1;
+    gv.record_x_span = 1;
+}
+
+template <class Frame, class View, class Act>
+void bind(Frame& frame, View& view, int id, Act act) {
+    frame.on_command(id, [&frame, &view, act] {
+        (view.*act)();
+        frame.update_commands();
+    });
+}
+
+template <class Frame, class View, class Act, class Enabled>
+void bind(Frame& frame, View& view, int id, Act act, Enabled enabled) {
+    bind(frame, view, id, act);
+    frame.on_update(id, [&view, enabled](ui::CommandState& st) { st.enable((view.*enabled)()); });
+}
+
+}  // namespace
+
+// --- shared --------------------------------------------------------------------------
+
+UtilGraphView::UtilGraphView(int view_kind, int wheel_step)
+    : GraphCommandView(view_kind), view_kind_(view_kind), wheel_step_(wheel_step) {
+    // The speed commands follow the fast cursor as the previous window left it.
+    fast_ = gv.fast_cursor == 0;
+    normal_ = !fast_;
+    zoom_in_ = gv.panel_count > 1;
+    set_display_variant(u.util_c_mode);
+}
+
+void UtilGraphView::command(int code) {
+    set_display_variant(u.util_c_mode);
+    ProcessedGroups groups;
+    send(code);
+}
+
+void UtilGraphView::cursor_left() {
+    command(kCursorLeft);
+}
+
+void UtilGraphView::cursor_right() {
+    command(kCursorRight);
+}
+
+void UtilGraphView::next_curve() {
+    command(kNextCurve);
+}
+
+void UtilGraphView::previous_curve() {
+    command(kPreviousCurve);
+}
+
+void UtilGraphView::next_panel() {
+    command(kNextPanel);
+    gv.mouse_selected = 0;
+}
+
+void UtilGraphView::move_cursor() {
+    command(kRepaint);
+}
+
+void UtilGraphView::zoom(int code) {
+    command(code);
+    gv.view_kind = 0;
+    invalidate();
+}
+
+void UtilGraphView::zoom_in() {
+    if (gv.single_panel != 0) return;
+    zoom(kZoomIn);
+    zoom_out_ = true;
+    zoom_in_ = false;
+}
+
+void UtilGraphView::zoom_out() {
+    zoom(kZoomOut);
+    zoom_out_ = false;
+    zoom_in_ = true;
+}
+
+void UtilGraphView::toggle_fast() {
+    command(kFastMode);
+    fast_ = !fast_;
+    normal_ = !fast_;
+}
+
+void UtilGraphView::cursor_normal() {
+    command(kFastMode);
+    fast_ = true;
+    normal_ = false;
+}
+
+void UtilGraphView::cursor_fast() {
+    command(kFastMode);
+    fast_ = false;
+    normal_ = true;
+}
+
+void UtilGraphView::invert() {
+    g_print_scheme = g_print_scheme == 1 ? 0 : 1;
+    invalidate();
+}
+
+void UtilGraphView::print() {
+    save_view_image(this, g_home_path);
+    ui::print_view(*this);
+}
+
+bool UtilGraphView::on_prepare_printing(ui::PrintInfo& info) {
+    info.min_page = info.max_page = 1;
+    return true;
+}
+
+void UtilGraphView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
+    // What the screen showed when Print was given.
+    restore_view_image(dc, this, g_home_path);
+}
+
+void UtilGraphView::on_key_down(int vk, int, int) {
+    if (own_key(vk)) return;
+    switch (vk) {
+        case ui::VK_PRIOR:
+            zoom_in();
+            return;
+        case ui::VK_UP:
+            next_curve();
+            return;
+        case ui::VK_DOWN:
+            previous_curve();
+            return;
+        case 43:
+        case ui::VK_ADD:
+        case ui::VK_OEM_PLUS:
+            next_panel();
+            return;
+        case '0':
+        case ui::VK_NUMPAD0:
+            toggle_fast();
+            return;
+        default:
+            break;
+    }
+    switch (poll_held_key()) {
+        case 51:
+            zoom_out();
+            return;
+        case 75:
+            cursor_left();
+            return;
+        case 77:
+            cursor_right();
+            return;
+        default:
+            return;
+    }
+}
+
+bool UtilGraphView::panel_takes_part(int i) const {
+    return gv.single_panel == 0 || gv.single_panel == gv.panels[i].group + 1;
+}
+
+bool UtilGraphView::panel_hit(int i, int x, int y) const {
+    const bool white = g_print_scheme == 1;
+    if (gv.single_panel == 0) {
+        const GraphPanel& p = gv.panels[i];
+        return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);
+    }
+    return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
+           y <= gv.area_bottom2 - (white ? 2 : 1);
+}
+
+int UtilGraphView::point_in_group(int g, int x) const {
+    if (g < 0 || g >= GROUP_COUNT) return -1;
+    const int points = point_count();
+    for (int i = 0; i < points; ++i)
+        if (g_point_x_span[g][0][i] <= x && x <= g_point_x_span[g][1][i]) return i;
+    return -1;
+}
+
+int UtilGraphView::point_at(int x) const {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    if (gv.mouse_panel < 0 || gv.mouse_panel >= count) return -1;
+    return point_in_group(gv.panels[gv.mouse_panel].group, x);
+}
+
+void UtilGraphView::click_at(int x, int y) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    for (int i = 0; i < count; ++i) {
+        if (!panel_takes_part(i) || !panel_hit(i, x, y)) continue;
+        wheel_sum_ = 0;
+        gv.mouse_selected = 1;
+        gv.mouse_panel = static_cast<std::int16_t>(i);
+        const int p = point_at(x);
+        if (p < 0) {
+            next_panel();
+            last_panel_ = i;
+        } else {
+            gv.cursor_point = static_cast<std::int16_t>(p);
+            move_cursor();
+        }
+        if (last_panel_ != i) next_panel();
+        last_panel_ = i;
+    }
+}
+
+void UtilGraphView::on_mouse(const ui::MouseEvent& e) {
+    const int count = std::clamp<int>(gv.panel_count, 0, 4);
+    switch (e.kind) {
+        case ui::MouseEvent::Down:
+            if (e.button != ui::kMouseLeft) return;
+            if (e.flags & ui::kMouseLeft) click_at(e.pos.x, e.pos.y);
+            gv.mouse_selected = 0;
+            return;
+        case ui::MouseEvent::DoubleClick:
+            if (e.button != ui::kMouseMiddle || e.flags != ui::kMouseMiddle) return;
+            for (int i = 0; i < count; ++i)
+                if (panel_takes_part(i) && panel_hit(i, e.pos.x, e.pos.y)) toggle_fast();
+            return;
+        case ui::MouseEvent::Wheel:
+            for (int i = 0; i < count; ++i) {
+                if (!panel_takes_part(i) || !panel_hit(i, e.pos.x, e.pos.y)) continue;
+                if (gv.part_mark_mode != 0 || e.flags != 0) continue;
+                wheel_sum_ = static_cast<short>(wheel_sum_ + e.wheel_delta);
+                if (wheel_sum_ >= wheel_step_) {
+                    next_curve();
+                    wheel_sum_ = 0;
+                } else if (wheel_sum_ <= -wheel_step_) {
+                    previous_curve();
+                    wheel_sum_ = 0;
+                }
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
+    const int w = image->width(), h = image->height();
+    g_graph_client_rect = {0, 0, w, h};
+    g_graph_view_width = static_cast<std::int16_t>(w + 4);
+    g_graph_view_height = static_cast<std::int16_t>(h + 52);
+    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    ui::DrawContext dc(image);
+    graph::DrawCanvas canvas(dc);
+    ProcessedGroups groups;
+    layout_graph_panels(canvas, gv.single_panel, u.util_c_mode, 0, 0, layout_group, 0, 2, 0);
+    if (check_scale) {
+        double stored = 0, now = 0;
+        if (!stored_grid_scale(gv.selected_group, view_kind_, 0, stored, now) || stored != now)
+            layout_graph_panels(canvas, gv.single_panel, u.util_c_mode, 0, 0, layout_group,
+                                gv.selected_curve, 2, 0);
+    }
+    // Every paint starts on a blank image: nothing saved under the cursor.
+    discard_cursor_background();
+    PlotRequest r = plot_request_from_view_state(0, 0, 0, 2, 0);
+    r.grid_mode = 0;
+    r.channel_c_view = u.util_c_mode;
+    r.part_mark_mode = 0;
+    r.part_mark_point = -1;
+    draw_graph_curves(canvas, r);
+    draw_curve_legend(canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
+    if (gv.replace_mode == 1) draw_replace_prompt(canvas, view_kind_);
+    canvas.select_graph_font();
+    draw_fast_cursor_label(canvas);
+    if (view_kind_ == kBestFitView) {
+        const graph::Rgb bk = canvas.set_bk_colour(graph::colour_white);
+        const graph::Rgb fg = canvas.set_text_colour(graph::g_background_colour);
+        const int y = gv.area_bottom2 + 20;
+        const std::string line =
+            "Tot:" + std::to_string(u.stat_best_total) + "/" + std::to_string(u.stat_total) +
+            "     No:" + std::to_string(u.stat_best_seq) + "/" + std::to_string(u.stat_included) +
+            "     Sn:" + std::string(u.stat_best_serial, strnlen(u.stat_best_serial, 16));
+        canvas.text_out(by_variant(32, 40, 48, g_dialog_variant), y, line);
+        if (gv.area_right2 - gv.area_right1 > 136)
+            canvas.text_out(gv.area_right2 - by_variant(112, 140, 168, g_dialog_variant), y,
+                            std::string("Date: ") + u.stat_prev_text);
+        canvas.set_text_colour(fg);
+        canvas.set_bk_colour(bk);
+    }
+    canvas.restore_font();
+}
+
+// --- the best-fit view ----------------------------------------------------------------
+
+UtilView3::UtilView3() : UtilGraphView(kBestFitView, 240) {
+    open_graph_state(0);
+    gv.stat_view = 5;
+    gv.line_start_value = -1;
+    gv.replace_mode = 0;
+    const int g = u.util_group;
+    if (g == GROUP_C)
+        gv.selected_curve = u.util_c_mode == 2 ? 37 : 3;
+    else if (g_setup.P_ON[0][0] == 1 && g_phase_own_panel == 2)
+        gv.selected_curve = 45;
+    else if (g_setup.T_ON[0][0] == 1 && g_thd_own_panel == 2)
+        gv.selected_curve = 53;
+    else
+        gv.selected_curve = 3;
+}
+
+void UtilView3::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    draw_graph(image, 0, false);
+}
+
+// --- the new-limits view --------------------------------------------------------------
+
+UtilView4::UtilView4() : UtilGraphView(kNewLimitsView, 60) {
+    open_graph_state(1);
+    gv.replace_mode = 1;
+    gv.selected_curve =
+        static_cast<std::int16_t>(first_new_limits_curve(gv.selected_group, gv.selected_curve));
+    gv.stat_view = 6;
+    update_mark_commands();
+    update_limit_commands();
+}
+
+UtilView4::~UtilView4() {
+    // The statistics window and a later new-limits window go on with it.
+    u.util_group = gv.selected_group;
+}
+
+void UtilView4::on_draw(QImage* image) {
+    if (!image || image->isNull()) return;
+    const int g = gv.selected_group;
+    if (g >= 0 && g < 4) g_include_marks[0][g] = g_include_marks[1][g] = -1;
+    draw_graph(image, g, check_scale_);
+    update_limit_commands();
+    check_scale_ = false;
+}
+
+void UtilView4::update_mark_commands() {
+    const MarkCommands m = mark_commands(gv.selected_group, gv.cursor_point);
+    start_ = m.start;
+    end_ = m.end;
+    reset_ = m.reset;
+}
+
+void UtilView4::update_limit_commands() {
+    replace_ = ::replace_enabled(gv.selected_curve, gv.selected_group);
+    include_ = ::include_enabled(gv.selected_curve, gv.selected_group);
+}
+
+void UtilView4::cursor_left() {
+    UtilGraphView::cursor_left();
+    update_mark_commands();
+}
+
+void UtilView4::cursor_right() {
+    UtilGraphView::cursor_right();
+    update_mark_commands();
+}
+
+void UtilView4::curve_step(int code) {
+    check_scale_ = multi_group_display();
+    if (check_scale_) request_rescale();
+    command(code);
+    check_scale_ = false;
+    update_limit_commands();
+}
+
+void UtilView4::next_curve() {
+    curve_step(kNextCurve);
+}
+
+void UtilView4::previous_curve() {
+    curve_step(kPreviousCurve);
+}
+
+void UtilView4::next_panel() {
+    command(kNextPanel);
+    update_mark_commands();
+    update_limit_commands();
+    u.util_group = gv.selected_group;
+    gv.mouse_selected = 0;
+}
+
+void UtilView4::move_cursor() {
+    command(kRepaint);
+    update_mark_commands();
+}
+
+void UtilView4::zoom_in() {
+    gv.mouse_selected = 0;
+    if (gv.single_panel == 0) {
+        reset_include_marks();
+        zoom(kZoomIn);
+        gv.view_kind = 1;
+        zoom_out_ = true;
+        zoom_in_ = false;
+    }
+    check_scale_ = multi_group_display();
+}
+
+void UtilView4::zoom_out() {
+    gv.mouse_selected = 0;
+    reset_include_marks();
+    zoom(kZoomOut);
+    gv.view_kind = 1;
+    reset_include_marks();
+    zoom_out_ = false;
+    zoom_in_ = true;
+    check_scale_ = multi_group_display();
+}
+
+int UtilView4::point_at(int x) const {
+    const int c = gv.selected_curve;
+    if (c >= 35 && c <= 42) return point_in_group(GROUP_C2, x);
+    if (c >= 43 && c <= 50) return point_in_group(GROUP_PHASE, x);
+    if (c >= 51 && c <= 58) return point_in_group(GROUP_THD, x);
+    if (c >= 61 && c <= 68) return point_in_group(GROUP_BL, x);
+    if (c >= 73 && c <= 80) return point_in_group(GROUP_R23, x);
+    return UtilGraphView::point_at(x);
+}
+
+bool UtilView4::own_key(int vk) {
+    switch (vk) {
+        case '1':
+        case ui::VK_NUMPAD0 + 1:
+            select_start();
+            return true;
+        case '2':
+        case ui::VK_NUMPAD0 + 2:
+            select_end();
+            return true;
+        case '4':
+        case ui::VK_NUMPAD0 + 4:
+            select_reset();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void UtilView4::limits_changed() {
+    reset_include_marks();
+    update_limit_commands();
+    invalidate();
+}
+
+void UtilView4::replace() {
+    gv.selected_curve = static_cast<std::int16_t>(
+        replace_limits_with_curve(gv.selected_curve, gv.selected_group, gv.selected_curve));
+    limits_changed();
+}
+
+void UtilView4::include() {
+    include_curve_in_limits(gv.selected_curve, gv.selected_group);
+    limits_changed();
+}
+
+void UtilView4::select_start() {
+    const int g = gv.selected_group;
+    if (g < 0 || g >= GROUP_COUNT) return;
+    u.limit_part_start[g] = gv.cursor_point;
+    limits_changed();
+}
+
+void UtilView4::select_end() {
+    const int g = gv.selected_group;
+    if (g < 0 || g >= GROUP_COUNT) return;
+    u.limit_part_end[g] = gv.cursor_point;
+    limits_changed();
+}
+
+void UtilView4::select_reset() {
+    const int g = gv.selected_group;
+    if (g < 0 || g >= GROUP_COUNT) return;
+    u.limit_part_start[g] = u.limit_part_end[g] = -1;
+    reset_ = false;
+    start_ = end_ = true;
+    limits_changed();
+}
+
+// --- the frames -------------------------------------------------------------------------
+
+UtilFrame3::UtilFrame3() : ui::Frame(IDR_UTIL_BEST_FIT) {
+    set_text("Utility - Best Fit");
+    auto view = std::make_unique<UtilView3>();
+    view_ = view.get();
+    set_view(std::move(view));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(by_variant(263, 951, 952, g_toolbar_variant));
+    create_status_bar();
+    UtilView3& v = *view_;
+    bind(*this, v, ID_UTIL3_ZOOM_IN, &UtilView3::zoom_in, &UtilView3::zoom_in_enabled);
+    bind(*this, v, ID_UTIL3_ZOOM_OUT, &UtilView3::zoom_out, &UtilView3::zoom_out_enabled);
+    bind(*this, v, ID_UTIL3_NORMAL, &UtilView3::cursor_normal, &UtilView3::normal_enabled);
+    bind(*this, v, ID_UTIL3_FAST, &UtilView3::cursor_fast, &UtilView3::fast_enabled);
+    bind(*this, v, ID_UTIL3_NEXT_CH, &UtilView3::next_panel);
+    bind(*this, v, ID_UTIL3_LEFT, &UtilView3::cursor_left);
+    bind(*this, v, ID_UTIL3_RIGHT, &UtilView3::cursor_right);
+    bind(*this, v, ID_UTIL3_UP, &UtilView3::next_curve);
+    bind(*this, v, ID_UTIL3_DOWN, &UtilView3::previous_curve);
+    bind(*this, v, ID_UTIL3_INVERT, &UtilView3::invert);
+    bind(*this, v, ID_UTIL3_PRINT, &UtilView3::print);
+    on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_UTIL3_EXIT, [this] { close(); });
+}
+
+void UtilFrame3::on_size(int, int, int) {
+    keep_dialog_placement(*this, placement_count_);
+}
+
+UtilFrame4::UtilFrame4() : ui::Frame(IDR_UTIL_NEW_LIMITS) {
+    set_text("Utility - Process Statistical Data");
+    auto view = std::make_unique<UtilView4>();
+    view_ = view.get();
+    set_view(std::move(view));
+    owner_menu_ = make_owner_drawn_menu(*this);
+    create_toolbar(by_variant(2439, 2456, 2458, g_toolbar_variant));
+    create_status_bar();
+    UtilView4& v = *view_;
+    bind(*this, v, ID_UTIL4_ZOOM_IN, &UtilView4::zoom_in, &UtilView4::zoom_in_enabled);
+    bind(*this, v, ID_UTIL4_ZOOM_OUT, &UtilView4::zoom_out, &UtilView4::zoom_out_enabled);
+    bind(*this, v, ID_UTIL4_REPLACE, &UtilView4::replace, &UtilView4::replace_enabled);
+    bind(*this, v, ID_UTIL4_INCLUDE, &UtilView4::include, &UtilView4::include_enabled);
+    bind(*this, v, ID_UTIL4_START, &UtilView4::select_start, &UtilView4::start_enabled);
+    bind(*this, v, ID_UTIL4_END, &UtilView4::select_end, &UtilView4::end_enabled);
+    bind(*this, v, ID_UTIL4_RESET, &UtilView4::select_reset, &UtilView4::reset_enabled);
+    bind(*this, v, ID_UTIL4_NORMAL, &UtilView4::cursor_normal, &UtilView4::normal_enabled);
+    bind(*this, v, ID_UTIL4_FAST, &UtilView4::cursor_fast, &UtilView4::fast_enabled);
+    bind(*this, v, ID_UTIL4_NEXT_CH, &UtilView4::next_panel);
+    bind(*this, v, ID_UTIL4_LEFT, &UtilView4::cursor_left);
+    bind(*this, v, ID_UTIL4_RIGHT, &UtilView4::cursor_right);
+    bind(*this, v, ID_UTIL4_UP, &UtilView4::next_curve);
+    bind(*this, v, ID_UTIL4_DOWN, &UtilView4::previous_curve);
+    bind(*this, v, ID_UTIL4_INVERT, &UtilView4::invert);
+    bind(*this, v, ID_UTIL4_PRINT, &UtilView4::print);
+    on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
+    on_command(ID_UTIL4_EXIT, [this] { close(); });
+}
+
+void UtilFrame4::on_size(int size_type, int, int) {
+    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
+    keep_dialog_placement(*this, placement_count_);
+}
+
+void open_best_fit_window(ui::Window& opener) {
+    UtilFrame3 frame;
+    open_mode_window(opener, frame);
+}
+
+void open_new_limits_window(ui::Window& opener) {
+    UtilFrame4 frame;
+    open_mode_window(opener, frame);
+}

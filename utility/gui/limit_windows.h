@@ -1,0 +1,181 @@
+#pragma once
+// The two graph windows the statistics window opens: the best-fit window on
+// the included record that fits the reference best, and the new-limits
+// window where the limit curves are replaced or widened from the statistics
+// curves over a marked part.
+
+#include <memory>
+
+#include "app/gui/my_menu.h"
+#include "graphcmd/gui/graph_command_view.h"
+#include "platform/ui/frame.h"
+
+enum UtilLimitWindowIds {
+    IDR_UTIL_BEST_FIT = 2393,
+    ID_UTIL3_ZOOM_IN = 33010,
+    ID_UTIL3_ZOOM_OUT = 33011,
+    ID_UTIL3_NORMAL = 33009,
+    ID_UTIL3_FAST = 33003,
+    ID_UTIL3_NEXT_CH = 37642,
+    ID_UTIL3_LEFT = 37647,
+    ID_UTIL3_RIGHT = 37644,
+    ID_UTIL3_UP = 37648,
+    ID_UTIL3_DOWN = 37646,
+    ID_UTIL3_INVERT = 33342,
+    ID_UTIL3_PRINT = 33092,
+    ID_UTIL3_EXIT = 33008,
+    ID_UTIL34_PRINT_SETUP = 57606,
+
+    IDR_UTIL_NEW_LIMITS = 2390,
+    ID_UTIL4_ZOOM_IN = 33020,
+    ID_UTIL4_ZOOM_OUT = 33021,
+    ID_UTIL4_REPLACE = 33026,
+    ID_UTIL4_INCLUDE = 33189,
+    ID_UTIL4_START = 33027,
+    ID_UTIL4_END = 33028,
+    ID_UTIL4_RESET = 33029,
+    ID_UTIL4_NORMAL = 33019,
+    ID_UTIL4_FAST = 33018,
+    ID_UTIL4_NEXT_CH = 37650,
+    ID_UTIL4_LEFT = 37651,
+    ID_UTIL4_RIGHT = 37652,
+    ID_UTIL4_UP = 37653,
+    ID_UTIL4_DOWN = 37654,
+    ID_UTIL4_INVERT = 33340,
+    ID_UTIL4_PRINT = 33090,
+    ID_UTIL4_EXIT = 33022,
+};
+
+// What the two views share: the processed groups' panels with the graph
+// cursor, the cursor, curve, panel and zoom commands, the mouse, printing.
+class UtilGraphView : public graphcmd::GraphCommandView {
+  public:
+    // wheel_step: wheel units that step one curve.
+    UtilGraphView(int view_kind, int wheel_step);
+
+    virtual void cursor_left();
+    virtual void cursor_right();
+    virtual void next_curve();
+    virtual void previous_curve();
+    virtual void next_panel();
+    virtual void zoom_in();
+    virtual void zoom_out();
+    void toggle_fast();
+    void cursor_normal();
+    void cursor_fast();
+    void invert();
+    void print();
+
+    bool fast_enabled() const { return fast_; }
+    bool normal_enabled() const { return normal_; }
+    bool zoom_in_enabled() const { return zoom_in_; }
+    bool zoom_out_enabled() const { return zoom_out_; }
+    short wheel_sum() const { return wheel_sum_; }
+
+    void on_key_down(int vk, int repeat, int flags) override;
+    void on_mouse(const ui::MouseEvent& e) override;
+    bool on_prepare_printing(ui::PrintInfo& info) override;
+    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  protected:
+    // The view's own keys before the shared ones; true when taken.
+    virtual bool own_key(int vk) { return false; }
+    virtual void move_cursor();
+    // The test point under x in the clicked panel, -1 for none.
+    virtual int point_at(int x) const;
+    int point_in_group(int group, int x) const;
+    // A graph command with the C2 mode of the processing.
+    void command(int code);
+    void zoom(int code);
+    // Layout of the processed groups' panels and the plot, as the state asks.
+    void draw_graph(QImage* image, int layout_group, bool check_scale);
+
+    bool fast_ = false, normal_ = false, zoom_in_ = false, zoom_out_ = false;
+
+  private:
+    bool panel_takes_part(int i) const;
+    bool panel_hit(int i, int x, int y) const;
+    void click_at(int x, int y);
+
+    int view_kind_;
+    int wheel_step_;
+    short wheel_sum_ = 0;
+    int last_panel_ = 0;
+};
+
+// The best-fit window: the record found by the search with the mean (and
+// the type's best-fit curve), the cursor, and the record named below.
+class UtilView3 : public UtilGraphView {
+  public:
+    UtilView3();
+    void on_draw(QImage* image) override;
+};
+
+class UtilView4 : public UtilGraphView {
+  public:
+    UtilView4();
+    ~UtilView4() override;
+    void on_draw(QImage* image) override;
+
+    void replace();
+    void include();
+    void select_start();
+    void select_end();
+    void select_reset();
+
+    void cursor_left() override;
+    void cursor_right() override;
+    void next_curve() override;
+    void previous_curve() override;
+    void next_panel() override;
+    void zoom_in() override;
+    void zoom_out() override;
+
+    bool replace_enabled() const { return replace_; }
+    bool include_enabled() const { return include_; }
+    bool start_enabled() const { return start_; }
+    bool end_enabled() const { return end_; }
+    bool reset_enabled() const { return reset_; }
+
+  protected:
+    bool own_key(int vk) override;
+    void move_cursor() override;
+    int point_at(int x) const override;
+
+  private:
+    void update_mark_commands();
+    void update_limit_commands();
+    void curve_step(int code);
+    void limits_changed();
+
+    bool replace_ = false, include_ = false, start_ = false, end_ = false, reset_ = false;
+    bool check_scale_ = false;
+};
+
+class UtilFrame3 : public ui::Frame {
+  public:
+    UtilFrame3();
+    void on_size(int size_type, int cx, int cy) override;
+    UtilView3* best_fit_view() const { return view_; }
+
+  private:
+    UtilView3* view_ = nullptr;
+    short placement_count_ = 0;
+    std::unique_ptr<CMyMenu> owner_menu_;
+};
+
+class UtilFrame4 : public ui::Frame {
+  public:
+    UtilFrame4();
+    void on_size(int size_type, int cx, int cy) override;
+    UtilView4* limits_view() const { return view_; }
+
+  private:
+    UtilView4* view_ = nullptr;
+    short placement_count_ = 0;
+    std::unique_ptr<CMyMenu> owner_menu_;
+};
+
+// Open the window over `opener` and return when it has closed.
+void open_best_fit_window(ui::Window& opener);
+void open_new_limits_window(ui::Window& opener);
