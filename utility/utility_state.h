@@ -119,6 +119,9 @@ struct UtilityState {
     std::int16_t util_group;                // TestGroup processed (C2 held as C)
     std::int16_t util_c_mode;               // 0, 1 channel C, 2 C2
     std::int16_t util_show_limits;          // limits on the stepping page
+    // The type as the job loaded it, which the job puts back when it ends;
+    // a Save Type makes it the type as saved. Null outside a job.
+    TypeSetup* stored_setup;
 
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves;  // kStatCurveCount values

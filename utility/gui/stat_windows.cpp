@@ -19,8 +19,12 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/ui/modal.h"
+#include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
+#include "utility/curve_choice.h"
+#include "utility/gui/save_type_dialog.h"
+#include "utility/gui/select_curve_dialog.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/stat_result_page.h"
 #include "utility/stat_selection.h"
@@ -471,6 +475,7 @@ UtilView2::UtilView2(const StatPage& page)
     }
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
+    stat_commands_ = statistics_shown_;
 }
 
 UtilView2::~UtilView2() {
@@ -508,6 +513,7 @@ void UtilView2::statistics() {
     limit_ = statistics_ = false;
     page_ = true;
     statistics_shown_ = true;
+    stat_commands_ = true;
     invalidate();
 }
 
@@ -516,6 +522,7 @@ void UtilView2::view_data() {
     statistics_shown_ = false;
     limit_ = statistics_ = true;
     page_ = false;
+    stat_commands_ = false;
     invalidate();
 }
 
@@ -531,6 +538,31 @@ void UtilView2::print() {
     ui::print_view(*this);
     printing_ = false;
     invalidate();
+}
+
+void UtilView2::select() {
+    if (!stat_commands_) return;
+    UtilSelectC8 dialog;
+    dialog.run_modal();
+    // Cancel too: the channel boxes it left are what the graphs show.
+    dialog.apply_selection();
+    set_c_mode_from_choice();
+    compute_stat_limit_curves();
+    statistics_shown_ = true;
+    invalidate();
+}
+
+void UtilView2::save() {
+    if (!stat_commands_) return;
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_setup_access == 1) {
+        g_setup.PULS_ON[0][0] = u.util_puls_on;
+        UtilSaveAi dialog;
+        dialog.run_modal();
+        g_setup.PULS_ON[0][0] = 0;
+        invalidate();
+    }
+    g_setup_access = 0;
 }
 
 bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {
@@ -572,6 +604,8 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     bind(ID_UTIL_STATISTICS, &UtilView2::statistics, &UtilView2::statistics_enabled);
     bind(ID_UTIL_VIEW_DATA, &UtilView2::view_data, &UtilView2::page_enabled);
     bind(ID_UTIL2_INVERT, &UtilView2::invert, &UtilView2::page_enabled);
+    bind(ID_UTIL_SELECT, &UtilView2::select, &UtilView2::stat_commands_enabled);
+    bind(ID_UTIL_SAVE, &UtilView2::save, &UtilView2::stat_commands_enabled);
     on_command(ID_UTIL2_PRINT, [this] { view_->print(); });
     on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_UTIL2_EXIT, [this] { close(); });
