@@ -227,10 +227,14 @@ key Enter
 wait "Utility Select"
 click 2045
 wait "Open Statistical Data File"
+# The file the Run wrote, by its own name.
+key Ctrl+A
+type "V7M_STAT.DAT"
 key Enter
 wait "List Data File"
-key End
-key Home
+# The one type of the file, picked from the keyboard.
+key Space
+key Tab
 click 1217
 wait "Statistical Data - Select Menu"
 click 1224
