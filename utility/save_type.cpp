@@ -170,8 +170,9 @@ int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
     }
     const auto count =
         static_cast<std::int32_t>(std::min<std::int64_t>(u.stat_included, INT32_MAX));
+    const bool have_statistics = u.stat_curves.size() >= static_cast<std::size_t>(kStatCurveCount);
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (!c.select[k]) continue;
+        if (!c.select[k] || !have_statistics) continue;
         t.ai_kind_available[0][k] = 1;
         t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = count;
@@ -248,7 +249,9 @@ bool save_kind_in_type(int kind) {
 }
 
 bool save_kind_offered(int kind) {
-    if (!save_kind_in_type(kind)) return false;
+    if (!save_kind_in_type(kind) ||
+        u.stat_curves.size() < static_cast<std::size_t>(kStatCurveCount))
+        return false;
     const std::vector<int> processed = stat_enabled_groups();
     return std::find(processed.begin(), processed.end(), kKindGroup[kind]) != processed.end();
 }

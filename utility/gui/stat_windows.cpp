@@ -481,6 +481,8 @@ UtilView2::UtilView2(const StatPage& page)
 UtilView2::~UtilView2() {
     auto& ds = g_display_select;
     ds.ch_a = ds.ch_b = ds.ch_c = ds.ch_d = ds.c2 = ds.phase = ds.thd = ds.bl = ds.noise = 0;
+    // R-23 hidden by Select Curve is shown again by the other modes too.
+    ds.r23 = 0;
 }
 
 void UtilView2::on_draw(QImage* image) {
