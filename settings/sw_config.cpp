@@ -149,6 +149,7 @@ void apply_key(int key, const std::string& v) {
             g_ext_amp_vout = x > 99 || x < 1 ? 14 : x;
             break;
         }
+        case 66:
         case 67:
         case 68:
         case 69:
@@ -255,6 +256,8 @@ std::string compose_sw_config() {
     line(57, field(40));
     line(61, fixed(g_ext_amp_rs, 2, 3));
     line(63, fixed(g_ext_amp_vout, 2, 2));
+    // The best fit over C2 is kept like the other best-fit choices.
+    line(66, global_option_on(66) ? "ON " : "OFF");
     for (int k = 67; k <= 71; ++k) line(k, field(k));
     line(76, field(76));
     line(77, field(77));
@@ -333,9 +336,14 @@ void read_sw_config(std::string_view home) {
             "\nMend it or put a good copy in its place, then start the program again.");
     } else if (end == TriplesEnd::MissingEquals) {
         show_fatal_error(kSwMissingEquals);
-    } else if (values.any()) {
-        show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
-                   kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
+    } else {
+        // A deviation count that names no multiplier means 3 everywhere, as
+        // the writer stores an empty one.
+        const char sigma = g_global_settings[29][0];
+        if (sigma < '2' || sigma > '5') set_field(29, "3   ");
+        if (values.any())
+            show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
+                       kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
     }
     if (g_stat_path[0] == '\0' || g_stat_path[0] == ' ' || g_stat_path[0] == '\n')
         copy_text(g_stat_path, g_curve_file_path);

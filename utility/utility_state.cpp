@@ -17,6 +17,7 @@ void UtilityState::reset() {
     no_smoothing = 0;
     select_number_count = 512000;
     select_date_count = 512000;
+    stored_setup = nullptr;
 
     stat_record_kind = stat_record_length = 0;
     std::memset(stat_record_text, 0, sizeof stat_record_text);

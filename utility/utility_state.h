@@ -122,6 +122,9 @@ struct UtilityState {
     // The part the new-limits window changes, per group; -1 none.
     std::int16_t limit_part_start[GROUP_COUNT];
     std::int16_t limit_part_end[GROUP_COUNT];
+    // The type as the job loaded it, which the job puts back when it ends;
+    // a Save Type makes it the type as saved. Null outside a job.
+    TypeSetup* stored_setup;
 
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves;  // kStatCurveCount values

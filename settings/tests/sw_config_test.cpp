@@ -36,7 +36,7 @@ class SwConfigTest : public SettingsTest {
     }
 };
 
-TEST_F(SwConfigTest, WriterPutsSixtyEightLinesInKeyOrderWithTheirFormats) {
+TEST_F(SwConfigTest, WriterPutsSixtyNineLinesInKeyOrderWithTheirFormats) {
     put("Z950-SW.CFG", "");
     const char* on = "ON ";
     for (int k : {0, 8, 9, 10, 11, 15, 16, 25, 26, 27, 28, 34, 35, 40, 67, 69}) field(k, on);
@@ -120,6 +120,7 @@ TEST_F(SwConfigTest, WriterPutsSixtyEightLinesInKeyOrderWithTheirFormats) {
                                       "p57 = ON ",
                                       "p61 = 0.050",
                                       "p63 = 14.00",
+                                      "p66 = OFF",
                                       "p67 = ON ",
                                       "p68 = OFF",
                                       "p69 = ON ",
@@ -135,7 +136,7 @@ TEST_F(SwConfigTest, WriterPutsSixtyEightLinesInKeyOrderWithTheirFormats) {
                                       "p85 = OFF",
                                       "p86 = OFF",
                                       "p87 = 3    "};
-    ASSERT_EQ(lines.size(), 68u);
+    ASSERT_EQ(lines.size(), 69u);
     EXPECT_EQ(get("Z950-SW.CFG"), crlf(lines));
     EXPECT_STREQ(g_global_settings[78], "1");
 }
@@ -382,7 +383,8 @@ TEST_F(SwConfigTest, RoundTripKeepsEveryValueTheReaderAccepts) {
         "p38 = OFF\r\np39 = USER\r\np44 = 0.30\r\np45 = -9.99\r\np46 = 10.00\r\n"
         "p47 = -0.50\r\np48 = 1.25\r\np49 = 0.00\r\np50 = 2.00\r\np51 = 38.08\r\n"
         "p52 = 14.00\r\np53 = 74.00\r\np54 = 40.50\r\np55 = 30.25\r\np56 = 50.00\r\n"
-        "p57 = ON \r\np61 = 0.001\r\np63 = 99.00\r\np67 = ON \r\np68 = OFF\r\np69 = ON \r\n"
+        "p57 = ON \r\np61 = 0.001\r\np63 = 99.00\r\np66 = ON \r\np67 = ON \r\np68 = OFF\r\n"
+        "p69 = ON \r\n"
         "p70 = OFF\r\np71 = ON \r\np76 = 2\r\np77 = 4\r\np78 = 1\r\np81 = ON\r\n"
         "p82 = ON \r\np83 = OFF\r\np84 = ON \r\np85 = ON \r\np86 = ON \r\np87 = 2    \r\n";
     read(text);

@@ -303,7 +303,8 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
          }},
         {"software configuration cut in half",
          "Z950-SW.CFG",
-         sw.substr(0, sw.size() / 2),
+         // Cut inside a line, before its value, wherever the middle falls.
+         sw.substr(0, sw.find(" = ", sw.size() / 2) + 2),
          BoxKind::FatalError,
          {"-glo 1, ERROR: Z950-SW.CFG is damaged:", "is cut off", "then start the program again."},
          [] {}},

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "adaptive/tables.h"
+#include "platform/dbase/dbase.h"
 #include "program_run.h"
+#include "typedb/curve_text.h"
 #include "utility/testing/stat_file_builder.h"
 
 namespace {
@@ -146,6 +153,168 @@ key Enter
         prog.station.exists("drives/c/V7/v7m_xtr.dat") ? "drives/c/V7/v7m_xtr.dat" : "v7m_xtr.dat";
     EXPECT_EQ(prog.station.get(target), source.substr(f.records[0].first, f.records[0].second) +
                                             source.substr(f.records[2].first, f.records[2].second));
+}
+
+// A unit of V7M_STAT.DAT read from its bytes: the ids of its curve blocks
+// and the values of each block's first set.
+struct StoredUnit {
+    std::string type;
+    std::map<int, std::vector<std::int16_t>> curves;
+};
+
+std::vector<StoredUnit> stored_units(const std::string& b) {
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) |
+                                     static_cast<unsigned char>(b[at + 1]) << 8);
+    };
+    std::vector<StoredUnit> units;
+    for (std::size_t at = 0; at + 278 <= b.size();) {
+        const std::size_t length = word(at + 2);
+        if (word(at) != 32 || length < 278 || at + length > b.size()) break;
+        const unsigned points = word(at + 274), blocks = word(at + 276);
+        StoredUnit unit{b.substr(at + 4, 12), {}};
+        std::size_t p = at + 278;
+        for (unsigned n = 0; n < blocks && p + 20 <= at + length; ++n) {
+            std::vector<std::int16_t> v;
+            for (unsigned i = 0; i < points; ++i)
+                v.push_back(static_cast<std::int16_t>(word(p + 20 + 2 * i)));
+            unit.curves[static_cast<int>(word(p))] = v;
+            p += 20 + 2 * points * (word(p + 6) != 0 ? 2 : 1);
+        }
+        units.push_back(unit);
+        at += length;
+    }
+    return units;
+}
+
+std::string units_in_run(int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += "key 1\nidle\n";
+    return keys;
+}
+
+// Units tested in Run; the Utility processes channel A of their statistics,
+// and Save Type seeds channel A's adaptive averages from them. The type Run
+// judges with next is the type as it was stored, with every channel it had,
+// and its averages are the mean of the units as a reader of the file makes it.
+TEST(UtilityProgram, SaveTypeSeedsTheAveragesAndRunGoesOnWithTheWholeType) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sim = st.get("simulator.txt");
+    const auto at = sim.find("pacing = realtime");
+    ASSERT_NE(at, std::string::npos);
+    sim.replace(at, 17, "pacing = fast");
+    st.put("simulator.txt", sim);
+    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
+    constexpr int kUnits = 30, kMoreUnits = 3;
+
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+key Alt+M
+key R
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)" + units_in_run(kUnits) + R"(key E
+wait " Z950  sn 210001"
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+# The file the Run wrote, by its own name.
+key Ctrl+A
+type "V7M_STAT.DAT"
+key Enter
+wait "List Data File"
+# The one type of the file, picked from the keyboard.
+key Space
+key Tab
+click 1217
+wait "Statistical Data - Select Menu"
+click 1224
+wait "Utility - Record Select"
+click 1463
+wait "Select Processing Ch"
+click 1242
+wait "Statistical Data - Collect"
+click 1250
+wait "Statistical Data - Collect"
+click 1263
+wait "Statistical Data - Display Collect"
+click 1265
+wait "Utility - Process Statistical Data"
+key V
+wait "Save Type"
+click 33524
+click 1294
+wait "Utility - Process Statistical Data"
+key X
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key R
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)" + units_in_run(kMoreUnits) + R"(key E
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script, 300000);
+    ASSERT_TRUE(r.finished) << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+
+    const std::vector<StoredUnit> units = stored_units(st.get(dat));
+    ASSERT_EQ(units.size(), static_cast<std::size_t>(kUnits + kMoreUnits));
+    const std::string type = units[0].type;
+    std::set<int> first_blocks, later_blocks;
+    for (int i = 0; i < kUnits; ++i)
+        for (const auto& [id, v] : units[i].curves) first_blocks.insert(id);
+    for (int i = kUnits; i < kUnits + kMoreUnits; ++i) {
+        EXPECT_EQ(units[i].type, type);
+        for (const auto& [id, v] : units[i].curves) later_blocks.insert(id);
+    }
+    ASSERT_TRUE(first_blocks.count(1)) << "the type measures channel A";
+    EXPECT_GT(first_blocks.size(), 1u) << "the type measures more than channel A";
+    EXPECT_EQ(later_blocks, first_blocks);
+
+    // Channel A's mean over the units, truncated, as the statistics take it.
+    const std::size_t points = units[0].curves.at(1).size();
+    std::vector<std::int16_t> mean(points);
+    for (std::size_t i = 0; i < points; ++i) {
+        std::int64_t sum = 0;
+        for (int u = 0; u < kUnits; ++u) sum += units[u].curves.at(1)[i];
+        mean[i] = static_cast<std::int16_t>(sum / kUnits);
+    }
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\AI_SETUP");
+    dbase::Table* curves = c.open("C:\\V7\\REF\\AI_CURVE");
+    ASSERT_TRUE(setup && curves);
+    ASSERT_EQ(setup->seek(type), dbase::Code::found);
+    EXPECT_EQ(setup->field("AI_ON")->to_long(), 0);
+    EXPECT_EQ(setup->field("AI_C0X")->to_long(), 1);
+    EXPECT_EQ(setup->field("AI_NX0")->to_long(), kUnits);
+    EXPECT_EQ(setup->field("AI_NR0")->to_long(), kUnits);
+    for (const char* tag : {"a0", "r0"}) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(curves->seek(tag + type), dbase::Code::found);
+        std::vector<std::int16_t> stored(points);
+        for (std::size_t i = 0; i < points; ++i)
+            stored[i] =
+                point_from_field(curves->field(data_field_name(static_cast<int>(i / 50)))->text(),
+                                 static_cast<int>(i % 50));
+        EXPECT_EQ(stored, mean);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "adaptive/tables.h"
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
@@ -60,6 +61,9 @@ void load_stat_type_setup() {
     read_curves_of_type(name, 0, 0, 0);
     read_ph_setup_record(name, 0, 0);
     read_ph_curves(name, 0);
+    // A Save Type keeps the adaptive data of the kinds it does not reset.
+    read_ai_setup_record(name, 0);
+    read_ai_curves(name, 0);
 }
 
 // 'C' a type was chosen (now g_type_name of system 0), 'A' every listed
@@ -122,8 +126,13 @@ std::string open_extract_file(ui::Window* main) {
 // takes from a record never outlives it.
 class KeptStoredType {
   public:
-    KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_setup)) {}
-    ~KeptStoredType() { g_setup = *stored_; }
+    KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_setup)) {
+        u.stored_setup = stored_.get();
+    }
+    ~KeptStoredType() {
+        u.stored_setup = nullptr;
+        g_setup = *stored_;
+    }
     KeptStoredType(const KeptStoredType&) = delete;
     KeptStoredType& operator=(const KeptStoredType&) = delete;
 

@@ -19,10 +19,14 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/ui/modal.h"
+#include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
+#include "utility/curve_choice.h"
 #include "utility/gui/limit_windows.h"
 #include "utility/gui/processed_groups.h"
+#include "utility/gui/save_type_dialog.h"
+#include "utility/gui/select_curve_dialog.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/stat_result_page.h"
 #include "utility/stat_selection.h"
@@ -463,6 +467,8 @@ UtilView2::UtilView2(const StatPage& page)
 UtilView2::~UtilView2() {
     auto& ds = g_display_select;
     ds.ch_a = ds.ch_b = ds.ch_c = ds.ch_d = ds.c2 = ds.phase = ds.thd = ds.bl = ds.noise = 0;
+    // R-23 hidden by Select Curve is shown again by the other modes too.
+    ds.r23 = 0;
 }
 
 void UtilView2::on_draw(QImage* image) {
@@ -523,7 +529,7 @@ void UtilView2::print() {
 }
 
 void UtilView2::statistics_commands(bool on) {
-    find_ = cursor_ = on;
+    find_ = cursor_ = stat_commands_ = on;
 }
 
 void UtilView2::find() {
@@ -545,6 +551,31 @@ void UtilView2::cursor() {
     open_new_limits_window(*frame());
     // The statistics again, with the limits as window 4 left them.
     invalidate();
+}
+
+void UtilView2::select() {
+    if (!stat_commands_) return;
+    UtilSelectC8 dialog;
+    dialog.run_modal();
+    // Cancel too: the channel boxes it left are what the graphs show.
+    dialog.apply_selection();
+    set_c_mode_from_choice();
+    compute_stat_limit_curves();
+    statistics_shown_ = true;
+    invalidate();
+}
+
+void UtilView2::save() {
+    if (!stat_commands_) return;
+    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_setup_access == 1) {
+        g_setup.PULS_ON[0][0] = u.util_puls_on;
+        UtilSaveAi dialog;
+        dialog.run_modal();
+        g_setup.PULS_ON[0][0] = 0;
+        invalidate();
+    }
+    g_setup_access = 0;
 }
 
 bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {
@@ -589,6 +620,8 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     bind(ID_UTIL2_INVERT, &UtilView2::invert, &UtilView2::page_enabled);
     bind(ID_UTIL_FIND, &UtilView2::find, &UtilView2::find_enabled);
     bind(ID_UTIL_CURSOR, &UtilView2::cursor, &UtilView2::cursor_enabled);
+    bind(ID_UTIL_SELECT, &UtilView2::select, &UtilView2::stat_commands_enabled);
+    bind(ID_UTIL_SAVE, &UtilView2::save, &UtilView2::stat_commands_enabled);
     on_command(ID_UTIL2_PRINT, [this] { view_->print(); });
     on_command(ID_UTIL_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_UTIL2_EXIT, [this] { close(); });

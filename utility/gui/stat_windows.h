@@ -137,8 +137,14 @@ class UtilView2 : public ui::View, public ui::Printable {
     void print();
     void find();
     void cursor();
+    // Select Curve, then the statistics again with what it chose.
+    void select();
+    // Save Type behind the Setup access code.
+    void save();
 
     bool limit_enabled() const { return limit_; }
+    // Select and Save work on the statistics shown.
+    bool stat_commands_enabled() const { return stat_commands_; }
     bool statistics_enabled() const { return statistics_; }
     bool page_enabled() const { return page_; }
     bool statistics_shown() const { return statistics_shown_; }
@@ -152,6 +158,7 @@ class UtilView2 : public ui::View, public ui::Printable {
     bool find_ = false, cursor_ = false;
     bool show_limits_ = false;
     bool statistics_shown_ = false;
+    bool stat_commands_ = false;
     bool printing_ = false;
     const StatPage& stat_page_;
 };

@@ -176,6 +176,39 @@ TEST_F(Processing, StatisticsWindowShowsTheIncludedRecordsSpread) {
     EXPECT_EQ(read(kStat), source);
 }
 
+TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAgain) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
+    write("C:\\V7\\Z950-SW.CFG", "p00 = ON \r\n");
+    for (int k : {22, 23, 24, 25, 26, 27, 28, 35}) std::strcpy(g_global_settings[k], "ON ");
+    std::strcpy(g_global_settings[29], "3  ");
+    start_job(1224);
+    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
+    step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 879); });
+    frame_step("Utility functions", [](ui::Frame& fr) {
+        wait_for_continue(fr);
+        fr.command(ID_UTIL_CONTINUE);
+    });
+    frame_step("Utility - Process Statistical Data", [this](ui::Frame& fr) {
+        fr.command(ID_UTIL_STATISTICS);
+        EXPECT_EQ(curve(STAT_PLUS), 153);
+        step("Select Curve ", [](ui::Dialog& d) {
+            t::select(d, 1278, 0);  // +/- 2 sigma
+            t::click(d, 2138);      // phase hidden: channel A still shows
+            t::click(d, 1292);
+        });
+        EXPECT_TRUE(fr.command(ID_UTIL_SELECT));
+        EXPECT_EQ(curve(STAT_PLUS), 140);
+        EXPECT_EQ(g_display_select.phase, 1);
+        g_display_select.r23 = 1;
+        fr.command(ID_UTIL2_EXIT);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(drv.pending(), 0u);
+    EXPECT_STREQ(g_global_settings[29], "2  ");
+    EXPECT_EQ(g_display_select.phase, 0);
+    EXPECT_EQ(g_display_select.r23, 0);
+}
+
 TEST_F(Processing, ResultsShowThePageOfTheRecordOnScreen) {
     start_job(1224);
     manual();

@@ -1,0 +1,24 @@
+#pragma once
+// UtilSaveAi, "Save Type": the name to save the type of system 0 under, and
+// per adaptive curve kind whether its averages are seeded from the
+// statistics ("Select Ai Channels") or zeroed ("Reset Ai Channels").
+
+#include "platform/ui/dialog.h"
+#include "utility/save_type.h"
+
+inline constexpr int IDD_SAVE_TYPE[3] = {2511, 2512, 2513};
+
+class UtilSaveAi : public ui::Dialog {
+  public:
+    UtilSaveAi();
+    bool on_init() override;
+    const SaveTypeChoices& choices() const { return choices_; }
+
+  private:
+    void name_changed();
+    void select_clicked(int kind);
+    void reset_clicked(int kind);
+    void ok_clicked();
+
+    SaveTypeChoices choices_;
+};

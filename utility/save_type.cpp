@@ -1,0 +1,300 @@
+#include "utility/save_type.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "adaptive/engine.h"
+#include "adaptive/state.h"
+#include "adaptive/tables.h"
+#include "app/boxes.h"
+#include "changelog/change_log.h"
+#include "typedb/curve_buffers.h"
+#include "typedb/curve_table.h"
+#include "typedb/curve_text.h"
+#include "typedb/globals.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
+#include "typedb/tables.h"
+#include "typedb/text_fields.h"
+#include "utility/stat_statistics.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+UtilityState& u = g_utility;
+
+constexpr int kKindGroup[AI_KINDS] = {GROUP_A,     GROUP_B,   GROUP_C,  GROUP_D,  GROUP_C2,
+                                      GROUP_PHASE, GROUP_THD, GROUP_BL, GROUP_R23};
+
+std::string trimmed(std::string_view name) {
+    const auto end = name.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
+}
+
+// The type's records in the tables a save writes, field by field as stored
+// before it, put back when a write fails half way.
+class StoredRecords {
+  public:
+    explicit StoredRecords(const std::string& type) {
+        for (dbase::Table* t : {g_setup_table, g_ph_setup_table, g_adaptive.g_ai_setup_table})
+            take(t, type);
+        std::vector<std::string> tags;
+        for (int i = 0; i < CURVE_INDEX_COUNT; ++i) {
+            const char* tag = curve_tag(i);
+            if (tag && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+        for (const std::string& tag : tags) take(g_curve_table, curve_key(tag.c_str(), type));
+        for (int k = 0; k < PH_CURVE_KINDS; ++k)
+            take(g_ph_curve_table, curve_key(ph_curve_tag(k), type));
+        for (const char* tag : ai_curve_tags())
+            take(g_adaptive.g_ai_curve_table, curve_key(tag, type));
+    }
+
+    void put_back() const {
+        std::vector<dbase::Table*> touched;
+        for (const Record& r : records_) {
+            const bool found = seek_key(r.table, r.key);
+            if (std::find(touched.begin(), touched.end(), r.table) == touched.end())
+                touched.push_back(r.table);
+            if (!r.fields) {
+                if (found) delete_keyed_record(r.table, r.key);
+                continue;
+            }
+            if (!found) {
+                r.table->append_start();
+                r.table->blank();
+            }
+            for (int i = 1; i <= r.table->field_count(); ++i)
+                r.table->field(i)->assign((*r.fields)[static_cast<std::size_t>(i - 1)]);
+            if (!found) r.table->append();
+        }
+        for (dbase::Table* t : touched) t->flush();
+    }
+
+  private:
+    struct Record {
+        dbase::Table* table;
+        std::string key;
+        std::optional<std::vector<std::string>> fields;
+    };
+
+    void take(dbase::Table* table, const std::string& key) {
+        if (!table) return;
+        Record r{table, key, std::nullopt};
+        if (seek_key(table, key)) {
+            r.fields.emplace();
+            for (int i = 1; i <= table->field_count(); ++i)
+                r.fields->push_back(table->field(i)->text());
+        }
+        records_.push_back(std::move(r));
+    }
+
+    std::vector<Record> records_;
+};
+
+// What a save changes in memory, put back unless it is kept.
+class MemoryBefore {
+  public:
+    MemoryBefore()
+        : setup_(std::make_unique<TypeSetup>(g_setup)),
+          limits_upper_(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS),
+          limits_lower_(lower_limit_x, lower_limit_x + LIMIT_BUFFER_POINTS),
+          averages_u_(ai_ave_U_data[0], ai_ave_U_data[0] + AI_KINDS * 500),
+          averages_r_(ai_ave_R_data[0], ai_ave_R_data[0] + AI_KINDS * 500) {}
+
+    const TypeSetup& setup() const { return *setup_; }
+    // The limit curves as the engineer left them (the change log reads the
+    // stored ones through the same buffers).
+    void put_limits_back() const {
+        std::copy(limits_upper_.begin(), limits_upper_.end(), upper_limit_x);
+        std::copy(limits_lower_.begin(), limits_lower_.end(), lower_limit_x);
+    }
+    void put_back() const {
+        g_setup = *setup_;
+        put_limits_back();
+        std::copy(averages_u_.begin(), averages_u_.end(), ai_ave_U_data[0]);
+        std::copy(averages_r_.begin(), averages_r_.end(), ai_ave_R_data[0]);
+    }
+
+  private:
+    std::unique_ptr<TypeSetup> setup_;
+    std::vector<std::int16_t> limits_upper_, limits_lower_, averages_u_, averages_r_;
+};
+
+bool c2_of(const TypeSetup& t) {
+    return t.filter_type[0][2] != 0 && t.lin_log[0][2] == 0 && t.group_enabled[0][2] != 0;
+}
+
+// The kinds table's condition, on the type as stored.
+bool stored_type_has_kind(const TypeSetup& t, int kind) {
+    auto on = [&t](int g) { return t.group_enabled[0][g] == 1; };
+    switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return on(kind);
+        case 4:
+            return on(GROUP_C) && c2_of(t);
+        case 5:
+            return on(GROUP_A) && t.P_ON[0][0] == 1;
+        case 6:
+            return t.T_ON[0][0] == 1;
+        case 7:
+            return on(GROUP_C) && t.B_ON[0][0] == 1;
+        case 8:
+            return (on(GROUP_B) || on(GROUP_D)) && t.R23_ON[0][0] == 1;
+        default:
+            return false;
+    }
+}
+
+// The reset and seed choices applied to `t` and system 0's averages; the
+// number of kinds changed.
+int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
+    const int n = std::clamp<int>(t.POINT[0], 0, 500);
+    int changes = 0;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (!c.reset[k]) continue;
+        t.ai_kind_available[0][k] = t.ai_limits_on[0][k] = 0;
+        t.ai_count_x[0][k] = t.ai_count_r[0][k] = 0;
+        std::fill_n(ai_ave_U_data[0] + k * 500, n, std::int16_t{0});
+        std::fill_n(ai_ave_R_data[0] + k * 500, n, std::int16_t{0});
+        ++changes;
+    }
+    const auto count =
+        static_cast<std::int32_t>(std::min<std::int64_t>(u.stat_included, INT32_MAX));
+    const bool have_statistics = u.stat_curves.size() >= static_cast<std::size_t>(kStatCurveCount);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (!c.select[k] || !have_statistics) continue;
+        t.ai_kind_available[0][k] = 1;
+        t.ai_limits_on[0][k] = 0;
+        t.ai_count_x[0][k] = t.ai_count_r[0][k] = count;
+        const std::int16_t* average = u.stat_curves.data() + save_kind_average_offset(k);
+        std::copy_n(average, n, ai_ave_U_data[0] + k * 500);
+        std::copy_n(average, n, ai_ave_R_data[0] + k * 500);
+        ++changes;
+    }
+    if (changes > 0) t.AI_ON[0] = 0;
+    return changes;
+}
+
+void take_ai_members(TypeSetup& to, const TypeSetup& from) {
+    to.AI_ON[0] = from.AI_ON[0];
+    for (int k = 0; k < AI_KINDS; ++k) {
+        to.ai_kind_available[0][k] = from.ai_kind_available[0][k];
+        to.ai_limits_on[0][k] = from.ai_limits_on[0][k];
+        to.ai_count_x[0][k] = from.ai_count_x[0][k];
+        to.ai_count_r[0][k] = from.ai_count_r[0][k];
+    }
+}
+
+// The tables written in order; false at the first failure, which is shown
+// after the stored records are back.
+bool write_tables(const char* name, const SaveTypeChoices& c, int changes,
+                  const StoredRecords& before) {
+    auto failed = [&](const char* message, bool fatal) {
+        before.put_back();
+        if (fatal)
+            show_fatal_error(message);
+        else
+            show_error(message);
+        return false;
+    };
+    if (changes > 0) {
+        bool cleared[AI_KINDS];
+        for (int k = 0; k < AI_KINDS; ++k) cleared[k] = c.reset[k] || c.select[k];
+        if (write_ai_setup_record(name) != 0)
+            return failed("ERROR in write AI_SETUP.DBF file", false);
+        // A reset kind keeps no run flag and no old averages in the tables.
+        if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(name) != 0)
+            return failed("ERROR in write AI_LIMIT.DBF file", false);
+    }
+    clear_ai_include_flags();
+    if (write_setup_record(name) != 0) return failed("ERROR in write V7SETUP.DBF file", true);
+    if (write_limit_curves(name) != 0) return failed("ERROR in write V7LIMIT?.DBF file", true);
+    if (write_ph_setup_record(name) != 0) return failed("ERROR in write PH_SETUP.DBF file", false);
+    if (write_ph_curves(name) != 0) return failed("ERROR in write PH_LIMIT.DBF file", false);
+    return true;
+}
+
+}  // namespace
+
+bool save_name_char_allowed(unsigned char c) {
+    return c == 0x21 || (c >= 0x23 && c <= 0x29) || c == 0x2D || (c >= 0x30 && c <= 0x39) ||
+           (c >= 0x40 && c <= 0x5A) || (c >= 0x5E && c <= 0x7B) || c == 0x7D;
+}
+
+bool valid_save_name(std::string_view name) {
+    if (name.size() > NAME_SIZE - 1) return false;
+    const std::string used = trimmed(name);
+    if (used.empty()) return false;
+    return std::all_of(used.begin(), used.end(), [](char ch) {
+        return ch == ' ' || save_name_char_allowed(static_cast<unsigned char>(ch));
+    });
+}
+
+const TypeSetup& type_as_stored() {
+    return u.stored_setup ? *u.stored_setup : g_setup;
+}
+
+bool save_kind_in_type(int kind) {
+    return kind >= 0 && kind < AI_KINDS && stored_type_has_kind(type_as_stored(), kind);
+}
+
+bool save_kind_offered(int kind) {
+    if (!save_kind_in_type(kind) ||
+        u.stat_curves.size() < static_cast<std::size_t>(kStatCurveCount))
+        return false;
+    const std::vector<int> processed = stat_enabled_groups();
+    return std::find(processed.begin(), processed.end(), kKindGroup[kind]) != processed.end();
+}
+
+int save_kind_average_offset(int kind) {
+    return STAT_MEAN + kKindGroup[std::clamp(kind, 0, AI_KINDS - 1)] * 500;
+}
+
+SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
+    if (!valid_save_name(choices.name)) {
+        show_error("Type name \"" + trimmed(choices.name) +
+                   "\" is not valid.\nUse letters, digits, blanks and !#$%&'()-@^_`{}");
+        return SaveTypeResult::Refused;
+    }
+    const std::string name = padded_type_name(trimmed(choices.name));
+    if (name != padded_type_name(trimmed(g_type_name[0])) && seek_type(g_setup_table, name) &&
+        ask_yes_no("\nType " + trimmed(name) + " is stored already.\nDo you want to overwrite it ?",
+                   "Save Type") != 0)
+        return SaveTypeResult::Refused;
+
+    const MemoryBefore before;
+    auto saved = std::make_unique<TypeSetup>(type_as_stored());
+    const int changes = apply_ai_choices(*saved, choices);
+    const StoredRecords stored(name);
+
+    // The writers take the type name of system 0 for the records' TYPE.
+    char name_before[NAME_SIZE];
+    std::memcpy(name_before, g_type_name[0], NAME_SIZE);
+    std::memset(g_type_name[0], 0, NAME_SIZE);
+    std::memcpy(g_type_name[0], name.data(), std::min<std::size_t>(name.size(), NAME_SIZE - 1));
+    g_setup = *saved;
+    const bool logged = changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
+    before.put_limits_back();
+    if (!logged || !write_tables(name.c_str(), choices, changes, stored)) {
+        before.put_back();
+        std::memcpy(g_type_name[0], name_before, NAME_SIZE);
+        return SaveTypeResult::Failed;
+    }
+
+    // The window goes on with the set-up of the records; the job puts the
+    // type back as it is now stored.
+    g_setup = before.setup();
+    take_ai_members(g_setup, *saved);
+    if (u.stored_setup) *u.stored_setup = *saved;
+    return SaveTypeResult::Saved;
+}

@@ -1,0 +1,459 @@
+// Save Type from the statistics window on a station with every table, the
+// adaptive tables and the real change log: what is stored is the type as the
+// job loaded it, the limits as shown and the adaptive data as chosen, read
+// back as the Run mode reads a type; a failed write leaves the old type; the
+// name and the dialog's boxes keep what the engineer chose.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adaptive/services.h"
+#include "adaptive/state.h"
+#include "adaptive/tables.h"
+#include "changelog/tests/entry_fixture.h"
+#include "graph/graph_state.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/driver.h"
+#include "typedb/table_steps.h"
+#include "utility/gui/save_type_dialog.h"
+#include "utility/gui/stat_driver.h"
+#include "utility/gui/stat_windows.h"
+#include "utility/save_type.h"
+#include "utility/testing/stat_file_builder.h"
+#include "utility/utility_state.h"
+
+namespace {
+
+namespace t = ui::testing;
+
+constexpr int kPoints = 200;
+constexpr int kOk = 1294, kName = 1295;
+constexpr int kSelectA = 33524, kSelectB = 33525, kResetA = 33532, kResetB = 33533,
+              kSelectR23 = 37681;
+
+class SaveType : public GrantedEntryTest {
+  protected:
+    void SetUp() override {
+        GrantedEntryTest::SetUp();
+        g_utility.reset();
+        g_adaptive.reset();
+        close_ref_tables();
+        install_adaptive_links();
+        {
+            BoxScript yes;
+            for (int i = 0; i < 6; ++i) yes.answer(BoxAnswer::Yes);
+            ASSERT_EQ(open_setup_tables(), 0);
+        }
+        make_stored_type();
+        g_setup.PULS_ON[0][0] = 1;
+        // Kind B's adaptive data as the type has them stored.
+        g_setup.AI_ON[0] = 1;
+        g_setup.ai_kind_available[0][1] = g_setup.ai_limits_on[0][1] = 1;
+        g_setup.ai_count_x[0][1] = g_setup.ai_count_r[0][1] = 7;
+        g_setup.ai_kind_available[0][2] = g_setup.ai_limits_on[0][2] = 1;
+        g_setup.ai_count_x[0][2] = g_setup.ai_count_r[0][2] = 3;
+        for (int i = 0; i < kPoints; ++i) {
+            ai_ave_U_data[0][500 + i] = ai_ave_R_data[0][500 + i] = 1111;
+            ai_ave_U_data[0][1000 + i] = ai_ave_R_data[0][1000 + i] = 2222;
+        }
+        write_setup_record(kType);
+        ASSERT_EQ(write_ai_setup_record(kType), 0);
+        ASSERT_EQ(write_ai_run_flags(kType), 0);
+        ASSERT_EQ(write_ai_curves(kType), 0);
+        stored_ = std::make_unique<TypeSetup>(g_setup);
+    }
+    void TearDown() override {
+        g_utility.reset();
+        close_ai_tables();
+        close_log_ai_setup_table();
+        close_log_ai_curve_table();
+        g_adaptive.reset();
+        GrantedEntryTest::TearDown();
+    }
+
+    static void install_adaptive_links() {
+        TypeDbLinks& l = g_typedb_links;
+        l.open_ai_setup_table = check_ai_setup_table;
+        l.open_ai_curve_table = check_ai_curve_table;
+        l.open_log_ai_setup_table = open_log_ai_setup_table;
+        l.open_log_ai_curve_table = open_log_ai_curve_table;
+        l.reindex_ai_setup_table = open_ai_setup_table_for_use;
+        l.reindex_ai_curve_table = open_ai_curve_table_for_use;
+        l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
+        l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
+        l.close_log_ai_setup_table = close_log_ai_setup_table;
+        l.close_log_ai_curve_table = close_log_ai_curve_table;
+        l.close_ai_tables = close_ai_tables;
+        changelog::ChangeLogLinks& c = changelog::g_change_log_links;
+        c.log_ai_changes = log_ai_changes;
+        c.backup_ai_records = backup_ai_records;
+        c.restore_ai_records = restore_ai_records;
+        c.delete_ai_backups_up_to = delete_ai_backups_up_to;
+        c.read_ai_setup_record = read_ai_setup_record;
+        c.read_ai_curves = read_ai_curves;
+    }
+
+    // A job on channel A alone: the type as loaded kept, the working set-up
+    // restricted, and the statistics of five records.
+    void start_channel_a_job() {
+        g_utility.stored_setup = stored_.get();
+        for (int g = 0; g < GROUP_COUNT; ++g) g_setup.group_enabled[0][g] = g == GROUP_A;
+        g_setup.PULS_ON[0][0] = 0;
+        g_utility.stat_included = 5;
+        g_utility.stat_curves.assign(kStatCurveCount, 0);
+        for (int i = 0; i < kPoints; ++i)
+            g_utility.stat_curves[STAT_MEAN + i] = static_cast<std::int16_t>(1500 + i % 100);
+    }
+
+    // Every record of a type in the tables a save writes, field by field.
+    static std::vector<std::string> stored_records(const std::string& type) {
+        std::vector<std::string> out;
+        auto dump = [&](dbase::Table* t, const std::string& key) {
+            if (!t || !seek_key(t, key)) return;
+            std::string r = key + ":";
+            for (int i = 2; i <= t->field_count(); ++i) r += t->field(i)->text() + "|";
+            out.push_back(r);
+        };
+        dump(g_setup_table, type);
+        for (const char* tag : {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld", "2u", "2l", "3u",
+                                "3l", "4u", "4l", "hu", "hl"})
+            dump(g_curve_table, std::string(tag) + type);
+        dump(g_ph_setup_table, type);
+        for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
+            dump(g_ph_curve_table, std::string(tag) + type);
+        dump(g_adaptive.g_ai_setup_table, type);
+        for (const char* tag : ai_curve_tags()) dump(g_adaptive.g_ai_curve_table, tag + type);
+        return out;
+    }
+
+    // The type read as the Run mode reads it, into system 0.
+    static void load_as_run(const char* type) {
+        ASSERT_EQ(read_setup_of_type(type, 0, 0), 0);
+        read_curves_of_type(type, 0, 0, 0);
+        read_ph_setup_record(type, 0, 0);
+        read_ph_curves(type, 0);
+        ASSERT_EQ(read_ai_setup_record(type, 0), 0);
+        ASSERT_EQ(read_ai_curves(type, 0), 0);
+    }
+
+    // The writers name the records after system 0's type.
+    static void store_type_as(const char* type) {
+        char kept[NAME_SIZE];
+        std::memcpy(kept, g_type_name[0], NAME_SIZE);
+        std::strcpy(g_type_name[0], type);
+        ASSERT_EQ(write_setup_record(type), 0);
+        ASSERT_EQ(write_limit_curves(type), 0);
+        ASSERT_EQ(write_ph_setup_record(type), 0);
+        ASSERT_EQ(write_ph_curves(type), 0);
+        std::memcpy(g_type_name[0], kept, NAME_SIZE);
+    }
+
+    static SaveTypeChoices choices(const char* name) {
+        SaveTypeChoices c;
+        c.name = name;
+        for (bool& r : c.reset) r = true;
+        return c;
+    }
+
+    std::unique_ptr<TypeSetup> stored_;
+    t::Driver drv;
+};
+
+TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
+    start_channel_a_job();
+    upper_limit_x[5] = 3333;  // a new limit point
+    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + kPoints);
+    SaveTypeChoices c = choices("SPEAKER");
+    c.select[0] = true;
+    c.reset[1] = false;  // B keeps its data
+    BoxScript boxes;
+    ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
+    EXPECT_TRUE(boxes.shown().empty());
+    // The window goes on with the job's set-up.
+    EXPECT_EQ(g_setup.group_enabled[0][GROUP_B], 0);
+    EXPECT_EQ(g_setup.ai_count_x[0][0], 5);
+    EXPECT_EQ(stored_->group_enabled[0][GROUP_B], 1);
+    EXPECT_EQ(stored_->ai_count_r[0][0], 5);
+    EXPECT_NE(log_text().find("Type: SPEAKER"), std::string::npos);
+    // A reset kind leaves no run flag and no averages in the tables.
+    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, kType));
+    EXPECT_EQ(g_adaptive.g_ai_setup_table->field("AI_C2R")->to_long(), 0);
+    EXPECT_FALSE(seek_key(g_adaptive.g_ai_curve_table, std::string("a2") + kType));
+
+    std::memset(ai_ave_U_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
+    std::memset(ai_ave_R_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
+    load_as_run(kType);
+    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
+    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(std::vector<std::int16_t>(upper_limit_x, upper_limit_x + kPoints), upper);
+    EXPECT_EQ(g_setup.AI_ON[0], 0);
+    EXPECT_EQ(g_setup.ai_kind_available[0][0], 1);
+    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
+    EXPECT_EQ(g_setup.ai_count_x[0][0], 5);
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 5);
+    EXPECT_EQ(g_setup.ai_count_r[0][1], 7);
+    EXPECT_EQ(g_setup.ai_kind_available[0][2], 0);
+    for (int i = 0; i < kPoints; ++i) {
+        ASSERT_EQ(ai_ave_U_data[0][i], 1500 + i % 100) << i;
+        ASSERT_EQ(ai_ave_R_data[0][i], 1500 + i % 100) << i;
+        ASSERT_EQ(ai_ave_R_data[0][500 + i], 1111) << i;
+    }
+}
+
+TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
+    struct Case {
+        const char* table;
+        const TableSlot* slot;
+        const char* message;
+    } cases[] = {
+        {"AI_CURVE", &ai_curve_table_info().main, "ERROR in write AI_LIMIT.DBF file"},
+        {"PH_SETUP", &ph_setup_table_info().main, "ERROR in write PH_SETUP.DBF file"},
+        {"PH_CURVE", &ph_curve_table_info().main, "ERROR in write PH_LIMIT.DBF file"},
+    };
+    const std::vector<std::string> before = stored_records(kType);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        start_channel_a_job();
+        const TypeSetup memory = g_setup;
+        const std::vector<std::int16_t> averages(ai_ave_R_data[0], ai_ave_R_data[0] + 500 * 9);
+        close_table_slot(*c.slot);
+        SaveTypeChoices choice = choices("SPEAKER");
+        choice.select[0] = true;
+        {
+            BoxScript boxes;
+            EXPECT_EQ(save_utility_type(choice), SaveTypeResult::Failed);
+            ASSERT_FALSE(boxes.shown().empty());
+            EXPECT_EQ(boxes.shown().back().text, c.message);
+        }
+        EXPECT_EQ(
+            std::memcmp(memory.group_enabled, g_setup.group_enabled, sizeof memory.group_enabled),
+            0);
+        EXPECT_EQ(std::memcmp(memory.ai_count_r, g_setup.ai_count_r, sizeof memory.ai_count_r), 0);
+        EXPECT_EQ(std::memcmp(memory.ai_kind_available, g_setup.ai_kind_available,
+                              sizeof memory.ai_kind_available),
+                  0);
+        EXPECT_EQ(g_setup.AI_ON[0], memory.AI_ON[0]);
+        EXPECT_EQ(std::vector<std::int16_t>(ai_ave_R_data[0], ai_ave_R_data[0] + 500 * 9),
+                  averages);
+        EXPECT_EQ(stored_->ai_count_r[0][0], 0);
+        {
+            BoxScript quiet;
+            for (int i = 0; i < 6; ++i) quiet.answer(BoxAnswer::Yes);
+            close_ref_tables();
+            ASSERT_EQ(open_setup_tables(), 0);
+        }
+        EXPECT_EQ(stored_records(kType), before);
+    }
+}
+
+TEST_F(SaveType, TheNameIsCheckedWholeAndAnotherTypeIsOverwrittenOnlyWhenAsked) {
+    store_type_as("OTHER       ");
+    const std::vector<std::string> other = stored_records("OTHER       ");
+    struct Case {
+        const char* name;
+        int answer;  // the overwrite question: -1 none asked
+        SaveTypeResult result;
+    } cases[] = {
+        {"A.B", -1, SaveTypeResult::Refused},           {"    ", -1, SaveTypeResult::Refused},
+        {"TOO-LONG-NAME", -1, SaveTypeResult::Refused}, {"OTHER", 1, SaveTypeResult::Refused},
+        {"NEW TYPE", -1, SaveTypeResult::Saved},        {"OTHER", 0, SaveTypeResult::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_channel_a_job();
+        std::strcpy(g_type_name[0], kType);
+        BoxScript boxes;
+        if (c.answer == 0) boxes.answer(BoxAnswer::Yes);
+        if (c.answer == 1) boxes.answer(BoxAnswer::No);
+        EXPECT_EQ(save_utility_type(choices(c.name)), c.result);
+        if (c.answer >= 0) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].caption, "Save Type");
+        } else if (c.result == SaveTypeResult::Refused) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_NE(boxes.shown()[0].text.find("is not valid"), std::string::npos);
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+        if (c.result == SaveTypeResult::Refused) {
+            EXPECT_STREQ(g_type_name[0], kType);
+            EXPECT_EQ(stored_records("OTHER       "), other);
+        } else {
+            EXPECT_EQ(std::string(g_type_name[0]), padded_type_name(c.name));
+        }
+    }
+    EXPECT_FALSE(seek_type(g_setup_table, "A.B"));
+    EXPECT_TRUE(seek_type(g_setup_table, "NEW TYPE    "));
+}
+
+TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
+    stored_->group_enabled[0][GROUP_A] = 0;
+    stored_->group_enabled[0][GROUP_D] = 0;
+    stored_->R23_ON[0][0] = 1;
+    stored_->R23_CH[0][0] = 1;
+    stored_->P_ON[0][0] = stored_->T_ON[0][0] = stored_->B_ON[0][0] = 0;
+    stored_->filter_type[0][2] = 0;  // no C2
+    g_c2_available[0] = 0;
+    g_utility.stored_setup = stored_.get();
+    struct Case {
+        const char* job;
+        std::function<void()> working;
+        std::vector<int> seeded, reset;
+    } cases[] = {
+        {"every channel",
+         [] {
+             for (int g = GROUP_A; g <= GROUP_D; ++g) g_setup.group_enabled[0][g] = 1;
+             g_setup.R23_ON[0][0] = 1;
+         },
+         {1, 2, 8},
+         {1, 2, 8}},
+        // The job switched every group but R-23 off: B is still the type's.
+        {"R-23 alone",
+         [] {
+             g_setup.R23_ON[0][0] = 1;
+             g_r23_own_panel = 2;
+         },
+         {8},
+         {1, 2, 8}},
+        {"channel A alone", [] { g_setup.group_enabled[0][GROUP_A] = 1; }, {}, {1, 2, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        std::memset(g_setup.group_enabled, 0, sizeof g_setup.group_enabled);
+        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 0;
+        c.working();
+        std::vector<int> seeded, reset;
+        for (int k = 0; k < AI_KINDS; ++k) {
+            if (save_kind_offered(k)) seeded.push_back(k);
+            if (save_kind_in_type(k)) reset.push_back(k);
+        }
+        EXPECT_EQ(seeded, c.seeded);
+        EXPECT_EQ(reset, c.reset);
+        g_r23_own_panel = 0;
+    }
+}
+
+TEST_F(SaveType, TheDialogKeepsItsBoxesWhenTheNameIsEdited) {
+    start_channel_a_job();
+    std::strcpy(g_type_name[0], kType);
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(d.item_text(kName), "SPEAKER");
+        EXPECT_TRUE(d.is_item_enabled(kSelectA));
+        EXPECT_FALSE(d.is_item_enabled(kSelectB));  // not processed
+        EXPECT_TRUE(d.is_item_enabled(kResetB));
+        EXPECT_FALSE(d.is_item_enabled(kSelectR23));
+        for (int id : {kResetA, kResetB}) EXPECT_TRUE(d.is_checked(id));
+        t::click(d, kSelectA);
+        EXPECT_TRUE(d.is_checked(kResetA));
+        EXPECT_FALSE(d.is_item_enabled(kResetA));
+        t::click(d, kResetB);
+        t::type(d, kName, "NEW1.");
+        EXPECT_EQ(d.item_text(kName), "NEW1");
+        EXPECT_TRUE(d.is_checked(kSelectA));
+        EXPECT_FALSE(d.is_checked(kResetB));
+        t::click(d, kOk);
+    });
+    UtilSaveAi dialog;
+    EXPECT_EQ(dialog.run_modal(), ui::IDOK);
+    EXPECT_STREQ(g_type_name[0], "NEW1        ");
+    load_as_run("NEW1        ");
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 5);
+    EXPECT_EQ(g_setup.ai_count_r[0][1], 7);
+    // The type it was saved from is as it was.
+    load_as_run(kType);
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 0);
+    EXPECT_EQ(g_setup.AI_ON[0], 1);
+}
+
+TEST_F(SaveType, CancelAndEscapeChangeNothing) {
+    start_channel_a_job();
+    const std::vector<std::string> before = stored_records(kType);
+    for (bool escape : {false, true}) {
+        drv.next([escape](t::Modal& m) {
+            t::click(*m.dialog(), kSelectA);
+            if (escape)
+                t::key(*m.dialog(), ui::VK_ESCAPE);
+            else
+                t::click(*m.dialog(), 2);
+        });
+        UtilSaveAi dialog;
+        EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
+    }
+    EXPECT_EQ(stored_records(kType), before);
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 0);
+}
+
+// --- through the statistics window -------------------------------------------------
+
+class SaveFromTheWindow : public SaveType {
+  protected:
+    void step(const std::string& caption, std::function<void(ui::Dialog&)> act) {
+        drv.next([caption, act](t::Modal& m) {
+            EXPECT_EQ(m.caption(), caption);
+            if (m.dialog()) act(*m.dialog());
+        });
+    }
+};
+
+TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
+    using namespace stat_testing;
+    FileBuilder f;
+    for (int i = 0; i < 3; ++i)
+        f.add(production_record("SPEAKER", "03" + std::to_string(10 + i) + "24100000", kPoints,
+                                100 + 10 * i));
+    const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
+    ASSERT_TRUE(sys::write_all(stat, f.str()));
+    std::memset(g_type_name[0], 0, NAME_SIZE);
+    g_setup_access = 0;
+
+    drv.next([stat](t::Modal& m) { m.choose(stat); });
+    step("List Data File", [](ui::Dialog& d) {
+        t::click_item(d, 1219, d.find_string(1219, -1, "SPEAKER"));
+        t::click(d, 1217);
+    });
+    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1224); });
+    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
+    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1242); });
+    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1251); });
+    step("Utility - Select Limit & Background", [](ui::Dialog& d) { t::click(d, 1468); });
+    drv.next([](t::Modal& m) {
+        ui::Frame& fr = *m.frame();
+        for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
+            fr.command(id);
+        fr.command(ID_UTIL_CONTINUE);
+    });
+    drv.next([this](t::Modal& m) {
+        ui::Frame& fr = *m.frame();
+        fr.command(ID_UTIL_STATISTICS);
+        ASSERT_TRUE(fr.command_state(ID_UTIL_SAVE).enabled);
+        step("Save Type", [](ui::Dialog& d) {
+            EXPECT_EQ(g_setup.PULS_ON[0][0], 1);  // the type's own while it is saved
+            t::click(d, kSelectA);
+            t::click(d, kOk);
+        });
+        fr.command(ID_UTIL_SAVE);
+        EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
+        fr.command(ID_UTIL2_EXIT);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(drv.pending(), 0u);
+    EXPECT_EQ(g_setup_access, 0);
+    // The job ends on the type as saved.
+    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
+    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(g_setup.ai_count_r[0][0], 3);
+
+    load_as_run(kType);
+    EXPECT_EQ(g_setup.ai_count_x[0][0], 3);
+    EXPECT_EQ(g_setup.ai_count_r[0][1], 0);  // B reset: every Reset box starts checked
+    for (int i = 0; i < kPoints; ++i) ASSERT_EQ(ai_ave_U_data[0][i], 110) << i;
+    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
+}
+
+}  // namespace
