@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -194,10 +195,12 @@ std::string units_in_run(int count) {
 }
 
 // Units tested in Run; the Utility processes channel A of their statistics,
-// and Save Type seeds channel A's adaptive averages from them. The type Run
-// judges with next is the type as it was stored, with every channel it had,
-// and its averages are the mean of the units as a reader of the file makes it.
-TEST(UtilityProgram, SaveTypeSeedsTheAveragesAndRunGoesOnWithTheWholeType) {
+// new limits replace channel A's upper limit over a marked part with the
+// mean + 3 sigma curve, and Save Type seeds channel A's adaptive averages
+// from them. The type Run judges with next is the type as it was stored, with
+// every channel it had and the new limits, and its averages are the mean of
+// the units as a reader of the file makes it.
+TEST(UtilityProgram, NewLimitsAndSaveTypeSeedTheTypeAndRunGoesOnWithTheWholeType) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     std::string sim = st.get("simulator.txt");
@@ -207,6 +210,25 @@ TEST(UtilityProgram, SaveTypeSeedsTheAveragesAndRunGoesOnWithTheWholeType) {
     st.put("simulator.txt", sim);
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
     constexpr int kUnits = 30, kMoreUnits = 3;
+    // The station type's limit curve of channel A before the job.
+    auto limit_curve = [](const char* tag) {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        dbase::Table* limits = c.open("C:\\V7\\REF\\V7CURVE");
+        std::vector<std::int16_t> v;
+        if (!setup || !limits || setup->go(1) != dbase::Code::ok) return v;
+        const std::string type = setup->field("TYPE")->text();
+        v.resize(static_cast<std::size_t>(setup->field("POINT")->to_int()));
+        if (limits->seek(tag + type) != dbase::Code::found) return std::vector<std::int16_t>{};
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] =
+                point_from_field(limits->field(data_field_name(static_cast<int>(i / 50)))->text(),
+                                 static_cast<int>(i % 50));
+        return v;
+    };
+    const std::vector<std::int16_t> upper_before = limit_curve("ua"),
+                                    lower_before = limit_curve("la");
+    ASSERT_FALSE(upper_before.empty());
 
     const std::string script = R"(wait " Z950  sn 210001"
 timeout 60
@@ -248,6 +270,21 @@ wait "Statistical Data - Collect"
 click 1263
 wait "Statistical Data - Display Collect"
 click 1265
+wait "Utility - Process Statistical Data"
+# New limits: the part from the cursor to the next point, its upper limit
+# replaced by the mean + 3 sigma curve (the fifth curve after the first).
+key C
+wait "Utility - Process Statistical Data"
+key 1
+key Right
+key 2
+key Up
+key Up
+key Up
+key Up
+key Up
+key R
+key X
 wait "Utility - Process Statistical Data"
 key V
 wait "Save Type"
@@ -296,6 +333,26 @@ key Enter
         for (int u = 0; u < kUnits; ++u) sum += units[u].curves.at(1)[i];
         mean[i] = static_cast<std::int16_t>(sum / kUnits);
     }
+    // The upper limit changed on the marked part only, to the mean + 3 sigma
+    // of the units there; the lower limit stayed.
+    const std::vector<std::int16_t> upper_after = limit_curve("ua");
+    ASSERT_EQ(upper_after.size(), points);
+    EXPECT_EQ(limit_curve("la"), lower_before);
+    int changed = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+        if (upper_after[i] == upper_before[i]) continue;
+        ++changed;
+        double squares = 0;
+        for (int u = 0; u < kUnits; ++u) {
+            const double d = units[u].curves.at(1)[i] - mean[i];
+            squares += d * d;
+        }
+        const double sigma = std::sqrt(squares / (kUnits - 1));
+        EXPECT_EQ(upper_after[i], static_cast<int>(mean[i] + 3 * sigma)) << i;
+    }
+    EXPECT_GE(changed, 1);
+    EXPECT_LE(changed, 2);
+
     dbase::Context c;
     dbase::Table* setup = c.open("C:\\V7\\REF\\AI_SETUP");
     dbase::Table* curves = c.open("C:\\V7\\REF\\AI_CURVE");
