@@ -23,7 +23,8 @@ struct Transform {
 };
 
 Transform* transform_for(int n) {
-    static std::map<int, Transform> cache;
+    // Never destroyed: the buffers stay reachable to the end.
+    static auto& cache = *new std::map<int, Transform>;
     auto it = cache.find(n);
     if (it != cache.end()) return &it->second;
     Transform t;
