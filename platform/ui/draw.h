@@ -270,6 +270,15 @@ class DrawContext {
     void draw_thin_segment(Point a, Point b, int* pattern_pos);
     void fill_device(int x, int y, int w, int h, Color c);
     bool copy_into_image(int x, int y, int w, int h, unsigned int argb);
+    // The pixels the copy path writes: the rows of an unshared true-colour
+    // image and the part of it inside the clip.
+    struct PixelRows {
+        unsigned int* bits = nullptr;
+        long long stride = 0;  // pixels from one row to the next
+        int left = 0, top = 0, right = 0, bottom = 0;
+        void fill(int x, int y, int w, int h, unsigned int argb) const;
+    };
+    bool pixel_rows(PixelRows& rows);
 
     QPaintDevice* device_;
     QImage* image_;
