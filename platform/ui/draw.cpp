@@ -382,6 +382,7 @@ Rect DrawContext::clip_box() const {
 }
 
 void DrawContext::apply_clip() {
+    rows_known_ = false;
     if (!d_->painter.isActive()) return;
     if (s_.clipped)
         d_->painter.setClipRect(qrect(s_.clip));
@@ -415,6 +416,11 @@ bool DrawContext::copy_into_image(int x, int y, int w, int h, unsigned int argb)
 
 bool DrawContext::pixel_rows(PixelRows& rows) {
     if (!image_ || !image_->isDetached()) return false;
+    // Found before on these very pixels: a line is many segments.
+    if (rows_known_ && rows_.bits == reinterpret_cast<const unsigned int*>(image_->constBits())) {
+        rows = rows_;
+        return true;
+    }
     const QImage::Format f = image_->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
         f != QImage::Format_ARGB32_Premultiplied)
@@ -432,6 +438,8 @@ bool DrawContext::pixel_rows(PixelRows& rows) {
     }
     rows.bits = reinterpret_cast<unsigned int*>(image_->bits());
     rows.stride = image_->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    rows_ = rows;
+    rows_known_ = rows.bits != nullptr;
     return rows.bits != nullptr;
 }
 
@@ -453,7 +461,8 @@ int DrawContext::device_pen_width() const {
 // painted in runs along the major axis. `pattern_pos` carries the dash
 // position from one segment to the next.
 void DrawContext::draw_thin_segment(Point a, Point b, int* pattern_pos) {
-    const std::vector<int>* pattern = dash_pattern(s_.pen.style);
+    const std::vector<int>* pattern =
+        s_.pen.style == PenStyle::Solid ? nullptr : dash_pattern(s_.pen.style);
     int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
     int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
     bool x_major = adx >= ady;

@@ -286,6 +286,9 @@ class DrawContext {
     State s_;
     std::vector<State> saved_;
     std::unique_ptr<Impl> d_;
+    // The pixel rows last found, until the clip changes.
+    PixelRows rows_;
+    bool rows_known_ = false;
 };
 
 }  // namespace ui
