@@ -173,9 +173,6 @@ DeviceCaps DrawContext::device_caps() const {
             device_->widthMM(), device_->heightMM(), device_->depth()};
 }
 
-Pen DrawContext::select_pen(const Pen& pen) {
-    return std::exchange(s_.pen, pen);
-}
 Brush DrawContext::select_brush(const Brush& brush) {
     return std::exchange(s_.brush, brush);
 }

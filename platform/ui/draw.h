@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/window.h"
@@ -149,7 +150,7 @@ class DrawContext {
     DeviceCaps device_caps() const;
 
     // Objects and attributes; each setter returns the previous value.
-    Pen select_pen(const Pen& pen);
+    Pen select_pen(const Pen& pen) { return std::exchange(s_.pen, pen); }
     Brush select_brush(const Brush& brush);
     Font select_font(const Font& font);
     const Pen& pen() const { return s_.pen; }
