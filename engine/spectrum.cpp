@@ -12,41 +12,52 @@
 
 namespace {
 
-// One plan per length, kept between ticks. Only the spectrum window's thread
-// transforms, so the cache needs no lock.
-fftwf_plan plan_for(int n) {
-    static std::map<int, fftwf_plan> plans;
-    auto it = plans.find(n);
-    if (it != plans.end()) return it->second;
-    float* in = fftwf_alloc_real(n);
-    fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
-    fftwf_plan p = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
-    fftwf_free(in);
-    fftwf_free(out);
-    plans.emplace(n, p);
-    return p;
+// One plan per length with its own aligned buffers, kept between ticks. Only
+// the spectrum window's thread transforms, so the cache needs no lock. The
+// estimating planner costs milliseconds where measuring costs seconds, and
+// plans the same way on every run.
+struct Transform {
+    fftwf_plan plan = nullptr;
+    float* in = nullptr;
+    fftwf_complex* out = nullptr;
+};
+
+Transform* transform_for(int n) {
+    // Never destroyed: the buffers stay reachable to the end.
+    static auto& cache = *new std::map<int, Transform>;
+    auto it = cache.find(n);
+    if (it != cache.end()) return &it->second;
+    Transform t;
+    t.in = fftwf_alloc_real(static_cast<std::size_t>(n));
+    t.out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    if (t.in && t.out) t.plan = fftwf_plan_dft_r2c_1d(n, t.in, t.out, FFTW_ESTIMATE);
+    if (!t.plan) {
+        fftwf_free(t.in);
+        fftwf_free(t.out);
+        return nullptr;
+    }
+    return &cache.emplace(n, t).first->second;
 }
 
 }  // namespace
 
+void prepare_spectrum_transform(int n) {
+    if (n >= 2 && (n & (n - 1)) == 0) transform_for(n);
+}
+
 SpectrumFft::SpectrumFft() = default;
 
-SpectrumFft::~SpectrumFft() {
-    fftwf_free(buffer_);
-}
+SpectrumFft::~SpectrumFft() = default;
 
 void SpectrumFft::Transform(const float* samples, int count, int n, int /*sign*/) {
     if (n < 2 || (n & (n - 1)) != 0) return;
-    fftwf_free(buffer_);
-    buffer_ = nullptr;
-    float* in = fftwf_alloc_real(n);
-    auto* out = fftwf_alloc_complex(n / 2 + 1);
+    auto* t = transform_for(n);
+    if (!t) return;
     const int taken = std::clamp(count, 0, n);
-    std::copy(samples, samples + taken, in);
-    std::fill(in + taken, in + n, 0.0f);
-    fftwf_execute_dft_r2c(plan_for(n), in, out);
-    fftwf_free(in);
-    buffer_ = reinterpret_cast<float*>(out);
+    std::copy(samples, samples + taken, t->in);
+    std::fill(t->in + taken, t->in + n, 0.0f);
+    fftwf_execute(t->plan);
+    const fftwf_complex* out = t->out;
     const float rate = static_cast<float>(engine_state.capture_view.sample_rate);
     for (int j = 0; j < 1000; ++j) {
         long long b = static_cast<long long>(engine_state.fft_display_freqs[j] *

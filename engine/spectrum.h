@@ -14,9 +14,9 @@ class SpectrumFft {
     // n a power of two; only the first min(count, n) samples enter. The sign
     // of the exponent does not change a real block's magnitudes.
     void Transform(const float* samples, int count, int n, int sign);
-
-  private:
-    float* buffer_ = nullptr;  // the transform's output, n / 2 + 1 complex values
 };
+
+// Plans the transform of length n (a power of two) ahead of the first block.
+void prepare_spectrum_transform(int n);
 
 int amplitude_to_display_code(float magnitude, int count);

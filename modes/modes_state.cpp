@@ -23,6 +23,7 @@ void ModesState::reset() {
     std::fill(std::begin(ts_description), std::end(ts_description), '\0');
     ts_free_air_done = ts_mass_done = ts_box_done = 0;
     std::fill(std::begin(spectrum_samples), std::end(spectrum_samples), 0.0f);
+    spectrum_windows.clear();
     spectrum_redraw_pending = 0;
 }
 

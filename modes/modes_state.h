@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "modes/thiele_small_params.h"
 
@@ -118,6 +119,13 @@ struct ModesState {
     // --- The spectrum window ---
     // The work block of one update; the first transform-length entries used.
     float spectrum_samples[131072] = {};
+    // The two windows of a block length, as the samples are multiplied by
+    // them, kept for each length used so far.
+    struct SpectrumWindows {
+        int length = 0;
+        std::vector<float> hann, blackman_harris;
+    };
+    std::vector<SpectrumWindows> spectrum_windows;
     // The next cursor or click action draws the whole view first.
     int spectrum_redraw_pending = 0;
 

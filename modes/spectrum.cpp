@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "engine/capture.h"
 #include "engine/engine_state.h"
@@ -15,6 +16,26 @@ namespace {
 // The window constants as the display's levels were set with.
 constexpr double kTwoPi = 6.283184;
 constexpr int kWorkLength = 131072;
+
+// The tables of a block length: each factor as the sample is multiplied by
+// it, so a block comes out as if every factor were computed afresh.
+const ModesState::SpectrumWindows& windows_for(int N) {
+    auto& cache = modes_state.spectrum_windows;
+    for (const auto& w : cache)
+        if (w.length == N) return w;
+    ModesState::SpectrumWindows w;
+    w.length = N;
+    w.hann.resize(static_cast<std::size_t>(N));
+    w.blackman_harris.resize(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) {
+        w.hann[i] = static_cast<float>(0.5 * (1 - std::cos(kTwoPi * i / (N - 1))));
+        w.blackman_harris[i] = static_cast<float>(0.35875 - 0.48829 * std::cos(kTwoPi * i / N) +
+                                                  0.14128 * std::cos(2 * kTwoPi * i / N) -
+                                                  0.01168 * std::cos(3 * kTwoPi * i / N));
+    }
+    cache.push_back(std::move(w));
+    return cache.back();
+}
 
 }  // namespace
 
@@ -71,22 +92,21 @@ void build_fft_frequency_axis() {
     }
 }
 
+void prepare_fft(int length) {
+    windows_for(std::clamp(length, 2, kWorkLength));
+    prepare_spectrum_transform(fft_transform_length(engine_state.sample_rate));
+}
+
 void fft_compute_codes(int length) {
     const int N = std::clamp(length, 2, kWorkLength);
+    const ModesState::SpectrumWindows& w = windows_for(N);
     float* x = modes_state.spectrum_samples;
     const std::int32_t* ring = engine_state.capture_buffers[0];
     const int written = engine_state.ring[0].position.load(std::memory_order_acquire);
-    for (int i = 0; i < N; ++i) x[i] = ring && i < written ? static_cast<float>(ring[i]) : 0.0f;
-    for (int i = 0; i < N; ++i) {
-        const double w = 0.5 * (1 - std::cos(kTwoPi * i / (N - 1)));
-        x[i] *= static_cast<float>(w);
-    }
-    for (int i = 0; i < N; ++i) {
-        const double w = 0.35875 - 0.48829 * std::cos(kTwoPi * i / N) +
-                         0.14128 * std::cos(2 * kTwoPi * i / N) -
-                         0.01168 * std::cos(3 * kTwoPi * i / N);
-        x[i] *= static_cast<float>(w);
-    }
+    const int captured = ring ? std::clamp(written, 0, N) : 0;
+    for (int i = 0; i < captured; ++i)
+        x[i] = static_cast<float>(ring[i]) * w.hann[i] * w.blackman_harris[i];
+    std::fill(x + captured, x + N, 0.0f);
     const int n = fft_transform_length(engine_state.sample_rate);
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     SpectrumFft fft;

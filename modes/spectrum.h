@@ -21,6 +21,9 @@ int choose_fft_size();
 // The 1000 log-spaced display frequencies from START_FREQ to END_FREQ of
 // system 0.
 void build_fft_frequency_axis();
+// Plans the transform at the sample rate and the windows of a block of
+// `length` ahead of the first update.
+void prepare_fft(int length);
 // Copies N samples of capture ring 0, applies both windows and transforms
 // them into the display codes. The level is divided by the samples that
 // enter the transform.

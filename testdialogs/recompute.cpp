@@ -9,6 +9,7 @@
 #include "engine/distortion.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
+#include "engine/filter_lanes.h"
 #include "engine/phase.h"
 #include "engine/response.h"
 #include "testdialogs/links.h"
@@ -26,10 +27,32 @@ std::int16_t* block(std::int16_t* data, int group) {
     return data + group * INPUT_BLOCK;
 }
 
+// A falling sweep is analysed in playing order: the measurement turns curves
+// and frequencies round after it, so a recomputation turns the frequencies
+// back for as long as it runs.
+class PlayingOrder {
+  public:
+    PlayingOrder() : reversed_(g_setup.SWEEP_REV[0] == 1) {
+        if (reversed_) turn_frequencies();
+    }
+    ~PlayingOrder() {
+        if (reversed_) turn_frequencies();
+    }
+    PlayingOrder(const PlayingOrder&) = delete;
+    PlayingOrder& operator=(const PlayingOrder&) = delete;
+    bool reversed() const { return reversed_; }
+
+  private:
+    static void turn_frequencies() {
+        std::reverse(engine_state.point_frequencies[0],
+                     engine_state.point_frequencies[0] + points());
+    }
+    bool reversed_;
+};
+
 // During a recomputation the engine's point frequencies and work buffers are
-// as they were while the sweep was analysed: a falling sweep is analysed in
-// playing order (the measurement turns curves and frequencies round after
-// it), and every point window is cut to the buffers.
+// as they were while the sweep was analysed, and every point window is cut
+// to the buffers.
 class AnalysisScope {
   public:
     AnalysisScope()
@@ -37,47 +60,131 @@ class AnalysisScope {
           raw_(length_),
           filtered_(length_),
           filtered2_(length_),
-          saved_(engine_state.work_buffers),
-          reversed_(g_setup.SWEEP_REV[0] == 1) {
+          saved_(engine_state.work_buffers) {
         engine_state.work_buffers =
             WorkBuffers{raw_.data(), filtered_.data(), filtered2_.data(), length_};
-        if (reversed_) turn_frequencies();
     }
-    ~AnalysisScope() {
-        if (reversed_) turn_frequencies();
-        engine_state.work_buffers = saved_;
-    }
+    ~AnalysisScope() { engine_state.work_buffers = saved_; }
     AnalysisScope(const AnalysisScope&) = delete;
     AnalysisScope& operator=(const AnalysisScope&) = delete;
 
     int length() const { return length_; }
     std::int32_t* raw() { return raw_.data(); }
     std::int32_t* filtered() { return filtered_.data(); }
+    std::int32_t* filtered2() { return filtered2_.data(); }
     // The block of a group back into rising order.
     void finish(int group) const {
-        if (reversed_) std::reverse(block(input_data, group), block(input_data, group) + points());
+        if (order_.reversed())
+            std::reverse(block(input_data, group), block(input_data, group) + points());
     }
 
   private:
-    static void turn_frequencies() {
-        std::reverse(engine_state.point_frequencies[0],
-                     engine_state.point_frequencies[0] + points());
-    }
+    PlayingOrder order_;
     int length_;
     std::vector<std::int32_t> raw_, filtered_, filtered2_;
     WorkBuffers saved_;
-    bool reversed_;
 };
+
+// Point k's window of ring r copied into `to`, cut to the buffers.
+PointWindow copy_point_window(AnalysisScope& a, int r, int k, int& base, std::int32_t* to) {
+    PointWindow win = get_point_window_next(r, 0, k, base, 0);
+    win.length = std::clamp(win.length, 0, a.length());
+    copy_from_ring(r, win.start, win.length, to);
+    return win;
+}
+
+bool wide_input_lowpass(int r) {
+    return r == 0 && engine_state.capture_view.sample_rate > 96000;
+}
 
 // Point k's window of ring r as the analysis's extra tests see it: ring 0
 // goes through the wide input low-pass first at the high rates.
 PointWindow point_window(AnalysisScope& a, int r, int k, int& base) {
-    PointWindow win = get_point_window_next(r, 0, k, base, 0);
-    win.length = std::clamp(win.length, 0, a.length());
-    copy_from_ring(r, win.start, win.length, a.raw());
-    if (r == 0 && engine_state.capture_view.sample_rate > 96000)
-        filter_input_lp_wide_block(k, 0, a.raw(), win.length, a.raw());
+    const PointWindow win = copy_point_window(a, r, k, base, a.raw());
+    if (wide_input_lowpass(r)) filter_input_lp_wide_block(k, 0, a.raw(), win.length, a.raw());
     return win;
+}
+
+// One block filter of a chain: its record at point 0 (the next point's
+// follows a per-point record) and the state it carries from point to point.
+struct ChainFilter {
+    const FilterCoefs* first;
+    bool per_point;
+    FilterState* state;
+    int sections;
+    bool highpass, gain;
+};
+
+// The THD chain over a window of ring r, in the order the point by point
+// analysis applies its block filters.
+int thd_chain(int r, ChainFilter chain[3]) {
+    auto& bank = engine_state.filter_bank;
+    auto& st = engine_state.filter_states;
+    const auto& t = g_setup;
+    int n = 0;
+    if (wide_input_lowpass(r))
+        chain[n++] = {&bank.input_lp_wide, false, &st.input_lp_wide[0], 2, false, false};
+    chain[n++] = {&bank.thd_hp_coefs[0][0], true, &st.thd_hp, 6, true, t.T_GAIN[0][0] > 0};
+    if (t.T_HAR[0][0] < 4)
+        chain[n++] = {&bank.thd_lp_coefs[0][0], true, &st.thd_lp, 4, false, false};
+    else if (t.T_LIMIT[0][0] == 1)
+        chain[n++] = {&bank.input_lp22, false, &st.thd_limit, 2, false, false};
+    return n;
+}
+
+// Lanes of unequal lengths: all together up to the shortest, then the rest.
+void run_lanes_to_lengths(const LaneJob* jobs, const int* lengths, int count) {
+    int done[3] = {};
+    for (;;) {
+        LaneJob now[3];
+        int lane_of[3], running = 0, step = 0;
+        for (int i = 0; i < count; ++i) {
+            if (done[i] >= lengths[i]) continue;
+            const int left = lengths[i] - done[i];
+            step = running == 0 ? left : std::min(step, left);
+            now[running] = jobs[i];
+            now[running].in += done[i];
+            now[running].out += done[i];
+            lane_of[running++] = i;
+        }
+        if (running == 0) return;
+        run_filter_lanes(now, running, step);
+        for (int j = 0; j < running; ++j) done[lane_of[j]] += step;
+    }
+}
+
+// The THD curve with the filters of the chain one point apart: filter j
+// works on point q - j while filter 0 takes point q, side by side in SIMD
+// lanes. Each filter still meets the points in order and keeps its own state
+// from one to the next, as the point by point run does, and every lane does
+// the scalar cascade's operations, so the codes are the same.
+void thd_curve_in_lanes(AnalysisScope& a, int r, const ChainFilter* chain, int stages) {
+    std::int32_t* buffers[3] = {a.raw(), a.filtered(), a.filtered2()};
+    PointWindow windows[3];
+    const int n = points();
+    for (int j = 0; j < stages; ++j) *chain[j].state = FilterState{};
+    int base = 0;
+    for (int q = 0; q < n + stages - 1; ++q) {
+        if (q < n) windows[q % 3] = copy_point_window(a, r, q, base, buffers[q % 3]);
+        LaneJob jobs[3];
+        int lengths[3], count = 0;
+        for (int j = 0; j < stages; ++j) {
+            const int k = q - j;
+            if (k < 0 || k >= n) continue;
+            const ChainFilter& f = chain[j];
+            std::int32_t* b = buffers[k % 3];
+            jobs[count] = LaneJob{
+                f.first[f.per_point ? k : 0].c, f.state->w, f.sections, f.highpass, f.gain, b, b};
+            lengths[count++] = windows[k % 3].length;
+        }
+        run_lanes_to_lengths(jobs, lengths, count);
+        const int k = q - (stages - 1);
+        if (k < 0) continue;
+        const PointWindow& win = windows[k % 3];
+        double exact = 0;
+        block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
+            compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
+    }
 }
 
 int ring_of(int input) {
@@ -103,13 +210,19 @@ bool thd_recompute_curve() {
     const int r = ring_of(g_setup.T_IN[0][0]);
     if (!capture_available(r)) return false;
     AnalysisScope a;
-    int base = 0;
-    for (int k = 0; k < points(); ++k) {
-        const PointWindow win = point_window(a, r, k, base);
-        thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
-        double exact = 0;
-        block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
-            compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+    ChainFilter chain[3];
+    const int stages = thd_chain(r, chain);
+    if (filter_lane_width() >= stages) {
+        thd_curve_in_lanes(a, r, chain, stages);
+    } else {
+        int base = 0;
+        for (int k = 0; k < points(); ++k) {
+            const PointWindow win = point_window(a, r, k, base);
+            thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
+            double exact = 0;
+            block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
+                compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+        }
     }
     a.finish(GROUP_THD);
     return true;
@@ -119,7 +232,7 @@ bool thd_refresh() {
     if (g_setup.T_ON[0][0] != 1) return false;
     if (!capture_available(ring_of(g_setup.T_IN[0][0]))) return false;
     {
-        AnalysisScope order;  // the filters in playing order, as the sweep ran
+        PlayingOrder order;  // the filters in playing order, as the sweep ran
         setup_highpass12_filters(0, 0);
     }
     thd_recompute_curve();
@@ -148,7 +261,7 @@ bool refresh_hi2_curve() {
     if (g_setup.H_ON[0][0] != 1) return false;
     if (!capture_available(ring_of(g_setup.H_IN[0][0]))) return false;
     {
-        AnalysisScope order;
+        PlayingOrder order;
         setup_tracking_filters(0, 0);
     }
     compute_hi2_curve();

@@ -1,7 +1,8 @@
 // The spectrum window's tick at 192 kHz: the newest block copied from
 // capture ring 0, both windows, the transform into the 1000 display codes,
 // and the redraw of the channel-A panel into a 1920 x 1080 backing image.
-// Goal: under 5 ms, so that the display never lags the tone.
+// Goal: under 5 ms, so that the display never lags the tone; the first tick
+// after the window opens included.
 
 #include <benchmark/benchmark.h>
 
@@ -65,18 +66,35 @@ void load_spectrum(int tone) {
     build_fft_frequency_axis();
 }
 
+void draw_tick(QImage& image, int N) {
+    fft_compute_codes(N);
+    g_graph_client_rect = {0, 0, image.width(), image.height()};
+    ui::DrawContext dc(&image);
+    graph::DrawCanvas canvas(dc);
+    paint_graph_view(canvas, 0, 0, 1);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// The window opened (transform planned, windows made) and its first tick,
+// once in a fresh program: nothing is planned before.
+void open_and_first_tick(benchmark::State& state) {
+    load_spectrum(100);
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        const int N = choose_fft_size();
+        prepare_fft(N);
+        draw_tick(image, N);
+    }
+    engine_state.capture_buffers[0] = nullptr;
+}
+BENCHMARK(open_and_first_tick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void tick(benchmark::State& state) {
     load_spectrum(static_cast<int>(state.range(0)));
     const int N = choose_fft_size();
+    prepare_fft(N);
     QImage image(1920, 1080, QImage::Format_RGB32);
-    for (auto _ : state) {
-        fft_compute_codes(N);
-        g_graph_client_rect = {0, 0, image.width(), image.height()};
-        ui::DrawContext dc(&image);
-        graph::DrawCanvas canvas(dc);
-        paint_graph_view(canvas, 0, 0, 1);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    for (auto _ : state) draw_tick(image, N);
     engine_state.capture_buffers[0] = nullptr;
     state.SetLabel("N = " + std::to_string(N));
 }

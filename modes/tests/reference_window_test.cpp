@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/testing/driver.h"
 #include "run/tests/station_fixture.h"
 #include "testdialogs/testdialogs_state.h"
+#include "typedb/globals.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ class ReferenceWindowTest : public SimStation {
         g_testdialogs.reset();
         open(speaker_station());
         set_speaker_type(200);
+        // Other suites leave the type with a compensation curve.
+        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) upper_limit_x[i] = 0, lower_limit_x[i] = 4095;
         caller.widget()->resize(800, 600);
         caller.show();

@@ -173,9 +173,6 @@ DeviceCaps DrawContext::device_caps() const {
             device_->widthMM(), device_->heightMM(), device_->depth()};
 }
 
-Pen DrawContext::select_pen(const Pen& pen) {
-    return std::exchange(s_.pen, pen);
-}
 Brush DrawContext::select_brush(const Brush& brush) {
     return std::exchange(s_.brush, brush);
 }
@@ -382,6 +379,7 @@ Rect DrawContext::clip_box() const {
 }
 
 void DrawContext::apply_clip() {
+    rows_known_ = false;
     if (!d_->painter.isActive()) return;
     if (s_.clipped)
         d_->painter.setClipRect(qrect(s_.clip));
@@ -407,25 +405,48 @@ void DrawContext::fill_device(int x, int y, int w, int h, Color c) {
 // image that shares its pixels with no copy is written, so the painter
 // keeps drawing into the same pixels.
 bool DrawContext::copy_into_image(int x, int y, int w, int h, unsigned int argb) {
+    PixelRows rows;
+    if (!pixel_rows(rows)) return false;
+    rows.fill(x, y, w, h, argb);
+    return true;
+}
+
+bool DrawContext::pixel_rows(PixelRows& rows) {
     if (!image_ || !image_->isDetached()) return false;
+    // Found before on these very pixels: a line is many segments.
+    if (rows_known_ && rows_.bits == reinterpret_cast<const unsigned int*>(image_->constBits())) {
+        rows = rows_;
+        return true;
+    }
     const QImage::Format f = image_->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
         f != QImage::Format_ARGB32_Premultiplied)
         return false;
-    int left = std::max(x, 0), top = std::max(y, 0);
-    int right = std::min(x + w, image_->width()), bottom = std::min(y + h, image_->height());
+    rows.left = 0;
+    rows.top = 0;
+    rows.right = image_->width();
+    rows.bottom = image_->height();
     if (s_.clipped) {
         const Rect c = normalised(s_.clip);
-        left = std::max(left, c.left);
-        top = std::max(top, c.top);
-        right = std::min(right, c.right);
-        bottom = std::min(bottom, c.bottom);
+        rows.left = std::max(rows.left, c.left);
+        rows.top = std::max(rows.top, c.top);
+        rows.right = std::min(rows.right, c.right);
+        rows.bottom = std::min(rows.bottom, c.bottom);
     }
-    for (int row = top; row < bottom; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image_->scanLine(row));
-        std::fill(line + left, line + std::max(left, right), static_cast<QRgb>(argb));
+    rows.bits = reinterpret_cast<unsigned int*>(image_->bits());
+    rows.stride = image_->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    rows_ = rows;
+    rows_known_ = rows.bits != nullptr;
+    return rows.bits != nullptr;
+}
+
+void DrawContext::PixelRows::fill(int x, int y, int w, int h, unsigned int argb) const {
+    const int l = std::max(x, left), t = std::max(y, top);
+    const int r = std::min(x + w, right), b = std::min(y + h, bottom);
+    for (int row = t; row < b; ++row) {
+        unsigned int* line = bits + row * stride;
+        std::fill(line + l, line + std::max(l, r), argb);
     }
-    return true;
 }
 
 int DrawContext::device_pen_width() const {
@@ -437,7 +458,8 @@ int DrawContext::device_pen_width() const {
 // painted in runs along the major axis. `pattern_pos` carries the dash
 // position from one segment to the next.
 void DrawContext::draw_thin_segment(Point a, Point b, int* pattern_pos) {
-    const std::vector<int>* pattern = dash_pattern(s_.pen.style);
+    const std::vector<int>* pattern =
+        s_.pen.style == PenStyle::Solid ? nullptr : dash_pattern(s_.pen.style);
     int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
     int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
     bool x_major = adx >= ady;
@@ -447,6 +469,17 @@ void DrawContext::draw_thin_segment(Point a, Point b, int* pattern_pos) {
     int x = a.x, y = a.y;
     int run_x = x, run_y = y, run_len = 0;
     bool run_on = true;
+    // What fill_device would find for every run, found once a segment.
+    PixelRows rows;
+    const bool direct = d_->painter.isActive() && s_.rop2 == Rop2::CopyPen && pixel_rows(rows);
+    const unsigned int pen_argb = qRgb(s_.pen.color.r, s_.pen.color.g, s_.pen.color.b);
+    const unsigned int bk_argb = qRgb(s_.bk.r, s_.bk.g, s_.bk.b);
+    auto fill = [&](int fx, int fy, int fw, int fh, bool on) {
+        if (direct)
+            rows.fill(fx, fy, fw, fh, on ? pen_argb : bk_argb);
+        else
+            fill_device(fx, fy, fw, fh, on ? s_.pen.color : s_.bk);
+    };
     auto flush = [&] {
         if (run_len == 0) return;
         int rx = run_x, ry = run_y, rw = 1, rh = 1;
@@ -457,10 +490,7 @@ void DrawContext::draw_thin_segment(Point a, Point b, int* pattern_pos) {
             rh = run_len;
             if (sy < 0) ry = run_y - run_len + 1;
         }
-        if (run_on)
-            fill_device(rx, ry, rw, rh, s_.pen.color);
-        else if (s_.bk_mode == BkMode::Opaque)
-            fill_device(rx, ry, rw, rh, s_.bk);
+        if (run_on || s_.bk_mode == BkMode::Opaque) fill(rx, ry, rw, rh, run_on);
         run_len = 0;
     };
     for (int i = 0; i < steps; ++i) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/window.h"
@@ -149,7 +150,7 @@ class DrawContext {
     DeviceCaps device_caps() const;
 
     // Objects and attributes; each setter returns the previous value.
-    Pen select_pen(const Pen& pen);
+    Pen select_pen(const Pen& pen) { return std::exchange(s_.pen, pen); }
     Brush select_brush(const Brush& brush);
     Font select_font(const Font& font);
     const Pen& pen() const { return s_.pen; }
@@ -270,6 +271,15 @@ class DrawContext {
     void draw_thin_segment(Point a, Point b, int* pattern_pos);
     void fill_device(int x, int y, int w, int h, Color c);
     bool copy_into_image(int x, int y, int w, int h, unsigned int argb);
+    // The pixels the copy path writes: the rows of an unshared true-colour
+    // image and the part of it inside the clip.
+    struct PixelRows {
+        unsigned int* bits = nullptr;
+        long long stride = 0;  // pixels from one row to the next
+        int left = 0, top = 0, right = 0, bottom = 0;
+        void fill(int x, int y, int w, int h, unsigned int argb) const;
+    };
+    bool pixel_rows(PixelRows& rows);
 
     QPaintDevice* device_;
     QImage* image_;
@@ -277,6 +287,9 @@ class DrawContext {
     State s_;
     std::vector<State> saved_;
     std::unique_ptr<Impl> d_;
+    // The pixel rows last found, until the clip changes.
+    PixelRows rows_;
+    bool rows_known_ = false;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/filter_lanes.h"
 #include "engine/measurement.h"
 #include "testdialogs/gui/tool_windows.h"
 #include "testdialogs/recompute.h"
@@ -44,6 +45,35 @@ TEST_P(RecomputeAtRate, ThdAndHi2MatchTheMeasurementCodeForCode) {
 
 // Rate keys: 0 96 kHz, 2 192 kHz, 1 48 kHz.
 INSTANTIATE_TEST_SUITE_P(Rates, RecomputeAtRate, ::testing::Values(0, 2, 1));
+
+// Each THD chain at 192 kHz (wide input low-pass, high-pass with or without
+// the gain, then the low-pass, the 22 kHz limit or nothing), recomputed with
+// its filters side by side in SIMD lanes and with one lane.
+TEST_F(Recompute, ThdChainsMatchTheMeasurementInLanesAndInOneLane) {
+    struct Case {
+        int har, limit, gain;
+    } cases[] = {{2, 0, 0}, {3, 0, 1}, {4, 1, 1}, {4, 0, 0}};
+    for (const Case& c : cases) {
+        measure(distorting_station(), 2, 120, [&](TypeSetup& t) {
+            t.T_ON[0][0] = 1;
+            t.T_HAR[0][0] = c.har;
+            t.T_LIMIT[0][0] = c.limit;
+            t.T_GAIN[0][0] = c.gain;
+        });
+        const auto thd = block(input_data, GROUP_THD, 120);
+        ASSERT_GT(*std::max_element(thd.begin(), thd.end()), 0) << c.har;
+        for (int lanes : {0, 1}) {
+            set_filter_lane_limit(lanes);
+            clear_block(GROUP_THD);
+            const bool done = thd_refresh();
+            set_filter_lane_limit(0);
+            ASSERT_TRUE(done);
+            EXPECT_EQ(block(input_data, GROUP_THD, 120), thd)
+                << "harmonics " << c.har << ", limit " << c.limit << ", gain " << c.gain
+                << ", lane limit " << lanes;
+        }
+    }
+}
 
 TEST_F(Recompute, PhaseAndBlMatchTheMeasurementCodeForCode) {
     measure(speaker_station(), 0, 200, [](TypeSetup& t) {
