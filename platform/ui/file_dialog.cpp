@@ -79,7 +79,11 @@ FileDialog::FileDialog(Mode mode, std::string title, std::string initial_name, s
     if (name.find_first_of("*?") != std::string::npos)
         filters.prepend(qstr(name) + " (" + qstr(name) + ")");
     else if (!name.empty())
-        d.selectFile(qstr(name));
+        // Station file names match whatever their letter case, as everywhere
+        // else; the dialog itself would call a default named in another case
+        // missing, so it is given the file's own spelling.
+        d.selectFile(QString::fromStdString(
+            sys::to_native(folder.empty() ? name : folder + name).filename().string()));
     if (!filters.isEmpty()) d.setNameFilters(filters);
 }
 

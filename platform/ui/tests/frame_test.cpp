@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QWidget>
@@ -286,6 +288,14 @@ TEST_F(FileDialogTest, ChoiceComesBackInWindowsForm) {
     });
     EXPECT_EQ(d.run_modal(), IDOK);
     EXPECT_EQ(d.path(), "C:\\V7\\OLD.TXT");
+}
+
+TEST_F(FileDialogTest, ADefaultNameInAnotherLetterCaseOffersTheFileItNames) {
+    FileDialog d(FileDialog::Open, "Open Statistical Data File", "C:\\V7\\old.txt",
+                 "Data Files(*.txt)|*.txt||");
+    const QStringList chosen = static_cast<QFileDialog*>(d.widget())->selectedFiles();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(std::filesystem::path(chosen.first().toStdString()).filename(), "OLD.TXT");
 }
 
 TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
