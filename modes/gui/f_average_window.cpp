@@ -186,20 +186,15 @@ void TstView9::toggle_fast() {
 }
 
 void TstView9::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
-    invalidate();
+    submode::invert_scheme(*this);
 }
 
 void TstView9::print() {
-    save_view_image(this, g_home_path);
-    ui::print_view(*this);
+    submode::print(*this, *this);
 }
 
 void TstView9::on_key_down(int vk, int, int) {
-    const int digit = vk >= '0' && vk <= '9'                             ? vk - '0'
-                      : vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9 ? vk - ui::VK_NUMPAD0
-                                                                         : -1;
-    switch (digit) {
+    switch (submode::digit_key(vk)) {
         case 0:
             toggle_fast();
             return;

@@ -87,13 +87,11 @@ void TstView8::toggle_fast() {
 }
 
 void TstView8::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
-    invalidate();
+    submode::invert_scheme(*this);
 }
 
 void TstView8::print() {
-    save_view_image(this, g_home_path);
-    ui::print_view(*this);
+    submode::print(*this, *this);
 }
 
 void TstView8::on_key_down(int vk, int, int) {

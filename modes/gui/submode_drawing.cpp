@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "app/app_state.h"
+#include "app/gui/view_image.h"
 #include "graph/colours.h"
 #include "graph/graph_state.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/print.h"
+#include "platform/ui/view.h"
 #include "settings/settings_state.h"
 
 namespace submode {
@@ -37,6 +42,22 @@ int point_in_column(int group, int x, int points) {
     for (int i = 0; i < n; ++i)
         if (g_point_x_span[group][0][i] <= x && x <= g_point_x_span[group][1][i]) return i;
     return -1;
+}
+
+int digit_key(int vk) {
+    if (vk >= '0' && vk <= '9') return vk - '0';
+    if (vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9) return vk - ui::VK_NUMPAD0;
+    return -1;
+}
+
+void invert_scheme(ui::View& view) {
+    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    view.invalidate();
+}
+
+void print(ui::View& view, ui::Printable& printout) {
+    save_view_image(&view, g_home_path);
+    ui::print_view(printout);
 }
 
 }  // namespace submode

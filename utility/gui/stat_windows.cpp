@@ -461,7 +461,7 @@ UtilView2::UtilView2(const StatPage& page)
     }
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
-    statistics_commands(statistics_shown_);
+    stat_commands_ = statistics_shown_;
 }
 
 UtilView2::~UtilView2() {
@@ -501,7 +501,7 @@ void UtilView2::statistics() {
     limit_ = statistics_ = false;
     page_ = true;
     statistics_shown_ = true;
-    statistics_commands(true);
+    stat_commands_ = true;
     invalidate();
 }
 
@@ -510,7 +510,7 @@ void UtilView2::view_data() {
     statistics_shown_ = false;
     limit_ = statistics_ = true;
     page_ = false;
-    statistics_commands(false);
+    stat_commands_ = false;
     invalidate();
 }
 
@@ -528,12 +528,8 @@ void UtilView2::print() {
     invalidate();
 }
 
-void UtilView2::statistics_commands(bool on) {
-    find_ = cursor_ = stat_commands_ = on;
-}
-
 void UtilView2::find() {
-    if (!find_) return;
+    if (!stat_commands_) return;
     std::memset(u.stat_best_serial, ' ', 16);
     u.stat_best_serial[16] = 0;
     u.selection_file.flush_to_disk();
@@ -547,7 +543,7 @@ void UtilView2::find() {
 }
 
 void UtilView2::cursor() {
-    if (!cursor_) return;
+    if (!stat_commands_) return;
     open_new_limits_window(*frame());
     // The statistics again, with the limits as window 4 left them.
     invalidate();
@@ -618,8 +614,8 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     bind(ID_UTIL_STATISTICS, &UtilView2::statistics, &UtilView2::statistics_enabled);
     bind(ID_UTIL_VIEW_DATA, &UtilView2::view_data, &UtilView2::page_enabled);
     bind(ID_UTIL2_INVERT, &UtilView2::invert, &UtilView2::page_enabled);
-    bind(ID_UTIL_FIND, &UtilView2::find, &UtilView2::find_enabled);
-    bind(ID_UTIL_CURSOR, &UtilView2::cursor, &UtilView2::cursor_enabled);
+    bind(ID_UTIL_FIND, &UtilView2::find, &UtilView2::stat_commands_enabled);
+    bind(ID_UTIL_CURSOR, &UtilView2::cursor, &UtilView2::stat_commands_enabled);
     bind(ID_UTIL_SELECT, &UtilView2::select, &UtilView2::stat_commands_enabled);
     bind(ID_UTIL_SAVE, &UtilView2::save, &UtilView2::stat_commands_enabled);
     on_command(ID_UTIL2_PRINT, [this] { view_->print(); });

@@ -143,19 +143,14 @@ class UtilView2 : public ui::View, public ui::Printable {
     void save();
 
     bool limit_enabled() const { return limit_; }
-    // Select and Save work on the statistics shown.
+    // Find, Cursor, Select and Save work on the statistics shown.
     bool stat_commands_enabled() const { return stat_commands_; }
     bool statistics_enabled() const { return statistics_; }
     bool page_enabled() const { return page_; }
     bool statistics_shown() const { return statistics_shown_; }
-    bool find_enabled() const { return find_; }
-    bool cursor_enabled() const { return cursor_; }
 
   private:
-    // The commands on the statistics: the best fit and the new limits.
-    void statistics_commands(bool on);
     bool limit_, statistics_, page_ = false;
-    bool find_ = false, cursor_ = false;
     bool show_limits_ = false;
     bool statistics_shown_ = false;
     bool stat_commands_ = false;
