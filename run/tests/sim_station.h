@@ -118,6 +118,7 @@ inline void set_speaker_type(int points) {
     for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
         upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
     g_swap_inputs = g_model_flag = g_output_pulse_negative = g_right_invert = 0;
+    std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
     engine_state.measurement_engine = audio_engine_operations();
     g_point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "curves/frequencies.h"
 #include "engine/analysis_state.h"
+#include "engine/audio_engine.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
 #include "engine/instrument_outputs.h"
@@ -98,6 +101,34 @@ TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
         instrument_station().measure_and_evaluate(rec, 0, 0);
         EXPECT_EQ(engine_state.polarity_failed, c.failed);
     }
+}
+
+// The analysis reads no sample past the run's own length: a stream that
+// stops delivering a few buffers after the run is done still gives the
+// whole measurement, so the curves are ready with the run's last buffer.
+TEST_F(StationRun, TheAnalysisNeedsNoSamplePastTheRun) {
+    open_with(false);
+    UnitRecord rec;
+    instrument_station().prepare(0, 0);
+    instrument_station().measure_and_evaluate(rec, 0, 0);
+    ASSERT_EQ(engine_state.measurement_failed, 0);
+    const std::vector<std::int16_t> whole(input_data, input_data + GROUP_COUNT * 501);
+    const long long buffer = engine_state.asio_host.preferred_buffer;
+    ASSERT_GT(buffer, 0);
+
+    auto s = speaker_station(false);
+    s.fault = audio::sim::Fault::stalls;
+    s.stall_after = static_cast<int>(required_run_length() / buffer + 3);
+    station().configure(s);
+    instrument_station().prepare(0, 0);
+    instrument_station().measure_and_evaluate(rec, 0, 0);
+    ASSERT_EQ(engine_state.measurement_failed, 0);
+    EXPECT_EQ(engine_state.polarity_failed, 0);
+    int differ = 0;
+    for (int g : {GROUP_A, GROUP_C})
+        for (int k = 0; k < 500; ++k)
+            differ += std::abs(input_data[g * 501 + k] - whole[g * 501 + k]) > 20;
+    EXPECT_EQ(differ, 0) << "points read otherwise than with the stream running on";
 }
 
 }  // namespace

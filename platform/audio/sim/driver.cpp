@@ -253,7 +253,11 @@ class SimDriver final : public Driver {
                     paced_from = count;
                     continue;
                 }
-                std::this_thread::sleep_until(due);
+                // A stop ends the wait at once, as an interface stops
+                // between two buffers.
+                std::unique_lock lock(mutex_);
+                cv_.wait_until(lock, due,
+                               [this] { return !running_.load(std::memory_order_acquire); });
             }
         }
     }

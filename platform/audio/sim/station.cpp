@@ -308,10 +308,17 @@ void Station::begin_stream() {
         std::fill(ring_.begin(), ring_.end(), 0);
     ring_mask_ = size - 1;
 
-    // Designing resets each unit to rest, at the rate of this stream.
+    // Each unit starts at rest, designed for the rate of this stream; a
+    // model already designed for it is only brought to rest.
     update_routing();
     for (int i = 0; i < kSystems; ++i) {
-        design_unit(i);
+        const double rs = sense_[routing_.output_b ? 1 : 0] + active_.fixture_resistance;
+        if (speakers_[i].designed_for(drawn_[i].params, rs, rate_)) {
+            designed_rs_[i] = sense_[routing_.output_b ? 1 : 0];
+            speakers_[i].reset();
+        } else {
+            design_unit(i);
+        }
         bursts_[i] = Burst{};
         bursts_[i].wait = -1;
         noisy_run_[i] = false;

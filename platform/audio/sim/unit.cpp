@@ -211,6 +211,7 @@ bool Loudspeaker::design(const SpeakerParams& p, double source_resistance, doubl
     p_ = p;
     rs_ = source_resistance;
     rate_ = rate;
+    designed_ = true;
     t_ = 1.0 / rate;
     usable_ = false;
     reset();

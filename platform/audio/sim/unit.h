@@ -33,6 +33,8 @@ struct SpeakerParams {  // SI units
     double distance = 1;
     bool polarity_reversed = false;
     bool rub_buzz = false;
+
+    bool operator==(const SpeakerParams&) const = default;
 };
 
 class Loudspeaker {
@@ -49,6 +51,10 @@ class Loudspeaker {
     bool design(const SpeakerParams& p, double source_resistance, double rate);
     // Back to rest: no signal in flight.
     void reset();
+    // Whether design() was last given these values.
+    bool designed_for(const SpeakerParams& p, double source_resistance, double rate) const {
+        return designed_ && p == p_ && source_resistance == rs_ && rate == rate_;
+    }
 
     struct Sample {
         double current;    // A through the source resistance
@@ -93,6 +99,7 @@ class Loudspeaker {
     SpeakerParams p_;
     double rs_ = 0.05, rate_ = 96000, t_ = 1.0 / 96000;
     bool usable_ = false;
+    bool designed_ = false;
     Poly den_;
     int npoles_ = 0;
     std::array<cplx, kMaxPoles> poles_{};
