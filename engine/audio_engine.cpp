@@ -314,6 +314,9 @@ bool start_stepped_run(int system, int step) {
     }
     prepare_run_outputs();
     if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
+    // The callback writes the rings from their start: their pages are
+    // present before it runs (a few buffers past the end as the stop comes).
+    populate_rings(required_run_length() + 4LL * engine_state.asio_host.preferred_buffer);
     start_asio_stream();
     return wait_done(required_run_length());
 }

@@ -1,5 +1,8 @@
 #include "engine/capture.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -100,6 +103,23 @@ int allocate_sample_buffers() {
         engine_state.monitor_allocated = true;
     }
     return 0;
+}
+
+void populate_rings(long long samples) {
+    const auto bytes = sizeof(std::int32_t) * static_cast<std::size_t>(std::clamp<long long>(
+                                                  samples, 0, engine::kRingLength));
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto populate = [&](const void* ring) {
+        if (!ring || bytes == 0) return;
+        const auto at = reinterpret_cast<std::uintptr_t>(ring);
+        const std::uintptr_t from = (at + page - 1) / page * page;
+        const std::uintptr_t to = (at + bytes) / page * page;
+        // Contents stay; without the kernel's support the pages fault in as
+        // before.
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    };
+    for (const std::int32_t* r : engine_state.capture_buffers) populate(r);
+    populate(engine_state.reference_ring);
 }
 
 void free_sample_buffers() {

@@ -11,6 +11,9 @@
 int allocate_sample_buffers();
 // Frees whatever is allocated; safe to call twice.
 void free_sample_buffers();
+// Makes the first `samples` of every ring the callback writes present in
+// memory, so that the callback takes no page fault there.
+void populate_rings(long long samples);
 
 // Every descriptor: position 0, full length, skip flag 0.
 void reset_record_channels();

@@ -9,6 +9,7 @@
 #include "curves/units.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
+#include "platform/sys/sync_batch.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
 #include "run/run_state.h"
@@ -164,7 +165,7 @@ bool write_text_line(const StatResult& r, int s, int k) {
     bool ok = fseeko(f, 0, SEEK_END) == 0;
     const std::int64_t at = ok ? ftello(f) : -1;
     ok = ok && at >= 0 && std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
-         sys::flush_to_disk(f);
+         sys::flush_in_batch(f);
     std::fclose(f);
     if (!ok) return false;
     const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
@@ -467,7 +468,7 @@ void mark_user_deleted_txt(int system, int step) {
     if (!f) return;
     if (line_is_ours(f, run_state.txt_line_offset[k], s)) {
         std::fwrite(kDeleted, 1, 12, f);
-        sys::flush_to_disk(f);
+        sys::flush_in_batch(f);
     }
     std::fclose(f);
 }
@@ -497,7 +498,7 @@ void write_result_serial(int system, int slot, const char* serial16) {
             if (fseeko(f, at - 5, SEEK_SET) == 0 && std::fread(key, 1, 5, f) == 5 &&
                 std::memcmp(key, ", Sn=", 5) == 0 && fseeko(f, at, SEEK_SET) == 0) {
                 std::fwrite(serial16, 1, 16, f);
-                sys::flush_to_disk(f);
+                sys::flush_in_batch(f);
             }
             std::fclose(f);
         };

@@ -8,6 +8,7 @@
 #include "app/dir_files.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
+#include "platform/sys/sync_batch.h"
 #include "run/c2_current.h"
 #include "run/run_state.h"
 #include "run/stat_record_text.h"
@@ -206,7 +207,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         const std::int64_t at = ftello(f);
         // One write: a failure leaves at most this record incomplete.
         ok = at >= 0 && std::fwrite(record.data(), 1, record.size(), f) == record.size() &&
-             sys::flush_to_disk(f);
+             sys::flush_in_batch(f);
         if (ok) {
             run_state.dat_record_offset[k] = at;
             run_state.dat_serial_offset[k] = at + kSerialOffset;
@@ -250,7 +251,7 @@ void mark_user_deleted_dat(int system, int step) {
     if (!f) return;
     if (fseeko(f, run_state.dat_record_offset[k] + 4, SEEK_SET) == 0) {
         std::fwrite("USERDELETED ", 1, 12, f);
-        sys::flush_to_disk(f);
+        sys::flush_in_batch(f);
     }
     std::fclose(f);
 }
@@ -261,7 +262,7 @@ void write_dat_serial(int system, int step, const unsigned char* block) {
     if (!f) return;
     if (fseeko(f, run_state.dat_serial_offset[k], SEEK_SET) == 0) {
         std::fwrite(block, 1, 17, f);
-        sys::flush_to_disk(f);
+        sys::flush_in_batch(f);
     }
     std::fclose(f);
 }

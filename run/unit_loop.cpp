@@ -9,6 +9,7 @@
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "platform/sys/date_stamp.h"
+#include "platform/sys/sync_batch.h"
 #include "platform/sys/timing.h"
 #include "run/curve_preparation.h"
 #include "run/evaluate.h"
@@ -161,6 +162,9 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     int rejected_passes = 0;
     UnitRecord chain_failures;
     short chain_polarity = 0;
+    // The unit's records are synced side by side, before each step's mark
+    // and at the end; a return on the way syncs them as it leaves.
+    sys::SyncBatch unit_syncs;
 
     start_unit(rec, s, chain);
     int k = 0;

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "app/change_log_file.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/sync_batch.h"
 #include "run/result_records.h"
 #include "run/run_mode.h"
 #include "run/run_snapshot.h"
@@ -68,7 +71,16 @@ std::string file_name(const std::string& path) {
 
 }  // namespace
 
+void finish_unit_syncs() {
+    for (const std::string& path : sys::finish_open_batch())
+        show_error(std::filesystem::path(path).filename().string() +
+                   " could not be written: " + path);
+}
+
 void begin_unit_stores(const UnitRecord& rec, bool data_due) {
+    // The records before are on the disk before a new mark says where the
+    // next ones begin.
+    finish_unit_syncs();
     if (g_home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
     std::string text =
@@ -102,6 +114,7 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
 }
 
 void end_unit_counts() {
+    finish_unit_syncs();
     if (g_home_path[0] == '\0') return;
     keep_run_counts();
     const std::string path = settings::home_file(g_home_path, kUnitStoresFile);

@@ -111,6 +111,9 @@ void BM_CallbackSpread(benchmark::State& state) {
     init_osc_PC_setup(20, 50000, 500, 0);
     set_output_level_all(600);
     constexpr int kBuffers = 100000;
+    // The whole rings, as a run makes its own extent present before it
+    // starts (100,000 buffers go round them twice).
+    populate_rings(engine::kRingLength);
     std::vector<double> us(kBuffers);
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {

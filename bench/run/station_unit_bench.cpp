@@ -29,6 +29,7 @@
 #include "bench/run/bench_unit.h"
 #include "engine/engine_state.h"
 #include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "run/curve_preparation.h"
 #include "run/evaluate.h"
@@ -93,6 +94,9 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
     if (!open_sim_engine(dir, settings, realtime ? 0 : 1)) return false;
     prepare_bench_unit();
     store_results_as_text();
+    // The program folder keeps the unit's store mark and the run counts.
+    sys::make_dirs("C:\\HOME");
+    std::strcpy(g_home_path, "C:\\HOME");
     std::strcpy(g_global_settings[16], "ON ");
     std::strcpy(g_global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
@@ -110,6 +114,7 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
 }
 
 void close_station() {
+    g_home_path[0] = '\0';
     free_curve_buffers();
     close_sim_engine();
 }

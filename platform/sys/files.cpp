@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/sys/paths.h"
+#include "platform/sys/sync_batch.h"
 
 namespace sys {
 namespace {
@@ -113,6 +114,13 @@ bool flush_to_disk(std::FILE* f) {
     std::FILE* raw = raw_stream(f);
     if (raw != f && std::fflush(raw) != 0) return false;
     return ::fsync(fileno(raw)) == 0;
+}
+
+bool flush_in_batch(std::FILE* f) {
+    if (!f || std::fflush(f) != 0) return false;
+    std::FILE* raw = raw_stream(f);
+    if (raw != f && std::fflush(raw) != 0) return false;
+    return defer_sync(fileno(raw)) || ::fsync(fileno(raw)) == 0;
 }
 
 bool truncate_file(std::string_view path, std::uint64_t size) {
