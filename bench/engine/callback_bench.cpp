@@ -132,6 +132,19 @@ void BM_CallbackSpread(benchmark::State& state) {
     }
     std::sort(us.begin(), us.end());
     const double period_us = 1e6 * kBuffer / kRate;
+    // The machine's own floor: as many intervals of a plain busy wait as
+    // long as the median callback. Its worst shows what the processor is
+    // taken away for (another thread, the hypervisor), callback or not.
+    const auto busy = std::chrono::duration<double, std::micro>(us[kBuffers / 2]);
+    double floor_max = 0;
+    for (int i = 0; i < kBuffers; ++i) {
+        const auto t0 = Clock::now();
+        while (Clock::now() - t0 < busy) {
+        }
+        floor_max = std::max(
+            floor_max, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    state.counters["floor_max_us"] = floor_max;
     state.counters["median_us"] = us[kBuffers / 2];
     state.counters["p999_us"] = us[kBuffers - kBuffers / 1000];
     state.counters["max_us"] = us.back();
