@@ -1,10 +1,11 @@
 // Units measured through a JACK server with the simulated station as a
 // client of its own: at every server period the curves are those of the
 // in-process simulator, and a period the server loses makes the measurement
-// one that is not the unit's, never a broken link. The server runs
-// synchronously: without realtime scheduling on a shared machine an
-// asynchronous one loses periods all the time, and no measurement would be
-// whole (the backend's own tests run it asynchronously).
+// one that is not the unit's, never a broken link. A synchronous server
+// loses no period by itself, so its curves are compared at every period; an
+// asynchronous one, as users run it, may lose periods at any time on a
+// shared machine without realtime scheduling, so there every measurement
+// must be either the unit's or marked as disturbed.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/testing/box_script.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/engine_state.h"
@@ -87,6 +90,26 @@ class JackEngine : public EngineTest {
         EXPECT_NE(engine_state.measurement_failed, 1);
     }
 
+    // Measures `count` times on an open link: every measurement is the
+    // unit's or marked as disturbed; returns how many were disturbed.
+    int measure_whole_or_disturbed(int count) {
+        const UnitCurves& reference = in_process();
+        int disturbed = 0;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            run_unit_measurement(kPoints);
+            EXPECT_EQ(engine_state.link_broken.load(), 0);
+            EXPECT_NE(engine_state.measurement_failed, 1);
+            if (engine_state.measurement_failed == kMeasurementDisturbed) {
+                ++disturbed;
+                continue;
+            }
+            EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100)
+                << "damaged curves taken as the unit's";
+        }
+        return disturbed;
+    }
+
     bool jack_open_ = false;
 };
 
@@ -136,6 +159,85 @@ TEST_F(JackEngine, ALostPeriodSpoilsOnlyThatMeasurement) {
 
     measure();
     EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100);
+}
+
+// As users run it: an asynchronous server, where a client late for its
+// deadline loses the period. No count of whole measurements is asked for:
+// the link stays up and nothing ends the program.
+class JackAsync : public JackEngine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JackAsync, EveryMeasurementIsTheUnitsOrMarkedDisturbed) {
+    in_process();
+    jacktest::Server server(kRate, GetParam(), jacktest::Mode::async);
+    Z950_NEED_SERVER(server);
+    jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
+    ASSERT_TRUE(sim.up());
+    jacktest::StationDir station(server, jacktest::station_ports(server));
+    BoxScript boxes;
+    open_jack(server);
+    const int disturbed = measure_whole_or_disturbed(3);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+    RecordProperty("disturbed", disturbed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackAsync, ::testing::Values(128, 256, 1024));
+
+// A period held up on purpose under the asynchronous server is always seen;
+// at a long period the server seldom loses one by itself meanwhile.
+TEST_F(JackEngine, AForcedLostPeriodIsSeenUnderAnAsynchronousServer) {
+    in_process();
+    jacktest::Server server(kRate, 1024, jacktest::Mode::async);
+    Z950_NEED_SERVER(server);
+    jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
+    ASSERT_TRUE(sim.up());
+    jacktest::StationDir station(server, jacktest::station_ports(server));
+    jacktest::Staller staller(server);
+    ASSERT_TRUE(staller.up());
+    BoxScript boxes;
+    open_jack(server);
+
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> lost_at_stall{-1};
+    std::thread late([&] {
+        jacktest::wait_for([&] { return done || engine_state.ring[0].position.load() > kRate / 4; },
+                           std::chrono::seconds(30));
+        if (done) return;
+        lost_at_stall = engine_state.lost_buffers.load();
+        staller.stall(40);
+    });
+    run_unit_measurement(kPoints);
+    done = true;
+    late.join();
+    ASSERT_EQ(staller.stalled(), 1);
+    EXPECT_GT(engine_state.lost_buffers.load(), lost_at_stall.load());
+    EXPECT_EQ(engine_state.measurement_failed, kMeasurementDisturbed);
+    EXPECT_EQ(engine_state.link_broken.load(), 0);
+
+    measure_whole_or_disturbed(1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+}
+
+// jackd runs periods that the program's buffer of 128 does not divide: the
+// driver then stays closed with its own words instead of measuring.
+TEST_F(JackEngine, APeriodTheBufferDoesNotDivideKeepsTheDriverClosed) {
+    for (int period : {96, 192}) {
+        SCOPED_TRACE(period);
+        jacktest::Server server(kRate, period, jacktest::Mode::async);
+        Z950_NEED_SERVER(server);
+        jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
+        ASSERT_TRUE(sim.up());
+        jacktest::StationDir station(server, jacktest::station_ports(server));
+        reset_program_state();
+        g_hw_config[15] = 0;  // 96 kHz
+        g_asio_buffer_size = 128;
+        EXPECT_NE(open_instrument_audio(), 0);
+        EXPECT_EQ(std::string(engine_state.asio_host.driver_info.error_message.data()),
+                  "The JACK period of " + std::to_string(period) +
+                      " frames is no multiple of the buffer size 128.");
+        close_instrument_audio();
+    }
 }
 
 }  // namespace
