@@ -8,10 +8,16 @@
 // must be either the unit's or marked as disturbed.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +31,8 @@
 #include "fixture.h"
 #include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/sim/settings.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -238,6 +246,92 @@ TEST_F(JackEngine, APeriodTheBufferDoesNotDivideKeepsTheDriverClosed) {
                       " frames is no multiple of the buffer size 128.");
         close_instrument_audio();
     }
+}
+
+// PipeWire's JACK interface, where it is installed: a private PipeWire
+// daemon at 96 kHz, and this test again inside pw-jack, since the JACK
+// library is chosen when a program starts.
+constexpr const char* kPipeWireRemote = "Z950_PIPEWIRE_REMOTE";
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t from = 0; from <= dirs.size();) {
+        std::size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        const std::filesystem::path p =
+            std::filesystem::path(dirs.substr(from, to - from)) / program;
+        if (::access(p.c_str(), X_OK) == 0) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+TEST_F(JackEngine, PipeWiresJackInterfaceGivesTheInProcessCurves) {
+    const UnitCurves& reference = in_process();
+    if (const char* remote = std::getenv(kPipeWireRemote)) {
+        jacktest::Server server(jacktest::Server::Running{remote}, kRate, 1024);
+        jacktest::StationClient sim(server, audio::sim::format_settings(station_settings()));
+        ASSERT_TRUE(sim.up()) << "the station client did not come up";
+        jacktest::StationDir station(server, jacktest::station_ports(server));
+        BoxScript boxes;
+        open_jack(server);
+        int whole = 0;
+        for (int i = 0; i < 3 && whole == 0; ++i) {
+            run_unit_measurement(kPoints);
+            ASSERT_EQ(engine_state.link_broken.load(), 0);
+            ASSERT_NE(engine_state.measurement_failed, 1);
+            if (engine_state.measurement_failed == kMeasurementDisturbed) continue;
+            ++whole;
+            EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100);
+        }
+        EXPECT_EQ(whole, 1) << "every measurement lost a period";
+        EXPECT_TRUE(boxes.shown().empty());
+        return;
+    }
+    if (!on_path("pw-jack") || !on_path("pipewire"))
+        GTEST_SKIP() << "PipeWire's JACK interface is not installed (pw-jack, pipewire)";
+
+    sys::TempDir dir;
+    const std::string runtime = (dir / "run").string(), config = (dir / "config").string();
+    std::filesystem::create_directories(dir / "config" / "pipewire" / "pipewire.conf.d");
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    std::ofstream(dir / "config" / "pipewire" / "pipewire.conf.d" / "z950.conf")
+        << "context.properties = {\n  default.clock.rate = 96000\n"
+           "  default.clock.allowed-rates = [ 96000 ]\n  default.clock.quantum = 1024\n"
+           "  default.clock.min-quantum = 1024\n}\n";
+    const std::vector<std::string> env{"env", "XDG_RUNTIME_DIR=" + runtime,
+                                       "PIPEWIRE_RUNTIME_DIR=" + runtime,
+                                       "XDG_CONFIG_HOME=" + config};
+    std::vector<std::string> daemon = env;
+    daemon.push_back("pipewire");
+    const pid_t pw = jacktest::spawn(daemon);
+    const bool ready = pw > 0 && jacktest::wait_for([&] {
+                           return std::filesystem::exists(dir / "run" / "pipewire-0");
+                       });
+    if (!ready) {
+        jacktest::end_child(pw, SIGKILL);
+        GTEST_SKIP() << "the PipeWire daemon cannot run here";
+    }
+    std::vector<std::string> inner = env;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string log = (dir / "inner.log").string();
+    inner.insert(
+        inner.end(),
+        {std::string(kPipeWireRemote) + "=pipewire-0", "sh", "-c",
+         "exec pw-jack \"$0\" "
+         "--gtest_filter=JackEngine.PipeWiresJackInterfaceGivesTheInProcessCurves > \"$1\" 2>&1",
+         self, log});
+    const pid_t child = jacktest::spawn(inner);
+    int status = -1;
+    const bool ended = jacktest::wait_for(
+        [&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(120));
+    if (!ended) jacktest::end_child(child, SIGKILL);
+    jacktest::end_child(pw, SIGTERM);
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "through PipeWire:\n"
+        << sys::read_all(log).value_or("(no output)");
 }
 
 }  // namespace
