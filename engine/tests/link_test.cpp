@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -282,6 +283,61 @@ TEST_F(Link, StatusReadBack) {
     station().configure(s);
     EXPECT_EQ(read_instrument_inputs(), -1);
     EXPECT_EQ(engine_state.instrument_status.load(), 0x5);
+}
+
+// A buffer the driver loses can take the status word with it: the read asks
+// again within its bound, and only a miss on every try is the caller's
+// timeout.
+TEST_F(Link, StatusLostWithABufferIsAskedAgain) {
+    const struct {
+        int lost;
+        int read;
+        int asks;
+    } cases[] = {{1, 0, 2}, {2, 0, 3}, {3, -1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        auto s = quiet_settings();
+        s.start_inputs = 0x5;
+        s.lost_status = c.lost;
+        station().configure(s);
+        engine_state.instrument_status.store(0);
+        const int asked = station().counters().io_blocks.load();
+        const std::int64_t lost = engine_state.lost_buffers.load();
+        BoxScript boxes;
+        EXPECT_EQ(read_instrument_inputs(), c.read);
+        EXPECT_EQ(station().counters().io_blocks.load() - asked, c.asks);
+        EXPECT_EQ(engine_state.lost_buffers.load() - lost, std::min(c.lost, c.asks))
+            << "the driver reports each lost buffer";
+        EXPECT_EQ(engine_state.instrument_status.load(), c.read == 0 ? 0x5 : 0);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(engine_state.link_broken.load(), 0);
+    }
+}
+
+// The caller polling the start inputs: a status the tries bring back is
+// read as usual; a miss on every try takes its timeout path as before.
+TEST_F(Link, StartInputsPollTakesItsTimeoutOnlyWhenEveryTryMisses) {
+    for (int lost : {1, 2, 3}) {
+        SCOPED_TRACE(lost);
+        auto s = quiet_settings();
+        s.start_inputs = 0x1;
+        s.lost_status = lost;
+        station().configure(s);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        const char code = poll_start_inputs(engine_state.run_record);
+        if (lost < 3) {
+            EXPECT_EQ(code, '0');
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+            continue;
+        }
+        EXPECT_EQ(code, 'z');
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
+        EXPECT_EQ(boxes.shown()[0].caption, "Error Message");
+        EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+    }
 }
 
 TEST_F(Link, StatusWordsOfOneBufferAreCollected) {

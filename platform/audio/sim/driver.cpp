@@ -112,6 +112,8 @@ class SimDriver final : public Driver {
                      cb.message(kSelectorSupported, kSupportsTimeInfo, nullptr, nullptr) == 1 &&
                      cb.message(kSupportsTimeInfo, 0, nullptr, nullptr) == 1;
         if (!time_info_ && !cb.buffer_switch) return Result::invalid_parameter;
+        resync_ =
+            cb.message && cb.message(kSelectorSupported, kResyncRequest, nullptr, nullptr) == 1;
 
         buffers_.assign(static_cast<size_t>(count), std::vector<std::int32_t>(2 * size, 0));
         in_[0].assign(inputs_, nullptr);
@@ -279,6 +281,8 @@ class SimDriver final : public Driver {
             callbacks_.buffer_switch(half, true);
         }
         station_.take_outputs(out_[half].data(), outputs_, size_);
+        if (station_.take_lost_buffer() && resync_)
+            callbacks_.message(kResyncRequest, 0, nullptr, nullptr);
     }
 
     sim::Station& station_;
@@ -288,6 +292,7 @@ class SimDriver final : public Driver {
     int size_ = 0;
     Callbacks callbacks_;
     bool time_info_ = false;
+    bool resync_ = false;  // the host takes resync requests
     std::vector<std::vector<std::int32_t>> buffers_;
     std::array<std::vector<std::int32_t*>, 2> in_, out_;
     std::vector<bool> created_;

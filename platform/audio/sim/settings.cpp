@@ -279,6 +279,9 @@ void visit_interface(Settings& s, V&& v) {
       "# the buffers that start delivers before the link is cut");
     v("cut_start", s.cut_start, 1, 1000000, "");
     v("cut_after", s.cut_after, 0, 1000000, "");
+    v("lost_status", s.lost_status, 0, 1000000,
+      "status words lost with their buffer, counted from when the settings are taken:\n"
+      "# the driver reports each such buffer as lost (a resync request)");
 }
 
 template <class V>

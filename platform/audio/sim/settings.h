@@ -100,6 +100,10 @@ struct Settings {
     int cut_test = 1;
     int cut_start = 1;
     int cut_after = 0;
+    // The next this many status words, counted from each configure, are lost
+    // with the buffer that carries them: the driver reports the lost buffer
+    // (a resync request) instead, as a real driver does.
+    int lost_status = 0;
 
     // Instrument.
     int serial = 210001;

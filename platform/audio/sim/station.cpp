@@ -146,6 +146,8 @@ void Station::apply(const Settings& s) {
     press_ = Press::ready;
     tests_begun_ = starts_in_test_ = 0;
     link_cut_ = false;
+    status_losses_left_ = s.lost_status;
+    lost_buffer_.store(false, std::memory_order_relaxed);
     rng_ = s.systems[0].seed * 0x2545F4914F6CDD1Dull + 7;
     for (int i = 0; i < kSockets; ++i)
         mic_volts_per_pa_[i] = std::pow(10.0, -s.mic_sensitivity[i] / 20);
@@ -422,9 +424,13 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
                 starts_in_test_ = 0;
             }
             press_step(st);
-            if (st.status)
+            if (st.status && status_losses_left_ > 0) {
+                --status_losses_left_;
+                lost_buffer_.store(true, std::memory_order_release);
+            } else if (st.status) {
                 status_row[(write_ + Loudspeaker::kDelay) & ring_mask_] =
                     static_cast<std::int32_t>(st.status);
+            }
         }
 
         int out = routing_.output_b ? 1 : 0;

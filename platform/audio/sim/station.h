@@ -101,6 +101,9 @@ class Station {
     void take_outputs(const std::int32_t* const* outputs, int count, int n);
     bool streaming() const { return streaming_.load(std::memory_order_acquire); }
     void end_stream();
+    // True once for each buffer the stream lost since the last call
+    // (settings lost_status).
+    bool take_lost_buffer() { return lost_buffer_.exchange(false, std::memory_order_acq_rel); }
 
   private:
     void apply(const Settings& s);
@@ -155,6 +158,9 @@ class Station {
     int starts_in_test_ = 0;
     bool link_cut_ = false;
     std::int64_t buffer_limit_ = -1;
+    // lost_status: status words still to lose.
+    int status_losses_left_ = 0;
+    std::atomic<bool> lost_buffer_{false};
 
     struct Burst {
         std::int64_t wait = 0, left = 0;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/host.h"
 #include "platform/audio/jack/driver.h"
@@ -114,6 +115,13 @@ Server::Server(int rate, int period, Mode mode) : rate_(rate), period_(period), 
     start();
 }
 
+Server::Server(Running running, int rate, int period)
+    : name_(std::move(running.name)),
+      rate_(rate),
+      period_(period),
+      mode_(Mode::async),
+      running_(true) {}
+
 void Server::start() {
     // Synchronous with a generous client timeout: on a busy machine a late
     // client delays the period instead of losing it.
@@ -141,6 +149,7 @@ void Server::start() {
 }
 
 Server::~Server() {
+    if (running_) return;
     end(SIGTERM);
     if (killed_) {
         // The killed server's registry entry and semaphores stay behind: a

@@ -31,11 +31,17 @@ enum class Mode { async, sync };
 class Server {
   public:
     explicit Server(int rate, int period = 128, Mode mode = Mode::async);
+    // A server that runs already under `name` (PipeWire's, for one): it is
+    // neither started nor ended here.
+    struct Running {
+        std::string name;
+    };
+    Server(Running running, int rate, int period);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    bool up() const { return pid_ > 0; }
+    bool up() const { return pid_ > 0 || running_; }
     // Not up because jackd cannot run here at all.
     bool cannot_start() const { return skip_; }
     // Why it is not up.
@@ -57,6 +63,7 @@ class Server {
     int lock_fd_ = -1;
     bool skip_ = false;
     bool killed_ = false;
+    bool running_ = false;
 };
 
 // The program's client name and the station client's on `server`: a

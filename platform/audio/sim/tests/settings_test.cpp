@@ -41,6 +41,7 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.cut_test = 2;
     s.cut_start = 7;
     s.cut_after = 40;
+    s.lost_status = 3;
     s.ext_amplifier = true;
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
