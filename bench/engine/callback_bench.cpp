@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-#include <cstdio>
 // The engine's real-time callback at 192 kHz with 128-sample buffers, as in a
 // stepped run: all four stimulus outputs generated (wake-up tone, pulse train,
 // pulse-window bursts, stepped sine with right invert), inputs 1 to 4
@@ -118,7 +116,6 @@ void BM_CallbackSpread(benchmark::State& state) {
     populate_rings(engine::kRingLength);
     std::vector<double> us(kBuffers);
     using Clock = std::chrono::steady_clock;
-    struct rusage ru0; getrusage(RUSAGE_SELF, &ru0);
     for (auto _ : state) {
         arm_run();
         audio::TimeInfo t;
@@ -133,7 +130,6 @@ void BM_CallbackSpread(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         }
     }
-    { struct rusage ru1; getrusage(RUSAGE_SELF, &ru1); fprintf(stderr, "minflt %ld majflt %ld nvcsw %ld nivcsw %ld\n", ru1.ru_minflt-ru0.ru_minflt, ru1.ru_majflt-ru0.ru_majflt, ru1.ru_nvcsw-ru0.ru_nvcsw, ru1.ru_nivcsw-ru0.ru_nivcsw); }
     std::sort(us.begin(), us.end());
     const double period_us = 1e6 * kBuffer / kRate;
     // The machine's own floor: as many intervals of a plain busy wait as
