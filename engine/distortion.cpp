@@ -292,12 +292,17 @@ int monitor_end_sample(int r, int k) {
 
 }  // namespace
 
+bool raw_monitor_copies(int r) {
+    const auto& m = engine_state.fb_copy_link;
+    return m.monitor_on && m.ring && m.channel == 0 && r == 0;
+}
+
 void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long wait_target,
                          int t) {
     auto& m = engine_state.fb_copy_link;
     // Only the monitored channel's own section copies, so no later section
     // replaces what it copied.
-    if (!m.monitor_on || !m.ring || m.channel != 0 || r != 0) return;
+    if (!raw_monitor_copies(r)) return;
     const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
     if (k == 0) {
         *m.play_start = static_cast<int>(wait_target);

@@ -53,6 +53,9 @@ struct MonitorCopyLink {
 };
 
 void reset_monitor_copy();
+// Whether copy_raw_to_monitor copies ring r (the monitored channel's ring
+// while the monitor is on).
+bool raw_monitor_copies(int r);
 // The raw window of ring r (only the monitored channel's ring copies).
 void copy_raw_to_monitor(int r, int k, int s, const PointWindow& win, long long wait_target, int t);
 void copy_filtered_to_monitor(int c, int k, int s, int r, const PointWindow& win,

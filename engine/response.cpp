@@ -122,11 +122,9 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     // not a loop latency (nor, on ring 0, a lead) later; the stream would
     // have to run on past the stimulus for samples no section reads. Only
     // the feedback monitor's copy reads ring 0 up to the whole target.
-    const auto& fb = engine_state.fb_copy_link;
-    const bool monitor_tail = r == 0 && fb.monitor_on && fb.ring && fb.channel == 0;
     const long long window_end = static_cast<long long>(win.start) + win.length;
-    if (!wait_for_ring(r,
-                       monitor_tail ? target - engine_state.capture_view.loop_latency : window_end))
+    if (!wait_for_ring(r, raw_monitor_copies(r) ? target - engine_state.capture_view.loop_latency
+                                                : window_end))
         return false;
     if (r != 2 && ph.ring == r && !run_phase_step(ph, k, t)) return false;
     copy_from_ring(r, win.start, win.length, wb.raw);

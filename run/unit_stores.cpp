@@ -69,13 +69,15 @@ std::string file_name(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace
-
+// Syncs the unit's records flushed so far (side by side) and reports a file
+// whose sync failed.
 void finish_unit_syncs() {
     for (const std::string& path : sys::finish_open_batch())
         show_error(std::filesystem::path(path).filename().string() +
                    " could not be written: " + path);
 }
+
+}  // namespace
 
 void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     // The records before are on the disk before a new mark says where the

@@ -29,9 +29,6 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due);
 // After the unit's last store and count: the records are on the disk, the
 // counts are kept, the mark goes.
 void end_unit_counts();
-// Syncs the unit's records flushed so far (side by side) and reports a file
-// whose sync failed.
-void finish_unit_syncs();
 
 // The length `path` had before the unit of an unfinished store was appended
 // to it, when the mark in `home` names it.

@@ -109,18 +109,23 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     return text;
 }
 
-bool flush_to_disk(std::FILE* f) {
-    if (!f || std::fflush(f) != 0) return false;
+// Hands a stream's data (and its text stream's) to the system; the file's
+// descriptor, or -1 on failure.
+int flush_to_system(std::FILE* f) {
+    if (!f || std::fflush(f) != 0) return -1;
     std::FILE* raw = raw_stream(f);
-    if (raw != f && std::fflush(raw) != 0) return false;
-    return ::fsync(fileno(raw)) == 0;
+    if (raw != f && std::fflush(raw) != 0) return -1;
+    return fileno(raw);
+}
+
+bool flush_to_disk(std::FILE* f) {
+    const int fd = flush_to_system(f);
+    return fd >= 0 && ::fsync(fd) == 0;
 }
 
 bool flush_in_batch(std::FILE* f) {
-    if (!f || std::fflush(f) != 0) return false;
-    std::FILE* raw = raw_stream(f);
-    if (raw != f && std::fflush(raw) != 0) return false;
-    return defer_sync(fileno(raw)) || ::fsync(fileno(raw)) == 0;
+    const int fd = flush_to_system(f);
+    return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);
 }
 
 bool truncate_file(std::string_view path, std::uint64_t size) {

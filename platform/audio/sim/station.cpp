@@ -169,8 +169,12 @@ void Station::apply(const Settings& s) {
 void Station::design_unit(int system) {
     int output = routing_.output_b ? 1 : 0;
     designed_rs_[system] = sense_[output];
-    speakers_[system].design(drawn_[system].params,
-                             designed_rs_[system] + active_.fixture_resistance, rate_);
+    const double rs = designed_rs_[system] + active_.fixture_resistance;
+    // A model already designed for these values is only brought to rest.
+    if (speakers_[system].designed_for(drawn_[system].params, rs, rate_))
+        speakers_[system].reset();
+    else
+        speakers_[system].design(drawn_[system].params, rs, rate_);
 }
 
 void Station::replace_unit(int system) {
@@ -310,17 +314,10 @@ void Station::begin_stream() {
         std::fill(ring_.begin(), ring_.end(), 0);
     ring_mask_ = size - 1;
 
-    // Each unit starts at rest, designed for the rate of this stream; a
-    // model already designed for it is only brought to rest.
+    // Each unit starts at rest, designed for the rate of this stream.
     update_routing();
     for (int i = 0; i < kSystems; ++i) {
-        const double rs = sense_[routing_.output_b ? 1 : 0] + active_.fixture_resistance;
-        if (speakers_[i].designed_for(drawn_[i].params, rs, rate_)) {
-            designed_rs_[i] = sense_[routing_.output_b ? 1 : 0];
-            speakers_[i].reset();
-        } else {
-            design_unit(i);
-        }
+        design_unit(i);
         bursts_[i] = Burst{};
         bursts_[i].wait = -1;
         noisy_run_[i] = false;
