@@ -109,7 +109,7 @@ void populate_rings(long long samples) {
     const auto bytes = sizeof(std::int32_t) * static_cast<std::size_t>(std::clamp<long long>(
                                                   samples, 0, engine::kRingLength));
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    auto populate = [&](const void* ring) {
+    auto populate = [&](std::int32_t* ring) {
         if (!ring || bytes == 0) return;
         const auto at = reinterpret_cast<std::uintptr_t>(ring);
         const std::uintptr_t from = (at + page - 1) / page * page;
@@ -117,8 +117,18 @@ void populate_rings(long long samples) {
         // Contents stay; without the kernel's support the pages fault in as
         // before.
         if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        // A hypervisor can still trap the first write through this
+        // process's own mapping (about 20 us a page, seen every 1,024
+        // samples in the callback): one write a page here takes that
+        // before the stream starts.
+        const std::size_t step = page / sizeof(std::int32_t);
+        const std::size_t count = bytes / sizeof(std::int32_t);
+        for (std::size_t i = 0; i < count; i += step) {
+            volatile std::int32_t* p = ring + i;
+            *p = *p;
+        }
     };
-    for (const std::int32_t* r : engine_state.capture_buffers) populate(r);
+    for (std::int32_t* r : engine_state.capture_buffers) populate(r);
     populate(engine_state.reference_ring);
 }
 
