@@ -2,14 +2,21 @@
 // simulated station inside the program (realtime pacing, "sim") and on the
 // same station as a client of a private JACK server run asynchronously at a
 // period of 128 ("jack"). Per unit, in ms: "wall"; "repeats" counts the
-// measurements made again after a lost period. The goal: jack within 2 % of
-// sim. Skipped where jackd cannot run.
+// measurements made again after a lost period; "per_measurement" is the wall
+// time over all measurements. The goal: jack within 2 % of sim. The server
+// alone, with no station on it, shows how often it loses a period by itself
+// ("server_xruns_per_s"): a loaded or virtual machine that wakes its driver
+// late loses some, and each one costs a unit a repeat. Skipped where jackd
+// cannot run.
 
 #include <benchmark/benchmark.h>
+#include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "bench/run/bench_unit.h"
 #include "engine/engine_state.h"
@@ -46,13 +53,14 @@ void prepare_run() {
 void time_units(benchmark::State& state) {
     const UnitLoopStation st = instrument_station();
     double wall = 0;
-    int repeats = 0;
+    int repeats = 0, measurements = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const UnitOutcome out = run_test(0, st);
         wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
         repeats += out.measurements - 1;
+        measurements += out.measurements;
         if (engine_state.link_broken.load()) {
             state.SkipWithError("the link broke");
             break;
@@ -61,6 +69,7 @@ void time_units(benchmark::State& state) {
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["wall"] = wall / n;
     state.counters["repeats"] = repeats;
+    state.counters["per_measurement"] = wall / std::max(measurements, 1);
 }
 
 void unit_through_sim(benchmark::State& state) {
@@ -77,7 +86,7 @@ void unit_through_sim(benchmark::State& state) {
 }
 
 void unit_through_jack(benchmark::State& state) {
-    jacktest::Server server(96000, 128);
+    jacktest::Server server(96000, static_cast<int>(state.range(0)));
     if (!server.up()) {
         state.SkipWithError(server.why().c_str());
         return;
@@ -96,7 +105,45 @@ void unit_through_jack(benchmark::State& state) {
     free_sample_buffers();
 }
 
+int count_xrun(void* arg) {
+    static_cast<std::atomic<int>*>(arg)->fetch_add(1);
+    return 0;
+}
+
+// For as long as a unit's stimulus, a client that only listens.
+void server_alone(benchmark::State& state) {
+    jacktest::Server server(96000, 128);
+    if (!server.up()) {
+        state.SkipWithError(server.why().c_str());
+        return;
+    }
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open(
+        "listener", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+        server.name().c_str());
+    if (!c) {
+        state.SkipWithError("no client on the server");
+        return;
+    }
+    std::atomic<int> xruns{0};
+    jack_set_xrun_callback(c, &count_xrun, &xruns);
+    jack_activate(c);
+    constexpr double kSeconds = 4.35;
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    jack_deactivate(c);
+    jack_client_close(c);
+    state.counters["server_xruns_per_s"] =
+        xruns.load() / (kSeconds * static_cast<double>(state.iterations()));
+}
+
 }  // namespace
 
+BENCHMARK(server_alone)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(unit_through_sim)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(unit_through_jack)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unit_through_jack)
+    ->ArgName("period")
+    ->Arg(128)
+    ->Arg(1024)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
