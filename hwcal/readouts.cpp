@@ -51,6 +51,16 @@ double level_ratio_of(double x) {
     return engine_state.level_factor * 2 * x * 1.414 / 8388607;
 }
 
+// Channel C's level as production records it on the dB scale: the code is
+// written from 4095 and read back from 4096, so what is recorded lies one
+// code (0.02 dB) below the level. The readouts read it the same way, so the
+// factors found with them make the recorded curve and Re read true.
+double as_recorded(double c) {
+    if (!(c > 0)) return 0;
+    const double code = 4095 - 4096 * 20 * std::log10(1 / c) / 80;
+    return std::pow(10.0, -(80 - code * 0.01953125) / 20);
+}
+
 void show(int control, const char* text) {
     if (g_display) g_display(control, text);
 }
@@ -76,6 +86,7 @@ std::string readout_text(double ohm) {
 }
 
 double impedance_from_level(double x, int channel) {
+    x = as_recorded(x);
     if (!(x > 0)) return kMaxOhm;
     const int o = std::clamp(channel, 0, 1);
     const double rs = 0.05 * read_factor(g_output_cal[o]);
@@ -91,16 +102,7 @@ double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period) {
 
 double re_from_level(double c) {
     const int o = std::clamp<int>(g_setup.OUT_CH[0], 0, 1);
-    double v = 0;
-    if (c > 0) {
-        if (g_setup.lin_log[0][2] != 0) {
-            v = c;
-        } else {
-            // The level code of c and back, as the dB scale stores it.
-            const double u = 4095 - 4096 * 20 * std::log10(1 / c) / 80;
-            v = std::pow(10.0, -(80 - u * 0.01953125) / 20);
-        }
-    }
+    const double v = as_recorded(c);
     if (!(v > 0)) return 0;
     const double rs =
         g_ext_amplifier == 1 && o == 1 ? g_ext_amp_rs : 0.05 * read_factor(g_output_cal[o]);

@@ -34,8 +34,8 @@ void set_readout_broken_link(std::function<void()> report);
 // A reading as shown: limited to 50.0, "%2.2f".
 std::string readout_text(double ohm);
 // Ohm of the 10 ohm load on output `channel` from x, the level ratio of
-// channel C's RMS current, less the wiring production's Re takes off; 50
-// without signal.
+// channel C's RMS current as production records it, less the wiring
+// production's Re takes off; 50 without signal.
 double impedance_from_level(double x, int channel);
 // Level ratio of channel C's mean pulse level over the window production's
 // Re takes: `w` holds n samples of the capture, the train arriving at s0,

@@ -133,11 +133,14 @@ TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputF
 // engineer makes it through the dialog, for output A and then B, loads
 // swapped in the fixture: at 10 ohm the output factor is stepped until the
 // impedance reads 10.00, at 20 ohm the impedance factor until the Re reads
-// 20.00, at 2 ohm the load factor until it reads 2.00, each time Ok; three
-// times round. The file it leaves is the shipped station's calibration file.
+// 20.00, at 2 ohm the load factor until it reads 2.00, each time Ok; round
+// again until a round changes no factor (the factors pull on each other's
+// readings, so a few rounds stop short of the true ones). The file it leaves
+// is the shipped station's calibration file.
 TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
     struct Factors {
         double output = 1, impedance = 1, load = 1;
+        bool operator==(const Factors&) const = default;
     };
     std::array<Factors, 2> f{};
     constexpr int kOutputBox[2] = {IDC_CAL_OUTPUT_A, IDC_CAL_OUTPUT_B};
@@ -158,8 +161,10 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
         });
         for (int o = 0; o < 2; ++o) f[o] = {g_output_cal[o], g_impedance_cal[o], g_load_cal[o]};
     };
-    for (int round = 0; round < 3; ++round) {
+    int round = 0;
+    for (; round < 10; ++round) {
         SCOPED_TRACE(round);
+        const auto before = f;
         with_load(10, [&](ui::Dialog& d, int o) {
             const int box = o == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B;
             const int field = o == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B;
@@ -190,7 +195,9 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
             (void)o;
             t::click(d, IDC_CAL_LOAD_2);
         });
+        if (f == before) break;
     }
+    EXPECT_LT(round, 10);
     const auto shipped =
         std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path().parent_path() /
         "station" / "Z9_0001.cfg";

@@ -108,11 +108,8 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
                 start_re(0, 0);
                 EXPECT_NEAR(ohm(reading(IDC_CAL_RE_20, 1)), load, bound);
                 re_.stop();
-                // The impedance readout is made for the 10 ohm load; away
-                // from it the 1 kHz reading bends by up to about 1 %.
                 start_impedance_readout(impedance_, 0);
-                EXPECT_NEAR(ohm(reading(IDC_CAL_IMPEDANCE_A, 1)), load,
-                            load == 10 ? bound : load * 0.015 + 0.005);
+                EXPECT_NEAR(ohm(reading(IDC_CAL_IMPEDANCE_A, 1)), load, bound);
                 impedance_.stop();
             }
         }

@@ -1,7 +1,7 @@
 // One calibration reads a known resistor true in production: the Re a unit's
-// record holds and the swept impedance curve, at every rate and buffer size,
-// with the factors of the shipped calibration file and the fixture's 1.0 ohm
-// of wiring.
+// record holds and every point of the swept impedance curve, at every rate
+// and buffer size, with the factors of the shipped calibration file and the
+// fixture's 1.0 ohm of wiring.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,9 @@ class CalibrationMatrix : public ::testing::Test {
   protected:
     void TearDown() override {
         close();
+        g_ext_amplifier = 0;
+        g_setup.OUT_CH[0] = 0;
+        g_setup.right_out_on[0] = 0;
         g_instrument_serial = 0;
         g_calibration_gain = 1.0;
         for (int o = 0; o < 2; ++o) g_output_cal[o] = g_impedance_cal[o] = g_load_cal[o] = 1.0;
@@ -75,10 +78,13 @@ class CalibrationMatrix : public ::testing::Test {
     }
 
     // The Re pulse train and the sweep of a production type with channel C
-    // on the dB scale; leaves the Re and the curve's median in ohm.
-    void measure(double& re, double& curve) {
+    // on the dB scale; leaves the Re and the curve's lowest and highest
+    // points in ohm.
+    void measure(double& re, double& lowest, double& highest, int output = 0) {
         engine_state.measurement_engine = audio_engine_operations();
         auto& t = g_setup;
+        t.OUT_CH[0] = static_cast<std::int16_t>(output);
+        t.right_out_on[0] = static_cast<std::int16_t>(output);
         t.START_FREQ[0] = 100;
         t.END_FREQ[0] = 10000;
         t.POINT[0] = kPoints;
@@ -105,8 +111,9 @@ class CalibrationMatrix : public ::testing::Test {
         for (int k = 0; k < kPoints; ++k)
             ohm.push_back(std::pow(
                 10.0, curve_value_to_unit(GROUP_C, input_data[GROUP_C * 501 + k], 0, 0) / 20));
-        std::sort(ohm.begin(), ohm.end());
-        curve = ohm[ohm.size() / 2];
+        const auto [lo, hi] = std::minmax_element(ohm.begin(), ohm.end());
+        lowest = *lo;
+        highest = *hi;
     }
 
     sys::TempDir dir_;
@@ -124,15 +131,55 @@ TEST_F(CalibrationMatrix, ProductionReAndCurveReadTheLoadWithTheShippedFactors) 
                 g_instrument_serial = 210001;
                 read_calibration_file(shipped_station());
                 ASSERT_TRUE(boxes.shown().empty());
-                double re = 0, curve = 0;
-                measure(re, curve);
+                double re = 0, lowest = 0, highest = 0;
+                measure(re, lowest, highest);
                 EXPECT_NEAR(re, load, load * 0.01);
-                // The swept analysis reads the tone about 1.2 % below the RMS
-                // the dialog's impedance readout reads, at every rate and
-                // frequency alike: the curve's bound is 1.5 %.
-                EXPECT_NEAR(curve, load, load * 0.015);
+                EXPECT_NEAR(lowest, load, load * 0.01);
+                EXPECT_NEAR(highest, load, load * 0.01);
             }
         }
+    }
+}
+
+// A station with an external amplifier on output B (20 V, 0.1 ohm sense
+// resistance, its values in the Global Menu) calibrated as wired: the load
+// factor of output B is stepped at 2 ohm until the Re reads 2.00, as the
+// calibration dialog does. Then loads of 10 and 20 ohm read true on the Re
+// and every point of the curve: production takes the amplifier's voltage and
+// sense resistance, not the built-in amplifier's 14 V and 0.05 ohm.
+TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) {
+    auto amplified = [](double load) {
+        audio::sim::Settings s = resistor(load, 128);
+        s.ext_amplifier = true;
+        s.ext_amp_vout = 20;
+        s.ext_amp_rs = 0.1;
+        return s;
+    };
+    auto take_station = [this] {
+        BoxScript boxes;
+        g_instrument_serial = 210001;
+        read_calibration_file(shipped_station());
+        ASSERT_TRUE(boxes.shown().empty());
+        g_ext_amplifier = 1;
+        g_ext_amp_vout = 20;
+        g_ext_amp_rs = 0.1;
+    };
+    double re = 0, lowest = 0, highest = 0;
+    open(amplified(2), 1);
+    take_station();
+    g_load_cal[1] = 0;
+    measure(re, lowest, highest, 1);
+    // Each 0.001 of the load factor takes 4.32 x 0.001 ohm off the Re.
+    const double load_factor = std::round((re - 2) / 4.32 * 1000) / 1000;
+    for (double load : {2.0, 10.0, 20.0}) {
+        SCOPED_TRACE(load);
+        open(amplified(load), 1);
+        take_station();
+        g_load_cal[1] = load_factor;
+        measure(re, lowest, highest, 1);
+        EXPECT_NEAR(re, load, load * 0.01);
+        EXPECT_NEAR(lowest, load, load * 0.01);
+        EXPECT_NEAR(highest, load, load * 0.01);
     }
 }
 
