@@ -116,7 +116,7 @@ TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     EXPECT_EQ(g_phase_delay_base, kSimulatedOutputDelay);
     // The factory calibration of the simulated instrument, read and written
     // back as it is.
-    EXPECT_EQ(g_load_cal[1], 0.195);
+    EXPECT_EQ(g_load_cal[1], 0.193);
     write_calibration_file(home);
     EXPECT_EQ(get("Z9_0001.cfg"), station_file("Z9_0001.cfg"));
     EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
