@@ -143,6 +143,7 @@ BENCHMARK(unit_through_sim)->Iterations(10)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(unit_through_jack)
     ->ArgName("period")
     ->Arg(128)
+    ->Arg(256)
     ->Arg(1024)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
