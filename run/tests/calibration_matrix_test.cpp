@@ -15,11 +15,13 @@
 #include "app/testing/box_script.h"
 #include "curves/limits.h"
 #include "curves/units.h"
+#include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "run/curve_preparation.h"
 #include "settings/calibration.h"
+#include "settings/hw_config.h"
 #include "station_fixture.h"
 
 namespace {
@@ -144,7 +146,8 @@ TEST_F(CalibrationMatrix, ProductionReAndCurveReadTheLoadWithTheShippedFactors) 
 // A station with an external amplifier on output B (20 V, 0.1 ohm sense
 // resistance, its values in the Global Menu) calibrated as wired: the load
 // factor of output B is stepped at 2 ohm until the Re reads 2.00, as the
-// calibration dialog does. Then loads of 10 and 20 ohm read true on the Re
+// calibration dialog does. With the amplifier taken from the instrument's
+// status bit as Run takes it, loads of 2, 10 and 20 ohm read true on the Re
 // and every point of the curve: production takes the amplifier's voltage and
 // sense resistance, not the built-in amplifier's 14 V and 0.05 ohm.
 TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) {
@@ -160,9 +163,15 @@ TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) 
         g_instrument_serial = 210001;
         read_calibration_file(shipped_station());
         ASSERT_TRUE(boxes.shown().empty());
-        g_ext_amplifier = 1;
         g_ext_amp_vout = 20;
         g_ext_amp_rs = 0.1;
+        // As Run starts: the instrument's inputs read, the amplifier taken
+        // from its status bit.
+        g_ext_amplifier = 0;
+        send_i2c_enable_begin();
+        ASSERT_NE(read_instrument_inputs(), -1);
+        take_ext_amplifier(engine_state.instrument_status.load());
+        ASSERT_EQ(g_ext_amplifier, 1);
     };
     double re = 0, lowest = 0, highest = 0;
     open(amplified(2), 1);
