@@ -283,7 +283,12 @@ TEST_F(JackEngine, PipeWiresJackInterfaceGivesTheInProcessCurves) {
             ASSERT_NE(engine_state.measurement_failed, 1);
             if (engine_state.measurement_failed == kMeasurementDisturbed) continue;
             ++whole;
-            EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100);
+            // A failure seen once on a loaded machine: the latencies the
+            // windows were placed by say whether they were the cause.
+            const AsioHostRecord& h = engine_state.asio_host;
+            EXPECT_LE(points_off(reference, measured_curves(kPoints)), kPoints / 100)
+                << "latencies: input " << h.input_latency << ", output " << h.output_latency
+                << ", loop " << engine_state.loop_latency;
         }
         EXPECT_EQ(whole, 1) << "every measurement lost a period";
         EXPECT_TRUE(boxes.shown().empty());
