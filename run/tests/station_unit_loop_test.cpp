@@ -298,8 +298,6 @@ TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
 
 namespace {
 
-// The chain with its results as V7STAT.DBF records: one per step, each with
-// its type and its serial number.
 TEST_F(StationUnitLoop, TwentyUnitsLeaveTheInstrumentWithoutAProtocolError) {
     // Approved and rejected units in turn: every transfer of a run (channel
     // state, measuring line, result lines, start inputs) reads as whole
@@ -321,6 +319,8 @@ TEST_F(StationUnitLoop, TwentyUnitsLeaveTheInstrumentWithoutAProtocolError) {
     EXPECT_EQ(seen.last_error, audio::sim::ProtocolError::none);
 }
 
+// The chain with its results as V7STAT.DBF records: one per step, each with
+// its type and its serial number.
 TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
     std::strcpy(g_global_settings[19], "DBF");
     BoxScript boxes;
