@@ -20,7 +20,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/testing/box_script.h"
@@ -118,6 +117,9 @@ class JackEngine : public EngineTest {
         return disturbed;
     }
 
+    // Halfway through the capture of the sweep.
+    static bool halfway() { return engine_state.ring[0].position.load() > kRate / 4; }
+
     bool jack_open_ = false;
 };
 
@@ -151,16 +153,9 @@ TEST_F(JackEngine, ALostPeriodSpoilsOnlyThatMeasurement) {
     ASSERT_TRUE(staller.up());
     open_jack(server);
 
-    std::atomic<bool> done{false};
-    std::thread late([&] {
-        // Halfway through the capture of the sweep.
-        jacktest::wait_for([&] { return done || engine_state.ring[0].position.load() > kRate / 4; },
-                           std::chrono::seconds(30));
-        if (!done) staller.stall(40);
-    });
+    staller.stall_when(halfway, 40);
     run_unit_measurement(kPoints);
-    done = true;
-    late.join();
+    staller.settle();
     ASSERT_EQ(staller.stalled(), 1);
     EXPECT_EQ(engine_state.measurement_failed, kMeasurementDisturbed);
     EXPECT_EQ(engine_state.link_broken.load(), 0);
@@ -205,18 +200,16 @@ TEST_F(JackEngine, AForcedLostPeriodIsSeenUnderAnAsynchronousServer) {
     BoxScript boxes;
     open_jack(server);
 
-    std::atomic<bool> done{false};
     std::atomic<std::int64_t> lost_at_stall{-1};
-    std::thread late([&] {
-        jacktest::wait_for([&] { return done || engine_state.ring[0].position.load() > kRate / 4; },
-                           std::chrono::seconds(30));
-        if (done) return;
-        lost_at_stall = engine_state.lost_buffers.load();
-        staller.stall(40);
-    });
+    staller.stall_when(
+        [&] {
+            if (!halfway()) return false;
+            lost_at_stall = engine_state.lost_buffers.load();
+            return true;
+        },
+        40);
     run_unit_measurement(kPoints);
-    done = true;
-    late.join();
+    staller.settle();
     ASSERT_EQ(staller.stalled(), 1);
     EXPECT_GT(engine_state.lost_buffers.load(), lost_at_stall.load());
     EXPECT_EQ(engine_state.measurement_failed, kMeasurementDisturbed);

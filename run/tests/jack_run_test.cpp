@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/testing/box_script.h"
@@ -141,23 +139,15 @@ TEST_F(JackRun, NoUnitIsJudgedOrStoredFromALostPeriod) {
     UnitLoopStation st = instrument_station();
     const auto measure = st.measure_and_evaluate;
     st.measure_and_evaluate = [&](UnitRecord& rec, int s, int k) {
-        std::atomic<bool> done{false};
-        std::thread late;
         if (stalls_due > 0) {
             --stalls_due;
             // Halfway through the capture of the sweep; the stream is stopped
             // between transfers, so the position starts afresh.
             engine_state.ring[0].position.store(0);
-            late = std::thread([&] {
-                jacktest::wait_for(
-                    [&] { return done || engine_state.ring[0].position.load() > kRate / 4; },
-                    std::chrono::seconds(30));
-                if (!done) staller.stall(40);
-            });
+            staller.stall_when([] { return engine_state.ring[0].position.load() > kRate / 4; }, 40);
         }
         measure(rec, s, k);
-        done = true;
-        if (late.joinable()) late.join();
+        staller.settle();
         failed.push_back(engine_state.measurement_failed);
         if (engine_state.measurement_failed == 0 && points_off(reference, measured_curves()) > 4)
             ++damaged_taken;

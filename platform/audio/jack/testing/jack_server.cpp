@@ -252,10 +252,25 @@ Staller::Staller(const Server& server) {
 }
 
 Staller::~Staller() {
+    settle();
     if (!client_) return;
     auto* c = static_cast<jack_client_t*>(client_);
     jack_deactivate(c);
     jack_client_close(c);
+}
+
+void Staller::stall_when(std::function<bool()> due, int ms) {
+    settle();
+    settled_.store(false);
+    waiter_ = std::thread([this, due = std::move(due), ms] {
+        wait_for([&] { return settled_.load() || due(); }, std::chrono::seconds(30));
+        if (!settled_.load()) stall(ms);
+    });
+}
+
+void Staller::settle() {
+    settled_.store(true);
+    if (waiter_.joinable()) waiter_.join();
 }
 
 bool Staller::set_period(int frames) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/audio/jack/settings.h"
 #include "platform/sys/temp_dir.h"
@@ -113,6 +114,10 @@ class Staller {
     bool up() const { return client_ != nullptr; }
     // The next period of this client sleeps `ms`.
     void stall(int ms) { stall_ms_.store(ms); }
+    // The same from a thread of its own, once `due` holds (asked every
+    // millisecond, for at most 30 s); `settle` ends a wait not yet due.
+    void stall_when(std::function<bool()> due, int ms);
+    void settle();
     // Periods stalled so far.
     int stalled() const { return stalled_.load(); }
     // The server's period changed to `frames`; false when it refused.
@@ -122,6 +127,8 @@ class Staller {
     static int process(unsigned frames, void* arg);
     void* client_ = nullptr;
     std::atomic<int> stall_ms_{0}, stalled_{0};
+    std::thread waiter_;
+    std::atomic<bool> settled_{false};
 };
 
 // Polls `ready` every millisecond until it holds or `limit` runs out.
