@@ -109,9 +109,10 @@ void start_frequency(DialogControls& c) {
 void stop_frequency(DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kStop), 5);
-    // The sweep plan takes nothing above the rate's highest frequency.
+    // 50000 at 192 kHz, else 30000, and never above the rate's highest
+    // frequency, which the sweep plan takes no further.
     const int max = g_setup_editor_links.max_frequency();
-    const long m = max > 0 ? max : 30000;
+    const long m = max == 50000 ? 50000 : max > 0 ? std::min(max, 30000) : 30000;
     if (v > m) {
         d.END_FREQ = m;
         c.set_text(kStop, format("%ld", m));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace {
@@ -169,6 +171,71 @@ TEST_F(WorkingCopy, ReferenceDoesNotDesignTheFiltersTwice) {
     ASSERT_TRUE(write_back_working_copy(true, nullptr));
     EXPECT_EQ(work().result_code, 2);
     EXPECT_EQ(std::count(g_calls.calls.begin(), g_calls.calls.end(), "main_filters"), 1);
+}
+
+// A Reference pass stores the working copy and shows the dialog again: what
+// only the working copy held (the settings of a filter unticked, channel C's
+// gain under a relative display) is there when the engineer takes it up
+// again, unless the Reference mode changed that filter in the setup.
+TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
+    struct Case {
+        const char* what;
+        int f;  // filter of B, C, D
+        std::int16_t type;
+        double fbw;
+        std::function<void()> before_pass;  // on the opened dialog
+        bool mode_changes_filter;
+        std::function<void()> after_pass;
+        std::function<void()> check;
+    };
+    auto untick = [this](int f) { return [this, f] { click(kFilterOn[f]); }; };
+    const Case cases[] = {
+        {"B TRK-BP 1.0 unticked, ticked again", 0, 1, 1.0, untick(0), false, untick(0),
+         [this] {
+             EXPECT_EQ(controls.selected_text(kFilterType[0]), "TRK-BP  ");
+             EXPECT_EQ(controls.selected_text(kFilterBw[0]), "1.0 ");
+             EXPECT_EQ(work().F_FBW[0], 1.0);
+         }},
+        {"D FIX-HP 2000 Hz unticked, ticked again", 2, 3, 2000, untick(2), false, untick(2),
+         [this] {
+             EXPECT_EQ(controls.selected_text(kFilterType[2]), "FIX-HP  ");
+             EXPECT_EQ(controls.text(kFilterFreq[2]), " 2000");
+         }},
+        {"C +20 dB under a relative display, back to absolute", 1, 1, 1.0,
+         [this] {
+             choose(kFilterGain[1], 1);
+             choose(kFilterDisplay[1], 1);
+         },
+         false, [this] { choose(kFilterDisplay[1], 0); },
+         [this] {
+             ASSERT_TRUE(save());
+             EXPECT_EQ(g_setup.F3_GAIN[0][0], 1);
+         }},
+        {"B unticked, the Reference mode stores its own filter", 0, 1, 1.0, untick(0), true, [] {},
+         [this] {
+             EXPECT_TRUE(controls.checked(kFilterOn[0]));
+             EXPECT_EQ(work().F_TYPE[0], 2);
+             EXPECT_EQ(work().F_FBW[0], 4.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_setup.filter_type[0][c.f + 1] = c.type;
+        g_setup.filter_har[0][c.f + 1] = c.type == 3 ? 0 : 1;
+        g_setup.filter_fbw[0][c.f + 1] = c.fbw;
+        open();
+        c.before_pass();
+        ASSERT_TRUE(write_back_working_copy(true, nullptr));
+        if (c.mode_changes_filter) {
+            g_setup.filter_type[0][c.f + 1] = 2;
+            g_setup.filter_fbw[0][c.f + 1] = 4.0;
+        }
+        refresh_after_reference();
+        init_setup_dialog(controls, host);
+        c.after_pass();
+        c.check();
+    }
 }
 
 TEST_F(WorkingCopy, ChangedPointsAreAsked) {

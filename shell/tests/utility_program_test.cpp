@@ -156,6 +156,74 @@ key Enter
                                             source.substr(f.records[2].first, f.records[2].second));
 }
 
+// Automatic collection without the graph, suppressing every unit outside
+// the station type's channel A limits: none is included, and the box that
+// says so is captioned "Z950".
+TEST(UtilityProgram, ABatchThatIncludesNothingSaysSo) {
+    ProgramRun prog;
+    std::string type;
+    int points = 0;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup && setup->go(1) == dbase::Code::ok);
+        type = setup->field("TYPE")->text();
+        points = setup->field("POINT")->to_int();
+    }
+    FileBuilder f;
+    // Channel A far below any limit.
+    for (int i = 0; i < 3; ++i)
+        f.add(production_record(type, "030" + std::to_string(i + 1) + "24100000", points, 5));
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, f.str());
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+# The one type of the file, picked from the keyboard.
+key Space
+key Tab
+click 1217
+wait "Statistical Data - Select Menu"
+click 1224
+wait "Utility - Record Select"
+click 1463
+wait "Select Processing Ch"
+click 1242
+wait "Statistical Data - Collect"
+click 1250
+wait "Statistical Data - Collect"
+# Channel A's suppress value 0: approved units only.
+type "0"
+key Tab
+click 1262
+wait "Statistical Data - Display Collect"
+click 1265
+wait "Z950"
+key Enter
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
 // A unit of V7M_STAT.DAT read from its bytes: the ids of its curve blocks
 // and the values of each block's first set.
 struct StoredUnit {

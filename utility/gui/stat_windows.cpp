@@ -654,7 +654,7 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         finish_stat_selection();
         report_damaged_stat_records();
         u.stat_continue = 1;
-        if (u.stat_included == 0) message_box("No record found", " Z950", BoxIcon::Information);
+        if (u.stat_included == 0) message_box("No record found", "Z950", BoxIcon::Information);
     } else {
         UtilFrame1 stepping(page);
         run_over(opener, stepping);
