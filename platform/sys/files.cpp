@@ -172,6 +172,7 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
 
 bool truncate_file(std::string_view path, std::uint64_t size) {
     detail::before_write();
+    if (g_fail_cuts.load()) return false;
     const fs::path native = to_native(path);
     std::error_code ec;
     const auto now = fs::file_size(native, ec);

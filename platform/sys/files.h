@@ -72,7 +72,7 @@ namespace detail {
 // process there. nullptr: none.
 void set_write_hook(void (*hook)());
 void before_write();
-// Tests: the cut of a failed append fails as well.
+// Tests: cutting a file back fails (after a failed append, and truncate_file).
 void fail_cuts(bool on);
 }  // namespace detail
 
