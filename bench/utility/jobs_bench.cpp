@@ -3,6 +3,9 @@
 // type from a file of 100,000 records, each once through the job path (the
 // work on a worker thread, its progress shown in the job's window) and once
 // as the bare function. Goal: the job path within 1.3x of the bare work.
+// The files are written where TMPDIR points: a RAM disk there
+// (TMPDIR=/dev/shm) keeps the disk's write-back of 340 MB of text out of the
+// comparison.
 
 #include <benchmark/benchmark.h>
 
