@@ -71,9 +71,10 @@ class ExtractCrash : public UtilityTest {
 
 TEST_F(ExtractCrash, EveryRecordIsWholeInOneFileAfterAKillAtAnyWrite) {
     const std::vector<int> taken = {0, 2, 5};
-    const std::string done_stat = bytes_without(source, f.records, taken);
     const std::string done_target = target0 + records(taken);
-    for (int kind : {2, 5}) {
+    for (int kind : {1, 2, 5}) {
+        // Extract alone leaves the statistics file as it was.
+        const std::string done_stat = kind == 1 ? source : bytes_without(source, f.records, taken);
         std::map<std::string, int> outcomes;
         for (long n = 0;; ++n) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << ", killed before write " << n);
@@ -105,6 +106,7 @@ TEST_F(ExtractCrash, EveryRecordIsWholeInOneFileAfterAKillAtAnyWrite) {
         close_stat_selection();
         const std::string again = read(kTarget);
         EXPECT_TRUE(again == target0 + records(taken) || again == done_target + records(taken));
+        EXPECT_EQ(read(kStat), done_stat);
     }
 }
 
