@@ -167,11 +167,21 @@ bool tagged_at(StatInput& in, std::int64_t at) {
     return in.u16(kind) && is_tagged_kind(kind);
 }
 
+
+// An untagged record without curves is no more than 30 bytes of text: as
+// likely inside a result text as a record of its own.
+bool untagged_without_curves(StatInput& in, std::int64_t at) {
+    unsigned char head[kUntaggedHeadLength];
+    in.seek(at);
+    return in.read_exact(head, sizeof head) && !is_tagged_kind(le16(head)) && le16(head + 28) == 0;
+}
+
 // The whole record at `at` is followed by the end of the file (zero bytes
-// before it) or by another whole record.
+// before it) or by another whole record that proves itself.
 bool followed_well(StatInput& in, std::int64_t at, std::int64_t size) {
     const std::int64_t next = skip_padding(in, at + size);
-    return next >= in.size() || whole_record_size(in, next) > 0;
+    return next >= in.size() ||
+           (whole_record_size(in, next) > 0 && !untagged_without_curves(in, next));
 }
 
 // The first place in [from, to) where reading can go on after damage: a
@@ -183,7 +193,7 @@ std::int64_t find_resync(StatInput& in, std::int64_t from, std::int64_t to, bool
         q = skip_padding(in, q);
         if (q >= to) break;
         const std::int64_t size = whole_record_size(in, q);
-        if (size == 0) continue;
+        if (size == 0 || untagged_without_curves(in, q)) continue;
         if (followed_well(in, q, size)) return q;
         if (lone_tagged && tagged_at(in, q) && find_resync(in, q + 1, q + size, false) < 0)
             return q;

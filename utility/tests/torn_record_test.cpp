@@ -4,6 +4,7 @@
 // whole records of the type, and a job that rewrites the file keeps the torn
 // bytes and every other record byte for byte, telling of them first.
 
+#include <algorithm>
 #include <functional>
 
 #include "utility/convert.h"
@@ -50,6 +51,7 @@ class TornRecord : public UtilityTest {
     // The file of `c`, and the same file without its torn records.
     void build(const TornFile& c) {
         bytes.clear();
+        torn_missing = 0;
         clean.clear();
         whole.clear();
         int v = 100;
@@ -66,9 +68,9 @@ class TornRecord : public UtilityTest {
             const Bytes b = record_bytes(r);
             const std::string record(b.begin(), b.end());
             bytes += std::string(static_cast<std::size_t>(p.zeros_before), '\0');
-            if (p.cut >= 0) {
-                ASSERT_LT(static_cast<std::size_t>(p.cut), record.size());
+            if (p.cut >= 0 && static_cast<std::size_t>(p.cut) < record.size()) {
                 bytes += record.substr(0, static_cast<std::size_t>(p.cut));
+                torn_missing = record.size() - static_cast<std::size_t>(p.cut);
                 continue;
             }
             whole.push_back({static_cast<std::int64_t>(bytes.size()),
@@ -117,6 +119,7 @@ class TornRecord : public UtilityTest {
     };
     std::string bytes, clean;
     std::vector<Whole> whole;
+    std::size_t torn_missing = 0;  // bytes the torn record lacks
 };
 
 // Keeps what the statistics file holds when a warning is shown.
@@ -207,6 +210,40 @@ TEST_F(TornRecord, DeleteKeepsTheTornBytesAndEveryOtherRecord) {
                 EXPECT_EQ(watch.seen[0], bytes);
                 EXPECT_NE(watch.texts[0].find("kept in the file as they are"), std::string::npos);
             }
+        }
+    }
+}
+
+// A crash can cut a record at any byte: wherever the cut falls, the list
+// holds the types of the whole records only, and deleting WOOFER keeps every
+// other record and the torn bytes.
+TEST_F(TornRecord, ACutAtAnyByteCostsNoOtherRecord) {
+    const TornFile files[] = {
+        {"a WOOFER", {{"TWEETER"}, {"WOOFER", 0}, {"TWEETER"}, {"MID"}, {"WOOFER"}}},
+        {"an untagged record", {{"WOOFER"}, {"LEGACY", 0, 0, true}, {"TWEETER"}, {"WOOFER"}}},
+        {"a TWEETER before an untagged record",
+         {{"WOOFER"}, {"TWEETER", 0}, {"LEGACY", -1, 2, true}, {"WOOFER"}}},
+    };
+    BoxScript quiet;
+    for (TornFile c : files) {
+        Piece& torn = *std::find_if(c.pieces.begin(), c.pieces.end(),
+                                    [](const Piece& p) { return p.cut == 0; });
+        const int zeros_after = (&torn + 1)->zeros_before;
+        for (torn.cut = 1;; ++torn.cut) {
+            build(c);
+            // Zero padding that fills what a cut record lacks makes it whole
+            // again: no reader can tell its last values from padding.
+            if (torn_missing <= static_cast<std::size_t>(zeros_after)) break;
+            SCOPED_TRACE(testing::Message() << c.what << " cut at " << torn.cut);
+            ASSERT_EQ(type_list(bytes), type_list(clean));
+            // The delete reads as the list does; it rewrites the file now and then.
+            if (torn.cut % 37 != 0) continue;
+            g_utility.reset();
+            write(kStat, bytes);
+            StatInput in;
+            ASSERT_TRUE(in.open(kStat));
+            delete_stat_type(in, kStat, "WOOFER      ");
+            ASSERT_EQ(read(kStat), without("WOOFER"));
         }
     }
 }
