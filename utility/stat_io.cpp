@@ -79,6 +79,14 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
     return done;
 }
 
+const unsigned char* StatInput::peek(std::int64_t at, std::int64_t n) {
+    if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
+    if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
+        (!fill(at) || at + n > buf_start_ + buf_len_))
+        return nullptr;
+    return buf_.data() + (at - buf_start_);
+}
+
 bool StatInput::u16(std::uint16_t& v) {
     unsigned char b[2];
     if (!read_exact(b, 2)) return false;

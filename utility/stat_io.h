@@ -33,6 +33,9 @@ class StatInput {
     bool u16(std::uint16_t& v);
     // The next non-zero byte from the position on; false at the end.
     bool skip_zeros();
+    // The n bytes at `at` in the buffer (read into it when needed), valid
+    // until the next read; nullptr past the end of the file.
+    const unsigned char* peek(std::int64_t at, std::int64_t n);
 
     // The record check of the position checked last: a reader looks at each
     // record twice, as the one after the current and as the current one.

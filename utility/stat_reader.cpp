@@ -97,50 +97,41 @@ std::int64_t skip_padding(StatInput& in, std::int64_t at) {
 }
 
 std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
-    unsigned char head[kTaggedHeadLength + 4];
-    in.seek(at);
-    if (!in.read_exact(head, sizeof head)) return 0;
-    const std::int64_t length = le16(head + 2);
-    const int section = le16(head + kTaggedHeadLength + 2);
-    if (length < kTaggedMinLength || at + length > in.size()) return 0;
-    if (section < 4 || kTaggedHeadLength + section + 8 > length) return 0;
-    unsigned char freq[8];
-    in.seek(at + kTaggedHeadLength + section);
-    if (!in.read_exact(freq, 8)) return 0;
+    const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
+    if (!h) return 0;
+    const std::int64_t length = le16(h + 2);
+    const int section = le16(h + kTaggedHeadLength + 2);
+    if (length < kTaggedMinLength || section < 4 || kTaggedHeadLength + section + 8 > length)
+        return 0;
+    const unsigned char* r = in.peek(at, length);
+    if (!r) return 0;
+    const unsigned char* freq = r + kTaggedHeadLength + section;
     const std::int64_t points = le16(freq + 4), count = le16(freq + 6);
     if (points > MAX_POINTS) return 0;
-    const int hs = stat_block_header_size(kind, true);
-    const std::int64_t end = at + length;
-    std::int64_t block = at + kTaggedHeadLength + section + 8;
-    unsigned char w[8];
+    const std::int64_t hs = stat_block_header_size(kind, true);
+    std::int64_t block = kTaggedHeadLength + section + 8;
     for (std::int64_t j = 0; j < count; ++j) {
-        if (block + hs > end) return 0;
-        in.seek(block);
-        if (!in.read_exact(w, sizeof w)) return 0;
-        const int id = le16(w);
+        if (block + hs > length) return 0;
+        const int id = le16(r + block);
         if (id < 1 || id > kMaxCurveId) return 0;
-        block += hs + 2 * points * (le16(w + 6) != 0 ? 2 : 1);
+        block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
     }
-    return block == end ? length : 0;
+    return block == length ? length : 0;
 }
 
 std::int64_t check_untagged(StatInput& in, std::int64_t at) {
-    unsigned char head[kUntaggedHeadLength];
-    in.seek(at);
-    if (!in.read_exact(head, sizeof head)) return 0;
-    if (head[0] == 0) return 0;
+    const unsigned char* h = in.peek(at, kUntaggedHeadLength);
+    if (!h || h[0] == 0) return 0;
     for (int i = 1; i < 12; ++i)
-        if (head[i] < 0x20 || head[i] == 0x7F) return 0;
+        if (h[i] < 0x20 || h[i] == 0x7F) return 0;
     for (int i = 12; i < 22; ++i)
-        if (!is_stamp_character(head[i])) return 0;
-    const std::int64_t points = le16(head + 26), count = le16(head + 28);
+        if (!is_stamp_character(h[i])) return 0;
+    const std::int64_t points = le16(h + 26), count = le16(h + 28);
     if (points > MAX_POINTS) return 0;
     std::int64_t block = at + kUntaggedHeadLength;
-    unsigned char w[2];
     for (std::int64_t j = 0; j < count; ++j) {
-        if (block + 6 > in.size()) return 0;
-        in.seek(block);
-        if (!in.read_exact(w, 2)) return 0;
+        const unsigned char* w = in.peek(block, 6);
+        if (!w) return 0;
         const int id = le16(w);
         if (id < 1 || id > kMaxCurveId) return 0;
         block += 6 + 2 * points;
@@ -152,9 +143,7 @@ std::int64_t check_untagged(StatInput& in, std::int64_t at) {
 std::int64_t whole_record_size(StatInput& in, std::int64_t at) {
     std::int64_t size = 0;
     if (in.checked(at, size)) return size;
-    unsigned char kind[2];
-    in.seek(at);
-    if (at < in.size() && in.read_exact(kind, 2))
+    if (const unsigned char* kind = in.peek(at, 2))
         size =
             is_tagged_kind(le16(kind)) ? check_tagged(in, at, le16(kind)) : check_untagged(in, at);
     in.keep_check(at, size);
@@ -162,18 +151,15 @@ std::int64_t whole_record_size(StatInput& in, std::int64_t at) {
 }
 
 bool tagged_at(StatInput& in, std::int64_t at) {
-    std::uint16_t kind = 0;
-    in.seek(at);
-    return in.u16(kind) && is_tagged_kind(kind);
+    const unsigned char* kind = in.peek(at, 2);
+    return kind && is_tagged_kind(le16(kind));
 }
-
 
 // An untagged record without curves is no more than 30 bytes of text: as
 // likely inside a result text as a record of its own.
 bool untagged_without_curves(StatInput& in, std::int64_t at) {
-    unsigned char head[kUntaggedHeadLength];
-    in.seek(at);
-    return in.read_exact(head, sizeof head) && !is_tagged_kind(le16(head)) && le16(head + 28) == 0;
+    const unsigned char* h = in.peek(at, kUntaggedHeadLength);
+    return h && !is_tagged_kind(le16(h)) && le16(h + 28) == 0;
 }
 
 // The whole record at `at` is followed by the end of the file (zero bytes
