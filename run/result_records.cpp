@@ -17,6 +17,7 @@
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
 #include "run/value_texts.h"
+#include "run/whole_appends.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -151,7 +152,8 @@ bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
            std::memcmp(head, expected.data(), 17) == 0 && fseeko(f, at, SEEK_SET) == 0;
 }
 
-bool write_text_line(const StatResult& r, int s, int k) {
+// `torn`: it failed and its part could not be taken out of the file.
+bool write_text_line(const StatResult& r, int s, int k, bool& torn) {
     const std::string folder = stat_result_folder(s);
     if (folder.empty()) return false;
     const std::string path = folder + kTextName;
@@ -162,12 +164,12 @@ bool write_text_line(const StatResult& r, int s, int k) {
     }
     if (!f) return false;
     const std::string line = stat_text_line(r);
-    bool ok = fseeko(f, 0, SEEK_END) == 0;
-    const std::int64_t at = ok ? ftello(f) : -1;
-    ok = ok && at >= 0 && std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
-         sys::flush_in_batch(f);
+    std::uint64_t end = 0;
+    const UnitAppend result = append_unit_record(f, path, line, end);
     std::fclose(f);
-    if (!ok) return false;
+    torn = result == UnitAppend::torn;
+    if (result != UnitAppend::written) return false;
+    const auto at = static_cast<std::int64_t>(end);
     const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
     for (int j = 0; j < CHAIN_STEPS; ++j)
         if (run_state.serial_step_flags[j] == 1) {
@@ -348,12 +350,14 @@ bool write_stat_result(const UnitRecord& rec, int step) {
     if (type_folder_chosen(s) && is_contained_path(g_setup.STAT_PATH[s]))
         ensure_config_path(g_setup.STAT_PATH[s], PATH_SIZE);
     const StatResult r = make_stat_result(rec, k);
-    const bool ok = text_form() ? write_text_line(r, s, k) : write_table_record(r, s, k);
+    bool torn = false;
+    const bool ok = text_form() ? write_text_line(r, s, k, torn) : write_table_record(r, s, k);
     if (!ok) {
         const std::string folder = stat_result_folder(s);
-        show_error(std::string("The result of this unit could not be written to ") +
-                   (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
-                   (text_form() ? kTextName : kTableName));
+        const std::string path = (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
+                                 (text_form() ? kTextName : kTableName);
+        show_error("The result of this unit could not be written to " + path +
+                   (torn ? "\n" + torn_store_message(path) : std::string()));
     }
     return ok;
 }

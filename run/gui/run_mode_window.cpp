@@ -22,6 +22,7 @@
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/stat_commands.h"
+#include "run/whole_appends.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -255,6 +256,11 @@ void RunFrame1::run_command(char code) {
     v->end_test();
     // A break found by the test ends the program here, its threads joined.
     if (finish_broken_link() || end_program_if_asked()) return;
+    // A file that ends in a part of a record takes no further unit.
+    if (run_stopped_by_stores()) {
+        destroy_window();
+        return;
+    }
 
     end_run_command();
     print_enabled_ = 1;

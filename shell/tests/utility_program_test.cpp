@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adaptive/tables.h"
@@ -85,6 +86,65 @@ key Enter
     const std::vector<std::string> left = record_types(prog.station.get(dat));
     EXPECT_EQ(left.size(), 3u);
     for (const std::string& name : left) EXPECT_EQ(name, "WOOFER      ");
+}
+
+// A WOOFER record cut short at 300 bytes between whole records, as a crash
+// of the run leaves it: the list offers the two types, and deleting WOOFER
+// tells of the damage before the file is replaced, takes the two whole
+// WOOFER records and keeps every other byte, the torn one included.
+TEST(UtilityProgram, ATornRecordCostsNoOtherTypesRecords) {
+    ProgramRun prog;
+    std::string source, expected;
+    int v = 900;
+    for (const auto& [type, cut] : std::vector<std::pair<const char*, std::size_t>>{
+             {"WOOFER", 0}, {"WOOFER", 300}, {"TWEETER", 0}, {"TWEETER", 0}, {"WOOFER", 0}}) {
+        const Bytes b = record_bytes(production_record(type, "030124100000", 40, v += 10));
+        const std::string record(b.begin(), b.end());
+        const std::string piece = cut ? record.substr(0, cut) : record;
+        source += piece;
+        if (cut || std::string(type) != "WOOFER") expected += piece;
+    }
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, source);
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+# TWEETER, WOOFER: the last line
+key End
+click 1217
+wait "Statistical Data - Select Menu"
+click 1228
+wait "Delete Data - Number Field Select"
+click 1443
+wait "Delete Data - Date Field"
+click 1235
+wait "Statistical Data - Delete Type"
+click 1271
+wait "Warning"
+click 919
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(prog.station.get(dat), expected);
 }
 
 // Extracting a type's records by stepping through them: two included, the
