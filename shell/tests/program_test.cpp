@@ -324,6 +324,55 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
 
+// A unit whose data record cannot be written: its box comes while the unit
+// is tested and takes the operator's answer, by Return and by a click on
+// OK; the Run Mode window then takes the next key, and the program ends as
+// usual. The data folder is read-only (where the rights allow it) and a
+// folder has the data file's name, which stops every writer.
+TEST(Program, BoxOfAUnitThatCannotBeStoredIsAnsweredByKeyAndByClick) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    const auto data = st.dir / "drives/c/V7/DATA";
+    const std::string script =
+        first_run_mode_entry() + "wait-file \"" + prog.signal_path("go") + R"("
+key 1
+wait "Error"
+wait-text "V7M_STAT.DAT could not be written: C:\\V7\\DATA\\V7M_STAT.DAT"
+key Return
+wait "Run Mode"
+idle
+key 1
+wait "Error"
+click 919
+wait "Run Mode"
+idle
+)" + leave_run_and_exit();
+    ASSERT_TRUE(prog.start(script));
+    const bool ready = prog.wait_until(
+        [&] {
+            return st.exists("drives/c/V7/DATA/V7STAT.DBF") &&
+                   st.exists("drives/c/V7/REF/AI_CURVE.MDX");
+        },
+        60000);
+    std::filesystem::create_directory(data / "V7M_STAT.DAT");
+    std::filesystem::permissions(data,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    prog.signal("go");
+    ProgramResult r = prog.finish();
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::remove(data / "V7M_STAT.DAT");
+    ASSERT_TRUE(ready) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    expect_result_files_whole(st);
+}
+
 // The link cut for good at one moment of a unit, the same moment every run:
 // each ends with its box and exit code 1, and the files hold whole records
 // of the units stored before the cut.
