@@ -717,6 +717,45 @@ key Enter
     }
 }
 
+// Each file of the station folder with its size and time.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> folder_state(
+    const std::filesystem::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[e.path().string()] = {e.file_size(), e.last_write_time()};
+    return out;
+}
+
+// A second program started in the folder of a running one names the holder,
+// ends with exit code 1 and leaves every file as it was; the first goes on
+// and lets the folder go when it ends.
+TEST(Program, SecondProgramInTheSameFolderEndsBeforeTouchingAFile) {
+    ProgramRun first;
+    StationCopy& st = first.station;
+    ASSERT_TRUE(first.start(main_window() + "wait-file \"" + first.signal_path("go") + "\"\n" +
+                            "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n"));
+    // The LOG folder is the last file the start-up makes.
+    ASSERT_TRUE(first.wait_until([&] { return st.exists("Z950.LCK") && st.exists("LOG"); }, 60000));
+    const auto before = folder_state(st.dir.path());
+
+    ProgramRun second;
+    second.home = st.home;
+    ProgramResult r2 = second.run(
+        "wait \"Error Message\"\n"
+        "wait-text \"The Z950 program is already running in this "
+        "folder (process " +
+        std::to_string(first.pid()) + ").\"\nkey Enter\n");
+    EXPECT_TRUE(r2.finished) << r2.errors;
+    EXPECT_EQ(r2.exit_code, 1) << r2.errors;
+    EXPECT_EQ(folder_state(st.dir.path()), before);
+
+    first.signal("go");
+    ProgramResult r1 = first.finish();
+    ASSERT_TRUE(r1.finished) << r1.errors;
+    EXPECT_EQ(r1.exit_code, 0) << r1.errors;
+    EXPECT_FALSE(st.exists("Z950.LCK"));
+}
+
 // A station whose audio server does not answer cannot measure: the box,
 // then the shut-down steps, and a failure's exit code.
 TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
