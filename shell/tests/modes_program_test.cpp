@@ -37,19 +37,15 @@ std::string setup_record(const std::string& dbf, const std::string& type) {
     return {};
 }
 
-TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
-    ProgramRun prog;
-    StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
-    const std::string setup_table = "drives/c/V7/REF/V7SETUP.DBF";
-    const std::string before = setup_record(st.get(setup_table), "SPEAKER-DEMO");
-    ASSERT_FALSE(before.empty());
-    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
-    const std::string curves_before = st.get(curve_table);
+// From the main window out of the program.
+std::string exit_program() {
+    return "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+}
 
-    const std::string script = main_window() + R"(
-timeout 90
+// From the main window of a new station through the setup dialog of its
+// type into the Reference window (the tables made on the way).
+std::string into_reference_mode() {
+    return R"(
 key Alt+M
 key S
 wait "Divuva Devaruv"
@@ -63,6 +59,21 @@ key Enter
 wait "Setup Of Parameters"
 click 1116
 wait " Z950 - Reference  Mode"
+)";
+}
+
+TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    const std::string setup_table = "drives/c/V7/REF/V7SETUP.DBF";
+    const std::string before = setup_record(st.get(setup_table), "SPEAKER-DEMO");
+    ASSERT_FALSE(before.empty());
+    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
+    const std::string curves_before = st.get(curve_table);
+
+    const std::string script = main_window() + "timeout 90\n" + into_reference_mode() + R"(
 menu 32796
 idle
 menu 32797
@@ -81,12 +92,7 @@ wait "Setup Of Parameters"
 click 1
 wait "Save File"
 click 1131
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + main_window() + exit_program();
     ProgramResult r = prog.run(script, 240000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -127,12 +133,7 @@ wait-file ")" + prog.signal_path("taken") +
 key Escape
 wait "Run Mode"
 key E
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + main_window() + exit_program();
     EXPECT_TRUE(prog.start(script));
     // The picture is whole once its length is the one its header gives.
     QImage picture;
@@ -168,21 +169,7 @@ int pixels_of(const QImage& image, QRgb colour) {
 // drawn, no readout and no cursor of the Edit window left in it.
 TEST(ModesProgram, RunAfterEditLeftWithoutSavingShowsTheUnitAsAFreshStartDoes) {
     const QImage fresh = first_rejected_unit("", true);
-    const QImage after_edit = first_rejected_unit(R"(
-timeout 90
-key Alt+M
-key S
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click 6
-wait "CREATE DATABASE FILE"
-click 6
-wait "Available Setup's"
-key Enter
-wait "Setup Of Parameters"
-click 1116
-wait " Z950 - Reference  Mode"
+    const QImage after_edit = first_rejected_unit("timeout 90\n" + into_reference_mode() + R"(
 menu 32800
 wait " Z950 - Edit Mode"
 mouse 200 100
