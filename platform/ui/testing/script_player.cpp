@@ -268,22 +268,15 @@ bool shows_text(QWidget* w, const std::string& text) {
     return false;
 }
 
-// Input as the window system gives it: to the window first, which hands it
-// on to the widget that takes it. A window without its own handle gets it
-// at the widget.
+// Keys and clicks as the window system gives them: to the window first,
+// which hands them on to the widget that takes them. A window without its
+// own handle gets them at the widget.
 void key_to_window(QWidget* top, int vk, int modifiers) {
     make_active(top);
     QWindow* win = top->windowHandle();
     if (!win) return send_key(key_target(top), vk, modifiers);
     QTest::keyClick(win, Qt::Key(qt_from_vk(vk)),
                     Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
-}
-
-void char_to_window(QWidget* top, char c) {
-    make_active(top);
-    QWindow* win = top->windowHandle();
-    if (!win) return send_char(key_target(top), c);
-    QTest::keyClick(win, c);
 }
 
 // A left click at `at` in the coordinates of `w`.
@@ -373,9 +366,15 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
             key_to_window(popup ? popup : t.widget->window(), step.number, step.modifiers);
             return;
         }
-        case ScriptStep::Type:
-            for (char c : step.text) char_to_window(t.widget->window(), c);
+        case ScriptStep::Type: {
+            // Straight into the focused field: a completion list that opens
+            // while typing would take the text, each time a little
+            // differently.
+            make_active(t.widget);
+            QWidget* to = key_target(t.widget);
+            for (char c : step.text) send_char(to, c);
             return;
+        }
         case ScriptStep::Click: {
             QWidget* c = find_control(t.widget, step.number);
             if (!qobject_cast<QAbstractButton*>(c))

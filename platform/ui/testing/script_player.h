@@ -22,12 +22,10 @@
 //   menu ID           the frame's menu command with this id
 //   close             the close box of the window taking input
 // Keys and clicks reach the window as the window system gives them: to the
-// window first, which hands them on. The window taking input is the topmost
-// modal dialog or message box, else
-// the latest open mode window, else the main window. A wait that runs out, a
-// command that cannot be carried out, or a script that cannot be read ends
-// the program at once with exit code 3 and a line on stderr that names the
-// script line.
+// window first, which hands them on; typed text goes to the focused field. The window taking input
+// is the topmost modal dialog or message box, else the latest open mode window, else the main
+// window. A wait that runs out, a command that cannot be carried out, or a script that cannot be
+// read ends the program at once with exit code 3 and a line on stderr that names the script line.
 
 #include <functional>
 #include <memory>
