@@ -1,6 +1,7 @@
 #include "run/stat_data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -203,11 +204,13 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         f = sys::open_file(path, "ab");
     }
     bool ok = false;
+    int err = f ? 0 : errno;
     if (f && fseeko(f, 0, SEEK_END) == 0) {
         const std::int64_t at = ftello(f);
         // One write: a failure leaves at most this record incomplete.
         ok = at >= 0 && std::fwrite(record.data(), 1, record.size(), f) == record.size() &&
              sys::flush_in_batch(f);
+        if (!ok) err = errno;
         if (ok) {
             run_state.dat_record_offset[k] = at;
             run_state.dat_serial_offset[k] = at + kSerialOffset;
@@ -218,7 +221,8 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
     if (f) std::fclose(f);
     if (!ok)
         show_error("V7M_STAT.DAT could not be written: " +
-                   (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path));
+                   (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path) +
+                   (err != 0 ? "\n" + sys::error_text(err) : std::string()));
     return ok;
 }
 

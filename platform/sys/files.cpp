@@ -1,5 +1,8 @@
 #include "platform/sys/files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,13 +87,20 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     std::string m(mode ? mode : "");
     bool binary = m.find('b') != std::string::npos;
     m.erase(std::remove(m.begin(), m.end(), 't'), m.end());
-    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
+    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string raw_mode = m;
     if (!binary) raw_mode += 'b';
 
     fs::path native = to_native(path);
     std::error_code ec;
-    if (fs::is_directory(native, ec)) return nullptr;
+    // errno tells the caller why (sys::error_text).
+    if (fs::is_directory(native, ec)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     std::FILE* raw = std::fopen(native.c_str(), raw_mode.c_str());
     if (!raw || binary) return raw;
 
@@ -206,16 +216,20 @@ int replace_file(std::string_view from, std::string_view to) {
 
 bool make_dir(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directory(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 bool make_dirs(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 std::vector<std::string> list_dir(std::string_view path) {
@@ -246,6 +260,10 @@ bool write_all(std::string_view path, std::string_view bytes) {
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fclose(f) == 0) && ok;
     return ok;
+}
+
+std::string error_text(int err) {
+    return err == 0 ? std::string() : std::string(std::strerror(err));
 }
 
 }  // namespace sys

@@ -324,10 +324,10 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
 
-// A unit whose data record cannot be written: its box comes while the unit
-// is tested and takes the operator's answer, by Return and by a click on
-// OK; the Run Mode window then takes the next key, and the program ends as
-// usual. The data folder is read-only (where the rights allow it) and a
+// A unit whose data record cannot be written: its box, naming the file and
+// the system's reason, comes while the unit is tested and takes the
+// operator's answer, by Return and by a click on OK; the Run Mode window then takes the next key,
+// and the program ends as usual. The data folder is read-only (where the rights allow it) and a
 // folder has the data file's name, which stops every writer.
 TEST(Program, BoxOfAUnitThatCannotBeStoredIsAnsweredByKeyAndByClick) {
     ProgramRun prog;
@@ -340,6 +340,7 @@ TEST(Program, BoxOfAUnitThatCannotBeStoredIsAnsweredByKeyAndByClick) {
 key 1
 wait "Error"
 wait-text "V7M_STAT.DAT could not be written: C:\\V7\\DATA\\V7M_STAT.DAT"
+wait-text "Is a directory"
 key Return
 wait "Run Mode"
 idle
