@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "graph/graph_state.h"
 #include "platform/ui/dialog.h"
@@ -99,7 +101,13 @@ class LimitWindows : public UtilityTest {
             t::click(d, 1217);
         });
         step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1224); });
-        step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
+        step("Utility - Record Select", [](ui::Dialog& d) {
+            // Each field shows as many digits as it takes.
+            for (auto [id, digits] : {std::pair{1451, 16}, std::pair{1452, 16}, std::pair{1446, 10},
+                                      std::pair{1616, 10}})
+                EXPECT_TRUE(d.edit_shows(id, std::string(static_cast<size_t>(digits), '0'))) << id;
+            t::click(d, 1463);
+        });
         step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1246); });
         step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
         step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 1265); });
