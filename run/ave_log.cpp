@@ -41,9 +41,11 @@ void write_ave_log_line(float level, int group, int system) {
     const std::string path = ave_log_path();
     std::uint64_t at = 0;
     // The unit's line is on the disk before its verdict is shown.
-    const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at);
+    int err = 0;
+    const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at, err);
     if (result == UnitAppend::written) return;
     show_error("V7_AVE.TXT could not be written: " + path +
+               (err != 0 ? "\n" + sys::error_text(err) : std::string()) +
                (result == UnitAppend::torn ? "\n" + torn_store_message(path) : std::string()));
 }
 

@@ -1,6 +1,7 @@
 #include "run/stat_data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -205,9 +206,10 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
     }
     UnitAppend result = UnitAppend::failed;
     std::uint64_t at = 0;
+    int err = f ? 0 : errno;
     if (f) {
         const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
-        result = append_unit_record(f, path, bytes, at);
+        result = append_unit_record(f, path, bytes, at, err);
         std::fclose(f);
     }
     if (result == UnitAppend::written) {
@@ -219,6 +221,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
     }
     std::string message = "V7M_STAT.DAT could not be written: " +
                           (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path);
+    if (err != 0) message += "\n" + sys::error_text(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
     show_error(message);
     return false;

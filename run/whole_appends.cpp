@@ -28,10 +28,12 @@ bool tail_whole(const std::string& path) {
 }  // namespace
 
 UnitAppend append_unit_record(std::FILE* f, const std::string& path, std::string_view bytes,
-                              std::uint64_t& at) {
+                              std::uint64_t& at, int& error) {
+    error = 0;
     if (!tail_whole(path)) return UnitAppend::torn;
     const sys::AppendOutcome out = sys::append_whole(f, bytes);
     at = out.at;
+    error = out.error;
     switch (out.result) {
         case sys::AppendResult::written:
             return UnitAppend::written;

@@ -16,9 +16,10 @@
 enum class UnitAppend { written, failed, torn };
 
 // Appends one record to the open stream of the file at `path`; `at` is where
-// it begins. `torn` also when the file's tail was not whole before.
+// it begins, `error` the system's error number of a failure. `torn` also when
+// the file's tail was not whole before.
 UnitAppend append_unit_record(std::FILE* f, const std::string& path, std::string_view bytes,
-                              std::uint64_t& at);
+                              std::uint64_t& at, int& error);
 // The record boundary a file with a torn tail is to be cut back to.
 std::optional<std::uint64_t> torn_store_boundary(const std::string& path);
 // A file whose tail could not be cut back to `boundary` (also at start-up).

@@ -441,11 +441,11 @@ void name_focus_lost(DialogControls& c) {
     EditParZ9Members& d = w();
     const std::string name = padded_name(d.TYPE);
     copy_member(d.TYPE, sizeof d.TYPE, name);
+    // A new type: the chain and the master belong to the old one; the
+    // description is the engineer's, and a copy usually keeps it.
     if (name != padded_name(g_type_name[0])) {
-        d.MEMO[0] = '\0';
         d.CHAIN[0] = '\0';
         d.has_master = 0;
-        c.set_text(kDescription, "");
         c.set_text(kChain, "");
     }
 }

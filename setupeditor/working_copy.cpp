@@ -231,6 +231,38 @@ void refresh_after_reference() {
     if (g_hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
 }
 
+namespace {
+
+// A test shown over a channel that is off would reject units without a
+// sign on the Run screen, so the write-back switches it off (below); the
+// engineer is told first and may turn the channel on instead.
+bool tests_on_off_channels_confirmed(ui::Window* owner) {
+    const int s = 0, k = 0;
+    const EditParZ9Members& d = st().dialog;
+    static const char* const kChannel[] = {"A", "B", "C", "D"};
+    struct Test {
+        const char* name;
+        int on, channel, lowest;  // lowest: the first channel the rule looks at
+    };
+    const Test tests[] = {{"phase", g_setup.P_ON[k][s], g_setup.P_CH[k][s], GROUP_A},
+                          {"THD", g_setup.T_ON[k][s], g_setup.T_CH[k][s], GROUP_B}};
+    for (const Test& t : tests) {
+        if (t.on != 1 || t.channel < t.lowest || t.channel > GROUP_D || t.channel == GROUP_C ||
+            d.VALID[t.channel] != 0)
+            continue;
+        const std::string name = t.name;
+        const std::string question = "The " + name + " test is shown over channel " +
+                                     kChannel[t.channel] +
+                                     ", which is off.\nIt is switched off unless the channel is "
+                                     "turned on.\nSwitch the " +
+                                     name + " test off?";
+        if (ask_yes_no_parent(question, "Test on a channel that is off", owner) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool write_back_working_copy(bool reference, ui::Window* owner) {
     const int s = 0, k = 0;
     SetupEditorState& e = st();
@@ -249,6 +281,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
             g_setup.POINT[s], d.POINT);
         if (ask_yes_no_parent(question, "Do You want to continue.", owner) != 0) return false;
     }
+    if (!tests_on_off_channels_confirmed(owner)) return false;
 
     copy_text(g_type_name[s], sizeof g_type_name[s], d.TYPE);
     copy_text(g_setup.MEMO[s], sizeof g_setup.MEMO[s], d.MEMO);

@@ -1,5 +1,8 @@
 #include "platform/sys/files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,13 +92,20 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     std::string m(mode ? mode : "");
     bool binary = m.find('b') != std::string::npos;
     m.erase(std::remove(m.begin(), m.end(), 't'), m.end());
-    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
+    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string raw_mode = m;
     if (!binary) raw_mode += 'b';
 
     fs::path native = to_native(path);
     std::error_code ec;
-    if (fs::is_directory(native, ec)) return nullptr;
+    // errno tells the caller why (sys::error_text).
+    if (fs::is_directory(native, ec)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     std::FILE* raw = std::fopen(native.c_str(), raw_mode.c_str());
     if (!raw || binary) return raw;
 
@@ -142,9 +152,15 @@ bool same_file(std::string_view a, std::string_view b) {
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
     AppendOutcome out;
     const int fd = flush_to_system(f);
-    if (fd < 0) return out;
+    if (fd < 0) {
+        out.error = errno;
+        return out;
+    }
     const off_t end = ::lseek(fd, 0, SEEK_END);
-    if (end < 0) return out;
+    if (end < 0) {
+        out.error = errno;
+        return out;
+    }
     out.at = static_cast<std::uint64_t>(end);
     // Straight to the descriptor: nothing of a failed record stays in a
     // stream's buffer to be written after the cut.
@@ -156,6 +172,7 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
+        if (!ok) out.error = n == 0 ? ENOSPC : errno;
         if (ok) {
             p += n;
             left -= static_cast<std::size_t>(n);
@@ -165,6 +182,7 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
         out.result = AppendResult::written;
         return out;
     }
+    if (ok) out.error = errno;
     const bool cut = !g_fail_cuts.load() && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
     out.result = cut ? AppendResult::taken_back : AppendResult::torn;
     return out;
@@ -253,16 +271,20 @@ int replace_file(std::string_view from, std::string_view to) {
 
 bool make_dir(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directory(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 bool make_dirs(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 std::vector<std::string> list_dir(std::string_view path) {
@@ -311,5 +333,9 @@ void fail_cuts(bool on) {
 }
 
 }  // namespace detail
+
+std::string error_text(int err) {
+    return err == 0 ? std::string() : std::string(std::strerror(err));
+}
 
 }  // namespace sys

@@ -14,7 +14,8 @@
 namespace sys {
 
 // fopen with the program's mode texts ("r", "w", "a", "rb", "wb", "ab",
-// "r+b", "rb+", "w+b", "rt", ...). nullptr when the file cannot be opened.
+// "r+b", "rb+", "w+b", "rt", ...). nullptr when the file cannot be opened,
+// errno then saying why.
 std::FILE* open_file(std::string_view path, const char* mode);
 
 bool file_exists(std::string_view path);
@@ -48,19 +49,24 @@ enum class AppendResult {
 struct AppendOutcome {
     AppendResult result = AppendResult::taken_back;
     std::uint64_t at = 0;  // where the record begins (the file's length before)
+    int error = 0;         // errno of the call that failed
 };
 // Appends `bytes` as one record at the end of the file of an open stream
 // (its buffered data is flushed first). A write that fails or is cut short is
 // cut back at once, so that no later record follows a part of this one.
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes);
 
-// Creates one folder; true when it exists afterwards.
+// Creates one folder; true when it exists afterwards (else errno says why).
 bool make_dir(std::string_view path);
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool make_dirs(std::string_view path);
 
 // Names (not paths) of the entries of a folder, sorted.
 std::vector<std::string> list_dir(std::string_view path);
+
+// The system's words for the error number a failed call left ("Permission
+// denied", "No space left on device", "Read-only file system"); empty for 0.
+std::string error_text(int err);
 
 // Whole-file helpers for small files.
 std::optional<std::string> read_all(std::string_view path);  // bytes as stored

@@ -14,6 +14,7 @@
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
+#include "graph/graph_state.h"
 #include "platform/ui/worker.h"
 #include "run/gui/run_cursor_window.h"
 #include "run/gui/run_results_window.h"
@@ -456,8 +457,15 @@ bool GetSnNumber::on_init() {
 
 void start_run_window(ui::Window& caller, const UnitLoopStation& station) {
     if (reload_run_statistics()) warn_run_snapshot_mismatch(&caller);
-    RunFrame1 frame(station);
-    open_mode_window(caller, frame);
+    // The unit's curves show as on a new station, whatever another window
+    // left of the graphs' display.
+    const GraphDisplay before = take_graph_display();
+    put_back_graph_display(GraphDisplay{});
+    {
+        RunFrame1 frame(station);
+        open_mode_window(caller, frame);
+    }
+    put_back_graph_display(before);
 }
 
 void start_run_window(ui::Window& caller) {

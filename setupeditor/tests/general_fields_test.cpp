@@ -69,13 +69,13 @@ TEST_F(GeneralFields, TextFieldsCopyAtOnceAndTheNameIsPaddedOnFocusLoss) {
     g_setup_editor.dialog.has_master = 1;
     enter(kChain, "NEXT");
     EXPECT_STREQ(work().CHAIN, "NEXT        ");
-    // A new name is a new type.
+    // A new name is a new type: no chain, no master; the description stays.
     enter(kName, "SPEAKER2");
     EXPECT_STREQ(work().TYPE, "SPEAKER2    ");
-    EXPECT_STREQ(work().MEMO, "");
+    EXPECT_STREQ(work().MEMO, "tweeter");
     EXPECT_STREQ(work().CHAIN, "");
     EXPECT_EQ(work().has_master, 0);
-    EXPECT_EQ(controls.text(kDescription), "");
+    EXPECT_EQ(controls.text(kDescription), "tweeter");
     EXPECT_EQ(controls.text(kChain), "");
 }
 

@@ -303,16 +303,55 @@ TEST_F(WorkingCopy, HiTwoInputMovesToAChannelOnItsOwnPair) {
     EXPECT_EQ(g_setup.H_IN[0][0], A);
 }
 
-TEST_F(WorkingCopy, TestsOnASwitchedOffChannelAreSwitchedOff) {
-    g_setup.P_ON[0][0] = 1;
-    g_setup.P_CH[0][0] = 3;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_CH[0][0] = 1;
-    open();
-    click(kValid[D]);
-    ASSERT_TRUE(save());
-    EXPECT_EQ(g_setup.P_ON[0][0], 0);
-    EXPECT_EQ(g_setup.T_ON[0][0], 1);
+// A test shown over a channel that is off (switched off in the dialog, or
+// stored so) is switched off by the write-back: the engineer is asked
+// first, and No keeps the dialog and every value as they were.
+TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
+    struct Case {
+        const char* what;
+        int stored_b;  // channel B stored on (1) or off (0)
+        bool d_off;    // D switched off in the dialog
+        BoxAnswer answer;
+        std::vector<std::string> asked;  // the tests the boxes name, in order
+        int p_on, t_on;                  // afterwards
+    } cases[] = {
+        {"both channels on", 1, false, BoxAnswer::Yes, {}, 1, 1},
+        {"D switched off, yes", 1, true, BoxAnswer::Yes, {"phase"}, 0, 1},
+        {"D switched off, no", 1, true, BoxAnswer::No, {"phase"}, 1, 1},
+        {"B stored off, yes", 0, false, BoxAnswer::Yes, {"THD"}, 1, 0},
+        {"both, yes", 0, true, BoxAnswer::Yes, {"phase", "THD"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_setup.P_ON[0][0] = 1;
+        g_setup.P_CH[0][0] = 3;
+        g_setup.T_ON[0][0] = 1;
+        g_setup.T_CH[0][0] = 1;
+        g_setup.group_enabled[0][B] = static_cast<std::int16_t>(c.stored_b);
+        open();
+        if (c.d_off) click(kValid[D]);
+        BoxScript boxes;
+        for (size_t i = 0; i < c.asked.size(); ++i) boxes.answer(c.answer);
+        EXPECT_EQ(save(), c.answer == BoxAnswer::Yes);
+        ASSERT_EQ(boxes.shown().size(), c.answer == BoxAnswer::Yes
+                                            ? c.asked.size()
+                                            : std::min<size_t>(1, c.asked.size()));
+        for (size_t i = 0; i < boxes.shown().size(); ++i) {
+            const std::string& name = c.asked[i];
+            const std::string ch = name == "THD" ? "B" : "D";
+            EXPECT_EQ(boxes.shown()[i].caption, "Test on a channel that is off");
+            EXPECT_EQ(boxes.shown()[i].text, "The " + name + " test is shown over channel " + ch +
+                                                 ", which is off.\nIt is switched off unless the "
+                                                 "channel is turned on.\nSwitch the " +
+                                                 name + " test off?");
+        }
+        EXPECT_EQ(g_setup.P_ON[0][0], c.p_on);
+        EXPECT_EQ(g_setup.T_ON[0][0], c.t_on);
+        if (c.answer == BoxAnswer::No) {
+            EXPECT_EQ(g_setup.group_enabled[0][D], 1) << "nothing written back";
+        }
+    }
 }
 
 TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
