@@ -5,9 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "curves/edit.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
@@ -22,7 +20,6 @@
 #include "modes/gui/spectrum_window.h"
 #include "modes/modes_state.h"
 #include "platform/ui/draw.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
@@ -48,7 +45,17 @@ bool monitor_on() {
 
 }  // namespace
 
-TstView2::TstView2() : GraphCommandView(kEditView, 0) {}
+namespace {
+
+graph::GraphCursorInput::Rules cursor_rules() {
+    graph::GraphCursorInput::Rules r;
+    r.marks = true;
+    return r;
+}
+
+}  // namespace
+
+TstView2::TstView2() : GraphCursorView(cursor_rules(), kEditView, 0) {}
 
 TstView2::~TstView2() {
     on_destroy();
@@ -72,7 +79,6 @@ void TstView2::on_create() {
     display_mode_ = g_c2_available[0] == 1 ? 0 : 1;
     saved_stat_char_ = stat_char();
     saved_display_ = g_display_select;
-    wheel_sum_ = 0;
     gv.replace_mode = 0;
     if (monitor_on()) restart_monitor();
 }
@@ -248,8 +254,7 @@ void TstView2::invert_graphics() {
 
 void TstView2::print() {
     gv.mouse_selected = 0;
-    save_view_image(this, g_home_path);
-    ui::print_view(*this);
+    print_view();
 }
 
 void TstView2::after_dialog() {
@@ -285,114 +290,81 @@ void TstView2::select_display_closed(bool ch_a_hide, const std::function<void()>
 
 // --- Keys
 
-void TstView2::on_key_down(int vk, int, int) {
+void TstView2::on_key_down(int vk, int repeat, int flags) {
     gv.mouse_selected = 0;
-    switch (vk) {
-        case ui::VK_PRIOR:
-            if (gv.single_panel == 0) zoom_in();
-            return;
-        case ui::VK_UP:
-            next_curve();
-            return;
-        case ui::VK_DOWN:
-            previous_curve();
-            return;
-        case 43:
-        case ui::VK_ADD:
-        case ui::VK_OEM_PLUS:
-            next_panel();
-            return;
-        case '0':
-        case ui::VK_NUMPAD0:
-            speed_toggle();
-            return;
-        case '2':
-        case ui::VK_NUMPAD0 + 2:
-            SendGraphCommand(kPointsDown);
-            return;
-        case '3':
-        case ui::VK_NUMPAD0 + 3:
-            SendGraphCommand(kMoveDown);
-            return;
-        case '4':
-        case ui::VK_NUMPAD0 + 4:
-            full_redraw_first();
-            SendGraphCommand(kPointsLeft);
-            return;
-        case '5':
-        case ui::VK_NUMPAD0 + 5:
-            line_toggle();
-            return;
-        case '6':
-        case ui::VK_NUMPAD0 + 6:
-            full_redraw_first();
-            SendGraphCommand(kPointsRight);
-            return;
-        case '8':
-        case ui::VK_NUMPAD0 + 8:
-            SendGraphCommand(kPointsUp);
-            return;
-        case '9':
-        case ui::VK_NUMPAD0 + 9:
-            SendGraphCommand(kMoveUp);
-            return;
-        default:
-            break;
-    }
+    GraphCursorView::on_key_down(vk, repeat, flags);
+}
+
+bool TstView2::own_key(graph::GraphKey k) {
+    using graph::GraphKey;
     // The sub-mode keys follow their menu items' enabling.
     auto menu = [this](int id) {
         if (frame()) frame()->command(id);
     };
-    switch (poll_held_key()) {
-        case 119:
+    switch (k) {
+        case GraphKey::Digit2:
+            SendGraphCommand(kPointsDown);
+            return true;
+        case GraphKey::Digit3:
+            SendGraphCommand(kMoveDown);
+            return true;
+        case GraphKey::Digit4:
+            full_redraw_first();
+            SendGraphCommand(kPointsLeft);
+            return true;
+        case GraphKey::Digit5:
+            line_toggle();
+            return true;
+        case GraphKey::Digit6:
+            full_redraw_first();
+            SendGraphCommand(kPointsRight);
+            return true;
+        case GraphKey::Digit8:
+            SendGraphCommand(kPointsUp);
+            return true;
+        case GraphKey::Digit9:
+            SendGraphCommand(kMoveUp);
+            return true;
+        case GraphKey::CtrlHome:
             full_redraw_first();
             center_limits();
-            return;
-        case 118:
+            return true;
+        case GraphKey::CtrlPageDown:
             full_redraw_first();
             SendGraphCommand(kLowLimitOff);
-            return;
-        case 117:
+            return true;
+        case GraphKey::CtrlEnd:
             full_redraw_first();
             SendGraphCommand(kResetChannelLimit);
-            return;
-        case 73:
+            return true;
+        case GraphKey::CtrlLeft:
             full_redraw_first();
             SendGraphCommand(kPartLeft);
-            return;
-        case 116:
+            return true;
+        case GraphKey::CtrlRight:
             full_redraw_first();
             SendGraphCommand(kPartRight);
-            return;
-        case 51:
-            zoom_out();
-            return;
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        case 67:
+            return true;
+        case GraphKey::HeldC:
             menu(ID_EDIT_CONVERT);
-            return;
-        case 83:
+            return true;
+        case GraphKey::HeldS:
             menu(ID_EDIT_SCALE_WINDOW);
-            return;
-        case 84:
+            return true;
+        case GraphKey::HeldT:
             menu(ID_EDIT_TOLERANCE);
-            return;
-        case 82:
+            return true;
+        case GraphKey::HeldR:
             menu(ID_EDIT_RESONANCE);
-            return;
-        case 71:
+            return true;
+        case GraphKey::HeldG:
             menu(ID_EDIT_GAIN_ADJUST);
-            return;
-        case 87:
+            return true;
+        case GraphKey::HeldW:
             if (g_setup.PULS_ON[0][0] != 0 && modes_state.ref_measured != 0)
                 menu(ID_EDIT_POLARITY_WINDOW);
-            return;
-        case 80:
+            return true;
+        case GraphKey::HeldP:
             if (enables_.power_off_on == 1) {
                 gv.tone_on = 0;
                 enables_.power_off_on = 0;
@@ -404,15 +376,28 @@ void TstView2::on_key_down(int vk, int, int) {
                 enables_.power_on_on = 0;
             }
             SendGraphCommandAndRedraw(kTestTone);
-            return;
+            return true;
         default:
-            return;
+            return false;
     }
 }
 
 // --- Mouse
 
-void TstView2::after_mouse_cursor_move() {
+bool TstView2::panel_hit(int i, int x, int y) const {
+    return ::panel_hit(i, x, y);
+}
+
+int TstView2::point_at(int x) const {
+    return point_at_x(x);
+}
+
+void TstView2::click_off_points() {
+    next_panel();
+    gv.view_kind = 3;
+}
+
+void TstView2::cursor_moved() {
     if (em.window_changed == 1) g_graph_partial_redraw = 1;
     em.window_changed = 0;
     modes_state.fb_monitor_point_changed = 1;
@@ -421,131 +406,41 @@ void TstView2::after_mouse_cursor_move() {
     if (scale_check_ == 1) request_rescale();
     send(kRepaint);
     em.gain_adjust_on = gain_adjust_rule(gv.selected_group);
+    gv.view_kind = 3;
 }
 
-void TstView2::on_mouse(const ui::MouseEvent& e) {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    const int x = e.pos.x, y = e.pos.y;
-    auto for_each_hit = [&](auto&& f) {
-        for (int i = 0; i < count; ++i)
-            if (panel_hit(i, x, y)) f(i);
-    };
-    switch (e.kind) {
-        case ui::MouseEvent::Down:
-            if (e.button == ui::kMouseLeft && (e.flags & ui::kMouseLeft)) {
-                for_each_hit([&](int i) {
-                    wheel_sum_ = 0;
-                    gv.mouse_selected = 1;
-                    gv.mouse_panel = static_cast<std::int16_t>(i);
-                    const int p = point_at_x(x);
-                    if (p < 0) {
-                        next_panel();
-                        gv.view_kind = 3;
-                        last_panel_ = i;
-                    } else {
-                        gv.cursor_point = static_cast<std::int16_t>(p);
-                        after_mouse_cursor_move();
-                        gv.view_kind = 3;
-                    }
-                    if (i != last_panel_) {
-                        next_panel();
-                        last_panel_ = i;
-                    }
-                });
-                gv.mouse_selected = 0;
-            } else if (e.button == ui::kMouseRight && e.flags == ui::kMouseRight) {
-                if (gv.part_mark_mode == 2)
-                    for_each_hit([&](int) {
-                        gv.part_mark_mode = 0;
-                        gv.part_mark_point = -1;
-                        SendGraphCommand(kMarkChanged);
-                    });
-                for_each_hit([&](int) {
-                    if (gv.part_mark_mode == 1) {
-                        const int p = point_at_x(x);
-                        if (gv.part_mark_point < 0) {
-                            // Outside every column there is no point to mark.
-                            if (p < 0) return;
-                            gv.part_mark_point = static_cast<std::int16_t>(p);
-                            SendGraphCommand(kMarkSet);
-                        } else {
-                            gv.part_mark_point = -1;
-                            SendGraphCommand(kMarkChanged);
-                        }
-                    } else {
-                        gv.part_mark_point = -1;
-                    }
-                });
-            }
+void TstView2::mark(graph::MarkRequest request) {
+    using graph::MarkRequest;
+    switch (request) {
+        case MarkRequest::Changed:
+            SendGraphCommand(kMarkChanged);
             return;
-        case ui::MouseEvent::Up:
-            if (e.button != ui::kMouseLeft || e.flags != 0) return;
-            if (gv.part_mark_mode != 2 || gv.line_start_mark < 0) return;
-            for_each_hit([&](int i) {
-                const int v = value_at_y(x, y, i);
-                const int p = point_at_x(x);
-                // A release outside every column keeps the cursor and writes nothing.
-                if (p < 0) return;
-                gv.cursor_point = static_cast<std::int16_t>(p);
-                set_limit_point(gv.selected_group, gv.selected_curve, p, v);
-                line_toggle();
-            });
+        case MarkRequest::Set:
+            SendGraphCommand(kMarkSet);
             return;
-        case ui::MouseEvent::Move:
-            if (e.flags != ui::kMouseLeft) return;
-            if (gv.part_mark_mode != 2 || gv.line_start_mark >= 0) return;
-            for_each_hit([&](int) {
-                if (gv.line_start_mark < 0) line_toggle();
-            });
+        case MarkRequest::MoveUp:
+            SendGraphCommand(kMoveUp);
             return;
-        case ui::MouseEvent::DoubleClick:
-            if (e.button == ui::kMouseLeft && e.flags == ui::kMouseLeft) {
-                for_each_hit([&](int) {
-                    gv.part_mark_point = -1;
-                    gv.part_mark_mode = static_cast<std::int16_t>(
-                        gv.part_mark_mode + 1 > 2 ? 0 : gv.part_mark_mode + 1);
-                    SendGraphCommand(kMarkChanged);
-                });
-            } else if (e.button == ui::kMouseMiddle && e.flags == ui::kMouseMiddle) {
-                for_each_hit([&](int) { speed_toggle(); });
-            }
+        case MarkRequest::MoveDown:
+            SendGraphCommand(kMoveDown);
             return;
-        case ui::MouseEvent::Wheel: {
-            if (e.flags != 0) return;
-            const int d = e.wheel_delta;
-            for_each_hit([&](int) {
-                switch (gv.part_mark_mode) {
-                    case 0:
-                        wheel_sum_ = static_cast<short>(wheel_sum_ + d);
-                        if (wheel_sum_ >= 60) {
-                            next_curve();
-                            wheel_sum_ = 0;
-                        }
-                        if (wheel_sum_ <= -60) {
-                            previous_curve();
-                            wheel_sum_ = 0;
-                        }
-                        break;
-                    case 1:
-                        if (gv.part_mark_point < 0) {
-                            if (d >= 30) SendGraphCommand(kMoveUp);
-                            if (d <= -30) SendGraphCommand(kMoveDown);
-                        } else {
-                            if (d >= 30) SendGraphCommand(kMarkedPartUp);
-                            if (d <= -30) SendGraphCommand(kMarkedPartDown);
-                        }
-                        break;
-                    default:
-                        if (gv.part_mark_point < 0) {
-                            if (d >= 30) SendGraphCommand(kPointsUp);
-                            if (d <= -30) SendGraphCommand(kPointsDown);
-                        }
-                        break;
-                }
-            });
+        case MarkRequest::PartUp:
+            SendGraphCommand(kMarkedPartUp);
             return;
-        }
+        case MarkRequest::PartDown:
+            SendGraphCommand(kMarkedPartDown);
+            return;
+        case MarkRequest::PointsUp:
+            SendGraphCommand(kPointsUp);
+            return;
+        case MarkRequest::PointsDown:
+            SendGraphCommand(kPointsDown);
+            return;
     }
+}
+
+void TstView2::limit_point(int point, int panel, int x, int y) {
+    set_limit_point(gv.selected_group, gv.selected_curve, point, value_at_y(x, y, panel));
 }
 
 // --- Paint and print
@@ -592,15 +487,6 @@ void TstView2::on_draw(QImage* image) {
         rundisplay::paint_ave_results(canvas, 0, gv.single_panel, gv.selected_group, 0);
     }
     if (monitor_on()) engine_state.fb_point = gv.cursor_point;
-}
-
-bool TstView2::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void TstView2::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
 }
 
 // --- Frame

@@ -8,7 +8,7 @@
 
 #include "app/gui/my_menu.h"
 #include "graph/graph_state.h"
-#include "graphcmd/gui/graph_command_view.h"
+#include "graphcmd/gui/graph_cursor_view.h"
 #include "modes/edit.h"
 #include "platform/ui/frame.h"
 
@@ -46,7 +46,7 @@ enum EditIds {
     ID_EDIT_POWER_SPECTRUM = 33117,
 };
 
-class TstView2 : public graphcmd::GraphCommandView {
+class TstView2 : public graphcmd::GraphCursorView {
   public:
     TstView2();
     ~TstView2() override;
@@ -64,15 +64,15 @@ class TstView2 : public graphcmd::GraphCommandView {
     void scale_window();
     void power_on();
     void power_off();
-    void zoom_in();
-    void zoom_out();
+    void zoom_in() override;
+    void zoom_out() override;
     void speed_toggle();
-    void line_toggle();
-    void next_panel();
-    void next_curve();
-    void previous_curve();
-    void cursor_left();
-    void cursor_right();
+    void line_toggle() override;
+    void next_panel() override;
+    void next_curve() override;
+    void previous_curve() override;
+    void cursor_left() override;
+    void cursor_right() override;
     void center_limits();
     void invert_graphics();
     void print();
@@ -86,22 +86,24 @@ class TstView2 : public graphcmd::GraphCommandView {
     };
     const Enables& enables() const { return enables_; }
     int display_mode() const { return display_mode_; }
-    short wheel_sum() const { return wheel_sum_; }
-
     void on_draw(QImage* image) override;
     void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  protected:
+    bool own_key(graph::GraphKey k) override;
+    bool panel_hit(int i, int x, int y) const override;
+    int point_at(int x) const override;
+    void click_off_points() override;
+    void cursor_moved() override;
+    void toggle_fast() override { speed_toggle(); }
+    void mark(graph::MarkRequest request) override;
+    void limit_point(int point, int panel, int x, int y) override;
 
   private:
     void full_redraw_first();
-    void after_mouse_cursor_move();
     void tone_off_for_submode();
     void restart_monitor();
 
-    short wheel_sum_ = 0;
-    int last_panel_ = 0;
     Enables enables_{};
     DisplaySelect saved_display_{};
     int scale_check_ = 0;

@@ -5,20 +5,15 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "graph/colours.h"
 #include "graph/cursor.h"
 #include "graph/graph_state.h"
-#include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
 #include "graph/plotter.h"
 #include "modes/f_average_mode.h"
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
-#include "platform/ui/draw.h"
-#include "platform/ui/keys.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/group_dialog.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
@@ -103,10 +98,19 @@ void draw_panel(graph::Canvas& dc, int w, int h, int& band_average) {
 
 }  // namespace
 
-TstView9::TstView9() {
+namespace {
+
+graph::GraphCursorInput::Rules cursor_rules() {
+    graph::GraphCursorInput::Rules r;
+    r.panels = false;
+    return r;
+}
+
+}  // namespace
+
+TstView9::TstView9()
+    : SubmodeView({fm.fast_cursor, fm.partial_redraw, fm.focus_lost}, cursor_rules()) {
     saved_.take();
-    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
-    normal_item_on_ = 1 - fast_item_on_;
 }
 
 TstView9::~TstView9() {
@@ -116,19 +120,12 @@ TstView9::~TstView9() {
 void TstView9::on_create() {
     g_display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
-    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
-    normal_item_on_ = 1 - fast_item_on_;
 }
 
 void TstView9::put_back_display() {
     if (put_back_) return;
     put_back_ = true;
     saved_.put_back(true);
-}
-
-void TstView9::redraw() {
-    invalidate();
-    draw_now();
 }
 
 void TstView9::low_mark() {
@@ -162,12 +159,6 @@ void TstView9::limits() {
     redraw();
 }
 
-void TstView9::after_cursor_move() {
-    fm.partial_redraw = fm.focus_lost == 1 ? 0 : 1;
-    fm.focus_lost = 0;
-    redraw();
-}
-
 void TstView9::cursor_left() {
     f_average_cursor_step(-1);
     after_cursor_move();
@@ -178,80 +169,34 @@ void TstView9::cursor_right() {
     after_cursor_move();
 }
 
-void TstView9::toggle_fast() {
-    fm.fast_cursor = static_cast<std::int16_t>(1 - fm.fast_cursor);
-    fast_item_on_ = fm.fast_cursor == 0 ? 1 : 0;
-    normal_item_on_ = 1 - fast_item_on_;
-    redraw();
-}
-
-void TstView9::invert_graphics() {
-    submode::invert_scheme(*this);
-}
-
-void TstView9::print() {
-    submode::print(*this, *this);
-}
-
-void TstView9::on_key_down(int vk, int, int) {
-    switch (submode::digit_key(vk)) {
-        case 0:
-            toggle_fast();
-            return;
+bool TstView9::digit(int d) {
+    switch (d) {
         case 1:
             low_mark();
-            return;
+            return true;
         case 2:
             high_mark();
-            return;
+            return true;
         case 4:
             reset_markers();
-            return;
+            return true;
         default:
-            break;
-    }
-    switch (poll_held_key()) {
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        default:
-            return;
+            return false;
     }
 }
 
 void TstView9::on_mouse(const ui::MouseEvent& e) {
-    const int x = e.pos.x, y = e.pos.y;
-    if (!submode::in_plot_area(x, y)) return;
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (gv.panels[i].group != fm.mode_group) continue;
-        if (e.kind == ui::MouseEvent::Down && e.button == ui::kMouseLeft &&
-            (e.flags & ui::kMouseLeft)) {
-            // A click on no column keeps the cursor where it is.
-            if (f_average_cursor_to(submode::point_in_column(0, x, g_setup.POINT[0])))
-                after_cursor_move();
-        } else if (e.kind == ui::MouseEvent::DoubleClick && e.button == ui::kMouseMiddle &&
-                   e.flags == ui::kMouseMiddle) {
-            toggle_fast();
-        }
-        return;
-    }
+    cursor_input().rules().group = fm.mode_group;
+    SubmodeView::on_mouse(e);
 }
 
-void TstView9::on_draw(QImage* image) {
-    if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 48);
-    gv.system = 0;
-    ui::DrawContext dc(image);
-    graph::DrawCanvas canvas(dc);
-    // Every paint starts on a blank image: the drawing is always the full one.
-    fm.partial_redraw = 0;
+void TstView9::submode_click(int, int x) {
+    // A click on no column keeps the cursor where it is.
+    if (f_average_cursor_to(graph::point_in_group_column(0, x, g_setup.POINT[0])))
+        after_cursor_move();
+}
+
+void TstView9::paint(graph::Canvas& canvas, int w, int h) {
     layout_graph_panels(canvas, 1, 0, 0, 0, 0, 0, 0, 0);
     discard_cursor_background();
     reset_marker_lines();
@@ -271,31 +216,20 @@ void TstView9::on_draw(QImage* image) {
     draw_curve_legend(canvas, fm.mode_curve_code, fm.mode_group, 0, 0);
     fm.first_draw = 0;
     canvas.select_graph_font();
-    draw_panel(canvas, w + 4, h + 48, band_average_);
+    draw_panel(canvas, w, h, band_average_);
     canvas.restore_font();
-}
-
-bool TstView9::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void TstView9::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
 }
 
 // --- Frame
 
-TstFrame9::TstFrame9() : ui::Frame(IDR_F_AVERAGE_WINDOW) {
-    set_text(" Z950 - Edit - F-Average Mode");
+TstFrame9::TstFrame9()
+    : SubmodeFrame(IDR_F_AVERAGE_WINDOW, " Z950 - Edit - F-Average Mode", fm.focus_lost) {
     auto owned = std::make_unique<TstView9>();
     view_ = owned.get();
     set_view(std::move(owned));
     open_f_average_mode(gv.cursor_point);
     view_->on_create();
-    menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2379, 2380, 2374));
-    create_status_bar();
+    create_bars(2379, 2380, 2374);
     add_destroy_listener([this] { put_back(); });
 
     TstView9& v = *view_;
@@ -321,12 +255,8 @@ TstFrame9::TstFrame9() : ui::Frame(IDR_F_AVERAGE_WINDOW) {
         if (c.enabled)
             on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(fm.*e == 1); });
     }
-    on_command(ID_FAVE_NORMAL, [&v] { v.toggle_fast(); });
-    on_update(ID_FAVE_NORMAL, [&v](ui::CommandState& st) { st.enable(v.normal_item_on() == 1); });
-    on_command(ID_FAVE_FAST, [&v] { v.toggle_fast(); });
-    on_update(ID_FAVE_FAST, [&v](ui::CommandState& st) { st.enable(v.fast_item_on() == 1); });
-    on_command(ID_FAVE_PRINT_SETUP, [] { ui::print_setup(); });
-    on_command(ID_FAVE_EXIT, [this] { close(); });
+    speed_commands(v, ID_FAVE_NORMAL, ID_FAVE_FAST);
+    close_commands(ID_FAVE_PRINT_SETUP, ID_FAVE_EXIT);
 }
 
 TstFrame9::~TstFrame9() {
@@ -338,14 +268,6 @@ void TstFrame9::put_back() {
     put_back_ = true;
     view_->put_back_display();
     close_f_average_mode();
-}
-
-void TstFrame9::on_size(int size_type, int, int) {
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) {
-        fm.focus_lost = 1;
-        invalidate();
-    }
-    keep_dialog_placement(*this, placement_calls_);
 }
 
 void start_tst9_window(ui::Window& opener) {

@@ -5,11 +5,8 @@
 
 #include <memory>
 
-#include "app/gui/my_menu.h"
+#include "modes/gui/submode_window.h"
 #include "modes/limit_submodes.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/print.h"
-#include "platform/ui/view.h"
 
 enum FAverageWindowIds {
     IDR_F_AVERAGE_WINDOW = 2379,
@@ -29,7 +26,7 @@ enum FAverageWindowIds {
     ID_FAVE_RIGHT = 37638,
 };
 
-class TstView9 : public ui::View, public ui::Printable {
+class TstView9 : public SubmodeView {
   public:
     TstView9();
     ~TstView9() override;
@@ -44,46 +41,35 @@ class TstView9 : public ui::View, public ui::Printable {
     void include();
     void group();
     void limits();
-    void cursor_left();
-    void cursor_right();
-    void toggle_fast();
-    void invert_graphics();
-    void print();
+    void cursor_left() override;
+    void cursor_right() override;
 
-    int fast_item_on() const { return fast_item_on_; }
-    int normal_item_on() const { return normal_item_on_; }
     // The raw band average of the last drawing.
     int band_average() const { return band_average_; }
 
-    void on_draw(QImage* image) override;
-    void on_key_down(int vk, int repeat, int flags) override;
     void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  protected:
+    bool digit(int d) override;
+    void paint(graph::Canvas& canvas, int w, int h) override;
+    void submode_click(int panel, int x) override;
 
   private:
-    void redraw();
-    void after_cursor_move();
     int band_average_ = 0;
-    int fast_item_on_ = 0;
-    int normal_item_on_ = 0;
     SavedSubmodeDisplay saved_;
     bool put_back_ = false;
 };
 
-class TstFrame9 : public ui::Frame {
+class TstFrame9 : public SubmodeFrame {
   public:
     TstFrame9();
     ~TstFrame9() override;
-    void on_size(int size_type, int cx, int cy) override;
 
     TstView9* f_average_view() const { return view_; }
 
   private:
     void put_back();
-    short placement_calls_ = 0;
     bool put_back_ = false;
-    std::unique_ptr<CMyMenu> menu_;
     TstView9* view_ = nullptr;
 };
 

@@ -4,18 +4,13 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "graph/graph_state.h"
-#include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
 #include "graph/plotter.h"
 #include "modes/gain_adjust.h"
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
-#include "platform/ui/draw.h"
-#include "platform/ui/keys.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
 #include "typedb/globals.h"
@@ -25,9 +20,20 @@ namespace {
 auto& gv = g_graph_view_state;
 auto& gm = modes_state.gain_adjust_mode;
 
+graph::GraphCursorInput::Rules cursor_rules(int channel) {
+    graph::GraphCursorInput::Rules r;
+    r.panels = false;
+    r.group = channel;
+    r.left_needs_flag = false;
+    r.middle_toggles = false;
+    return r;
+}
+
 }  // namespace
 
-TstView7::TstView7(int channel) : channel_(channel) {
+TstView7::TstView7(int channel)
+    : SubmodeView({gm.fast_cursor, gm.partial_redraw, gm.focus_lost}, cursor_rules(channel)),
+      channel_(channel) {
     saved_.take();
 }
 
@@ -43,8 +49,6 @@ void TstView7::on_create() {
     int* shown[4] = {&g_display_select.ch_a, &g_display_select.ch_b, &g_display_select.ch_c,
                      &g_display_select.ch_d};
     *shown[channel_] = 0;
-    fast_checked_ = gm.fast_cursor == 1 ? 1 : 0;
-    normal_checked_ = 1 - fast_checked_;
 }
 
 void TstView7::put_back_display() {
@@ -75,13 +79,6 @@ void TstView7::reset_move() {
     invalidate();
 }
 
-void TstView7::after_cursor_move() {
-    gm.partial_redraw = gm.focus_lost == 1 ? 0 : 1;
-    gm.focus_lost = 0;
-    invalidate();
-    draw_now();
-}
-
 void TstView7::cursor_left() {
     gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, -1));
     after_cursor_move();
@@ -92,82 +89,35 @@ void TstView7::cursor_right() {
     after_cursor_move();
 }
 
-void TstView7::toggle_fast() {
-    gm.fast_cursor = static_cast<std::int16_t>(1 - gm.fast_cursor);
-    fast_checked_ = gm.fast_cursor == 1 ? 1 : 0;
-    normal_checked_ = 1 - fast_checked_;
-    invalidate();
-    draw_now();
-}
-
-void TstView7::invert_graphics() {
-    submode::invert_scheme(*this);
-}
-
-void TstView7::print() {
-    submode::print(*this, *this);
-}
-
-void TstView7::on_key_down(int vk, int, int) {
-    switch (submode::digit_key(vk)) {
-        case 0:
-            toggle_fast();
-            return;
+bool TstView7::digit(int d) {
+    switch (d) {
         case 1:
             new_value();
-            return;
+            return true;
         case 2:
             // As the greyed menu item: no scale step to take back.
             if (gm.reset_value_on == 1) reset_value();
-            return;
+            return true;
         case 3:
             move_data();
-            return;
+            return true;
         case 4:
             reset_move();
-            return;
+            return true;
         default:
-            break;
-    }
-    switch (poll_held_key()) {
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        default:
-            return;
+            return false;
     }
 }
 
-void TstView7::on_mouse(const ui::MouseEvent& e) {
-    if (e.kind != ui::MouseEvent::Down || e.button != ui::kMouseLeft) return;
-    const int x = e.pos.x, y = e.pos.y;
-    if (!submode::in_plot_area(x, y)) return;
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (gv.panels[i].group != channel_) continue;
-        // A click on no column keeps the cursor where it is.
-        const int p = submode::point_in_column(channel_, x, g_setup.POINT[0]);
-        if (p < 0) return;
-        gv.cursor_point = static_cast<std::int16_t>(p);
-        after_cursor_move();
-        return;
-    }
+void TstView7::submode_click(int, int x) {
+    // A click on no column keeps the cursor where it is.
+    const int p = graph::point_in_group_column(channel_, x, g_setup.POINT[0]);
+    if (p < 0) return;
+    gv.cursor_point = static_cast<std::int16_t>(p);
+    after_cursor_move();
 }
 
-void TstView7::on_draw(QImage* image) {
-    if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 48);
-    gv.system = 0;
-    ui::DrawContext dc(image);
-    graph::DrawCanvas canvas(dc);
-    // Every paint starts on a blank image: the drawing is always the full one.
-    gm.partial_redraw = 0;
+void TstView7::paint(graph::Canvas& canvas, int, int) {
     layout_graph_panels(canvas, channel_ + 1, 0, 0, 0, channel_, 0, 0, 0);
     discard_cursor_background();
     PlotRequest r;
@@ -184,27 +134,16 @@ void TstView7::on_draw(QImage* image) {
     canvas.restore_font();
 }
 
-bool TstView7::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void TstView7::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
-}
-
 // --- Frame
 
-TstFrame7::TstFrame7(int channel) : ui::Frame(IDR_GAIN_ADJUST_WINDOW) {
-    set_text(" Z950 - Edit - Gain - Adjust Mode");
+TstFrame7::TstFrame7(int channel)
+    : SubmodeFrame(IDR_GAIN_ADJUST_WINDOW, " Z950 - Edit - Gain - Adjust Mode", gm.focus_lost) {
     auto owned = std::make_unique<TstView7>(channel);
     view_ = owned.get();
     set_view(std::move(owned));
     open_gain_adjust_mode(channel);
     view_->on_create();
-    menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(195, 65, 938));
-    create_status_bar();
+    create_bars(195, 65, 938);
     add_destroy_listener([this] { view_->put_back_display(); });
 
     TstView7& v = *view_;
@@ -217,22 +156,10 @@ TstFrame7::TstFrame7(int channel) : ui::Frame(IDR_GAIN_ADJUST_WINDOW) {
     on_update(ID_GAIN_RESET_MOVE, [this](ui::CommandState& st) { st.enable(reset_move_on_ == 1); });
     on_command(ID_GAIN_INVERT, [&v] { v.invert_graphics(); });
     on_command(ID_GAIN_PRINT, [&v] { v.print(); });
-    on_command(ID_GAIN_PRINT_SETUP, [] { ui::print_setup(); });
-    on_command(ID_GAIN_EXIT, [this] { close(); });
-    on_command(ID_GAIN_NORMAL, [&v] { v.toggle_fast(); });
-    on_update(ID_GAIN_NORMAL, [&v](ui::CommandState& st) { st.check(v.normal_checked() == 1); });
-    on_command(ID_GAIN_FAST, [&v] { v.toggle_fast(); });
-    on_update(ID_GAIN_FAST, [&v](ui::CommandState& st) { st.check(v.fast_checked() == 1); });
+    close_commands(ID_GAIN_PRINT_SETUP, ID_GAIN_EXIT);
+    speed_commands(v, ID_GAIN_NORMAL, ID_GAIN_FAST, true);
     on_command(ID_GAIN_LEFT, [&v] { v.cursor_left(); });
     on_command(ID_GAIN_RIGHT, [&v] { v.cursor_right(); });
-}
-
-void TstFrame7::on_size(int size_type, int, int) {
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) {
-        gm.focus_lost = 1;
-        invalidate();
-    }
-    keep_dialog_placement(*this, placement_calls_);
 }
 
 void start_tst7_window(ui::Window& opener) {

@@ -6,11 +6,8 @@
 
 #include <memory>
 
-#include "app/gui/my_menu.h"
+#include "modes/gui/submode_window.h"
 #include "modes/limit_submodes.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/print.h"
-#include "platform/ui/view.h"
 
 enum GainAdjustWindowIds {
     IDR_GAIN_ADJUST_WINDOW = 2376,
@@ -28,7 +25,7 @@ enum GainAdjustWindowIds {
     ID_GAIN_RIGHT = 37634,
 };
 
-class TstView7 : public ui::View, public ui::Printable {
+class TstView7 : public SubmodeView {
   public:
     explicit TstView7(int channel);
     ~TstView7() override;
@@ -41,42 +38,32 @@ class TstView7 : public ui::View, public ui::Printable {
     void reset_value();
     void move_data();
     void reset_move();
-    void cursor_left();
-    void cursor_right();
-    void toggle_fast();
-    void invert_graphics();
-    void print();
+    void cursor_left() override;
+    void cursor_right() override;
 
-    int fast_checked() const { return fast_checked_; }
-    int normal_checked() const { return normal_checked_; }
+    int fast_checked() const { return normal_item_on(); }
+    int normal_checked() const { return fast_item_on(); }
 
-    void on_draw(QImage* image) override;
-    void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+  protected:
+    bool digit(int d) override;
+    void paint(graph::Canvas& canvas, int w, int h) override;
+    void submode_click(int panel, int x) override;
 
   private:
-    void after_cursor_move();
     int channel_;
-    int fast_checked_ = 0;
-    int normal_checked_ = 0;
     SavedSubmodeDisplay saved_;
     bool put_back_ = false;
 };
 
-class TstFrame7 : public ui::Frame {
+class TstFrame7 : public SubmodeFrame {
   public:
     explicit TstFrame7(int channel);
-    void on_size(int size_type, int cx, int cy) override;
 
     TstView7* gain_view() const { return view_; }
 
   private:
-    short placement_calls_ = 0;
     int move_data_on_ = 1;
     int reset_move_on_ = 1;
-    std::unique_ptr<CMyMenu> menu_;
     TstView7* view_ = nullptr;
 };
 

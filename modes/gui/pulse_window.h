@@ -5,10 +5,7 @@
 
 #include <memory>
 
-#include "app/gui/my_menu.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/print.h"
-#include "platform/ui/view.h"
+#include "modes/gui/submode_window.h"
 
 enum PulseWindowIds {
     IDR_PULSE_WINDOW = 2377,
@@ -25,46 +22,31 @@ enum PulseWindowIds {
     ID_PULSE_RIGHT = 37636,
 };
 
-class TstView8 : public ui::View, public ui::Printable {
+class TstView8 : public SubmodeView {
   public:
     TstView8();
 
     void low_mark();
     void high_mark();
     void reset_marks();
-    void cursor_left();
-    void cursor_right();
-    void toggle_fast();
-    void invert_graphics();
-    void print();
+    void cursor_left() override;
+    void cursor_right() override;
 
-    int fast_item_on() const { return fast_item_on_; }
-    int normal_item_on() const { return normal_item_on_; }
-
-    void on_draw(QImage* image) override;
-    void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
-
-  private:
-    void redraw();
-    int fast_item_on_ = 0;
-    int normal_item_on_ = 0;
+  protected:
+    bool digit(int d) override;
+    void paint(graph::Canvas& canvas, int w, int h) override;
+    void submode_click(int panel, int x) override;
 };
 
-class TstFrame8 : public ui::Frame {
+class TstFrame8 : public SubmodeFrame {
   public:
     TstFrame8();
     ~TstFrame8() override;
-    void on_size(int size_type, int cx, int cy) override;
 
     TstView8* pulse_view() const { return view_; }
 
   private:
-    short placement_calls_ = 0;
     std::int16_t saved_points_ = 0;
-    std::unique_ptr<CMyMenu> menu_;
     TstView8* view_ = nullptr;
 };
 

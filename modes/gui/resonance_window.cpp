@@ -6,19 +6,14 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "graph/colours.h"
 #include "graph/graph_state.h"
-#include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
 #include "graph/plotter.h"
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "modes/resonance_mode.h"
-#include "platform/ui/draw.h"
-#include "platform/ui/keys.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
 #include "settings/settings_state.h"
@@ -169,15 +164,19 @@ void draw_value_panels(graph::Canvas& dc, int w, int h) {
 
 }  // namespace
 
-TstView6::TstView6() {
-    fast_item_on_ = rm.fast_cursor == 0 ? 1 : 0;
-    normal_item_on_ = 1 - fast_item_on_;
+namespace {
+
+graph::GraphCursorInput::Rules cursor_rules() {
+    graph::GraphCursorInput::Rules r;
+    r.panels = false;
+    r.group = 2;
+    return r;
 }
 
-void TstView6::redraw() {
-    invalidate();
-    draw_now();
-}
+}  // namespace
+
+TstView6::TstView6()
+    : SubmodeView({rm.fast_cursor, rm.partial_redraw, rm.focus_lost}, cursor_rules()) {}
 
 void TstView6::low_limit() {
     resonance_low_limit(gv.cursor_point);
@@ -241,12 +240,6 @@ void TstView6::qr_set() {
     redraw();
 }
 
-void TstView6::after_cursor_move() {
-    rm.partial_redraw = rm.focus_lost == 1 ? 0 : 1;
-    rm.focus_lost = 0;
-    redraw();
-}
-
 void TstView6::cursor_left() {
     gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, -1));
     after_cursor_move();
@@ -257,92 +250,41 @@ void TstView6::cursor_right() {
     after_cursor_move();
 }
 
-void TstView6::toggle_fast() {
-    rm.fast_cursor = static_cast<std::int16_t>(1 - rm.fast_cursor);
-    fast_item_on_ = rm.fast_cursor == 0 ? 1 : 0;
-    normal_item_on_ = 1 - fast_item_on_;
-    redraw();
-}
-
-void TstView6::invert_graphics() {
-    submode::invert_scheme(*this);
-}
-
-void TstView6::print() {
-    submode::print(*this, *this);
-}
-
-void TstView6::on_key_down(int vk, int, int) {
-    switch (submode::digit_key(vk)) {
-        case 0:
-            toggle_fast();
-            return;
+bool TstView6::digit(int d) {
+    switch (d) {
         case 1:
             low_limit();
-            return;
+            return true;
         case 2:
             high_limit();
-            return;
+            return true;
         case 4:
             reset_limits();
-            return;
+            return true;
         case 6:
             low2_limit();
-            return;
+            return true;
         case 7:
             high2_limit();
-            return;
+            return true;
         case 9:
             reset2_limits();
-            return;
+            return true;
         default:
-            break;
-    }
-    switch (poll_held_key()) {
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        default:
-            return;
+            return false;
     }
 }
 
-void TstView6::on_mouse(const ui::MouseEvent& e) {
-    const int x = e.pos.x, y = e.pos.y;
-    if (!submode::in_plot_area(x, y)) return;
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (gv.panels[i].group != 2) continue;
-        if (e.kind == ui::MouseEvent::Down && e.button == ui::kMouseLeft &&
-            (e.flags & ui::kMouseLeft)) {
-            gv.active_panel = static_cast<std::int16_t>(i);
-            const int p = submode::point_in_column(2, x, g_setup.POINT[0]);
-            // A click on no column keeps the cursor where it is.
-            if (p < 0) return;
-            gv.cursor_point = static_cast<std::int16_t>(p);
-            after_cursor_move();
-        } else if (e.kind == ui::MouseEvent::DoubleClick && e.button == ui::kMouseMiddle &&
-                   e.flags == ui::kMouseMiddle) {
-            toggle_fast();
-        }
-        return;
-    }
+void TstView6::submode_click(int panel, int x) {
+    gv.active_panel = static_cast<std::int16_t>(panel);
+    const int p = graph::point_in_group_column(2, x, g_setup.POINT[0]);
+    // A click on no column keeps the cursor where it is.
+    if (p < 0) return;
+    gv.cursor_point = static_cast<std::int16_t>(p);
+    after_cursor_move();
 }
 
-void TstView6::on_draw(QImage* image) {
-    if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 48);
-    gv.system = 0;
-    ui::DrawContext dc(image);
-    graph::DrawCanvas canvas(dc);
-    // Every paint starts on a blank image: the drawing is always the full one.
-    rm.partial_redraw = 0;
+void TstView6::paint(graph::Canvas& canvas, int w, int h) {
     layout_graph_panels(canvas, 3, 0, 0, 0, 0, 0, 0, 0);
     discard_cursor_background();
     reset_cursor_marks();
@@ -359,23 +301,14 @@ void TstView6::on_draw(QImage* image) {
     draw_graph_curves(canvas, r);
     canvas.select_graph_font();
     submode::draw_fast_label(canvas, rm.fast_cursor == 1);
-    draw_value_panels(canvas, w + 4, h + 48);
+    draw_value_panels(canvas, w, h);
     canvas.restore_font();
-}
-
-bool TstView6::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void TstView6::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
 }
 
 // --- Frame
 
-TstFrame6::TstFrame6() : ui::Frame(IDR_RESONANCE_WINDOW) {
-    set_text(" Z950 - Edit - Resonance Mode");
+TstFrame6::TstFrame6()
+    : SubmodeFrame(IDR_RESONANCE_WINDOW, " Z950 - Edit - Resonance Mode", rm.focus_lost) {
     // The plotter draws no pulse window while this window is open.
     saved_puls_on_ = g_setup.PULS_ON[0][0];
     g_setup.PULS_ON[0][0] = 0;
@@ -383,9 +316,7 @@ TstFrame6::TstFrame6() : ui::Frame(IDR_RESONANCE_WINDOW) {
     auto owned = std::make_unique<TstView6>();
     view_ = owned.get();
     set_view(std::move(owned));
-    menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2567, 2568, 2569));
-    create_status_bar();
+    create_bars(2567, 2568, 2569);
 
     TstView6& v = *view_;
     struct Command {
@@ -415,24 +346,12 @@ TstFrame6::TstFrame6() : ui::Frame(IDR_RESONANCE_WINDOW) {
         if (c.enabled)
             on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(rm.*e == 1); });
     }
-    on_command(ID_RES_NORMAL, [&v] { v.toggle_fast(); });
-    on_update(ID_RES_NORMAL, [&v](ui::CommandState& st) { st.enable(v.normal_item_on() == 1); });
-    on_command(ID_RES_FAST, [&v] { v.toggle_fast(); });
-    on_update(ID_RES_FAST, [&v](ui::CommandState& st) { st.enable(v.fast_item_on() == 1); });
-    on_command(ID_RES_PRINT_SETUP, [] { ui::print_setup(); });
-    on_command(ID_RES_EXIT, [this] { close(); });
+    speed_commands(v, ID_RES_NORMAL, ID_RES_FAST);
+    close_commands(ID_RES_PRINT_SETUP, ID_RES_EXIT);
 }
 
 TstFrame6::~TstFrame6() {
     g_setup.PULS_ON[0][0] = saved_puls_on_;
-}
-
-void TstFrame6::on_size(int size_type, int, int) {
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) {
-        rm.focus_lost = 1;
-        invalidate();
-    }
-    keep_dialog_placement(*this, placement_calls_);
 }
 
 void start_tst6_window(ui::Window& opener) {

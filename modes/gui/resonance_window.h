@@ -6,10 +6,7 @@
 
 #include <memory>
 
-#include "app/gui/my_menu.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/print.h"
-#include "platform/ui/view.h"
+#include "modes/gui/submode_window.h"
 
 enum ResonanceWindowIds {
     IDR_RESONANCE_WINDOW = 2375,
@@ -34,7 +31,7 @@ enum ResonanceWindowIds {
     ID_RES_RIGHT = 37630,
 };
 
-class TstView6 : public ui::View, public ui::Printable {
+class TstView6 : public SubmodeView {
   public:
     TstView6();
 
@@ -49,40 +46,24 @@ class TstView6 : public ui::View, public ui::Printable {
     void ebp_set();
     void r_set();
     void qr_set();
-    void cursor_left();
-    void cursor_right();
-    void toggle_fast();
-    void invert_graphics();
-    void print();
+    void cursor_left() override;
+    void cursor_right() override;
 
-    int fast_item_on() const { return fast_item_on_; }
-    int normal_item_on() const { return normal_item_on_; }
-
-    void on_draw(QImage* image) override;
-    void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
-
-  private:
-    void redraw();
-    void after_cursor_move();
-    int fast_item_on_ = 0;
-    int normal_item_on_ = 0;
+  protected:
+    bool digit(int d) override;
+    void paint(graph::Canvas& canvas, int w, int h) override;
+    void submode_click(int panel, int x) override;
 };
 
-class TstFrame6 : public ui::Frame {
+class TstFrame6 : public SubmodeFrame {
   public:
     TstFrame6();
     ~TstFrame6() override;
-    void on_size(int size_type, int cx, int cy) override;
 
     TstView6* resonance_view() const { return view_; }
 
   private:
-    short placement_calls_ = 0;
     std::int16_t saved_puls_on_ = 0;
-    std::unique_ptr<CMyMenu> menu_;
     TstView6* view_ = nullptr;
 };
 

@@ -1,12 +1,9 @@
 #include "modes/gui/submode_drawing.h"
 
-#include <algorithm>
-
 #include "app/app_state.h"
 #include "app/gui/view_image.h"
 #include "graph/colours.h"
 #include "graph/graph_state.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
 #include "settings/settings_state.h"
@@ -27,27 +24,6 @@ void draw_fast_label(graph::Canvas& dc, bool on) {
     dc.text_out(11 * w + static_cast<int>(0.75 * w), 1, "Fast cursor");
     dc.set_bk_colour(bk);
     dc.set_text_colour(text);
-}
-
-bool in_plot_area(int x, int y) {
-    const auto& gv = g_graph_view_state;
-    const bool white = g_print_scheme == 1;
-    return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
-           y <= gv.area_bottom2 - (white ? 2 : 1);
-}
-
-int point_in_column(int group, int x, int points) {
-    if (group < 0 || group >= 11) return -1;
-    const int n = std::clamp(points, 0, 500);
-    for (int i = 0; i < n; ++i)
-        if (g_point_x_span[group][0][i] <= x && x <= g_point_x_span[group][1][i]) return i;
-    return -1;
-}
-
-int digit_key(int vk) {
-    if (vk >= '0' && vk <= '9') return vk - '0';
-    if (vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9) return vk - ui::VK_NUMPAD0;
-    return -1;
 }
 
 void invert_scheme(ui::View& view) {

@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "curves/limits.h"
 #include "engine/engine_state.h"
 #include "engine/run_record.h"
@@ -21,7 +19,6 @@
 #include "graph/plotter.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "run/run_screen_source.h"
 #include "run/run_state.h"
@@ -42,11 +39,6 @@ int shown_system() {
 
 int shown_step() {
     return std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
-}
-
-int point_count() {
-    return std::clamp<int>(g_setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
-                           MAX_POINTS);
 }
 
 // The channels the layout gives a panel, in panel order; the layout of the
@@ -96,7 +88,7 @@ bool option_on(int key) {
 
 }  // namespace
 
-RunView3::RunView3() : GraphCommandView(kRunCursorView, shown_step()) {
+RunView3::RunView3() : GraphCursorView({}, kRunCursorView, shown_step()) {
     saved_hide_flags_ = g_display_select;
 }
 
@@ -118,7 +110,6 @@ void RunView3::on_create() {
     g_graph_partial_redraw = 0;
     display_mode_ = 0;
     saved_reference_choice_ = first_char(39);
-    wheel_accumulator_ = 0;
 }
 
 void RunView3::on_destroy() {
@@ -200,8 +191,7 @@ void RunView3::invert_graphics() {
 }
 
 void RunView3::print() {
-    save_view_image(this, g_home_path);
-    ui::print_view(*this);
+    print_view();
 }
 
 void RunView3::zoom_in() {
@@ -306,120 +296,12 @@ void RunView3::set_display_mode() {
         display_mode_ = 1;
 }
 
-// --- Keys and mouse
+// --- Keys
 
-void RunView3::on_key_down(int vk, int, int) {
-    switch (vk) {
-        case ui::VK_PRIOR:
-            if (gv.single_panel == 0) zoom_in();
-            return;
-        case ui::VK_UP:
-            next_curve();
-            return;
-        case ui::VK_DOWN:
-            previous_curve();
-            return;
-        case 43:
-        case ui::VK_ADD:
-        case ui::VK_OEM_PLUS:
-            next_channel();
-            return;
-        case '0':
-        case ui::VK_NUMPAD0:
-            speed_toggle();
-            return;
-        default:
-            break;
-    }
-    switch (poll_held_key()) {
-        case 51:
-            zoom_out();
-            return;
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        case 80:
-            power_toggle();
-            return;
-        default:
-            return;
-    }
-}
-
-bool RunView3::panel_hit(int i, int x, int y) const {
-    const bool white = g_print_scheme == 1;
-    if (gv.single_panel == 0) {
-        const GraphPanel& p = gv.panels[i];
-        return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);
-    }
-    if (gv.panels[i].group + 1 != gv.single_panel) return false;
-    return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
-           y <= gv.area_bottom2 - (white ? 2 : 1);
-}
-
-int RunView3::point_at(int x) const {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    if (gv.mouse_panel < 0 || gv.mouse_panel >= count) return -1;
-    const int g = gv.panels[gv.mouse_panel].group;
-    if (g < 0 || g >= 11) return -1;
-    const int points = point_count();
-    for (int i = 0; i < points; ++i)
-        if (g_point_x_span[g][0][i] <= x && x <= g_point_x_span[g][1][i]) return i;
-    return -1;
-}
-
-void RunView3::click_at(int x, int y) {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (!panel_hit(i, x, y)) continue;
-        wheel_accumulator_ = 0;
-        gv.mouse_selected = 1;
-        gv.mouse_panel = static_cast<std::int16_t>(i);
-        const int point = point_at(x);
-        if (point < 0) {
-            next_channel();
-        } else {
-            gv.cursor_point = static_cast<std::int16_t>(point);
-            repaint_cursor();
-            if (i != last_clicked_panel_) next_channel();
-        }
-        last_clicked_panel_ = i;
-    }
-}
-
-void RunView3::on_mouse(const ui::MouseEvent& e) {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    switch (e.kind) {
-        case ui::MouseEvent::Down:
-            if (e.button != ui::kMouseLeft) return;
-            if (e.flags & ui::kMouseLeft) click_at(e.pos.x, e.pos.y);
-            gv.mouse_selected = 0;
-            return;
-        case ui::MouseEvent::DoubleClick:
-            if (e.button != ui::kMouseMiddle || e.flags != ui::kMouseMiddle) return;
-            for (int i = 0; i < count; ++i)
-                if (panel_hit(i, e.pos.x, e.pos.y)) speed_toggle();
-            return;
-        case ui::MouseEvent::Wheel:
-            for (int i = 0; i < count; ++i) {
-                if (!panel_hit(i, e.pos.x, e.pos.y)) continue;
-                if (gv.part_mark_mode != 0 || e.flags != 0) continue;
-                wheel_accumulator_ = static_cast<short>(wheel_accumulator_ + e.wheel_delta);
-                if (wheel_accumulator_ >= 60) {
-                    next_curve();
-                    wheel_accumulator_ = 0;
-                } else if (wheel_accumulator_ <= -60) {
-                    previous_curve();
-                    wheel_accumulator_ = 0;
-                }
-            }
-            return;
-        default:
-            return;
-    }
+bool RunView3::own_key(graph::GraphKey k) {
+    if (k != graph::GraphKey::HeldP) return false;
+    power_toggle();
+    return true;
 }
 
 // --- Paint and print
@@ -479,16 +361,6 @@ void RunView3::on_size(int, int cx, int cy) {
     g_graph_view_width = static_cast<std::int16_t>(cx + 4);
     g_readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
     g_graph_client_rect = {0, 0, cx, cy};
-}
-
-bool RunView3::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void RunView3::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    // What the screen showed when Print was given, not a new drawing.
-    restore_view_image(dc, this, g_home_path);
 }
 
 // --- Frame

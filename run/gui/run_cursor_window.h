@@ -8,7 +8,7 @@
 
 #include "app/gui/my_menu.h"
 #include "graph/graph_state.h"
-#include "graphcmd/gui/graph_command_view.h"
+#include "graphcmd/gui/graph_cursor_view.h"
 #include "platform/ui/frame.h"
 
 enum RunCursorIds {
@@ -32,7 +32,7 @@ enum RunCursorIds {
     ID_CURSOR_DOWN = 32956,
 };
 
-class RunView3 : public graphcmd::GraphCommandView {
+class RunView3 : public graphcmd::GraphCursorView {
   public:
     RunView3();
     ~RunView3() override;
@@ -52,29 +52,31 @@ class RunView3 : public graphcmd::GraphCommandView {
     // After the "Select Display" dialog closed: the statistics curves follow
     // its "Ch A Hide" box, `apply` writes its choices, the layout follows.
     void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
-    void zoom_in();
-    void zoom_out();
+    void zoom_in() override;
+    void zoom_out() override;
     void normal_speed();
     void fast_speed();
     void next_channel();
-    void cursor_left();
-    void cursor_right();
-    void next_curve();
-    void previous_curve();
+    void cursor_left() override;
+    void cursor_right() override;
+    void next_curve() override;
+    void previous_curve() override;
 
     struct Enables {
         int zoom_in, zoom_out, fast, normal, power_on, power_off, calibrate;
     };
     const Enables& enables() const { return enabled_; }
     int display_mode() const { return display_mode_; }
-    short wheel_accumulator() const { return wheel_accumulator_; }
+    short wheel_accumulator() const { return wheel_sum(); }
 
     void on_draw(QImage* image) override;
     void on_size(int size_type, int cx, int cy) override;
-    void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
+
+  protected:
+    bool own_key(graph::GraphKey k) override;
+    void next_panel() override { next_channel(); }
+    void cursor_moved() override { repaint_cursor(); }
+    void toggle_fast() override { speed_toggle(); }
 
   private:
     void dispatch(int code);
@@ -83,13 +85,8 @@ class RunView3 : public graphcmd::GraphCommandView {
     void repaint_cursor();
     void speed_toggle();
     void power_toggle();
-    void click_at(int x, int y);
-    bool panel_hit(int panel, int x, int y) const;
-    int point_at(int x) const;
     void set_display_mode();
 
-    short wheel_accumulator_ = 0;
-    int last_clicked_panel_ = 0;
     Enables enabled_{0, 0, 0, 1, 0, 1, 0};
     DisplaySelect saved_hide_flags_;
     short display_mode_ = 0;

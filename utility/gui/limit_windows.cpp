@@ -6,9 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/gui/held_key.h"
 #include "app/gui/placement.h"
-#include "app/gui/view_image.h"
 #include "graph/colours.h"
 #include "graph/cursor.h"
 #include "graph/graph_state.h"
@@ -16,7 +14,6 @@
 #include "graph/layout.h"
 #include "graph/plotter.h"
 #include "graphcmd/commands.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -83,8 +80,19 @@ void bind(Frame& frame, View& view, int id, Act act, Enabled enabled) {
 
 // --- shared --------------------------------------------------------------------------
 
+namespace {
+
+graph::GraphCursorInput::Rules cursor_rules(int wheel_step) {
+    graph::GraphCursorInput::Rules r;
+    r.page_up_needs_all_panels = false;
+    r.wheel_step = wheel_step;
+    return r;
+}
+
+}  // namespace
+
 UtilGraphView::UtilGraphView(int view_kind, int wheel_step)
-    : GraphCommandView(view_kind), view_kind_(view_kind), wheel_step_(wheel_step) {
+    : GraphCursorView(cursor_rules(wheel_step), view_kind), view_kind_(view_kind) {
     // The speed commands follow the fast cursor as the previous window left it.
     fast_ = gv.fast_cursor == 0;
     normal_ = !fast_;
@@ -119,7 +127,7 @@ void UtilGraphView::next_panel() {
     gv.mouse_selected = 0;
 }
 
-void UtilGraphView::move_cursor() {
+void UtilGraphView::cursor_moved() {
     command(kRepaint);
 }
 
@@ -166,137 +174,11 @@ void UtilGraphView::invert() {
 }
 
 void UtilGraphView::print() {
-    save_view_image(this, g_home_path);
-    ui::print_view(*this);
-}
-
-bool UtilGraphView::on_prepare_printing(ui::PrintInfo& info) {
-    info.min_page = info.max_page = 1;
-    return true;
-}
-
-void UtilGraphView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    // What the screen showed when Print was given.
-    restore_view_image(dc, this, g_home_path);
-}
-
-void UtilGraphView::on_key_down(int vk, int, int) {
-    if (own_key(vk)) return;
-    switch (vk) {
-        case ui::VK_PRIOR:
-            zoom_in();
-            return;
-        case ui::VK_UP:
-            next_curve();
-            return;
-        case ui::VK_DOWN:
-            previous_curve();
-            return;
-        case 43:
-        case ui::VK_ADD:
-        case ui::VK_OEM_PLUS:
-            next_panel();
-            return;
-        case '0':
-        case ui::VK_NUMPAD0:
-            toggle_fast();
-            return;
-        default:
-            break;
-    }
-    switch (poll_held_key()) {
-        case 51:
-            zoom_out();
-            return;
-        case 75:
-            cursor_left();
-            return;
-        case 77:
-            cursor_right();
-            return;
-        default:
-            return;
-    }
-}
-
-bool UtilGraphView::panel_takes_part(int i) const {
-    return gv.single_panel == 0 || gv.single_panel == gv.panels[i].group + 1;
-}
-
-bool UtilGraphView::panel_hit(int i, int x, int y) const {
-    const bool white = g_print_scheme == 1;
-    if (gv.single_panel == 0) {
-        const GraphPanel& p = gv.panels[i];
-        return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);
-    }
-    return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
-           y <= gv.area_bottom2 - (white ? 2 : 1);
+    print_view();
 }
 
 int UtilGraphView::point_in_group(int g, int x) const {
-    if (g < 0 || g >= GROUP_COUNT) return -1;
-    const int points = point_count();
-    for (int i = 0; i < points; ++i)
-        if (g_point_x_span[g][0][i] <= x && x <= g_point_x_span[g][1][i]) return i;
-    return -1;
-}
-
-int UtilGraphView::point_at(int x) const {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    if (gv.mouse_panel < 0 || gv.mouse_panel >= count) return -1;
-    return point_in_group(gv.panels[gv.mouse_panel].group, x);
-}
-
-void UtilGraphView::click_at(int x, int y) {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        if (!panel_takes_part(i) || !panel_hit(i, x, y)) continue;
-        wheel_sum_ = 0;
-        gv.mouse_selected = 1;
-        gv.mouse_panel = static_cast<std::int16_t>(i);
-        const int p = point_at(x);
-        if (p < 0) {
-            next_panel();
-            last_panel_ = i;
-        } else {
-            gv.cursor_point = static_cast<std::int16_t>(p);
-            move_cursor();
-        }
-        if (last_panel_ != i) next_panel();
-        last_panel_ = i;
-    }
-}
-
-void UtilGraphView::on_mouse(const ui::MouseEvent& e) {
-    const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    switch (e.kind) {
-        case ui::MouseEvent::Down:
-            if (e.button != ui::kMouseLeft) return;
-            if (e.flags & ui::kMouseLeft) click_at(e.pos.x, e.pos.y);
-            gv.mouse_selected = 0;
-            return;
-        case ui::MouseEvent::DoubleClick:
-            if (e.button != ui::kMouseMiddle || e.flags != ui::kMouseMiddle) return;
-            for (int i = 0; i < count; ++i)
-                if (panel_takes_part(i) && panel_hit(i, e.pos.x, e.pos.y)) toggle_fast();
-            return;
-        case ui::MouseEvent::Wheel:
-            for (int i = 0; i < count; ++i) {
-                if (!panel_takes_part(i) || !panel_hit(i, e.pos.x, e.pos.y)) continue;
-                if (gv.part_mark_mode != 0 || e.flags != 0) continue;
-                wheel_sum_ = static_cast<short>(wheel_sum_ + e.wheel_delta);
-                if (wheel_sum_ >= wheel_step_) {
-                    next_curve();
-                    wheel_sum_ = 0;
-                } else if (wheel_sum_ <= -wheel_step_) {
-                    previous_curve();
-                    wheel_sum_ = 0;
-                }
-            }
-            return;
-        default:
-            return;
-    }
+    return graph::point_in_group_column(g, x, point_count());
 }
 
 void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
@@ -440,7 +322,7 @@ void UtilView4::next_panel() {
     gv.mouse_selected = 0;
 }
 
-void UtilView4::move_cursor() {
+void UtilView4::cursor_moved() {
     command(kRepaint);
     update_mark_commands();
 }
@@ -475,21 +357,18 @@ int UtilView4::point_at(int x) const {
     if (c >= 51 && c <= 58) return point_in_group(GROUP_THD, x);
     if (c >= 61 && c <= 68) return point_in_group(GROUP_BL, x);
     if (c >= 73 && c <= 80) return point_in_group(GROUP_R23, x);
-    return UtilGraphView::point_at(x);
+    return GraphCursorView::point_at(x);
 }
 
-bool UtilView4::own_key(int vk) {
-    switch (vk) {
-        case '1':
-        case ui::VK_NUMPAD0 + 1:
+bool UtilView4::own_key(graph::GraphKey k) {
+    switch (graph::digit_of(k)) {
+        case 1:
             select_start();
             return true;
-        case '2':
-        case ui::VK_NUMPAD0 + 2:
+        case 2:
             select_end();
             return true;
-        case '4':
-        case ui::VK_NUMPAD0 + 4:
+        case 4:
             select_reset();
             return true;
         default:

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/gui/my_menu.h"
-#include "graphcmd/gui/graph_command_view.h"
+#include "graphcmd/gui/graph_cursor_view.h"
 #include "platform/ui/frame.h"
 
 enum UtilLimitWindowIds {
@@ -48,19 +48,19 @@ enum UtilLimitWindowIds {
 
 // What the two views share: the processed groups' panels with the graph
 // cursor, the cursor, curve, panel and zoom commands, the mouse, printing.
-class UtilGraphView : public graphcmd::GraphCommandView {
+class UtilGraphView : public graphcmd::GraphCursorView {
   public:
     // wheel_step: wheel units that step one curve.
     UtilGraphView(int view_kind, int wheel_step);
 
-    virtual void cursor_left();
-    virtual void cursor_right();
-    virtual void next_curve();
-    virtual void previous_curve();
-    virtual void next_panel();
-    virtual void zoom_in();
-    virtual void zoom_out();
-    void toggle_fast();
+    void cursor_left() override;
+    void cursor_right() override;
+    void next_curve() override;
+    void previous_curve() override;
+    void next_panel() override;
+    void zoom_in() override;
+    void zoom_out() override;
+    void toggle_fast() override;
     void cursor_normal();
     void cursor_fast();
     void invert();
@@ -70,19 +70,9 @@ class UtilGraphView : public graphcmd::GraphCommandView {
     bool normal_enabled() const { return normal_; }
     bool zoom_in_enabled() const { return zoom_in_; }
     bool zoom_out_enabled() const { return zoom_out_; }
-    short wheel_sum() const { return wheel_sum_; }
-
-    void on_key_down(int vk, int repeat, int flags) override;
-    void on_mouse(const ui::MouseEvent& e) override;
-    bool on_prepare_printing(ui::PrintInfo& info) override;
-    void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
 
   protected:
-    // The view's own keys before the shared ones; true when taken.
-    virtual bool own_key(int vk) { return false; }
-    virtual void move_cursor();
-    // The test point under x in the clicked panel, -1 for none.
-    virtual int point_at(int x) const;
+    void cursor_moved() override;
     int point_in_group(int group, int x) const;
     // A graph command with the C2 mode of the processing.
     void command(int code);
@@ -93,14 +83,7 @@ class UtilGraphView : public graphcmd::GraphCommandView {
     bool fast_ = false, normal_ = false, zoom_in_ = false, zoom_out_ = false;
 
   private:
-    bool panel_takes_part(int i) const;
-    bool panel_hit(int i, int x, int y) const;
-    void click_at(int x, int y);
-
     int view_kind_;
-    int wheel_step_;
-    short wheel_sum_ = 0;
-    int last_panel_ = 0;
 };
 
 // The best-fit window: the record found by the search with the mean (and
@@ -138,8 +121,8 @@ class UtilView4 : public UtilGraphView {
     bool reset_enabled() const { return reset_; }
 
   protected:
-    bool own_key(int vk) override;
-    void move_cursor() override;
+    bool own_key(graph::GraphKey k) override;
+    void cursor_moved() override;
     int point_at(int x) const override;
 
   private:
