@@ -159,13 +159,8 @@ void TstView9::limits() {
     redraw();
 }
 
-void TstView9::cursor_left() {
-    f_average_cursor_step(-1);
-    after_cursor_move();
-}
-
-void TstView9::cursor_right() {
-    f_average_cursor_step(+1);
+void TstView9::cursor_step(int dir) {
+    f_average_cursor_step(dir);
     after_cursor_move();
 }
 

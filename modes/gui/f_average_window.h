@@ -41,8 +41,6 @@ class TstView9 : public SubmodeView {
     void include();
     void group();
     void limits();
-    void cursor_left() override;
-    void cursor_right() override;
 
     // The raw band average of the last drawing.
     int band_average() const { return band_average_; }
@@ -51,6 +49,7 @@ class TstView9 : public SubmodeView {
 
   protected:
     bool digit(int d) override;
+    void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;
 

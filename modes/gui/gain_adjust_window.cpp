@@ -79,13 +79,8 @@ void TstView7::reset_move() {
     invalidate();
 }
 
-void TstView7::cursor_left() {
-    gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, -1));
-    after_cursor_move();
-}
-
-void TstView7::cursor_right() {
-    gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, +1));
+void TstView7::cursor_step(int dir) {
+    gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, dir));
     after_cursor_move();
 }
 

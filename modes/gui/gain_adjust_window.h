@@ -38,14 +38,13 @@ class TstView7 : public SubmodeView {
     void reset_value();
     void move_data();
     void reset_move();
-    void cursor_left() override;
-    void cursor_right() override;
 
     int fast_checked() const { return normal_item_on(); }
     int normal_checked() const { return fast_item_on(); }
 
   protected:
     bool digit(int d) override;
+    void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;
 

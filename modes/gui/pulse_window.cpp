@@ -66,13 +66,8 @@ void TstView8::reset_marks() {
     redraw();
 }
 
-void TstView8::cursor_left() {
-    pulse_cursor_step(-1);
-    redraw();
-}
-
-void TstView8::cursor_right() {
-    pulse_cursor_step(+1);
+void TstView8::cursor_step(int dir) {
+    pulse_cursor_step(dir);
     redraw();
 }
 

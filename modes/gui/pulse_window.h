@@ -29,11 +29,10 @@ class TstView8 : public SubmodeView {
     void low_mark();
     void high_mark();
     void reset_marks();
-    void cursor_left() override;
-    void cursor_right() override;
 
   protected:
     bool digit(int d) override;
+    void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;
 };

@@ -240,13 +240,8 @@ void TstView6::qr_set() {
     redraw();
 }
 
-void TstView6::cursor_left() {
-    gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, -1));
-    after_cursor_move();
-}
-
-void TstView6::cursor_right() {
-    gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, +1));
+void TstView6::cursor_step(int dir) {
+    gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, dir));
     after_cursor_move();
 }
 

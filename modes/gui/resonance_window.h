@@ -46,11 +46,10 @@ class TstView6 : public SubmodeView {
     void ebp_set();
     void r_set();
     void qr_set();
-    void cursor_left() override;
-    void cursor_right() override;
 
   protected:
     bool digit(int d) override;
+    void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;
 };

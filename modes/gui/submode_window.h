@@ -26,6 +26,8 @@ class SubmodeView : public ui::View, public ui::Printable, public graph::CursorT
     SubmodeView(SubmodeFlags flags, const graph::GraphCursorInput::Rules& rules);
 
     void toggle_fast() override;
+    void cursor_left() override { cursor_step(-1); }
+    void cursor_right() override { cursor_step(+1); }
     void invert_graphics();
     void print();
 
@@ -42,6 +44,8 @@ class SubmodeView : public ui::View, public ui::Printable, public graph::CursorT
   protected:
     // The sub-mode's digit keys (0 is the fast cursor's); true when taken.
     virtual bool digit(int d) = 0;
+    // One step of the sub-mode's cursor, drawn.
+    virtual void cursor_step(int dir) = 0;
     // The sub-mode's drawing on the blank image; w and h are the view's
     // size as the graph layout counts it.
     virtual void paint(graph::Canvas& canvas, int w, int h) = 0;

@@ -35,6 +35,14 @@
 
 namespace {
 
+// The processing windows show the loaded type's groups at range and offset 0.
+void show_processed_groups_unscaled() {
+    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
+        g_setup.display_range[0][g] = 0;
+        g_setup.display_offset[0][g] = 0;
+    }
+}
+
 UtilityState& u = g_utility;
 
 constexpr int kCollectTimer = 1;
@@ -190,13 +198,6 @@ UtilView1::UtilView1(StatPage& page) : manual_(manual()), stat_page_(page) {
         started_ = true;
         set_timer(kCollectTimer, 0);
     }
-    g_setup.N_ON[0][0] = 0;
-    g_setup.H_ON[0][0] = 0;
-    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
-        g_setup.display_range[0][g] = 0;
-        g_setup.display_offset[0][g] = 0;
-    }
-    reset_marker_lines();
 }
 
 void UtilView1::on_draw(QImage* image) {
@@ -455,10 +456,6 @@ void UtilFrame1::on_size(int, int, int) {
 UtilView2::UtilView2(const StatPage& page)
     : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0), stat_page_(page) {
     g_display_select.noise = 1;
-    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
-        g_setup.display_range[0][g] = 0;
-        g_setup.display_offset[0][g] = 0;
-    }
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
     stat_commands_ = statistics_shown_;
@@ -667,10 +664,15 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         u.stat_continue = 1;
         if (u.stat_included == 0) message_box("No record found", "Z950", BoxIcon::Information);
     } else {
+        g_setup.N_ON[0][0] = 0;
+        g_setup.H_ON[0][0] = 0;
+        show_processed_groups_unscaled();
+        reset_marker_lines();
         UtilFrame1 stepping(page);
         run_over(opener, stepping);
     }
     if (u.stat_continue == 1 && u.stat_included >= 1) {
+        show_processed_groups_unscaled();
         UtilFrame2 statistics(page);
         run_over(opener, statistics);
     }
