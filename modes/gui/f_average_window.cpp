@@ -111,6 +111,9 @@ graph::GraphCursorInput::Rules cursor_rules() {
 TstView9::TstView9()
     : SubmodeView({fm.fast_cursor, fm.partial_redraw, fm.focus_lost}, cursor_rules()) {
     saved_.take();
+    on_digit(1, [this] { low_mark(); });
+    on_digit(2, [this] { high_mark(); });
+    on_digit(4, [this] { reset_markers(); });
 }
 
 TstView9::~TstView9() {
@@ -162,22 +165,6 @@ void TstView9::limits() {
 void TstView9::cursor_step(int dir) {
     f_average_cursor_step(dir);
     after_cursor_move();
-}
-
-bool TstView9::digit(int d) {
-    switch (d) {
-        case 1:
-            low_mark();
-            return true;
-        case 2:
-            high_mark();
-            return true;
-        case 4:
-            reset_markers();
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TstView9::on_mouse(const ui::MouseEvent& e) {

@@ -48,7 +48,6 @@ class TstView9 : public SubmodeView {
     void on_mouse(const ui::MouseEvent& e) override;
 
   protected:
-    bool digit(int d) override;
     void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;

@@ -35,6 +35,13 @@ TstView7::TstView7(int channel)
     : SubmodeView({gm.fast_cursor, gm.partial_redraw, gm.focus_lost}, cursor_rules(channel)),
       channel_(channel) {
     saved_.take();
+    on_digit(1, [this] { new_value(); });
+    // As the greyed menu item: no scale step to take back.
+    on_digit(2, [this] {
+        if (gm.reset_value_on == 1) reset_value();
+    });
+    on_digit(3, [this] { move_data(); });
+    on_digit(4, [this] { reset_move(); });
 }
 
 TstView7::~TstView7() {
@@ -82,26 +89,6 @@ void TstView7::reset_move() {
 void TstView7::cursor_step(int dir) {
     gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, dir));
     after_cursor_move();
-}
-
-bool TstView7::digit(int d) {
-    switch (d) {
-        case 1:
-            new_value();
-            return true;
-        case 2:
-            // As the greyed menu item: no scale step to take back.
-            if (gm.reset_value_on == 1) reset_value();
-            return true;
-        case 3:
-            move_data();
-            return true;
-        case 4:
-            reset_move();
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TstView7::submode_click(int, int x) {

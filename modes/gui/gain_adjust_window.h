@@ -43,7 +43,6 @@ class TstView7 : public SubmodeView {
     int normal_checked() const { return fast_item_on(); }
 
   protected:
-    bool digit(int d) override;
     void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;

@@ -51,7 +51,11 @@ graph::GraphCursorInput::Rules cursor_rules() {
 }  // namespace
 
 TstView8::TstView8()
-    : SubmodeView({pm.fast_cursor, pm.partial_redraw, pm.focus_lost}, cursor_rules()) {}
+    : SubmodeView({pm.fast_cursor, pm.partial_redraw, pm.focus_lost}, cursor_rules()) {
+    on_digit(1, [this] { low_mark(); });
+    on_digit(2, [this] { high_mark(); });
+    on_digit(4, [this] { reset_marks(); });
+}
 
 void TstView8::low_mark() {
     if (pulse_low_mark()) redraw();
@@ -69,22 +73,6 @@ void TstView8::reset_marks() {
 void TstView8::cursor_step(int dir) {
     pulse_cursor_step(dir);
     redraw();
-}
-
-bool TstView8::digit(int d) {
-    switch (d) {
-        case 1:
-            low_mark();
-            return true;
-        case 2:
-            high_mark();
-            return true;
-        case 4:
-            reset_marks();
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TstView8::submode_click(int, int x) {

@@ -31,7 +31,6 @@ class TstView8 : public SubmodeView {
     void reset_marks();
 
   protected:
-    bool digit(int d) override;
     void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;

@@ -176,7 +176,14 @@ graph::GraphCursorInput::Rules cursor_rules() {
 }  // namespace
 
 TstView6::TstView6()
-    : SubmodeView({rm.fast_cursor, rm.partial_redraw, rm.focus_lost}, cursor_rules()) {}
+    : SubmodeView({rm.fast_cursor, rm.partial_redraw, rm.focus_lost}, cursor_rules()) {
+    on_digit(1, [this] { low_limit(); });
+    on_digit(2, [this] { high_limit(); });
+    on_digit(4, [this] { reset_limits(); });
+    on_digit(6, [this] { low2_limit(); });
+    on_digit(7, [this] { high2_limit(); });
+    on_digit(9, [this] { reset2_limits(); });
+}
 
 void TstView6::low_limit() {
     resonance_low_limit(gv.cursor_point);
@@ -243,31 +250,6 @@ void TstView6::qr_set() {
 void TstView6::cursor_step(int dir) {
     gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, dir));
     after_cursor_move();
-}
-
-bool TstView6::digit(int d) {
-    switch (d) {
-        case 1:
-            low_limit();
-            return true;
-        case 2:
-            high_limit();
-            return true;
-        case 4:
-            reset_limits();
-            return true;
-        case 6:
-            low2_limit();
-            return true;
-        case 7:
-            high2_limit();
-            return true;
-        case 9:
-            reset2_limits();
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TstView6::submode_click(int panel, int x) {

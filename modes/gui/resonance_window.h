@@ -48,7 +48,6 @@ class TstView6 : public SubmodeView {
     void qr_set();
 
   protected:
-    bool digit(int d) override;
     void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;
     void submode_click(int panel, int x) override;

@@ -37,9 +37,16 @@ void SubmodeView::print() {
     submode::print(*this, *this);
 }
 
+void SubmodeView::on_digit(int d, std::function<void()> command) {
+    if (d > 0 && d < 10) digits_[d] = std::move(command);
+}
+
 bool SubmodeView::take_key(graph::GraphKey k) {
     const int d = graph::digit_of(k);
-    if (d > 0 && digit(d)) return true;
+    if (d > 0 && digits_[d]) {
+        digits_[d]();
+        return true;
+    }
     return cursor_.key(k, *this);
 }
 

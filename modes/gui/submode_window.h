@@ -4,7 +4,9 @@
 // Invert, Print and the placement of the window.
 
 #include <QImage>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/gui/my_menu.h"
@@ -42,8 +44,8 @@ class SubmodeView : public ui::View, public ui::Printable, public graph::CursorT
     void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
 
   protected:
-    // The sub-mode's digit keys (0 is the fast cursor's); true when taken.
-    virtual bool digit(int d) = 0;
+    // Digit key d (1..9; 0 is the fast cursor's) runs `command`.
+    void on_digit(int d, std::function<void()> command);
     // One step of the sub-mode's cursor, drawn.
     virtual void cursor_step(int dir) = 0;
     // The sub-mode's drawing on the blank image; w and h are the view's
@@ -59,6 +61,7 @@ class SubmodeView : public ui::View, public ui::Printable, public graph::CursorT
 
     SubmodeFlags flags_;
     graph::GraphCursorInput cursor_;
+    std::array<std::function<void()>, 10> digits_;
 };
 
 class SubmodeFrame : public ui::Frame {
