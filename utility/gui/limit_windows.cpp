@@ -418,14 +418,31 @@ void UtilView4::select_reset() {
 
 // --- the frames -------------------------------------------------------------------------
 
-UtilFrame3::UtilFrame3() : ui::Frame(IDR_UTIL_BEST_FIT) {
-    set_text("Utility - Best Fit");
-    auto view = std::make_unique<UtilView3>();
+template <class View>
+UtilGraphFrame<View>::UtilGraphFrame(int resource, const char* caption, int toolbar0, int toolbar1,
+                                     int toolbar2, bool repaint_on_state)
+    : ui::Frame(resource), repaint_on_state_(repaint_on_state) {
+    set_text(caption);
+    auto view = std::make_unique<View>();
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(263, 951, 952, g_toolbar_variant));
+    create_toolbar(by_variant(toolbar0, toolbar1, toolbar2, g_toolbar_variant));
     create_status_bar();
+}
+
+template <class View>
+void UtilGraphFrame<View>::on_size(int size_type, int, int) {
+    if (repaint_on_state_ && (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized))
+        invalidate();
+    keep_dialog_placement(*this, placement_count_);
+}
+
+template class UtilGraphFrame<UtilView3>;
+template class UtilGraphFrame<UtilView4>;
+
+UtilFrame3::UtilFrame3()
+    : UtilGraphFrame(IDR_UTIL_BEST_FIT, "Utility - Best Fit", 263, 951, 952, false) {
     UtilView3& v = *view_;
     bind(*this, v, ID_UTIL3_ZOOM_IN, &UtilView3::zoom_in, &UtilView3::zoom_in_enabled);
     bind(*this, v, ID_UTIL3_ZOOM_OUT, &UtilView3::zoom_out, &UtilView3::zoom_out_enabled);
@@ -442,18 +459,9 @@ UtilFrame3::UtilFrame3() : ui::Frame(IDR_UTIL_BEST_FIT) {
     on_command(ID_UTIL3_EXIT, [this] { close(); });
 }
 
-void UtilFrame3::on_size(int, int, int) {
-    keep_dialog_placement(*this, placement_count_);
-}
-
-UtilFrame4::UtilFrame4() : ui::Frame(IDR_UTIL_NEW_LIMITS) {
-    set_text("Utility - Process Statistical Data");
-    auto view = std::make_unique<UtilView4>();
-    view_ = view.get();
-    set_view(std::move(view));
-    owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(2439, 2456, 2458, g_toolbar_variant));
-    create_status_bar();
+UtilFrame4::UtilFrame4()
+    : UtilGraphFrame(IDR_UTIL_NEW_LIMITS, "Utility - Process Statistical Data", 2439, 2456, 2458,
+                     true) {
     UtilView4& v = *view_;
     bind(*this, v, ID_UTIL4_ZOOM_IN, &UtilView4::zoom_in, &UtilView4::zoom_in_enabled);
     bind(*this, v, ID_UTIL4_ZOOM_OUT, &UtilView4::zoom_out, &UtilView4::zoom_out_enabled);
@@ -473,11 +481,6 @@ UtilFrame4::UtilFrame4() : ui::Frame(IDR_UTIL_NEW_LIMITS) {
     bind(*this, v, ID_UTIL4_PRINT, &UtilView4::print);
     on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_UTIL4_EXIT, [this] { close(); });
-}
-
-void UtilFrame4::on_size(int size_type, int, int) {
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
-    keep_dialog_placement(*this, placement_count_);
 }
 
 void open_best_fit_window(ui::Window& opener) {

@@ -135,28 +135,35 @@ class UtilView4 : public UtilGraphView {
     bool check_scale_ = false;
 };
 
-class UtilFrame3 : public ui::Frame {
+// The frame over either view: its menu, toolbar, status bar and placement.
+template <class View>
+class UtilGraphFrame : public ui::Frame {
   public:
-    UtilFrame3();
     void on_size(int size_type, int cx, int cy) override;
-    UtilView3* best_fit_view() const { return view_; }
+
+  protected:
+    // repaint_on_state: a maximised or minimised frame has its view drawn anew.
+    UtilGraphFrame(int resource, const char* caption, int toolbar0, int toolbar1, int toolbar2,
+                   bool repaint_on_state);
+
+    View* view_ = nullptr;
 
   private:
-    UtilView3* view_ = nullptr;
+    bool repaint_on_state_;
     short placement_count_ = 0;
     std::unique_ptr<CMyMenu> owner_menu_;
 };
 
-class UtilFrame4 : public ui::Frame {
+class UtilFrame3 : public UtilGraphFrame<UtilView3> {
+  public:
+    UtilFrame3();
+    UtilView3* best_fit_view() const { return view_; }
+};
+
+class UtilFrame4 : public UtilGraphFrame<UtilView4> {
   public:
     UtilFrame4();
-    void on_size(int size_type, int cx, int cy) override;
     UtilView4* limits_view() const { return view_; }
-
-  private:
-    UtilView4* view_ = nullptr;
-    short placement_count_ = 0;
-    std::unique_ptr<CMyMenu> owner_menu_;
 };
 
 // Open the window over `opener` and return when it has closed.
