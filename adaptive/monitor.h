@@ -8,16 +8,7 @@
 
 #include <string>
 
-// Control ids of the window.
-inline constexpr int IDC_AI_CANCEL = 33505;
-inline constexpr int IDC_AI_DEFAULT = 33371;
-inline constexpr int IDC_AI_ACTIVE = 33506;
-inline constexpr int IDC_AI_SHIFT_ON = 33622;
-inline constexpr int IDC_AI_OK = 33523;
-inline constexpr int IDC_AI_KIND_LIMITS[9] = {33507, 33508, 33509, 33510, 33513,
-                                              33512, 33514, 33511, 37683};
-inline constexpr int IDC_AI_KIND_INCLUDE[9] = {33515, 33516, 33517, 33518, 33521,
-                                               33520, 33522, 33519, 37684};
+#include "resources/ai_monitor_ids.h"
 
 // The window is made (the Reference mode opens): boxes from the type of
 // system 0, which it does not change.

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/boxes.h"
-#include "setupeditor/control_ids.h"
+#include "resources/setup_editor_ids.h"
 #include "setupeditor/fields.h"
 #include "setupeditor/general_fields.h"
 #include "setupeditor/input_pairs.h"
 #include "setupeditor/state.h"
 #include "typedb/globals.h"
 
-using namespace setup_ids;
+using namespace ids::setup;
 using namespace edit_fields;
 
 namespace {

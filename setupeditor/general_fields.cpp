@@ -9,9 +9,9 @@
 #include "app/boxes.h"
 #include "curves/units.h"
 #include "platform/sys/files.h"
+#include "resources/setup_editor_ids.h"
 #include "settings/hw_config.h"
 #include "settings/settings_state.h"
-#include "setupeditor/control_ids.h"
 #include "setupeditor/editor.h"
 #include "setupeditor/fields.h"
 #include "setupeditor/general_fields.h"
@@ -20,7 +20,7 @@
 #include "typedb/globals.h"
 #include "typedb/setup_record.h"
 
-using namespace setup_ids;
+using namespace ids::setup;
 using edit_fields::format;
 using edit_fields::leading_integer;
 using edit_fields::leading_real;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "curves/units.h"
+#include "resources/setup_editor_ids.h"
 #include "settings/settings_state.h"
-#include "setupeditor/control_ids.h"
 #include "setupeditor/editor.h"
 #include "setupeditor/fields.h"
 #include "setupeditor/general_fields.h"
@@ -13,7 +13,7 @@
 #include "setupeditor/state.h"
 #include "typedb/globals.h"
 
-using namespace setup_ids;
+using namespace ids::setup;
 using namespace edit_fields;
 
 namespace {

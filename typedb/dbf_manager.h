@@ -5,16 +5,15 @@
 
 #include <array>
 
-inline constexpr int IDD_DBF_MANAGER[3] = {2519, 2520, 2521};  // by dialog variant
+#include "resources/dbf_manager_ids.h"
 
-inline constexpr int IDC_DBF_REINDEX = 1061;
 // The kind boxes in the order of g_demo_data_kinds: channels A, B, C, D, C2,
 // phase, THD, noise check, Bl, polarity, Hi-2, R-23.
-inline constexpr std::array<int, 12> IDC_DBF_KINDS = {1064, 1070, 1075, 1097, 1078,  1119,
-                                                      2177, 1125, 1145, 1171, 33392, 33393};
-inline constexpr int IDC_DBF_SAVE_UPPER = 33626;
-inline constexpr int IDC_DBF_OK = 1157;
-inline constexpr int IDC_DBF_CANCEL = 1159;
+inline constexpr std::array<int, 12> IDC_DBF_KINDS = {
+    ids::dbf_manager::kDemoA,        ids::dbf_manager::kDemoB,     ids::dbf_manager::kDemoC,
+    ids::dbf_manager::kDemoD,        ids::dbf_manager::kDemoC2,    ids::dbf_manager::kDemoPhase,
+    ids::dbf_manager::kDemoThd,      ids::dbf_manager::kDemoNoise, ids::dbf_manager::kDemoBl,
+    ids::dbf_manager::kDemoPolarity, ids::dbf_manager::kDemoHi2,   ids::dbf_manager::kDemoR23};
 
 // The check states the dialog holds while it is open.
 struct DbfManagerState {

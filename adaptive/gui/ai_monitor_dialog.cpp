@@ -7,8 +7,10 @@
 #include "adaptive/state.h"
 #include "adaptive/text.h"
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "platform/sys/files.h"
+#include "resources/boxes_ids.h"
 #include "typedb/globals.h"
 
 namespace {
@@ -22,7 +24,7 @@ void set_box(AI_Monitor& d, int id, const AiMonitorBoxes& b) {
 
 void create_window(ui::Window* frame) {
     save_ai_limits(0, 5);
-    g_window = std::make_unique<AI_Monitor>(dialog_resource(2514, 2515, 2517), frame);
+    g_window = std::make_unique<AI_Monitor>(dialog_resource(ids::ai_monitor::kDialog), frame);
     g_window->create_modeless();
 }
 
@@ -46,25 +48,25 @@ void edit_around(void (*run_edit)(void*), void* context) {
 }  // namespace
 
 AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resource_id, parent) {
-    on(IDC_AI_ACTIVE, ui::Notify::Clicked,
-       [this] { after_shift(ai_monitor_active_clicked(is_checked(IDC_AI_ACTIVE))); });
-    on(IDC_AI_SHIFT_ON, ui::Notify::Clicked,
-       [this] { after_shift(ai_monitor_shift_clicked(is_checked(IDC_AI_SHIFT_ON))); });
+    on(ids::ai_monitor::kActive, ui::Notify::Clicked,
+       [this] { after_shift(ai_monitor_active_clicked(is_checked(ids::ai_monitor::kActive))); });
+    on(ids::ai_monitor::kShiftOn, ui::Notify::Clicked,
+       [this] { after_shift(ai_monitor_shift_clicked(is_checked(ids::ai_monitor::kShiftOn))); });
     for (int k = 0; k < AI_KINDS; ++k) {
-        on(IDC_AI_KIND_LIMITS[k], ui::Notify::Clicked, [this, k] {
-            ai_monitor_kind_limits_clicked(k, is_checked(IDC_AI_KIND_LIMITS[k]));
+        on(ids::ai_monitor::kKindLimits[k], ui::Notify::Clicked, [this, k] {
+            ai_monitor_kind_limits_clicked(k, is_checked(ids::ai_monitor::kKindLimits[k]));
             apply();
         });
-        on(IDC_AI_KIND_INCLUDE[k], ui::Notify::Clicked, [this, k] {
-            ai_monitor_kind_include_clicked(k, is_checked(IDC_AI_KIND_INCLUDE[k]));
+        on(ids::ai_monitor::kKindInclude[k], ui::Notify::Clicked, [this, k] {
+            ai_monitor_kind_include_clicked(k, is_checked(ids::ai_monitor::kKindInclude[k]));
             apply();
         });
     }
-    on(IDC_AI_OK, ui::Notify::Clicked, [this] {
+    on(ids::ai_monitor::kOk, ui::Notify::Clicked, [this] {
         ai_monitor_ok();
         end_dialog(ui::IDOK);
     });
-    on(IDC_AI_CANCEL, ui::Notify::Clicked, [this] {
+    on(ids::ai_monitor::kCancel, ui::Notify::Clicked, [this] {
         end_dialog(ui::IDCANCEL);
         after_shift(ai_monitor_cancel());
     });
@@ -72,8 +74,8 @@ AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resourc
 
 bool AI_Monitor::on_init() {
     ai_monitor_init();
-    show_item(IDC_AI_DEFAULT, false);
-    enable_item(IDC_AI_DEFAULT, false);
+    show_item(ids::ai_monitor::kDefault, false);
+    enable_item(ids::ai_monitor::kDefault, false);
     apply();
     return true;
 }
@@ -98,11 +100,11 @@ void AI_Monitor::show_monitor() {
 
 void AI_Monitor::apply() {
     const AiMonitorState& s = g_adaptive.g_ai_monitor;
-    set_box(*this, IDC_AI_ACTIVE, s.active);
-    set_box(*this, IDC_AI_SHIFT_ON, s.shift_on);
+    set_box(*this, ids::ai_monitor::kActive, s.active);
+    set_box(*this, ids::ai_monitor::kShiftOn, s.shift_on);
     for (int k = 0; k < AI_KINDS; ++k) {
-        set_box(*this, IDC_AI_KIND_LIMITS[k], s.kind_limits[k]);
-        set_box(*this, IDC_AI_KIND_INCLUDE[k], s.kind_include[k]);
+        set_box(*this, ids::ai_monitor::kKindLimits[k], s.kind_limits[k]);
+        set_box(*this, ids::ai_monitor::kKindInclude[k], s.kind_include[k]);
     }
 }
 
@@ -121,8 +123,8 @@ AI_Monitor* ai_monitor_window() {
 
 bool import_ai_text_with_note(const std::string& path, int imported) {
     if (imported != 1 || !sys::file_exists(path)) return import_ai_text(path, imported);
-    InfoBox note(dialog_resource(271, 58, 649));
-    const int id = dialog_resource(271, 58, 649);
+    InfoBox note(dialog_resource(ids::message::kDialog));
+    const int id = dialog_resource(ids::message::kDialog);
     char text[80];
     std::snprintf(text, sizeof text, "\nPlease wait\nAi-Processing: %s", g_type_name[0]);
     note.set_message(text);

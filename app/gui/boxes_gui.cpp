@@ -5,7 +5,9 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "platform/ui/message_box.h"
+#include "resources/boxes_ids.h"
 
 namespace {
 constexpr int kProgramIcon = 128;
@@ -21,29 +23,29 @@ bool ModelessNote::CreateModeless(int resource_id) {
 }
 
 Error_Box::Error_Box(std::string caption, std::string text, ui::Window* owner)
-    : Dialog(dialog_resource(135, 602, 926), owner),
+    : Dialog(dialog_resource(ids::error_box::kDialog), owner),
       caption_(std::move(caption)),
       text_(std::move(text)) {
-    on(919, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+    on(ids::error_box::kOk, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
 
 bool Error_Box::on_init() {
-    set_item_text(1001, text_);
-    fit_text(1001);
+    set_item_text(ids::error_box::kText, text_);
+    fit_text(ids::error_box::kText);
     set_icon(kProgramIcon);
     set_text(caption_);
     return true;
 }
 
 YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
-    : Dialog(dialog_resource(142, 832, 833), owner),
+    : Dialog(dialog_resource(ids::yes_no::kDialog), owner),
       text_(std::move(text)),
       caption_(std::move(caption)) {
-    on(6, ui::Notify::Clicked, [this] {
+    on(ids::yes_no::kYes, ui::Notify::Clicked, [this] {
         answer_ = 0;
         end_dialog(ui::IDYES);
     });
-    on(7, ui::Notify::Clicked, [this] {
+    on(ids::yes_no::kNo, ui::Notify::Clicked, [this] {
         answer_ = 1;
         end_dialog(ui::IDNO);
     });
@@ -51,8 +53,8 @@ YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
 
 bool YesNo::on_init() {
     answer_ = 1;
-    set_item_text(1053, text_);
-    fit_text(1053);
+    set_item_text(ids::yes_no::kText, text_);
+    fit_text(ids::yes_no::kText);
     set_icon(kProgramIcon);
     set_text(caption_);
     return true;
@@ -60,29 +62,29 @@ bool YesNo::on_init() {
 
 void InfoBox::set_message(std::string_view text) {
     text_ = std::string(text);
-    set_item_text(1335, text_);
-    fit_text(1335);
+    set_item_text(ids::message::kText, text_);
+    fit_text(ids::message::kText);
     if (is_visible()) update_window();
 }
 
 bool InfoBox::on_init() {
     set_icon(kProgramIcon);
-    set_item_text(1335, text_);
-    fit_text(1335);
+    set_item_text(ids::message::kText, text_);
+    fit_text(ids::message::kText);
     return true;
 }
 
 void InfoBox1::set_progress(int percent) {
-    set_progress_pos(1339, percent);
+    set_progress_pos(ids::convert_progress::kProgress, percent);
     if (is_visible()) update_window();
 }
 
 bool InfoBox1::on_init() {
     set_icon(kProgramIcon);
-    set_item_text(1336, type_text);
-    set_item_text(1338, output_file);
-    fit_text(1338);
-    set_progress_range(1339, 0, 100);
+    set_item_text(ids::convert_progress::kType, type_text);
+    set_item_text(ids::convert_progress::kOutputFile, output_file);
+    fit_text(ids::convert_progress::kOutputFile);
+    set_progress_range(ids::convert_progress::kProgress, 0, 100);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/boxes_ids.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
             EXPECT_EQ(m.dialog()->resource_id(), ids[v]);
             EXPECT_EQ(m.dialog()->widget()->font().pointSize(), 8 + 2 * v);
             EXPECT_EQ(m.caption(), "Error");
-            EXPECT_EQ(m.dialog()->item_text(1001), "-run 1, ERROR");
-            m.click(919);
+            EXPECT_EQ(m.dialog()->item_text(ids::error_box::kText), "-run 1, ERROR");
+            m.click(ids::error_box::kOk);
         });
         show_error("-run 1, ERROR");
     }
@@ -58,7 +59,7 @@ TEST_F(GuiBoxes, BoxFromAWorkerThreadIsShownOnTheGuiThread) {
         shown = true;
         EXPECT_EQ(m.dialog()->widget()->thread(), QCoreApplication::instance()->thread());
         EXPECT_EQ(m.caption(), "Warning");
-        m.click(919);
+        m.click(ids::error_box::kOk);
     });
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -96,18 +97,18 @@ TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
         g_dialog_variant = v;
         t::Driver drv;
         drv.next([&](t::Modal& m) {
-               EXPECT_EQ(m.dialog()->item_text(1001), upgrade);
-               shows_all(*m.dialog(), 1001, 919);
-               m.click(919);
+               EXPECT_EQ(m.dialog()->item_text(ids::error_box::kText), upgrade);
+               shows_all(*m.dialog(), ids::error_box::kText, ids::error_box::kOk);
+               m.click(ids::error_box::kOk);
            })
             .next([&](t::Modal& m) {
                 EXPECT_EQ(m.caption(), "Warning");
-                shows_all(*m.dialog(), 1001, 919);
+                shows_all(*m.dialog(), ids::error_box::kText, ids::error_box::kOk);
                 t::key(*m.dialog(), ui::VK_ESCAPE);
             })
             .next([&](t::Modal& m) {
-                shows_all(*m.dialog(), 1053, 7);
-                m.click(7);
+                shows_all(*m.dialog(), ids::yes_no::kText, ids::yes_no::kNo);
+                m.click(ids::yes_no::kNo);
             });
         show_error(upgrade);
         show_warning(nullptr, warning);
@@ -153,8 +154,8 @@ TEST_F(GuiBoxes, YesNoAnswers) {
     };
     std::vector<Case> cases = {
         {"enter answers yes", [](t::Modal& m) { t::key(*m.dialog(), ui::VK_RETURN); }, 0},
-        {"YES", [](t::Modal& m) { m.click(6); }, 0},
-        {"NO", [](t::Modal& m) { m.click(7); }, 1},
+        {"YES", [](t::Modal& m) { m.click(ids::yes_no::kYes); }, 0},
+        {"NO", [](t::Modal& m) { m.click(ids::yes_no::kNo); }, 1},
         {"escape", [](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }, 1},
         {"close box", [](t::Modal& m) { m.close(); }, 1},
     };
@@ -163,8 +164,8 @@ TEST_F(GuiBoxes, YesNoAnswers) {
         t::Driver drv;
         drv.next([&](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Delete Type");
-            EXPECT_EQ(m.dialog()->item_text(1053), "Delete TYPE-1 ?");
-            EXPECT_EQ(m.dialog()->item_text(6), "YES");
+            EXPECT_EQ(m.dialog()->item_text(ids::yes_no::kText), "Delete TYPE-1 ?");
+            EXPECT_EQ(m.dialog()->item_text(ids::yes_no::kYes), "YES");
             c.act(m);
         });
         EXPECT_EQ(ask_yes_no("Delete TYPE-1 ?", "Delete Type"), c.answer);
@@ -172,7 +173,7 @@ TEST_F(GuiBoxes, YesNoAnswers) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.dialog()->resource_id(), 142);
-        m.click(6);
+        m.click(ids::yes_no::kYes);
     });
     EXPECT_EQ(ask_yes_no_parent("q", "c", nullptr), 0);
 }
@@ -193,13 +194,13 @@ TEST_F(GuiBoxes, InfoBoxIsAModelessNoteThatCanComeBack) {
     ASSERT_TRUE(note.CreateModeless(58));
     EXPECT_TRUE(note.is_visible());
     EXPECT_EQ(note.text(), "Message");
-    EXPECT_EQ(note.item_text(1335), "\nPlease wait - working");
+    EXPECT_EQ(note.item_text(ids::message::kText), "\nPlease wait - working");
     note.widget()->close();  // the close box only hides it
     EXPECT_FALSE(note.is_visible());
     note.DestroyWindow();
     note.set_message("\nSorting data");
     ASSERT_TRUE(note.CreateModeless(58));
-    EXPECT_EQ(note.item_text(1335), "\nSorting data");
+    EXPECT_EQ(note.item_text(ids::message::kText), "\nSorting data");
     note.DestroyWindow();
     EXPECT_FALSE(note.is_visible());
 }
@@ -210,12 +211,12 @@ TEST_F(GuiBoxes, InfoBox1ShowsTypeFileAndProgress) {
     box.output_file = "C:\\V7\\V7DAT.txt";
     ASSERT_TRUE(box.CreateModeless(272));
     EXPECT_EQ(box.text(), "Convert Utility");
-    EXPECT_EQ(box.item_text(1336), "TYPE-1");
-    EXPECT_EQ(box.item_text(1338), "C:\\V7\\V7DAT.txt");
+    EXPECT_EQ(box.item_text(ids::convert_progress::kType), "TYPE-1");
+    EXPECT_EQ(box.item_text(ids::convert_progress::kOutputFile), "C:\\V7\\V7DAT.txt");
     box.set_progress(42);
-    EXPECT_EQ(box.progress_pos(1339), 42);
+    EXPECT_EQ(box.progress_pos(ids::convert_progress::kProgress), 42);
     box.set_progress(250);
-    EXPECT_EQ(box.progress_pos(1339), 100);
+    EXPECT_EQ(box.progress_pos(ids::convert_progress::kProgress), 100);
     box.DestroyWindow();
 }
 

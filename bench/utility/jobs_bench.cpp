@@ -20,6 +20,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "resources/utility_ids.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 #include "utility/convert.h"
@@ -127,7 +128,7 @@ void delete_type(benchmark::State& state, bool job) {
         }
         W3UtilDelStat dialog(in, kStat, kType);
         dialog.create_modeless();
-        dialog.notify(1271, ui::Notify::Clicked);
+        dialog.notify(ids::del_stat::kDelete, ui::Notify::Clicked);
         if (!dialog.deleted()) state.SkipWithError("delete failed");
     }
 }

@@ -6,16 +6,17 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/paths.h"
+#include "resources/setup_editor_ids.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
-#include "setupeditor/control_ids.h"
 #include "setupeditor/state.h"
 
 namespace {
 
-using namespace setup_ids;
+using namespace ids::setup;
 
 // Every control with a rule, by what it notifies.
 constexpr int kClickIds[] = {kHelpButton,
@@ -78,7 +79,7 @@ void show_whole_rows(QListWidget* list) {
 }  // namespace
 
 int setup_dialog_resource() {
-    return dialog_resource(2626, 2625, 2620);
+    return dialog_resource(kDialog);
 }
 
 EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {

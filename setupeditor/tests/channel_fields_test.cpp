@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace setup_ids;
+using namespace ids::setup;
 constexpr int A = 0, B = 1, C = 2, D = 3;
 
 class ChannelFields : public EditorTest {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace setup_ids;
+using namespace ids::setup;
 
 class GeneralFields : public EditorTest {};
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace setup_ids;
+using namespace ids::setup;
 
 // Field name to text of the type's record in a .DBF file.
 std::map<std::string, std::string> stored_record(const std::string& path, const std::string& type) {

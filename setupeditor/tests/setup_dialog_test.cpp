@@ -16,7 +16,7 @@
 namespace {
 
 namespace t = ui::testing;
-using namespace setup_ids;
+using namespace ids::setup;
 
 int g_saves = 0, g_references = 0, g_deletes = 0;
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace setup_ids;
+using namespace ids::setup;
 constexpr int A = 0, B = 1, C = 2, D = 3;
 
 class WorkingCopy : public EditorTest {
@@ -394,8 +394,8 @@ TEST_F(EditorTest, NameIsCheckedWholeOnOk) {
     const char* const refused[] = {"..\\EVIL", "A/B", "A.B", "            "};
     for (const char* name : refused) {
         open();
-        controls.set_text(setup_ids::kName, name);
-        lose_focus(setup_ids::kName);
+        controls.set_text(ids::setup::kName, name);
+        lose_focus(ids::setup::kName);
         std::strcpy(work().TYPE, name);
         BoxScript boxes;
         EXPECT_FALSE(write_back_working_copy(false, nullptr)) << name;

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "app/gui/placement.h"
 #include "changelog/change_log.h"
@@ -22,6 +23,8 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
+#include "resources/boxes_ids.h"
+#include "resources/main_window_ids.h"
 #include "run/ave_log.h"
 #include "run/gui/information_view.h"
 #include "run/gui/run_mode_window.h"
@@ -49,7 +52,6 @@ namespace {
 
 constexpr int kMainMenu = 128;
 constexpr int kToolbars[3] = {128, 24, 593};
-constexpr int kAboutBox[3] = {100, 920, 921};
 constexpr const char* kProgramVersion = "Z950 Version 1.0";
 
 // True when a code typed at the Setup prompt could open it: the list is
@@ -134,7 +136,7 @@ void CMainFrame::run_mode() {
     engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
-    InfoBox note(dialog_resource(271, 58, 649), this);
+    InfoBox note(dialog_resource(ids::message::kDialog), this);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
     alloc_curve_buffers();
@@ -186,7 +188,7 @@ void CMainFrame::setup_mode() {
         repaint();
         return;
     }
-    InfoBox note(dialog_resource(271, 58, 649), this);
+    InfoBox note(dialog_resource(ids::message::kDialog), this);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
     alloc_curve_buffers();
@@ -217,7 +219,7 @@ void CMainFrame::utility_mode() {
     }
     const short multi_system = g_multi_system;
     g_multi_system = 0;
-    InfoBox note(dialog_resource(271, 58, 649), this);
+    InfoBox note(dialog_resource(ids::message::kDialog), this);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
     alloc_curve_buffers();
@@ -323,10 +325,10 @@ namespace {
 class CAboutDlg : public ui::Dialog {
   public:
     explicit CAboutDlg(ui::Window* owner)
-        : ui::Dialog(dialog_resource(kAboutBox[0], kAboutBox[1], kAboutBox[2]), owner) {}
+        : ui::Dialog(dialog_resource(ids::version::kDialog), owner) {}
     bool on_init() override {
         set_text(std::string(kProgramVersion) + "  sn ");
-        set_item_text(1406, "");
+        set_item_text(ids::version::kText, "");
         return true;
     }
 };

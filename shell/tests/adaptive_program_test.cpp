@@ -141,7 +141,7 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"

@@ -24,13 +24,13 @@ key S
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Setup Of Parameters"
-click 1116
+click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 menu 32796
 idle
@@ -42,7 +42,7 @@ key Escape
 wait " Z950 - Reference  Mode"
 key X
 wait "Setup Of Parameters"
-click 1
+click ids::setup::kSaveExit
 wait "Save File"
 click 1131
 )" + main_window() +
@@ -116,12 +116,12 @@ wait " Z950 - Edit - Gain - Adjust Mode"
 key 1
 wait "New Scale - Gain"
 )" + clear + R"(type "10"
-click 1
+click ui::IDOK
 wait " Z950 - Edit - Gain - Adjust Mode"
 key 3
 wait "Move Data "
 )" + clear + R"(type "-5"
-click 1
+click ui::IDOK
 wait " Z950 - Edit - Gain - Adjust Mode"
 key E)");
     ProgramResult r = prog.run(script, 240000);

@@ -33,13 +33,13 @@ key S
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Setup Of Parameters"
-click 1116
+click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 menu 32796
 idle
@@ -70,7 +70,7 @@ wait " Z950 - Edit - Tolerance Mode"
 menu 32861
 wait "Save / List Tolerance Curve"
 type "WIDE"
-click 1
+click ui::IDOK
 wait " Z950 - Edit - Tolerance Mode"
 key E
 wait " Z950 - Edit Mode"
@@ -78,7 +78,7 @@ key Escape
 wait " Z950 - Reference  Mode"
 key X
 wait "Setup Of Parameters"
-click 1
+click ids::setup::kSaveExit
 wait "Save File"
 click 1131
 )" + main_window() + R"(

@@ -123,12 +123,12 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         // The Utility mode's tables are offered for creation in a fresh station.
         close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
         close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
-        close_with(drv, "Utility Select", IDC_EXIT_UTILITY);
+        close_with(drv, "Utility Select", ids::utility_select::kExit);
         f.command(ID_UTILITY);
         EXPECT_EQ(g_setup_access, 0);
 
         // Ctrl+D in the view: the Dbase Manager; D alone does nothing.
-        close_with(drv, "Dbase Manager", IDC_DBF_CANCEL);
+        close_with(drv, "Dbase Manager", ids::dbf_manager::kCancel);
         t::key(*f.view(), 'D', ui::kModControl);
         t::key(*f.view(), 'D');
 

@@ -51,13 +51,13 @@ key S
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Setup Of Parameters"
-click 1116
+click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 )";
 }
@@ -89,7 +89,7 @@ key Escape
 wait " Z950 - Reference  Mode"
 key X
 wait "Setup Of Parameters"
-click 1
+click ids::setup::kSaveExit
 wait "Save File"
 click 1131
 )" + main_window() + exit_program();

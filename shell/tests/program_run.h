@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/ui/dialog.h"
+#include "resources/testing/ids_headers.h"
 #include "station_copy.h"
 
 struct ProgramResult {
@@ -27,13 +31,20 @@ class ProgramRun {
     // Runs the program with `script` until it ends; kills it when it has not
     // ended within `bound_ms` (the script's own waits end it sooner).
     ProgramResult run(const std::string& script, int bound_ms = 120000) {
-        if (!start(script)) return {false, -1, "cannot start " + std::string(Z950_PROGRAM)};
+        if (!start(script))
+            return {
+                false, -1,
+                start_error_.empty() ? "cannot start " + std::string(Z950_PROGRAM) : start_error_};
         return finish(bound_ms);
     }
 
+    // Scripts click controls by their names in the resources' ids headers
+    // ("click ids::util_list::kOk") or the standard box buttons ("click ui::IDYES").
     bool start(const std::string& script) {
         const auto script_file = files_ / "operator.txt";
-        std::ofstream(script_file, std::ios::binary) << script;
+        std::string numbered;
+        if (!with_numbers(script, numbered)) return false;
+        std::ofstream(script_file, std::ios::binary) << numbered;
         process_ = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -91,6 +102,33 @@ class ProgramRun {
     std::string home;
 
   private:
+    bool with_numbers(const std::string& script, std::string& out) {
+        static const std::map<std::string, int> names = [] {
+            auto m = ids_testing::qualified_ids(
+                ids_testing::read_ids_headers(Z950_SOURCE_DIR "/resources"));
+            m.insert({{"ui::IDOK", ui::IDOK},
+                      {"ui::IDCANCEL", ui::IDCANCEL},
+                      {"ui::IDYES", ui::IDYES},
+                      {"ui::IDNO", ui::IDNO}});
+            return m;
+        }();
+        out.clear();
+        std::istringstream in(script);
+        for (std::string line; std::getline(in, line); out += line + "\n") {
+            if (!line.starts_with("click ")) continue;
+            const std::string id = line.substr(6);
+            if (id.find("::") == std::string::npos) continue;
+            const auto found = names.find(id);
+            if (found == names.end()) {
+                start_error_ = "the script names no such control: " + line;
+                return false;
+            }
+            line = "click " + std::to_string(found->second);
+        }
+        return true;
+    }
+
+    std::string start_error_;
     sys::TempDir files_;
     std::unique_ptr<QProcess> process_;
 };

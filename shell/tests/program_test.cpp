@@ -68,7 +68,7 @@ menu 33140
 wait "Divuva Devaruv"
 key Enter
 wait "Hw Config Menu "
-click 2
+click ui::IDCANCEL
 )" + main_window() + R"(
 key Alt+E
 wait "Z950 Version 1.0  sn "
@@ -79,9 +79,9 @@ key Enter
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Escape
 )" + main_window() + R"(
@@ -99,7 +99,7 @@ key U
 wait "Divuva Devaruv"
 key Enter
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 )" + main_window() + R"(
 # Spl: the Setup code first, then the microphone sensitivities.
 key Alt+M
@@ -107,7 +107,7 @@ key P
 wait "Divuva Devaruv"
 key Enter
 wait "SPL Sensitivity Menu "
-click 2
+click ui::IDCANCEL
 )" + main_window() + R"(
 # Hw. mgr. > Hardware Calib.: its code first, then the dialog
 menu 33142
@@ -118,7 +118,7 @@ click 33614
 )" + main_window() + R"(
 key Ctrl+D
 wait "Dbase Manager"
-click 1159
+click ids::dbf_manager::kCancel
 )" + main_window() + R"(
 # Exit asks the Setup code.
 key Alt+M
@@ -219,9 +219,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 # The station's stored type.
 wait "Available Setup's"
 key Enter
@@ -278,9 +278,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
@@ -346,7 +346,7 @@ wait "Run Mode"
 idle
 key 1
 wait "Error"
-click 919
+click ids::error_box::kOk
 wait "Run Mode"
 idle
 )" + leave_run_and_exit();
@@ -552,9 +552,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
@@ -632,9 +632,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 )" + entry("ANNA-7") + units(1, kUnits / 2) +
                                "key E\n" + main_window() + "key Alt+M\nkey R\n" + entry("BERT-3") +
                                units(kUnits / 2 + 1, kUnits) + leave_run_and_exit();

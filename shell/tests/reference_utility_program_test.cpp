@@ -48,39 +48,39 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2047
+click ids::utility_select::kCopyReference
 wait "Reference Utility - Select "
-click 1299
+click ids::util_copy::kToMedia
 wait "Type list - Select Type to Copy"
 type "*"
-click 1504
+click ids::util_type_list2::kOk
 wait "Save Seleted Types to File"
 key Enter
 wait "Reference Utility - Select "
-click 1302
+click ids::util_copy::kDelete
 wait "Divuva Devaruv"
 key Enter
 wait "Type list - Select Type to Delete"
 type "*"
-click 1504
+click ids::util_type_list2::kOk
 wait "Delete Type"
-click 6
+click ui::IDYES
 wait "Reference Utility - Select "
-click 1300
+click ids::util_copy::kFromMedia
 wait "Open DBS Data File"
 type "DbsCopy.DBS"
 key Enter
 wait "Type list - Select Type to Copy"
 type "*"
-click 1504
+click ids::util_type_list2::kOk
 wait "Reference Utility - Select "
 key Escape
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X

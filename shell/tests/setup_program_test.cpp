@@ -92,8 +92,8 @@ key S
 wait "Divuva Devaruv"
 key Enter
 )" +
-           (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\n"
-                    "wait \"CREATE DATABASE FILE\"\nclick 6\n"
+           (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick ui::IDYES\n"
+                    "wait \"CREATE DATABASE FILE\"\nclick ui::IDYES\n"
                   : "") +
            R"(
 wait "Available Setup's"
@@ -128,7 +128,7 @@ key Tab
 key Tab
 type "7"
 key Tab
-click 1
+click ui::IDOK
 wait "Save File"
 click 1131
 )" + exit_program();
@@ -151,7 +151,7 @@ click 1131
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
     const std::string done = prog.signal_path("done");
     const std::string again = open_setup() + R"(
-click 1
+click ui::IDOK
 wait "Save File"
 click 1131
 )" + main_window() + R"(
@@ -197,16 +197,16 @@ key S
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 type "T-NEW"
 key Enter
 wait "CREATE NEW TYPE"
-click 6
+click ui::IDYES
 wait "Setup Of Parameters"
-click 1
+click ids::setup::kSaveExit
 wait "Save File"
 click 1131
 )" + exit_program();

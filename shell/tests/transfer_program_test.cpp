@@ -48,28 +48,28 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2048
+click ids::utility_select::kExportReference
 wait "Type list - Export"
-click 1333
+click ids::util_export_list::kAll
 wait "Save Exported Data to File"
 key Enter
 wait "Convert Data - Text string Format"
-click 1310
+click ids::line_delim::kAccept
 wait "Utility Select"
 wait-file ")" + prog.signal_path("edited") +
                                R"("
 idle
-click 2049
+click ids::utility_select::kImportReference
 wait "Open File to Import"
 key Ctrl+A
 type "V7IMPORT.TXT"
 key Enter
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X
@@ -180,9 +180,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
@@ -198,38 +198,38 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2048
+click ids::utility_select::kExportReference
 wait "Type list - Export"
-click 1333
+click ids::util_export_list::kAll
 wait "Save Exported Data to File"
 key Enter
 wait "Convert Data - Text string Format"
-click 1310
+click ids::line_delim::kAccept
 wait "Utility Select"
-click 2047
+click ids::utility_select::kCopyReference
 wait "Reference Utility - Select "
-click 1302
+click ids::util_copy::kDelete
 wait "Divuva Devaruv"
 key Enter
 wait "Type list - Select Type to Delete"
 type "SPEAKER-DEMO"
-click 1504
+click ids::util_type_list2::kOk
 wait "Delete Type"
-click 6
+click ui::IDYES
 wait "Reference Utility - Select "
 key Escape
 wait "Utility Select"
-click 2049
+click ids::utility_select::kImportReference
 wait "Open File to Import"
 key Ctrl+A
 type "V7export.txt"
 key Enter
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 )" + units_in_run(prog);
     EXPECT_EQ(judged(prog, script), shipped);

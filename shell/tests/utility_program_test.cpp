@@ -52,28 +52,28 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
 # the first line of the sorted list: TWEETER
 key End
 key Home
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1228
+click ids::how_to_process::kDelete
 wait "Delete Data - Number Field Select"
-click 1443
+click ids::ask_number::kOk
 wait "Delete Data - Date Field"
-click 1235
+click ids::list_date::kOk
 wait "Statistical Data - Delete Type"
-click 1271
+click ids::del_stat::kDelete
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X
@@ -112,29 +112,29 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
 # TWEETER, WOOFER: the last line
 key End
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1228
+click ids::how_to_process::kDelete
 wait "Delete Data - Number Field Select"
-click 1443
+click ids::ask_number::kOk
 wait "Delete Data - Date Field"
-click 1235
+click ids::list_date::kOk
 wait "Statistical Data - Delete Type"
-click 1271
+click ids::del_stat::kDelete
 wait "Warning"
-click 919
+click ids::error_box::kOk
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X
@@ -166,29 +166,29 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
 key End
 key Home
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1225
+click ids::how_to_process::kProcessExtract
 wait "Utility - Record Select"
-click 1463
+click ids::ask_stat::kOk
 wait "Select destination file"
 key Enter
 wait "Select Processing Ch"
-click 1246
+click ids::ask_channel::kAll
 wait "Statistical Data - Collect"
-click 1251
+click ids::auto_step::kManual
 wait "Utility - Select Limit & Background"
-click 1468
+click ids::limit_gfx::kContinue
 wait "Utility functions"
 key S
 key I
@@ -198,7 +198,7 @@ wait "Utility - Process Statistical Data"
 key S
 key X
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X
@@ -242,37 +242,37 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
 # The one type of the file, picked from the keyboard.
 key Space
 key Tab
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1224
+click ids::how_to_process::kProcess
 wait "Utility - Record Select"
-click 1463
+click ids::ask_stat::kOk
 wait "Select Processing Ch"
-click 1242
+click ids::ask_channel::kChannelA
 wait "Statistical Data - Collect"
-click 1250
+click ids::auto_step::kAutomatic
 wait "Statistical Data - Collect"
 # Channel A's suppress value 0: approved units only.
 type "0"
 key Tab
-click 1262
+click ids::collect::kAccept
 wait "Statistical Data - Display Collect"
-click 1265
+click ids::display_collect::kReject
 wait "Z950"
 key Enter
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X
@@ -363,9 +363,9 @@ timeout 60
 key Alt+M
 key R
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
@@ -375,7 +375,7 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 # The file the Run wrote, by its own name.
 key Ctrl+A
@@ -385,19 +385,19 @@ wait "List Data File"
 # The one type of the file, picked from the keyboard.
 key Space
 key Tab
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1224
+click ids::how_to_process::kProcess
 wait "Utility - Record Select"
-click 1463
+click ids::ask_stat::kOk
 wait "Select Processing Ch"
-click 1242
+click ids::ask_channel::kChannelA
 wait "Statistical Data - Collect"
-click 1250
+click ids::auto_step::kAutomatic
 wait "Statistical Data - Collect"
-click 1263
+click ids::collect::kDisable
 wait "Statistical Data - Display Collect"
-click 1265
+click ids::display_collect::kReject
 wait "Utility - Process Statistical Data"
 # New limits: the part from the cursor to the next point, its upper limit
 # replaced by the mean + 3 sigma curve (the fifth curve after the first).
@@ -416,12 +416,12 @@ key X
 wait "Utility - Process Statistical Data"
 key V
 wait "Save Type"
-click 33524
-click 1294
+click ids::save_type::kSaveA
+click ids::save_type::kOk
 wait "Utility - Process Statistical Data"
 key X
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key R

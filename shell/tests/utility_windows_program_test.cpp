@@ -34,9 +34,9 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "CREATE V7STAT DATABASE FILE"
-click 6
+click ui::IDYES
 wait "CREATE DATABASE FILE"
-click 6
+click ui::IDYES
 wait "Utility Select"
 key Escape
 wait " Z950  sn 210001"
@@ -44,23 +44,23 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "Utility Select"
-click 2045
+click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
 key End
 key Home
-click 1217
+click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click 1224
+click ids::how_to_process::kProcess
 wait "Utility - Record Select"
-click 1463
+click ids::ask_stat::kOk
 wait "Select Processing Ch"
-click 1246
+click ids::ask_channel::kAll
 wait "Statistical Data - Collect"
-click 1251
+click ids::auto_step::kManual
 wait "Utility - Select Limit & Background"
-click 1468
+click ids::limit_gfx::kContinue
 wait "Utility functions"
 key S
 key I
@@ -85,7 +85,7 @@ key X
 wait "Utility - Process Statistical Data"
 key X
 wait "Utility Select"
-click 2051
+click ids::utility_select::kExit
 wait " Z950  sn 210001"
 key Alt+M
 key X

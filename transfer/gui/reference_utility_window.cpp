@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/paths.h"
+#include "resources/boxes_ids.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "transfer/media_set.h"
@@ -57,16 +59,17 @@ void back_home() {
 }
 
 int info_resource() {
-    return dialog_resource(271, 58, 649);
+    return dialog_resource(ids::message::kDialog);
 }
 
 }  // namespace
 
 UtilCopy::UtilCopy(ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_UTIL_COPY[0], IDD_UTIL_COPY[1], IDD_UTIL_COPY[2]), owner) {
-    static const int kButtons[][2] = {{IDC_REF_LIST, 1},     {IDC_REF_LIST_MEDIA, 3},
-                                      {IDC_REF_TO_MEDIA, 4}, {IDC_REF_FROM_MEDIA, 5},
-                                      {IDC_REF_RENAME, 6},   {IDC_REF_DELETE, 7}};
+    : ui::Dialog(dialog_resource(ids::util_copy::kDialog), owner) {
+    static const int kButtons[][2] = {
+        {ids::util_copy::kList, 1},    {ids::util_copy::kListMedia, 3},
+        {ids::util_copy::kToMedia, 4}, {ids::util_copy::kFromMedia, 5},
+        {ids::util_copy::kRename, 6},  {ids::util_copy::kDelete, 7}};
     for (const auto& b : kButtons) {
         const int code = b[1];
         on(b[0], ui::Notify::Clicked, [this, code] {
@@ -74,7 +77,7 @@ UtilCopy::UtilCopy(ui::Window* owner)
             end_dialog(ui::IDOK);
         });
     }
-    on(IDC_REF_EXIT, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::util_copy::kExit, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 void UtilCopy::on_cancel() {
@@ -85,9 +88,7 @@ void UtilCopy::on_cancel() {
 }
 
 UtilCopyTypeList::UtilCopyTypeList(std::string title, dbase::Table* table, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_UTIL_COPY_TYPE_LIST[0], IDD_UTIL_COPY_TYPE_LIST[1],
-                                 IDD_UTIL_COPY_TYPE_LIST[2]),
-                 owner),
+    : ui::Dialog(dialog_resource(ids::util_copy_type_list::kDialog), owner),
       title_(std::move(title)),
       table_(table) {}
 
@@ -100,43 +101,43 @@ bool UtilCopyTypeList::on_init() {
     for (;;) {
         const std::string type = field_text(table_, "TYPE", 12);
         const std::string memo = field_text(table_, "MEMO", 27);
-        if (!is_default_name(type)) insert_string(IDC_COPY_TYPE_LIST, -1, type + "   " + memo);
+        if (!is_default_name(type))
+            insert_string(ids::util_copy_type_list::kList, -1, type + "   " + memo);
         if (--left < 1 || table_->seek_next("") != dbase::Code::found) break;
     }
     return true;
 }
 
 UtilTypeList2::UtilTypeList2(std::string title, dbase::Table* table, ui::Window* owner)
-    : ui::Dialog(
-          dialog_resource(IDD_UTIL_TYPE_LIST2[0], IDD_UTIL_TYPE_LIST2[1], IDD_UTIL_TYPE_LIST2[2]),
-          owner),
+    : ui::Dialog(dialog_resource(ids::util_type_list2::kDialog), owner),
       title_(std::move(title)),
       table_(table) {
-    on(IDC_PATTERN_LIST, ui::Notify::DoubleClick, [this] {
-        const int sel = cur_sel(IDC_PATTERN_LIST);
+    on(ids::util_type_list2::kList, ui::Notify::DoubleClick, [this] {
+        const int sel = cur_sel(ids::util_type_list2::kList);
         if (sel < 0) return;
-        pattern_ = item_string(IDC_PATTERN_LIST, sel).substr(0, 12);
-        set_item_text(IDC_PATTERN, pattern_);
+        pattern_ = item_string(ids::util_type_list2::kList, sel).substr(0, 12);
+        set_item_text(ids::util_type_list2::kPattern, pattern_);
     });
-    on(IDC_PATTERN, ui::Notify::KillFocus, [this] { left_pattern_field(); });
-    on(IDC_PATTERN_OK, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::util_type_list2::kPattern, ui::Notify::KillFocus, [this] { left_pattern_field(); });
+    on(ids::util_type_list2::kOk, ui::Notify::Clicked, [this] { on_ok(); });
 }
 
 bool UtilTypeList2::on_init() {
     set_text(title_);
-    limit_text(IDC_PATTERN, 12);
-    each_listed_type(
-        table_, [this](const std::string& type) { insert_string(IDC_PATTERN_LIST, -1, type); });
+    limit_text(ids::util_type_list2::kPattern, 12);
+    each_listed_type(table_, [this](const std::string& type) {
+        insert_string(ids::util_type_list2::kList, -1, type);
+    });
     const std::string def = g_default_type_name[0];
     if (!def.empty()) {
-        const int at = find_string(IDC_PATTERN_LIST, -1, def);
-        if (at >= 0) set_cur_sel(IDC_PATTERN_LIST, at);
+        const int at = find_string(ids::util_type_list2::kList, -1, def);
+        if (at >= 0) set_cur_sel(ids::util_type_list2::kList, at);
     }
     return true;
 }
 
 void UtilTypeList2::left_pattern_field() {
-    std::string text = item_text(IDC_PATTERN).substr(0, 12);
+    std::string text = item_text(ids::util_type_list2::kPattern).substr(0, 12);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (pattern_character(text[i])) continue;
         if (text[i] == ' ')
@@ -145,77 +146,77 @@ void UtilTypeList2::left_pattern_field() {
             text.assign(12, ' ');
         break;
     }
-    set_item_text(IDC_PATTERN, text);
+    set_item_text(ids::util_type_list2::kPattern, text);
     pattern_ = text;
 }
 
 void UtilTypeList2::on_ok() {
     // A pattern confirmed while its field has the focus is checked too.
-    if (focus_item() == IDC_PATTERN) left_pattern_field();
+    if (focus_item() == ids::util_type_list2::kPattern) left_pattern_field();
     if (pattern_.empty()) return;
-    pattern_ = item_text(IDC_PATTERN).substr(0, 12);
+    pattern_ = item_text(ids::util_type_list2::kPattern).substr(0, 12);
     if (pattern_.empty()) return;
     end_dialog(ui::IDOK);
 }
 
 UtilTypeRename::UtilTypeRename(dbase::Table* table, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_UTIL_TYPE_RENAME[0], IDD_UTIL_TYPE_RENAME[1],
-                                 IDD_UTIL_TYPE_RENAME[2]),
-                 owner),
-      table_(table) {
+    : ui::Dialog(dialog_resource(ids::util_type_rename::kDialog), owner), table_(table) {
     auto selected = [this] {
-        const int sel = cur_sel(IDC_RENAME_LIST);
-        if (sel >= 0) set_item_text(IDC_RENAME_FROM, item_string(IDC_RENAME_LIST, sel));
+        const int sel = cur_sel(ids::util_type_rename::kList);
+        if (sel >= 0)
+            set_item_text(ids::util_type_rename::kFrom,
+                          item_string(ids::util_type_rename::kList, sel));
     };
-    on(IDC_RENAME_LIST, ui::Notify::SelChange, selected);
-    on(IDC_RENAME_LIST, ui::Notify::ItemClick, selected);
-    on(IDC_RENAME_TO, ui::Notify::KillFocus,
-       [this] { set_item_text(IDC_RENAME_TO, padded_type_name(item_text(IDC_RENAME_TO))); });
+    on(ids::util_type_rename::kList, ui::Notify::SelChange, selected);
+    on(ids::util_type_rename::kList, ui::Notify::ItemClick, selected);
+    on(ids::util_type_rename::kTo, ui::Notify::KillFocus, [this] {
+        set_item_text(ids::util_type_rename::kTo,
+                      padded_type_name(item_text(ids::util_type_rename::kTo)));
+    });
 }
 
 bool UtilTypeRename::on_init() {
-    limit_text(IDC_RENAME_TO, 12);
-    each_listed_type(table_,
-                     [this](const std::string& type) { insert_string(IDC_RENAME_LIST, -1, type); });
+    limit_text(ids::util_type_rename::kTo, 12);
+    each_listed_type(table_, [this](const std::string& type) {
+        insert_string(ids::util_type_rename::kList, -1, type);
+    });
     return true;
 }
 
 void UtilTypeRename::on_ok() {
-    const int sel = cur_sel(IDC_RENAME_LIST);
-    old_name_ = sel >= 0 ? item_string(IDC_RENAME_LIST, sel) : std::string();
-    new_name_ = item_text(IDC_RENAME_TO).substr(0, 12);
+    const int sel = cur_sel(ids::util_type_rename::kList);
+    old_name_ = sel >= 0 ? item_string(ids::util_type_rename::kList, sel) : std::string();
+    new_name_ = item_text(ids::util_type_rename::kTo).substr(0, 12);
     end_dialog(ui::IDOK);
 }
 
 UtilOverWrite1::UtilOverWrite1(ui::Window* owner)
-    : ui::Dialog(
-          dialog_resource(IDD_UTIL_OVERWRITE[0], IDD_UTIL_OVERWRITE[1], IDD_UTIL_OVERWRITE[2]),
-          owner) {
-    on(IDC_OVERWRITE_OK, ui::Notify::Clicked, [this] { finish(0); });
-    on(IDC_OVERWRITE_NO, ui::Notify::Clicked, [this] { finish(1); });
-    on(IDC_OVERWRITE_ALL, ui::Notify::Clicked, [this] { finish(2); });
-    on(IDC_OVERWRITE, ui::Notify::Clicked, [this] { finish(3); });
+    : ui::Dialog(dialog_resource(ids::util_overwrite::kDialog), owner) {
+    on(ids::util_overwrite::kOk, ui::Notify::Clicked, [this] { finish(0); });
+    on(ids::util_overwrite::kNo, ui::Notify::Clicked, [this] { finish(1); });
+    on(ids::util_overwrite::kOverwriteAll, ui::Notify::Clicked, [this] { finish(2); });
+    on(ids::util_overwrite::kOverwrite, ui::Notify::Clicked, [this] { finish(3); });
     // Typing a name asks for a new type under it: only Ok stays sensible.
-    on(IDC_OVERWRITE_NAME, ui::Notify::Changed, [this] {
+    on(ids::util_overwrite::kName, ui::Notify::Changed, [this] {
         if (!ready_) return;
-        enable_item(IDC_OVERWRITE, false);
-        enable_item(IDC_OVERWRITE_ALL, false);
-        enable_item(IDC_OVERWRITE_OK, true);
+        enable_item(ids::util_overwrite::kOverwrite, false);
+        enable_item(ids::util_overwrite::kOverwriteAll, false);
+        enable_item(ids::util_overwrite::kOk, true);
     });
-    on(IDC_OVERWRITE_NAME, ui::Notify::KillFocus, [this] { take_name(); });
+    on(ids::util_overwrite::kName, ui::Notify::KillFocus, [this] { take_name(); });
 }
 
 bool UtilOverWrite1::on_init() {
     ready_ = false;
-    limit_text(IDC_OVERWRITE_NAME, 12);
-    set_item_text(IDC_OVERWRITE_NAME, name.substr(0, 12));
-    enable_item(IDC_OVERWRITE_OK, false);
+    limit_text(ids::util_overwrite::kName, 12);
+    set_item_text(ids::util_overwrite::kName, name.substr(0, 12));
+    enable_item(ids::util_overwrite::kOk, false);
     ready_ = true;
     return true;
 }
 
 void UtilOverWrite1::take_name() {
-    name = padded_type_name(item_text(IDC_OVERWRITE_NAME).substr(0, 12));
+    name = padded_type_name(item_text(ids::util_overwrite::kName).substr(0, 12));
 }
 
 void UtilOverWrite1::finish(int c) {

@@ -8,32 +8,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_UTIL_COPY[3] = {454, 790, 791};
-inline constexpr int IDD_UTIL_COPY_TYPE_LIST[3] = {314, 744, 2427};
-inline constexpr int IDD_UTIL_TYPE_LIST2[3] = {267, 746, 2274};
-inline constexpr int IDD_UTIL_TYPE_RENAME[3] = {269, 750, 2276};
-inline constexpr int IDD_UTIL_OVERWRITE[3] = {268, 784, 785};
-
-inline constexpr int IDC_REF_EXIT = 1296;
-inline constexpr int IDC_REF_LIST = 1297;
-inline constexpr int IDC_REF_LIST_MEDIA = 1298;
-inline constexpr int IDC_REF_TO_MEDIA = 1299;
-inline constexpr int IDC_REF_FROM_MEDIA = 1300;
-inline constexpr int IDC_REF_RENAME = 1301;
-inline constexpr int IDC_REF_DELETE = 1302;
-inline constexpr int IDC_COPY_TYPE_LIST = 1304;
-inline constexpr int IDC_PATTERN = 1319;
-inline constexpr int IDC_PATTERN_LIST = 1320;
-inline constexpr int IDC_PATTERN_OK = 1504;
-inline constexpr int IDC_RENAME_LIST = 1328;
-inline constexpr int IDC_RENAME_TO = 1329;
-inline constexpr int IDC_RENAME_FROM = 1330;
-inline constexpr int IDC_OVERWRITE_NAME = 1326;
-inline constexpr int IDC_OVERWRITE = 1323;
-inline constexpr int IDC_OVERWRITE_ALL = 1605;
-inline constexpr int IDC_OVERWRITE_NO = 1325;
-inline constexpr int IDC_OVERWRITE_OK = 1327;
+#include "resources/transfer_ref_ids.h"
 
 class UtilCopy : public ui::Dialog {
   public:

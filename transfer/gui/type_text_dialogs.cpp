@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/paths.h"
+#include "resources/boxes_ids.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
 #include "transfer/state.h"
@@ -16,12 +18,8 @@
 
 namespace {
 
-int resource(const int (&ids)[3]) {
-    return dialog_resource(ids[0], ids[1], ids[2]);
-}
-
 int info_box_resource() {
-    return dialog_resource(271, 58, 649);
+    return dialog_resource(ids::message::kDialog);
 }
 
 void refresh(ui::Window* parent) {
@@ -31,45 +29,45 @@ void refresh(ui::Window* parent) {
 }  // namespace
 
 UtilExportList::UtilExportList(ui::Window* owner)
-    : ui::Dialog(resource(IDD_UTIL_EXPORT_LIST), owner) {
-    on(1331, ui::Notify::SelChange, [this] { pick(); });
-    on(1331, ui::Notify::ItemClick, [this] { pick(); });
-    on(1334, ui::Notify::Clicked, [this] {
+    : ui::Dialog(dialog_resource(ids::util_export_list::kDialog), owner) {
+    on(ids::util_export_list::kList, ui::Notify::SelChange, [this] { pick(); });
+    on(ids::util_export_list::kList, ui::Notify::ItemClick, [this] { pick(); });
+    on(ids::util_export_list::kSelected, ui::Notify::Clicked, [this] {
         if (picked_ == 0) return;
         choice_ = 1;
-        name_ = item_text(1332).substr(0, TYPE_NAME_LEN);
+        name_ = item_text(ids::util_export_list::kName).substr(0, TYPE_NAME_LEN);
         end_dialog(ui::IDOK);
     });
-    on(1333, ui::Notify::Clicked, [this] {
+    on(ids::util_export_list::kAll, ui::Notify::Clicked, [this] {
         choice_ = 2;
-        name_ = item_text(1332).substr(0, TYPE_NAME_LEN);
+        name_ = item_text(ids::util_export_list::kName).substr(0, TYPE_NAME_LEN);
         end_dialog(ui::IDOK);
     });
-    on(2, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::util_export_list::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool UtilExportList::on_init() {
     choice_ = 0;
     picked_ = 0;
     name_.clear();
-    set_item_text(1332, "");
+    set_item_text(ids::util_export_list::kName, "");
     if (g_setup_table) {
         for (dbase::Code rc = g_setup_table->top(); rc == dbase::Code::ok && !g_setup_table->eof();
              rc = g_setup_table->skip(1)) {
             dbase::Field* f = g_setup_table->field("TYPE");
             std::string name = f ? f->text() : std::string();
             name.resize(TYPE_NAME_LEN, ' ');
-            if (name.rfind("DEFAULT", 0) != 0) add_string(1331, name);
+            if (name.rfind("DEFAULT", 0) != 0) add_string(ids::util_export_list::kList, name);
         }
     }
     return true;
 }
 
 void UtilExportList::pick() {
-    const int sel = cur_sel(1331);
+    const int sel = cur_sel(ids::util_export_list::kList);
     if (sel < 0) return;
-    name_ = item_string(1331, sel);
-    set_item_text(1332, name_);
+    name_ = item_string(ids::util_export_list::kList, sel);
+    set_item_text(ids::util_export_list::kName, name_);
     picked_ = 1;
 }
 

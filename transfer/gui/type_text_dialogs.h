@@ -6,8 +6,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_UTIL_EXPORT_LIST[3] = {270, 748, 2429};
+#include "resources/transfer_text_ids.h"
 
 // UtilExportList: the type to export. Choice 0 nothing (Cancel, Escape), 1
 // the selected type ("Selected", only once a type was picked), 2 all types

@@ -47,26 +47,26 @@ TEST_F(RefUtilityDialogs, DeleteThroughThePatternListAndEscapeLeavesTheMenu) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
            EXPECT_EQ(m.caption(), "Reference Utility - Select ");
-           m.click(IDC_REF_DELETE);
+           m.click(ids::util_copy::kDelete);
        })
         .next([](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
             EXPECT_EQ(d.text(), "Type list - Select Type to Delete");
-            EXPECT_EQ(list(d, IDC_PATTERN_LIST),
+            EXPECT_EQ(list(d, ids::util_type_list2::kList),
                       (std::vector<std::string>{"ALPHA       ", "BETA        "}));
-            EXPECT_EQ(d.item_text(IDC_PATTERN), "");
+            EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "");
             // Ok with nothing kept does not end the dialog.
-            t::click(d, IDC_PATTERN_OK);
+            t::click(d, ids::util_type_list2::kOk);
             EXPECT_TRUE(m.is_open());
-            t::type(d, IDC_PATTERN, "AB CD");
-            t::focus(d, IDC_PATTERN_LIST);
-            EXPECT_EQ(d.item_text(IDC_PATTERN), "AB");
-            t::type(d, IDC_PATTERN, "A.B");
-            t::focus(d, IDC_PATTERN_LIST);
-            EXPECT_EQ(d.item_text(IDC_PATTERN), "            ");
-            t::double_click_item(d, IDC_PATTERN_LIST, 0);
-            EXPECT_EQ(d.item_text(IDC_PATTERN), "ALPHA       ");
-            t::click(d, IDC_PATTERN_OK);
+            t::type(d, ids::util_type_list2::kPattern, "AB CD");
+            t::focus(d, ids::util_type_list2::kList);
+            EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "AB");
+            t::type(d, ids::util_type_list2::kPattern, "A.B");
+            t::focus(d, ids::util_type_list2::kList);
+            EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "            ");
+            t::double_click_item(d, ids::util_type_list2::kList, 0);
+            EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "ALPHA       ");
+            t::click(d, ids::util_type_list2::kOk);
         })
         .next([](t::Modal& m) {
             // Escape after the delete must not delete again: it leaves.
@@ -85,23 +85,23 @@ TEST_F(RefUtilityDialogs, RenameAsksTheCodeOnceAndMovesTheType) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Ok);
     t::Driver drv;
-    drv.next([](t::Modal& m) { m.click(IDC_REF_RENAME); })
+    drv.next([](t::Modal& m) { m.click(ids::util_copy::kRename); })
         .next([](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
             EXPECT_EQ(d.text(), "Type list - Rename Type");
-            t::click_item(d, IDC_RENAME_LIST, 0);
-            EXPECT_EQ(d.item_text(IDC_RENAME_FROM), "ALPHA       ");
-            t::type(d, IDC_RENAME_TO, "GAMMA");
+            t::click_item(d, ids::util_type_rename::kList, 0);
+            EXPECT_EQ(d.item_text(ids::util_type_rename::kFrom), "ALPHA       ");
+            t::type(d, ids::util_type_rename::kTo, "GAMMA");
             t::click(d, ui::IDOK);
         })
-        .next([](t::Modal& m) { m.click(IDC_REF_RENAME); })
+        .next([](t::Modal& m) { m.click(ids::util_copy::kRename); })
         .next([](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
-            t::click_item(d, IDC_RENAME_LIST, 0);
-            t::type(d, IDC_RENAME_TO, "GAMMA");
+            t::click_item(d, ids::util_type_rename::kList, 0);
+            t::type(d, ids::util_type_rename::kTo, "GAMMA");
             t::click(d, ui::IDOK);
         })
-        .next([](t::Modal& m) { m.click(IDC_REF_EXIT); });
+        .next([](t::Modal& m) { m.click(ids::util_copy::kExit); });
     run_reference_utility(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(code_prompts_, 1);
@@ -123,22 +123,22 @@ TEST_F(RefUtilityDialogs, OverwriteQuestionRoundsUntilANewNameOrAChoice) {
         drv.next([](t::Modal& m) {
                ui::Dialog& d = *m.dialog();
                EXPECT_EQ(d.text(), "Overwrite / Rename");
-               EXPECT_EQ(d.item_text(IDC_OVERWRITE_NAME), "ALPHA       ");
-               EXPECT_FALSE(d.is_item_enabled(IDC_OVERWRITE_OK));
+               EXPECT_EQ(d.item_text(ids::util_overwrite::kName), "ALPHA       ");
+               EXPECT_FALSE(d.is_item_enabled(ids::util_overwrite::kOk));
                // Typing the name of another stored type shows it again.
-               t::type(d, IDC_OVERWRITE_NAME, "BETA");
-               EXPECT_TRUE(d.is_item_enabled(IDC_OVERWRITE_OK));
-               EXPECT_FALSE(d.is_item_enabled(IDC_OVERWRITE));
-               t::click(d, IDC_OVERWRITE_OK);
+               t::type(d, ids::util_overwrite::kName, "BETA");
+               EXPECT_TRUE(d.is_item_enabled(ids::util_overwrite::kOk));
+               EXPECT_FALSE(d.is_item_enabled(ids::util_overwrite::kOverwrite));
+               t::click(d, ids::util_overwrite::kOk);
            })
             .next([](t::Modal& m) {
                 ui::Dialog& d = *m.dialog();
-                EXPECT_EQ(d.item_text(IDC_OVERWRITE_NAME), "BETA        ");
-                t::type(d, IDC_OVERWRITE_NAME, "../X");
-                t::click(d, IDC_OVERWRITE_OK);
+                EXPECT_EQ(d.item_text(ids::util_overwrite::kName), "BETA        ");
+                t::type(d, ids::util_overwrite::kName, "../X");
+                t::click(d, ids::util_overwrite::kOk);
                 EXPECT_TRUE(m.is_open()) << "a name that is no type name is refused";
-                t::type(d, IDC_OVERWRITE_NAME, "DELTA");
-                t::click(d, IDC_OVERWRITE_OK);
+                t::type(d, ids::util_overwrite::kName, "DELTA");
+                t::click(d, ids::util_overwrite::kOk);
             });
         boxes.answer(BoxAnswer::Ok);
         std::strcpy(name, "ALPHA       ");
@@ -149,7 +149,7 @@ TEST_F(RefUtilityDialogs, OverwriteQuestionRoundsUntilANewNameOrAChoice) {
 
     t::Driver escape;
     escape.next([](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }).next([](t::Modal& m) {
-        m.click(IDC_OVERWRITE_ALL);
+        m.click(ids::util_overwrite::kOverwriteAll);
     });
     std::strcpy(name, "ALPHA       ");
     EXPECT_EQ(ask_overwrite_rename(name), 1);

@@ -1,15 +1,14 @@
 #include "typedb/gui/dbf_manager_dialog.h"
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 
-DbfMgr::DbfMgr(ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_DBF_MANAGER[0], IDD_DBF_MANAGER[1], IDD_DBF_MANAGER[2]),
-                 owner) {
-    bind(IDC_DBF_REINDEX, &state_.reindex);
+DbfMgr::DbfMgr(ui::Window* owner) : ui::Dialog(dialog_resource(ids::dbf_manager::kDialog), owner) {
+    bind(ids::dbf_manager::kReindex, &state_.reindex);
     for (int i = 0; i < 12; ++i) bind(IDC_DBF_KINDS[i], &state_.kinds[i]);
-    bind(IDC_DBF_SAVE_UPPER, &state_.save_upper);
-    on(IDC_DBF_OK, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_DBF_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
+    bind(ids::dbf_manager::kSaveUpper, &state_.save_upper);
+    on(ids::dbf_manager::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::dbf_manager::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 void DbfMgr::bind(int id, int* state) {
@@ -19,9 +18,9 @@ void DbfMgr::bind(int id, int* state) {
 bool DbfMgr::on_init() {
     set_icon(128);
     state_ = dbf_manager_open();
-    check(IDC_DBF_REINDEX, state_.reindex == 1);
+    check(ids::dbf_manager::kReindex, state_.reindex == 1);
     for (int i = 0; i < 12; ++i) check(IDC_DBF_KINDS[i], state_.kinds[i] == 1);
-    check(IDC_DBF_SAVE_UPPER, false);
+    check(ids::dbf_manager::kSaveUpper, false);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
 
@@ -40,29 +41,29 @@ bool valid_type_name_char(char c) {
 }
 
 TypeList::TypeList(std::string caption, dbase::Table* table, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_TYPE_LIST[0], IDD_TYPE_LIST[1], IDD_TYPE_LIST[2]), owner),
+    : ui::Dialog(dialog_resource(ids::type_list::kDialog), owner),
       caption_(std::move(caption)),
       table_(table) {
-    on(IDC_TYPE_LIST, ui::Notify::SelChange, [this] { selected(); });
+    on(ids::type_list::kList, ui::Notify::SelChange, [this] { selected(); });
     // A click takes the line even when it is selected already (after a
     // name was typed over it); a double click takes it and closes.
-    on(IDC_TYPE_LIST, ui::Notify::ItemClick, [this] { selected(); });
-    on(IDC_TYPE_LIST, ui::Notify::DoubleClick, [this] {
+    on(ids::type_list::kList, ui::Notify::ItemClick, [this] { selected(); });
+    on(ids::type_list::kList, ui::Notify::DoubleClick, [this] {
         selected();
         on_ok();
     });
-    on(IDC_TYPE_NAME, ui::Notify::KillFocus, [this] { left_name_field(); });
+    on(ids::type_list::kName, ui::Notify::KillFocus, [this] { left_name_field(); });
 }
 
 bool TypeList::on_init() {
     slot_ = active_system_slot();
     set_text(caption_);
     result_ = 'X';
-    limit_text(IDC_TYPE_NAME, kNameChars);
+    limit_text(ids::type_list::kName, kNameChars);
     fill_list();
     std::string def(g_default_type_name[slot_]);
-    select_string(IDC_TYPE_LIST, -1, def);
-    set_item_text(IDC_TYPE_NAME, def);
+    select_string(ids::type_list::kList, -1, def);
+    set_item_text(ids::type_list::kName, def);
     if (!def.empty()) result_ = 'C';
     return true;
 }
@@ -76,29 +77,30 @@ void TypeList::fill_list() {
         std::string type = field_text(table_, "TYPE", kNameChars);
         std::string memo = field_text(table_, "MEMO", MEMO_SIZE - 1);
         if (type.rfind("DEFAULT", 0) != 0)
-            insert_string(IDC_TYPE_LIST, -1, padded_name(type) + "   " + memo);
+            insert_string(ids::type_list::kList, -1, padded_name(type) + "   " + memo);
         if (--left < 1 || table_->skip() != dbase::Code::ok || table_->eof()) break;
     }
 }
 
 void TypeList::selected() {
-    int sel = cur_sel(IDC_TYPE_LIST);
+    int sel = cur_sel(ids::type_list::kList);
     if (sel < 0) return;
-    set_item_text(IDC_TYPE_NAME, item_string(IDC_TYPE_LIST, sel).substr(0, kNameChars));
+    set_item_text(ids::type_list::kName,
+                  item_string(ids::type_list::kList, sel).substr(0, kNameChars));
     result_ = 'C';
 }
 
 void TypeList::left_name_field() {
     result_ = 'C';
-    std::string name = item_text(IDC_TYPE_NAME).substr(0, kNameChars);
+    std::string name = item_text(ids::type_list::kName).substr(0, kNameChars);
     if (!all_valid(name)) result_ = 'X';
 }
 
 void TypeList::on_ok() {
     // The check also holds for a name confirmed while the field has the
     // focus, and a name of blanks names no type.
-    if (focus_item() == IDC_TYPE_NAME) left_name_field();
-    std::string name = item_text(IDC_TYPE_NAME).substr(0, kNameChars);
+    if (focus_item() == ids::type_list::kName) left_name_field();
+    std::string name = item_text(ids::type_list::kName).substr(0, kNameChars);
     if (!all_valid(name) || name.find_first_not_of(' ') == std::string::npos) result_ = 'X';
     if (result_ != 'X')
         std::snprintf(g_type_name[slot_], NAME_SIZE, "%s", padded_name(name).c_str());

@@ -6,10 +6,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_TYPE_LIST[3] = {144, 742, 2272};
-inline constexpr int IDC_TYPE_LIST = 1071;
-inline constexpr int IDC_TYPE_NAME = 1072;
+#include "resources/type_list_ids.h"
 
 class TypeList : public ui::Dialog {
   public:

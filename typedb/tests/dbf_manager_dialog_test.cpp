@@ -23,13 +23,13 @@ TEST_F(DbfManagerDialog, OkTakesOverTheBoxesForTheRun) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Dbase Manager");
-        EXPECT_FALSE(d.is_checked(IDC_DBF_REINDEX));
-        t::click(d, IDC_DBF_REINDEX);
-        t::click(d, 1097);   // Ch D
-        t::click(d, 1171);   // Polarity
-        t::click(d, 33393);
-        t::click(d, IDC_DBF_SAVE_UPPER);
-        t::click(d, IDC_DBF_OK);
+        EXPECT_FALSE(d.is_checked(ids::dbf_manager::kReindex));
+        t::click(d, ids::dbf_manager::kReindex);
+        t::click(d, ids::dbf_manager::kDemoD);
+        t::click(d, ids::dbf_manager::kDemoPolarity);
+        t::click(d, ids::dbf_manager::kDemoR23);
+        t::click(d, ids::dbf_manager::kSaveUpper);
+        t::click(d, ids::dbf_manager::kOk);
     });
     run_dbf_manager(nullptr);
     EXPECT_EQ(g_reindex_at_startup, 1);
@@ -43,14 +43,14 @@ TEST_F(DbfManagerDialog, OkTakesOverTheBoxesForTheRun) {
     // unchecked; unchecking "Reindex On" does not stop the reindexing.
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        EXPECT_TRUE(d.is_checked(IDC_DBF_REINDEX));
-        EXPECT_TRUE(d.is_checked(1097));
-        EXPECT_TRUE(d.is_checked(1171));
-        EXPECT_FALSE(d.is_checked(1064));
-        EXPECT_FALSE(d.is_checked(IDC_DBF_SAVE_UPPER));
-        t::click(d, IDC_DBF_REINDEX);
-        t::click(d, 1097);
-        t::click(d, IDC_DBF_OK);
+        EXPECT_TRUE(d.is_checked(ids::dbf_manager::kReindex));
+        EXPECT_TRUE(d.is_checked(ids::dbf_manager::kDemoD));
+        EXPECT_TRUE(d.is_checked(ids::dbf_manager::kDemoPolarity));
+        EXPECT_FALSE(d.is_checked(ids::dbf_manager::kDemoA));
+        EXPECT_FALSE(d.is_checked(ids::dbf_manager::kSaveUpper));
+        t::click(d, ids::dbf_manager::kReindex);
+        t::click(d, ids::dbf_manager::kDemoD);
+        t::click(d, ids::dbf_manager::kOk);
     });
     run_dbf_manager(nullptr);
     EXPECT_EQ(g_reindex_at_startup, 1);
@@ -63,12 +63,12 @@ TEST_F(DbfManagerDialog, CancelAndEscapeChangeNothing) {
     g_save_upper_as_data = 1;
     t::Driver drv;
     drv.next([](t::Modal& m) {
-        t::click(*m.dialog(), IDC_DBF_REINDEX);
-        t::click(*m.dialog(), 1119);  // Phase off
-        t::click(*m.dialog(), IDC_DBF_CANCEL);
+        t::click(*m.dialog(), ids::dbf_manager::kReindex);
+        t::click(*m.dialog(), ids::dbf_manager::kDemoPhase);  // Phase off
+        t::click(*m.dialog(), ids::dbf_manager::kCancel);
     });
     drv.next([](t::Modal& m) {
-        t::click(*m.dialog(), 1064);
+        t::click(*m.dialog(), ids::dbf_manager::kDemoA);
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     run_dbf_manager(nullptr);
@@ -84,7 +84,7 @@ TEST_F(DbfManagerDialog, OneTemplatePerFontVariant) {
         g_dialog_variant = v;
         DbfMgr d;
         ASSERT_TRUE(d.valid());
-        EXPECT_EQ(d.resource_id(), IDD_DBF_MANAGER[v]);
+        EXPECT_EQ(d.resource_id(), ids::dbf_manager::kDialog[v]);
         for (int id : IDC_DBF_KINDS) EXPECT_TRUE(d.has_control(id)) << id;
     }
 }

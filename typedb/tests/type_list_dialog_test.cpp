@@ -23,8 +23,8 @@ class TypeListDialog : public TablesTest {
     }
     static std::vector<std::string> lines(ui::Dialog& d) {
         std::vector<std::string> out;
-        for (int i = 0; i < d.count(IDC_TYPE_LIST); ++i)
-            out.push_back(d.item_string(IDC_TYPE_LIST, i));
+        for (int i = 0; i < d.count(ids::type_list::kList); ++i)
+            out.push_back(d.item_string(ids::type_list::kList, i));
         return out;
     }
 };
@@ -50,16 +50,16 @@ TEST_F(TypeListDialog, ListsStoredTypesInNameOrderAndStartsFromTheDefault) {
                                                       line("TWEETER2", "second tweeter"),
                                                       line("WOOFER12", "12 inch woofer")}));
         // The first of the names beginning with the default, chosen already.
-        EXPECT_EQ(d.cur_sel(IDC_TYPE_LIST), 0);
-        EXPECT_EQ(d.item_text(IDC_TYPE_NAME), "TWEET");
+        EXPECT_EQ(d.cur_sel(ids::type_list::kList), 0);
+        EXPECT_EQ(d.item_text(ids::type_list::kName), "TWEET");
         t::click(d, ui::IDOK);
     });
     EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
     EXPECT_STREQ(g_type_name[0], "TWEET       ");
 
     drv.next([](t::Modal& m) {
-        t::select(*m.dialog(), IDC_TYPE_LIST, 2);
-        EXPECT_EQ(m.dialog()->item_text(IDC_TYPE_NAME), "WOOFER12    ");
+        t::select(*m.dialog(), ids::type_list::kList, 2);
+        EXPECT_EQ(m.dialog()->item_text(ids::type_list::kName), "WOOFER12    ");
         t::key(*m.dialog(), ui::VK_RETURN);
     });
     EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
@@ -74,15 +74,15 @@ TEST_F(TypeListDialog, AClickTakesALineAndADoubleClickChoosesIt) {
     // A name typed over the selected default, then the default clicked again.
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        t::type(d, IDC_TYPE_NAME, "TWEEET/");
-        t::click_item(d, IDC_TYPE_LIST, 0);
-        EXPECT_EQ(d.item_text(IDC_TYPE_NAME), "TWEET       ");
+        t::type(d, ids::type_list::kName, "TWEEET/");
+        t::click_item(d, ids::type_list::kList, 0);
+        EXPECT_EQ(d.item_text(ids::type_list::kName), "TWEET       ");
         t::click(d, ui::IDOK);
     });
     EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
     EXPECT_STREQ(g_type_name[0], "TWEET       ");
 
-    drv.next([](t::Modal& m) { t::double_click_item(*m.dialog(), IDC_TYPE_LIST, 1); });
+    drv.next([](t::Modal& m) { t::double_click_item(*m.dialog(), ids::type_list::kList, 1); });
     EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
     EXPECT_STREQ(g_type_name[0], "WOOFER12    ");
 }
@@ -109,7 +109,7 @@ TEST_F(TypeListDialog, TypedNamesAreCheckedWhenLeftAndWhenConfirmed) {
         copy_text(g_default_type_name[0], NAME_SIZE, "DEF");
         t::Driver drv;
         drv.next([&c](t::Modal& m) {
-            t::type(*m.dialog(), IDC_TYPE_NAME, c.typed);
+            t::type(*m.dialog(), ids::type_list::kName, c.typed);
             if (c.leave_by_click)
                 t::click(*m.dialog(), ui::IDOK);
             else
@@ -127,8 +127,8 @@ TEST_F(TypeListDialog, CancelAndOtherSystemsAndAnEmptyTable) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Available Setup's for SYSTEM 2");
-        EXPECT_EQ(m.dialog()->count(IDC_TYPE_LIST), 0);
-        EXPECT_EQ(m.dialog()->item_text(IDC_TYPE_NAME), "SYS2TYPE");
+        EXPECT_EQ(m.dialog()->count(ids::type_list::kList), 0);
+        EXPECT_EQ(m.dialog()->item_text(ids::type_list::kName), "SYS2TYPE");
         t::click(*m.dialog(), ui::IDOK);
     });
     EXPECT_EQ(choose_setup_type(g_setup_table, 2), 'C');
@@ -136,7 +136,7 @@ TEST_F(TypeListDialog, CancelAndOtherSystemsAndAnEmptyTable) {
     EXPECT_STREQ(g_type_name[0], "");
 
     drv.next([](t::Modal& m) {
-        t::type(*m.dialog(), IDC_TYPE_NAME, "OTHER");
+        t::type(*m.dialog(), ids::type_list::kName, "OTHER");
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     EXPECT_EQ(choose_setup_type(nullptr, 3), 'X');

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -17,10 +18,6 @@
 namespace {
 
 UtilityState& u = g_utility;
-
-int resource(const int (&ids)[3]) {
-    return dialog_resource(ids[0], ids[1], ids[2]);
-}
 
 void keep_digits(ui::Dialog& d, int id) {
     d.on(id, ui::Notify::Changed, [&d, id] {
@@ -49,68 +46,71 @@ void store(char* target, std::size_t size, const std::string& text) {
     std::snprintf(target, size, "%s", text.c_str());
 }
 
-constexpr int kNumberStart = 1451, kNumberEnd = 1452, kNumberCount = 1465;
-constexpr int kDateStart = 1446, kDateEnd = 1616, kDateCount = 1617;
-constexpr int kApproved = 1457, kRejected = 1458, kNumberOnly = 1466;
-
 }  // namespace
 
 // --- Record Select ---------------------------------------------------------------
 
-UtilAskStat::UtilAskStat() : ui::Dialog(resource(IDD_ASK_STAT)) {
-    for (int id : {kNumberStart, kNumberEnd, kNumberCount, kDateStart, kDateEnd, kDateCount})
+UtilAskStat::UtilAskStat() : ui::Dialog(dialog_resource(ids::ask_stat::kDialog)) {
+    for (int id :
+         {ids::ask_stat::kNumberStart, ids::ask_stat::kNumberEnd, ids::ask_stat::kNumberCount,
+          ids::ask_stat::kDateStart, ids::ask_stat::kDateEnd, ids::ask_stat::kDateCount})
         keep_digits(*this, id);
-    for (int id : {kNumberStart, kNumberEnd})
+    for (int id : {ids::ask_stat::kNumberStart, ids::ask_stat::kNumberEnd})
         on(id, ui::Notify::KillFocus, [this, id] { number_left(id); });
-    on(kDateStart, ui::Notify::KillFocus, [this] { date_left(kDateStart, false); });
-    on(kDateEnd, ui::Notify::KillFocus, [this] { date_left(kDateEnd, true); });
-    for (int id : {kNumberCount, kDateCount})
+    on(ids::ask_stat::kDateStart, ui::Notify::KillFocus,
+       [this] { date_left(ids::ask_stat::kDateStart, false); });
+    on(ids::ask_stat::kDateEnd, ui::Notify::KillFocus,
+       [this] { date_left(ids::ask_stat::kDateEnd, true); });
+    for (int id : {ids::ask_stat::kNumberCount, ids::ask_stat::kDateCount})
         on(id, ui::Notify::KillFocus, [this, id] { count_left(id); });
-    for (int id : {kApproved, kRejected})
+    for (int id : {ids::ask_stat::kApproved, ids::ask_stat::kRejected})
         on(id, ui::Notify::Clicked, [this, id] { verdict_clicked(id); });
-    on(kNumberOnly, ui::Notify::Clicked, [this] {
-        all_records_ = !is_checked(kNumberOnly);
+    on(ids::ask_stat::kNumberOnly, ui::Notify::Clicked, [this] {
+        all_records_ = !is_checked(ids::ask_stat::kNumberOnly);
         apply_number_range();
     });
-    on(1463, ui::Notify::Clicked, [this] { on_ok_button(); });
-    on(1464, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+    on(ids::ask_stat::kOk, ui::Notify::Clicked, [this] { on_ok_button(); });
+    on(ids::ask_stat::kCancel, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
 }
 
 bool UtilAskStat::on_init() {
-    limit_text(kNumberStart, 16);
-    limit_text(kNumberEnd, 16);
-    limit_text(kNumberCount, 6);
-    limit_text(kDateStart, 10);
-    limit_text(kDateEnd, 10);
-    limit_text(kDateCount, 6);
-    limit_text(1618, 3);
-    limit_text(1619, 3);
-    limit_text(1453, 6);
+    limit_text(ids::ask_stat::kNumberStart, 16);
+    limit_text(ids::ask_stat::kNumberEnd, 16);
+    limit_text(ids::ask_stat::kNumberCount, 6);
+    limit_text(ids::ask_stat::kDateStart, 10);
+    limit_text(ids::ask_stat::kDateEnd, 10);
+    limit_text(ids::ask_stat::kDateCount, 6);
+    limit_text(ids::ask_stat::kCodeStart, 3);
+    limit_text(ids::ask_stat::kCodeEnd, 3);
+    limit_text(ids::ask_stat::kCodeCount, 6);
     // Each field wide enough for as many digits as it takes.
     for (const auto& [id, digits] :
-         {std::pair{kNumberStart, 16}, std::pair{kNumberEnd, 16}, std::pair{kNumberCount, 6},
-          std::pair{kDateStart, 10}, std::pair{kDateEnd, 10}, std::pair{kDateCount, 6}})
+         {std::pair{ids::ask_stat::kNumberStart, 16}, std::pair{ids::ask_stat::kNumberEnd, 16},
+          std::pair{ids::ask_stat::kNumberCount, 6}, std::pair{ids::ask_stat::kDateStart, 10},
+          std::pair{ids::ask_stat::kDateEnd, 10}, std::pair{ids::ask_stat::kDateCount, 6}})
         fit_edit(id, std::string(static_cast<std::size_t>(digits), '0'));
-    set_item_text(kNumberStart, u.select_number[0]);
-    set_item_text(kNumberEnd, u.select_number[1]);
-    set_item_text(kNumberCount, "512000");
-    set_item_text(kDateStart, u.select_date[0]);
-    set_item_text(kDateEnd, u.select_date[1]);
-    set_item_text(kDateCount, "512000");
-    for (int id : {1618, 1619, 1453, 1459, 1460}) enable_item(id, false);
+    set_item_text(ids::ask_stat::kNumberStart, u.select_number[0]);
+    set_item_text(ids::ask_stat::kNumberEnd, u.select_number[1]);
+    set_item_text(ids::ask_stat::kNumberCount, "512000");
+    set_item_text(ids::ask_stat::kDateStart, u.select_date[0]);
+    set_item_text(ids::ask_stat::kDateEnd, u.select_date[1]);
+    set_item_text(ids::ask_stat::kDateCount, "512000");
+    for (int id : {ids::ask_stat::kCodeStart, ids::ask_stat::kCodeEnd, ids::ask_stat::kCodeCount,
+                   ids::ask_stat::kUserApproved, ids::ask_stat::kUserRejected})
+        enable_item(id, false);
     approved_ = u.select_verdict != 2;
     rejected_ = u.select_verdict != 1;
-    check(kApproved, approved_);
-    check(kRejected, rejected_);
+    check(ids::ask_stat::kApproved, approved_);
+    check(ids::ask_stat::kRejected, rejected_);
     all_records_ = u.select_all_records == 1;
     apply_number_range();
-    check(kNumberOnly, !all_records_);
+    check(ids::ask_stat::kNumberOnly, !all_records_);
     return true;
 }
 
 void UtilAskStat::apply_number_range() {
-    const std::string start = digits_only(item_text(kNumberStart));
-    const std::string end = digits_only(item_text(kNumberEnd));
+    const std::string start = digits_only(item_text(ids::ask_stat::kNumberStart));
+    const std::string end = digits_only(item_text(ids::ask_stat::kNumberEnd));
     if (value_of(start) > 0 || value_of(end) < 9999999999999999LL) all_records_ = false;
 }
 
@@ -132,8 +132,8 @@ void UtilAskStat::count_left(int id) {
 }
 
 void UtilAskStat::verdict_clicked(int id) {
-    bool& mine = id == kApproved ? approved_ : rejected_;
-    const bool other = id == kApproved ? rejected_ : approved_;
+    bool& mine = id == ids::ask_stat::kApproved ? approved_ : rejected_;
+    const bool other = id == ids::ask_stat::kApproved ? rejected_ : approved_;
     mine = is_checked(id);
     if (!mine && !other) {
         mine = true;
@@ -143,18 +143,18 @@ void UtilAskStat::verdict_clicked(int id) {
 
 void UtilAskStat::on_ok_button() {
     // The focused field has not left yet: its rule runs first.
-    number_left(kNumberStart);
-    number_left(kNumberEnd);
-    date_left(kDateStart, false);
-    date_left(kDateEnd, true);
-    count_left(kNumberCount);
-    count_left(kDateCount);
-    store(u.select_number[0], sizeof u.select_number[0], item_text(kNumberStart));
-    store(u.select_number[1], sizeof u.select_number[1], item_text(kNumberEnd));
-    u.select_number_count = select_count_value(item_text(kNumberCount));
-    store(u.select_date[0], sizeof u.select_date[0], item_text(kDateStart));
-    store(u.select_date[1], sizeof u.select_date[1], item_text(kDateEnd));
-    u.select_date_count = select_count_value(item_text(kDateCount));
+    number_left(ids::ask_stat::kNumberStart);
+    number_left(ids::ask_stat::kNumberEnd);
+    date_left(ids::ask_stat::kDateStart, false);
+    date_left(ids::ask_stat::kDateEnd, true);
+    count_left(ids::ask_stat::kNumberCount);
+    count_left(ids::ask_stat::kDateCount);
+    store(u.select_number[0], sizeof u.select_number[0], item_text(ids::ask_stat::kNumberStart));
+    store(u.select_number[1], sizeof u.select_number[1], item_text(ids::ask_stat::kNumberEnd));
+    u.select_number_count = select_count_value(item_text(ids::ask_stat::kNumberCount));
+    store(u.select_date[0], sizeof u.select_date[0], item_text(ids::ask_stat::kDateStart));
+    store(u.select_date[1], sizeof u.select_date[1], item_text(ids::ask_stat::kDateEnd));
+    u.select_date_count = select_count_value(item_text(ids::ask_stat::kDateCount));
     u.select_verdict = approved_ && !rejected_ ? 1 : (rejected_ && !approved_ ? 2 : 0);
     u.select_all_records = all_records_ ? 1 : 0;
     end_dialog(ui::IDOK);
@@ -167,8 +167,12 @@ namespace {
 struct ChannelButton {
     int id, group;
 };
-constexpr ChannelButton kChannelButtons[] = {{1242, 0}, {1244, 1}, {1243, 2}, {1245, 3}, {2024, 4},
-                                             {2025, 5}, {2026, 6}, {1022, 8}, {2503, 10}};
+constexpr ChannelButton kChannelButtons[] = {
+    {ids::ask_channel::kChannelA, 0},  {ids::ask_channel::kChannelB, 1},
+    {ids::ask_channel::kChannelC, 2},  {ids::ask_channel::kChannelD, 3},
+    {ids::ask_channel::kChannelC2, 4}, {ids::ask_channel::kPhase, 5},
+    {ids::ask_channel::kThd, 6},       {ids::ask_channel::kBl, 8},
+    {ids::ask_channel::kR23, 10}};
 
 bool channel_offered(int group) {
     switch (group) {
@@ -187,7 +191,7 @@ bool channel_offered(int group) {
 
 }  // namespace
 
-W3UtilAskChC8::W3UtilAskChC8() : ui::Dialog(resource(IDD_ASK_CHANNEL)) {
+W3UtilAskChC8::W3UtilAskChC8() : ui::Dialog(dialog_resource(ids::ask_channel::kDialog)) {
     for (const auto& b : kChannelButtons) {
         const int group = b.group;
         on(b.id, ui::Notify::Clicked, [this, group] {
@@ -195,7 +199,7 @@ W3UtilAskChC8::W3UtilAskChC8() : ui::Dialog(resource(IDD_ASK_CHANNEL)) {
             end_dialog(ui::IDOK);
         });
     }
-    on(1246, ui::Notify::Clicked, [this] {
+    on(ids::ask_channel::kAll, ui::Notify::Clicked, [this] {
         result_ = -1;
         end_dialog(ui::IDOK);
     });
@@ -214,24 +218,24 @@ void W3UtilAskChC8::on_cancel() {
 // --- automatic or manual ---------------------------------------------------------
 
 W3UtilAutoStep::W3UtilAutoStep(std::string type_text, std::string channel_text)
-    : ui::Dialog(resource(IDD_AUTO_STEP)),
+    : ui::Dialog(dialog_resource(ids::auto_step::kDialog)),
       type_text_(std::move(type_text)),
       channel_text_(std::move(channel_text)) {
-    on(1250, ui::Notify::Clicked, [this] {
+    on(ids::auto_step::kAutomatic, ui::Notify::Clicked, [this] {
         result_ = 'A';
         end_dialog(ui::IDOK);
     });
-    on(1251, ui::Notify::Clicked, [this] {
+    on(ids::auto_step::kManual, ui::Notify::Clicked, [this] {
         result_ = 'M';
         end_dialog(ui::IDOK);
     });
-    on(1252, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::auto_step::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3UtilAutoStep::on_init() {
     result_ = 'E';
-    set_item_text(1249, type_text_);
-    set_item_text(1254, channel_text_);
+    set_item_text(ids::auto_step::kType, type_text_);
+    set_item_text(ids::auto_step::kChannels, channel_text_);
     return true;
 }
 
@@ -249,9 +253,15 @@ struct SuppressField {
     int mul, div;
 };
 constexpr SuppressField kSuppressFields[] = {
-    {1257, 2, 40, 0, 4096, 80}, {1258, 2, 40, 1, 4096, 80}, {1259, 2, 40, 2, 4096, 80},
-    {1719, 2, 40, 4, 4096, 80}, {1260, 2, 40, 3, 4096, 80}, {1013, 3, 180, 5, 4096, 720},
-    {1021, 2, 40, 6, 4096, 80}, {1024, 3, 100, 8, 20, 1},   {2504, 3, 40, 10, 4096, 80},
+    {ids::collect::kSuppressA, 2, 40, 0, 4096, 80},
+    {ids::collect::kSuppressB, 2, 40, 1, 4096, 80},
+    {ids::collect::kSuppressC, 2, 40, 2, 4096, 80},
+    {ids::collect::kSuppressC2, 2, 40, 4, 4096, 80},
+    {ids::collect::kSuppressD, 2, 40, 3, 4096, 80},
+    {ids::collect::kSuppressPhase, 3, 180, 5, 4096, 720},
+    {ids::collect::kSuppressThd, 2, 40, 6, 4096, 80},
+    {ids::collect::kSuppressBl, 3, 100, 8, 20, 1},
+    {ids::collect::kSuppressR23, 3, 40, 10, 4096, 80},
 };
 
 bool suppress_field_enabled(int g, int group) {
@@ -264,7 +274,7 @@ bool suppress_field_enabled(int g, int group) {
 }  // namespace
 
 W3UtilCollectC8::W3UtilCollectC8(std::string type_text, std::string channel_text, int group)
-    : ui::Dialog(resource(IDD_COLLECT)),
+    : ui::Dialog(dialog_resource(ids::collect::kDialog)),
       type_text_(std::move(type_text)),
       channel_text_(std::move(channel_text)),
       group_(group) {
@@ -272,17 +282,17 @@ W3UtilCollectC8::W3UtilCollectC8(std::string type_text, std::string channel_text
         keep_digits_or_blanks(*this, kSuppressFields[i].id);
         on(kSuppressFields[i].id, ui::Notify::KillFocus, [this, i] { field_left(i); });
     }
-    on(1262, ui::Notify::Clicked, [this] {
+    on(ids::collect::kAccept, ui::Notify::Clicked, [this] {
         for (int i = 0; i < static_cast<int>(std::size(kSuppressFields)); ++i) field_left(i);
         result_ = 1;
         end_dialog(ui::IDOK);
     });
-    on(1263, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::collect::kDisable, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3UtilCollectC8::on_init() {
-    set_item_text(1255, type_text_);
-    set_item_text(1261, channel_text_);
+    set_item_text(ids::collect::kType, type_text_);
+    set_item_text(ids::collect::kChannels, channel_text_);
     result_ = 0;
     for (const auto& f : kSuppressFields) {
         limit_text(f.id, f.digits);
@@ -323,62 +333,62 @@ void W3UtilCollectC8::on_cancel() {
 
 // --- display while collecting ------------------------------------------------
 
-W3UtilDisplay::W3UtilDisplay() : ui::Dialog(resource(IDD_DISPLAY_COLLECT)) {
-    on(879, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
-    on(1265, ui::Notify::Clicked, [this] {
+W3UtilDisplay::W3UtilDisplay() : ui::Dialog(dialog_resource(ids::display_collect::kDialog)) {
+    on(ids::display_collect::kDisplay, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+    on(ids::display_collect::kReject, ui::Notify::Clicked, [this] {
         u.reject_graph = 1;
         end_dialog(ui::IDOK);
     });
-    on(1409, ui::Notify::Clicked, [this] {
-        check(1409, true);
-        check(1434, false);
+    on(ids::display_collect::kBlack, ui::Notify::Clicked, [this] {
+        check(ids::display_collect::kBlack, true);
+        check(ids::display_collect::kWhite, false);
         g_print_scheme = 0;
     });
-    on(1434, ui::Notify::Clicked, [this] {
-        check(1434, true);
-        check(1409, false);
+    on(ids::display_collect::kWhite, ui::Notify::Clicked, [this] {
+        check(ids::display_collect::kWhite, true);
+        check(ids::display_collect::kBlack, false);
         g_print_scheme = 1;
     });
 }
 
 bool W3UtilDisplay::on_init() {
-    check(1434, g_print_scheme != 0);
-    check(1409, g_print_scheme == 0);
+    check(ids::display_collect::kWhite, g_print_scheme != 0);
+    check(ids::display_collect::kBlack, g_print_scheme == 0);
     return true;
 }
 
 // --- limits and background of the stepping -----------------------------------------
 
-UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(resource(IDD_LIMIT_GFX)) {
-    on(1213, ui::Notify::Clicked, [this] {
-        check(1213, true);
-        check(1216, false);
+UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(dialog_resource(ids::limit_gfx::kDialog)) {
+    on(ids::limit_gfx::kLimitsOn, ui::Notify::Clicked, [this] {
+        check(ids::limit_gfx::kLimitsOn, true);
+        check(ids::limit_gfx::kLimitsOff, false);
         u.util_show_limits = 1;
     });
-    on(1216, ui::Notify::Clicked, [this] {
-        check(1216, true);
-        check(1213, false);
+    on(ids::limit_gfx::kLimitsOff, ui::Notify::Clicked, [this] {
+        check(ids::limit_gfx::kLimitsOff, true);
+        check(ids::limit_gfx::kLimitsOn, false);
         u.util_show_limits = 0;
     });
-    on(1455, ui::Notify::Clicked, [this] {
-        check(1455, true);
-        check(1461, false);
+    on(ids::limit_gfx::kBlack, ui::Notify::Clicked, [this] {
+        check(ids::limit_gfx::kBlack, true);
+        check(ids::limit_gfx::kWhite, false);
         g_print_scheme = 0;
     });
-    on(1461, ui::Notify::Clicked, [this] {
-        check(1461, true);
-        check(1455, false);
+    on(ids::limit_gfx::kWhite, ui::Notify::Clicked, [this] {
+        check(ids::limit_gfx::kWhite, true);
+        check(ids::limit_gfx::kBlack, false);
         g_print_scheme = 1;
     });
-    on(1468, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+    on(ids::limit_gfx::kContinue, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
 
 bool UtilAskLimitGfx::on_init() {
     u.util_show_limits = 1;
-    check(1213, true);
-    check(1216, false);
-    check(1461, g_print_scheme != 0);
-    check(1455, g_print_scheme == 0);
+    check(ids::limit_gfx::kLimitsOn, true);
+    check(ids::limit_gfx::kLimitsOff, false);
+    check(ids::limit_gfx::kWhite, g_print_scheme != 0);
+    check(ids::limit_gfx::kBlack, g_print_scheme == 0);
     return true;
 }
 

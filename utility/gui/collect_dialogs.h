@@ -6,13 +6,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_ASK_STAT[3] = {281, 788, 789};
-inline constexpr int IDD_ASK_CHANNEL[3] = {2496, 2497, 2498};
-inline constexpr int IDD_AUTO_STEP[3] = {256, 752, 2280};
-inline constexpr int IDD_COLLECT[3] = {2499, 2501, 2502};
-inline constexpr int IDD_DISPLAY_COLLECT[3] = {258, 776, 777};
-inline constexpr int IDD_LIMIT_GFX[3] = {591, 778, 779};
+#include "resources/utility_windows_ids.h"
 
 // UtilAskStat, "Utility - Record Select": the number and date ranges, their
 // counts, the verdicts and whether records without a number take part. Ok

@@ -4,20 +4,22 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "typedb/globals.h"
 
 namespace {
 
-constexpr int kOk = 1294, kName = 1295;
+using namespace ids::save_type;
+
 // The boxes of kinds 0 to 8 (Ch A, B, C, D, Current, Phase, Thd, Bl, R-23).
-constexpr int kSelectBox[AI_KINDS] = {33524, 33525, 33526, 33527, 33530,
-                                      33529, 33531, 33528, 37681};
-constexpr int kResetBox[AI_KINDS] = {33532, 33533, 33534, 33535, 33538, 33537, 33539, 33536, 37682};
+constexpr int kSelectBox[AI_KINDS] = {kSaveA,     kSaveB,   kSaveC,  kSaveD,  kSaveCurrent,
+                                      kSavePhase, kSaveThd, kSaveBl, kSaveR23};
+constexpr int kResetBox[AI_KINDS] = {kResetA,     kResetB,   kResetC,  kResetD,  kResetCurrent,
+                                     kResetPhase, kResetThd, kResetBl, kResetR23};
 
 }  // namespace
 
-UtilSaveAi::UtilSaveAi()
-    : ui::Dialog(dialog_resource(IDD_SAVE_TYPE[0], IDD_SAVE_TYPE[1], IDD_SAVE_TYPE[2])) {
+UtilSaveAi::UtilSaveAi() : ui::Dialog(dialog_resource(kDialog)) {
     on(kName, ui::Notify::Changed, [this] { name_changed(); });
     for (int k = 0; k < AI_KINDS; ++k) {
         on(kSelectBox[k], ui::Notify::Clicked, [this, k] { select_clicked(k); });

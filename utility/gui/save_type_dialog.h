@@ -4,9 +4,8 @@
 // statistics ("Select Ai Channels") or zeroed ("Reset Ai Channels").
 
 #include "platform/ui/dialog.h"
+#include "resources/utility_windows3_ids.h"
 #include "utility/save_type.h"
-
-inline constexpr int IDD_SAVE_TYPE[3] = {2511, 2512, 2513};
 
 class UtilSaveAi : public ui::Dialog {
   public:

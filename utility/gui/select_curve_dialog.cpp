@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -13,15 +14,17 @@ namespace {
 
 UtilityState& u = g_utility;
 
-constexpr int kOk = 1292, kCancel = 1293, kSigmaList = 1278, kRefList = 1291;
+using namespace ids::select_curve;
 
 // "Display Channels" and "Select Best Fit" boxes, by CurveChoiceGroup.
-constexpr int kDisplayBox[CHOICE_GROUPS] = {2142, 2134, 2135, 2136, 2140, 2138, 2141, 2137, 2510};
-constexpr int kFitBox[CHOICE_GROUPS] = {1283, 1284, 1289, 1290, 1023, 2029, 2030, 1031, 2509};
+constexpr int kDisplayBox[CHOICE_GROUPS] = {kShowA,     kShowB,   kShowC,  kShowD,  kShowCurrent,
+                                            kShowPhase, kShowThd, kShowBl, kShowR23};
+constexpr int kFitBox[CHOICE_GROUPS] = {kFitA,     kFitB,   kFitC,  kFitD,  kFitC2,
+                                        kFitPhase, kFitThd, kFitBl, kFitR23};
 constexpr int kFitKey[CHOICE_GROUPS] = {35, 36, 37, 38, 66, 69, 70, 71, 85};
 
 // "Display Curve": Upper, Lower, Max, Min, Ave, +STD, -STD.
-constexpr int kCurveBox[7] = {1285, 1286, 1287, 1288, 1279, 1281, 1282};
+constexpr int kCurveBox[7] = {kUpper, kLower, kMax, kMin, kAverage, kPlusStd, kMinusStd};
 constexpr int kCurveKey[7] = {22, 23, 24, 25, 26, 27, 28};
 constexpr int kManualCurves = 5;  // Upper to Ave
 
@@ -61,9 +64,7 @@ int UtilSelectC8::sigma_index_of_setting() {
     }
 }
 
-UtilSelectC8::UtilSelectC8()
-    : ui::Dialog(dialog_resource(IDD_SELECT_CURVE[0], IDD_SELECT_CURVE[1], IDD_SELECT_CURVE[2])),
-      manual_(manual_collection()) {
+UtilSelectC8::UtilSelectC8() : ui::Dialog(dialog_resource(kDialog)), manual_(manual_collection()) {
     const int curves = manual_ ? kManualCurves : 7;
     for (int i = 0; i < curves; ++i) curve_[i] = key_on(kCurveKey[i]);
     if (!manual_)

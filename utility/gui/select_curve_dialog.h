@@ -5,9 +5,8 @@
 // configuration; the group choices are applied after either ending.
 
 #include "platform/ui/dialog.h"
+#include "resources/utility_windows3_ids.h"
 #include "utility/curve_choice.h"
-
-inline constexpr int IDD_SELECT_CURVE[3] = {2506, 2507, 2508};
 
 class UtilSelectC8 : public ui::Dialog {
   public:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "platform/ui/worker.h"
 #include "typedb/globals.h"
 #include "utility/delete_type.h"
@@ -11,10 +12,6 @@
 #include "utility/utility_state.h"
 
 namespace {
-
-int resource(const int (&ids)[3]) {
-    return dialog_resource(ids[0], ids[1], ids[2]);
-}
 
 std::string type_label() {
     return std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
@@ -38,20 +35,20 @@ void store_text(char* target, std::size_t size, const std::string& text) {
 // --- the type list -------------------------------------------------------------
 
 W3UtilList::W3UtilList(bool all_button, int count)
-    : ui::Dialog(resource(all_button ? IDD_UTIL_LIST1 : IDD_UTIL_LIST)),
+    : ui::Dialog(dialog_resource(all_button ? ids::util_list1::kDialog : ids::util_list::kDialog)),
       all_button_(all_button),
       count_(count),
-      list_(all_button ? 1222 : 1219) {
+      list_(all_button ? ids::util_list1::kList : ids::util_list::kList) {
     on(list_, ui::Notify::SelChange, [this] { take_selection(); });
     on(list_, ui::Notify::ItemClick, [this] { take_selection(); });
     on(list_, ui::Notify::KillFocus, [this] { take_selection(); });
     if (all_button_) {
-        on(1220, ui::Notify::Clicked, [this] { close_with(1, ui::IDOK); });
-        on(1221, ui::Notify::Clicked, [this] { close_with(3, ui::IDOK); });
-        on(1223, ui::Notify::Clicked, [this] { close_with(2, ui::IDCANCEL); });
+        on(ids::util_list1::kUseSelected, ui::Notify::Clicked, [this] { close_with(1, ui::IDOK); });
+        on(ids::util_list1::kUseAll, ui::Notify::Clicked, [this] { close_with(3, ui::IDOK); });
+        on(ids::util_list1::kCancel, ui::Notify::Clicked, [this] { close_with(2, ui::IDCANCEL); });
     } else {
-        on(1217, ui::Notify::Clicked, [this] { close_with(1, ui::IDOK); });
-        on(1218, ui::Notify::Clicked, [this] { close_with(2, ui::IDCANCEL); });
+        on(ids::util_list::kOk, ui::Notify::Clicked, [this] { close_with(1, ui::IDOK); });
+        on(ids::util_list::kCancel, ui::Notify::Clicked, [this] { close_with(2, ui::IDCANCEL); });
     }
 }
 
@@ -62,7 +59,7 @@ bool W3UtilList::on_init() {
     const auto& names = g_utility.stat_type_list;
     for (int i = 0; i < count_ && i < static_cast<int>(names.size()); ++i)
         add_string(list_, names[static_cast<std::size_t>(i)]);
-    if (!all_button_) enable_item(1217, false);
+    if (!all_button_) enable_item(ids::util_list::kOk, false);
     return true;
 }
 
@@ -70,7 +67,7 @@ void W3UtilList::take_selection() {
     const int sel = cur_sel(list_);
     if (sel < 0) return;
     name_ = item_string(list_, sel);
-    if (!all_button_) enable_item(1217, true);
+    if (!all_button_) enable_item(ids::util_list::kOk, true);
 }
 
 void W3UtilList::close_with(int result, int how) {
@@ -86,8 +83,12 @@ void W3UtilList::on_cancel() {
 
 // --- the processing menu ----------------------------------------------------------
 
-W3HowToProcess::W3HowToProcess() : ui::Dialog(resource(IDD_HOW_TO_PROCESS)) {
-    static const int kButtons[][2] = {{1224, 0}, {1225, 1}, {1226, 2}, {1227, 5}, {1228, 3}};
+W3HowToProcess::W3HowToProcess() : ui::Dialog(dialog_resource(ids::how_to_process::kDialog)) {
+    static const int kButtons[][2] = {{ids::how_to_process::kProcess, 0},
+                                      {ids::how_to_process::kProcessExtract, 1},
+                                      {ids::how_to_process::kProcessExtractDelete, 2},
+                                      {ids::how_to_process::kCopyDelete, 5},
+                                      {ids::how_to_process::kDelete, 3}};
     for (const auto& b : kButtons) {
         const int job = b[1];
         on(b[0], ui::Notify::Clicked, [this, job] {
@@ -95,7 +96,7 @@ W3HowToProcess::W3HowToProcess() : ui::Dialog(resource(IDD_HOW_TO_PROCESS)) {
             end_dialog(ui::IDOK);
         });
     }
-    on(1229, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::how_to_process::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 void W3HowToProcess::on_cancel() {
@@ -105,48 +106,49 @@ void W3HowToProcess::on_cancel() {
 
 // --- the number range -------------------------------------------------------------
 
-UtilAskNumber::UtilAskNumber(int mode) : ui::Dialog(resource(IDD_ASK_NUMBER)), mode_(mode) {
-    for (int id : {1440, 1441, 1442}) {
+UtilAskNumber::UtilAskNumber(int mode)
+    : ui::Dialog(dialog_resource(ids::ask_number::kDialog)), mode_(mode) {
+    for (int id : {ids::ask_number::kStart, ids::ask_number::kEnd, ids::ask_number::kMaxCount}) {
         keep_digits(*this, id);
         on(id, ui::Notify::KillFocus, [this] { store_fields(); });
     }
-    on(1444, ui::Notify::Clicked, [this] {
+    on(ids::ask_number::kAll, ui::Notify::Clicked, [this] {
         set_full_number_range();
-        set_item_text(1440, kFullNumberStart);
-        set_item_text(1441, kFullNumberEnd);
-        set_item_text(1442, "512000");
+        set_item_text(ids::ask_number::kStart, kFullNumberStart);
+        set_item_text(ids::ask_number::kEnd, kFullNumberEnd);
+        set_item_text(ids::ask_number::kMaxCount, "512000");
     });
-    on(1443, ui::Notify::Clicked, [this] {
+    on(ids::ask_number::kOk, ui::Notify::Clicked, [this] {
         store_fields();
         result_ = 0;
         end_dialog(ui::IDOK);
     });
-    on(1445, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::ask_number::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool UtilAskNumber::on_init() {
     if (mode_ == kDeleteSelection) {
         set_text("Delete Data - Number Field Select");
-        set_item_text(1437, "Start Number to Delete");
-        set_item_text(1438, "End Number to Delete");
+        set_item_text(ids::ask_number::kStartLabel, "Start Number to Delete");
+        set_item_text(ids::ask_number::kEndLabel, "End Number to Delete");
     }
-    set_item_text(1439, type_label());
-    limit_text(1440, 16);
-    limit_text(1441, 16);
-    limit_text(1442, 6);
-    set_item_text(1440, kFullNumberStart);
-    set_item_text(1441, kFullNumberEnd);
-    set_item_text(1442, "512000");
+    set_item_text(ids::ask_number::kType, type_label());
+    limit_text(ids::ask_number::kStart, 16);
+    limit_text(ids::ask_number::kEnd, 16);
+    limit_text(ids::ask_number::kMaxCount, 6);
+    set_item_text(ids::ask_number::kStart, kFullNumberStart);
+    set_item_text(ids::ask_number::kEnd, kFullNumberEnd);
+    set_item_text(ids::ask_number::kMaxCount, "512000");
     set_full_number_range();
     return true;
 }
 
 void UtilAskNumber::store_fields() {
     store_text(g_utility.select_number[0], sizeof g_utility.select_number[0],
-               right_aligned_digits(item_text(1440), 16));
+               right_aligned_digits(item_text(ids::ask_number::kStart), 16));
     store_text(g_utility.select_number[1], sizeof g_utility.select_number[1],
-               right_aligned_digits(item_text(1441), 16));
-    g_utility.select_number_count = select_count_value(item_text(1442));
+               right_aligned_digits(item_text(ids::ask_number::kEnd), 16));
+    g_utility.select_number_count = select_count_value(item_text(ids::ask_number::kMaxCount));
 }
 
 void UtilAskNumber::on_cancel() {
@@ -157,12 +159,13 @@ void UtilAskNumber::on_cancel() {
 
 // --- number field or all records -----------------------------------------------------
 
-UtilAskNumberField::UtilAskNumberField() : ui::Dialog(resource(IDD_ASK_NUMBER_FIELD)) {
-    on(1435, ui::Notify::Clicked, [this] {
+UtilAskNumberField::UtilAskNumberField()
+    : ui::Dialog(dialog_resource(ids::ask_number_field::kDialog)) {
+    on(ids::ask_number_field::kNumberOnly, ui::Notify::Clicked, [this] {
         result_ = 1;
         end_dialog(ui::IDOK);
     });
-    on(1436, ui::Notify::Clicked, [this] {
+    on(ids::ask_number_field::kAllFields, ui::Notify::Clicked, [this] {
         result_ = 0;
         end_dialog(ui::IDOK);
     });
@@ -175,48 +178,49 @@ void UtilAskNumberField::on_cancel() {
 
 // --- the date range -----------------------------------------------------------------
 
-W3ListDate::W3ListDate(int mode) : ui::Dialog(resource(IDD_LIST_DATE)), mode_(mode) {
-    for (int id : {1233, 1234, 1237}) {
+W3ListDate::W3ListDate(int mode)
+    : ui::Dialog(dialog_resource(ids::list_date::kDialog)), mode_(mode) {
+    for (int id : {ids::list_date::kStart, ids::list_date::kEnd, ids::list_date::kMaxCount}) {
         keep_digits(*this, id);
         on(id, ui::Notify::KillFocus, [this] { store_fields(); });
     }
-    on(1422, ui::Notify::Clicked, [this] {
+    on(ids::list_date::kAll, ui::Notify::Clicked, [this] {
         set_full_date_range();
-        set_item_text(1233, kFullDateStart);
-        set_item_text(1234, kFullDateEnd);
-        set_item_text(1237, "512000");
+        set_item_text(ids::list_date::kStart, kFullDateStart);
+        set_item_text(ids::list_date::kEnd, kFullDateEnd);
+        set_item_text(ids::list_date::kMaxCount, "512000");
     });
-    on(1235, ui::Notify::Clicked, [this] {
+    on(ids::list_date::kOk, ui::Notify::Clicked, [this] {
         store_fields();
         result_ = 1;
         end_dialog(ui::IDOK);
     });
-    on(1236, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::list_date::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3ListDate::on_init() {
     if (mode_ == kDeleteSelection) {
         set_text("Delete Data - Date Field");
-        set_item_text(1420, "Start Date to Delete");
-        set_item_text(1421, "End Date to Delete");
+        set_item_text(ids::list_date::kStartLabel, "Start Date to Delete");
+        set_item_text(ids::list_date::kEndLabel, "End Date to Delete");
     }
-    set_item_text(1230, type_label());
-    limit_text(1233, 10);
-    limit_text(1234, 10);
-    limit_text(1237, 6);
-    set_item_text(1233, kFullDateStart);
-    set_item_text(1234, kFullDateEnd);
-    set_item_text(1237, "512000");
+    set_item_text(ids::list_date::kType, type_label());
+    limit_text(ids::list_date::kStart, 10);
+    limit_text(ids::list_date::kEnd, 10);
+    limit_text(ids::list_date::kMaxCount, 6);
+    set_item_text(ids::list_date::kStart, kFullDateStart);
+    set_item_text(ids::list_date::kEnd, kFullDateEnd);
+    set_item_text(ids::list_date::kMaxCount, "512000");
     set_full_date_range();
     return true;
 }
 
 void W3ListDate::store_fields() {
     store_text(g_utility.select_date[0], sizeof g_utility.select_date[0],
-               right_aligned_digits(item_text(1233), 10));
+               right_aligned_digits(item_text(ids::list_date::kStart), 10));
     store_text(g_utility.select_date[1], sizeof g_utility.select_date[1],
-               right_aligned_digits(item_text(1234), 10));
-    g_utility.select_date_count = select_count_value(item_text(1237));
+               right_aligned_digits(item_text(ids::list_date::kEnd), 10));
+    g_utility.select_date_count = select_count_value(item_text(ids::list_date::kMaxCount));
 }
 
 void W3ListDate::on_cancel() {
@@ -228,21 +232,21 @@ void W3ListDate::on_cancel() {
 // --- overwrite or append ------------------------------------------------------------
 
 W3UtilOverWrite::W3UtilOverWrite(std::string path)
-    : ui::Dialog(resource(IDD_OVERWRITE)), path_(std::move(path)) {
-    on(1239, ui::Notify::Clicked, [this] {
+    : ui::Dialog(dialog_resource(ids::overwrite::kDialog)), path_(std::move(path)) {
+    on(ids::overwrite::kOverwrite, ui::Notify::Clicked, [this] {
         result_ = 0;
         end_dialog(ui::IDOK);
     });
-    on(1240, ui::Notify::Clicked, [this] {
+    on(ids::overwrite::kAppend, ui::Notify::Clicked, [this] {
         result_ = 1;
         end_dialog(ui::IDOK);
     });
-    on(1241, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::overwrite::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3UtilOverWrite::on_init() {
     result_ = 2;
-    set_item_text(1238, path_);
+    set_item_text(ids::overwrite::kFile, path_);
     return true;
 }
 
@@ -254,30 +258,34 @@ void W3UtilOverWrite::on_cancel() {
 // --- the delete of a type -------------------------------------------------------------
 
 W3UtilDelStat::W3UtilDelStat(StatInput& file, std::string path, std::string type12)
-    : ui::Dialog(resource(IDD_DEL_STAT)), file_(file), path_(std::move(path)), type_(type12) {
-    on(1271, ui::Notify::Clicked, [this] { on_delete(); });
-    on(1272, ui::Notify::Clicked, [this] { on_cancel(); });
+    : ui::Dialog(dialog_resource(ids::del_stat::kDialog)),
+      file_(file),
+      path_(std::move(path)),
+      type_(type12) {
+    on(ids::del_stat::kDelete, ui::Notify::Clicked, [this] { on_delete(); });
+    on(ids::del_stat::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3UtilDelStat::on_init() {
-    set_item_text(1274, type_);
-    set_item_text(1273, path_);
-    set_item_text(1270, std::to_string(stat_file_kilobytes(file_.size())));
-    set_progress_range(1269, 0, 100);
-    set_progress_pos(1269, 0);
+    set_item_text(ids::del_stat::kType, type_);
+    set_item_text(ids::del_stat::kFile, path_);
+    set_item_text(ids::del_stat::kSize, std::to_string(stat_file_kilobytes(file_.size())));
+    set_progress_range(ids::del_stat::kProgress, 0, 100);
+    set_progress_pos(ids::del_stat::kProgress, 0);
     return true;
 }
 
 void W3UtilDelStat::on_delete() {
-    enable_item(1271, false);
-    enable_item(1272, false);
-    set_item_text(1275, "Deleting Data");
+    enable_item(ids::del_stat::kDelete, false);
+    enable_item(ids::del_stat::kCancel, false);
+    set_item_text(ids::del_stat::kStatus, "Deleting Data");
     busy_ = true;
     StatDeleteResult result;
     // The dialog keeps painting its progress while the file is rewritten.
     ui::run_on_worker([&] {
         result = delete_stat_type(file_, path_, type_.c_str(), [this](int percent) {
-            ui::post_to_gui([this, percent] { set_progress_pos(1269, percent); });
+            ui::post_to_gui(
+                [this, percent] { set_progress_pos(ids::del_stat::kProgress, percent); });
         });
     });
     busy_ = false;
@@ -292,9 +300,9 @@ void W3UtilDelStat::on_cancel() {
 
 // --- smoothing -------------------------------------------------------------------------
 
-W3UtilSmooth::W3UtilSmooth() : ui::Dialog(resource(IDD_SMOOTH)) {
-    on(1247, ui::Notify::Clicked, [this] { on_cancel(); });
-    on(1248, ui::Notify::Clicked, [this] {
+W3UtilSmooth::W3UtilSmooth() : ui::Dialog(dialog_resource(ids::smooth::kDialog)) {
+    on(ids::smooth::kWith, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::smooth::kWithout, ui::Notify::Clicked, [this] {
         result_ = 1;
         end_dialog(ui::IDOK);
     });
@@ -307,8 +315,9 @@ void W3UtilSmooth::on_cancel() {
 
 // --- the convert formats ---------------------------------------------------------------
 
-UtilLineRow::UtilLineRow() : ui::Dialog(resource(IDD_LINE_ROW)) {
-    static const int kButtons[][2] = {{1308, 0}, {1307, 1}, {1306, 2}};
+UtilLineRow::UtilLineRow() : ui::Dialog(dialog_resource(ids::line_row::kDialog)) {
+    static const int kButtons[][2] = {
+        {ids::line_row::kLine, 0}, {ids::line_row::kRow, 1}, {ids::line_row::kExit, 2}};
     for (const auto& b : kButtons) {
         const int code = b[1];
         on(b[0], ui::Notify::Clicked, [this, code] {
@@ -318,27 +327,30 @@ UtilLineRow::UtilLineRow() : ui::Dialog(resource(IDD_LINE_ROW)) {
     }
 }
 
-UtilLineDelim::UtilLineDelim(bool rows) : ui::Dialog(resource(IDD_LINE_DELIM)), rows_(rows) {
-    on(1310, ui::Notify::Clicked, [this] {
+UtilLineDelim::UtilLineDelim(bool rows)
+    : ui::Dialog(dialog_resource(ids::line_delim::kDialog)), rows_(rows) {
+    on(ids::line_delim::kAccept, ui::Notify::Clicked, [this] {
         result_ = 0;
         end_dialog(ui::IDOK);
     });
-    on(1309, ui::Notify::Clicked, [this] {
+    on(ids::line_delim::kExit, ui::Notify::Clicked, [this] {
         result_ = 1;
         end_dialog(ui::IDOK);
     });
-    on(1312, ui::Notify::Clicked, [this] { delimiter_ = 0; });
-    on(1313, ui::Notify::Clicked, [this] { delimiter_ = 1; });
-    on(1316, ui::Notify::Clicked, [this] { line_length_ = 0; });
-    on(1317, ui::Notify::Clicked, [this] { line_length_ = 1; });
+    on(ids::line_delim::kComma, ui::Notify::Clicked, [this] { delimiter_ = 0; });
+    on(ids::line_delim::kSemicolon, ui::Notify::Clicked, [this] { delimiter_ = 1; });
+    on(ids::line_delim::kStandard, ui::Notify::Clicked, [this] { line_length_ = 0; });
+    on(ids::line_delim::kLimited, ui::Notify::Clicked, [this] { line_length_ = 1; });
 }
 
 bool UtilLineDelim::on_init() {
-    check_radio(1312, 1313, delimiter_ == 1 ? 1313 : 1312);
-    check_radio(1316, 1317, line_length_ == 1 ? 1317 : 1316);
+    check_radio(ids::line_delim::kComma, ids::line_delim::kSemicolon,
+                delimiter_ == 1 ? ids::line_delim::kSemicolon : ids::line_delim::kComma);
+    check_radio(ids::line_delim::kStandard, ids::line_delim::kLimited,
+                line_length_ == 1 ? ids::line_delim::kLimited : ids::line_delim::kStandard);
     if (rows_) {
-        enable_item(1316, false);
-        enable_item(1317, false);
+        enable_item(ids::line_delim::kStandard, false);
+        enable_item(ids::line_delim::kLimited, false);
     }
     return true;
 }

@@ -10,19 +10,8 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "resources/utility_ids.h"
 #include "utility/stat_io.h"
-
-inline constexpr int IDD_UTIL_LIST[3] = {102, 796, 797};
-inline constexpr int IDD_UTIL_LIST1[3] = {249, 802, 803};
-inline constexpr int IDD_HOW_TO_PROCESS[3] = {250, 794, 795};
-inline constexpr int IDD_ASK_NUMBER[3] = {279, 800, 801};
-inline constexpr int IDD_ASK_NUMBER_FIELD[3] = {278, 808, 809};
-inline constexpr int IDD_LIST_DATE[3] = {251, 798, 799};
-inline constexpr int IDD_OVERWRITE[3] = {253, 782, 783};
-inline constexpr int IDD_DEL_STAT[3] = {259, 792, 793};
-inline constexpr int IDD_SMOOTH[3] = {255, 786, 787};
-inline constexpr int IDD_LINE_ROW[3] = {265, 780, 781};
-inline constexpr int IDD_LINE_DELIM[3] = {266, 774, 775};
 
 // The selection dialogs' mode of the delete path.
 inline constexpr int kDeleteSelection = 7;

@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "platform/ui/worker.h"
+#include "resources/boxes_ids.h"
 #include "utility/convert.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
@@ -21,10 +23,10 @@ constexpr int kNoteMs = 50;
 class StatJobNote : public ui::Dialog {
   public:
     StatJobNote(std::string message, StatJobControl& control, ui::Window* owner)
-        : ui::Dialog(dialog_resource(IDD_STAT_WORK[0], IDD_STAT_WORK[1], IDD_STAT_WORK[2]), owner),
+        : ui::Dialog(dialog_resource(ids::stat_work::kDialog), owner),
           message_(std::move(message)),
           control_(control) {
-        on(2, ui::Notify::Clicked, [this] { on_cancel(); });
+        on(ids::stat_work::kStop, ui::Notify::Clicked, [this] { on_cancel(); });
     }
     bool on_init() override {
         show_progress();
@@ -42,12 +44,13 @@ class StatJobNote : public ui::Dialog {
     // Stop: the job ends at its next look, and the note with it.
     void on_cancel() override {
         control_.stop.store(true, std::memory_order_release);
-        enable_item(2, false);
+        enable_item(ids::stat_work::kStop, false);
     }
 
   private:
     void show_progress() {
-        set_item_text(1335, message_ + "\n" + std::to_string(control_.percent.load()) + " %");
+        set_item_text(ids::stat_work::kText,
+                      message_ + "\n" + std::to_string(control_.percent.load()) + " %");
     }
     std::string message_;
     StatJobControl& control_;
@@ -57,11 +60,11 @@ class StatJobNote : public ui::Dialog {
 
 StatWorkBox::StatWorkBox(std::string message, std::function<bool()> slice,
                          std::function<long long()> records, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_STAT_WORK[0], IDD_STAT_WORK[1], IDD_STAT_WORK[2]), owner),
+    : ui::Dialog(dialog_resource(ids::stat_work::kDialog), owner),
       message_(std::move(message)),
       slice_(std::move(slice)),
       records_(std::move(records)) {
-    on(2, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::stat_work::kStop, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool StatWorkBox::on_init() {
@@ -71,8 +74,9 @@ bool StatWorkBox::on_init() {
 }
 
 void StatWorkBox::show_progress() {
-    set_item_text(1335, message_ + "\n" + std::to_string(records_()) + " records, " +
-                            std::to_string(stat_progress_percent()) + " %");
+    set_item_text(ids::stat_work::kText, message_ + "\n" + std::to_string(records_()) +
+                                             " records, " +
+                                             std::to_string(stat_progress_percent()) + " %");
 }
 
 void StatWorkBox::on_timer(int id) {
@@ -125,7 +129,7 @@ bool run_stoppable_job(const std::string& message, const std::function<void(Stat
 bool convert_under_progress(StatInput& in, const std::string& out_path, int format, int delimiter,
                             int line_length, const std::string& type_arg,
                             const std::string& shown_type, ui::Window* owner) {
-    InfoBox1 progress(dialog_resource(272, 650, 651), owner);
+    InfoBox1 progress(dialog_resource(ids::convert_progress::kDialog), owner);
     progress.type_text = shown_type;
     progress.output_file = out_path;
     progress.CreateModeless(progress.resource_id());

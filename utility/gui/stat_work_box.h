@@ -9,9 +9,8 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "resources/utility_windows_ids.h"
 #include "utility/stat_io.h"
-
-inline constexpr int IDD_STAT_WORK[3] = {3950, 3951, 3952};
 
 class StatWorkBox : public ui::Dialog {
   public:

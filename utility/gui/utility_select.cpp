@@ -1,19 +1,21 @@
 #include "utility/gui/utility_select.h"
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "changelog/gui/log_manager_dialog.h"
 #include "utility/gui/stat_driver.h"
 #include "utility/stat_job_mark.h"
 #include "utility/utility_state.h"
 
 QsmUtil_Z3::QsmUtil_Z3(ui::Window* owner)
-    : ui::Dialog(
-          dialog_resource(IDD_UTILITY_SELECT[0], IDD_UTILITY_SELECT[1], IDD_UTILITY_SELECT[2]),
-          owner) {
-    static const int kButtons[][2] = {{IDC_PROCESS_STAT, 1},     {IDC_COPY_REFERENCE, 2},
-                                      {IDC_EXPORT_REFERENCE, 3}, {IDC_IMPORT_REFERENCE, 4},
-                                      {IDC_CONVERT_STAT, 5},     {IDC_LOG_MANAGER, 7},
-                                      {IDC_EXIT_UTILITY, 0}};
+    : ui::Dialog(dialog_resource(ids::utility_select::kDialog), owner) {
+    static const int kButtons[][2] = {{ids::utility_select::kProcessStat, 1},
+                                      {ids::utility_select::kCopyReference, 2},
+                                      {ids::utility_select::kExportReference, 3},
+                                      {ids::utility_select::kImportReference, 4},
+                                      {ids::utility_select::kConvertStat, 5},
+                                      {ids::utility_select::kLogManager, 7},
+                                      {ids::utility_select::kExit, 0}};
     for (const auto& b : kButtons) {
         const int code = b[1];
         on(b[0], ui::Notify::Clicked, [this, code] {

@@ -4,15 +4,7 @@
 // the engineer leaves it.
 
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_UTILITY_SELECT[3] = {2453, 2454, 2455};
-inline constexpr int IDC_PROCESS_STAT = 2045;
-inline constexpr int IDC_CONVERT_STAT = 2046;
-inline constexpr int IDC_COPY_REFERENCE = 2047;
-inline constexpr int IDC_EXPORT_REFERENCE = 2048;
-inline constexpr int IDC_IMPORT_REFERENCE = 2049;
-inline constexpr int IDC_EXIT_UTILITY = 2051;
-inline constexpr int IDC_LOG_MANAGER = 2052;
+#include "resources/utility_ids.h"
 
 class QsmUtil_Z3 : public ui::Dialog {
   public:

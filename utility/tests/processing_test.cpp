@@ -12,6 +12,8 @@
 #include "graph/graph_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/utility_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "settings/settings_state.h"
 #include "typedb/defaults.h"
 #include "utility/gui/collect_dialogs.h"
@@ -64,20 +66,23 @@ class Processing : public UtilityTest {
     void start_job(int job_button, int channel_button = 1246) {
         drv.next([](t::Modal& m) { m.choose(kStat); });
         step("List Data File", [](ui::Dialog& d) {
-            t::click_item(d, 1219, d.find_string(1219, -1, "TYPE1"));
-            t::click(d, 1217);
+            t::click_item(d, ids::util_list::kList,
+                          d.find_string(ids::util_list::kList, -1, "TYPE1"));
+            t::click(d, ids::util_list::kOk);
         });
         step("Statistical Data - Select Menu",
              [job_button](ui::Dialog& d) { t::click(d, job_button); });
         if (job_button == 1226) boxes.answer(BoxAnswer::Yes);  // the delete warning
-        step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
+        step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
         if (job_button != 1224) drv.next([](t::Modal& m) { m.choose(kTarget); });
         step("Select Processing Ch",
              [channel_button](ui::Dialog& d) { t::click(d, channel_button); });
     }
     void manual() {
-        step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1251); });
-        step("Utility - Select Limit & Background", [](ui::Dialog& d) { t::click(d, 1468); });
+        step("Statistical Data - Collect",
+             [](ui::Dialog& d) { t::click(d, ids::auto_step::kManual); });
+        step("Utility - Select Limit & Background",
+             [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
     }
     static void wait_for_continue(ui::Frame& f) {
         for (int i = 0; i < 2000 && !f.command_state(ID_UTIL_CONTINUE).enabled; ++i) {
@@ -182,8 +187,10 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
     for (int k : {22, 23, 24, 25, 26, 27, 28, 35}) std::strcpy(g_global_settings[k], "ON ");
     std::strcpy(g_global_settings[29], "3  ");
     start_job(1224);
-    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
-    step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 879); });
+    step("Statistical Data - Collect",
+         [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
+    step("Statistical Data - Display Collect",
+         [](ui::Dialog& d) { t::click(d, ids::display_collect::kDisplay); });
     frame_step("Utility functions", [](ui::Frame& fr) {
         wait_for_continue(fr);
         fr.command(ID_UTIL_CONTINUE);
@@ -277,10 +284,11 @@ TEST_F(Processing, NothingIncludedOpensNoStatisticsWindow) {
 TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
     start_job(1225);
     step("Statistical Data - Collect", [](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(1249), "TYPE1       ");
-        t::click(d, 1250);
+        EXPECT_EQ(d.item_text(ids::auto_step::kType), "TYPE1       ");
+        t::click(d, ids::auto_step::kAutomatic);
     });
-    step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 879); });
+    step("Statistical Data - Display Collect",
+         [](ui::Dialog& d) { t::click(d, ids::display_collect::kDisplay); });
     frame_step("Utility functions", [](ui::Frame& fr) {
         wait_for_continue(fr);
         EXPECT_EQ(g_utility.stat_included, 4);
@@ -296,8 +304,10 @@ TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
 
 TEST_F(Processing, CollectionWithoutTheGraphOpensOnTheStatistics) {
     start_job(1224);
-    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
-    step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 1265); });
+    step("Statistical Data - Collect",
+         [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
+    step("Statistical Data - Display Collect",
+         [](ui::Dialog& d) { t::click(d, ids::display_collect::kReject); });
     step("Message", [](ui::Dialog&) {});  // closes itself when the collection ends
     frame_step("Utility - Process Statistical Data", [](ui::Frame& fr) {
         auto* view = dynamic_cast<UtilView2*>(fr.view());
@@ -317,8 +327,8 @@ TEST_F(Processing, AJobPutsBackWhatItSwitchedOff) {
     const TypeSetup stored = g_setup;
     start_job(1224, 2025);  // phase only
     step("Statistical Data - Collect", [](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(1254), "Ch Ph");
-        t::click(d, 1252);  // Cancel
+        EXPECT_EQ(d.item_text(ids::auto_step::kChannels), "Ch Ph");
+        t::click(d, ids::auto_step::kCancel);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(
@@ -334,22 +344,22 @@ TEST_F(Processing, AJobPutsBackWhatItSwitchedOff) {
 TEST_F(Processing, RecordSelectAppliesItsFieldRules) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        EXPECT_FALSE(d.is_item_enabled(1618));
-        EXPECT_TRUE(d.is_checked(1457));
-        EXPECT_TRUE(d.is_checked(1458));
-        t::type(d, 1465, "0");
-        t::type(d, 1616, "0");
-        t::type(d, 1446, "1999999999");
-        t::type(d, 1451, "1");
+        EXPECT_FALSE(d.is_item_enabled(ids::ask_stat::kCodeStart));
+        EXPECT_TRUE(d.is_checked(ids::ask_stat::kApproved));
+        EXPECT_TRUE(d.is_checked(ids::ask_stat::kRejected));
+        t::type(d, ids::ask_stat::kNumberCount, "0");
+        t::type(d, ids::ask_stat::kDateEnd, "0");
+        t::type(d, ids::ask_stat::kDateStart, "1999999999");
+        t::type(d, ids::ask_stat::kNumberStart, "1");
         t::focus(d, 1617);
-        EXPECT_EQ(d.item_text(1465), "512000");
-        EXPECT_EQ(d.item_text(1616), "1999999999");
-        EXPECT_EQ(d.item_text(1446), "0000000000");
-        EXPECT_EQ(d.item_text(1451), "0000000000000001");
-        t::click(d, 1457);  // Approved off
-        t::click(d, 1458);  // the only one left stays on
-        EXPECT_TRUE(d.is_checked(1458));
-        t::click(d, 1463);
+        EXPECT_EQ(d.item_text(ids::ask_stat::kNumberCount), "512000");
+        EXPECT_EQ(d.item_text(ids::ask_stat::kDateEnd), "1999999999");
+        EXPECT_EQ(d.item_text(ids::ask_stat::kDateStart), "0000000000");
+        EXPECT_EQ(d.item_text(ids::ask_stat::kNumberStart), "0000000000000001");
+        t::click(d, ids::ask_stat::kApproved);  // off
+        t::click(d, ids::ask_stat::kRejected);  // the only one left stays on
+        EXPECT_TRUE(d.is_checked(ids::ask_stat::kRejected));
+        t::click(d, ids::ask_stat::kOk);
     });
     UtilAskStat ask;
     ask.run_modal();
@@ -384,7 +394,7 @@ TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
             t::focus(d, 1262);
             EXPECT_EQ(d.item_text(c.field), c.shown);
             EXPECT_EQ(g_utility.suppress_code[c.group], c.code);
-            t::click(d, 1262);
+            t::click(d, ids::collect::kAccept);
         });
         W3UtilCollectC8 ask("TYPE1", "Ch A,B", -1);
         ask.run_modal();
@@ -393,12 +403,12 @@ TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
     for (int key : {0, static_cast<int>(ui::VK_ESCAPE)}) {
         drv.next([key](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
-            t::type(d, 1257, "10");
+            t::type(d, ids::collect::kSuppressA, "10");
             t::focus(d, 1258);
             if (key)
                 t::key(d, key);
             else
-                t::click(d, 1263);
+                t::click(d, ids::collect::kDisable);
         });
         W3UtilCollectC8 ask("TYPE1", "Ch A,B", -1);
         ask.run_modal();
@@ -411,7 +421,7 @@ TEST_F(Processing, EscapeInTheChannelDialogNeverChoosesADisabledChannel) {
     for (int a : {1, 0}) {
         g_setup.group_enabled[0][0] = static_cast<std::int16_t>(a);
         drv.next([a](t::Modal& m) {
-            EXPECT_EQ(m.dialog()->is_item_enabled(1242), a == 1);
+            EXPECT_EQ(m.dialog()->is_item_enabled(ids::ask_channel::kChannelA), a == 1);
             t::key(*m.dialog(), ui::VK_ESCAPE);
         });
         W3UtilAskChC8 ask;

@@ -19,6 +19,8 @@
 #include "graph/graph_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/utility_ids.h"
+#include "resources/utility_windows3_ids.h"
 #include "typedb/table_steps.h"
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/stat_driver.h"
@@ -32,7 +34,8 @@ namespace {
 namespace t = ui::testing;
 
 constexpr int kPoints = 200;
-constexpr int kOk = 1294, kName = 1295;
+using ids::save_type::kName;
+using ids::save_type::kOk;
 constexpr int kSelectA = 33524, kSelectB = 33525, kResetA = 33532, kResetB = 33533,
               kSelectR23 = 37681;
 
@@ -414,10 +417,12 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
 
     drv.next([stat](t::Modal& m) { m.choose(stat); });
     step("List Data File", [](ui::Dialog& d) {
-        t::click_item(d, 1219, d.find_string(1219, -1, "SPEAKER"));
-        t::click(d, 1217);
+        t::click_item(d, ids::util_list::kList,
+                      d.find_string(ids::util_list::kList, -1, "SPEAKER"));
+        t::click(d, ids::util_list::kOk);
     });
-    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1224); });
+    step("Statistical Data - Select Menu",
+         [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
     step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
     step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1242); });
     step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1251); });
@@ -433,7 +438,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         fr.command(ID_UTIL_STATISTICS);
         ASSERT_TRUE(fr.command_state(ID_UTIL_SAVE).enabled);
         step("Save Type", [](ui::Dialog& d) {
-            EXPECT_TRUE(d.edit_shows(1295, d.item_text(1295))) << "the whole name shows";
+            EXPECT_TRUE(d.edit_shows(kName, d.item_text(kName))) << "the whole name shows";
             EXPECT_EQ(g_setup.PULS_ON[0][0], 1);  // the type's own while it is saved
             t::click(d, kSelectA);
             t::click(d, kOk);

@@ -10,6 +10,8 @@
 
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/utility_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "utility/gui/select_dialogs.h"
 #include "utility/gui/stat_driver.h"
 #include "utility/gui/stat_work_box.h"
@@ -90,13 +92,15 @@ class UtilitySelect : public UtilityTest {
 
 TEST_F(UtilitySelect, EscapeAndTheCloseBoxLeaveAndNeverRepeatAnAction) {
     // Import, then Escape: the import is not run again.
-    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_IMPORT_REFERENCE); });
+    step("Utility Select",
+         [](ui::Dialog& d) { t::click(d, ids::utility_select::kImportReference); });
     escape("Utility Select");
     run_utility_menu(nullptr);
     EXPECT_EQ(g_transfer_calls[2], 1);
 
-    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_COPY_REFERENCE); });
-    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_EXPORT_REFERENCE); });
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, ids::utility_select::kCopyReference); });
+    step("Utility Select",
+         [](ui::Dialog& d) { t::click(d, ids::utility_select::kExportReference); });
     drv.next([](t::Modal& m) { m.close(); });
     run_utility_menu(nullptr);
     EXPECT_EQ(g_transfer_calls[0], 1);
@@ -111,7 +115,7 @@ TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
               "\r\n\r\nDate: 030626100000\r\nGlobal changes made by: "
               "**\r\ny\r\n" +
               std::string(80, '*') + "\r\n");
-    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_LOG_MANAGER); });
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, ids::utility_select::kLogManager); });
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption().rfind("Log Manager", 0), 0u) << m.caption();
         ui::Dialog& d = *m.dialog();
@@ -120,7 +124,7 @@ TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
         EXPECT_EQ(branches, (std::vector<std::string>{"Global Changes", "Setup Changes"}));
         m.close();
     });
-    step("Utility Select", [](ui::Dialog& d) { t::click(d, IDC_EXIT_UTILITY); });
+    step("Utility Select", [](ui::Dialog& d) { t::click(d, ids::utility_select::kExit); });
     run_utility_menu(nullptr);
 }
 
@@ -128,21 +132,22 @@ TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
     g_mic_sensitivity[0] = 41.5;
     g_setup.channel_gain[0][2] = 3;
     choose_type1();
-    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+    step("Statistical Data - Select Menu",
+         [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
     step("Delete Data - Number Field Select", [](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(1437), "Start Number to Delete");
-        EXPECT_EQ(d.item_text(1440), "0000000000000000");
-        t::click(d, 1443);
+        EXPECT_EQ(d.item_text(ids::ask_number::kStartLabel), "Start Number to Delete");
+        EXPECT_EQ(d.item_text(ids::ask_number::kStart), "0000000000000000");
+        t::click(d, ids::ask_number::kOk);
     });
     step("Delete Data - Date Field", [](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(1420), "Start Date to Delete");
-        t::type(d, 1234, "530241000");  // stored as 0530241000: May 30, 2024
-        t::click(d, 1235);
+        EXPECT_EQ(d.item_text(ids::list_date::kStartLabel), "Start Date to Delete");
+        t::type(d, ids::list_date::kEnd, "530241000");  // stored as 0530241000: May 30, 2024
+        t::click(d, ids::list_date::kOk);
     });
     step("Statistical Data - Delete Type", [&](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(1274), "TYPE1       ");
-        EXPECT_EQ(d.item_text(1270), std::to_string(source.size() / 1000));
-        t::click(d, 1271);
+        EXPECT_EQ(d.item_text(ids::del_stat::kType), "TYPE1       ");
+        EXPECT_EQ(d.item_text(ids::del_stat::kSize), std::to_string(source.size() / 1000));
+        t::click(d, ids::del_stat::kDelete);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(read(kStat), without({0, 2}));
@@ -160,20 +165,27 @@ TEST_F(UtilitySelect, EveryCancelOnTheDeletePathLeavesTheFileAlone) {
          [](UtilitySelect& s) { s.escape("Statistical Data - Select Menu"); }},
         {"Escape in the number range",
          [](UtilitySelect& s) {
-             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+             s.step("Statistical Data - Select Menu",
+                    [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
              s.escape("Delete Data - Number Field Select");
          }},
         {"Cancel in the date range",
          [](UtilitySelect& s) {
-             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
-             s.step("Delete Data - Number Field Select", [](ui::Dialog& d) { t::click(d, 1443); });
-             s.step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1236); });
+             s.step("Statistical Data - Select Menu",
+                    [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
+             s.step("Delete Data - Number Field Select",
+                    [](ui::Dialog& d) { t::click(d, ids::ask_number::kOk); });
+             s.step("Delete Data - Date Field",
+                    [](ui::Dialog& d) { t::click(d, ids::list_date::kCancel); });
          }},
         {"Escape in the delete dialog",
          [](UtilitySelect& s) {
-             s.step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
-             s.step("Delete Data - Number Field Select", [](ui::Dialog& d) { t::click(d, 1443); });
-             s.step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1235); });
+             s.step("Statistical Data - Select Menu",
+                    [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
+             s.step("Delete Data - Number Field Select",
+                    [](ui::Dialog& d) { t::click(d, ids::ask_number::kOk); });
+             s.step("Delete Data - Date Field",
+                    [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
              s.escape("Statistical Data - Delete Type");
          }},
     };
@@ -189,13 +201,15 @@ TEST_F(UtilitySelect, EveryCancelOnTheDeletePathLeavesTheFileAlone) {
 
 TEST_F(UtilitySelect, ANumberRangeDeletesOnlyRecordsCarryingANumberInIt) {
     choose_type1();
-    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1228); });
+    step("Statistical Data - Select Menu",
+         [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
     step("Delete Data - Number Field Select", [](ui::Dialog& d) {
-        t::type(d, 1440, "150");
-        t::click(d, 1443);
+        t::type(d, ids::ask_number::kStart, "150");
+        t::click(d, ids::ask_number::kOk);
     });
-    step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, 1235); });
-    step("Statistical Data - Delete Type", [](ui::Dialog& d) { t::click(d, 1271); });
+    step("Delete Data - Date Field", [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
+    step("Statistical Data - Delete Type",
+         [](ui::Dialog& d) { t::click(d, ids::del_stat::kDelete); });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(read(kStat), without({3}));
 }
@@ -220,14 +234,17 @@ TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
         if (!c.target_before.empty()) write(kTarget, c.target_before);
         g_ai_deleted = 0;
         choose_type1();
-        step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1227); });
-        step("Select - Number Fiels", [](ui::Dialog& d) { t::click(d, 1436); });
-        step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
+        step("Statistical Data - Select Menu",
+             [](ui::Dialog& d) { t::click(d, ids::how_to_process::kCopyDelete); });
+        step("Select - Number Fiels",
+             [](ui::Dialog& d) { t::click(d, ids::ask_number_field::kAllFields); });
+        step("Statistical Data - Date Field Select",
+             [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
         choose_file("Select destination file", kTarget);
         if (c.answer) {
             const int answer = c.answer;
             step("Statistical Data - Select Menu", [answer](ui::Dialog& d) {
-                EXPECT_EQ(d.item_text(1238), kTarget);
+                EXPECT_EQ(d.item_text(ids::overwrite::kFile), kTarget);
                 t::click(d, answer);
             });
         }
@@ -243,9 +260,12 @@ TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
 // overwrite question could empty it.
 TEST_F(UtilitySelect, TheStatisticsFileIsNeverTheDestination) {
     choose_type1();
-    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1227); });
-    step("Select - Number Fiels", [](ui::Dialog& d) { t::click(d, 1436); });
-    step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
+    step("Statistical Data - Select Menu",
+         [](ui::Dialog& d) { t::click(d, ids::how_to_process::kCopyDelete); });
+    step("Select - Number Fiels",
+         [](ui::Dialog& d) { t::click(d, ids::ask_number_field::kAllFields); });
+    step("Statistical Data - Date Field Select",
+         [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
     choose_file("Select destination file", "c:\\v7\\V7M_STAT.dat");
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(read(kStat), source);
@@ -257,11 +277,12 @@ TEST_F(UtilitySelect, TheStatisticsFileIsNeverTheDestination) {
 // one shows no note.
 TEST_F(UtilitySelect, ALongJobShowsItsPercentageAndStops) {
     step("Message", [](ui::Dialog& d) {
-        for (int i = 0; i < 200 && d.item_text(1335).find("42 %") == std::string::npos; ++i) {
+        for (int i = 0;
+             i < 200 && d.item_text(ids::stat_work::kText).find("42 %") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             t::process_events();
         }
-        EXPECT_EQ(d.item_text(1335), "\nPlease wait - working\n42 %");
+        EXPECT_EQ(d.item_text(ids::stat_work::kText), "\nPlease wait - working\n42 %");
         t::key(d, ui::VK_ESCAPE);
     });
     bool saw_stop = false;
@@ -283,12 +304,14 @@ TEST_F(UtilitySelect, ALongJobShowsItsPercentageAndStops) {
 TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
     const std::string out = "C:\\V7\\V7DAT.txt";
     choose_type1(1220);
-    step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
-    step("Convert Data - Text line Format", [](ui::Dialog& d) { t::click(d, 1308); });
+    step("Statistical Data - Date Field Select",
+         [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
+    step("Convert Data - Text line Format",
+         [](ui::Dialog& d) { t::click(d, ids::line_row::kLine); });
     step("Convert Data - Text string Format", [](ui::Dialog& d) {
-        EXPECT_TRUE(d.is_item_enabled(1317));
-        t::click(d, 1313);
-        t::click(d, 1310);
+        EXPECT_TRUE(d.is_item_enabled(ids::line_delim::kLimited));
+        t::click(d, ids::line_delim::kSemicolon);
+        t::click(d, ids::line_delim::kAccept);
     });
     choose_file("Save Converted Data to File", out);
     run_stat_data_utility(nullptr, kConvertStatistics);
@@ -302,12 +325,13 @@ TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
 TEST_F(UtilitySelect, NothingChosenInTheListEndsWithoutAJob) {
     choose_file("Open Statistical Data File", kStat);
     step("List Data File", [](ui::Dialog& d) {
-        EXPECT_FALSE(d.is_item_enabled(1217));
-        t::click(d, 1218);
+        EXPECT_FALSE(d.is_item_enabled(ids::util_list::kOk));
+        t::click(d, ids::util_list::kCancel);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     choose_file("Open Statistical Data File", kStat);
-    step("List Data File", [](ui::Dialog& d) { t::click(d, 1220); });  // no line selected
+    step("List Data File",
+         [](ui::Dialog& d) { t::click(d, ids::util_list1::kUseSelected); });  // no line selected
     run_stat_data_utility(nullptr, kConvertStatistics);
     EXPECT_EQ(read(kStat), source);
     EXPECT_FALSE(g_utility.stat_file.is_open());

@@ -1,7 +1,9 @@
 #pragma once
-// Control ids of the "Setup Of Parameters" dialog.
+// Control ids of the dialogs in setup_editor.rc, a namespace a dialog.
 
-namespace setup_ids {
+// "Setup Of Parameters"
+namespace ids::setup {
+inline constexpr int kDialog[3] = {2626, 2625, 2620};
 
 // Buttons.
 inline constexpr int kSaveExit = 1;
@@ -85,5 +87,4 @@ inline constexpr int kDataPath = 1614;
 inline constexpr int kDataPathButton = 1551;
 inline constexpr int kResultPath = 1615;
 inline constexpr int kResultPathButton = 1552;
-
-}  // namespace setup_ids
+}  // namespace ids::setup
