@@ -77,7 +77,7 @@ std::string masked(const char* text) {
 }
 
 bool user_id_option_on() {
-    const char c = g_global_settings[15][1];
+    const char c = g_settings.global_settings[15][1];
     return c == 'n' || c == 'N';
 }
 
@@ -203,9 +203,9 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
     out.write_date_line(stamp.c_str());
     if (reason != REASON_RENAME) e.print("Type: %s\n", type_name);
     e.print("Changes made by: %s\n",
-            reason == REASON_CALIBRATION ? g_adjust_author : g_change_author);
+            reason == REASON_CALIBRATION ? g_settings.adjust_author : g_settings.change_author);
     if (reason == REASON_CALIBRATION && user_id_option_on())
-        e.print("User ID is: %s\n", masked(g_operator_id).c_str());
+        e.print("User ID is: %s\n", masked(g_settings.operator_id).c_str());
     if (is_new) {
         e.write("Current Type Created\n");
         if (reason != REASON_DELETE && reason != REASON_RENAME) e.count_item();

@@ -101,8 +101,8 @@ bool follows_channel_a(int s, int ch) {
 }  // namespace
 
 short get_active_system_slot() {
-    if (g_multi_system != 0 && g_system_number == 2) return 1;
-    if (g_multi_system != 0 && g_system_number == 3) return 2;
+    if (g_settings.multi_system != 0 && g_system_number == 2) return 1;
+    if (g_settings.multi_system != 0 && g_system_number == 3) return 2;
     return 0;
 }
 

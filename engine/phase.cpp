@@ -49,7 +49,7 @@ long long phase_start_offset(int s, int t) {
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) b += v.pulse_end;
     if (g_setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
-                        g_latency_correction + engine_state.sync_offset +
+                        g_settings.latency_correction + engine_state.sync_offset +
                         engine_state.sync_allowance + v.pre_delay_samples;
     return std::max(o, 0LL);
 }

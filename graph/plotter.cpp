@@ -23,7 +23,7 @@ bool shown(int flag) {
 }
 
 bool option_on(int key) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == 'N' || c == 'n';
 }
 
@@ -720,7 +720,7 @@ void statistics_blocks(Plot& p) {
         }
     }
     if ((sv == 5 || sv == 6 || (p.r.show_overlays == 1 && p.r.view_kind != 7)) &&
-        g_global_settings[39][0] == 'U' && g_has_best_fit == 1 && p.group == 0) {
+        g_settings.global_settings[39][0] == 'U' && g_has_best_fit == 1 && p.group == 0) {
         std::int16_t v[2];
         p.values(19, v);
         p.dc.select_pen(p.pens.white_curve());

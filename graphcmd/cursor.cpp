@@ -95,7 +95,7 @@ void draw_fast_cursor_label(graph::Canvas& dc) {
     const graph::Rgb white{255, 255, 255};
     const graph::Rgb text = dc.set_text_colour(white);
     graph::Rgb bk;
-    if (g_print_scheme == 1) {
+    if (g_settings.print_scheme == 1) {
         bk = dc.set_bk_colour(white);
         dc.set_text_colour(on ? graph::g_background_colour : white);
     } else {

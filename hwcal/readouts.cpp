@@ -89,7 +89,7 @@ double impedance_from_level(double x, int channel) {
     x = as_recorded(x);
     if (!(x > 0)) return kMaxOhm;
     const int o = std::clamp(channel, 0, 1);
-    const double rs = 0.05 * read_factor(g_output_cal[o]);
+    const double rs = 0.05 * read_factor(g_settings.output_cal[o]);
     return readout_volts() * rs / channel_c_full_scale() / x - rs -
            series_ohm(o, rs, engine_state.run_constant_b);
 }
@@ -104,12 +104,13 @@ double re_from_level(double c) {
     const int o = std::clamp<int>(g_setup.OUT_CH[0], 0, 1);
     const double v = as_recorded(c);
     if (!(v > 0)) return 0;
-    const double rs =
-        g_ext_amplifier == 1 && o == 1 ? g_ext_amp_rs : 0.05 * read_factor(g_output_cal[o]);
-    const double volts = readout_volts() * read_factor(g_impedance_cal[o]);
+    const double rs = g_settings.ext_amplifier == 1 && o == 1
+                          ? g_settings.ext_amp_rs
+                          : 0.05 * read_factor(g_settings.output_cal[o]);
+    const double volts = readout_volts() * read_factor(g_settings.impedance_cal[o]);
     // Production's Re factor too: the readout shows what a unit's record
     // would hold, so the factors found here are the ones production needs.
-    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_load_cal[o])) *
+    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_settings.load_cal[o])) *
            engine_state.run_constant_b;
 }
 
@@ -180,7 +181,7 @@ void impedance_readout_worker() {
         run_timed_output(0.2f);
         if (engine_state.link_broken.load()) break;
         // Counted from where the loop latency puts the tone, as every window.
-        const int latency = std::max(engine_state.loop_latency + g_latency_correction, 0);
+        const int latency = std::max(engine_state.loop_latency + g_settings.latency_correction, 0);
         const int n = std::min(engine_state.sweep_samples - latency, engine::kRingLength - latency);
         const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
@@ -219,7 +220,7 @@ void re_readout_worker() {
         start_stepped_run(0, 0);
         wait_run_done();
         if (engine_state.link_broken.load()) break;
-        const int s0 = std::max(engine_state.loop_latency + g_latency_correction, 0);
+        const int s0 = std::max(engine_state.loop_latency + g_settings.latency_correction, 0);
         if (engine_state.capture_buffers[2] && n > 0)
             std::copy(engine_state.capture_buffers[2], engine_state.capture_buffers[2] + n,
                       w.begin());

@@ -91,13 +91,13 @@ void open_reference_state() {
 }
 
 void reference_prepare_instrument() {
-    if (g_hw_config[kHwRunInit] == 1) {
+    if (g_settings.hw_config[kHwRunInit] == 1) {
         send_reset_word();
         sys::sleep_ms(25);
         send_data_block_paced();
         sys::sleep_ms(25);
     }
-    if (g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
     set_channel_state(0, 0);
 }
 

@@ -112,7 +112,7 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
 }
 
 void repair_result_files() {
-    const std::string stat = g_stat_path, data = g_curve_file_path;
+    const std::string stat = g_settings.stat_path, data = g_settings.curve_file_path;
     if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
     if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
     const std::string dat = data + "V7M_STAT.DAT";

@@ -114,7 +114,8 @@ enum class Choice { loaded, skipped, not_found, fatal };
 Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_accepted) {
     g_system_number = static_cast<std::int16_t>(caption);
     if (steps.choose_type(caption) != 'C') return Choice::skipped;
-    const bool id_asked = std::tolower(static_cast<unsigned char>(g_global_settings[15][1])) != 'f';
+    const bool id_asked =
+        std::tolower(static_cast<unsigned char>(g_settings.global_settings[15][1])) != 'f';
     if (id_asked && !id_accepted) {
         if (steps.ask_id_code() != 1) return Choice::skipped;
         id_accepted = true;
@@ -135,7 +136,7 @@ Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_
 bool start_run_mode(const RunEntrySteps& steps) {
     std::fill(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded), 0);
     bool id_accepted = false;
-    if (g_multi_system == 0) {
+    if (g_settings.multi_system == 0) {
         if (choose_and_load(steps, 0, 0, id_accepted) != Choice::loaded) return false;
         steps.start_run_window();
         return true;
@@ -144,7 +145,7 @@ bool start_run_mode(const RunEntrySteps& steps) {
     if (first == Choice::fatal) return false;
     if (first != Choice::not_found && choose_and_load(steps, 1, 2, id_accepted) == Choice::fatal)
         return false;
-    if (g_third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
+    if (g_settings.third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
         return false;
     // Without any system read there is nothing to test.
     if (std::none_of(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded),
@@ -190,7 +191,7 @@ void keep_step_channel_layout(int s, int k) {
 }
 
 std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
-    if (first_step_done == 1 && g_chain_on != 0) {
+    if (first_step_done == 1 && g_settings.chain_on != 0) {
         const std::int16_t loaded = load_run_type(run_state.chain_first_types[s], s, 0, 0);
         // The adaptive setup in the system is the last step's until the first
         // type's own is read back.

@@ -46,12 +46,12 @@ bool reload_on() {
 }
 
 int active_systems() {
-    if (g_multi_system == 0) return 1;
-    return g_third_system != 0 ? 3 : 2;
+    if (g_settings.multi_system == 0) return 1;
+    return g_settings.third_system != 0 ? 3 : 2;
 }
 
 std::int16_t header_kind() {
-    return g_multi_system != 0 ? 4 : 3;
+    return g_settings.multi_system != 0 ? 4 : 3;
 }
 
 void restore_result_set(int k) {
@@ -124,13 +124,13 @@ void answer_reset_statistics() {
 
 void answer_disable_reload() {
     clear_run_statistics();
-    std::memcpy(run_state.saved_reload_setting, g_global_settings[kP33Reload],
+    std::memcpy(run_state.saved_reload_setting, g_settings.global_settings[kP33Reload],
                 sizeof run_state.saved_reload_setting);
     run_state.keep_run_snapshot = 1;
 }
 
 void open_run_mode() {
-    g_system_number = g_multi_system != 0 ? 1 : 0;
+    g_system_number = g_settings.multi_system != 0 ? 1 : 0;
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     run_state.serial_step_flags[0] = 0;
@@ -154,8 +154,8 @@ void open_run_mode() {
     c = RunCommandEnables{};
     if (!external_start_on()) {
         c.run1 = 1;
-        c.run2 = g_multi_system != 0 ? 1 : 0;
-        c.run3 = g_multi_system != 0 && g_third_system != 0 ? 1 : 0;
+        c.run2 = g_settings.multi_system != 0 ? 1 : 0;
+        c.run3 = g_settings.multi_system != 0 && g_settings.third_system != 0 ? 1 : 0;
     }
     std::fill(std::begin(run_state.step_enabled), std::end(run_state.step_enabled), 0);
     c.reset = 1;
@@ -167,7 +167,7 @@ void open_run_mode() {
         setup_band_filters(s);
         setup_subharmonic_filters(s, 0);
     }
-    if (g_chain_on == 1)
+    if (g_settings.chain_on == 1)
         std::memcpy(run_state.chain_first_types, g_type_name, sizeof run_state.chain_first_types);
 }
 
@@ -175,13 +175,13 @@ void close_run_mode() {
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     // A system whose type the run entry did not read has no chain to go back to.
-    if (g_chain_on == 1)
+    if (g_settings.chain_on == 1)
         for (int s = 0; s < SYSTEM_COUNT; ++s)
             if (run_state.run_system_loaded[s] == 1)
                 load_run_type(run_state.chain_first_types[s], s, 0, 0);
     if (!reload_on()) return;
     if (run_state.keep_run_snapshot == 1) {
-        std::memcpy(g_global_settings[kP33Reload], run_state.saved_reload_setting,
+        std::memcpy(g_settings.global_settings[kP33Reload], run_state.saved_reload_setting,
                     sizeof run_state.saved_reload_setting);
         run_state.keep_run_snapshot = 0;
         return;
@@ -195,7 +195,7 @@ void begin_run_command(char code) {
     else if (code == '3')
         g_system_number = 3;
     else
-        g_system_number = g_multi_system != 0 ? 1 : 0;
+        g_system_number = g_settings.multi_system != 0 ? 1 : 0;
     run_state.step_enabled[0] = run_state.step_enabled[3] = 0;
     if (code == '0') run_state.step_enabled[1] = run_state.step_enabled[2] = 0;
     run_state.view_saved = 0;
@@ -204,9 +204,9 @@ void begin_run_command(char code) {
 UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
     const int s = system_of_run_code(code);
     g_noise_panel_hidden = 1;
-    if (g_multi_system != 0) prepare_system_generator(s);
+    if (g_settings.multi_system != 0) prepare_system_generator(s);
     run_state.run_commands.view = 1;
-    if (g_hw_config[kHwIoSwitchMode] == 3) {
+    if (g_settings.hw_config[kHwIoSwitchMode] == 3) {
         set_system_select_outputs();
         set_channel_state(s, 0);
     }
@@ -277,7 +277,7 @@ void exit_result_view() {
     // type and curves: the last unit's step comes back with its own.
     if (run_state.view_saved == 1) {
         engine_state.run_record.stat_step = run_state.saved_stat_step;
-        if (g_chain_on == 1) load_step_results(shown_system(), shown_step());
+        if (g_settings.chain_on == 1) load_step_results(shown_system(), shown_step());
     }
     flags.header_kind = header_kind();
     flags.result_area = 0;

@@ -34,7 +34,7 @@ bool result_file_due(int s) {
 }
 
 bool text_form() {
-    return g_global_settings[19][0] == 'T';
+    return g_settings.global_settings[19][0] == 'T';
 }
 
 std::string padded(const char* text, std::size_t width) {

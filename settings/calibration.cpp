@@ -21,10 +21,10 @@ struct Factor {
 };
 
 const Factor kFactors[7] = {
-    {&g_calibration_gain, 0.708, 1.41}, {&g_output_cal[0], 0.7, 1.5},
-    {&g_output_cal[1], 0.7, 1.5},       {&g_impedance_cal[0], 0.3, 1.8},
-    {&g_impedance_cal[1], 0.3, 1.8},    {&g_load_cal[0], 0.0, 2.0},
-    {&g_load_cal[1], 0.0, 2.0},
+    {&g_settings.calibration_gain, 0.708, 1.41}, {&g_settings.output_cal[0], 0.7, 1.5},
+    {&g_settings.output_cal[1], 0.7, 1.5},       {&g_settings.impedance_cal[0], 0.3, 1.8},
+    {&g_settings.impedance_cal[1], 0.3, 1.8},    {&g_settings.load_cal[0], 0.0, 2.0},
+    {&g_settings.load_cal[1], 0.0, 2.0},
 };
 
 }  // namespace
@@ -115,7 +115,7 @@ void write_calibration_file(std::string_view home) {
 }
 
 double series_ohm(int output, double rs, double re_factor) {
-    const double load = std::atomic_ref<double>(g_load_cal[std::clamp(output, 0, 1)])
+    const double load = std::atomic_ref<double>(g_settings.load_cal[std::clamp(output, 0, 1)])
                             .load(std::memory_order_relaxed);
     return re_factor * (rs + load) - rs;
 }

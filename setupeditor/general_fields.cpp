@@ -68,7 +68,7 @@ long round_half_down(double x) {
 }
 
 double zero_db_volts() {
-    return g_ext_amplifier == 1 ? g_ext_amp_vout : 14.0;
+    return g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
 }
 
 void plan_sweep() {
@@ -253,11 +253,11 @@ void polarity_clicked(DialogControls& c) {
 
 void show_external_amplifier(DialogControls& c, int chosen_row) {
     const EditParZ9Members& d = w();
-    if (g_ext_amplifier == 1 && d.OUT_CH == 1) {
+    if (g_settings.ext_amplifier == 1 && d.OUT_CH == 1) {
         c.select(kOutput, 2);
-        c.set_text(kZeroDbLabel, format("0 dB = %2.1f Volt", g_ext_amp_vout));
+        c.set_text(kZeroDbLabel, format("0 dB = %2.1f Volt", g_settings.ext_amp_vout));
         edit_fields::replace_single_row(c, kMux[2], "External");
-        edit_fields::replace_single_row(c, kGain[2], format("%2.3f ohm", g_ext_amp_rs));
+        edit_fields::replace_single_row(c, kGain[2], format("%2.3f ohm", g_settings.ext_amp_rs));
     } else {
         if (chosen_row == 2) c.select(kOutput, 1);
         c.set_text(kZeroDbLabel, "0 dB = 14.0 Volt");
@@ -302,12 +302,12 @@ void level_volts(DialogControls& c) {
 }
 
 bool combined_monitor_mode() {
-    return g_pc_sound_monitor_on == 1 && w().was_on == 1;
+    return g_settings.pc_sound_monitor_on == 1 && w().was_on == 1;
 }
 
 void was_on_clicked(DialogControls& c) {
     EditParZ9Members& d = w();
-    if (g_pc_sound_monitor_on != 1) return;
+    if (g_settings.pc_sound_monitor_on != 1) return;
     if (c.checked(kWasOn)) {
         d.was_on = 1;
     } else {
@@ -511,7 +511,7 @@ void read_external_amplifier() {
 
 void show_output_selection(DialogControls& c) {
     const EditParZ9Members& d = w();
-    if (!(g_ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
+    if (!(g_settings.ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
     show_external_amplifier(c, -1);
 }
 

@@ -84,7 +84,7 @@ void fill_channels(DialogControls& c) {
     c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%2.2f", -(d.OUT_LEVEL / 100.0)));
     for (int ch = 0; ch < 4; ++ch) c.set_checked(kValid[ch], d.VALID[ch] == 1);
-    const bool swap = g_swap_inputs == 1;
+    const bool swap = g_settings.swap_inputs == 1;
     for (int ch : {A, B, D}) {
         c.clear_rows(kMux[ch]);
         for (int r = 0; r < 6; ++r)
@@ -230,8 +230,8 @@ void mute_rule(DialogControls& c) {
     EditParZ9Members& d = w();
     c.set_checked(kMuteOut, d.mute_bits == 2 || d.mute_bits == 6);
     c.set_checked(kMuteMonitor, d.mute_bits == 4 || d.mute_bits == 6);
-    c.enable(kWasOn, g_pc_sound_monitor_on != 0);
-    if (g_pc_sound_monitor_on != 0) c.set_checked(kWasOn, d.was_on == 1);
+    c.enable(kWasOn, g_settings.pc_sound_monitor_on != 0);
+    if (g_settings.pc_sound_monitor_on != 0) c.set_checked(kWasOn, d.was_on == 1);
     if (d.out_left == 0 && d.out_right == 0) d.out_left = 1;
     c.set_checked(kLeft, d.out_left == 1);
     c.set_checked(kRight, d.out_right == 1);

@@ -228,7 +228,7 @@ void refresh_after_reference() {
         d.F_GAIN[f] = before.F_GAIN[f];
         d.F_DISP[f] = before.F_DISP[f];
     }
-    if (g_hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
+    if (g_settings.hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
 }
 
 namespace {
@@ -294,7 +294,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     take_path(g_setup.DAT_PATH[s], e.g_edit_data_path);
     take_path(g_setup.STAT_PATH[s], e.g_edit_result_path);
 
-    if (g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
 
     g_has_master_curve[k][s] = d.has_master;
     g_setup.START_FREQ[s] = d.START_FREQ;
@@ -420,7 +420,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     g_setup_editor_links.send_data_block();
 
     g_setup.OUT_MUTE[s] = d.was_on + d.mute_bits;
-    if (g_pc_sound_monitor_on == 1) g_setup.was_sound[s] = d.was_on;
+    if (g_settings.pc_sound_monitor_on == 1) g_setup.was_sound[s] = d.was_on;
     g_setup.left_out_on[s] = d.out_left;
     g_setup.right_out_on[s] = d.out_right;
     g_setup.WAKEUP[s] = d.WAKEUP;

@@ -171,7 +171,7 @@ void install_run_links() {
     l.clear_points_above_limit = clear_points_above_limit;
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
     l.polarity_failed = [] { return engine_state.polarity_failed; };
-    l.operator_number = [] { return g_operator_number; };
+    l.operator_number = [] { return g_settings.operator_number; };
     l.load_adaptive_limits = load_adaptive_limits;
     l.learn_adaptive_limits = learn_adaptive_limits;
     g_level_test_links.write_ave_log_line = write_ave_log_line;

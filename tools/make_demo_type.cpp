@@ -90,7 +90,7 @@ void set_demo_setup(const Settings& s) {
     // interface's own delay (hardware p36), as the station is built.
     const double travel = s.systems[0].distance / audio::sim::Loudspeaker::kSoundSpeed * 96000 +
                           audio::sim::Loudspeaker::kDelay;
-    t.PH_P_DELAY[0][0] = g_phase_delay_base + static_cast<int>(std::lround(travel));
+    t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + static_cast<int>(std::lround(travel));
     plan_system_0_sweep();
 }
 
@@ -212,7 +212,7 @@ bool make(const fs::path& station) {
     Settings good = s;
     for (auto& u : good.systems) u.defect_rate = 0;
     if (!open_station(station, dir, good)) return false;
-    copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
+    copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
     if (!sys::make_dirs("C:\\V7\\REF") || !sys::make_dirs(std::string(g_home_path) + "\\LOG"))
         return fail("no folders in " + dir.path().string());
     set_setup_start_values();

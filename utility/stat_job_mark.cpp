@@ -91,8 +91,8 @@ bool recover_stat_jobs() {
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
-    if (g_curve_file_path[0] != '\0')
-        work.push_back(std::string(g_curve_file_path) + kRestFileName);
+    if (g_settings.curve_file_path[0] != '\0')
+        work.push_back(std::string(g_settings.curve_file_path) + kRestFileName);
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;
         if (sys::remove_file(path) == 0)

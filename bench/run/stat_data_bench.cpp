@@ -52,7 +52,7 @@ void startup_check(benchmark::State& state) {
     sys::make_dirs("C:\\HOME");
     sys::make_dirs("C:\\RES");
     std::strcpy(g_home_path, "C:\\HOME");
-    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::strcpy(g_settings.stat_path, "C:\\RES\\");
     const std::string dat = "C:\\DATA\\V7M_STAT.DAT";
     const std::uint64_t start = static_cast<std::uint64_t>(state.range(0)) << 20;
     sys::write_all(dat, "");

@@ -100,15 +100,15 @@ void LogCleanDate::on_clean() {
         const std::string question =
             "\n\nClean && Delete All Log data less and equel " + chosen + "?";
         if (ask_yes_no_parent(question, "Clean Log Data", this) == 0) {
-            g_setup_access = 0;
+            g_settings.setup_access = 0;
             ask_setup_key_code(g_home_path);
-            if (g_setup_access == 1) {
+            if (g_settings.setup_access == 1) {
                 clean_log_data(g_home_path,
                                chosen_day(std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()),
                                           std::atoi(parts[2].c_str())));
                 nothing_cleaned_ = 0;
             }
-            g_setup_access = 0;
+            g_settings.setup_access = 0;
         }
     }
     end_dialog(ui::IDOK);

@@ -30,11 +30,12 @@ class CurvesState : public TypeDbState {
     // The type database's state and what the curve operations add to it.
     static void reset() {
         TypeDbState::reset();
-        g_multi_system = 0;
+        g_settings.multi_system = 0;
         g_system_number = 0;
-        g_ext_amplifier = 0;
-        g_ext_amp_vout = 14.0;
-        std::fill(std::begin(g_mic_sensitivity), std::end(g_mic_sensitivity), 0.0);
+        g_settings.ext_amplifier = 0;
+        g_settings.ext_amp_vout = 14.0;
+        std::fill(std::begin(g_settings.mic_sensitivity), std::end(g_settings.mic_sensitivity),
+                  0.0);
         g_fit_shift = 0;
         g_sen_point = 0;
         std::memset(g_limits_smoothed, 0, sizeof g_limits_smoothed);

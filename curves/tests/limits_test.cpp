@@ -22,7 +22,7 @@ TEST_F(LimitsTest, ActiveSystemSlot) {
         short multi, number, slot;
     } const cases[] = {{0, 2, 0}, {0, 3, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}, {1, 3, 2}, {2, 3, 2}};
     for (const Case& c : cases) {
-        g_multi_system = c.multi;
+        g_settings.multi_system = c.multi;
         g_system_number = c.number;
         EXPECT_EQ(get_active_system_slot(), c.slot) << c.multi << " " << c.number;
     }
@@ -194,7 +194,7 @@ TEST_F(IncludeTest, BlocksWhoseTestIsOffStayAlone) {
 }
 
 TEST_F(IncludeTest, WorksOnTheActiveSystem) {
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     g_system_number = 3;
     include_measure_in_limits(kChooseAll);
     EXPECT_TRUE(widened(2 * 2000 + 500));  // channel B of system 2

@@ -43,7 +43,7 @@ TEST_F(UnitsTest, RawToDisplayValueByChannelScaleAndGain) {
 }
 
 TEST_F(UnitsTest, RawToDisplayValueTakesTheSplRangeOfTheActiveSystem) {
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     g_system_number = 2;
     g_setup.spl_scale[1][0] = 1;
     g_setup.spl_range[1][0] = 11;  // top 100 dB SPL
@@ -293,9 +293,9 @@ TEST_F(UnitsTest, OutputLevelToVolts) {
     EXPECT_NEAR(out_level_to_volts(0), 14.0, kTol);
     EXPECT_NEAR(out_level_to_volts(950), 14.0 / std::pow(10.0, 0.475), kTol);
     EXPECT_NEAR(out_level_to_volts(2000), 1.4, kTol);
-    g_ext_amp_vout = 20.0;
+    g_settings.ext_amp_vout = 20.0;
     EXPECT_NEAR(out_level_to_volts(2000), 1.4, kTol);  // amplifier absent
-    g_ext_amplifier = 1;
+    g_settings.ext_amplifier = 1;
     EXPECT_NEAR(out_level_to_volts(2000), 2.0, kTol);
     EXPECT_NEAR(out_level_to_volts(0), 20.0, kTol);
 }

@@ -103,7 +103,7 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
 }
 
 TEST_F(Plotter, WideLinesSaveALargerBox) {
-    g_curve_style = 2;
+    g_settings.curve_style = 2;
     RecordingCanvas dc;
     draw_graph_curves(dc, request(1, 1, 100));
     ASSERT_EQ(dc.saves.size(), 1u);

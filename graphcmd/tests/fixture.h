@@ -36,11 +36,11 @@ class GraphCmdTest : public GraphTest {
         std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
         std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
         g_fit_shift = g_sen_point = 0;
-        g_multi_system = 0;
+        g_settings.multi_system = 0;
         g_system_number = 0;
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         g_delta_mode = 0;
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
         g_graphcmd_links = recording_links();
         auto& gv = g_graph_view_state;
         gv.line_start_mark = -1;

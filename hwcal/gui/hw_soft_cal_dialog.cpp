@@ -93,25 +93,25 @@ HwSoftCalZ950::~HwSoftCalZ950() {
 double* HwSoftCalZ950::global_of(int key) const {
     switch (key) {
         case kGain:
-            return &g_calibration_gain;
+            return &g_settings.calibration_gain;
         case kOutputA:
         case kOutputB:
-            return &g_output_cal[key - kOutputA];
+            return &g_settings.output_cal[key - kOutputA];
         case kImpedanceA:
         case kImpedanceA + 1:
-            return &g_impedance_cal[key - kImpedanceA];
+            return &g_settings.impedance_cal[key - kImpedanceA];
         default:
-            return &g_load_cal[std::clamp(key - kLoadA, 0, 1)];
+            return &g_settings.load_cal[std::clamp(key - kLoadA, 0, 1)];
     }
 }
 
 bool HwSoftCalZ950::on_init() {
     set_icon(kProgramIcon);
-    gain0_ = g_calibration_gain;
+    gain0_ = g_settings.calibration_gain;
     for (int o = 0; o < 2; ++o) {
-        output0_[o] = output_factor_[o] = g_output_cal[o];
-        impedance0_[o] = impedance_factor_[o] = g_impedance_cal[o];
-        load0_[o] = load_factor_[o] = g_load_cal[o];
+        output0_[o] = output_factor_[o] = g_settings.output_cal[o];
+        impedance0_[o] = impedance_factor_[o] = g_settings.impedance_cal[o];
+        load0_[o] = load_factor_[o] = g_settings.load_cal[o];
     }
     std::copy(std::begin(engine_state.control_word_table),
               std::end(engine_state.control_word_table), words0_);
@@ -121,12 +121,14 @@ bool HwSoftCalZ950::on_init() {
         double value;
         const char* format;
     } factors[] = {
-        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_calibration_gain, "%1.3f"},
-        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_output_cal[0], "%1.3f"},
-        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_output_cal[1], "%1.3f"},
-        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_impedance_cal[0],
+        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_settings.calibration_gain, "%1.3f"},
+        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_settings.output_cal[0],
          "%1.3f"},
-        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_load_cal[0], "%1.3f"},
+        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_settings.output_cal[1],
+         "%1.3f"},
+        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_settings.impedance_cal[0],
+         "%1.3f"},
+        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_settings.load_cal[0], "%1.3f"},
     };
     for (const auto& f : factors) {
         const FactorSpin r = factor_spin(f.key);
@@ -434,8 +436,8 @@ void HwSoftCalZ950::stop_all() {
 
 void HwSoftCalZ950::on_ok() {
     stop_all();
-    g_output_cal[0] = output_factor_[0];
-    g_output_cal[1] = output_factor_[1];
+    g_settings.output_cal[0] = output_factor_[0];
+    g_settings.output_cal[1] = output_factor_[1];
     restore_control_words(words0_);
     write_calibration_file(home_);
     end_dialog(ui::IDOK);
@@ -444,11 +446,11 @@ void HwSoftCalZ950::on_ok() {
 void HwSoftCalZ950::on_cancel() {
     stop_all();
     restore_control_words(words0_);
-    g_calibration_gain = gain0_;
+    g_settings.calibration_gain = gain0_;
     for (int o = 0; o < 2; ++o) {
-        g_output_cal[o] = output0_[o];
-        g_impedance_cal[o] = impedance0_[o];
-        g_load_cal[o] = load0_[o];
+        g_settings.output_cal[o] = output0_[o];
+        g_settings.impedance_cal[o] = impedance0_[o];
+        g_settings.load_cal[o] = load0_[o];
     }
     end_dialog(ui::IDCANCEL);
 }

@@ -57,16 +57,11 @@ class CalibrationStation : public ::testing::Test {
         if (opened_) close();
         engine_state.reset();
         set_setup_start_values();
-        std::memset(g_hw_config, 0, sizeof g_hw_config);
+        g_settings.reset();
         for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
         engine_state.transfer.gate = 0;
-        g_asio_buffer_size = s.buffer_size;
-        g_latency_correction = 0;
-        g_ext_amplifier = 0;
-        g_calibration_gain = 1.0;
-        g_output_cal[0] = g_output_cal[1] = 1.0;
-        g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
-        g_load_cal[0] = g_load_cal[1] = kWiringLoadFactor;
+        g_settings.asio_buffer_size = s.buffer_size;
+        g_settings.load_cal[0] = g_settings.load_cal[1] = kWiringLoadFactor;
         std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
         std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
         set_link_wait_slack_ms(3000);
@@ -76,7 +71,7 @@ class CalibrationStation : public ::testing::Test {
         std::ofstream(dir_ / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
         audio::sim::reset_station();
         audio::sim::station().configure(s);
-        g_hw_config[15] = rate_key;
+        g_settings.hw_config[15] = rate_key;
         ASSERT_EQ(open_instrument_audio(), 0);
         ASSERT_EQ(allocate_sample_buffers(), 0);
         init_instrument_outputs();

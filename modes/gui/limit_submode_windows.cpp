@@ -49,7 +49,7 @@ void LimitSubmodeView::on_destroy() {
 }
 
 void LimitSubmodeView::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     invalidate();
 }
 

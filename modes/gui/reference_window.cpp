@@ -262,7 +262,7 @@ void TstFrame1::make_mcomp() {
 }
 
 void TstFrame1::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     redraw();
 }
 

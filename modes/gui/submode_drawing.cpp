@@ -16,7 +16,7 @@ namespace submode {
 void draw_fast_label(graph::Canvas& dc, bool on) {
     const graph::Rgb white = graph::colour_white;
     graph::Rgb text, bk;
-    if (g_print_scheme == 1) {
+    if (g_settings.print_scheme == 1) {
         bk = dc.set_bk_colour(white);
         text = dc.set_text_colour(on ? graph::g_background_colour : white);
     } else {
@@ -31,7 +31,7 @@ void draw_fast_label(graph::Canvas& dc, bool on) {
 
 bool in_plot_area(int x, int y) {
     const auto& gv = g_graph_view_state;
-    const bool white = g_print_scheme == 1;
+    const bool white = g_settings.print_scheme == 1;
     return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
            y <= gv.area_bottom2 - (white ? 2 : 1);
 }
@@ -51,7 +51,7 @@ int digit_key(int vk) {
 }
 
 void invert_scheme(ui::View& view) {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     view.invalidate();
 }
 

@@ -162,7 +162,7 @@ RunFrame1::RunFrame1(UnitLoopStation station)
     on_command(ID_RUN_STAT_B, [this] { child_window(start_run_results_window); });
     on_command(ID_RUN_USER_NUMBER, [this] { user_number_command(); });
     on_command(ID_RUN_INVERT, [this] {
-        g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+        g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
         view()->invalidate();
     });
     on_command(ID_RUN_PRINT, [this] { print_command(); });
@@ -301,7 +301,7 @@ void RunFrame1::poll_start() {
     }
     kill_timer(kStartTimer);
     if (code == '5') {
-        if (g_third_system != 0) run_command('3');
+        if (g_settings.third_system != 0) run_command('3');
     } else if (code == '2') {
         run_command('2');
     } else if (code == '0') {

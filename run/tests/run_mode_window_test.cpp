@@ -30,8 +30,8 @@ class RunModeWindow : public UnitLoop {
     void SetUp() override {
         UnitLoop::SetUp();
         ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
-        std::strcpy(g_global_settings[30], "ON ");
-        std::strcpy(g_global_settings[4], "INT");
+        std::strcpy(g_settings.global_settings[30], "ON ");
+        std::strcpy(g_settings.global_settings[4], "INT");
         // No instrument here: the control words of opening go nowhere.
         engine_state.link_broken.store(1);
         caller.show();
@@ -87,9 +87,9 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start + std::to_string(c.multi) + std::to_string(c.third));
-        g_multi_system = c.multi;
-        g_third_system = c.third;
-        std::strcpy(g_global_settings[4], c.start);
+        g_settings.multi_system = c.multi;
+        g_settings.third_system = c.third;
+        std::strcpy(g_settings.global_settings[4], c.start);
         in_window([&](RunFrame1& f) {
             EXPECT_EQ(enabled(f, {ID_RUN_1, ID_RUN_2, ID_RUN_3}), c.runs);
             EXPECT_EQ(f.has_timer(kStartTimer), c.start[1] == 'X');
@@ -101,11 +101,11 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
             EXPECT_EQ(g_system_number, c.multi ? 1 : 0);
         });
     }
-    g_multi_system = g_third_system = 0;
+    g_settings.multi_system = g_settings.third_system = 0;
 }
 
 TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
-    std::strcpy(g_global_settings[4], "EXT");
+    std::strcpy(g_settings.global_settings[4], "EXT");
     in_window([&](RunFrame1& f) {
         EXPECT_EQ(f.timer_interval(kStartTimer), 100);
         run_state.run_commands.view = 1;  // as after a unit
@@ -117,7 +117,7 @@ TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
 }
 
 TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     run_state.run_system_loaded[1] = 1;
     script = {kGood};
     in_window([&](RunFrame1& f) {
@@ -128,7 +128,7 @@ TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
         EXPECT_EQ(run_state.run_stats.approved_count[0][1][0], 1);
         EXPECT_EQ(approved(0), 0);  // not counted for system 0
     });
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
     run_state.run_system_loaded[1] = 0;
 }
 
@@ -228,7 +228,7 @@ TEST_F(RunModeWindow, AFileEndingInAPartOfARecordStopsRun) {
 }
 
 TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {
-    std::strcpy(g_global_settings[1], "ON ");
+    std::strcpy(g_settings.global_settings[1], "ON ");
     script = {kChannelA};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
@@ -246,7 +246,7 @@ TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {
 }
 
 TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     script = {kGood, kGood, kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
@@ -274,11 +274,11 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
     });
     // Closing puts the chain's first type back.
     EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
 }
 
 TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     run_state.saved_stat_step = 0;  // left from an earlier unit
     script = {kGood, kGood, kGood};
     in_window([&](RunFrame1& f) {
@@ -288,7 +288,7 @@ TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
         t::key(f, 'X');
         EXPECT_EQ(engine_state.run_record.stat_step, 2);
     });
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
 }
 
 TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
@@ -315,7 +315,7 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
 }
 
 TEST_F(RunModeWindow, ResetClearsTheStatisticsOnlyBeforeTheFirstUnit) {
-    std::strcpy(g_global_settings[33], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
     in_window([&](RunFrame1& f) {
         run_state.run_stats.approved_count[0][0][0] = 5;
         t::key(f, 'R');
@@ -383,7 +383,7 @@ class RunSnapshotQuestion : public RunModeWindow {
   protected:
     void SetUp() override {
         RunModeWindow::SetUp();
-        for (int p : {16, 33}) std::strcpy(g_global_settings[p], "ON ");
+        for (int p : {16, 33}) std::strcpy(g_settings.global_settings[p], "ON ");
         // Statistics of another type, stored by an earlier session.
         std::strcpy(g_type_name[0], "OTHER       ");
         run_state.run_stats.approved_count[0][0][0] = 9;
@@ -411,7 +411,7 @@ TEST_F(RunSnapshotQuestion, DisableKeepsTheStoredStatistics) {
     answer(IDC_ASK_DISABLE);
     EXPECT_EQ(approved(0), 0);
     EXPECT_EQ(file(kFile), stored);
-    EXPECT_EQ(std::string(g_global_settings[33]), "ON ");
+    EXPECT_EQ(std::string(g_settings.global_settings[33]), "ON ");
 }
 
 TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {

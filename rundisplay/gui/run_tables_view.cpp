@@ -19,7 +19,7 @@ constexpr int kVkF8 = ui::VK_F1 + 7;
 }
 
 void toggle_impedance_rows() {
-    std::strcpy(g_global_settings[81], impedance_rows_on() ? "OFF " : "ON  ");
+    std::strcpy(g_settings.global_settings[81], impedance_rows_on() ? "OFF " : "ON  ");
 }
 
 RunTablesView::RunTablesView(StateSource source) : source_(std::move(source)) {}

@@ -22,8 +22,8 @@ class PanelLevels : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         graph::init_graph_font(0);
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[8], "OFF");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[8], "OFF");
         g_setup.group_enabled[0][0] = 1;
         g_setup.END_FREQ[0] = 20000;
         g_setup.START_FREQ[0] = 20;
@@ -31,7 +31,7 @@ class PanelLevels : public TypeDbState {
         view_.panel_count = 4;
     }
     void TearDown() override {
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         TypeDbState::TearDown();
     }
     RunPicture draw(double level, bool no_group = false) {
@@ -79,7 +79,7 @@ TEST_F(PanelLevels, PlaceFollowsZoomAndScaleSetting) {
     view_.zoom = 0;
     view_.panel_count = 1;
     EXPECT_TRUE(draw(1.0).cells().empty());
-    std::strcpy(g_global_settings[8], "ON ");
+    std::strcpy(g_settings.global_settings[8], "ON ");
     EXPECT_FALSE(draw(1.0).cells().empty());
     // A narrow area leaves out what would run into the axis labels.
     view_.geo.ar = 32 + 200;

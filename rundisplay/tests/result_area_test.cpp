@@ -39,7 +39,7 @@ class ResultArea : public GraphTest {
     }
     void TearDown() override {
         g_run_display_flags = RunDisplayFlags{};
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         GraphTest::TearDown();
     }
     // The view of unit_ in `frame`, shown at 800 x 600.
@@ -98,7 +98,7 @@ TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
 }
 
 TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     std::strcpy(unit_.chain_type_names[1], "STEP-TWO");
     RecordingCanvas dc;
     RunPicture pic(run_grid_for_client(800, 600));
@@ -108,14 +108,14 @@ TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
     const PanelGeometry geo = panel_geometry_from_graph();
     ASSERT_NE(pic.find("ChA"), nullptr);
     EXPECT_EQ(pic.find("ChA")->y, geo.qt + 2 * geo.ch);
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
     RunPicture single(run_grid_for_client(800, 600));
     draw_result_area(dc, single, unit_);
     EXPECT_EQ(single.at(1, 0)->text, "Type: WOOFER-8");
 }
 
 TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
-    std::strcpy(g_global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[16], "ON ");
     g_run_display_flags.view_mode = 1;
     g_run_display_flags.slope_values = 1;
     ui::Frame frame;

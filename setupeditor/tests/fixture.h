@@ -58,13 +58,8 @@ class EditorTest : public ::testing::Test {
         std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
         std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
         g_has_best_fit = 0;
-        g_ext_amplifier = 0;
-        g_ext_amp_vout = 14.0;
-        g_ext_amp_rs = 0.05;
-        g_ext_amp_mode = 0;
-        g_pc_sound_monitor_on = 0;
-        g_swap_inputs = 0;
-        g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
+        g_settings.reset();
+        g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};
         reset_setup_editor_state();
         install_recording_links();

@@ -294,7 +294,7 @@ TEST_F(GeneralFields, MuteBoxesAndSides) {
     EXPECT_FALSE(controls.checked(kMuteOut));
 
     SetUp();
-    g_pc_sound_monitor_on = 1;
+    g_settings.pc_sound_monitor_on = 1;
     g_setup.was_sound[0] = 1;
     open();
     click(kMuteOut);
@@ -331,9 +331,9 @@ TEST_F(GeneralFields, OutputChoiceReadsTheInstrument) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_ext_amp_vout = 20;
-        g_ext_amp_rs = 0.1;
-        g_ext_amp_mode = c.force;
+        g_settings.ext_amp_vout = 20;
+        g_settings.ext_amp_rs = 0.1;
+        g_settings.ext_amp_mode = c.force;
         g_calls.status = c.status;
         open();
         choose(kOutput, c.row);

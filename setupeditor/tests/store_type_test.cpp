@@ -37,7 +37,7 @@ class StoreTest : public GrantedEntryTest {
         g_ai_calls.clear();
         std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
         std::memset(g_demo_data_kinds, 0, sizeof g_demo_data_kinds);
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };

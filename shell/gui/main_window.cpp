@@ -57,7 +57,7 @@ constexpr const char* kProgramVersion = "Z950 Version 1.0";
 bool setup_code_can_match() {
     CodeLists lists;
     read_access_code_records(g_home_path, lists);
-    return g_code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
+    return g_settings.code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ void CMainFrame::run_mode() {
         note.DestroyWindow();
         open_ave_log();
         // An operator of an earlier entry does not sign this one's units.
-        g_operator_number = 0;
+        g_settings.operator_number = 0;
         RunEntrySteps steps;
         steps.choose_type = [](int caption) { return choose_setup_type(caption); };
         steps.ask_id_code = [] { return ask_id_code(g_home_path); };
@@ -181,8 +181,8 @@ void CMainFrame::setup_mode() {
     engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access != 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access != 1) {
         repaint();
         return;
     }
@@ -203,20 +203,20 @@ void CMainFrame::setup_mode() {
         close_setup_tables();
     }
     free_curve_buffers();
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
     repaint();
 }
 
 void CMainFrame::utility_mode() {
     engine_state.filter_chain_step.store(0);
     save_main_placement(*this);
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access != 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access != 1) {
         repaint();
         return;
     }
-    const short multi_system = g_multi_system;
-    g_multi_system = 0;
+    const short multi_system = g_settings.multi_system;
+    g_settings.multi_system = 0;
     InfoBox note(dialog_resource(271, 58, 649), this);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
@@ -228,8 +228,8 @@ void CMainFrame::utility_mode() {
         close_util_tables();
     }
     free_curve_buffers();
-    g_multi_system = multi_system;
-    g_setup_access = 0;
+    g_settings.multi_system = multi_system;
+    g_settings.setup_access = 0;
     repaint();
 }
 
@@ -300,10 +300,10 @@ void CMainFrame::on_close() {
         destroy_window();
         return;
     }
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access == 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access == 1) {
         destroy_window();
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
     }
 }
 
@@ -380,7 +380,7 @@ bool CTavroApp::init_instance() {
         set_exit_code(1);
         return false;
     }
-    graph::init_graph_font(g_font_size_setting);
+    graph::init_graph_font(g_settings.font_size_setting);
     return true;
 }
 

@@ -41,7 +41,7 @@ class Links : public ::testing::Test {
         g_utility_links = UtilityLinks{};
     }
     void TearDown() override {
-        g_multi_system = 0;
+        g_settings.multi_system = 0;
         g_system_number = 0;
     }
 };
@@ -72,7 +72,7 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     EXPECT_EQ(g_graphcmd_links.reference_measured(), 0);
     // The slot comes from the curve operations: the running system's.
     EXPECT_EQ(active_system_slot(), 0);
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     g_system_number = 3;
     EXPECT_EQ(active_system_slot(), 2);
 }

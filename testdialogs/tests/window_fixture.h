@@ -81,10 +81,10 @@ class WindowTest : public ::testing::Test {
         }
         saved_table_ = g_point_frequency_table;
         g_point_frequency_table = engine_state.point_frequencies;
-        g_ext_amplifier = 0;
-        g_monitor_disabled = 0;
-        g_phase_delay_base = 0;
-        for (auto& v : g_hw_config) v = 0;
+        g_settings.ext_amplifier = 0;
+        g_settings.monitor_disabled = 0;
+        g_settings.phase_delay_base = 0;
+        for (auto& v : g_settings.hw_config) v = 0;
         std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
         g_graph_view_state = GraphViewState{};
         auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);

@@ -332,18 +332,18 @@ W3UtilDisplay::W3UtilDisplay() : ui::Dialog(resource(IDD_DISPLAY_COLLECT)) {
     on(1409, ui::Notify::Clicked, [this] {
         check(1409, true);
         check(1434, false);
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
     });
     on(1434, ui::Notify::Clicked, [this] {
         check(1434, true);
         check(1409, false);
-        g_print_scheme = 1;
+        g_settings.print_scheme = 1;
     });
 }
 
 bool W3UtilDisplay::on_init() {
-    check(1434, g_print_scheme != 0);
-    check(1409, g_print_scheme == 0);
+    check(1434, g_settings.print_scheme != 0);
+    check(1409, g_settings.print_scheme == 0);
     return true;
 }
 
@@ -363,12 +363,12 @@ UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(resource(IDD_LIMIT_GFX)) {
     on(1455, ui::Notify::Clicked, [this] {
         check(1455, true);
         check(1461, false);
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
     });
     on(1461, ui::Notify::Clicked, [this] {
         check(1461, true);
         check(1455, false);
-        g_print_scheme = 1;
+        g_settings.print_scheme = 1;
     });
     on(1468, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
@@ -377,8 +377,8 @@ bool UtilAskLimitGfx::on_init() {
     u.util_show_limits = 1;
     check(1213, true);
     check(1216, false);
-    check(1461, g_print_scheme != 0);
-    check(1455, g_print_scheme == 0);
+    check(1461, g_settings.print_scheme != 0);
+    check(1455, g_settings.print_scheme == 0);
     return true;
 }
 

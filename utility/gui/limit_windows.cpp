@@ -161,7 +161,7 @@ void UtilGraphView::cursor_fast() {
 }
 
 void UtilGraphView::invert() {
-    g_print_scheme = g_print_scheme == 1 ? 0 : 1;
+    g_settings.print_scheme = g_settings.print_scheme == 1 ? 0 : 1;
     invalidate();
 }
 
@@ -224,7 +224,7 @@ bool UtilGraphView::panel_takes_part(int i) const {
 }
 
 bool UtilGraphView::panel_hit(int i, int x, int y) const {
-    const bool white = g_print_scheme == 1;
+    const bool white = g_settings.print_scheme == 1;
     if (gv.single_panel == 0) {
         const GraphPanel& p = gv.panels[i];
         return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);

@@ -44,8 +44,8 @@ void repaint(ui::Window* main) {
 // put back when it ends.
 class KeptSensitivities {
   public:
-    KeptSensitivities() { std::memcpy(mic_, g_mic_sensitivity, sizeof mic_); }
-    ~KeptSensitivities() { std::memcpy(g_mic_sensitivity, mic_, sizeof mic_); }
+    KeptSensitivities() { std::memcpy(mic_, g_settings.mic_sensitivity, sizeof mic_); }
+    ~KeptSensitivities() { std::memcpy(g_settings.mic_sensitivity, mic_, sizeof mic_); }
     KeptSensitivities(const KeptSensitivities&) = delete;
     KeptSensitivities& operator=(const KeptSensitivities&) = delete;
 
@@ -402,7 +402,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     if (!recover_stat_jobs()) return;
     KeptSensitivities kept_mic;
     const std::int16_t gain_c = g_setup.channel_gain[0][2];
-    const std::string start_name = default_stat_file_name(g_curve_file_path);
+    const std::string start_name = default_stat_file_name(g_settings.curve_file_path);
     u.stat_curves.assign(kStatCurveCount, 0);
     ui::FileDialog open(ui::FileDialog::Open, "Open Statistical Data File", start_name,
                         "Z380 Data Files(*.dat)|*.dat||", main);

@@ -145,7 +145,7 @@ class HostView : public ui::View {
 
 // The page font: Courier New, 200 to 300 logical units by the font size.
 ui::Font page_font() {
-    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
+    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_settings.font_size_setting, 0, 4), 400};
 }
 
 void draw_image_into(QImage* target, const QImage& source) {
@@ -368,7 +368,7 @@ void UtilView5::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     bold.weight = 700;
     const ui::Font previous = dc.select_font(bold);
     dc.set_map_mode(ui::MapMode::Isotropic);
-    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
+    const auto& f = kScale[std::clamp(g_settings.font_size_setting, 0, 4)];
     dc.scale_window_ext(f[0], f[1], f[0], f[1]);
     dc.text_out({8 * char_width_, 0}, stat_result_print_header(sys::make_date_stamp()));
     dc.select_font(previous);
@@ -523,7 +523,7 @@ constexpr const char* kNoBestFitChannel =
 
 void UtilView2::invert() {
     if (!page_) return;
-    g_print_scheme = g_print_scheme ? 0 : 1;
+    g_settings.print_scheme = g_settings.print_scheme ? 0 : 1;
     invalidate();
 }
 
@@ -574,15 +574,15 @@ void UtilView2::select() {
 
 void UtilView2::save() {
     if (!stat_commands_) return;
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access == 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access == 1) {
         g_setup.PULS_ON[0][0] = u.util_puls_on;
         UtilSaveAi dialog;
         dialog.run_modal();
         g_setup.PULS_ON[0][0] = 0;
         invalidate();
     }
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
 }
 
 bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {

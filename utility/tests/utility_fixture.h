@@ -82,8 +82,8 @@ class UtilityTest : public TypeDbState {
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
         std::strcpy(g_home_path, "C:\\V7");
         g_utility.reset();
-        for (double& m : g_mic_sensitivity) m = 38.08;
-        std::memset(g_global_settings, ' ', sizeof g_global_settings);
+        for (double& m : g_settings.mic_sensitivity) m = 38.08;
+        std::memset(g_settings.global_settings, ' ', sizeof g_settings.global_settings);
         g_ai_deleted = 0;
         g_ai_deleted_type.clear();
         g_utility_links.delete_ai_type = [](const char* name) {
