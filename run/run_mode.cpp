@@ -145,10 +145,10 @@ void open_run_mode() {
               std::end(engine_state.run_record.first_step_stored), std::int16_t{0});
     engine_state.run_record.last_system = engine_state.run_record.system;
 
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     flags = rundisplay::RunDisplayFlags{};
     flags.header_kind = header_kind();
-    rundisplay::g_run_display_saved = flags;
+    g_rundisplay.saved_flags = flags;
 
     RunCommandEnables& c = run_state.run_commands;
     c = RunCommandEnables{};
@@ -217,7 +217,7 @@ UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
         apply_hi2_limit_offset(s, 0);
     }
     const UnitOutcome out = run_test(s, station);
-    const auto& flags = rundisplay::g_run_display_flags;
+    const auto& flags = g_rundisplay.flags;
     if (flags.result_area == 1 || flags.view_mode == 1) {
         run_state.run_commands.view = 0;
         run_state.run_commands.exit_view = 1;
@@ -245,7 +245,7 @@ void end_run_command() {
 }
 
 void enter_result_view() {
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     flags.view_mode = 1;
     RunCommandEnables& c = run_state.run_commands;
     c.cursor = 1;
@@ -271,8 +271,8 @@ void exit_result_view() {
     c.cursor = 0;
     c.view = 1;
     c.exit_view = 0;
-    auto& flags = rundisplay::g_run_display_flags;
-    flags = rundisplay::g_run_display_saved;
+    auto& flags = g_rundisplay.flags;
+    flags = g_rundisplay.saved_flags;
     // Only a chain-step command kept a step, and it also loaded that step's
     // type and curves: the last unit's step comes back with its own.
     if (run_state.view_saved == 1) {

@@ -105,8 +105,8 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
         rec.first_step_stored[s] = 0;
         for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
     }
-    rundisplay::clear_run_table_flags(rundisplay::g_run_display_flags);
-    rundisplay::g_run_display_flags.result_area = 0;
+    rundisplay::clear_run_table_flags(g_rundisplay.flags);
+    g_rundisplay.flags.result_area = 0;
     rec.pass_loop = 1;
     rec.chain_counter = 0;
     run_state.chain_step = 0;
@@ -155,7 +155,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     const bool chain = g_settings.chain_on == 1;
     const bool chain_io = chain && g_settings.hw_config[kHwChainOnIo] == 1;
     const bool stats_on = screen_statistics_on();
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     UnitOutcome out;
     out.measured = true;
     bool c2_stop = false, chain_continue = true;
@@ -368,11 +368,11 @@ UnitOutcome run_test(int system, const UnitLoopStation& station) {
     engine_state.run_record.system = static_cast<std::int16_t>(s);
     run_state.reject_repeat_done = 0;
     run_state.noise_repeat_active = 0;
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     rundisplay::clear_run_table_flags(flags);
     flags.header_kind = g_settings.multi_system != 0 ? 4 : 3;
     const UnitOutcome out = run_production_loop(engine_state.run_record, station);
-    rundisplay::g_run_display_saved = flags;
+    g_rundisplay.saved_flags = flags;
     // With the result area up only the area shows; Exit View brings the
     // tables back from the saved copy.
     if (flags.result_area == 1 || flags.view_mode == 1) {

@@ -13,9 +13,6 @@
 
 namespace rundisplay {
 
-RunDisplayFlags g_run_display_flags;
-RunDisplayFlags g_run_display_saved;
-
 void clear_run_banner_flags(RunDisplayFlags& f) {
     f.verdict_table = f.approved_banner = f.approved_band_class = f.rejected_banner = 0;
     f.value_table = f.chain_verdict_table = f.chain_value_tables = 0;
@@ -549,10 +546,10 @@ void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit) {
     for (int k = 0; k < CHAIN_STEPS; ++k)
         for (int j = 0; j < 2; ++j) {
             const bool step_failed = unit.step_fail[k][17 + j] > 0;
-            if (g_ave_valid[k][j] == 1) {
-                const double v = g_ave_value[k][j];
-                const bool failed =
-                    v > g_ave_upper[k][j] || v < g_ave_lower[k][j] || (k >= 1 && step_failed);
+            if (g_rundisplay.ave_valid[k][j] == 1) {
+                const double v = g_rundisplay.ave_value[k][j];
+                const bool failed = v > g_rundisplay.ave_upper[k][j] ||
+                                    v < g_rundisplay.ave_lower[k][j] || (k >= 1 && step_failed);
                 draw_level_value(pic, level_step_x(g, k), 6 + j, format_value("%3.2f", v), failed);
             } else if (k == 1 && g_settings.chain_on == 1 && unit.step_test_counts[1][16 + j] > 0) {
                 draw_level_value(pic, level_step_x(g, 1), 6 + j, "xxx.xx", step_failed);
@@ -567,15 +564,16 @@ void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
     pic.text(level_label_x(g), 8 * g.ru14(), "F-Ave ", kBlack, kWhite, font);
     pic.text(level_label_x(g), 9 * g.ru14(), "Grp ", kBlack, kWhite, font);
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        const bool limits = g_fave_limit_valid[s][k] == 1;
-        const float v = g_fave_value[s][k];
-        const bool failed = v > g_fave_upper[k][s] || v < g_fave_lower[k][s] ||
+        const bool limits = g_rundisplay.fave_limit_valid[s][k] == 1;
+        const float v = g_rundisplay.fave_value[s][k];
+        const bool failed = v > g_rundisplay.fave_upper[k][s] ||
+                            v < g_rundisplay.fave_lower[k][s] ||
                             (k >= 1 && unit.step_fail[k][15] > 0);
         const std::string text = format_value("%3.2f", v);
-        if (g_fave_group_valid[s][k] == 1) {
+        if (g_rundisplay.fave_group_valid[s][k] == 1) {
             draw_level_value(pic, level_step_x(g, k), 8, text, failed, limits);
-            pic.text(level_step_x(g, k), 9 * g.ru14(), group_name(g_fave_group[k][s]), kBlack,
-                     kWhite, font);
+            pic.text(level_step_x(g, k), 9 * g.ru14(), group_name(g_rundisplay.fave_group[k][s]),
+                     kBlack, kWhite, font);
         } else if (limits) {
             const int x = k == 0 && g_settings.chain_on == 1 ? 9 * g.cu7() : level_step_x(g, k);
             draw_level_value(pic, x, 8, text, failed);
@@ -809,7 +807,7 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
 }
 
 void draw_approved_banner(RunPicture& pic, const RunScreenState& unit) {
-    const graph::Rgb bg = g_run_display_flags.approved_band_class == 1 ? kYellow : kGreen;
+    const graph::Rgb bg = g_rundisplay.flags.approved_band_class == 1 ? kYellow : kGreen;
     draw_banner(pic,
                 g_settings.approve_text_on == 1 ? centred_banner(g_settings.label_approved)
                                                 : "     APPROVED     ",
@@ -888,7 +886,7 @@ void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenS
 
 RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
     RunPicture pic(grid);
-    const RunDisplayFlags& f = g_run_display_flags;
+    const RunDisplayFlags& f = g_rundisplay.flags;
     if (f.header_kind >= 0) draw_type_header(pic, f.header_kind, unit, unit.displayed_step);
     if (f.verdict_table) {
         const int o = draw_verdict_table(pic, unit);

@@ -188,7 +188,7 @@ RunFrame1::~RunFrame1() {
 
 bool RunFrame1::enabled(int id) const {
     const RunCommandEnables& c = run_state.run_commands;
-    const auto& f = rundisplay::g_run_display_flags;
+    const auto& f = g_rundisplay.flags;
     switch (id) {
         case ID_RUN_1:
             return c.run1 != 0;

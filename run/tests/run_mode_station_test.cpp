@@ -56,7 +56,7 @@ class RunModeStation : public SimStation {
         run_state.run_system_loaded[0] = 0;
         g_point_frequency_table = kZero;
         g_main_placement = {};
-        rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
+        g_rundisplay.reset();
         SimStation::TearDown();
     }
     // One press of the start inputs `bits`, seen by one poll.

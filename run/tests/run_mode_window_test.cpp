@@ -40,7 +40,7 @@ class RunModeWindow : public UnitLoop {
     void TearDown() override {
         g_main_placement = {};
         for (auto& v : run_state.last_step) v = 0;
-        rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
+        g_rundisplay.reset();
         engine_state.link_broken.store(0);
         UnitLoop::TearDown();
     }

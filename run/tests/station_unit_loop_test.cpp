@@ -276,7 +276,7 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
 TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
     g_settings.chain_on = 1;
     for (int unit = 0; unit < 2; ++unit) ASSERT_EQ(run_test(0, instrument_station()).last_step, 2);
-    const auto& flags = rundisplay::g_run_display_saved;
+    const auto& flags = g_rundisplay.saved_flags;
     EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
     EXPECT_EQ(flags.totals_last, 0);
     const rundisplay::RunScreenState view = current_run_screen_state();

@@ -148,7 +148,7 @@ class UnitLoop : public TablesTest {
         const auto at = static_cast<std::size_t>(run_state.dat_serial_offset[0]);
         return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
     }
-    static const rundisplay::RunDisplayFlags& flags() { return rundisplay::g_run_display_flags; }
+    static const rundisplay::RunDisplayFlags& flags() { return g_rundisplay.flags; }
     static int approved(int k) { return run_state.run_stats.approved_count[k][0][0]; }
     static int rejected(int k) { return run_state.run_stats.rejected_count[k][0][0]; }
 

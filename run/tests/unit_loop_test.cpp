@@ -114,7 +114,7 @@ TEST_F(UnitLoop, ResultAreaHidesTheTablesButTheSavedCopyKeepsThem) {
         EXPECT_EQ(flags().value_table, area ? 0 : 1);
         EXPECT_EQ(flags().totals_first, area ? 0 : 1);
         // The last unit's tables come back from here on Exit View.
-        const auto& saved = rundisplay::g_run_display_saved;
+        const auto& saved = g_rundisplay.saved_flags;
         EXPECT_EQ(saved.header_kind, c.saved_header);
         EXPECT_EQ(saved.verdict_table, 1);
         EXPECT_EQ(saved.value_table, 1);

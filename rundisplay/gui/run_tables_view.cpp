@@ -30,7 +30,7 @@ void RunTablesView::on_draw(QImage* image) {
     ui::DrawContext dc(image);
     const RunScreenState unit = source_ ? source_() : RunScreenState{};
     paint_run_picture(dc, paint_run_tables(grid, unit));
-    if (!g_run_display_flags.result_area && !g_run_display_flags.view_mode) return;
+    if (!g_rundisplay.flags.result_area && !g_rundisplay.flags.view_mode) return;
     graph::DrawCanvas canvas(dc);
     RunPicture area(grid);
     draw_result_area(canvas, area, unit);

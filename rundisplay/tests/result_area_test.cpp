@@ -27,7 +27,7 @@ class ResultArea : public GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
         graph::init_graph_font(0);
-        g_run_display_flags = RunDisplayFlags{};
+        g_rundisplay.flags = RunDisplayFlags{};
         std::strcpy(g_type_name[0], "WOOFER-8");
         auto& u = g_setup;
         u.PULS_START[1][0] = 12;
@@ -38,7 +38,7 @@ class ResultArea : public GraphTest {
         g_graph_client_rect = {0, 0, 800, 600};
     }
     void TearDown() override {
-        g_run_display_flags = RunDisplayFlags{};
+        g_rundisplay.flags = RunDisplayFlags{};
         g_settings.chain_on = 0;
         GraphTest::TearDown();
     }
@@ -116,8 +116,8 @@ TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
 
 TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
     std::strcpy(g_settings.global_settings[16], "ON ");
-    g_run_display_flags.view_mode = 1;
-    g_run_display_flags.slope_values = 1;
+    g_rundisplay.flags.view_mode = 1;
+    g_rundisplay.flags.slope_values = 1;
     ui::Frame frame;
     RunTablesView* view = show_view(frame);
     view->invalidate();
@@ -133,7 +133,7 @@ TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
 }
 
 TEST_F(ResultArea, ViewTakesItsLayoutSizeFromResizesAndPaintingLeavesIt) {
-    g_run_display_flags.result_area = 1;
+    g_rundisplay.flags.result_area = 1;
     ui::Frame frame;
     RunTablesView* view = show_view(frame);
     auto follows_view = [&] {

@@ -35,8 +35,7 @@ class RunScreen : public TypeDbState {
         TypeDbState::SetUp();
         graph::init_graph_font(0);
         g_settings.reset();
-        g_run_display_flags = RunDisplayFlags{};
-        g_run_display_saved = RunDisplayFlags{};
+        g_rundisplay.reset();
         std::strcpy(g_type_name[0], "WOOFER-8");
         std::strcpy(g_type_name[2], "TWEETER");
         std::strcpy(g_setup.MEMO[0], "8 inch woofer");
@@ -45,7 +44,7 @@ class RunScreen : public TypeDbState {
     }
     void TearDown() override {
         g_settings.reset();
-        g_run_display_flags = RunDisplayFlags{};
+        g_rundisplay.reset();
         TypeDbState::TearDown();
     }
     const RunGrid grid_ = run_grid_for_client(636, 298);  // 640 x 350
@@ -191,7 +190,7 @@ TEST_F(RunScreen, BannersTextsAndColours) {
     const int x = desc();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_run_display_flags.approved_band_class = c.band_class;
+        g_rundisplay.flags.approved_band_class = c.band_class;
         g_settings.reject_flag_yellow = c.yellow;
         g_settings.reject_text_on = g_settings.approve_text_on = c.label_on;
         std::strcpy(c.rejected ? g_settings.label_rejected : g_settings.label_approved, c.label);
@@ -240,8 +239,8 @@ TEST_F(RunScreen, BannerLabelsLongerThanTheBandAreCut) {
 }
 
 TEST_F(RunScreen, BannersUseTheBoldFontOnlyFrom653) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.approved_banner = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.approved_banner = 1;
     RunPicture pic = paint_run_tables(run_grid_for_client(800, 601), unit_);
     EXPECT_EQ(pic.find("     APPROVED     ")->font, RunFont::Banner);
     EXPECT_EQ(pic.find("Type:")->font, RunFont::Large);
@@ -314,13 +313,13 @@ TEST_F(RunScreen, NumberLineShowsStepZeroOverStepThree) {
 }
 
 TEST_F(RunScreen, ResultAreaModeLeavesOutTheTableLayout) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.slope_values = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.slope_values = 1;
     unit_.serial_written[0] = unit_.serial_selected[0] = 1;
     std::strcpy(unit_.serial_text[0], "0000000000000001");
     EXPECT_NE(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
     EXPECT_NE(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
-    g_run_display_flags.view_mode = 1;
+    g_rundisplay.flags.view_mode = 1;
     EXPECT_EQ(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
     EXPECT_EQ(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
 }
@@ -732,31 +731,11 @@ TEST_F(CompactRow, SlopeLineAndNumberLineFollowThePanelLayout) {
 
 class LevelTables : public RunScreen {
   protected:
-    void SetUp() override {
-        RunScreen::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        RunScreen::TearDown();
-    }
-    static void clear() {
-        std::memset(g_ave_valid, 0, sizeof g_ave_valid);
-        std::memset(g_ave_value, 0, sizeof g_ave_value);
-        std::memset(g_ave_upper, 0, sizeof g_ave_upper);
-        std::memset(g_ave_lower, 0, sizeof g_ave_lower);
-        std::memset(g_fave_group_valid, 0, sizeof g_fave_group_valid);
-        std::memset(g_fave_limit_valid, 0, sizeof g_fave_limit_valid);
-        std::memset(g_fave_value, 0, sizeof g_fave_value);
-        std::memset(g_fave_group, 0, sizeof g_fave_group);
-        std::memset(g_fave_upper, 0, sizeof g_fave_upper);
-        std::memset(g_fave_lower, 0, sizeof g_fave_lower);
-    }
     static void ave(int k, int j, double v, double lo, double hi) {
-        g_ave_valid[k][j] = 1;
-        g_ave_value[k][j] = v;
-        g_ave_lower[k][j] = lo;
-        g_ave_upper[k][j] = hi;
+        g_rundisplay.ave_valid[k][j] = 1;
+        g_rundisplay.ave_value[k][j] = v;
+        g_rundisplay.ave_lower[k][j] = lo;
+        g_rundisplay.ave_upper[k][j] = hi;
     }
 };
 
@@ -794,9 +773,9 @@ TEST_F(LevelTables, AveTableJudgesEachStepAgainstItsLimits) {
 TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
     const int ru14 = 14;
     unit_.system = 1;
-    g_fave_group_valid[1][0] = 1;
-    g_fave_value[1][0] = 2.5f;
-    g_fave_group[0][1] = 3;
+    g_rundisplay.fave_group_valid[1][0] = 1;
+    g_rundisplay.fave_value[1][0] = 2.5f;
+    g_rundisplay.fave_group[0][1] = 3;
     RunPicture plain(grid_);
     draw_run_fave_table(plain, unit_);
     EXPECT_EQ(plain.at(9 * 7, 8 * ru14)->text, "F-Ave ");
@@ -804,17 +783,17 @@ TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
     EXPECT_EQ(plain.at(15 * 7, 8 * ru14)->back_colour, kWhite);  // no limits
     EXPECT_EQ(plain.at(15 * 7, 9 * ru14)->text, group_name(3));
 
-    g_fave_limit_valid[1][0] = 1;
-    g_fave_upper[0][1] = 2.0;
-    g_fave_lower[0][1] = -2.0;
+    g_rundisplay.fave_limit_valid[1][0] = 1;
+    g_rundisplay.fave_upper[0][1] = 2.0;
+    g_rundisplay.fave_lower[0][1] = -2.0;
     RunPicture judged(grid_);
     draw_run_fave_table(judged, unit_);
     EXPECT_EQ(judged.at(15 * 7, 8 * ru14)->back_colour, kRed);
 
     // Limits without a group: chain step 0 stands at column 9, no group row.
     g_settings.chain_on = 1;
-    g_fave_group_valid[1][0] = 0;
-    g_fave_value[1][0] = 1.0f;
+    g_rundisplay.fave_group_valid[1][0] = 0;
+    g_rundisplay.fave_value[1][0] = 1.0f;
     RunPicture chain(grid_);
     draw_run_fave_table(chain, unit_);
     ASSERT_NE(chain.at(9 * 7, 8 * ru14), nullptr);
@@ -824,9 +803,9 @@ TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
 }
 
 TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.rejected_banner = 1;
-    g_run_display_flags.slope_values = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.rejected_banner = 1;
+    g_rundisplay.flags.slope_values = 1;
     g_setup.N_ON[0][0] = 1;
     unit_.test_fail[27] = 1;
     unit_.test_fail[29] = 1;
@@ -835,8 +814,8 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     std::strcpy(unit_.serial_text[0], "0000000000001234");
     screen_statistics("ON ");
     std::strcpy(g_settings.global_settings[81], "ON  ");
-    g_run_display_flags.verdict_table = g_run_display_flags.totals_first = 1;
-    g_run_display_flags.value_table = 1;
+    g_rundisplay.flags.verdict_table = g_rundisplay.flags.totals_first = 1;
+    g_rundisplay.flags.value_table = 1;
     unit_.stat_rejects[0][0][5] = 1;
     g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
     g_setup.RES_START[0][0] = 10;
@@ -874,9 +853,9 @@ using namespace rundisplay;
 TEST_F(RunScreen, ViewDrawsTheUnitAndF8ShowsTheImpedanceRows) {
     screen_statistics("ON ");
     std::strcpy(g_settings.global_settings[81], "OFF ");
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.approved_banner = 1;
-    g_run_display_flags.verdict_table = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.approved_banner = 1;
+    g_rundisplay.flags.verdict_table = 1;
     g_setup.group_enabled[0][2] = 1;
     g_setup.RES_START[0][0] = 10;
     g_setup.RES_END[0][0] = 90;
