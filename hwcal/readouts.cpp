@@ -165,19 +165,19 @@ void ReadoutThread::stop() {
 void start_impedance_readout(ReadoutThread& t, int output) {
     t.stop();
     prepare_readout_system(output);
-    g_impedance_readout_channel.store(static_cast<short>(output));
+    g_hwcal.impedance_readout_channel.store(static_cast<short>(output));
     t.start(&impedance_readout_worker);
 }
 
 void start_re_readout(ReadoutThread& t, int field) {
     t.stop();
-    g_re_readout_field.store(field);
+    g_hwcal.re_readout_field.store(field);
     t.start(&re_readout_worker);
 }
 
 void impedance_readout_worker() {
     for (;;) {
-        if (g_impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
+        if (g_hwcal.impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         run_timed_output(0.2f);
         if (engine_state.link_broken.load()) break;
         // Counted from where the loop latency puts the tone, as every window.
@@ -185,14 +185,15 @@ void impedance_readout_worker() {
         const int n = std::min(engine_state.sweep_samples - latency, engine::kRingLength - latency);
         const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
-        const int channel = std::clamp<int>(g_impedance_readout_channel.load(), 0, 1);
+        const int channel = std::clamp<int>(g_hwcal.impedance_readout_channel.load(), 0, 1);
         const std::string text = readout_text(impedance_from_level(level_ratio_of(x), channel));
         {
-            std::lock_guard lock(g_impedance_readout_lock);
-            std::snprintf(g_impedance_readout_text[channel], kReadoutTextSize, "%s", text.c_str());
+            std::lock_guard lock(g_hwcal.impedance_readout_lock);
+            std::snprintf(g_hwcal.impedance_readout_text[channel], kReadoutTextSize, "%s",
+                          text.c_str());
             show(channel == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B, text.c_str());
         }
-        if (stop_seen(g_impedance_readout_stop)) break;
+        if (stop_seen(g_hwcal.impedance_readout_stop)) break;
     }
 }
 
@@ -206,12 +207,12 @@ void re_readout_worker() {
     }
     int field;
     {
-        std::lock_guard lock(g_re_readout_lock);
-        field = g_re_readout_field.load();
+        std::lock_guard lock(g_hwcal.re_readout_lock);
+        field = g_hwcal.re_readout_field.load();
     }
     ReAverage average;
     for (;;) {
-        if (g_re_readout_run.load() != 1 || engine_state.link_broken.load()) break;
+        if (g_hwcal.re_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         for (GeneratorSlot& g : engine_state.generator_slots) {
             g.train_counter = 0;
             g.train_active = g.pulse_train_length > 0 ? 1 : 0;
@@ -228,13 +229,13 @@ void re_readout_worker() {
             pulse_level_ratio(w.data(), n, s0, engine_state.generator_slots[0].train_period)));
         const std::string text = readout_text(average.mean());
         {
-            std::lock_guard lock(g_re_readout_lock);
+            std::lock_guard lock(g_hwcal.re_readout_lock);
             if (field == 0 || field == 1) {
-                std::snprintf(g_re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
+                std::snprintf(g_hwcal.re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
                 show(field == 0 ? IDC_CAL_RE_20 : IDC_CAL_RE_2, text.c_str());
             }
         }
         pause_ms(300);
-        if (stop_seen(g_re_readout_stop)) break;
+        if (stop_seen(g_hwcal.re_readout_stop)) break;
     }
 }

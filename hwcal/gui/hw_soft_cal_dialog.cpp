@@ -62,8 +62,8 @@ HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
           dialog_resource(IDD_HW_CALIBRATION[0], IDD_HW_CALIBRATION[1], IDD_HW_CALIBRATION[2]),
           owner),
       home_(std::move(home)),
-      impedance_(g_impedance_readout_stop, g_impedance_readout_run),
-      re_(g_re_readout_stop, g_re_readout_run) {
+      impedance_(g_hwcal.impedance_readout_stop, g_hwcal.impedance_readout_run),
+      re_(g_hwcal.re_readout_stop, g_hwcal.re_readout_run) {
     channel_c_enabled_ = g_setup.group_enabled[0][2];
     g_setup.group_enabled[0][2] = 1;
     alloc_curve_buffers();
@@ -147,8 +147,8 @@ bool HwSoftCalZ950::on_init() {
     check(IDC_CAL_OUTPUT_A, true);
     check(IDC_CAL_OUTPUT_B, false);
     set_item_text(IDC_CAL_TARGET, "14.0 Volt");
-    std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
-    std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
+    std::memset(g_hwcal.impedance_readout_text, 0, sizeof g_hwcal.impedance_readout_text);
+    std::memset(g_hwcal.re_readout_text, 0, sizeof g_hwcal.re_readout_text);
     for (int id : {IDC_CAL_IMPEDANCE_A, IDC_CAL_IMPEDANCE_B, IDC_CAL_RE_20, IDC_CAL_RE_2})
         set_item_text(id, "");
     tone_on_ = poll_on_ = 0;
@@ -244,7 +244,7 @@ void HwSoftCalZ950::ratio(bool checked) {
     stop_re();
     if (poll_on_) end_input_poll();
     {
-        std::lock_guard lock(g_impedance_readout_lock);
+        std::lock_guard lock(g_hwcal.impedance_readout_lock);
         prepare_readout_system(output_);
     }
     enable_item(IDC_CAL_GAIN_SPIN, true);
@@ -370,14 +370,14 @@ void HwSoftCalZ950::output_clicked(int output) {
     enable_item(IDC_CAL_MINUS20_B, output == 1);
     show_output_factors();
     {
-        std::lock_guard lock(g_impedance_readout_lock);
+        std::lock_guard lock(g_hwcal.impedance_readout_lock);
         set_item_text(output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B,
-                      g_impedance_readout_text[output]);
+                      g_hwcal.impedance_readout_text[output]);
     }
     {
-        std::lock_guard lock(g_re_readout_lock);
-        set_item_text(IDC_CAL_RE_20, g_re_readout_text[0]);
-        set_item_text(IDC_CAL_RE_2, g_re_readout_text[1]);
+        std::lock_guard lock(g_hwcal.re_readout_lock);
+        set_item_text(IDC_CAL_RE_20, g_hwcal.re_readout_text[0]);
+        set_item_text(IDC_CAL_RE_2, g_hwcal.re_readout_text[1]);
     }
     send_output_selection(output);
 }

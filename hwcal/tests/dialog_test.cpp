@@ -116,7 +116,7 @@ TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputF
         // Output B ends A's readout first; B reads its own load.
         t::click(d, IDC_CAL_OUTPUT_B);
         EXPECT_FALSE(d.is_checked(IDC_CAL_MINUS20_A));
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_TRUE(station().routing().output_b);
         t::click(d, IDC_CAL_MINUS20_B);
         EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_B)), 10, 0.1);
@@ -283,7 +283,7 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
                 t::click(d, close);
         });
         EXPECT_EQ(result, ok ? ui::IDOK : ui::IDCANCEL);
-        EXPECT_EQ(g_re_readout_run.load() + g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.re_readout_run.load() + g_hwcal.impedance_readout_run.load(), 0);
         if (ok) read_calibration_file(home_);  // the next start
         const double expected[7] = {ok ? 1.005 : 1.0, 1.0, ok ? 0.997 : 1.0, 1.0,
                                     ok ? 1.007 : 1.0, 1.0, ok ? 1.004 : 1.0};
@@ -334,13 +334,13 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
 TEST_F(CalibrationDialog, ModesRunOneAtATime) {
     run([](ui::Dialog& d) {
         t::click(d, IDC_CAL_MINUS20_A);
-        EXPECT_EQ(g_impedance_readout_run.load(), 1);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 1);
         t::click(d, IDC_CAL_LOAD_20);
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
-        EXPECT_EQ(g_re_readout_run.load(), 1);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.re_readout_run.load(), 1);
         EXPECT_FALSE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
         t::click(d, IDC_CAL_READ_INPUT);
-        EXPECT_EQ(g_re_readout_run.load(), 0);  // before the first poll
+        EXPECT_EQ(g_hwcal.re_readout_run.load(), 0);  // before the first poll
         t::click(d, IDC_CAL_RATIO);
         EXPECT_FALSE(d.has_timer(kCalInputTimer));
         for (int box : kModeBoxes) EXPECT_EQ(d.is_checked(box), box == IDC_CAL_RATIO) << box;
@@ -439,7 +439,7 @@ TEST_F(CalibrationDialog, ABrokenLinkInAReadoutShowsItsBoxWhileTheStopWaits) {
         ui::Dialog& d = *m.dialog();
         t::click(d, IDC_CAL_MINUS20_A);
         t::click(d, IDC_CAL_MINUS20_A);  // the stop waits out the stalled run
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_EQ(g_exit_code, 1);
         t::click(d, IDC_CAL_CANCEL);
     });

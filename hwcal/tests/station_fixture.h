@@ -62,8 +62,8 @@ class CalibrationStation : public ::testing::Test {
         engine_state.transfer.gate = 0;
         g_settings.asio_buffer_size = s.buffer_size;
         g_settings.load_cal[0] = g_settings.load_cal[1] = kWiringLoadFactor;
-        std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
-        std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
+        std::memset(g_hwcal.re_readout_text, 0, sizeof g_hwcal.re_readout_text);
+        std::memset(g_hwcal.impedance_readout_text, 0, sizeof g_hwcal.impedance_readout_text);
         set_link_wait_slack_ms(3000);
         audio::register_sim_backend();
         dir_.make_station();
