@@ -216,15 +216,15 @@ char poll_start_inputs(const UnitRecord& record) {
         const int low = status[0] & 3;
         if (low == 1) {
             code = '0';
-            g_system_number = 1;
+            g_curves.system_number = 1;
         }
         if (low == 2) {
             code = '2';
-            g_system_number = 2;
+            g_curves.system_number = 2;
         }
         if (status[0] & 8) {
             code = '5';
-            g_system_number = 3;
+            g_curves.system_number = 3;
         }
     }
     const int s = sys(record.system);

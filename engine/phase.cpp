@@ -140,7 +140,7 @@ void analyse_phase_point(int k, int t) {
 void finish_phase_analysis(int s, int count, int t) {
     const int smooth = g_setup.smooth_d[t][s][GROUP_PHASE];
     if (smooth > 0 && g_setup.group_enabled[s][0] == 1 && input_data) {
-        g_group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
+        g_curves.group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
         smooth_curve_octave(count, s, GROUP_PHASE, t);
         for (int i = 0; i < std::min(count, MAX_POINTS); ++i) {
             int v = input_data[GROUP_PHASE * 501 + i];

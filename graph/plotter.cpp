@@ -178,7 +178,7 @@ GraphPen limit_pen(const Plot& p, int code, int cursor, int part_mark_mode, int 
 }
 
 bool redraw_window_holds(int redraw_kind, int i, int cursor) {
-    const int m = g_point_edit.moved_point;
+    const int m = g_curves.point_edit.moved_point;
     switch (redraw_kind) {
         case 0:
         case 1:
@@ -787,7 +787,7 @@ void erase_pass(Plot& p) {
     if (rk < 2 || rk > 8) return;
     const int vk = p.r.view_kind, cc = p.curve_code;
     if (!((vk < 3 || vk == 6) && (cc == 1 || cc == 2 || cc > 4))) return;
-    const int m = g_point_edit.moved_point, cursor = p.r.cursor_point;
+    const int m = g_curves.point_edit.moved_point, cursor = p.r.cursor_point;
     p.dc.select_pen(p.pens.erase());
     auto erase_values = [&](const std::int16_t* v) {
         for (p.point = 0; p.point < p.points - 1; ++p.point) {

@@ -356,7 +356,7 @@ namespace {
 
 void step_curve(const GraphCall& call, int direction) {
     auto& gv = g_graph_view_state;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0)
         drop_line_mark(call.dc, call.display_variant, call.legend, call.view_kind);
     gv.redraw_flag = 1;

@@ -105,7 +105,7 @@ void reference_measure_and_evaluate() {
     run_measurement(points(), 0, 0);
     apply_input_offsets(0);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        if (g_setup.smooth_d[0][0][g] > 0) g_group_smoothing[g] = g_setup.smooth_d[0][0][g];
+        if (g_setup.smooth_d[0][0][g] > 0) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
     // The type's compensation curves wait for their own commands here.
     prepare_unit_curves(0, 0, false);
     clear_test_flags();
@@ -158,10 +158,10 @@ void reset_limits(int choice, ui::Window* parent) {
         save_ai_limits(0, choice);
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_limits_smoothed[0][g] = 0;
+        g_curves.limits_smoothed[0][g] = 0;
         g_limits_edited_smoothed[g] = 0;
         g_setup.smooth_r[0][0][g] = 0;
-        g_group_smoothing[g] = 0;
+        g_curves.group_smoothing[g] = 0;
         g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
     }
 }

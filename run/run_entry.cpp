@@ -99,7 +99,8 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     checked(read_ph_setup_record(name, s, 0), kPhSetupError, s);
     checked(read_ph_curves(name, s), kPhCurveError, s);
     load_adaptive_limits(name, s, 0);
-    std::fill(std::begin(g_limits_smoothed[s]), std::end(g_limits_smoothed[s]), std::int16_t{0});
+    std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
+              std::int16_t{0});
     follow_type_change(s);
     if (global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0')
         open_stat_table_for_type(s);
@@ -112,7 +113,7 @@ enum class Choice { loaded, skipped, not_found, fatal };
 
 // The choice, the ID code (once accepted, not asked again) and the load.
 Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_accepted) {
-    g_system_number = static_cast<std::int16_t>(caption);
+    g_curves.system_number = static_cast<std::int16_t>(caption);
     if (steps.choose_type(caption) != 'C') return Choice::skipped;
     const bool id_asked =
         std::tolower(static_cast<unsigned char>(g_settings.global_settings[15][1])) != 'f';
@@ -169,7 +170,7 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
     ok &= read(read_s_ave_record(name, static_cast<std::int16_t>(s), k));
     read_ph_setup_record(name, s, k);
     read_ph_curves(name, s);
-    std::int16_t* smoothed = g_limits_smoothed[s];
+    std::int16_t* smoothed = g_curves.limits_smoothed[s];
     std::fill(smoothed, smoothed + 5, std::int16_t{0});
     setup_main_filters(s, k);
     setup_subharmonic_filters(s, k);

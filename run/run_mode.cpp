@@ -130,14 +130,15 @@ void answer_disable_reload() {
 }
 
 void open_run_mode() {
-    g_system_number = g_settings.multi_system != 0 ? 1 : 0;
+    g_curves.system_number = g_settings.multi_system != 0 ? 1 : 0;
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     run_state.serial_step_flags[0] = 0;
     std::fill(std::begin(run_state.step_slope_done), std::end(run_state.step_slope_done), 0);
     for (int s = 0; s < SYSTEM_COUNT; ++s) clear_level_results(s);
 
-    engine_state.run_record.system = static_cast<std::int16_t>(std::max(0, g_system_number - 1));
+    engine_state.run_record.system =
+        static_cast<std::int16_t>(std::max(0, g_curves.system_number - 1));
     prepare_run_generators();
     engine_state.run_record.measured = engine_state.run_record.rejected =
         engine_state.run_record.layout_done = 0;
@@ -191,11 +192,11 @@ void close_run_mode() {
 
 void begin_run_command(char code) {
     if (code == '2')
-        g_system_number = 2;
+        g_curves.system_number = 2;
     else if (code == '3')
-        g_system_number = 3;
+        g_curves.system_number = 3;
     else
-        g_system_number = g_settings.multi_system != 0 ? 1 : 0;
+        g_curves.system_number = g_settings.multi_system != 0 ? 1 : 0;
     run_state.step_enabled[0] = run_state.step_enabled[3] = 0;
     if (code == '0') run_state.step_enabled[1] = run_state.step_enabled[2] = 0;
     run_state.view_saved = 0;

@@ -26,8 +26,8 @@ void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     if (g_setup.FREQ_MOVE[k][s] != 1 || input_data == nullptr) return;
-    const int v = input_data[clamp(g_sen_point, 0, MAX_POINTS - 1)];
-    ::draw_level_readout(dc, v, clamp(v - g_fit_shift, 0, 4095), k);
+    const int v = input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
+    ::draw_level_readout(dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
 }
 
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {

@@ -209,7 +209,7 @@ void store_demo_curves() {
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
 bool log_type_save(int reason) {
-    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_group_smoothing[g];
+    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
     store_demo_curves();
     keep_working_curves();
     const bool logged = links().write_change_log(name(), reason, "", 0, 0);
@@ -243,7 +243,7 @@ int delete_dialog_resource() {
 }
 
 void take_measured_smoothing() {
-    for (int g = 0; g < 9; ++g) g_group_smoothing[g] = g_setup.smooth_d[0][0][g];
+    for (int g = 0; g < 9; ++g) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
 }
 
 void init_save_dialog(DialogControls& c) {

@@ -347,7 +347,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     smooth_d[GROUP_D] = d.D_SMOOTH_D;
     smooth_d[GROUP_C2] = d.D_SMOOTHC2;
     for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2})
-        if (smooth_d[g] == 0 && g_setup.smooth_r[k][s][g] == 0) g_group_smoothing[g] = 0;
+        if (smooth_d[g] == 0 && g_setup.smooth_r[k][s][g] == 0) g_curves.group_smoothing[g] = 0;
 
     g_setup.C_REF_CH[s] = d.C_REF_CH;
 

@@ -62,7 +62,7 @@ struct Station {
                 g_frequencies[s][i] = static_cast<float>(start + (end - start) * i / points);
             return 0;
         };
-        g_point_frequency_table = g_frequencies;
+        g_curves.point_frequency_table = g_frequencies;
         graph::init_graph_font(0);
         static std::int16_t* curves = nullptr;
         curves = g_utility.stat_curves.data();

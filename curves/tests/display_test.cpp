@@ -8,10 +8,10 @@
 
 namespace {
 
-class ScaledCopyTest : public CurvesState {
+class ScaledCopyTest : public CurvesTest {
   protected:
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         g_setup.POINT[0] = 2;
         std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{99});
     }
@@ -125,7 +125,7 @@ TEST_F(ScaledCopyTest, CodesWithoutACopyLeaveTheBuffer) {
 
 TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
     g_settings.multi_system = 1;
-    g_system_number = 2;
+    g_curves.system_number = 2;
     g_setup.POINT[1] = 3;
     upper_limit_x[2000 + 500 + 2] = 1500;
     scale_curve_to_buffer(1, 1);
@@ -133,11 +133,11 @@ TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
     EXPECT_EQ(gfx_old_x[3], 99);
 }
 
-class AutoRangeTest : public CurvesState {
+class AutoRangeTest : public CurvesTest {
   protected:
     static constexpr int N = 3;
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         for (int s = 0; s < SYSTEM_COUNT; ++s) g_setup.POINT[s] = N;
         for (int ch = 0; ch < 4; ++ch) fill_channel(0, ch);
         g_setup.spl_scale[0][0] = 1;

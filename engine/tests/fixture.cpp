@@ -40,7 +40,7 @@ void reset_program_state() {
     engine_state.reset();
     set_setup_start_values();
     g_settings.reset();
-    g_system_number = 0;
+    g_curves.system_number = 0;
     engine_state.polarity_failed = 0;
     engine_state.run_record = UnitRecord{};
     engine_state.asio_setup_done = 0;

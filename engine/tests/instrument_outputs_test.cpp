@@ -211,10 +211,10 @@ TEST_F(Outputs, StartInputs) {
     };
     for (const Case& c : cases) {
         g_settings.multi_system = static_cast<short>(c.multi);
-        g_system_number = 0;
+        g_curves.system_number = 0;
         station().set_start_inputs(c.pressed);
         EXPECT_EQ(poll_start_inputs(engine_state.run_record), c.code) << c.pressed;
-        EXPECT_EQ(g_system_number, c.system) << c.pressed;
+        EXPECT_EQ(g_curves.system_number, c.system) << c.pressed;
     }
 }
 

@@ -23,8 +23,8 @@ namespace {
 // The smoothing bookkeeping the setup editor compares.
 void set_bookkeeping(std::int16_t value) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_edit_smoothing[g] = g_limits_edited_smoothed[g] = g_group_smoothing[g] = value;
-        g_limits_smoothed[0][g] = value;
+        g_edit_smoothing[g] = g_limits_edited_smoothed[g] = g_curves.group_smoothing[g] = value;
+        g_curves.limits_smoothed[0][g] = value;
         g_setup.smooth_r[0][0][g] = value;
     }
 }
@@ -62,7 +62,7 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
     EXPECT_EQ(modes_state.ref_data_compensated, 0);
     EXPECT_EQ(modes_state.reference_mode.include_on, 1);
     // The data smoothing of the measurement is what the limits are made with.
-    EXPECT_EQ(g_group_smoothing[GROUP_A], 3);
+    EXPECT_EQ(g_curves.group_smoothing[GROUP_A], 3);
 
     include_in_limits(1);
     for (int i = 0; i < 200; ++i) {
@@ -167,8 +167,8 @@ TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
         for (int g = 0; g < GROUP_COUNT; ++g) {
             EXPECT_EQ(g_setup.smooth_r[0][0][g], 0) << c.choice;
             EXPECT_EQ(g_limits_edited_smoothed[g], 0) << c.choice;
-            EXPECT_EQ(g_group_smoothing[g], 0) << c.choice;
-            EXPECT_EQ(g_limits_smoothed[0][g], 0) << c.choice;
+            EXPECT_EQ(g_curves.group_smoothing[g], 0) << c.choice;
+            EXPECT_EQ(g_curves.limits_smoothed[0][g], 0) << c.choice;
         }
         EXPECT_EQ(g_edit_smoothing[GROUP_B], 5) << c.choice;
     }
@@ -184,7 +184,7 @@ TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
         EXPECT_EQ(g_setup.smooth_r[0][0][g], 1) << g;
         EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
         EXPECT_EQ(g_edit_smoothing[g], 1) << g;
-        EXPECT_EQ(g_group_smoothing[g], 1) << g;
+        EXPECT_EQ(g_curves.group_smoothing[g], 1) << g;
     }
 }
 

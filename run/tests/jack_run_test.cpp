@@ -46,7 +46,7 @@ class JackRun : public ::testing::Test {
   protected:
     void TearDown() override {
         close_stat_table();
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         free_curve_buffers();
         if (jack_open_) {
             close_instrument_audio();

@@ -39,7 +39,7 @@ class RunState : public TypeDbState {
         engine_state.reset();
         alloc_curve_buffers();
         std::memset(freqs_, 0, sizeof freqs_);
-        g_point_frequency_table = freqs_;
+        g_curves.point_frequency_table = freqs_;
         clear_resonance();
         g_settings.ext_amplifier = 0;
         g_settings.output_cal[0] = g_settings.output_cal[1] = 1.0;
@@ -47,7 +47,7 @@ class RunState : public TypeDbState {
         g_settings.load_cal[0] = g_settings.load_cal[1] = 0.0;
     }
     void TearDown() override {
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         run_state.run_links = RunLinks{};
         clear_resonance();
         TypeDbState::TearDown();

@@ -98,7 +98,7 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
                                   ID_RUN_USER_CODE, ID_RUN_PRINT, ID_RUN_INVERT}),
                       std::vector<int>(11, 0));
             EXPECT_EQ(enabled(f, {ID_RUN_RESET, ID_RUN_EXIT}), (std::vector<int>{1, 1}));
-            EXPECT_EQ(g_system_number, c.multi ? 1 : 0);
+            EXPECT_EQ(g_curves.system_number, c.multi ? 1 : 0);
         });
     }
     g_settings.multi_system = g_settings.third_system = 0;
@@ -122,7 +122,7 @@ TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
     script = {kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '2');
-        EXPECT_EQ(g_system_number, 2);
+        EXPECT_EQ(g_curves.system_number, 2);
         EXPECT_EQ(engine_state.run_record.system, 1);
         EXPECT_EQ(flags().header_kind, 4);
         EXPECT_EQ(run_state.run_stats.approved_count[0][1][0], 1);

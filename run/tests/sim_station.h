@@ -121,7 +121,7 @@ inline void set_speaker_type(int points) {
         g_settings.right_invert = 0;
     std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
     engine_state.measurement_engine = audio_engine_operations();
-    g_point_frequency_table = engine_state.point_frequencies;
+    g_curves.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     plan_system_0_sweep();
 }

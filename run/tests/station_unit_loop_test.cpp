@@ -86,7 +86,7 @@ class StationUnitLoop : public TablesTest {
     void TearDown() override {
         close_stat_table();
         close_run_tables();
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         run_state.run_links = RunLinks{};
         g_settings.chain_on = 0;
         run_state.serial_auto[0] = 0;

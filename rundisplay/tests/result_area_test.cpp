@@ -77,8 +77,8 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
 TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     auto readout = [&](int freq_move, int shift) -> std::string {
         g_setup.FREQ_MOVE[1][0] = static_cast<std::int16_t>(freq_move);
-        g_sen_point = 5;
-        g_fit_shift = static_cast<std::int16_t>(shift);
+        g_curves.sen_point = 5;
+        g_curves.fit_shift = static_cast<std::int16_t>(shift);
         RecordingCanvas dc;
         RunPicture pic(run_grid_for_client(800, 600));
         draw_verdict_banner_area(dc, pic, unit_);
@@ -94,7 +94,7 @@ TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     // A shift beyond the code range is clamped, not wrapped.
     EXPECT_EQ(readout(1, -30000), readout(1, 2000 - 4095));
     g_setup.FREQ_MOVE[1][0] = 0;
-    g_fit_shift = g_sen_point = 0;
+    g_curves.fit_shift = g_curves.sen_point = 0;
 }
 
 TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {

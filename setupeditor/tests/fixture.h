@@ -56,7 +56,7 @@ class EditorTest : public ::testing::Test {
         std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
         std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
         std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
-        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
         g_has_best_fit = 0;
         g_settings.reset();
         g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;

@@ -45,7 +45,7 @@ TEST_F(StoreDialogs, QuitWritesNothingYetTakesTheSmoothingAndEndsTheAccess) {
     });
     run_save_curve_dialog(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_group_smoothing[1], 4);
+    EXPECT_EQ(g_curves.group_smoothing[1], 4);
     EXPECT_EQ(g_settings.setup_access, 0);
 }
 
