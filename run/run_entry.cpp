@@ -91,7 +91,7 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
         return Loaded::not_found;
     }
     run_state.serial_auto[s] = 0;
-    restore_unit_serials(g_home_path, s);
+    restore_unit_serials(g_app.home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
         !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
         !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))

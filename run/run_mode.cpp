@@ -105,7 +105,7 @@ int system_of_run_code(char code) {
 
 bool reload_run_statistics() {
     run_state.keep_run_snapshot = 0;
-    if (reload_on()) return load_run_snapshot(g_home_path) == 1;
+    if (reload_on()) return load_run_snapshot(g_app.home_path) == 1;
     clear_run_statistics();
     return false;
 }
@@ -115,7 +115,7 @@ bool run_counts_kept() {
 }
 
 void keep_run_counts() {
-    if (run_counts_kept() && g_home_path[0] != '\0') save_run_snapshot(g_home_path);
+    if (run_counts_kept() && g_app.home_path[0] != '\0') save_run_snapshot(g_app.home_path);
 }
 
 void answer_reset_statistics() {
@@ -187,7 +187,7 @@ void close_run_mode() {
         run_state.keep_run_snapshot = 0;
         return;
     }
-    save_run_snapshot(g_home_path);
+    save_run_snapshot(g_app.home_path);
 }
 
 void begin_run_command(char code) {
@@ -316,7 +316,7 @@ void set_user_number(const std::string& text) {
     zero_pad_serial_text(number, 16);
     pad_serial_text(number);
     const int s = shown_system();
-    if (!confirm_entered_serial(g_home_path, g_type_name[s], shown_step(),
+    if (!confirm_entered_serial(g_app.home_path, g_type_name[s], shown_step(),
                                 std::strtoull(text.c_str(), nullptr, 10)))
         return;
     give_serial_number(number, s, shown_step());

@@ -2,7 +2,7 @@
 // The access-code files in the program folder: Z950.BIN holds the manager
 // (master) code, Z950-X.BIN the eight function-code lists with their Disable
 // flags. Codes are stored scrambled; function codes stay reversible because
-// the code manager shows them. `home` is the program folder (g_home_path).
+// the code manager shows them. `home` is the program folder (g_app.home_path).
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // The code prompts that guard protected functions. The prompt dialog (KeyId,
 // captioned "Divuva Devaruv") is reached through an installable code entry,
 // so this logic runs headless; the window side installs the dialog.
-// `home` is the program folder (g_home_path), where the code files live.
+// `home` is the program folder (g_app.home_path), where the code files live.
 
 #include <functional>
 #include <optional>

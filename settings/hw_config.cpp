@@ -245,7 +245,7 @@ BufferSizeSource set_buffer_size_source(BufferSizeSource source) {
 
 int read_hw_config_file(std::string_view home) {
     set_defaults();
-    g_settings.hw_file_unread = g_instrument_serial <= 0;
+    g_settings.hw_file_unread = g_app.instrument_serial <= 0;
     if (g_settings.hw_file_unread) return 0;
     std::FILE* f = sys::open_file(home_file(home, kHwConfigFile), "r");
     if (!f) {

@@ -94,7 +94,7 @@ struct SettingsState {
 
     // --- The instrument ---
 
-    // g_instrument_serial (app/app_state.h) names the calibration file and decides
+    // g_app.instrument_serial (app/app_state.h) names the calibration file and decides
     // whether Z950-HW.CFG is read; load_instrument_serial fills it.
 
     // --- Access codes ---

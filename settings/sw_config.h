@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-// `home` is the program folder (g_home_path).
+// `home` is the program folder (g_app.home_path).
 void read_sw_config(std::string_view home);
 void write_sw_config(std::string_view home);
 

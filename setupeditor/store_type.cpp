@@ -419,7 +419,7 @@ void delete_single_curve(int button_id) {
     if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s"),
                    row->caption) != 0)
         return;
-    if (button_id == kDeleteMaster && ask_master_key_code(g_home_path) != 1) return;
+    if (button_id == kDeleteMaster && ask_master_key_code(g_app.home_path) != 1) return;
 
     std::int16_t& comp = g_has_comp_curve[0][0];
     std::int16_t& out_comp = g_has_out_comp_curve[0][0];
@@ -485,7 +485,7 @@ bool confirm_delete_type() {
     if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s\nMemo: %s"),
                    "Delete Type") != 0)
         return false;
-    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_home_path) == 1;
+    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
 }
 
 void delete_whole_type() {

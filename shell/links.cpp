@@ -57,7 +57,7 @@
 namespace {
 
 int ask_secure_key_code(ui::Window* parent) {
-    return ask_user_key_code(parent, g_home_path);
+    return ask_user_key_code(parent, g_app.home_path);
 }
 
 // The graph commands' engine calls in their own form.

@@ -137,10 +137,10 @@ bool open_station(const fs::path& source, const sys::TempDir& dir, const Setting
     for (const char* f : {"Z950-HW.CFG", "Z9_0001.cfg"})
         if (!copy_over(source / f, dir / f)) return false;
     if (!open_sim_engine(dir, s)) return fail("the simulated station does not open");
-    copy_text(g_home_path, sizeof g_home_path, sys::current_dir().string());
-    g_instrument_serial = s.serial;
-    if (read_hw_config_file(g_home_path) != 0) return fail("Z950-HW.CFG cannot be read");
-    read_calibration_file(g_home_path);
+    copy_text(g_app.home_path, sizeof g_app.home_path, sys::current_dir().string());
+    g_app.instrument_serial = s.serial;
+    if (read_hw_config_file(g_app.home_path) != 0) return fail("Z950-HW.CFG cannot be read");
+    read_calibration_file(g_app.home_path);
     link_engine_values();
     return true;
 }
@@ -213,7 +213,7 @@ bool make(const fs::path& station) {
     for (auto& u : good.systems) u.defect_rate = 0;
     if (!open_station(station, dir, good)) return false;
     copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
-    if (!sys::make_dirs("C:\\V7\\REF") || !sys::make_dirs(std::string(g_home_path) + "\\LOG"))
+    if (!sys::make_dirs("C:\\V7\\REF") || !sys::make_dirs(std::string(g_app.home_path) + "\\LOG"))
         return fail("no folders in " + dir.path().string());
     set_setup_start_values();
     alloc_curve_buffers();

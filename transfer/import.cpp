@@ -243,7 +243,7 @@ struct FileAnswers {
 bool setup_code_granted(FileAnswers& a) {
     if (!a.code_granted) {
         g_settings.setup_access = 0;
-        ask_setup_key_code(g_home_path);
+        ask_setup_key_code(g_app.home_path);
         a.code_granted = g_settings.setup_access == 1;
         g_settings.setup_access = 0;
     }

@@ -11,7 +11,7 @@ std::string ref_folder() {
 }
 
 std::string home_folder() {
-    return g_home_path;
+    return g_app.home_path;
 }
 
 std::string log_folder() {

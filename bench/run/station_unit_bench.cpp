@@ -96,7 +96,7 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
     store_results_as_text();
     // The program folder keeps the unit's store mark and the run counts.
     sys::make_dirs("C:\\HOME");
-    std::strcpy(g_home_path, "C:\\HOME");
+    std::strcpy(g_app.home_path, "C:\\HOME");
     std::strcpy(g_settings.global_settings[16], "ON ");
     std::strcpy(g_settings.global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
@@ -114,7 +114,7 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
 }
 
 void close_station() {
-    g_home_path[0] = '\0';
+    g_app.home_path[0] = '\0';
     free_curve_buffers();
     close_sim_engine();
 }

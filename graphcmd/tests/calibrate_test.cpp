@@ -24,7 +24,7 @@ class Calibration : public GraphCmdTest {
         GraphCmdTest::SetUp();
         dir.make_station();
         copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
-        copy_text(g_home_path, sizeof g_home_path, "C:\\HOME");
+        copy_text(g_app.home_path, sizeof g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
         {

@@ -42,10 +42,10 @@ class CalibrationDialog : public CalibrationStation {
   protected:
     void SetUp() override {
         CalibrationStation::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
     }
     void TearDown() override {
-        g_instrument_serial = 0;
+        g_app.instrument_serial = 0;
         CalibrationStation::TearDown();
     }
     // Runs the dialog with `steps` in it; its result.

@@ -98,9 +98,9 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
                 SCOPED_TRACE(std::to_string(rate_key) + " " + std::to_string(buffer) + " " +
                              std::to_string(load));
                 open(resistor_station(load, 1.0, buffer), rate_key);
-                g_instrument_serial = 210001;
+                g_app.instrument_serial = 210001;
                 read_calibration_file(shipped);
-                g_instrument_serial = 0;
+                g_app.instrument_serial = 0;
                 shown_.clear();
                 open_calibration_instrument();
                 // Within 1 %, and half the last digit the field shows.

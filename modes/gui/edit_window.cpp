@@ -248,7 +248,7 @@ void TstView2::invert_graphics() {
 
 void TstView2::print() {
     gv.mouse_selected = 0;
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     ui::print_view(*this);
 }
 
@@ -600,7 +600,7 @@ bool TstView2::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstView2::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame

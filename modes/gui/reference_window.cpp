@@ -108,7 +108,7 @@ bool TstView1::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstView1::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame
@@ -267,7 +267,7 @@ void TstFrame1::invert_graphics() {
 }
 
 void TstFrame1::print() {
-    save_view_image(view_, g_home_path);
+    save_view_image(view_, g_app.home_path);
     ui::print_view(*view_);
 }
 

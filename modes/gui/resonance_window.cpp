@@ -369,7 +369,7 @@ bool TstView6::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstView6::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame

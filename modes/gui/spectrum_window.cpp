@@ -257,7 +257,7 @@ bool TstViewFFT::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstViewFFT::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame
@@ -302,7 +302,7 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
         v.invalidate();
     });
     on_command(ID_FFT_PRINT, [&v] {
-        save_view_image(&v, g_home_path);
+        save_view_image(&v, g_app.home_path);
         ui::print_view(v);
     });
     on_command(ID_FFT_PRINT_SETUP, [] { ui::print_setup(); });

@@ -56,7 +56,7 @@ void invert_scheme(ui::View& view) {
 }
 
 void print(ui::View& view, ui::Printable& printout) {
-    save_view_image(&view, g_home_path);
+    save_view_image(&view, g_app.home_path);
     ui::print_view(printout);
 }
 

@@ -38,7 +38,7 @@ class SpectrumWindowTest : public GraphCmdTest {
     }
     void TearDown() override {
         modes_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }
 

@@ -200,7 +200,7 @@ void RunView3::invert_graphics() {
 }
 
 void RunView3::print() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     ui::print_view(*this);
 }
 
@@ -488,7 +488,7 @@ bool RunView3::on_prepare_printing(ui::PrintInfo& info) {
 
 void RunView3::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
     // What the screen showed when Print was given, not a new drawing.
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame

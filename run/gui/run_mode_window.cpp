@@ -130,7 +130,7 @@ bool RunView1::on_prepare_printing(ui::PrintInfo& info) {
 
 void RunView1::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
     // The page is the window as it was when Print was chosen.
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- the frame ---------------------------------------------------------------
@@ -384,7 +384,7 @@ void RunFrame1::child_window(void (*open)(ui::Window&)) {
 
 void RunFrame1::print_command() {
     run_view()->draw_now();
-    save_view_image(run_view(), g_home_path);
+    save_view_image(run_view(), g_app.home_path);
     ui::print_view(*run_view());
 }
 

@@ -54,7 +54,7 @@ class CalibrationMatrix : public ::testing::Test {
         g_settings.ext_amplifier = 0;
         g_setup.OUT_CH[0] = 0;
         g_setup.right_out_on[0] = 0;
-        g_instrument_serial = 0;
+        g_app.instrument_serial = 0;
         g_settings.calibration_gain = 1.0;
         for (int o = 0; o < 2; ++o)
             g_settings.output_cal[o] = g_settings.impedance_cal[o] = g_settings.load_cal[o] = 1.0;
@@ -131,7 +131,7 @@ TEST_F(CalibrationMatrix, ProductionReAndCurveReadTheLoadWithTheShippedFactors) 
                              std::to_string(load));
                 open(resistor(load, buffer), rate_key);
                 BoxScript boxes;
-                g_instrument_serial = 210001;
+                g_app.instrument_serial = 210001;
                 read_calibration_file(shipped_station());
                 ASSERT_TRUE(boxes.shown().empty());
                 double re = 0, lowest = 0, highest = 0;
@@ -161,7 +161,7 @@ TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) 
     };
     auto take_station = [this] {
         BoxScript boxes;
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         read_calibration_file(shipped_station());
         ASSERT_TRUE(boxes.shown().empty());
         g_settings.ext_amp_vout = 20;

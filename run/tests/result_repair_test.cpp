@@ -53,7 +53,7 @@ class ResultRepair : public RunState {
         ASSERT_TRUE(sys::make_dirs("C:\\RES"));
         ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
-        std::strcpy(g_home_path, "C:\\HOME");
+        std::strcpy(g_app.home_path, "C:\\HOME");
         std::strcpy(g_settings.stat_path, "C:\\RES\\");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
@@ -69,7 +69,7 @@ class ResultRepair : public RunState {
     void TearDown() override {
         close_ave_log();
         g_settings.hw_config[18] = 0;
-        g_home_path[0] = '\0';
+        g_app.home_path[0] = '\0';
         RunState::TearDown();
     }
     static void stamp(int u) { std::snprintf(sys::g_date_stamp, 13, "1212261030%02d", u); }

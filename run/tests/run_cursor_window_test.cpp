@@ -35,7 +35,7 @@ class RunCursorTest : public GraphCmdTest {
         GraphCmdTest::SetUp();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
-        std::strcpy(g_home_path, "C:\\V7");
+        std::strcpy(g_app.home_path, "C:\\V7");
         std::strcpy(g_type_name[0], "WOOFER-12");
         engine_state.run_record = {};
         set_option(21, "OFF");
@@ -44,8 +44,8 @@ class RunCursorTest : public GraphCmdTest {
         t::process_events();
     }
     void TearDown() override {
-        g_home_path[0] = 0;
-        g_main_placement = {};
+        g_app.home_path[0] = 0;
+        g_app.main_placement = {};
         run_state.cursor_resized = 0;
         engine_state.run_record = {};
         GraphCmdTest::TearDown();

@@ -55,7 +55,7 @@ class RunModeStation : public SimStation {
         close_stat_table();
         run_state.run_system_loaded[0] = 0;
         g_curves.point_frequency_table = kZero;
-        g_main_placement = {};
+        g_app.main_placement = {};
         g_rundisplay.reset();
         SimStation::TearDown();
     }

@@ -38,7 +38,7 @@ class RunModeWindow : public UnitLoop {
         t::process_events();
     }
     void TearDown() override {
-        g_main_placement = {};
+        g_app.main_placement = {};
         for (auto& v : run_state.last_step) v = 0;
         g_rundisplay.reset();
         engine_state.link_broken.store(0);
@@ -387,7 +387,7 @@ class RunSnapshotQuestion : public RunModeWindow {
         // Statistics of another type, stored by an earlier session.
         std::strcpy(g_type_name[0], "OTHER       ");
         run_state.run_stats.approved_count[0][0][0] = 9;
-        ASSERT_TRUE(save_run_snapshot(g_home_path));
+        ASSERT_TRUE(save_run_snapshot(g_app.home_path));
         stored = file(kFile);
         std::strcpy(g_type_name[0], "ALPHA       ");
     }
@@ -418,7 +418,7 @@ TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {
     answer(IDC_ASK_RESET);
     EXPECT_EQ(approved(0), 0);
     EXPECT_NE(file(kFile), stored);
-    EXPECT_EQ(load_run_snapshot(g_home_path), 0);  // now the loaded type's
+    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);  // now the loaded type's
 }
 
 TEST_F(RunSnapshotQuestion, EscapeClearsNothing) {

@@ -43,7 +43,7 @@ class RunResultsWindow : public UnitLoop {
         for (auto& v : run_state.last_step) v = 0;
         for (auto& v : run_state.step_enabled) v = 0;
         g_settings.font_size_setting = 0;
-        g_main_placement = {};
+        g_app.main_placement = {};
         sys::set_local_time_source(nullptr);
         UnitLoop::TearDown();
     }

@@ -44,7 +44,7 @@ class RunStatisticsTest : public ::testing::Test {
         g_settings.font_size_setting = 0;
         clear_run_statistics();
         engine_state.run_record = {};
-        g_main_placement = {};
+        g_app.main_placement = {};
         sys::set_local_time_source(nullptr);
         free_curve_buffers();
     }

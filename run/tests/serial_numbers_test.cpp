@@ -216,7 +216,7 @@ TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
 // asks first.
 TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
-    std::strcpy(g_home_path, "C:\\HOME");
+    std::strcpy(g_app.home_path, "C:\\HOME");
     run_state.serial_auto[0] = 1;
     engine_state.run_record.system = 0;
     engine_state.run_record.stat_step = 0;
@@ -230,7 +230,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
 
     // A restart: nothing in memory, the run entry takes the type's numbers.
     std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
-    restore_unit_serials(g_home_path, 0);
+    restore_unit_serials(g_app.home_path, 0);
     unit();
     EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
 
@@ -267,8 +267,8 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     // Lines that do not have the layout are passed over.
     ASSERT_TRUE(sys::write_all("C:\\HOME\\V7S_SN.TXT",
                                "garbage\r\nSPEAKER-12   0 00000000000000x1 0000000000000001\r\n"));
-    EXPECT_FALSE(given_serials(g_home_path, "SPEAKER-12", 0));
-    g_home_path[0] = '\0';
+    EXPECT_FALSE(given_serials(g_app.home_path, "SPEAKER-12", 0));
+    g_app.home_path[0] = '\0';
     run_state.serial_auto[0] = 0;
 }
 

@@ -280,9 +280,9 @@ TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
     EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
     EXPECT_EQ(flags.totals_last, 0);
     const rundisplay::RunScreenState view = current_run_screen_state();
-    ASSERT_TRUE(save_run_snapshot(g_home_path));
+    ASSERT_TRUE(save_run_snapshot(g_app.home_path));
     clear_run_statistics();
-    EXPECT_EQ(load_run_snapshot(g_home_path), 0);
+    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         SCOPED_TRACE(k);
         const int reached = k < 3 ? 2 : 0;

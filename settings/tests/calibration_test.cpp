@@ -7,7 +7,7 @@ class CalibrationTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 213456;
+        g_app.instrument_serial = 213456;
     }
     double* factors[7] = {&g_settings.calibration_gain, &g_settings.output_cal[0],
                           &g_settings.output_cal[1],    &g_settings.impedance_cal[0],
@@ -97,7 +97,7 @@ TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {
 
 TEST_F(CalibrationTest, MissingFileLeavesEveryFactorAtOne) {
     for (double* f : factors) *f = 0.5;
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
     BoxScript script;
     script.answer(BoxAnswer::Ok);
     read_calibration_file(home);
@@ -110,7 +110,7 @@ TEST_F(CalibrationTest, MissingFileLeavesEveryFactorAtOne) {
 
 TEST_F(CalibrationTest, WritingNeedsASerialOfTheStation) {
     for (int serial : {0, 209999, 220000}) {
-        g_instrument_serial = serial;
+        g_app.instrument_serial = serial;
         BoxScript script;
         script.answer(BoxAnswer::Ok);
         write_calibration_file(home);
@@ -120,7 +120,7 @@ TEST_F(CalibrationTest, WritingNeedsASerialOfTheStation) {
         EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
     }
     for (int serial : {210000, 219999}) {
-        g_instrument_serial = serial;
+        g_app.instrument_serial = serial;
         BoxScript script;
         write_calibration_file(home);
         EXPECT_TRUE(script.shown().empty()) << serial;

@@ -17,7 +17,7 @@ class HwConfigDialog : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         copy_from_station("Z950-HW.CFG");
         read_hw_config_file(home);
         saved_links_ = g_settings_links;

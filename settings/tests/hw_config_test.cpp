@@ -24,7 +24,7 @@ class HwConfigTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         previous_source_ = set_buffer_size_source(nullptr);
     }
     void TearDown() override {
@@ -145,7 +145,7 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
     };
     for (const Case& c : cases) {
         reset_settings_state();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         read(std::string(c.line) + "\r\n");
         EXPECT_TRUE(c.check()) << c.line;
     }
@@ -212,7 +212,7 @@ TEST_F(HwConfigTest, MissingFileShowsErrorAndKeepsDefaults) {
 TEST_F(HwConfigTest, WithoutSerialTheStoredFileIsNeitherReadNorReplaced) {
     const std::string stored = "p05 = 2\r\n";
     put("Z950-HW.CFG", stored);
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
     BoxScript script;
     EXPECT_EQ(read_hw_config_file(home), 0);
     EXPECT_EQ(g_settings.hw_config[5], 0);

@@ -16,7 +16,7 @@
 
 inline void reset_settings_state() {
     g_settings.reset();
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
 }
 
 class SettingsTest : public ::testing::Test {

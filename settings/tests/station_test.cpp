@@ -98,7 +98,7 @@ TEST_F(StationTest, SoftwareConfiguration) {
 TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     use_station_file("Z950-SN.CFG");
     ASSERT_EQ(load_instrument_serial(home), kStationSerial);
-    ASSERT_EQ(calibration_file_name(g_instrument_serial), "Z9_0001.cfg");
+    ASSERT_EQ(calibration_file_name(g_app.instrument_serial), "Z9_0001.cfg");
     BoxScript script;
     put("Z950-HW.CFG", "p48 = 0\r\n");  // no key the program keeps
     read_hw_config_file(home);
@@ -168,10 +168,10 @@ TEST_F(StationTest, SerialSetting) {
     for (const Case& c : cases) {
         put(kStationSerialFile, c.text);
         EXPECT_EQ(load_instrument_serial(home), c.serial) << c.text;
-        EXPECT_EQ(g_instrument_serial, c.serial);
+        EXPECT_EQ(g_app.instrument_serial, c.serial);
     }
     fs::remove(dir / kStationSerialFile);
-    g_instrument_serial = 5;
+    g_app.instrument_serial = 5;
     EXPECT_EQ(load_instrument_serial(home), 0);
     if (regenerate_) {
         put(kStationSerialFile, "sn = 210001\r\n");

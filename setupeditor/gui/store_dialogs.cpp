@@ -12,7 +12,7 @@ namespace {
 using namespace store_ids;
 
 bool setup_access_granted() {
-    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
     return g_settings.setup_access == 1;
 }
 

@@ -29,7 +29,7 @@ class SetupDialog : public EditorTest {
         g_setup_editor_links.enter_reference_mode = [](ui::Window*) { ++g_references; };
         g_setup_editor_links.run_delete_curve_dialog = [](ui::Window*) { ++g_deletes; };
         g_settings.setup_access = 1;
-        g_dialog_variant = 0;
+        g_app.dialog_variant = 0;
     }
 };
 

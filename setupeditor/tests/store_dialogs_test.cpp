@@ -25,7 +25,7 @@ class StoreDialogs : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        g_dialog_variant = 0;
+        g_app.dialog_variant = 0;
         g_settings.setup_access = 1;
         for (auto* on :
              {&g_setup.P_ON, &g_setup.T_ON, &g_setup.N_ON, &g_setup.B_ON, &g_setup.R23_ON})

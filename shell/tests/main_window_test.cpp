@@ -51,7 +51,7 @@ class MainWindow : public ::testing::Test {
   protected:
     void TearDown() override {
         set_box_backend(nullptr);
-        g_instrument_serial = 0;
+        g_app.instrument_serial = 0;
         g_settings.setup_access = 0;
         for (int& d : g_settings.code_list_disabled) d = 0;
     }
@@ -301,7 +301,7 @@ TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {
 }
 
 TEST_F(MainWindow, ClosingAsksTheSetupCodeUnlessNoCodeCouldOpenIt) {
-    std::strncpy(g_home_path, station.home.c_str(), sizeof g_home_path - 1);
+    std::strncpy(g_app.home_path, station.home.c_str(), sizeof g_app.home_path - 1);
     ASSERT_EQ(read_manager_code(station.home), 0);
     CodeLists lists;
     lists[kSetupList] = {"opensesame"};

@@ -58,13 +58,13 @@ class StartUp : public ::testing::Test {
         saved_ = g_instrument_steps;
         g_instrument_steps = fake_steps();
         g_link = &link;
-        std::strncpy(g_home_path, station.home.c_str(), sizeof g_home_path - 1);
-        g_instrument_serial = 210001;
+        std::strncpy(g_app.home_path, station.home.c_str(), sizeof g_app.home_path - 1);
+        g_app.instrument_serial = 210001;
     }
     void TearDown() override {
         g_instrument_steps = saved_;
         g_link = nullptr;
-        g_instrument_serial = 0;
+        g_app.instrument_serial = 0;
         g_settings.font_size_setting = 0;
         derive_font_size_values(0);
     }
@@ -85,9 +85,9 @@ TEST_F(StartUp, RunsInOrderAndShutDownLeavesTheFilesAsExpected) {
     ASSERT_TRUE(start_up_instrument(station.home));
     EXPECT_EQ(link.calls, (Calls{"open", "init outputs", "range -1,0", "allocate", "data block"}));
     EXPECT_TRUE(std::filesystem::is_directory(station.dir / "LOG"));
-    EXPECT_STREQ(g_graph_font.face, "Courier New");
-    EXPECT_STREQ(g_print_bold_font.face, "Courier New Bold");
-    EXPECT_EQ(g_print_bold_font.weight, 700);
+    EXPECT_STREQ(g_app.graph_font.face, "Courier New");
+    EXPECT_STREQ(g_app.print_bold_font.face, "Courier New Bold");
+    EXPECT_EQ(g_app.print_bold_font.weight, 700);
     EXPECT_TRUE(boxes.shown().empty());
 
     // Work files in the program folder go; the same names elsewhere stay.
@@ -394,15 +394,15 @@ TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {
         station.put("Z950-SW.CFG", "p77 = " + std::to_string(c.setting) + "\r\n");
         start_up_settings(station.home);
         make_program_fonts();
-        EXPECT_EQ(g_dialog_variant, c.variant);
-        EXPECT_EQ(g_menu_scale, c.variant);
-        EXPECT_EQ(g_toolbar_variant, c.variant);
+        EXPECT_EQ(g_app.dialog_variant, c.variant);
+        EXPECT_EQ(g_app.menu_scale, c.variant);
+        EXPECT_EQ(g_app.toolbar_variant, c.variant);
         EXPECT_EQ(g_graph_char_width, c.cell_w);
         EXPECT_EQ(g_graph_char_height, c.cell_h);
-        EXPECT_EQ(g_graph_font.height, c.cell_h);
-        EXPECT_EQ(g_large_run_font.height, c.run_h);
-        EXPECT_EQ(g_print_font.height, c.print_h);
-        EXPECT_EQ(g_print_bold_font.height, c.print_h);
+        EXPECT_EQ(g_app.graph_font.height, c.cell_h);
+        EXPECT_EQ(g_app.large_run_font.height, c.run_h);
+        EXPECT_EQ(g_app.print_font.height, c.print_h);
+        EXPECT_EQ(g_app.print_bold_font.height, c.print_h);
     }
 }
 

@@ -53,7 +53,7 @@ void refresh(ui::Window* parent) {
 }
 
 void back_home() {
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
 }
 
 int info_resource() {
@@ -356,7 +356,7 @@ void run_reference_utility(ui::Window* parent) {
         if (code == 0) return;
         if (code >= 5) {
             if (g_settings.setup_access == 0) {
-                ask_setup_key_code(g_home_path);
+                ask_setup_key_code(g_app.home_path);
                 refresh(parent);
             }
             if (g_settings.setup_access != 1) continue;

@@ -166,7 +166,7 @@ void UtilGraphView::invert() {
 }
 
 void UtilGraphView::print() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     ui::print_view(*this);
 }
 
@@ -177,7 +177,7 @@ bool UtilGraphView::on_prepare_printing(ui::PrintInfo& info) {
 
 void UtilGraphView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
     // What the screen showed when Print was given.
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 void UtilGraphView::on_key_down(int vk, int, int) {
@@ -335,9 +335,9 @@ void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale
             "Tot:" + std::to_string(u.stat_best_total) + "/" + std::to_string(u.stat_total) +
             "     No:" + std::to_string(u.stat_best_seq) + "/" + std::to_string(u.stat_included) +
             "     Sn:" + std::string(u.stat_best_serial, strnlen(u.stat_best_serial, 16));
-        canvas.text_out(by_variant(32, 40, 48, g_dialog_variant), y, line);
+        canvas.text_out(by_variant(32, 40, 48, g_app.dialog_variant), y, line);
         if (gv.area_right2 - gv.area_right1 > 136)
-            canvas.text_out(gv.area_right2 - by_variant(112, 140, 168, g_dialog_variant), y,
+            canvas.text_out(gv.area_right2 - by_variant(112, 140, 168, g_app.dialog_variant), y,
                             std::string("Date: ") + u.stat_prev_text);
         canvas.set_text_colour(fg);
         canvas.set_bk_colour(bk);
@@ -545,7 +545,7 @@ UtilFrame3::UtilFrame3() : ui::Frame(IDR_UTIL_BEST_FIT) {
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(263, 951, 952, g_toolbar_variant));
+    create_toolbar(by_variant(263, 951, 952, g_app.toolbar_variant));
     create_status_bar();
     UtilView3& v = *view_;
     bind(*this, v, ID_UTIL3_ZOOM_IN, &UtilView3::zoom_in, &UtilView3::zoom_in_enabled);
@@ -573,7 +573,7 @@ UtilFrame4::UtilFrame4() : ui::Frame(IDR_UTIL_NEW_LIMITS) {
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(2439, 2456, 2458, g_toolbar_variant));
+    create_toolbar(by_variant(2439, 2456, 2458, g_app.toolbar_variant));
     create_status_bar();
     UtilView4& v = *view_;
     bind(*this, v, ID_UTIL4_ZOOM_IN, &UtilView4::zoom_in, &UtilView4::zoom_in_enabled);

@@ -268,7 +268,7 @@ void UtilSelectC8::ok_clicked() {
         std::snprintf(g_settings.global_settings[29], sizeof g_settings.global_settings[29], "%s",
                       kSigma[sigma_index_ >= 0 && sigma_index_ <= 3 ? sigma_index_ : 1]);
     }
-    write_sw_config(g_home_path);
+    write_sw_config(g_app.home_path);
     end_dialog(ui::IDOK);
 }
 

@@ -105,7 +105,7 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
     save.set_overwrite_prompt(false);
     const bool chosen = save.run_modal() == ui::IDOK;
     repaint(main);
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
     if (!chosen) return {};
     const std::string path = save.path();
     // Before "Overwrite" could empty it.
@@ -441,7 +441,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
             u.stat_file.close();
         }
     }
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
     u.stat_curves.assign(kStatCurveCount, 0);
     g_setup.channel_gain[0][2] = gain_c;
 }

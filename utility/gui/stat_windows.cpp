@@ -45,7 +45,7 @@ bool manual() {
 }
 
 int toolbar_id(int v0, int v1, int v2) {
-    return g_toolbar_variant == 2 ? v2 : (g_toolbar_variant == 1 ? v1 : v0);
+    return g_app.toolbar_variant == 2 ? v2 : (g_app.toolbar_variant == 1 ? v1 : v0);
 }
 
 void lay_out(graph::Canvas& canvas, const QImage* image) {
@@ -155,7 +155,7 @@ void draw_image_into(QImage* target, const QImage& source) {
 }
 
 void print_stored_image(ui::DrawContext& dc, ui::PrintInfo& info) {
-    const std::string path = std::string(g_home_path) + "\\" + kViewImageFile;
+    const std::string path = std::string(g_app.home_path) + "\\" + kViewImageFile;
     std::FILE* f = sys::open_file(path, "rb");
     draw_view_image(dc, f, info.draw_rect);
     if (f) std::fclose(f);
@@ -326,7 +326,7 @@ void UtilView1::stop() {
 
 void UtilView1::print() {
     printing_ = false;
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     printing_ = true;
     ui::print_view(*this);
     printing_ = false;
@@ -528,7 +528,7 @@ void UtilView2::invert() {
 }
 
 void UtilView2::print() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     printing_ = true;
     ui::print_view(*this);
     printing_ = false;
@@ -574,7 +574,7 @@ void UtilView2::select() {
 
 void UtilView2::save() {
     if (!stat_commands_) return;
-    if (g_settings.setup_access == 0) ask_setup_key_code(g_home_path);
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
     if (g_settings.setup_access == 1) {
         g_setup.PULS_ON[0][0] = u.util_puls_on;
         UtilSaveAi dialog;

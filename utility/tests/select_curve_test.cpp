@@ -97,7 +97,7 @@ TEST_F(SelectCurve, OkStoresTheChoicesAndTheFileKeepsThemOverARestart) {
     EXPECT_NE(file.find("p66 = ON \r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("p85 = ON \r\n"), std::string::npos);
     for (int k : {22, 29, 39, 66, 85}) option(k, "");
-    read_sw_config(g_home_path);
+    read_sw_config(g_app.home_path);
     for (const auto& b : boxes.shown()) ADD_FAILURE() << b.caption << ": " << b.text;
     EXPECT_EQ(field(22), "OFF");
     EXPECT_EQ(field(29)[0], '5');
@@ -123,8 +123,8 @@ TEST_F(SelectCurve, ADeviationCountThatNamesNoMultiplierMeansThree) {
     }
     // The configuration read at start-up gives an unusable count that value too.
     option(29, "7  ");
-    write_sw_config(g_home_path);
-    read_sw_config(g_home_path);
+    write_sw_config(g_app.home_path);
+    read_sw_config(g_app.home_path);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(field(29)[0], '3');
 }

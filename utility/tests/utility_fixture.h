@@ -80,7 +80,7 @@ class UtilityTest : public TypeDbState {
         alloc_curve_buffers();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
-        std::strcpy(g_home_path, "C:\\V7");
+        std::strcpy(g_app.home_path, "C:\\V7");
         g_utility.reset();
         for (double& m : g_settings.mic_sensitivity) m = 38.08;
         std::memset(g_settings.global_settings, ' ', sizeof g_settings.global_settings);
