@@ -105,18 +105,18 @@ void build_working_copy() {
     const int s = 0, k = 0;
     SetupEditorState& e = st();
     // The typing buffers outlive the dialog object.
-    const std::string typed_data = e.g_typed_data_path, typed_result = e.g_typed_result_path;
+    const std::string typed_data = e.typed_data_path, typed_result = e.typed_result_path;
     e = SetupEditorState{};
-    e.g_typed_data_path = typed_data;
-    e.g_typed_result_path = typed_result;
+    e.typed_data_path = typed_data;
+    e.typed_result_path = typed_result;
     EditParZ9Members& d = e.dialog;
 
     copy_text(d.TYPE, sizeof d.TYPE, g_type_name[s]);
     copy_text(d.MEMO, sizeof d.MEMO, without_trailing_blanks(g_setup.MEMO[s]));
     copy_text(d.CHAIN, sizeof d.CHAIN, g_setup.CHAIN[s]);
-    e.g_edit_help_file = g_setup.HELP_FILE[s];
-    e.g_edit_data_path = g_setup.DAT_PATH[s];
-    e.g_edit_result_path = g_setup.STAT_PATH[s];
+    e.edit_help_file = g_setup.HELP_FILE[s];
+    e.edit_data_path = g_setup.DAT_PATH[s];
+    e.edit_result_path = g_setup.STAT_PATH[s];
 
     d.has_master = g_has_master_curve[k][s];
     d.IO_8_15 = g_setup.IO_8_15[s];
@@ -290,9 +290,9 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     auto take_path = [](char* to, const std::string& from) {
         if (is_contained_path(from)) copy_text(to, PATH_SIZE, from);
     };
-    take_path(g_setup.HELP_FILE[s], e.g_edit_help_file);
-    take_path(g_setup.DAT_PATH[s], e.g_edit_data_path);
-    take_path(g_setup.STAT_PATH[s], e.g_edit_result_path);
+    take_path(g_setup.HELP_FILE[s], e.edit_help_file);
+    take_path(g_setup.DAT_PATH[s], e.edit_data_path);
+    take_path(g_setup.STAT_PATH[s], e.edit_result_path);
 
     if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
 
@@ -373,9 +373,9 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     }
     g_setup.F_LIMIT[s] = f_limit;
 
-    g_extra_limits_on[k][s] = e.g_check_3_limit == 1 ? 1 : 0;
-    g_setup.SAVE[s] = static_cast<std::int16_t>(e.g_check_data_app + 2 * e.g_check_data_rej +
-                                                4 * e.g_check_results);
+    g_extra_limits_on[k][s] = e.check_3_limit == 1 ? 1 : 0;
+    g_setup.SAVE[s] =
+        static_cast<std::int16_t>(e.check_data_app + 2 * e.check_data_rej + 4 * e.check_results);
 
     g_setup_editor_links.plan_sweep(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
                                     s);

@@ -61,14 +61,14 @@ class EditorTest : public ::testing::Test {
         g_settings.reset();
         g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         install_recording_links();
         alloc_curve_buffers();
         typical_type();
     }
     void TearDown() override {
         free_curve_buffers();
-        reset_setup_editor_state();
+        g_setup_editor.reset();
     }
 
     static void install_recording_links() {

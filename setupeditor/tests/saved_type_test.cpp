@@ -126,13 +126,13 @@ TEST_F(SavedType, FolderThatCannotBeMadeIsReportedAndNotTaken) {
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].caption, "Create Path");
     EXPECT_EQ(boxes.shown()[1].text.rfind("Can not Create Path: ", 0), 0u);
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "");
     EXPECT_EQ(controls.text(kDataPath), "");
 
     boxes.answer(BoxAnswer::Yes);
     enter(kDataPath, "C:\\RESULTS");
     EXPECT_TRUE(sys::dir_exists("C:\\RESULTS\\"));
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "C:\\RESULTS\\");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "C:\\RESULTS\\");
     EXPECT_EQ(controls.text(kDataPath), "C:\\RESULTS\\");
     EXPECT_STREQ(g_setup.DAT_PATH[0], "") << "the setup keeps its path until saved";
 }

@@ -33,7 +33,7 @@ class StoreTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         g_ai_calls.clear();
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
         std::memset(g_demo_data_kinds, 0, sizeof g_demo_data_kinds);
@@ -63,7 +63,7 @@ class StoreTest : public GrantedEntryTest {
     }
     void TearDown() override {
         dbase::detail::stop_writes_after(-1);
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         GrantedEntryTest::TearDown();
     }
 
