@@ -11,8 +11,7 @@
 
 using namespace graphcmd;
 
-std::int16_t g_edit_smoothing[GROUP_COUNT];
-std::int16_t g_limits_edited_smoothed[GROUP_COUNT];
+GraphcmdState g_graphcmd;
 
 namespace {
 
@@ -25,16 +24,16 @@ int sys() {
 // The edited limits keep the data smoothing they were edited with.
 void note_edit(int k) {
     k = group_index(k);
-    g_edit_smoothing[k] = g_setup.smooth_d[0][sys()][k];
-    if (g_curves.limits_smoothed[sys()][k] == 1) g_limits_edited_smoothed[k] = 1;
+    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][sys()][k];
+    if (g_curves.limits_smoothed[sys()][k] == 1) g_graphcmd.limits_edited_smoothed[k] = 1;
 }
 
 // Limits set anew: no smoothing counts for them any more.
 void reset_smoothing(int k) {
     k = group_index(k);
     const int s = sys();
-    g_edit_smoothing[k] = g_setup.smooth_d[0][s][k];
-    g_limits_edited_smoothed[k] = 0;
+    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][s][k];
+    g_graphcmd.limits_edited_smoothed[k] = 0;
     g_curves.limits_smoothed[s][k] = 0;
     g_setup.smooth_r[0][s][k] = 0;
     g_curves.group_smoothing[k] = 0;

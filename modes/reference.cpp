@@ -137,8 +137,8 @@ void reference_measured() {
 void include_in_limits(int choice) {
     if (modes_state.ref_measured != 1 || choice == kChooseCancel) return;
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
-        g_limits_edited_smoothed[g] = 1;
+        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.limits_edited_smoothed[g] = 1;
     }
     include_measure_in_limits(choice);
     save_ai_limits(0, choice);
@@ -159,10 +159,10 @@ void reset_limits(int choice, ui::Window* parent) {
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.limits_smoothed[0][g] = 0;
-        g_limits_edited_smoothed[g] = 0;
+        g_graphcmd.limits_edited_smoothed[g] = 0;
         g_setup.smooth_r[0][0][g] = 0;
         g_curves.group_smoothing[g] = 0;
-        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
     }
 }
 

@@ -382,8 +382,8 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
 
     bool smoothing_differs = false;
     for (int g = 0; g <= GROUP_HI2; ++g) {
-        if (smooth_d[g] != g_edit_smoothing[g] &&
-            (g_setup.smooth_r[k][s][g] > 0 || g_limits_edited_smoothed[g] == 1))
+        if (smooth_d[g] != g_graphcmd.edit_smoothing[g] &&
+            (g_setup.smooth_r[k][s][g] > 0 || g_graphcmd.limits_edited_smoothed[g] == 1))
             smoothing_differs = true;
     }
     if (smoothing_differs) show_warning(owner, "Data and Reference do not have same Smoothing.");

@@ -77,8 +77,8 @@ void reset_type_state_for_new_type() {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.group_smoothing[g] = 0;
         g_curves.limits_smoothed[0][g] = 0;
-        g_edit_smoothing[g] = 0;
-        g_limits_edited_smoothed[g] = 0;
+        g_graphcmd.edit_smoothing[g] = 0;
+        g_graphcmd.limits_edited_smoothed[g] = 0;
     }
 }
 

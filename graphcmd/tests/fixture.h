@@ -33,8 +33,7 @@ class GraphCmdTest : public GraphTest {
         g_curves.point_edit = PointEditState{};
         std::memset(g_curves.limits_smoothed, 0, sizeof g_curves.limits_smoothed);
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
-        std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
+        g_graphcmd.reset();
         g_curves.fit_shift = g_curves.sen_point = 0;
         g_settings.multi_system = 0;
         g_curves.system_number = 0;

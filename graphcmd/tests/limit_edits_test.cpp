@@ -86,9 +86,9 @@ TEST_F(LimitEdits, EditsMarkTheirFamilysSmoothing) {
     g_setup.R23_CH[0][0] = 1;
     select(1, 73, 100);
     run(kEditView, kPointsLeft);
-    EXPECT_EQ(g_edit_smoothing[10], 4);
-    EXPECT_EQ(g_limits_edited_smoothed[10], 1);
-    EXPECT_EQ(g_limits_edited_smoothed[1], 0);
+    EXPECT_EQ(g_graphcmd.edit_smoothing[10], 4);
+    EXPECT_EQ(g_graphcmd.limits_edited_smoothed[10], 1);
+    EXPECT_EQ(g_graphcmd.limits_edited_smoothed[1], 0);
     EXPECT_EQ(edited_family(36, 2), 4);
     EXPECT_EQ(edited_family(60, 3), 7);
     EXPECT_EQ(edited_family(3, 2), 2);

@@ -54,8 +54,7 @@ class EditorTest : public ::testing::Test {
         std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
         std::memset(g_out_comp_max, 0, sizeof g_out_comp_max);
         std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
-        std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
-        std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
+        g_graphcmd.reset();
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
         g_has_best_fit = 0;
         g_settings.reset();

@@ -356,7 +356,7 @@ TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
 
 TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
     g_setup.smooth_r[0][0][GROUP_B] = 2;
-    g_edit_smoothing[GROUP_B] = 0;
+    g_graphcmd.edit_smoothing[GROUP_B] = 0;
     open();
     choose(kSmoothing[B], 3);
     BoxScript boxes;
