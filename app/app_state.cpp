@@ -1,22 +1,6 @@
 #include "app/app_state.h"
 
-char g_home_path[260] = {};
-int g_dialog_variant = 0;
-int g_menu_scale = 0;
-int g_toolbar_variant = 0;
-int g_instrument_serial = 0;
-MainPlacement g_main_placement;
-int g_frame_caption_style = 0;
-int g_dialog_caption_style = 0;
-int g_main_view_resized = 0;
-ProgramFont g_banner_font, g_large_run_font, g_graph_font, g_page_font_large, g_page_font_small,
-    g_print_font, g_print_bold_font;
-
-namespace {
-
-FontSizeValues g_font_size = font_size_values(0);
-
-}  // namespace
+AppState g_app;
 
 FontSizeValues font_size_values(int setting) {
     static const FontSizeValues kValues[5] = {
@@ -27,23 +11,23 @@ FontSizeValues font_size_values(int setting) {
 }
 
 void derive_font_size_values(int setting) {
-    g_font_size = font_size_values(setting);
-    g_dialog_variant = g_menu_scale = g_toolbar_variant = g_font_size.variant;
-    g_frame_caption_style = g_dialog_caption_style = 0;
+    g_app.font_size = font_size_values(setting);
+    g_app.dialog_variant = g_app.menu_scale = g_app.toolbar_variant = g_app.font_size.variant;
+    g_app.frame_caption_style = g_app.dialog_caption_style = 0;
 }
 
 void make_program_fonts() {
-    g_banner_font = {"Courier New", 22, 700};
-    g_large_run_font = {"Courier New", g_font_size.large_run_height, 400};
-    g_graph_font = {"Courier New", g_font_size.cell_height, 400};
-    g_page_font_large = {"Courier New", 90, 400};
-    g_page_font_small = {"Courier New", 45, 400};
-    g_print_font = {"Courier New", g_font_size.print_height, 400};
-    g_print_bold_font = {"Courier New Bold", g_font_size.print_height, 700};
+    g_app.banner_font = {"Courier New", 22, 700};
+    g_app.large_run_font = {"Courier New", g_app.font_size.large_run_height, 400};
+    g_app.graph_font = {"Courier New", g_app.font_size.cell_height, 400};
+    g_app.page_font_large = {"Courier New", 90, 400};
+    g_app.page_font_small = {"Courier New", 45, 400};
+    g_app.print_font = {"Courier New", g_app.font_size.print_height, 400};
+    g_app.print_bold_font = {"Courier New Bold", g_app.font_size.print_height, 700};
 }
 
 int dialog_resource(int variant0, int variant1, int variant2) {
-    switch (g_dialog_variant) {
+    switch (g_app.dialog_variant) {
         case 1:
             return variant1;
         case 2:
@@ -61,8 +45,8 @@ std::string main_window_title(int serial) {
 }
 
 bool reconcile_main_placement() {
-    WindowPlacement& cur = g_main_placement.current;
-    WindowPlacement& saved = g_main_placement.saved;
+    WindowPlacement& cur = g_app.main_placement.current;
+    WindowPlacement& saved = g_app.main_placement.saved;
     const bool saved_max = saved.show_cmd == kShowCmdMaximized;
     const bool cur_max = cur.show_cmd == kShowCmdMaximized;
     bool apply = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Files named within a folder, and the creation of missing folders. The
-// folder is always passed in (callers pass g_home_path); the current
+// folder is always passed in (callers pass g_app.home_path); the current
 // directory neither decides where a file lies nor changes.
 
 #include <cstddef>

@@ -77,7 +77,7 @@ std::string masked(const char* text) {
 }
 
 bool user_id_option_on() {
-    const char c = g_global_settings[15][1];
+    const char c = g_settings.global_settings[15][1];
     return c == 'n' || c == 'N';
 }
 
@@ -178,7 +178,7 @@ std::uint16_t changed_ai_limit_kinds(const char* type_name) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
     if (!seek_type(g_setup_table, type_name)) return 0;
     // The comparison's lines go to a work file that is never committed.
-    EntryWriter out(g_home_path, kTypeWorkFile);
+    EntryWriter out(g_app.home_path, kTypeWorkFile);
     Entry e{out};
     const SetupSides sides(type_name);
     compare_with_stored(e, sides, type_name, REASON_SAVE);
@@ -194,7 +194,7 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
     const bool is_new = !seek_type(g_setup_table, type_name);
     const std::string stamp = make_entry_stamp();
 
-    EntryWriter out(g_home_path, kTypeWorkFile);
+    EntryWriter out(g_app.home_path, kTypeWorkFile);
     if (!out.alive()) {
         show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
         return false;
@@ -203,9 +203,9 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
     out.write_date_line(stamp.c_str());
     if (reason != REASON_RENAME) e.print("Type: %s\n", type_name);
     e.print("Changes made by: %s\n",
-            reason == REASON_CALIBRATION ? g_adjust_author : g_change_author);
+            reason == REASON_CALIBRATION ? g_settings.adjust_author : g_settings.change_author);
     if (reason == REASON_CALIBRATION && user_id_option_on())
-        e.print("User ID is: %s\n", masked(g_operator_id).c_str());
+        e.print("User ID is: %s\n", masked(g_settings.operator_id).c_str());
     if (is_new) {
         e.write("Current Type Created\n");
         if (reason != REASON_DELETE && reason != REASON_RENAME) e.count_item();

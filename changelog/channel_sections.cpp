@@ -59,7 +59,7 @@ void log_tolerance_changes(Entry& e, const std::int16_t (&stored)[30]) {
 }
 
 void log_io_switch_changes(Entry& e, const SetupSides& s) {
-    if (g_hw_config[kHwIoSwitchMode] != kIoSwitchFromType) return;
+    if (g_settings.hw_config[kHwIoSwitchMode] != kIoSwitchFromType) return;
     const long a = s.raw_value("IO_8_15"), b = s.new_value("IO_8_15");
     if (a == b) return;
     e.count_item();

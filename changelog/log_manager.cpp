@@ -54,10 +54,10 @@ void load_stored_type(const char* name) {
 }
 
 bool setup_code_accepted(std::string_view home) {
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
     ask_setup_key_code(home);
-    const bool granted = g_setup_access == 1;
-    g_setup_access = 0;
+    const bool granted = g_settings.setup_access == 1;
+    g_settings.setup_access = 0;
     return granted;
 }
 

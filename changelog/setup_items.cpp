@@ -197,7 +197,7 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         if ((from & 16) != (to & 16))
             pair(e, "Right Out \t\t\t\t\t\t  ", mute_state(from & 16), mute_state(to & 16));
     }
-    if (g_pc_sound_monitor_on == 1 && (to & 1) == 1 && (from & 1) == 0) {
+    if (g_settings.pc_sound_monitor_on == 1 && (to & 1) == 1 && (from & 1) == 0) {
         e.count_item();
         pair(e, "Monitor Out Mute\t\t\t\t  ", "Off", "On ");
         pair(e, "Main Out & Jack Out Mute         ", "Off", "On ");

@@ -9,32 +9,44 @@
 #include "typedb/globals.h"
 #include "typedb/type_setup.h"
 
-// Results of the last sensitivity fit, read by the evaluation: the shift in
-// curve codes applied to channel A (0 when none) and the point of SEN_FREQ.
-extern std::int16_t g_fit_shift;
-extern std::int16_t g_sen_point;
-
-// [s][g]: 1 once the smoothing of group g of system s counted for its limits.
-extern std::int16_t g_limits_smoothed[SYSTEM_COUNT][GROUP_COUNT];
-
-// [g]: the data smoothing last applied to the measured curve of group g.
-extern std::int16_t g_group_smoothing[GROUP_COUNT];
-
-// The test system of the running test, 1..3 in multi-system operation (0 or
-// 1 with one system); the run sets it, the operations work on its slot.
-extern std::int16_t g_system_number;
-
 // The point edit under way in a graph view.
 struct PointEditState {
     // Offset in curve codes that the current point edit has applied; the part
     // moves carry it over the points the cursor passes.
-    std::int16_t move_step;
+    std::int16_t move_step = 0;
     // 1 once a part move gave the point the move step.
-    std::int16_t point_marks[500];
+    std::int16_t point_marks[500]{};
     // Point at which the last point or part edit started.
-    std::int16_t moved_point;
+    std::int16_t moved_point = 0;
 };
-extern PointEditState g_point_edit;
+
+// Until the start-up points it at the engine's table, the curves read zeros.
+inline constexpr float kNoFrequencies[SYSTEM_COUNT][MAX_POINTS] = {};
+
+struct CurvesState {
+    // Results of the last sensitivity fit, read by the evaluation: the shift in
+    // curve codes applied to channel A (0 when none) and the point of SEN_FREQ.
+    std::int16_t fit_shift = 0;
+    std::int16_t sen_point = 0;
+
+    // [s][g]: 1 once the smoothing of group g of system s counted for its limits.
+    std::int16_t limits_smoothed[SYSTEM_COUNT][GROUP_COUNT]{};
+
+    // [g]: the data smoothing last applied to the measured curve of group g.
+    std::int16_t group_smoothing[GROUP_COUNT]{};
+
+    // The test system of the running test, 1..3 in multi-system operation (0 or
+    // 1 with one system); the run sets it, the operations work on its slot.
+    std::int16_t system_number = 0;
+
+    PointEditState point_edit;
+
+    // The test frequencies of each system (see curves/frequencies.h).
+    const float (*point_frequency_table)[MAX_POINTS] = kNoFrequencies;
+
+    void reset() { *this = CurvesState{}; }
+};
+extern CurvesState g_curves;
 
 // Services of the production run that the conversions call. The run builds
 // on the curve operations, so the shell installs the entries at start-up

@@ -103,17 +103,17 @@ ScaledSource scaled_source(int code, int ch, int h) {
 double mic_sensitivity(int input) {
     switch (input) {
         case 12:
-            return g_mic_sensitivity[1];
+            return g_settings.mic_sensitivity[1];
         case 13:
-            return g_mic_sensitivity[2];
+            return g_settings.mic_sensitivity[2];
         case 21:
-            return g_mic_sensitivity[3];
+            return g_settings.mic_sensitivity[3];
         case 22:
-            return g_mic_sensitivity[4];
+            return g_settings.mic_sensitivity[4];
         case 23:
-            return g_mic_sensitivity[5];
+            return g_settings.mic_sensitivity[5];
         default:
-            return g_mic_sensitivity[0];
+            return g_settings.mic_sensitivity[0];
     }
 }
 

@@ -87,7 +87,7 @@ void move_marked_part(int code, int ch, long long delta, int mark1, int mark2) {
 }
 
 void add_move_step(std::int16_t* curve, int q) {
-    PointEditState& gv = g_point_edit;
+    PointEditState& gv = g_curves.point_edit;
     if (gv.point_marks[q] != 0) return;
     curve[q] = clamp_code(curve[q] + gv.move_step);
     gv.point_marks[q] = 1;
@@ -161,7 +161,7 @@ void edit_points_down(int code, int ch, int point, int steps) {
 }
 
 int edit_points_right(int code, int ch, int point, int count) {
-    g_point_edit.moved_point = static_cast<std::int16_t>(point);
+    g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     const int n = edit_point_count();
     const int r = point + count;
@@ -172,7 +172,7 @@ int edit_points_right(int code, int ch, int point, int count) {
 }
 
 int edit_points_left(int code, int ch, int point, int count) {
-    g_point_edit.moved_point = static_cast<std::int16_t>(point);
+    g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     const int n = edit_point_count();
     const int r = point - count;
@@ -183,7 +183,7 @@ int edit_points_left(int code, int ch, int point, int count) {
 }
 
 void move_part_right(int code, int ch, int point, int count) {
-    g_point_edit.moved_point = static_cast<std::int16_t>(point);
+    g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     if (curve == nullptr) return;
     const int n = edit_point_count();
@@ -192,7 +192,7 @@ void move_part_right(int code, int ch, int point, int count) {
 }
 
 void move_part_left(int code, int ch, int point, int count) {
-    g_point_edit.moved_point = static_cast<std::int16_t>(point);
+    g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
     std::int16_t* curve = edited_limit(code, ch);
     if (curve == nullptr) return;
     const int n = edit_point_count();

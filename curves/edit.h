@@ -32,7 +32,7 @@ void edit_points_down(int code, int ch, int point, int steps);
 // copy would leave the curve.
 int edit_points_right(int code, int ch, int point, int count);
 int edit_points_left(int code, int ch, int point, int count);
-// Add g_point_edit's move step to the `count` points the cursor is about
+// Add g_curves.point_edit's move step to the `count` points the cursor is about
 // to pass, each point once per point edit.
 void move_part_right(int code, int ch, int point, int count);
 void move_part_left(int code, int ch, int point, int count);

@@ -1,15 +1,14 @@
 #pragma once
 // The test frequencies of each system, engine_state.point_frequencies, belong to the
 // measurement engine, which fills them when it plans a sweep. The evaluation,
-// the level tests and the slope read them through this pointer, which the
-// program's start-up points at the engine's table; until then it reads a
+// the level tests and the slope read them through g_curves.point_frequency_table,
+// which the program's start-up points at the engine's table; until then it reads a
 // table of zeros.
 
+#include "curves/curves_state.h"
 #include "typedb/type_setup.h"
-
-extern const float (*g_point_frequency_table)[MAX_POINTS];
 
 // Point i of system s at [i]; POINT[s] points are valid.
 inline const float* point_frequencies(int system) {
-    return g_point_frequency_table[system];
+    return g_curves.point_frequency_table[system];
 }

@@ -101,8 +101,8 @@ bool follows_channel_a(int s, int ch) {
 }  // namespace
 
 short get_active_system_slot() {
-    if (g_multi_system != 0 && g_system_number == 2) return 1;
-    if (g_multi_system != 0 && g_system_number == 3) return 2;
+    if (g_settings.multi_system != 0 && g_curves.system_number == 2) return 1;
+    if (g_settings.multi_system != 0 && g_curves.system_number == 3) return 2;
     return 0;
 }
 
@@ -126,9 +126,9 @@ int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int
     const std::int16_t* l = lower_limit_x + limit_channel_offset(system, GROUP_A);
     std::int16_t* d = input_data;
 
-    g_fit_shift = 0;
-    g_sen_point = sen_freq_point_index(system, n, step);
-    const int p = g_sen_point;
+    g_curves.fit_shift = 0;
+    g_curves.sen_point = sen_freq_point_index(system, n, step);
+    const int p = g_curves.sen_point;
 
     int c = CURVE_MAX, e = CURVE_MAX;
     for (int i = 0; i < n; ++i) {
@@ -146,7 +146,7 @@ int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int
         }
         if (n > 0 && outside(d[p], l[p], u[p])) out = 1;
         for (int i = 0; i < n; ++i) d[i] = clamp_code(d[i] + shift);
-        g_fit_shift = static_cast<std::int16_t>(shift);
+        g_curves.fit_shift = static_cast<std::int16_t>(shift);
     };
     if (c < 0 && c + e >= 0) {
         try_shift(c);

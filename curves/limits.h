@@ -21,7 +21,7 @@ std::int16_t sen_freq_point_index(int system, int points, int step);
 // Shifts channel A's measured curve between its limits when the shifted
 // curve fits everywhere. fail_mask and step are those of the unit under
 // test. Result: 2 x no-fit + outside (sensitivity point outside before the
-// shift); sets g_fit_shift and g_sen_point.
+// shift); sets g_curves.fit_shift and g_curves.sen_point.
 int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int step);
 
 // Chooser answers of the limit blocks: 1..4 channels A..D, 5 all, 6 cancel,

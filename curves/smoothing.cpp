@@ -89,5 +89,5 @@ void smooth_curve_octave(int points, int system, int group, int step) {
         }
         if (g == GROUP_A) std::copy_n(curve, n, input_bak_a[0]);
     }
-    if (g_setup.smooth_r[k][s][g] == 0) g_limits_smoothed[s][g] = 1;
+    if (g_setup.smooth_r[k][s][g] == 0) g_curves.limits_smoothed[s][g] = 1;
 }

@@ -33,7 +33,7 @@ const audio::Callbacks kCallbacks{&on_asio_buffer_switch_plain, &on_asio_sample_
                                   &on_asio_message, &on_asio_buffer_switch};
 
 int configured_rate() {
-    switch (g_hw_config[15]) {
+    switch (g_settings.hw_config[15]) {
         case 1:
             return 48000;
         case 2:
@@ -44,7 +44,7 @@ int configured_rate() {
 }
 
 int rate_correction() {
-    switch (g_hw_config[15]) {
+    switch (g_settings.hw_config[15]) {
         case 1:
             return 90;
         case 2:
@@ -127,9 +127,9 @@ bool open_asio_connection() {
     AsioHostRecord& h = engine_state.asio_host;
     int n = std::max(h.preferred_buffer, 128);
     if (engine_state.asio_setup_done == 1)
-        g_asio_buffer_size = n;
+        g_settings.asio_buffer_size = n;
     else
-        n = g_asio_buffer_size;
+        n = g_settings.asio_buffer_size;
     h.preferred_buffer = std::max(n, 128);
     h.input_channels = 6;
     h.output_channels = 6;
@@ -313,7 +313,7 @@ bool start_stepped_run(int system, int step) {
         engine_state.per_point_levels = 1;
     }
     prepare_run_outputs();
-    if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
+    if (g_settings.pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
     // The callback writes the rings from their start: their pages are
     // present before it runs (a few buffers past the end as the stop comes).
     populate_rings(required_run_length() + 4LL * engine_state.asio_host.preferred_buffer);
@@ -351,7 +351,7 @@ int start_continuous_run() {
     engine_state.io_command_state.store(engine::kContinuous, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     prepare_run_outputs();
-    if (g_pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[0] & 1)) start_monitor_output();
+    if (g_settings.pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[0] & 1)) start_monitor_output();
     return start_asio_stream() ? 0 : 1;
 }
 

@@ -100,8 +100,8 @@ long long bl_start_offset(int s, int t) {
         base = static_cast<long long>(v.sweep_lead) + engine_state.sync_offset +
                engine_state.sync_allowance + (train ? v.pulse_train_length : 0);
     }
-    const long long p = base + v.loop_latency + g_latency_correction + engine_state.sync_offset +
-                        engine_state.sync_allowance - 12;
+    const long long p = base + v.loop_latency + g_settings.latency_correction +
+                        engine_state.sync_offset + engine_state.sync_allowance - 12;
     return std::max(p, 0LL);
 }
 

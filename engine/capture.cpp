@@ -96,7 +96,7 @@ int allocate_sample_buffers() {
     if (!engine_state.reference_ring) return 7;
     if (!engine_state.fb_ring) engine_state.fb_ring = static_cast<std::int32_t*>(allocate(bytes));
     if (!engine_state.fb_ring) return 7;
-    if (g_pc_sound_monitor_on == 1 && !engine_state.monitor_copy) {
+    if (g_settings.pc_sound_monitor_on == 1 && !engine_state.monitor_copy) {
         engine_state.monitor_copy =
             static_cast<float*>(allocate(sizeof(float) * engine::kRingLength));
         if (!engine_state.monitor_copy) return 7;

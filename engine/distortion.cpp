@@ -137,9 +137,9 @@ bool measure_pulse_train_level(int s, int t, std::int32_t* w) {
     const auto& v = engine_state.capture_view;
     const int len = v.pulse_train_length;
     const long long target = static_cast<long long>(len) + v.loop_latency +
-                             std::max(g_latency_correction, 0) + v.sweep_lead;
+                             std::max(g_settings.latency_correction, 0) + v.sweep_lead;
     if (!wait_for_ring(2, target, 2)) return false;
-    const int o = std::max(v.loop_latency + g_latency_correction, 0);
+    const int o = std::max(v.loop_latency + g_settings.latency_correction, 0);
     copy_from_ring(2, o, len, w);
     double e = 0;
     level_to_display_b(pulse_train_mean_level(w, len, engine_state.generator_slots[0].train_period),
@@ -160,8 +160,8 @@ bool pulse_response_before_sweep(int s, int t) {
     const double q = g_setup.POINT[s] <= 250 ? window / 250 : window / 500;
     const int r = channel_a_ring(s);
     const long long target = 16LL * engine_state.sync_allowance + v.pre_delay_samples +
-                             v.pulse_end + v.loop_latency + std::max(g_latency_correction, 0) +
-                             v.sweep_lead +
+                             v.pulse_end + v.loop_latency +
+                             std::max(g_settings.latency_correction, 0) + v.sweep_lead +
                              (g_setup.uses_measured_re[t][s] == 1 ? v.pulse_train_length : 0);
     if (!wait_for_ring(r, target, 2)) return false;
     engine_state.sync_offset = 0;
@@ -178,8 +178,8 @@ void read_pulse_response(double spacing, int r, int s, int t) {
     std::fill(puls_data, puls_data + n, std::int16_t{0});
     long long o = g_setup.uses_measured_re[t][s] == 1
                       ? static_cast<long long>(v.pulse_train_length) + v.loop_latency +
-                            g_latency_correction + engine_state.sync_offset
-                      : static_cast<long long>(v.loop_latency) + g_latency_correction +
+                            g_settings.latency_correction + engine_state.sync_offset
+                      : static_cast<long long>(v.loop_latency) + g_settings.latency_correction +
                             engine_state.sync_offset + engine_state.sync_allowance +
                             v.pre_delay_samples;
     if (g_setup.tone_burst[s] == 1) o += v.sample_rate >= 192000 ? 576 : 384;
@@ -201,7 +201,7 @@ void sync_delay_detect(int s) {
     std::vector<double> env(8000);
     int hi = 1, lo = 1;
     const long long first =
-        static_cast<long long>(v.pulse_start) + v.loop_latency + g_latency_correction;
+        static_cast<long long>(v.pulse_start) + v.loop_latency + g_settings.latency_correction;
     const int skip = static_cast<int>(std::clamp<long long>(-first, 0, n));
     copy_from_ring(0, first + skip, n - skip, a.data() + skip);
     for (int i = 0; i < n; ++i) {

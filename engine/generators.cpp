@@ -43,10 +43,10 @@ SlotView view_of(std::int32_t* out, int slot, int n) {
     const int mute = g_setup.OUT_MUTE[s] & 6;
     const bool muted = mute == 6 || (mute == 2 && slot < 2) || (mute == 4 && slot >= 2);
     v.audible = enabled && !muted;
-    v.fb_outputs =
-        engine_state.fb_monitor_on.load(std::memory_order_relaxed) != 0 && g_monitor_disabled == 0;
+    v.fb_outputs = engine_state.fb_monitor_on.load(std::memory_order_relaxed) != 0 &&
+                   g_settings.monitor_disabled == 0;
     v.odd = slot == 1 || slot == 3;
-    v.invert = g_right_invert != 0 && v.odd;
+    v.invert = g_settings.right_invert != 0 && v.odd;
     v.monitor = slot == 0 && monitor_copy_enabled();
     // The cursor commands change the tone's level and frequency while it plays.
     v.factor0 =
@@ -64,7 +64,7 @@ std::int32_t rules(const SlotView& v, std::int32_t x) {
 
 // The calibration dialog steps the gain while its tone plays.
 double calibration_gain() {
-    return std::atomic_ref<double>(g_calibration_gain).load(std::memory_order_relaxed);
+    return std::atomic_ref<double>(g_settings.calibration_gain).load(std::memory_order_relaxed);
 }
 
 std::int32_t tone(std::int32_t table_value, float factor, double extra = 1.0) {
@@ -108,7 +108,7 @@ int run_wakeup(GeneratorSlot& g, const SlotView& v, int j) {
 
 int run_train(GeneratorSlot& g, const SlotView& v, int j) {
     const std::int32_t A = amplitude(v.factor0);
-    const bool swapped = g_right_invert != 0 && g_output_pulse_negative == 1;
+    const bool swapped = g_settings.right_invert != 0 && g_settings.output_pulse_negative == 1;
     for (; j < v.n; ++j) {
         if (g.train_counter >= g.pulse_train_length) break;
         const int ph = g.train_period > 0 ? g.train_counter % g.train_period : 0;
@@ -139,7 +139,7 @@ int run_burst(GeneratorSlot& g, const SlotView& v, int j, bool before) {
     const int lead_end = 2400 + lead_gap(v.rate);
     const bool hold = lead && g.lead_counter <= 2399;
     const std::int32_t A = amplitude(v.factor0);
-    int first_sign = g_output_pulse_negative == 1 ? -1 : 1;
+    int first_sign = g_settings.output_pulse_negative == 1 ? -1 : 1;
     if (v.invert) first_sign = -first_sign;
     const int N = v.rate;
     int& active = before ? g.burst_before_active : g.burst_after_active;
@@ -281,7 +281,7 @@ int max_frequency_for_rate(int rate) {
 }
 
 bool monitor_copy_enabled() {
-    return engine_state.monitor_copy != nullptr && g_pc_sound_monitor_on == 1 &&
+    return engine_state.monitor_copy != nullptr && g_settings.pc_sound_monitor_on == 1 &&
            (g_setup.OUT_MUTE[sys_index()] & 1) != 0;
 }
 

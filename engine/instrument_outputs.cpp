@@ -38,7 +38,7 @@ void code3_state(int ch) {
 }
 
 bool option_field(int key, char letter) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == letter || c == letter + ('a' - 'A');
 }
 
@@ -69,7 +69,8 @@ bool bit_on(int word) {
 void load_default_range_factors() {
     for (int ch = 0; ch < 4; ++ch)
         for (int code = 4; code <= 17; ++code)
-            engine_state.range_factors[ch][code - 4] = z950::range_factor(ch, code, g_model_flag);
+            engine_state.range_factors[ch][code - 4] =
+                z950::range_factor(ch, code, g_settings.model_flag);
 }
 
 void init_instrument_outputs() {
@@ -97,10 +98,10 @@ void set_input_range(int channel, int system) {
     if (channel == -1) {
         const auto& mux = g_setup.channel_options.MUX[s];
         set_bit(z950::kOutputSelect, g_setup.OUT_CH[s] == 1);
-        set_bit(z950::kPhantomInput1, g_input_48v_on[0] != 0);
-        set_bit(z950::kPhantomInput2, g_input_48v_on[1] != 0);
-        set_bit(z950::kPhantom3, g_input_48v_on[2] != 0);
-        const int base = g_swap_inputs == 1 ? 10 : 20;
+        set_bit(z950::kPhantomInput1, g_settings.input_48v_on[0] != 0);
+        set_bit(z950::kPhantomInput2, g_settings.input_48v_on[1] != 0);
+        set_bit(z950::kPhantom3, g_settings.input_48v_on[2] != 0);
+        const int base = g_settings.swap_inputs == 1 ? 10 : 20;
         set_bit(z950::kMuxA, mux[0] == base + 1);
         set_bit(z950::kMuxB, mux[1] == base + 2);
         set_bit(z950::kMuxD, mux[3] == base + 3);
@@ -112,7 +113,7 @@ void set_input_range(int channel, int system) {
     double gain = 1.0;
     const int code = g_setup.channel_gain[s][channel];
     if (code >= 4 && code <= 17) {
-        const z950::RangeBits r = z950::range_bits(channel, code, g_model_flag);
+        const z950::RangeBits r = z950::range_bits(channel, code, g_settings.model_flag);
         const z950::ChannelBits& b = z950::kChannelBits[channel];
         set_bit(b.p, r.p);
         if (b.q >= 0) set_bit(b.q, r.q);
@@ -169,7 +170,7 @@ void set_result_outputs(const UnitRecord& r) {
     };
     bool line[4] = {};
     for (const auto& c : classes) {
-        const int l = g_hw_config[c.k];
+        const int l = g_settings.hw_config[c.k];
         if (c.failed && l >= 0 && l <= 3) line[l] = true;
     }
     set_bit(z950::kResultLine0, line[0]);
@@ -209,21 +210,21 @@ char poll_start_inputs(const UnitRecord& record) {
         status[i] = engine_state.instrument_status.load();
     }
     char code = 'z';
-    if (g_multi_system == 0) {
+    if (g_settings.multi_system == 0) {
         if ((status[0] & status[1] & status[2] & 1) != 0) code = '0';
     } else if ((status[0] & 0xF) == (status[1] & 0xF) && (status[1] & 0xF) == (status[2] & 0xF)) {
         const int low = status[0] & 3;
         if (low == 1) {
             code = '0';
-            g_system_number = 1;
+            g_curves.system_number = 1;
         }
         if (low == 2) {
             code = '2';
-            g_system_number = 2;
+            g_curves.system_number = 2;
         }
         if (status[0] & 8) {
             code = '5';
-            g_system_number = 3;
+            g_curves.system_number = 3;
         }
     }
     const int s = sys(record.system);
@@ -231,6 +232,6 @@ char poll_start_inputs(const UnitRecord& record) {
     const int step = std::clamp(record.stat_step, 0, 3);
     if (storing_options(s) != 0 && record.measured != 0 && record.step_deleted[step] == 0 &&
         (status[0] & status[1] & status[2] & 4) != 0)
-        code = g_hw_config[19] == 1 ? 'W' : 'D';
+        code = g_settings.hw_config[19] == 1 ? 'W' : 'D';
     return code;
 }

@@ -9,7 +9,7 @@
 // Default data and I/O blocks, factor sets and constants; resets the
 // instrument and sends the data block.
 void init_instrument_outputs();
-// engine_state.range_factors from the set g_model_flag chooses.
+// engine_state.range_factors from the set g_settings.model_flag chooses.
 void load_default_range_factors();
 // Channel 0..3: range bits and input gain; -1: multiplexer, output-select
 // and +48 V bits of the system. Changes only the table.

@@ -118,10 +118,10 @@ void read_pulse_after_sweep(int s, int t) {
     std::fill(puls_data, puls_data + listed, std::int16_t{0});
     const long long from = static_cast<long long>(v.slot_sample_count[r]) + v.pulse_start +
                            (g_setup.uses_measured_re[t][s] == 1 ? v.pulse_train_length : 0) +
-                           g_latency_correction + v.loop_latency;
+                           g_settings.latency_correction + v.loop_latency;
     for (int j = 0; j < points; ++j) {
         const long long o = static_cast<long long>(q * j);
-        if (o + g_latency_correction < 0) continue;
+        if (o + g_settings.latency_correction < 0) continue;
         std::int32_t x = 0;
         copy_from_ring(r, from + o, 1, &x);
         puls_data[j] = static_cast<std::int16_t>(x / 4096);

@@ -98,7 +98,7 @@ void scale_input_gain(int points, int system) {
     for (int ch : {0, 1, 3}) {
         const int gi = gain_index(g_setup.channel_options.MUX[s][ch]);
         if (gi < 0) continue;
-        const double g = g_gain_adjust[gi];
+        const double g = g_settings.gain_adjust[gi];
         std::int16_t* curve = input_data + ch * INPUT_BLOCK;
         for (int i = 0; i < n; ++i) {
             long long code = curve[i];
@@ -110,7 +110,7 @@ void scale_input_gain(int points, int system) {
             curve[i] = clamp_code(code);
         }
     }
-    const double gc = g_gain_adjust[2];
+    const double gc = g_settings.gain_adjust[2];
     if (gc == 0) return;
     std::int16_t* c = input_data + 2 * INPUT_BLOCK;
     for (int i = 0; i < n; ++i) {

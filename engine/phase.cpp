@@ -49,7 +49,7 @@ long long phase_start_offset(int s, int t) {
     if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) b += v.pulse_end;
     if (g_setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
-                        g_latency_correction + engine_state.sync_offset +
+                        g_settings.latency_correction + engine_state.sync_offset +
                         engine_state.sync_allowance + v.pre_delay_samples;
     return std::max(o, 0LL);
 }
@@ -140,7 +140,7 @@ void analyse_phase_point(int k, int t) {
 void finish_phase_analysis(int s, int count, int t) {
     const int smooth = g_setup.smooth_d[t][s][GROUP_PHASE];
     if (smooth > 0 && g_setup.group_enabled[s][0] == 1 && input_data) {
-        g_group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
+        g_curves.group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
         smooth_curve_octave(count, s, GROUP_PHASE, t);
         for (int i = 0; i < std::min(count, MAX_POINTS); ++i) {
             int v = input_data[GROUP_PHASE * 501 + i];

@@ -19,7 +19,7 @@
 namespace {
 
 double k_factor(int index) {
-    return g_model_flag == 1 && index != 2 ? 1.4125 : 2.0;
+    return g_settings.model_flag == 1 && index != 2 ? 1.4125 : 2.0;
 }
 
 int log_code(double c, double* exact) {
@@ -247,7 +247,7 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
         // the interface's the windows were laid out for: any buffer, period
         // or interface gives the same curves.
         w.start = static_cast<int>(lead + v.buffer_size + v.window_delay);
-        long long b = static_cast<long long>(w.start) + g_latency_correction +
+        long long b = static_cast<long long>(w.start) + g_settings.latency_correction +
                       engine_state.sync_offset + engine_state.sync_allowance;
         if (r != 2 || g_setup.process_output[s] != 0) b += v.pre_delay_samples;
         base = static_cast<int>(std::max(b, 0LL));

@@ -72,7 +72,7 @@ void SpectrumFft::Transform(const float* samples, int count, int n, int /*sign*/
 }
 
 int amplitude_to_display_code(float magnitude, int count) {
-    const double k = g_model_flag == 1 ? 1.4125 : 2.0;
+    const double k = g_settings.model_flag == 1 ? 1.4125 : 2.0;
     const float c =
         count > 0 ? static_cast<float>(1.5 * k * 4 * magnitude *
                                        engine_state.capture_view.level_factor / (8388607.0 * count))

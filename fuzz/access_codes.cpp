@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::put_file(kManagerCodeFile, data, split);
     fuzz::put_file(kAccessCodeFile, data + split, size - split);
     const std::string home = fuzz::home();
-    g_manager_code_length = 0;
+    g_settings.manager_code_length = 0;
     read_manager_code(home);
     (void)is_manager_code_set();
     CodeLists lists;

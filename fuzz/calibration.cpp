@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t split = std::min<std::size_t>(data[0], size - 1);
     fuzz::put_file("Z950-SN.CFG", data + 1, split);
     load_instrument_serial(fuzz::home());
-    const std::string name = calibration_file_name(g_instrument_serial);
+    const std::string name = calibration_file_name(g_app.instrument_serial);
     fuzz::put_file(name, data + 1 + split, size - 1 - split);
     read_calibration_file(fuzz::home());
     // One file per serial number would pile up over millions of runs.

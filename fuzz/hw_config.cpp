@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::quiet_boxes();
     fuzz::put_file("Z950-HW.CFG", data, size);
-    g_instrument_serial = 210001;
+    g_app.instrument_serial = 210001;
     read_hw_config_file(fuzz::home());
     return 0;
 }

@@ -5,11 +5,11 @@
 namespace graph {
 
 int graph_line_width() {
-    return g_curve_style == 2 ? 2 : 1;
+    return g_settings.curve_style == 2 ? 2 : 1;
 }
 
 bool white_scheme() {
-    return g_print_scheme == 1;
+    return g_settings.print_scheme == 1;
 }
 
 Rgb plot_background() {

@@ -69,7 +69,7 @@ GraphKey held_graph_key(int held_code) {
 }
 
 bool in_plot_area(int x, int y) {
-    const bool white = g_print_scheme == 1;
+    const bool white = g_settings.print_scheme == 1;
     return x >= gv.area_left1 && x <= gv.area_right2 + (white ? 3 : 2) && y >= gv.area_top1 + 1 &&
            y <= gv.area_bottom2 - (white ? 2 : 1);
 }
@@ -77,7 +77,7 @@ bool in_plot_area(int x, int y) {
 bool default_panel_hit(int i, int x, int y) {
     if (gv.single_panel == 0) {
         const GraphPanel& p = gv.panels[i];
-        const bool white = g_print_scheme == 1;
+        const bool white = g_settings.print_scheme == 1;
         return x >= p.left && x <= p.right + 2 && y >= p.top + 1 && y <= p.bottom - (white ? 3 : 1);
     }
     if (gv.panels[i].group + 1 != gv.single_panel) return false;

@@ -50,7 +50,7 @@ void store_cells(const Cells& c) {
 }
 
 bool full_width_arrangement() {
-    const char c = g_global_settings[8][1];
+    const char c = g_settings.global_settings[8][1];
     return c == 'N' || c == 'n';
 }
 

@@ -23,7 +23,7 @@ bool shown(int flag) {
 }
 
 bool option_on(int key) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == 'N' || c == 'n';
 }
 
@@ -178,7 +178,7 @@ GraphPen limit_pen(const Plot& p, int code, int cursor, int part_mark_mode, int 
 }
 
 bool redraw_window_holds(int redraw_kind, int i, int cursor) {
-    const int m = g_point_edit.moved_point;
+    const int m = g_curves.point_edit.moved_point;
     switch (redraw_kind) {
         case 0:
         case 1:
@@ -720,7 +720,7 @@ void statistics_blocks(Plot& p) {
         }
     }
     if ((sv == 5 || sv == 6 || (p.r.show_overlays == 1 && p.r.view_kind != 7)) &&
-        g_global_settings[39][0] == 'U' && g_has_best_fit == 1 && p.group == 0) {
+        g_settings.global_settings[39][0] == 'U' && g_has_best_fit == 1 && p.group == 0) {
         std::int16_t v[2];
         p.values(19, v);
         p.dc.select_pen(p.pens.white_curve());
@@ -787,7 +787,7 @@ void erase_pass(Plot& p) {
     if (rk < 2 || rk > 8) return;
     const int vk = p.r.view_kind, cc = p.curve_code;
     if (!((vk < 3 || vk == 6) && (cc == 1 || cc == 2 || cc > 4))) return;
-    const int m = g_point_edit.moved_point, cursor = p.r.cursor_point;
+    const int m = g_curves.point_edit.moved_point, cursor = p.r.cursor_point;
     p.dc.select_pen(p.pens.erase());
     auto erase_values = [&](const std::int16_t* v) {
         for (p.point = 0; p.point < p.points - 1; ++p.point) {

@@ -38,14 +38,14 @@ void calibrate(const GraphCall& call) {
     if (g_has_comp_curve[k][s] != 1) return;
     // The unit's curve before compensation is kept only with the chain
     // function on; without it there is nothing to calibrate from.
-    if (g_chain_on != 1) return;
+    if (g_settings.chain_on != 1) return;
     const std::int16_t* m = input_bak_a[step_index(gv.result_step)];
     if (m == nullptr || co_curve == nullptr || input_data == nullptr) return;
     std::int16_t* c = co_curve + s * 500;
     const int points = point_count();
 
     int level = change_level(m, c, points, g_setup.lin_log[s][0] == 1);
-    const char lock = g_global_settings[40][1];
+    const char lock = g_settings.global_settings[40][1];
     const bool lock_on = lock == 'N' || lock == 'n', lock_off = lock == 'F' || lock == 'f';
     if (level == 2 && lock_on) {
         show_warning(

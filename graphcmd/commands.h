@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "graphcmd/graphcmd_state.h"
 #include "typedb/type_setup.h"
 
 namespace graph {
@@ -122,8 +123,3 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
 // The Edit Mode, Spectrum and Run - Cursor windows' sequences.
 std::int16_t find_graph_curve(int code, int direction, int group, int display_variant,
                               int view_kind, int system, int step);
-
-// --- Edit smoothing records of the limits, compared by the setup editor
-// when it warns that data and reference are smoothed differently.
-extern std::int16_t g_edit_smoothing[GROUP_COUNT];
-extern std::int16_t g_limits_edited_smoothed[GROUP_COUNT];

@@ -28,11 +28,11 @@ inline int point_count() {
 
 // A software option is on by its second character ('N'), off by 'F'.
 inline bool option_on(int key) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == 'N' || c == 'n';
 }
 inline bool option_off(int key) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == 'F' || c == 'f';
 }
 

@@ -38,7 +38,7 @@ PointRange cursor_range(int step) {
 }
 
 void start_move() {
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     g_graph_view_state.redraw_flag = 1;
 }
 
@@ -95,7 +95,7 @@ void draw_fast_cursor_label(graph::Canvas& dc) {
     const graph::Rgb white{255, 255, 255};
     const graph::Rgb text = dc.set_text_colour(white);
     graph::Rgb bk;
-    if (g_print_scheme == 1) {
+    if (g_settings.print_scheme == 1) {
         bk = dc.set_bk_colour(white);
         dc.set_text_colour(on ? graph::g_background_colour : white);
     } else {
@@ -109,7 +109,7 @@ void draw_fast_cursor_label(graph::Canvas& dc) {
 
 void repaint_graph(const GraphCall& call) {
     auto& gv = g_graph_view_state;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0) drop_line_mark(call.dc, call.display_variant, 0, call.view_kind);
     gv.redraw_flag = 1;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);

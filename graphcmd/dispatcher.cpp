@@ -69,7 +69,7 @@ void statistics_curves(const GraphCall& call) {
     if (g_has_comp_curve[k][s] != 1 && g_has_master_comp[k][s] != 1 &&
         g_has_master_curve[0][s] != 1 && g_has_best_fit != 1)
         return;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.show_overlays =
         static_cast<std::int16_t>(gv.show_overlays + 1 > 1 ? 0 : gv.show_overlays + 1);
@@ -92,7 +92,7 @@ void statistics_curves(const GraphCall& call) {
 void test_tone(int chain_step) {
     const int s = system_index(gv.system), k = step_index(chain_step);
     GraphCmdLinks& l = g_graphcmd_links;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     if (gv.tone_on == 1) {
         l.set_tone_to_point(gv.cursor_point, s);
@@ -144,8 +144,8 @@ void closing_redraw(const GraphCall& call) {
     draw_curve_legend(call.dc, gv.selected_curve, gv.selected_group, s, call.chain_step);
     if (gv.replace_mode == 1) draw_replace_prompt(call.dc, call.view_kind);
     if (call.view_kind == kRunCursorView && g_setup.FREQ_MOVE[0][s] == 1 && input_data != nullptr) {
-        const int v = input_data[std::clamp<int>(g_sen_point, 0, 499)];
-        const int c = std::clamp(v - g_fit_shift, 0, 4095);
+        const int v = input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
+        const int c = std::clamp(v - g_curves.fit_shift, 0, 4095);
         draw_level_readout(call.dc, v, c, call.chain_step);
     }
 }
@@ -170,7 +170,7 @@ void run_graph_command(const GraphCall& call, int code) {
 
     if (call.view_kind == kEditView &&
         (code == kNextCurve || code == kPreviousCurve || code == kPointsUp || code == kPointsDown))
-        std::fill_n(g_point_edit.point_marks, point_count(), std::int16_t{0});
+        std::fill_n(g_curves.point_edit.point_marks, point_count(), std::int16_t{0});
 
     if (code_in_kind(code, call.view_kind)) {
         switch (code) {

@@ -11,8 +11,7 @@
 
 using namespace graphcmd;
 
-std::int16_t g_edit_smoothing[GROUP_COUNT];
-std::int16_t g_limits_edited_smoothed[GROUP_COUNT];
+GraphcmdState g_graphcmd;
 
 namespace {
 
@@ -25,19 +24,19 @@ int sys() {
 // The edited limits keep the data smoothing they were edited with.
 void note_edit(int k) {
     k = group_index(k);
-    g_edit_smoothing[k] = g_setup.smooth_d[0][sys()][k];
-    if (g_limits_smoothed[sys()][k] == 1) g_limits_edited_smoothed[k] = 1;
+    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][sys()][k];
+    if (g_curves.limits_smoothed[sys()][k] == 1) g_graphcmd.limits_edited_smoothed[k] = 1;
 }
 
 // Limits set anew: no smoothing counts for them any more.
 void reset_smoothing(int k) {
     k = group_index(k);
     const int s = sys();
-    g_edit_smoothing[k] = g_setup.smooth_d[0][s][k];
-    g_limits_edited_smoothed[k] = 0;
-    g_limits_smoothed[s][k] = 0;
+    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][s][k];
+    g_graphcmd.limits_edited_smoothed[k] = 0;
+    g_curves.limits_smoothed[s][k] = 0;
     g_setup.smooth_r[0][s][k] = 0;
-    g_group_smoothing[k] = 0;
+    g_curves.group_smoothing[k] = 0;
 }
 
 // Draws one changed limit of the selected group over the panels.
@@ -65,7 +64,7 @@ void point_edit(int code) {
     note_edit(edited_family(c, g));
     gv.redraw_flag = 1;
     gv.view_kind = 1;
-    auto& offset = g_point_edit.move_step;
+    auto& offset = g_curves.point_edit.move_step;
     int kind = 1;
     int shift = 0;
     switch (code) {
@@ -125,7 +124,7 @@ void point_edit(int code) {
 }
 
 void set_line_mark() {
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.view_kind = 1;
     gv.redraw_kind = 3;
@@ -193,7 +192,7 @@ int group_of_family(int upper, int g) {
 }
 
 void reset_channel_limit(graph::Canvas& dc) {
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     const int g = gv.selected_group;
@@ -213,7 +212,7 @@ void reset_channel_limit(graph::Canvas& dc) {
 }
 
 void low_limit_off(graph::Canvas& dc, int chain_step) {
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     const int s = sys(), g = gv.selected_group, original = gv.selected_curve;
@@ -316,7 +315,7 @@ void open_submode(const GraphCall& call, int code) {
     const Opener* o = std::find_if(std::begin(kOpeners), std::end(kOpeners),
                                    [&](const Opener& x) { return x.code == code; });
     if (o == std::end(kOpeners) || !opener_allowed(code)) return;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     g_delta_mode = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;

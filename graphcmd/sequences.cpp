@@ -232,7 +232,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
     if (group == 0) {
         if (ds.ch_a == 2) {
             blocks = {1};
-        } else if (g_global_settings[39][0] == 'U' && g_has_best_fit == 1) {
+        } else if (g_settings.global_settings[39][0] == 'U' && g_has_best_fit == 1) {
             blocks = {1};
             best_fit = true;
         } else {
@@ -334,8 +334,8 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
     } else if (group == 0 || group == 1 || group == 3) {
         const int hide = group == 0 ? ds.ch_a : group == 1 ? ds.ch_b : ds.ch_d;
         // 2: the statistics hold this channel alone, shown as well.
-        const bool user =
-            group == 0 && hide != 1 && g_global_settings[39][0] == 'U' && g_has_best_fit == 1;
+        const bool user = group == 0 && hide != 1 && g_settings.global_settings[39][0] == 'U' &&
+                          g_has_best_fit == 1;
         if (hide != 1) {
             block(1, 10);
             if (user) seq.push_back(19);
@@ -356,7 +356,7 @@ namespace {
 
 void step_curve(const GraphCall& call, int direction) {
     auto& gv = g_graph_view_state;
-    g_point_edit.move_step = 0;
+    g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0)
         drop_line_mark(call.dc, call.display_variant, call.legend, call.view_kind);
     gv.redraw_flag = 1;

@@ -9,16 +9,22 @@
 
 inline constexpr int kReadoutTextSize = 10;
 
-extern std::atomic<int> g_re_readout_stop;
-extern std::atomic<int> g_impedance_readout_stop;
-extern std::mutex g_re_readout_lock;
-extern std::mutex g_impedance_readout_lock;
-extern std::atomic<int> g_re_readout_run;
-extern std::atomic<int> g_impedance_readout_run;
-// 0 Load = 20 ohm, 1 Load = 2 ohm.
-extern std::atomic<int> g_re_readout_field;
-// 0 channel A, 1 channel B.
-extern std::atomic<short> g_impedance_readout_channel;
-// Written under the readout's lock.
-extern char g_re_readout_text[2][kReadoutTextSize];
-extern char g_impedance_readout_text[2][kReadoutTextSize];
+struct HwcalState {
+    std::atomic<int> re_readout_stop{0};
+    std::atomic<int> impedance_readout_stop{0};
+    std::mutex re_readout_lock;
+    std::mutex impedance_readout_lock;
+    std::atomic<int> re_readout_run{0};
+    std::atomic<int> impedance_readout_run{0};
+    // 0 Load = 20 ohm, 1 Load = 2 ohm.
+    std::atomic<int> re_readout_field{0};
+    // 0 channel A, 1 channel B.
+    std::atomic<short> impedance_readout_channel{0};
+    // Written under the readout's lock.
+    char re_readout_text[2][kReadoutTextSize] = {};
+    char impedance_readout_text[2][kReadoutTextSize] = {};
+
+    // Atomics and locks do not assign: rebuilt in place, with no readout running.
+    void reset();
+};
+extern HwcalState g_hwcal;

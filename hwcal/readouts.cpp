@@ -89,7 +89,7 @@ double impedance_from_level(double x, int channel) {
     x = as_recorded(x);
     if (!(x > 0)) return kMaxOhm;
     const int o = std::clamp(channel, 0, 1);
-    const double rs = 0.05 * read_factor(g_output_cal[o]);
+    const double rs = 0.05 * read_factor(g_settings.output_cal[o]);
     return readout_volts() * rs / channel_c_full_scale() / x - rs -
            series_ohm(o, rs, engine_state.run_constant_b);
 }
@@ -104,12 +104,13 @@ double re_from_level(double c) {
     const int o = std::clamp<int>(g_setup.OUT_CH[0], 0, 1);
     const double v = as_recorded(c);
     if (!(v > 0)) return 0;
-    const double rs =
-        g_ext_amplifier == 1 && o == 1 ? g_ext_amp_rs : 0.05 * read_factor(g_output_cal[o]);
-    const double volts = readout_volts() * read_factor(g_impedance_cal[o]);
+    const double rs = g_settings.ext_amplifier == 1 && o == 1
+                          ? g_settings.ext_amp_rs
+                          : 0.05 * read_factor(g_settings.output_cal[o]);
+    const double volts = readout_volts() * read_factor(g_settings.impedance_cal[o]);
     // Production's Re factor too: the readout shows what a unit's record
     // would hold, so the factors found here are the ones production needs.
-    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_load_cal[o])) *
+    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_settings.load_cal[o])) *
            engine_state.run_constant_b;
 }
 
@@ -164,34 +165,35 @@ void ReadoutThread::stop() {
 void start_impedance_readout(ReadoutThread& t, int output) {
     t.stop();
     prepare_readout_system(output);
-    g_impedance_readout_channel.store(static_cast<short>(output));
+    g_hwcal.impedance_readout_channel.store(static_cast<short>(output));
     t.start(&impedance_readout_worker);
 }
 
 void start_re_readout(ReadoutThread& t, int field) {
     t.stop();
-    g_re_readout_field.store(field);
+    g_hwcal.re_readout_field.store(field);
     t.start(&re_readout_worker);
 }
 
 void impedance_readout_worker() {
     for (;;) {
-        if (g_impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
+        if (g_hwcal.impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         run_timed_output(0.2f);
         if (engine_state.link_broken.load()) break;
         // Counted from where the loop latency puts the tone, as every window.
-        const int latency = std::max(engine_state.loop_latency + g_latency_correction, 0);
+        const int latency = std::max(engine_state.loop_latency + g_settings.latency_correction, 0);
         const int n = std::min(engine_state.sweep_samples - latency, engine::kRingLength - latency);
         const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
-        const int channel = std::clamp<int>(g_impedance_readout_channel.load(), 0, 1);
+        const int channel = std::clamp<int>(g_hwcal.impedance_readout_channel.load(), 0, 1);
         const std::string text = readout_text(impedance_from_level(level_ratio_of(x), channel));
         {
-            std::lock_guard lock(g_impedance_readout_lock);
-            std::snprintf(g_impedance_readout_text[channel], kReadoutTextSize, "%s", text.c_str());
+            std::lock_guard lock(g_hwcal.impedance_readout_lock);
+            std::snprintf(g_hwcal.impedance_readout_text[channel], kReadoutTextSize, "%s",
+                          text.c_str());
             show(channel == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B, text.c_str());
         }
-        if (stop_seen(g_impedance_readout_stop)) break;
+        if (stop_seen(g_hwcal.impedance_readout_stop)) break;
     }
 }
 
@@ -205,12 +207,12 @@ void re_readout_worker() {
     }
     int field;
     {
-        std::lock_guard lock(g_re_readout_lock);
-        field = g_re_readout_field.load();
+        std::lock_guard lock(g_hwcal.re_readout_lock);
+        field = g_hwcal.re_readout_field.load();
     }
     ReAverage average;
     for (;;) {
-        if (g_re_readout_run.load() != 1 || engine_state.link_broken.load()) break;
+        if (g_hwcal.re_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         for (GeneratorSlot& g : engine_state.generator_slots) {
             g.train_counter = 0;
             g.train_active = g.pulse_train_length > 0 ? 1 : 0;
@@ -219,7 +221,7 @@ void re_readout_worker() {
         start_stepped_run(0, 0);
         wait_run_done();
         if (engine_state.link_broken.load()) break;
-        const int s0 = std::max(engine_state.loop_latency + g_latency_correction, 0);
+        const int s0 = std::max(engine_state.loop_latency + g_settings.latency_correction, 0);
         if (engine_state.capture_buffers[2] && n > 0)
             std::copy(engine_state.capture_buffers[2], engine_state.capture_buffers[2] + n,
                       w.begin());
@@ -227,13 +229,13 @@ void re_readout_worker() {
             pulse_level_ratio(w.data(), n, s0, engine_state.generator_slots[0].train_period)));
         const std::string text = readout_text(average.mean());
         {
-            std::lock_guard lock(g_re_readout_lock);
+            std::lock_guard lock(g_hwcal.re_readout_lock);
             if (field == 0 || field == 1) {
-                std::snprintf(g_re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
+                std::snprintf(g_hwcal.re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
                 show(field == 0 ? IDC_CAL_RE_20 : IDC_CAL_RE_2, text.c_str());
             }
         }
         pause_ms(300);
-        if (stop_seen(g_re_readout_stop)) break;
+        if (stop_seen(g_hwcal.re_readout_stop)) break;
     }
 }

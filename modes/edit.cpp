@@ -154,7 +154,7 @@ struct Rect {
 // Panel i's hit rectangle; false when the panel is not shown.
 bool hit_rect(int i, Rect& r) {
     if (i < 0 || i >= std::clamp<int>(gv.panel_count, 0, 4)) return false;
-    const bool white = g_print_scheme == 1;
+    const bool white = g_settings.print_scheme == 1;
     if (gv.single_panel == 0) {
         const GraphPanel& p = gv.panels[i];
         r = {p.left, p.top + 1, p.right + 2, p.bottom - (white ? 3 : 1)};

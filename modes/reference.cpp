@@ -91,13 +91,13 @@ void open_reference_state() {
 }
 
 void reference_prepare_instrument() {
-    if (g_hw_config[kHwRunInit] == 1) {
+    if (g_settings.hw_config[kHwRunInit] == 1) {
         send_reset_word();
         sys::sleep_ms(25);
         send_data_block_paced();
         sys::sleep_ms(25);
     }
-    if (g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
     set_channel_state(0, 0);
 }
 
@@ -105,7 +105,7 @@ void reference_measure_and_evaluate() {
     run_measurement(points(), 0, 0);
     apply_input_offsets(0);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        if (g_setup.smooth_d[0][0][g] > 0) g_group_smoothing[g] = g_setup.smooth_d[0][0][g];
+        if (g_setup.smooth_d[0][0][g] > 0) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
     // The type's compensation curves wait for their own commands here.
     prepare_unit_curves(0, 0, false);
     clear_test_flags();
@@ -137,8 +137,8 @@ void reference_measured() {
 void include_in_limits(int choice) {
     if (modes_state.ref_measured != 1 || choice == kChooseCancel) return;
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
-        g_limits_edited_smoothed[g] = 1;
+        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.limits_edited_smoothed[g] = 1;
     }
     include_measure_in_limits(choice);
     save_ai_limits(0, choice);
@@ -158,11 +158,11 @@ void reset_limits(int choice, ui::Window* parent) {
         save_ai_limits(0, choice);
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_limits_smoothed[0][g] = 0;
-        g_limits_edited_smoothed[g] = 0;
+        g_curves.limits_smoothed[0][g] = 0;
+        g_graphcmd.limits_edited_smoothed[g] = 0;
         g_setup.smooth_r[0][0][g] = 0;
-        g_group_smoothing[g] = 0;
-        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_curves.group_smoothing[g] = 0;
+        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
     }
 }
 

@@ -125,6 +125,7 @@ std::string load_ts_record(std::string_view path) {
 
 std::string default_ts_file_name() {
     const std::string type(g_type_name[0], text_length(g_type_name[0], sizeof g_type_name[0]));
-    if (g_curve_file_path[2] == '\\') return std::string(g_curve_file_path) + type + ".tsd";
+    if (g_settings.curve_file_path[2] == '\\')
+        return std::string(g_settings.curve_file_path) + type + ".tsd";
     return type + ".tsd";
 }

@@ -13,11 +13,11 @@
 namespace {
 
 bool log_on() {
-    return g_hw_config[18] == 1;
+    return g_settings.hw_config[18] == 1;
 }
 
 std::string ave_log_path() {
-    return std::string(g_stat_path) + "V7_AVE.TXT";
+    return std::string(g_settings.stat_path) + "V7_AVE.TXT";
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 namespace {
 
 bool amplifier_on_b(int s) {
-    return g_ext_amplifier != 0 && g_setup.OUT_CH[s] == 1;
+    return g_settings.ext_amplifier != 0 && g_setup.OUT_CH[s] == 1;
 }
 
 double sense_resistance(int s) {
-    return amplifier_on_b(s) ? g_ext_amp_rs : 0.05;
+    return amplifier_on_b(s) ? g_settings.ext_amp_rs : 0.05;
 }
 
 double full_scale(int s) {

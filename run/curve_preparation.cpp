@@ -86,7 +86,7 @@ void make_c2_relative_curve(int step) {
             else if (c_exact && c2_exact)
                 c2[i] = clamp_code(std::trunc(4095 - (c_exact[i] - c2_exact[i])));
         }
-    } else if (g_ext_amplifier != 0 && g_setup.OUT_CH[s] == 1) {
+    } else if (g_settings.ext_amplifier != 0 && g_setup.OUT_CH[s] == 1) {
         reset_current_correction(s);
     }
 }
@@ -129,10 +129,12 @@ void make_hi2_relative_curve(int pass, int step) {
 
 void convert_c_to_impedance(int mode, int kind) {
     const int s = get_active_system_slot(), out = out_channel(s);
-    const bool ext = g_ext_amplifier != 0;
-    double v = (ext ? g_ext_amp_vout : 14.0) / std::pow(10.0, g_setup.OUT_LEVEL2[s] / 2000.0);
-    const double rs = ext && g_setup.OUT_CH[s] == 1 ? g_ext_amp_rs : 0.05 * g_output_cal[out];
-    if (mode == 2) v *= g_impedance_cal[out];
+    const bool ext = g_settings.ext_amplifier != 0;
+    double v =
+        (ext ? g_settings.ext_amp_vout : 14.0) / std::pow(10.0, g_setup.OUT_LEVEL2[s] / 2000.0);
+    const double rs =
+        ext && g_setup.OUT_CH[s] == 1 ? g_settings.ext_amp_rs : 0.05 * g_settings.output_cal[out];
+    if (mode == 2) v *= g_settings.impedance_cal[out];
     const int range = g_setup.channel_gain[s][2];
     const double k = v * rs / (range >= 0 && range < 18 ? g_range_full_scale[range] : 1.0);
     const bool db = db_scale(s, 2);
@@ -147,7 +149,7 @@ void convert_c_to_impedance(int mode, int kind) {
         if (*re > 0) {
             const double u = amplitude(*re);
             if (u > 0) {
-                z = k / u - rs - g_load_cal[out];
+                z = k / u - rs - g_settings.load_cal[out];
                 if (kind == 1) z *= engine_state.run_constant_a;
                 if (kind == 2) z *= engine_state.run_constant_b;
             }

@@ -249,7 +249,7 @@ void prepare_unit_curves(int system, int step, bool compensate) {
         if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(s, k, GROUP_THD + e);
     for (int g = 0; g < 4; ++g)
         if (sm[g] > 0) smooth_curve_octave(n, s, g, k);
-    if (g_chain_on == 1 && input_bak_a[0] && input_bak_a[1 + k])
+    if (g_settings.chain_on == 1 && input_bak_a[0] && input_bak_a[1 + k])
         std::memcpy(input_bak_a[1 + k], input_bak_a[0],
                     sizeof(std::int16_t) * static_cast<std::size_t>(n));
     if (t.P_ON[k][s] == 1 && channel_on(s, 0) && sm[GROUP_PHASE] > 0)
@@ -414,5 +414,6 @@ void store_result_set_last(int) {
 
 void wait_chain_delay() {
     // Sleeps where the design polled the clock: the same wait without a busy core.
-    if (g_chain_delay >= 1) std::this_thread::sleep_for(std::chrono::seconds(g_chain_delay));
+    if (g_settings.chain_delay >= 1)
+        std::this_thread::sleep_for(std::chrono::seconds(g_settings.chain_delay));
 }

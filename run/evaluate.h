@@ -39,5 +39,5 @@ void store_result_set_1(int system);
 void store_result_set_2(int system);
 void store_result_set_3(int system);
 void store_result_set_last(int system);
-// Holds the Run Mode thread for the chain delay (g_chain_delay seconds).
+// Holds the Run Mode thread for the chain delay (g_settings.chain_delay seconds).
 void wait_chain_delay();

@@ -19,12 +19,12 @@ void prepare_system_generator(int s) {
 void prepare_run_generators() {
     run_state.reference_mode_on = 0;
     prepare_system_generator(0);
-    if (g_multi_system != 0) {
+    if (g_settings.multi_system != 0) {
         prepare_system_generator(1);
         prepare_system_generator(2);
     }
     set_output_level_all(-1);
-    if (g_multi_system == 0) set_channel_state(0, 0);
+    if (g_settings.multi_system == 0) set_channel_state(0, 0);
 }
 
 void set_channel_state(int s, int k) {

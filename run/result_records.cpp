@@ -142,7 +142,7 @@ bool type_folder_chosen(int s) {
 }
 
 bool text_form() {
-    return g_global_settings[19][0] == 'T';
+    return g_settings.global_settings[19][0] == 'T';
 }
 
 // The step's last line still starts as this unit wrote it.
@@ -348,7 +348,7 @@ std::string stat_text_line(const StatResult& r) {
 }
 
 std::string stat_result_folder(int s) {
-    if (!type_folder_chosen(s)) return g_stat_path;
+    if (!type_folder_chosen(s)) return g_settings.stat_path;
     const char* path = g_setup.STAT_PATH[s];
     return is_contained_path(path) ? path : "";
 }
@@ -374,7 +374,7 @@ bool write_stat_result(const UnitRecord& rec, int step) {
 }
 
 std::int16_t prepare_stat_table() {
-    const std::string folder = g_stat_path;
+    const std::string folder = g_settings.stat_path;
     const std::string path = folder + kTableName;
     start_prepare_context(run_state.stat_context);
     run_state.stat_context.settings.report_field_name = false;
@@ -456,7 +456,8 @@ std::int16_t open_stat_table() {
     // Missing because it was declined or could not be made: said already.
     if (run_state.stat_table_missing) return 1;
     start_use_context(run_state.stat_context);
-    run_state.stat_table = run_state.stat_context.open(std::string(g_stat_path) + kTableName);
+    run_state.stat_table =
+        run_state.stat_context.open(std::string(g_settings.stat_path) + kTableName);
     return run_state.stat_table ? 0 : 1;
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr std::int64_t kTailChunk = 4096;
 
 void log_repair(const std::string& path) {
-    changelog::write_log_note(g_home_path, repair_note(path));
+    changelog::write_log_note(g_app.home_path, repair_note(path));
 }
 
 RepairResult cut_to(const std::string& path, std::uint64_t size) {
@@ -112,7 +112,7 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
 }
 
 void repair_result_files() {
-    const std::string stat = g_stat_path, data = g_curve_file_path;
+    const std::string stat = g_settings.stat_path, data = g_settings.curve_file_path;
     if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
     if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
     const std::string dat = data + "V7M_STAT.DAT";
@@ -120,11 +120,11 @@ void repair_result_files() {
         // Every append is announced in the unit mark first: without a mark
         // the file was left whole, and with one only the unit's append can
         // be torn. Without a program folder nothing is announced.
-        if (g_home_path[0] == '\0')
+        if (g_app.home_path[0] == '\0')
             repair_stat_data_file(dat);
-        else if (const auto start = unit_store_start(g_home_path, dat))
+        else if (const auto start = unit_store_start(g_app.home_path, dat))
             repair_stat_data_file(dat, *start);
     }
     // Torn tails first: a unit cut off there is in no file.
-    reconcile_unit_stores(g_home_path);
+    reconcile_unit_stores(g_app.home_path);
 }

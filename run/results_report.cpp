@@ -100,7 +100,7 @@ std::vector<rundisplay::StatCell> build_results_report(const ResultsReportData& 
 ResultsReportData results_report_data(int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1), k = std::clamp(step, 0, CHAIN_STEPS - 1);
     ResultsReportData d;
-    d.chain = g_chain_on != 0;
+    d.chain = g_settings.chain_on != 0;
     d.step = k;
     const char* name = d.chain ? run_state.chain_type_names[k] : g_type_name[s];
     d.type_name.assign(name, strnlen(name, NAME_SIZE));

@@ -91,7 +91,7 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
         return Loaded::not_found;
     }
     run_state.serial_auto[s] = 0;
-    restore_unit_serials(g_home_path, s);
+    restore_unit_serials(g_app.home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
         !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
         !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))
@@ -99,7 +99,8 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     checked(read_ph_setup_record(name, s, 0), kPhSetupError, s);
     checked(read_ph_curves(name, s), kPhCurveError, s);
     load_adaptive_limits(name, s, 0);
-    std::fill(std::begin(g_limits_smoothed[s]), std::end(g_limits_smoothed[s]), std::int16_t{0});
+    std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
+              std::int16_t{0});
     follow_type_change(s);
     if (global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0')
         open_stat_table_for_type(s);
@@ -112,9 +113,10 @@ enum class Choice { loaded, skipped, not_found, fatal };
 
 // The choice, the ID code (once accepted, not asked again) and the load.
 Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_accepted) {
-    g_system_number = static_cast<std::int16_t>(caption);
+    g_curves.system_number = static_cast<std::int16_t>(caption);
     if (steps.choose_type(caption) != 'C') return Choice::skipped;
-    const bool id_asked = std::tolower(static_cast<unsigned char>(g_global_settings[15][1])) != 'f';
+    const bool id_asked =
+        std::tolower(static_cast<unsigned char>(g_settings.global_settings[15][1])) != 'f';
     if (id_asked && !id_accepted) {
         if (steps.ask_id_code() != 1) return Choice::skipped;
         id_accepted = true;
@@ -135,7 +137,7 @@ Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_
 bool start_run_mode(const RunEntrySteps& steps) {
     std::fill(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded), 0);
     bool id_accepted = false;
-    if (g_multi_system == 0) {
+    if (g_settings.multi_system == 0) {
         if (choose_and_load(steps, 0, 0, id_accepted) != Choice::loaded) return false;
         steps.start_run_window();
         return true;
@@ -144,7 +146,7 @@ bool start_run_mode(const RunEntrySteps& steps) {
     if (first == Choice::fatal) return false;
     if (first != Choice::not_found && choose_and_load(steps, 1, 2, id_accepted) == Choice::fatal)
         return false;
-    if (g_third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
+    if (g_settings.third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
         return false;
     // Without any system read there is nothing to test.
     if (std::none_of(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded),
@@ -168,7 +170,7 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
     ok &= read(read_s_ave_record(name, static_cast<std::int16_t>(s), k));
     read_ph_setup_record(name, s, k);
     read_ph_curves(name, s);
-    std::int16_t* smoothed = g_limits_smoothed[s];
+    std::int16_t* smoothed = g_curves.limits_smoothed[s];
     std::fill(smoothed, smoothed + 5, std::int16_t{0});
     setup_main_filters(s, k);
     setup_subharmonic_filters(s, k);
@@ -190,7 +192,7 @@ void keep_step_channel_layout(int s, int k) {
 }
 
 std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
-    if (first_step_done == 1 && g_chain_on != 0) {
+    if (first_step_done == 1 && g_settings.chain_on != 0) {
         const std::int16_t loaded = load_run_type(run_state.chain_first_types[s], s, 0, 0);
         // The adaptive setup in the system is the last step's until the first
         // type's own is read back.

@@ -46,12 +46,12 @@ bool reload_on() {
 }
 
 int active_systems() {
-    if (g_multi_system == 0) return 1;
-    return g_third_system != 0 ? 3 : 2;
+    if (g_settings.multi_system == 0) return 1;
+    return g_settings.third_system != 0 ? 3 : 2;
 }
 
 std::int16_t header_kind() {
-    return g_multi_system != 0 ? 4 : 3;
+    return g_settings.multi_system != 0 ? 4 : 3;
 }
 
 void restore_result_set(int k) {
@@ -105,7 +105,7 @@ int system_of_run_code(char code) {
 
 bool reload_run_statistics() {
     run_state.keep_run_snapshot = 0;
-    if (reload_on()) return load_run_snapshot(g_home_path) == 1;
+    if (reload_on()) return load_run_snapshot(g_app.home_path) == 1;
     clear_run_statistics();
     return false;
 }
@@ -115,7 +115,7 @@ bool run_counts_kept() {
 }
 
 void keep_run_counts() {
-    if (run_counts_kept() && g_home_path[0] != '\0') save_run_snapshot(g_home_path);
+    if (run_counts_kept() && g_app.home_path[0] != '\0') save_run_snapshot(g_app.home_path);
 }
 
 void answer_reset_statistics() {
@@ -124,20 +124,21 @@ void answer_reset_statistics() {
 
 void answer_disable_reload() {
     clear_run_statistics();
-    std::memcpy(run_state.saved_reload_setting, g_global_settings[kP33Reload],
+    std::memcpy(run_state.saved_reload_setting, g_settings.global_settings[kP33Reload],
                 sizeof run_state.saved_reload_setting);
     run_state.keep_run_snapshot = 1;
 }
 
 void open_run_mode() {
-    g_system_number = g_multi_system != 0 ? 1 : 0;
+    g_curves.system_number = g_settings.multi_system != 0 ? 1 : 0;
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     run_state.serial_step_flags[0] = 0;
     std::fill(std::begin(run_state.step_slope_done), std::end(run_state.step_slope_done), 0);
     for (int s = 0; s < SYSTEM_COUNT; ++s) clear_level_results(s);
 
-    engine_state.run_record.system = static_cast<std::int16_t>(std::max(0, g_system_number - 1));
+    engine_state.run_record.system =
+        static_cast<std::int16_t>(std::max(0, g_curves.system_number - 1));
     prepare_run_generators();
     engine_state.run_record.measured = engine_state.run_record.rejected =
         engine_state.run_record.layout_done = 0;
@@ -145,17 +146,17 @@ void open_run_mode() {
               std::end(engine_state.run_record.first_step_stored), std::int16_t{0});
     engine_state.run_record.last_system = engine_state.run_record.system;
 
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     flags = rundisplay::RunDisplayFlags{};
     flags.header_kind = header_kind();
-    rundisplay::g_run_display_saved = flags;
+    g_rundisplay.saved_flags = flags;
 
     RunCommandEnables& c = run_state.run_commands;
     c = RunCommandEnables{};
     if (!external_start_on()) {
         c.run1 = 1;
-        c.run2 = g_multi_system != 0 ? 1 : 0;
-        c.run3 = g_multi_system != 0 && g_third_system != 0 ? 1 : 0;
+        c.run2 = g_settings.multi_system != 0 ? 1 : 0;
+        c.run3 = g_settings.multi_system != 0 && g_settings.third_system != 0 ? 1 : 0;
     }
     std::fill(std::begin(run_state.step_enabled), std::end(run_state.step_enabled), 0);
     c.reset = 1;
@@ -167,7 +168,7 @@ void open_run_mode() {
         setup_band_filters(s);
         setup_subharmonic_filters(s, 0);
     }
-    if (g_chain_on == 1)
+    if (g_settings.chain_on == 1)
         std::memcpy(run_state.chain_first_types, g_type_name, sizeof run_state.chain_first_types);
 }
 
@@ -175,27 +176,27 @@ void close_run_mode() {
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     // A system whose type the run entry did not read has no chain to go back to.
-    if (g_chain_on == 1)
+    if (g_settings.chain_on == 1)
         for (int s = 0; s < SYSTEM_COUNT; ++s)
             if (run_state.run_system_loaded[s] == 1)
                 load_run_type(run_state.chain_first_types[s], s, 0, 0);
     if (!reload_on()) return;
     if (run_state.keep_run_snapshot == 1) {
-        std::memcpy(g_global_settings[kP33Reload], run_state.saved_reload_setting,
+        std::memcpy(g_settings.global_settings[kP33Reload], run_state.saved_reload_setting,
                     sizeof run_state.saved_reload_setting);
         run_state.keep_run_snapshot = 0;
         return;
     }
-    save_run_snapshot(g_home_path);
+    save_run_snapshot(g_app.home_path);
 }
 
 void begin_run_command(char code) {
     if (code == '2')
-        g_system_number = 2;
+        g_curves.system_number = 2;
     else if (code == '3')
-        g_system_number = 3;
+        g_curves.system_number = 3;
     else
-        g_system_number = g_multi_system != 0 ? 1 : 0;
+        g_curves.system_number = g_settings.multi_system != 0 ? 1 : 0;
     run_state.step_enabled[0] = run_state.step_enabled[3] = 0;
     if (code == '0') run_state.step_enabled[1] = run_state.step_enabled[2] = 0;
     run_state.view_saved = 0;
@@ -204,9 +205,9 @@ void begin_run_command(char code) {
 UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
     const int s = system_of_run_code(code);
     g_noise_panel_hidden = 1;
-    if (g_multi_system != 0) prepare_system_generator(s);
+    if (g_settings.multi_system != 0) prepare_system_generator(s);
     run_state.run_commands.view = 1;
-    if (g_hw_config[kHwIoSwitchMode] == 3) {
+    if (g_settings.hw_config[kHwIoSwitchMode] == 3) {
         set_system_select_outputs();
         set_channel_state(s, 0);
     }
@@ -217,7 +218,7 @@ UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
         apply_hi2_limit_offset(s, 0);
     }
     const UnitOutcome out = run_test(s, station);
-    const auto& flags = rundisplay::g_run_display_flags;
+    const auto& flags = g_rundisplay.flags;
     if (flags.result_area == 1 || flags.view_mode == 1) {
         run_state.run_commands.view = 0;
         run_state.run_commands.exit_view = 1;
@@ -245,7 +246,7 @@ void end_run_command() {
 }
 
 void enter_result_view() {
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     flags.view_mode = 1;
     RunCommandEnables& c = run_state.run_commands;
     c.cursor = 1;
@@ -271,13 +272,13 @@ void exit_result_view() {
     c.cursor = 0;
     c.view = 1;
     c.exit_view = 0;
-    auto& flags = rundisplay::g_run_display_flags;
-    flags = rundisplay::g_run_display_saved;
+    auto& flags = g_rundisplay.flags;
+    flags = g_rundisplay.saved_flags;
     // Only a chain-step command kept a step, and it also loaded that step's
     // type and curves: the last unit's step comes back with its own.
     if (run_state.view_saved == 1) {
         engine_state.run_record.stat_step = run_state.saved_stat_step;
-        if (g_chain_on == 1) load_step_results(shown_system(), shown_step());
+        if (g_settings.chain_on == 1) load_step_results(shown_system(), shown_step());
     }
     flags.header_kind = header_kind();
     flags.result_area = 0;
@@ -315,7 +316,7 @@ void set_user_number(const std::string& text) {
     zero_pad_serial_text(number, 16);
     pad_serial_text(number);
     const int s = shown_system();
-    if (!confirm_entered_serial(g_home_path, g_type_name[s], shown_step(),
+    if (!confirm_entered_serial(g_app.home_path, g_type_name[s], shown_step(),
                                 std::strtoull(text.c_str(), nullptr, 10)))
         return;
     give_serial_number(number, s, shown_step());

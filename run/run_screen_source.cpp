@@ -21,7 +21,7 @@ rundisplay::RunScreenState current_run_screen_state() {
     u.system = std::clamp<int>(engine_state.run_record.system, 0, SYSTEM_COUNT - 1);
     u.displayed_step = std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
     u.chain_count = std::clamp<int>(engine_state.run_record.chain_counter, 0, CHAIN_STEPS - 1);
-    u.system_number = g_multi_system != 0 ? u.system + 1 : 1;
+    u.system_number = g_settings.multi_system != 0 ? u.system + 1 : 1;
     std::copy(std::begin(run_state.test_fail_flags), std::end(run_state.test_fail_flags),
               u.test_fail);
     const RunStatistics& st = run_state.run_stats;

@@ -15,7 +15,7 @@ bool screen_statistics_on() {
     return global_option_on(16);
 }
 bool stat_pass_mode() {
-    return g_global_settings[17][0] == 'P';
+    return g_settings.global_settings[17][0] == 'P';
 }
 
 namespace {

@@ -77,7 +77,7 @@ void give_serial_number(const char (&text)[kSerialText], int s, int step) {
     std::memcpy(run_state.last_serial_text[k], text, kSerialText);
     std::memcpy(run_state.unit_serials[k][s], text, kSerialText);
     run_state.serial_advanced[k] = 1;
-    remember_serial(g_home_path, g_type_name[s], k, serial_value(text));
+    remember_serial(g_app.home_path, g_type_name[s], k, serial_value(text));
     char block[35] = {};
     block[0] = static_cast<char>(0xFF);
     std::memcpy(block + 1, text, 16);
@@ -96,7 +96,7 @@ void step_back_serial_number(int s) {
         if (run_state.serial_step_flags[j] == 1) {
             std::memcpy(run_state.unit_serials[j][s], text, kSerialText);
             std::memcpy(run_state.last_serial_text[j], text, kSerialText);
-            remember_serial(g_home_path, g_type_name[s], j, v > 0 ? v - 1 : 0);
+            remember_serial(g_app.home_path, g_type_name[s], j, v > 0 ? v - 1 : 0);
         }
 }
 

@@ -76,7 +76,7 @@ bool run_stat_command(UnitRecord& rec, char command, int step) {
     }
     if (global_option_on(18) || (global_option_auto(18) && (save & 4))) {
         done = true;
-        if (g_global_settings[19][0] == 'T')
+        if (g_settings.global_settings[19][0] == 'T')
             mark_user_deleted_txt(s, shown);
         else
             mark_user_deleted_dbf(s, shown);

@@ -121,7 +121,7 @@ double mic_sensitivity_of_a(int s) {
     int i = 0;
     if (mux >= 11 && mux <= 13) i = mux - 11;
     if (mux >= 21 && mux <= 23) i = mux - 18;
-    return g_mic_sensitivity[i];
+    return g_settings.mic_sensitivity[i];
 }
 
 bool type_folder_chosen(int s) {
@@ -140,7 +140,7 @@ std::string stat_data_folder(int s) {
     const char* dat = g_setup.DAT_PATH[s];
     // An empty DAT_PATH would put the file in whatever folder is current.
     if (type_folder_chosen(s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
-    return g_curve_file_path;
+    return g_settings.curve_file_path;
 }
 
 std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int step) {

@@ -105,8 +105,8 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
         rec.first_step_stored[s] = 0;
         for (int k = 1; k < CHAIN_STEPS; ++k) keep_statistics_copy(k);
     }
-    rundisplay::clear_run_table_flags(rundisplay::g_run_display_flags);
-    rundisplay::g_run_display_flags.result_area = 0;
+    rundisplay::clear_run_table_flags(g_rundisplay.flags);
+    g_rundisplay.flags.result_area = 0;
     rec.pass_loop = 1;
     rec.chain_counter = 0;
     run_state.chain_step = 0;
@@ -117,7 +117,7 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
 UnitLoopStation instrument_station() {
     UnitLoopStation st;
     st.prepare = [](int s, int k) {
-        const bool reset = g_hw_config[kHwRunInit] == 1;
+        const bool reset = g_settings.hw_config[kHwRunInit] == 1;
         if (reset) {
             send_reset_word();
             sys::sleep_ms(25);
@@ -128,7 +128,7 @@ UnitLoopStation instrument_station() {
         if (reset) sys::sleep_ms(25);
         choose_channel_c_range(s);
         set_channel_state(s, k);
-        const int delay = g_hw_config[kHwTestDelayMs];
+        const int delay = g_settings.hw_config[kHwTestDelayMs];
         if (delay >= 1 && delay <= 9999) sys::sleep_ms(static_cast<unsigned>(delay));
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
@@ -152,10 +152,10 @@ UnitLoopStation instrument_station() {
 
 UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station) {
     const int s = std::clamp<int>(rec.system, 0, SYSTEM_COUNT - 1);
-    const bool chain = g_chain_on == 1;
-    const bool chain_io = chain && g_hw_config[kHwChainOnIo] == 1;
+    const bool chain = g_settings.chain_on == 1;
+    const bool chain_io = chain && g_settings.hw_config[kHwChainOnIo] == 1;
     const bool stats_on = screen_statistics_on();
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     UnitOutcome out;
     out.measured = true;
     bool c2_stop = false, chain_continue = true;
@@ -237,7 +237,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         } else {
             const RejectRules rules{g_setup.N_ON[k][s] == 1, run_state.test_fail_flags[27],
                                     global_option_on(kP67RepeatOnReject),
-                                    global_option_on(kP68C2Stop), g_noise_repeat_count};
+                                    global_option_on(kP68C2Stop), g_settings.noise_repeat_count};
             if (!rejected_pass_repeats(rec, rules, c2_stop)) {
                 if (!chain_io) station.result_outputs(rec, s, k);
                 merge_failures(chain_failures, rec);
@@ -306,7 +306,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         std::memcpy(run_state.chain_type_names[k], g_type_name[s], NAME_SIZE);
         rec.stat_step = k;
         run_state.last_step[s] = k;
-        if ((g_chain_break == 1 && rec.rejected == 1) || c2_stop) {
+        if ((g_settings.chain_break == 1 && rec.rejected == 1) || c2_stop) {
             rec.pass_loop = 0;
         } else {
             if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
@@ -362,17 +362,17 @@ UnitOutcome run_test(int system, const UnitLoopStation& station) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     // A system whose type was not found keeps the setup of another type.
     if (run_state.run_system_loaded[s] != 1) return UnitOutcome{};
-    if (g_chain_on == 1 && engine_state.run_record.first_step_stored[s] == 1 &&
+    if (g_settings.chain_on == 1 && engine_state.run_record.first_step_stored[s] == 1 &&
         load_type_if_multi(engine_state.run_record.first_step_stored[s], s, 0) != 1)
         return UnitOutcome{};
     engine_state.run_record.system = static_cast<std::int16_t>(s);
     run_state.reject_repeat_done = 0;
     run_state.noise_repeat_active = 0;
-    auto& flags = rundisplay::g_run_display_flags;
+    auto& flags = g_rundisplay.flags;
     rundisplay::clear_run_table_flags(flags);
-    flags.header_kind = g_multi_system != 0 ? 4 : 3;
+    flags.header_kind = g_settings.multi_system != 0 ? 4 : 3;
     const UnitOutcome out = run_production_loop(engine_state.run_record, station);
-    rundisplay::g_run_display_saved = flags;
+    g_rundisplay.saved_flags = flags;
     // With the result area up only the area shows; Exit View brings the
     // tables back from the saved copy.
     if (flags.result_area == 1 || flags.view_mode == 1) {

@@ -3,7 +3,7 @@
 // its results stored and counted, through the repeats of a rejected
 // measurement and the chain of up to four types. Headless: the Run window
 // calls `run_test` (or `run_production_loop` after its own checks) and
-// redraws from `rundisplay::g_run_display_flags` when it returns.
+// redraws from `g_rundisplay.flags` when it returns.
 
 #include <array>
 #include <functional>

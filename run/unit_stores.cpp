@@ -34,7 +34,7 @@ bool result_file_due(int s) {
 }
 
 bool text_form() {
-    return g_global_settings[19][0] == 'T';
+    return g_settings.global_settings[19][0] == 'T';
 }
 
 std::string padded(const char* text, std::size_t width) {
@@ -84,7 +84,7 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     // The records before are on the disk before a new mark says where the
     // next ones begin.
     finish_unit_syncs();
-    if (g_home_path[0] == '\0') return;  // no program folder to keep the mark in
+    if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
     std::string text =
         "Type=" + padded(g_type_name[s], 12) + "\nTime=" + padded(sys::g_date_stamp, 12) + "\n";
@@ -117,16 +117,16 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
                 "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
                 "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
     }
-    settings::replace_file_in_home(g_home_path, kUnitStoresFile, text, "w");
+    settings::replace_file_in_home(g_app.home_path, kUnitStoresFile, text, "w");
 }
 
 void end_unit_counts() {
     finish_unit_syncs();
-    if (g_home_path[0] == '\0') return;
+    if (g_app.home_path[0] == '\0') return;
     keep_run_counts();
     // The next start cuts a tail that could not be cut now, from the mark.
     if (!run_state.torn_stores.empty()) return;
-    const std::string path = settings::home_file(g_home_path, kUnitStoresFile);
+    const std::string path = settings::home_file(g_app.home_path, kUnitStoresFile);
     if (sys::file_exists(path)) sys::remove_file(path);
 }
 

@@ -20,7 +20,7 @@ bool tail_whole(const std::string& path) {
     const auto it = find_torn(path);
     if (it == run_state.torn_stores.end()) return true;
     if (!sys::truncate_file(path, it->boundary)) return false;
-    changelog::write_log_note(g_home_path, "Unfinished last record removed: " + path);
+    changelog::write_log_note(g_app.home_path, "Unfinished last record removed: " + path);
     run_state.torn_stores.erase(it);
     return true;
 }

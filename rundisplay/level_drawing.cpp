@@ -22,7 +22,7 @@ struct Place {
 // No place when the results have none in this arrangement.
 bool find_place(const PanelView& v, Place& place) {
     const int n = v.zoom > 0 ? 1 : v.panel_count;
-    const bool auto_scale = settings::is_on_char(g_global_settings[8][1]);
+    const bool auto_scale = settings::is_on_char(g_settings.global_settings[8][1]);
     if ((n == 4 && auto_scale) || (n > 1 && !auto_scale)) {
         place = {true, v.geo.qr - v.geo.ql, v.geo.qb};
         return true;

@@ -11,16 +11,6 @@
 #include "curves/units.h"
 #include "typedb/globals.h"
 
-std::int16_t g_ave_valid[CHAIN_STEPS][2];
-double g_ave_value[CHAIN_STEPS][2];
-double g_ave_upper[CHAIN_STEPS][2];
-double g_ave_lower[CHAIN_STEPS][2];
-std::int16_t g_fave_group_valid[SYSTEM_COUNT][CHAIN_STEPS];
-std::int16_t g_fave_limit_valid[SYSTEM_COUNT][CHAIN_STEPS];
-float g_fave_value[SYSTEM_COUNT][CHAIN_STEPS];
-std::int16_t g_fave_group[CHAIN_STEPS][SYSTEM_COUNT];
-double g_fave_upper[CHAIN_STEPS][SYSTEM_COUNT];
-double g_fave_lower[CHAIN_STEPS][SYSTEM_COUNT];
 LevelTestLinks g_level_test_links;
 
 namespace {
@@ -133,48 +123,48 @@ void compute_ave_results(int system, int step) {
     for (int which = 0; which < 2; ++which) {
         // An average with no frequency would judge a mean of nothing.
         if (g_setup.sen_ok[k][s][5 + which] != 1 || ave_member_count(s, which, k) == 0) {
-            g_ave_valid[k][which] = 0;
+            g_rundisplay.ave_valid[k][which] = 0;
             continue;
         }
-        g_ave_value[k][which] = average_at_sen_frequencies(s, which, k);
-        g_ave_upper[k][which] = g_setup.sen_upper[k][s][5 + which];
-        g_ave_lower[k][which] = g_setup.sen_lower[k][s][5 + which];
-        g_ave_valid[k][which] = 1;
+        g_rundisplay.ave_value[k][which] = average_at_sen_frequencies(s, which, k);
+        g_rundisplay.ave_upper[k][which] = g_setup.sen_upper[k][s][5 + which];
+        g_rundisplay.ave_lower[k][which] = g_setup.sen_lower[k][s][5 + which];
+        g_rundisplay.ave_valid[k][which] = 1;
     }
 }
 
 void evaluate_band_average(int system, int step) {
     const int s = system, k = clamp_step(step);
     if (!band_average_defined(s, k)) {
-        g_fave_group_valid[s][k] = 0;
-        g_fave_limit_valid[s][k] = 0;
+        g_rundisplay.fave_group_valid[s][k] = 0;
+        g_rundisplay.fave_limit_valid[s][k] = 0;
         return;
     }
     const int c = compute_band_average_raw(s, k);
     const float level = static_cast<float>(channel_a_level(s, c));
     if (g_setup.FAVE_REF[k][s] >= 0) {
-        g_fave_value[s][k] = level;
+        g_rundisplay.fave_value[s][k] = level;
         const std::int16_t g = classify_group(s, g_setup.FAVE_REF[k][s], c, k);
-        g_fave_group[k][s] = g;
-        g_fave_group_valid[s][k] = 1;
+        g_rundisplay.fave_group[k][s] = g;
+        g_rundisplay.fave_group_valid[s][k] = 1;
         if (g_level_test_links.write_ave_log_line)
             g_level_test_links.write_ave_log_line(level, g, s);
     } else {
-        g_fave_group_valid[s][k] = 0;
-        if (band_has_limits(s, k)) g_fave_value[s][k] = level;
+        g_rundisplay.fave_group_valid[s][k] = 0;
+        if (band_has_limits(s, k)) g_rundisplay.fave_value[s][k] = level;
     }
     if (band_has_limits(s, k)) {
-        g_fave_limit_valid[s][k] = 1;
-        g_fave_upper[k][s] = g_setup.AVE_HIGH[k][s];
-        g_fave_lower[k][s] = g_setup.AVE_LOW[k][s];
+        g_rundisplay.fave_limit_valid[s][k] = 1;
+        g_rundisplay.fave_upper[k][s] = g_setup.AVE_HIGH[k][s];
+        g_rundisplay.fave_lower[k][s] = g_setup.AVE_LOW[k][s];
     }
 }
 
 void clear_level_results(int system) {
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        g_fave_group_valid[system][k] = 0;
-        g_fave_limit_valid[system][k] = 0;
-        g_ave_valid[k][0] = g_ave_valid[k][1] = 0;
+        g_rundisplay.fave_group_valid[system][k] = 0;
+        g_rundisplay.fave_limit_valid[system][k] = 0;
+        g_rundisplay.ave_valid[k][0] = g_rundisplay.ave_valid[k][1] = 0;
     }
 }
 

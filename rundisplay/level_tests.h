@@ -6,20 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rundisplay/rundisplay_state.h"
 #include "typedb/type_setup.h"
-
-// Results of the last unit, written only here. The Ave results carry no
-// system: each unit replaces those of the previous one.
-extern std::int16_t g_ave_valid[CHAIN_STEPS][2];
-extern double g_ave_value[CHAIN_STEPS][2];
-extern double g_ave_upper[CHAIN_STEPS][2];
-extern double g_ave_lower[CHAIN_STEPS][2];
-extern std::int16_t g_fave_group_valid[SYSTEM_COUNT][CHAIN_STEPS];
-extern std::int16_t g_fave_limit_valid[SYSTEM_COUNT][CHAIN_STEPS];
-extern float g_fave_value[SYSTEM_COUNT][CHAIN_STEPS];
-extern std::int16_t g_fave_group[CHAIN_STEPS][SYSTEM_COUNT];
-extern double g_fave_upper[CHAIN_STEPS][SYSTEM_COUNT];
-extern double g_fave_lower[CHAIN_STEPS][SYSTEM_COUNT];
 
 // The production run's average log; the run installs it. Not installed: no
 // line is written.

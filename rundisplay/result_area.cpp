@@ -26,8 +26,8 @@ void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     if (g_setup.FREQ_MOVE[k][s] != 1 || input_data == nullptr) return;
-    const int v = input_data[clamp(g_sen_point, 0, MAX_POINTS - 1)];
-    ::draw_level_readout(dc, v, clamp(v - g_fit_shift, 0, 4095), k);
+    const int v = input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
+    ::draw_level_readout(dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
 }
 
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
@@ -52,10 +52,10 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
     draw_band_average_result(pic, view, s, t);
     draw_ave_results(pic, view, s, t);
 
-    const int k = g_chain_on == 1 ? t : 0;
+    const int k = g_settings.chain_on == 1 ? t : 0;
     const bool limits =
         u.SLP_LOWER[k][s] > 0 && u.SLP_UPPER[k][s] > 0 && u.SLP_UPPER[k][s] > u.SLP_LOWER[k][s];
-    if (limits && (g_chain_on != 1 || unit.slope_measured[k] == 1))
+    if (limits && (g_settings.chain_on != 1 || unit.slope_measured[k] == 1))
         draw_slope_line(pic, view.geo, unit, k);
 }
 
@@ -63,15 +63,15 @@ void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& 
     draw_verdict_banner_area(dc, pic, unit);
     const int s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1);
-    const char* name = g_chain_on == 1 ? unit.chain_type_names[t] : g_type_name[s];
+    const char* name = g_settings.chain_on == 1 ? unit.chain_type_names[t] : g_type_name[s];
     pic.text(1, 0, "Type: " + std::string(name, strnlen(name, NAME_SIZE)), kBlack, kWhite,
              RunFont::Graph);
-    if (g_multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
+    if (g_settings.multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
         pic.text(37 * pic.grid().cu(), 0, "System " + std::to_string(unit.system_number), kBlack,
                  kWhite, RunFont::Graph);
     const PanelGeometry geo = panel_geometry_from_graph();
     draw_serial_numbers_in_area(pic, geo, unit);
-    draw_compact_result_row(pic, geo, unit, 0, g_chain_on == 1 ? t : -1);
+    draw_compact_result_row(pic, geo, unit, 0, g_settings.chain_on == 1 ? t : -1);
 }
 
 }  // namespace rundisplay

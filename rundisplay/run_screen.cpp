@@ -13,9 +13,6 @@
 
 namespace rundisplay {
 
-RunDisplayFlags g_run_display_flags;
-RunDisplayFlags g_run_display_saved;
-
 void clear_run_banner_flags(RunDisplayFlags& f) {
     f.verdict_table = f.approved_banner = f.approved_band_class = f.rejected_banner = 0;
     f.value_table = f.chain_verdict_table = f.chain_value_tables = 0;
@@ -60,10 +57,10 @@ void draw_banner(RunPicture& pic, const std::string& text, graph::Rgb fg, graph:
     const int step = clamp_step(unit.displayed_step);
     const int s = clamp_system(unit.system);
     if (g_setup.N_ON[step][s] == 1 && unit.test_fail[27] > 0)
-        pic.text(
-            x, 7 * g.ru(),
-            g_noise_text_on == 1 ? centred_banner(g_label_ambient_noise) : "  Ambient Noise   ",
-            kBlack, kYellow, font);
+        pic.text(x, 7 * g.ru(),
+                 g_settings.noise_text_on == 1 ? centred_banner(g_settings.label_ambient_noise)
+                                               : "  Ambient Noise   ",
+                 kBlack, kYellow, font);
 }
 
 // One row plan places both the labels and the value cells of a verdict
@@ -186,7 +183,7 @@ bool screen_statistics_on() {
 }
 
 bool impedance_rows_on() {
-    return g_global_settings[81][1] == 'N' || g_global_settings[81][1] == 'n';
+    return g_settings.global_settings[81][1] == 'N' || g_settings.global_settings[81][1] == 'n';
 }
 
 std::string format_percent(double percent) {
@@ -352,7 +349,7 @@ namespace {
 
 // 1 when the tables above the totals are tall.
 int totals_row_offset(const RunScreenState& unit) {
-    if (g_chain_on == 1) {
+    if (g_settings.chain_on == 1) {
         auto act = [&](int k) { return active_anywhere(unit, k); };
         int na = 0, nc = 0;
         if (act(0)) na = 1 + 2 * (act(10) || act(11)) + act(1) + act(23) + act(28);
@@ -524,7 +521,7 @@ namespace {
 int level_step_x(const RunGrid& g, int step) {
     static constexpr double kChain[CHAIN_STEPS] = {8.0, 12.5, 17.0, 21.5};
     static constexpr double kSingle[CHAIN_STEPS] = {15.0, 17.0, 17.0, 21.5};
-    return static_cast<int>((g_chain_on == 1 ? kChain : kSingle)[step] * g.cu7());
+    return static_cast<int>((g_settings.chain_on == 1 ? kChain : kSingle)[step] * g.cu7());
 }
 
 void draw_level_value(RunPicture& pic, int x, int row, const std::string& text, bool failed,
@@ -536,7 +533,7 @@ void draw_level_value(RunPicture& pic, int x, int row, const std::string& text, 
 }
 
 int level_label_x(const RunGrid& g) {
-    return ((g_chain_on == 1 ? 0 : 5) + 4) * g.cu7();
+    return ((g_settings.chain_on == 1 ? 0 : 5) + 4) * g.cu7();
 }
 
 }  // namespace
@@ -549,12 +546,12 @@ void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit) {
     for (int k = 0; k < CHAIN_STEPS; ++k)
         for (int j = 0; j < 2; ++j) {
             const bool step_failed = unit.step_fail[k][17 + j] > 0;
-            if (g_ave_valid[k][j] == 1) {
-                const double v = g_ave_value[k][j];
-                const bool failed =
-                    v > g_ave_upper[k][j] || v < g_ave_lower[k][j] || (k >= 1 && step_failed);
+            if (g_rundisplay.ave_valid[k][j] == 1) {
+                const double v = g_rundisplay.ave_value[k][j];
+                const bool failed = v > g_rundisplay.ave_upper[k][j] ||
+                                    v < g_rundisplay.ave_lower[k][j] || (k >= 1 && step_failed);
                 draw_level_value(pic, level_step_x(g, k), 6 + j, format_value("%3.2f", v), failed);
-            } else if (k == 1 && g_chain_on == 1 && unit.step_test_counts[1][16 + j] > 0) {
+            } else if (k == 1 && g_settings.chain_on == 1 && unit.step_test_counts[1][16 + j] > 0) {
                 draw_level_value(pic, level_step_x(g, 1), 6 + j, "xxx.xx", step_failed);
             }
         }
@@ -567,19 +564,20 @@ void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
     pic.text(level_label_x(g), 8 * g.ru14(), "F-Ave ", kBlack, kWhite, font);
     pic.text(level_label_x(g), 9 * g.ru14(), "Grp ", kBlack, kWhite, font);
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        const bool limits = g_fave_limit_valid[s][k] == 1;
-        const float v = g_fave_value[s][k];
-        const bool failed = v > g_fave_upper[k][s] || v < g_fave_lower[k][s] ||
+        const bool limits = g_rundisplay.fave_limit_valid[s][k] == 1;
+        const float v = g_rundisplay.fave_value[s][k];
+        const bool failed = v > g_rundisplay.fave_upper[k][s] ||
+                            v < g_rundisplay.fave_lower[k][s] ||
                             (k >= 1 && unit.step_fail[k][15] > 0);
         const std::string text = format_value("%3.2f", v);
-        if (g_fave_group_valid[s][k] == 1) {
+        if (g_rundisplay.fave_group_valid[s][k] == 1) {
             draw_level_value(pic, level_step_x(g, k), 8, text, failed, limits);
-            pic.text(level_step_x(g, k), 9 * g.ru14(), group_name(g_fave_group[k][s]), kBlack,
-                     kWhite, font);
+            pic.text(level_step_x(g, k), 9 * g.ru14(), group_name(g_rundisplay.fave_group[k][s]),
+                     kBlack, kWhite, font);
         } else if (limits) {
-            const int x = k == 0 && g_chain_on == 1 ? 9 * g.cu7() : level_step_x(g, k);
+            const int x = k == 0 && g_settings.chain_on == 1 ? 9 * g.cu7() : level_step_x(g, k);
             draw_level_value(pic, x, 8, text, failed);
-        } else if (k == 1 && g_chain_on == 1 && unit.step_test_counts[1][14] > 0) {
+        } else if (k == 1 && g_settings.chain_on == 1 && unit.step_test_counts[1][14] > 0) {
             draw_level_value(pic, level_step_x(g, 1), 8, "xxx.xx", unit.step_fail[1][15] >= 1);
         }
     }
@@ -623,9 +621,9 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
         }
         pic.text(x, y, label, fg, bg, RunFont::Graph);
     };
-    const int ch = geo.ch, x0 = 8, x1 = geo.l1 + (g_print_scheme == 1 ? 5 : 2);
+    const int ch = geo.ch, x0 = 8, x1 = geo.l1 + (g_settings.print_scheme == 1 ? 5 : 2);
     const int yu = geo.qt + 2 * ch, yl = geo.lt + 2 * ch;
-    const bool auto_scale = settings::is_on_char(g_global_settings[8][1]);
+    const bool auto_scale = settings::is_on_char(g_settings.global_settings[8][1]);
     const bool noise_shown = unit.noise_check_hidden == 0;
     auto on_ch = [&](const auto& on, const auto& chan, int c) {
         return on[p][s] == 1 && chan[p][s] == c;
@@ -782,10 +780,10 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
     if (kind == 3) {
         put(11 * cu, 1, "Type:");
         put(desc, 1, "Description:");
-        if (g_multi_system == 0) {
+        if (g_settings.multi_system == 0) {
             put(18 * cu, 1, field_text(g_type_name[0]));
             put(desc, 3, compensation_note(step, 0));
-            if (g_chain_on == 1) {
+            if (g_settings.chain_on == 1) {
                 put(11 * cu, 2, "Chain:");
                 put(18 * cu, 2, field_text(g_setup.CHAIN[0]));
             }
@@ -795,13 +793,13 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
     }
     if (kind != 4) return;
     const int s = clamp_system(unit.system);
-    if (g_multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
+    if (g_settings.multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
         put(desc, 2, "System " + std::to_string(unit.system_number));
     put(11 * cu, 3, "Type:");
     put(desc, 3, "Description:");
     put(18 * cu, 3, field_text(g_type_name[s]));
     put(desc, 5, compensation_note(step, s));
-    if (g_chain_on == 1) {
+    if (g_settings.chain_on == 1) {
         put(11 * cu, 4, "Chain:");
         put(18 * cu, 4, field_text(g_setup.CHAIN[s]));
     }
@@ -809,16 +807,18 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
 }
 
 void draw_approved_banner(RunPicture& pic, const RunScreenState& unit) {
-    const graph::Rgb bg = g_run_display_flags.approved_band_class == 1 ? kYellow : kGreen;
+    const graph::Rgb bg = g_rundisplay.flags.approved_band_class == 1 ? kYellow : kGreen;
     draw_banner(pic,
-                g_approve_text_on == 1 ? centred_banner(g_label_approved) : "     APPROVED     ",
+                g_settings.approve_text_on == 1 ? centred_banner(g_settings.label_approved)
+                                                : "     APPROVED     ",
                 kBlack, bg, unit);
 }
 
 void draw_rejected_banner(RunPicture& pic, const RunScreenState& unit) {
-    const bool yellow = g_reject_flag_yellow == 1;
+    const bool yellow = g_settings.reject_flag_yellow == 1;
     draw_banner(pic,
-                g_reject_text_on == 1 ? centred_banner(g_label_rejected) : "     REJECTED     ",
+                g_settings.reject_text_on == 1 ? centred_banner(g_settings.label_rejected)
+                                               : "     REJECTED     ",
                 yellow ? kBlack : kYellow, yellow ? kYellow : kRed, unit);
 }
 
@@ -830,8 +830,8 @@ void draw_slope_values(RunPicture& pic, const RunScreenState& unit) {
         const bool fail = failed >= 1;
         pic.text(x, y, format_slope(slope), fail ? kYellow : kBlack, fail ? kRed : kGreen, font);
     };
-    pic.text((g_chain_on == 1 ? 4 : 9) * cu7, y, "Slope", kBlack, kWhite, font);
-    if (g_chain_on != 1) {
+    pic.text((g_settings.chain_on == 1 ? 4 : 9) * cu7, y, "Slope", kBlack, kWhite, font);
+    if (g_settings.chain_on != 1) {
         value(15 * cu7, unit.slope_value[0], unit.test_fail[29]);
         return;
     }
@@ -876,16 +876,17 @@ void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenS
     const int w = geo.qr - geo.ql - 20 * cw;
     const int x0 = geo.ql + w / 2;
     pic.text(x0 + cw, 1, "Slope:", kBlack, kWhite, RunFont::Graph);
-    const int t = g_chain_on == 1 ? clamp_step(step) : 0;
+    const int t = g_settings.chain_on == 1 ? clamp_step(step) : 0;
     if (unit.slope_measured[t] != 1) return;
-    const bool failed = (g_chain_on == 1 ? unit.step_fail[t][29] : unit.test_fail[29]) >= 1;
+    const bool failed =
+        (g_settings.chain_on == 1 ? unit.step_fail[t][29] : unit.test_fail[29]) >= 1;
     pic.text(x0 + 8 * cw, 1, format_slope(unit.slope_value[t]), failed ? kYellow : kWhite,
              failed ? kMaroon : kDarkGreen, RunFont::Graph);
 }
 
 RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
     RunPicture pic(grid);
-    const RunDisplayFlags& f = g_run_display_flags;
+    const RunDisplayFlags& f = g_rundisplay.flags;
     if (f.header_kind >= 0) draw_type_header(pic, f.header_kind, unit, unit.displayed_step);
     if (f.verdict_table) {
         const int o = draw_verdict_table(pic, unit);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/canvas.h"
+#include "rundisplay/rundisplay_state.h"
 #include "typedb/type_setup.h"
 
 namespace rundisplay {
@@ -42,23 +43,6 @@ struct RunGrid {
 };
 RunGrid run_grid_for_client(int client_width, int client_height);
 
-struct RunDisplayFlags {
-    std::int16_t header_kind = -1;  // 3 single-system, 4 multi-system, -1 none
-    int verdict_table = 0;
-    int approved_banner = 0;
-    int approved_band_class = 0;
-    int rejected_banner = 0;
-    int value_table = 0;
-    int chain_verdict_table = 0;
-    int chain_value_tables = 0;
-    int totals_first = 0, totals_second = 0, totals_third = 0, totals_last = 0;
-    int result_area = 0;
-    int view_mode = 0;
-    int fave_table = 0, ave_table = 0;
-    int slope_values = 0;
-};
-extern RunDisplayFlags g_run_display_flags;
-extern RunDisplayFlags g_run_display_saved;
 // The banners and the verdict, value and totals tables: what the result area
 // and the View command hide.
 void clear_run_banner_flags(RunDisplayFlags& f);

@@ -134,7 +134,7 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
     t = std::clamp(t, 0, CHAIN_STEPS - 1);
     const TypeSetup& u = g_setup;
     Table tab;
-    if (g_chain_on == 1) {
+    if (g_settings.chain_on == 1) {
         static constexpr const char* kHeads[CHAIN_STEPS] = {"First Test", "No 2 Test ",
                                                             "No 3 Test ", "Last  Test"};
         tab.cells.push_back({35, 1, kHeads[t], kHeadingText, kHeadingBack});
@@ -218,7 +218,7 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
                              {66, "no's"}})
         tab.text(col, r0 + 3, text);
 
-    const bool pass_count = g_global_settings[17][0] == 'P';
+    const bool pass_count = g_settings.global_settings[17][0] == 'P';
     const char* level = st.ohm_units != 0 ? "%-3.1f ohm" : "%-3.1f dBR";
     int row = r0 + 1;
     auto value_row = [&](const char* label, int v, int counter, const char* last_format) {

@@ -54,10 +54,10 @@ bool read_exact(std::FILE* f, unsigned char* buf, std::size_t n) {
 
 // The key byte that mixes the stored manager code into the function codes.
 unsigned manager_key_byte() {
-    int n = std::clamp(g_manager_code_length, 0, kMaxCodeLength);
+    int n = std::clamp(g_settings.manager_code_length, 0, kMaxCodeLength);
     if (n == 0) return 0;
     unsigned sum = 0;
-    for (int i = 0; i < n; ++i) sum += g_manager_code[i];
+    for (int i = 0; i < n; ++i) sum += g_settings.manager_code[i];
     return (sum / n) % 256;
 }
 
@@ -120,9 +120,9 @@ int read_manager_code(std::string_view home) {
             result = 0;  // another kind: nothing to take
         } else if (read_exact(f, rec + 8, kManagerCodeRecordSize - 8) &&
                    sys::get16(rec + 8) <= kMaxCodeLength) {
-            g_manager_code_length = static_cast<int>(sys::get16(rec + 8));
-            std::memcpy(g_manager_code, rec + 10, kMaxCodeLength);
-            g_manager_code[kMaxCodeLength] = 0;
+            g_settings.manager_code_length = static_cast<int>(sys::get16(rec + 8));
+            std::memcpy(g_settings.manager_code, rec + 10, kMaxCodeLength);
+            g_settings.manager_code[kMaxCodeLength] = 0;
             result = 0;
         }
     }
@@ -137,14 +137,15 @@ int write_manager_code(std::string_view home) {
     if (out.size() < static_cast<std::size_t>(kManagerCodeRecordSize))
         out.resize(kManagerCodeRecordSize, '\0');
     std::string field;
-    put_u16(field, static_cast<unsigned>(std::clamp(g_manager_code_length, 0, kMaxCodeLength)));
-    field.append(reinterpret_cast<const char*>(g_manager_code), kMaxCodeLength);
+    put_u16(field,
+            static_cast<unsigned>(std::clamp(g_settings.manager_code_length, 0, kMaxCodeLength)));
+    field.append(reinterpret_cast<const char*>(g_settings.manager_code), kMaxCodeLength);
     out.replace(8, field.size(), field);
     return replace_file_in_home(home, kManagerCodeFile, out, "wb") == ReplaceResult::Done ? 0 : 1;
 }
 
 bool is_manager_code_set() {
-    return std::memcmp(g_manager_code, kManagerCodeInitialPattern, kMaxCodeLength) != 0;
+    return std::memcmp(g_settings.manager_code, kManagerCodeInitialPattern, kMaxCodeLength) != 0;
 }
 
 namespace {
@@ -159,10 +160,10 @@ int scramble_manager_rule(unsigned char* text, int length) {
 }  // namespace
 
 int scramble_manager_code() {
-    g_manager_code[kMaxCodeLength] = 0;
-    g_manager_code_length =
-        static_cast<int>(strnlen(reinterpret_cast<const char*>(g_manager_code), kMaxCodeLength));
-    return scramble_manager_rule(g_manager_code, g_manager_code_length);
+    g_settings.manager_code[kMaxCodeLength] = 0;
+    g_settings.manager_code_length = static_cast<int>(
+        strnlen(reinterpret_cast<const char*>(g_settings.manager_code), kMaxCodeLength));
+    return scramble_manager_rule(g_settings.manager_code, g_settings.manager_code_length);
 }
 
 int scramble_code_text(std::string& text) {
@@ -208,7 +209,7 @@ int append_access_code_record(std::string_view home, const std::string& scramble
     std::string rec;
     put_u16(rec, static_cast<unsigned>(list + 11));
     put_u16(rec, kAccessCodeRecordSize - 4);
-    rec += static_cast<char>(g_code_list_disabled[list] == 1 ? 1 : 0);
+    rec += static_cast<char>(g_settings.code_list_disabled[list] == 1 ? 1 : 0);
     std::string code = scrambled.substr(0, kMaxCodeLength);
     put_u16(rec, static_cast<unsigned>(code.size()));
     code.resize(kMaxCodeLength, '\0');
@@ -238,7 +239,7 @@ int read_access_code_records(std::string_view home, CodeLists& lists) {
     CodeRecord rec;
     while (next_record(f, remaining, rec)) {
         if (rec.list < 0) continue;
-        g_code_list_disabled[rec.list] = rec.disabled ? 1 : 0;
+        g_settings.code_list_disabled[rec.list] = rec.disabled ? 1 : 0;
         if (rec.length > kMaxCodeLength) continue;  // garbled: no code to show
         descramble_code(rec.code, rec.length, rec.list);
         lists[rec.list].emplace_back(reinterpret_cast<const char*>(rec.code), rec.length);
@@ -256,7 +257,7 @@ int check_access_code(std::string_view home, std::string_view code, int list) {
     int result = 0;
     while (result == 0 && next_record(f, remaining, rec)) {
         if (rec.list != list) continue;
-        g_code_list_disabled[list] = rec.disabled ? 1 : 0;
+        g_settings.code_list_disabled[list] = rec.disabled ? 1 : 0;
         if (rec.length > kMaxCodeLength) continue;
         descramble_code(rec.code, rec.length, list);
         if (code.size() == static_cast<std::size_t>(rec.length) &&

@@ -2,7 +2,7 @@
 // The access-code files in the program folder: Z950.BIN holds the manager
 // (master) code, Z950-X.BIN the eight function-code lists with their Disable
 // flags. Codes are stored scrambled; function codes stay reversible because
-// the code manager shows them. `home` is the program folder (g_home_path).
+// the code manager shows them. `home` is the program folder (g_app.home_path).
 
 #include <array>
 #include <string>
@@ -37,14 +37,14 @@ using CodeLists = std::array<std::vector<std::string>, kCodeListCount>;
 extern const unsigned char kManagerCodeInitialPattern[kMaxCodeLength];
 
 // 0 done, 1 file missing, not version 11, or cut short. Kind 10 fills
-// g_manager_code and g_manager_code_length; another kind changes nothing.
+// g_settings.manager_code and g_settings.manager_code_length; another kind changes nothing.
 int read_manager_code(std::string_view home);
-// Writes g_manager_code_length and g_manager_code into the existing Z950.BIN;
+// Writes g_settings.manager_code_length and g_settings.manager_code into the existing Z950.BIN;
 // 0 done, 1 when the file is missing or cannot be written.
 int write_manager_code(std::string_view home);
-// True when g_manager_code differs from the initial pattern.
+// True when g_settings.manager_code differs from the initial pattern.
 bool is_manager_code_set();
-// g_manager_code holds the plain code: sets g_manager_code_length to its
+// g_settings.manager_code holds the plain code: sets g_settings.manager_code_length to its
 // length and scrambles it in place. Returns the length.
 int scramble_manager_code();
 // Scrambles a text in place by the manager rule; returns its length.
@@ -74,7 +74,7 @@ int check_access_code(std::string_view home, std::string_view code, int list);
 // first readable code), 0 when the list does not hold it.
 int access_code_position(std::string_view home, std::string_view code, int list);
 
-// Rewrites Z950-X.BIN from the lists and g_code_list_disabled. The new file
+// Rewrites Z950-X.BIN from the lists and g_settings.code_list_disabled. The new file
 // is built beside the old one, which stays on any failure.
 enum class CodeListsWrite { Done, NotCreated, WriteFailed };
 CodeListsWrite write_access_code_lists(std::string_view home, const CodeLists& lists);

@@ -21,10 +21,10 @@ struct Factor {
 };
 
 const Factor kFactors[7] = {
-    {&g_calibration_gain, 0.708, 1.41}, {&g_output_cal[0], 0.7, 1.5},
-    {&g_output_cal[1], 0.7, 1.5},       {&g_impedance_cal[0], 0.3, 1.8},
-    {&g_impedance_cal[1], 0.3, 1.8},    {&g_load_cal[0], 0.0, 2.0},
-    {&g_load_cal[1], 0.0, 2.0},
+    {&g_settings.calibration_gain, 0.708, 1.41}, {&g_settings.output_cal[0], 0.7, 1.5},
+    {&g_settings.output_cal[1], 0.7, 1.5},       {&g_settings.impedance_cal[0], 0.3, 1.8},
+    {&g_settings.impedance_cal[1], 0.3, 1.8},    {&g_settings.load_cal[0], 0.0, 2.0},
+    {&g_settings.load_cal[1], 0.0, 2.0},
 };
 
 }  // namespace
@@ -36,7 +36,7 @@ std::string calibration_file_name(int serial) {
 
 void read_calibration_file(std::string_view home) {
     for (const Factor& f : kFactors) *f.value = 1.0;
-    std::string name = calibration_file_name(g_instrument_serial);
+    std::string name = calibration_file_name(g_app.instrument_serial);
     std::FILE* f = sys::open_file(home_file(home, name), "r");
     if (!f) {
         show_error("Calibration file " + name +
@@ -93,14 +93,14 @@ CalibrationRange calibration_factor_range(int key) {
 }
 
 void write_calibration_file(std::string_view home) {
-    if (g_instrument_serial < 210000 || g_instrument_serial > 219999)
+    if (g_app.instrument_serial < 210000 || g_app.instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
     std::string text;
     for (int i = 0; i < 7; ++i)
         text += "p0" + std::to_string(i) + " = " + fixed(*kFactors[i].value, 1, 3) + "\n";
     std::string why;
-    switch (
-        replace_file_in_home(home, calibration_file_name(g_instrument_serial), text, "w", &why)) {
+    switch (replace_file_in_home(home, calibration_file_name(g_app.instrument_serial), text, "w",
+                                 &why)) {
         case ReplaceResult::Done:
             break;
         case ReplaceResult::CannotCreate:
@@ -115,7 +115,7 @@ void write_calibration_file(std::string_view home) {
 }
 
 double series_ohm(int output, double rs, double re_factor) {
-    const double load = std::atomic_ref<double>(g_load_cal[std::clamp(output, 0, 1)])
+    const double load = std::atomic_ref<double>(g_settings.load_cal[std::clamp(output, 0, 1)])
                             .load(std::memory_order_relaxed);
     return re_factor * (rs + load) - rs;
 }

@@ -9,7 +9,7 @@
 // "Z9_" + the serial's digits from the third on + ".cfg" (213456: Z9_3456.cfg).
 std::string calibration_file_name(int serial);
 
-// Sets the seven factors to 1.0, then reads the file of g_instrument_serial.
+// Sets the seven factors to 1.0, then reads the file of g_app.instrument_serial.
 // `home` is the program folder.
 void read_calibration_file(std::string_view home);
 // Writes the seven factors; only serial numbers 210000..219999 may write.

@@ -19,19 +19,19 @@ std::string stars(std::size_t n) {
 
 // Steps shared by the Setup, Global, Hw Config and Hw Calibration prompts.
 void ask_access(std::string_view home, const char* label, int list) {
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
     std::string code;
     if (!ask_code(label, kCodePromptCaption, code)) {
-        if (list == kSetupList) copy_text(g_change_author, "");
+        if (list == kSetupList) copy_text(g_settings.change_author, "");
         return;
     }
-    if (check_access_code(home, code, list) == 2) g_setup_access = 1;
-    if (g_code_list_disabled[list] == 1) {
-        g_setup_access = 1;
-        copy_text(g_change_author, "");
+    if (check_access_code(home, code, list) == 2) g_settings.setup_access = 1;
+    if (g_settings.code_list_disabled[list] == 1) {
+        g_settings.setup_access = 1;
+        copy_text(g_settings.change_author, "");
         return;
     }
-    copy_text(g_change_author, stars(code.size()));
+    copy_text(g_settings.change_author, stars(code.size()));
 }
 
 }  // namespace
@@ -74,9 +74,9 @@ void ask_hw_calibration_key_code(std::string_view home) {
 int ask_id_code(std::string_view home) {
     std::string id;
     int confirmed = ask_code("Enter your ID code:", kCodePromptCaption, id);
-    copy_text(g_operator_id, id);
+    copy_text(g_settings.operator_id, id);
     const bool accepted = confirmed && check_access_code(home, id, kUserIdList) == 2;
-    g_operator_number = accepted ? access_code_position(home, id, kUserIdList) : 0;
+    g_settings.operator_number = accepted ? access_code_position(home, id, kUserIdList) : 0;
     return accepted ? 1 : 0;
 }
 
@@ -86,11 +86,11 @@ int ask_user_key_code(ui::Window* parent, std::string_view home) {
     int result = 0;
     if (check_access_code(home, code, kUserAdjustList) == 2) {
         result = 1;
-        copy_text(g_adjust_author, stars(code.size()));
+        copy_text(g_settings.adjust_author, stars(code.size()));
     }
-    if (g_code_list_disabled[kUserAdjustList] == 1) {
+    if (g_settings.code_list_disabled[kUserAdjustList] == 1) {
         result = 1;
-        copy_text(g_adjust_author, "");
+        copy_text(g_settings.adjust_author, "");
     }
     return result;
 }
@@ -99,18 +99,18 @@ int ask_master_key_code(std::string_view home) {
     std::string code;
     if (!ask_code("Enter your Master key code:", kCodePromptCaption, code)) return 0;
     bool match = check_access_code(home, code, kMasterCurveList) == 2;
-    return match || g_code_list_disabled[kMasterCurveList] == 1 ? 1 : 0;
+    return match || g_settings.code_list_disabled[kMasterCurveList] == 1 ? 1 : 0;
 }
 
 ProtectedAccess::ProtectedAccess(AccessPrompt prompt, std::string_view home)
-    : asked_(g_setup_access == 0) {
+    : asked_(g_settings.setup_access == 0) {
     if (asked_) prompt(home);
 }
 
 ProtectedAccess::~ProtectedAccess() {
-    if (asked_) g_setup_access = 0;
+    if (asked_) g_settings.setup_access = 0;
 }
 
 bool ProtectedAccess::granted() const {
-    return g_setup_access == 1;
+    return g_settings.setup_access == 1;
 }

@@ -2,7 +2,7 @@
 // The code prompts that guard protected functions. The prompt dialog (KeyId,
 // captioned "Divuva Devaruv") is reached through an installable code entry,
 // so this logic runs headless; the window side installs the dialog.
-// `home` is the program folder (g_home_path), where the code files live.
+// `home` is the program folder (g_app.home_path), where the code files live.
 
 #include <functional>
 #include <optional>
@@ -33,14 +33,14 @@ int ask_code(std::string_view label, std::string_view caption, std::string& resu
 int ask_code_parent(ui::Window* parent, std::string_view label, std::string_view caption,
                     std::string& result);
 
-// The four access prompts set g_setup_access and g_change_author.
+// The four access prompts set g_settings.setup_access and g_settings.change_author.
 void ask_setup_key_code(std::string_view home);
 void ask_global_key_code(std::string_view home);
 void ask_hw_config_key_code(std::string_view home);
 void ask_hw_calibration_key_code(std::string_view home);
-// 1 when the operator ID (kept in g_operator_id) is one of the ID codes.
+// 1 when the operator ID (kept in g_settings.operator_id) is one of the ID codes.
 int ask_id_code(std::string_view home);
-// 1 on the secure key code or with its list disabled; sets g_adjust_author.
+// 1 on the secure key code or with its list disabled; sets g_settings.adjust_author.
 int ask_user_key_code(ui::Window* parent, std::string_view home);
 // 1 on the Master key code or with its list disabled.
 int ask_master_key_code(std::string_view home);

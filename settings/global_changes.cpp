@@ -65,10 +65,10 @@ class Comparer {
                 on_item(raw, 1, "Display by reject changed");
                 break;
             case 2:
-                path_item(raw, g_ref_path, "Reference path changed");
+                path_item(raw, g_settings.ref_path, "Reference path changed");
                 break;
             case 3:
-                path_item(raw, g_curve_file_path, "Data path changed");
+                path_item(raw, g_settings.curve_file_path, "Data path changed");
                 break;
             case 4:
                 if (text_differs(raw, field(4))) pair("Control start changed", raw, field(4));
@@ -80,7 +80,7 @@ class Comparer {
                 on_item(raw, 8, "Graph auto scale changed");
                 break;
             case 9:
-                flag_item(raw, g_multi_system, "System multiplexer changed");
+                flag_item(raw, g_settings.multi_system, "System multiplexer changed");
                 break;
             case 10:
                 on_item(raw, 10, "List description field changed");
@@ -109,7 +109,7 @@ class Comparer {
                 on_item(raw, 30, "Delete stat. function changed");
                 break;
             case 32:
-                path_item(raw, g_stat_path, "Result file path changed");
+                path_item(raw, g_settings.stat_path, "Result file path changed");
                 break;
             case 33:
                 on_item(raw, 33, "Reload screen stat. changed");
@@ -129,7 +129,7 @@ class Comparer {
                     "Channel C gain adj. changed", "Input 13 gain adj. changed",
                     "Input 21 gain adj. changed",  "Input 22 gain adj. changed",
                     "Input 23 gain adj. changed"};
-                std::string now = fixed(g_gain_adjust[key == 50 ? 7 : key - 44], 2, 2);
+                std::string now = fixed(g_settings.gain_adjust[key == 50 ? 7 : key - 44], 2, 2);
                 if (fixed(leading_number(raw), 2, 2) != now) pair(kLabels[key - 44], raw, now);
                 break;
             }
@@ -144,7 +144,7 @@ class Comparer {
                     "13 Spl sensitivity changed", "21 Spl sensitivity changed",
                     "22 Spl sensitivity changed", "23 Spl sensitivity changed"};
                 double old = leading_number(raw);
-                double now = g_mic_sensitivity[key - 51];
+                double now = g_settings.mic_sensitivity[key - 51];
                 if (fixed(old, 5, 2) != fixed(now, 5, 2))
                     pair(kLabels[key - 51], "-" + fixed(old, 5, 2) + " dB",
                          "-" + fixed(now, 5, 2) + " dB");
@@ -154,10 +154,10 @@ class Comparer {
                 on_item(raw, 40, "Calibrate -6 db Lock changed");
                 break;
             case 61:
-                ext_amp_item(raw, g_ext_amp_rs, "External Rs Ch B changed", 3, " Ohm");
+                ext_amp_item(raw, g_settings.ext_amp_rs, "External Rs Ch B changed", 3, " Ohm");
                 break;
             case 63:
-                ext_amp_item(raw, g_ext_amp_vout, "External Vo Ch B changed", 2, " V");
+                ext_amp_item(raw, g_settings.ext_amp_vout, "External Vo Ch B changed", 2, " V");
                 break;
             case 67:
                 on_item(raw, 67, "Repeat test by reject changed");
@@ -166,24 +166,24 @@ class Comparer {
                 on_item(raw, 68, "Repeat test C2 stop changed");
                 break;
             case 82:
-                flag_item(raw, g_input_48v_on[0], "+48 Volt on input 1");
+                flag_item(raw, g_settings.input_48v_on[0], "+48 Volt on input 1");
                 break;
             // p84's entry bears the words of p83's.
             case 83:
             case 84:
-                flag_item(raw, g_input_48v_on[key - 82], "+48 Volt on input 2");
+                flag_item(raw, g_settings.input_48v_on[key - 82], "+48 Volt on input 2");
                 break;
             case 86:
-                flag_item(raw, g_third_system, "Multiplex System 3");
+                flag_item(raw, g_settings.third_system, "Multiplex System 3");
                 break;
             case 87: {
                 char c = char_at(raw, 0);
                 int old = c >= '2' && c <= '4' ? c - '1' : 0;
-                if (old != g_noise_repeat_count) {
+                if (old != g_settings.noise_repeat_count) {
                     from("Noise Repeat Count", raw);
                     static const char* const kCounts[] = {"1    ", "2    ", "3    ", "4    "};
-                    if (g_noise_repeat_count >= 0 && g_noise_repeat_count <= 3)
-                        to(kCounts[g_noise_repeat_count]);
+                    if (g_settings.noise_repeat_count >= 0 && g_settings.noise_repeat_count <= 3)
+                        to(kCounts[g_settings.noise_repeat_count]);
                 }
                 return false;
             }
@@ -228,7 +228,7 @@ class Comparer {
     // only while the external amplifier is present.
     void ext_amp_item(const std::string& raw, double now, std::string_view label, int file_decimals,
                       const char* unit) {
-        if (g_ext_amplifier != 1) return;
+        if (g_settings.ext_amplifier != 1) return;
         double old = leading_number(raw);
         if (fixed(old, 2, file_decimals) != fixed(now, 2, file_decimals))
             pair(label, fixed(old, 2, 3) + unit, fixed(now, 2, 3) + unit);
@@ -243,7 +243,7 @@ class Comparer {
         const std::string& raw11 = old_[11];
         bool old_on = is_on_char(char_at(raw11, 1));
         std::string old_delay = chain_delay_text(char_at(old_[12], 0));
-        bool changed = old_on != (g_chain_on == 1) ||
+        bool changed = old_on != (g_settings.chain_on == 1) ||
                        char_at(old_delay, 0) != char_at(field(12), 0) ||
                        char_at(raw13, 1) != char_at(field(13), 1);
         if (!changed) return;
@@ -251,7 +251,7 @@ class Comparer {
             from("Chain function changed", raw11 + ", delay: " + old_delay + ", break: " + raw13);
         else
             from("Chain function changed", raw11);
-        if (g_chain_on == 1)
+        if (g_settings.chain_on == 1)
             to(std::string(field(11)) + ", delay: " + chain_delay_text(char_at(field(12), 0)) +
                ", break: " + std::string(field(13)));
         else
@@ -284,7 +284,8 @@ void log_global_settings_changes(std::string_view home) {
     changelog::EntryWriter entry(home, changelog::kGlobalWorkFile);
     entry.write_date_line(stamp);
     entry.write("Global changes made by: ");
-    entry.write({g_change_author, strnlen(g_change_author, sizeof g_change_author)});
+    entry.write({g_settings.change_author,
+                 strnlen(g_settings.change_author, sizeof g_settings.change_author)});
     entry.write("\n");
 
     std::FILE* old = sys::open_file(home_file(home, kSwConfigFile), "r");

@@ -5,5 +5,5 @@
 
 #include <string_view>
 
-// `home` is the program folder (g_home_path). Called by write_sw_config only.
+// `home` is the program folder (g_app.home_path). Called by write_sw_config only.
 void log_global_settings_changes(std::string_view home);

@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kHwConfigFile = "Z950-HW.CFG";
 
 BufferSizeSource g_buffer_size_source = nullptr;
-// True when the last read left the file unread because no serial is known.
-bool g_hw_file_unread = false;
 
 int in_range_else_0(int v, int lo, int hi) {
     return v < lo || v > hi ? 0 : v;
@@ -46,19 +44,20 @@ int index_of_key(int key) {
 }
 
 void set_defaults() {
-    g_hw_config[kHwRunInit] = 1;
-    for (int i = 0; i <= 29; ++i) g_hw_config[i] = 0;
-    g_output_cal[0] = g_output_cal[1] = 1.0;
-    g_latency_correction = 0;
-    analysis_in_worker = 1;
-    g_calibration_gain = 1.0;
-    g_reject_flag_yellow = g_reject_text_on = g_approve_text_on = g_noise_text_on = 0;
-    g_phase_delay_base = g_swap_inputs = g_monitor_disabled = 0;
-    copy_text(g_label_rejected, "REJECTED");
-    copy_text(g_label_approved, "APPROVED");
-    copy_text(g_label_ambient_noise, "Ambient Noise");
-    g_asio_buffer_size = 128;
-    g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
+    g_settings.hw_config[kHwRunInit] = 1;
+    for (int i = 0; i <= 29; ++i) g_settings.hw_config[i] = 0;
+    g_settings.output_cal[0] = g_settings.output_cal[1] = 1.0;
+    g_settings.latency_correction = 0;
+    g_settings.analysis_in_worker = 1;
+    g_settings.calibration_gain = 1.0;
+    g_settings.reject_flag_yellow = g_settings.reject_text_on = g_settings.approve_text_on =
+        g_settings.noise_text_on = 0;
+    g_settings.phase_delay_base = g_settings.swap_inputs = g_settings.monitor_disabled = 0;
+    copy_text(g_settings.label_rejected, "REJECTED");
+    copy_text(g_settings.label_approved, "APPROVED");
+    copy_text(g_settings.label_ambient_noise, "Ambient Noise");
+    g_settings.asio_buffer_size = 128;
+    g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
 }
 
 bool is_label_key(int k) {
@@ -86,85 +85,85 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
     int n = leading_int(value);
     switch (k) {
         case 15:
-            g_hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2);
+            g_settings.hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2);
             break;
         case 18:
         case 19:
-            g_hw_config[k] = in_range_else_0(n, 0, 1);
+            g_settings.hw_config[k] = in_range_else_0(n, 0, 1);
             break;
         case 21:
-            g_hw_config[kHwTestDelayMs] = in_range_else_0(n, 0, 9999);
+            g_settings.hw_config[kHwTestDelayMs] = in_range_else_0(n, 0, 9999);
             break;
         case 22:
-            g_hw_config[22] = 0;
+            g_settings.hw_config[22] = 0;
             break;
         case 26:
-            g_latency_correction = std::clamp(n, -1000, 1000);
+            g_settings.latency_correction = std::clamp(n, -1000, 1000);
             break;
         case 27:
         case 28:
-            g_output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0);
+            g_settings.output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0);
             break;
         case 29:
-            g_reject_flag_yellow = in_range_else_0(n, 0, 1);
+            g_settings.reject_flag_yellow = in_range_else_0(n, 0, 1);
             break;
         case 30:
-            g_reject_text_on = in_range_else_0(n, 0, 1);
+            g_settings.reject_text_on = in_range_else_0(n, 0, 1);
             break;
         case 31:
-            copy_text(g_label_rejected, value);
+            copy_text(g_settings.label_rejected, value);
             break;
         case 32:
-            g_approve_text_on = in_range_else_0(n, 0, 1);
+            g_settings.approve_text_on = in_range_else_0(n, 0, 1);
             break;
         case 33:
-            copy_text(g_label_approved, value);
+            copy_text(g_settings.label_approved, value);
             break;
         case 34:
-            g_noise_text_on = in_range_else_0(n, 0, 1);
+            g_settings.noise_text_on = in_range_else_0(n, 0, 1);
             break;
         case 35:
-            copy_text(g_label_ambient_noise, value);
+            copy_text(g_settings.label_ambient_noise, value);
             break;
         case 36:
-            g_phase_delay_base = std::clamp(n, 0, 999);
+            g_settings.phase_delay_base = std::clamp(n, 0, 999);
             break;
         case 37:
-            g_swap_inputs = std::clamp(n, 0, 1);
+            g_settings.swap_inputs = std::clamp(n, 0, 1);
             break;
         case 38:
-            g_monitor_disabled = std::clamp(n, 0, 1);
+            g_settings.monitor_disabled = std::clamp(n, 0, 1);
             break;
         case 39:
-            g_model_flag = std::clamp(n, 0, 1);
+            g_settings.model_flag = std::clamp(n, 0, 1);
             break;
         case 40:
-            g_output_pulse_negative = std::clamp(n, 0, 1);
+            g_settings.output_pulse_negative = std::clamp(n, 0, 1);
             break;
         case 42:
-            g_asio_buffer_size = buffer_size(n);
+            g_settings.asio_buffer_size = buffer_size(n);
             break;
         case 44:
-            g_hw_config[kHwRightInvert] = in_range_else_0(n, 0, 1);
-            g_right_invert = g_hw_config[kHwRightInvert] == 1 ? 1 : 0;
+            g_settings.hw_config[kHwRightInvert] = in_range_else_0(n, 0, 1);
+            g_settings.right_invert = g_settings.hw_config[kHwRightInvert] == 1 ? 1 : 0;
             break;
         case 45:
-            g_hw_config[kHwExtAmpMode] = in_range_else_0(n, 0, 2);
-            g_ext_amp_mode = g_hw_config[kHwExtAmpMode];
+            g_settings.hw_config[kHwExtAmpMode] = in_range_else_0(n, 0, 2);
+            g_settings.ext_amp_mode = g_settings.hw_config[kHwExtAmpMode];
             break;
         case 46:
-            g_hw_config[kHwRunInit] = n >= 1 ? 1 : 0;
+            g_settings.hw_config[kHwRunInit] = n >= 1 ? 1 : 0;
             break;
         case 47:
-            g_hw_config[kHwPcSoundMonitor] = n >= 1 ? 1 : 0;
-            g_pc_sound_monitor_on = g_hw_config[kHwPcSoundMonitor];
+            g_settings.hw_config[kHwPcSoundMonitor] = n >= 1 ? 1 : 0;
+            g_settings.pc_sound_monitor_on = g_settings.hw_config[kHwPcSoundMonitor];
             break;
         case 48:
         case 49:
             break;
         default:
             // The result output lines of the failure classes and p17.
-            if (int i = index_of_key(k); i >= 0) g_hw_config[i] = in_range_else_0(n, 0, 3);
+            if (int i = index_of_key(k); i >= 0) g_settings.hw_config[i] = in_range_else_0(n, 0, 3);
             break;
     }
 }
@@ -180,56 +179,56 @@ std::string compose_hw_config() {
     for (int k = 0; k <= 47; ++k) {
         switch (k) {
             case 21:
-                line(k, number("%04d", g_hw_config[kHwTestDelayMs]));
+                line(k, number("%04d", g_settings.hw_config[kHwTestDelayMs]));
                 break;
             case 26:
-                line(k, number("%03d", g_latency_correction));
+                line(k, number("%03d", g_settings.latency_correction));
                 break;
             case 27:
             case 28:
-                line(k, fixed(g_output_cal[k - 27], 3, 6));
+                line(k, fixed(g_settings.output_cal[k - 27], 3, 6));
                 break;
             case 29:
-                line(k, number("%1d", g_reject_flag_yellow));
+                line(k, number("%1d", g_settings.reject_flag_yellow));
                 break;
             case 30:
-                line(k, number("%1d", g_reject_text_on));
+                line(k, number("%1d", g_settings.reject_text_on));
                 break;
             case 31:
-                line(k, g_label_rejected);
+                line(k, g_settings.label_rejected);
                 break;
             case 32:
-                line(k, number("%1d", g_approve_text_on));
+                line(k, number("%1d", g_settings.approve_text_on));
                 break;
             case 33:
-                line(k, g_label_approved);
+                line(k, g_settings.label_approved);
                 break;
             case 34:
-                line(k, number("%1d", g_noise_text_on));
+                line(k, number("%1d", g_settings.noise_text_on));
                 break;
             case 35:
-                line(k, g_label_ambient_noise);
+                line(k, g_settings.label_ambient_noise);
                 break;
             case 36:
-                line(k, number("%03d", g_phase_delay_base));
+                line(k, number("%03d", g_settings.phase_delay_base));
                 break;
             case 37:
-                line(k, number("%1d", g_swap_inputs));
+                line(k, number("%1d", g_settings.swap_inputs));
                 break;
             case 38:
-                line(k, number("%1d", g_monitor_disabled));
+                line(k, number("%1d", g_settings.monitor_disabled));
                 break;
             case 39:
-                line(k, number("%1d", g_model_flag));
+                line(k, number("%1d", g_settings.model_flag));
                 break;
             case 40:
-                line(k, number("%1d", g_output_pulse_negative));
+                line(k, number("%1d", g_settings.output_pulse_negative));
                 break;
             case 42:
-                line(k, number("%4d", g_asio_buffer_size));
+                line(k, number("%4d", g_settings.asio_buffer_size));
                 break;
             default:
-                line(k, number("%1d", g_hw_config[index_of_key(k)]));
+                line(k, number("%1d", g_settings.hw_config[index_of_key(k)]));
                 break;
         }
     }
@@ -246,8 +245,8 @@ BufferSizeSource set_buffer_size_source(BufferSizeSource source) {
 
 int read_hw_config_file(std::string_view home) {
     set_defaults();
-    g_hw_file_unread = g_instrument_serial <= 0;
-    if (g_hw_file_unread) return 0;
+    g_settings.hw_file_unread = g_app.instrument_serial <= 0;
+    if (g_settings.hw_file_unread) return 0;
     std::FILE* f = sys::open_file(home_file(home, kHwConfigFile), "r");
     if (!f) {
         show_error("ERROR: no z950-hw-config-file found ??");
@@ -299,8 +298,8 @@ int read_hw_config_file(std::string_view home) {
 }
 
 void write_hw_config_file(std::string_view home) {
-    if (g_hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
-    if (g_buffer_size_source) g_asio_buffer_size = g_buffer_size_source();
+    if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
+    if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
     std::string why;
     switch (replace_file_in_home(home, kHwConfigFile, compose_hw_config(), "w", &why)) {
         case ReplaceResult::Done:
@@ -315,15 +314,15 @@ void write_hw_config_file(std::string_view home) {
 }
 
 void take_ext_amplifier(int instrument_status) {
-    switch (g_ext_amp_mode) {
+    switch (g_settings.ext_amp_mode) {
         case 1:
-            g_ext_amplifier = 1;
+            g_settings.ext_amplifier = 1;
             break;
         case 2:
-            g_ext_amplifier = 0;
+            g_settings.ext_amplifier = 0;
             break;
         default:
-            g_ext_amplifier = (instrument_status & 0x80) ? 1 : 0;
+            g_settings.ext_amplifier = (instrument_status & 0x80) ? 1 : 0;
             break;
     }
 }

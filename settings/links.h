@@ -11,7 +11,7 @@
 
 struct SettingsLinks {
     // --- instrument link and measurement engine ----------------------------
-    // Range factors of the set g_model_flag chooses.
+    // Range factors of the set g_settings.model_flag chooses.
     void (*load_default_range_factors)() = missing_link;
     // Enables the instrument's I/O lines (bus enable begin word).
     void (*send_i2c_enable_begin)() = missing_link;

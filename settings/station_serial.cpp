@@ -10,7 +10,7 @@
 using namespace settings;
 
 int load_instrument_serial(std::string_view home) {
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
     std::FILE* f = sys::open_file(home_file(home, kStationSerialFile), "r");
     if (!f) return 0;
     WordReader words(f);
@@ -18,9 +18,9 @@ int load_instrument_serial(std::string_view home) {
     while (words.next(80, word)) {
         if (word.empty() || word[0] < '0' || word[0] > '9') continue;
         if (word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos)
-            g_instrument_serial = leading_int(word);
+            g_app.instrument_serial = leading_int(word);
         break;
     }
     std::fclose(f);
-    return g_instrument_serial;
+    return g_app.instrument_serial;
 }

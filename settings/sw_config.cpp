@@ -19,7 +19,7 @@ std::string_view field(int k) {
     return global_field(k);
 }
 void set_field(int k, std::string_view text) {
-    copy_text(g_global_settings[k], text);
+    copy_text(g_settings.global_settings[k], text);
 }
 
 // First three characters; two get a trailing blank.
@@ -58,13 +58,13 @@ void apply_key(int key, const std::string& v) {
             set_field(key, first_three_padded(v));
             break;
         case 2:
-            copy_text(g_ref_path, path_rule(v));
+            copy_text(g_settings.ref_path, path_rule(v));
             break;
         case 3:
-            copy_text(g_curve_file_path, path_rule(v));
+            copy_text(g_settings.curve_file_path, path_rule(v));
             break;
         case 32:
-            copy_text(g_stat_path, path_rule(v));
+            copy_text(g_settings.stat_path, path_rule(v));
             break;
         case 4:
         case 17:
@@ -98,21 +98,21 @@ void apply_key(int key, const std::string& v) {
             break;
         case 9:
             set_field(key, padded_to_three(v));
-            g_multi_system = is_on_char(char_at(v, 1));
+            g_settings.multi_system = is_on_char(char_at(v, 1));
             break;
         case 11:
             set_field(key, padded_to_three(v));
-            g_chain_on = is_on_char(char_at(v, 1));
+            g_settings.chain_on = is_on_char(char_at(v, 1));
             break;
         case 12: {
             char c = char_at(v, 0);
-            g_chain_delay = c >= '1' && c <= '5' ? static_cast<short>(c - '0') : 0;
+            g_settings.chain_delay = c >= '1' && c <= '5' ? static_cast<short>(c - '0') : 0;
             set_field(key, chain_delay_text(c));
             break;
         }
         case 13:
             set_field(key, v);
-            g_chain_break = is_on_char(char_at(v, 1));
+            g_settings.chain_break = is_on_char(char_at(v, 1));
             break;
         case 44:
         case 45:
@@ -122,7 +122,7 @@ void apply_key(int key, const std::string& v) {
         case 49:
         case 50: {
             double x = leading_number(v);
-            g_gain_adjust[key == 50 ? 7 : key - 44] =
+            g_settings.gain_adjust[key == 50 ? 7 : key - 44] =
                 x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
             break;
         }
@@ -133,7 +133,7 @@ void apply_key(int key, const std::string& v) {
         case 55:
         case 56: {
             double x = leading_number(v);
-            g_mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
+            g_settings.mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
             break;
         }
         case 57:
@@ -141,12 +141,12 @@ void apply_key(int key, const std::string& v) {
             break;
         case 61: {
             double x = leading_number(v);
-            g_ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
+            g_settings.ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
             break;
         }
         case 63: {
             double x = leading_number(v);
-            g_ext_amp_vout = x > 99 || x < 1 ? 14 : x;
+            g_settings.ext_amp_vout = x > 99 || x < 1 ? 14 : x;
             break;
         }
         case 66:
@@ -161,19 +161,19 @@ void apply_key(int key, const std::string& v) {
         case 76: {
             set_field(key, v);
             int n = leading_int(v);
-            g_curve_style = n == 1 || n == 2 ? n : 1;
+            g_settings.curve_style = n == 1 || n == 2 ? n : 1;
             break;
         }
         case 77: {
             set_field(key, v);
             int n = leading_int(v);
-            g_font_size_setting = n >= 0 && n <= 4 ? n : 0;
+            g_settings.font_size_setting = n >= 0 && n <= 4 ? n : 0;
             break;
         }
         case 78: {
             set_field(key, v);
             int n = leading_int(v);
-            g_print_scheme = n == 0 || n == 1 ? n : 0;
+            g_settings.print_scheme = n == 0 || n == 1 ? n : 0;
             break;
         }
         case 81:
@@ -182,16 +182,16 @@ void apply_key(int key, const std::string& v) {
         case 82:
         case 83:
         case 84:
-            g_input_48v_on[key - 82] = is_on_char(char_at(v, 1));
+            g_settings.input_48v_on[key - 82] = is_on_char(char_at(v, 1));
             break;
         case 86:
             set_field(key, padded_to_three(v));
-            g_third_system = is_on_char(char_at(v, 1));
+            g_settings.third_system = is_on_char(char_at(v, 1));
             break;
         case 87: {
             set_field(key, v);
             char c = char_at(v, 0);
-            g_noise_repeat_count = c >= '2' && c <= '4' ? c - '1' : 0;
+            g_settings.noise_repeat_count = c >= '2' && c <= '4' ? c - '1' : 0;
             break;
         }
         default:
@@ -228,19 +228,21 @@ std::string compose_sw_config() {
     auto blank_or_empty = [](std::string_view f) { return f.empty() || f[0] == ' '; };
 
     for (int k : {0, 1}) line(k, field(k));
-    line(2, path_for_file(g_ref_path));
-    line(3, path_for_file(g_curve_file_path));
+    line(2, path_for_file(g_settings.ref_path));
+    line(3, path_for_file(g_settings.curve_file_path));
     line(4, field(4));
     for (int k = 7; k <= 11; ++k) line(k, field(k));
     static const char* const kDelay[] = {"OFF  ", "1    ", "2    ", "3    ", "4    ", "5    "};
-    line(12, kDelay[g_chain_delay >= 1 && g_chain_delay <= 5 ? g_chain_delay : 0]);
+    line(12,
+         kDelay[g_settings.chain_delay >= 1 && g_settings.chain_delay <= 5 ? g_settings.chain_delay
+                                                                           : 0]);
     for (int k = 13; k <= 19; ++k) line(k, field(k));
     line(21, field(21));
     for (int k = 22; k <= 28; ++k) line(k, blank_or_empty(field(k)) ? "ON " : field(k));
     line(29, blank_or_empty(field(29)) ? "3   " : field(29));
     line(30, blank_or_empty(field(30)) ? "ON  " : field(30));
     line(31, "OFF");
-    line(32, path_for_file(g_stat_path));
+    line(32, path_for_file(g_settings.stat_path));
     line(33, field(33));
     line(34, field(34));
     for (int k = 35; k <= 38; ++k) {
@@ -251,52 +253,54 @@ std::string compose_sw_config() {
         char c = char_at(field(39), 0);
         line(39, c == 'a' || c == 'A' || c == 'u' || c == 'U' ? field(39) : "AVE ");
     }
-    for (int k = 44; k <= 50; ++k) line(k, fixed(g_gain_adjust[k == 50 ? 7 : k - 44], 2, 2));
-    for (int k = 51; k <= 56; ++k) line(k, fixed(g_mic_sensitivity[k - 51], 5, 2));
+    for (int k = 44; k <= 50; ++k)
+        line(k, fixed(g_settings.gain_adjust[k == 50 ? 7 : k - 44], 2, 2));
+    for (int k = 51; k <= 56; ++k) line(k, fixed(g_settings.mic_sensitivity[k - 51], 5, 2));
     line(57, field(40));
-    line(61, fixed(g_ext_amp_rs, 2, 3));
-    line(63, fixed(g_ext_amp_vout, 2, 2));
+    line(61, fixed(g_settings.ext_amp_rs, 2, 3));
+    line(63, fixed(g_settings.ext_amp_vout, 2, 2));
     // The best fit over C2 is kept like the other best-fit choices.
     line(66, global_option_on(66) ? "ON " : "OFF");
     for (int k = 67; k <= 71; ++k) line(k, field(k));
     line(76, field(76));
     line(77, field(77));
-    set_field(78, g_print_scheme ? "1" : "0");
+    set_field(78, g_settings.print_scheme ? "1" : "0");
     line(78, field(78));
     line(81, field(81));
-    for (int k = 82; k <= 84; ++k) line(k, g_input_48v_on[k - 82] ? "ON " : "OFF");
+    for (int k = 82; k <= 84; ++k) line(k, g_settings.input_48v_on[k - 82] ? "ON " : "OFF");
     line(85, field(85));
     line(86, field(86));
     static const char* const kNoise[] = {"1    ", "2    ", "3    ", "4    "};
-    line(87, g_noise_repeat_count >= 0 && g_noise_repeat_count <= 3 ? kNoise[g_noise_repeat_count]
-                                                                    : "");
+    line(87, g_settings.noise_repeat_count >= 0 && g_settings.noise_repeat_count <= 3
+                 ? kNoise[g_settings.noise_repeat_count]
+                 : "");
     return out;
 }
 
 }  // namespace
 
 bool global_option_on(int k) {
-    return is_on_char(g_global_settings[k][1]);
+    return is_on_char(g_settings.global_settings[k][1]);
 }
 int stat_sigma_multiple() {
-    const char c = g_global_settings[29][0];
+    const char c = g_settings.global_settings[29][0];
     return c >= '2' && c <= '5' ? c - '0' : 3;
 }
 bool global_option_ext(int k) {
-    return g_global_settings[k][1] == 'X' || g_global_settings[k][1] == 'x';
+    return g_settings.global_settings[k][1] == 'X' || g_settings.global_settings[k][1] == 'x';
 }
 bool global_option_auto(int k) {
-    return g_global_settings[k][1] == 'U' || g_global_settings[k][1] == 'u';
+    return g_settings.global_settings[k][1] == 'U' || g_settings.global_settings[k][1] == 'u';
 }
 
 void read_sw_config(std::string_view home) {
-    g_curve_style = 1;
-    g_ext_amp_rs = 0.05;
-    g_ext_amp_vout = 14;
-    for (float& g : g_gain_adjust) g = 0;
-    for (double& m : g_mic_sensitivity) m = 0;
+    g_settings.curve_style = 1;
+    g_settings.ext_amp_rs = 0.05;
+    g_settings.ext_amp_vout = 14;
+    for (float& g : g_settings.gain_adjust) g = 0;
+    for (double& m : g_settings.mic_sensitivity) m = 0;
     for (int k : {31, 33, 34, 81}) set_field(k, "OFF");
-    g_print_scheme = 0;
+    g_settings.print_scheme = 0;
 
     std::FILE* f = sys::open_file(home_file(home, kSwConfigFile), "r");
     if (!f) {
@@ -339,14 +343,15 @@ void read_sw_config(std::string_view home) {
     } else {
         // A deviation count that names no multiplier means 3 everywhere, as
         // the writer stores an empty one.
-        const char sigma = g_global_settings[29][0];
+        const char sigma = g_settings.global_settings[29][0];
         if (sigma < '2' || sigma > '5') set_field(29, "3   ");
         if (values.any())
             show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
                        kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
     }
-    if (g_stat_path[0] == '\0' || g_stat_path[0] == ' ' || g_stat_path[0] == '\n')
-        copy_text(g_stat_path, g_curve_file_path);
+    if (g_settings.stat_path[0] == '\0' || g_settings.stat_path[0] == ' ' ||
+        g_settings.stat_path[0] == '\n')
+        copy_text(g_settings.stat_path, g_settings.curve_file_path);
 }
 
 void write_sw_config(std::string_view home) {

@@ -1,12 +1,12 @@
 #pragma once
 // The software configuration Z950-SW.CFG in the program folder: read into
-// g_global_settings and its derived values at start-up and by the Global Menu;
+// g_settings.global_settings and its derived values at start-up and by the Global Menu;
 // written (after its change entry) by the dialogs that change it and at
 // shut-down. Every failure goes to the fatal error box.
 
 #include <string_view>
 
-// `home` is the program folder (g_home_path).
+// `home` is the program folder (g_app.home_path).
 void read_sw_config(std::string_view home);
 void write_sw_config(std::string_view home);
 

@@ -23,7 +23,8 @@ std::string chain_delay_text(char first) {
 }
 
 std::string_view global_field(int k) {
-    return {g_global_settings[k], strnlen(g_global_settings[k], kGlobalFieldSize)};
+    return {g_settings.global_settings[k],
+            strnlen(g_settings.global_settings[k], kGlobalFieldSize)};
 }
 
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,

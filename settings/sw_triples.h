@@ -17,7 +17,7 @@ inline constexpr const char* kSwMissingEquals = "-glo 1, ERROR: Missing '=' in s
 // not begin with a letter, '_' or '`' becomes the current drive ("C:").
 std::string path_rule(std::string_view value);
 
-// Field k of g_global_settings as text.
+// Field k of g_settings.global_settings as text.
 std::string_view global_field(int k);
 // 'N' or 'n', the second character of an option that is on.
 inline bool is_on_char(char c) {

@@ -538,8 +538,8 @@ void CurveList::value_changed(DialogControls& c) {
 
 std::string CurveList::proposed_file_name() const {
     std::string name;
-    if (std::strlen(g_curve_file_path) > 2 && g_curve_file_path[2] == '\\')
-        name = g_curve_file_path;
+    if (std::strlen(g_settings.curve_file_path) > 2 && g_settings.curve_file_path[2] == '\\')
+        name = g_settings.curve_file_path;
     return name + safe_name_part(g_type_name[0]) + file_suffix(code_, group_) + ".txt";
 }
 

@@ -68,7 +68,7 @@ long round_half_down(double x) {
 }
 
 double zero_db_volts() {
-    return g_ext_amplifier == 1 ? g_ext_amp_vout : 14.0;
+    return g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
 }
 
 void plan_sweep() {
@@ -253,11 +253,11 @@ void polarity_clicked(DialogControls& c) {
 
 void show_external_amplifier(DialogControls& c, int chosen_row) {
     const EditParZ9Members& d = w();
-    if (g_ext_amplifier == 1 && d.OUT_CH == 1) {
+    if (g_settings.ext_amplifier == 1 && d.OUT_CH == 1) {
         c.select(kOutput, 2);
-        c.set_text(kZeroDbLabel, format("0 dB = %2.1f Volt", g_ext_amp_vout));
+        c.set_text(kZeroDbLabel, format("0 dB = %2.1f Volt", g_settings.ext_amp_vout));
         edit_fields::replace_single_row(c, kMux[2], "External");
-        edit_fields::replace_single_row(c, kGain[2], format("%2.3f ohm", g_ext_amp_rs));
+        edit_fields::replace_single_row(c, kGain[2], format("%2.3f ohm", g_settings.ext_amp_rs));
     } else {
         if (chosen_row == 2) c.select(kOutput, 1);
         c.set_text(kZeroDbLabel, "0 dB = 14.0 Volt");
@@ -302,12 +302,12 @@ void level_volts(DialogControls& c) {
 }
 
 bool combined_monitor_mode() {
-    return g_pc_sound_monitor_on == 1 && w().was_on == 1;
+    return g_settings.pc_sound_monitor_on == 1 && w().was_on == 1;
 }
 
 void was_on_clicked(DialogControls& c) {
     EditParZ9Members& d = w();
-    if (g_pc_sound_monitor_on != 1) return;
+    if (g_settings.pc_sound_monitor_on != 1) return;
     if (c.checked(kWasOn)) {
         d.was_on = 1;
     } else {
@@ -350,16 +350,16 @@ void auto_save_clicked(DialogControls& c, int id) {
     SetupEditorState& e = g_setup_editor;
     const bool on = c.checked(id);
     if (id == kResults) {
-        e.g_check_results = on ? 1 : 0;
-        if (on && e.g_edit_result_path.empty()) {
-            e.g_edit_result_path = "C:";
-            c.set_text(kResultPath, e.g_edit_result_path);
+        e.check_results = on ? 1 : 0;
+        if (on && e.edit_result_path.empty()) {
+            e.edit_result_path = "C:";
+            c.set_text(kResultPath, e.edit_result_path);
         }
     } else {
-        (id == kDataRej ? e.g_check_data_rej : e.g_check_data_app) = on ? 1 : 0;
-        if (on && e.g_edit_data_path.empty()) {
-            e.g_edit_data_path = "C:";
-            c.set_text(kDataPath, e.g_edit_data_path);
+        (id == kDataRej ? e.check_data_rej : e.check_data_app) = on ? 1 : 0;
+        if (on && e.edit_data_path.empty()) {
+            e.edit_data_path = "C:";
+            c.set_text(kDataPath, e.edit_data_path);
         }
     }
     c.set_checked(id, on);
@@ -378,8 +378,8 @@ bool path_character_accepted(const std::string& text) {
 
 void path_changed(DialogControls& c, int id) {
     SetupEditorState& e = g_setup_editor;
-    std::string& in_force = id == kDataPath ? e.g_edit_data_path : e.g_edit_result_path;
-    std::string& typed = id == kDataPath ? e.g_typed_data_path : e.g_typed_result_path;
+    std::string& in_force = id == kDataPath ? e.edit_data_path : e.edit_result_path;
+    std::string& typed = id == kDataPath ? e.typed_data_path : e.typed_result_path;
     std::string text = c.text(id).substr(0, 253);
     if (text.empty()) {
         in_force.clear();
@@ -397,8 +397,8 @@ void path_changed(DialogControls& c, int id) {
 void path_focus_lost(DialogControls& c, int id) {
     SetupEditorState& e = g_setup_editor;
     const bool data = id == kDataPath;
-    std::string& in_force = data ? e.g_edit_data_path : e.g_edit_result_path;
-    std::string text = data ? e.g_typed_data_path : e.g_typed_result_path;
+    std::string& in_force = data ? e.edit_data_path : e.edit_result_path;
+    std::string text = data ? e.typed_data_path : e.typed_result_path;
     if (text.size() > 1 && text[1] == ':') {
         if (!text.empty() && text.back() == ' ') text.pop_back();
         if (text.size() > 3 && text.back() != '\\') text += '\\';
@@ -426,15 +426,14 @@ void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
     if (path.back() != '\\') path += '\\';
     const int edit = id == kDataPathButton ? kDataPath : kResultPath;
     c.set_text(edit, path);
-    (edit == kDataPath ? g_setup_editor.g_edit_data_path : g_setup_editor.g_edit_result_path) =
-        path;
+    (edit == kDataPath ? g_setup_editor.edit_data_path : g_setup_editor.edit_result_path) = path;
 }
 
 void help_button(DialogControls& c, SetupDialogHost& host) {
     const auto chosen = host.choose_help_file();
     if (!chosen) return;
-    g_setup_editor.g_edit_help_file = chosen->substr(0, PATH_SIZE - 1);
-    c.set_text(kHelpFile, g_setup_editor.g_edit_help_file);
+    g_setup_editor.edit_help_file = chosen->substr(0, PATH_SIZE - 1);
+    c.set_text(kHelpFile, g_setup_editor.edit_help_file);
 }
 
 void name_focus_lost(DialogControls& c) {
@@ -484,7 +483,7 @@ void text_changed(DialogControls& c, int id) {
             copy_member(d.MEMO, sizeof d.MEMO, text);
             break;
         default:
-            e.g_edit_help_file = text;
+            e.edit_help_file = text;
             break;
     }
 }
@@ -511,7 +510,7 @@ void read_external_amplifier() {
 
 void show_output_selection(DialogControls& c) {
     const EditParZ9Members& d = w();
-    if (!(g_ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
+    if (!(g_settings.ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
     show_external_amplifier(c, -1);
 }
 
@@ -588,8 +587,8 @@ bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, Edit
             }
             case kHelpFile: {
                 // A help file outside the drive folders is not kept.
-                if (!is_contained_path(st.g_edit_help_file)) st.g_edit_help_file.clear();
-                c.set_text(kHelpFile, st.g_edit_help_file);
+                if (!is_contained_path(st.edit_help_file)) st.edit_help_file.clear();
+                c.set_text(kHelpFile, st.edit_help_file);
                 return true;
             }
             case kStart:
@@ -650,7 +649,7 @@ bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, Edit
     const bool on = c.checked(id);
     switch (id) {
         case kThreeLimit:
-            st.g_check_3_limit = on ? 1 : 0;
+            st.check_3_limit = on ? 1 : 0;
             c.set_checked(id, on);
             return true;
         case kHelpButton:

@@ -12,7 +12,7 @@
 bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e);
 bool handle_channel_event(DialogControls& c, int id, EditEvent e);
 
-// The instrument's status word read and g_ext_amplifier set from it and the
+// The instrument's status word read and g_settings.ext_amplifier set from it and the
 // "Force Ext. Amp." setting.
 void read_external_amplifier();
 // The "Output" selection, the 0 dB label and channel C's two one-row lists.

@@ -84,7 +84,7 @@ void fill_channels(DialogControls& c) {
     c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%2.2f", -(d.OUT_LEVEL / 100.0)));
     for (int ch = 0; ch < 4; ++ch) c.set_checked(kValid[ch], d.VALID[ch] == 1);
-    const bool swap = g_swap_inputs == 1;
+    const bool swap = g_settings.swap_inputs == 1;
     for (int ch : {A, B, D}) {
         c.clear_rows(kMux[ch]);
         for (int r = 0; r < 6; ++r)
@@ -230,8 +230,8 @@ void mute_rule(DialogControls& c) {
     EditParZ9Members& d = w();
     c.set_checked(kMuteOut, d.mute_bits == 2 || d.mute_bits == 6);
     c.set_checked(kMuteMonitor, d.mute_bits == 4 || d.mute_bits == 6);
-    c.enable(kWasOn, g_pc_sound_monitor_on != 0);
-    if (g_pc_sound_monitor_on != 0) c.set_checked(kWasOn, d.was_on == 1);
+    c.enable(kWasOn, g_settings.pc_sound_monitor_on != 0);
+    if (g_settings.pc_sound_monitor_on != 0) c.set_checked(kWasOn, d.was_on == 1);
     if (d.out_left == 0 && d.out_right == 0) d.out_left = 1;
     c.set_checked(kLeft, d.out_left == 1);
     c.set_checked(kRight, d.out_right == 1);
@@ -249,11 +249,11 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     SetupEditorState& e = g_setup_editor;
     g_setup_editor_links.clear_sync_offset();
     for (int id : {kThreeLimit, kDataApp, kDataRej, kResults}) c.set_checked(id, false);
-    c.set_checked(kThreeLimit, e.g_check_3_limit == 1);
+    c.set_checked(kThreeLimit, e.check_3_limit == 1);
     for (int f = 0; f < 3; ++f) c.set_checked(kFilterOn[f], filter_flag(f) == 1);
-    c.set_checked(kDataApp, e.g_check_data_app == 1);
-    c.set_checked(kDataRej, e.g_check_data_rej == 1);
-    c.set_checked(kResults, e.g_check_results == 1);
+    c.set_checked(kDataApp, e.check_data_app == 1);
+    c.set_checked(kDataRej, e.check_data_rej == 1);
+    c.set_checked(kResults, e.check_results == 1);
 
     g_setup_editor_links.plan_sweep(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0],
                                     0);
@@ -262,8 +262,8 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     c.set_text(kDescription, d.MEMO);
     c.set_text(kChain, g_setup.CHAIN[0]);
     c.set_text(kHelpFile, g_setup.HELP_FILE[0]);
-    c.set_text(kDataPath, e.g_edit_data_path);
-    c.set_text(kResultPath, e.g_edit_result_path);
+    c.set_text(kDataPath, e.edit_data_path);
+    c.set_text(kResultPath, e.edit_result_path);
     fill_status(c);
 
     fill_rows(c, kIo, {"0", "1", "2", "3"});
@@ -299,15 +299,15 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     for (int f = 0; f < 3; ++f) filter_rule(c, f);
     filter_disabling_rule(c);
 
-    e.g_check_3_limit = g_extra_limits_on[0][0] == 1 ? 1 : 0;
-    c.set_checked(kThreeLimit, e.g_check_3_limit == 1);
+    e.check_3_limit = g_extra_limits_on[0][0] == 1 ? 1 : 0;
+    c.set_checked(kThreeLimit, e.check_3_limit == 1);
     const int save = g_setup.SAVE[0];
-    e.g_check_data_app = save & 1 ? 1 : 0;
-    e.g_check_data_rej = save & 2 ? 1 : 0;
-    e.g_check_results = save & 4 ? 1 : 0;
-    c.set_checked(kDataApp, e.g_check_data_app == 1);
-    c.set_checked(kDataRej, e.g_check_data_rej == 1);
-    c.set_checked(kResults, e.g_check_results == 1);
+    e.check_data_app = save & 1 ? 1 : 0;
+    e.check_data_rej = save & 2 ? 1 : 0;
+    e.check_results = save & 4 ? 1 : 0;
+    c.set_checked(kDataApp, e.check_data_app == 1);
+    c.set_checked(kDataRej, e.check_data_rej == 1);
+    c.set_checked(kResults, e.check_results == 1);
 
     show_points_per_octave(c);
     mute_rule(c);

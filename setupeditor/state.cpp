@@ -3,14 +3,10 @@
 SetupEditorState g_setup_editor;
 SetupEditorLinks g_setup_editor_links;
 
-void reset_setup_editor_state() {
-    g_setup_editor = SetupEditorState{};
-}
-
 int& filter_flag(int f) {
-    if (f == 0) return g_setup_editor.g_check_filter_b;
-    if (f == 1) return g_setup_editor.g_check_filter_c;
-    return g_setup_editor.g_check_filter_d;
+    if (f == 0) return g_setup_editor.check_filter_b;
+    if (f == 1) return g_setup_editor.check_filter_c;
+    return g_setup_editor.check_filter_d;
 }
 
 #define Z950_CHECK(entry) \

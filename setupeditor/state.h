@@ -71,27 +71,28 @@ struct EditParZ9Members {
 struct SetupEditorState {
     EditParZ9Members dialog;
     // The check boxes exchanged with their flags.
-    int g_check_3_limit = 0;
-    int g_check_filter_b = 0;
-    int g_check_filter_c = 0;
-    int g_check_filter_d = 0;
-    int g_check_data_app = 0;
-    int g_check_data_rej = 0;
-    int g_check_results = 0;
+    int check_3_limit = 0;
+    int check_filter_b = 0;
+    int check_filter_c = 0;
+    int check_filter_d = 0;
+    int check_data_app = 0;
+    int check_data_rej = 0;
+    int check_results = 0;
     // The help file and the two result folders in force.
-    std::string g_edit_help_file;
-    std::string g_edit_data_path;
-    std::string g_edit_result_path;
+    std::string edit_help_file;
+    std::string edit_data_path;
+    std::string edit_result_path;
     // The path edits' texts last accepted while typing; kept from one
     // display of the dialog to the next.
-    std::string g_typed_data_path;
-    std::string g_typed_result_path;
+    std::string typed_data_path;
+    std::string typed_result_path;
     // The working curves kept across a change-log entry, 500 points each.
     std::vector<std::int16_t> kept_curves;
+
+    void reset() { *this = SetupEditorState{}; }
 };
 
 extern SetupEditorState g_setup_editor;
-void reset_setup_editor_state();
 
 // Filter flag of channel B, C or D (filter index 0, 1, 2).
 int& filter_flag(int f);

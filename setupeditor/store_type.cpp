@@ -209,7 +209,7 @@ void store_demo_curves() {
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
 bool log_type_save(int reason) {
-    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_group_smoothing[g];
+    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
     store_demo_curves();
     keep_working_curves();
     const bool logged = links().write_change_log(name(), reason, "", 0, 0);
@@ -243,7 +243,7 @@ int delete_dialog_resource() {
 }
 
 void take_measured_smoothing() {
-    for (int g = 0; g < 9; ++g) g_group_smoothing[g] = g_setup.smooth_d[0][0][g];
+    for (int g = 0; g < 9; ++g) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
 }
 
 void init_save_dialog(DialogControls& c) {
@@ -419,7 +419,7 @@ void delete_single_curve(int button_id) {
     if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s"),
                    row->caption) != 0)
         return;
-    if (button_id == kDeleteMaster && ask_master_key_code(g_home_path) != 1) return;
+    if (button_id == kDeleteMaster && ask_master_key_code(g_app.home_path) != 1) return;
 
     std::int16_t& comp = g_has_comp_curve[0][0];
     std::int16_t& out_comp = g_has_out_comp_curve[0][0];
@@ -485,7 +485,7 @@ bool confirm_delete_type() {
     if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s\nMemo: %s"),
                    "Delete Type") != 0)
         return false;
-    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_home_path) == 1;
+    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
 }
 
 void delete_whole_type() {

@@ -105,18 +105,18 @@ void build_working_copy() {
     const int s = 0, k = 0;
     SetupEditorState& e = st();
     // The typing buffers outlive the dialog object.
-    const std::string typed_data = e.g_typed_data_path, typed_result = e.g_typed_result_path;
+    const std::string typed_data = e.typed_data_path, typed_result = e.typed_result_path;
     e = SetupEditorState{};
-    e.g_typed_data_path = typed_data;
-    e.g_typed_result_path = typed_result;
+    e.typed_data_path = typed_data;
+    e.typed_result_path = typed_result;
     EditParZ9Members& d = e.dialog;
 
     copy_text(d.TYPE, sizeof d.TYPE, g_type_name[s]);
     copy_text(d.MEMO, sizeof d.MEMO, without_trailing_blanks(g_setup.MEMO[s]));
     copy_text(d.CHAIN, sizeof d.CHAIN, g_setup.CHAIN[s]);
-    e.g_edit_help_file = g_setup.HELP_FILE[s];
-    e.g_edit_data_path = g_setup.DAT_PATH[s];
-    e.g_edit_result_path = g_setup.STAT_PATH[s];
+    e.edit_help_file = g_setup.HELP_FILE[s];
+    e.edit_data_path = g_setup.DAT_PATH[s];
+    e.edit_result_path = g_setup.STAT_PATH[s];
 
     d.has_master = g_has_master_curve[k][s];
     d.IO_8_15 = g_setup.IO_8_15[s];
@@ -228,7 +228,7 @@ void refresh_after_reference() {
         d.F_GAIN[f] = before.F_GAIN[f];
         d.F_DISP[f] = before.F_DISP[f];
     }
-    if (g_hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
+    if (g_settings.hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
 }
 
 namespace {
@@ -290,11 +290,11 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     auto take_path = [](char* to, const std::string& from) {
         if (is_contained_path(from)) copy_text(to, PATH_SIZE, from);
     };
-    take_path(g_setup.HELP_FILE[s], e.g_edit_help_file);
-    take_path(g_setup.DAT_PATH[s], e.g_edit_data_path);
-    take_path(g_setup.STAT_PATH[s], e.g_edit_result_path);
+    take_path(g_setup.HELP_FILE[s], e.edit_help_file);
+    take_path(g_setup.DAT_PATH[s], e.edit_data_path);
+    take_path(g_setup.STAT_PATH[s], e.edit_result_path);
 
-    if (g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) g_setup.IO_8_15[s] = d.IO_8_15;
 
     g_has_master_curve[k][s] = d.has_master;
     g_setup.START_FREQ[s] = d.START_FREQ;
@@ -347,7 +347,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     smooth_d[GROUP_D] = d.D_SMOOTH_D;
     smooth_d[GROUP_C2] = d.D_SMOOTHC2;
     for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2})
-        if (smooth_d[g] == 0 && g_setup.smooth_r[k][s][g] == 0) g_group_smoothing[g] = 0;
+        if (smooth_d[g] == 0 && g_setup.smooth_r[k][s][g] == 0) g_curves.group_smoothing[g] = 0;
 
     g_setup.C_REF_CH[s] = d.C_REF_CH;
 
@@ -373,17 +373,17 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     }
     g_setup.F_LIMIT[s] = f_limit;
 
-    g_extra_limits_on[k][s] = e.g_check_3_limit == 1 ? 1 : 0;
-    g_setup.SAVE[s] = static_cast<std::int16_t>(e.g_check_data_app + 2 * e.g_check_data_rej +
-                                                4 * e.g_check_results);
+    g_extra_limits_on[k][s] = e.check_3_limit == 1 ? 1 : 0;
+    g_setup.SAVE[s] =
+        static_cast<std::int16_t>(e.check_data_app + 2 * e.check_data_rej + 4 * e.check_results);
 
     g_setup_editor_links.plan_sweep(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
                                     s);
 
     bool smoothing_differs = false;
     for (int g = 0; g <= GROUP_HI2; ++g) {
-        if (smooth_d[g] != g_edit_smoothing[g] &&
-            (g_setup.smooth_r[k][s][g] > 0 || g_limits_edited_smoothed[g] == 1))
+        if (smooth_d[g] != g_graphcmd.edit_smoothing[g] &&
+            (g_setup.smooth_r[k][s][g] > 0 || g_graphcmd.limits_edited_smoothed[g] == 1))
             smoothing_differs = true;
     }
     if (smoothing_differs) show_warning(owner, "Data and Reference do not have same Smoothing.");
@@ -420,7 +420,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     g_setup_editor_links.send_data_block();
 
     g_setup.OUT_MUTE[s] = d.was_on + d.mute_bits;
-    if (g_pc_sound_monitor_on == 1) g_setup.was_sound[s] = d.was_on;
+    if (g_settings.pc_sound_monitor_on == 1) g_setup.was_sound[s] = d.was_on;
     g_setup.left_out_on[s] = d.out_left;
     g_setup.right_out_on[s] = d.out_right;
     g_setup.WAKEUP[s] = d.WAKEUP;

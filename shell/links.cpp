@@ -57,7 +57,7 @@
 namespace {
 
 int ask_secure_key_code(ui::Window* parent) {
-    return ask_user_key_code(parent, g_home_path);
+    return ask_user_key_code(parent, g_app.home_path);
 }
 
 // The graph commands' engine calls in their own form.
@@ -75,10 +75,10 @@ void reset_type_state_for_new_type() {
     reset_marker_lines();
     reset_cursor_marks();
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_group_smoothing[g] = 0;
-        g_limits_smoothed[0][g] = 0;
-        g_edit_smoothing[g] = 0;
-        g_limits_edited_smoothed[g] = 0;
+        g_curves.group_smoothing[g] = 0;
+        g_curves.limits_smoothed[0][g] = 0;
+        g_graphcmd.edit_smoothing[g] = 0;
+        g_graphcmd.limits_edited_smoothed[g] = 0;
     }
 }
 
@@ -163,7 +163,7 @@ void install_changelog_links() {
 }
 
 void install_run_links() {
-    g_point_frequency_table = engine_state.point_frequencies;
+    g_curves.point_frequency_table = engine_state.point_frequencies;
     RunLinks& l = run_state.run_links;
     l.measured_re = &engine_state.pulse_level;
     l.c_level_exact = engine_state.c_level_exact;
@@ -171,7 +171,7 @@ void install_run_links() {
     l.clear_points_above_limit = clear_points_above_limit;
     l.clear_harmonic_points_above_limit = clear_harmonic_points_above_limit;
     l.polarity_failed = [] { return engine_state.polarity_failed; };
-    l.operator_number = [] { return g_operator_number; };
+    l.operator_number = [] { return g_settings.operator_number; };
     l.load_adaptive_limits = load_adaptive_limits;
     l.learn_adaptive_limits = learn_adaptive_limits;
     g_level_test_links.write_ave_log_line = write_ave_log_line;
@@ -260,7 +260,7 @@ std::vector<std::string> missing_links() {
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
     const RunLinks& r = run_state.run_links;
     const std::pair<const char*, bool> run_entries[] = {
-        {"point_frequency_table", g_point_frequency_table == engine_state.point_frequencies},
+        {"point_frequency_table", g_curves.point_frequency_table == engine_state.point_frequencies},
         {"measured_re", r.measured_re != nullptr},
         {"c_level_exact", r.c_level_exact != nullptr},
         {"c2_level_exact", r.c2_level_exact != nullptr},

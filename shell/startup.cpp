@@ -58,10 +58,10 @@ void start_up_settings(std::string_view home) {
     g_reindex_at_startup = 0;
     for (int& kind : g_demo_data_kinds) kind = 0;
     set_setup_start_values();
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
     read_sw_config(home);
-    derive_font_size_values(g_font_size_setting);
-    FontSizeValues v = font_size_values(g_font_size_setting);
+    derive_font_size_values(g_settings.font_size_setting);
+    FontSizeValues v = font_size_values(g_settings.font_size_setting);
     g_graph_char_width = v.cell_width;
     g_graph_char_height = v.cell_height;
 }

@@ -49,7 +49,7 @@ void shut_down(std::string_view home);
 // The work files left by the modes, removed from the program folder.
 void delete_temp_files(std::string_view home);
 // Run and Setup begin with the instrument's inputs: the input lines enabled
-// and read, then g_ext_amplifier from the status word's amplifier bit or the
+// and read, then g_settings.ext_amplifier from the status word's amplifier bit or the
 // forced setting. False when no status word came: the timeout box has been
 // shown and the program ends (the call returns only to a test).
 bool read_instrument_before_mode();

@@ -46,7 +46,7 @@ DialogBindings FbMonitorRules::bindings() const {
 }
 
 void FbMonitorRules::open(RuleControls& c) {
-    if (g_ext_amplifier == 1) {
+    if (g_settings.ext_amplifier == 1) {
         for (int id : IDC_FB_CHANNELS) c.enable(id, false);
         c.enable(IDC_FB_GAIN, false);
     }
@@ -111,7 +111,7 @@ DialogBindings FbMonitor2Rules::bindings() const {
 }
 
 void FbMonitor2Rules::open(RuleControls& c) {
-    if (g_ext_amplifier == 1) {
+    if (g_settings.ext_amplifier == 1) {
         c.enable(IDC_FB2_ON, false);
         c.enable(IDC_FB2_GAIN, false);
     }

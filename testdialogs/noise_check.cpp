@@ -54,7 +54,7 @@ void update_controls(RuleControls& c) {
     bool valid = false;
     for (int i = 0; i < 6; ++i) {
         const int code = kNoiseInputCodes[i];
-        const bool amp_input = i == 5 && g_ext_amplifier == 1;
+        const bool amp_input = i == 5 && g_settings.ext_amplifier == 1;
         const bool mark = t.N_IN[0][0] == code && channel_mux(i) != code && !amp_input;
         c.set_check(IDC_NOISE_INPUTS[i], mark);
         valid = valid || mark;
@@ -63,7 +63,7 @@ void update_controls(RuleControls& c) {
     for (int i = 0; i < 6; ++i) {
         const int mux = channel_mux(i), own = 11 + i % 3;
         const bool used = mux == own || mux == own + 10;
-        c.enable(IDC_NOISE_INPUTS[i], on && !used && !(i == 5 && g_ext_amplifier == 1));
+        c.enable(IDC_NOISE_INPUTS[i], on && !used && !(i == 5 && g_settings.ext_amplifier == 1));
     }
     const bool open = on && valid;
     c.enable(IDC_NOISE_SMOOTHING, open);

@@ -26,7 +26,7 @@ int points() {
 }
 
 int delay_samples() {
-    return g_setup.PH_P_DELAY[0][0] - g_phase_delay_base;
+    return g_setup.PH_P_DELAY[0][0] - g_settings.phase_delay_base;
 }
 
 void show_channel(RuleControls& c) {
@@ -175,7 +175,7 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
     const std::string text = c.text(id);
     if (id == IDC_PHASE_DELAY) {
         const double ms = std::clamp(leading_decimal(text, 5), 0.0, 20.0);
-        t.PH_P_DELAY[0][0] = g_phase_delay_base + static_cast<int>(ms * 96);
+        t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + static_cast<int>(ms * 96);
         show_delay(c);
         return;
     }
@@ -215,7 +215,7 @@ void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
     switch (id) {
         case IDC_PHASE_DELAY_SPIN: {
             const int samples = std::clamp(pos, 0, 1920);
-            t.PH_P_DELAY[0][0] = g_phase_delay_base + samples;
+            t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + samples;
             show_delay(c);
             return;
         }

@@ -30,7 +30,7 @@ void SplSettingRules::show_input(RuleControls& c, int k) const {
 
 void SplSettingRules::open(RuleControls& c) {
     for (int k = 0; k < 6; ++k) {
-        db_[k] = g_mic_sensitivity[k];
+        db_[k] = g_settings.mic_sensitivity[k];
         show_input(c, k);
     }
 }
@@ -60,7 +60,7 @@ void SplSettingRules::focus_lost(RuleControls& c, int id) {
 }
 
 bool SplSettingRules::ok(RuleControls&) {
-    for (int k = 0; k < 6; ++k) g_mic_sensitivity[k] = db_[k];
+    for (int k = 0; k < 6; ++k) g_settings.mic_sensitivity[k] = db_[k];
     write_sw_config(home_);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "SPL Sensitivity Menu ": the microphone sensitivity of each of the six
 // measuring inputs, in dB below 1 V/Pa and in mV/Pa. OK stores them in
-// g_mic_sensitivity and writes the software configuration.
+// g_settings.mic_sensitivity and writes the software configuration.
 
 #include <string>
 

@@ -35,7 +35,7 @@ void show_harmonics(RuleControls& c) {
 
 // An input the hardware configuration wires to neither of its two lines.
 bool source_wired(int a, int b) {
-    return !(g_hw_config[a] < 0 && g_hw_config[b] < 0);
+    return !(g_settings.hw_config[a] < 0 && g_settings.hw_config[b] < 0);
 }
 
 }  // namespace

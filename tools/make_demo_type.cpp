@@ -90,7 +90,7 @@ void set_demo_setup(const Settings& s) {
     // interface's own delay (hardware p36), as the station is built.
     const double travel = s.systems[0].distance / audio::sim::Loudspeaker::kSoundSpeed * 96000 +
                           audio::sim::Loudspeaker::kDelay;
-    t.PH_P_DELAY[0][0] = g_phase_delay_base + static_cast<int>(std::lround(travel));
+    t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + static_cast<int>(std::lround(travel));
     plan_system_0_sweep();
 }
 
@@ -137,10 +137,10 @@ bool open_station(const fs::path& source, const sys::TempDir& dir, const Setting
     for (const char* f : {"Z950-HW.CFG", "Z9_0001.cfg"})
         if (!copy_over(source / f, dir / f)) return false;
     if (!open_sim_engine(dir, s)) return fail("the simulated station does not open");
-    copy_text(g_home_path, sizeof g_home_path, sys::current_dir().string());
-    g_instrument_serial = s.serial;
-    if (read_hw_config_file(g_home_path) != 0) return fail("Z950-HW.CFG cannot be read");
-    read_calibration_file(g_home_path);
+    copy_text(g_app.home_path, sizeof g_app.home_path, sys::current_dir().string());
+    g_app.instrument_serial = s.serial;
+    if (read_hw_config_file(g_app.home_path) != 0) return fail("Z950-HW.CFG cannot be read");
+    read_calibration_file(g_app.home_path);
     link_engine_values();
     return true;
 }
@@ -212,8 +212,8 @@ bool make(const fs::path& station) {
     Settings good = s;
     for (auto& u : good.systems) u.defect_rate = 0;
     if (!open_station(station, dir, good)) return false;
-    copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
-    if (!sys::make_dirs("C:\\V7\\REF") || !sys::make_dirs(std::string(g_home_path) + "\\LOG"))
+    copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
+    if (!sys::make_dirs("C:\\V7\\REF") || !sys::make_dirs(std::string(g_app.home_path) + "\\LOG"))
         return fail("no folders in " + dir.path().string());
     set_setup_start_values();
     alloc_curve_buffers();

@@ -199,7 +199,7 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
     const bool thd_spl = t.spl_scale[0][GROUP_THD] == 1;
     const std::int16_t thd_range = t.spl_range[0][GROUP_THD];
     const SplScale thd_scale =
-        spl_scale_of(std::clamp<int>(t.T_IN[0][0], 0, 3), 0, g_mic_sensitivity);
+        spl_scale_of(std::clamp<int>(t.T_IN[0][0], 0, 3), 0, g_settings.mic_sensitivity);
     if (thd_spl) t.spl_range[0][GROUP_THD] = static_cast<std::int16_t>(thd_scale.index);
     pair(1, "Reference Thd-Upper", "Reference Thd-Lower", t.T_ON[0][0] == 1,
          limit_block_offset(LIMIT_THD, 0), [&](std::string& out, int, int raw) {

@@ -133,8 +133,8 @@ struct HeldState {
         comp_max = g_out_comp_max[0];
         std::memcpy(name, g_type_name[0], NAME_SIZE);
         std::memcpy(offsets, run_state.curve_unit_offset[0], sizeof offsets);
-        std::memcpy(chain, g_global_settings[11], sizeof chain);
-        ext_rs = g_ext_amp_rs;
+        std::memcpy(chain, g_settings.global_settings[11], sizeof chain);
+        ext_rs = g_settings.ext_amp_rs;
         std::memcpy(sensitivities, g_transfer.spl_sensitivity_import, sizeof sensitivities);
     }
 
@@ -151,8 +151,8 @@ struct HeldState {
         g_out_comp_max[0] = comp_max;
         std::memcpy(g_type_name[0], name, NAME_SIZE);
         std::memcpy(run_state.curve_unit_offset[0], offsets, sizeof offsets);
-        std::memcpy(g_global_settings[11], chain, sizeof chain);
-        g_ext_amp_rs = ext_rs;
+        std::memcpy(g_settings.global_settings[11], chain, sizeof chain);
+        g_settings.ext_amp_rs = ext_rs;
         std::memcpy(g_transfer.spl_sensitivity_import, sensitivities, sizeof sensitivities);
         init_osc_PC_setup(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
     }
@@ -242,10 +242,10 @@ struct FileAnswers {
 
 bool setup_code_granted(FileAnswers& a) {
     if (!a.code_granted) {
-        g_setup_access = 0;
-        ask_setup_key_code(g_home_path);
-        a.code_granted = g_setup_access == 1;
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
+        ask_setup_key_code(g_app.home_path);
+        a.code_granted = g_settings.setup_access == 1;
+        g_settings.setup_access = 0;
     }
     return *a.code_granted;
 }

@@ -177,12 +177,12 @@ void refuse_sweep(C& c) {
 }
 
 void rule_b(C& c) {
-    if (g_ext_amplifier != 1 || t.OUT_CH[0] != 1 || c.out_level_value < 0) return;
-    if (c.out_level_value == 0 || !(g_ext_amp_vout > 0)) {
+    if (g_settings.ext_amplifier != 1 || t.OUT_CH[0] != 1 || c.out_level_value < 0) return;
+    if (c.out_level_value == 0 || !(g_settings.ext_amp_vout > 0)) {
         t.OUT_LEVEL2[0] = 9000;
         return;
     }
-    const double l_ = std::floor(-2000 * std::log10(c.out_level_value / g_ext_amp_vout));
+    const double l_ = std::floor(-2000 * std::log10(c.out_level_value / g_settings.ext_amp_vout));
     t.OUT_LEVEL2[0] = static_cast<std::int16_t>(std::clamp(l_, 0.0, 9000.0));
 }
 
@@ -425,7 +425,7 @@ const Lookup kGeneral[] = {
     {4, L("Chain Type:"), 12, 0, nullptr,
      [](C& c, F) { copy_text(t.CHAIN[0], NAME_SIZE, raw_value(c, 12)); }},
     {5, L("Chain status:"), 3, 0, nullptr,
-     [](C&, F l) { copy_text(g_global_settings[11], kGlobalFieldSize, has(l.value, "on") ? "ON " : "OFF"); }},
+     [](C&, F l) { copy_text(g_settings.global_settings[11], kGlobalFieldSize, has(l.value, "on") ? "ON " : "OFF"); }},
     {6, L("Help file name:"), 254, 0, nullptr,
      [](C& c, F) { take_path(c, t.HELP_FILE[0], 254); }},
     {7, L("Start frequency:"), 5, 0, nullptr,
@@ -820,7 +820,7 @@ const Lookup kGeneral[] = {
     {0, L("Ext Sense:"), 6, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
-         if (v >= 0) g_ext_amp_rs = v;
+         if (v >= 0) g_settings.ext_amp_rs = v;
      }},
     {139, L("Data smooth C:"), 4, 0, nullptr, data_smooth<2>},
     {140, L("Ref. smooth C:"), 4, 0, nullptr, ref_smooth<2>},
@@ -908,10 +908,11 @@ const Lookup kPhase[] = {
      [](C&, F l) { on_rule(t.P_FILTER[0][0], l); }},
     {0, L("Phase data invert:"), 4, 0, [](C&) { t.P_INV[0][0] = 0; },
      [](C&, F l) { on_rule(t.P_INV[0][0], l); }},
-    {0, L("Phase delay:"), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_phase_delay_base; },
+    {0, L("Phase delay:"), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_settings.phase_delay_base; },
      [](C& c, F l) {
          const double ms = std::clamp(number(c, l.value), 0.01, 20.0);
-         t.PH_P_DELAY[0][0] = static_cast<std::int32_t>(std::lround(ms * 96)) + g_phase_delay_base;
+         t.PH_P_DELAY[0][0] =
+             static_cast<std::int32_t>(std::lround(ms * 96)) + g_settings.phase_delay_base;
      }},
     {0, L("Phase start:"), 7, 0, [](C&) { t.P_STARTPT[0][0] = 0; },
      [](C& c, F l) { t.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},

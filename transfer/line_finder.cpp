@@ -261,7 +261,7 @@ void parse_input_mux(int channel, const std::string& value) {
     static const std::int16_t kCodes[6] = {11, 12, 13, 21, 22, 23};
     const long n = std::clamp(whole(value), 1L, 6L);
     const int i = static_cast<int>(n - 1);
-    t.channel_options.MUX[0][channel] = kCodes[g_swap_inputs == 1 ? (i + 3) % 6 : i];
+    t.channel_options.MUX[0][channel] = kCodes[g_settings.swap_inputs == 1 ? (i + 3) % 6 : i];
 }
 
 void parse_data_smoothing(int group, const std::string& value) {

@@ -79,7 +79,7 @@ double relative_scale(int step) {
 long mux_input(long held) {
     static const long kHeld[] = {11, 12, 13, 21, 22, 23};
     for (int i = 0; i < 6; ++i)
-        if (held == kHeld[i]) return g_swap_inputs == 1 ? (i + 3) % 6 + 1 : i + 1;
+        if (held == kHeld[i]) return g_settings.swap_inputs == 1 ? (i + 3) % 6 + 1 : i + 1;
     return 0;
 }
 
@@ -131,7 +131,7 @@ void channel_c(std::string& o, char s, const std::string& unit, const std::int16
     const bool linear = t.lin_log[0][2] == 1;
     number_line(o, s, "Channel C:", "%7.1f", channel_c_scale(t.channel_gain[0][2], linear), unit);
     number_line(o, s, "R Sense:", "%5.2f", 0.05, "Ohm");
-    number_line(o, s, "Ext Sense:", "%5.2f", g_ext_amp_rs, "Ohm");
+    number_line(o, s, "Ext Sense:", "%5.2f", g_settings.ext_amp_rs, "Ohm");
     smoothing(o, s, "Data smooth C:", "Ref. smooth C:", GROUP_C, false);
     const int move = t.channel_options.MOVE_CUR[0][2];
     if (move == 0 || t.lin_log[0][2] != 0)
@@ -178,7 +178,7 @@ void write_channel_sections(std::string& o, char s, const Units& u, const std::i
 
 void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11],
                          const std::int16_t (&window)[11]) {
-    const long base = g_phase_delay_base;
+    const long base = g_settings.phase_delay_base;
     o += "\r\n";
     text_line(o, s, "Phase test:", on_off(t.P_ON[k][0]));
     text_line(o, s, "Phase display:", channel_name(t.P_CH[k][0]));
@@ -273,7 +273,7 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     for (int i = 0; i < 6; ++i) {
         char label[32];
         std::snprintf(label, sizeof label, "SPL Sensitivity %s:", kInputs[i]);
-        number_line(o, s, label, "%6.2f", -g_mic_sensitivity[i], "dB");
+        number_line(o, s, label, "%6.2f", -g_settings.mic_sensitivity[i], "dB");
     }
     o += "\r\n";
 }

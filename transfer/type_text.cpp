@@ -93,7 +93,7 @@ void header_section(std::string& o, char s) {
     text_line(o, s, "Type:", g_type_name[0]);
     text_line(o, s, "Description:", t.MEMO[0]);
     text_line(o, s, "Chain Type:", t.CHAIN[0]);
-    text_line(o, s, "Chain status:", g_global_settings[11]);
+    text_line(o, s, "Chain status:", g_settings.global_settings[11]);
     text_line(o, s, "Help file name:", t.HELP_FILE[0]);
     number_line(o, s, "Start frequency:", num_i("%ld", t.START_FREQ[0]).c_str(), "Hz");
     number_line(o, s, "End frequency:", num_i("%ld", t.END_FREQ[0]).c_str(), "Hz");

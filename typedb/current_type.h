@@ -17,9 +17,9 @@ struct TypeLoadSteps {
     // The adaptive tables' records of a type.
     std::int16_t (*read_ai_setup_record)(const char* type_name, int system);
     std::int16_t (*read_ai_curves)(const char* type_name, int system);
-    // For the groups 0..last_group of system 0: g_edit_smoothing[g] =
-    // smooth_d[0][0][g], and g_group_smoothing[g], g_limits_smoothed[0][g],
-    // g_limits_edited_smoothed[g] to 0.
+    // For the groups 0..last_group of system 0: g_graphcmd.edit_smoothing[g] =
+    // smooth_d[0][0][g], and g_curves.group_smoothing[g], g_curves.limits_smoothed[0][g],
+    // g_graphcmd.limits_edited_smoothed[g] to 0.
     void (*reset_edit_state_for_loaded_type)(int last_group);
     // The "Setup Of Parameters" dialog loop for the type loaded in system 0.
     void (*run_setup_editor)(ui::Window* parent);

@@ -31,8 +31,8 @@ struct TypeDbLinks {
     // Called by the default setup of a new type: the resonance found last
     // (run_state.res_point, run_state.res_level) to 0, the plotter's line marks, marker lines
     // and drawn resonance marks to -1, and for every group the smoothing
-    // records g_edit_smoothing, g_group_smoothing, g_limits_edited_smoothed
-    // and system 0's row of g_limits_smoothed to 0.
+    // records g_graphcmd.edit_smoothing, g_curves.group_smoothing,
+    // g_graphcmd.limits_edited_smoothed and system 0's row of g_curves.limits_smoothed to 0.
     void (*reset_type_state_for_new_type)() = missing_link;
 
     // --- results table of the Run group (production run) --------------------

@@ -7,11 +7,11 @@
 // above it is read here.
 
 std::string ref_folder() {
-    return g_ref_path;
+    return g_settings.ref_path;
 }
 
 std::string home_folder() {
-    return g_home_path;
+    return g_app.home_path;
 }
 
 std::string log_folder() {
@@ -23,15 +23,15 @@ int max_frequency() {
 }
 
 bool system_select_per_type() {
-    return g_hw_config[kHwIoSwitchMode] == kIoSwitchFromType;
+    return g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType;
 }
 
 bool pc_sound_monitor_on() {
-    return g_pc_sound_monitor_on == 1;
+    return g_settings.pc_sound_monitor_on == 1;
 }
 
 int phase_delay_base() {
-    return g_phase_delay_base;
+    return g_settings.phase_delay_base;
 }
 
 int active_system_slot() {

@@ -302,7 +302,7 @@ double adjust_level_by_scale(int value, double level) {
 
 std::string spl_range_text(int channel, int gain) {
     const int index = channel == 0 ? 0 : channel == 1 ? 1 : 2;
-    const double s = g_mic_sensitivity[index] + 94 + g_range_top_db[clamp_gain(gain)];
+    const double s = g_settings.mic_sensitivity[index] + 94 + g_range_top_db[clamp_gain(gain)];
     const double top = std::clamp(10 * std::ceil(s / 10), 60.0, 210.0);
     return std::to_string(static_cast<int>(top));
 }
@@ -597,7 +597,7 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
                 head[23 + 2 * i] = static_cast<unsigned char>(r.header[i] >> 8);
             }
             std::memcpy(head + 30, flags, 4);
-            std::memcpy(head + 34, g_mic_sensitivity, 3 * sizeof(double));
+            std::memcpy(head + 34, g_settings.mic_sensitivity, 3 * sizeof(double));
             out.write(head, kSortHeadLength);
         }
         out.write(blocks.data(), static_cast<std::int64_t>(blocks.size()));
@@ -628,7 +628,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         show_error("V7DAT.$$$: the point count of the records cannot be true.");
         return false;
     }
-    std::memcpy(g_mic_sensitivity, head + 34, 3 * sizeof(double));
+    std::memcpy(g_settings.mic_sensitivity, head + 34, 3 * sizeof(double));
     std::memcpy(g_type_name[0], head, 12);
     g_type_name[0][12] = 0;
     std::memcpy(u.stat_sens_flags + 1, head + 30, 4);

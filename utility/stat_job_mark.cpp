@@ -15,11 +15,11 @@
 namespace {
 
 std::string mark_path() {
-    return settings::home_file(g_home_path, kStatJobMark);
+    return settings::home_file(g_app.home_path, kStatJobMark);
 }
 
 void log_note(const std::string& line) {
-    changelog::write_log_note(g_home_path, line);
+    changelog::write_log_note(g_app.home_path, line);
 }
 
 std::optional<StatJobMark> read_mark() {
@@ -54,7 +54,7 @@ bool write_stat_job_mark(const StatJobMark& mark) {
                 std::to_string(mark.target_after) + "|" + mark.target + "\n";
     if (!mark.rest.empty()) text += "Rest=" + mark.rest + "\n";
     if (mark.replace) text += "Replace\n";
-    return settings::replace_file_in_home(g_home_path, kStatJobMark, text, "w") ==
+    return settings::replace_file_in_home(g_app.home_path, kStatJobMark, text, "w") ==
            settings::ReplaceResult::Done;
 }
 
@@ -91,8 +91,8 @@ bool recover_stat_jobs() {
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
-    if (g_curve_file_path[0] != '\0')
-        work.push_back(std::string(g_curve_file_path) + kRestFileName);
+    if (g_settings.curve_file_path[0] != '\0')
+        work.push_back(std::string(g_settings.curve_file_path) + kRestFileName);
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;
         if (sys::remove_file(path) == 0)

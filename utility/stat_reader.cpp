@@ -370,10 +370,10 @@ void read_stat_header_block(StatInput& in, StatHandOver& h, int& selected, int m
     double sens[3];
     std::memcpy(sens, body + 4, sizeof sens);
     if (mode == 3) {
-        for (int i = 0; i < 3; ++i) g_mic_sensitivity[i] = sens[i];
+        for (int i = 0; i < 3; ++i) g_settings.mic_sensitivity[i] = sens[i];
     } else if (mode >= 0 && mode <= 2) {
         for (int i = 0; i < 3; ++i)
-            if (!(sens[i] == g_mic_sensitivity[i])) selected = 0;
+            if (!(sens[i] == g_settings.mic_sensitivity[i])) selected = 0;
     }
 }
 

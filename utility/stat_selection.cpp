@@ -136,7 +136,7 @@ void remove_last_included() {
 }  // namespace
 
 std::string stat_work_path(const char* name) {
-    return std::string(g_home_path) + "\\" + name;
+    return std::string(g_app.home_path) + "\\" + name;
 }
 
 std::string stat_rest_path(const std::string& stat_path) {
@@ -336,7 +336,7 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
     }
     if (remove) mark.rest = stat_rest_path(stat_path);
     if (!write_stat_job_mark(mark)) {
-        show_error("Error in Write File: " + settings::home_file(g_home_path, kStatJobMark) +
+        show_error("Error in Write File: " + settings::home_file(g_app.home_path, kStatJobMark) +
                    "\nThe statistical data file was not changed.");
         return false;
     }
@@ -371,7 +371,8 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
         ok = out.close() && ok;
         if (!ok) return fail(mark.rest);
         mark.replace = true;
-        if (!write_stat_job_mark(mark)) return fail(settings::home_file(g_home_path, kStatJobMark));
+        if (!write_stat_job_mark(mark))
+            return fail(settings::home_file(g_app.home_path, kStatJobMark));
         in.close();
         ok = sys::replace_file(mark.rest, stat_path) == 0;
         in.open(stat_path);

@@ -184,7 +184,8 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
         return -1;
     }
     const int n = points();
-    const bool own_ref = (g_global_settings[39][0] == 'U') && g_has_best_fit && best_fit_ref_curve;
+    const bool own_ref =
+        (g_settings.global_settings[39][0] == 'U') && g_has_best_fit && best_fit_ref_curve;
     bool use[4];
     for (int c = 0; c < 4; ++c) use[c] = global_option_on(35 + c);
 

@@ -34,43 +34,43 @@ enum StatCurveSet : int {
 
 struct UtilityState {
     // --- selection criteria (record selection dialogs) ---------------------
-    char select_date[2][17];    // MMDDYYhhmm from, to
-    char select_number[2][18];  // 16 digits from, to
-    std::int16_t select_all_records;
-    std::int16_t select_verdict;  // 0 all, 1 approved, 2 rejected
-    std::int16_t no_smoothing;
-    std::int64_t select_number_count;
-    std::int64_t select_date_count;
+    char select_date[2][17]{"0000000000", "1999999999"};                // MMDDYYhhmm from, to
+    char select_number[2][18]{"0000000000000000", "9999999999999999"};  // 16 digits from, to
+    std::int16_t select_all_records = 1;
+    std::int16_t select_verdict = 0;  // 0 all, 1 approved, 2 rejected
+    std::int16_t no_smoothing = 0;
+    std::int64_t select_number_count = 512000;
+    std::int64_t select_date_count = 512000;
 
     // --- read buffers: the record read last --------------------------------
-    std::uint16_t stat_record_kind;
-    std::uint16_t stat_record_length;
-    char stat_record_text[25];
-    std::uint16_t stat_block_count;
-    std::uint16_t stat_section_length;
-    std::uint16_t stat_number_length;
-    char stat_serial_text[17];
-    std::uint16_t stat_result_length;
-    char stat_result_text[186];
-    std::int16_t stat_result_kind;
-    std::int16_t stat_verdict_wide;
-    std::uint16_t stat_sens_length;
-    unsigned char stat_sens_flags[5];
-    std::uint16_t stat_freq_header[4];
-    std::int16_t stat_curve_headers[kStatMaxBlocks][6];
-    std::int16_t stat_block_ids[kStatMaxBlocks];  // curve id of each block of the record
-    double spl_correction[SYSTEM_COUNT * 7];
-    std::int16_t stat_phase_ref[9];
-    std::int16_t stat_thd_ref[9];
-    std::int16_t stat_bl_ref[9];
-    std::int16_t stat_r23_ref[9];
-    std::int16_t stat_two_variant_count;
-    std::int64_t stat_miss_count;
+    std::uint16_t stat_record_kind = 0;
+    std::uint16_t stat_record_length = 0;
+    char stat_record_text[25]{};
+    std::uint16_t stat_block_count = 0;
+    std::uint16_t stat_section_length = 0;
+    std::uint16_t stat_number_length = 0;
+    char stat_serial_text[17]{};
+    std::uint16_t stat_result_length = 0;
+    char stat_result_text[186]{};
+    std::int16_t stat_result_kind = 0;
+    std::int16_t stat_verdict_wide = 0;
+    std::uint16_t stat_sens_length = 0;
+    unsigned char stat_sens_flags[5]{};
+    std::uint16_t stat_freq_header[4]{};
+    std::int16_t stat_curve_headers[kStatMaxBlocks][6]{};
+    std::int16_t stat_block_ids[kStatMaxBlocks]{};  // curve id of each block of the record
+    double spl_correction[SYSTEM_COUNT * 7]{};
+    std::int16_t stat_phase_ref[9]{};
+    std::int16_t stat_thd_ref[9]{};
+    std::int16_t stat_bl_ref[9]{};
+    std::int16_t stat_r23_ref[9]{};
+    std::int16_t stat_two_variant_count = 0;
+    std::int64_t stat_miss_count = 0;
     // Damaged stretches and records that cannot be used; skipped.
-    std::int64_t stat_damaged_count;
-    std::int64_t stat_first_damaged;       // offset of the first, -1 for none
-    std::int64_t stat_first_damaged_size;  // its bytes
-    bool stat_damage_told;                 // the job has reported it
+    std::int64_t stat_damaged_count = 0;
+    std::int64_t stat_first_damaged = -1;      // offset of the first, -1 for none
+    std::int64_t stat_first_damaged_size = 0;  // its bytes
+    bool stat_damage_told = false;             // the job has reported it
 
     // --- the type list of the open file -------------------------------------
     std::vector<std::string> stat_type_list;  // 12-character names
@@ -78,24 +78,24 @@ struct UtilityState {
     // --- the selection under way --------------------------------------------
     std::string stat_path;  // the statistics file
     StatInput stat_file;
-    StatOutput selection_file;  // V7M_STAT.$$$, curves of the included records
-    StatOutput find_list;       // V7M_FIND._$$, 64 bytes per included record
-    std::int16_t stat_mode;     // process kind: 0, 1 process, 2 delete, 5 copy
-    char collect_mode;          // 'A', 'B', 'M'/'m'
-    std::int16_t reject_graph;
-    std::int16_t stat_end;
-    std::int32_t stat_continue;
-    std::int64_t stat_file_end;  // file size from the type scan, -1 none
-    std::int64_t stat_next_offset;
-    std::int64_t stat_record_offset;
-    std::int64_t stat_section_offset;
-    std::int64_t stat_record_size;  // bytes of the current record
-    std::int64_t stat_included;     // "No"
-    std::int64_t stat_total;        // "Tot"
-    std::int64_t stat_sel_used;     // bytes of the selection file in use
-    std::int64_t stat_sel_written;  // furthest byte of the selection file written
-    std::int16_t suppress_code[GROUP_COUNT];
-    std::int16_t util_puls_on;
+    StatOutput selection_file;   // V7M_STAT.$$$, curves of the included records
+    StatOutput find_list;        // V7M_FIND._$$, 64 bytes per included record
+    std::int16_t stat_mode = 0;  // process kind: 0, 1 process, 2 delete, 5 copy
+    char collect_mode = 'A';     // 'A', 'B', 'M'/'m'
+    std::int16_t reject_graph = 0;
+    std::int16_t stat_end = 0;
+    std::int32_t stat_continue = 0;
+    std::int64_t stat_file_end = -1;  // file size from the type scan, -1 none
+    std::int64_t stat_next_offset = 0;
+    std::int64_t stat_record_offset = 0;
+    std::int64_t stat_section_offset = 0;
+    std::int64_t stat_record_size = 0;  // bytes of the current record
+    std::int64_t stat_included = 0;     // "No"
+    std::int64_t stat_total = 0;        // "Tot"
+    std::int64_t stat_sel_used = 0;     // bytes of the selection file in use
+    std::int64_t stat_sel_written = 0;  // furthest byte of the selection file written
+    std::int16_t suppress_code[GROUP_COUNT]{};
+    std::int16_t util_puls_on = 0;
     // Records taken out of the statistics file by this selection, in file
     // order: start offset and size. The target and the rest file are written
     // from it, so a step back simply drops its last entry.
@@ -103,42 +103,44 @@ struct UtilityState {
     std::string extract_path;  // target of kinds 1, 2, 5; empty: none
 
     // --- manual stepping -----------------------------------------------------
-    std::int16_t stat_ring_pos;
-    std::int16_t stat_ring_count;
-    std::int16_t stat_back_steps;
-    std::int16_t stat_page;
-    std::int64_t stat_page_next[50];
-    std::int16_t stat_page_included[50];
-    std::int16_t stat_page_seq[50];  // running number among records of one text
-    char stat_page_text[50][25];     // type name and date stamp of each page
-    char stat_page_serial[50][17];   // serial text of each page
-    std::int16_t stat_same_seq;      // -1 before the first record
-    std::string stat_date_line;      // "Date:..." of the record shown
-    std::string stat_sn_line;        // "Sn:..." of the record shown
+    std::int16_t stat_ring_pos = -1;
+    std::int16_t stat_ring_count = 0;
+    std::int16_t stat_back_steps = 0;
+    std::int16_t stat_page = -1;
+    std::int64_t stat_page_next[50]{};
+    std::int16_t stat_page_included[50]{};
+    std::int16_t stat_page_seq[50]{};  // running number among records of one text
+    char stat_page_text[50][25]{};     // type name and date stamp of each page
+    char stat_page_serial[50][17]{};   // serial text of each page
+    std::int16_t stat_same_seq = -1;   // -1 before the first record
+    std::string stat_date_line;        // "Date:..." of the record shown
+    std::string stat_sn_line;          // "Sn:..." of the record shown
 
     // --- the processing windows ------------------------------------------------
-    std::int16_t stat_groups[GROUP_COUNT];  // groups the windows show
-    std::int16_t util_group;                // TestGroup processed (C2 held as C)
-    std::int16_t util_c_mode;               // 0, 1 channel C, 2 C2
-    std::int16_t util_show_limits;          // limits on the stepping page
+    std::int16_t stat_groups[GROUP_COUNT]{};  // groups the windows show
+    std::int16_t util_group = 0;              // TestGroup processed (C2 held as C)
+    std::int16_t util_c_mode = 0;             // 0, 1 channel C, 2 C2
+    std::int16_t util_show_limits = 0;        // limits on the stepping page
     // The part the new-limits window changes, per group; -1 none.
-    std::int16_t limit_part_start[GROUP_COUNT];
-    std::int16_t limit_part_end[GROUP_COUNT];
+    std::int16_t limit_part_start[GROUP_COUNT]{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int16_t limit_part_end[GROUP_COUNT]{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The type as the job loaded it, which the job puts back when it ends;
     // a Save Type makes it the type as saved. Null outside a job.
-    TypeSetup* stored_setup;
+    TypeSetup* stored_setup = nullptr;
 
     // --- statistics of the included records ----------------------------------
-    std::vector<std::int16_t> stat_curves;  // kStatCurveCount values
-    std::int64_t stat_sums[GROUP_COUNT][MAX_POINTS];
-    double stat_sigma[GROUP_COUNT][MAX_POINTS];
-    std::int64_t stat_best_total;
-    std::int64_t stat_best_seq;
-    char stat_best_serial[17];
-    char stat_prev_text[25];
+    std::vector<std::int16_t> stat_curves = std::vector<std::int16_t>(kStatCurveCount);
+    std::int64_t stat_sums[GROUP_COUNT][MAX_POINTS]{};
+    double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
+    std::int64_t stat_best_total = 0;
+    std::int64_t stat_best_seq = 0;
+    char stat_best_serial[17]{};
+    char stat_prev_text[25]{};
 
+    // The files do not assign: rebuilt in place, which closes them.
     void reset();
 };
+static_assert(GROUP_COUNT == 11, "limit_part_start and limit_part_end list one -1 per group");
 extern UtilityState g_utility;
 
 // Services of subsystems built on the Utility mode or beside it that it calls;

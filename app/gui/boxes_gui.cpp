@@ -176,5 +176,5 @@ class GuiBoxes : public BoxBackend {
 void install_gui_boxes() {
     static GuiBoxes backend;
     set_box_backend(&backend);
-    ui::set_variant_source([] { return g_dialog_variant; });
+    ui::set_variant_source([] { return g_app.dialog_variant; });
 }

@@ -53,7 +53,7 @@ void CMyMenu::convert(ui::Menu& menu, CMyMenu& top) {
 void CMyMenu::measure_item(ui::MeasureItem& m) {
     const auto* text = static_cast<const std::string*>(m.data);
     const int len = text ? static_cast<int>(text->size()) : 0;
-    const bool large = g_menu_scale >= 2;
+    const bool large = g_app.menu_scale >= 2;
     m.height = large ? 25 : 20;
     // The width the face had where these menus were designed; a wider face
     // gets the room its text takes, so that no item is cut off.
@@ -67,7 +67,7 @@ void CMyMenu::measure_item(ui::MeasureItem& m) {
 void CMyMenu::draw_item(ui::DrawItem& d) {
     const auto* text = static_cast<const std::string*>(d.data);
     if (!text || !d.painter) return;
-    const bool large = g_menu_scale >= 2;
+    const bool large = g_app.menu_scale >= 2;
     const ui::FontSpec plain = menu_font(large);
     ui::FontSpec underlined = plain;
     underlined.underline = true;
@@ -87,7 +87,7 @@ void CMyMenu::draw_item(ui::DrawItem& d) {
 }
 
 std::unique_ptr<CMyMenu> make_owner_drawn_menu(ui::Frame& frame) {
-    if (g_menu_scale <= 0) return nullptr;
+    if (g_app.menu_scale <= 0) return nullptr;
     auto menu = std::make_unique<CMyMenu>();
     ui::Menu bar = frame.menu();
     if (!menu->attach(bar.handle())) return nullptr;

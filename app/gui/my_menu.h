@@ -1,6 +1,6 @@
 #pragma once
 // Owner-drawn menus for the enlarged font sizes: the whole menu tree of a
-// frame drawn in "Times New Roman" at the size g_menu_scale asks for.
+// frame drawn in "Times New Roman" at the size g_app.menu_scale asks for.
 
 #include <memory>
 #include <string>
@@ -36,7 +36,7 @@ class CMyMenu : public ui::Menu, public ui::OwnerDraw {
     std::vector<std::unique_ptr<CMyMenu>> subs_;
 };
 
-// What a frame does after its creation: with g_menu_scale above 0 its menu
+// What a frame does after its creation: with g_app.menu_scale above 0 its menu
 // becomes owner-drawn; the frame keeps the returned object until it is
 // destroyed (none at scale 0).
 std::unique_ptr<CMyMenu> make_owner_drawn_menu(ui::Frame& frame);

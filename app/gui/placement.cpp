@@ -28,8 +28,8 @@ ui::Placement to_placement(const WindowPlacement& r) {
 }
 
 void save_main_placement(const ui::Window& w) {
-    g_main_placement.current = to_record(w.placement());
-    g_main_placement.saved = g_main_placement.current;
+    g_app.main_placement.current = to_record(w.placement());
+    g_app.main_placement.saved = g_app.main_placement.current;
 }
 
 void keep_frame_placement(ui::Window& frame, short& counter) {
@@ -38,8 +38,8 @@ void keep_frame_placement(ui::Window& frame, short& counter) {
         ++counter;
         return;
     }
-    g_main_placement.current = to_record(frame.placement());
-    if (reconcile_main_placement()) frame.set_placement(to_placement(g_main_placement.current));
+    g_app.main_placement.current = to_record(frame.placement());
+    if (reconcile_main_placement()) frame.set_placement(to_placement(g_app.main_placement.current));
 }
 
 void open_mode_window(ui::Window& opener, ui::Frame& mode) {
@@ -48,6 +48,6 @@ void open_mode_window(ui::Window& opener, ui::Frame& mode) {
     // mode window moved, resized or maximised leaves every other window
     // where it was.
     const ui::Placement own = opener.placement();
-    mode.set_placement(to_placement(g_main_placement.current));
+    mode.set_placement(to_placement(g_app.main_placement.current));
     ui::run_mode_window(opener, mode, [&opener, own] { opener.set_placement(own); });
 }

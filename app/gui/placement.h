@@ -1,5 +1,5 @@
 #pragma once
-// The shared window placement g_main_placement and the frames.
+// The shared window placement g_app.main_placement and the frames.
 
 #include "app/app_state.h"
 #include "platform/ui/frame.h"
@@ -7,12 +7,12 @@
 WindowPlacement to_record(const ui::Placement& p);
 ui::Placement to_placement(const WindowPlacement& r);
 
-// Reads the window's placement into g_main_placement and its copy.
+// Reads the window's placement into g_app.main_placement and its copy.
 void save_main_placement(const ui::Window& w);
 
 // Called by every mode frame's size handler with the frame's own counter
 // (0 when the frame is created): from the third call on, keeps
-// g_main_placement current and puts a frame restored from maximised back at
+// g_app.main_placement current and puts a frame restored from maximised back at
 // the normal rectangle it had before.
 void keep_frame_placement(ui::Window& frame, short& counter);
 inline void keep_dialog_placement(ui::Window& frame, short& counter) {
@@ -20,7 +20,7 @@ inline void keep_dialog_placement(ui::Window& frame, short& counter) {
 }
 
 // Opens a mode window over `opener` as the modes do: the mode frame opens
-// at the opener's placement (kept in g_main_placement, which the mode frame
+// at the opener's placement (kept in g_app.main_placement, which the mode frame
 // keeps current), the opener hides until the mode frame closes and comes
 // back at its own placement.
 void open_mode_window(ui::Window& opener, ui::Frame& mode);

@@ -7,10 +7,10 @@ namespace {
 TEST(AppState, DialogResourceFollowsTheVariant) {
     const int ids[] = {135, 602, 926};
     for (int v : {0, 1, 2}) {
-        g_dialog_variant = v;
+        g_app.dialog_variant = v;
         EXPECT_EQ(dialog_resource(135, 602, 926), ids[v]);
     }
-    g_dialog_variant = 0;
+    g_app.dialog_variant = 0;
 }
 
 TEST(AppState, MainWindowTitle) {
@@ -55,17 +55,17 @@ TEST(AppState, PlacementRecordsKeepTheLastNormalRectangle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_main_placement.saved = c.saved;
-        g_main_placement.current = c.read;
+        g_app.main_placement.saved = c.saved;
+        g_app.main_placement.current = c.read;
         EXPECT_EQ(reconcile_main_placement(), c.apply);
-        const WindowPlacement& cur = g_main_placement.current;
-        const WindowPlacement& sav = g_main_placement.saved;
+        const WindowPlacement& cur = g_app.main_placement.current;
+        const WindowPlacement& sav = g_app.main_placement.saved;
         EXPECT_EQ(cur.show_cmd, c.want_current.show_cmd);
         EXPECT_TRUE(cur.same_normal_rect(c.want_current));
         EXPECT_EQ(sav.show_cmd, c.want_saved.show_cmd);
         EXPECT_TRUE(sav.same_normal_rect(c.want_saved));
     }
-    g_main_placement = {};
+    g_app.main_placement = {};
 }
 
 }  // namespace

@@ -26,18 +26,18 @@ using ui::IDOK;
 class GuiBoxes : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_dialog_variant = 0;
+        g_app.dialog_variant = 0;
         install_gui_boxes();
     }
     void TearDown() override {
         set_box_backend(nullptr);
-        g_dialog_variant = 0;
+        g_app.dialog_variant = 0;
     }
 };
 
 TEST_F(GuiBoxes, ErrorBoxPerVariantWithCaptionAndText) {
     for (int v : {0, 1, 2}) {
-        g_dialog_variant = v;
+        g_app.dialog_variant = v;
         t::Driver drv;
         const int ids[] = {135, 602, 926};
         drv.next([&](t::Modal& m) {
@@ -94,7 +94,7 @@ TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
     };
     for (int v : {0, 1, 2}) {
         SCOPED_TRACE(v);
-        g_dialog_variant = v;
+        g_app.dialog_variant = v;
         t::Driver drv;
         drv.next([&](t::Modal& m) {
                EXPECT_EQ(m.dialog()->item_text(ids::error_box::kText), upgrade);
@@ -187,7 +187,7 @@ TEST_F(GuiBoxes, PlainMessageBoxes) {
 }
 
 TEST_F(GuiBoxes, InfoBoxIsAModelessNoteThatCanComeBack) {
-    g_dialog_variant = 1;
+    g_app.dialog_variant = 1;
     InfoBox note(dialog_resource(271, 58, 649));
     note.set_message("\nPlease wait - working");
     EXPECT_FALSE(note.CreateModeless(271));  // not the id it was made from

@@ -41,9 +41,9 @@ class Recorder : public ui::ItemPainter {
 class Frames : public ::testing::Test {
   protected:
     void TearDown() override {
-        g_menu_scale = 0;
-        g_main_placement = {};
-        g_instrument_serial = 0;
+        g_app.menu_scale = 0;
+        g_app.main_placement = {};
+        g_app.instrument_serial = 0;
     }
 };
 
@@ -59,7 +59,7 @@ std::string drawn(const Recorder& r, bool underlined) {
 TEST_F(Frames, MenuItemMeasuresFitTheirText) {
     CMyMenu menu;
     for (int scale : {1, 2}) {
-        g_menu_scale = scale;
+        g_app.menu_scale = scale;
         const int start = scale == 2 ? 22 : 20, per_char = scale == 2 ? 7 : 6;
         const int extra = scale == 2 ? 20 : 16;
         const ui::FontSpec font{"Times New Roman", scale == 2 ? 20 : 16, 400, false};
@@ -75,7 +75,7 @@ TEST_F(Frames, MenuItemMeasuresFitTheirText) {
             EXPECT_GE(m.width, start + ui::text_advance(shown, font));
         }
     }
-    g_menu_scale = 2;
+    g_app.menu_scale = 2;
     std::string narrow(16, 'i');
     ui::MeasureItem m;
     m.data = &narrow;
@@ -89,7 +89,7 @@ TEST_F(Frames, MenuItemDrawsMnemonicsUnderlined) {
         const char* plain;
         const char* underlined;
     };
-    g_menu_scale = 1;
+    g_app.menu_scale = 1;
     CMyMenu menu;
     for (const Case& c : {Case{"&Functions", "unctions", "F"},
                           Case{"Save && exit", "Save  exit", "&"}, Case{"End&", "End", ""}}) {
@@ -112,7 +112,7 @@ TEST_F(Frames, MenuItemDrawsMnemonicsUnderlined) {
 }
 
 TEST_F(Frames, SelectedItemIsLightGreyOnlyWhenDrawnOrSelected) {
-    g_menu_scale = 2;
+    g_app.menu_scale = 2;
     CMyMenu menu;
     std::string text = "&Run";
     for (int action : {ui::DrawItem::DrawEntire, ui::DrawItem::Select, ui::DrawItem::Focus}) {
@@ -159,11 +159,11 @@ END
 
 TEST_F(MenuFrame, WholeTreeIsConvertedOnlyAtEnlargedSizes) {
     ui::Frame frame(9200);
-    g_menu_scale = 0;
+    g_app.menu_scale = 0;
     EXPECT_EQ(make_owner_drawn_menu(frame), nullptr);
     EXPECT_FALSE(frame.menu().is_owner_draw(0));
 
-    g_menu_scale = 1;
+    g_app.menu_scale = 1;
     std::unique_ptr<CMyMenu> menu = make_owner_drawn_menu(frame);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->item_text_count(), 6);  // both bar items, the three of "&Menu", the nested one
@@ -187,25 +187,25 @@ TEST_F(Frames, FramePlacementKeptAcrossMaximiseAndRestore) {
     keep_frame_placement(frame, counter);
     keep_frame_placement(frame, counter);
     EXPECT_EQ(counter, 2);
-    EXPECT_EQ(g_main_placement.current.right, 0);  // the first two calls change nothing
+    EXPECT_EQ(g_app.main_placement.current.right, 0);  // the first two calls change nothing
 
     keep_frame_placement(frame, counter);
-    const WindowPlacement normal = g_main_placement.current;
+    const WindowPlacement normal = g_app.main_placement.current;
     EXPECT_EQ(normal.show_cmd, kShowCmdNormal);
-    EXPECT_TRUE(g_main_placement.saved.same_normal_rect(normal));
+    EXPECT_TRUE(g_app.main_placement.saved.same_normal_rect(normal));
 
     frame.show(ui::kShowMaximized);
     t::process_events();
     keep_frame_placement(frame, counter);
-    EXPECT_EQ(g_main_placement.current.show_cmd, kShowCmdMaximized);
-    EXPECT_TRUE(g_main_placement.current.same_normal_rect(normal));
+    EXPECT_EQ(g_app.main_placement.current.show_cmd, kShowCmdMaximized);
+    EXPECT_TRUE(g_app.main_placement.current.same_normal_rect(normal));
 
     frame.show(ui::kShowNormal);
     frame.widget()->setGeometry(0, 0, 100, 100);  // restored somewhere else
     t::process_events();
     keep_frame_placement(frame, counter);
-    EXPECT_EQ(g_main_placement.current.show_cmd, kShowCmdNormal);
-    EXPECT_TRUE(g_main_placement.current.same_normal_rect(normal));
+    EXPECT_EQ(g_app.main_placement.current.show_cmd, kShowCmdNormal);
+    EXPECT_TRUE(g_app.main_placement.current.same_normal_rect(normal));
     EXPECT_EQ(frame.placement().normal_position, to_placement(normal).normal_position);
 }
 

@@ -27,7 +27,7 @@ namespace {
 void run_units(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
-    settings::copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
+    settings::copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
     sys::make_dirs("C:\\V7\\REF");
     set_setup_start_values();
     alloc_curve_buffers();

@@ -64,8 +64,8 @@ void BM_StepRunCallback(benchmark::State& state) {
     init_audio_engine();
     allocate_sample_buffers();
     FakeInterface iface;
-    g_right_invert = 1;
-    g_calibration_gain = 1.0;
+    g_settings.right_invert = 1;
+    g_settings.calibration_gain = 1.0;
     g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
     g_setup.SWEEP_TIME[0] = 42;
     g_setup.WAKEUP[0] = 50;

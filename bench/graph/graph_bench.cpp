@@ -56,7 +56,7 @@ void load_graph() {
         upper_limit_x[limit_band3_offset(0) + i] = 3500;
         lower_limit_x[limit_band3_offset(0) + i] = 500;
     }
-    std::strcpy(g_global_settings[8], "OFF");
+    std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
     g_graph_client_rect = {0, 0, 1920, 1080};
     g_readout_right = 1900;

@@ -68,7 +68,7 @@ void load_edit_graph() {
                 static_cast<short>(2000 + 1200 * std::sin(i / (30.0 + g * 7)));
         }
     }
-    std::strcpy(g_global_settings[8], "OFF");
+    std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
     g_graph_client_rect = {0, 0, 1920, 1080};
     g_readout_right = 1900;

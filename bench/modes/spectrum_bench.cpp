@@ -50,7 +50,7 @@ void load_spectrum(int tone) {
     g_setup.START_FREQ[0] = 20;
     g_setup.END_FREQ[0] = 20000;
     g_setup.group_enabled[0][0] = 1;
-    std::strcpy(g_global_settings[8], "OFF");
+    std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
     g_graph_view_state.single_panel = 1;
     g_graph_view_state.selected_curve = 3;

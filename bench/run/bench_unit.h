@@ -12,7 +12,7 @@
 
 inline void prepare_bench_unit() {
     sys::make_dirs("C:\\DATA");
-    std::strcpy(g_curve_file_path, "C:\\DATA\\");
+    std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
     set_setup_start_values();
     alloc_curve_buffers();
     std::strcpy(g_type_name[0], "BENCH       ");

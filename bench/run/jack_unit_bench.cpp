@@ -42,8 +42,8 @@ audio::sim::Settings realtime_station() {
 void prepare_run() {
     prepare_bench_unit();
     store_results_as_text();
-    std::strcpy(g_global_settings[16], "ON ");
-    std::strcpy(g_global_settings[17], "ALL");
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
     run_state.run_system_loaded[0] = 1;
     g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;

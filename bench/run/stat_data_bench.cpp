@@ -51,8 +51,8 @@ void startup_check(benchmark::State& state) {
     prepare_bench_unit();
     sys::make_dirs("C:\\HOME");
     sys::make_dirs("C:\\RES");
-    std::strcpy(g_home_path, "C:\\HOME");
-    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::strcpy(g_app.home_path, "C:\\HOME");
+    std::strcpy(g_settings.stat_path, "C:\\RES\\");
     const std::string dat = "C:\\DATA\\V7M_STAT.DAT";
     const std::uint64_t start = static_cast<std::uint64_t>(state.range(0)) << 20;
     sys::write_all(dat, "");
@@ -64,13 +64,13 @@ void startup_check(benchmark::State& state) {
     for (auto _ : state) {
         if (state.range(1) == 1) {
             state.PauseTiming();
-            settings::replace_file_in_home(g_home_path, kUnitStoresFile, mark, "w");
+            settings::replace_file_in_home(g_app.home_path, kUnitStoresFile, mark, "w");
             state.ResumeTiming();
         }
         repair_result_files();
     }
     state.counters["size_GiB"] = static_cast<double>(sys::file_size(dat).value_or(0)) / (1u << 30);
-    g_home_path[0] = '\0';
+    g_app.home_path[0] = '\0';
     free_curve_buffers();
 }
 

@@ -96,9 +96,9 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
     store_results_as_text();
     // The program folder keeps the unit's store mark and the run counts.
     sys::make_dirs("C:\\HOME");
-    std::strcpy(g_home_path, "C:\\HOME");
-    std::strcpy(g_global_settings[16], "ON ");
-    std::strcpy(g_global_settings[17], "ALL");
+    std::strcpy(g_app.home_path, "C:\\HOME");
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
     run_state.run_system_loaded[0] = 1;
     g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;
@@ -114,7 +114,7 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
 }
 
 void close_station() {
-    g_home_path[0] = '\0';
+    g_app.home_path[0] = '\0';
     free_curve_buffers();
     close_sim_engine();
 }
@@ -146,7 +146,7 @@ void unit_on_station(benchmark::State& state) {
         });
     };
 
-    if (realtime) g_hw_config[kHwRunInit] = static_cast<int>(state.range(1));
+    if (realtime) g_settings.hw_config[kHwRunInit] = static_cast<int>(state.range(1));
     g_spent = {};
     const auto& sent = audio::sim::station().counters();
     const int data_before = sent.data_blocks, io_before = sent.io_blocks;
@@ -175,7 +175,7 @@ void unit_on_station(benchmark::State& state) {
         state.counters["beyond"] = wall / n - stimulus;
         if (state.range(1) == 1) state.counters["beyond_less_pauses"] = wall / n - stimulus - 95;
     }
-    g_hw_config[kHwRunInit] = 0;
+    g_settings.hw_config[kHwRunInit] = 0;
     close_station();
 }
 

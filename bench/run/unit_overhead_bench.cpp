@@ -24,11 +24,11 @@ namespace {
 void prepare_unit_stores() {
     prepare_bench_unit();
     sys::make_dirs("C:\\RES");
-    std::strcpy(g_stat_path, "C:\\RES\\");
-    std::memset(g_global_settings, 0, sizeof g_global_settings);
-    for (int p : {7, 16, 18}) std::strcpy(g_global_settings[p], "ON ");
-    std::strcpy(g_global_settings[17], "ALL ");
-    std::strcpy(g_global_settings[19], "TXT");
+    std::strcpy(g_settings.stat_path, "C:\\RES\\");
+    std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+    for (int p : {7, 16, 18}) std::strcpy(g_settings.global_settings[p], "ON ");
+    std::strcpy(g_settings.global_settings[17], "ALL ");
+    std::strcpy(g_settings.global_settings[19], "TXT");
     run_state.serial_auto[0] = 1;
     run_state.serial_step_flags[0] = 1;
 }

@@ -17,7 +17,7 @@ namespace utility_bench {
 inline void make_station(const sys::TempDir& dir) {
     dir.make_station();
     sys::make_dirs("C:\\V7");
-    std::strcpy(g_home_path, "C:\\V7");
+    std::strcpy(g_app.home_path, "C:\\V7");
 }
 
 // One run each, three times: the min and the median against the goals.

@@ -62,7 +62,7 @@ struct Station {
                 g_frequencies[s][i] = static_cast<float>(start + (end - start) * i / points);
             return 0;
         };
-        g_point_frequency_table = g_frequencies;
+        g_curves.point_frequency_table = g_frequencies;
         graph::init_graph_font(0);
         static std::int16_t* curves = nullptr;
         curves = g_utility.stat_curves.data();
@@ -119,8 +119,8 @@ void open_statistics_500k(benchmark::State& state) {
     g_setup.START_FREQ[0] = 20;
     g_setup.END_FREQ[0] = 20000;
     for (int g : {0, 1, 3}) g_setup.group_enabled[0][g] = g_utility.stat_groups[g] = 1;
-    std::strcpy(g_global_settings[27], "ON");
-    std::strcpy(g_global_settings[28], "ON");
+    std::strcpy(g_settings.global_settings[27], "ON");
+    std::strcpy(g_settings.global_settings[28], "ON");
     constexpr std::int64_t n = 500000;
     const std::string sel = stat_work_path(kSelectionFileName);
     {

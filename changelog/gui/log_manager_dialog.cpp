@@ -100,15 +100,15 @@ void LogCleanDate::on_clean() {
         const std::string question =
             "\n\nClean && Delete All Log data less and equel " + chosen + "?";
         if (ask_yes_no_parent(question, "Clean Log Data", this) == 0) {
-            g_setup_access = 0;
-            ask_setup_key_code(g_home_path);
-            if (g_setup_access == 1) {
-                clean_log_data(g_home_path,
+            g_settings.setup_access = 0;
+            ask_setup_key_code(g_app.home_path);
+            if (g_settings.setup_access == 1) {
+                clean_log_data(g_app.home_path,
                                chosen_day(std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()),
                                           std::atoi(parts[2].c_str())));
                 nothing_cleaned_ = 0;
             }
-            g_setup_access = 0;
+            g_settings.setup_access = 0;
         }
     }
     end_dialog(ui::IDOK);
@@ -140,7 +140,7 @@ bool TreeList::build_tree() {
     tree_delete_all(IDC_LOG_TREE);
     LogTree tree;
     std::string caption;
-    const bool read = build_log_tree(g_home_path, tree, caption);
+    const bool read = build_log_tree(g_app.home_path, tree, caption);
     set_text(caption);
     if (!read) return false;
     const int setup_root = setup_list == 1 ? tree_insert(IDC_LOG_TREE, 0, kSetupRoot, true) : 0;
@@ -190,7 +190,7 @@ void TreeList::on_sel_changed() {
 
 void TreeList::show_entry() {
     LogEntryRef entry;
-    if (read_log_entry(g_home_path, selected_name_, selected_label_, entry, entry_text_)) {
+    if (read_log_entry(g_app.home_path, selected_name_, selected_label_, entry, entry_text_)) {
         remembered_name_ = entry.name;
         remembered_backup_ = entry.backup;
     }
@@ -224,11 +224,11 @@ void TreeList::on_clean_up() {
 }
 
 void TreeList::on_restore() {
-    if (restore_from_log_entry(g_home_path, remembered_name_, remembered_backup_)) rebuild();
+    if (restore_from_log_entry(g_app.home_path, remembered_name_, remembered_backup_)) rebuild();
 }
 
 void TreeList::on_exit() {
-    sys::remove_file(log_file_path(g_home_path, "V7_LOG.BIN"));
+    sys::remove_file(log_file_path(g_app.home_path, "V7_LOG.BIN"));
     end_dialog(ui::IDOK);
 }
 

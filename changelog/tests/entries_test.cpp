@@ -96,8 +96,8 @@ TEST_F(EntryTest, RenameIsLoggedWithoutTypeLineOrBackup) {
 
 TEST_F(EntryTest, CalibrationEntryNamesTheAdjusterAndMasksTheUserId) {
     make_stored_type();
-    g_global_settings[15][0] = 'O';
-    g_global_settings[15][1] = 'N';
+    g_settings.global_settings[15][0] = 'O';
+    g_settings.global_settings[15][1] = 'N';
     co_curve[10] += 3;
     co_curve[11] += 3;
     ASSERT_TRUE(write_change_log(kType, 20, "", 0, 0));

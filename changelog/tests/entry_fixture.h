@@ -39,10 +39,10 @@ class EntryTest : public TablesTest {
         changelog::reset_entry_stamps();
         changelog::g_change_log_links = quiet_change_log_links();
         std::memset(changelog::g_ai_limits_changed, 0, sizeof changelog::g_ai_limits_changed);
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_change_author, "****");
-        std::strcpy(g_adjust_author, "*****");
-        std::strcpy(g_operator_id, "4711");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.change_author, "****");
+        std::strcpy(g_settings.adjust_author, "*****");
+        std::strcpy(g_settings.operator_id, "4711");
         open_new_setup_group();
     }
     void TearDown() override {
@@ -132,12 +132,12 @@ class GrantedEntryTest : public EntryTest {
   protected:
     void SetUp() override {
         EntryTest::SetUp();
-        g_code_list_disabled[kSetupList] = 1;
+        g_settings.code_list_disabled[kSetupList] = 1;
         set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
     }
     void TearDown() override {
         set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
+        g_settings.code_list_disabled[kSetupList] = 0;
         EntryTest::TearDown();
     }
 };

@@ -234,11 +234,11 @@ TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
         EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
         EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you want to overwrite: SPEAKER     ");
         set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
+        g_settings.code_list_disabled[kSetupList] = 0;
         boxes.answer(BoxAnswer::Yes);
         EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
         EXPECT_EQ(stored_records(), changed);
-        g_code_list_disabled[kSetupList] = 1;
+        g_settings.code_list_disabled[kSetupList] = 1;
         set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
     }
     BoxScript boxes;
@@ -259,7 +259,7 @@ TEST_F(RestoreTest, MissingTypeIsRestoredOnlyWithTheSetupCode) {
     ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
     ASSERT_EQ(delete_type_setup(kType), 0);
     set_code_entry({});
-    g_code_list_disabled[kSetupList] = 0;
+    g_settings.code_list_disabled[kSetupList] = 0;
     EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
     EXPECT_FALSE(seek_type(g_setup_table, kType));
 }

@@ -165,7 +165,7 @@ TEST_F(SectionTest, ChannelTestsAndFilters) {
 }
 
 TEST_F(SectionTest, PhaseFamilySettings) {
-    g_phase_delay_base = 50;
+    g_settings.phase_delay_base = 50;
     const Case cases[] = {
         {"phase delay less its base", [] { g_setup.PH_P_DELAY[0][0] = 1010; },
          [] { g_setup.PH_P_DELAY[0][0] = 1106; },

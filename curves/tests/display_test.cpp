@@ -8,10 +8,10 @@
 
 namespace {
 
-class ScaledCopyTest : public CurvesState {
+class ScaledCopyTest : public CurvesTest {
   protected:
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         g_setup.POINT[0] = 2;
         std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{99});
     }
@@ -124,8 +124,8 @@ TEST_F(ScaledCopyTest, CodesWithoutACopyLeaveTheBuffer) {
 }
 
 TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
-    g_multi_system = 1;
-    g_system_number = 2;
+    g_settings.multi_system = 1;
+    g_curves.system_number = 2;
     g_setup.POINT[1] = 3;
     upper_limit_x[2000 + 500 + 2] = 1500;
     scale_curve_to_buffer(1, 1);
@@ -133,11 +133,11 @@ TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
     EXPECT_EQ(gfx_old_x[3], 99);
 }
 
-class AutoRangeTest : public CurvesState {
+class AutoRangeTest : public CurvesTest {
   protected:
     static constexpr int N = 3;
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         for (int s = 0; s < SYSTEM_COUNT; ++s) g_setup.POINT[s] = N;
         for (int ch = 0; ch < 4; ++ch) fill_channel(0, ch);
         g_setup.spl_scale[0][0] = 1;
@@ -179,7 +179,7 @@ TEST_F(AutoRangeTest, RangeFromTheLevelAtFullScale) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_mic_sensitivity[0] = c.mic;
+        g_settings.mic_sensitivity[0] = c.mic;
         g_setup.channel_gain[0][0] = static_cast<std::int16_t>(c.gain);
         auto_range_channels(0, 0);
         EXPECT_EQ(g_setup.spl_range[0][0], c.range) << c.name;
@@ -201,7 +201,7 @@ TEST_F(AutoRangeTest, OnlyChannelsShownInSplMove) {
     g_setup.spl_scale[0][1] = 1;
     g_setup.channel_options.MUX[0][1] = 22;
     g_setup.channel_gain[0][1] = 8;
-    g_mic_sensitivity[4] = 6.5;
+    g_settings.mic_sensitivity[4] = 6.5;
     auto_range_channels(0, 1);  // limits only
     EXPECT_EQ(g_setup.spl_range[0][0], 0);
     EXPECT_EQ(g_setup.spl_shift[0][0], 0.0);
@@ -218,14 +218,14 @@ TEST_F(AutoRangeTest, MicrophoneOfTheChannelsInput) {
     for (auto [mux, place] : inputs) {
         SetUp();
         g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(mux);
-        g_mic_sensitivity[place] = 6.5;
+        g_settings.mic_sensitivity[place] = 6.5;
         auto_range_channels(0, 0);
         EXPECT_EQ(g_setup.spl_range[0][0], 10) << mux;
     }
 }
 
 TEST_F(AutoRangeTest, ChannelACarriesItsBandsAndReferenceCurves) {
-    g_mic_sensitivity[0] = 6.5;  // 486 steps
+    g_settings.mic_sensitivity[0] = 6.5;  // 486 steps
     const auto fill = [] {
         for (int band : {6000, 6500}) {
             upper_limit_x[band] = 3000;
@@ -243,7 +243,7 @@ TEST_F(AutoRangeTest, ChannelACarriesItsBandsAndReferenceCurves) {
 
     SetUp();
     fill();
-    g_mic_sensitivity[0] = 6.5;
+    g_settings.mic_sensitivity[0] = 6.5;
     g_extra_limits_on[0][0] = 1;
     g_has_comp_curve[0][0] = 1;
     g_has_master_curve[0][0] = 1;
@@ -270,7 +270,7 @@ TEST_F(AutoRangeTest, SecondSystemMovesItsOwnCurves) {
     fill_channel(1, 0);
     g_setup.spl_scale[1][0] = 1;
     g_setup.channel_gain[1][0] = 8;
-    g_mic_sensitivity[0] = 6.5;
+    g_settings.mic_sensitivity[0] = 6.5;
     g_has_comp_curve[0][1] = 1;
     co_curve[500] = 3000;
     auto_range_channels(1, 1);
@@ -292,7 +292,7 @@ TEST_F(AutoRangeTest, ThdRangeByMode) {
         g_setup.T_IN[0][0] = 3;
         g_setup.channel_options.MUX[0][3] = 13;
         g_setup.channel_gain[0][3] = 8;
-        g_mic_sensitivity[2] = 6.5;
+        g_settings.mic_sensitivity[2] = 6.5;
         upper_limit_x[LIMIT_THD] = 3000;
         lower_limit_x[LIMIT_THD] = 1000;
         input_data[6 * INPUT_BLOCK] = 2000;

@@ -6,11 +6,11 @@
 
 namespace {
 
-class EditTest : public CurvesState {
+class EditTest : public CurvesTest {
   protected:
     static constexpr int N = 5;
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         g_setup.POINT[0] = N;
         set_curve(upper_limit_x + 500, {100, 200, 300, 400, 500});  // channel B upper
         std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{-7});
@@ -149,25 +149,25 @@ TEST_F(EditTest, CopyingAPointSideways) {
                                    : edit_points_left(1, 1, c.point, c.count);
         EXPECT_EQ(cursor, c.cursor) << c.right << " " << c.point << " " << c.count;
         EXPECT_EQ(b_curve(), c.after) << c.right << " " << c.point << " " << c.count;
-        EXPECT_EQ(g_point_edit.moved_point, c.point);
+        EXPECT_EQ(g_curves.point_edit.moved_point, c.point);
     }
 }
 
 TEST_F(EditTest, PartMovesCarryTheMoveStepOnce) {
-    g_point_edit.move_step = 8;
+    g_curves.point_edit.move_step = 8;
     move_part_right(1, 1, 0, 2);  // points 1, 2
     move_part_right(1, 1, 1, 2);  // points 2, 3: 2 already moved
     EXPECT_EQ(b_curve(), (std::vector<int>{100, 208, 308, 408, 500, 0}));
-    EXPECT_EQ(g_point_edit.moved_point, 1);
+    EXPECT_EQ(g_curves.point_edit.moved_point, 1);
 
     SetUp();
-    g_point_edit.move_step = -150;
+    g_curves.point_edit.move_step = -150;
     move_part_right(1, 1, N - 1, 3);  // at the end: points N-1, N-2, N-3
     EXPECT_EQ(b_curve(), (std::vector<int>{100, 200, 150, 250, 350, 0}));
-    EXPECT_EQ(g_point_edit.point_marks[N], 0);
+    EXPECT_EQ(g_curves.point_edit.point_marks[N], 0);
 
     SetUp();
-    g_point_edit.move_step = 10;
+    g_curves.point_edit.move_step = 10;
     move_part_left(1, 1, 3, 2);  // points 1, 2
     move_part_left(1, 1, 0, 2);  // at the start: points 0, 1
     EXPECT_EQ(b_curve(), (std::vector<int>{110, 210, 310, 400, 500, 0}));

@@ -16,7 +16,7 @@
 #include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
 
-class CurvesState : public TypeDbState {
+class CurvesTest : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
@@ -30,17 +30,9 @@ class CurvesState : public TypeDbState {
     // The type database's state and what the curve operations add to it.
     static void reset() {
         TypeDbState::reset();
-        g_multi_system = 0;
-        g_system_number = 0;
-        g_ext_amplifier = 0;
-        g_ext_amp_vout = 14.0;
-        std::fill(std::begin(g_mic_sensitivity), std::end(g_mic_sensitivity), 0.0);
-        g_fit_shift = 0;
-        g_sen_point = 0;
-        std::memset(g_limits_smoothed, 0, sizeof g_limits_smoothed);
-        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        g_settings.reset();
+        g_curves.reset();
         g_curve_links.c2_point_to_current_db = [](short, int) { return 0.0; };
-        g_point_edit = PointEditState{};
     }
 
     static void set_curve(std::int16_t* curve, std::initializer_list<int> values) {

@@ -8,11 +8,11 @@
 
 namespace {
 
-class LimitsTest : public CurvesState {
+class LimitsTest : public CurvesTest {
   protected:
     static constexpr int N = 10;
     void SetUp() override {
-        CurvesState::SetUp();
+        CurvesTest::SetUp();
         g_setup.POINT[0] = N;
     }
 };
@@ -22,8 +22,8 @@ TEST_F(LimitsTest, ActiveSystemSlot) {
         short multi, number, slot;
     } const cases[] = {{0, 2, 0}, {0, 3, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}, {1, 3, 2}, {2, 3, 2}};
     for (const Case& c : cases) {
-        g_multi_system = c.multi;
-        g_system_number = c.number;
+        g_settings.multi_system = c.multi;
+        g_curves.system_number = c.number;
         EXPECT_EQ(get_active_system_slot(), c.slot) << c.multi << " " << c.number;
     }
 }
@@ -111,10 +111,10 @@ TEST_F(LimitsTest, SensitivityFitShiftsChannelABetweenItsLimits) {
         std::fill_n(upper_limit_x, N, std::int16_t{3000});
         std::fill_n(lower_limit_x, N, std::int16_t{1000});
         for (int i = 0; i < N; ++i) input_data[i] = static_cast<std::int16_t>(c.data[i]);
-        g_fit_shift = 77;
+        g_curves.fit_shift = 77;
         EXPECT_EQ(fit_curve_between_limits(0, N, c.mask, 1), c.result) << c.name;
-        EXPECT_EQ(g_fit_shift, c.shift) << c.name;
-        EXPECT_EQ(g_sen_point, 4) << c.name;
+        EXPECT_EQ(g_curves.fit_shift, c.shift) << c.name;
+        EXPECT_EQ(g_curves.sen_point, 4) << c.name;
         EXPECT_EQ(get_curve(input_data, N), c.after) << c.name;
     }
 }
@@ -194,8 +194,8 @@ TEST_F(IncludeTest, BlocksWhoseTestIsOffStayAlone) {
 }
 
 TEST_F(IncludeTest, WorksOnTheActiveSystem) {
-    g_multi_system = 1;
-    g_system_number = 3;
+    g_settings.multi_system = 1;
+    g_curves.system_number = 3;
     include_measure_in_limits(kChooseAll);
     EXPECT_TRUE(widened(2 * 2000 + 500));  // channel B of system 2
     EXPECT_TRUE(widened(6000 + 2 * 1000));

@@ -5,7 +5,7 @@
 
 namespace {
 
-class SmoothingTest : public CurvesState {
+class SmoothingTest : public CurvesTest {
   protected:
     // 100..800 Hz is three octaves.
     static void three_octaves(int s = 0) {
@@ -105,7 +105,7 @@ TEST_F(SmoothingTest, SmoothsOnlyWhenTheSourceChannelIsEnabled) {
             smooth_curve_octave(15, 0, c.group, 1);
             EXPECT_EQ(curve(c.group)[6], enabled ? 1200 : 0)
                 << c.name << (enabled ? "" : ", source off");
-            EXPECT_EQ(g_limits_smoothed[0][c.group], 1) << c.name;
+            EXPECT_EQ(g_curves.limits_smoothed[0][c.group], 1) << c.name;
         }
     }
 }
@@ -115,11 +115,11 @@ TEST_F(SmoothingTest, LimitsFlagFollowsTheReferenceSmoothing) {
     g_setup.smooth_d[3][2][0] = 7;
     g_setup.smooth_r[3][2][0] = 1;
     smooth_curve_octave(15, 2, 0, 3);
-    EXPECT_EQ(g_limits_smoothed[2][0], 0);
+    EXPECT_EQ(g_curves.limits_smoothed[2][0], 0);
     g_setup.smooth_r[3][2][0] = 0;
     smooth_curve_octave(15, 2, 0, 3);
-    EXPECT_EQ(g_limits_smoothed[2][0], 1);
-    EXPECT_EQ(g_limits_smoothed[0][0], 0);
+    EXPECT_EQ(g_curves.limits_smoothed[2][0], 1);
+    EXPECT_EQ(g_curves.limits_smoothed[0][0], 0);
 }
 
 TEST_F(SmoothingTest, ChannelAAlsoGoesToItsBackup) {
@@ -148,7 +148,7 @@ TEST_F(SmoothingTest, LessThanAnOctaveLeavesTheCurve) {
         for (int i = 0; i < 15; ++i) input_data[i] = static_cast<std::int16_t>(i < 7 ? 0 : 3000);
         smooth_curve_octave(15, 0, 0, 0);
         EXPECT_EQ(input_data[6], 0) << span.start << ".." << span.end;
-        EXPECT_EQ(g_limits_smoothed[0][0], 1);
+        EXPECT_EQ(g_curves.limits_smoothed[0][0], 1);
     }
 }
 

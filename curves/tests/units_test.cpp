@@ -8,7 +8,7 @@
 
 namespace {
 
-class UnitsTest : public CurvesState {};
+class UnitsTest : public CurvesTest {};
 
 constexpr double kTol = 1e-6;
 
@@ -43,15 +43,15 @@ TEST_F(UnitsTest, RawToDisplayValueByChannelScaleAndGain) {
 }
 
 TEST_F(UnitsTest, RawToDisplayValueTakesTheSplRangeOfTheActiveSystem) {
-    g_multi_system = 1;
-    g_system_number = 2;
+    g_settings.multi_system = 1;
+    g_curves.system_number = 2;
     g_setup.spl_scale[1][0] = 1;
     g_setup.spl_range[1][0] = 11;  // top 100 dB SPL
     EXPECT_NEAR(raw_to_display_value(0, 4095, 0, 8), 99.98046875, kTol);
     g_setup.spl_range[1][0] = 15;  // top 60
     EXPECT_NEAR(raw_to_display_value(0, 0, 0, 8), -20.0, kTol);
     // System 0 is not the active one: its channel stays on dBV.
-    g_system_number = 1;
+    g_curves.system_number = 1;
     EXPECT_NEAR(raw_to_display_value(0, 4095, 0, 8), -0.01953125, kTol);
 }
 
@@ -293,9 +293,9 @@ TEST_F(UnitsTest, OutputLevelToVolts) {
     EXPECT_NEAR(out_level_to_volts(0), 14.0, kTol);
     EXPECT_NEAR(out_level_to_volts(950), 14.0 / std::pow(10.0, 0.475), kTol);
     EXPECT_NEAR(out_level_to_volts(2000), 1.4, kTol);
-    g_ext_amp_vout = 20.0;
+    g_settings.ext_amp_vout = 20.0;
     EXPECT_NEAR(out_level_to_volts(2000), 1.4, kTol);  // amplifier absent
-    g_ext_amplifier = 1;
+    g_settings.ext_amplifier = 1;
     EXPECT_NEAR(out_level_to_volts(2000), 2.0, kTol);
     EXPECT_NEAR(out_level_to_volts(0), 20.0, kTol);
 }

@@ -86,8 +86,8 @@ class EngineTest : public ::testing::Test {
     void SetUp() override {
         engine_state.reset();
         std::memset(&g_setup, 0, sizeof g_setup);
-        g_model_flag = 0;
-        g_latency_correction = 0;
+        g_settings.model_flag = 0;
+        g_settings.latency_correction = 0;
         engine_state.sync_offset = engine_state.sync_allowance = 0;
         alloc_curve_buffers();
     }

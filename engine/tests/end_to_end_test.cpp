@@ -29,12 +29,12 @@ using namespace enginetest;
 // V Rs / full scale of the range / v - Rs - the load calibration.
 double impedance(double code) {
     const int o = g_setup.OUT_CH[0];
-    const double v_out = out_level_to_volts(g_setup.OUT_LEVEL2[0]) * g_impedance_cal[o];
-    const double rs = 0.05 * g_output_cal[o];
+    const double v_out = out_level_to_volts(g_setup.OUT_LEVEL2[0]) * g_settings.impedance_cal[o];
+    const double rs = 0.05 * g_settings.output_cal[o];
     const int c = g_setup.channel_gain[0][2];
     const double r = c >= 0 && c <= 17 ? g_range_full_scale[c] : 1.0;
     const double v = std::pow(10.0, -(80 - code * 80.0 / 4096) / 20);
-    return v_out * rs / r / v - rs - g_load_cal[o];
+    return v_out * rs / r / v - rs - g_settings.load_cal[o];
 }
 
 // The unit of the check: Re 6.2 ohm, fs 55 Hz, Qts 0.4 (Qms 4, Qes 0.444

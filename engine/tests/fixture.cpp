@@ -39,21 +39,8 @@ audio::sim::Settings quiet_settings() {
 void reset_program_state() {
     engine_state.reset();
     set_setup_start_values();
-    for (auto& w : g_global_settings) w[0] = w[1] = w[2] = '\0';
-    for (auto& v : g_hw_config) v = 0;
-    g_swap_inputs = 0;
-    g_model_flag = 0;
-    g_monitor_disabled = 0;
-    g_output_pulse_negative = 0;
-    g_right_invert = 0;
-    g_pc_sound_monitor_on = 0;
-    g_asio_buffer_size = 128;
-    g_calibration_gain = 1.0;
-    g_multi_system = 0;
-    g_ext_amplifier = 0;
-    for (int& v : g_input_48v_on) v = 0;
-    for (float& g : g_gain_adjust) g = 0;
-    g_system_number = 0;
+    g_settings.reset();
+    g_curves.system_number = 0;
     engine_state.polarity_failed = 0;
     engine_state.run_record = UnitRecord{};
     engine_state.asio_setup_done = 0;
@@ -81,8 +68,8 @@ void EngineTest::open(const audio::sim::Settings& s, int rate_setting, int buffe
     std::ofstream(dir_ / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
     audio::sim::reset_station();
     audio::sim::station().configure(s);
-    g_hw_config[15] = rate_setting;
-    g_asio_buffer_size = buffer;
+    g_settings.hw_config[15] = rate_setting;
+    g_settings.asio_buffer_size = buffer;
     ASSERT_EQ(open_instrument_audio(), 0);
     ASSERT_EQ(allocate_sample_buffers(), 0);
     opened_ = true;

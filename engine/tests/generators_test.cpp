@@ -28,12 +28,13 @@ std::int32_t table(long long i, int N) {
 
 std::int32_t tone(std::int32_t t, float factor, double extra = 1.0) {
     const float tf = static_cast<float>(t) * factor;
-    return static_cast<std::int32_t>(static_cast<double>(tf) * g_calibration_gain * 0.4833 * extra);
+    return static_cast<std::int32_t>(static_cast<double>(tf) * g_settings.calibration_gain *
+                                     0.4833 * extra);
 }
 
 std::int32_t amplitude(float factor) {
-    return static_cast<std::int32_t>(static_cast<double>(factor) * g_calibration_gain * 0.4833 *
-                                     2147483647.0);
+    return static_cast<std::int32_t>(static_cast<double>(factor) * g_settings.calibration_gain *
+                                     0.4833 * 2147483647.0);
 }
 
 class Generators : public EngineTest {
@@ -55,7 +56,7 @@ class Generators : public EngineTest {
 };
 
 TEST_F(Generators, SweepIsTheScaledSineTable) {
-    g_calibration_gain = 1.2;
+    g_settings.calibration_gain = 1.2;
     g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
     plan(1000, 1, 600);  // 0.1 s: 9600 samples
     run();
@@ -71,7 +72,7 @@ TEST_F(Generators, SweepIsTheScaledSineTable) {
 }
 
 TEST_F(Generators, RightInvertNegatesOutputsTwoAndFour) {
-    g_right_invert = 1;
+    g_settings.right_invert = 1;
     g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
     plan(1000, 1);
     run();
@@ -175,8 +176,8 @@ TEST_F(Generators, PulseSignsFollowRightInvertAndPulseSense) {
     };
     const std::int32_t A = amplitude(level_factor(0));
     for (const Case& c : cases) {
-        g_right_invert = c.invert;
-        g_output_pulse_negative = c.negative;
+        g_settings.right_invert = c.invert;
+        g_settings.output_pulse_negative = c.negative;
         plan(1000, 1);
         run();
         for (int o = 0; o < 4; ++o) {

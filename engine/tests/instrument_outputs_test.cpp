@@ -46,7 +46,7 @@ TEST_F(Outputs, RangeBitsAndGains) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel * 100 + c.code);
-        g_model_flag = c.model;
+        g_settings.model_flag = c.model;
         load_default_range_factors();
         g_setup.channel_gain[0][c.channel] = static_cast<std::int16_t>(c.code);
         set_input_range(c.channel, 0);
@@ -74,7 +74,7 @@ TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     g_setup.channel_options.MUX[0][0] = 21;
     g_setup.channel_options.MUX[0][1] = 12;  // with swap off, only the 2x values switch
     g_setup.OUT_CH[0] = 1;
-    g_input_48v_on[0] = 1;
+    g_settings.input_48v_on[0] = 1;
     set_input_range(-1, 0);
     EXPECT_TRUE(bit_on(z950::kMuxA));
     EXPECT_FALSE(bit_on(z950::kMuxB));
@@ -89,7 +89,7 @@ TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     EXPECT_TRUE(r.output_b);
     EXPECT_EQ(station().counters().errors, 0);
 
-    g_swap_inputs = 1;
+    g_settings.swap_inputs = 1;
     set_input_range(-1, 0);
     EXPECT_FALSE(bit_on(z950::kMuxA));
     EXPECT_TRUE(bit_on(z950::kMuxB));
@@ -106,7 +106,7 @@ TEST_F(Outputs, MultiplexersSelectTheTypesInputsWithEitherWiring) {
         auto s = quiet_settings();
         s.swap_inputs = c.swapped;
         station().configure(s);
-        g_swap_inputs = c.swapped ? 1 : 0;
+        g_settings.swap_inputs = c.swapped ? 1 : 0;
         g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.a_mux);
         g_setup.channel_options.MUX[0][3] = static_cast<std::int16_t>(c.d_mux);
         set_input_range(-1, 0);
@@ -143,12 +143,12 @@ TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
         {0, "0000000000010", 0, 1, {1, 3}},    // Sen 1-5 -> p06, Res -> p09
         {0x8, "0000000000000", 0, 0, {}},      // ChD maps to a line that is none
     };
-    g_hw_config[0] = 0;
-    g_hw_config[3] = 7;
-    g_hw_config[4] = 2;
-    g_hw_config[6] = 1;
-    g_hw_config[9] = 3;
-    g_hw_config[26] = 3;
+    g_settings.hw_config[0] = 0;
+    g_settings.hw_config[3] = 7;
+    g_settings.hw_config[4] = 2;
+    g_settings.hw_config[6] = 1;
+    g_settings.hw_config[9] = 3;
+    g_settings.hw_config[26] = 3;
     for (const Case& c : cases) {
         UnitRecord r;
         r.fail_mask = static_cast<std::int32_t>(c.mask);
@@ -210,29 +210,29 @@ TEST_F(Outputs, StartInputs) {
         {1, 0x0, 'z', 0},
     };
     for (const Case& c : cases) {
-        g_multi_system = static_cast<short>(c.multi);
-        g_system_number = 0;
+        g_settings.multi_system = static_cast<short>(c.multi);
+        g_curves.system_number = 0;
         station().set_start_inputs(c.pressed);
         EXPECT_EQ(poll_start_inputs(engine_state.run_record), c.code) << c.pressed;
-        EXPECT_EQ(g_system_number, c.system) << c.pressed;
+        EXPECT_EQ(g_curves.system_number, c.system) << c.pressed;
     }
 }
 
 TEST_F(Outputs, DeleteRequest) {
-    std::snprintf(g_global_settings[7], sizeof g_global_settings[7], "ON ");
+    std::snprintf(g_settings.global_settings[7], sizeof g_settings.global_settings[7], "ON ");
     UnitRecord r;
     station().set_start_inputs(0x4);
     EXPECT_EQ(poll_start_inputs(r), 'z') << "nothing measured yet";
     r.measured = 1;
     EXPECT_EQ(poll_start_inputs(r), 'D');
-    g_hw_config[19] = 1;
+    g_settings.hw_config[19] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'W');
     r.step_deleted[0] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'z');
     r.stat_step = 2;  // another step shown: its result is still there
     EXPECT_EQ(poll_start_inputs(r), 'W');
     r.stat_step = 0;
-    std::snprintf(g_global_settings[7], sizeof g_global_settings[7], "AUT");
+    std::snprintf(g_settings.global_settings[7], sizeof g_settings.global_settings[7], "AUT");
     r.step_deleted[0] = 0;
     EXPECT_EQ(poll_start_inputs(r), 'z') << "AUT without the type's SAVE bit";
     g_setup.SAVE[0] = 1;

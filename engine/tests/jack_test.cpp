@@ -79,8 +79,8 @@ class JackEngine : public EngineTest {
 
     void open_jack(const jacktest::Server& server) {
         reset_program_state();
-        g_hw_config[15] = 0;  // 96 kHz
-        g_asio_buffer_size = 128;
+        g_settings.hw_config[15] = 0;  // 96 kHz
+        g_settings.asio_buffer_size = 128;
         ASSERT_EQ(open_instrument_audio(), 0)
             << engine_state.asio_host.driver_info.error_message.data();
         ASSERT_EQ(allocate_sample_buffers(), 0);
@@ -231,8 +231,8 @@ TEST_F(JackEngine, APeriodTheBufferDoesNotDivideKeepsTheDriverClosed) {
         ASSERT_TRUE(sim.up());
         jacktest::StationDir station(server, jacktest::station_ports(server));
         reset_program_state();
-        g_hw_config[15] = 0;  // 96 kHz
-        g_asio_buffer_size = 128;
+        g_settings.hw_config[15] = 0;  // 96 kHz
+        g_settings.asio_buffer_size = 128;
         EXPECT_NE(open_instrument_audio(), 0);
         EXPECT_EQ(std::string(engine_state.asio_host.driver_info.error_message.data()),
                   "The JACK period of " + std::to_string(period) +

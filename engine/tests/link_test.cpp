@@ -85,11 +85,11 @@ TEST_F(Link, BufferSizePolicy) {
         s.buffer_size = c.driver;
         close_instrument_audio();
         audio::sim::station().configure(s);
-        g_asio_buffer_size = c.setting;
+        g_settings.asio_buffer_size = c.setting;
         engine_state.asio_setup_done = c.setup_done;
         ASSERT_EQ(open_instrument_audio(), 0);
         EXPECT_EQ(engine_state.asio_host.preferred_buffer, c.used);
-        EXPECT_EQ(g_asio_buffer_size, c.setting_after);
+        EXPECT_EQ(g_settings.asio_buffer_size, c.setting_after);
     }
 }
 

@@ -66,7 +66,7 @@ class Monitor : public EngineTest {
         g_device = Device{};
         previous_ = pcaudio::set_sink_factory(&fake);
         // The monitor output is on and the copy was allocated at start-up.
-        g_pc_sound_monitor_on = 1;
+        g_settings.pc_sound_monitor_on = 1;
         free_sample_buffers();
         ASSERT_EQ(allocate_sample_buffers(), 0);
         g_setup.OUT_MUTE[0] = 1;
@@ -157,9 +157,9 @@ TEST_F(Monitor, NoDeviceOrNoCopyChangesNothing) {
     // Turned on after start-up: no copy was allocated, none is written.
     pcaudio::set_sink_factory(&fake);
     free_sample_buffers();
-    g_pc_sound_monitor_on = 0;
+    g_settings.pc_sound_monitor_on = 0;
     ASSERT_EQ(allocate_sample_buffers(), 0);
-    g_pc_sound_monitor_on = 1;
+    g_settings.pc_sound_monitor_on = 1;
     engine_state.monitor_write_pos = 0;
     run();
     EXPECT_EQ(engine_state.monitor_copy, nullptr);

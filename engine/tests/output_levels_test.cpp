@@ -81,10 +81,10 @@ TEST_F(OutputLevels, InputGainAdjustments) {
     mux[3] = 23;  // D: input 23, linear
     g_setup.spl_scale[0][1] = 1;
     g_setup.lin_log[0][3] = 1;
-    g_gain_adjust[0] = 10;
-    g_gain_adjust[5] = 10;
-    g_gain_adjust[7] = 6;
-    g_gain_adjust[2] = 10;
+    g_settings.gain_adjust[0] = 10;
+    g_settings.gain_adjust[5] = 10;
+    g_settings.gain_adjust[7] = 6;
+    g_settings.gain_adjust[2] = 10;
     for (int g = 0; g < 4; ++g) input_data[g * INPUT_BLOCK] = 2000;
     input_data[0 * INPUT_BLOCK + 1] = 4000;  // clamped at the top
     scale_input_gain(2, 0);

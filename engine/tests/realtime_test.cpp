@@ -44,8 +44,8 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     alloc_curve_buffers();
     // Every generator of a stepped run, with right invert and the feedback
     // recording through its filter.
-    g_right_invert = 1;
-    g_output_pulse_negative = 1;
+    g_settings.right_invert = 1;
+    g_settings.output_pulse_negative = 1;
     g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
     g_setup.WAKEUP[0] = 20;
     g_setup.uses_measured_re[0][0] = 1;

@@ -38,7 +38,7 @@ TEST_F(ResponseTest, LevelCodes) {
         EXPECT_EQ(level_to_display_b(c.x, 0, c.index, &e), c.code) << c.x << " on " << c.index;
         EXPECT_NEAR(e, c.exact, 1e-6);
     }
-    g_model_flag = 1;  // 1.4125 on every channel but C
+    g_settings.model_flag = 1;  // 1.4125 on every channel but C
     EXPECT_EQ(level_to_display_c(x_of(0.1) * 2 / 1.4125, 0), 3071);
     EXPECT_EQ(level_to_display_c(x_of(0.1), 2), 3071);
 }
@@ -65,7 +65,7 @@ TEST_F(ResponseTest, PointWindows) {
     engine_state.capture_view.sweep_lead = 4800;
     engine_state.capture_view.buffer_size = 256;
     engine_state.capture_view.pre_delay_samples = 120;
-    g_latency_correction = -10;
+    g_settings.latency_correction = -10;
     engine_state.sync_offset = 5;
     g_setup.POINT[0] = 4;
     int base = 0, base_c = 0;

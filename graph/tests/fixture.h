@@ -49,7 +49,7 @@ class GraphTest : public TypeDbState {
         TypeDbState::TearDown();
     }
     static void set_option(int key, const char* value) {
-        std::strcpy(g_global_settings[key], value);
+        std::strcpy(g_settings.global_settings[key], value);
     }
 
     // A full repaint of the view state's panels with `code` selected.

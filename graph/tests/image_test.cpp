@@ -92,7 +92,7 @@ TEST_F(GraphImage, CursorMovesLeaveNoTrace) {
     EXPECT_EQ(differing(moved, direct), 0);
 
     // The same with bold lines, whose cross is wider.
-    g_curve_style = 2;
+    g_settings.curve_style = 2;
     fresh_view();
     g_graph_view_state.cursor_point = 50;
     QImage bold = paint();

@@ -52,7 +52,7 @@ TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
     EXPECT_EQ(dc.fills.size(), 4u);
 
     // The white scheme stores smaller area edges, the panels stay.
-    g_print_scheme = 1;
+    g_settings.print_scheme = 1;
     layout(dc);
     EXPECT_EQ(gv.area_right1, 949);
     EXPECT_EQ(gv.area_right2, 1887);
@@ -169,7 +169,7 @@ TEST_F(Layout, AxisAndFrequencyTextsAtTheirPlaces) {
     }
     EXPECT_EQ(left, 1);   // channel A; C reads dBR
     EXPECT_EQ(right, 2);  // B and D
-    g_print_scheme = 1;
+    g_settings.print_scheme = 1;
     dc.clear();
     layout(dc);
     EXPECT_EQ(dc.text_with(" 40")->x, 1887 + 6);

@@ -103,7 +103,7 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
 }
 
 TEST_F(Plotter, WideLinesSaveALargerBox) {
-    g_curve_style = 2;
+    g_settings.curve_style = 2;
     RecordingCanvas dc;
     draw_graph_curves(dc, request(1, 1, 100));
     ASSERT_EQ(dc.saves.size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(Plotter, ErasePassOfPartialRedraws) {
         {2, 0, 0, {}},  // every segment, counted below
     };
     for (const Case& c : cases) {
-        g_point_edit.moved_point = static_cast<short>(c.moved);
+        g_curves.point_edit.moved_point = static_cast<short>(c.moved);
         auto r = request(1, 0, c.cursor);
         r.redraw_kind = c.redraw_kind;
         r.selected_only = 1;

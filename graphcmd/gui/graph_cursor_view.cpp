@@ -30,11 +30,11 @@ bool GraphCursorView::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void GraphCursorView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 void GraphCursorView::print_view() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     ui::print_view(*this);
 }
 

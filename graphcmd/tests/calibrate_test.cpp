@@ -23,8 +23,8 @@ class Calibration : public GraphCmdTest {
     void SetUp() override {
         GraphCmdTest::SetUp();
         dir.make_station();
-        copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
-        copy_text(g_home_path, sizeof g_home_path, "C:\\HOME");
+        copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
+        copy_text(g_app.home_path, sizeof g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
         {
@@ -36,7 +36,7 @@ class Calibration : public GraphCmdTest {
         log_answer = true;
         set_option(21, "ON ");
         set_option(40, "ON ");
-        g_chain_on = 1;
+        g_settings.chain_on = 1;
         g_has_comp_curve[0][0] = 1;
         g_setup.POINT[0] = 100;
         for (int i = 0; i < 500; ++i) {
@@ -223,7 +223,7 @@ TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
         calls.clear();
         set_option(21, c.password);
         g_has_comp_curve[0][0] = static_cast<std::int16_t>(c.has_curve);
-        g_chain_on = static_cast<short>(c.chain);
+        g_settings.chain_on = static_cast<short>(c.chain);
         for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
         BoxScript boxes;
         run(c.view_kind, kCalibrate);

@@ -36,10 +36,10 @@ TEST_F(Cursor, StepsWrapAtTheCurveOrTheTestWindow) {
         gv.selected_group = static_cast<std::int16_t>(c.group);
         gv.selected_curve = static_cast<std::int16_t>(c.code);
         gv.cursor_point = static_cast<std::int16_t>(c.from);
-        g_point_edit.move_step = 24;
+        g_curves.point_edit.move_step = 24;
         run(kRunCursorView, c.code_sent);
         EXPECT_EQ(gv.cursor_point, c.to);
-        EXPECT_EQ(g_point_edit.move_step, 0);
+        EXPECT_EQ(g_curves.point_edit.move_step, 0);
     }
 }
 

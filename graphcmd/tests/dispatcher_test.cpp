@@ -104,9 +104,9 @@ TEST_F(Dispatcher, ClosingRedrawDrawsLegendResultsAndReadout) {
     gv.selected_group = 0;
     gv.single_panel = 1;
     g_setup.FREQ_MOVE[0][0] = 1;
-    g_sen_point = 600;  // a stale point stays inside the curve
+    g_curves.sen_point = 600;  // a stale point stays inside the curve
     input_data[499] = 100;
-    g_fit_shift = 300;
+    g_curves.fit_shift = 300;
     run(kRunCursorView, kRepaint, 0, 1);
     EXPECT_EQ(calls[0], "band average 1 0");
     EXPECT_EQ(calls[1], "ave results 1 0");

@@ -52,12 +52,12 @@ TEST_F(LimitEdits, PointEditsKeepTheDrawingState) {
 TEST_F(LimitEdits, EditOffsetAccumulatesOverPointEditsOnly) {
     select(0, 1, 100);
     for (int code : {kPointsUp, kPointsUp, kPointsUp, kPointsDown}) run(kEditView, code);
-    EXPECT_EQ(g_point_edit.move_step, 16);
+    EXPECT_EQ(g_curves.point_edit.move_step, 16);
     EXPECT_EQ(upper(0, 100), kUpper + 16);
     run(kEditView, kPartRight);
-    EXPECT_EQ(g_point_edit.move_step, 16);
+    EXPECT_EQ(g_curves.point_edit.move_step, 16);
     run(kEditView, kPointsLeft);
-    EXPECT_EQ(g_point_edit.move_step, 0);
+    EXPECT_EQ(g_curves.point_edit.move_step, 0);
 }
 
 TEST_F(LimitEdits, LineStartAndEndDrawAStraightLine) {
@@ -81,14 +81,14 @@ TEST_F(LimitEdits, LineStartAndEndDrawAStraightLine) {
 
 TEST_F(LimitEdits, EditsMarkTheirFamilysSmoothing) {
     g_setup.smooth_d[0][0][10] = 4;
-    g_limits_smoothed[0][10] = 1;
+    g_curves.limits_smoothed[0][10] = 1;
     g_setup.R23_ON[0][0] = 1;
     g_setup.R23_CH[0][0] = 1;
     select(1, 73, 100);
     run(kEditView, kPointsLeft);
-    EXPECT_EQ(g_edit_smoothing[10], 4);
-    EXPECT_EQ(g_limits_edited_smoothed[10], 1);
-    EXPECT_EQ(g_limits_edited_smoothed[1], 0);
+    EXPECT_EQ(g_graphcmd.edit_smoothing[10], 4);
+    EXPECT_EQ(g_graphcmd.limits_edited_smoothed[10], 1);
+    EXPECT_EQ(g_graphcmd.limits_edited_smoothed[1], 0);
     EXPECT_EQ(edited_family(36, 2), 4);
     EXPECT_EQ(edited_family(60, 3), 7);
     EXPECT_EQ(edited_family(3, 2), 2);
@@ -99,8 +99,8 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     g_setup.P_ON[0][0] = 1;
     g_setup.P_CH[0][0] = 1;
     g_setup.smooth_r[0][0][5] = 3;
-    g_limits_smoothed[0][5] = 1;
-    g_group_smoothing[5] = 2;
+    g_curves.limits_smoothed[0][5] = 1;
+    g_curves.group_smoothing[5] = 2;
     auto& gv = g_graph_view_state;
     select(1, 43, 10);
     run(kEditView, kResetChannelLimit);
@@ -109,8 +109,8 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     EXPECT_EQ(get_limit_point(1, 44, 10), 4095);
     EXPECT_EQ(upper(1, 10), kUpper);  // the channel's own limits stay
     EXPECT_EQ(g_setup.smooth_r[0][0][5], 0);
-    EXPECT_EQ(g_limits_smoothed[0][5], 0);
-    EXPECT_EQ(g_group_smoothing[5], 0);
+    EXPECT_EQ(g_curves.limits_smoothed[0][5], 0);
+    EXPECT_EQ(g_curves.group_smoothing[5], 0);
 
     // In another panel the same code resets the channel's limits.
     select(0, 43, 10);

@@ -148,7 +148,7 @@ TEST_F(RunCursorWindow, CalibrateShowsEveryCurveWhileItRuns) {
     frame.show(ui::kShowNormal);
     ui::testing::process_events();
     set_option(21, "ON ");
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     g_has_comp_curve[0][0] = 1;
     static int hidden_during = -1;
     g_graphcmd_links.ask_user_key_code = [](ui::Window*) {

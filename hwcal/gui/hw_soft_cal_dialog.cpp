@@ -62,8 +62,8 @@ HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
           dialog_resource(IDD_HW_CALIBRATION[0], IDD_HW_CALIBRATION[1], IDD_HW_CALIBRATION[2]),
           owner),
       home_(std::move(home)),
-      impedance_(g_impedance_readout_stop, g_impedance_readout_run),
-      re_(g_re_readout_stop, g_re_readout_run) {
+      impedance_(g_hwcal.impedance_readout_stop, g_hwcal.impedance_readout_run),
+      re_(g_hwcal.re_readout_stop, g_hwcal.re_readout_run) {
     channel_c_enabled_ = g_setup.group_enabled[0][2];
     g_setup.group_enabled[0][2] = 1;
     alloc_curve_buffers();
@@ -93,25 +93,25 @@ HwSoftCalZ950::~HwSoftCalZ950() {
 double* HwSoftCalZ950::global_of(int key) const {
     switch (key) {
         case kGain:
-            return &g_calibration_gain;
+            return &g_settings.calibration_gain;
         case kOutputA:
         case kOutputB:
-            return &g_output_cal[key - kOutputA];
+            return &g_settings.output_cal[key - kOutputA];
         case kImpedanceA:
         case kImpedanceA + 1:
-            return &g_impedance_cal[key - kImpedanceA];
+            return &g_settings.impedance_cal[key - kImpedanceA];
         default:
-            return &g_load_cal[std::clamp(key - kLoadA, 0, 1)];
+            return &g_settings.load_cal[std::clamp(key - kLoadA, 0, 1)];
     }
 }
 
 bool HwSoftCalZ950::on_init() {
     set_icon(kProgramIcon);
-    gain0_ = g_calibration_gain;
+    gain0_ = g_settings.calibration_gain;
     for (int o = 0; o < 2; ++o) {
-        output0_[o] = output_factor_[o] = g_output_cal[o];
-        impedance0_[o] = impedance_factor_[o] = g_impedance_cal[o];
-        load0_[o] = load_factor_[o] = g_load_cal[o];
+        output0_[o] = output_factor_[o] = g_settings.output_cal[o];
+        impedance0_[o] = impedance_factor_[o] = g_settings.impedance_cal[o];
+        load0_[o] = load_factor_[o] = g_settings.load_cal[o];
     }
     std::copy(std::begin(engine_state.control_word_table),
               std::end(engine_state.control_word_table), words0_);
@@ -121,12 +121,14 @@ bool HwSoftCalZ950::on_init() {
         double value;
         const char* format;
     } factors[] = {
-        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_calibration_gain, "%1.3f"},
-        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_output_cal[0], "%1.3f"},
-        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_output_cal[1], "%1.3f"},
-        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_impedance_cal[0],
+        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_settings.calibration_gain, "%1.3f"},
+        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_settings.output_cal[0],
          "%1.3f"},
-        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_load_cal[0], "%1.3f"},
+        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_settings.output_cal[1],
+         "%1.3f"},
+        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_settings.impedance_cal[0],
+         "%1.3f"},
+        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_settings.load_cal[0], "%1.3f"},
     };
     for (const auto& f : factors) {
         const FactorSpin r = factor_spin(f.key);
@@ -145,8 +147,8 @@ bool HwSoftCalZ950::on_init() {
     check(IDC_CAL_OUTPUT_A, true);
     check(IDC_CAL_OUTPUT_B, false);
     set_item_text(IDC_CAL_TARGET, "14.0 Volt");
-    std::memset(g_impedance_readout_text, 0, sizeof g_impedance_readout_text);
-    std::memset(g_re_readout_text, 0, sizeof g_re_readout_text);
+    std::memset(g_hwcal.impedance_readout_text, 0, sizeof g_hwcal.impedance_readout_text);
+    std::memset(g_hwcal.re_readout_text, 0, sizeof g_hwcal.re_readout_text);
     for (int id : {IDC_CAL_IMPEDANCE_A, IDC_CAL_IMPEDANCE_B, IDC_CAL_RE_20, IDC_CAL_RE_2})
         set_item_text(id, "");
     tone_on_ = poll_on_ = 0;
@@ -242,7 +244,7 @@ void HwSoftCalZ950::ratio(bool checked) {
     stop_re();
     if (poll_on_) end_input_poll();
     {
-        std::lock_guard lock(g_impedance_readout_lock);
+        std::lock_guard lock(g_hwcal.impedance_readout_lock);
         prepare_readout_system(output_);
     }
     enable_item(IDC_CAL_GAIN_SPIN, true);
@@ -368,14 +370,14 @@ void HwSoftCalZ950::output_clicked(int output) {
     enable_item(IDC_CAL_MINUS20_B, output == 1);
     show_output_factors();
     {
-        std::lock_guard lock(g_impedance_readout_lock);
+        std::lock_guard lock(g_hwcal.impedance_readout_lock);
         set_item_text(output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B,
-                      g_impedance_readout_text[output]);
+                      g_hwcal.impedance_readout_text[output]);
     }
     {
-        std::lock_guard lock(g_re_readout_lock);
-        set_item_text(IDC_CAL_RE_20, g_re_readout_text[0]);
-        set_item_text(IDC_CAL_RE_2, g_re_readout_text[1]);
+        std::lock_guard lock(g_hwcal.re_readout_lock);
+        set_item_text(IDC_CAL_RE_20, g_hwcal.re_readout_text[0]);
+        set_item_text(IDC_CAL_RE_2, g_hwcal.re_readout_text[1]);
     }
     send_output_selection(output);
 }
@@ -434,8 +436,8 @@ void HwSoftCalZ950::stop_all() {
 
 void HwSoftCalZ950::on_ok() {
     stop_all();
-    g_output_cal[0] = output_factor_[0];
-    g_output_cal[1] = output_factor_[1];
+    g_settings.output_cal[0] = output_factor_[0];
+    g_settings.output_cal[1] = output_factor_[1];
     restore_control_words(words0_);
     write_calibration_file(home_);
     end_dialog(ui::IDOK);
@@ -444,11 +446,11 @@ void HwSoftCalZ950::on_ok() {
 void HwSoftCalZ950::on_cancel() {
     stop_all();
     restore_control_words(words0_);
-    g_calibration_gain = gain0_;
+    g_settings.calibration_gain = gain0_;
     for (int o = 0; o < 2; ++o) {
-        g_output_cal[o] = output0_[o];
-        g_impedance_cal[o] = impedance0_[o];
-        g_load_cal[o] = load0_[o];
+        g_settings.output_cal[o] = output0_[o];
+        g_settings.impedance_cal[o] = impedance0_[o];
+        g_settings.load_cal[o] = load0_[o];
     }
     end_dialog(ui::IDCANCEL);
 }

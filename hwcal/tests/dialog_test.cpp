@@ -42,10 +42,10 @@ class CalibrationDialog : public CalibrationStation {
   protected:
     void SetUp() override {
         CalibrationStation::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
     }
     void TearDown() override {
-        g_instrument_serial = 0;
+        g_app.instrument_serial = 0;
         CalibrationStation::TearDown();
     }
     // Runs the dialog with `steps` in it; its result.
@@ -79,8 +79,8 @@ class CalibrationDialog : public CalibrationStation {
 };
 
 TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
-    g_calibration_gain = 1.2;
-    g_load_cal[0] = 0.5;
+    g_settings.calibration_gain = 1.2;
+    g_settings.load_cal[0] = 0.5;
     run([](ui::Dialog& d) {
         EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "1.200");
         EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.000");
@@ -116,7 +116,7 @@ TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputF
         // Output B ends A's readout first; B reads its own load.
         t::click(d, IDC_CAL_OUTPUT_B);
         EXPECT_FALSE(d.is_checked(IDC_CAL_MINUS20_A));
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_TRUE(station().routing().output_b);
         t::click(d, IDC_CAL_MINUS20_B);
         EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_B)), 10, 0.1);
@@ -148,9 +148,9 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
     auto with_load = [&](double load, const std::function<void(ui::Dialog&, int)>& step) {
         open(resistor_station(load, 1.0, 256));
         for (int o = 0; o < 2; ++o) {
-            g_output_cal[o] = f[o].output;
-            g_impedance_cal[o] = f[o].impedance;
-            g_load_cal[o] = f[o].load;
+            g_settings.output_cal[o] = f[o].output;
+            g_settings.impedance_cal[o] = f[o].impedance;
+            g_settings.load_cal[o] = f[o].load;
         }
         run([&](ui::Dialog& d) {
             for (int o = 0; o < 2; ++o) {
@@ -159,7 +159,8 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
             }
             t::click(d, IDC_CAL_OK);
         });
-        for (int o = 0; o < 2; ++o) f[o] = {g_output_cal[o], g_impedance_cal[o], g_load_cal[o]};
+        for (int o = 0; o < 2; ++o)
+            f[o] = {g_settings.output_cal[o], g_settings.impedance_cal[o], g_settings.load_cal[o]};
     };
     int round = 0;
     for (; round < 10; ++round) {
@@ -238,7 +239,7 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
         t::click(d, IDC_CAL_RATIO);
         spin(d, IDC_CAL_GAIN_SPIN, -100);
         EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "0.900");
-        EXPECT_DOUBLE_EQ(g_calibration_gain, 0.9);
+        EXPECT_DOUBLE_EQ(g_settings.calibration_gain, 0.9);
         t::click(d, IDC_CAL_RATIO);
         ASSERT_TRUE(station().record_outputs(96000));
         t::click(d, IDC_CAL_RATIO);
@@ -248,7 +249,7 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
     });
     EXPECT_NEAR(full, 14, 0.01);
     EXPECT_NEAR(stepped, 14 * 0.9, 0.01);
-    EXPECT_DOUBLE_EQ(g_calibration_gain, 1.0);  // Cancel put it back
+    EXPECT_DOUBLE_EQ(g_settings.calibration_gain, 1.0);  // Cancel put it back
 }
 
 TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
@@ -256,9 +257,10 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
     for (int close : {IDC_CAL_CANCEL, static_cast<int>(ui::VK_ESCAPE), IDC_CAL_OK}) {
         SCOPED_TRACE(close);
         const bool ok = close == IDC_CAL_OK;
-        g_calibration_gain = 1.0;
-        g_output_cal[0] = g_output_cal[1] = g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
-        g_load_cal[0] = g_load_cal[1] = 1.0;
+        g_settings.calibration_gain = 1.0;
+        g_settings.output_cal[0] = g_settings.output_cal[1] = g_settings.impedance_cal[0] =
+            g_settings.impedance_cal[1] = 1.0;
+        g_settings.load_cal[0] = g_settings.load_cal[1] = 1.0;
         const int result = run([close](ui::Dialog& d) {
             t::click(d, IDC_CAL_RATIO);
             spin(d, IDC_CAL_GAIN_SPIN, 5);
@@ -281,13 +283,14 @@ TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
                 t::click(d, close);
         });
         EXPECT_EQ(result, ok ? ui::IDOK : ui::IDCANCEL);
-        EXPECT_EQ(g_re_readout_run.load() + g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.re_readout_run.load() + g_hwcal.impedance_readout_run.load(), 0);
         if (ok) read_calibration_file(home_);  // the next start
         const double expected[7] = {ok ? 1.005 : 1.0, 1.0, ok ? 0.997 : 1.0, 1.0,
                                     ok ? 1.007 : 1.0, 1.0, ok ? 1.004 : 1.0};
-        const double got[7] = {g_calibration_gain, g_output_cal[0],    g_output_cal[1],
-                               g_impedance_cal[0], g_impedance_cal[1], g_load_cal[0],
-                               g_load_cal[1]};
+        const double got[7] = {g_settings.calibration_gain, g_settings.output_cal[0],
+                               g_settings.output_cal[1],    g_settings.impedance_cal[0],
+                               g_settings.impedance_cal[1], g_settings.load_cal[0],
+                               g_settings.load_cal[1]};
         for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]) << "p0" << i;
         if (!ok) {
             EXPECT_FALSE(std::filesystem::exists(dir_ / "Z9_0001.cfg"));  // nothing written
@@ -302,12 +305,14 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
         int mode, spin, text, steps;
         const char* shown;
     } cases[] = {
-        {&g_calibration_gain, 1.405, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, 20, "1.410"},
-        {&g_calibration_gain, 0.71, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, -20, "0.708"},
-        {&g_output_cal[0], 1.495, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR,
-         20, "1.500"},
-        {&g_output_cal[0], 0.705, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR,
-         -20, "0.700"},
+        {&g_settings.calibration_gain, 1.405, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, 20,
+         "1.410"},
+        {&g_settings.calibration_gain, 0.71, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, -20,
+         "0.708"},
+        {&g_settings.output_cal[0], 1.495, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN,
+         IDC_CAL_OUTPUT_A_FACTOR, 20, "1.500"},
+        {&g_settings.output_cal[0], 0.705, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN,
+         IDC_CAL_OUTPUT_A_FACTOR, -20, "0.700"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -322,20 +327,20 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
         read_calibration_file(home_);
         EXPECT_DOUBLE_EQ(*c.global, kept);  // what was stepped is what the next start reads
         EXPECT_DOUBLE_EQ(kept, std::stod(c.shown));
-        g_calibration_gain = g_output_cal[0] = 1.0;
+        g_settings.calibration_gain = g_settings.output_cal[0] = 1.0;
     }
 }
 
 TEST_F(CalibrationDialog, ModesRunOneAtATime) {
     run([](ui::Dialog& d) {
         t::click(d, IDC_CAL_MINUS20_A);
-        EXPECT_EQ(g_impedance_readout_run.load(), 1);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 1);
         t::click(d, IDC_CAL_LOAD_20);
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
-        EXPECT_EQ(g_re_readout_run.load(), 1);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.re_readout_run.load(), 1);
         EXPECT_FALSE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
         t::click(d, IDC_CAL_READ_INPUT);
-        EXPECT_EQ(g_re_readout_run.load(), 0);  // before the first poll
+        EXPECT_EQ(g_hwcal.re_readout_run.load(), 0);  // before the first poll
         t::click(d, IDC_CAL_RATIO);
         EXPECT_FALSE(d.has_timer(kCalInputTimer));
         for (int box : kModeBoxes) EXPECT_EQ(d.is_checked(box), box == IDC_CAL_RATIO) << box;
@@ -434,7 +439,7 @@ TEST_F(CalibrationDialog, ABrokenLinkInAReadoutShowsItsBoxWhileTheStopWaits) {
         ui::Dialog& d = *m.dialog();
         t::click(d, IDC_CAL_MINUS20_A);
         t::click(d, IDC_CAL_MINUS20_A);  // the stop waits out the stalled run
-        EXPECT_EQ(g_impedance_readout_run.load(), 0);
+        EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_EQ(g_exit_code, 1);
         t::click(d, IDC_CAL_CANCEL);
     });

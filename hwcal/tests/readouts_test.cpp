@@ -63,8 +63,8 @@ class Readouts : public CalibrationStation {
     }
 
     Shown shown_;
-    ReadoutThread impedance_{g_impedance_readout_stop, g_impedance_readout_run};
-    ReadoutThread re_{g_re_readout_stop, g_re_readout_run};
+    ReadoutThread impedance_{g_hwcal.impedance_readout_stop, g_hwcal.impedance_readout_run};
+    ReadoutThread re_{g_hwcal.re_readout_stop, g_hwcal.re_readout_run};
 };
 
 double ohm(const std::string& text) {
@@ -80,7 +80,7 @@ TEST_F(Readouts, ImpedanceReadsTheTenOhmLoadOnEitherOutput) {
         const int field = output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B;
         EXPECT_NEAR(ohm(reading(field, 2)), 10, 10 * 0.01);
         impedance_.stop();
-        EXPECT_EQ(g_impedance_readout_text[output], shown_.of(field).back());
+        EXPECT_EQ(g_hwcal.impedance_readout_text[output], shown_.of(field).back());
     }
 }
 
@@ -98,9 +98,9 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
                 SCOPED_TRACE(std::to_string(rate_key) + " " + std::to_string(buffer) + " " +
                              std::to_string(load));
                 open(resistor_station(load, 1.0, buffer), rate_key);
-                g_instrument_serial = 210001;
+                g_app.instrument_serial = 210001;
                 read_calibration_file(shipped);
-                g_instrument_serial = 0;
+                g_app.instrument_serial = 0;
                 shown_.clear();
                 open_calibration_instrument();
                 // Within 1 %, and half the last digit the field shows.

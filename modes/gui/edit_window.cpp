@@ -36,7 +36,7 @@ constexpr int kReadoutMargin = 10;
 
 // Software setting p39's first character: the statistics reference choice.
 char& stat_char() {
-    return g_global_settings[39][0];
+    return g_settings.global_settings[39][0];
 }
 
 bool monitor_on() {
@@ -246,7 +246,7 @@ void TstView2::center_limits() {
 }
 
 void TstView2::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     g_graph_partial_redraw = 0;
     scale_check_ = 0;
     invalidate();

@@ -49,12 +49,12 @@ void LimitSubmodeView::on_destroy() {
 }
 
 void LimitSubmodeView::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     invalidate();
 }
 
 void LimitSubmodeView::print() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     ui::print_view(*this);
 }
 
@@ -90,7 +90,7 @@ bool LimitSubmodeView::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void LimitSubmodeView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frames

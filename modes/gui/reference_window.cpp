@@ -108,7 +108,7 @@ bool TstView1::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstView1::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame
@@ -262,12 +262,12 @@ void TstFrame1::make_mcomp() {
 }
 
 void TstFrame1::invert_graphics() {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     redraw();
 }
 
 void TstFrame1::print() {
-    save_view_image(view_, g_home_path);
+    save_view_image(view_, g_app.home_path);
     ui::print_view(*view_);
 }
 

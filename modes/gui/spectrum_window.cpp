@@ -172,7 +172,7 @@ void TstViewFFT::on_draw(QImage* image) {
     canvas.select_graph_font();
     const bool fast = gv.fast_cursor == 1;
     graph::Rgb text, bk;
-    if (g_print_scheme == 1) {
+    if (g_settings.print_scheme == 1) {
         text = canvas.set_text_colour(fast ? graph::g_background_colour : graph::colour_white);
         bk = canvas.set_bk_colour(graph::colour_white);
     } else {
@@ -211,7 +211,7 @@ void TstViewFFT::on_key_down(int vk, int, int) {
 }
 
 bool TstViewFFT::in_plot_area(ui::Point p) const {
-    const int extra = g_print_scheme == 1 ? 1 : 0;
+    const int extra = g_settings.print_scheme == 1 ? 1 : 0;
     return gv.area_left1 <= p.x && p.x <= gv.area_right1 + 2 + extra && gv.area_top1 + 1 <= p.y &&
            p.y <= gv.area_bottom1 - 1 - extra;
 }
@@ -257,7 +257,7 @@ bool TstViewFFT::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TstViewFFT::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame
@@ -298,11 +298,11 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
             on_update(c.id, [&v, e = c.enabled](ui::CommandState& st) { st.enable(v.*e != 0); });
     }
     on_command(ID_FFT_INVERT, [&v] {
-        g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+        g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
         v.invalidate();
     });
     on_command(ID_FFT_PRINT, [&v] {
-        save_view_image(&v, g_home_path);
+        save_view_image(&v, g_app.home_path);
         ui::print_view(v);
     });
     on_command(ID_FFT_PRINT_SETUP, [] { ui::print_setup(); });

@@ -13,7 +13,7 @@ namespace submode {
 void draw_fast_label(graph::Canvas& dc, bool on) {
     const graph::Rgb white = graph::colour_white;
     graph::Rgb text, bk;
-    if (g_print_scheme == 1) {
+    if (g_settings.print_scheme == 1) {
         bk = dc.set_bk_colour(white);
         text = dc.set_text_colour(on ? graph::g_background_colour : white);
     } else {
@@ -27,12 +27,12 @@ void draw_fast_label(graph::Canvas& dc, bool on) {
 }
 
 void invert_scheme(ui::View& view) {
-    g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     view.invalidate();
 }
 
 void print(ui::View& view, ui::Printable& printout) {
-    save_view_image(&view, g_home_path);
+    save_view_image(&view, g_app.home_path);
     ui::print_view(printout);
 }
 

@@ -78,7 +78,7 @@ bool SubmodeView::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void SubmodeView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame

@@ -350,7 +350,7 @@ bool TSmallView::on_prepare_printing(ui::PrintInfo& info) {
 }
 
 void TSmallView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- Frame
@@ -389,7 +389,7 @@ TSmallFrame::TSmallFrame() : ui::Frame(IDR_TSMALL) {
     }
     on_command(ID_TS_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_TS_EXIT, [this] { close(); });
-    set_placement(to_placement(g_main_placement.current));
+    set_placement(to_placement(g_app.main_placement.current));
     // Beside the Reference window, not over it as a mode window.
     show();
 }
@@ -437,9 +437,9 @@ void TSmallFrame::read() {
 }
 
 void TSmallFrame::print() {
-    save_view_image(view_, g_home_path);
+    save_view_image(view_, g_app.home_path);
     // A failed save leaves no image behind.
-    std::FILE* image = open_file_in_dir(kViewImageFile, "rb", g_home_path);
+    std::FILE* image = open_file_in_dir(kViewImageFile, "rb", g_app.home_path);
     if (!image) {
         show_error(std::string("-tsd 4, ERROR in write ") + kViewImageFile + " file !!!");
         return;

@@ -36,7 +36,7 @@ class EditWindowTest : public GraphCmdTest {
     }
     void TearDown() override {
         modes_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }
 

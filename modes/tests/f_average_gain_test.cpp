@@ -326,8 +326,8 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     EXPECT_EQ(p.verdict, '1');
     // The run's evaluation of the same capture.
     evaluate_band_average(0, 0);
-    ASSERT_EQ(g_fave_group_valid[0][0], 1);
-    EXPECT_EQ(g_fave_group[0][0], 8);
+    ASSERT_EQ(g_rundisplay.fave_group_valid[0][0], 1);
+    EXPECT_EQ(g_rundisplay.fave_group[0][0], 8);
     EXPECT_EQ(p.verdict, band_average_verdict(0, 0));
     t.AVE_HIGH[0][0] = l + 0.5;
     EXPECT_EQ(f_average_panel().verdict, '0');

@@ -59,7 +59,7 @@ class SubmodeWindows3Test : public GraphCmdTest {
         for (int kind = 6; kind <= 9; ++kind) install_edit_submode(kind, nullptr);
         modes_state.reset();
         run_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         g_display_select = DisplaySelect{};
         GraphCmdTest::TearDown();
     }

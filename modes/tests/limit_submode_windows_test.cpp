@@ -35,7 +35,7 @@ class LimitSubmodeWindows : public GraphCmdTest {
     }
     void TearDown() override {
         modes_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }
     // Opens a sub-mode window over the caller; `step` uses it.

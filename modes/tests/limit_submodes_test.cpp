@@ -230,8 +230,8 @@ class ToleranceLibrary : public LimitSubmodes {
     void SetUp() override {
         LimitSubmodes::SetUp();
         dir.make_station();
-        std::strcpy(g_ref_path, "C:\\V7\\REF\\");
-        std::strcpy(g_home_path, "C:\\HOME");
+        std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
+        std::strcpy(g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
         BoxScript boxes;

@@ -23,8 +23,9 @@ namespace {
 // The smoothing bookkeeping the setup editor compares.
 void set_bookkeeping(std::int16_t value) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_edit_smoothing[g] = g_limits_edited_smoothed[g] = g_group_smoothing[g] = value;
-        g_limits_smoothed[0][g] = value;
+        g_graphcmd.edit_smoothing[g] = g_graphcmd.limits_edited_smoothed[g] =
+            g_curves.group_smoothing[g] = value;
+        g_curves.limits_smoothed[0][g] = value;
         g_setup.smooth_r[0][0][g] = value;
     }
 }
@@ -62,7 +63,7 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
     EXPECT_EQ(modes_state.ref_data_compensated, 0);
     EXPECT_EQ(modes_state.reference_mode.include_on, 1);
     // The data smoothing of the measurement is what the limits are made with.
-    EXPECT_EQ(g_group_smoothing[GROUP_A], 3);
+    EXPECT_EQ(g_curves.group_smoothing[GROUP_A], 3);
 
     include_in_limits(1);
     for (int i = 0; i < 200; ++i) {
@@ -74,8 +75,8 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
     // Channel C's limits are not the chosen family.
     EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_C)], 0);
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
-        EXPECT_EQ(g_edit_smoothing[g], g_setup.smooth_d[0][0][g]) << g;
+        EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 1) << g;
+        EXPECT_EQ(g_graphcmd.edit_smoothing[g], g_setup.smooth_d[0][0][g]) << g;
     }
 }
 
@@ -166,11 +167,11 @@ TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
         EXPECT_TRUE(block_is(c.offset == 0 ? 500 : 0, 100, kUpper, kLower)) << c.choice;
         for (int g = 0; g < GROUP_COUNT; ++g) {
             EXPECT_EQ(g_setup.smooth_r[0][0][g], 0) << c.choice;
-            EXPECT_EQ(g_limits_edited_smoothed[g], 0) << c.choice;
-            EXPECT_EQ(g_group_smoothing[g], 0) << c.choice;
-            EXPECT_EQ(g_limits_smoothed[0][g], 0) << c.choice;
+            EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 0) << c.choice;
+            EXPECT_EQ(g_curves.group_smoothing[g], 0) << c.choice;
+            EXPECT_EQ(g_curves.limits_smoothed[0][g], 0) << c.choice;
         }
-        EXPECT_EQ(g_edit_smoothing[GROUP_B], 5) << c.choice;
+        EXPECT_EQ(g_graphcmd.edit_smoothing[GROUP_B], 5) << c.choice;
     }
 }
 
@@ -182,9 +183,9 @@ TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
     EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
     for (int g = 0; g < GROUP_COUNT; ++g) {
         EXPECT_EQ(g_setup.smooth_r[0][0][g], 1) << g;
-        EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
-        EXPECT_EQ(g_edit_smoothing[g], 1) << g;
-        EXPECT_EQ(g_group_smoothing[g], 1) << g;
+        EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 1) << g;
+        EXPECT_EQ(g_graphcmd.edit_smoothing[g], 1) << g;
+        EXPECT_EQ(g_curves.group_smoothing[g], 1) << g;
     }
 }
 
@@ -192,7 +193,7 @@ TEST_F(ReferenceLimits, IncludeBeforeMeasureDoesNothing) {
     set_bookkeeping(0);
     include_in_limits(1);
     EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
-    EXPECT_EQ(g_limits_edited_smoothed[GROUP_A], 0);
+    EXPECT_EQ(g_graphcmd.limits_edited_smoothed[GROUP_A], 0);
 }
 
 TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {

@@ -39,7 +39,7 @@ class ReferenceWindowTest : public SimStation {
     void TearDown() override {
         modes_state.reset();
         g_testdialogs.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         SimStation::TearDown();
     }
 

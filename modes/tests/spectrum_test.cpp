@@ -26,7 +26,7 @@ class Spectrum : public TypeDbState {
         TypeDbState::SetUp();
         engine_state.reset();
         modes_state.reset();
-        g_model_flag = 0;
+        g_settings.model_flag = 0;
         engine_state.capture_buffers[0] = ring.data();
         g_setup.START_FREQ[0] = 20;
         g_setup.END_FREQ[0] = 20000;

@@ -38,7 +38,7 @@ class SpectrumWindowTest : public GraphCmdTest {
     }
     void TearDown() override {
         modes_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }
 
@@ -86,7 +86,7 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         mode = gv.view_kind;
         panel = gv.single_panel;
     };
-    const int print_scheme = g_print_scheme;
+    const int print_scheme = g_settings.print_scheme;
     run([&](TstFrameFFT& f, TstViewFFT& v) {
         EXPECT_TRUE(enabled(f, ID_FFT_POWER_ON));
         EXPECT_FALSE(enabled(f, ID_FFT_POWER_OFF));
@@ -99,7 +99,7 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         EXPECT_EQ(gv.selected_curve, 3);
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
-        EXPECT_EQ(g_print_scheme, print_scheme);
+        EXPECT_EQ(g_settings.print_scheme, print_scheme);
         t::key(f, 'E');
     });
     EXPECT_EQ(g_setup.PULS_ON[0][0], 1);

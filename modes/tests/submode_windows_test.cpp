@@ -45,7 +45,7 @@ class SubmodeWindowTest : public GraphCmdTest {
     void TearDown() override {
         modes_state.reset();
         run_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }
 

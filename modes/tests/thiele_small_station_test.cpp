@@ -32,7 +32,7 @@ class TsStation : public SimStation {
         unit.re = 6.2, unit.fs = 55, unit.qms = 10, unit.mms = 30, unit.bl = 10, unit.sd = 50;
         open(settings);
         // The shipped calibration's load factor: the fixture's wiring comes off.
-        g_load_cal[0] = g_load_cal[1] = 0.193;
+        g_settings.load_cal[0] = g_settings.load_cal[1] = 0.193;
         set_speaker_type(500);
         // Points 0.36 % apart around the resonances, each long enough for
         // the unit to settle.
@@ -45,7 +45,7 @@ class TsStation : public SimStation {
         plan_system_0_sweep();
     }
     void TearDown() override {
-        g_load_cal[0] = g_load_cal[1] = 1.0;
+        g_settings.load_cal[0] = g_settings.load_cal[1] = 1.0;
         modes_state.reset();
         SimStation::TearDown();
     }

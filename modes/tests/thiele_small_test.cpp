@@ -148,13 +148,13 @@ class TsMeasure : public TypeDbState {
             table[0][i] = static_cast<float>(100 * std::pow(10.0, i / 49.5));
             engine_state.step_frequencies[0][i] = table[0][i];
         }
-        saved_table = g_point_frequency_table;
-        g_point_frequency_table = table;
+        saved_table = g_curves.point_frequency_table;
+        g_curves.point_frequency_table = table;
         engine_state.slot_start_freq[0] = 100;
         engine_state.slot_end_freq[0] = 10000;
     }
     void TearDown() override {
-        g_point_frequency_table = saved_table;
+        g_curves.point_frequency_table = saved_table;
         engine_state.reset();
         run_state.reset();
         modes_state.reset();

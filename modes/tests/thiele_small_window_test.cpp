@@ -207,7 +207,7 @@ class TsBesideReference : public SimStation {
     }
     void TearDown() override {
         modes_state.reset();
-        g_main_placement = {};
+        g_app.main_placement = {};
         SimStation::TearDown();
     }
 };

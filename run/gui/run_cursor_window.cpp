@@ -78,11 +78,11 @@ void open_graph_state() {
 
 // A software option's first character, as p39 keeps its choice.
 char& first_char(int key) {
-    return g_global_settings[key][0];
+    return g_settings.global_settings[key][0];
 }
 
 bool option_on(int key) {
-    const char c = g_global_settings[key][1];
+    const char c = g_settings.global_settings[key][1];
     return c == 'n' || c == 'N';
 }
 
@@ -184,7 +184,7 @@ void RunView3::power_toggle() {
 }
 
 void RunView3::invert_graphics() {
-    g_print_scheme = 1 - g_print_scheme;
+    g_settings.print_scheme = 1 - g_settings.print_scheme;
     g_graph_partial_redraw = 0;
     rescale_check_ = 0;
     invalidate();
@@ -346,7 +346,7 @@ void RunView3::on_draw(QImage* image) {
     rundisplay::RunPicture row(rundisplay::run_grid_for_client(w, h));
     rundisplay::draw_compact_result_row(row, rundisplay::panel_geometry_from_graph(),
                                         current_run_screen_state(), gv.single_panel,
-                                        g_chain_on == 0 ? -1 : step);
+                                        g_settings.chain_on == 0 ? -1 : step);
     rundisplay::paint_run_picture(dc, row);
 
     g_graph_partial_redraw = 1;

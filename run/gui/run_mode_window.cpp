@@ -130,7 +130,7 @@ bool RunView1::on_prepare_printing(ui::PrintInfo& info) {
 
 void RunView1::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
     // The page is the window as it was when Print was chosen.
-    restore_view_image(dc, this, g_home_path);
+    restore_view_image(dc, this, g_app.home_path);
 }
 
 // --- the frame ---------------------------------------------------------------
@@ -162,7 +162,7 @@ RunFrame1::RunFrame1(UnitLoopStation station)
     on_command(ID_RUN_STAT_B, [this] { child_window(start_run_results_window); });
     on_command(ID_RUN_USER_NUMBER, [this] { user_number_command(); });
     on_command(ID_RUN_INVERT, [this] {
-        g_print_scheme = g_print_scheme == 0 ? 1 : 0;
+        g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
         view()->invalidate();
     });
     on_command(ID_RUN_PRINT, [this] { print_command(); });
@@ -188,7 +188,7 @@ RunFrame1::~RunFrame1() {
 
 bool RunFrame1::enabled(int id) const {
     const RunCommandEnables& c = run_state.run_commands;
-    const auto& f = rundisplay::g_run_display_flags;
+    const auto& f = g_rundisplay.flags;
     switch (id) {
         case ID_RUN_1:
             return c.run1 != 0;
@@ -301,7 +301,7 @@ void RunFrame1::poll_start() {
     }
     kill_timer(kStartTimer);
     if (code == '5') {
-        if (g_third_system != 0) run_command('3');
+        if (g_settings.third_system != 0) run_command('3');
     } else if (code == '2') {
         run_command('2');
     } else if (code == '0') {
@@ -384,7 +384,7 @@ void RunFrame1::child_window(void (*open)(ui::Window&)) {
 
 void RunFrame1::print_command() {
     run_view()->draw_now();
-    save_view_image(run_view(), g_home_path);
+    save_view_image(run_view(), g_app.home_path);
     ui::print_view(*run_view());
 }
 

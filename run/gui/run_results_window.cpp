@@ -17,7 +17,9 @@
 namespace {
 
 int shown_step() {
-    return g_chain_on != 0 ? std::clamp(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1) : 0;
+    return g_settings.chain_on != 0
+               ? std::clamp(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1)
+               : 0;
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ RunFrame5::RunFrame5() : ui::Frame(IDR_RUN_RESULTS) {
     set_view(std::make_unique<ScrollViewHost>(std::move(view)));
     owner_menu_ = make_owner_drawn_menu(*this);
     static constexpr int kToolbars[3] = {2590, 2591, 2592};
-    create_toolbar(kToolbars[std::clamp(g_toolbar_variant, 0, 2)]);
+    create_toolbar(kToolbars[std::clamp(g_app.toolbar_variant, 0, 2)]);
     create_status_bar();
     bind_stat_commands(*this,
                        {ID_RESULTS_FIRST, ID_RESULTS_SECOND, ID_RESULTS_THIRD, ID_RESULTS_LAST},
@@ -63,7 +65,7 @@ RunFrame5::RunFrame5() : ui::Frame(IDR_RUN_RESULTS) {
     on_command(ID_RESULTS_EXIT, [this] { close(); });
     on_command(ID_RESULTS_EXIT_BUTTON, [this] { close(); });
     set_stat_step_enabling();
-    if (g_chain_on != 0) {
+    if (g_settings.chain_on != 0) {
         load_chain_step(stat_system(), shown_step());
         if (shown_step() == 0) run_state.serial_step_flags[0] = 0;
     }
@@ -77,7 +79,7 @@ void RunFrame5::on_size(int, int, int) {
 void RunFrame5::show_step(int k) {
     set_stat_step_enabling();
     engine_state.run_record.stat_step = k;
-    if (g_chain_on != 0) {
+    if (g_settings.chain_on != 0) {
         load_chain_step(stat_system(), k);
         if (k == 0) run_state.serial_step_flags[0] = 0;
     }

@@ -69,7 +69,7 @@ void print_stat_page(CLogScrollView& view, ui::DrawContext& dc, ui::PrintInfo& i
     ui::Font previous = dc.select_font(rundisplay::stat_bold_font());
     dc.set_map_mode(ui::MapMode::Isotropic);
     const ui::TextMetrics tm = dc.text_metrics();
-    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
+    const auto& f = kScale[std::clamp(g_settings.font_size_setting, 0, 4)];
     dc.scale_window_ext(f[0], f[1], f[0], f[1]);
     const int column = char_width > 0 ? char_width : tm.max_char_width;
     dc.text_out({header_column * column, 0}, stat_print_header(sys::make_date_stamp(), report));
@@ -88,7 +88,7 @@ void RunView2::on_initial_update() {
 void RunView2::on_draw(ui::DrawContext& dc) {
     const int s = stat_system();
     int step = 0;
-    if (g_chain_on) {
+    if (g_settings.chain_on) {
         step = engine_state.run_record.stat_step;
         if (step < 0 || step >= CHAIN_STEPS) return;
         if (step > 0 && run_state.run_stats.unit_count[step][s][0] <= 0) return;

@@ -16,20 +16,20 @@ class AveLog : public RunState {
         RunState::SetUp();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\RES"));
-        std::strcpy(g_stat_path, "C:\\RES\\");
+        std::strcpy(g_settings.stat_path, "C:\\RES\\");
         std::strcpy(g_type_name[1], "WOOFER      ");
         std::strcpy(sys::g_date_stamp, "010226081500");
     }
     void TearDown() override {
         close_ave_log();
-        g_hw_config[18] = 0;
+        g_settings.hw_config[18] = 0;
         RunState::TearDown();
     }
     sys::TempDir dir;
 };
 
 TEST_F(AveLog, LinesAsLaidOut) {
-    g_hw_config[18] = 1;
+    g_settings.hw_config[18] = 1;
     open_ave_log();
     write_ave_log_line(-3.456f, 12, 1);
     write_ave_log_line(104.5f, 3, 1);
@@ -44,7 +44,7 @@ TEST_F(AveLog, LinesAsLaidOut) {
 }
 
 TEST_F(AveLog, OffWritesNothing) {
-    g_hw_config[18] = 0;
+    g_settings.hw_config[18] = 0;
     open_ave_log();
     write_ave_log_line(1.0f, 8, 1);
     close_ave_log();

@@ -12,7 +12,7 @@ namespace {
 using C2Current = RunState;
 
 TEST_F(C2Current, PointAndStoredOffset) {
-    g_ext_amplifier = 0;
+    g_settings.ext_amplifier = 0;
     g_setup.channel_gain[0][2] = 8;  // full scale 1
     EXPECT_NEAR(c2_point_to_current_db(4095, 0), 20 * std::log10(20.0) - 0.0195, 1e-3);
     set_c2_current_offset(0);

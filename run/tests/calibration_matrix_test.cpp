@@ -51,12 +51,13 @@ class CalibrationMatrix : public ::testing::Test {
   protected:
     void TearDown() override {
         close();
-        g_ext_amplifier = 0;
+        g_settings.ext_amplifier = 0;
         g_setup.OUT_CH[0] = 0;
         g_setup.right_out_on[0] = 0;
-        g_instrument_serial = 0;
-        g_calibration_gain = 1.0;
-        for (int o = 0; o < 2; ++o) g_output_cal[o] = g_impedance_cal[o] = g_load_cal[o] = 1.0;
+        g_app.instrument_serial = 0;
+        g_settings.calibration_gain = 1.0;
+        for (int o = 0; o < 2; ++o)
+            g_settings.output_cal[o] = g_settings.impedance_cal[o] = g_settings.load_cal[o] = 1.0;
     }
     void open(const audio::sim::Settings& s, int rate_key) {
         close();
@@ -67,7 +68,7 @@ class CalibrationMatrix : public ::testing::Test {
         ASSERT_TRUE(open_sim_engine(dir_, s, rate_key));
         // The rate and buffer size of the case, not the helper's.
         close_instrument_audio();
-        g_asio_buffer_size = s.buffer_size;
+        g_settings.asio_buffer_size = s.buffer_size;
         ASSERT_EQ(open_instrument_audio(), 0);
         alloc_curve_buffers();
         opened_ = true;
@@ -130,7 +131,7 @@ TEST_F(CalibrationMatrix, ProductionReAndCurveReadTheLoadWithTheShippedFactors) 
                              std::to_string(load));
                 open(resistor(load, buffer), rate_key);
                 BoxScript boxes;
-                g_instrument_serial = 210001;
+                g_app.instrument_serial = 210001;
                 read_calibration_file(shipped_station());
                 ASSERT_TRUE(boxes.shown().empty());
                 double re = 0, lowest = 0, highest = 0;
@@ -160,23 +161,23 @@ TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) 
     };
     auto take_station = [this] {
         BoxScript boxes;
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         read_calibration_file(shipped_station());
         ASSERT_TRUE(boxes.shown().empty());
-        g_ext_amp_vout = 20;
-        g_ext_amp_rs = 0.1;
+        g_settings.ext_amp_vout = 20;
+        g_settings.ext_amp_rs = 0.1;
         // As Run starts: the instrument's inputs read, the amplifier taken
         // from its status bit.
-        g_ext_amplifier = 0;
+        g_settings.ext_amplifier = 0;
         send_i2c_enable_begin();
         ASSERT_NE(read_instrument_inputs(), -1);
         take_ext_amplifier(engine_state.instrument_status.load());
-        ASSERT_EQ(g_ext_amplifier, 1);
+        ASSERT_EQ(g_settings.ext_amplifier, 1);
     };
     double re = 0, lowest = 0, highest = 0;
     open(amplified(2), 1);
     take_station();
-    g_load_cal[1] = 0;
+    g_settings.load_cal[1] = 0;
     measure(re, lowest, highest, 1);
     // Each 0.001 of the load factor takes 4.32 x 0.001 ohm off the Re.
     const double load_factor = std::round((re - 2) / 4.32 * 1000) / 1000;
@@ -184,7 +185,7 @@ TEST_F(CalibrationMatrix, AnExternalAmplifierReadsTheLoadWhenCalibratedAsWired) 
         SCOPED_TRACE(load);
         open(amplified(load), 1);
         take_station();
-        g_load_cal[1] = load_factor;
+        g_settings.load_cal[1] = load_factor;
         measure(re, lowest, highest, 1);
         EXPECT_NEAR(re, load, load * 0.01);
         EXPECT_NEAR(lowest, load, load * 0.01);

@@ -14,10 +14,10 @@ class CurvePreparation : public RunState {
         g_setup.POINT[0] = 3;
         for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
         for (int g = 0; g < 4; ++g) g_setup.channel_options.MUX[0][g] = 11;
-        g_ext_amplifier = 0;
-        g_output_cal[0] = 1.0;
-        g_impedance_cal[0] = 1.0;
-        g_load_cal[0] = 0.0;
+        g_settings.ext_amplifier = 0;
+        g_settings.output_cal[0] = 1.0;
+        g_settings.impedance_cal[0] = 1.0;
+        g_settings.load_cal[0] = 0.0;
     }
     static void set(int group, std::initializer_list<int> v, std::int16_t* buffer = input_data) {
         int i = 0;
@@ -94,13 +94,13 @@ TEST_F(CurvePreparation, ImpedanceOfChannelC) {
     g_setup.lin_log[0][2] = 0;
     set(2, {3072, 4095, 0});
     convert_c_to_impedance(0, 2);
-    EXPECT_EQ(get(2)[0], 1362);  // 20 log10(6.784) dB at 81.92 codes per dB
-    EXPECT_EQ(get(2)[1], 0);     // below 1 ohm
-    g_load_cal[0] = 0.5;         // 2.326 ohm off
+    EXPECT_EQ(get(2)[0], 1362);    // 20 log10(6.784) dB at 81.92 codes per dB
+    EXPECT_EQ(get(2)[1], 0);       // below 1 ohm
+    g_settings.load_cal[0] = 0.5;  // 2.326 ohm off
     set(2, {3072, 4095, 0});
     convert_c_to_impedance(0, 2);
     EXPECT_EQ(get(2)[0], 1089);  // 20 log10(4.624) dB
-    g_load_cal[0] = 0.0;
+    g_settings.load_cal[0] = 0.0;
 
     double re = 0;
     run_state.run_links.measured_re = &re;

@@ -225,7 +225,7 @@ TEST_F(Evaluate, RWindowFailsTheMaskWhileFlag31FollowsRChar) {
     g_setup.group_enabled[0][2] = 1;
     g_setup.R_START[0][0] = 6, g_setup.R_END[0][0] = 8;
     // The voltage over the sense resistance dips at point 2: the impedance peaks.
-    g_output_cal[0] = 1.0;
+    g_settings.output_cal[0] = 1.0;
     g_setup.channel_gain[0][2] = 8;
     for (int i = 0; i < 10; ++i) at(GROUP_C, i) = static_cast<std::int16_t>(i == 2 ? 3000 : 3500);
     for (int i = 0; i < 10; ++i) upper_limit_x[1000 + i] = 4095, lower_limit_x[1000 + i] = 0;

@@ -44,7 +44,7 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
         SCOPED_TRACE(multi ? "three systems" : "one system");
         for (auto& row : engine_state.point_frequencies)
             for (auto& f : row) f = 0;
-        g_multi_system = static_cast<short>(multi);
+        g_settings.multi_system = static_cast<short>(multi);
         run_state.reference_mode_on = 1;
         set_output_level_all(0);
         prepare_run_generators();
@@ -56,7 +56,7 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
             EXPECT_EQ(engine_state.output_level[slot][0], level_factor(12000));
     }
     // One system: its input path reached the instrument.
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
     prepare_run_generators();
     const auto r = station().routing();
     EXPECT_EQ(r.range_code[z950::kChannelA], 12);

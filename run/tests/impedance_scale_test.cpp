@@ -37,7 +37,7 @@ class ImpedanceScale : public SimStation {
   protected:
     void SetUp() override { open(station_settings()); }
     void TearDown() override {
-        g_load_cal[0] = 1.0;
+        g_settings.load_cal[0] = 1.0;
         SimStation::TearDown();
     }
 
@@ -55,7 +55,7 @@ class ImpedanceScale : public SimStation {
         g_setup.channel_options.MUX[0][0] = 21;
         g_setup.channel_gain[0][0] = 10;
         g_setup.lin_log[0][2] = static_cast<short>(lin_log);
-        g_load_cal[0] = kWiringLoadFactor;
+        g_settings.load_cal[0] = kWiringLoadFactor;
         init_instrument_outputs();
         set_input_range(-1, 0);
         set_input_range(0, 0);

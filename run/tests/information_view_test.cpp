@@ -58,7 +58,7 @@ class InformationViewTest : public ::testing::Test {
     void TearDown() override {
         for (auto& h : g_setup.HELP_FILE) h[0] = '\0';
         run_state.help_view_path.clear();
-        g_main_placement = {};
+        g_app.main_placement = {};
     }
     void set_help(int s, const char* name) {
         std::strncpy(g_setup.HELP_FILE[s], name, PATH_SIZE - 1);

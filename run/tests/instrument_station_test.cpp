@@ -21,7 +21,7 @@ TEST_F(InstrumentStation, PreparesMeasuresLinesAndSwitchesOff) {
     const UnitLoopStation st = instrument_station();
     for (int reset : {0, 1}) {
         SCOPED_TRACE(reset ? "reset before each test" : "no reset");
-        g_hw_config[kHwRunInit] = reset;
+        g_settings.hw_config[kHwRunInit] = reset;
         const int resets = station().counters().resets;
         st.prepare(0, 0);
         EXPECT_EQ(station().counters().resets - resets, reset);
@@ -32,8 +32,8 @@ TEST_F(InstrumentStation, PreparesMeasuresLinesAndSwitchesOff) {
 
     // Channel A on line 0, polarity on line 2: the lines follow the failures
     // handed over, and a clean record switches them all off.
-    g_hw_config[0] = 0;
-    g_hw_config[4] = 2;
+    g_settings.hw_config[0] = 0;
+    g_settings.hw_config[4] = 2;
     UnitRecord failed;
     failed.fail_mask = FAIL_A;
     engine_state.polarity_failed = 1;

@@ -46,7 +46,7 @@ class JackRun : public ::testing::Test {
   protected:
     void TearDown() override {
         close_stat_table();
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         free_curve_buffers();
         if (jack_open_) {
             close_instrument_audio();
@@ -59,7 +59,7 @@ class JackRun : public ::testing::Test {
         run_state.reset();
         store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         engine_state.polarity_failed = 0;
         set_speaker_type(kPoints);
         g_setup.T_ON[0][0] = 1;

@@ -25,11 +25,11 @@ class ResultRecords : public RunState {
         RunState::SetUp();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\RES"));
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[11], "OFF");
-        std::strcpy(g_global_settings[18], "ON ");
-        std::strcpy(g_global_settings[19], "TXT");
-        std::strcpy(g_stat_path, "C:\\RES\\");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[11], "OFF");
+        std::strcpy(g_settings.global_settings[18], "ON ");
+        std::strcpy(g_settings.global_settings[19], "TXT");
+        std::strcpy(g_settings.stat_path, "C:\\RES\\");
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         std::strcpy(g_setup.CHAIN[0], "NEXT-TYPE");
         std::strcpy(sys::g_date_stamp, "121226103059");
@@ -77,7 +77,7 @@ TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
     EXPECT_EQ(run_state.txt_serial_offset[2], run_state.txt_serial_offset[0]);
 
     // The chain name shows with the chain function on.
-    std::strcpy(g_global_settings[11], "ON ");
+    std::strcpy(g_settings.global_settings[11], "ON ");
     EXPECT_EQ(stat_text_line(make_stat_result(rec, 0)).substr(17, 20), ", Chain=NEXT-TYPE   ");
 
     mark_user_deleted_txt(0, 1);
@@ -100,7 +100,7 @@ TEST_F(ResultRecords, VerdictTexts) {
 }
 
 TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
@@ -144,7 +144,7 @@ TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
 // A table that is not there is said once, in plain words, and the run's
 // open then fails quietly.
 TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
@@ -158,7 +158,7 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
         EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.DBF"));
     }
     {
-        std::strcpy(g_stat_path, "C:\\GONE\\");
+        std::strcpy(g_settings.stat_path, "C:\\GONE\\");
         BoxScript boxes;
         ASSERT_EQ(prepare_stat_table(), 0);
         EXPECT_EQ(open_stat_table(), 1);
@@ -174,7 +174,7 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
         std::filesystem::permissions(res, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::remove);
         const bool writable = ::access(res.c_str(), W_OK) == 0;
-        std::strcpy(g_stat_path, "C:\\RES\\");
+        std::strcpy(g_settings.stat_path, "C:\\RES\\");
         BoxScript boxes;
         if (!writable) {
             ASSERT_EQ(prepare_stat_table(), 0);
@@ -188,7 +188,7 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
                                      std::filesystem::perm_options::add);
     }
     // Once it can be made, it is asked for again.
-    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::strcpy(g_settings.stat_path, "C:\\RES\\");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
@@ -197,7 +197,7 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
 }
 
 TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     {
         dbase::Context c;
         c.init();
@@ -226,7 +226,7 @@ TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
 // An empty V7STAT.DBF, as an interrupted create left it, is made anew after
 // the question; a table with records that does not open is left alone.
 TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", ""));
     {
         BoxScript boxes;
@@ -262,7 +262,7 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
 }
 
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
-    std::strcpy(g_global_settings[18], "AUT");
+    std::strcpy(g_settings.global_settings[18], "AUT");
     g_setup.SAVE[0] = 4;
     std::strcpy(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN");
     {
@@ -273,7 +273,7 @@ TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     EXPECT_STREQ(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN\\");
     EXPECT_EQ(file("C:\\TYPE\\OWN\\V7STAT.TXT"), kChannelAOnly);
 
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     ASSERT_TRUE(write_stat_result(rec, 0));
     EXPECT_TRUE(sys::file_exists("C:\\TYPE\\OWN\\V7STAT.DBF"));
     EXPECT_EQ(run_state.type_stat_table, nullptr);  // open only during the write

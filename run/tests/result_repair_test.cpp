@@ -53,23 +53,23 @@ class ResultRepair : public RunState {
         ASSERT_TRUE(sys::make_dirs("C:\\RES"));
         ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
-        std::strcpy(g_home_path, "C:\\HOME");
-        std::strcpy(g_stat_path, "C:\\RES\\");
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[18], "ON ");
-        std::strcpy(g_global_settings[19], "TXT");
+        std::strcpy(g_app.home_path, "C:\\HOME");
+        std::strcpy(g_settings.stat_path, "C:\\RES\\");
+        std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[18], "ON ");
+        std::strcpy(g_settings.global_settings[19], "TXT");
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         g_setup.POINT[0] = 50;
         g_setup.group_enabled[0][0] = 1;
-        g_hw_config[18] = 1;
+        g_settings.hw_config[18] = 1;
         static double re = 6.2;
         run_state.run_links.measured_re = &re;
     }
     void TearDown() override {
         close_ave_log();
-        g_hw_config[18] = 0;
-        g_home_path[0] = '\0';
+        g_settings.hw_config[18] = 0;
+        g_app.home_path[0] = '\0';
         RunState::TearDown();
     }
     static void stamp(int u) { std::snprintf(sys::g_date_stamp, 13, "1212261030%02d", u); }
@@ -224,10 +224,10 @@ int units_in(const std::string& path) {
 // names a unit that is in one file and not the other in the change log, and
 // the next unit is stored in both.
 TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
-    std::strcpy(g_global_settings[7], "ON ");
+    std::strcpy(g_settings.global_settings[7], "ON ");
     for (const char* form : {"TXT", "DBF"}) {
         SCOPED_TRACE(form);
-        std::strcpy(g_global_settings[19], form);
+        std::strcpy(g_settings.global_settings[19], form);
         const bool table = form[0] == 'D';
         const std::string result = table ? "C:\\RES\\V7STAT.DBF" : "C:\\RES\\V7STAT.TXT";
         const std::string data = "C:\\DATA\\V7M_STAT.DAT";
@@ -330,9 +330,9 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
 // and counts: after the next start V7S_RUN.BIN counts the unit exactly when
 // the files hold it, and says so in the change log when it had to.
 TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
-    std::strcpy(g_global_settings[7], "ON ");
-    std::strcpy(g_global_settings[16], "ON ");
-    std::strcpy(g_global_settings[33], "ON ");
+    std::strcpy(g_settings.global_settings[7], "ON ");
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
     const std::string result = "C:\\RES\\V7STAT.TXT", data = "C:\\DATA\\V7M_STAT.DAT";
     const std::string counted_note = "Unit SPEAKER-12   of 121226103001 was counted in V7S_RUN.BIN";
     // Tested, approved, rejected of system 1 at the first step.

@@ -119,7 +119,7 @@ class ReportFromTheRun : public TypeDbState {
         std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
     }
     void TearDown() override {
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         clear_run_statistics();
         std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
         TypeDbState::TearDown();
@@ -139,7 +139,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     g_setup.group_enabled[1][0] = 0;
     g_setup.group_enabled[1][1] = 1;
 
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     ResultsReportData d = results_report_data(1, 2);
     EXPECT_TRUE(d.chain);
     EXPECT_EQ(d.type_name, "STEP-THREE  ");
@@ -151,7 +151,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     EXPECT_FALSE(d.active[0]);  // channel A is off
     EXPECT_FALSE(d.active[1]);  // and so is the polarity test on it
 
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
     d = results_report_data(1, 0);
     EXPECT_FALSE(d.chain);
     EXPECT_EQ(d.type_name, "SYSTEM-TWO  ");

@@ -35,7 +35,7 @@ class RunCursorTest : public GraphCmdTest {
         GraphCmdTest::SetUp();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
-        std::strcpy(g_home_path, "C:\\V7");
+        std::strcpy(g_app.home_path, "C:\\V7");
         std::strcpy(g_type_name[0], "WOOFER-12");
         engine_state.run_record = {};
         set_option(21, "OFF");
@@ -44,8 +44,8 @@ class RunCursorTest : public GraphCmdTest {
         t::process_events();
     }
     void TearDown() override {
-        g_home_path[0] = 0;
-        g_main_placement = {};
+        g_app.home_path[0] = 0;
+        g_app.main_placement = {};
         run_state.cursor_resized = 0;
         engine_state.run_record = {};
         GraphCmdTest::TearDown();
@@ -375,7 +375,7 @@ TEST_F(RunCursorTest, CalibrateIsOfferedByOptionAndCompensationCurve) {
 
 TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
     set_option(21, "ON ");
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     g_has_comp_curve[0][0] = 1;
     for (int i = 0; i < 500; ++i) {
         co_curve[i] = 2560;
@@ -408,12 +408,12 @@ TEST_F(RunCursorTest, InvertSwapsTheGraphBackground) {
         const ui::Point at = in_panel(0, 0.5);
         const QRgb dark = t::render(v).pixel(at.x, at.y + 3) & 0xFFFFFF;
         EXPECT_TRUE(f.command(ID_CURSOR_INVERT));
-        EXPECT_EQ(g_print_scheme, 1);
+        EXPECT_EQ(g_settings.print_scheme, 1);
         const QRgb light = t::render(v).pixel(at.x, at.y + 3) & 0xFFFFFF;
         EXPECT_NE(dark, light);
         EXPECT_EQ(light, 0xFFFFFFu);
         EXPECT_TRUE(f.command(ID_CURSOR_INVERT));
-        EXPECT_EQ(g_print_scheme, 0);
+        EXPECT_EQ(g_settings.print_scheme, 0);
     });
 }
 
@@ -466,18 +466,18 @@ TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBac
         auto& gv = g_graph_view_state;
         v.select_display_closed(false, [] { g_display_select.ch_d = 0; });
         EXPECT_EQ(gv.show_overlays, 1);
-        EXPECT_EQ(g_global_settings[39][0], 'U');
+        EXPECT_EQ(g_settings.global_settings[39][0], 'U');
         EXPECT_EQ(g_display_select.ch_d, 0);
         v.select_display_closed(false, {});  // already on: no second switch
         EXPECT_EQ(gv.show_overlays, 1);
         v.select_display_closed(true, {});
         EXPECT_EQ(gv.show_overlays, 0);
-        EXPECT_EQ(g_global_settings[39][0], 'A');
+        EXPECT_EQ(g_settings.global_settings[39][0], 'A');
         v.select_display_closed(false, {});
-        EXPECT_EQ(g_global_settings[39][0], 'U');
+        EXPECT_EQ(g_settings.global_settings[39][0], 'U');
     });
     // Closing puts back what the window was opened with.
-    EXPECT_EQ(g_global_settings[39][0], 'A');
+    EXPECT_EQ(g_settings.global_settings[39][0], 'A');
     EXPECT_EQ(g_display_select.ch_d, 1);
 }
 

@@ -25,9 +25,9 @@ class RunEntry : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[15], "OFF");
-        g_multi_system = g_third_system = g_chain_on = 0;
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[15], "OFF");
+        g_settings.multi_system = g_settings.third_system = g_settings.chain_on = 0;
         open_new_setup_group();
         make_type("ALPHA", 100, "");
         make_type("BETA", 50, "ALPHA");
@@ -41,7 +41,7 @@ class RunEntry : public TablesTest {
     }
     void TearDown() override {
         close_run_tables();
-        g_multi_system = g_third_system = g_chain_on = 0;
+        g_settings.multi_system = g_settings.third_system = g_settings.chain_on = 0;
         TablesTest::TearDown();
     }
     static void make_type(const char* name, int points, const char* chain) {
@@ -82,7 +82,7 @@ class RunEntry : public TablesTest {
 };
 
 TEST_F(RunEntry, OneSystemReadsTheChosenType) {
-    std::strcpy(g_global_settings[15], "ON ");
+    std::strcpy(g_settings.global_settings[15], "ON ");
     run_state.serial_auto[0] = 1;
     std::strcpy(run_state.stat_type_names[0], "ALPHA       ");
     count_unit_total(0, 2, true);
@@ -104,7 +104,7 @@ TEST_F(RunEntry, OneSystemReadsTheChosenType) {
 }
 
 TEST_F(RunEntry, NoWindowWithoutAReadType) {
-    std::strcpy(g_global_settings[15], "ON ");
+    std::strcpy(g_settings.global_settings[15], "ON ");
     struct Case {
         const char* what;
         Operator op;
@@ -136,8 +136,8 @@ TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
 }
 
 TEST_F(RunEntry, SeveralSystems) {
-    g_multi_system = 1;
-    std::strcpy(g_global_settings[15], "ON ");
+    g_settings.multi_system = 1;
+    std::strcpy(g_settings.global_settings[15], "ON ");
     struct Case {
         const char* what;
         short third;
@@ -155,7 +155,7 @@ TEST_F(RunEntry, SeveralSystems) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_third_system = c.third;
+        g_settings.third_system = c.third;
         EXPECT_EQ(start_run_mode(steps(c.op)), c.window);
         EXPECT_EQ(c.op.windows, c.window ? 1 : 0);
         EXPECT_EQ(c.op.asked, c.asked);
@@ -180,7 +180,7 @@ TEST_F(RunEntry, ChainStepLoads) {
     copy_text(run_state.chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
     EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
     EXPECT_EQ(g_setup.POINT[0], 100);  // chain function off: nothing read
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     EXPECT_EQ(load_type_if_multi(0, 0, 0), 0);
     EXPECT_EQ(g_setup.POINT[0], 100);
     EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);

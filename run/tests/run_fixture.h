@@ -39,15 +39,15 @@ class RunState : public TypeDbState {
         engine_state.reset();
         alloc_curve_buffers();
         std::memset(freqs_, 0, sizeof freqs_);
-        g_point_frequency_table = freqs_;
+        g_curves.point_frequency_table = freqs_;
         clear_resonance();
-        g_ext_amplifier = 0;
-        g_output_cal[0] = g_output_cal[1] = 1.0;
-        g_impedance_cal[0] = g_impedance_cal[1] = 1.0;
-        g_load_cal[0] = g_load_cal[1] = 0.0;
+        g_settings.ext_amplifier = 0;
+        g_settings.output_cal[0] = g_settings.output_cal[1] = 1.0;
+        g_settings.impedance_cal[0] = g_settings.impedance_cal[1] = 1.0;
+        g_settings.load_cal[0] = g_settings.load_cal[1] = 0.0;
     }
     void TearDown() override {
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         run_state.run_links = RunLinks{};
         clear_resonance();
         TypeDbState::TearDown();

@@ -34,11 +34,11 @@ class RunModeStation : public SimStation {
         open(speaker_station());
         store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         set_speaker_type(200);
-        for (int p : {16, 30}) std::strcpy(g_global_settings[p], "ON ");
-        std::strcpy(g_global_settings[4], "EXT");
-        std::strcpy(g_global_settings[17], "ALL");
+        for (int p : {16, 30}) std::strcpy(g_settings.global_settings[p], "ON ");
+        std::strcpy(g_settings.global_settings[4], "EXT");
+        std::strcpy(g_settings.global_settings[17], "ALL");
         engine_state.polarity_failed = 0;
         init_instrument_outputs();
         plan_system_0_sweep();
@@ -54,9 +54,9 @@ class RunModeStation : public SimStation {
     void TearDown() override {
         close_stat_table();
         run_state.run_system_loaded[0] = 0;
-        g_point_frequency_table = kZero;
-        g_main_placement = {};
-        rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
+        g_curves.point_frequency_table = kZero;
+        g_app.main_placement = {};
+        g_rundisplay.reset();
         SimStation::TearDown();
     }
     // One press of the start inputs `bits`, seen by one poll.

@@ -30,17 +30,17 @@ class RunModeWindow : public UnitLoop {
     void SetUp() override {
         UnitLoop::SetUp();
         ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
-        std::strcpy(g_global_settings[30], "ON ");
-        std::strcpy(g_global_settings[4], "INT");
+        std::strcpy(g_settings.global_settings[30], "ON ");
+        std::strcpy(g_settings.global_settings[4], "INT");
         // No instrument here: the control words of opening go nowhere.
         engine_state.link_broken.store(1);
         caller.show();
         t::process_events();
     }
     void TearDown() override {
-        g_main_placement = {};
+        g_app.main_placement = {};
         for (auto& v : run_state.last_step) v = 0;
-        rundisplay::g_run_display_flags = rundisplay::g_run_display_saved = {};
+        g_rundisplay.reset();
         engine_state.link_broken.store(0);
         UnitLoop::TearDown();
     }
@@ -87,9 +87,9 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start + std::to_string(c.multi) + std::to_string(c.third));
-        g_multi_system = c.multi;
-        g_third_system = c.third;
-        std::strcpy(g_global_settings[4], c.start);
+        g_settings.multi_system = c.multi;
+        g_settings.third_system = c.third;
+        std::strcpy(g_settings.global_settings[4], c.start);
         in_window([&](RunFrame1& f) {
             EXPECT_EQ(enabled(f, {ID_RUN_1, ID_RUN_2, ID_RUN_3}), c.runs);
             EXPECT_EQ(f.has_timer(kStartTimer), c.start[1] == 'X');
@@ -98,14 +98,14 @@ TEST_F(RunModeWindow, OpeningEnablesTheRunCommandsOfTheStation) {
                                   ID_RUN_USER_CODE, ID_RUN_PRINT, ID_RUN_INVERT}),
                       std::vector<int>(11, 0));
             EXPECT_EQ(enabled(f, {ID_RUN_RESET, ID_RUN_EXIT}), (std::vector<int>{1, 1}));
-            EXPECT_EQ(g_system_number, c.multi ? 1 : 0);
+            EXPECT_EQ(g_curves.system_number, c.multi ? 1 : 0);
         });
     }
-    g_multi_system = g_third_system = 0;
+    g_settings.multi_system = g_settings.third_system = 0;
 }
 
 TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
-    std::strcpy(g_global_settings[4], "EXT");
+    std::strcpy(g_settings.global_settings[4], "EXT");
     in_window([&](RunFrame1& f) {
         EXPECT_EQ(f.timer_interval(kStartTimer), 100);
         run_state.run_commands.view = 1;  // as after a unit
@@ -117,18 +117,18 @@ TEST_F(RunModeWindow, ViewCommandsPollTheStartInputsMoreSlowly) {
 }
 
 TEST_F(RunModeWindow, RunTwoTestsTheSecondSystem) {
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     run_state.run_system_loaded[1] = 1;
     script = {kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '2');
-        EXPECT_EQ(g_system_number, 2);
+        EXPECT_EQ(g_curves.system_number, 2);
         EXPECT_EQ(engine_state.run_record.system, 1);
         EXPECT_EQ(flags().header_kind, 4);
         EXPECT_EQ(run_state.run_stats.approved_count[0][1][0], 1);
         EXPECT_EQ(approved(0), 0);  // not counted for system 0
     });
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
     run_state.run_system_loaded[1] = 0;
 }
 
@@ -228,7 +228,7 @@ TEST_F(RunModeWindow, AFileEndingInAPartOfARecordStopsRun) {
 }
 
 TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {
-    std::strcpy(g_global_settings[1], "ON ");
+    std::strcpy(g_settings.global_settings[1], "ON ");
     script = {kChannelA};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
@@ -246,7 +246,7 @@ TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {
 }
 
 TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     script = {kGood, kGood, kGood};
     in_window([&](RunFrame1& f) {
         t::key(f, '1');
@@ -274,11 +274,11 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
     });
     // Closing puts the chain's first type back.
     EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
 }
 
 TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     run_state.saved_stat_step = 0;  // left from an earlier unit
     script = {kGood, kGood, kGood};
     in_window([&](RunFrame1& f) {
@@ -288,7 +288,7 @@ TEST_F(RunModeWindow, ExitViewWithoutAStepCommandKeepsTheShownStep) {
         t::key(f, 'X');
         EXPECT_EQ(engine_state.run_record.stat_step, 2);
     });
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
 }
 
 TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
@@ -315,7 +315,7 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
 }
 
 TEST_F(RunModeWindow, ResetClearsTheStatisticsOnlyBeforeTheFirstUnit) {
-    std::strcpy(g_global_settings[33], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
     in_window([&](RunFrame1& f) {
         run_state.run_stats.approved_count[0][0][0] = 5;
         t::key(f, 'R');
@@ -383,11 +383,11 @@ class RunSnapshotQuestion : public RunModeWindow {
   protected:
     void SetUp() override {
         RunModeWindow::SetUp();
-        for (int p : {16, 33}) std::strcpy(g_global_settings[p], "ON ");
+        for (int p : {16, 33}) std::strcpy(g_settings.global_settings[p], "ON ");
         // Statistics of another type, stored by an earlier session.
         std::strcpy(g_type_name[0], "OTHER       ");
         run_state.run_stats.approved_count[0][0][0] = 9;
-        ASSERT_TRUE(save_run_snapshot(g_home_path));
+        ASSERT_TRUE(save_run_snapshot(g_app.home_path));
         stored = file(kFile);
         std::strcpy(g_type_name[0], "ALPHA       ");
     }
@@ -411,14 +411,14 @@ TEST_F(RunSnapshotQuestion, DisableKeepsTheStoredStatistics) {
     answer(IDC_ASK_DISABLE);
     EXPECT_EQ(approved(0), 0);
     EXPECT_EQ(file(kFile), stored);
-    EXPECT_EQ(std::string(g_global_settings[33]), "ON ");
+    EXPECT_EQ(std::string(g_settings.global_settings[33]), "ON ");
 }
 
 TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {
     answer(IDC_ASK_RESET);
     EXPECT_EQ(approved(0), 0);
     EXPECT_NE(file(kFile), stored);
-    EXPECT_EQ(load_run_snapshot(g_home_path), 0);  // now the loaded type's
+    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);  // now the loaded type's
 }
 
 TEST_F(RunSnapshotQuestion, EscapeClearsNothing) {

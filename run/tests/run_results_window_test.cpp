@@ -42,8 +42,8 @@ class RunResultsWindow : public UnitLoop {
     void TearDown() override {
         for (auto& v : run_state.last_step) v = 0;
         for (auto& v : run_state.step_enabled) v = 0;
-        g_font_size_setting = 0;
-        g_main_placement = {};
+        g_settings.font_size_setting = 0;
+        g_app.main_placement = {};
         sys::set_local_time_source(nullptr);
         UnitLoop::TearDown();
     }
@@ -110,7 +110,7 @@ TEST_F(RunResultsWindow, EitherExitCloses) {
 }
 
 TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     unit({kGood, kChannelA, kGood});
     ASSERT_EQ(engine_state.run_record.stat_step, 2);
     engine_state.run_record.stat_step = 1;  // the Run window shows the second step

@@ -36,15 +36,15 @@ class RunStatisticsTest : public ::testing::Test {
         t::process_events();
     }
     void TearDown() override {
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         for (auto& v : run_state.last_step) v = 0;
         for (auto& v : run_state.step_enabled) v = 0;
         run_state.step_channel_layout = {};
         run_state.run_view_height = run_state.run_view_width = 0;
-        g_font_size_setting = 0;
+        g_settings.font_size_setting = 0;
         clear_run_statistics();
         engine_state.run_record = {};
-        g_main_placement = {};
+        g_app.main_placement = {};
         sys::set_local_time_source(nullptr);
         free_curve_buffers();
     }
@@ -99,7 +99,7 @@ TEST_F(RunStatisticsTest, WithoutChainTheStepCommandsAreOffAndStepZeroIsShown) {
 }
 
 TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     engine_state.run_record.system = 1;
     engine_state.run_record.stat_step = 1;
     run_state.last_step[1] = 1;
@@ -155,7 +155,7 @@ TEST_F(RunStatisticsTest, PrintedPageHasTheDatedHeaderAndTheFontSizeScale) {
     };
     for (const Case& c : {Case{0, 11, 2}, Case{2, 34, 5}, Case{4, 33, 4}}) {
         SCOPED_TRACE(c.setting);
-        g_font_size_setting = c.setting;
+        g_settings.font_size_setting = c.setting;
         RunView2 view;
         QImage page(850, 1100, QImage::Format_RGB32);
         page.fill(0xFFFFFF);

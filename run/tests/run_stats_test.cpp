@@ -22,9 +22,9 @@ class RunStats : public RunState {
   protected:
     void SetUp() override {
         RunState::SetUp();
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[16], "ON ");
-        std::strcpy(g_global_settings[17], "PASS");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[16], "ON ");
+        std::strcpy(g_settings.global_settings[17], "PASS");
         std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
         std::memset(&run_state.run_stats_undo, 0, sizeof run_state.run_stats_undo);
         std::memset(run_state.row_done, 0, sizeof run_state.row_done);
@@ -76,7 +76,7 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.p16 << " passes " << c.passes);
-        std::strcpy(g_global_settings[16], c.p16);
+        std::strcpy(g_settings.global_settings[16], c.p16);
         std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
         std::memset(run_state.step_fail_flags, 0, sizeof run_state.step_fail_flags);
         std::memset(run_state.test_fail_flags, 0, sizeof run_state.test_fail_flags);
@@ -92,7 +92,7 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
 }
 
 TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
-    std::strcpy(g_global_settings[17], "ALL ");
+    std::strcpy(g_settings.global_settings[17], "ALL ");
     unit(20, 4095, 250);  // 50 ohm, Q 2.5
     unit(20, 2047, 0);    // no Q value
     const RunStatistics& st = run_state.run_stats;

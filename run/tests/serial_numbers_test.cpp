@@ -131,7 +131,7 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
 
     // A record written to another folder since is not found by position.
     store(0);
-    std::strcpy(g_curve_file_path, "C:\\RES\\");
+    std::strcpy(g_settings.curve_file_path, "C:\\RES\\");
     const std::string dat2 = file("C:\\DATA\\V7M_STAT.DAT");
     advance_serial_number(0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat2);
@@ -139,7 +139,7 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
 }
 
 TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
-    std::strcpy(g_global_settings[18], "OFF");
+    std::strcpy(g_settings.global_settings[18], "OFF");
     run_state.serial_step_flags[0] = 1;
     store(0);
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.TXT"));
@@ -151,7 +151,7 @@ TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
 }
 
 TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
@@ -168,7 +168,7 @@ TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
 }
 
 TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
-    std::strcpy(g_stat_path, "C:\\MISSING\\");
+    std::strcpy(g_settings.stat_path, "C:\\MISSING\\");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
     write_stat_dbf(rec, 0);
@@ -178,8 +178,8 @@ TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
 }
 
 TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
-    std::strcpy(g_global_settings[18], "AUT");
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[18], "AUT");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     g_setup.SAVE[0] = 4;
     std::strcpy(g_setup.STAT_PATH[0], "C:\\RES\\");
     BoxScript boxes;
@@ -216,7 +216,7 @@ TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
 // asks first.
 TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
-    std::strcpy(g_home_path, "C:\\HOME");
+    std::strcpy(g_app.home_path, "C:\\HOME");
     run_state.serial_auto[0] = 1;
     engine_state.run_record.system = 0;
     engine_state.run_record.stat_step = 0;
@@ -230,7 +230,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
 
     // A restart: nothing in memory, the run entry takes the type's numbers.
     std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
-    restore_unit_serials(g_home_path, 0);
+    restore_unit_serials(g_app.home_path, 0);
     unit();
     EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
 
@@ -267,8 +267,8 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     // Lines that do not have the layout are passed over.
     ASSERT_TRUE(sys::write_all("C:\\HOME\\V7S_SN.TXT",
                                "garbage\r\nSPEAKER-12   0 00000000000000x1 0000000000000001\r\n"));
-    EXPECT_FALSE(given_serials(g_home_path, "SPEAKER-12", 0));
-    g_home_path[0] = '\0';
+    EXPECT_FALSE(given_serials(g_app.home_path, "SPEAKER-12", 0));
+    g_app.home_path[0] = '\0';
     run_state.serial_auto[0] = 0;
 }
 

@@ -58,13 +58,13 @@ inline audio::sim::Settings speaker_station(bool reversed = false) {
 // buffers; hardware keys, control words and links start from rest.
 // Hardware keys, control words and calibration at rest, before any driver.
 inline void engine_at_rest() {
-    for (auto& v : g_hw_config) v = 0;
+    for (auto& v : g_settings.hw_config) v = 0;
     for (int w = 0; w < 80; ++w) engine_state.control_word_table[w] = w < 72 ? 0xCF000000u : 0u;
     engine_state.transfer.gate = 0;
-    g_asio_buffer_size = 128;
-    g_multi_system = 0;
-    g_ext_amplifier = 0;
-    g_output_cal[0] = g_impedance_cal[0] = 1.0;
+    g_settings.asio_buffer_size = 128;
+    g_settings.multi_system = 0;
+    g_settings.ext_amplifier = 0;
+    g_settings.output_cal[0] = g_settings.impedance_cal[0] = 1.0;
     set_link_wait_slack_ms(3000);
 }
 
@@ -75,7 +75,7 @@ inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings&
     std::ofstream(dir / "drivers.txt") << audio::kInstrumentDriverName << " = sim\r\n";
     audio::sim::reset_station();
     audio::sim::station().configure(s);
-    g_hw_config[kHwSampleRate] = rate_key;
+    g_settings.hw_config[kHwSampleRate] = rate_key;
     return open_instrument_audio() == 0 && allocate_sample_buffers() == 0;
 }
 
@@ -83,7 +83,7 @@ inline void close_sim_engine() {
     close_instrument_audio();
     free_sample_buffers();
     audio::sim::reset_station();
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
 }
 
 // The sweep of system 0 as its setup says, the capture told the rate and
@@ -117,10 +117,11 @@ inline void set_speaker_type(int points) {
     t.PULS_END[0][0] = points > 250 ? 300 : 150;
     for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
         upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
-    g_swap_inputs = g_model_flag = g_output_pulse_negative = g_right_invert = 0;
+    g_settings.swap_inputs = g_settings.model_flag = g_settings.output_pulse_negative =
+        g_settings.right_invert = 0;
     std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
     engine_state.measurement_engine = audio_engine_operations();
-    g_point_frequency_table = engine_state.point_frequencies;
+    g_curves.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     plan_system_0_sweep();
 }
@@ -141,10 +142,10 @@ inline void link_engine_values() {
 inline void store_results_as_text() {
     sys::make_dirs("C:\\DATA");
     sys::make_dirs("C:\\RES");
-    std::memset(g_global_settings, 0, sizeof g_global_settings);
-    for (int p : {7, 14, 18}) std::strcpy(g_global_settings[p], "ON ");
-    std::strcpy(g_global_settings[11], "OFF");
-    std::strcpy(g_global_settings[19], "TXT");
-    std::strcpy(g_curve_file_path, "C:\\DATA\\");
-    std::strcpy(g_stat_path, "C:\\RES\\");
+    std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+    for (int p : {7, 14, 18}) std::strcpy(g_settings.global_settings[p], "ON ");
+    std::strcpy(g_settings.global_settings[11], "OFF");
+    std::strcpy(g_settings.global_settings[19], "TXT");
+    std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
+    std::strcpy(g_settings.stat_path, "C:\\RES\\");
 }

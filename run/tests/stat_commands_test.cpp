@@ -22,7 +22,7 @@ class StatCommands : public StoredResults {
   protected:
     void SetUp() override {
         StoredResults::SetUp();
-        for (int p : {16, 30, 33}) std::strcpy(g_global_settings[p], "ON ");
+        for (int p : {16, 30, 33}) std::strcpy(g_settings.global_settings[p], "ON ");
         run_state.serial_step_flags[0] = 1;
         clear_run_statistics();
     }
@@ -62,8 +62,8 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
     } cases[] = {{30, "OFF"}, {7, "OFF"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        std::strcpy(g_global_settings[c.field], c.value);
-        std::strcpy(g_global_settings[18], c.field == 7 ? "OFF" : "ON ");
+        std::strcpy(g_settings.global_settings[c.field], c.value);
+        std::strcpy(g_settings.global_settings[18], c.field == 7 ? "OFF" : "ON ");
         test_unit();
         const std::string txt = file("C:\\RES\\V7STAT.TXT");
         const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
@@ -73,7 +73,7 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
         EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);
         EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat);
         clear_run_statistics();
-        std::strcpy(g_global_settings[c.field], "ON ");
+        std::strcpy(g_settings.global_settings[c.field], "ON ");
     }
 }
 
@@ -90,9 +90,9 @@ TEST_F(StatCommands, ResetOnlyBeforeTheFirstUnit) {
     EXPECT_FALSE(run_stat_command(rec, 'R', 0));
     EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 1);
     rec.measured = 0;
-    std::strcpy(g_global_settings[33], "OFF");
+    std::strcpy(g_settings.global_settings[33], "OFF");
     EXPECT_FALSE(run_stat_command(rec, 'R', 0));
-    std::strcpy(g_global_settings[33], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
     EXPECT_TRUE(run_stat_command(rec, 'R', 0));
     EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 0);
 }

@@ -30,15 +30,16 @@ class StatDataFile : public RunState {
         RunState::SetUp();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         std::strcpy(sys::g_date_stamp, "121226103059");
         std::memset(run_state.dat_record_stored, 0, sizeof run_state.dat_record_stored);
         std::memset(run_state.curve_unit_offset, 0, sizeof run_state.curve_unit_offset);
-        std::fill(std::begin(g_mic_sensitivity), std::end(g_mic_sensitivity), 0.0);
-        g_mic_sensitivity[0] = 11.5;
-        g_mic_sensitivity[4] = 22.25;
+        std::fill(std::begin(g_settings.mic_sensitivity), std::end(g_settings.mic_sensitivity),
+                  0.0);
+        g_settings.mic_sensitivity[0] = 11.5;
+        g_settings.mic_sensitivity[4] = 22.25;
         g_setup.POINT[0] = 4;
         g_setup.START_FREQ[0] = 20;
         g_setup.END_FREQ[0] = 20000;
@@ -121,7 +122,7 @@ TEST_F(StatDataFile, MicrophoneOfChannelA) {
         int mux;
         double mic;
     };
-    g_mic_sensitivity[1] = 12.0;
+    g_settings.mic_sensitivity[1] = 12.0;
     for (Case c : {Case{22, 22.25}, Case{5, 11.5}, Case{12, 12.0}, Case{11, 11.5}}) {
         g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.mux);
         const auto r = build_stat_data_record(rec, 0);
@@ -148,8 +149,8 @@ TEST_F(StatDataFile, FolderRule) {
         {"AUT", "ON ", 1, "C:\\..\\..\\X\\", ""},  // outside the drive folders
     };
     for (const Case& c : cases) {
-        std::strcpy(g_global_settings[7], c.p07);
-        std::strcpy(g_global_settings[14], c.p14);
+        std::strcpy(g_settings.global_settings[7], c.p07);
+        std::strcpy(g_settings.global_settings[14], c.p14);
         g_setup.SAVE[0] = static_cast<short>(c.save);
         std::strcpy(g_setup.DAT_PATH[0], c.dat);
         EXPECT_EQ(stat_data_folder(0), c.folder) << c.p07 << c.p14 << c.save << c.dat;

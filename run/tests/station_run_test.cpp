@@ -31,20 +31,20 @@ class StationRun : public SimStation {
   protected:
     void TearDown() override {
         close_stat_table();
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         SimStation::TearDown();
     }
     void open_with(bool reversed) {
         open(speaker_station(reversed));
         store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         engine_state.polarity_failed = 0;
         set_speaker_type(500);
         g_setup.T_ON[0][0] = 1;
         g_setup.T_HAR[0][0] = 3;
         plan_system_0_sweep();
-        g_hw_config[4] = 1;  // polarity on result line 1
+        g_settings.hw_config[4] = 1;  // polarity on result line 1
         engine_state.run_record = UnitRecord{};
         run_state.reject_repeat_done = run_state.noise_repeat_active = 0;
     }

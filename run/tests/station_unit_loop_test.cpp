@@ -52,16 +52,16 @@ class StationUnitLoop : public TablesTest {
         TablesTest::SetUp();
         ASSERT_TRUE(open_sim_engine(dir, settings_for(Unit::good, 0), 1));  // 48 kHz
         store_results_as_text();
-        std::strcpy(g_global_settings[16], "ON ");
-        std::strcpy(g_global_settings[17], "ALL");
-        g_chain_on = g_chain_break = g_chain_delay = 0;
-        g_noise_repeat_count = 0;
+        std::strcpy(g_settings.global_settings[16], "ON ");
+        std::strcpy(g_settings.global_settings[17], "ALL");
+        g_settings.chain_on = g_settings.chain_break = g_settings.chain_delay = 0;
+        g_settings.noise_repeat_count = 0;
         link_engine_values();
         for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 23, 24, 25, 26})
-            g_hw_config[c] = -1;
-        g_hw_config[0] = kLineChannelA;
-        g_hw_config[4] = kLinePolarity;
-        g_hw_config[16] = kLineC2;
+            g_settings.hw_config[c] = -1;
+        g_settings.hw_config[0] = kLineChannelA;
+        g_settings.hw_config[4] = kLinePolarity;
+        g_settings.hw_config[16] = kLineC2;
         set_speaker_type(200);
         set_noise_check_and_c2();
         learn_limits_from_good_unit();
@@ -86,11 +86,11 @@ class StationUnitLoop : public TablesTest {
     void TearDown() override {
         close_stat_table();
         close_run_tables();
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         run_state.run_links = RunLinks{};
-        g_chain_on = 0;
+        g_settings.chain_on = 0;
         run_state.serial_auto[0] = 0;
-        for (auto& v : g_hw_config) v = 0;
+        for (auto& v : g_settings.hw_config) v = 0;
         close_sim_engine();
         TablesTest::TearDown();
     }
@@ -207,9 +207,9 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         audio::sim::station().configure(settings_for(c.unit, c.noisy_runs));
-        std::strcpy(g_global_settings[67], c.options & kRepeat ? "ON " : "OFF");
-        std::strcpy(g_global_settings[68], c.options & kC2Stop ? "ON " : "OFF");
-        g_chain_on = c.options & kChain ? 1 : 0;
+        std::strcpy(g_settings.global_settings[67], c.options & kRepeat ? "ON " : "OFF");
+        std::strcpy(g_settings.global_settings[68], c.options & kC2Stop ? "ON " : "OFF");
+        g_settings.chain_on = c.options & kChain ? 1 : 0;
         // In memory only: the chain cases come last, as their next unit
         // reads the first type again.
         g_setup.N_ON[0][0] = c.options & kNoiseCheck ? 1 : 0;
@@ -274,15 +274,15 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
 // Every chain step a unit reaches is in that step's totals: the running
 // statistics, what the Run view draws and V7S_RUN.BIN alike.
 TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     for (int unit = 0; unit < 2; ++unit) ASSERT_EQ(run_test(0, instrument_station()).last_step, 2);
-    const auto& flags = rundisplay::g_run_display_saved;
+    const auto& flags = g_rundisplay.saved_flags;
     EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
     EXPECT_EQ(flags.totals_last, 0);
     const rundisplay::RunScreenState view = current_run_screen_state();
-    ASSERT_TRUE(save_run_snapshot(g_home_path));
+    ASSERT_TRUE(save_run_snapshot(g_app.home_path));
     clear_run_statistics();
-    EXPECT_EQ(load_run_snapshot(g_home_path), 0);
+    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         SCOPED_TRACE(k);
         const int reached = k < 3 ? 2 : 0;
@@ -322,12 +322,12 @@ TEST_F(StationUnitLoop, TwentyUnitsLeaveTheInstrumentWithoutAProtocolError) {
 // The chain with its results as V7STAT.DBF records: one per step, each with
 // its type and its serial number.
 TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
-    std::strcpy(g_global_settings[19], "DBF");
+    std::strcpy(g_settings.global_settings[19], "DBF");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
     ASSERT_EQ(open_stat_table(), 0);
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     EXPECT_EQ(run_test(0, instrument_station()).last_step, 2);
     close_stat_table();
 

@@ -52,13 +52,14 @@ class UnitLoop : public TablesTest {
         TablesTest::SetUp();
         run_state.reset();
         engine_state.reset();
-        for (auto& v : g_hw_config) v = 0;
+        for (auto& v : g_settings.hw_config) v = 0;
         store_results_as_text();
-        std::strcpy(g_global_settings[16], "ON ");
-        std::strcpy(g_global_settings[17], "ALL");
+        std::strcpy(g_settings.global_settings[16], "ON ");
+        std::strcpy(g_settings.global_settings[17], "ALL");
         std::strcpy(sys::g_date_stamp, "121226103059");
-        g_multi_system = g_third_system = g_chain_on = g_chain_break = g_chain_delay = 0;
-        g_noise_repeat_count = 0;
+        g_settings.multi_system = g_settings.third_system = g_settings.chain_on =
+            g_settings.chain_break = g_settings.chain_delay = 0;
+        g_settings.noise_repeat_count = 0;
         open_new_setup_group();
         make_type("ALPHA", "BETA");
         make_type("BETA", "GAMMA");
@@ -77,7 +78,8 @@ class UnitLoop : public TablesTest {
     void TearDown() override {
         close_stat_table();
         close_run_tables();
-        g_multi_system = g_third_system = g_chain_on = g_chain_break = 0;
+        g_settings.multi_system = g_settings.third_system = g_settings.chain_on =
+            g_settings.chain_break = 0;
         run_state.serial_auto[0] = 0;
         TablesTest::TearDown();
     }
@@ -146,7 +148,7 @@ class UnitLoop : public TablesTest {
         const auto at = static_cast<std::size_t>(run_state.dat_serial_offset[0]);
         return at + 17 > dat.size() ? "" : dat.substr(at + 1, 16);
     }
-    static const rundisplay::RunDisplayFlags& flags() { return rundisplay::g_run_display_flags; }
+    static const rundisplay::RunDisplayFlags& flags() { return g_rundisplay.flags; }
     static int approved(int k) { return run_state.run_stats.approved_count[k][0][0]; }
     static int rejected(int k) { return run_state.run_stats.rejected_count[k][0][0]; }
 

@@ -11,7 +11,7 @@
 namespace {
 
 TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
-    std::strcpy(g_global_settings[5], "ON ");  // beep on reject
+    std::strcpy(g_settings.global_settings[5], "ON ");  // beep on reject
     const struct {
         const char* name;
         Pass pass;
@@ -56,8 +56,8 @@ TEST_F(UnitLoop, SingleTypeUnitsAreStoredCountedAndNumberedOnce) {
 // Stat. B's totals count every unit whether the screen statistics are on or
 // off, and Delete takes the last one back out of them.
 TEST_F(UnitLoop, ResultTotalsAgreeWithStatisticsOff) {
-    std::strcpy(g_global_settings[16], "OFF");
-    std::strcpy(g_global_settings[30], "ON ");  // Delete
+    std::strcpy(g_settings.global_settings[16], "OFF");
+    std::strcpy(g_settings.global_settings[30], "ON ");  // Delete
     for (const Pass& p : {kGood, kReversed, kChannelA, kGood, kChannelA}) unit({p});
     ResultsReportData d = results_report_data(0, 0);
     EXPECT_EQ(d.tested, 5);
@@ -91,7 +91,7 @@ TEST_F(UnitLoop, BandClassApprovalPaintsTheBannerYellowForThatUnitOnly) {
 }
 
 TEST_F(UnitLoop, ResultAreaHidesTheTablesButTheSavedCopyKeepsThem) {
-    std::strcpy(g_global_settings[1], "ON ");  // result area on reject
+    std::strcpy(g_settings.global_settings[1], "ON ");  // result area on reject
     const struct {
         const char* name;
         short multi;
@@ -104,7 +104,7 @@ TEST_F(UnitLoop, ResultAreaHidesTheTablesButTheSavedCopyKeepsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_multi_system = c.multi;
+        g_settings.multi_system = c.multi;
         unit({c.pass});
         const bool area = c.result_area == 1;
         EXPECT_EQ(flags().result_area, c.result_area);
@@ -114,18 +114,18 @@ TEST_F(UnitLoop, ResultAreaHidesTheTablesButTheSavedCopyKeepsThem) {
         EXPECT_EQ(flags().value_table, area ? 0 : 1);
         EXPECT_EQ(flags().totals_first, area ? 0 : 1);
         // The last unit's tables come back from here on Exit View.
-        const auto& saved = rundisplay::g_run_display_saved;
+        const auto& saved = g_rundisplay.saved_flags;
         EXPECT_EQ(saved.header_kind, c.saved_header);
         EXPECT_EQ(saved.verdict_table, 1);
         EXPECT_EQ(saved.value_table, 1);
         EXPECT_EQ(saved.totals_first, 1);
         EXPECT_EQ(saved.rejected_banner, area ? 1 : 0);
     }
-    g_multi_system = 0;
+    g_settings.multi_system = 0;
 }
 
 TEST_F(UnitLoop, RepeatOnRejectStoresAndCountsTheUnitOnce) {
-    std::strcpy(g_global_settings[67], "ON ");
+    std::strcpy(g_settings.global_settings[67], "ON ");
     const struct {
         const char* name;
         std::deque<Pass> script;
@@ -154,9 +154,9 @@ TEST_F(UnitLoop, RepeatOnRejectStoresAndCountsTheUnitOnce) {
 }
 
 TEST_F(UnitLoop, C2StopEndsTheRepeatAndTheChain) {
-    std::strcpy(g_global_settings[67], "ON ");
-    std::strcpy(g_global_settings[68], "ON ");
-    g_chain_on = 1;
+    std::strcpy(g_settings.global_settings[67], "ON ");
+    std::strcpy(g_settings.global_settings[68], "ON ");
+    g_settings.chain_on = 1;
     const UnitOutcome out = unit({kC2});
     EXPECT_EQ(out.measurements, 1);
     EXPECT_TRUE(out.rejected);
@@ -165,7 +165,7 @@ TEST_F(UnitLoop, C2StopEndsTheRepeatAndTheChain) {
 }
 
 TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     const UnitOutcome out = unit({kGood, kChannelA, kGood});
     EXPECT_EQ(measured_steps, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(result_types(),
@@ -198,16 +198,16 @@ TEST_F(UnitLoop, ChainRunsEachTypeOnceAndEndsWhereItLoopsBack) {
 }
 
 TEST_F(UnitLoop, ChainBreakEndsAtTheFirstRejectedStep) {
-    g_chain_on = 1;
-    g_chain_break = 1;
+    g_settings.chain_on = 1;
+    g_settings.chain_break = 1;
     const UnitOutcome out = unit({kGood, kChannelA});
     EXPECT_EQ(out.last_step, 1);
     EXPECT_EQ(result_types(), (std::vector<std::string>{"ALPHA       ", "BETA        "}));
 }
 
 TEST_F(UnitLoop, ChainOnIoSetsTheLinesOnceFromEveryStepsFailures) {
-    g_chain_on = 1;
-    g_hw_config[19] = 1;
+    g_settings.chain_on = 1;
+    g_settings.hw_config[19] = 1;
     const struct {
         const char* name;
         std::deque<Pass> script;
@@ -298,7 +298,7 @@ TEST_F(UnitLoop, AmbientNoiseRepeatsUntilTheCountOrAQuietPass) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_noise_repeat_count = c.count;
+        g_settings.noise_repeat_count = c.count;
         outputs.clear();
         const UnitOutcome out = unit(c.script);
         ++n;

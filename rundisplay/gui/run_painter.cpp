@@ -11,8 +11,8 @@ ui::Font run_font(RunFont font) {
     static constexpr int kLargeHeights[5] = {17, 19, 21, 22, 24};
     switch (font) {
         case RunFont::Large:
-            return ui::Font{"Courier New", kLargeHeights[std::clamp(g_font_size_setting, 0, 4)],
-                            400};
+            return ui::Font{"Courier New",
+                            kLargeHeights[std::clamp(g_settings.font_size_setting, 0, 4)], 400};
         case RunFont::Banner:
             return ui::Font{"Courier New", 22, 700};
         default:
@@ -33,7 +33,7 @@ void paint_run_picture(ui::DrawContext& dc, const RunPicture& picture) {
 }
 
 ui::Font stat_font() {
-    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
+    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_settings.font_size_setting, 0, 4), 400};
 }
 ui::Font stat_bold_font() {
     ui::Font f = stat_font();

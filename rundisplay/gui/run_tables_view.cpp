@@ -19,7 +19,7 @@ constexpr int kVkF8 = ui::VK_F1 + 7;
 }
 
 void toggle_impedance_rows() {
-    std::strcpy(g_global_settings[81], impedance_rows_on() ? "OFF " : "ON  ");
+    std::strcpy(g_settings.global_settings[81], impedance_rows_on() ? "OFF " : "ON  ");
 }
 
 RunTablesView::RunTablesView(StateSource source) : source_(std::move(source)) {}
@@ -30,7 +30,7 @@ void RunTablesView::on_draw(QImage* image) {
     ui::DrawContext dc(image);
     const RunScreenState unit = source_ ? source_() : RunScreenState{};
     paint_run_picture(dc, paint_run_tables(grid, unit));
-    if (!g_run_display_flags.result_area && !g_run_display_flags.view_mode) return;
+    if (!g_rundisplay.flags.result_area && !g_rundisplay.flags.view_mode) return;
     graph::DrawCanvas canvas(dc);
     RunPicture area(grid);
     draw_result_area(canvas, area, unit);

@@ -22,8 +22,8 @@ class PanelLevels : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         graph::init_graph_font(0);
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[8], "OFF");
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[8], "OFF");
         g_setup.group_enabled[0][0] = 1;
         g_setup.END_FREQ[0] = 20000;
         g_setup.START_FREQ[0] = 20;
@@ -31,7 +31,7 @@ class PanelLevels : public TypeDbState {
         view_.panel_count = 4;
     }
     void TearDown() override {
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         TypeDbState::TearDown();
     }
     RunPicture draw(double level, bool no_group = false) {
@@ -79,7 +79,7 @@ TEST_F(PanelLevels, PlaceFollowsZoomAndScaleSetting) {
     view_.zoom = 0;
     view_.panel_count = 1;
     EXPECT_TRUE(draw(1.0).cells().empty());
-    std::strcpy(g_global_settings[8], "ON ");
+    std::strcpy(g_settings.global_settings[8], "ON ");
     EXPECT_FALSE(draw(1.0).cells().empty());
     // A narrow area leaves out what would run into the axis labels.
     view_.geo.ar = 32 + 200;
@@ -92,7 +92,7 @@ const float kNoFreqs[SYSTEM_COUNT][MAX_POINTS] = {};
 // Channel A: ten points at -21.41 dBV, Ave-1 over the first within -30..-20.
 void ave1_inside_its_limits() {
     alloc_curve_buffers();
-    g_point_frequency_table = g_freqs;
+    g_curves.point_frequency_table = g_freqs;
     auto& u = g_setup;
     u.POINT[0] = 10;
     u.channel_gain[0][0] = 8;
@@ -129,7 +129,7 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     draw_ave_results(narrow, view_, 0, 0);
     ASSERT_EQ(narrow.cells().size(), 1u);
     EXPECT_EQ(narrow.cells()[0].x, 32 + 22 * cw - 8 * cw);
-    g_point_frequency_table = kNoFreqs;
+    g_curves.point_frequency_table = kNoFreqs;
 }
 
 TEST_F(PanelLevels, ReadoutClearsItsFieldAndNamesTheUnit) {
@@ -185,7 +185,7 @@ TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
     RecordingCanvas zoomed;
     paint_ave_results(zoomed, 0, 2, 1, 0);
     EXPECT_TRUE(zoomed.texts.empty());
-    g_point_frequency_table = kNoFreqs;
+    g_curves.point_frequency_table = kNoFreqs;
     gv = GraphViewState{};
 }
 

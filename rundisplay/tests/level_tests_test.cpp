@@ -26,7 +26,7 @@ class LevelTests : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
-        g_point_frequency_table = g_freqs;
+        g_curves.point_frequency_table = g_freqs;
         g_log.clear();
         g_level_test_links.write_ave_log_line = [](float l, int g, int s) {
             g_log.push_back({l, g, s});
@@ -39,7 +39,7 @@ class LevelTests : public TypeDbState {
     }
     void TearDown() override {
         g_level_test_links = LevelTestLinks{};
-        g_point_frequency_table = kZero;
+        g_curves.point_frequency_table = kZero;
         TypeDbState::TearDown();
     }
     static double db(int code) { return code / 51.2 - 80.0; }
@@ -121,17 +121,17 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
     g_setup.sen_upper[1][1][5] = 3.5;
     g_setup.sen_lower[1][1][5] = -20;
     compute_ave_results(1, 1);
-    EXPECT_EQ(g_ave_valid[1][0], 1);
-    EXPECT_EQ(g_ave_upper[1][0], 3.5);
-    EXPECT_EQ(g_ave_lower[1][0], -20);
-    EXPECT_EQ(g_ave_valid[1][1], 1);
+    EXPECT_EQ(g_rundisplay.ave_valid[1][0], 1);
+    EXPECT_EQ(g_rundisplay.ave_upper[1][0], 3.5);
+    EXPECT_EQ(g_rundisplay.ave_lower[1][0], -20);
+    EXPECT_EQ(g_rundisplay.ave_valid[1][1], 1);
 
     // An average switched on without a frequency is not active.
     inc[5 + 2] = inc[5 + 3] = 0;
     EXPECT_TRUE(std::isnan(average_at_sen_frequencies(1, 1, 1)));
     compute_ave_results(1, 1);
-    EXPECT_EQ(g_ave_valid[1][1], 0);
-    EXPECT_EQ(g_ave_valid[1][0], 1);
+    EXPECT_EQ(g_rundisplay.ave_valid[1][1], 0);
+    EXPECT_EQ(g_rundisplay.ave_valid[1][0], 1);
 }
 
 TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
@@ -144,9 +144,9 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     g_setup.tol[0][1][14] = 2047, g_setup.tol[0][1][22] = 2047;  // centre group exactly
 
     evaluate_band_average(1, 0);
-    EXPECT_EQ(g_fave_group_valid[1][0], 1);
-    EXPECT_EQ(g_fave_group[0][1], 8);
-    EXPECT_EQ(g_fave_limit_valid[1][0], 0);  // classified and logged without limits
+    EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 1);
+    EXPECT_EQ(g_rundisplay.fave_group[0][1], 8);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0);  // classified and logged without limits
     ASSERT_EQ(g_log.size(), 1u);
     EXPECT_FLOAT_EQ(g_log[0].level, static_cast<float>(db(2008)));
     EXPECT_EQ(g_log[0].group, 8);
@@ -158,7 +158,7 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     set_all_tol(0, 1, -1);
     g_setup.tol[0][1][21] = 1996;  // TOL_22, M7 high
     evaluate_band_average(1, 0);
-    EXPECT_EQ(g_fave_group[0][1], 15);
+    EXPECT_EQ(g_rundisplay.fave_group[0][1], 15);
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[1].group, 15);
     g_log.pop_back();
@@ -168,9 +168,9 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     g_setup.AVE_HIGH[0][1] = 0;
     g_setup.AVE_LOW[0][1] = -40;
     evaluate_band_average(1, 0);
-    EXPECT_EQ(g_fave_group_valid[1][0], 0);
-    EXPECT_EQ(g_fave_limit_valid[1][0], 1);
-    EXPECT_EQ(g_fave_lower[0][1], -40);
+    EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 1);
+    EXPECT_EQ(g_rundisplay.fave_lower[0][1], -40);
     EXPECT_EQ(g_log.size(), 1u);
 
     // No band, or a band of no points: no result at all.
@@ -178,12 +178,12 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
         int start, end;
     };
     for (Band b : {Band{5, 5}, Band{-1, 9}, Band{12, 40}}) {
-        g_fave_limit_valid[1][0] = g_fave_group_valid[1][0] = 1;
+        g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
         g_setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
         g_setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
         evaluate_band_average(1, 0);
-        EXPECT_EQ(g_fave_limit_valid[1][0], 0) << b.start << ".." << b.end;
-        EXPECT_EQ(g_fave_group_valid[1][0], 0) << b.start << ".." << b.end;
+        EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0) << b.start << ".." << b.end;
+        EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0) << b.start << ".." << b.end;
     }
 }
 

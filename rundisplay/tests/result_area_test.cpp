@@ -27,7 +27,7 @@ class ResultArea : public GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
         graph::init_graph_font(0);
-        g_run_display_flags = RunDisplayFlags{};
+        g_rundisplay.flags = RunDisplayFlags{};
         std::strcpy(g_type_name[0], "WOOFER-8");
         auto& u = g_setup;
         u.PULS_START[1][0] = 12;
@@ -38,8 +38,8 @@ class ResultArea : public GraphTest {
         g_graph_client_rect = {0, 0, 800, 600};
     }
     void TearDown() override {
-        g_run_display_flags = RunDisplayFlags{};
-        g_chain_on = 0;
+        g_rundisplay.flags = RunDisplayFlags{};
+        g_settings.chain_on = 0;
         GraphTest::TearDown();
     }
     // The view of unit_ in `frame`, shown at 800 x 600.
@@ -77,8 +77,8 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
 TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     auto readout = [&](int freq_move, int shift) -> std::string {
         g_setup.FREQ_MOVE[1][0] = static_cast<std::int16_t>(freq_move);
-        g_sen_point = 5;
-        g_fit_shift = static_cast<std::int16_t>(shift);
+        g_curves.sen_point = 5;
+        g_curves.fit_shift = static_cast<std::int16_t>(shift);
         RecordingCanvas dc;
         RunPicture pic(run_grid_for_client(800, 600));
         draw_verdict_banner_area(dc, pic, unit_);
@@ -94,11 +94,11 @@ TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     // A shift beyond the code range is clamped, not wrapped.
     EXPECT_EQ(readout(1, -30000), readout(1, 2000 - 4095));
     g_setup.FREQ_MOVE[1][0] = 0;
-    g_fit_shift = g_sen_point = 0;
+    g_curves.fit_shift = g_curves.sen_point = 0;
 }
 
 TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     std::strcpy(unit_.chain_type_names[1], "STEP-TWO");
     RecordingCanvas dc;
     RunPicture pic(run_grid_for_client(800, 600));
@@ -108,16 +108,16 @@ TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
     const PanelGeometry geo = panel_geometry_from_graph();
     ASSERT_NE(pic.find("ChA"), nullptr);
     EXPECT_EQ(pic.find("ChA")->y, geo.qt + 2 * geo.ch);
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
     RunPicture single(run_grid_for_client(800, 600));
     draw_result_area(dc, single, unit_);
     EXPECT_EQ(single.at(1, 0)->text, "Type: WOOFER-8");
 }
 
 TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
-    std::strcpy(g_global_settings[16], "ON ");
-    g_run_display_flags.view_mode = 1;
-    g_run_display_flags.slope_values = 1;
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    g_rundisplay.flags.view_mode = 1;
+    g_rundisplay.flags.slope_values = 1;
     ui::Frame frame;
     RunTablesView* view = show_view(frame);
     view->invalidate();
@@ -133,7 +133,7 @@ TEST_F(ResultArea, ViewShowsTheResultAreaInsteadOfTheTables) {
 }
 
 TEST_F(ResultArea, ViewTakesItsLayoutSizeFromResizesAndPaintingLeavesIt) {
-    g_run_display_flags.result_area = 1;
+    g_rundisplay.flags.result_area = 1;
     ui::Frame frame;
     RunTablesView* view = show_view(frame);
     auto follows_view = [&] {

@@ -34,14 +34,8 @@ class RunScreen : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         graph::init_graph_font(0);
-        g_multi_system = g_chain_on = 0;
-        g_font_size_setting = 0;
-        g_reject_flag_yellow = g_reject_text_on = g_approve_text_on = g_noise_text_on = 0;
-        std::strcpy(g_label_rejected, "REJECTED");
-        std::strcpy(g_label_approved, "APPROVED");
-        std::strcpy(g_label_ambient_noise, "Ambient Noise");
-        g_run_display_flags = RunDisplayFlags{};
-        g_run_display_saved = RunDisplayFlags{};
+        g_settings.reset();
+        g_rundisplay.reset();
         std::strcpy(g_type_name[0], "WOOFER-8");
         std::strcpy(g_type_name[2], "TWEETER");
         std::strcpy(g_setup.MEMO[0], "8 inch woofer");
@@ -49,14 +43,15 @@ class RunScreen : public TypeDbState {
         std::strcpy(g_setup.CHAIN[0], "CHAIN-A");
     }
     void TearDown() override {
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        g_multi_system = g_chain_on = 0;
-        g_run_display_flags = RunDisplayFlags{};
+        g_settings.reset();
+        g_rundisplay.reset();
         TypeDbState::TearDown();
     }
     const RunGrid grid_ = run_grid_for_client(636, 298);  // 640 x 350
     RunScreenState unit_;
-    static void screen_statistics(const char* value) { std::strcpy(g_global_settings[16], value); }
+    static void screen_statistics(const char* value) {
+        std::strcpy(g_settings.global_settings[16], value);
+    }
     // The label texts of the column at x, top to bottom, as "row:text".
     static std::vector<std::string> column(const RunPicture& pic, int x) {
         std::vector<std::pair<int, std::string>> cells;
@@ -97,7 +92,7 @@ TEST_F(RunScreen, GridScalesWithTheClientAreaAndPicksTheLargeFontFrom653) {
 }
 
 TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     g_has_comp_curve[1][0] = g_has_out_comp_curve[1][0] = 1;
     RunPicture pic(grid_);
     draw_type_header(pic, 3, unit_, 1);
@@ -123,7 +118,7 @@ TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
     EXPECT_EQ(pic.cells().size(), std::size(wants));
 
     // With multi-system operation on the single layout names no type and no chain.
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     RunPicture multi(grid_);
     draw_type_header(multi, 3, unit_, 1);
     ASSERT_EQ(multi.cells().size(), 3u);
@@ -160,7 +155,7 @@ TEST_F(RunScreen, MultiSystemHeaderStandsTwoRowsLowerForTheUnitsSystem) {
     EXPECT_EQ(off.at(desc(), 5 * 16)->text, "*** Compensation used ***");
     EXPECT_EQ(off.find("Chain:"), nullptr);
 
-    g_multi_system = 1;
+    g_settings.multi_system = 1;
     RunPicture on(grid_);
     draw_type_header(on, 4, unit_, 0);
     ASSERT_NE(on.at(desc(), 2 * 16), nullptr);
@@ -195,10 +190,10 @@ TEST_F(RunScreen, BannersTextsAndColours) {
     const int x = desc();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_run_display_flags.approved_band_class = c.band_class;
-        g_reject_flag_yellow = c.yellow;
-        g_reject_text_on = g_approve_text_on = c.label_on;
-        std::strcpy(c.rejected ? g_label_rejected : g_label_approved, c.label);
+        g_rundisplay.flags.approved_band_class = c.band_class;
+        g_settings.reject_flag_yellow = c.yellow;
+        g_settings.reject_text_on = g_settings.approve_text_on = c.label_on;
+        std::strcpy(c.rejected ? g_settings.label_rejected : g_settings.label_approved, c.label);
         RunPicture pic(grid_);
         c.rejected ? draw_rejected_banner(pic, unit_) : draw_approved_banner(pic, unit_);
         ASSERT_EQ(pic.cells().size(), 3u);
@@ -231,8 +226,8 @@ TEST_F(RunScreen, AmbientNoiseRowOnlyWithTheNoiseCheckOnAtTheDisplayedStep) {
         EXPECT_EQ(row.text_colour, kBlack);
         EXPECT_EQ(row.back_colour, kYellow);
     }
-    g_noise_text_on = 1;
-    std::strcpy(g_label_ambient_noise, "NOISE");
+    g_settings.noise_text_on = 1;
+    std::strcpy(g_settings.label_ambient_noise, "NOISE");
     EXPECT_EQ(noise_row(false).text, "      NOISE       ");
     unit_.test_fail[27] = 0;
     EXPECT_EQ(noise_row(true).x, -1);
@@ -244,8 +239,8 @@ TEST_F(RunScreen, BannerLabelsLongerThanTheBandAreCut) {
 }
 
 TEST_F(RunScreen, BannersUseTheBoldFontOnlyFrom653) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.approved_banner = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.approved_banner = 1;
     RunPicture pic = paint_run_tables(run_grid_for_client(800, 601), unit_);
     EXPECT_EQ(pic.find("     APPROVED     ")->font, RunFont::Banner);
     EXPECT_EQ(pic.find("Type:")->font, RunFont::Large);
@@ -261,7 +256,7 @@ TEST_F(RunScreen, SlopeValuesFillSixCharacters) {
 }
 
 TEST_F(RunScreen, ChainSlopeRowShowsTheMeasuredStepsAtTheirColumns) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     const RunGrid g = run_grid_for_client(1276, 948);  // cu7 14: half columns are cut
     unit_.slope_measured[0] = unit_.slope_measured[1] = 1;
     unit_.slope_value[0] = 1.5;
@@ -318,13 +313,13 @@ TEST_F(RunScreen, NumberLineShowsStepZeroOverStepThree) {
 }
 
 TEST_F(RunScreen, ResultAreaModeLeavesOutTheTableLayout) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.slope_values = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.slope_values = 1;
     unit_.serial_written[0] = unit_.serial_selected[0] = 1;
     std::strcpy(unit_.serial_text[0], "0000000000000001");
     EXPECT_NE(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
     EXPECT_NE(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
-    g_run_display_flags.view_mode = 1;
+    g_rundisplay.flags.view_mode = 1;
     EXPECT_EQ(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
     EXPECT_EQ(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
 }
@@ -404,7 +399,7 @@ TEST_F(RunScreen, ChannelCLabelsNeedTheirLimitsAndAMeasuredValue) {
 
 TEST_F(RunScreen, ChainTableShowsTestsActiveAtAnyStep) {
     screen_statistics("ON ");
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     unit_.step_test_counts[2][5] = 1;  // channel C only at step 2
     unit_.step_test_counts[2][6] = 1;
     unit_.step_test_counts[0][24] = 3;  // THD without channel B's curve
@@ -474,7 +469,7 @@ TEST_F(RunScreen, TotalsCountAndShares) {
 }
 
 TEST_F(RunScreen, ChainTotalsSitThreeColumnsApartAndDropUnderTallTables) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     unit_.stat_tested[2][0] = 4;
     unit_.stat_approved[2][0] = 1;
     RunPicture pic(grid_);
@@ -552,7 +547,7 @@ TEST_F(RunScreen, SingleTableLabelsStandBesideTheirOwnCells) {
 
 TEST_F(RunScreen, ChainCellsKeepTheLabelRowsOfTestsActiveElsewhere) {
     screen_statistics("ON ");
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     for (int k : {0, 28}) unit_.step_test_counts[0][k] = unit_.step_test_counts[2][k] = 1;
     unit_.step_test_counts[2][1] = unit_.step_test_counts[3][1] = 1;  // polarity only late
     unit_.step_test_counts[0][16] = 1;
@@ -677,7 +672,7 @@ TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
         g_setup.group_enabled[0][1] = c.b;
         g_setup.group_enabled[0][2] = c.c;
         g_setup.group_enabled[0][3] = c.d;
-        std::strcpy(g_global_settings[8], c.auto_scale ? "ON " : "OFF");
+        std::strcpy(g_settings.global_settings[8], c.auto_scale ? "ON " : "OFF");
         const RunPicture pic = draw();
         auto place = [&](const char* label) {
             const RunCell* cell = pic.find(label);
@@ -690,7 +685,7 @@ TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
     // Two panels one above the other: C's label 28 units below the top.
     g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 0;
     g_setup.group_enabled[0][2] = g_setup.group_enabled[0][3] = 1;
-    std::strcpy(g_global_settings[8], "ON ");
+    std::strcpy(g_settings.global_settings[8], "ON ");
     EXPECT_EQ(draw().find("ChC")->y, 28 + 28);
 }
 
@@ -714,7 +709,7 @@ TEST_F(CompactRow, SlopeLineAndNumberLineFollowThePanelLayout) {
     ASSERT_NE(measured.at(x0 + 8 * cw, 1), nullptr);
     EXPECT_EQ(measured.at(x0 + 8 * cw, 1)->text, " 9.500");
     EXPECT_EQ(measured.at(x0 + 8 * cw, 1)->back_colour, kDarkGreen);
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     RunPicture chain(grid_);
     draw_slope_line(chain, geo, unit_, 2);
     EXPECT_EQ(chain.at(x0 + 8 * cw, 1)->text, "123.46");
@@ -736,31 +731,11 @@ TEST_F(CompactRow, SlopeLineAndNumberLineFollowThePanelLayout) {
 
 class LevelTables : public RunScreen {
   protected:
-    void SetUp() override {
-        RunScreen::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        RunScreen::TearDown();
-    }
-    static void clear() {
-        std::memset(g_ave_valid, 0, sizeof g_ave_valid);
-        std::memset(g_ave_value, 0, sizeof g_ave_value);
-        std::memset(g_ave_upper, 0, sizeof g_ave_upper);
-        std::memset(g_ave_lower, 0, sizeof g_ave_lower);
-        std::memset(g_fave_group_valid, 0, sizeof g_fave_group_valid);
-        std::memset(g_fave_limit_valid, 0, sizeof g_fave_limit_valid);
-        std::memset(g_fave_value, 0, sizeof g_fave_value);
-        std::memset(g_fave_group, 0, sizeof g_fave_group);
-        std::memset(g_fave_upper, 0, sizeof g_fave_upper);
-        std::memset(g_fave_lower, 0, sizeof g_fave_lower);
-    }
     static void ave(int k, int j, double v, double lo, double hi) {
-        g_ave_valid[k][j] = 1;
-        g_ave_value[k][j] = v;
-        g_ave_lower[k][j] = lo;
-        g_ave_upper[k][j] = hi;
+        g_rundisplay.ave_valid[k][j] = 1;
+        g_rundisplay.ave_value[k][j] = v;
+        g_rundisplay.ave_lower[k][j] = lo;
+        g_rundisplay.ave_upper[k][j] = hi;
     }
 };
 
@@ -780,7 +755,7 @@ TEST_F(LevelTables, AveTableJudgesEachStepAgainstItsLimits) {
 
     // Chain: a later step's own failure flag counts; a step tested without a
     // kept value shows "xxx.xx".
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     ave(2, 0, 1.0, -5.0, 5.0);
     unit_.step_fail[2][17] = 1;
     unit_.step_test_counts[1][17] = 1;
@@ -798,9 +773,9 @@ TEST_F(LevelTables, AveTableJudgesEachStepAgainstItsLimits) {
 TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
     const int ru14 = 14;
     unit_.system = 1;
-    g_fave_group_valid[1][0] = 1;
-    g_fave_value[1][0] = 2.5f;
-    g_fave_group[0][1] = 3;
+    g_rundisplay.fave_group_valid[1][0] = 1;
+    g_rundisplay.fave_value[1][0] = 2.5f;
+    g_rundisplay.fave_group[0][1] = 3;
     RunPicture plain(grid_);
     draw_run_fave_table(plain, unit_);
     EXPECT_EQ(plain.at(9 * 7, 8 * ru14)->text, "F-Ave ");
@@ -808,17 +783,17 @@ TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
     EXPECT_EQ(plain.at(15 * 7, 8 * ru14)->back_colour, kWhite);  // no limits
     EXPECT_EQ(plain.at(15 * 7, 9 * ru14)->text, group_name(3));
 
-    g_fave_limit_valid[1][0] = 1;
-    g_fave_upper[0][1] = 2.0;
-    g_fave_lower[0][1] = -2.0;
+    g_rundisplay.fave_limit_valid[1][0] = 1;
+    g_rundisplay.fave_upper[0][1] = 2.0;
+    g_rundisplay.fave_lower[0][1] = -2.0;
     RunPicture judged(grid_);
     draw_run_fave_table(judged, unit_);
     EXPECT_EQ(judged.at(15 * 7, 8 * ru14)->back_colour, kRed);
 
     // Limits without a group: chain step 0 stands at column 9, no group row.
-    g_chain_on = 1;
-    g_fave_group_valid[1][0] = 0;
-    g_fave_value[1][0] = 1.0f;
+    g_settings.chain_on = 1;
+    g_rundisplay.fave_group_valid[1][0] = 0;
+    g_rundisplay.fave_value[1][0] = 1.0f;
     RunPicture chain(grid_);
     draw_run_fave_table(chain, unit_);
     ASSERT_NE(chain.at(9 * 7, 8 * ru14), nullptr);
@@ -828,9 +803,9 @@ TEST_F(LevelTables, FaveTableShowsGroupAndLimitColours) {
 }
 
 TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.rejected_banner = 1;
-    g_run_display_flags.slope_values = 1;
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.rejected_banner = 1;
+    g_rundisplay.flags.slope_values = 1;
     g_setup.N_ON[0][0] = 1;
     unit_.test_fail[27] = 1;
     unit_.test_fail[29] = 1;
@@ -838,9 +813,9 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     unit_.serial_written[0] = unit_.serial_selected[0] = 1;
     std::strcpy(unit_.serial_text[0], "0000000000001234");
     screen_statistics("ON ");
-    std::strcpy(g_global_settings[81], "ON  ");
-    g_run_display_flags.verdict_table = g_run_display_flags.totals_first = 1;
-    g_run_display_flags.value_table = 1;
+    std::strcpy(g_settings.global_settings[81], "ON  ");
+    g_rundisplay.flags.verdict_table = g_rundisplay.flags.totals_first = 1;
+    g_rundisplay.flags.value_table = 1;
     unit_.stat_rejects[0][0][5] = 1;
     g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
     g_setup.RES_START[0][0] = 10;
@@ -877,10 +852,10 @@ using namespace rundisplay;
 
 TEST_F(RunScreen, ViewDrawsTheUnitAndF8ShowsTheImpedanceRows) {
     screen_statistics("ON ");
-    std::strcpy(g_global_settings[81], "OFF ");
-    g_run_display_flags.header_kind = 3;
-    g_run_display_flags.approved_banner = 1;
-    g_run_display_flags.verdict_table = 1;
+    std::strcpy(g_settings.global_settings[81], "OFF ");
+    g_rundisplay.flags.header_kind = 3;
+    g_rundisplay.flags.approved_banner = 1;
+    g_rundisplay.flags.verdict_table = 1;
     g_setup.group_enabled[0][2] = 1;
     g_setup.RES_START[0][0] = 10;
     g_setup.RES_END[0][0] = 90;
@@ -912,11 +887,11 @@ TEST_F(RunScreen, ViewDrawsTheUnitAndF8ShowsTheImpedanceRows) {
 
     ui::testing::key_down(*view, ui::VK_F1 + 7);
     ui::testing::key_down(*view, ui::VK_F1 + 7);  // held: no second toggle
-    EXPECT_STREQ(g_global_settings[81], "ON  ");
+    EXPECT_STREQ(g_settings.global_settings[81], "ON  ");
     EXPECT_TRUE(z_res_drawn(ui::testing::render(*view)));
     ui::testing::key_up(*view, ui::VK_F1 + 7);
     ui::testing::key(*view, ui::VK_F1 + 7);
-    EXPECT_STREQ(g_global_settings[81], "OFF ");
+    EXPECT_STREQ(g_settings.global_settings[81], "OFF ");
     EXPECT_FALSE(z_res_drawn(ui::testing::render(*view)));
     frame.destroy_window();
 }

@@ -20,17 +20,17 @@ class StatTable : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        g_chain_on = 0;
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        std::strcpy(g_global_settings[17], "ALL ");
+        g_settings.chain_on = 0;
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        std::strcpy(g_settings.global_settings[17], "ALL ");
         auto& t = g_setup;
         t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
         t.RES_START[0][0] = 10;
         t.RES_END[0][0] = 90;
     }
     void TearDown() override {
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
-        g_chain_on = 0;
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
+        g_settings.chain_on = 0;
         TypeDbState::TearDown();
     }
     std::string at(int column, int row) const {
@@ -130,7 +130,7 @@ TEST_F(StatTable, RegressionOverTheUnitNumbers) {
     EXPECT_EQ(at(40, z_res), "  0.00");
 
     // "PASS" counting takes the value's own count: none contributed.
-    std::strcpy(g_global_settings[17], "PASS");
+    std::strcpy(g_settings.global_settings[17], "PASS");
     build();
     EXPECT_EQ(at(67, z_res), "-");
 }
@@ -139,7 +139,7 @@ TEST_F(StatTable, StepHeadingOnlyWithTheChainFunction) {
     build();
     const std::vector<StatCell> plain = cells_;
     EXPECT_EQ(row_of("First Test"), -1);
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     build();
     ASSERT_EQ(cells_.size(), plain.size() + 1);
     EXPECT_EQ(cells_.front().text, "First Test");
@@ -158,7 +158,7 @@ TEST_F(StatTable, StepHeadingOnlyWithTheChainFunction) {
 namespace {
 
 TEST_F(StatTable, PaintedTableRunsDownwardsWithTheHeadingOnGrey) {
-    g_chain_on = 1;
+    g_settings.chain_on = 1;
     st_.tested[0] = 4;
     st_.rejects[0] = 1;
     build();

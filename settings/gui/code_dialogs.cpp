@@ -104,8 +104,8 @@ void PswCreate::on_ok() {
         message_ = 1;
         return;
     }
-    std::memset(g_manager_code, 0, sizeof g_manager_code);
-    std::memcpy(g_manager_code, code.data(), code.size());
+    std::memset(g_settings.manager_code, 0, sizeof g_settings.manager_code);
+    std::memcpy(g_settings.manager_code, code.data(), code.size());
     scramble_manager_code();
     if (write_manager_code(home_) != 0) show_fatal_error(kManagerWriteError);
     end_dialog(ui::IDOK);
@@ -136,8 +136,8 @@ void PswEnter::on_ok() {
     }
     if (read_manager_code(home_) != 0) show_fatal_error(kManagerWriteError);
     scramble_code_text(code);
-    bool match = static_cast<int>(code.size()) == g_manager_code_length &&
-                 std::memcmp(code.data(), g_manager_code, code.size()) == 0;
+    bool match = static_cast<int>(code.size()) == g_settings.manager_code_length &&
+                 std::memcmp(code.data(), g_settings.manager_code, code.size()) == 0;
     end_dialog(match ? ui::IDOK : ui::IDCANCEL);
 }
 
@@ -163,10 +163,10 @@ PswMgr::PswMgr(std::string home, ui::Window* owner)
 }
 
 bool PswMgr::on_init() {
-    std::copy(std::begin(g_code_list_disabled), std::end(g_code_list_disabled),
+    std::copy(std::begin(g_settings.code_list_disabled), std::end(g_settings.code_list_disabled),
               disabled_at_open_.begin());
-    std::memcpy(manager_code_at_open_, g_manager_code, sizeof manager_code_at_open_);
-    manager_length_at_open_ = g_manager_code_length;
+    std::memcpy(manager_code_at_open_, g_settings.manager_code, sizeof manager_code_at_open_);
+    manager_length_at_open_ = g_settings.manager_code_length;
 
     focused_list_ = -1;
     selected_.fill(-1);
@@ -177,8 +177,8 @@ bool PswMgr::on_init() {
         for (const std::string& code : lists[k]) add_string(IDC_PSW_LISTS[k], code);
         set_cur_sel(IDC_PSW_LISTS[k], -1);
         if (IDC_PSW_DISABLE[k]) {
-            check(IDC_PSW_DISABLE[k], g_code_list_disabled[k] == 1);
-            enable_item(IDC_PSW_LISTS[k], g_code_list_disabled[k] != 1);
+            check(IDC_PSW_DISABLE[k], g_settings.code_list_disabled[k] == 1);
+            enable_item(IDC_PSW_LISTS[k], g_settings.code_list_disabled[k] != 1);
         }
     }
     return true;
@@ -186,7 +186,7 @@ bool PswMgr::on_init() {
 
 void PswMgr::disable_clicked(int list) {
     bool on = is_checked(IDC_PSW_DISABLE[list]);
-    g_code_list_disabled[list] = on ? 1 : 0;
+    g_settings.code_list_disabled[list] = on ? 1 : 0;
     enable_item(IDC_PSW_LISTS[list], !on);
 }
 
@@ -246,13 +246,14 @@ void PswMgr::on_ok() {
 }
 
 void PswMgr::on_cancel() {
-    std::copy(disabled_at_open_.begin(), disabled_at_open_.end(), g_code_list_disabled);
+    std::copy(disabled_at_open_.begin(), disabled_at_open_.end(), g_settings.code_list_disabled);
     // A new master code written meanwhile would leave Z950-X.BIN, still
     // scrambled under the old one, unreadable.
-    if (g_manager_code_length != manager_length_at_open_ ||
-        std::memcmp(g_manager_code, manager_code_at_open_, sizeof manager_code_at_open_) != 0) {
-        std::memcpy(g_manager_code, manager_code_at_open_, sizeof manager_code_at_open_);
-        g_manager_code_length = manager_length_at_open_;
+    if (g_settings.manager_code_length != manager_length_at_open_ ||
+        std::memcmp(g_settings.manager_code, manager_code_at_open_, sizeof manager_code_at_open_) !=
+            0) {
+        std::memcpy(g_settings.manager_code, manager_code_at_open_, sizeof manager_code_at_open_);
+        g_settings.manager_code_length = manager_length_at_open_;
         if (write_manager_code(home_) != 0) show_fatal_error(kManagerWriteError);
     }
     end_dialog(ui::IDCANCEL);

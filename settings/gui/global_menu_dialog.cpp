@@ -22,7 +22,7 @@ constexpr int kFirstSystem = 0;
 constexpr int kChannelC = 2;
 
 char second(int k) {
-    return g_global_settings[k][1];
+    return g_settings.global_settings[k][1];
 }
 bool is_on(int k) {
     return second(k) == 'N' || second(k) == 'n';
@@ -31,7 +31,7 @@ bool is_off(int k) {
     return second(k) == 'F' || second(k) == 'f';
 }
 void set_field(int k, const char* text) {
-    copy_text(g_global_settings[k], text);
+    copy_text(g_settings.global_settings[k], text);
 }
 const char* on_off(int v) {
     return v ? "ON " : "OFF";
@@ -50,7 +50,7 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Where g_gain_adjust keeps the gains of input 1..6 and channel C.
+// Where g_settings.gain_adjust keeps the gains of input 1..6 and channel C.
 constexpr std::array<int, 7> kGainSlot = {0, 1, 3, 4, 5, 7, 2};
 
 }  // namespace
@@ -82,9 +82,9 @@ GlobalMenuZ950::GlobalMenuZ950(std::string home, ui::Window* owner)
     repeat_ = is_on(67);
     c2_stop_ = is_on(68);
     chain_off_ = is_off(11);
-    delay_ = g_chain_delay;
+    delay_ = g_settings.chain_delay;
     break_off_ = is_off(13);
-    folders_ = {g_ref_path, g_curve_file_path, g_stat_path};
+    folders_ = {g_settings.ref_path, g_settings.curve_file_path, g_settings.stat_path};
     confirmed_ = folders_;
     by_approve_ = is_on(0);
     by_reject_ = is_on(1);
@@ -92,13 +92,16 @@ GlobalMenuZ950::GlobalMenuZ950(std::string home, ui::Window* owner)
     user_id_ = is_on(15);
     password_ = is_on(21);
     lock_ = is_on(40);
-    data_format_ = g_global_settings[19][0] == 'T' || g_global_settings[19][0] == 't';
+    data_format_ =
+        g_settings.global_settings[19][0] == 'T' || g_settings.global_settings[19][0] == 't';
     statistics_ = is_on(16);
-    count_approved_ = g_global_settings[17][0] == 'P' || g_global_settings[17][0] == 'p';
+    count_approved_ =
+        g_settings.global_settings[17][0] == 'P' || g_settings.global_settings[17][0] == 'p';
     reload_ = is_on(33);
     auto_scale_ = is_on(8);
-    std::copy(std::begin(g_input_48v_on), std::end(g_input_48v_on), input_48v_.begin());
-    noise_count_ = g_noise_repeat_count;
+    std::copy(std::begin(g_settings.input_48v_on), std::end(g_settings.input_48v_on),
+              input_48v_.begin());
+    noise_count_ = g_settings.noise_repeat_count;
     gains_.fill(1.0);
 
     on(IDC_GM_KEYBOARD, ui::Notify::Clicked, [this] { start_external_ = 0; });
@@ -253,7 +256,7 @@ bool GlobalMenuZ950::on_init() {
     for (int id : {IDC_GM_ALL, IDC_GM_APPROVED, IDC_GM_RELOAD}) set_pushed(id, statistics_ == 0);
     // 7.
     for (int i = 0; i < 7; ++i) {
-        gains_[i] = g_gain_adjust[kGainSlot[i]];
+        gains_[i] = g_settings.gain_adjust[kGainSlot[i]];
         limit_text(IDC_GM_GAINS[i], 7);
         show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
     }
@@ -268,10 +271,10 @@ bool GlobalMenuZ950::on_init() {
     g_settings_links.set_output_channel(kFirstSystem, 1);
     output_channel_ = 1;
     // 9.
-    bool amplifier = g_ext_amplifier == 1;
+    bool amplifier = g_settings.ext_amplifier == 1;
     if (amplifier) {
-        rs_ = g_ext_amp_rs;
-        voltage_ = g_ext_amp_vout;
+        rs_ = g_settings.ext_amp_rs;
+        voltage_ = g_settings.ext_amp_vout;
         show_text(IDC_GM_RS, formatted("%2.3f ", rs_));
         show_text(IDC_GM_VOLTAGE, formatted("%2.2f ", voltage_));
     } else {
@@ -283,13 +286,13 @@ bool GlobalMenuZ950::on_init() {
     check(IDC_GM_REPEAT, repeat_ == 1);
     check(IDC_GM_C2_STOP, c2_stop_ == 1);
     // 11.
-    g_ext_amplifier = 0;
+    g_settings.ext_amplifier = 0;
     if (!read_inputs_or_end()) {
         end_dialog(ui::IDCANCEL);
         return false;
     }
     take_ext_amplifier();
-    if (g_ext_amplifier == 1) {
+    if (g_settings.ext_amplifier == 1) {
         g_settings_links.enable_channel_c(kFirstSystem);
         send_amplifier_outputs();
     } else {
@@ -358,7 +361,7 @@ void GlobalMenuZ950::cancel_record_clicked() {
         set_pushed(IDC_GM_CANCEL_RECORD, true);
     }
     g_settings_links.set_output_channel(kFirstSystem, output_channel_);
-    if (g_ext_amplifier == 1) send_amplifier_outputs();
+    if (g_settings.ext_amplifier == 1) send_amplifier_outputs();
 }
 
 void GlobalMenuZ950::gain_changed(int i) {
@@ -484,19 +487,22 @@ void GlobalMenuZ950::on_ok() {
     set_field(4, start_external_ ? "EXT" : "KEY");
     if (!(is_off(7) && is_off(14) && is_off(18))) set_field(30, on_off(cancel_record_));
     set_field(9, on_off(multiplex_));
-    g_multi_system = static_cast<short>(multiplex_);
+    g_settings.multi_system = static_cast<short>(multiplex_);
     set_field(86, on_off(system3_));
-    g_third_system = static_cast<short>(system3_);
+    g_settings.third_system = static_cast<short>(system3_);
     set_field(11, on_off(!chain_off_));
-    g_chain_on = static_cast<short>(!chain_off_);
-    if (g_global_settings[10][0] == '\0') set_field(10, "ON ");
-    if (delay_ >= 0 && delay_ <= 5) g_chain_delay = static_cast<short>(delay_);
+    g_settings.chain_on = static_cast<short>(!chain_off_);
+    if (g_settings.global_settings[10][0] == '\0') set_field(10, "ON ");
+    if (delay_ >= 0 && delay_ <= 5) g_settings.chain_delay = static_cast<short>(delay_);
     static const char* const kDelay[] = {"OFF   ", "1 sec.", "2 sec.",
                                          "3 sec.", "4 sec.", "5 sec."};
-    set_field(12, kDelay[g_chain_delay >= 0 && g_chain_delay <= 5 ? g_chain_delay : 0]);
+    set_field(
+        12,
+        kDelay[g_settings.chain_delay >= 0 && g_settings.chain_delay <= 5 ? g_settings.chain_delay
+                                                                          : 0]);
     set_field(13, on_off(!break_off_));
-    g_chain_break = static_cast<short>(!break_off_);
-    char* paths[3] = {g_ref_path, g_curve_file_path, g_stat_path};
+    g_settings.chain_break = static_cast<short>(!break_off_);
+    char* paths[3] = {g_settings.ref_path, g_settings.curve_file_path, g_settings.stat_path};
     for (int i = 0; i < 3; ++i)
         copy_text(paths[i], kPathSize, folders_[i].empty() ? "c:" : folders_[i]);
     set_field(0, on_off(by_approve_));
@@ -514,18 +520,19 @@ void GlobalMenuZ950::on_ok() {
     set_field(17, count_approved_ ? "PASS" : "ALL");
     set_field(33, on_off(reload_));
     set_field(8, on_off(auto_scale_));
-    for (int i = 0; i < 7; ++i) g_gain_adjust[kGainSlot[i]] = static_cast<float>(gains_[i]);
-    if (g_ext_amplifier == 1) {
-        g_ext_amp_rs = rs_;
-        g_ext_amp_vout = voltage_;
+    for (int i = 0; i < 7; ++i)
+        g_settings.gain_adjust[kGainSlot[i]] = static_cast<float>(gains_[i]);
+    if (g_settings.ext_amplifier == 1) {
+        g_settings.ext_amp_rs = rs_;
+        g_settings.ext_amp_vout = voltage_;
     }
     set_field(67, on_off(repeat_));
     set_field(68, on_off(c2_stop_));
-    for (int i = 0; i < 3; ++i) g_input_48v_on[i] = input_48v_[i];
-    if (noise_count_ >= 0 && noise_count_ <= 3) g_noise_repeat_count = noise_count_;
+    for (int i = 0; i < 3; ++i) g_settings.input_48v_on[i] = input_48v_[i];
+    if (noise_count_ >= 0 && noise_count_ <= 3) g_settings.noise_repeat_count = noise_count_;
     write_sw_config(home_);
-    g_setup_access = 0;
-    if (g_ext_amplifier == 1) {
+    g_settings.setup_access = 0;
+    if (g_settings.ext_amplifier == 1) {
         g_settings_links.write_instrument_outputs();
         g_settings_links.set_input_range(-1, kFirstSystem);
         g_settings_links.set_input_range(kChannelC, kFirstSystem);

@@ -33,19 +33,20 @@ void GraphStyle::show_choices() {
 }
 
 bool GraphStyle::on_init() {
-    style_ = g_curve_style;
-    size_ = g_font_size_setting;
+    style_ = g_settings.curve_style;
+    size_ = g_settings.font_size_setting;
     show_choices();
     return true;
 }
 
 void GraphStyle::on_ok() {
-    if (size_ != g_font_size_setting)
+    if (size_ != g_settings.font_size_setting)
         message_box("Restart Program to activate new Font size", "Font Size Changed");
-    g_curve_style = style_;
-    g_font_size_setting = size_;
-    settings::copy_text(g_global_settings[76], style_ == 2 ? "2" : "1");
-    settings::copy_text(g_global_settings[77], std::string(1, static_cast<char>('0' + size_)));
+    g_settings.curve_style = style_;
+    g_settings.font_size_setting = size_;
+    settings::copy_text(g_settings.global_settings[76], style_ == 2 ? "2" : "1");
+    settings::copy_text(g_settings.global_settings[77],
+                        std::string(1, static_cast<char>('0' + size_)));
     write_sw_config(home_);
     end_dialog(ui::IDOK);
 }

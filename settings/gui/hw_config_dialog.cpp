@@ -16,7 +16,7 @@ namespace {
 
 enum { kNoiseLabel, kApprovedLabel, kRejectedLabel };
 
-// Index of a key of g_hw_config (p00..p25, p41, p43..p47).
+// Index of a key of g_settings.hw_config (p00..p25, p41, p43..p47).
 int hw_index(int key) {
     if (key <= 25) return key;
     if (key == 41) return 26;
@@ -118,20 +118,20 @@ void HwCfgZ950::bind_check(int id, int* value) {
 bool HwCfgZ950::on_init() {
     rate_changed_ = 0;
     for (int key = 0; key <= 47; ++key)
-        if (key <= 25 || key == 41 || key >= 43) v_[key] = g_hw_config[hw_index(key)];
-    v_[26] = g_latency_correction;
-    v_[29] = g_reject_flag_yellow;
-    v_[30] = g_reject_text_on;
-    v_[32] = g_approve_text_on;
-    v_[34] = g_noise_text_on;
-    v_[36] = g_phase_delay_base;
-    v_[37] = g_swap_inputs;
-    v_[38] = g_monitor_disabled;
-    v_[39] = g_model_flag ? 0 : 1;
-    v_[40] = g_output_pulse_negative;
-    copy_text(labels_[kNoiseLabel], g_label_ambient_noise);
-    copy_text(labels_[kApprovedLabel], g_label_approved);
-    copy_text(labels_[kRejectedLabel], g_label_rejected);
+        if (key <= 25 || key == 41 || key >= 43) v_[key] = g_settings.hw_config[hw_index(key)];
+    v_[26] = g_settings.latency_correction;
+    v_[29] = g_settings.reject_flag_yellow;
+    v_[30] = g_settings.reject_text_on;
+    v_[32] = g_settings.approve_text_on;
+    v_[34] = g_settings.noise_text_on;
+    v_[36] = g_settings.phase_delay_base;
+    v_[37] = g_settings.swap_inputs;
+    v_[38] = g_settings.monitor_disabled;
+    v_[39] = g_settings.model_flag ? 0 : 1;
+    v_[40] = g_settings.output_pulse_negative;
+    copy_text(labels_[kNoiseLabel], g_settings.label_ambient_noise);
+    copy_text(labels_[kApprovedLabel], g_settings.label_approved);
+    copy_text(labels_[kRejectedLabel], g_settings.label_rejected);
 
     check(IDC_HW_SUM_RESULTS, v_[19] == 1);
     if (v_[15] < 0 || v_[15] > 2) v_[15] = 0;
@@ -151,7 +151,7 @@ bool HwCfgZ950::on_init() {
     }
     check(IDC_HW_RIGHT_INVERT, v_[44] == 1);
     for (const char* item : {"Auto", "On", "Off"}) insert_string(IDC_HW_EXT_AMP, -1, item);
-    set_cur_sel(IDC_HW_EXT_AMP, std::clamp(g_ext_amp_mode, 0, 2));
+    set_cur_sel(IDC_HW_EXT_AMP, std::clamp(g_settings.ext_amp_mode, 0, 2));
     for (const Label& l : label_fields_) {
         limit_text(l.edit, 16);
         show_label(l);
@@ -215,30 +215,30 @@ void HwCfgZ950::label_left(const Label& l) {
 }
 
 void HwCfgZ950::on_ok() {
-    g_hw_config[19] = v_[19];
-    g_hw_config[21] = v_[21];
-    g_latency_correction = v_[26];
-    if (v_[15] != g_hw_config[15]) rate_changed_ = 1;
+    g_settings.hw_config[19] = v_[19];
+    g_settings.hw_config[21] = v_[21];
+    g_settings.latency_correction = v_[26];
+    if (v_[15] != g_settings.hw_config[15]) rate_changed_ = 1;
     for (int key = 0; key <= 25; ++key)
-        if (key != 17 && key != 19 && key != 21 && key != 22) g_hw_config[key] = v_[key];
-    for (int key : {41, 43, 44, 45, 46, 47}) g_hw_config[hw_index(key)] = v_[key];
-    g_ext_amp_mode = v_[45];
-    g_noise_text_on = v_[34];
-    copy_text(g_label_ambient_noise, labels_[kNoiseLabel]);
-    g_approve_text_on = v_[32];
-    copy_text(g_label_approved, labels_[kApprovedLabel]);
-    g_reject_flag_yellow = v_[29];
-    g_reject_text_on = v_[30];
-    copy_text(g_label_rejected, labels_[kRejectedLabel]);
-    g_phase_delay_base = v_[36];
-    g_swap_inputs = v_[37];
-    g_monitor_disabled = v_[38];
-    g_model_flag = v_[39] == 1 ? 0 : 1;
-    g_output_pulse_negative = v_[40];
+        if (key != 17 && key != 19 && key != 21 && key != 22) g_settings.hw_config[key] = v_[key];
+    for (int key : {41, 43, 44, 45, 46, 47}) g_settings.hw_config[hw_index(key)] = v_[key];
+    g_settings.ext_amp_mode = v_[45];
+    g_settings.noise_text_on = v_[34];
+    copy_text(g_settings.label_ambient_noise, labels_[kNoiseLabel]);
+    g_settings.approve_text_on = v_[32];
+    copy_text(g_settings.label_approved, labels_[kApprovedLabel]);
+    g_settings.reject_flag_yellow = v_[29];
+    g_settings.reject_text_on = v_[30];
+    copy_text(g_settings.label_rejected, labels_[kRejectedLabel]);
+    g_settings.phase_delay_base = v_[36];
+    g_settings.swap_inputs = v_[37];
+    g_settings.monitor_disabled = v_[38];
+    g_settings.model_flag = v_[39] == 1 ? 0 : 1;
+    g_settings.output_pulse_negative = v_[40];
     // The monitor copy's buffer is allocated at start-up only: switching the
     // PC sound on takes effect at the next start, off at once.
-    if (v_[47] != 1) g_pc_sound_monitor_on = 0;
-    g_right_invert = v_[44] == 1 ? 1 : 0;
+    if (v_[47] != 1) g_settings.pc_sound_monitor_on = 0;
+    g_settings.right_invert = v_[44] == 1 ? 1 : 0;
     write_hw_config_file(home_);
     g_settings_links.load_default_range_factors();
     end_dialog(ui::IDOK);

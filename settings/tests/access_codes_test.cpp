@@ -24,8 +24,8 @@ class AccessCodesTest : public SettingsTest {
     }
     // Creates the manager code as the code manager does and stores it.
     void set_manager_code(const char* plain) {
-        std::memset(g_manager_code, 0, sizeof g_manager_code);
-        std::memcpy(g_manager_code, plain, std::strlen(plain));
+        std::memset(g_settings.manager_code, 0, sizeof g_settings.manager_code);
+        std::memcpy(g_settings.manager_code, plain, std::strlen(plain));
         scramble_manager_code();
         ASSERT_EQ(write_manager_code(home), 0);
     }
@@ -37,27 +37,28 @@ class AccessCodesTest : public SettingsTest {
 TEST_F(AccessCodesTest, InstalledManagerFileHoldsNoCodeYet) {
     EXPECT_EQ(read_manager_code(home), 0);
     EXPECT_FALSE(is_manager_code_set());
-    EXPECT_EQ(g_manager_code_length, 0);
+    EXPECT_EQ(g_settings.manager_code_length, 0);
     set_manager_code("SECRET1");
     EXPECT_TRUE(is_manager_code_set());
-    EXPECT_EQ(g_manager_code_length, 7);
+    EXPECT_EQ(g_settings.manager_code_length, 7);
     // Only the length and the code field change.
     std::string bytes = get(kManagerCodeFile);
     ASSERT_EQ(bytes.size(), 34u);
     EXPECT_EQ(bytes.substr(0, 8), manager_file(11, 10, 0, kManagerCodeInitialPattern).substr(0, 8));
     EXPECT_EQ(bytes.substr(8, 2), u16le(7));
-    EXPECT_EQ(std::memcmp(bytes.data() + 10, g_manager_code, 24), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 10, g_settings.manager_code, 24), 0);
     EXPECT_EQ(bytes.find("SECRET1"), std::string::npos);
     for (int i = 7; i < 24; ++i) EXPECT_EQ(bytes[10 + i], 0) << i;
 }
 
 TEST_F(AccessCodesTest, TypedManagerCodeIsCheckedByItsScrambledForm) {
     set_manager_code("MASTER99");
-    std::memset(g_manager_code, 0, sizeof g_manager_code);
+    std::memset(g_settings.manager_code, 0, sizeof g_settings.manager_code);
     ASSERT_EQ(read_manager_code(home), 0);
     auto same = [](std::string typed) {
         int n = scramble_code_text(typed);
-        return n == g_manager_code_length && std::memcmp(typed.data(), g_manager_code, n) == 0;
+        return n == g_settings.manager_code_length &&
+               std::memcmp(typed.data(), g_settings.manager_code, n) == 0;
     };
     EXPECT_TRUE(same("MASTER99"));
     EXPECT_FALSE(same("master99"));
@@ -68,7 +69,7 @@ TEST_F(AccessCodesTest, TypedManagerCodeIsCheckedByItsScrambledForm) {
 TEST_F(AccessCodesTest, ManagerFileOfOtherKindVersionOrShape) {
     set_manager_code("ORIGINAL");
     unsigned char kept[25];
-    std::memcpy(kept, g_manager_code, sizeof kept);
+    std::memcpy(kept, g_settings.manager_code, sizeof kept);
     struct Case {
         std::string bytes;
         int result;
@@ -83,8 +84,8 @@ TEST_F(AccessCodesTest, ManagerFileOfOtherKindVersionOrShape) {
     for (const Case& c : cases) {
         put(kManagerCodeFile, c.bytes);
         EXPECT_EQ(read_manager_code(home), c.result);
-        EXPECT_EQ(std::memcmp(g_manager_code, kept, sizeof kept), 0);
-        EXPECT_EQ(g_manager_code_length, 8);
+        EXPECT_EQ(std::memcmp(g_settings.manager_code, kept, sizeof kept), 0);
+        EXPECT_EQ(g_settings.manager_code_length, 8);
     }
     std::filesystem::remove(dir / kManagerCodeFile);
     EXPECT_EQ(read_manager_code(home), 1);
@@ -94,7 +95,7 @@ TEST_F(AccessCodesTest, ManagerFileOfOtherKindVersionOrShape) {
 
 TEST_F(AccessCodesTest, CodeFileLayoutIsExact) {
     set_manager_code("MGRCODE");
-    g_code_list_disabled[2] = 1;
+    g_settings.code_list_disabled[2] = 1;
     CodeLists lists;
     lists[0] = {"abcd", "Z9 Z9 Z9 Z9 Z9 Z9 Z9 Z9 "};
     lists[2] = {"user"};
@@ -118,10 +119,10 @@ TEST_F(AccessCodesTest, CodeFileLayoutIsExact) {
     EXPECT_EQ(bytes.find("user"), std::string::npos);
 
     CodeLists read;
-    g_code_list_disabled[2] = 0;
+    g_settings.code_list_disabled[2] = 0;
     EXPECT_EQ(read_access_code_records(home, read), 0);
     EXPECT_EQ(read, lists);
-    EXPECT_EQ(g_code_list_disabled[2], 1);
+    EXPECT_EQ(g_settings.code_list_disabled[2], 1);
 }
 
 // Installed stations keep their code files: the stored forms must never
@@ -197,16 +198,16 @@ TEST_F(AccessCodesTest, NewManagerCodeInvalidatesStoredCodesUntilWrittenAgain) {
 
 TEST_F(AccessCodesTest, CheckTakesTheDisableFlagOfTheListFromItsRecords) {
     set_manager_code("MGRCODE");
-    g_code_list_disabled[0] = 1;
+    g_settings.code_list_disabled[0] = 1;
     CodeLists lists;
     lists[0] = {"Setup1"};
     write_lists(lists);
-    g_code_list_disabled[0] = 0;
-    g_code_list_disabled[3] = 1;  // no records: kept as it is in memory
+    g_settings.code_list_disabled[0] = 0;
+    g_settings.code_list_disabled[3] = 1;  // no records: kept as it is in memory
     EXPECT_EQ(check_access_code(home, "nope", 0), 0);
-    EXPECT_EQ(g_code_list_disabled[0], 1);
+    EXPECT_EQ(g_settings.code_list_disabled[0], 1);
     EXPECT_EQ(check_access_code(home, "nope", 3), 0);
-    EXPECT_EQ(g_code_list_disabled[3], 1);
+    EXPECT_EQ(g_settings.code_list_disabled[3], 1);
 }
 
 TEST_F(AccessCodesTest, MissingOrForeignFilesMatchNothing) {

@@ -7,11 +7,12 @@ class CalibrationTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 213456;
+        g_app.instrument_serial = 213456;
     }
-    double* factors[7] = {&g_calibration_gain, &g_output_cal[0],    &g_output_cal[1],
-                          &g_impedance_cal[0], &g_impedance_cal[1], &g_load_cal[0],
-                          &g_load_cal[1]};
+    double* factors[7] = {&g_settings.calibration_gain, &g_settings.output_cal[0],
+                          &g_settings.output_cal[1],    &g_settings.impedance_cal[0],
+                          &g_settings.impedance_cal[1], &g_settings.load_cal[0],
+                          &g_settings.load_cal[1]};
 };
 
 TEST_F(CalibrationTest, FileNameFromTheSerialDigitsAfterTheSecond) {
@@ -44,10 +45,10 @@ TEST_F(CalibrationTest, ReadBackRestoresEveryFactorWithinItsRange) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(*factors[i], values[i]) << i;
 
     // A gain stored from the calibration dialog above the reading range.
-    g_calibration_gain = 1.6;
+    g_settings.calibration_gain = 1.6;
     write_calibration_file(home);
     read_calibration_file(home);
-    EXPECT_EQ(g_calibration_gain, 1.41);
+    EXPECT_EQ(g_settings.calibration_gain, 1.41);
 }
 
 TEST_F(CalibrationTest, ValuesAreBroughtIntoTheirRanges) {
@@ -89,14 +90,14 @@ TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {
     EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(script.shown()[0].text, message);
     EXPECT_EQ(script.shown()[1].text, message);
-    EXPECT_EQ(g_output_cal[0], 1.1);
-    EXPECT_EQ(g_output_cal[1], 1.2);
-    EXPECT_EQ(g_impedance_cal[0], 1.0);
+    EXPECT_EQ(g_settings.output_cal[0], 1.1);
+    EXPECT_EQ(g_settings.output_cal[1], 1.2);
+    EXPECT_EQ(g_settings.impedance_cal[0], 1.0);
 }
 
 TEST_F(CalibrationTest, MissingFileLeavesEveryFactorAtOne) {
     for (double* f : factors) *f = 0.5;
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
     BoxScript script;
     script.answer(BoxAnswer::Ok);
     read_calibration_file(home);
@@ -109,7 +110,7 @@ TEST_F(CalibrationTest, MissingFileLeavesEveryFactorAtOne) {
 
 TEST_F(CalibrationTest, WritingNeedsASerialOfTheStation) {
     for (int serial : {0, 209999, 220000}) {
-        g_instrument_serial = serial;
+        g_app.instrument_serial = serial;
         BoxScript script;
         script.answer(BoxAnswer::Ok);
         write_calibration_file(home);
@@ -119,7 +120,7 @@ TEST_F(CalibrationTest, WritingNeedsASerialOfTheStation) {
         EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
     }
     for (int serial : {210000, 219999}) {
-        g_instrument_serial = serial;
+        g_app.instrument_serial = serial;
         BoxScript script;
         write_calibration_file(home);
         EXPECT_TRUE(script.shown().empty()) << serial;

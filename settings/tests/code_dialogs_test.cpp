@@ -43,8 +43,8 @@ class CodeDialogs : public SettingsTest {
         SettingsTest::TearDown();
     }
     void master(const std::string& code) {
-        std::memset(g_manager_code, 0, sizeof g_manager_code);
-        std::memcpy(g_manager_code, code.data(), code.size());
+        std::memset(g_settings.manager_code, 0, sizeof g_settings.manager_code);
+        std::memcpy(g_settings.manager_code, code.data(), code.size());
         scramble_manager_code();
         ASSERT_EQ(write_manager_code(home), 0);
     }
@@ -85,8 +85,8 @@ TEST_F(CodeDialogs, PromptShowsItsTextMaskedAndTakesAtMost24Characters) {
         t::key(d, ui::VK_RETURN);
     });
     ask_global_key_code(home);
-    EXPECT_EQ(g_setup_access, 1);
-    EXPECT_STREQ(g_change_author, std::string(24, '*').c_str());
+    EXPECT_EQ(g_settings.setup_access, 1);
+    EXPECT_STREQ(g_settings.change_author, std::string(24, '*').c_str());
 
     // Cancel after typing: no access, and the Setup prompt's author is empty.
     drv.next([](t::Modal& m) {
@@ -94,8 +94,8 @@ TEST_F(CodeDialogs, PromptShowsItsTextMaskedAndTakesAtMost24Characters) {
         t::click(*m.dialog(), ui::IDCANCEL);
     });
     ask_setup_key_code(home);
-    EXPECT_EQ(g_setup_access, 0);
-    EXPECT_STREQ(g_change_author, "");
+    EXPECT_EQ(g_settings.setup_access, 0);
+    EXPECT_STREQ(g_settings.change_author, "");
 }
 
 TEST_F(CodeDialogs, CreatingTheMasterCodeChecksLengthConfirmationAndCharacters) {
@@ -154,9 +154,9 @@ TEST_F(CodeDialogs, ManagerAddsAndDeletesCodesAndOkStoresListsAndFlags) {
     CodeLists lists;
     lists[kSetupList] = {"alpha", "beta"};
     lists[kHwConfigList] = {"hwcfg"};
-    g_code_list_disabled[kHwConfigList] = 1;
+    g_settings.code_list_disabled[kHwConfigList] = 1;
     ASSERT_EQ(write_access_code_lists(home, lists), CodeListsWrite::Done);
-    g_code_list_disabled[kHwConfigList] = 0;
+    g_settings.code_list_disabled[kHwConfigList] = 0;
 
     t::Driver drv;
     open_manager(drv, "MASTER1", [](t::Modal& m) {
@@ -192,7 +192,7 @@ TEST_F(CodeDialogs, ManagerAddsAndDeletesCodesAndOkStoresListsAndFlags) {
         // The User ID list has no Disable box; Global Menu gets disabled.
         t::click(d, IDC_PSW_DISABLE[kGlobalMenuList]);
         EXPECT_FALSE(d.is_item_enabled(IDC_PSW_LISTS[kGlobalMenuList]));
-        EXPECT_EQ(g_code_list_disabled[kGlobalMenuList], 1);
+        EXPECT_EQ(g_settings.code_list_disabled[kGlobalMenuList], 1);
         t::click(d, IDC_PSW_DISABLE[kHwConfigList]);
         EXPECT_TRUE(d.is_item_enabled(IDC_PSW_LISTS[kHwConfigList]));
         t::click(d, IDC_PSW_MGR_OK);
@@ -205,7 +205,7 @@ TEST_F(CodeDialogs, ManagerAddsAndDeletesCodesAndOkStoresListsAndFlags) {
     EXPECT_EQ(setup, (std::vector<std::string>{"BETA", "beta", "gamma", std::string(24, 'z')}));
     EXPECT_EQ(after[kHwConfigList], std::vector<std::string>{"hwcfg"});
     EXPECT_EQ(check_access_code(home, "hwcfg", kHwConfigList), 2);
-    EXPECT_EQ(g_code_list_disabled[kHwConfigList], 0);
+    EXPECT_EQ(g_settings.code_list_disabled[kHwConfigList], 0);
 }
 
 TEST_F(CodeDialogs, CancelPutsBackFlagsAndMasterCodeAndWritesNoList) {
@@ -221,7 +221,7 @@ TEST_F(CodeDialogs, CancelPutsBackFlagsAndMasterCodeAndWritesNoList) {
     open_manager(drv, "MASTER1", [&drv](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         t::click(d, IDC_PSW_DISABLE[kSetupList]);
-        EXPECT_EQ(g_code_list_disabled[kSetupList], 1);
+        EXPECT_EQ(g_settings.code_list_disabled[kSetupList], 1);
         t::type(d, IDC_PSW_LISTS[kGlobalMenuList], "glob2");
         t::key(d, ui::VK_RETURN);
         drv.next([](t::Modal& create) {
@@ -233,7 +233,7 @@ TEST_F(CodeDialogs, CancelPutsBackFlagsAndMasterCodeAndWritesNoList) {
         t::click(d, IDC_PSW_MGR_CANCEL);
     });
     run_code_manager(home);
-    EXPECT_EQ(g_code_list_disabled[kSetupList], 0);
+    EXPECT_EQ(g_settings.code_list_disabled[kSetupList], 0);
     EXPECT_EQ(get(kAccessCodeFile), codes_before);
     // The old master code is back, so the stored codes still read.
     EXPECT_EQ(get(kManagerCodeFile), master_before);

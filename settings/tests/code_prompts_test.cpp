@@ -18,7 +18,7 @@ class CodePromptsTest : public SettingsTest {
         put(kManagerCodeFile,
             u16le(11) + u16le(0) + u16le(10) + u16le(0) + u16le(0) +
                 std::string(reinterpret_cast<const char*>(kManagerCodeInitialPattern), 24));
-        std::memcpy(g_manager_code, "MANAGER", 7);
+        std::memcpy(g_settings.manager_code, "MANAGER", 7);
         scramble_manager_code();
         ASSERT_EQ(write_manager_code(home), 0);
         previous_ =
@@ -36,7 +36,7 @@ class CodePromptsTest : public SettingsTest {
     }
     void codes(int list, std::vector<std::string> list_codes, bool disabled = false) {
         lists[list] = std::move(list_codes);
-        g_code_list_disabled[list] = disabled;
+        g_settings.code_list_disabled[list] = disabled;
         ASSERT_EQ(write_access_code_lists(home, lists), CodeListsWrite::Done);
     }
     void type(std::optional<std::string> code) { answers.push_back(std::move(code)); }
@@ -66,49 +66,49 @@ TEST_F(CodePromptsTest, AccessPromptsGrantByTheirOwnListAndLeaveAsterisks) {
         {&ask_hw_calibration_key_code, "Enter your Hw Calbration key code:", "x", 0, "*"},
     };
     for (const Case& c : cases) {
-        g_setup_access = 1;  // every prompt starts from no access
+        g_settings.setup_access = 1;  // every prompt starts from no access
         asked.clear();
         type(c.typed);
         c.prompt(home);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].label, c.label);
         EXPECT_EQ(asked[0].caption, "Divuva Devaruv");
-        EXPECT_EQ(g_setup_access, c.access) << c.label;
-        EXPECT_STREQ(g_change_author, c.author) << c.label;
+        EXPECT_EQ(g_settings.setup_access, c.access) << c.label;
+        EXPECT_STREQ(g_settings.change_author, c.author) << c.label;
     }
 }
 
 TEST_F(CodePromptsTest, CancelAtAnotherAccessPromptKeepsTheAuthor) {
-    std::strcpy(g_change_author, "********");
+    std::strcpy(g_settings.change_author, "********");
     type(std::nullopt);
     ask_global_key_code(home);
-    EXPECT_EQ(g_setup_access, 0);
-    EXPECT_STREQ(g_change_author, "********");
+    EXPECT_EQ(g_settings.setup_access, 0);
+    EXPECT_STREQ(g_settings.change_author, "********");
 }
 
 TEST_F(CodePromptsTest, DisabledListGrantsAnyTextButNotCancel) {
     codes(0, {"setupcode"}, true);
-    g_code_list_disabled[0] = 0;  // taken from the file by the check
+    g_settings.code_list_disabled[0] = 0;  // taken from the file by the check
     for (std::string typed : {"", "anything"}) {
-        std::strcpy(g_change_author, "***");
+        std::strcpy(g_settings.change_author, "***");
         type(typed);
         ask_setup_key_code(home);
-        EXPECT_EQ(g_setup_access, 1);
-        EXPECT_STREQ(g_change_author, "");
+        EXPECT_EQ(g_settings.setup_access, 1);
+        EXPECT_STREQ(g_settings.change_author, "");
     }
     type(std::nullopt);
     ask_setup_key_code(home);
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
 }
 
 TEST_F(CodePromptsTest, MissingCodeFileOpensOnlyListsAlreadyDisabled) {
     type("x");
     ask_hw_config_key_code(home);
-    EXPECT_EQ(g_setup_access, 0);
-    g_code_list_disabled[6] = 1;
+    EXPECT_EQ(g_settings.setup_access, 0);
+    g_settings.code_list_disabled[6] = 1;
     type("x");
     ask_hw_config_key_code(home);
-    EXPECT_EQ(g_setup_access, 1);
+    EXPECT_EQ(g_settings.setup_access, 1);
 }
 
 TEST_F(CodePromptsTest, ProtectedActionsInsideAnotherAskNoCode) {
@@ -124,10 +124,10 @@ TEST_F(CodePromptsTest, ProtectedActionsInsideAnotherAskNoCode) {
             EXPECT_TRUE(inner.granted());
             ++actions;
         }
-        EXPECT_EQ(g_setup_access, 1);  // only the outermost takes it back
+        EXPECT_EQ(g_settings.setup_access, 1);  // only the outermost takes it back
         ++actions;
     }
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(actions, 2);
 
@@ -142,7 +142,7 @@ TEST_F(CodePromptsTest, ProtectedActionsInsideAnotherAskNoCode) {
 TEST_F(CodePromptsTest, IdPromptKeepsTheIdAndNeedsAMatch) {
     type("OP-17");
     EXPECT_EQ(ask_id_code(home), 0);  // list 1 has no codes
-    EXPECT_STREQ(g_operator_id, "OP-17");
+    EXPECT_STREQ(g_settings.operator_id, "OP-17");
     codes(1, {"OP-17"});
     type("OP-17");
     EXPECT_EQ(ask_id_code(home), 1);
@@ -151,7 +151,7 @@ TEST_F(CodePromptsTest, IdPromptKeepsTheIdAndNeedsAMatch) {
     EXPECT_EQ(ask_id_code(home), 0);
     type(std::nullopt);
     EXPECT_EQ(ask_id_code(home), 0);
-    EXPECT_STREQ(g_operator_id, "");
+    EXPECT_STREQ(g_settings.operator_id, "");
 }
 
 // The operator is recorded by the ID's place in the list, never by the ID;
@@ -166,37 +166,37 @@ TEST_F(CodePromptsTest, AcceptedIdGivesItsPlaceInTheIdList) {
                  {"SETUP", 0}, {"bert", 0},  {std::nullopt, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.value_or("(cancel)"));
-        g_operator_number = 9;
+        g_settings.operator_number = 9;
         type(c.typed);
         EXPECT_EQ(ask_id_code(home), c.number > 0 ? 1 : 0);
-        EXPECT_EQ(g_operator_number, c.number);
+        EXPECT_EQ(g_settings.operator_number, c.number);
     }
 }
 
 TEST_F(CodePromptsTest, SecureKeyPromptSetsTheAdjustAuthor) {
     codes(2, {"adjust"});
     ui::Window* parent = reinterpret_cast<ui::Window*>(0x10);
-    std::strcpy(g_adjust_author, "**");
+    std::strcpy(g_settings.adjust_author, "**");
     type("wrong");
     EXPECT_EQ(ask_user_key_code(parent, home), 0);
-    EXPECT_STREQ(g_adjust_author, "**");
+    EXPECT_STREQ(g_settings.adjust_author, "**");
     EXPECT_EQ(asked.back().parent, parent);
     EXPECT_EQ(asked.back().label, "Enter your secure key code:");
     type("adjust");
     EXPECT_EQ(ask_user_key_code(parent, home), 1);
-    EXPECT_STREQ(g_adjust_author, "******");
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_STREQ(g_settings.adjust_author, "******");
+    EXPECT_EQ(g_settings.setup_access, 0);
     type(std::nullopt);
     EXPECT_EQ(ask_user_key_code(parent, home), 0);
     codes(2, {"adjust"}, true);
     type("adjust");
     EXPECT_EQ(ask_user_key_code(parent, home), 1);
-    EXPECT_STREQ(g_adjust_author, "");
+    EXPECT_STREQ(g_settings.adjust_author, "");
 }
 
 TEST_F(CodePromptsTest, MasterKeyPrompt) {
     codes(3, {"master"});
-    std::strcpy(g_change_author, "*");
+    std::strcpy(g_settings.change_author, "*");
     type("master");
     EXPECT_EQ(ask_master_key_code(home), 1);
     EXPECT_EQ(asked.back().label, "Enter your Master key code:");
@@ -207,7 +207,7 @@ TEST_F(CodePromptsTest, MasterKeyPrompt) {
     codes(3, {"master"}, true);
     type("x");
     EXPECT_EQ(ask_master_key_code(home), 1);
-    EXPECT_STREQ(g_change_author, "*");
+    EXPECT_STREQ(g_settings.change_author, "*");
 }
 
 TEST_F(CodePromptsTest, PromptResultIsCutToTwentyFourCharacters) {

@@ -35,7 +35,7 @@ class GlobalChangesTest : public SettingsTest {
         sys::set_local_time_source(previous_clock_);
         SettingsTest::TearDown();
     }
-    void field(int k, const char* text) { std::strcpy(g_global_settings[k], text); }
+    void field(int k, const char* text) { std::strcpy(g_settings.global_settings[k], text); }
     std::string log() { return get("LOG/V7_LOG.TXT"); }
     // Appends the entry for the given old file and expects no box.
     void log_against(const std::string& old_file) {
@@ -50,13 +50,13 @@ class GlobalChangesTest : public SettingsTest {
 };
 
 TEST_F(GlobalChangesTest, EntryListsChangedItemsInTheOrderOfTheOldFile) {
-    std::strcpy(g_change_author, "****");
+    std::strcpy(g_settings.change_author, "****");
     field(0, "ON ");
     field(1, "ON ");
-    std::strcpy(g_ref_path, "C:\\V7\\NEW\\");
+    std::strcpy(g_settings.ref_path, "C:\\V7\\NEW\\");
     field(4, "EXT");
-    g_multi_system = 1;
-    g_chain_on = 1;
+    g_settings.multi_system = 1;
+    g_settings.chain_on = 1;
     field(11, "ON ");
     field(12, "2 sec.");
     field(13, "OFF");
@@ -64,15 +64,15 @@ TEST_F(GlobalChangesTest, EntryListsChangedItemsInTheOrderOfTheOldFile) {
     field(17, "PASS");
     field(18, "AUT");
     field(19, "DBF");
-    g_gain_adjust[0] = 0.3f;
-    g_gain_adjust[1] = 1.5f;
-    g_mic_sensitivity[0] = 40;
+    g_settings.gain_adjust[0] = 0.3f;
+    g_settings.gain_adjust[1] = 1.5f;
+    g_settings.mic_sensitivity[0] = 40;
     field(40, "ON ");
-    g_ext_amplifier = 1;
-    g_ext_amp_rs = 0.1;
-    g_ext_amp_vout = 14.004;
-    g_input_48v_on[0] = g_input_48v_on[1] = g_input_48v_on[2] = 1;
-    g_noise_repeat_count = 3;
+    g_settings.ext_amplifier = 1;
+    g_settings.ext_amp_rs = 0.1;
+    g_settings.ext_amp_vout = 14.004;
+    g_settings.input_48v_on[0] = g_settings.input_48v_on[1] = g_settings.input_48v_on[2] = 1;
+    g_settings.noise_repeat_count = 3;
     log_against(
         "p00 = ON\r\np01 = OFF\r\np02 = C:\\V7\\OLD&REF\\\r\np04 = KEY\r\np09 = OFF\r\n"
         "p11 = OFF\r\np12 = OFF  \r\np13 = OFF\r\np16 = ON \r\np17 = ALL\r\np18 = OFF\r\n"
@@ -121,20 +121,20 @@ TEST_F(GlobalChangesTest, SavingUnchangedSettingsAppendsNothing) {
     field(17, "ALL");
     field(18, "AUT");
     field(19, "TXT");
-    std::strcpy(g_ref_path, ("C:\\" + std::string(100, 'r') + " x\\").c_str());
-    std::strcpy(g_curve_file_path, "D:\\DATA\\");
-    std::strcpy(g_stat_path, "D:\\DATA\\");
-    g_multi_system = g_chain_on = 1;
-    g_chain_delay = 3;
+    std::strcpy(g_settings.ref_path, ("C:\\" + std::string(100, 'r') + " x\\").c_str());
+    std::strcpy(g_settings.curve_file_path, "D:\\DATA\\");
+    std::strcpy(g_settings.stat_path, "D:\\DATA\\");
+    g_settings.multi_system = g_settings.chain_on = 1;
+    g_settings.chain_delay = 3;
     const float gains[8] = {0.3f, -1.25f, 0.125f, 10, -10, 0.1f, 0, 2.5f};
-    std::memcpy(g_gain_adjust, gains, sizeof gains);
+    std::memcpy(g_settings.gain_adjust, gains, sizeof gains);
     const double mics[8] = {38.08, 14, 74, 40.125, 22.333, 20};
-    std::memcpy(g_mic_sensitivity, mics, sizeof mics);
-    g_ext_amplifier = 1;
-    g_ext_amp_rs = 0.0123;
-    g_ext_amp_vout = 12.345;
-    g_input_48v_on[1] = 1;
-    g_noise_repeat_count = 2;
+    std::memcpy(g_settings.mic_sensitivity, mics, sizeof mics);
+    g_settings.ext_amplifier = 1;
+    g_settings.ext_amp_rs = 0.0123;
+    g_settings.ext_amp_vout = 12.345;
+    g_settings.input_48v_on[1] = 1;
+    g_settings.noise_repeat_count = 2;
     put("Z950-SW.CFG", "");
     BoxScript script;
     write_sw_config(home);  // from an empty file: nothing to compare
@@ -145,7 +145,7 @@ TEST_F(GlobalChangesTest, SavingUnchangedSettingsAppendsNothing) {
 }
 
 TEST_F(GlobalChangesTest, ChainItemFromOnShowsDelayAndBreak) {
-    g_chain_on = 0;
+    g_settings.chain_on = 0;
     field(11, "OFF");
     field(12, "OFF   ");
     field(13, "ON ");
@@ -173,12 +173,12 @@ TEST_F(GlobalChangesTest, CombinedItemsShortFormsWhenOff) {
 }
 
 TEST_F(GlobalChangesTest, ExternalAmplifierValuesOnlyWhilePresent) {
-    g_ext_amp_rs = 0.2;
-    g_ext_amp_vout = 20;
+    g_settings.ext_amp_rs = 0.2;
+    g_settings.ext_amp_vout = 20;
     const std::string old = "p61 = 0.050\r\np63 = 14.00\r\n";
     log_against(old);
     EXPECT_EQ(log(), "");
-    g_ext_amplifier = 1;
+    g_settings.ext_amplifier = 1;
     log_against(old);
     EXPECT_EQ(
         log(),
@@ -191,9 +191,9 @@ TEST_F(GlobalChangesTest, ExternalAmplifierValuesOnlyWhilePresent) {
 }
 
 TEST_F(GlobalChangesTest, MissingItemsAndEmptyTextsGiveNoEntry) {
-    field(0, "ON ");        // old file has no p00
-    g_input_48v_on[0] = 1;  // nor p82
-    field(1, "");           // never read: empty in memory
+    field(0, "ON ");                 // old file has no p00
+    g_settings.input_48v_on[0] = 1;  // nor p82
+    field(1, "");                    // never read: empty in memory
     log_against("p01 = ON\r\np07 = \r\np08 = ON\r\n");
     EXPECT_EQ(log(), "");
 }
@@ -207,147 +207,148 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
         std::vector<std::string> lines;  // the pairs; none: no entry
     } cases[] = {
         {"p00 = OFF",
-         [] { std::strcpy(g_global_settings[0], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[0], "ON "); },
          {"Display by approve changed     from: OFF", "                                 to: ON "}},
-        {"p00 = ONX", [] { std::strcpy(g_global_settings[0], "ON "); }, {}},
+        {"p00 = ONX", [] { std::strcpy(g_settings.global_settings[0], "ON "); }, {}},
         {"p00 = on",
-         [] { std::strcpy(g_global_settings[0], "ON "); },  // upper case only
+         [] { std::strcpy(g_settings.global_settings[0], "ON "); },  // upper case only
          {"Display by approve changed     from: on", "                                 to: ON "}},
-        {"p02 = C:\\A&B", [] { std::strcpy(g_ref_path, "C:\\A B"); }, {}},
+        {"p02 = C:\\A&B", [] { std::strcpy(g_settings.ref_path, "C:\\A B"); }, {}},
         {"p03 = C:\\OLD",
-         [] { std::strcpy(g_curve_file_path, "D:\\NEW"); },
+         [] { std::strcpy(g_settings.curve_file_path, "D:\\NEW"); },
          {"Data path changed              from: C:\\OLD",
           "                                 to: D:\\NEW"}},
-        {"p03 = \\OLD", [] { std::strcpy(g_curve_file_path, "C:"); }, {}},  // path rule
+        {"p03 = \\OLD", [] { std::strcpy(g_settings.curve_file_path, "C:"); }, {}},  // path rule
         {"p07 = ON",
-         [] { std::strcpy(g_global_settings[7], "AUT"); },
+         [] { std::strcpy(g_settings.global_settings[7], "AUT"); },
          {"Store data by approve changed  from: ON ", "                                 to: AUT"}},
         {"p08 = OFF",
-         [] { std::strcpy(g_global_settings[8], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[8], "ON "); },
          {"Graph auto scale changed       from: OFF", "                                 to: ON "}},
         {"p09 = on",
-         [] { g_multi_system = 0; },
+         [] { g_settings.multi_system = 0; },
          {"System multiplexer changed     from: on", "                                 to: OFF"}},
-        {"p09 = XN", [] { g_multi_system = 1; }, {}},
+        {"p09 = XN", [] { g_settings.multi_system = 1; }, {}},
         {"p10 = OFF",
-         [] { std::strcpy(g_global_settings[10], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[10], "ON "); },
          {"List description field changed from: OFF", "                                 to: ON "}},
         {"p14 = OFF",
-         [] { std::strcpy(g_global_settings[14], "AUT"); },
+         [] { std::strcpy(g_settings.global_settings[14], "AUT"); },
          {"Store data by reject changed   from: OFF", "                                 to: AUT"}},
         {"p15 = OFF",
-         [] { std::strcpy(g_global_settings[15], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[15], "ON "); },
          {"User ID status changed         from: OFF", "                                 to: ON "}},
         {"p16 = ON p17 = AL",
          [] {
-             std::strcpy(g_global_settings[16], "ON ");
-             std::strcpy(g_global_settings[17], "ALL");
+             std::strcpy(g_settings.global_settings[16], "ON ");
+             std::strcpy(g_settings.global_settings[17], "ALL");
          },
          {}},
         {"p18 = OFF p19 = TXT",
          [] {
-             std::strcpy(g_global_settings[18], "OFF");
-             std::strcpy(g_global_settings[19], "DBF");
+             std::strcpy(g_settings.global_settings[18], "OFF");
+             std::strcpy(g_settings.global_settings[19], "DBF");
          },
          {"Store results to file changed  from: OFF", "                                 to: OFF"}},
         {"p21 = OFF",
-         [] { std::strcpy(g_global_settings[21], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[21], "ON "); },
          {"User password status changed   from: OFF", "                                 to: ON "}},
         {"p33 = OFF",
-         [] { std::strcpy(g_global_settings[33], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[33], "ON "); },
          {"Reload screen stat. changed    from: OFF", "                                 to: ON "}},
         {"p34 = OFF",
-         [] { std::strcpy(g_global_settings[34], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[34], "ON "); },
          {"Graph display delay changed    from: OFF", "                                 to: ON "}},
         {"p44 = 0",
-         [] { g_gain_adjust[0] = -1.5f; },
+         [] { g_settings.gain_adjust[0] = -1.5f; },
          {"Input 11 gain adj. changed     from: 0", "                                 to: -1.50"}},
         {"p45 = 0",
-         [] { g_gain_adjust[1] = 1.5f; },
+         [] { g_settings.gain_adjust[1] = 1.5f; },
          {"Input 12 gain adj. changed     from: 0", "                                 to: 1.50"}},
         {"p46 = 0",
-         [] { g_gain_adjust[2] = 1.5f; },
+         [] { g_settings.gain_adjust[2] = 1.5f; },
          {"Channel C gain adj. changed    from: 0", "                                 to: 1.50"}},
         {"p47 = 0",
-         [] { g_gain_adjust[3] = 1.5f; },
+         [] { g_settings.gain_adjust[3] = 1.5f; },
          {"Input 13 gain adj. changed     from: 0", "                                 to: 1.50"}},
         {"p48 = 0",
-         [] { g_gain_adjust[4] = 1.5f; },
+         [] { g_settings.gain_adjust[4] = 1.5f; },
          {"Input 21 gain adj. changed     from: 0", "                                 to: 1.50"}},
         {"p49 = 0",
-         [] { g_gain_adjust[5] = 1.5f; },
+         [] { g_settings.gain_adjust[5] = 1.5f; },
          {"Input 22 gain adj. changed     from: 0", "                                 to: 1.50"}},
         {"p50 = 0",
-         [] { g_gain_adjust[7] = 1.5f; },
+         [] { g_settings.gain_adjust[7] = 1.5f; },
          {"Input 23 gain adj. changed     from: 0", "                                 to: 1.50"}},
-        {"p50 = 1.499", [] { g_gain_adjust[7] = 1.5f; }, {}},  // the same at two decimals
+        {"p50 = 1.499", [] { g_settings.gain_adjust[7] = 1.5f; }, {}},  // the same at two decimals
         {"p51 = 38.08",
-         [] { g_mic_sensitivity[0] = 5.5; },
+         [] { g_settings.mic_sensitivity[0] = 5.5; },
          {"11 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: - 5.50 dB"}},
         {"p52 = 38.08",
-         [] { g_mic_sensitivity[1] = 40; },
+         [] { g_settings.mic_sensitivity[1] = 40; },
          {"12 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: -40.00 dB"}},
         {"p53 = 38.08",
-         [] { g_mic_sensitivity[2] = 40; },
+         [] { g_settings.mic_sensitivity[2] = 40; },
          {"13 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: -40.00 dB"}},
         {"p54 = 38.08",
-         [] { g_mic_sensitivity[3] = 40; },
+         [] { g_settings.mic_sensitivity[3] = 40; },
          {"21 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: -40.00 dB"}},
         {"p55 = 38.08",
-         [] { g_mic_sensitivity[4] = 40; },
+         [] { g_settings.mic_sensitivity[4] = 40; },
          {"22 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: -40.00 dB"}},
         {"p56 = 38.08",
-         [] { g_mic_sensitivity[5] = 40; },
+         [] { g_settings.mic_sensitivity[5] = 40; },
          {"23 Spl sensitivity changed     from: -38.08 dB",
           "                                 to: -40.00 dB"}},
         {"p61 = 0.05",
          [] {
-             g_ext_amplifier = 1;
-             g_ext_amp_rs = 0.0504;
+             g_settings.ext_amplifier = 1;
+             g_settings.ext_amp_rs = 0.0504;
          },
          {}},
         {"p63 = 14.004",
          [] {
-             g_ext_amplifier = 1;
-             g_ext_amp_vout = 14;
+             g_settings.ext_amplifier = 1;
+             g_settings.ext_amp_vout = 14;
          },
          {}},
         {"p67 = OFF",
-         [] { std::strcpy(g_global_settings[67], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[67], "ON "); },
          {"Repeat test by reject changed  from: OFF", "                                 to: ON "}},
         {"p68 = OFF",
-         [] { std::strcpy(g_global_settings[68], "ON "); },
+         [] { std::strcpy(g_settings.global_settings[68], "ON "); },
          {"Repeat test C2 stop changed    from: OFF", "                                 to: ON "}},
         {"p83 = ON",
-         [] { g_input_48v_on[1] = 0; },
+         [] { g_settings.input_48v_on[1] = 0; },
          {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
         {"p84 = ON",
-         [] { g_input_48v_on[2] = 0; },
+         [] { g_settings.input_48v_on[2] = 0; },
          {"+48 Volt on input 2            from: ON", "                                 to: OFF"}},
         {"p86 = OFF",
-         [] { g_third_system = 1; },
+         [] { g_settings.third_system = 1; },
          {"Multiplex System 3             from: OFF", "                                 to: ON "}},
-        {"p87 = 3", [] { g_noise_repeat_count = 2; }, {}},
+        {"p87 = 3", [] { g_settings.noise_repeat_count = 2; }, {}},
         {"p87 = 9",
-         [] { g_noise_repeat_count = 1; },
+         [] { g_settings.noise_repeat_count = 1; },
          {"Noise Repeat Count             from: 9", "                                 to: 2    "}},
         {"p87 = 2",
-         [] { g_noise_repeat_count = 7; },  // no to-line for a count outside 0..3
+         [] { g_settings.noise_repeat_count = 7; },  // no to-line for a count outside 0..3
          {"Noise Repeat Count             from: 2"}},
         // Keys without an item, and keys after p87, give no entry.
         {"p22 = OFF p29 = 5 p31 = ON p35 = ON p39 = USER p69 = ON p76 = 2 p77 = 3 p78 = 1 "
          "p81 = ON p85 = ON",
          [] {
-             for (int k : {22, 31, 35, 69, 81, 85}) std::strcpy(g_global_settings[k], "XX");
-             for (int k : {29, 39, 76, 77, 78}) std::strcpy(g_global_settings[k], "0");
+             for (int k : {22, 31, 35, 69, 81, 85})
+                 std::strcpy(g_settings.global_settings[k], "XX");
+             for (int k : {29, 39, 76, 77, 78}) std::strcpy(g_settings.global_settings[k], "0");
          },
          {}},
-        {"p87 = 1 p00 = OFF", [] { std::strcpy(g_global_settings[0], "ON "); }, {}},
+        {"p87 = 1 p00 = OFF", [] { std::strcpy(g_settings.global_settings[0], "ON "); }, {}},
     };
     for (const Case& c : cases) {
         reset_settings_state();
@@ -361,7 +362,7 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
 }
 
 TEST_F(GlobalChangesTest, EntryWithAByteFFIsAppendedWhole) {
-    std::strcpy(g_stat_path,
+    std::strcpy(g_settings.stat_path,
                 "C:\\D\xff"
                 "TA\\");
     field(30, "ON ");

@@ -127,24 +127,24 @@ TEST_F(GlobalMenu, ExternalAmplifierValuesAreCheckedAndKeptAsTyped) {
         }
         t::click(d, ui::IDOK);
     });
-    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 48);
+    EXPECT_DOUBLE_EQ(g_settings.ext_amp_vout, 48);
     restart();
-    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 48);
-    EXPECT_DOUBLE_EQ(g_ext_amp_rs, 0.2);
-    EXPECT_FLOAT_EQ(g_gain_adjust[0], -3.5f);
-    EXPECT_FLOAT_EQ(g_gain_adjust[2], 2.0f);
+    EXPECT_DOUBLE_EQ(g_settings.ext_amp_vout, 48);
+    EXPECT_DOUBLE_EQ(g_settings.ext_amp_rs, 0.2);
+    EXPECT_FLOAT_EQ(g_settings.gain_adjust[0], -3.5f);
+    EXPECT_FLOAT_EQ(g_settings.gain_adjust[2], 2.0f);
 }
 
 TEST_F(GlobalMenu, WithoutAmplifierOkKeepsItsValues) {
-    g_ext_amp_rs = 0.07;
-    g_ext_amp_vout = 20;
+    g_settings.ext_amp_rs = 0.07;
+    g_settings.ext_amp_vout = 20;
     run([](t::Modal& m) { t::click(*m.dialog(), ui::IDOK); });
-    EXPECT_DOUBLE_EQ(g_ext_amp_rs, 0.07);
-    EXPECT_DOUBLE_EQ(g_ext_amp_vout, 20);
+    EXPECT_DOUBLE_EQ(g_settings.ext_amp_rs, 0.07);
+    EXPECT_DOUBLE_EQ(g_settings.ext_amp_vout, 20);
 }
 
 TEST_F(GlobalMenu, TestSignalStopsWhenTheDialogCloses) {
-    g_ext_amp_mode = 1;  // present whatever the status says
+    g_settings.ext_amp_mode = 1;  // present whatever the status says
     for (int close : {ui::IDOK, ui::IDCANCEL}) {
         fake.calls.clear();
         run([this, close](t::Modal& m) {
@@ -193,7 +193,7 @@ TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
     }
     put("Z950-SW.CFG", sw);
     restart();
-    const std::string p30 = g_global_settings[30];
+    const std::string p30 = g_settings.global_settings[30];
     run([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         // All storing OFF: Cancel Record cannot be set, the data format
@@ -224,14 +224,14 @@ TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
     });
     EXPECT_EQ(p30, "OFF");
     restart();
-    EXPECT_STREQ(g_global_settings[18], "AUT");
-    EXPECT_STREQ(g_global_settings[19], "DBF");
+    EXPECT_STREQ(g_settings.global_settings[18], "AUT");
+    EXPECT_STREQ(g_settings.global_settings[19], "DBF");
     // Cancel Record is stored only when storing was on before this Ok.
-    EXPECT_STREQ(g_global_settings[30], "OFF");
-    EXPECT_EQ(g_multi_system, 1);
-    EXPECT_EQ(g_third_system, 1);
-    EXPECT_EQ(g_chain_on, 1);
-    EXPECT_EQ(g_chain_delay, 3);
+    EXPECT_STREQ(g_settings.global_settings[30], "OFF");
+    EXPECT_EQ(g_settings.multi_system, 1);
+    EXPECT_EQ(g_settings.third_system, 1);
+    EXPECT_EQ(g_settings.chain_on, 1);
+    EXPECT_EQ(g_settings.chain_delay, 3);
 }
 
 TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
@@ -267,12 +267,12 @@ TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
     });
     run_global_menu(home);
     EXPECT_TRUE(sys::dir_exists("C:\\NEWDATA"));
-    EXPECT_STREQ(g_curve_file_path, "C:\\NEWDATA\\");
+    EXPECT_STREQ(g_settings.curve_file_path, "C:\\NEWDATA\\");
 }
 
 TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {
     // Set in memory, not yet in the file: opening does not read the file over it.
-    std::strcpy(g_global_settings[67], "ON ");
+    std::strcpy(g_settings.global_settings[67], "ON ");
     const std::string before = get("Z950-SW.CFG");
     run([](t::Modal& m) {
         EXPECT_TRUE(m.dialog()->is_checked(IDC_GM_REPEAT));
@@ -280,8 +280,8 @@ TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {
         t::click(*m.dialog(), IDC_GM_STATISTICS);
         t::click(*m.dialog(), ui::IDCANCEL);
     });
-    EXPECT_STREQ(g_global_settings[67], "ON ");
-    EXPECT_STREQ(g_global_settings[4], "KEY");
+    EXPECT_STREQ(g_settings.global_settings[67], "ON ");
+    EXPECT_STREQ(g_settings.global_settings[4], "KEY");
     EXPECT_EQ(get("Z950-SW.CFG"), before);
 }
 

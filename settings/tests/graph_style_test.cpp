@@ -73,16 +73,16 @@ TEST_F(GraphStyleDialog, NewFontSizeAsksForARestartOnce) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Font Size Changed");
     EXPECT_EQ(boxes.shown()[0].text, "Restart Program to activate new Font size");
-    EXPECT_EQ(g_curve_style, 2);
-    EXPECT_EQ(g_font_size_setting, 4);
+    EXPECT_EQ(g_settings.curve_style, 2);
+    EXPECT_EQ(g_settings.font_size_setting, 4);
     EXPECT_EQ(line(76), "2");
     EXPECT_EQ(line(77), "4");
     // What was written is what the next start reads.
-    g_curve_style = 1;
-    g_font_size_setting = 0;
+    g_settings.curve_style = 1;
+    g_settings.font_size_setting = 0;
     read_sw_config(home);
-    EXPECT_EQ(g_curve_style, 2);
-    EXPECT_EQ(g_font_size_setting, 4);
+    EXPECT_EQ(g_settings.curve_style, 2);
+    EXPECT_EQ(g_settings.font_size_setting, 4);
 
     // Opened again it shows the new size; Ok asks nothing more.
     drv.next([](t::Modal& m) {
@@ -107,8 +107,8 @@ TEST_F(GraphStyleDialog, CancelAndEscapeChangeNothing) {
     });
     run_graph_style(home);
     run_graph_style(home);
-    EXPECT_EQ(g_curve_style, 1);
-    EXPECT_EQ(g_font_size_setting, 0);
+    EXPECT_EQ(g_settings.curve_style, 1);
+    EXPECT_EQ(g_settings.font_size_setting, 0);
     EXPECT_EQ(get("Z950-SW.CFG"), before);
 }
 

@@ -17,7 +17,7 @@ class HwConfigDialog : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         copy_from_station("Z950-HW.CFG");
         read_hw_config_file(home);
         saved_links_ = g_settings_links;
@@ -30,7 +30,7 @@ class HwConfigDialog : public SettingsTest {
     }
     // The values as the next start reads them.
     void restart() {
-        std::memset(g_hw_config, 0, sizeof g_hw_config);
+        std::memset(g_settings.hw_config, 0, sizeof g_settings.hw_config);
         read_hw_config_file(home);
     }
     SettingsLinks saved_links_;
@@ -38,7 +38,7 @@ class HwConfigDialog : public SettingsTest {
 
 TEST_F(HwConfigDialog, OkWithoutChangeRewritesTheSameFileAndNeedsNoRestart) {
     std::int32_t before[32];
-    std::memcpy(before, g_hw_config, sizeof before);
+    std::memcpy(before, g_settings.hw_config, sizeof before);
     put("Z950-HW.CFG", "p00 = 0\n" + get("Z950-HW.CFG"));  // other bytes, same values
     t::Driver drv;
     drv.next([](t::Modal& m) {
@@ -57,7 +57,7 @@ TEST_F(HwConfigDialog, OkWithoutChangeRewritesTheSameFileAndNeedsNoRestart) {
     EXPECT_FALSE(run_hw_config(home));
     EXPECT_EQ(get("Z950-HW.CFG").rfind("p00 = 0\r\np01 = 0\r\n", 0), 0u);
     restart();
-    EXPECT_EQ(std::memcmp(before, g_hw_config, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, g_settings.hw_config, sizeof before), 0);
     EXPECT_EQ(g_range_factor_loads, 1);
 }
 
@@ -72,7 +72,7 @@ TEST_F(HwConfigDialog, SampleRateChangeIsReportedOnlyWhenTheRateDiffers) {
         {{IDC_HW_192K}, true, 2},
     };
     for (const Case& c : cases) {
-        g_hw_config[15] = 0;
+        g_settings.hw_config[15] = 0;
         t::Driver drv;
         drv.next([&c](t::Modal& m) {
             for (int id : c.clicks) t::click(*m.dialog(), id);
@@ -84,7 +84,7 @@ TEST_F(HwConfigDialog, SampleRateChangeIsReportedOnlyWhenTheRateDiffers) {
         });
         EXPECT_EQ(run_hw_config(home), c.changed);
         restart();
-        EXPECT_EQ(g_hw_config[15], c.stored);
+        EXPECT_EQ(g_settings.hw_config[15], c.stored);
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(HwConfigDialog, NumbersAreFilteredLimitedAndKeptAsTyped) {
     });
     run_hw_config(home);
     restart();
-    EXPECT_EQ(g_latency_correction, 0);
-    EXPECT_EQ(g_hw_config[21], 1235);
-    EXPECT_EQ(g_phase_delay_base, 750);
+    EXPECT_EQ(g_settings.latency_correction, 0);
+    EXPECT_EQ(g_settings.hw_config[21], 1235);
+    EXPECT_EQ(g_settings.phase_delay_base, 750);
 }
 
 TEST_F(HwConfigDialog, GridLabelsAndSwitchesReachTheFile) {
@@ -154,18 +154,18 @@ TEST_F(HwConfigDialog, GridLabelsAndSwitchesReachTheFile) {
     });
     run_hw_config(home);
     // In force at once.
-    EXPECT_EQ(g_right_invert, 1);
-    EXPECT_EQ(g_ext_amp_mode, 2);
-    EXPECT_EQ(g_model_flag, 1);  // " + 3 db " (checked at p39 = 0) unchecked
+    EXPECT_EQ(g_settings.right_invert, 1);
+    EXPECT_EQ(g_settings.ext_amp_mode, 2);
+    EXPECT_EQ(g_settings.model_flag, 1);  // " + 3 db " (checked at p39 = 0) unchecked
     restart();
-    EXPECT_EQ(g_hw_config[27], 3);  // p43
-    EXPECT_EQ(g_hw_config[20], 1);
-    EXPECT_EQ(g_reject_text_on, 0);
-    EXPECT_STREQ(g_label_rejected, "NOTOK2");
-    EXPECT_EQ(g_hw_config[28], 1);
-    EXPECT_EQ(g_hw_config[29], 2);
-    EXPECT_EQ(g_output_pulse_negative, 1);
-    EXPECT_EQ(g_reject_flag_yellow, 1);
+    EXPECT_EQ(g_settings.hw_config[27], 3);  // p43
+    EXPECT_EQ(g_settings.hw_config[20], 1);
+    EXPECT_EQ(g_settings.reject_text_on, 0);
+    EXPECT_STREQ(g_settings.label_rejected, "NOTOK2");
+    EXPECT_EQ(g_settings.hw_config[28], 1);
+    EXPECT_EQ(g_settings.hw_config[29], 2);
+    EXPECT_EQ(g_settings.output_pulse_negative, 1);
+    EXPECT_EQ(g_settings.reject_flag_yellow, 1);
 }
 
 TEST_F(HwConfigDialog, CancelStoresNothing) {
@@ -178,9 +178,9 @@ TEST_F(HwConfigDialog, CancelStoresNothing) {
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     EXPECT_FALSE(run_hw_config(home));
-    EXPECT_EQ(g_hw_config[15], 0);
-    EXPECT_EQ(g_hw_config[0], 0);
-    EXPECT_EQ(g_right_invert, 0);
+    EXPECT_EQ(g_settings.hw_config[15], 0);
+    EXPECT_EQ(g_settings.hw_config[0], 0);
+    EXPECT_EQ(g_settings.right_invert, 0);
     EXPECT_EQ(get("Z950-HW.CFG"), before);
     EXPECT_EQ(g_range_factor_loads, 0);
 }

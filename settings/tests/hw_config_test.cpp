@@ -24,7 +24,7 @@ class HwConfigTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         previous_source_ = set_buffer_size_source(nullptr);
     }
     void TearDown() override {
@@ -46,23 +46,23 @@ class HwConfigTest : public SettingsTest {
 };
 
 TEST_F(HwConfigTest, DefaultsAreWrittenAsFortyEightLines) {
-    g_hw_config[5] = 2;   // overwritten by the defaults
-    read("p48 = 0\r\n");  // no key the program keeps: the defaults
+    g_settings.hw_config[5] = 2;  // overwritten by the defaults
+    read("p48 = 0\r\n");          // no key the program keeps: the defaults
     ASSERT_EQ(kDefaultLines.size(), 48u);
     write();
     EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
-    EXPECT_EQ(g_hw_config[30], 1);
-    EXPECT_EQ(analysis_in_worker, 1);
+    EXPECT_EQ(g_settings.hw_config[30], 1);
+    EXPECT_EQ(g_settings.analysis_in_worker, 1);
 }
 
 TEST_F(HwConfigTest, WidthsOfTheWriter) {
     read("p48 = 0\r\n");  // no key the program keeps: the defaults
-    g_hw_config[21] = 100;
-    g_latency_correction = -5;
-    g_phase_delay_base = 7;
-    g_output_cal[0] = 0.987;
-    g_asio_buffer_size = 8192;
-    g_hw_config[26] = 12;  // p41: "%1d" is a minimum width
+    g_settings.hw_config[21] = 100;
+    g_settings.latency_correction = -5;
+    g_settings.phase_delay_base = 7;
+    g_settings.output_cal[0] = 0.987;
+    g_settings.asio_buffer_size = 8192;
+    g_settings.hw_config[26] = 12;  // p41: "%1d" is a minimum width
     write();
     std::string text = get("Z950-HW.CFG");
     for (const char* line : {"p21 = 0100\r\n", "p26 = -05\r\n", "p36 = 007\r\n",
@@ -75,95 +75,98 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         const char* line;
         std::function<bool()> check;
     } cases[] = {
-        {"p05 = 7", [] { return g_hw_config[5] == 0; }},
-        {"p05 = 3", [] { return g_hw_config[5] == 3; }},
-        {"p15 = 2", [] { return g_hw_config[15] == 2; }},
-        {"p15 = 3", [] { return g_hw_config[15] == 0; }},
-        {"p18 = 2", [] { return g_hw_config[18] == 0; }},
-        {"p17 = 4", [] { return g_hw_config[17] == 0; }},
-        {"p21 = 12000", [] { return g_hw_config[21] == 0; }},
-        {"p21 = 0250", [] { return g_hw_config[21] == 250; }},
-        {"p21 = 10000", [] { return g_hw_config[21] == 0; }},
-        {"p22 = 1", [] { return g_hw_config[22] == 0; }},
-        {"p26 = -2000", [] { return g_latency_correction == -1000; }},
-        {"p26 = 1500", [] { return g_latency_correction == 1000; }},
-        {"p27 = 3.5", [] { return g_output_cal[0] == 2.0; }},
-        {"p28 = 0.1", [] { return g_output_cal[1] == 0.5; }},
-        {"p36 = 1200", [] { return g_phase_delay_base == 999; }},
-        {"p37 = 7", [] { return g_swap_inputs == 1; }},
-        {"p39 = -3", [] { return g_model_flag == 0; }},
-        {"p40 = 1", [] { return g_output_pulse_negative == 1; }},
-        {"p41 = 2", [] { return g_hw_config[26] == 2; }},
-        {"p42 = 100", [] { return g_asio_buffer_size == 128; }},
-        {"p42 = 16", [] { return g_asio_buffer_size == 32; }},
-        {"p42 = 20000", [] { return g_asio_buffer_size == 8192; }},
-        {"p42 = 64", [] { return g_asio_buffer_size == 64; }},
-        {"p43 = 3", [] { return g_hw_config[27] == 3; }},
-        {"p44 = 1", [] { return g_hw_config[28] == 1 && g_right_invert == 1; }},
-        {"p44 = 2", [] { return g_hw_config[28] == 0 && g_right_invert == 0; }},
-        {"p45 = 2", [] { return g_hw_config[29] == 2 && g_ext_amp_mode == 2; }},
-        {"p45 = 3", [] { return g_hw_config[29] == 0 && g_ext_amp_mode == 0; }},
-        {"p46 = 5", [] { return g_hw_config[30] == 1; }},
-        {"p46 = 0", [] { return g_hw_config[30] == 0; }},
-        {"p47 = 9", [] { return g_hw_config[31] == 1 && g_pc_sound_monitor_on == 1; }},
-        {"p16 = 4", [] { return g_hw_config[16] == 0; }},
-        {"p20 = 3", [] { return g_hw_config[20] == 3; }},
-        {"p20 = 4", [] { return g_hw_config[20] == 0; }},
-        {"p23 = 4", [] { return g_hw_config[23] == 0; }},
-        {"p25 = -1", [] { return g_hw_config[25] == 0; }},
-        {"p19 = 1", [] { return g_hw_config[19] == 1; }},
-        {"p19 = 2", [] { return g_hw_config[19] == 0; }},
-        {"p21 = -1", [] { return g_hw_config[21] == 0; }},
-        {"p29 = 2", [] { return g_reject_flag_yellow == 0; }},
-        {"p30 = 1", [] { return g_reject_text_on == 1; }},
-        {"p32 = 2", [] { return g_approve_text_on == 0; }},
-        {"p34 = -1", [] { return g_noise_text_on == 0; }},
-        {"p36 = -5", [] { return g_phase_delay_base == 0; }},
-        {"p38 = 5", [] { return g_monitor_disabled == 1; }},
-        {"p40 = -1", [] { return g_output_pulse_negative == 0; }},
-        {"p47 = -3", [] { return g_hw_config[31] == 0 && g_pc_sound_monitor_on == 0; }},
+        {"p05 = 7", [] { return g_settings.hw_config[5] == 0; }},
+        {"p05 = 3", [] { return g_settings.hw_config[5] == 3; }},
+        {"p15 = 2", [] { return g_settings.hw_config[15] == 2; }},
+        {"p15 = 3", [] { return g_settings.hw_config[15] == 0; }},
+        {"p18 = 2", [] { return g_settings.hw_config[18] == 0; }},
+        {"p17 = 4", [] { return g_settings.hw_config[17] == 0; }},
+        {"p21 = 12000", [] { return g_settings.hw_config[21] == 0; }},
+        {"p21 = 0250", [] { return g_settings.hw_config[21] == 250; }},
+        {"p21 = 10000", [] { return g_settings.hw_config[21] == 0; }},
+        {"p22 = 1", [] { return g_settings.hw_config[22] == 0; }},
+        {"p26 = -2000", [] { return g_settings.latency_correction == -1000; }},
+        {"p26 = 1500", [] { return g_settings.latency_correction == 1000; }},
+        {"p27 = 3.5", [] { return g_settings.output_cal[0] == 2.0; }},
+        {"p28 = 0.1", [] { return g_settings.output_cal[1] == 0.5; }},
+        {"p36 = 1200", [] { return g_settings.phase_delay_base == 999; }},
+        {"p37 = 7", [] { return g_settings.swap_inputs == 1; }},
+        {"p39 = -3", [] { return g_settings.model_flag == 0; }},
+        {"p40 = 1", [] { return g_settings.output_pulse_negative == 1; }},
+        {"p41 = 2", [] { return g_settings.hw_config[26] == 2; }},
+        {"p42 = 100", [] { return g_settings.asio_buffer_size == 128; }},
+        {"p42 = 16", [] { return g_settings.asio_buffer_size == 32; }},
+        {"p42 = 20000", [] { return g_settings.asio_buffer_size == 8192; }},
+        {"p42 = 64", [] { return g_settings.asio_buffer_size == 64; }},
+        {"p43 = 3", [] { return g_settings.hw_config[27] == 3; }},
+        {"p44 = 1", [] { return g_settings.hw_config[28] == 1 && g_settings.right_invert == 1; }},
+        {"p44 = 2", [] { return g_settings.hw_config[28] == 0 && g_settings.right_invert == 0; }},
+        {"p45 = 2", [] { return g_settings.hw_config[29] == 2 && g_settings.ext_amp_mode == 2; }},
+        {"p45 = 3", [] { return g_settings.hw_config[29] == 0 && g_settings.ext_amp_mode == 0; }},
+        {"p46 = 5", [] { return g_settings.hw_config[30] == 1; }},
+        {"p46 = 0", [] { return g_settings.hw_config[30] == 0; }},
+        {"p47 = 9",
+         [] { return g_settings.hw_config[31] == 1 && g_settings.pc_sound_monitor_on == 1; }},
+        {"p16 = 4", [] { return g_settings.hw_config[16] == 0; }},
+        {"p20 = 3", [] { return g_settings.hw_config[20] == 3; }},
+        {"p20 = 4", [] { return g_settings.hw_config[20] == 0; }},
+        {"p23 = 4", [] { return g_settings.hw_config[23] == 0; }},
+        {"p25 = -1", [] { return g_settings.hw_config[25] == 0; }},
+        {"p19 = 1", [] { return g_settings.hw_config[19] == 1; }},
+        {"p19 = 2", [] { return g_settings.hw_config[19] == 0; }},
+        {"p21 = -1", [] { return g_settings.hw_config[21] == 0; }},
+        {"p29 = 2", [] { return g_settings.reject_flag_yellow == 0; }},
+        {"p30 = 1", [] { return g_settings.reject_text_on == 1; }},
+        {"p32 = 2", [] { return g_settings.approve_text_on == 0; }},
+        {"p34 = -1", [] { return g_settings.noise_text_on == 0; }},
+        {"p36 = -5", [] { return g_settings.phase_delay_base == 0; }},
+        {"p38 = 5", [] { return g_settings.monitor_disabled == 1; }},
+        {"p40 = -1", [] { return g_settings.output_pulse_negative == 0; }},
+        {"p47 = -3",
+         [] { return g_settings.hw_config[31] == 0 && g_settings.pc_sound_monitor_on == 0; }},
         {"p31 = ABCDEFGHIJKLMNOPQRSTUVW",
-         [] { return std::strcmp(g_label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
+         [] { return std::strcmp(g_settings.label_rejected, "ABCDEFGHIJKLMNOP") == 0; }},
         // A label runs on to the next key, blanks and all.
         {"p35 = Ambient Noise\r\np36 = 000",
-         [] { return std::strcmp(g_label_ambient_noise, "Ambient Noise") == 0; }},
+         [] { return std::strcmp(g_settings.label_ambient_noise, "Ambient Noise") == 0; }},
         {"p35 = Ambient Noise",
-         [] { return std::strcmp(g_label_ambient_noise, "Ambient Noise") == 0; }},
+         [] { return std::strcmp(g_settings.label_ambient_noise, "Ambient Noise") == 0; }},
         {"p33 = Good  Unit   Here\r\np34 = 1",
          [] {
-             return std::strcmp(g_label_approved, "Good Unit Here") == 0 && g_noise_text_on == 1;
+             return std::strcmp(g_settings.label_approved, "Good Unit Here") == 0 &&
+                    g_settings.noise_text_on == 1;
          }},
         {"p31 = Bad unit number seventeen",
-         [] { return std::strcmp(g_label_rejected, "Bad unit number ") == 0; }},
-        {"P05 = 2", [] { return g_hw_config[5] == 2; }},
-        {"p05x = 2", [] { return g_hw_config[5] == 2; }},
-        {"p48 = 2", [] { return g_hw_config[17] == 3; }},
-        {"p50 = 2", [] { return g_hw_config[17] == 3; }},
+         [] { return std::strcmp(g_settings.label_rejected, "Bad unit number ") == 0; }},
+        {"P05 = 2", [] { return g_settings.hw_config[5] == 2; }},
+        {"p05x = 2", [] { return g_settings.hw_config[5] == 2; }},
+        {"p48 = 2", [] { return g_settings.hw_config[17] == 3; }},
+        {"p50 = 2", [] { return g_settings.hw_config[17] == 3; }},
     };
     for (const Case& c : cases) {
         reset_settings_state();
-        g_instrument_serial = 210001;
+        g_app.instrument_serial = 210001;
         read(std::string(c.line) + "\r\n");
         EXPECT_TRUE(c.check()) << c.line;
     }
 }
 
 TEST_F(HwConfigTest, AbsentKeysKeepTheirDefaults) {
-    g_hw_config[30] = 0;
-    g_hw_config[17] = 0;
+    g_settings.hw_config[30] = 0;
+    g_settings.hw_config[17] = 0;
     read("p00 = 1\r\n");
-    EXPECT_EQ(g_hw_config[30], 1);
-    EXPECT_EQ(g_hw_config[17], 3);
-    EXPECT_STREQ(g_label_approved, "APPROVED");
+    EXPECT_EQ(g_settings.hw_config[30], 1);
+    EXPECT_EQ(g_settings.hw_config[17], 3);
+    EXPECT_STREQ(g_settings.label_approved, "APPROVED");
 }
 
 TEST_F(HwConfigTest, EqualsSignRules) {
     // Without "=" in the middle: lost silently. A key whose value never came
     // is dropped.
     read("p01 2\r\np02 = \r\np03 = 3\r\n");
-    EXPECT_EQ(g_hw_config[1], 0);
-    EXPECT_EQ(g_hw_config[2], 0);
-    EXPECT_EQ(g_hw_config[3], 3);
+    EXPECT_EQ(g_settings.hw_config[1], 0);
+    EXPECT_EQ(g_settings.hw_config[2], 0);
+    EXPECT_EQ(g_settings.hw_config[3], 3);
 
     // At the end: the fatal box; closed without ending, the key still counts.
     put("Z950-HW.CFG", "p00 = 1\r\np04 2\r\n");
@@ -173,7 +176,7 @@ TEST_F(HwConfigTest, EqualsSignRules) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(script.shown()[0].text, "ERROR: Missing '=' in z950-hw-config-file ??");
-    EXPECT_EQ(g_hw_config[4], 2);
+    EXPECT_EQ(g_settings.hw_config[4], 2);
 }
 
 TEST_F(HwConfigTest, LastKeyIsProcessedAgainWithTheValueHeld) {
@@ -187,11 +190,11 @@ TEST_F(HwConfigTest, LastKeyIsProcessedAgainWithTheValueHeld) {
         EXPECT_NE(script.shown()[0].text.find(
                       "line 3: the value junk of p06 cannot be read and is not used"),
                   std::string::npos);
-        EXPECT_EQ(g_hw_config[6], 3);
-        EXPECT_EQ(g_hw_config[kHwRunInit], 0);
+        EXPECT_EQ(g_settings.hw_config[6], 3);
+        EXPECT_EQ(g_settings.hw_config[kHwRunInit], 0);
     }
     read("p05 = 2\r\np06 =\r\n");  // no value: reads as 0
-    EXPECT_EQ(g_hw_config[6], 0);
+    EXPECT_EQ(g_settings.hw_config[6], 0);
 }
 
 TEST_F(HwConfigTest, MissingFileShowsErrorAndKeepsDefaults) {
@@ -201,7 +204,7 @@ TEST_F(HwConfigTest, MissingFileShowsErrorAndKeepsDefaults) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(script.shown()[0].text, "ERROR: no z950-hw-config-file found ??");
-    EXPECT_EQ(g_hw_config[17], 3);
+    EXPECT_EQ(g_settings.hw_config[17], 3);
     write();  // the next shut-down creates it
     EXPECT_EQ(get("Z950-HW.CFG"), crlf(kDefaultLines));
 }
@@ -209,10 +212,10 @@ TEST_F(HwConfigTest, MissingFileShowsErrorAndKeepsDefaults) {
 TEST_F(HwConfigTest, WithoutSerialTheStoredFileIsNeitherReadNorReplaced) {
     const std::string stored = "p05 = 2\r\n";
     put("Z950-HW.CFG", stored);
-    g_instrument_serial = 0;
+    g_app.instrument_serial = 0;
     BoxScript script;
     EXPECT_EQ(read_hw_config_file(home), 0);
-    EXPECT_EQ(g_hw_config[5], 0);
+    EXPECT_EQ(g_settings.hw_config[5], 0);
     write_hw_config_file(home);
     EXPECT_EQ(get("Z950-HW.CFG"), stored);
     // A station without the file gets one.
@@ -224,35 +227,37 @@ TEST_F(HwConfigTest, WithoutSerialTheStoredFileIsNeitherReadNorReplaced) {
 
 TEST_F(HwConfigTest, RoundTripKeepsEveryValue) {
     read("p48 = 0\r\n");  // no key the program keeps: the defaults
-    for (int i = 0; i < 32; ++i) g_hw_config[i] = i % 4;
-    g_hw_config[15] = 2;
-    g_hw_config[18] = g_hw_config[19] = 1;
-    g_hw_config[21] = 9999;
-    g_hw_config[22] = 0;
-    g_hw_config[29] = 2;
-    g_hw_config[30] = g_hw_config[31] = 1;
-    g_latency_correction = -999;
-    g_output_cal[0] = 1.234567;
-    g_output_cal[1] = 0.5;
-    g_reject_flag_yellow = g_reject_text_on = g_approve_text_on = g_noise_text_on = 1;
-    std::strcpy(g_label_rejected, "BAD");
-    std::strcpy(g_label_approved, "GOOD_UNIT");
-    std::strcpy(g_label_ambient_noise, "NOISE!");
-    g_phase_delay_base = 999;
-    g_swap_inputs = g_monitor_disabled = g_model_flag = g_output_pulse_negative = 1;
-    g_asio_buffer_size = 512;
+    for (int i = 0; i < 32; ++i) g_settings.hw_config[i] = i % 4;
+    g_settings.hw_config[15] = 2;
+    g_settings.hw_config[18] = g_settings.hw_config[19] = 1;
+    g_settings.hw_config[21] = 9999;
+    g_settings.hw_config[22] = 0;
+    g_settings.hw_config[29] = 2;
+    g_settings.hw_config[30] = g_settings.hw_config[31] = 1;
+    g_settings.latency_correction = -999;
+    g_settings.output_cal[0] = 1.234567;
+    g_settings.output_cal[1] = 0.5;
+    g_settings.reject_flag_yellow = g_settings.reject_text_on = g_settings.approve_text_on =
+        g_settings.noise_text_on = 1;
+    std::strcpy(g_settings.label_rejected, "BAD");
+    std::strcpy(g_settings.label_approved, "GOOD_UNIT");
+    std::strcpy(g_settings.label_ambient_noise, "NOISE!");
+    g_settings.phase_delay_base = 999;
+    g_settings.swap_inputs = g_settings.monitor_disabled = g_settings.model_flag =
+        g_settings.output_pulse_negative = 1;
+    g_settings.asio_buffer_size = 512;
     write();
     std::string first = get("Z950-HW.CFG");
     int saved[32];
-    std::memcpy(saved, g_hw_config, sizeof saved);
+    std::memcpy(saved, g_settings.hw_config, sizeof saved);
     read(first);
-    EXPECT_EQ(std::memcmp(saved, g_hw_config, sizeof saved), 0);
-    EXPECT_EQ(g_latency_correction, -999);
-    EXPECT_EQ(g_output_cal[0], 1.234567);
-    EXPECT_STREQ(g_label_approved, "GOOD_UNIT");
-    EXPECT_EQ(g_asio_buffer_size, 512);
-    EXPECT_EQ(g_right_invert, g_hw_config[28] == 1);
-    EXPECT_EQ(g_ext_amp_mode, 2);
+    EXPECT_EQ(std::memcmp(saved, g_settings.hw_config, sizeof saved), 0);
+    EXPECT_EQ(g_settings.latency_correction, -999);
+    EXPECT_EQ(g_settings.output_cal[0], 1.234567);
+    EXPECT_STREQ(g_settings.label_approved, "GOOD_UNIT");
+    EXPECT_EQ(g_settings.asio_buffer_size, 512);
+    EXPECT_EQ(g_settings.right_invert, g_settings.hw_config[28] == 1);
+    EXPECT_EQ(g_settings.ext_amp_mode, 2);
     write();
     EXPECT_EQ(get("Z950-HW.CFG"), first);
 }
@@ -276,7 +281,7 @@ TEST_F(HwConfigTest, BufferSizeInUseIsRecorded) {
     write();
     EXPECT_NE(get("Z950-HW.CFG").find("p42 =    0\r\n"), std::string::npos);
     read(get("Z950-HW.CFG"));
-    EXPECT_EQ(g_asio_buffer_size, 32);
+    EXPECT_EQ(g_settings.asio_buffer_size, 32);
 }
 
 TEST_F(HwConfigTest, BinaryJunkAndLongWords) {
@@ -285,7 +290,7 @@ TEST_F(HwConfigTest, BinaryJunkAndLongWords) {
     put("Z950-HW.CFG", junk + "\r\np33 = " + std::string(500, 'L') + "\r\n");
     BoxScript script;
     read_hw_config_file(home);
-    EXPECT_EQ(std::string(g_label_approved), std::string(16, 'L'));
+    EXPECT_EQ(std::string(g_settings.label_approved), std::string(16, 'L'));
 }
 
 TEST_F(HwConfigTest, WriteFailureIsFatal) {

@@ -31,7 +31,7 @@ fs::path station_dir() {
 }
 
 void set_station_software_settings() {
-    auto field = [](int k, const char* text) { std::strcpy(g_global_settings[k], text); };
+    auto field = [](int k, const char* text) { std::strcpy(g_settings.global_settings[k], text); };
     // Every result stored and counted; the result area only for a rejected unit.
     for (int k : {1, 7, 8, 10, 14, 16, 18}) field(k, "ON ");
     for (int k :
@@ -45,10 +45,10 @@ void set_station_software_settings() {
     field(39, "AVE");
     field(76, "1");
     field(77, "0");
-    std::strcpy(g_ref_path, "C:\\V7\\REF\\");
-    std::strcpy(g_curve_file_path, "C:\\V7\\DATA\\");
-    std::strcpy(g_stat_path, "C:\\V7\\DATA\\");
-    for (int i = 0; i < 6; ++i) g_mic_sensitivity[i] = 38.08;
+    std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
+    std::strcpy(g_settings.curve_file_path, "C:\\V7\\DATA\\");
+    std::strcpy(g_settings.stat_path, "C:\\V7\\DATA\\");
+    for (int i = 0; i < 6; ++i) g_settings.mic_sensitivity[i] = 38.08;
 }
 
 class StationTest : public SettingsTest {
@@ -87,8 +87,8 @@ TEST_F(StationTest, SoftwareConfiguration) {
     reset_settings_state();
     use_station_file("Z950-SW.CFG");
     read_sw_config(home);
-    EXPECT_STREQ(g_ref_path, "C:\\V7\\REF\\");
-    EXPECT_EQ(g_mic_sensitivity[5], 38.08);
+    EXPECT_STREQ(g_settings.ref_path, "C:\\V7\\REF\\");
+    EXPECT_EQ(g_settings.mic_sensitivity[5], 38.08);
     write_sw_config(home);
     EXPECT_EQ(get("Z950-SW.CFG"), station_file("Z950-SW.CFG"));
     EXPECT_EQ(get("LOG/V7_LOG.TXT"), "");
@@ -98,25 +98,25 @@ TEST_F(StationTest, SoftwareConfiguration) {
 TEST_F(StationTest, HardwareConfigurationHoldsTheDefaultsAndTheInterfaceDelay) {
     use_station_file("Z950-SN.CFG");
     ASSERT_EQ(load_instrument_serial(home), kStationSerial);
-    ASSERT_EQ(calibration_file_name(g_instrument_serial), "Z9_0001.cfg");
+    ASSERT_EQ(calibration_file_name(g_app.instrument_serial), "Z9_0001.cfg");
     BoxScript script;
     put("Z950-HW.CFG", "p48 = 0\r\n");  // no key the program keeps
     read_hw_config_file(home);
-    g_phase_delay_base = kSimulatedOutputDelay;
+    g_settings.phase_delay_base = kSimulatedOutputDelay;
     write_hw_config_file(home);
     check_station_file("Z950-HW.CFG");
 
     use_station_file("Z950-HW.CFG");
     use_station_file("Z9_0001.cfg");
-    g_hw_config[17] = 0;
-    g_load_cal[1] = 2;
+    g_settings.hw_config[17] = 0;
+    g_settings.load_cal[1] = 2;
     read_hw_config_file(home);
     read_calibration_file(home);
-    EXPECT_EQ(g_hw_config[17], 3);
-    EXPECT_EQ(g_phase_delay_base, kSimulatedOutputDelay);
+    EXPECT_EQ(g_settings.hw_config[17], 3);
+    EXPECT_EQ(g_settings.phase_delay_base, kSimulatedOutputDelay);
     // The factory calibration of the simulated instrument, read and written
     // back as it is.
-    EXPECT_EQ(g_load_cal[1], 0.193);
+    EXPECT_EQ(g_settings.load_cal[1], 0.193);
     write_calibration_file(home);
     EXPECT_EQ(get("Z9_0001.cfg"), station_file("Z9_0001.cfg"));
     EXPECT_TRUE(script.shown().empty()) << script.shown()[0].text;
@@ -127,11 +127,11 @@ TEST_F(StationTest, AccessCodesStayOpenUntilTheManagerSetsThemUp) {
     for (unsigned v : {11u, 0u, 10u, 0u, 0u}) manager += {static_cast<char>(v), '\0'};
     manager.append(reinterpret_cast<const char*>(kManagerCodeInitialPattern), kMaxCodeLength);
     put(kManagerCodeFile, manager);
-    std::memcpy(g_manager_code, kManagerCodeInitialPattern, kMaxCodeLength);
+    std::memcpy(g_settings.manager_code, kManagerCodeInitialPattern, kMaxCodeLength);
     CodeLists lists;
     for (int list : {0, 2, 3, 4, 5, 6, 7}) {
         lists[list] = {kPlaceholderCode};
-        g_code_list_disabled[list] = 1;
+        g_settings.code_list_disabled[list] = 1;
     }
     ASSERT_EQ(write_access_code_lists(home, lists), CodeListsWrite::Done);
     check_station_file(kManagerCodeFile);
@@ -146,10 +146,10 @@ TEST_F(StationTest, AccessCodesStayOpenUntilTheManagerSetsThemUp) {
         set_code_entry([](const CodePromptRequest&) { return std::string("any"); });
     for (AccessPrompt prompt : {&ask_setup_key_code, &ask_global_key_code, &ask_hw_config_key_code,
                                 &ask_hw_calibration_key_code}) {
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
         prompt(home);
-        EXPECT_EQ(g_setup_access, 1);
-        EXPECT_STREQ(g_change_author, "");
+        EXPECT_EQ(g_settings.setup_access, 1);
+        EXPECT_STREQ(g_settings.change_author, "");
     }
     EXPECT_EQ(ask_user_key_code(nullptr, home), 1);
     EXPECT_EQ(ask_master_key_code(home), 1);
@@ -168,10 +168,10 @@ TEST_F(StationTest, SerialSetting) {
     for (const Case& c : cases) {
         put(kStationSerialFile, c.text);
         EXPECT_EQ(load_instrument_serial(home), c.serial) << c.text;
-        EXPECT_EQ(g_instrument_serial, c.serial);
+        EXPECT_EQ(g_app.instrument_serial, c.serial);
     }
     fs::remove(dir / kStationSerialFile);
-    g_instrument_serial = 5;
+    g_app.instrument_serial = 5;
     EXPECT_EQ(load_instrument_serial(home), 0);
     if (regenerate_) {
         put(kStationSerialFile, "sn = 210001\r\n");

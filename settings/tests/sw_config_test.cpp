@@ -11,8 +11,8 @@ namespace {
 
 class SwConfigTest : public SettingsTest {
   protected:
-    void field(int k, const char* text) { std::strcpy(g_global_settings[k], text); }
-    std::string field(int k) { return g_global_settings[k]; }
+    void field(int k, const char* text) { std::strcpy(g_settings.global_settings[k], text); }
+    std::string field(int k) { return g_settings.global_settings[k]; }
     // Reads a file of the given text and expects no box.
     void read(const std::string& text) {
         put("Z950-SW.CFG", text);
@@ -54,17 +54,17 @@ TEST_F(SwConfigTest, WriterPutsSixtyNineLinesInKeyOrderWithTheirFormats) {
     field(76, "2");
     field(77, "3");
     field(81, "ON  ");
-    std::strcpy(g_ref_path, "C:\\V7\\MY REF\\");
-    std::strcpy(g_curve_file_path, "C:\\V7\\DATA\\");
-    std::strcpy(g_stat_path, "D:\\RESULTS\\");
-    g_chain_delay = 2;
+    std::strcpy(g_settings.ref_path, "C:\\V7\\MY REF\\");
+    std::strcpy(g_settings.curve_file_path, "C:\\V7\\DATA\\");
+    std::strcpy(g_settings.stat_path, "D:\\RESULTS\\");
+    g_settings.chain_delay = 2;
     const float gains[8] = {0.3f, -1.25f, 0, 10, -10, 0.125f, 99, 2.5f};
-    std::memcpy(g_gain_adjust, gains, sizeof gains);
+    std::memcpy(g_settings.gain_adjust, gains, sizeof gains);
     const double mics[8] = {38.08, 14, 74, 5.5, 40.125, 20, 99, 99};
-    std::memcpy(g_mic_sensitivity, mics, sizeof mics);
-    g_print_scheme = 1;
-    g_input_48v_on[0] = g_input_48v_on[2] = 1;
-    g_noise_repeat_count = 2;
+    std::memcpy(g_settings.mic_sensitivity, mics, sizeof mics);
+    g_settings.print_scheme = 1;
+    g_settings.input_48v_on[0] = g_settings.input_48v_on[2] = 1;
+    g_settings.noise_repeat_count = 2;
     write();
 
     std::vector<std::string> lines = {"p00 = ON ",
@@ -138,7 +138,7 @@ TEST_F(SwConfigTest, WriterPutsSixtyNineLinesInKeyOrderWithTheirFormats) {
                                       "p87 = 3    "};
     ASSERT_EQ(lines.size(), 69u);
     EXPECT_EQ(get("Z950-SW.CFG"), crlf(lines));
-    EXPECT_STREQ(g_global_settings[78], "1");
+    EXPECT_STREQ(g_settings.global_settings[78], "1");
 }
 
 TEST_F(SwConfigTest, OptionFieldsFollowTheirReadingRules) {
@@ -179,42 +179,44 @@ TEST_F(SwConfigTest, DerivedValuesAndTheirRanges) {
         const char* line;
         std::function<bool()> check;
     } cases[] = {
-        {"P09 = ON", [] { return g_multi_system == 1; }},
-        {"p09 = on", [] { return g_multi_system == 1; }},
-        {"p11 = ON", [] { return g_chain_on == 1; }},
-        {"p12 = 3", [] { return g_chain_delay == 3; }},
-        {"p12 = 0", [] { return g_chain_delay == 0; }},
-        {"p13 = ON", [] { return g_chain_break == 1; }},
-        {"p44 = 12.5", [] { return g_gain_adjust[0] == 0; }},
-        {"p44 = -10", [] { return g_gain_adjust[0] == -10; }},
-        {"p44 = 10.01", [] { return g_gain_adjust[0] == 0; }},
-        {"p44 = -10.01", [] { return g_gain_adjust[0] == 0; }},
-        {"p50 = 3", [] { return g_gain_adjust[7] == 3 && g_gain_adjust[6] == 0; }},
-        {"p51 = 80", [] { return g_mic_sensitivity[0] == 38.08; }},
-        {"p56 = 14", [] { return g_mic_sensitivity[5] == 14; }},
-        {"p56 = 13.99", [] { return g_mic_sensitivity[5] == 38.08; }},
-        {"p53 = 74.01", [] { return g_mic_sensitivity[2] == 38.08; }},
-        {"p61 = 0", [] { return g_ext_amp_rs == 0.05; }},
-        {"p61 = .5", [] { return g_ext_amp_rs == 0.5; }},
-        {"p61 = 10", [] { return g_ext_amp_rs == 10; }},
-        {"p61 = 10.001", [] { return g_ext_amp_rs == 0.05; }},
-        {"p61 = 0.0009", [] { return g_ext_amp_rs == 0.05; }},
-        {"p63 = 120", [] { return g_ext_amp_vout == 14; }},
-        {"p63 = 20.5", [] { return g_ext_amp_vout == 20.5; }},
-        {"p63 = 1", [] { return g_ext_amp_vout == 1; }},
-        {"p63 = 0.99", [] { return g_ext_amp_vout == 14; }},
-        {"p63 = 99.01", [] { return g_ext_amp_vout == 14; }},
-        {"p76 = 7", [] { return g_curve_style == 1; }},
-        {"p76 = 2", [] { return g_curve_style == 2; }},
-        {"p77 = 4", [] { return g_font_size_setting == 4; }},
-        {"p77 = 5", [] { return g_font_size_setting == 0; }},
-        {"p78 = 1", [] { return g_print_scheme == 1; }},
-        {"p78 = 2", [] { return g_print_scheme == 0; }},
-        {"p83 = ON", [] { return g_input_48v_on[1] == 1 && g_global_settings[83][0] == 0; }},
-        {"p86 = ON", [] { return g_third_system == 1; }},
-        {"p87 = 4", [] { return g_noise_repeat_count == 3; }},
-        {"p87 = 1", [] { return g_noise_repeat_count == 0; }},
-        {"p87 = x", [] { return g_noise_repeat_count == 0; }},
+        {"P09 = ON", [] { return g_settings.multi_system == 1; }},
+        {"p09 = on", [] { return g_settings.multi_system == 1; }},
+        {"p11 = ON", [] { return g_settings.chain_on == 1; }},
+        {"p12 = 3", [] { return g_settings.chain_delay == 3; }},
+        {"p12 = 0", [] { return g_settings.chain_delay == 0; }},
+        {"p13 = ON", [] { return g_settings.chain_break == 1; }},
+        {"p44 = 12.5", [] { return g_settings.gain_adjust[0] == 0; }},
+        {"p44 = -10", [] { return g_settings.gain_adjust[0] == -10; }},
+        {"p44 = 10.01", [] { return g_settings.gain_adjust[0] == 0; }},
+        {"p44 = -10.01", [] { return g_settings.gain_adjust[0] == 0; }},
+        {"p50 = 3",
+         [] { return g_settings.gain_adjust[7] == 3 && g_settings.gain_adjust[6] == 0; }},
+        {"p51 = 80", [] { return g_settings.mic_sensitivity[0] == 38.08; }},
+        {"p56 = 14", [] { return g_settings.mic_sensitivity[5] == 14; }},
+        {"p56 = 13.99", [] { return g_settings.mic_sensitivity[5] == 38.08; }},
+        {"p53 = 74.01", [] { return g_settings.mic_sensitivity[2] == 38.08; }},
+        {"p61 = 0", [] { return g_settings.ext_amp_rs == 0.05; }},
+        {"p61 = .5", [] { return g_settings.ext_amp_rs == 0.5; }},
+        {"p61 = 10", [] { return g_settings.ext_amp_rs == 10; }},
+        {"p61 = 10.001", [] { return g_settings.ext_amp_rs == 0.05; }},
+        {"p61 = 0.0009", [] { return g_settings.ext_amp_rs == 0.05; }},
+        {"p63 = 120", [] { return g_settings.ext_amp_vout == 14; }},
+        {"p63 = 20.5", [] { return g_settings.ext_amp_vout == 20.5; }},
+        {"p63 = 1", [] { return g_settings.ext_amp_vout == 1; }},
+        {"p63 = 0.99", [] { return g_settings.ext_amp_vout == 14; }},
+        {"p63 = 99.01", [] { return g_settings.ext_amp_vout == 14; }},
+        {"p76 = 7", [] { return g_settings.curve_style == 1; }},
+        {"p76 = 2", [] { return g_settings.curve_style == 2; }},
+        {"p77 = 4", [] { return g_settings.font_size_setting == 4; }},
+        {"p77 = 5", [] { return g_settings.font_size_setting == 0; }},
+        {"p78 = 1", [] { return g_settings.print_scheme == 1; }},
+        {"p78 = 2", [] { return g_settings.print_scheme == 0; }},
+        {"p83 = ON",
+         [] { return g_settings.input_48v_on[1] == 1 && g_settings.global_settings[83][0] == 0; }},
+        {"p86 = ON", [] { return g_settings.third_system == 1; }},
+        {"p87 = 4", [] { return g_settings.noise_repeat_count == 3; }},
+        {"p87 = 1", [] { return g_settings.noise_repeat_count == 0; }},
+        {"p87 = x", [] { return g_settings.noise_repeat_count == 0; }},
     };
     for (const Case& c : cases) {
         reset_settings_state();
@@ -237,38 +239,38 @@ TEST_F(SwConfigTest, NumbersThatCannotBeReadAreNamedWithTheValueUsed) {
               "  line 2: the value abc of p52 cannot be read, 38.08 is used\n"
               "  line 3: the value x of p61 cannot be read, 0.050 is used\n"
               "The damaged file is kept as Z950-SW.CFG.bad.");
-    EXPECT_EQ(g_gain_adjust[2], 0);
-    EXPECT_EQ(g_mic_sensitivity[1], 38.08);
-    EXPECT_EQ(g_ext_amp_rs, 0.05);
-    EXPECT_EQ(g_ext_amp_vout, 12);
+    EXPECT_EQ(g_settings.gain_adjust[2], 0);
+    EXPECT_EQ(g_settings.mic_sensitivity[1], 38.08);
+    EXPECT_EQ(g_settings.ext_amp_rs, 0.05);
+    EXPECT_EQ(g_settings.ext_amp_vout, 12);
     EXPECT_EQ(get("Z950-SW.CFG.bad"), get("Z950-SW.CFG"));
 }
 
 TEST_F(SwConfigTest, EveryReadStartsFromItsStartValues) {
-    g_mic_sensitivity[2] = 50;
-    g_gain_adjust[7] = 3;
-    g_curve_style = 2;
-    g_ext_amp_rs = 1;
-    g_print_scheme = 1;
-    g_noise_repeat_count = 2;  // kept without p87
-    g_multi_system = 1;        // kept without p09
+    g_settings.mic_sensitivity[2] = 50;
+    g_settings.gain_adjust[7] = 3;
+    g_settings.curve_style = 2;
+    g_settings.ext_amp_rs = 1;
+    g_settings.print_scheme = 1;
+    g_settings.noise_repeat_count = 2;  // kept without p87
+    g_settings.multi_system = 1;        // kept without p09
     field(33, "ON ");
     read("p00 = ON\n");
-    EXPECT_EQ(g_mic_sensitivity[2], 0);
-    EXPECT_EQ(g_gain_adjust[7], 0);
-    EXPECT_EQ(g_curve_style, 1);
-    EXPECT_EQ(g_ext_amp_rs, 0.05);
-    EXPECT_EQ(g_print_scheme, 0);
-    EXPECT_EQ(g_noise_repeat_count, 2);
-    EXPECT_EQ(g_multi_system, 1);
+    EXPECT_EQ(g_settings.mic_sensitivity[2], 0);
+    EXPECT_EQ(g_settings.gain_adjust[7], 0);
+    EXPECT_EQ(g_settings.curve_style, 1);
+    EXPECT_EQ(g_settings.ext_amp_rs, 0.05);
+    EXPECT_EQ(g_settings.print_scheme, 0);
+    EXPECT_EQ(g_settings.noise_repeat_count, 2);
+    EXPECT_EQ(g_settings.multi_system, 1);
     for (int k : {31, 33, 34, 81}) EXPECT_EQ(field(k), "OFF") << k;
 }
 
 TEST_F(SwConfigTest, PathsTakeBlanksAsAmpersandsAndNeedALetterFirst) {
     read("p02 = C:\\V7\\MY&REF\\\np03 = \\DATA\\\np32 = _x\n");
-    EXPECT_STREQ(g_ref_path, "C:\\V7\\MY REF\\");
-    EXPECT_STREQ(g_curve_file_path, "C:");  // the current drive
-    EXPECT_STREQ(g_stat_path, "_x");
+    EXPECT_STREQ(g_settings.ref_path, "C:\\V7\\MY REF\\");
+    EXPECT_STREQ(g_settings.curve_file_path, "C:");  // the current drive
+    EXPECT_STREQ(g_settings.stat_path, "_x");
     write();
     EXPECT_EQ(written_line(2), "C:\\V7\\MY&REF\\");
 
@@ -277,14 +279,14 @@ TEST_F(SwConfigTest, PathsTakeBlanksAsAmpersandsAndNeedALetterFirst) {
     ASSERT_TRUE(sys::set_current_dir("D:\\WORK"));
     put("Z950-SW.CFG", "p02 = 1abc\n");
     read_sw_config(home);
-    EXPECT_STREQ(g_ref_path, "D:");
+    EXPECT_STREQ(g_settings.ref_path, "D:");
 }
 
 TEST_F(SwConfigTest, MissingResultPathFollowsTheDataPath) {
     read("p03 = C:\\DATA\\\n");
-    EXPECT_STREQ(g_stat_path, "C:\\DATA\\");
+    EXPECT_STREQ(g_settings.stat_path, "C:\\DATA\\");
     read("p03 = C:\\DATA\\\np32 = E:\\RES\\\n");
-    EXPECT_STREQ(g_stat_path, "E:\\RES\\");
+    EXPECT_STREQ(g_settings.stat_path, "E:\\RES\\");
 }
 
 TEST_F(SwConfigTest, IgnoredKeysChangeNothingAndAreNotWritten) {
@@ -308,7 +310,7 @@ TEST_F(SwConfigTest, WordAssemblyOfKeysEqualsSignsAndValues) {
 TEST_F(SwConfigTest, LastKeyIsAppliedAgainWithTheValueHeldAtTheEnd) {
     read("p04 = KEY\np13 = OFF trailing\n");
     EXPECT_EQ(field(13), "trailing");
-    EXPECT_EQ(g_chain_break, 0);
+    EXPECT_EQ(g_settings.chain_break, 0);
     read("p04 = KEY\np01 =\n");  // "=" but no value: applied empty
     EXPECT_EQ(field(1), "");
 }
@@ -340,7 +342,7 @@ TEST_F(SwConfigTest, LongValuesAreCutToTheirBuffers) {
     read("p02 = " + path + "\np04 = " + value + "\n");
     // A word of more than 260 characters is read in two pieces; the second
     // piece is a stray value.
-    EXPECT_EQ(std::string(g_ref_path), path.substr(0, 259));
+    EXPECT_EQ(std::string(g_settings.ref_path), path.substr(0, 259));
     EXPECT_EQ(field(4), value.substr(0, 80));
 }
 
@@ -390,10 +392,10 @@ TEST_F(SwConfigTest, RoundTripKeepsEveryValueTheReaderAccepts) {
     read(text);
     write();
     EXPECT_EQ(get("Z950-SW.CFG"), text);
-    EXPECT_EQ(g_chain_delay, 4);
-    EXPECT_EQ(g_font_size_setting, 4);
-    EXPECT_EQ(g_noise_repeat_count, 1);
-    EXPECT_EQ(g_ext_amp_rs, 0.001);
+    EXPECT_EQ(g_settings.chain_delay, 4);
+    EXPECT_EQ(g_settings.font_size_setting, 4);
+    EXPECT_EQ(g_settings.noise_repeat_count, 1);
+    EXPECT_EQ(g_settings.ext_amp_rs, 0.001);
 }
 
 TEST_F(SwConfigTest, WriteFailureIsFatalAndKeepsTheOldFile) {

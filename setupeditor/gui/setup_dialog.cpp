@@ -159,7 +159,7 @@ std::optional<std::string> EditParZ9::choose_help_file() {
     W3ReadFile dialog("Select Help File", "HelpFile.htm", "Help Files(*.htm)|*.htm||", this);
     std::optional<std::string> chosen;
     if (dialog.run_modal() == ui::IDOK) chosen = dialog.path();
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
     return chosen;
 }
 
@@ -181,8 +181,8 @@ void run_setup_editor(ui::Window* main_frame) {
                 g_setup_editor_links.run_save_curve_dialog(main_frame);
                 return;
             case 2:
-                if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-                if (g_setup_access == 1) {
+                if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+                if (g_settings.setup_access == 1) {
                     g_setup_editor_links.enter_reference_mode(main_frame);
                     refresh_after_reference();
                 }
@@ -191,7 +191,7 @@ void run_setup_editor(ui::Window* main_frame) {
                 g_setup_editor_links.run_delete_curve_dialog(main_frame);
                 return;
             default:
-                g_setup_access = 0;
+                g_settings.setup_access = 0;
                 return;
         }
     }

@@ -52,7 +52,7 @@ class EditParZ9 : public ui::Dialog, public DialogControls, public SetupDialogHo
     bool edited_ = false;  // the engineer changed something since the dialog showed
 };
 
-// The dialog's resource id for g_dialog_variant.
+// The dialog's resource id for g_app.dialog_variant.
 int setup_dialog_resource();
 
 // The editor's loop for the type loaded in system 0: the dialog until the

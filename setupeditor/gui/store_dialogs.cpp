@@ -12,8 +12,8 @@ namespace {
 using namespace store_ids;
 
 bool setup_access_granted() {
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    return g_setup_access == 1;
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+    return g_settings.setup_access == 1;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void run_save_curve_dialog(ui::Window*) {
         take_measured_smoothing();
         dialog.run_modal();
     }
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
 }
 
 void run_delete_curve_dialog(ui::Window*) {
@@ -98,5 +98,5 @@ void run_delete_curve_dialog(ui::Window*) {
         DeletePar dialog(delete_dialog_resource());
         dialog.run_modal();
     }
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
 }

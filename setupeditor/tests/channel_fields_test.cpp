@@ -208,7 +208,7 @@ TEST_F(ChannelFields, FilterSwitchedOnForATypeWithoutOne) {
     EXPECT_EQ(work().F_HAR[1], 2);
     EXPECT_EQ(controls.rows(kFilterType[1]).size(), 2u);
     click(kFilterOn[0]);
-    EXPECT_EQ(g_setup_editor.g_check_filter_b, 0);
+    EXPECT_EQ(g_setup_editor.check_filter_b, 0);
     EXPECT_EQ(controls.row_count(kFilterType[0]), 0);
     EXPECT_EQ(controls.rows(kFilterBw[0]), std::vector<std::string>{"   "});
     EXPECT_FALSE(controls.enabled(kFilterLimit[0]));

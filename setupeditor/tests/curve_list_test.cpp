@@ -40,22 +40,22 @@ class CurveListTest : public ::testing::Test {
         set_setup_start_values();
         alloc_curve_buffers();
         std::memset(g_freqs, 0, sizeof g_freqs);
-        saved_table_ = g_point_frequency_table;
-        g_point_frequency_table = g_freqs;
+        saved_table_ = g_curves.point_frequency_table;
+        g_curves.point_frequency_table = g_freqs;
         g_setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
         std::strcpy(g_type_name[0], "SPEAKER1    ");
-        std::strcpy(g_curve_file_path, "C:\\DATA\\");
+        std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
         g_display_select = DisplaySelect{};
         g_phase_own_panel = g_thd_own_panel = g_bl_own_panel = g_r23_own_panel = 0;
         g_noise_panel_hidden = 0;
         select(1, 0);
     }
     void TearDown() override {
-        g_point_frequency_table = saved_table_;
+        g_curves.point_frequency_table = saved_table_;
         free_curve_buffers();
         set_setup_start_values();
         std::memset(g_type_name, 0, sizeof g_type_name);
-        std::memset(g_curve_file_path, 0, sizeof g_curve_file_path);
+        std::memset(g_settings.curve_file_path, 0, sizeof g_settings.curve_file_path);
     }
     // A few test points around the cases that matter.
     static void few_points() {
@@ -307,7 +307,7 @@ TEST_F(CurveListTest, ProposedFileNameStaysInItsFolder) {
     open();
     EXPECT_EQ(list.proposed_file_name(), "C:\\DATA\\SPEAKER1    _ChA_up.txt");
     std::strcpy(g_type_name[0], "..\\A/B:C    ");
-    std::strcpy(g_curve_file_path, "DATA");
+    std::strcpy(g_settings.curve_file_path, "DATA");
     select(74, 10);
     open();
     EXPECT_EQ(list.proposed_file_name(), ".._A_B_C    _R23_low.txt");

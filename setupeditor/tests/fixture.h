@@ -54,26 +54,20 @@ class EditorTest : public ::testing::Test {
         std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
         std::memset(g_out_comp_max, 0, sizeof g_out_comp_max);
         std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
-        std::memset(g_edit_smoothing, 0, sizeof g_edit_smoothing);
-        std::memset(g_limits_edited_smoothed, 0, sizeof g_limits_edited_smoothed);
-        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        g_graphcmd.reset();
+        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
         g_has_best_fit = 0;
-        g_ext_amplifier = 0;
-        g_ext_amp_vout = 14.0;
-        g_ext_amp_rs = 0.05;
-        g_ext_amp_mode = 0;
-        g_pc_sound_monitor_on = 0;
-        g_swap_inputs = 0;
-        g_hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
+        g_settings.reset();
+        g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         install_recording_links();
         alloc_curve_buffers();
         typical_type();
     }
     void TearDown() override {
         free_curve_buffers();
-        reset_setup_editor_state();
+        g_setup_editor.reset();
     }
 
     static void install_recording_links() {

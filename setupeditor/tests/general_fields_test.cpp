@@ -294,7 +294,7 @@ TEST_F(GeneralFields, MuteBoxesAndSides) {
     EXPECT_FALSE(controls.checked(kMuteOut));
 
     SetUp();
-    g_pc_sound_monitor_on = 1;
+    g_settings.pc_sound_monitor_on = 1;
     g_setup.was_sound[0] = 1;
     open();
     click(kMuteOut);
@@ -331,9 +331,9 @@ TEST_F(GeneralFields, OutputChoiceReadsTheInstrument) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_ext_amp_vout = 20;
-        g_ext_amp_rs = 0.1;
-        g_ext_amp_mode = c.force;
+        g_settings.ext_amp_vout = 20;
+        g_settings.ext_amp_rs = 0.1;
+        g_settings.ext_amp_mode = c.force;
         g_calls.status = c.status;
         open();
         choose(kOutput, c.row);
@@ -360,7 +360,7 @@ TEST_F(GeneralFields, OutputChoiceReportsAnInstrumentThatDoesNotAnswer) {
 TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
     open();
     click(kResults);
-    EXPECT_EQ(g_setup_editor.g_check_results, 1);
+    EXPECT_EQ(g_setup_editor.check_results, 1);
     EXPECT_EQ(controls.text(kResultPath), "C:");
     // Path typing: the rule on the last character by its place.
     struct Case {
@@ -379,34 +379,34 @@ TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
     // A text without a drive is not offered; the path in force comes back.
     controls.set_text(kResultPath, "");
     handle_setup_event(controls, host, kResultPath, EditEvent::Changed);
-    g_setup_editor.g_edit_result_path = "C:\\RES\\";
+    g_setup_editor.edit_result_path = "C:\\RES\\";
     type(kResultPath, "DATA");
     lose_focus(kResultPath);
     EXPECT_EQ(controls.text(kResultPath), "C:\\RES\\");
-    EXPECT_EQ(g_setup_editor.g_edit_result_path, "C:\\RES\\");
+    EXPECT_EQ(g_setup_editor.edit_result_path, "C:\\RES\\");
 }
 
 TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     open();
     host.folder = "D:\\RESULTS";
     click(kResultPathButton);
-    EXPECT_EQ(g_setup_editor.g_edit_result_path, "D:\\RESULTS\\");
+    EXPECT_EQ(g_setup_editor.edit_result_path, "D:\\RESULTS\\");
     EXPECT_EQ(controls.text(kResultPath), "D:\\RESULTS\\");
     host.folder = "/tmp/x";
     click(kDataPathButton);
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "");
     host.folder = "D:\\..\\..\\X";
     click(kDataPathButton);
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "") << "outside the drive folders";
+    EXPECT_EQ(g_setup_editor.edit_data_path, "") << "outside the drive folders";
 }
 
 TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {
     open();
     enter(kHelpFile, "C:\\..\\..\\etc\\x.htm");
-    EXPECT_EQ(g_setup_editor.g_edit_help_file, "");
+    EXPECT_EQ(g_setup_editor.edit_help_file, "");
     EXPECT_EQ(controls.text(kHelpFile), "");
     enter(kHelpFile, "C:\\HELP\\T.htm");
-    EXPECT_EQ(g_setup_editor.g_edit_help_file, "C:\\HELP\\T.htm");
+    EXPECT_EQ(g_setup_editor.edit_help_file, "C:\\HELP\\T.htm");
 }
 
 }  // namespace

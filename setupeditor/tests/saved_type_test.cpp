@@ -54,8 +54,8 @@ class SavedType : public EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         dir.make_station();
-        std::strcpy(g_ref_path, "C:\\V7\\REF\\");
-        std::strcpy(g_home_path, "C:\\HOME");
+        std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
+        std::strcpy(g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
         BoxScript boxes;
@@ -126,13 +126,13 @@ TEST_F(SavedType, FolderThatCannotBeMadeIsReportedAndNotTaken) {
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].caption, "Create Path");
     EXPECT_EQ(boxes.shown()[1].text.rfind("Can not Create Path: ", 0), 0u);
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "");
     EXPECT_EQ(controls.text(kDataPath), "");
 
     boxes.answer(BoxAnswer::Yes);
     enter(kDataPath, "C:\\RESULTS");
     EXPECT_TRUE(sys::dir_exists("C:\\RESULTS\\"));
-    EXPECT_EQ(g_setup_editor.g_edit_data_path, "C:\\RESULTS\\");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "C:\\RESULTS\\");
     EXPECT_EQ(controls.text(kDataPath), "C:\\RESULTS\\");
     EXPECT_STREQ(g_setup.DAT_PATH[0], "") << "the setup keeps its path until saved";
 }

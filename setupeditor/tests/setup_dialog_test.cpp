@@ -28,8 +28,8 @@ class SetupDialog : public EditorTest {
         g_setup_editor_links.run_save_curve_dialog = [](ui::Window*) { ++g_saves; };
         g_setup_editor_links.enter_reference_mode = [](ui::Window*) { ++g_references; };
         g_setup_editor_links.run_delete_curve_dialog = [](ui::Window*) { ++g_deletes; };
-        g_setup_access = 1;
-        g_dialog_variant = 0;
+        g_settings.setup_access = 1;
+        g_app.dialog_variant = 0;
     }
 };
 
@@ -49,7 +49,7 @@ TEST_F(SetupDialog, TypedValuesAreTakenAndSavedWithSaveAndExit) {
     EXPECT_EQ(g_saves, 1);
     EXPECT_EQ(g_setup.END_FREQ[0], 12000);
     EXPECT_EQ(g_setup.OUT_LEVEL2[0], 602);
-    EXPECT_EQ(g_setup_access, 1) << "the save dialog clears it";
+    EXPECT_EQ(g_settings.setup_access, 1) << "the save dialog clears it";
 }
 
 TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
@@ -69,7 +69,7 @@ TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
     EXPECT_EQ(g_references, 1);
     EXPECT_EQ(g_saves, 0);
     EXPECT_EQ(g_setup.END_FREQ[0], 10000);
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
     EXPECT_EQ(g_calls.plans.back().end, 10000) << "Exit plans the sweep of the setup";
 }
 

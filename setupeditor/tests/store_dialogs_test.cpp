@@ -25,8 +25,8 @@ class StoreDialogs : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        g_dialog_variant = 0;
-        g_setup_access = 1;
+        g_app.dialog_variant = 0;
+        g_settings.setup_access = 1;
         for (auto* on :
              {&g_setup.P_ON, &g_setup.T_ON, &g_setup.N_ON, &g_setup.B_ON, &g_setup.R23_ON})
             (*on)[0][0] = 0;
@@ -45,8 +45,8 @@ TEST_F(StoreDialogs, QuitWritesNothingYetTakesTheSmoothingAndEndsTheAccess) {
     });
     run_save_curve_dialog(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_group_smoothing[1], 4);
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_curves.group_smoothing[1], 4);
+    EXPECT_EQ(g_settings.setup_access, 0);
 }
 
 TEST_F(StoreDialogs, DeleteDialogOffersOnlyStoredCurves) {
@@ -63,7 +63,7 @@ TEST_F(StoreDialogs, DeleteDialogOffersOnlyStoredCurves) {
     });
     run_delete_curve_dialog(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
 }
 
 // The family buttons a type offers, for both choosers.

@@ -33,11 +33,11 @@ class StoreTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         g_ai_calls.clear();
-        std::memset(g_group_smoothing, 0, sizeof g_group_smoothing);
+        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
         std::memset(g_demo_data_kinds, 0, sizeof g_demo_data_kinds);
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
@@ -63,7 +63,7 @@ class StoreTest : public GrantedEntryTest {
     }
     void TearDown() override {
         dbase::detail::stop_writes_after(-1);
-        reset_setup_editor_state();
+        g_setup_editor.reset();
         GrantedEntryTest::TearDown();
     }
 
@@ -116,7 +116,7 @@ class StoreTest : public GrantedEntryTest {
 
 TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
     rich_type();
-    g_group_smoothing[GROUP_B] = 3;
+    g_curves.group_smoothing[GROUP_B] = 3;
     BoxScript boxes;
     save_as_reference();
     EXPECT_TRUE(boxes.shown().empty());
@@ -406,13 +406,13 @@ TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {
 TEST_F(StoreTest, OpeningTheSaveDialogTakesTheDataSmoothing) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_setup.smooth_d[0][0][g] = static_cast<std::int16_t>(g + 1);
-        g_group_smoothing[g] = 0;
+        g_curves.group_smoothing[g] = 0;
     }
     take_measured_smoothing();
-    EXPECT_EQ(g_group_smoothing[0], 1);
-    EXPECT_EQ(g_group_smoothing[8], 9);
-    EXPECT_EQ(g_group_smoothing[9], 0) << "Hi-2 and R-23 keep theirs";
-    EXPECT_EQ(g_group_smoothing[10], 0);
+    EXPECT_EQ(g_curves.group_smoothing[0], 1);
+    EXPECT_EQ(g_curves.group_smoothing[8], 9);
+    EXPECT_EQ(g_curves.group_smoothing[9], 0) << "Hi-2 and R-23 keep theirs";
+    EXPECT_EQ(g_curves.group_smoothing[10], 0);
 }
 
 // --- the tolerance-curve library ---------------------------------------------

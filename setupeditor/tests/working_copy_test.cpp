@@ -73,9 +73,9 @@ TEST_F(WorkingCopy, OpeningShowsTheType) {
 }
 
 TEST_F(WorkingCopy, SwappedInputsAndAnExternalAmplifier) {
-    g_swap_inputs = 1;
-    g_ext_amp_mode = 1;
-    g_ext_amp_vout = 20;
+    g_settings.swap_inputs = 1;
+    g_settings.ext_amp_mode = 1;
+    g_settings.ext_amp_vout = 20;
     g_setup.OUT_CH[0] = 1;
     open();
     EXPECT_EQ(controls.row_text(kMux[A], 0), " 4");
@@ -356,7 +356,7 @@ TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
 
 TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
     g_setup.smooth_r[0][0][GROUP_B] = 2;
-    g_edit_smoothing[GROUP_B] = 0;
+    g_graphcmd.edit_smoothing[GROUP_B] = 0;
     open();
     choose(kSmoothing[B], 3);
     BoxScript boxes;
@@ -370,7 +370,7 @@ TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
 
 TEST_F(WorkingCopy, SyncDelayAndOutputBitsAreWritten) {
     g_setup.PULS_ON[0][0] = 1;
-    g_pc_sound_monitor_on = 1;
+    g_settings.pc_sound_monitor_on = 1;
     open();
     click(kSyncDelayOn);
     enter(kSyncDelay, "2.5");

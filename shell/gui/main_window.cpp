@@ -58,8 +58,8 @@ constexpr const char* kProgramVersion = "Z950 Version 1.0";
 // disabled or holds a code.
 bool setup_code_can_match() {
     CodeLists lists;
-    read_access_code_records(g_home_path, lists);
-    return g_code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
+    read_access_code_records(g_app.home_path, lists);
+    return g_settings.code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool setup_code_can_match() {
 
 void CTavroView::on_initial_update() {
     loaded_ = picture_.MapBitmapFile(kInstrumentPicture, 1) == 1 ? 1 : 0;
-    if (loaded_) g_main_view_resized = 1;
+    if (loaded_) g_app.main_view_resized = 1;
 }
 
 void CTavroView::draw_picture(ui::DrawContext& dc, const ui::Rect& area) {
@@ -77,7 +77,7 @@ void CTavroView::draw_picture(ui::DrawContext& dc, const ui::Rect& area) {
 }
 
 void CTavroView::on_draw(QImage* image) {
-    g_main_view_resized = 0;
+    g_app.main_view_resized = 0;
     ui::DrawContext dc(image);
     draw_picture(dc, client_rect());
 }
@@ -108,7 +108,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
     on_command(ID_SPL, [this] { spl_settings(); });
     on_command(ID_HW_CALIBRATION, [this] { hardware_calibration(); });
     on_command(ID_GLOBAL, [this] { global_menu(); });
-    on_command(ID_PASSWORD_MANAGER, [this] { run_code_manager(g_home_path, this); });
+    on_command(ID_PASSWORD_MANAGER, [this] { run_code_manager(g_app.home_path, this); });
     on_command(ID_ASIO_SETUP, [this] { asio_setup(); });
     on_command(ID_HW_CONFIG, [this] { hardware_config(); });
     on_command(ID_EXIT, [this] { close(); });
@@ -120,7 +120,7 @@ bool CMainFrame::create() {
     if (!create_toolbar(dialog_resource(kToolbars[0], kToolbars[1], kToolbars[2])) ||
         !create_status_bar())
         return false;
-    changelog::check_log_size(this, g_home_path);
+    changelog::check_log_size(this, g_app.home_path);
     return true;
 }
 
@@ -144,10 +144,10 @@ void CMainFrame::run_mode() {
         note.DestroyWindow();
         open_ave_log();
         // An operator of an earlier entry does not sign this one's units.
-        g_operator_number = 0;
+        g_settings.operator_number = 0;
         RunEntrySteps steps;
         steps.choose_type = [](int caption) { return choose_setup_type(caption); };
-        steps.ask_id_code = [] { return ask_id_code(g_home_path); };
+        steps.ask_id_code = [] { return ask_id_code(g_app.home_path); };
         steps.show_help_file = [this](int s) { show_type_help_file(*this, s); };
         steps.start_run_window = [this] { start_run_window(*this); };
         start_run_mode(steps);
@@ -170,10 +170,10 @@ std::int16_t no_ai_records(const char*, int) {
 // A loaded type's limits count as made with its own data smoothing.
 void reset_edit_state_for_loaded_type(int last_group) {
     for (int g = 0; g <= last_group && g < GROUP_COUNT; ++g) {
-        g_edit_smoothing[g] = g_setup.smooth_d[0][0][g];
-        g_group_smoothing[g] = 0;
-        g_limits_smoothed[0][g] = 0;
-        g_limits_edited_smoothed[g] = 0;
+        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_curves.group_smoothing[g] = 0;
+        g_curves.limits_smoothed[0][g] = 0;
+        g_graphcmd.limits_edited_smoothed[g] = 0;
     }
 }
 
@@ -183,8 +183,8 @@ void CMainFrame::setup_mode() {
     engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access != 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+    if (g_settings.setup_access != 1) {
         repaint();
         return;
     }
@@ -205,20 +205,20 @@ void CMainFrame::setup_mode() {
         close_setup_tables();
     }
     free_curve_buffers();
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
     repaint();
 }
 
 void CMainFrame::utility_mode() {
     engine_state.filter_chain_step.store(0);
     save_main_placement(*this);
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access != 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+    if (g_settings.setup_access != 1) {
         repaint();
         return;
     }
-    const short multi_system = g_multi_system;
-    g_multi_system = 0;
+    const short multi_system = g_settings.multi_system;
+    g_settings.multi_system = 0;
     InfoBox note(dialog_resource(ids::message::kDialog), this);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());
@@ -230,8 +230,8 @@ void CMainFrame::utility_mode() {
         close_util_tables();
     }
     free_curve_buffers();
-    g_multi_system = multi_system;
-    g_setup_access = 0;
+    g_settings.multi_system = multi_system;
+    g_settings.setup_access = 0;
     repaint();
 }
 
@@ -239,15 +239,15 @@ void CMainFrame::global_menu() {
     save_main_placement(*this);
     engine_state.filter_chain_step.store(0);
     {
-        ProtectedAccess access(ask_global_key_code, g_home_path);
-        if (access.granted()) run_global_menu(g_home_path, this);
+        ProtectedAccess access(ask_global_key_code, g_app.home_path);
+        if (access.granted()) run_global_menu(g_app.home_path, this);
     }
     repaint();
 }
 
 void CMainFrame::asio_setup() {
     save_main_placement(*this);
-    ProtectedAccess access(ask_hw_calibration_key_code, g_home_path);
+    ProtectedAccess access(ask_hw_calibration_key_code, g_app.home_path);
     if (!access.granted()) {
         repaint();
         return;
@@ -265,8 +265,8 @@ void CMainFrame::hardware_config() {
     save_main_placement(*this);
     bool rate_changed = false;
     {
-        ProtectedAccess access(ask_hw_config_key_code, g_home_path);
-        if (access.granted()) rate_changed = run_hw_config(g_home_path, this);
+        ProtectedAccess access(ask_hw_config_key_code, g_app.home_path);
+        if (access.granted()) rate_changed = run_hw_config(g_app.home_path, this);
     }
     repaint();
     if (rate_changed) {
@@ -278,8 +278,8 @@ void CMainFrame::hardware_config() {
 void CMainFrame::spl_settings() {
     save_main_placement(*this);
     {
-        ProtectedAccess access(ask_setup_key_code, g_home_path);
-        if (access.granted()) testdialogs::run_spl_setting(g_home_path, this);
+        ProtectedAccess access(ask_setup_key_code, g_app.home_path);
+        if (access.granted()) testdialogs::run_spl_setting(g_app.home_path, this);
     }
     repaint();
 }
@@ -289,8 +289,8 @@ void CMainFrame::hardware_calibration() {
     {
         // The code first: the dialog's making and unmaking already reach
         // the instrument and the curve buffers.
-        ProtectedAccess access(ask_hw_calibration_key_code, g_home_path);
-        if (access.granted()) run_hw_calibration(g_home_path, this);
+        ProtectedAccess access(ask_hw_calibration_key_code, g_app.home_path);
+        if (access.granted()) run_hw_calibration(g_app.home_path, this);
     }
     repaint();
 }
@@ -302,10 +302,10 @@ void CMainFrame::on_close() {
         destroy_window();
         return;
     }
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access == 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+    if (g_settings.setup_access == 1) {
         destroy_window();
-        g_setup_access = 0;
+        g_settings.setup_access = 0;
     }
 }
 
@@ -314,7 +314,7 @@ void CMainFrame::on_move(int, int) {
 }
 
 void CMainFrame::on_size(int, int, int) {
-    g_main_view_resized = 1;
+    g_app.main_view_resized = 1;
     save_main_placement(*this);
 }
 
@@ -355,38 +355,38 @@ bool CTavroApp::init_instance() {
     // What the table engine mended by itself (indexes rebuilt after a crash)
     // goes into the change log; stderr when the log cannot take it.
     dbase::set_default_log_hook([](const std::string& line) {
-        if (!changelog::write_log_note(g_home_path, line))
+        if (!changelog::write_log_note(g_app.home_path, line))
             std::fprintf(stderr, "z950: %s\n", line.c_str());
     });
     // The working directory is the station folder and the program folder.
     sys::set_station_dir(sys::current_dir());
-    std::strncpy(g_home_path, sys::current_dir().c_str(), sizeof g_home_path - 1);
-    load_instrument_serial(g_home_path);
-    start_up_settings(g_home_path);
+    std::strncpy(g_app.home_path, sys::current_dir().c_str(), sizeof g_app.home_path - 1);
+    load_instrument_serial(g_app.home_path);
+    start_up_settings(g_app.home_path);
 
     on_command(ID_VERSION, [this] { run_about_box(main_window()); });
-    on_command(ID_GRAPH_RESOLUTION, [this] { run_graph_style(g_home_path, main_window()); });
+    on_command(ID_GRAPH_RESOLUTION, [this] { run_graph_style(g_app.home_path, main_window()); });
     on_command(ID_PRINT_SETUP, [] { ui::print_setup(); });
 
     frame_ = std::make_unique<CMainFrame>();
     if (!frame_->create()) return false;
     set_main_window(frame_.get());
     frame_->picture_view()->on_initial_update();
-    frame_->set_text(main_window_title(g_instrument_serial));
+    frame_->set_text(main_window_title(g_app.instrument_serial));
     // The size it has when a window manager does not maximise it.
     frame_->widget()->resize(800, 600);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
-    if (!start_up_instrument(g_home_path)) {
+    if (!start_up_instrument(g_app.home_path)) {
         // The station cannot measure: a failure, not a normal end.
         set_exit_code(1);
         return false;
     }
-    graph::init_graph_font(g_font_size_setting);
+    graph::init_graph_font(g_settings.font_size_setting);
     return true;
 }
 
 int CTavroApp::exit_instance() {
-    shut_down(g_home_path);
+    shut_down(g_app.home_path);
     return ui::Application::exit_instance();
 }

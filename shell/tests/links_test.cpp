@@ -33,7 +33,7 @@ class Links : public ::testing::Test {
         changelog::g_change_log_links = changelog::ChangeLogLinks{};
         run_state.run_links = RunLinks{};
         g_level_test_links = LevelTestLinks{};
-        g_point_frequency_table = nullptr;
+        g_curves.point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
         g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
@@ -41,8 +41,8 @@ class Links : public ::testing::Test {
         g_utility_links = UtilityLinks{};
     }
     void TearDown() override {
-        g_multi_system = 0;
-        g_system_number = 0;
+        g_settings.multi_system = 0;
+        g_curves.system_number = 0;
     }
 };
 
@@ -72,8 +72,8 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     EXPECT_EQ(g_graphcmd_links.reference_measured(), 0);
     // The slot comes from the curve operations: the running system's.
     EXPECT_EQ(active_system_slot(), 0);
-    g_multi_system = 1;
-    g_system_number = 3;
+    g_settings.multi_system = 1;
+    g_curves.system_number = 3;
     EXPECT_EQ(active_system_slot(), 2);
 }
 

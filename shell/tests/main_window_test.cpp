@@ -51,9 +51,9 @@ class MainWindow : public ::testing::Test {
   protected:
     void TearDown() override {
         set_box_backend(nullptr);
-        g_instrument_serial = 0;
-        g_setup_access = 0;
-        for (int& d : g_code_list_disabled) d = 0;
+        g_app.instrument_serial = 0;
+        g_settings.setup_access = 0;
+        for (int& d : g_settings.code_list_disabled) d = 0;
     }
     StationCopy station;
 };
@@ -94,7 +94,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         any_code(drv);
         close_with(drv, "Global Menu ", ui::IDCANCEL);
         f.command(ID_GLOBAL);
-        EXPECT_EQ(g_setup_access, 0);  // the next protected command asks again
+        EXPECT_EQ(g_settings.setup_access, 0);  // the next protected command asks again
 
         close_with(drv, "Graph Display", ui::IDCANCEL);
         app.command(ID_GRAPH_RESOLUTION);
@@ -113,7 +113,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         any_code(drv);
         close_with(drv, "Hw Soft Calibration & Test Menu ", IDC_CAL_CANCEL);
         f.command(ID_HW_CALIBRATION);
-        EXPECT_EQ(g_setup_access, 0);
+        EXPECT_EQ(g_settings.setup_access, 0);
 
         any_code(drv);
         close_with(drv, "SPL Sensitivity Menu ", ui::IDCANCEL);
@@ -125,7 +125,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
         close_with(drv, "Utility Select", ids::utility_select::kExit);
         f.command(ID_UTILITY);
-        EXPECT_EQ(g_setup_access, 0);
+        EXPECT_EQ(g_settings.setup_access, 0);
 
         // Ctrl+D in the view: the Dbase Manager; D alone does nothing.
         close_with(drv, "Dbase Manager", ids::dbf_manager::kCancel);
@@ -257,14 +257,14 @@ TEST_F(MainWindow, RunTakesTheAmplifierFromTheStatusOrTheForcedSetting) {
         bool first = true;
         for (const auto& c : cases) {
             configure_instrument([&c](audio::sim::Settings& s) { s.ext_amplifier = c.amplifier; });
-            g_ext_amp_mode = c.mode;
-            g_ext_amplifier = -1;
+            g_settings.ext_amp_mode = c.mode;
+            g_settings.ext_amplifier = -1;
             if (first) {
                 close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
                 close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
             }
             drv.next([&taken](t::Modal& m) {
-                taken.push_back(g_ext_amplifier);
+                taken.push_back(g_settings.ext_amplifier);
                 EXPECT_EQ(m.caption(), "Available Setup's");
                 t::click(*m.dialog(), ui::IDCANCEL);
             });
@@ -272,7 +272,7 @@ TEST_F(MainWindow, RunTakesTheAmplifierFromTheStatusOrTheForcedSetting) {
             first = false;
         }
         configure_instrument([](audio::sim::Settings& s) { s.ext_amplifier = false; });
-        g_ext_amp_mode = 0;
+        g_settings.ext_amp_mode = 0;
         any_code(drv);
         f.command(ID_EXIT);
     });
@@ -281,7 +281,7 @@ TEST_F(MainWindow, RunTakesTheAmplifierFromTheStatusOrTheForcedSetting) {
     std::vector<short> expected;
     for (const auto& c : cases) expected.push_back(c.expected);
     EXPECT_EQ(taken, expected);
-    g_ext_amplifier = 0;
+    g_settings.ext_amplifier = 0;
 }
 
 TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {
@@ -301,7 +301,7 @@ TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {
 }
 
 TEST_F(MainWindow, ClosingAsksTheSetupCodeUnlessNoCodeCouldOpenIt) {
-    std::strncpy(g_home_path, station.home.c_str(), sizeof g_home_path - 1);
+    std::strncpy(g_app.home_path, station.home.c_str(), sizeof g_app.home_path - 1);
     ASSERT_EQ(read_manager_code(station.home), 0);
     CodeLists lists;
     lists[kSetupList] = {"opensesame"};
@@ -322,7 +322,7 @@ TEST_F(MainWindow, ClosingAsksTheSetupCodeUnlessNoCodeCouldOpenIt) {
     });
     frame.close();
     EXPECT_TRUE(frame.is_destroyed());
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
 
     // The Setup list on, without a code: closing asks nothing.
     lists[kSetupList].clear();

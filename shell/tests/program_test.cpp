@@ -612,7 +612,7 @@ TEST(Program, EveryRecordNamesItsOperatorByThePlaceOfHisId) {
     ASSERT_EQ(read_access_code_records(st.home, lists), 0);
     lists[kUserIdList] = {"ANNA-7", "BERT-3"};
     ASSERT_EQ(write_access_code_lists(st.home, lists), CodeListsWrite::Done);
-    for (int& d : g_code_list_disabled) d = 0;
+    for (int& d : g_settings.code_list_disabled) d = 0;
 
     constexpr int kUnits = 20;
     auto units = [&](int from, int to) {

@@ -58,14 +58,14 @@ class StartUp : public ::testing::Test {
         saved_ = g_instrument_steps;
         g_instrument_steps = fake_steps();
         g_link = &link;
-        std::strncpy(g_home_path, station.home.c_str(), sizeof g_home_path - 1);
-        g_instrument_serial = 210001;
+        std::strncpy(g_app.home_path, station.home.c_str(), sizeof g_app.home_path - 1);
+        g_app.instrument_serial = 210001;
     }
     void TearDown() override {
         g_instrument_steps = saved_;
         g_link = nullptr;
-        g_instrument_serial = 0;
-        g_font_size_setting = 0;
+        g_app.instrument_serial = 0;
+        g_settings.font_size_setting = 0;
         derive_font_size_values(0);
     }
     // The configuration files gone, so that shut-down must write them.
@@ -85,9 +85,9 @@ TEST_F(StartUp, RunsInOrderAndShutDownLeavesTheFilesAsExpected) {
     ASSERT_TRUE(start_up_instrument(station.home));
     EXPECT_EQ(link.calls, (Calls{"open", "init outputs", "range -1,0", "allocate", "data block"}));
     EXPECT_TRUE(std::filesystem::is_directory(station.dir / "LOG"));
-    EXPECT_STREQ(g_graph_font.face, "Courier New");
-    EXPECT_STREQ(g_print_bold_font.face, "Courier New Bold");
-    EXPECT_EQ(g_print_bold_font.weight, 700);
+    EXPECT_STREQ(g_app.graph_font.face, "Courier New");
+    EXPECT_STREQ(g_app.print_bold_font.face, "Courier New Bold");
+    EXPECT_EQ(g_app.print_bold_font.weight, 700);
     EXPECT_TRUE(boxes.shown().empty());
 
     // Work files in the program folder go; the same names elsewhere stay.
@@ -237,8 +237,8 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
           "line 4: the value x# of p03 cannot be read, 1.000 is used",
           "The System will be out of calibration!!"},
          [] {
-             EXPECT_EQ(g_impedance_cal[0], 1.0);
-             EXPECT_EQ(g_impedance_cal[1], 0.8);
+             EXPECT_EQ(g_settings.impedance_cal[0], 1.0);
+             EXPECT_EQ(g_settings.impedance_cal[1], 0.8);
          }},
         {"calibration value with a letter",
          "Z9_0001.cfg",
@@ -246,8 +246,8 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
          BoxKind::Error,
          {"line 1: the value 1.1O0 of p00 cannot be read, 1.000 is used"},
          [] {
-             EXPECT_EQ(g_calibration_gain, 1.0);
-             EXPECT_EQ(g_output_cal[0], 0.9);
+             EXPECT_EQ(g_settings.calibration_gain, 1.0);
+             EXPECT_EQ(g_settings.output_cal[0], 0.9);
          }},
         {"calibration cut inside a line",
          "Z9_0001.cfg",
@@ -255,21 +255,21 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
          BoxKind::Error,
          {"line 4 is cut off", "p03, p04, p05, p06 are missing, 1.000 is used"},
          [] {
-             EXPECT_EQ(g_output_cal[1], 1.2);
-             EXPECT_EQ(g_impedance_cal[0], 1.0);
+             EXPECT_EQ(g_settings.output_cal[1], 1.2);
+             EXPECT_EQ(g_settings.impedance_cal[0], 1.0);
          }},
         {"calibration empty",
          "Z9_0001.cfg",
          "",
          BoxKind::Error,
          {"the file is empty"},
-         [] { EXPECT_EQ(g_output_cal[0], 1.0); }},
+         [] { EXPECT_EQ(g_settings.output_cal[0], 1.0); }},
         {"calibration garbage",
          "Z9_0001.cfg",
          garbage,
          BoxKind::Error,
          {"bytes that are no text", "the file holds no key"},
-         [] { EXPECT_EQ(g_calibration_gain, 1.0); }},
+         [] { EXPECT_EQ(g_settings.calibration_gain, 1.0); }},
         {"hardware configuration cut inside a line",
          "Z950-HW.CFG",
          hw.substr(0, hw.find("p21 = ") + 5),
@@ -277,29 +277,29 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
          {"ERROR: Z950-HW.CFG is damaged:", "line 22 is cut off",
           "Hardware Config can set them and write the file anew."},
          [] {
-             EXPECT_EQ(g_hw_config[kHwSampleRate], 1);
-             EXPECT_EQ(g_hw_config[kHwRunInit], 1);
+             EXPECT_EQ(g_settings.hw_config[kHwSampleRate], 1);
+             EXPECT_EQ(g_settings.hw_config[kHwRunInit], 1);
          }},
         {"hardware configuration empty",
          "Z950-HW.CFG",
          "",
          BoxKind::Error,
          {"the file is empty"},
-         [] { EXPECT_EQ(g_hw_config[kHwSampleRate], 0); }},
+         [] { EXPECT_EQ(g_settings.hw_config[kHwSampleRate], 0); }},
         {"hardware configuration garbage",
          "Z950-HW.CFG",
          garbage,
          BoxKind::Error,
          {"bytes that are no text"},
-         [] { EXPECT_EQ(g_hw_config[kHwRunInit], 1); }},
+         [] { EXPECT_EQ(g_settings.hw_config[kHwRunInit], 1); }},
         {"hardware value that is no number",
          "Z950-HW.CFG",
          replaced(hw, "p46 = 1", "p46 = x#"),
          BoxKind::Error,
          {"line 47: the value x# of p46 cannot be read, its default is used"},
          [] {
-             EXPECT_EQ(g_hw_config[kHwRunInit], 1);
-             EXPECT_EQ(g_hw_config[kHwSampleRate], 1);
+             EXPECT_EQ(g_settings.hw_config[kHwRunInit], 1);
+             EXPECT_EQ(g_settings.hw_config[kHwSampleRate], 1);
          }},
         {"software configuration cut in half",
          "Z950-SW.CFG",
@@ -326,7 +326,7 @@ TEST_F(StartUp, DamagedFilesAreNamedKeptAndNeverGiveSilentValues) {
          BoxKind::Error,
          {"ERROR: Z950-SW.CFG is damaged:",
           "line 46: the value x# of p52 cannot be read, 38.08 is used"},
-         [] { EXPECT_EQ(g_mic_sensitivity[1], 38.08); }},
+         [] { EXPECT_EQ(g_settings.mic_sensitivity[1], 38.08); }},
     };
     const std::string shipped_hw = station.get("Z950-HW.CFG");
     const std::string shipped_sw = station.get("Z950-SW.CFG");
@@ -394,15 +394,15 @@ TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {
         station.put("Z950-SW.CFG", "p77 = " + std::to_string(c.setting) + "\r\n");
         start_up_settings(station.home);
         make_program_fonts();
-        EXPECT_EQ(g_dialog_variant, c.variant);
-        EXPECT_EQ(g_menu_scale, c.variant);
-        EXPECT_EQ(g_toolbar_variant, c.variant);
+        EXPECT_EQ(g_app.dialog_variant, c.variant);
+        EXPECT_EQ(g_app.menu_scale, c.variant);
+        EXPECT_EQ(g_app.toolbar_variant, c.variant);
         EXPECT_EQ(g_graph_char_width, c.cell_w);
         EXPECT_EQ(g_graph_char_height, c.cell_h);
-        EXPECT_EQ(g_graph_font.height, c.cell_h);
-        EXPECT_EQ(g_large_run_font.height, c.run_h);
-        EXPECT_EQ(g_print_font.height, c.print_h);
-        EXPECT_EQ(g_print_bold_font.height, c.print_h);
+        EXPECT_EQ(g_app.graph_font.height, c.cell_h);
+        EXPECT_EQ(g_app.large_run_font.height, c.run_h);
+        EXPECT_EQ(g_app.print_font.height, c.print_h);
+        EXPECT_EQ(g_app.print_bold_font.height, c.print_h);
     }
 }
 

@@ -27,7 +27,7 @@ int run_spl_setting(const std::string& home, ui::Window* parent) {
 }
 
 bool monitor_commands_enabled() {
-    return g_monitor_disabled == 0;
+    return g_settings.monitor_disabled == 0;
 }
 
 int run_fb_monitor(ui::Window* parent) {

@@ -1,6 +1,6 @@
 #pragma once
 // The modal test-parameter dialogs, each opened from the variant of
-// g_dialog_variant; every one returns the dialog's result.
+// g_app.dialog_variant; every one returns the dialog's result.
 
 #include <string>
 

@@ -32,7 +32,7 @@ class ToolWindows {
 
     // The frame's part in their creation: the Hi-2 test set for the sweep of
     // the type, the feedback monitor reset, the windows made from the
-    // variant of g_dialog_variant (loading the setup) and the phase, Bl and
+    // variant of g_app.dialog_variant (loading the setup) and the phase, Bl and
     // Hi-2 commands greyed until a unit is measured.
     void create(ui::Window* owner);
     void destroy();

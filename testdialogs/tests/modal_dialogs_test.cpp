@@ -62,7 +62,7 @@ class SplDialog : public ModalTest {
         std::filesystem::create_directory(dir_ / "LOG");
         home_ = dir_.path().string();
         read_sw_config(home_);
-        ASSERT_DOUBLE_EQ(g_mic_sensitivity[0], 38.08);
+        ASSERT_DOUBLE_EQ(g_settings.mic_sensitivity[0], 38.08);
     }
     int spl(const std::function<void(ui::Dialog&)>& steps, int end) {
         return run([&] { return testdialogs::run_spl_setting(home_, nullptr); }, steps, end);
@@ -115,9 +115,9 @@ TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
                   },
                   IDC_SPL_OK),
               ui::IDOK);
-    EXPECT_DOUBLE_EQ(g_mic_sensitivity[0], 34);
-    EXPECT_NEAR(g_mic_sensitivity[3], 38.0824, 1e-4);
-    EXPECT_DOUBLE_EQ(g_mic_sensitivity[2], 14);
+    EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[0], 34);
+    EXPECT_NEAR(g_settings.mic_sensitivity[3], 38.0824, 1e-4);
+    EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[2], 14);
     const std::string cfg = config();
     EXPECT_NE(cfg.find("p51 = 34.00\r\n"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("p53 = 14.00\r\n"), std::string::npos);
@@ -133,7 +133,7 @@ TEST_F(SplDialog, CancelLeavesValuesAndFileAlone) {
     const std::string before = config();
     EXPECT_EQ(spl([](ui::Dialog& d) { enter(d, IDC_SPL_MV[0], "20", IDC_SPL_DB[1]); }, 2),
               ui::IDCANCEL);
-    EXPECT_DOUBLE_EQ(g_mic_sensitivity[0], 38.08);
+    EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[0], 38.08);
     EXPECT_EQ(config(), before);
 }
 
@@ -169,7 +169,7 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
         [](ui::Dialog& d) { t::click(d, IDC_FB_CHANNELS[1]); }, IDC_FB_EXIT);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
     // An external amplifier keeps every control grey.
-    g_ext_amplifier = 1;
+    g_settings.ext_amplifier = 1;
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) {
             EXPECT_FALSE(d.is_item_enabled(IDC_FB_CHANNELS[0]));
@@ -177,7 +177,7 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
         },
         IDC_FB_EXIT);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
-    g_ext_amplifier = 0;
+    g_settings.ext_amplifier = 0;
 }
 
 TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {

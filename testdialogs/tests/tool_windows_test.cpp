@@ -110,7 +110,7 @@ TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
     g_setup.P_ON[0][0] = 1;
     g_setup.P_STARTPT[0][0] = 10;
     g_setup.P_ENDPT[0][0] = 150;
-    g_phase_delay_base = 100;
+    g_settings.phase_delay_base = 100;
     g_setup.PH_P_DELAY[0][0] = 100;
     auto& d = open(Tool::phase);
     struct Case {
@@ -285,7 +285,7 @@ TEST_F(ToolWindowsTest, ThdHarmonicsDetectorAndSources) {
     EXPECT_EQ(g_setup.spl_gain[0][GROUP_THD], 7);
     EXPECT_FALSE(d.is_checked(IDC_THD_SRC_A));
     // A source the hardware does not wire stays grey when the test comes on.
-    g_hw_config[1] = g_hw_config[5] = -1;
+    g_settings.hw_config[1] = g_settings.hw_config[5] = -1;
     t::click(d, IDC_THD_ON);
     EXPECT_FALSE(d.is_item_enabled(IDC_THD_GAIN));
     t::click(d, IDC_THD_ON);
@@ -373,7 +373,7 @@ TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
     EXPECT_FALSE(again.is_checked(IDC_NOISE_CH_A));
     EXPECT_EQ(s.N_CH[0][0], 3);
     // External amplifier: input 6 stays grey.
-    g_ext_amplifier = 1;
+    g_settings.ext_amplifier = 1;
     t::click(again, IDC_NOISE_ON);
     t::click(again, IDC_NOISE_ON);
     EXPECT_FALSE(again.is_item_enabled(IDC_NOISE_INPUTS[5]));

@@ -79,12 +79,12 @@ class WindowTest : public ::testing::Test {
             engine_state.step_frequencies[0][i] = f;
             engine_state.point_frequencies[0][i] = f;
         }
-        saved_table_ = g_point_frequency_table;
-        g_point_frequency_table = engine_state.point_frequencies;
-        g_ext_amplifier = 0;
-        g_monitor_disabled = 0;
-        g_phase_delay_base = 0;
-        for (auto& v : g_hw_config) v = 0;
+        saved_table_ = g_curves.point_frequency_table;
+        g_curves.point_frequency_table = engine_state.point_frequencies;
+        g_settings.ext_amplifier = 0;
+        g_settings.monitor_disabled = 0;
+        g_settings.phase_delay_base = 0;
+        for (auto& v : g_settings.hw_config) v = 0;
         std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
         g_graph_view_state = GraphViewState{};
         auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);
@@ -99,7 +99,7 @@ class WindowTest : public ::testing::Test {
         g_testdialogs_links = TestDialogsLinks{};
         g_graphcmd_links = GraphCmdLinks{};
         g_testdialogs.reset();
-        g_point_frequency_table = saved_table_;
+        g_curves.point_frequency_table = saved_table_;
     }
 
     static std::string hz(int point) {

@@ -55,7 +55,7 @@ void refresh(ui::Window* parent) {
 }
 
 void back_home() {
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
 }
 
 int info_resource() {
@@ -349,18 +349,18 @@ void import_types_from_media(ui::Window* parent) {
 
 void run_reference_utility(ui::Window* parent) {
     UtilCopy menu(parent);
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
     for (;;) {
         menu.run_modal();
         refresh(parent);
         const int code = menu.code();
         if (code == 0) return;
         if (code >= 5) {
-            if (g_setup_access == 0) {
-                ask_setup_key_code(g_home_path);
+            if (g_settings.setup_access == 0) {
+                ask_setup_key_code(g_app.home_path);
                 refresh(parent);
             }
-            if (g_setup_access != 1) continue;
+            if (g_settings.setup_access != 1) continue;
         }
         switch (code) {
             case 1:

@@ -77,7 +77,7 @@ void UtilExportList::on_cancel() {
 }
 
 void export_types_to_text(ui::Window* parent) {
-    const std::string home = g_home_path;
+    const std::string home = g_app.home_path;
     InfoBox note(info_box_resource(), parent);
     UtilExportList list(parent);
     UtilLineDelim format(false);
@@ -121,7 +121,7 @@ void export_types_to_text(ui::Window* parent) {
 }
 
 void import_setup_text(ui::Window* parent) {
-    const std::string home = g_home_path;
+    const std::string home = g_app.home_path;
     W3ReadFile open("Open File to Import", "*.txt", "Files(*.txt)|*.txt||", parent);
     const bool chosen = open.run_modal() == ui::IDOK;
     refresh(parent);

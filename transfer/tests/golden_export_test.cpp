@@ -28,7 +28,7 @@ class GoldenExport : public Import {
     static void golden_type(const char* name, int points) {
         rich_type(name, points, false, false);
         TypeSetup& t = g_setup;
-        std::snprintf(g_global_settings[11], kGlobalFieldSize, "ON");
+        std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "ON");
         t.filter_type[0][2] = 1;
         t.filter_har[0][2] = 2;
         t.filter_type[0][3] = 5;
@@ -53,8 +53,8 @@ class GoldenExport : public Import {
             t.ai_count_x[0][k] = 10 + k;
             t.ai_count_r[0][k] = 20 * k;
         }
-        for (int i = 0; i < 6; ++i) g_mic_sensitivity[i] = 40 + i;
-        g_ext_amp_rs = 0.47;
+        for (int i = 0; i < 6; ++i) g_settings.mic_sensitivity[i] = 40 + i;
+        g_settings.ext_amp_rs = 0.47;
         g_has_out_comp_curve[0][0] = 1;
         g_out_comp_lin_log[0] = 1;
         g_out_comp_max[0] = 1024;

@@ -89,7 +89,7 @@ class Import : public TransferTest {
         // A loaded type holds its dB SPL curves on their range, as in the program.
         g_typedb_links.auto_range_channels = auto_range_channels;
         open_new_group();
-        g_code_list_disabled[kSetupList] = 1;
+        g_settings.code_list_disabled[kSetupList] = 1;
         changelog::ChangeLogLinks& l = changelog::g_change_log_links;
         l.log_ai_changes = [](std::int16_t*, changelog::EntryWriter&, const char*, int) {};
         l.backup_ai_records = [](const char*, const char*) { return true; };
@@ -100,7 +100,7 @@ class Import : public TransferTest {
     }
     void TearDown() override {
         set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
+        g_settings.code_list_disabled[kSetupList] = 0;
         changelog::g_change_log_links = {};
         TransferTest::TearDown();
     }
@@ -132,7 +132,7 @@ class Import : public TransferTest {
     // A type with most of its tests and curves in use.
     // The microphones of the station, which every type shares.
     static void station_sensitivities() {
-        for (int i = 0; i < 6; ++i) g_mic_sensitivity[i] = 38.5 + i;
+        for (int i = 0; i < 6; ++i) g_settings.mic_sensitivity[i] = 38.5 + i;
     }
 
     // `spl`: channel A and THD on the dB SPL scale.
@@ -141,7 +141,7 @@ class Import : public TransferTest {
         small_type(name, points);
         TypeSetup& t = g_setup;
         std::snprintf(t.MEMO[0], MEMO_SIZE, "Rich memo");
-        std::snprintf(g_global_settings[11], kGlobalFieldSize, "OFF");
+        std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "OFF");
         std::snprintf(t.CHAIN[0], NAME_SIZE, "CHAIN1");
         std::snprintf(t.HELP_FILE[0], PATH_SIZE, "C:\\V7\\Help.TXT");
         std::snprintf(t.DAT_PATH[0], PATH_SIZE, "C:\\V7\\DATA\\");

@@ -177,7 +177,7 @@ TEST_F(Lookups, EachLineSetsItsField) {
     };
     for (const LookupCase& k : cases) {
         small_type("CASE");
-        g_phase_delay_base = 0;
+        g_settings.phase_delay_base = 0;
         EXPECT_DOUBLE_EQ(run(k), k.expected) << k.rows << ": " << k.lines;
     }
 }
@@ -459,7 +459,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
     store_normalized("SPEAKER");
     ASSERT_TRUE(sys::write_all(copy, text));
     {
-        g_code_list_disabled[kSetupList] = 0;
+        g_settings.code_list_disabled[kSetupList] = 0;
         set_code_entry({});
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
@@ -469,7 +469,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
     }
     {
-        g_code_list_disabled[kSetupList] = 1;
+        g_settings.code_list_disabled[kSetupList] = 1;
         set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);

@@ -45,7 +45,7 @@ class RefUtilityTest : public TransferTest {
         l.delete_ai_backups_up_to = delete_ai_backups_up_to;
         l.read_ai_setup_record = read_ai_setup_record;
         l.read_ai_curves = read_ai_curves;
-        std::strcpy(g_change_author, "****");
+        std::strcpy(g_settings.change_author, "****");
         open_new_group();
     }
     void TearDown() override {

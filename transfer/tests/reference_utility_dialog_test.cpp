@@ -18,7 +18,7 @@ class RefUtilityDialogs : public RefUtilityTest {
   protected:
     void SetUp() override {
         RefUtilityTest::SetUp();
-        g_code_list_disabled[kSetupList] = 1;
+        g_settings.code_list_disabled[kSetupList] = 1;
         code_prompts_ = 0;
         set_code_entry([this](const CodePromptRequest&) {
             ++code_prompts_;
@@ -27,7 +27,7 @@ class RefUtilityDialogs : public RefUtilityTest {
     }
     void TearDown() override {
         set_code_entry({});
-        g_code_list_disabled[kSetupList] = 0;
+        g_settings.code_list_disabled[kSetupList] = 0;
         RefUtilityTest::TearDown();
     }
     static std::vector<std::string> list(ui::Dialog& d, int id) {

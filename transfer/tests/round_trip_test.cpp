@@ -30,7 +30,7 @@ class StationTypes : public Import {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
         ASSERT_EQ(open_setup_tables(), 0);
-        std::snprintf(g_global_settings[11], kGlobalFieldSize, "OFF");
+        std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "OFF");
     }
 
     // The channel C limits of a stored type, upper then lower.

@@ -19,11 +19,11 @@ class TransferTest : public AdaptiveTest {
         g_transfer.reset();
         engine_state.reset();
         run_state.reset();
-        std::memset(g_mic_sensitivity, 0, sizeof g_mic_sensitivity);
-        std::memset(g_global_settings[11], 0, sizeof g_global_settings[11]);
-        g_ext_amp_rs = 0;
-        g_ext_amplifier = 0;
-        g_swap_inputs = 0;
+        std::memset(g_settings.mic_sensitivity, 0, sizeof g_settings.mic_sensitivity);
+        std::memset(g_settings.global_settings[11], 0, sizeof g_settings.global_settings[11]);
+        g_settings.ext_amp_rs = 0;
+        g_settings.ext_amplifier = 0;
+        g_settings.swap_inputs = 0;
         small_type("SMALL");
     }
     void TearDown() override {
@@ -40,9 +40,9 @@ class TransferTest : public AdaptiveTest {
             std::memset(flags, 0, sizeof *flags);
         g_has_best_fit = 0;
         g_out_comp_lin_log[0] = g_out_comp_max[0] = 0;
-        g_swap_inputs = 0;
-        g_pc_sound_monitor_on = 0;
-        std::memset(g_mic_sensitivity, 0, sizeof g_mic_sensitivity);
+        g_settings.swap_inputs = 0;
+        g_settings.pc_sound_monitor_on = 0;
+        std::memset(g_settings.mic_sensitivity, 0, sizeof g_settings.mic_sensitivity);
         set_type(0, name, points);
         g_setup.START_FREQ[0] = 20;
         g_setup.END_FREQ[0] = 20000;

@@ -50,7 +50,7 @@ class TypeText : public TransferTest {
         TypeSetup& t = g_setup;
         std::strcpy(t.MEMO[0], "Woofer 8 ohm");
         std::strcpy(t.CHAIN[0], "CHAIN1");
-        std::strcpy(g_global_settings[11], "ON ");
+        std::strcpy(g_settings.global_settings[11], "ON ");
         std::strcpy(t.HELP_FILE[0], "help.txt");
         t.SWEEP_TIME[0] = 15;
         t.sweep_slow[0] = 1;
@@ -71,7 +71,7 @@ class TypeText : public TransferTest {
         t.S_DELAY[0] = 12;
         t.P_DELAY[0] = 55;
         t.process_output[0] = 1;
-        g_pc_sound_monitor_on = 1;
+        g_settings.pc_sound_monitor_on = 1;
         t.OUT_MUTE[0] = 11;
         t.was_sound[0] = 1;
         t.left_out_on[0] = 1;
@@ -238,7 +238,7 @@ TEST_F(TypeText, LinesFollowTheirSettings) {
         {"mux 21 with the banks swapped",
          [&] {
              t.channel_options.MUX[0][0] = 21;
-             g_swap_inputs = 1;
+             g_settings.swap_inputs = 1;
          },
          "Multiplex A:", 1, "\"Multiplex A:\", 1,\"Selected\""},
         {"D's reference word is its own", [&] { t.smooth_r[0][0][GROUP_D] = 3; },
@@ -345,8 +345,8 @@ TEST_F(TypeText, LinesFollowTheirSettings) {
              t.LOUD_TEST[0][0] = 55;
          },
          "Loud. test value:", 1, "\"Loud. test value:\", 5.5,\"%\""},
-        {"sensitivity of input 21", [] { g_mic_sensitivity[3] = 42.5; }, "SPL Sensitivity 21:", 1,
-         "\"SPL Sensitivity 21:\",-42.50,\"dB\""},
+        {"sensitivity of input 21", [] { g_settings.mic_sensitivity[3] = 42.5; },
+         "SPL Sensitivity 21:", 1, "\"SPL Sensitivity 21:\",-42.50,\"dB\""},
         {"description with the separator", [&] { std::strcpy(t.MEMO[0], "a,\"b"); },
          "Description:", 1, "\"Description:\",\"a,\"b\""},
     };

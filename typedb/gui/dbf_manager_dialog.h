@@ -6,7 +6,7 @@
 
 class DbfMgr : public ui::Dialog {
   public:
-    // Built from the variant of g_dialog_variant.
+    // Built from the variant of g_app.dialog_variant.
     explicit DbfMgr(ui::Window* owner = nullptr);
 
     bool on_init() override;

@@ -13,7 +13,7 @@ namespace t = ui::testing;
 class DbfManagerDialog : public TypeDbState {
   protected:
     void TearDown() override {
-        g_dialog_variant = 0;
+        g_app.dialog_variant = 0;
         TypeDbState::TearDown();
     }
 };
@@ -81,7 +81,7 @@ TEST_F(DbfManagerDialog, CancelAndEscapeChangeNothing) {
 
 TEST_F(DbfManagerDialog, OneTemplatePerFontVariant) {
     for (int v : {0, 1, 2}) {
-        g_dialog_variant = v;
+        g_app.dialog_variant = v;
         DbfMgr d;
         ASSERT_TRUE(d.valid());
         EXPECT_EQ(d.resource_id(), ids::dbf_manager::kDialog[v]);

@@ -37,13 +37,13 @@ class TablesTest : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         dir.make_station();
-        copy_text(g_ref_path, sizeof g_ref_path, "C:\\V7\\REF\\");
-        copy_text(g_home_path, sizeof g_home_path, "C:\\HOME");
+        copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
+        copy_text(g_app.home_path, sizeof g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
-        g_hw_config[17] = 0;
-        g_pc_sound_monitor_on = 0;
-        g_phase_delay_base = 0;
+        g_settings.hw_config[17] = 0;
+        g_settings.pc_sound_monitor_on = 0;
+        g_settings.phase_delay_base = 0;
         alloc_curve_buffers();
     }
     void TearDown() override {

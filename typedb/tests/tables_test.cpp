@@ -139,8 +139,8 @@ TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     RecordMap sample = full_setup_record();
     decode_setup_record(sample, 0, 0, {50000, true, true});
     g_typedb_links.max_frequency = [] { return 50000; };
-    g_pc_sound_monitor_on = 1;
-    g_hw_config[17] = 3;
+    g_settings.pc_sound_monitor_on = 1;
+    g_settings.hw_config[17] = 3;
     ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
 
     // The stored record holds the sample's every field.
@@ -337,7 +337,7 @@ TEST_F(TablesTest, DeleteTypeSetupRemovesItsRecords) {
 TEST_F(TablesTest, PhaseFamilyRecordsThroughTheEngine) {
     open_new_setup_group();
     set_setup_defaults();
-    g_phase_delay_base = 40;
+    g_settings.phase_delay_base = 40;
     copy_text(g_type_name[0], NAME_SIZE, "PHASE       ");
     g_setup.PH_P_DELAY[0][0] = 100;
     g_setup.QR_HIGH[0][0] = 1.25;

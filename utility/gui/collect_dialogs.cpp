@@ -342,18 +342,18 @@ W3UtilDisplay::W3UtilDisplay() : ui::Dialog(dialog_resource(ids::display_collect
     on(ids::display_collect::kBlack, ui::Notify::Clicked, [this] {
         check(ids::display_collect::kBlack, true);
         check(ids::display_collect::kWhite, false);
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
     });
     on(ids::display_collect::kWhite, ui::Notify::Clicked, [this] {
         check(ids::display_collect::kWhite, true);
         check(ids::display_collect::kBlack, false);
-        g_print_scheme = 1;
+        g_settings.print_scheme = 1;
     });
 }
 
 bool W3UtilDisplay::on_init() {
-    check(ids::display_collect::kWhite, g_print_scheme != 0);
-    check(ids::display_collect::kBlack, g_print_scheme == 0);
+    check(ids::display_collect::kWhite, g_settings.print_scheme != 0);
+    check(ids::display_collect::kBlack, g_settings.print_scheme == 0);
     return true;
 }
 
@@ -373,12 +373,12 @@ UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(dialog_resource(ids::limit_gfx::
     on(ids::limit_gfx::kBlack, ui::Notify::Clicked, [this] {
         check(ids::limit_gfx::kBlack, true);
         check(ids::limit_gfx::kWhite, false);
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
     });
     on(ids::limit_gfx::kWhite, ui::Notify::Clicked, [this] {
         check(ids::limit_gfx::kWhite, true);
         check(ids::limit_gfx::kBlack, false);
-        g_print_scheme = 1;
+        g_settings.print_scheme = 1;
     });
     on(ids::limit_gfx::kContinue, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
@@ -387,8 +387,8 @@ bool UtilAskLimitGfx::on_init() {
     u.util_show_limits = 1;
     check(ids::limit_gfx::kLimitsOn, true);
     check(ids::limit_gfx::kLimitsOff, false);
-    check(ids::limit_gfx::kWhite, g_print_scheme != 0);
-    check(ids::limit_gfx::kBlack, g_print_scheme == 0);
+    check(ids::limit_gfx::kWhite, g_settings.print_scheme != 0);
+    check(ids::limit_gfx::kBlack, g_settings.print_scheme == 0);
     return true;
 }
 

@@ -169,7 +169,7 @@ void UtilGraphView::cursor_fast() {
 }
 
 void UtilGraphView::invert() {
-    g_print_scheme = g_print_scheme == 1 ? 0 : 1;
+    g_settings.print_scheme = g_settings.print_scheme == 1 ? 0 : 1;
     invalidate();
 }
 
@@ -217,9 +217,9 @@ void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale
             "Tot:" + std::to_string(u.stat_best_total) + "/" + std::to_string(u.stat_total) +
             "     No:" + std::to_string(u.stat_best_seq) + "/" + std::to_string(u.stat_included) +
             "     Sn:" + std::string(u.stat_best_serial, strnlen(u.stat_best_serial, 16));
-        canvas.text_out(by_variant(32, 40, 48, g_dialog_variant), y, line);
+        canvas.text_out(by_variant(32, 40, 48, g_app.dialog_variant), y, line);
         if (gv.area_right2 - gv.area_right1 > 136)
-            canvas.text_out(gv.area_right2 - by_variant(112, 140, 168, g_dialog_variant), y,
+            canvas.text_out(gv.area_right2 - by_variant(112, 140, 168, g_app.dialog_variant), y,
                             std::string("Date: ") + u.stat_prev_text);
         canvas.set_text_colour(fg);
         canvas.set_bk_colour(bk);
@@ -427,7 +427,7 @@ UtilGraphFrame<View>::UtilGraphFrame(int resource, const char* caption, int tool
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(toolbar0, toolbar1, toolbar2, g_toolbar_variant));
+    create_toolbar(by_variant(toolbar0, toolbar1, toolbar2, g_app.toolbar_variant));
     create_status_bar();
 }
 

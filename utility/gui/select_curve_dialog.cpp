@@ -33,7 +33,8 @@ bool key_on(int key) {
 }
 
 void store_option(int key, bool on) {
-    std::snprintf(g_global_settings[key], sizeof g_global_settings[key], "%s", on ? "ON " : "OFF");
+    std::snprintf(g_settings.global_settings[key], sizeof g_settings.global_settings[key], "%s",
+                  on ? "ON " : "OFF");
 }
 
 bool manual_collection() {
@@ -52,7 +53,7 @@ bool test_on_channel(int test, int ch) {
 
 int UtilSelectC8::sigma_index_of_setting() {
     // A value that names no multiplier means 3, as the statistics use it.
-    switch (g_global_settings[29][0]) {
+    switch (g_settings.global_settings[29][0]) {
         case '2':
             return 0;
         case '4':
@@ -99,7 +100,7 @@ bool UtilSelectC8::on_init() {
         for (int g : {CHOICE_CURRENT, CHOICE_PHASE, CHOICE_THD, CHOICE_BL, CHOICE_R23})
             enable_item(kFitBox[g], false);
     } else {
-        ref_index_ = g_global_settings[39][0] == 'U' ? 1 : 0;
+        ref_index_ = g_settings.global_settings[39][0] == 'U' ? 1 : 0;
         sigma_index_ = sigma_index_of_setting();
         for (const char* s : {"2", "3", "4", "5"}) add_string(kSigmaList, s);
         set_cur_sel(kSigmaList, sigma_index_);
@@ -262,13 +263,13 @@ void UtilSelectC8::ok_clicked() {
     for (int i = 0; i < curves; ++i) store_option(kCurveKey[i], curve_[i]);
     if (!manual_) {
         for (int g = 0; g < CHOICE_GROUPS; ++g) store_option(kFitKey[g], fit_[g]);
-        std::snprintf(g_global_settings[39], sizeof g_global_settings[39], "%s",
+        std::snprintf(g_settings.global_settings[39], sizeof g_settings.global_settings[39], "%s",
                       ref_index_ == 1 ? "USER" : "AVE.");
         static const char* const kSigma[4] = {"2  ", "3  ", "4  ", "5  "};
-        std::snprintf(g_global_settings[29], sizeof g_global_settings[29], "%s",
+        std::snprintf(g_settings.global_settings[29], sizeof g_settings.global_settings[29], "%s",
                       kSigma[sigma_index_ >= 0 && sigma_index_ <= 3 ? sigma_index_ : 1]);
     }
-    write_sw_config(g_home_path);
+    write_sw_config(g_app.home_path);
     end_dialog(ui::IDOK);
 }
 

@@ -44,8 +44,8 @@ void repaint(ui::Window* main) {
 // put back when it ends.
 class KeptSensitivities {
   public:
-    KeptSensitivities() { std::memcpy(mic_, g_mic_sensitivity, sizeof mic_); }
-    ~KeptSensitivities() { std::memcpy(g_mic_sensitivity, mic_, sizeof mic_); }
+    KeptSensitivities() { std::memcpy(mic_, g_settings.mic_sensitivity, sizeof mic_); }
+    ~KeptSensitivities() { std::memcpy(g_settings.mic_sensitivity, mic_, sizeof mic_); }
     KeptSensitivities(const KeptSensitivities&) = delete;
     KeptSensitivities& operator=(const KeptSensitivities&) = delete;
 
@@ -105,7 +105,7 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
     save.set_overwrite_prompt(false);
     const bool chosen = save.run_modal() == ui::IDOK;
     repaint(main);
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
     if (!chosen) return {};
     const std::string path = save.path();
     // Before "Overwrite" could empty it.
@@ -402,7 +402,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     if (!recover_stat_jobs()) return;
     KeptSensitivities kept_mic;
     const std::int16_t gain_c = g_setup.channel_gain[0][2];
-    const std::string start_name = default_stat_file_name(g_curve_file_path);
+    const std::string start_name = default_stat_file_name(g_settings.curve_file_path);
     u.stat_curves.assign(kStatCurveCount, 0);
     ui::FileDialog open(ui::FileDialog::Open, "Open Statistical Data File", start_name,
                         "Z380 Data Files(*.dat)|*.dat||", main);
@@ -441,7 +441,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
             u.stat_file.close();
         }
     }
-    sys::set_current_dir(g_home_path);
+    sys::set_current_dir(g_app.home_path);
     u.stat_curves.assign(kStatCurveCount, 0);
     g_setup.channel_gain[0][2] = gain_c;
 }

@@ -53,7 +53,7 @@ bool manual() {
 }
 
 int toolbar_id(int v0, int v1, int v2) {
-    return g_toolbar_variant == 2 ? v2 : (g_toolbar_variant == 1 ? v1 : v0);
+    return g_app.toolbar_variant == 2 ? v2 : (g_app.toolbar_variant == 1 ? v1 : v0);
 }
 
 void lay_out(graph::Canvas& canvas, const QImage* image) {
@@ -153,7 +153,7 @@ class HostView : public ui::View {
 
 // The page font: Courier New, 200 to 300 logical units by the font size.
 ui::Font page_font() {
-    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_font_size_setting, 0, 4), 400};
+    return ui::Font{"Courier New", 200 + 25 * std::clamp(g_settings.font_size_setting, 0, 4), 400};
 }
 
 void draw_image_into(QImage* target, const QImage& source) {
@@ -163,7 +163,7 @@ void draw_image_into(QImage* target, const QImage& source) {
 }
 
 void print_stored_image(ui::DrawContext& dc, ui::PrintInfo& info) {
-    const std::string path = std::string(g_home_path) + "\\" + kViewImageFile;
+    const std::string path = std::string(g_app.home_path) + "\\" + kViewImageFile;
     std::FILE* f = sys::open_file(path, "rb");
     draw_view_image(dc, f, info.draw_rect);
     if (f) std::fclose(f);
@@ -327,7 +327,7 @@ void UtilView1::stop() {
 
 void UtilView1::print() {
     printing_ = false;
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     printing_ = true;
     ui::print_view(*this);
     printing_ = false;
@@ -369,7 +369,7 @@ void UtilView5::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     bold.weight = 700;
     const ui::Font previous = dc.select_font(bold);
     dc.set_map_mode(ui::MapMode::Isotropic);
-    const auto& f = kScale[std::clamp(g_font_size_setting, 0, 4)];
+    const auto& f = kScale[std::clamp(g_settings.font_size_setting, 0, 4)];
     dc.scale_window_ext(f[0], f[1], f[0], f[1]);
     dc.text_out({8 * char_width_, 0}, stat_result_print_header(sys::make_date_stamp()));
     dc.select_font(previous);
@@ -520,12 +520,12 @@ constexpr const char* kNoBestFitChannel =
 
 void UtilView2::invert() {
     if (!page_) return;
-    g_print_scheme = g_print_scheme ? 0 : 1;
+    g_settings.print_scheme = g_settings.print_scheme ? 0 : 1;
     invalidate();
 }
 
 void UtilView2::print() {
-    save_view_image(this, g_home_path);
+    save_view_image(this, g_app.home_path);
     printing_ = true;
     ui::print_view(*this);
     printing_ = false;
@@ -571,15 +571,15 @@ void UtilView2::select() {
 
 void UtilView2::save() {
     if (!stat_commands_) return;
-    if (g_setup_access == 0) ask_setup_key_code(g_home_path);
-    if (g_setup_access == 1) {
+    if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
+    if (g_settings.setup_access == 1) {
         g_setup.PULS_ON[0][0] = u.util_puls_on;
         UtilSaveAi dialog;
         dialog.run_modal();
         g_setup.PULS_ON[0][0] = 0;
         invalidate();
     }
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
 }
 
 bool UtilView2::on_prepare_printing(ui::PrintInfo& info) {

@@ -80,7 +80,7 @@ TEST_F(ConvertTest, TheLineFormat) {
     f.add(full_record("031624080000", 1200));  // after the date range
     StatInput& in = open(f.str());
     std::strcpy(g_utility.select_date[1], "0315241800");
-    g_mic_sensitivity[0] = 40;
+    g_settings.mic_sensitivity[0] = 40;
     g_setup.spl_scale[0][0] = 1;
     ASSERT_TRUE(convert_to_lines(in, kOut, 0, 0, "TYPE1       "));
     check_golden("line_format.txt");
@@ -170,7 +170,7 @@ TEST_F(ConvertTest, TheRowFormat) {
     a_flag.spl[0] = 0;
     f.add(a_flag);
     StatInput& in = open(f.str());
-    g_mic_sensitivity[0] = 40;
+    g_settings.mic_sensitivity[0] = 40;
     g_setup.spl_scale[0][0] = 1;
     ASSERT_TRUE(sort_convert_records(in, "TYPE1       "));
     // Three records of 8 curves of 4 points in the sort file.
@@ -191,7 +191,7 @@ TEST_F(ConvertTest, PointAndBlockTexts) {
     EXPECT_DOUBLE_EQ(raw_to_rel_level(0, 1), -80.0);
     EXPECT_DOUBLE_EQ(raw_to_rel_level(3072, 2), 100 * std::pow(10.0, -20.0 / 20));
     EXPECT_DOUBLE_EQ(adjust_level_by_scale(4096, 3.5), 3.5);
-    g_mic_sensitivity[1] = 38.08;
+    g_settings.mic_sensitivity[1] = 38.08;
     EXPECT_EQ(spl_range_text(1, 8), "140");  // 38.08 + 94 + 0 rounded up to tens
     EXPECT_EQ(spl_range_text(1, 0), "180");
     EXPECT_EQ(spl_range_text(1, 17), "90");

@@ -122,7 +122,7 @@ using namespace stat_testing;
 // log: an append cut back unless the job had put its rest file in place, a
 // target that changed since left alone, and left-over work files removed.
 TEST_F(ExtractCrash, ALeftMarkIsUndoneAndLeftWorkFilesGo) {
-    std::strcpy(g_curve_file_path, "C:\\DATA\\");
+    std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
     ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
     ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
     const std::string appended = target0 + records({0, 2});
@@ -186,7 +186,7 @@ TEST_F(ExtractCrash, ALeftMarkIsUndoneAndLeftWorkFilesGo) {
         EXPECT_FALSE(sys::file_exists(path)) << path;
         EXPECT_NE(log.find(std::string("removed at start-up: ") + path), std::string::npos) << log;
     }
-    g_curve_file_path[0] = '\0';
+    g_settings.curve_file_path[0] = '\0';
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ class LimitWindows : public UtilityTest {
             f.add(rec);
         }
         write(kStat, f.str());
-        for (int key = 22; key <= 28; ++key) std::memcpy(g_global_settings[key], "OFF", 3);
-        g_global_settings[29][0] = '3';
-        for (int key = 35; key <= 38; ++key) std::memcpy(g_global_settings[key], "ON ", 3);
-        g_print_scheme = 0;
+        for (int key = 22; key <= 28; ++key) std::memcpy(g_settings.global_settings[key], "OFF", 3);
+        g_settings.global_settings[29][0] = '3';
+        for (int key = 35; key <= 38; ++key) std::memcpy(g_settings.global_settings[key], "ON ", 3);
+        g_settings.print_scheme = 0;
     }
 
     void step(const std::string& caption, std::function<void(ui::Dialog&)> act) {
@@ -194,7 +194,7 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
 // With no channel chosen for the best fit every record would fit as well as
 // the first: Find says so and opens nothing.
 TEST_F(LimitWindows, FindWithNoBestFitChannelSaysSoAndOpensNothing) {
-    for (int key = 35; key <= 38; ++key) std::memcpy(g_global_settings[key], "OFF", 3);
+    for (int key = 35; key <= 38; ++key) std::memcpy(g_settings.global_settings[key], "OFF", 3);
     process([](ui::Frame& stats) {
         BoxScript boxes;
         EXPECT_TRUE(stats.command(ID_UTIL_FIND));
@@ -246,8 +246,8 @@ TEST_F(LimitWindows, BestFitOpensOnTheProcessedCurve) {
 }
 
 TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
-    std::memcpy(g_global_settings[27], "ON ", 3);
-    std::memcpy(g_global_settings[28], "ON ", 3);
+    std::memcpy(g_settings.global_settings[27], "ON ", 3);
+    std::memcpy(g_settings.global_settings[28], "ON ", 3);
     std::vector<std::int16_t> upper_before, lower_before;
     process([&](ui::Frame& stats) {
         frame_step("Utility - Process Statistical Data", [&](ui::Frame& fr) {

@@ -74,7 +74,7 @@ class NewLimitsTest : public UtilityTest {
     }
     static int stat(int block, int slot, int i) { return 5000 * block + 200 * slot + i + 1; }
     static void set_options(const char* value) {
-        for (int key = 22; key <= 28; ++key) std::memcpy(g_global_settings[key], value, 3);
+        for (int key = 22; key <= 28; ++key) std::memcpy(g_settings.global_settings[key], value, 3);
     }
     static void mark(int group, int start, int end) {
         g_utility.limit_part_start[group] = static_cast<std::int16_t>(start);
@@ -271,8 +271,8 @@ TEST_F(NewLimitsTest, ReplaceSelectsTheLimitItWrote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::memcpy(g_global_settings[22], c.upper, 3);
-        std::memcpy(g_global_settings[23], c.lower, 3);
+        std::memcpy(g_settings.global_settings[22], c.upper, 3);
+        std::memcpy(g_settings.global_settings[23], c.lower, 3);
         g_setup.P_ON[0][0] = c.own_test == 1 ? 1 : 0;
         g_setup.B_ON[0][0] = c.own_test == 3 ? 1 : 0;
         g_setup.R23_ON[0][0] = c.own_test == 4 ? 1 : 0;
@@ -308,14 +308,14 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set_options("OFF");
-        if (c.option) std::memcpy(g_global_settings[c.option], "ON ", 3);
+        if (c.option) std::memcpy(g_settings.global_settings[c.option], "ON ", 3);
         g_utility.util_c_mode = static_cast<std::int16_t>(c.c_mode);
         EXPECT_EQ(first_new_limits_curve(c.group, 77), c.selected);
     }
     // A hidden channel falls through to the tests shown on it; the channel
     // the job processes (2) counts as shown.
     set_options("OFF");
-    std::memcpy(g_global_settings[25], "ON ", 3);
+    std::memcpy(g_settings.global_settings[25], "ON ", 3);
     g_display_select.ch_b = 1;
     g_setup.T_ON[0][0] = 1;
     g_setup.T_CH[0][0] = 1;
@@ -350,9 +350,9 @@ TEST_F(NewLimitsTest, MarkCommandsFollowTheCursor) {
 // Limits from a collected spread: each point's mean plus and minus three
 // sample standard deviations, computed here from the generated values.
 TEST_F(NewLimitsTest, NewLimitsFromAKnownSpread) {
-    std::memcpy(g_global_settings[27], "ON ", 3);
-    std::memcpy(g_global_settings[28], "ON ", 3);
-    g_global_settings[29][0] = '3';
+    std::memcpy(g_settings.global_settings[27], "ON ", 3);
+    std::memcpy(g_settings.global_settings[28], "ON ", 3);
+    g_settings.global_settings[29][0] = '3';
     const std::vector<int> base = {1000, 1040, 990, 1100, 1015, 960};
     FileBuilder f;
     for (std::size_t r = 0; r < base.size(); ++r) {

@@ -45,7 +45,7 @@ class Processing : public UtilityTest {
         f.add(record("TYPE1", "030524100000", 130, "0000000000000130"));  // 4
         source = f.str();
         write(kStat, source);
-        g_print_scheme = 0;
+        g_settings.print_scheme = 0;
     }
 
     void step(const std::string& caption, std::function<void(ui::Dialog&)> act) {
@@ -145,8 +145,8 @@ TEST_F(Processing, StepSequencesTakeExactlyTheIncludedRecords) {
 }
 
 TEST_F(Processing, StatisticsWindowShowsTheIncludedRecordsSpread) {
-    g_global_settings[27][1] = 'N';
-    g_global_settings[28][1] = 'N';
+    g_settings.global_settings[27][1] = 'N';
+    g_settings.global_settings[28][1] = 'N';
     start_job(1224);
     manual();
     frame_step("Utility functions", [](ui::Frame& fr) {
@@ -184,8 +184,9 @@ TEST_F(Processing, StatisticsWindowShowsTheIncludedRecordsSpread) {
 TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAgain) {
     ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
     write("C:\\V7\\Z950-SW.CFG", "p00 = ON \r\n");
-    for (int k : {22, 23, 24, 25, 26, 27, 28, 35}) std::strcpy(g_global_settings[k], "ON ");
-    std::strcpy(g_global_settings[29], "3  ");
+    for (int k : {22, 23, 24, 25, 26, 27, 28, 35})
+        std::strcpy(g_settings.global_settings[k], "ON ");
+    std::strcpy(g_settings.global_settings[29], "3  ");
     start_job(1224);
     step("Statistical Data - Collect",
          [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
@@ -211,7 +212,7 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_STREQ(g_global_settings[29], "2  ");
+    EXPECT_STREQ(g_settings.global_settings[29], "2  ");
     EXPECT_EQ(g_display_select.phase, 0);
     EXPECT_EQ(g_display_select.r23, 0);
 }

@@ -413,7 +413,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
     const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
     ASSERT_TRUE(sys::write_all(stat, f.str()));
     std::memset(g_type_name[0], 0, NAME_SIZE);
-    g_setup_access = 0;
+    g_settings.setup_access = 0;
 
     drv.next([stat](t::Modal& m) { m.choose(stat); });
     step("List Data File", [](ui::Dialog& d) {
@@ -449,7 +449,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_setup_access, 0);
+    EXPECT_EQ(g_settings.setup_access, 0);
     // The job ends on the type as saved.
     for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
     EXPECT_EQ(g_setup.PULS_ON[0][0], 1);

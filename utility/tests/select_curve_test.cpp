@@ -35,7 +35,7 @@ class SelectCurve : public UtilityTest {
         UtilityTest::SetUp();
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
         reset_graph_state();
-        std::memset(g_global_settings, 0, sizeof g_global_settings);
+        std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         for (int g = GROUP_A; g <= GROUP_D; ++g) {
             g_setup.group_enabled[0][g] = 1;
             g_utility.stat_groups[g] = 1;
@@ -54,9 +54,10 @@ class SelectCurve : public UtilityTest {
         UtilityTest::TearDown();
     }
     static void option(int key, const char* text) {
-        std::snprintf(g_global_settings[key], sizeof g_global_settings[key], "%s", text);
+        std::snprintf(g_settings.global_settings[key], sizeof g_settings.global_settings[key], "%s",
+                      text);
     }
-    static std::string field(int key) { return g_global_settings[key]; }
+    static std::string field(int key) { return g_settings.global_settings[key]; }
 
     // Runs the dialog with `act`, then applies its channel states as the
     // statistics window does.
@@ -96,7 +97,7 @@ TEST_F(SelectCurve, OkStoresTheChoicesAndTheFileKeepsThemOverARestart) {
     EXPECT_NE(file.find("p66 = ON \r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("p85 = ON \r\n"), std::string::npos);
     for (int k : {22, 29, 39, 66, 85}) option(k, "");
-    read_sw_config(g_home_path);
+    read_sw_config(g_app.home_path);
     for (const auto& b : boxes.shown()) ADD_FAILURE() << b.caption << ": " << b.text;
     EXPECT_EQ(field(22), "OFF");
     EXPECT_EQ(field(29)[0], '5');
@@ -122,8 +123,8 @@ TEST_F(SelectCurve, ADeviationCountThatNamesNoMultiplierMeansThree) {
     }
     // The configuration read at start-up gives an unusable count that value too.
     option(29, "7  ");
-    write_sw_config(g_home_path);
-    read_sw_config(g_home_path);
+    write_sw_config(g_app.home_path);
+    read_sw_config(g_app.home_path);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(field(29)[0], '3');
 }

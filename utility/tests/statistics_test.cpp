@@ -16,9 +16,9 @@ class StatisticsTest : public UtilityTest {
   protected:
     void SetUp() override {
         UtilityTest::SetUp();
-        std::memcpy(g_global_settings[27], "ON ", 3);
-        std::memcpy(g_global_settings[28], "ON ", 3);
-        g_global_settings[29][0] = '3';
+        std::memcpy(g_settings.global_settings[27], "ON ", 3);
+        std::memcpy(g_settings.global_settings[28], "ON ", 3);
+        g_settings.global_settings[29][0] = '3';
     }
     // Records of channels `ids`, each point j of record r at values[r] + j.
     void collect(const std::vector<int>& values, std::vector<int> ids = {1},
@@ -77,7 +77,7 @@ TEST_F(StatisticsTest, IdenticalOrSingleRecordsGiveTheMeanAsLimits) {
 }
 
 TEST_F(StatisticsTest, LimitCurvesStayOnTheScale) {
-    g_global_settings[29][0] = '5';
+    g_settings.global_settings[29][0] = '5';
     collect({0, 4095, 0, 4095});
     EXPECT_EQ(at(STAT_PLUS, 0), 4095);
     EXPECT_EQ(at(STAT_MINUS, 0), 0);
@@ -105,7 +105,7 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_utility.reset();
-        for (int p = 35; p <= 38; ++p) std::memcpy(g_global_settings[p], c.options, 3);
+        for (int p = 35; p <= 38; ++p) std::memcpy(g_settings.global_settings[p], c.options, 3);
         collect(c.values);
         StatInput sel;
         ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));

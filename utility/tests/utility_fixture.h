@@ -80,10 +80,10 @@ class UtilityTest : public TypeDbState {
         alloc_curve_buffers();
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
-        std::strcpy(g_home_path, "C:\\V7");
+        std::strcpy(g_app.home_path, "C:\\V7");
         g_utility.reset();
-        for (double& m : g_mic_sensitivity) m = 38.08;
-        std::memset(g_global_settings, ' ', sizeof g_global_settings);
+        for (double& m : g_settings.mic_sensitivity) m = 38.08;
+        std::memset(g_settings.global_settings, ' ', sizeof g_settings.global_settings);
         g_ai_deleted = 0;
         g_ai_deleted_type.clear();
         g_utility_links.delete_ai_type = [](const char* name) {
@@ -99,7 +99,7 @@ class UtilityTest : public TypeDbState {
                     start + (end - start) * (points > 1 ? i / (points - 1.0) : 0));
             return 0;
         };
-        g_point_frequency_table = g_test_frequencies;
+        g_curves.point_frequency_table = g_test_frequencies;
         set_type("TYPE1");
     }
     void TearDown() override {

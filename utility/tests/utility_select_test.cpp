@@ -129,7 +129,7 @@ TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
 }
 
 TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
-    g_mic_sensitivity[0] = 41.5;
+    g_settings.mic_sensitivity[0] = 41.5;
     g_setup.channel_gain[0][2] = 3;
     choose_type1();
     step("Statistical Data - Select Menu",
@@ -152,7 +152,7 @@ TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(read(kStat), without({0, 2}));
     EXPECT_EQ(g_ai_deleted, 1);
-    EXPECT_EQ(g_mic_sensitivity[0], 41.5);
+    EXPECT_EQ(g_settings.mic_sensitivity[0], 41.5);
     EXPECT_EQ(g_setup.channel_gain[0][2], 3);
 }
 

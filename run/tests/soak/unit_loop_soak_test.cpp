@@ -30,8 +30,8 @@ long resident_kb() {
 TEST_F(UnitLoop, ManyUnitsThroughTheChain) {
     const char* env = std::getenv("Z950_SOAK_UNITS");
     const int units = env ? std::atoi(env) : 300;
-    g_chain_on = 1;
-    std::strcpy(g_global_settings[67], "ON ");
+    g_settings.chain_on = 1;
+    std::strcpy(g_settings.global_settings[67], "ON ");
     // Every 7th unit fails its second step twice (one repeat), every 11th is
     // reversed at its first step.
     auto script = [](int i) {

@@ -1,0 +1,3 @@
+#include "rundisplay/rundisplay_state.h"
+
+RundisplayState g_rundisplay;
