@@ -33,10 +33,7 @@ bool undo_types(std::string_view home, const UnfinishedChange& c) {
     if (!undo_unfinished_change(c,
                                 [&](std::string_view backup) { return named.count(backup) > 0; }))
         return false;
-    const std::size_t noted =
-        c.kind == ChangeKind::del ? c.names.size() : std::min<std::size_t>(c.names.size(), 1);
-    for (std::size_t i = 0; i < noted; ++i)
-        write_log_note(home, undone_change_line(c.kind, c.names[i], true));
+    note_undone_change(c.kind, c.names, true);
     return true;
 }
 

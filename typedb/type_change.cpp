@@ -286,13 +286,6 @@ bool earlier_change_reported() {
     return true;
 }
 
-void note_undone(ChangeKind kind, const std::vector<std::string>& names, bool at_start_up) {
-    const std::size_t noted =
-        kind == ChangeKind::del ? names.size() : std::min<std::size_t>(names.size(), 1);
-    for (std::size_t i = 0; i < noted; ++i)
-        changelog::write_log_note(home_folder(), undone_change_line(kind, names[i], at_start_up));
-}
-
 }  // namespace
 
 const char* type_table_name(int table) {
@@ -314,8 +307,7 @@ std::vector<std::string> type_keys(int table, const std::string& name) {
             for (int k = 0; k < PH_CURVE_KINDS; ++k) add(ph_curve_tag(k));
             break;
         case 7:
-            for (char d : std::string_view("01234568"
-                                           "9")) {
+            for (char d : std::string_view("012345689")) {  // there is no kind 7
                 const char a[3] = {'a', d, 0}, r[3] = {'r', d, 0};
                 add(a);
                 add(r);
@@ -450,7 +442,8 @@ bool TypeChange::undo() {
     open_ = false;
     int changed = 0;
     bool ok = put_type_image(before_, open_type_tables(), &changed);
-    if (ok && (changed > 0 || log_length() > log_length_)) note_undone(kind_, scope_.names, false);
+    if (ok && (changed > 0 || log_length() > log_length_))
+        note_undone_change(kind_, scope_.names, false);
     ok = ok && remove_change_mark();
     if (!ok)
         show_error(
@@ -545,6 +538,13 @@ const char* change_kind_words(ChangeKind kind) {
         default:
             return "copy to a *.DBS file";
     }
+}
+
+void note_undone_change(ChangeKind kind, const std::vector<std::string>& names, bool at_start_up) {
+    const std::size_t noted =
+        kind == ChangeKind::del ? names.size() : std::min<std::size_t>(names.size(), 1);
+    for (std::size_t i = 0; i < noted; ++i)
+        changelog::write_log_note(home_folder(), undone_change_line(kind, names[i], at_start_up));
 }
 
 std::string undone_change_line(ChangeKind kind, const std::string& name, bool at_start_up) {

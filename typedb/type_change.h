@@ -148,3 +148,5 @@ const char* change_kind_words(ChangeKind kind);
 // The change-log line of a change of types undone: "Type: NAME" and a line
 // saying what was undone and when.
 std::string undone_change_line(ChangeKind kind, const std::string& name, bool at_start_up);
+// Those lines written, one per type deleted, else for the type changed.
+void note_undone_change(ChangeKind kind, const std::vector<std::string>& names, bool at_start_up);
