@@ -73,7 +73,8 @@ bool watched(const std::string& path) {
 }
 
 // The files a system call is about to change; empty when it changes none.
-std::vector<std::string> changed_by(pid_t tid, const __ptrace_syscall_info& info, std::string& call) {
+std::vector<std::string> changed_by(pid_t tid, const __ptrace_syscall_info& info,
+                                    std::string& call) {
     const auto& a = info.entry.args;
     const long nr = static_cast<long>(info.entry.nr);
     auto fd = [&](int i) {
