@@ -34,7 +34,7 @@ class StoreCrashTest : public GrantedEntryTest {
         l.write_ai_curves = write_ai_curves;
         l.delete_ai_type = delete_ai_type;
         l.write_change_log = changelog::write_change_log;
-        l.ai_limits_changed = [](int k) { return changelog::g_ai_limits_changed[k]; };
+        l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
 
         close_all();
         open_group();
