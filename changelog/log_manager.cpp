@@ -81,8 +81,11 @@ bool restore_open(std::string_view home, const std::string& type, const std::str
         return false;
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
-        show_error(
-            format("Type %s was not restored whole from backup %s.", type.c_str(), backup.c_str()));
+        // Half a restore is a wrong type: none at all is kept.
+        change.undo();
+        show_error(format("Type %s was not restored from backup %s: it is as it was before.",
+                          type.c_str(), backup.c_str()));
+        return true;
     }
     change.finish();
     return true;

@@ -225,7 +225,6 @@ std::uint64_t log_length() {
 // own, closed (and flushed) when this ends.
 class OpenedTables {
   public:
-    // Tables that do not exist are left null.
     // Tables that do not exist are left null; a missing or damaged index is
     // made anew from its table.
     explicit OpenedTables(const std::string& folder) {

@@ -56,6 +56,28 @@ TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
     EXPECT_GT(type_crash::stop_at_every_write(restore, 2), 20);
 }
 
+// The adaptive records of a backup cannot be copied, after the other seven
+// tables were: the restore is undone rather than kept in part, and says so.
+TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
+    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
+    upper_limit_x[5] = 9;
+    store_type();
+    type_crash::crash_close();
+    const type_crash::StationTypes before = type_crash::read_types();
+    open_group();
+    g_change_log_links.restore_ai_records = [](const char*, const char*) { return false; };
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    restore_from_log_entry("C:\\HOME", kType, "030526090703");
+    type_crash::crash_close();
+    EXPECT_EQ(type_crash::read_types(), before);
+    EXPECT_FALSE(sys::file_exists(kMark));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text,
+              "Type SPEAKER      was not restored from backup 030526090703: it is as it was "
+              "before.");
+}
+
 // The log and the LOG copies agree after a stop anywhere in a clean-up: it
 // is finished at the next start.
 TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
