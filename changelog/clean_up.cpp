@@ -11,6 +11,7 @@
 #include "changelog/log_index.h"
 #include "changelog/stamp.h"
 #include "platform/sys/files.h"
+#include "typedb/type_change.h"
 
 namespace changelog {
 
@@ -84,6 +85,15 @@ long chosen_day(int yy, int month, int day) {
 }
 
 bool clean_log_data(std::string_view home, long day) {
+    if (!write_change_mark(ChangeKind::clean_up, {std::to_string(day)})) return false;
+    const bool done = finish_clean_up(home, day);
+    // A failure was reported and the clean-up can be asked again; the mark
+    // is there for a crash.
+    remove_change_mark();
+    return done;
+}
+
+bool finish_clean_up(std::string_view home, long day) {
     const bool log_ok = rewrite_log(home, day);
     const bool opened = open_log_copies();
     const bool tables_ok = delete_backups_up_to(day);

@@ -10,7 +10,11 @@ namespace changelog {
 // (V7_NEW.TXT), flushed and only then put in its place, so that a failure at
 // any point leaves the old log whole. False when the log could not be
 // rewritten or a LOG copy could not be cleaned.
+// A mark (typedb/type_change.h) is kept while it runs, so that a crash in
+// it is finished at the next start.
 bool clean_log_data(std::string_view home, long chosen_day);
+// The same without the mark: the start-up's finish of a clean-up.
+bool finish_clean_up(std::string_view home, long chosen_day);
 
 // The day YYYYMMDD chosen in the dialog as two-digit year, month and day.
 long chosen_day(int yy, int month, int day);

@@ -20,6 +20,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/type_change.h"
 
 namespace changelog {
 
@@ -63,21 +64,30 @@ bool setup_code_accepted(std::string_view home) {
 
 bool restore_open(std::string_view home, const std::string& type, const std::string& backup) {
     if (!has_backup(backup.c_str())) return false;
-    if (!seek_type(g_setup_table, type)) {
+    const bool stored = seek_type(g_setup_table, type);
+    if (!stored) {
         if (!setup_code_accepted(home)) return false;
-        if (!write_change_log(type.c_str(), REASON_RESTORE_NEW, "", 1, 0)) return false;
     } else {
         const std::string question = format("\n\nDo you want to overwrite: %s", type.c_str());
         if (ask_yes_no(question, "Overwrite Type") != 0) return false;
         if (!setup_code_accepted(home)) return false;
         load_stored_type(type.c_str());
-        if (!write_change_log(type.c_str(), REASON_RESTORE_OVER, "", 1, 0)) return false;
     }
+    // One change of the type: a crash part way leaves it as it was.
+    TypeChange change(ChangeKind::restore, {{type}, {}});
+    if (!change.begun() ||
+        !write_change_log(type.c_str(), stored ? REASON_RESTORE_OVER : REASON_RESTORE_NEW, "", 1,
+                          0))
+        return false;
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
-        show_error(
-            format("Type %s was not restored whole from backup %s.", type.c_str(), backup.c_str()));
+        // Half a restore is a wrong type: none at all is kept.
+        change.undo();
+        show_error(format("Type %s was not restored from backup %s: it is as it was before.",
+                          type.c_str(), backup.c_str()));
+        return true;
     }
+    change.finish();
     return true;
 }
 

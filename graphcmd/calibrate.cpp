@@ -10,6 +10,7 @@
 #include "graphcmd/common.h"
 #include "graphcmd/links.h"
 #include "typedb/curve_table.h"
+#include "typedb/type_change.h"
 
 using namespace graphcmd;
 
@@ -67,7 +68,9 @@ void calibrate(const GraphCall& call) {
         input_data[i] = m[i];
         c[i] = m[i];
     }
-    if (!g_graphcmd_links.write_change_log(g_type_name[s], 20, "", 0, 0)) {
+    // One change of the type: a crash in the backup leaves no part of it.
+    TypeChange change(ChangeKind::save, {{g_type_name[s]}, {}});
+    if (!change.begun() || !g_graphcmd_links.write_change_log(g_type_name[s], 20, "", 0, 0)) {
         std::copy(kept_curve.begin(), kept_curve.end(), c);
         std::copy(kept_data.begin(), kept_data.end(), input_data);
         return;
@@ -75,9 +78,11 @@ void calibrate(const GraphCall& call) {
     g_graphcmd_links.clear_ai_include_flags();
     if (g_curve_table == nullptr || data_base_curve(g_type_name[s], 0, 20, 1) == 1 ||
         dbase::failed(g_curve_table->flush())) {
+        change.undo();
         show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
         return;
     }
+    change.finish();
     compensate_with_reference(s, points, 0);
 }
 

@@ -1,8 +1,8 @@
 // Storing and deleting the type loaded in system 0.
 //
-// A save asks every question before its first table write and stops at the
-// first write that fails, so a "No" or a failure never leaves half a type
-// behind the entry that logged it.
+// A save asks every question before its first table write. Each save and
+// delete is one change of the type (typedb/type_change.h): a write that
+// fails, or a crash, leaves the type as it was before the change.
 
 #include "setupeditor/store_type.h"
 
@@ -31,6 +31,8 @@
 #include "typedb/table_groups.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
+#include "typedb/type_change.h"
 
 namespace {
 
@@ -67,80 +69,28 @@ std::vector<std::int16_t*> working_curves() {
     return curves;
 }
 
-// The type's records as stored before a save, field by field, put back when
-// a write fails half way so that the old type stays whole.
-class StoredType {
-  public:
-    explicit StoredType(const char* type) {
-        const auto take = [&](dbase::Table* table, const std::string& key) {
-            Record r{table, key, std::nullopt};
-            if (seek_key(table, key)) {
-                r.fields.emplace();
-                for (int i = 1; i <= table->field_count(); ++i)
-                    r.fields->push_back(table->field(i)->text());
-            }
-            records_.push_back(std::move(r));
-        };
-        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table})
-            take(t, type);
-        std::vector<std::string> tags;
-        for (int i = 0; i < CURVE_INDEX_COUNT; ++i) {
-            const char* tag = curve_tag(i);
-            if (tag && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
-        }
-        for (const std::string& tag : tags) take(g_curve_table, curve_key(tag.c_str(), type));
-        for (int k = 0; k < PH_CURVE_KINDS; ++k)
-            take(g_ph_curve_table, curve_key(ph_curve_tag(k), type));
-    }
+// The change under way: a fatal write failure puts the type back first.
+TypeChange* g_change = nullptr;
 
-    void put_back() const {
-        for (const Record& r : records_) {
-            if (!r.table) continue;
-            const bool found = seek_key(r.table, r.key);
-            if (!r.fields) {
-                if (found) delete_keyed_record(r.table, r.key);
-                continue;
-            }
-            if (!found) {
-                r.table->append_start();
-                r.table->blank();
-            }
-            for (int i = 1; i <= r.table->field_count(); ++i)
-                r.table->field(i)->assign((*r.fields)[static_cast<std::size_t>(i - 1)]);
-            if (!found) r.table->append();
-        }
-        for (dbase::Table* t : {g_setup_table, g_f_ave_table, g_s_ave_table, g_ph_setup_table,
-                                g_curve_table, g_ph_curve_table})
-            if (t) t->flush();
+class ChangeUnderWay {
+  public:
+    ChangeUnderWay(ChangeKind kind, TypeScope scope) : change_(kind, std::move(scope)) {
+        if (change_.begun()) g_change = &change_;
     }
+    ~ChangeUnderWay() { g_change = nullptr; }
+    ChangeUnderWay(const ChangeUnderWay&) = delete;
+    ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+    bool begun() const { return change_.begun(); }
+    void finish() { change_.finish(); }
 
   private:
-    struct Record {
-        dbase::Table* table;
-        std::string key;
-        std::optional<std::vector<std::string>> fields;
-    };
-    std::vector<Record> records_;
-};
-
-// The type as stored before the save under way.
-const StoredType* g_stored_before = nullptr;
-
-class SaveUnderWay {
-  public:
-    SaveUnderWay() : before_(g_type_name[0]) { g_stored_before = &before_; }
-    ~SaveUnderWay() { g_stored_before = nullptr; }
-    SaveUnderWay(const SaveUnderWay&) = delete;
-    SaveUnderWay& operator=(const SaveUnderWay&) = delete;
-
-  private:
-    StoredType before_;
+    TypeChange change_;
 };
 
 // A fatal write failure: the old type back, its box, and no further writes.
 bool written(std::int16_t result, const char* fatal_message) {
     if (result == 0) return true;
-    if (g_stored_before) g_stored_before->put_back();
+    if (g_change) g_change->undo();
     show_fatal_error(fatal_message);
     return false;
 }
@@ -205,6 +155,16 @@ void store_demo_curves() {
         show_error("ERROR in write V7CURVE.DBF file");
 }
 
+// What a save writes: the type, and the demo curves it stores.
+TypeScope save_scope() {
+    TypeScope scope{{name()}, {}};
+    for (const DemoRow& row : kDemoRows) {
+        if (g_demo_data_kinds[row.flag] == 1 && demo_condition(row.flag))
+            scope.names.push_back(row.type);
+    }
+    return scope;
+}
+
 // Steps of a type save up to its first write of the type's own records:
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
@@ -226,6 +186,12 @@ std::string type_question(const char* format) {
     std::snprintf(text, sizeof text, format, name(), g_setup.MEMO[0]);
     return text;
 }
+
+// The V7CURVE indexes of a type's own curves: compensation, output
+// compression, the channel limits, master, master test and compensation,
+// best fit, the bands and C2, and Hi-2.
+constexpr int kTypeCurveIndexes[] = {0,  1,  4,  5,  6,  7,  8,  9,  10, 11, 17,
+                                     18, 19, 22, 28, 29, 30, 31, 32, 33, 41, 42};
 
 void report_delete(std::int16_t result) {
     // A missing record answers with a positive seek code; only the engine's
@@ -310,9 +276,9 @@ void save_as_reference() {
         }
         if (refused > 0) return;
     }
-    if (!log_type_save(kReasonSave)) return;
+    ChangeUnderWay change(ChangeKind::save, save_scope());
+    if (!change.begun() || !log_type_save(kReasonSave)) return;
 
-    const SaveUnderWay save;
     if (!write_setup_or_fatal()) return;
     if (!written(write_limit_curves(name()), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
         return;
@@ -339,6 +305,7 @@ void save_as_reference() {
         return;
     if (links().write_ai_setup_record(name()) != 0) show_error("ERROR in write AI_SETUP.DBF file");
     if (links().write_ai_curves(name()) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+    change.finish();
 }
 
 void save_curve_as(CurveChoice choice) {
@@ -361,7 +328,10 @@ void save_curve_as(CurveChoice choice) {
     const Messages& m = kMessages[static_cast<int>(choice)];
 
     if (limits_differ() == 1 && ask_use_upper_curve() != 0) return;
-    const SaveUnderWay save;
+    ChangeUnderWay change(ChangeKind::save, choice == CurveChoice::Compensation
+                                                ? TypeScope{{name()}, {}}
+                                                : save_scope());
+    if (!change.begun()) return;
     if (choice == CurveChoice::Compensation) {
         // The entry compares the stored compensation curve with system 0's:
         // it is given the curve about to be stored while it runs.
@@ -384,20 +354,22 @@ void save_curve_as(CurveChoice choice) {
     }
     switch (choice) {
         case CurveChoice::Compensation:
-            curve_written(0, m.curve);
+            if (!curve_written(0, m.curve)) return;
             break;
         case CurveChoice::Master:
             if (!curve_written(17, m.curve)) return;
             if (g_has_master_test[0][0] == 1 &&
                 !curve_written(18, "-spar 15, ERROR in write V7CURVE.DBF file !!!"))
                 return;
-            if (g_has_out_comp_curve[0][0] == 1)
-                curve_written(1, "-spar 16, ERROR in write V7CURVE.DBF file !!!");
+            if (g_has_out_comp_curve[0][0] == 1 &&
+                !curve_written(1, "-spar 16, ERROR in write V7CURVE.DBF file !!!"))
+                return;
             break;
         case CurveChoice::BestFit:
-            curve_written(22, m.curve);
+            if (!curve_written(22, m.curve)) return;
             break;
     }
+    change.finish();
 }
 
 void delete_single_curve(int button_id) {
@@ -443,8 +415,9 @@ void delete_single_curve(int button_id) {
             g_has_best_fit = 0;
             break;
     }
+    ChangeUnderWay change(ChangeKind::save, {{name()}, {}});
     links().clear_ai_include_flags();
-    if (!links().write_change_log(name(), kReasonSave, "", 0, row->kind)) {
+    if (!change.begun() || !links().write_change_log(name(), kReasonSave, "", 0, row->kind)) {
         // Not logged, not deleted: the type keeps its curve.
         comp = flags[0];
         out_comp = flags[1];
@@ -474,6 +447,7 @@ void delete_single_curve(int button_id) {
             report_delete(delete_curve_record(name(), 22));
             break;
     }
+    change.finish();
 }
 
 bool confirm_delete_type() {
@@ -489,6 +463,8 @@ bool confirm_delete_type() {
 }
 
 void delete_whole_type() {
+    ChangeUnderWay change(ChangeKind::del, {{name()}, {}});
+    if (!change.begun()) return;
     links().clear_ai_include_flags();
     const bool had_master = g_has_master_curve[0][0] == 1;
     const std::int16_t had_master_comp = g_has_master_comp[0][0];
@@ -507,25 +483,27 @@ void delete_whole_type() {
         }
         return;
     }
-    if (!written(delete_type_setup(name()), "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!"))
+    if (!seek_type(g_setup_table, name())) {
+        written(1, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!");
         return;
-    // The bands, C2 and Hi-2 limits are the type's too: left behind, they
-    // would come back with the next type of that name.
-    for (int index : {28, 29, 30, 31, 32, 33, 41, 42})
-        report_delete(delete_keyed_record(g_curve_table, curve_key(curve_tag(index), name())));
-    if (had_master) {
-        report_delete(delete_curve_record(name(), 17));
-        if (g_has_master_test[0][0] == 1) report_delete(delete_curve_record(name(), 18));
-        report_delete(delete_curve_record(name(), 19));
     }
-    if (g_has_comp_curve[0][0] == 1) report_delete(delete_curve_record(name(), 0));
-    if (g_has_out_comp_curve[0][0] == 1) report_delete(delete_curve_record(name(), 1));
-    if (g_has_best_fit == 1) report_delete(delete_curve_record(name(), 22));
-    delete_ph_type(name());
-    // The phase family's other curves go with its pu and pl.
-    for (int kind = 2; kind < PH_CURVE_KINDS; ++kind) {
-        if (delete_keyed_record(g_ph_curve_table, curve_key(ph_curve_tag(kind), name())) < 0)
-            show_error("ERROR in delete PH_CURVE.DBF file");
-    }
+    // Every record of the type, each table packed once: the setup, its
+    // curves (limits, bands, C2, Hi-2, compensation, master and best fit),
+    // the tolerances, the averages and the phase family.
+    const std::string type = padded_type_name(name());
+    std::vector<std::string> curves;
+    for (int index : kTypeCurveIndexes) curves.push_back(curve_key(curve_tag(index), type));
+    std::vector<std::string> ph_curves;
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
+        ph_curves.push_back(curve_key(ph_curve_tag(kind), type));
+    std::int16_t failed = delete_keyed_records(g_setup_table, {type});
+    failed |= delete_keyed_records(g_curve_table, curves);
+    failed |= delete_keyed_records(g_f_ave_table, {type});
+    failed |= delete_keyed_records(g_s_ave_table, {type});
+    if (!written(failed, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!")) return;
+    failed = delete_keyed_records(g_ph_setup_table, {type});
+    failed |= delete_keyed_records(g_ph_curve_table, ph_curves);
+    if (failed != 0) show_error("ERROR in delete PH_CURVE.DBF file");
     links().delete_ai_type(name());
+    change.finish();
 }

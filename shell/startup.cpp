@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
+#include "changelog/recovery.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
@@ -121,6 +122,9 @@ bool start_up_instrument(std::string_view home) {
     // A crash may have cut the last entry or record short: mend that before
     // anything appends to them.
     changelog::repair_change_log(home);
+    // A change of types that a crash cut short is undone before any mode
+    // reads the tables.
+    changelog::finish_unfinished_change(home);
     repair_result_files();
     g_instrument_steps.send_data_block();
     make_program_fonts();

@@ -33,6 +33,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/type_change.h"
 
 namespace {
 
@@ -351,10 +352,15 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         HeldState read_in;
         read_in.take();
         stored.put_back();
-        changelog::open_log_copies();
-        clear_ai_include_flags();
-        const bool logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
-        changelog::close_log_copies();
+        // One change of the type: a crash part way leaves it as it was.
+        TypeChange change(ChangeKind::import, {{name}, {}});
+        bool logged = false;
+        if (change.begun()) {
+            changelog::open_log_copies();
+            clear_ai_include_flags();
+            logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
+            changelog::close_log_copies();
+        }
         read_in.put_back();
         if (!logged) {
             if (progress.close) progress.close();
@@ -368,6 +374,7 @@ std::vector<std::string> import_type_text_file(const std::string& path,
                 show_error("ERROR in write AI_SETUP.DBF file");
             if (write_ai_curves(name.c_str()) == 1) show_error("ERROR in write AI_LIMIT.DBF file");
         }
+        if (!change.finish()) continue;
         imported.push_back(name);
     }
     return imported;

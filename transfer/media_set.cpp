@@ -89,6 +89,14 @@ std::string media_file_name(std::string_view name, const char* extension) {
     return file + extension;
 }
 
+std::string media_work_folder(std::string_view base) {
+    return std::string(base) + ".NEW";
+}
+
+std::string media_work_base(std::string_view base) {
+    return media_work_folder(base) + "\\" + std::string(base.substr(name_start(base)));
+}
+
 dbase::Table* media_table(MediaKind kind) {
     return g_transfer.media.table[kind];
 }

@@ -26,6 +26,11 @@ std::string media_base_name(std::string_view path);
 // name, then the table's extension.
 std::string media_file_name(std::string_view name, const char* extension);
 
+// The folder beside a set in which the copy to media makes it whole (the
+// base name followed by ".NEW"), and the base name of the set's tables in it.
+std::string media_work_folder(std::string_view base);
+std::string media_work_base(std::string_view base);
+
 // The handle of an open table of the set (nullptr when it is not open).
 dbase::Table* media_table(MediaKind kind);
 

@@ -12,14 +12,17 @@
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
 #include "platform/sys/date_stamp.h"
+#include "platform/sys/files.h"
 #include "transfer/media_set.h"
 #include "transfer/patterns.h"
 #include "transfer/record_copy.h"
 #include "transfer/state.h"
+#include "typedb/curve_text.h"
 #include "typedb/globals.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/type_change.h"
 
 namespace {
 
@@ -137,8 +140,9 @@ bool rename_type_as(const char* old_in, const char* new_in) {
                    "Rename Type") != 0)
         return false;
     clear_ai_include_flags();
-    if (!changelog::write_change_log(old_name.c_str(), changelog::REASON_RENAME, new_name.c_str(),
-                                     0, 0))
+    TypeChange change(ChangeKind::rename, {{old_name, new_name}, {}});
+    if (!change.begun() || !changelog::write_change_log(old_name.c_str(), changelog::REASON_RENAME,
+                                                        new_name.c_str(), 0, 0))
         return false;
 
     rename_key(g_setup_table, old_name, new_name);
@@ -159,7 +163,7 @@ bool rename_type_as(const char* old_in, const char* new_in) {
     rename_curves(ai_curve, ai_curve_key_tags(), old_name, new_name);
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
-    return true;
+    return change.finish();
 }
 
 int delete_types_matching(const char* pattern_in) {
@@ -177,6 +181,7 @@ int delete_types_matching(const char* pattern_in) {
     std::map<std::string, std::vector<std::string>> other_curves;
     int default_types = 0;
     int other_curve_count = 0;
+    TypeScope scope;
     auto note = [&](const std::string& name) {
         if (seen.insert(name).second) names.push_back(name);
     };
@@ -193,6 +198,9 @@ int delete_types_matching(const char* pattern_in) {
             const std::string name = record_name(t, curve_kind(kind));
             if (match_type_name(pattern, name.c_str()) != 0) return;
             note(name);
+            // A record of a tag no writer uses is deleted all the same.
+            if (curve_kind(kind))
+                scope.keys.emplace_back(kind, curve_key(record_tag(t).c_str(), name));
             if (kind == MEDIA_DBC && !is_type_curve_tag(record_tag(t))) {
                 other_curves[name].push_back(record_tag(t));
                 ++other_curve_count;
@@ -211,6 +219,9 @@ int delete_types_matching(const char* pattern_in) {
     }
     if (ask_yes_no(question, "Delete Type") != 0) return 0;
 
+    scope.names = names;
+    TypeChange change(ChangeKind::del, std::move(scope));
+    if (!change.begun()) return 0;
     changelog::open_log_copies();
     std::set<std::string> kept;
     for (const std::string& name : names) {
@@ -253,6 +264,7 @@ int delete_types_matching(const char* pattern_in) {
     pack_and_flush({g_adaptive.g_ai_setup_table, g_adaptive.g_ai_curve_table});
     pack_and_flush({g_setup_table, g_curve_table});
     changelog::close_log_copies();
+    if (!change.finish()) return 0;
     return static_cast<int>(names.size() - kept.size());
 }
 
@@ -282,17 +294,46 @@ int append_types_to_media(MediaKind kind, const char* pattern) {
 void write_media_set(const char* pattern, const std::string& base,
                      const std::function<void(const std::string&)>& progress) {
     static const char* const kLower[] = {"dbs", "dbc", "dba", "dbn", "dps", "dpc", "dis", "dic"};
+    // The set is made whole in a work folder beside it, then its files are
+    // put in place: a crash leaves the set that was there, or the new one.
+    const std::string folder = media_work_folder(base);
+    const std::string work = media_work_base(base);
+    std::vector<std::string> files;
+    for (MediaKind kind : kKinds) {
+        files.push_back(media_file_name(work, media_extension(kind)));
+        files.push_back(media_file_name(base, media_extension(kind)));
+    }
+    files.push_back(folder);
+    if (!write_change_mark(ChangeKind::files, files)) return;
+    dbase::remove_work_folder(folder);
+    bool whole = sys::make_dir(folder);
     for (MediaKind kind : kKinds) {
         if (progress) progress(fmt("\nPlease wait - create %s.%s", base, kLower[kind]));
-        create_media_table(kind, base);
+        whole = create_media_table(kind, work) == 0 && whole;
     }
-    for (MediaKind kind : kKinds) open_media_table(kind, base);
+    for (MediaKind kind : kKinds) whole = open_media_table(kind, work) == 0 && whole;
     for (MediaKind kind : kKinds) {
         if (progress) progress(fmt("\nPlease wait - copying %s.%s", base, kLower[kind]));
         append_types_to_media(kind, pattern);
-        if (dbase::Table* t = media_table(kind)) t->flush();
+        if (dbase::Table* t = media_table(kind)) whole = !dbase::failed(t->flush()) && whole;
     }
-    for (MediaKind kind : kKinds) close_media_table(kind);
+    for (MediaKind kind : kKinds) whole = close_media_table(kind) == 0 && whole;
+    if (!whole) {
+        dbase::remove_work_folder(folder);
+        remove_change_mark();
+        show_error(fmt("The media set %s could not be written whole; no file of it was changed.",
+                       media_file_name(base, ".DBS")));
+        return;
+    }
+    if (!write_change_mark(ChangeKind::install, files, true)) return;
+    bool placed = true;
+    for (std::size_t i = 0; i + 1 < files.size(); i += 2)
+        placed = dbase::rename_whole_file(files[i], files[i + 1]) && placed;
+    if (placed && dbase::remove_work_folder(folder) && remove_change_mark()) return;
+    show_error(
+        fmt("The media set %s could not be put in place; it is put in place at the next "
+            "start of the program.",
+            media_file_name(base, ".DBS")));
 }
 
 bool open_media_set(const std::string& base) {
@@ -380,7 +421,9 @@ int copy_types_from_media(const char* pattern, const std::string& base,
             return;
         }
         clear_ai_include_flags();
-        if (!changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
+        TypeChange change(ChangeKind::media_copy, {{target}, {}});
+        if (!change.begun() ||
+            !changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
 
         const bool overwrite = choice == 3 || (choice == 2 && seek_type(g_setup_table, target));
@@ -418,6 +461,7 @@ int copy_types_from_media(const char* pattern, const std::string& base,
                                                reference_table(p.kind));
             close_media_table(p.kind);
         }
+        change.finish();
     });
     changelog::close_log_copies();
     return 0;

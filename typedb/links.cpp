@@ -2,7 +2,7 @@
 
 std::vector<std::string> missing_entries(const TypeDbLinks& links) {
     // A new entry must be listed below before this builds again.
-    static_assert(sizeof(TypeDbLinks) == 20 * sizeof(void*));
+    static_assert(sizeof(TypeDbLinks) == 22 * sizeof(void*));
     std::vector<std::string> missing;
 #define Z950_CHECK(entry) \
     if (!link_installed(links.entry)) missing.push_back(#entry)
@@ -26,6 +26,8 @@ std::vector<std::string> missing_entries(const TypeDbLinks& links) {
     Z950_CHECK(close_log_ai_setup_table);
     Z950_CHECK(close_log_ai_curve_table);
     Z950_CHECK(close_ai_tables);
+    if (links.ai_setup_table == nullptr) missing.push_back("ai_setup_table");
+    if (links.ai_curve_table == nullptr) missing.push_back("ai_curve_table");
 #undef Z950_CHECK
     return missing;
 }

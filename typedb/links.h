@@ -10,6 +10,10 @@
 
 #include "app/link_table.h"
 
+namespace dbase {
+class Table;
+}
+
 struct TypeDbLinks {
     // --- instrument link and measurement engine ----------------------------
     // The highest usable frequency of the current sample rate (50000 at
@@ -59,6 +63,10 @@ struct TypeDbLinks {
     // Closes every file of the AI_SETUP and AI_CURVE contexts and releases
     // them (the group closers).
     void (*close_ai_tables)() = missing_link;
+    // Where the open AI_SETUP and AI_CURVE are held (null while closed): a
+    // change of a type keeps and puts back their records too.
+    dbase::Table** ai_setup_table = nullptr;
+    dbase::Table** ai_curve_table = nullptr;
 };
 
 // The names of the entries of `links` that are not installed.

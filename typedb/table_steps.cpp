@@ -235,9 +235,11 @@ std::int16_t test_table_fields(const RefTableInfo& info, int selector, const cha
 }
 
 std::int16_t close_table_slot(const TableSlot& slot) {
-    if (dbase::failed(slot.context->close_all())) return 1;
+    // The tables are gone even when their last flush failed.
+    const bool closed = !dbase::failed(slot.context->close_all());
     *slot.table = nullptr;
     *slot.index = nullptr;
+    if (!closed) return 1;
     return dbase::failed(slot.context->release()) ? 1 : 0;
 }
 
@@ -252,6 +254,20 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key) {
     table->delete_record();
     table->pack();
     return static_cast<std::int16_t>(table->reindex());
+}
+
+std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::string>& keys) {
+    if (!table) return 0;  // a table that is not open holds nothing to delete
+    bool ok = true, any = false;
+    for (const std::string& key : keys) {
+        for (dbase::Code c = table->seek(key); c == dbase::Code::found; c = table->seek_next(key)) {
+            if (table->deleted()) continue;
+            ok = !dbase::failed(table->delete_record()) && ok;
+            any = true;
+        }
+    }
+    if (any && dbase::failed(table->pack())) ok = false;
+    return ok ? 0 : 1;
 }
 
 bool write_keyed_record(dbase::Table* table, const std::string& key,

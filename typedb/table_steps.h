@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "typedb/tables.h"
 
@@ -69,6 +70,9 @@ std::int16_t close_table_slot(const TableSlot& slot);
 // the result of the reindex after the table was packed.
 std::int16_t delete_type_record(dbase::Table* table, const char* type_name);
 std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
+// Deletes every record of the keys and packs the table once: 0 (also when
+// the table is not open), or 1 when a delete or the pack fails.
+std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::string>& keys);
 // Writes the record of a key through `fill`, into a blank record appended
 // when the key is new; not flushed. False when the table is not open or the
 // append fails.

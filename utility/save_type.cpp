@@ -22,6 +22,7 @@
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/type_change.h"
 #include "utility/stat_statistics.h"
 #include "utility/utility_state.h"
 
@@ -36,67 +37,6 @@ std::string trimmed(std::string_view name) {
     const auto end = name.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
 }
-
-// The type's records in the tables a save writes, field by field as stored
-// before it, put back when a write fails half way.
-class StoredRecords {
-  public:
-    explicit StoredRecords(const std::string& type) {
-        for (dbase::Table* t : {g_setup_table, g_ph_setup_table, g_adaptive.g_ai_setup_table})
-            take(t, type);
-        std::vector<std::string> tags;
-        for (int i = 0; i < CURVE_INDEX_COUNT; ++i) {
-            const char* tag = curve_tag(i);
-            if (tag && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
-        }
-        for (const std::string& tag : tags) take(g_curve_table, curve_key(tag.c_str(), type));
-        for (int k = 0; k < PH_CURVE_KINDS; ++k)
-            take(g_ph_curve_table, curve_key(ph_curve_tag(k), type));
-        for (const char* tag : ai_curve_tags())
-            take(g_adaptive.g_ai_curve_table, curve_key(tag, type));
-    }
-
-    void put_back() const {
-        std::vector<dbase::Table*> touched;
-        for (const Record& r : records_) {
-            const bool found = seek_key(r.table, r.key);
-            if (std::find(touched.begin(), touched.end(), r.table) == touched.end())
-                touched.push_back(r.table);
-            if (!r.fields) {
-                if (found) delete_keyed_record(r.table, r.key);
-                continue;
-            }
-            if (!found) {
-                r.table->append_start();
-                r.table->blank();
-            }
-            for (int i = 1; i <= r.table->field_count(); ++i)
-                r.table->field(i)->assign((*r.fields)[static_cast<std::size_t>(i - 1)]);
-            if (!found) r.table->append();
-        }
-        for (dbase::Table* t : touched) t->flush();
-    }
-
-  private:
-    struct Record {
-        dbase::Table* table;
-        std::string key;
-        std::optional<std::vector<std::string>> fields;
-    };
-
-    void take(dbase::Table* table, const std::string& key) {
-        if (!table) return;
-        Record r{table, key, std::nullopt};
-        if (seek_key(table, key)) {
-            r.fields.emplace();
-            for (int i = 1; i <= table->field_count(); ++i)
-                r.fields->push_back(table->field(i)->text());
-        }
-        records_.push_back(std::move(r));
-    }
-
-    std::vector<Record> records_;
-};
 
 // What a save changes in memory, put back unless it is kept.
 class MemoryBefore {
@@ -197,10 +137,9 @@ void take_ai_members(TypeSetup& to, const TypeSetup& from) {
 
 // The tables written in order; false at the first failure, which is shown
 // after the stored records are back.
-bool write_tables(const char* name, const SaveTypeChoices& c, int changes,
-                  const StoredRecords& before) {
+bool write_tables(const char* name, const SaveTypeChoices& c, int changes, TypeChange& change) {
     auto failed = [&](const char* message, bool fatal) {
-        before.put_back();
+        change.undo();
         if (fatal)
             show_fatal_error(message);
         else
@@ -275,7 +214,6 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
     const MemoryBefore before;
     auto saved = std::make_unique<TypeSetup>(type_as_stored());
     const int changes = apply_ai_choices(*saved, choices);
-    const StoredRecords stored(name);
 
     // The writers take the type name of system 0 for the records' TYPE.
     char name_before[NAME_SIZE];
@@ -283,9 +221,12 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
     std::memset(g_type_name[0], 0, NAME_SIZE);
     std::memcpy(g_type_name[0], name.data(), std::min<std::size_t>(name.size(), NAME_SIZE - 1));
     g_setup = *saved;
-    const bool logged = changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
+    TypeChange change(ChangeKind::save, {{name}, {}});
+    const bool logged = change.begun() &&
+                        changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
     before.put_limits_back();
-    if (!logged || !write_tables(name.c_str(), choices, changes, stored)) {
+    if (!logged || !write_tables(name.c_str(), choices, changes, change) || !change.finish()) {
+        change.undo();
         before.put_back();
         std::memcpy(g_type_name[0], name_before, NAME_SIZE);
         return SaveTypeResult::Failed;

@@ -9,7 +9,38 @@
 #include "adaptive/services.h"
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
+#include "changelog/change_log.h"
 #include "typedb/tests/table_fixture.h"
+
+// The type database's entries for the adaptive tables, as the shell
+// installs them.
+inline void install_ai_table_links() {
+    TypeDbLinks& l = g_typedb_links;
+    l.open_ai_setup_table = check_ai_setup_table;
+    l.open_ai_curve_table = check_ai_curve_table;
+    l.open_log_ai_setup_table = open_log_ai_setup_table;
+    l.open_log_ai_curve_table = open_log_ai_curve_table;
+    l.reindex_ai_setup_table = open_ai_setup_table_for_use;
+    l.reindex_ai_curve_table = open_ai_curve_table_for_use;
+    l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
+    l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
+    l.close_log_ai_setup_table = close_log_ai_setup_table;
+    l.close_log_ai_curve_table = close_log_ai_curve_table;
+    l.close_ai_tables = close_ai_tables;
+    l.ai_setup_table = &g_adaptive.g_ai_setup_table;
+    l.ai_curve_table = &g_adaptive.g_ai_curve_table;
+}
+
+// The change log's entries for the adaptive lines, backups and readers.
+inline void install_ai_change_log_links() {
+    changelog::ChangeLogLinks& l = changelog::g_change_log_links;
+    l.log_ai_changes = log_ai_changes;
+    l.backup_ai_records = backup_ai_records;
+    l.restore_ai_records = restore_ai_records;
+    l.delete_ai_backups_up_to = delete_ai_backups_up_to;
+    l.read_ai_setup_record = read_ai_setup_record;
+    l.read_ai_curves = read_ai_curves;
+}
 
 class AdaptiveTest : public TablesTest {
   protected:
@@ -26,20 +57,7 @@ class AdaptiveTest : public TablesTest {
         TablesTest::TearDown();
     }
 
-    static void install_adaptive_table_links() {
-        TypeDbLinks& l = g_typedb_links;
-        l.open_ai_setup_table = check_ai_setup_table;
-        l.open_ai_curve_table = check_ai_curve_table;
-        l.open_log_ai_setup_table = open_log_ai_setup_table;
-        l.open_log_ai_curve_table = open_log_ai_curve_table;
-        l.reindex_ai_setup_table = open_ai_setup_table_for_use;
-        l.reindex_ai_curve_table = open_ai_curve_table_for_use;
-        l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
-        l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
-        l.close_log_ai_setup_table = close_log_ai_setup_table;
-        l.close_log_ai_curve_table = close_log_ai_curve_table;
-        l.close_ai_tables = close_ai_tables;
-    }
+    static void install_adaptive_table_links() { install_ai_table_links(); }
 
     // The Setup group on an empty folder: V7SETUP, PH_SETUP and AI_SETUP are
     // each created after their question.

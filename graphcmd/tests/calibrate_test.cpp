@@ -9,6 +9,7 @@
 #include "typedb/table_groups.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/type_change.h"
 
 namespace {
 
@@ -245,6 +246,23 @@ TEST_F(Calibration, FailedWriteIsFatal) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+// The entry backs the type up in the LOG copies: it is written inside the
+// change of the type, so that a crash between it and the record undoes both.
+TEST_F(Calibration, TheEntryAndTheRecordAreOneChangeOfTheType) {
+    static bool marked_at_entry;
+    marked_at_entry = false;
+    g_graphcmd_links.write_change_log = [](const char*, int, const char*, int, int) {
+        marked_at_entry = change_mark_exists();
+        return true;
+    };
+    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 100);
+    BoxScript boxes;
+    calibrate();
+    EXPECT_TRUE(marked_at_entry);
+    EXPECT_FALSE(change_mark_exists());
+    EXPECT_EQ(stored_point(5), kStored + 100);
 }
 
 }  // namespace

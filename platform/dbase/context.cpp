@@ -205,6 +205,35 @@ bool remove_interrupted_create(std::string_view name) {
     return sys::remove_file(dbf) == 0;
 }
 
+bool write_whole_file(std::string_view name, std::string_view bytes) {
+    const std::filesystem::path native = sys::to_native(name);
+    const std::filesystem::path work = detail::work_path(native);
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    detail::File f;
+    if (f.create_new(work, false) != detail::OpenResult::ok) return false;
+    const bool written = f.write_at(0, bytes.data(), bytes.size()) && f.sync();
+    f.close();
+    if (written && detail::replace_file(work, native)) return true;
+    std::filesystem::remove(work, ec);
+    return false;
+}
+
+bool rename_whole_file(std::string_view from, std::string_view to) {
+    return detail::replace_file(sys::to_native(from), sys::to_native(to));
+}
+
+bool remove_whole_file(std::string_view name) {
+    return detail::remove_synced(sys::to_native(name));
+}
+
+bool remove_work_folder(std::string_view name) {
+    const std::filesystem::path native = sys::to_native(name);
+    detail::remove_work_dir(native);
+    std::error_code ec;
+    return !std::filesystem::exists(native, ec) && !ec;
+}
+
 Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fields,
                        const std::vector<TagInfo>& tags) {
     detail::take_os_error();

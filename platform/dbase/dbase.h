@@ -201,6 +201,17 @@ class Context {
 // file, or a table without records whose production index never came.
 // Nothing is lost by making such a table anew.
 bool left_by_interrupted_create(std::string_view name);
+
+// Small files that must be whole when they are found: written beside their
+// name, flushed, then renamed into place with the folder flushed. False
+// when any step failed (the old file, if any, stays).
+bool write_whole_file(std::string_view name, std::string_view bytes);
+// Renames a file over another (which may exist) and flushes the folder.
+bool rename_whole_file(std::string_view from, std::string_view to);
+// Removes a file and flushes its folder; true when it is gone (or was not there).
+bool remove_whole_file(std::string_view name);
+// Removes a folder with everything in it; true when it is gone.
+bool remove_work_folder(std::string_view name);
 // Removes such a leftover; false when the file is
 // no such leftover or cannot be removed.
 bool remove_interrupted_create(std::string_view name);
@@ -318,6 +329,12 @@ class Table {
     // Starts a new record from the record buffer as it stands.
     Code append_start();
     void blank();
+    // The record buffer as stored: the deletion flag, then every field.
+    std::string record_bytes() const { return std::string(record_.begin(), record_.end()); }
+    // Sets the whole record buffer (deletion flag included) of the current
+    // record or of the append under way; bad_argument when the length is not
+    // the record's. Written as a field change is.
+    Code assign_record(std::string_view bytes);
     // Writes the new record at the end and adds its keys to the open indexes.
     Code append();
     Code delete_record();

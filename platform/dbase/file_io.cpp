@@ -17,6 +17,7 @@ std::atomic<long> g_writes_left{-1};
 std::atomic<bool> g_crash_safety{true};
 std::atomic<bool> g_skip_flushes{false};
 std::atomic<std::uint64_t> g_flushes{0};
+std::atomic<std::uint64_t> g_writes{0};
 thread_local int g_os_error = 0;
 
 // Keeps the reason of a failed call for the report; returns what it is given.
@@ -27,6 +28,7 @@ T failed(T result, int err = errno) {
 }
 
 bool may_write() {
+    g_writes.fetch_add(1, std::memory_order_relaxed);
     long left = g_writes_left.load(std::memory_order_relaxed);
     while (left >= 0) {
         if (left == 0) return false;
@@ -37,6 +39,17 @@ bool may_write() {
 
 bool writes_stopped() {
     return g_writes_left.load(std::memory_order_relaxed) == 0;
+}
+
+// Flushes the folder entry of `of`.
+bool sync_dir(const std::filesystem::path& of) {
+    if (g_skip_flushes.load(std::memory_order_relaxed)) return true;
+    int dir = ::open(of.parent_path().empty() ? "." : of.parent_path().c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return failed(false);
+    const bool synced = ::fsync(dir) == 0 || failed(false);
+    ::close(dir);
+    return synced;
 }
 
 OpenResult lock_or_fail(int& fd, bool lock) {
@@ -150,13 +163,15 @@ bool install_new_file(const std::filesystem::path& from, const std::filesystem::
     if (!may_write()) return false;
     if (::link(from.c_str(), to.c_str()) != 0) return failed(false);
     ::unlink(from.c_str());
-    if (g_skip_flushes.load(std::memory_order_relaxed)) return true;
-    int dir = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return failed(false);
-    const bool synced = ::fsync(dir) == 0 || failed(false);
-    ::close(dir);
-    return synced;
+    return sync_dir(to);
+}
+
+bool remove_synced(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return !ec || failed(false, ec.value());
+    if (!may_write()) return false;
+    if (!std::filesystem::remove(path, ec) || ec) return failed(false, ec.value());
+    return sync_dir(path);
 }
 
 bool make_work_dir(const std::filesystem::path& dir) {
@@ -188,6 +203,10 @@ void stop_writes_after(long n) {
 
 void skip_flushes(bool skip) {
     g_skip_flushes.store(skip, std::memory_order_relaxed);
+}
+
+std::uint64_t write_count() {
+    return g_writes.load(std::memory_order_relaxed);
 }
 
 std::uint64_t flush_count() {

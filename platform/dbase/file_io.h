@@ -48,6 +48,8 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // Gives `from` the name `to` when no file has that name yet (never replaces
 // one), and flushes the folder entry.
 bool install_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes a file and flushes its folder entry; true when it is gone.
+bool remove_synced(const std::filesystem::path& path);
 // A fresh, empty folder (a leftover of an earlier try goes first).
 bool make_work_dir(const std::filesystem::path& dir);
 // Removes a work folder and what it holds.
@@ -63,6 +65,9 @@ int take_os_error();
 // Tests: after `n` more writes (a write, cut, create or rename) every write
 // and flush fails, as when the program stops there; a negative `n` lifts it.
 void stop_writes_after(long n);
+// Writes tried since the program started (stopped ones too): what a change
+// costs in writes.
+std::uint64_t write_count();
 // Tests of a program stopping (not the machine): the page cache outlives it,
 // so flushes are passed over to keep the tests fast.
 void skip_flushes(bool skip);

@@ -187,7 +187,9 @@ Code Index::prepare(const detail::File& records, std::uint32_t count,
     const std::uint32_t header_len = table_->header_len, record_len = table_->record_len;
     std::vector<detail::KeyList> keys(tags_.size());
     for (auto& k : keys) k.reserve(count);
-    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / record_len);
+    // Up to 1 MB at a time; a small table needs no more than itself.
+    const std::uint32_t per_chunk =
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>((1u << 20) / record_len, count));
     std::vector<char> chunk(std::size_t(per_chunk) * record_len);
     for (std::uint32_t first = 1; first <= count; first += per_chunk) {
         std::uint32_t n = std::min(per_chunk, count - first + 1);

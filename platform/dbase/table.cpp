@@ -690,13 +690,24 @@ Code Table::delete_record() {
     return Code::ok;
 }
 
+Code Table::assign_record(std::string_view bytes) {
+    if (bytes.size() != record_len_) return fail(Code::bad_argument, "Assigning a record");
+    if (!appending_ && (eof_ || recno_ < 1 || recno_ > count()))
+        return fail(Code::no_current_record, "Assigning a record");
+    std::copy(bytes.begin(), bytes.end(), record_.begin());
+    changed_ = true;
+    return Code::ok;
+}
+
 Code Table::pack() {
     // Another open of the table would go on with record numbers and a
     // record buffer that the pack makes wrong.
     if (shared_.use_count() > 1) return fail(Code::in_use, "Packing");
     Code c = commit();
     if (failed(c)) return c;
-    const std::uint32_t per_chunk = std::max<std::uint32_t>(1, (1u << 20) / record_len_);
+    // Up to 1 MB at a time; a small table needs no more than itself.
+    const std::uint32_t per_chunk =
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>((1u << 20) / record_len_, count()));
     std::vector<char> chunk(std::size_t(per_chunk) * record_len_);
     bool any_deleted = false;
     for (std::uint32_t first = 1; first <= count() && !any_deleted; first += per_chunk) {

@@ -48,9 +48,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 96u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 98u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before[37], "run.write_ave_log_line");
+    EXPECT_EQ(before[39], "run.write_ave_log_line");
     EXPECT_EQ(before.back(), "utility.import_setup_text");
     EXPECT_NE(std::find(before.begin(), before.end(), "setupeditor.run_delete_curve_dialog"),
               before.end());

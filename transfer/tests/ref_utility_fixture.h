@@ -38,13 +38,7 @@ class RefUtilityTest : public TransferTest {
         g_ref_utility_clock.tm_hour = 9;
         previous_clock_ = sys::set_local_time_source(&ref_utility_clock);
         changelog::reset_entry_stamps();
-        changelog::ChangeLogLinks& l = changelog::g_change_log_links;
-        l.log_ai_changes = log_ai_changes;
-        l.backup_ai_records = backup_ai_records;
-        l.restore_ai_records = restore_ai_records;
-        l.delete_ai_backups_up_to = delete_ai_backups_up_to;
-        l.read_ai_setup_record = read_ai_setup_record;
-        l.read_ai_curves = read_ai_curves;
+        install_ai_change_log_links();
         std::strcpy(g_settings.change_author, "****");
         open_new_group();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "changelog/backup.h"
+#include "changelog/recovery.h"
 #include "platform/dbase/file_io.h"
 #include "ref_utility_fixture.h"
 #include "transfer/reference_utility.h"
@@ -421,10 +422,11 @@ TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {
             }
             dbase::detail::stop_writes_after(-1);
         }
-        // The next start: every table opens and every record it holds is
-        // found through its index.
+        // The next start: a change cut short is undone, every table opens
+        // and every record it holds is found through its index.
         BoxScript quiet;
         for (int i = 0; i < 40; ++i) quiet.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(changelog::finish_unfinished_change(g_app.home_path));
         ASSERT_EQ(open_setup_tables(), 0);
         for (const NamedTable& t : ref_tables()) {
             ASSERT_NE(t.table, nullptr) << t.name;

@@ -59,6 +59,8 @@ class TypeDbState : public ::testing::Test {
               &l.close_log_ai_setup_table, &l.close_log_ai_curve_table})
             *step = succeed;
         l.close_ai_tables = [] {};
+        static dbase::Table* no_table = nullptr;
+        l.ai_setup_table = l.ai_curve_table = &no_table;
         return l;
     }
 };

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "adaptive/services.h"
-#include "adaptive/state.h"
-#include "adaptive/tables.h"
+#include "adaptive/tests/adaptive_fixture.h"
+#include "changelog/recovery.h"
 #include "changelog/tests/entry_fixture.h"
+#include "changelog/tests/type_crash.h"
 #include "graph/graph_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -80,25 +80,8 @@ class SaveType : public GrantedEntryTest {
     }
 
     static void install_adaptive_links() {
-        TypeDbLinks& l = g_typedb_links;
-        l.open_ai_setup_table = check_ai_setup_table;
-        l.open_ai_curve_table = check_ai_curve_table;
-        l.open_log_ai_setup_table = open_log_ai_setup_table;
-        l.open_log_ai_curve_table = open_log_ai_curve_table;
-        l.reindex_ai_setup_table = open_ai_setup_table_for_use;
-        l.reindex_ai_curve_table = open_ai_curve_table_for_use;
-        l.open_existing_log_ai_setup_table = open_existing_log_ai_setup_table;
-        l.open_existing_log_ai_curve_table = open_existing_log_ai_curve_table;
-        l.close_log_ai_setup_table = close_log_ai_setup_table;
-        l.close_log_ai_curve_table = close_log_ai_curve_table;
-        l.close_ai_tables = close_ai_tables;
-        changelog::ChangeLogLinks& c = changelog::g_change_log_links;
-        c.log_ai_changes = log_ai_changes;
-        c.backup_ai_records = backup_ai_records;
-        c.restore_ai_records = restore_ai_records;
-        c.delete_ai_backups_up_to = delete_ai_backups_up_to;
-        c.read_ai_setup_record = read_ai_setup_record;
-        c.read_ai_curves = read_ai_curves;
+        install_ai_table_links();
+        install_ai_change_log_links();
     }
 
     // A job on channel A alone: the type as loaded kept, the working set-up
@@ -252,6 +235,75 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
         }
         EXPECT_EQ(stored_records(kType), before);
     }
+}
+
+// Writes that stop part way and stay stopped, as on a disk that fills up:
+// the undo cannot write either and says so, and the next start puts the
+// type back.
+TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
+    const std::vector<std::string> before = stored_records(kType);
+    SaveTypeChoices c = choices("SPEAKER");
+    c.select[0] = true;
+    auto reopen = [] {
+        BoxScript quiet;
+        type_crash::crash_close();
+        ASSERT_EQ(open_setup_tables(), 0);
+    };
+    type_crash::crash_close();
+    type_crash::StationFiles start;
+    start.take();
+    reopen();
+    // A whole save counts the writes; the second stops half way.
+    const std::uint64_t first = dbase::detail::write_count();
+    start_channel_a_job();
+    upper_limit_x[5] = 3333;
+    {
+        BoxScript quiet;
+        ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
+    }
+    const long writes = static_cast<long>(dbase::detail::write_count() - first);
+    type_crash::crash_close();
+    start.put_back();
+    reopen();
+    start_channel_a_job();
+    upper_limit_x[5] = 3333;
+    dbase::detail::stop_writes_after(writes / 2);
+    {
+        BoxScript boxes;
+        EXPECT_EQ(save_utility_type(c), SaveTypeResult::Failed);
+        bool said = false;
+        for (const BoxRequest& b : boxes.shown())
+            said = said || b.text ==
+                               "Type SPEAKER      could not be put back as it was before the "
+                               "change.\nIt is put back at the next start of the program.";
+        EXPECT_TRUE(said);
+    }
+    EXPECT_TRUE(change_mark_exists());
+    type_crash::crash_close();
+    dbase::detail::stop_writes_after(-1);
+    EXPECT_TRUE(changelog::finish_unfinished_change(g_app.home_path));
+    reopen();
+    EXPECT_EQ(stored_records(kType), before);
+}
+
+// Save Type stopped at every fifth write: the type as before or after.
+TEST_F(SaveType, ASaveStoppedPartWayIsUndoneAtTheNextStart) {
+    type_crash::crash_close();
+    type_crash::Change save;
+    save.open = [this] {
+        BoxScript quiet;
+        ASSERT_EQ(open_setup_tables(), 0);
+        start_channel_a_job();
+        upper_limit_x[5] = 3333;
+    };
+    save.run = [] {
+        SaveTypeChoices c = choices("SPEAKER");
+        c.select[0] = true;
+        save_utility_type(c);
+    };
+    EXPECT_GT(type_crash::stop_at_every_write(save, 5), 10);
+    BoxScript quiet;
+    ASSERT_EQ(open_setup_tables(), 0);
 }
 
 TEST_F(SaveType, TheNameIsCheckedWholeAndAnotherTypeIsOverwrittenOnlyWhenAsked) {

@@ -429,5 +429,32 @@ TEST_F(CrashTest, AnOpenTableSetsItsChangeMarkOnce) {
     EXPECT_NE(log[0].find("UNITS.MDX was rebuilt"), std::string::npos) << log[0];
 }
 
+// A file written whole is found old or new after a stop at any write, never
+// in part; a removal is there or not.
+TEST_F(CrashTest, AFileWrittenWholeIsOldOrNewAfterAStopAtAnyWrite) {
+    const std::string name = "C:\\V7\\DATA\\MARK.JNL";
+    const std::string old_bytes = "old", new_bytes(5000, 'n');
+    for (long limit = 0;; ++limit) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(sys::write_all(name, old_bytes));
+        bool written;
+        {
+            WriteLimit stop(limit);
+            written = dbase::write_whole_file(name, new_bytes);
+        }
+        const std::string now = *sys::read_all(name);
+        EXPECT_EQ(now, written ? new_bytes : old_bytes);
+        if (written) break;
+    }
+    for (long limit : {0, 1}) {
+        {
+            WriteLimit stop(limit);
+            EXPECT_EQ(dbase::remove_whole_file(name), limit == 1);
+        }
+        EXPECT_EQ(sys::file_exists(name), limit == 0);
+    }
+    EXPECT_TRUE(dbase::remove_whole_file(name)) << "a file that is not there is gone";
+}
+
 }  // namespace
 }  // namespace dbase_test

@@ -282,11 +282,48 @@ TEST_F(TableTest, NothingIsAssignedOrDeletedWithoutACurrentRecord) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->field(1)->assign("X"), Code::no_current_record);
     EXPECT_EQ(t->delete_record(), Code::no_current_record);
+    EXPECT_EQ(t->assign_record(" X   "), Code::no_current_record);
     add(t, "A");
     EXPECT_EQ(t->skip(1), Code::eof);
     EXPECT_EQ(t->field(1)->assign("X"), Code::no_current_record);
     ASSERT_EQ(t->close(), Code::ok);
     EXPECT_EQ(sys::file_size("C:\\E.DBF"), 65u + 5u + 1u);
+}
+
+// A record taken whole and written back whole: its deletion flag and every
+// field, the index following a changed key.
+TEST_F(TableTest, AWholeRecordIsWrittenBackAsItWasTaken) {
+    dbase::Table* t = two_tag_table("C:\\V7\\REF\\WHOLE");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->seek("A"), Code::found);
+    const std::string alpha = t->record_bytes();
+    ASSERT_EQ(alpha.size(), static_cast<std::size_t>(t->record_width()));
+    EXPECT_EQ(alpha, " A   alpha ");
+    ASSERT_EQ(t->delete_record(), Code::ok);
+    ASSERT_EQ(t->field("TYPE")->assign("Z"), Code::ok);
+    ASSERT_EQ(t->flush(), Code::ok);
+    EXPECT_EQ(t->seek("A"), Code::after);
+    ASSERT_EQ(t->seek("Z"), Code::found);
+    EXPECT_EQ(t->assign_record(alpha.substr(1)), Code::bad_argument);
+    ASSERT_EQ(t->assign_record(alpha), Code::ok);
+    ASSERT_EQ(t->flush(), Code::ok);
+    EXPECT_EQ(t->seek("Z"), Code::eof);
+    ASSERT_EQ(t->seek("A"), Code::found);
+    EXPECT_FALSE(t->deleted());
+    EXPECT_EQ(t->record_bytes(), alpha);
+    // Appended whole.
+    ASSERT_EQ(t->append_start(), Code::ok);
+    ASSERT_EQ(t->assign_record("*D   delta "), Code::ok);
+    ASSERT_EQ(t->append(), Code::ok);
+    ASSERT_EQ(t->seek("D"), Code::found);
+    EXPECT_TRUE(t->deleted());
+    EXPECT_EQ(t->record_number(), 4);
+    ASSERT_EQ(t->go(4), Code::ok);
+    t->close();
+    t = ctx.open("C:\\V7\\REF\\WHOLE");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->go(4), Code::ok);
+    EXPECT_EQ(t->record_bytes(), "*D   delta ");
 }
 
 TEST_F(TableTest, RecordOrderWalkWithItsEnds) {

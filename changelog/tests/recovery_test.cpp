@@ -1,0 +1,214 @@
+// The mark of a change of types and what the next start does with it: a
+// restore and a log clean-up stopped at any write, a mark never finished,
+// a damaged one, and backups left without their entry.
+
+#include <gtest/gtest.h>
+
+#include "changelog/backup.h"
+#include "changelog/clean_up.h"
+#include "changelog/log_index.h"
+#include "changelog/log_manager.h"
+#include "changelog/recovery.h"
+#include "entry_fixture.h"
+#include "type_crash.h"
+#include "typedb/table_groups.h"
+
+namespace {
+
+using namespace changelog;
+
+const std::string kMark = "C:\\HOME\\LOG\\V7_TYPE.JNL";
+
+class RecoveryTest : public GrantedEntryTest {
+  protected:
+    void SetUp() override {
+        GrantedEntryTest::SetUp();
+        make_stored_type();
+        // A second type, which no change below may touch.
+        const char* other = "OTHER       ";
+        ASSERT_EQ(write_setup_record(other), 0);
+        ASSERT_EQ(write_limit_curves(other), 0);
+        ASSERT_EQ(write_fave_record(other), 0);
+        ASSERT_EQ(write_ph_setup_record(other), 0);
+        ASSERT_EQ(write_ph_curves(other), 0);
+    }
+    static void open_group() {
+        BoxScript quiet;
+        ASSERT_EQ(open_setup_tables(), 0);
+    }
+    static std::string log_file() {
+        return sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+    }
+};
+
+TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
+    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
+    upper_limit_x[5] = 9;
+    store_type();
+    type_crash::crash_close();
+    type_crash::Change restore;
+    restore.open = [] { open_group(); };
+    restore.run = [] {
+        BoxScript yes;
+        yes.answer(BoxAnswer::Yes);
+        restore_from_log_entry("C:\\HOME", kType, "030526090703");
+    };
+    EXPECT_GT(type_crash::stop_at_every_write(restore, 2), 20);
+}
+
+// The adaptive records of a backup cannot be copied, after the other seven
+// tables were: the restore is undone rather than kept in part, and says so.
+TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
+    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
+    upper_limit_x[5] = 9;
+    store_type();
+    type_crash::crash_close();
+    const type_crash::StationTypes before = type_crash::read_types();
+    open_group();
+    g_change_log_links.restore_ai_records = [](const char*, const char*) { return false; };
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    restore_from_log_entry("C:\\HOME", kType, "030526090703");
+    type_crash::crash_close();
+    EXPECT_EQ(type_crash::read_types(), before);
+    EXPECT_FALSE(sys::file_exists(kMark));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text,
+              "Type SPEAKER      was not restored from backup 030526090703: it is as it was "
+              "before.");
+}
+
+// The log and the LOG copies agree after a stop anywhere in a clean-up: it
+// is finished at the next start.
+TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
+    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // 5 March 2026
+    set_clock(2026, 3, 6, 8, 0, 0);
+    upper_limit_x[5] = 9;
+    ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));
+    type_crash::crash_close();
+    const std::set<std::string> all = {"030526090703", "030626080000"}, kept = {"030626080000"};
+    type_crash::Change clean;
+    clean.open = [] {};
+    clean.run = [] { clean_log_data("C:\\HOME", chosen_day(26, 3, 5)); };
+    clean.changes_types = false;
+    clean.check = [&](long stop) {
+        const std::set<std::string> now = type_crash::log_backups();
+        EXPECT_TRUE(now == kept || (stop >= 0 && now == all));
+        EXPECT_EQ(type_crash::logged_backups(), now) << "the log and its backups agree";
+    };
+    EXPECT_GT(type_crash::stop_at_every_write(clean), 10);
+    // The stops that left the clean-up to the start say so in the log.
+    clean.open();
+    dbase::detail::stop_writes_after(3);  // the mark whole, no LOG copy cleaned
+    clean.run();
+    dbase::detail::stop_writes_after(-1);
+    ASSERT_TRUE(finish_unfinished_change("C:\\HOME"));
+    EXPECT_NE(
+        log_file().find("Log clean-up up to 20260305 was interrupted and finished at start-up"),
+        std::string::npos);
+}
+
+TEST_F(RecoveryTest, AMarkThatNeverGotItsNameChangesNothing) {
+    type_crash::crash_close();
+    const type_crash::StationTypes before = type_crash::read_types();
+    ASSERT_TRUE(sys::write_all(kMark + ".$$$", "Z950 type change 1\n..."));
+    const std::string log_before = log_file();
+    BoxScript quiet;
+    EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
+    EXPECT_TRUE(quiet.shown().empty());
+    EXPECT_FALSE(sys::file_exists(kMark + ".$$$"));
+    EXPECT_EQ(type_crash::read_types(), before);
+    EXPECT_EQ(log_file(), log_before);
+}
+
+TEST_F(RecoveryTest, ADamagedMarkIsPutAsideAndSaid) {
+    type_crash::crash_close();
+    open_group();
+    std::string mark;
+    {
+        TypeChange change(ChangeKind::save, {{kType}, {}});
+        ASSERT_TRUE(change.begun());
+        mark = *sys::read_all(kMark);
+        ASSERT_TRUE(change.finish());
+    }
+    type_crash::crash_close();
+    for (std::size_t at : {std::size_t{0}, mark.size() / 2, mark.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::string bad = mark;
+        bad[at] ^= 0x20;
+        ASSERT_TRUE(sys::write_all(kMark, bad));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find("LOG\\V7_TYPE.BAD"), std::string::npos);
+        EXPECT_FALSE(change_mark_exists());
+        EXPECT_EQ(sys::read_all("C:\\HOME\\LOG\\V7_TYPE.BAD"), bad);
+    }
+    // Cut short, it is damaged too.
+    ASSERT_TRUE(sys::write_all(kMark, mark.substr(0, mark.size() - 9)));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+// While a mark waits for the next start, no other change begins; the start
+// ends the first one.
+TEST_F(RecoveryTest, AChangeWaitsUntilTheStartHasEndedTheOneBefore) {
+    type_crash::crash_close();
+    open_group();
+    std::string mark;
+    {
+        TypeChange change(ChangeKind::del, {{kType}, {}});
+        ASSERT_TRUE(change.begun());
+        mark = *sys::read_all(kMark);
+        ASSERT_EQ(delete_type_setup(kType), 0);
+        ASSERT_TRUE(change.undo());
+    }
+    ASSERT_TRUE(sys::write_all(kMark, mark));  // as a crash would have left it
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        TypeChange second(ChangeKind::save, {{"OTHER"}, {}});
+        EXPECT_FALSE(second.begun());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "An earlier change of type SPEAKER      did not finish and is not brought to an "
+                  "end yet.\nStart the program again to end it. Nothing was changed.");
+        EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));
+    }
+    EXPECT_EQ(*sys::read_all(kMark), mark);
+    type_crash::crash_close();
+    EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
+    EXPECT_NE(
+        log_file().find("Type: SPEAKER     \r\nUnfinished delete of this type undone at start-up: "
+                        "the type is as it was before it\r\n"),
+        std::string::npos);
+}
+
+// What a change added to the LOG copies stays only where an entry names it.
+TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
+    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // an older backup
+    type_crash::crash_close();
+    open_group();
+    std::string mark;
+    {
+        TypeChange change(ChangeKind::save, {{kType, "OTHER"}, {}});
+        ASSERT_TRUE(change.begun());
+        mark = *sys::read_all(kMark);
+        set_clock(2026, 3, 6, 8, 0, 0);
+        upper_limit_x[5] = 9;
+        ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));  // named: 030626080000
+        ASSERT_TRUE(make_type_backup("OTHER", "030626080001", 0));    // no entry names it
+        ASSERT_TRUE(change.finish());
+    }
+    EXPECT_EQ(type_crash::log_backups(),
+              (std::set<std::string>{"030526090703", "030626080000", "030626080001"}));
+    type_crash::crash_close();
+    ASSERT_TRUE(sys::write_all(kMark, mark));
+    EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
+    EXPECT_EQ(type_crash::log_backups(), (std::set<std::string>{"030526090703", "030626080000"}));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// A save and a delete of the setup editor stopped at every write, on a
+// station of three types in all eight tables: after the next start each
+// type is as before the change or as after it, and no other type changed.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "adaptive/tests/adaptive_fixture.h"
+#include "changelog/tests/entry_fixture.h"
+#include "changelog/tests/type_crash.h"
+#include "curves/curves_state.h"
+#include "setupeditor/state.h"
+#include "setupeditor/store_type.h"
+#include "typedb/log_tables.h"
+
+namespace {
+
+class StoreCrashTest : public GrantedEntryTest {
+  protected:
+    void SetUp() override {
+        GrantedEntryTest::SetUp();
+        g_setup_editor.reset();
+        g_adaptive.reset();
+        install_ai_table_links();
+        install_ai_change_log_links();
+        SetupEditorLinks& l = g_setup_editor_links;
+        l = SetupEditorLinks{};
+        l.clear_ai_include_flags = clear_ai_include_flags;
+        l.take_over_ai_averages = take_over_ai_averages;
+        l.write_ai_run_flags = write_ai_run_flags;
+        l.write_ai_setup_record = write_ai_setup_record;
+        l.write_ai_curves = write_ai_curves;
+        l.delete_ai_type = delete_ai_type;
+        l.write_change_log = changelog::write_change_log;
+        l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
+
+        close_all();
+        open_group();
+        for (int seed : {1, 2, 3}) store(seed);
+        close_all();
+    }
+    void TearDown() override {
+        close_all();
+        g_setup_editor.reset();
+        g_adaptive.reset();
+        GrantedEntryTest::TearDown();
+    }
+
+    static const char* name_of(int seed) {
+        static const char* const kNames[] = {"", kType, "TWEETER     ", "WOOFER      "};
+        return kNames[seed];
+    }
+
+    static void open_group() {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);  // AI_SETUP made on the first entry
+        ASSERT_EQ(open_setup_tables(), 0);
+    }
+    static void close_all() {
+        close_setup_tables();
+        close_log_ai_setup_table();
+        close_log_ai_curve_table();
+    }
+
+    // System 0 holding type `seed`: every channel, the phase family, a
+    // compensation and a master curve, and adaptive averages of four kinds.
+    static void load(int seed) {
+        set_setup_defaults();
+        std::strcpy(g_type_name[0], name_of(seed));
+        g_setup.POINT[0] = 120;
+        preset_ph_setup(0, 0);
+        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = 1;
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
+            upper_limit_x[i] = static_cast<std::int16_t>(2400 + seed * 10 + i % 600);
+            lower_limit_x[i] = static_cast<std::int16_t>(1200 + seed * 10 + i % 400);
+        }
+        for (int i = 0; i < 500; ++i) {
+            co_curve[i] = upper_limit_x[i];
+            master_ref_curve[i] = static_cast<std::int16_t>(2000 + seed + i % 50);
+        }
+        g_has_comp_curve[0][0] = g_has_master_curve[0][0] = 1;
+        g_has_master_test[0][0] = g_has_master_comp[0][0] = g_has_out_comp_curve[0][0] = 0;
+        g_has_best_fit = 0;
+        g_setup.AI_ON[0] = 0;
+        for (int k = 0; k < 4; ++k) {
+            g_setup.ai_kind_available[0][k] = 1;
+            g_setup.ai_count_x[0][k] = 100 * seed + k;
+            std::fill_n(ai_ave_U_data[0] + k * 500, 500, static_cast<std::int16_t>(2000 + seed));
+            std::fill_n(ai_ave_R_data[0] + k * 500, 500, static_cast<std::int16_t>(2100 + seed));
+        }
+        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = static_cast<std::int16_t>(2040 + seed);
+    }
+
+    static void store(int seed) {
+        load(seed);
+        const char* name = name_of(seed);
+        write_type_tables(name);
+        data_base_curve(name, 0, 0, 1);   // dc
+        data_base_curve(name, 0, 21, 1);  // ma
+        ASSERT_EQ(write_ai_setup_record(name), 0);
+        ASSERT_EQ(write_ai_curves(name), 0);
+    }
+};
+
+TEST_F(StoreCrashTest, ASaveStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
+    type_crash::Change save;
+    save.open = [] {
+        open_group();
+        load(1);
+        g_setup.SWEEP_TIME[0] = 35;
+        for (int i = 0; i < 2000; ++i) upper_limit_x[i] = static_cast<std::int16_t>(3000 + i % 9);
+        for (int i = 0; i < 500; ++i) master_ref_curve[i] = 2222;
+        g_setup.ai_count_x[0][2] = 7;
+        g_demo_data_kinds[0] = 1;  // the save stores the demo curve of channel A too
+    };
+    save.run = [] { save_as_reference(); };
+    save.close = [] { close_all(); };
+    EXPECT_GT(type_crash::stop_at_every_write(save), 100);
+}
+
+TEST_F(StoreCrashTest, ADeleteStoppedAtAnyWriteLeavesTheTypeWholeOrGone) {
+    type_crash::Change del;
+    del.open = [] {
+        open_group();
+        load(2);
+    };
+    del.run = [] { delete_whole_type(); };
+    del.close = [] { close_all(); };
+    EXPECT_GT(type_crash::stop_at_every_write(del), 50);
+}
+
+// The other changes of the editor go the same way; every third write.
+TEST_F(StoreCrashTest, CurveSavesAndDeletesStoppedPartWayAreUndone) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"save as best fit", [] { save_curve_as(CurveChoice::BestFit); }},
+        {"delete the compensation curve",
+         [] {
+             BoxScript yes;
+             yes.answer(BoxAnswer::Yes);
+             delete_single_curve(store_ids::kDeleteCompensation);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        type_crash::Change change;
+        change.open = [] {
+            open_group();
+            load(3);
+            for (int i = 0; i < 500; ++i) lower_limit_x[i] = upper_limit_x[i];
+        };
+        change.run = c.run;
+        change.close = [] { close_all(); };
+        EXPECT_GT(type_crash::stop_at_every_write(change, 3), 5);
+    }
+}
+
+}  // namespace

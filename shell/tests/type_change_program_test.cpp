@@ -1,0 +1,84 @@
+// A change of a type cut short by a crash, in the real program: the next
+// start puts the type back as it was and says so in the change log.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/dbase/dbase.h"
+#include "program_run.h"
+#include "settings/settings_state.h"
+#include "typedb/globals.h"
+#include "typedb/type_change.h"
+
+namespace {
+
+const char* const kExit = R"(wait " Z950  sn 210001"
+timeout 60
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+
+TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";
+    const std::string curves = "drives/c/V7/REF/V7CURVE.DBF";
+    const std::string setup_before = st.get(setup), curves_before = st.get(curves);
+    ASSERT_NE(setup_before.find("SPEAKER-DEMO"), std::string::npos);
+
+    // What a crash in a delete of SPEAKER-DEMO leaves: its mark, and its
+    // setup and limit curves already gone.
+    const std::string home_was = g_app.home_path, ref_was = g_settings.ref_path;
+    std::strcpy(g_app.home_path, st.home.c_str());
+    std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
+    std::filesystem::create_directories(st.dir / "LOG");
+    std::string mark;
+    {
+        dbase::Context setup_ctx, curve_ctx;
+        g_setup_table = setup_ctx.open("C:\\V7\\REF\\V7SETUP");
+        g_curve_table = curve_ctx.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(g_setup_table && g_curve_table);
+        {
+            TypeChange change(ChangeKind::del, {{"SPEAKER-DEMO"}, {}});
+            ASSERT_TRUE(change.begun());
+            mark = st.get("LOG/V7_TYPE.JNL");
+            for (dbase::Table* t : {g_setup_table, g_curve_table}) {
+                for (long r = 1; r <= t->record_count(); ++r) {
+                    ASSERT_EQ(t->go(r), dbase::Code::ok);
+                    if (t->field("TYPE")->text().find("SPEAKER-DEMO") != std::string::npos)
+                        t->delete_record();
+                }
+                ASSERT_EQ(t->pack(), dbase::Code::ok);
+            }
+            ASSERT_TRUE(change.finish());
+        }
+        g_setup_table = g_curve_table = nullptr;
+    }
+    std::strcpy(g_app.home_path, home_was.c_str());
+    std::strcpy(g_settings.ref_path, ref_was.c_str());
+    ASSERT_FALSE(mark.empty());
+    st.put("LOG/V7_TYPE.JNL", mark);
+    ASSERT_EQ(st.get(setup).find("SPEAKER-DEMO"), std::string::npos);
+
+    ProgramResult r = prog.run(kExit);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_FALSE(st.exists("LOG/V7_TYPE.JNL"));
+    const std::string setup_after = st.get(setup), curves_after = st.get(curves);
+    // The records are back, as they were; only the table headers' dates of
+    // the last change may differ.
+    ASSERT_EQ(setup_after.size(), setup_before.size());
+    EXPECT_EQ(setup_after.substr(32), setup_before.substr(32));
+    ASSERT_EQ(curves_after.size(), curves_before.size());
+    EXPECT_EQ(curves_after.substr(32), curves_before.substr(32));
+    EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                  .find("Type: SPEAKER-DEMO\r\nUnfinished delete of this type undone at start-up"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,552 @@
+#include "typedb/type_change.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/change_log_file.h"
+#include "platform/dbase/dbase.h"
+#include "platform/sys/bytes.h"
+#include "platform/sys/files.h"
+#include "typedb/curve_text.h"
+#include "typedb/globals.h"
+#include "typedb/links.h"
+#include "typedb/tables.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+constexpr const char* kTableNames[kTypeTables] = {"V7SETUP",  "V7CURVE",  "V7F_AVE",  "V7S_AVE",
+                                                  "PH_SETUP", "PH_CURVE", "AI_SETUP", "AI_CURVE"};
+constexpr std::string_view kMagic = "Z950 type change 1\n";
+
+bool curve_table(int table) {
+    return table == 1 || table == 5 || table == 7;
+}
+
+std::string mark_path() {
+    return log_folder() + "V7_TYPE.JNL";
+}
+
+std::string format_text(const char* form, const std::string& a) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, form, a.c_str());
+    return buf;
+}
+
+// --- the mark's bytes ------------------------------------------------------
+
+class Out {
+  public:
+    void u8(unsigned v) { bytes_ += static_cast<char>(v); }
+    void u32(std::uint32_t v) {
+        char b[4];
+        sys::put32(b, v);
+        bytes_.append(b, 4);
+    }
+    void u64(std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
+    void text(std::string_view s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        bytes_.append(s);
+    }
+    void raw(std::string_view s) { bytes_.append(s); }
+    std::string& bytes() { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+// Every length is checked against what is left before it sizes anything.
+class In {
+  public:
+    explicit In(std::string_view bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    bool at_end() const { return at_ == bytes_.size(); }
+    unsigned u8() { return need(1) ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
+    std::uint32_t u32() {
+        if (!need(4)) return 0;
+        const std::uint32_t v = sys::get32(bytes_.data() + at_);
+        at_ += 4;
+        return v;
+    }
+    std::uint64_t u64() {
+        const std::uint64_t low = u32();
+        return low | std::uint64_t(u32()) << 32;
+    }
+    std::string raw(std::size_t n) {
+        if (!need(n)) return {};
+        std::string s(bytes_.substr(at_, n));
+        at_ += n;
+        return s;
+    }
+    std::string text() { return raw(u32()); }
+    // A count of items of at least `each` bytes that the rest can hold.
+    std::uint32_t count(std::size_t each) {
+        const std::uint32_t n = u32();
+        if (ok_ && std::uint64_t(n) * std::max<std::size_t>(each, 1) > bytes_.size() - at_)
+            ok_ = false;
+        return ok_ ? n : 0;
+    }
+
+  private:
+    bool need(std::size_t n) {
+        if (!ok_ || n > bytes_.size() - at_) ok_ = false;
+        return ok_;
+    }
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+std::uint64_t checksum(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string mark_bytes(const UnfinishedChange& c) {
+    Out out;
+    out.raw(kMagic);
+    out.u8(static_cast<unsigned char>(c.kind));
+    out.u32(static_cast<std::uint32_t>(c.names.size()));
+    for (const std::string& n : c.names) out.text(n);
+    out.u32(static_cast<std::uint32_t>(c.args.size()));
+    for (const std::string& a : c.args) out.text(a);
+    out.u64(c.log_length);
+    for (std::int64_t n : c.log_counts) out.u64(static_cast<std::uint64_t>(n));
+    for (const TypeImage::Table& t : c.before.tables) {
+        out.u8(t.present ? 1 : 0);
+        out.u32(t.record_len);
+        out.u32(static_cast<std::uint32_t>(t.keys.size()));
+        for (const TypeImage::Key& k : t.keys) {
+            out.text(k.key);
+            out.u32(static_cast<std::uint32_t>(k.records.size()));
+            for (const std::string& r : k.records) out.raw(r);
+        }
+    }
+    out.u64(checksum(out.bytes()));
+    return std::move(out.bytes());
+}
+
+std::optional<UnfinishedChange> parse_mark(std::string_view bytes) {
+    if (bytes.size() < kMagic.size() + 8 || bytes.substr(0, kMagic.size()) != kMagic)
+        return std::nullopt;
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    if (sys::get32(bytes.data() + body.size()) != static_cast<std::uint32_t>(checksum(body)) ||
+        sys::get32(bytes.data() + body.size() + 4) !=
+            static_cast<std::uint32_t>(checksum(body) >> 32))
+        return std::nullopt;
+    In in(body.substr(kMagic.size()));
+    UnfinishedChange c;
+    c.kind = static_cast<ChangeKind>(in.u8());
+    if (std::string_view("SDRTIMCFP").find(static_cast<char>(c.kind)) == std::string_view::npos)
+        return std::nullopt;
+    for (std::uint32_t i = 0, n = in.count(4); i < n; ++i) c.names.push_back(in.text());
+    for (std::uint32_t i = 0, n = in.count(4); i < n; ++i) c.args.push_back(in.text());
+    c.log_length = in.u64();
+    for (std::int64_t& n : c.log_counts) n = static_cast<std::int64_t>(in.u64());
+    for (TypeImage::Table& t : c.before.tables) {
+        t.present = in.u8() != 0;
+        t.record_len = in.u32();
+        for (std::uint32_t i = 0, n = in.count(8); i < n && in.ok(); ++i) {
+            TypeImage::Key k;
+            k.key = in.text();
+            for (std::uint32_t r = 0, m = in.count(t.record_len); r < m && in.ok(); ++r)
+                k.records.push_back(in.raw(t.record_len));
+            t.keys.push_back(std::move(k));
+        }
+    }
+    if (!in.ok() || !in.at_end()) return std::nullopt;
+    return c;
+}
+
+// --- records of a key ------------------------------------------------------
+
+// The record numbers of every record of the key (in the order of the tag);
+// nullopt when the table could not be searched.
+std::optional<std::vector<long>> records_of(dbase::Table* t, const std::string& key) {
+    std::vector<long> found;
+    if (t->record_count() < 1) return found;
+    dbase::Code c = t->seek(key);
+    while (c == dbase::Code::found) {
+        found.push_back(t->record_number());
+        c = t->seek_next(key);
+    }
+    if (dbase::failed(c)) return std::nullopt;
+    return found;
+}
+
+bool put_key(dbase::Table* t, const TypeImage::Key& k, bool& deleted, int& changed) {
+    const std::optional<std::vector<long>> now = records_of(t, k.key);
+    if (!now) return false;
+    const std::size_t n = std::max(now->size(), k.records.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < now->size() && dbase::failed(t->go((*now)[i]))) return false;
+        if (i < now->size() && i < k.records.size()) {
+            if (t->record_bytes() == k.records[i]) continue;
+            if (dbase::failed(t->assign_record(k.records[i]))) return false;
+        } else if (i < k.records.size()) {
+            if (dbase::failed(t->append_start()) || dbase::failed(t->assign_record(k.records[i])) ||
+                dbase::failed(t->append()))
+                return false;
+        } else {
+            if (dbase::failed(t->delete_record())) return false;
+            deleted = true;
+        }
+        ++changed;
+    }
+    return true;
+}
+
+// The record count in a table's header; -1 when there is no such table.
+std::int64_t stored_record_count(const std::string& name) {
+    std::FILE* f = sys::open_file(name + ".DBF", "rb");
+    if (!f) return -1;
+    unsigned char header[8];
+    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+    std::fclose(f);
+    return read ? sys::get32(header + 4) : -1;
+}
+
+std::uint64_t log_length() {
+    return sys::file_size(changelog::log_file_path(home_folder(), changelog::kLogFileName))
+        .value_or(0);
+}
+
+// Tables opened by name for the start-up's work, each in a context of its
+// own, closed (and flushed) when this ends.
+class OpenedTables {
+  public:
+    // Tables that do not exist are left null; a missing or damaged index is
+    // made anew from its table.
+    explicit OpenedTables(const std::string& folder) {
+        for (int i = 0; i < kTypeTables; ++i) {
+            const std::string name = folder + kTableNames[i];
+            if (!sys::file_exists(name + ".DBF")) continue;
+            dbase::Context& c = contexts_[i];
+            c.settings.auto_open = false;
+            dbase::Table* t = c.open(name);
+            if (t && !t->open_index(name)) {
+                c.settings.report_open = false;
+                if (!t->create_index(name, type_tag_list())) t = nullptr;
+            }
+            tables[static_cast<std::size_t>(i)] = t;
+            if (!t) failed = true;
+        }
+    }
+    ~OpenedTables() { close(); }
+    bool close() {
+        bool ok = true;
+        for (dbase::Context& c : contexts_) ok = !dbase::failed(c.close_all()) && ok;
+        tables = {};
+        return ok;
+    }
+    std::array<dbase::Table*, kTypeTables> tables{};
+    bool failed = false;
+
+  private:
+    dbase::Context contexts_[kTypeTables];
+};
+
+bool remove_orphans(dbase::Table* t, bool curves, std::int64_t count_before,
+                    const std::function<bool(std::string_view)>& named) {
+    bool deleted = false;
+    for (long r = static_cast<long>(count_before) + 1; r <= t->record_count(); ++r) {
+        if (dbase::failed(t->go(r))) return false;
+        const dbase::Field* type = t->field("TYPE");
+        const std::string key = type ? type->text() : std::string();
+        const std::string backup =
+            key.substr(std::min<std::size_t>(curves ? 2 : 0, key.size()), 12);
+        if (named(backup)) continue;
+        if (dbase::failed(t->delete_record())) return false;
+        deleted = true;
+    }
+    return (!deleted || !dbase::failed(t->pack())) && !dbase::failed(t->flush());
+}
+
+// A mark left by a change that is not undone yet: said, and true.
+bool earlier_change_reported() {
+    const std::optional<std::string> earlier = sys::read_all(mark_path());
+    if (!earlier) return false;
+    const std::optional<UnfinishedChange> c = parse_mark(*earlier);
+    const std::string what = c && !c->names.empty() ? "of type " + c->names[0] : "of types";
+    show_error(
+        format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
+                    "Start the program again to end it. Nothing was changed.",
+                    what));
+    return true;
+}
+
+}  // namespace
+
+const char* type_table_name(int table) {
+    return table >= 0 && table < kTypeTables ? kTableNames[table] : "";
+}
+
+std::vector<std::string> type_keys(int table, const std::string& name) {
+    std::vector<std::string> keys;
+    auto add = [&](const char* tag) {
+        const std::string key = curve_key(tag, name);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    };
+    switch (table) {
+        case 1:
+            for (int i = 0; i < CURVE_INDEX_COUNT; ++i)
+                if (const char* tag = curve_tag(i)) add(tag);
+            break;
+        case 5:
+            for (int k = 0; k < PH_CURVE_KINDS; ++k) add(ph_curve_tag(k));
+            break;
+        case 7:
+            for (char d : std::string_view("012345689")) {  // there is no kind 7
+                const char a[3] = {'a', d, 0}, r[3] = {'r', d, 0};
+                add(a);
+                add(r);
+            }
+            break;
+        default:
+            keys.push_back(padded_type_name(name));
+    }
+    return keys;
+}
+
+std::array<dbase::Table*, kTypeTables> open_type_tables() {
+    auto held = [](dbase::Table** handle) { return handle ? *handle : nullptr; };
+    return {g_setup_table,
+            g_curve_table,
+            g_f_ave_table,
+            g_s_ave_table,
+            g_ph_setup_table,
+            g_ph_curve_table,
+            held(g_typedb_links.ai_setup_table),
+            held(g_typedb_links.ai_curve_table)};
+}
+
+TypeImage take_type_image(const TypeScope& scope,
+                          const std::array<dbase::Table*, kTypeTables>& tables) {
+    TypeImage image;
+    for (int i = 0; i < kTypeTables; ++i) {
+        dbase::Table* t = tables[static_cast<std::size_t>(i)];
+        TypeImage::Table& out = image.tables[static_cast<std::size_t>(i)];
+        if (!t) continue;
+        out.present = true;
+        out.record_len = static_cast<std::uint32_t>(t->record_width());
+        std::vector<std::string> keys;
+        for (const std::string& name : scope.names)
+            for (std::string& k : type_keys(i, name))
+                if (std::find(keys.begin(), keys.end(), k) == keys.end())
+                    keys.push_back(std::move(k));
+        for (const auto& [table, key] : scope.keys)
+            if (table == i && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+        for (const std::string& key : keys) {
+            TypeImage::Key k{key, {}};
+            if (const auto found = records_of(t, key)) {
+                for (long r : *found)
+                    if (!dbase::failed(t->go(r))) k.records.push_back(t->record_bytes());
+            }
+            out.keys.push_back(std::move(k));
+        }
+    }
+    return image;
+}
+
+bool put_type_image(const TypeImage& image, const std::array<dbase::Table*, kTypeTables>& tables,
+                    int* changed) {
+    int count = 0;
+    bool ok = true;
+    for (int i = 0; i < kTypeTables && ok; ++i) {
+        const TypeImage::Table& want = image.tables[static_cast<std::size_t>(i)];
+        dbase::Table* t = tables[static_cast<std::size_t>(i)];
+        if (!want.present) continue;
+        const bool any = std::any_of(want.keys.begin(), want.keys.end(),
+                                     [](const TypeImage::Key& k) { return !k.records.empty(); });
+        if (!t) {
+            // A table that is gone held nothing of the type only when it had nothing.
+            ok = !any;
+            continue;
+        }
+        if (static_cast<std::uint32_t>(t->record_width()) != want.record_len) {
+            ok = false;
+            break;
+        }
+        bool deleted = false;
+        for (const TypeImage::Key& k : want.keys) {
+            if (!put_key(t, k, deleted, count)) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok && deleted && dbase::failed(t->pack())) ok = false;
+        if (ok && dbase::failed(t->flush())) ok = false;
+    }
+    if (changed) *changed = count;
+    return ok;
+}
+
+TypeChange::TypeChange(ChangeKind kind, TypeScope scope) : kind_(kind), scope_(std::move(scope)) {
+    for (std::string& n : scope_.names) n = padded_type_name(n);
+    if (earlier_change_reported()) return;
+    UnfinishedChange mark;
+    mark.kind = kind_;
+    mark.names = scope_.names;
+    mark.log_length = log_length_ = log_length();
+    for (int i = 0; i < kTypeTables; ++i)
+        mark.log_counts[static_cast<std::size_t>(i)] =
+            stored_record_count(log_folder() + kTableNames[i]);
+    before_ = take_type_image(scope_, open_type_tables());
+    mark.before = before_;
+    if (!dbase::write_whole_file(mark_path(), mark_bytes(mark))) {
+        show_error(
+            "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written.\nNothing was changed.");
+        return;
+    }
+    begun_ = open_ = true;
+}
+
+TypeChange::~TypeChange() {
+    if (open_) undo();
+}
+
+bool TypeChange::finish() {
+    if (!open_) return begun_;
+    const auto tables = open_type_tables();
+    for (int i = 0; i < kTypeTables; ++i) {
+        dbase::Table* t = tables[static_cast<std::size_t>(i)];
+        if (before_.tables[static_cast<std::size_t>(i)].present && t && dbase::failed(t->flush())) {
+            undo();
+            return false;
+        }
+    }
+    open_ = false;
+    if (!remove_change_mark()) {
+        show_error(
+            "The mark of the change, LOG\\V7_TYPE.JNL, cannot be removed.\n"
+            "The change is undone at the next start of the program.");
+        return false;
+    }
+    return true;
+}
+
+bool TypeChange::undo() {
+    if (!open_) return true;
+    open_ = false;
+    int changed = 0;
+    bool ok = put_type_image(before_, open_type_tables(), &changed);
+    if (ok && (changed > 0 || log_length() > log_length_))
+        note_undone_change(kind_, scope_.names, false);
+    ok = ok && remove_change_mark();
+    if (!ok)
+        show_error(
+            format_text("Type %s could not be put back as it was before the change.\n"
+                        "It is put back at the next start of the program.",
+                        scope_.names.empty() ? std::string() : scope_.names[0]));
+    return ok;
+}
+
+bool write_change_mark(ChangeKind kind, const std::vector<std::string>& args, bool replace) {
+    if (!replace && earlier_change_reported()) return false;
+    UnfinishedChange mark;
+    mark.kind = kind;
+    mark.args = args;
+    mark.log_counts.fill(-1);
+    if (dbase::write_whole_file(mark_path(), mark_bytes(mark))) return true;
+    show_error(
+        "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written.\nNothing was changed.");
+    return false;
+}
+
+bool change_mark_exists() {
+    return sys::file_exists(mark_path());
+}
+
+bool remove_change_mark() {
+    return dbase::remove_whole_file(mark_path());
+}
+
+std::optional<UnfinishedChange> read_unfinished_change() {
+    // A mark that never got its name was never acted on.
+    dbase::remove_whole_file(mark_path() + ".$$$");
+    const std::optional<std::string> bytes = sys::read_all(mark_path());
+    if (!bytes) return std::nullopt;
+    std::optional<UnfinishedChange> c = parse_mark(*bytes);
+    if (!c) {
+        const std::string bad = log_folder() + "V7_TYPE.BAD";
+        dbase::rename_whole_file(mark_path(), bad);
+        show_error(
+            "The mark of an unfinished change of types, LOG\\V7_TYPE.JNL, is damaged and was put "
+            "aside as LOG\\V7_TYPE.BAD.\nThe types it names may be only partly changed.");
+    }
+    return c;
+}
+
+bool undo_unfinished_change(const UnfinishedChange& change,
+                            const std::function<bool(std::string_view)>& named, int* undone) {
+    bool ok;
+    {
+        OpenedTables ref(ref_folder());
+        ok = !ref.failed && put_type_image(change.before, ref.tables, undone);
+        ok = ref.close() && ok;
+    }
+    OpenedTables log(log_folder());
+    for (int i = 0; i < kTypeTables; ++i) {
+        const std::int64_t before = change.log_counts[static_cast<std::size_t>(i)];
+        dbase::Table* t = log.tables[static_cast<std::size_t>(i)];
+        if (before < 0 || !t || t->record_count() <= before) continue;
+        ok = remove_orphans(t, curve_table(i), before, named) && ok;
+    }
+    return log.close() && !log.failed && ok;
+}
+
+bool finish_unfinished_files(const UnfinishedChange& change) {
+    if (change.args.empty()) return true;
+    bool ok = true;
+    if (change.kind == ChangeKind::install) {
+        for (std::size_t i = 0; i + 1 < change.args.size(); i += 2) {
+            if (sys::file_exists(change.args[i]))
+                ok = dbase::rename_whole_file(change.args[i], change.args[i + 1]) && ok;
+        }
+    }
+    return dbase::remove_work_folder(change.args.back()) && ok;
+}
+
+const char* change_kind_words(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::save:
+            return "save";
+        case ChangeKind::del:
+            return "delete";
+        case ChangeKind::rename:
+            return "rename";
+        case ChangeKind::restore:
+            return "restore from a LOG backup";
+        case ChangeKind::import:
+            return "import";
+        case ChangeKind::media_copy:
+            return "copy from a *.DBS file";
+        case ChangeKind::clean_up:
+            return "log clean-up";
+        default:
+            return "copy to a *.DBS file";
+    }
+}
+
+void note_undone_change(ChangeKind kind, const std::vector<std::string>& names, bool at_start_up) {
+    const std::size_t noted =
+        kind == ChangeKind::del ? names.size() : std::min<std::size_t>(names.size(), 1);
+    for (std::size_t i = 0; i < noted; ++i)
+        changelog::write_log_note(home_folder(), undone_change_line(kind, names[i], at_start_up));
+}
+
+std::string undone_change_line(ChangeKind kind, const std::string& name, bool at_start_up) {
+    return "Type: " + name + "\nUnfinished " + change_kind_words(kind) + " of this type undone" +
+           (at_start_up ? " at start-up" : "") + ": the type is as it was before it";
+}
