@@ -349,26 +349,6 @@ std::int16_t store_ai_reset_kinds(const char* type_name, const bool reset[]) {
     return ok ? 0 : 1;
 }
 
-int save_ai_of_type(const char* type_name) {
-    take_over_ai_averages();
-    clear_ai_include_flags();
-    int result = 0;
-    if (write_ai_run_flags(type_name) != 0) result = 1;
-    if (write_ai_setup_record(type_name) != 0 && result == 0) result = 1;
-    if (write_ai_curves(type_name) != 0 && result == 0) result = 2;
-    return result;
-}
-
-std::int16_t test_setup_AIfields(int selector) {
-    return test_table_fields(ai_setup_table_info(), selector,
-                             "-dbfr 1, ERROR in test_setup_AIfields base select");
-}
-
-std::int16_t test_curve_AIfields(int selector) {
-    return test_table_fields(ai_curve_table_info(), selector,
-                             "-dbfr 3, ERROR in test_curve_AIfields base select");
-}
-
 std::int16_t open_log_ai_setup_table() {
     return prepare_table({.table = ai_setup_table_info(), .log = true, .reindex_after_test = true});
 }

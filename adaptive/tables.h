@@ -59,16 +59,6 @@ std::int16_t delete_ai_type(const char* type_name);
 // neither comes back on nor keeps its old averages. 0, or 1 on a failure.
 std::int16_t store_ai_reset_kinds(const char* type_name, const bool reset[]);
 
-// The parameter save of the type of system 0: the included kinds taken over,
-// then the run flags, the setup record and the curves written. 0, or the
-// first failure: 1 AI_SETUP, 2 AI_CURVE.
-int save_ai_of_type(const char* type_name);
-
-// Layout upgrades: selector 0 the reference table, 9 its LOG copy; 1 when
-// the table was rebuilt.
-std::int16_t test_setup_AIfields(int selector);
-std::int16_t test_curve_AIfields(int selector);
-
 // LOG copies: the mode-entry check (created when missing), the open for use
 // and the close.
 std::int16_t open_log_ai_setup_table();

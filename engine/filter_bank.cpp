@@ -276,14 +276,6 @@ void setup_tracking_filters(int s, int t) {
     }
 }
 
-double lowpass_cascade(const FilterCoefs& r, FilterState& st, double x, int order) {
-    return cascade<false>(r, st, x, order == 4 ? 2 : order == 6 ? 3 : order == 12 ? 6 : 4);
-}
-
-double highpass_cascade(const FilterCoefs& r, FilterState& st, double x, int order) {
-    return cascade<true>(r, st, x, order == 2 ? 1 : order == 12 ? 6 : 4);
-}
-
 int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                          int t) {
     return run_block<true>(k, engine_state.filter_bank.chan_hp_coefs[s][c][k], true,

@@ -71,10 +71,6 @@ void setup_subharmonic_filters(int s, int t);
 void setup_highpass12_filters(int s, int t);
 void setup_tracking_filters(int s, int t);
 
-// Kernels.
-double lowpass_cascade(const FilterCoefs& r, FilterState& st, double x, int order);
-double highpass_cascade(const FilterCoefs& r, FilterState& st, double x, int order);
-
 // Block filters: in and out may be the same array; each returns n.
 int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
                          int t);

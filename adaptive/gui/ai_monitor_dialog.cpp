@@ -1,17 +1,11 @@
 #include "adaptive/gui/ai_monitor_dialog.h"
 
-#include <cstdio>
-
 #include "adaptive/engine.h"
 #include "adaptive/monitor.h"
 #include "adaptive/state.h"
-#include "adaptive/text.h"
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
-#include "app/gui/boxes_gui.h"
-#include "platform/sys/files.h"
-#include "resources/boxes_ids.h"
-#include "typedb/globals.h"
+#include "resources/ai_monitor_ids.h"
 
 namespace {
 
@@ -119,17 +113,4 @@ AiMonitorLinks ai_monitor_links() {
 
 AI_Monitor* ai_monitor_window() {
     return g_window.get();
-}
-
-bool import_ai_text_with_note(const std::string& path, int imported) {
-    if (imported != 1 || !sys::file_exists(path)) return import_ai_text(path, imported);
-    InfoBox note(dialog_resource(ids::message::kDialog));
-    const int id = dialog_resource(ids::message::kDialog);
-    char text[80];
-    std::snprintf(text, sizeof text, "\nPlease wait\nAi-Processing: %s", g_type_name[0]);
-    note.set_message(text);
-    note.CreateModeless(id);
-    const bool read = import_ai_text(path, imported);
-    note.DestroyWindow();
-    return read;
 }

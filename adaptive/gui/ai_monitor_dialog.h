@@ -5,7 +5,6 @@
 // adaptive/monitor.h.
 
 #include <memory>
-#include <string>
 
 #include "platform/ui/dialog.h"
 
@@ -43,7 +42,3 @@ AiMonitorLinks ai_monitor_links();
 
 // The window while it exists (tests).
 AI_Monitor* ai_monitor_window();
-
-// The type import's adaptive section read with the note "\nPlease wait\n
-// Ai-Processing: %s" shown over the current window while it works.
-bool import_ai_text_with_note(const std::string& path, int imported);

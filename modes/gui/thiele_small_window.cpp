@@ -207,12 +207,6 @@ bool TSmallValuesDialog::on_init() {
     return true;
 }
 
-double TSmallValuesDialog::value(int id) const {
-    for (int i = 0; i < count_; ++i)
-        if (fields_[i].id == id) return values_[i];
-    return 0;
-}
-
 void TSmallValuesDialog::focus_lost(const Field& f) {
     const double v = leading_value(item_text(f.id), f.width);
     if (v <= 0 || v > 1000) {

@@ -63,8 +63,6 @@ class TSmallValuesDialog : public ui::Dialog {
                        int cancel, int default_button, int* done_flag, void (*method)());
     bool on_init() override;
 
-    double value(int id) const;
-
   private:
     void focus_lost(const Field& f);
     void update_ok();
