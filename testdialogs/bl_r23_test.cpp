@@ -74,19 +74,22 @@ bool PointWindowRules::window_spin(RuleControls& c, int id, int pos) {
 // --- Bl ----------------------------------------------------------------------
 
 namespace {
-constexpr int kBlChannels[4] = {IDC_BL_CH_A, IDC_BL_CH_B, IDC_BL_CH_C, IDC_BL_CH_D};
+constexpr int kBlChannels[4] = {ids::bl_test::kChA, ids::bl_test::kChB, ids::bl_test::kChC,
+                                ids::bl_test::kChD};
 }
 
 BlTestRules::BlTestRules()
-    : PointWindowRules({IDC_BL_START, IDC_BL_START_SPIN, IDC_BL_END, IDC_BL_END_SPIN},
+    : PointWindowRules({ids::bl_test::kStart, ids::bl_test::kStartSpin, ids::bl_test::kEnd,
+                        ids::bl_test::kEndSpin},
                        &g_setup.B_STARTPT[0][0], &g_setup.B_ENDPT[0][0]) {}
 
 DialogBindings BlTestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_BL_ON, IDC_BL_CH_A, IDC_BL_CH_B, IDC_BL_CH_C, IDC_BL_CH_D, IDC_BL_CLOSE};
-    b.edits = {IDC_BL_START, IDC_BL_END};
-    b.lists = {IDC_BL_SMOOTHING, IDC_BL_GAIN};
-    b.spins = {IDC_BL_START_SPIN, IDC_BL_END_SPIN};
+    b.clicks = {ids::bl_test::kOn,  ids::bl_test::kChA, ids::bl_test::kChB,
+                ids::bl_test::kChC, ids::bl_test::kChD, ids::bl_test::kClose};
+    b.edits = {ids::bl_test::kStart, ids::bl_test::kEnd};
+    b.lists = {ids::bl_test::kSmoothing, ids::bl_test::kGain};
+    b.spins = {ids::bl_test::kStartSpin, ids::bl_test::kEndSpin};
     return b;
 }
 
@@ -102,25 +105,27 @@ double BlTestRules::typed_end(double hz) const {
 void BlTestRules::enable_controls(RuleControls& c) const {
     const bool on = g_setup.B_ON[0][0] == 1;
     for (int id : kBlChannels) c.enable(id, on);
-    for (int id : {static_cast<int>(IDC_BL_SMOOTHING), static_cast<int>(IDC_BL_START),
-                   static_cast<int>(IDC_BL_START_SPIN), static_cast<int>(IDC_BL_END),
-                   static_cast<int>(IDC_BL_END_SPIN)})
+    for (int id :
+         {static_cast<int>(ids::bl_test::kSmoothing), static_cast<int>(ids::bl_test::kStart),
+          static_cast<int>(ids::bl_test::kStartSpin), static_cast<int>(ids::bl_test::kEnd),
+          static_cast<int>(ids::bl_test::kEndSpin)})
         c.enable(id, on);
-    c.enable(IDC_BL_GAIN, true);
+    c.enable(ids::bl_test::kGain, true);
 }
 
 void BlTestRules::open(RuleControls& c) {
     auto& t = g_setup;
     open_window(c);
     for (int ch = 0; ch < 4; ++ch) c.set_check(kBlChannels[ch], t.B_CH[0][0] == ch);
-    c.set_check(IDC_BL_ON, t.B_ON[0][0] == 1);
+    c.set_check(ids::bl_test::kOn, t.B_ON[0][0] == 1);
     enable_controls(c);
     show_start(c);
     show_end(c, false);
-    c.fill_list(IDC_BL_SMOOTHING, smoothing_texts());
-    c.set_selection(IDC_BL_SMOOTHING, t.smooth_d[0][0][GROUP_BL]);
-    c.fill_list(IDC_BL_GAIN, {"    ", " 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"});
-    c.set_selection(IDC_BL_GAIN, t.B_GAIN[0][0] + 3);
+    c.fill_list(ids::bl_test::kSmoothing, smoothing_texts());
+    c.set_selection(ids::bl_test::kSmoothing, t.smooth_d[0][0][GROUP_BL]);
+    c.fill_list(ids::bl_test::kGain,
+                {"    ", " 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"});
+    c.set_selection(ids::bl_test::kGain, t.B_GAIN[0][0] + 3);
 }
 
 void BlTestRules::recompute() {
@@ -130,11 +135,11 @@ void BlTestRules::recompute() {
 
 void BlTestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
-    if (id == IDC_BL_CLOSE) {
+    if (id == ids::bl_test::kClose) {
         g_testdialogs.bl_tool_enabled = 1;
         return;
     }
-    if (id == IDC_BL_ON) {
+    if (id == ids::bl_test::kOn) {
         t.B_ON[0][0] = c.checked(id) ? 1 : 0;
         enable_controls(c);
         recompute();
@@ -156,13 +161,14 @@ void BlTestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     if (t.B_ON[0][0] != 1) {
-        c.set_selection(id, id == IDC_BL_GAIN ? t.B_GAIN[0][0] + 3 : t.smooth_d[0][0][GROUP_BL]);
+        c.set_selection(
+            id, id == ids::bl_test::kGain ? t.B_GAIN[0][0] + 3 : t.smooth_d[0][0][GROUP_BL]);
         return;
     }
-    if (id == IDC_BL_SMOOTHING) {
+    if (id == ids::bl_test::kSmoothing) {
         if (index >= 0 && index <= 7) t.smooth_d[0][0][GROUP_BL] = static_cast<std::int16_t>(index);
         c.set_selection(id, t.smooth_d[0][0][GROUP_BL]);
-    } else if (id == IDC_BL_GAIN) {
+    } else if (id == ids::bl_test::kGain) {
         if (index >= 1 && index <= 7) t.B_GAIN[0][0] = index - 3;
         c.set_selection(id, t.B_GAIN[0][0] + 3);
     } else {
@@ -178,32 +184,35 @@ void BlTestRules::closed() {
 // --- R-23 ---------------------------------------------------------------------
 
 namespace {
-constexpr int kR23Sources[3] = {IDC_R23_SRC_A, IDC_R23_SRC_B, IDC_R23_SRC_D};
+constexpr int kR23Sources[3] = {ids::r23_test::kSrcA, ids::r23_test::kSrcB, ids::r23_test::kSrcD};
 constexpr int kChannels[3] = {0, 1, 3};
 }  // namespace
 
 R23TestRules::R23TestRules()
-    : PointWindowRules({IDC_R23_START, IDC_R23_START_SPIN, IDC_R23_END, IDC_R23_END_SPIN},
+    : PointWindowRules({ids::r23_test::kStart, ids::r23_test::kStartSpin, ids::r23_test::kEnd,
+                        ids::r23_test::kEndSpin},
                        &g_setup.R23_START[0][0], &shown_end_) {}
 
 DialogBindings R23TestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_R23_ON,    IDC_R23_DISP_B, IDC_R23_DISP_D, IDC_R23_SRC_A,
-                IDC_R23_SRC_B, IDC_R23_SRC_D,  IDC_R23_CLOSE};
-    b.edits = {IDC_R23_START, IDC_R23_END};
-    b.lists = {IDC_R23_SMOOTHING};
-    b.spins = {IDC_R23_START_SPIN, IDC_R23_END_SPIN};
+    b.clicks = {ids::r23_test::kOn,   ids::r23_test::kDispB, ids::r23_test::kDispD,
+                ids::r23_test::kSrcA, ids::r23_test::kSrcB,  ids::r23_test::kSrcD,
+                ids::r23_test::kClose};
+    b.edits = {ids::r23_test::kStart, ids::r23_test::kEnd};
+    b.lists = {ids::r23_test::kSmoothing};
+    b.spins = {ids::r23_test::kStartSpin, ids::r23_test::kEndSpin};
     return b;
 }
 
 void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
     const bool on = g_setup.R23_ON[0][0] == 1;
-    c.enable(IDC_R23_DISP_B, on && (!by_channel || g_setup.group_enabled[0][1] == 1));
-    c.enable(IDC_R23_DISP_D, on && (!by_channel || g_setup.group_enabled[0][3] == 1));
+    c.enable(ids::r23_test::kDispB, on && (!by_channel || g_setup.group_enabled[0][1] == 1));
+    c.enable(ids::r23_test::kDispD, on && (!by_channel || g_setup.group_enabled[0][3] == 1));
     for (int i = 0; i < 3; ++i) c.enable(kR23Sources[i], on && own_input(kChannels[i]));
-    for (int id : {static_cast<int>(IDC_R23_SMOOTHING), static_cast<int>(IDC_R23_START),
-                   static_cast<int>(IDC_R23_START_SPIN), static_cast<int>(IDC_R23_END),
-                   static_cast<int>(IDC_R23_END_SPIN)})
+    for (int id :
+         {static_cast<int>(ids::r23_test::kSmoothing), static_cast<int>(ids::r23_test::kStart),
+          static_cast<int>(ids::r23_test::kStartSpin), static_cast<int>(ids::r23_test::kEnd),
+          static_cast<int>(ids::r23_test::kEndSpin)})
         c.enable(id, on);
 }
 
@@ -214,32 +223,32 @@ void R23TestRules::take_shown_end() {
 void R23TestRules::open(RuleControls& c) {
     auto& t = g_setup;
     open_window(c);
-    c.set_check(IDC_R23_DISP_B, t.R23_CH[0][0] == 1);
-    c.set_check(IDC_R23_DISP_D, t.R23_CH[0][0] == 3);
+    c.set_check(ids::r23_test::kDispB, t.R23_CH[0][0] == 1);
+    c.set_check(ids::r23_test::kDispD, t.R23_CH[0][0] == 3);
     for (int i = 0; i < 3; ++i) c.set_check(kR23Sources[i], t.R23_IN[0][0] == kChannels[i]);
-    c.set_check(IDC_R23_ON, t.R23_ON[0][0] == 1);
+    c.set_check(ids::r23_test::kOn, t.R23_ON[0][0] == 1);
     enable_controls(c, false);
     shown_end_ = t.R23_END[0][0];
     if (shown_end_ == t.R23_START[0][0]) shown_end_ = std::max(points() - 1, 0);
     show_start(c);
     show_end(c, false);
-    c.fill_list(IDC_R23_SMOOTHING, smoothing_texts());
-    c.set_selection(IDC_R23_SMOOTHING, t.smooth_d[0][0][GROUP_R23]);
+    c.fill_list(ids::r23_test::kSmoothing, smoothing_texts());
+    c.set_selection(ids::r23_test::kSmoothing, t.smooth_d[0][0][GROUP_R23]);
 }
 
 void R23TestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     take_shown_end();
     switch (id) {
-        case IDC_R23_ON:
+        case ids::r23_test::kOn:
             t.R23_ON[0][0] = c.checked(id) ? 1 : 0;
             enable_controls(c, true);
             return;
-        case IDC_R23_DISP_B:
-        case IDC_R23_DISP_D:
-            t.R23_CH[0][0] = id == IDC_R23_DISP_B ? 1 : 3;
-            c.set_check(IDC_R23_DISP_B, id == IDC_R23_DISP_B);
-            c.set_check(IDC_R23_DISP_D, id == IDC_R23_DISP_D);
+        case ids::r23_test::kDispB:
+        case ids::r23_test::kDispD:
+            t.R23_CH[0][0] = id == ids::r23_test::kDispB ? 1 : 3;
+            c.set_check(ids::r23_test::kDispB, id == ids::r23_test::kDispB);
+            c.set_check(ids::r23_test::kDispD, id == ids::r23_test::kDispD);
             return;
     }
     for (int i = 0; i < 3; ++i)

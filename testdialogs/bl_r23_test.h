@@ -3,41 +3,8 @@
 // step 0, each with a frequency window of test points chosen by typed
 // frequencies or spin clicks.
 
+#include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
-
-inline constexpr int IDD_BL_TEST[3] = {2327, 2329, 2331};
-enum BlTestId : int {
-    IDC_BL_ON = 2107,
-    IDC_BL_CH_A = 2108,
-    IDC_BL_CH_B = 2109,
-    IDC_BL_CH_C = 2113,
-    IDC_BL_CH_D = 2110,
-    IDC_BL_SMOOTHING = 2117,
-    IDC_BL_START = 2118,
-    IDC_BL_START_SPIN = 2119,
-    IDC_BL_END = 2120,
-    IDC_BL_END_SPIN = 2121,
-    IDC_BL_GAIN = 2436,
-    IDC_BL_CLOSE = 2116,
-    IDC_BL_DEFAULT = 1789,
-};
-
-inline constexpr int IDD_R23_TEST[3] = {2473, 2491, 2492};
-enum R23TestId : int {
-    IDC_R23_ON = 37665,
-    IDC_R23_SMOOTHING = 37674,
-    IDC_R23_DISP_B = 37666,
-    IDC_R23_DISP_D = 37667,
-    IDC_R23_SRC_A = 37698,
-    IDC_R23_SRC_B = 37699,
-    IDC_R23_SRC_D = 37697,
-    IDC_R23_START = 37676,
-    IDC_R23_START_SPIN = 37679,
-    IDC_R23_END = 37677,
-    IDC_R23_END_SPIN = 37678,
-    IDC_R23_CLOSE = 37680,
-    IDC_R23_DEFAULT = 37675,
-};
 
 // The frequency window shared by both: start and end points of the setup,
 // the window's ids and its own frequency table.
@@ -74,8 +41,8 @@ class BlTestRules : public PointWindowRules {
     void selected(RuleControls& c, int id) override;
     void spun(RuleControls& c, int id, int pos) override { window_spin(c, id, pos); }
     void closed() override;
-    int close_id() const override { return IDC_BL_CLOSE; }
-    int default_id() const override { return IDC_BL_DEFAULT; }
+    int close_id() const override { return ids::bl_test::kClose; }
+    int default_id() const override { return ids::bl_test::kDefault; }
 
   private:
     float shown_end(float hz) const override;
@@ -94,8 +61,8 @@ class R23TestRules : public PointWindowRules {
     void focus_lost(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
     void spun(RuleControls& c, int id, int pos) override;
-    int close_id() const override { return IDC_R23_CLOSE; }
-    int default_id() const override { return IDC_R23_DEFAULT; }
+    int close_id() const override { return ids::r23_test::kClose; }
+    int default_id() const override { return ids::r23_test::kDefault; }
 
   private:
     void enable_controls(RuleControls& c, bool by_channel) const;

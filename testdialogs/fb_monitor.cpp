@@ -40,47 +40,49 @@ void reset_fb_monitor() {
 
 DialogBindings FbMonitorRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_FB_CHANNELS[0], IDC_FB_CHANNELS[1], IDC_FB_CHANNELS[2]};
-    b.lists = {IDC_FB_GAIN};
+    b.clicks = {ids::fb_monitor::kChannels[0], ids::fb_monitor::kChannels[1],
+                ids::fb_monitor::kChannels[2]};
+    b.lists = {ids::fb_monitor::kGain};
     return b;
 }
 
 void FbMonitorRules::open(RuleControls& c) {
     if (g_settings.ext_amplifier == 1) {
-        for (int id : IDC_FB_CHANNELS) c.enable(id, false);
-        c.enable(IDC_FB_GAIN, false);
+        for (int id : ids::fb_monitor::kChannels) c.enable(id, false);
+        c.enable(ids::fb_monitor::kGain, false);
     }
     if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
         const int ch = engine_state.fb_monitor_channel.load(std::memory_order_acquire);
         for (int i = 0; i < 3; ++i)
             if (kChannelCodes[i] == ch) {
                 chosen_[i] = 1;
-                c.set_check(IDC_FB_CHANNELS[i], true);
+                c.set_check(ids::fb_monitor::kChannels[i], true);
             }
         gain_index_ =
             fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
     } else {
         gain_index_ = 0;
-        c.enable(IDC_FB_GAIN, false);
+        c.enable(ids::fb_monitor::kGain, false);
     }
-    c.fill_list(IDC_FB_GAIN, gain_texts());
-    c.set_selection(IDC_FB_GAIN, gain_index_);
+    c.fill_list(ids::fb_monitor::kGain, gain_texts());
+    c.set_selection(ids::fb_monitor::kGain, gain_index_);
 }
 
 void FbMonitorRules::clicked(RuleControls& c, int id) {
     for (int i = 0; i < 3; ++i) {
-        if (id != IDC_FB_CHANNELS[i]) continue;
+        if (id != ids::fb_monitor::kChannels[i]) continue;
         if (c.checked(id)) {
             for (int o = 0; o < 3; ++o) {
                 chosen_[o] = o == i ? 1 : -1;
-                if (o != i) c.set_check(IDC_FB_CHANNELS[o], false);
+                if (o != i) c.set_check(ids::fb_monitor::kChannels[o], false);
             }
-            c.enable(IDC_FB_GAIN, true);
+            c.enable(ids::fb_monitor::kGain, true);
         } else {
             chosen_[i] = -1;
         }
     }
-    if (chosen_[0] != 1 && chosen_[1] != 1 && chosen_[2] != 1) c.enable(IDC_FB_GAIN, false);
+    if (chosen_[0] != 1 && chosen_[1] != 1 && chosen_[2] != 1)
+        c.enable(ids::fb_monitor::kGain, false);
 }
 
 void FbMonitorRules::selected(RuleControls& c, int id) {
@@ -105,27 +107,27 @@ bool FbMonitorRules::ok(RuleControls&) {
 
 DialogBindings FbMonitor2Rules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_FB2_ON};
-    b.lists = {IDC_FB2_GAIN};
+    b.clicks = {ids::fb_monitor2::kOn};
+    b.lists = {ids::fb_monitor2::kGain};
     return b;
 }
 
 void FbMonitor2Rules::open(RuleControls& c) {
     if (g_settings.ext_amplifier == 1) {
-        c.enable(IDC_FB2_ON, false);
-        c.enable(IDC_FB2_GAIN, false);
+        c.enable(ids::fb_monitor2::kOn, false);
+        c.enable(ids::fb_monitor2::kGain, false);
     }
     if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
-        c.set_check(IDC_FB2_ON, true);
+        c.set_check(ids::fb_monitor2::kOn, true);
         gain_index_ =
             fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
     } else {
         gain_index_ = 0;
-        c.enable(IDC_FB2_GAIN, false);
+        c.enable(ids::fb_monitor2::kGain, false);
     }
-    c.fill_list(IDC_FB2_GAIN, gain_texts());
-    c.set_selection(IDC_FB2_GAIN, gain_index_);
-    if (g_graph_view_state.tone_on == 1) c.enable(IDC_FB2_ON, false);
+    c.fill_list(ids::fb_monitor2::kGain, gain_texts());
+    c.set_selection(ids::fb_monitor2::kGain, gain_index_);
+    if (g_graph_view_state.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
 }
 
 void FbMonitor2Rules::clicked(RuleControls& c, int id) {
@@ -135,7 +137,7 @@ void FbMonitor2Rules::clicked(RuleControls& c, int id) {
         rearm_feedback_monitor(false);
     }
     engine_state.fb_monitor_on.store(on ? 1 : 0, std::memory_order_release);
-    c.enable(IDC_FB2_GAIN, on);
+    c.enable(ids::fb_monitor2::kGain, on);
 }
 
 void FbMonitor2Rules::selected(RuleControls& c, int id) {

@@ -5,18 +5,8 @@
 // while the test tone plays. The values are the engine's atomics, read by
 // the audio callback.
 
+#include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
-
-inline constexpr int IDD_FB_MONITOR[3] = {2447, 2448, 2449};
-inline constexpr int IDC_FB_CHANNELS[3] = {33370, 33371, 33372};
-inline constexpr int IDC_FB_GAIN = 33376;
-inline constexpr int IDC_FB_EXIT = 33374;
-inline constexpr int IDC_FB_DEFAULT = 33375;
-
-inline constexpr int IDD_FB_MONITOR2[3] = {2450, 2451, 2452};
-inline constexpr int IDC_FB2_ON = 33377;
-inline constexpr int IDC_FB2_GAIN = 33390;
-inline constexpr int IDC_FB2_EXIT = 33388;
 
 // The gain of list entry 0..5 ("0" .. "50" dB) and the entry of a gain.
 double fb_monitor_gain_of(int index);
@@ -31,8 +21,8 @@ class FbMonitorRules : public DialogRules {
     void clicked(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
-    int default_id() const override { return IDC_FB_DEFAULT; }
-    int ok_id() const override { return IDC_FB_EXIT; }
+    int default_id() const override { return ids::fb_monitor::kDefault; }
+    int ok_id() const override { return ids::fb_monitor::kExit; }
 
   private:
     int chosen_[3] = {-1, -1, -1};  // A, B, D: 1 chosen
@@ -46,8 +36,8 @@ class FbMonitor2Rules : public DialogRules {
     void clicked(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
-    int default_id() const override { return IDC_FB_DEFAULT; }
-    int ok_id() const override { return IDC_FB2_EXIT; }
+    int default_id() const override { return ids::fb_monitor2::kDefault; }
+    int ok_id() const override { return ids::fb_monitor2::kExit; }
 
   private:
     int gain_index_ = 0;

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kDisplay[3] = {IDC_HI2_DISP_A, IDC_HI2_DISP_B, IDC_HI2_DISP_D};
-constexpr int kInput[3] = {IDC_HI2_IN_A, IDC_HI2_IN_B, IDC_HI2_IN_D};
+constexpr int kDisplay[3] = {ids::hi2_test::kDispA, ids::hi2_test::kDispB, ids::hi2_test::kDispD};
+constexpr int kInput[3] = {ids::hi2_test::kInA, ids::hi2_test::kInB, ids::hi2_test::kInD};
 constexpr int kChannel[3] = {0, 1, 3};
 
 bool channel_on(int ch) {
@@ -24,8 +24,8 @@ bool own_input(int ch) {
 
 void enable_controls(RuleControls& c) {
     const bool on = g_setup.H_ON[0][0] == 1;
-    c.enable(IDC_HI2_SMOOTHING, on);
-    c.enable(IDC_HI2_LIMIT, on);
+    c.enable(ids::hi2_test::kSmoothing, on);
+    c.enable(ids::hi2_test::kLimit, on);
     for (int i = 0; i < 3; ++i) {
         c.enable(kDisplay[i], on && channel_on(kChannel[i]));
         c.enable(kInput[i], on && channel_on(kChannel[i]) && own_input(kChannel[i]));
@@ -50,20 +50,21 @@ bool hi2_sweep_supported() {
 
 DialogBindings Hi2TestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_HI2_ON,   IDC_HI2_DISP_A, IDC_HI2_DISP_B, IDC_HI2_DISP_D,
-                IDC_HI2_IN_A, IDC_HI2_IN_B,   IDC_HI2_IN_D,   IDC_HI2_CLOSE};
-    b.lists = {IDC_HI2_SMOOTHING, IDC_HI2_LIMIT};
+    b.clicks = {ids::hi2_test::kOn,    ids::hi2_test::kDispA, ids::hi2_test::kDispB,
+                ids::hi2_test::kDispD, ids::hi2_test::kInA,   ids::hi2_test::kInB,
+                ids::hi2_test::kInD,   ids::hi2_test::kClose};
+    b.lists = {ids::hi2_test::kSmoothing, ids::hi2_test::kLimit};
     return b;
 }
 
 void Hi2TestRules::open(RuleControls& c) {
-    c.set_check(IDC_HI2_ON, g_setup.H_ON[0][0] == 1);
+    c.set_check(ids::hi2_test::kOn, g_setup.H_ON[0][0] == 1);
     tick(c, kDisplay, g_setup.H_CH[0][0]);
     tick(c, kInput, g_setup.H_IN[0][0]);
-    c.fill_list(IDC_HI2_SMOOTHING, smoothing_texts());
-    c.fill_list(IDC_HI2_LIMIT, limit_texts());
-    c.set_selection(IDC_HI2_SMOOTHING, g_setup.smooth_d[0][0][GROUP_HI2]);
-    c.set_selection(IDC_HI2_LIMIT, g_setup.H_LIMIT[0][0]);
+    c.fill_list(ids::hi2_test::kSmoothing, smoothing_texts());
+    c.fill_list(ids::hi2_test::kLimit, limit_texts());
+    c.set_selection(ids::hi2_test::kSmoothing, g_setup.smooth_d[0][0][GROUP_HI2]);
+    c.set_selection(ids::hi2_test::kLimit, g_setup.H_LIMIT[0][0]);
     enable_controls(c);
 }
 
@@ -74,11 +75,11 @@ void Hi2TestRules::refresh() {
 
 void Hi2TestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
-    if (id == IDC_HI2_CLOSE) {
+    if (id == ids::hi2_test::kClose) {
         g_testdialogs.hi2_tool_enabled = 1;
         return;
     }
-    if (id == IDC_HI2_ON) {
+    if (id == ids::hi2_test::kOn) {
         // A sweep that misses the band cannot be judged: the test stays off.
         const bool on = c.checked(id) && hi2_sweep_supported();
         c.set_check(id, on);
@@ -109,10 +110,10 @@ void Hi2TestRules::clicked(RuleControls& c, int id) {
 void Hi2TestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
-    if (id == IDC_HI2_SMOOTHING) {
+    if (id == ids::hi2_test::kSmoothing) {
         if (index < 0 || index > 7) return;
         t.smooth_d[0][0][GROUP_HI2] = static_cast<std::int16_t>(index);
-    } else if (id == IDC_HI2_LIMIT) {
+    } else if (id == ids::hi2_test::kLimit) {
         t.H_LIMIT[0][0] = index < 0 ? 12 : index > 18 ? 18 : index;
         c.set_selection(id, t.H_LIMIT[0][0]);
         apply_hi2_limit_offset(0, 0);

@@ -63,8 +63,8 @@ int decimal_steps(std::string_view text, std::size_t chars, int per_unit) {
 
 DialogBindings RTestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_R_MAX, IDC_R_MIN};
-    b.edits = {IDC_R_HIGH, IDC_R_LOW};
+    b.clicks = {ids::r_test::kMax, ids::r_test::kMin};
+    b.edits = {ids::r_test::kHigh, ids::r_test::kLow};
     return b;
 }
 
@@ -72,24 +72,24 @@ void RTestRules::open(RuleControls& c) {
     high_ = g_setup.R_HIGH[0][0];
     low_ = g_setup.R_LOW[0][0];
     mode_ = g_setup.R_MODE[0][0];
-    c.set_text(IDC_R_HIGH, format_value("%.1f", high_ * 0.1));
-    c.set_text(IDC_R_LOW, format_value("%.1f", low_ * 0.1));
-    c.set_check(IDC_R_MAX, mode_ == 0);
-    c.set_check(IDC_R_MIN, mode_ != 0);
+    c.set_text(ids::r_test::kHigh, format_value("%.1f", high_ * 0.1));
+    c.set_text(ids::r_test::kLow, format_value("%.1f", low_ * 0.1));
+    c.set_check(ids::r_test::kMax, mode_ == 0);
+    c.set_check(ids::r_test::kMin, mode_ != 0);
 }
 
 void RTestRules::clicked(RuleControls& c, int id) {
-    mode_ = id == IDC_R_MIN ? 1 : 0;
-    c.set_check(IDC_R_MAX, mode_ == 0);
-    c.set_check(IDC_R_MIN, mode_ == 1);
+    mode_ = id == ids::r_test::kMin ? 1 : 0;
+    c.set_check(ids::r_test::kMax, mode_ == 0);
+    c.set_check(ids::r_test::kMin, mode_ == 1);
 }
 
 void RTestRules::changed(RuleControls& c, int id) {
     check_field(c, id, 7, [&](std::string_view t) {
         const int v = decimal_steps(t, 7, 10);
         if (v > 300000) return false;
-        if (id == IDC_R_LOW && !(v < high_ || v < 1)) return false;
-        (id == IDC_R_HIGH ? high_ : low_) = v;
+        if (id == ids::r_test::kLow && !(v < high_ || v < 1)) return false;
+        (id == ids::r_test::kHigh ? high_ : low_) = v;
         return true;
     });
 }
@@ -110,8 +110,8 @@ bool RTestRules::ok(RuleControls&) {
 
 DialogBindings EbpTestRules::bindings() const {
     DialogBindings b;
-    b.edits = {IDC_EBP_RE, IDC_EBP_HIGH, IDC_EBP_LOW};
-    b.lists = {IDC_EBP_MODE};
+    b.edits = {ids::ebp_test::kRe, ids::ebp_test::kHigh, ids::ebp_test::kLow};
+    b.lists = {ids::ebp_test::kMode};
     return b;
 }
 
@@ -120,39 +120,39 @@ void EbpTestRules::open(RuleControls& c) {
     high_ = t.EBP_HIGH[0][0];
     low_ = t.EBP_LOW[0][0];
     re_ = t.Q_RE[0][0];
-    c.set_text(IDC_EBP_HIGH, format_value("%.2f", high_ * 0.01));
-    c.set_text(IDC_EBP_LOW, format_value("%.2f", low_ * 0.01));
-    c.set_text(IDC_EBP_RE, format_value("%.2f", re_));
-    c.fill_list(IDC_EBP_MODE, {"Use defined Re             ", "Approximation at Zmin level",
-                               "Use measured Re            "});
+    c.set_text(ids::ebp_test::kHigh, format_value("%.2f", high_ * 0.01));
+    c.set_text(ids::ebp_test::kLow, format_value("%.2f", low_ * 0.01));
+    c.set_text(ids::ebp_test::kRe, format_value("%.2f", re_));
+    c.fill_list(ids::ebp_test::kMode, {"Use defined Re             ", "Approximation at Zmin level",
+                                       "Use measured Re            "});
     mode_ = t.EBP_TYPE[0][0];
     if (mode_ < 0 || mode_ > 2) mode_ = 0;
-    c.set_selection(IDC_EBP_MODE, mode_);
-    c.enable(IDC_EBP_RE, mode_ == 0);
+    c.set_selection(ids::ebp_test::kMode, mode_);
+    c.enable(ids::ebp_test::kRe, mode_ == 0);
 }
 
 void EbpTestRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 2) mode_ = index;
-    c.enable(IDC_EBP_RE, index == 0);
+    c.enable(ids::ebp_test::kRe, index == 0);
 }
 
 void EbpTestRules::changed(RuleControls& c, int id) {
-    if (id == IDC_EBP_RE) {
+    if (id == ids::ebp_test::kRe) {
         check_field(c, id, 7, [](std::string_view t) { return leading_decimal(t, 7) < 5000; });
         return;
     }
     check_field(c, id, 5, [&](std::string_view t) {
         const int v = decimal_steps(t, 5, 100);
         if (v > 32000) return false;
-        if (id == IDC_EBP_LOW && !(v < high_ || v <= 0)) return false;
-        (id == IDC_EBP_HIGH ? high_ : low_) = v;
+        if (id == ids::ebp_test::kLow && !(v < high_ || v <= 0)) return false;
+        (id == ids::ebp_test::kHigh ? high_ : low_) = v;
         return true;
     });
 }
 
 void EbpTestRules::focus_lost(RuleControls& c, int id) {
-    if (id != IDC_EBP_RE) return;
+    if (id != ids::ebp_test::kRe) return;
     const double v = leading_decimal(c.text(id), 7);
     if (v >= 5000) {
         re_ = 4999.9;
@@ -183,23 +183,23 @@ bool EbpTestRules::ok(RuleControls& c) {
 
 DialogBindings QrSetRules::bindings() const {
     DialogBindings b;
-    b.edits = {IDC_QR_HIGH, IDC_QR_LOW};
+    b.edits = {ids::qr_set::kHigh, ids::qr_set::kLow};
     return b;
 }
 
 void QrSetRules::open(RuleControls& c) {
     high_ = g_setup.QR_HIGH[0][0];
     low_ = g_setup.QR_LOW[0][0];
-    c.set_text(IDC_QR_HIGH, format_value("%.1f", high_));
-    c.set_text(IDC_QR_LOW, format_value("%.1f", low_));
+    c.set_text(ids::qr_set::kHigh, format_value("%.1f", high_));
+    c.set_text(ids::qr_set::kLow, format_value("%.1f", low_));
 }
 
 void QrSetRules::changed(RuleControls& c, int id) {
     check_field(c, id, 7, [&](std::string_view t) {
         const double v = leading_decimal(t, 7);
         if (v > 32000) return false;
-        if (id == IDC_QR_LOW && !(v < high_ || v <= 0)) return false;
-        (id == IDC_QR_HIGH ? high_ : low_) = v;
+        if (id == ids::qr_set::kLow && !(v < high_ || v <= 0)) return false;
+        (id == ids::qr_set::kHigh ? high_ : low_) = v;
         return true;
     });
 }

@@ -26,15 +26,15 @@ int channel_mux(int input) {
 
 void fill_gain_list(RuleControls& c) {
     std::vector<std::string> texts(kGainTexts + 4, kGainTexts + 18);
-    c.fill_list(IDC_NOISE_GAIN, texts);
-    c.set_selection(IDC_NOISE_GAIN, g_setup.N_GAIN[0][0] - 4);
+    c.fill_list(ids::noise_check::kGain, texts);
+    c.set_selection(ids::noise_check::kGain, g_setup.N_GAIN[0][0] - 4);
 }
 
 void tick_display(RuleControls& c) {
     const int ch = g_setup.N_CH[0][0];
-    c.set_check(IDC_NOISE_CH_A, ch == 0);
-    c.set_check(IDC_NOISE_CH_B, ch == 1);
-    c.set_check(IDC_NOISE_CH_D, ch == 3);
+    c.set_check(ids::noise_check::kChA, ch == 0);
+    c.set_check(ids::noise_check::kChB, ch == 1);
+    c.set_check(ids::noise_check::kChD, ch == 3);
 }
 
 bool shows_on(int ch) {
@@ -56,21 +56,22 @@ void update_controls(RuleControls& c) {
         const int code = kNoiseInputCodes[i];
         const bool amp_input = i == 5 && g_settings.ext_amplifier == 1;
         const bool mark = t.N_IN[0][0] == code && channel_mux(i) != code && !amp_input;
-        c.set_check(IDC_NOISE_INPUTS[i], mark);
+        c.set_check(ids::noise_check::kInputs[i], mark);
         valid = valid || mark;
     }
     const bool on = t.N_ON[0][0] == 1;
     for (int i = 0; i < 6; ++i) {
         const int mux = channel_mux(i), own = 11 + i % 3;
         const bool used = mux == own || mux == own + 10;
-        c.enable(IDC_NOISE_INPUTS[i], on && !used && !(i == 5 && g_settings.ext_amplifier == 1));
+        c.enable(ids::noise_check::kInputs[i],
+                 on && !used && !(i == 5 && g_settings.ext_amplifier == 1));
     }
     const bool open = on && valid;
-    c.enable(IDC_NOISE_SMOOTHING, open);
-    c.enable(IDC_NOISE_CH_B, open);
-    c.enable(IDC_NOISE_CH_D, open);
-    c.enable(IDC_NOISE_CH_A, open && g_extra_limits_on[0][0] != 1);
-    c.enable(IDC_NOISE_GAIN, on && (valid || c.enabled(IDC_NOISE_GAIN)));
+    c.enable(ids::noise_check::kSmoothing, open);
+    c.enable(ids::noise_check::kChB, open);
+    c.enable(ids::noise_check::kChD, open);
+    c.enable(ids::noise_check::kChA, open && g_extra_limits_on[0][0] != 1);
+    c.enable(ids::noise_check::kGain, on && (valid || c.enabled(ids::noise_check::kGain)));
     fill_gain_list(c);
 }
 
@@ -85,46 +86,48 @@ void resmooth_noise_curve() {
 
 DialogBindings NoiseCheckRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_NOISE_ON, IDC_NOISE_CH_A, IDC_NOISE_CH_B, IDC_NOISE_CH_D, IDC_NOISE_CLOSE};
-    b.clicks.insert(b.clicks.end(), std::begin(IDC_NOISE_INPUTS), std::end(IDC_NOISE_INPUTS));
-    b.lists = {IDC_NOISE_GAIN, IDC_NOISE_SMOOTHING};
+    b.clicks = {ids::noise_check::kOn, ids::noise_check::kChA, ids::noise_check::kChB,
+                ids::noise_check::kChD, ids::noise_check::kClose};
+    b.clicks.insert(b.clicks.end(), std::begin(ids::noise_check::kInputs),
+                    std::end(ids::noise_check::kInputs));
+    b.lists = {ids::noise_check::kGain, ids::noise_check::kSmoothing};
     return b;
 }
 
 void NoiseCheckRules::open(RuleControls& c) {
-    c.set_check(IDC_NOISE_ON, g_setup.N_ON[0][0] == 1);
+    c.set_check(ids::noise_check::kOn, g_setup.N_ON[0][0] == 1);
     tick_display(c);
     move_display_channel(c);
     fill_gain_list(c);
-    c.fill_list(IDC_NOISE_SMOOTHING, smoothing_texts());
-    c.set_selection(IDC_NOISE_SMOOTHING, g_setup.smooth_d[0][0][GROUP_NOISE]);
+    c.fill_list(ids::noise_check::kSmoothing, smoothing_texts());
+    c.set_selection(ids::noise_check::kSmoothing, g_setup.smooth_d[0][0][GROUP_NOISE]);
     update_controls(c);
 }
 
 void NoiseCheckRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     switch (id) {
-        case IDC_NOISE_ON:
+        case ids::noise_check::kOn:
             t.N_ON[0][0] = c.checked(id) ? 1 : 0;
             move_display_channel(c);
             update_controls(c);
             repaint();
             return;
-        case IDC_NOISE_CH_A:
+        case ids::noise_check::kChA:
             if (g_extra_limits_on[0][0] == 1) {
                 c.set_check(id, false);
                 return;
             }
             [[fallthrough]];
-        case IDC_NOISE_CH_B:
-        case IDC_NOISE_CH_D:
-            t.N_CH[0][0] = id == IDC_NOISE_CH_A ? 0 : id == IDC_NOISE_CH_B ? 1 : 3;
+        case ids::noise_check::kChB:
+        case ids::noise_check::kChD:
+            t.N_CH[0][0] = id == ids::noise_check::kChA ? 0 : id == ids::noise_check::kChB ? 1 : 3;
             tick_display(c);
             repaint();
             return;
     }
     for (int i = 0; i < 6; ++i)
-        if (id == IDC_NOISE_INPUTS[i]) {
+        if (id == ids::noise_check::kInputs[i]) {
             t.N_IN[0][0] = kNoiseInputCodes[i];
             update_controls(c);
         }
@@ -133,13 +136,13 @@ void NoiseCheckRules::clicked(RuleControls& c, int id) {
 void NoiseCheckRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
-    if (id == IDC_NOISE_SMOOTHING) {
+    if (id == ids::noise_check::kSmoothing) {
         if (index >= 0 && index <= 7)
             t.smooth_d[0][0][GROUP_NOISE] = static_cast<std::int16_t>(index);
         c.set_selection(id, t.smooth_d[0][0][GROUP_NOISE]);
         resmooth_noise_curve();
         repaint();
-    } else if (id == IDC_NOISE_GAIN) {
+    } else if (id == ids::noise_check::kGain) {
         if (index >= 0 && index + 4 < 18) t.N_GAIN[0][0] = index + 4;
         c.set_selection(id, t.N_GAIN[0][0] - 4);
     }

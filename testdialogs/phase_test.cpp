@@ -12,14 +12,16 @@
 namespace {
 
 constexpr int kSwitched[] = {
-    IDC_PHASE_CH_A,      IDC_PHASE_CH_B,       IDC_PHASE_CH_D,       IDC_PHASE_X2_ON,
-    IDC_PHASE_X2_START,  IDC_PHASE_X2_SPIN,    IDC_PHASE_X4_ON,      IDC_PHASE_X4_START,
-    IDC_PHASE_X4_SPIN,   IDC_PHASE_DELAY,      IDC_PHASE_DELAY_SPIN, IDC_PHASE_FILTER,
-    IDC_PHASE_START,     IDC_PHASE_START_SPIN, IDC_PHASE_END,        IDC_PHASE_END_SPIN,
-    IDC_PHASE_SMOOTHING, IDC_PHASE_OFFSET,     IDC_PHASE_INVERT,     IDC_PHASE_REFRESH};
+    ids::phase_test::kChA,     ids::phase_test::kChB,       ids::phase_test::kChD,
+    ids::phase_test::kX2On,    ids::phase_test::kX2Start,   ids::phase_test::kX2Spin,
+    ids::phase_test::kX4On,    ids::phase_test::kX4Start,   ids::phase_test::kX4Spin,
+    ids::phase_test::kDelay,   ids::phase_test::kDelaySpin, ids::phase_test::kFilter,
+    ids::phase_test::kStart,   ids::phase_test::kStartSpin, ids::phase_test::kEnd,
+    ids::phase_test::kEndSpin, ids::phase_test::kSmoothing, ids::phase_test::kOffset,
+    ids::phase_test::kInvert,  ids::phase_test::kRefresh};
 
-constexpr int kPointEdits[] = {IDC_PHASE_X2_START, IDC_PHASE_X4_START, IDC_PHASE_START,
-                               IDC_PHASE_END};
+constexpr int kPointEdits[] = {ids::phase_test::kX2Start, ids::phase_test::kX4Start,
+                               ids::phase_test::kStart, ids::phase_test::kEnd};
 
 int points() {
     return g_setup.POINT[0];
@@ -31,23 +33,25 @@ int delay_samples() {
 
 void show_channel(RuleControls& c) {
     const int ch = g_setup.P_CH[0][0];
-    c.set_check(IDC_PHASE_CH_A, ch == 0);
-    c.set_check(IDC_PHASE_CH_B, ch == 1);
-    c.set_check(IDC_PHASE_CH_D, ch == 3);
+    c.set_check(ids::phase_test::kChA, ch == 0);
+    c.set_check(ids::phase_test::kChB, ch == 1);
+    c.set_check(ids::phase_test::kChD, ch == 3);
 }
 
 }  // namespace
 
 DialogBindings PhaseTestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_PHASE_ON,      IDC_PHASE_CH_A,  IDC_PHASE_CH_B,   IDC_PHASE_CH_D,
-                IDC_PHASE_X2_ON,   IDC_PHASE_X4_ON, IDC_PHASE_FILTER, IDC_PHASE_INVERT,
-                IDC_PHASE_REFRESH, IDC_PHASE_CLOSE};
-    b.edits = {IDC_PHASE_X2_START, IDC_PHASE_X4_START, IDC_PHASE_DELAY,
-               IDC_PHASE_START,    IDC_PHASE_END,      IDC_PHASE_OFFSET};
-    b.lists = {IDC_PHASE_SMOOTHING};
-    b.spins = {IDC_PHASE_X2_SPIN,    IDC_PHASE_X4_SPIN,  IDC_PHASE_DELAY_SPIN,
-               IDC_PHASE_START_SPIN, IDC_PHASE_END_SPIN, IDC_PHASE_OFFSET_SPIN};
+    b.clicks = {ids::phase_test::kOn,     ids::phase_test::kChA,    ids::phase_test::kChB,
+                ids::phase_test::kChD,    ids::phase_test::kX2On,   ids::phase_test::kX4On,
+                ids::phase_test::kFilter, ids::phase_test::kInvert, ids::phase_test::kRefresh,
+                ids::phase_test::kClose};
+    b.edits = {ids::phase_test::kX2Start, ids::phase_test::kX4Start, ids::phase_test::kDelay,
+               ids::phase_test::kStart,   ids::phase_test::kEnd,     ids::phase_test::kOffset};
+    b.lists = {ids::phase_test::kSmoothing};
+    b.spins = {ids::phase_test::kX2Spin,    ids::phase_test::kX4Spin,
+               ids::phase_test::kDelaySpin, ids::phase_test::kStartSpin,
+               ids::phase_test::kEndSpin,   ids::phase_test::kOffsetSpin};
     return b;
 }
 
@@ -57,8 +61,8 @@ void PhaseTestRules::show_point(RuleControls& c, int edit, int spin, int point) 
 }
 
 void PhaseTestRules::show_delay(RuleControls& c) const {
-    c.set_text(IDC_PHASE_DELAY, format_value("%1.2f", delay_samples() / 96.0));
-    c.set_spin_pos(IDC_PHASE_DELAY_SPIN, delay_samples());
+    c.set_text(ids::phase_test::kDelay, format_value("%1.2f", delay_samples() / 96.0));
+    c.set_spin_pos(ids::phase_test::kDelaySpin, delay_samples());
 }
 
 void PhaseTestRules::open(RuleControls& c) {
@@ -69,26 +73,26 @@ void PhaseTestRules::open(RuleControls& c) {
     st.phase_scale_edit = t.P_SCALE[0][0];
     st.phase_x2_start_edit = t.P_ST2XPT[0][0];
     st.phase_x4_start_edit = t.P_ST4XPT[0][0];
-    c.set_check(IDC_PHASE_ON, t.P_ON[0][0] == 1);
+    c.set_check(ids::phase_test::kOn, t.P_ON[0][0] == 1);
     show_channel(c);
-    c.set_check(IDC_PHASE_X2_ON, st.phase_scale_edit & 1);
-    c.set_check(IDC_PHASE_X4_ON, st.phase_scale_edit & 2);
-    c.set_check(IDC_PHASE_FILTER, t.P_FILTER[0][0] == 1);
-    c.set_check(IDC_PHASE_INVERT, t.P_INV[0][0] == 1);
-    c.set_spin_range(IDC_PHASE_DELAY_SPIN, 0, 1920);
+    c.set_check(ids::phase_test::kX2On, st.phase_scale_edit & 1);
+    c.set_check(ids::phase_test::kX4On, st.phase_scale_edit & 2);
+    c.set_check(ids::phase_test::kFilter, t.P_FILTER[0][0] == 1);
+    c.set_check(ids::phase_test::kInvert, t.P_INV[0][0] == 1);
+    c.set_spin_range(ids::phase_test::kDelaySpin, 0, 1920);
     show_delay(c);
-    c.set_spin_range(IDC_PHASE_OFFSET_SPIN, -180, 180);
-    c.set_text(IDC_PHASE_OFFSET, format_int("%d", t.P_OFFSET[0][0]));
-    c.set_spin_pos(IDC_PHASE_OFFSET_SPIN, t.P_OFFSET[0][0]);
-    for (int spin :
-         {IDC_PHASE_X2_SPIN, IDC_PHASE_X4_SPIN, IDC_PHASE_START_SPIN, IDC_PHASE_END_SPIN})
+    c.set_spin_range(ids::phase_test::kOffsetSpin, -180, 180);
+    c.set_text(ids::phase_test::kOffset, format_int("%d", t.P_OFFSET[0][0]));
+    c.set_spin_pos(ids::phase_test::kOffsetSpin, t.P_OFFSET[0][0]);
+    for (int spin : {ids::phase_test::kX2Spin, ids::phase_test::kX4Spin,
+                     ids::phase_test::kStartSpin, ids::phase_test::kEndSpin})
         c.set_spin_range(spin, 0, top);
-    show_point(c, IDC_PHASE_X2_START, IDC_PHASE_X2_SPIN, st.phase_x2_start_edit);
-    show_point(c, IDC_PHASE_X4_START, IDC_PHASE_X4_SPIN, st.phase_x4_start_edit);
-    show_point(c, IDC_PHASE_START, IDC_PHASE_START_SPIN, t.P_STARTPT[0][0]);
-    show_point(c, IDC_PHASE_END, IDC_PHASE_END_SPIN, t.P_ENDPT[0][0]);
-    c.fill_list(IDC_PHASE_SMOOTHING, smoothing_texts());
-    c.set_selection(IDC_PHASE_SMOOTHING, t.smooth_d[0][0][GROUP_PHASE]);
+    show_point(c, ids::phase_test::kX2Start, ids::phase_test::kX2Spin, st.phase_x2_start_edit);
+    show_point(c, ids::phase_test::kX4Start, ids::phase_test::kX4Spin, st.phase_x4_start_edit);
+    show_point(c, ids::phase_test::kStart, ids::phase_test::kStartSpin, t.P_STARTPT[0][0]);
+    show_point(c, ids::phase_test::kEnd, ids::phase_test::kEndSpin, t.P_ENDPT[0][0]);
+    c.fill_list(ids::phase_test::kSmoothing, smoothing_texts());
+    c.set_selection(ids::phase_test::kSmoothing, t.smooth_d[0][0][GROUP_PHASE]);
     if (t.P_ON[0][0] != 1)
         for (int id : kSwitched) c.enable(id, false);
 }
@@ -104,7 +108,7 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
     auto& st = g_testdialogs;
     const bool on = c.checked(id);
     switch (id) {
-        case IDC_PHASE_ON:
+        case ids::phase_test::kOn:
             t.P_ON[0][0] = on ? 1 : 0;
             for (int s : kSwitched) c.enable(s, on);
             if (on) {
@@ -115,13 +119,13 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
                 show_channel(c);
             }
             break;
-        case IDC_PHASE_CH_A:
+        case ids::phase_test::kChA:
             t.P_CH[0][0] = 0;
             show_channel(c);
             break;
-        case IDC_PHASE_CH_B:
-        case IDC_PHASE_CH_D: {
-            const int ch = id == IDC_PHASE_CH_B ? 1 : 3;
+        case ids::phase_test::kChB:
+        case ids::phase_test::kChD: {
+            const int ch = id == ids::phase_test::kChB ? 1 : 3;
             if (t.T_ON[0][0] == 1 && t.T_CH[0][0] == ch) {
                 c.set_check(id, false);
                 return;
@@ -130,21 +134,21 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
             show_channel(c);
             break;
         }
-        case IDC_PHASE_X2_ON:
+        case ids::phase_test::kX2On:
             st.phase_scale_edit = (st.phase_scale_edit & ~1) | (on ? 1 : 0);
             break;
-        case IDC_PHASE_X4_ON:
+        case ids::phase_test::kX4On:
             st.phase_scale_edit = (st.phase_scale_edit & ~2) | (on ? 2 : 0);
             break;
-        case IDC_PHASE_FILTER:
+        case ids::phase_test::kFilter:
             t.P_FILTER[0][0] = on ? 1 : 0;
             break;
-        case IDC_PHASE_INVERT:
+        case ids::phase_test::kInvert:
             t.P_INV[0][0] = on ? 1 : 0;
             break;
-        case IDC_PHASE_REFRESH:
+        case ids::phase_test::kRefresh:
             break;
-        case IDC_PHASE_CLOSE:
+        case ids::phase_test::kClose:
             st.phase_tool_enabled = 1;
             return;
         default:
@@ -154,10 +158,10 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
 }
 
 void PhaseTestRules::changed(RuleControls& c, int id) {
-    if (id == IDC_PHASE_OFFSET)
+    if (id == ids::phase_test::kOffset)
         cut_refused_text(c, id, 7, signed_chars);
     else
-        cut_refused_text(c, id, id == IDC_PHASE_DELAY ? 5 : 7, unsigned_chars);
+        cut_refused_text(c, id, id == ids::phase_test::kDelay ? 5 : 7, unsigned_chars);
 }
 
 bool PhaseTestRules::take_window_point(bool start, int p) {
@@ -173,37 +177,37 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
     auto& t = g_setup;
     auto& st = g_testdialogs;
     const std::string text = c.text(id);
-    if (id == IDC_PHASE_DELAY) {
+    if (id == ids::phase_test::kDelay) {
         const double ms = std::clamp(leading_decimal(text, 5), 0.0, 20.0);
         t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + static_cast<int>(ms * 96);
         show_delay(c);
         return;
     }
-    if (id == IDC_PHASE_OFFSET) {
+    if (id == ids::phase_test::kOffset) {
         t.P_OFFSET[0][0] = static_cast<int>(std::clamp(leading_decimal(text, 7), -180.0, 180.0));
         c.set_text(id, format_int("%d", t.P_OFFSET[0][0]));
-        c.set_spin_pos(IDC_PHASE_OFFSET_SPIN, t.P_OFFSET[0][0]);
+        c.set_spin_pos(ids::phase_test::kOffsetSpin, t.P_OFFSET[0][0]);
         return;
     }
     if (std::find(std::begin(kPointEdits), std::end(kPointEdits), id) == std::end(kPointEdits))
         return;
     const int p = freqs_.point_at(leading_decimal(text, 7), points());
     switch (id) {
-        case IDC_PHASE_X2_START:
+        case ids::phase_test::kX2Start:
             st.phase_x2_start_edit = p;
-            show_point(c, id, IDC_PHASE_X2_SPIN, p);
+            show_point(c, id, ids::phase_test::kX2Spin, p);
             break;
-        case IDC_PHASE_X4_START:
+        case ids::phase_test::kX4Start:
             st.phase_x4_start_edit = p;
-            show_point(c, id, IDC_PHASE_X4_SPIN, p);
+            show_point(c, id, ids::phase_test::kX4Spin, p);
             break;
-        case IDC_PHASE_START:
+        case ids::phase_test::kStart:
             take_window_point(true, p);
-            show_point(c, id, IDC_PHASE_START_SPIN, t.P_STARTPT[0][0]);
+            show_point(c, id, ids::phase_test::kStartSpin, t.P_STARTPT[0][0]);
             break;
-        case IDC_PHASE_END:
+        case ids::phase_test::kEnd:
             take_window_point(false, p);
-            show_point(c, id, IDC_PHASE_END_SPIN, t.P_ENDPT[0][0]);
+            show_point(c, id, ids::phase_test::kEndSpin, t.P_ENDPT[0][0]);
             break;
     }
 }
@@ -213,32 +217,32 @@ void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
     auto& st = g_testdialogs;
     const int top = point_spin_top(points());
     switch (id) {
-        case IDC_PHASE_DELAY_SPIN: {
+        case ids::phase_test::kDelaySpin: {
             const int samples = std::clamp(pos, 0, 1920);
             t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + samples;
             show_delay(c);
             return;
         }
-        case IDC_PHASE_OFFSET_SPIN:
+        case ids::phase_test::kOffsetSpin:
             t.P_OFFSET[0][0] = std::clamp(pos, -180, 180);
             c.set_spin_pos(id, t.P_OFFSET[0][0]);
-            c.set_text(IDC_PHASE_OFFSET, format_int("%d", t.P_OFFSET[0][0]));
+            c.set_text(ids::phase_test::kOffset, format_int("%d", t.P_OFFSET[0][0]));
             return;
-        case IDC_PHASE_X2_SPIN:
+        case ids::phase_test::kX2Spin:
             st.phase_x2_start_edit = std::clamp(pos, 0, top);
-            show_point(c, IDC_PHASE_X2_START, id, st.phase_x2_start_edit);
+            show_point(c, ids::phase_test::kX2Start, id, st.phase_x2_start_edit);
             return;
-        case IDC_PHASE_X4_SPIN:
+        case ids::phase_test::kX4Spin:
             st.phase_x4_start_edit = std::clamp(pos, 0, top);
-            show_point(c, IDC_PHASE_X4_START, id, st.phase_x4_start_edit);
+            show_point(c, ids::phase_test::kX4Start, id, st.phase_x4_start_edit);
             return;
-        case IDC_PHASE_START_SPIN:
+        case ids::phase_test::kStartSpin:
             take_window_point(true, std::clamp(pos, 0, top));
-            show_point(c, IDC_PHASE_START, id, t.P_STARTPT[0][0]);
+            show_point(c, ids::phase_test::kStart, id, t.P_STARTPT[0][0]);
             return;
-        case IDC_PHASE_END_SPIN:
+        case ids::phase_test::kEndSpin:
             take_window_point(false, std::clamp(pos, 0, top));
-            show_point(c, IDC_PHASE_END, id, t.P_ENDPT[0][0]);
+            show_point(c, ids::phase_test::kEnd, id, t.P_ENDPT[0][0]);
             return;
     }
 }

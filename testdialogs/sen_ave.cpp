@@ -41,16 +41,16 @@ int nearest_test_point(double hz) {
 DialogBindings SenAveRules::bindings() const {
     DialogBindings b;
     for (int k = 0; k < 5; ++k) {
-        b.clicks.push_back(IDC_SEN_SELECT[k]);
-        b.clicks.push_back(IDC_SEN_AVE1[k]);
-        b.clicks.push_back(IDC_SEN_AVE2[k]);
-        b.edits.push_back(IDC_SEN_FREQ[k]);
+        b.clicks.push_back(ids::sen_ave::kSelect[k]);
+        b.clicks.push_back(ids::sen_ave::kAve1[k]);
+        b.clicks.push_back(ids::sen_ave::kAve2[k]);
+        b.edits.push_back(ids::sen_ave::kFreq[k]);
     }
     for (int r = 0; r < 7; ++r) {
-        b.edits.push_back(IDC_SEN_UPPER[r]);
-        b.edits.push_back(IDC_SEN_LOWER[r]);
+        b.edits.push_back(ids::sen_ave::kUpper[r]);
+        b.edits.push_back(ids::sen_ave::kLower[r]);
     }
-    b.clicks.push_back(IDC_SEN_RESET);
+    b.clicks.push_back(ids::sen_ave::kReset);
     return b;
 }
 
@@ -60,32 +60,32 @@ bool SenAveRules::valid(int k) const {
 
 void SenAveRules::read_level(RuleControls& c, int k) {
     if (!valid(k)) {
-        c.enable(IDC_SEN_VALUE[k], false);
+        c.enable(ids::sen_ave::kValue[k], false);
         return;
     }
     level_[k] = input_data ? scale_value(input_data[nearest_test_point(freq_[k])]) : 0;
-    c.enable(IDC_SEN_VALUE[k], true);
-    c.set_text(IDC_SEN_VALUE[k], format_value("%7.2f dB ", level_[k]));
+    c.enable(ids::sen_ave::kValue[k], true);
+    c.set_text(ids::sen_ave::kValue[k], format_value("%7.2f dB ", level_[k]));
 }
 
 void SenAveRules::refresh_row(RuleControls& c, int k) {
     const bool any = sen_[k] || a_[k] || b_[k];
-    c.set_check(IDC_SEN_SELECT[k], sen_[k]);
-    c.set_check(IDC_SEN_AVE1[k], a_[k]);
-    c.set_check(IDC_SEN_AVE2[k], b_[k]);
-    c.enable(IDC_SEN_FREQ[k], any);
+    c.set_check(ids::sen_ave::kSelect[k], sen_[k]);
+    c.set_check(ids::sen_ave::kAve1[k], a_[k]);
+    c.set_check(ids::sen_ave::kAve2[k], b_[k]);
+    c.enable(ids::sen_ave::kFreq[k], any);
     const bool limits = any && valid(k) && sen_[k];
-    c.enable(IDC_SEN_UPPER[k], limits);
-    c.enable(IDC_SEN_LOWER[k], limits);
+    c.enable(ids::sen_ave::kUpper[k], limits);
+    c.enable(ids::sen_ave::kLower[k], limits);
     if (!any) {
-        c.enable(IDC_SEN_VALUE[k], false);
+        c.enable(ids::sen_ave::kValue[k], false);
         return;
     }
-    if (freq_[k] > 0) c.set_text(IDC_SEN_FREQ[k], format_value("%-7.1f", freq_[k]));
+    if (freq_[k] > 0) c.set_text(ids::sen_ave::kFreq[k], format_value("%-7.1f", freq_[k]));
     read_level(c, k);
     if (limits) {
-        c.set_text(IDC_SEN_UPPER[k], format_value("%-7.2f", upper_[k]));
-        c.set_text(IDC_SEN_LOWER[k], format_value("%-7.2f", lower_[k]));
+        c.set_text(ids::sen_ave::kUpper[k], format_value("%-7.2f", upper_[k]));
+        c.set_text(ids::sen_ave::kLower[k], format_value("%-7.2f", lower_[k]));
     }
 }
 
@@ -99,16 +99,16 @@ void SenAveRules::compute_average(RuleControls& c, int i) {
             ++count;
         }
     member_[i] = count > 0;
-    c.set_text(IDC_SEN_AVE_VALUE[i], count > 0 ? format_value("%7.2f dB ", sum / count) : "");
+    c.set_text(ids::sen_ave::kAveValue[i], count > 0 ? format_value("%7.2f dB ", sum / count) : "");
 }
 
 void SenAveRules::refresh_average_limits(RuleControls& c) {
     for (int i = 0; i < 2; ++i) {
-        c.enable(IDC_SEN_UPPER[5 + i], member_[i]);
-        c.enable(IDC_SEN_LOWER[5 + i], member_[i]);
+        c.enable(ids::sen_ave::kUpper[5 + i], member_[i]);
+        c.enable(ids::sen_ave::kLower[5 + i], member_[i]);
         if (!member_[i]) continue;
-        c.set_text(IDC_SEN_UPPER[5 + i], format_value("%-7.2f", upper_[5 + i]));
-        c.set_text(IDC_SEN_LOWER[5 + i], format_value("%-7.2f", lower_[5 + i]));
+        c.set_text(ids::sen_ave::kUpper[5 + i], format_value("%-7.2f", upper_[5 + i]));
+        c.set_text(ids::sen_ave::kLower[5 + i], format_value("%-7.2f", lower_[5 + i]));
     }
 }
 
@@ -125,7 +125,8 @@ void SenAveRules::open(RuleControls& c) {
         lower_[r] = t.sen_lower[0][0][r];
     }
     for (int k = 0; k < 5; ++k) {
-        for (int id : {IDC_SEN_SELECT[k], IDC_SEN_AVE1[k], IDC_SEN_AVE2[k]}) c.enable(id, true);
+        for (int id : {ids::sen_ave::kSelect[k], ids::sen_ave::kAve1[k], ids::sen_ave::kAve2[k]})
+            c.enable(id, true);
         refresh_row(c, k);
     }
     compute_average(c, 0);
@@ -135,28 +136,29 @@ void SenAveRules::open(RuleControls& c) {
 
 void SenAveRules::row_flag_clicked(RuleControls& c, int k) {
     const bool any = sen_[k] || a_[k] || b_[k];
-    c.enable(IDC_SEN_FREQ[k], any);
+    c.enable(ids::sen_ave::kFreq[k], any);
     if (any)
         read_level(c, k);
     else
-        c.enable(IDC_SEN_VALUE[k], false);
+        c.enable(ids::sen_ave::kValue[k], false);
 }
 
 void SenAveRules::clicked(RuleControls& c, int id) {
-    if (id == IDC_SEN_RESET) {
+    if (id == ids::sen_ave::kReset) {
         reset(c);
         return;
     }
-    if (const int k = index_of(IDC_SEN_SELECT, id); k >= 0) {
+    if (const int k = index_of(ids::sen_ave::kSelect, id); k >= 0) {
         sen_[k] = c.checked(id) ? 1 : 0;
         row_flag_clicked(c, k);
         const bool limits = sen_[k] && valid(k);
-        c.enable(IDC_SEN_UPPER[k], limits);
-        c.enable(IDC_SEN_LOWER[k], limits);
+        c.enable(ids::sen_ave::kUpper[k], limits);
+        c.enable(ids::sen_ave::kLower[k], limits);
         return;
     }
     for (int i = 0; i < 2; ++i)
-        if (const int k = index_of(i == 0 ? IDC_SEN_AVE1 : IDC_SEN_AVE2, id); k >= 0) {
+        if (const int k = index_of(i == 0 ? ids::sen_ave::kAve1 : ids::sen_ave::kAve2, id);
+            k >= 0) {
             (i == 0 ? a_ : b_)[k] = c.checked(id) ? 1 : 0;
             row_flag_clicked(c, k);
             compute_average(c, i);
@@ -180,7 +182,7 @@ void SenAveRules::changed(RuleControls& c, int id) {
 }
 
 void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
-    const int id = upper ? IDC_SEN_UPPER[row] : IDC_SEN_LOWER[row];
+    const int id = upper ? ids::sen_ave::kUpper[row] : ids::sen_ave::kLower[row];
     const double v = leading_decimal(c.text(id), 7);
     double& value = upper ? upper_[row] : lower_[row];
     // A pair never crosses: a lower limit stays below its upper limit and an
@@ -198,39 +200,40 @@ void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
 }
 
 void SenAveRules::focus_lost(RuleControls& c, int id) {
-    if (const int k = index_of(IDC_SEN_FREQ, id); k >= 0) {
+    if (const int k = index_of(ids::sen_ave::kFreq, id); k >= 0) {
         const double v = leading_decimal(c.text(id), 7);
         if (v > g_setup.END_FREQ[0] || v < g_setup.START_FREQ[0]) {
             c.set_text(id, format_value("%-7.1f", freq_[k]));
         } else {
             freq_[k] = v;
             read_level(c, k);
-            c.enable(IDC_SEN_UPPER[k], sen_[k] == 1);
-            c.enable(IDC_SEN_LOWER[k], sen_[k] == 1);
+            c.enable(ids::sen_ave::kUpper[k], sen_[k] == 1);
+            c.enable(ids::sen_ave::kLower[k], sen_[k] == 1);
         }
         compute_average(c, 0);
         compute_average(c, 1);
         refresh_average_limits(c);
         return;
     }
-    if (const int r = index_of(IDC_SEN_UPPER, id); r >= 0) limit_lost(c, r, true);
-    if (const int r = index_of(IDC_SEN_LOWER, id); r >= 0) limit_lost(c, r, false);
+    if (const int r = index_of(ids::sen_ave::kUpper, id); r >= 0) limit_lost(c, r, true);
+    if (const int r = index_of(ids::sen_ave::kLower, id); r >= 0) limit_lost(c, r, false);
 }
 
 void SenAveRules::reset(RuleControls& c) {
     for (int k = 0; k < 5; ++k) {
         sen_[k] = a_[k] = b_[k] = 0;
         freq_[k] = level_[k] = 0;
-        for (int id : {IDC_SEN_SELECT[k], IDC_SEN_AVE1[k], IDC_SEN_AVE2[k]}) c.enable(id, true);
-        c.set_text(IDC_SEN_VALUE[k], "");
-        c.set_text(IDC_SEN_FREQ[k], "");
+        for (int id : {ids::sen_ave::kSelect[k], ids::sen_ave::kAve1[k], ids::sen_ave::kAve2[k]})
+            c.enable(id, true);
+        c.set_text(ids::sen_ave::kValue[k], "");
+        c.set_text(ids::sen_ave::kFreq[k], "");
     }
     for (int r = 0; r < 7; ++r) {
         upper_[r] = lower_[r] = 0;
-        c.set_text(IDC_SEN_UPPER[r], "");
-        c.set_text(IDC_SEN_LOWER[r], "");
+        c.set_text(ids::sen_ave::kUpper[r], "");
+        c.set_text(ids::sen_ave::kLower[r], "");
     }
-    for (int i = 0; i < 2; ++i) c.set_text(IDC_SEN_AVE_VALUE[i], "");
+    for (int i = 0; i < 2; ++i) c.set_text(ids::sen_ave::kAveValue[i], "");
     for (int k = 0; k < 5; ++k) refresh_row(c, k);
     compute_average(c, 0);
     compute_average(c, 1);

@@ -8,24 +8,26 @@
 
 DialogBindings SlopeTestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_SLOPE_RESET, IDC_SLOPE_HZ,    IDC_SLOPE_POINT,
-                IDC_SLOPE_OCT,   IDC_SLOPE_UNITS, IDC_SLOPE_SPAN};
-    b.edits = {IDC_SLOPE_START, IDC_SLOPE_END, IDC_SLOPE_UPPER, IDC_SLOPE_LOWER};
+    b.clicks = {ids::slope_test::kReset,  ids::slope_test::kPerKhz, ids::slope_test::kPerPoint,
+                ids::slope_test::kPerOct, ids::slope_test::kUnits,  ids::slope_test::kSpan};
+    b.edits = {ids::slope_test::kStart, ids::slope_test::kEnd, ids::slope_test::kUpper,
+               ids::slope_test::kLower};
     return b;
 }
 
 void SlopeTestRules::compute(RuleControls& c) {
     const double slope = compute_curve_slope(start_, end_, 0, unit_, span_, &points_, &octaves_);
-    c.set_text(IDC_SLOPE_VALUE, format_value("%-7.4f", slope));
+    c.set_text(ids::slope_test::kValue, format_value("%-7.4f", slope));
 }
 
 void SlopeTestRules::present(RuleControls& c) {
     compute(c);
     static const char* const kUnits[3] = {"dB/KHz", "dB/Point", "dB/Oct"};
-    c.set_text(IDC_SLOPE_UNIT_LABEL, span_ == 1 ? "dB" : kUnits[unit_]);
-    c.set_text(IDC_SLOPE_SPAN_HZ, unit_ == 0 ? format_value("%-6.0f Hz", end_ - start_) : " ");
-    c.set_text(IDC_SLOPE_SPAN_POINTS, unit_ == 1 ? format_int("%-3d Points", points_) : " ");
-    c.set_text(IDC_SLOPE_SPAN_OCT, unit_ == 2 ? format_value("%-4.2f Oct", octaves_) : " ");
+    c.set_text(ids::slope_test::kUnitLabel, span_ == 1 ? "dB" : kUnits[unit_]);
+    c.set_text(ids::slope_test::kSpanHz,
+               unit_ == 0 ? format_value("%-6.0f Hz", end_ - start_) : " ");
+    c.set_text(ids::slope_test::kSpanPoints, unit_ == 1 ? format_int("%-3d Points", points_) : " ");
+    c.set_text(ids::slope_test::kSpanOct, unit_ == 2 ? format_value("%-4.2f Oct", octaves_) : " ");
 }
 
 void SlopeTestRules::open(RuleControls& c) {
@@ -43,44 +45,44 @@ void SlopeTestRules::open(RuleControls& c) {
     if (span_ < 0 || span_ > 1) span_ = 0;
     if (upper_ < -100 || upper_ > 100) upper_ = 0;
     if (lower_ < -100 || lower_ > 100) lower_ = 0;
-    c.set_text(IDC_SLOPE_UPPER, format_value("%-8.4f", upper_));
-    c.set_text(IDC_SLOPE_LOWER, format_value("%-8.4f", lower_));
+    c.set_text(ids::slope_test::kUpper, format_value("%-8.4f", upper_));
+    c.set_text(ids::slope_test::kLower, format_value("%-8.4f", lower_));
     if (start_ >= t.START_FREQ[0] && end_ <= t.END_FREQ[0] && t.lin_log[0][0] == 0 &&
         t.group_enabled[0][0] == 1) {
-        c.set_text(IDC_SLOPE_START, format_value("%-7.0f", start_));
-        c.set_text(IDC_SLOPE_END, format_value("%-7.0f", end_));
-        c.set_check(IDC_SLOPE_UNITS, span_ == 0);
-        c.set_check(IDC_SLOPE_SPAN, span_ == 1);
-        for (int u = 0; u < 3; ++u) c.set_check(IDC_SLOPE_UNIT_BOXES[u], u == unit_);
+        c.set_text(ids::slope_test::kStart, format_value("%-7.0f", start_));
+        c.set_text(ids::slope_test::kEnd, format_value("%-7.0f", end_));
+        c.set_check(ids::slope_test::kUnits, span_ == 0);
+        c.set_check(ids::slope_test::kSpan, span_ == 1);
+        for (int u = 0; u < 3; ++u) c.set_check(kSlopeUnitBoxes[u], u == unit_);
         present(c);
     }
 }
 
 void SlopeTestRules::clicked(RuleControls& c, int id) {
     switch (id) {
-        case IDC_SLOPE_RESET:
+        case ids::slope_test::kReset:
             upper_ = lower_ = 0;
-            c.set_text(IDC_SLOPE_UPPER, format_value("%-8.4f", 0));
-            c.set_text(IDC_SLOPE_LOWER, format_value("%-8.4f", 0));
+            c.set_text(ids::slope_test::kUpper, format_value("%-8.4f", 0));
+            c.set_text(ids::slope_test::kLower, format_value("%-8.4f", 0));
             return;
-        case IDC_SLOPE_UNITS:
-        case IDC_SLOPE_SPAN:
-            span_ = id == IDC_SLOPE_SPAN ? 1 : 0;
-            c.set_check(IDC_SLOPE_UNITS, span_ == 0);
-            c.set_check(IDC_SLOPE_SPAN, span_ == 1);
+        case ids::slope_test::kUnits:
+        case ids::slope_test::kSpan:
+            span_ = id == ids::slope_test::kSpan ? 1 : 0;
+            c.set_check(ids::slope_test::kUnits, span_ == 0);
+            c.set_check(ids::slope_test::kSpan, span_ == 1);
             present(c);
             return;
     }
     for (int u = 0; u < 3; ++u)
-        if (id == IDC_SLOPE_UNIT_BOXES[u]) {
+        if (id == kSlopeUnitBoxes[u]) {
             unit_ = u;
-            for (int o = 0; o < 3; ++o) c.set_check(IDC_SLOPE_UNIT_BOXES[o], o == u);
+            for (int o = 0; o < 3; ++o) c.set_check(kSlopeUnitBoxes[o], o == u);
             present(c);
         }
 }
 
 void SlopeTestRules::changed(RuleControls& c, int id) {
-    if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
+    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
         cut_refused_text(c, id, 7, [](std::string_view t) {
             int points = 0;
             for (char ch : t)
@@ -104,8 +106,8 @@ void SlopeTestRules::changed(RuleControls& c, int id) {
 
 void SlopeTestRules::focus_lost(RuleControls& c, int id) {
     const auto& t = g_setup;
-    if (id == IDC_SLOPE_START || id == IDC_SLOPE_END) {
-        const bool start = id == IDC_SLOPE_START;
+    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
+        const bool start = id == ids::slope_test::kStart;
         const double v = leading_decimal(c.text(id), 7);
         double& value = start ? start_ : end_;
         // The span runs upwards: start below end.
@@ -118,8 +120,8 @@ void SlopeTestRules::focus_lost(RuleControls& c, int id) {
         compute(c);
         return;
     }
-    const bool upper = id == IDC_SLOPE_UPPER;
-    if (!upper && id != IDC_SLOPE_LOWER) return;
+    const bool upper = id == ids::slope_test::kUpper;
+    if (!upper && id != ids::slope_test::kLower) return;
     const double v = leading_decimal(c.text(id), 8);
     const bool fits = v <= 100 && v >= -100 && (upper ? v > lower_ : v < upper_);
     double& value = upper ? upper_ : lower_;

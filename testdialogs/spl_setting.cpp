@@ -17,15 +17,15 @@ double spl_db(double millivolts) {
 DialogBindings SplSettingRules::bindings() const {
     DialogBindings b;
     for (int k = 0; k < 6; ++k) {
-        b.edits.push_back(IDC_SPL_DB[k]);
-        b.edits.push_back(IDC_SPL_MV[k]);
+        b.edits.push_back(ids::spl_setting::kDb[k]);
+        b.edits.push_back(ids::spl_setting::kMv[k]);
     }
     return b;
 }
 
 void SplSettingRules::show_input(RuleControls& c, int k) const {
-    c.set_text(IDC_SPL_DB[k], format_value("%4.1f", db_[k]));
-    c.set_text(IDC_SPL_MV[k], format_value("%6.2f", spl_millivolts(db_[k])));
+    c.set_text(ids::spl_setting::kDb[k], format_value("%4.1f", db_[k]));
+    c.set_text(ids::spl_setting::kMv[k], format_value("%6.2f", spl_millivolts(db_[k])));
 }
 
 void SplSettingRules::open(RuleControls& c) {
@@ -46,10 +46,10 @@ void SplSettingRules::changed(RuleControls& c, int id) {
 
 void SplSettingRules::focus_lost(RuleControls& c, int id) {
     for (int k = 0; k < 6; ++k) {
-        if (id == IDC_SPL_DB[k]) {
+        if (id == ids::spl_setting::kDb[k]) {
             const double v = leading_decimal(c.text(id), 7);
             if (v >= 14 && v <= 74) db_[k] = v;
-        } else if (id == IDC_SPL_MV[k]) {
+        } else if (id == ids::spl_setting::kMv[k]) {
             const double m = leading_decimal(c.text(id), 7);
             if (m >= 0.2 && m <= 200) db_[k] = spl_db(m);
         } else {

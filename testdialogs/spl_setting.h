@@ -5,13 +5,8 @@
 
 #include <string>
 
+#include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
-
-inline constexpr int IDD_SPL_SETTING[3] = {2410, 2411, 2412};
-inline constexpr int IDC_SPL_DB[6] = {1516, 1518, 1522, 1530, 1532, 1534};
-inline constexpr int IDC_SPL_MV[6] = {1517, 1519, 1523, 1531, 1533, 1535};
-inline constexpr int IDC_SPL_OK = 1510;
-inline constexpr int IDC_SPL_DEFAULT = 1767;
 
 // mV/Pa of a sensitivity in dB below 1 V/Pa, and back.
 double spl_millivolts(double db);
@@ -25,8 +20,8 @@ class SplSettingRules : public DialogRules {
     void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
-    int default_id() const override { return IDC_SPL_DEFAULT; }
-    int ok_id() const override { return IDC_SPL_OK; }
+    int default_id() const override { return ids::spl_setting::kDefault; }
+    int ok_id() const override { return ids::spl_setting::kOk; }
 
     double sensitivity(int input) const { return db_[input]; }
 

@@ -12,25 +12,27 @@ auto& T_ON() {
     return g_setup.T_ON[0][0];
 }
 
-constexpr int kControls[] = {IDC_THD_DETECTOR, IDC_THD_SMOOTHING, IDC_THD_GAIN,  IDC_THD_LIMIT,
-                             IDC_THD_DISPLAY,  IDC_THD_HAR2,      IDC_THD_HAR3,  IDC_THD_HAR_ALL,
-                             IDC_THD_DISP_B,   IDC_THD_DISP_D,    IDC_THD_SRC_A, IDC_THD_SRC_B,
-                             IDC_THD_SRC_D};
+constexpr int kControls[] = {
+    ids::thd_test::kDetector, ids::thd_test::kSmoothing, ids::thd_test::kGain,
+    ids::thd_test::kLimit,    ids::thd_test::kDisplay,   ids::thd_test::kHar2,
+    ids::thd_test::kHar3,     ids::thd_test::kHarAll,    ids::thd_test::kDispB,
+    ids::thd_test::kDispD,    ids::thd_test::kSrcA,      ids::thd_test::kSrcB,
+    ids::thd_test::kSrcD};
 
 void show_channels(RuleControls& c) {
     const int ch = g_setup.T_CH[0][0], in = g_setup.T_IN[0][0];
-    c.set_check(IDC_THD_DISP_B, ch == 1);
-    c.set_check(IDC_THD_DISP_D, ch == 3);
-    c.set_check(IDC_THD_SRC_A, in == 0);
-    c.set_check(IDC_THD_SRC_B, in == 1);
-    c.set_check(IDC_THD_SRC_D, in == 3);
+    c.set_check(ids::thd_test::kDispB, ch == 1);
+    c.set_check(ids::thd_test::kDispD, ch == 3);
+    c.set_check(ids::thd_test::kSrcA, in == 0);
+    c.set_check(ids::thd_test::kSrcB, in == 1);
+    c.set_check(ids::thd_test::kSrcD, in == 3);
 }
 
 void show_harmonics(RuleControls& c) {
     const int h = g_setup.T_HAR[0][0];
-    c.set_check(IDC_THD_HAR2, h & 1);
-    c.set_check(IDC_THD_HAR3, h & 2);
-    c.set_check(IDC_THD_HAR_ALL, h & 4);
+    c.set_check(ids::thd_test::kHar2, h & 1);
+    c.set_check(ids::thd_test::kHar3, h & 2);
+    c.set_check(ids::thd_test::kHarAll, h & 4);
 }
 
 // An input the hardware configuration wires to neither of its two lines.
@@ -42,38 +44,41 @@ bool source_wired(int a, int b) {
 
 DialogBindings ThdTestRules::bindings() const {
     DialogBindings b;
-    b.clicks = {IDC_THD_ON,     IDC_THD_HAR2,  IDC_THD_HAR3,  IDC_THD_HAR_ALL, IDC_THD_DISP_B,
-                IDC_THD_DISP_D, IDC_THD_SRC_A, IDC_THD_SRC_B, IDC_THD_SRC_D,   IDC_THD_CLOSE};
-    b.lists = {IDC_THD_DETECTOR, IDC_THD_SMOOTHING, IDC_THD_GAIN, IDC_THD_LIMIT, IDC_THD_DISPLAY};
+    b.clicks = {ids::thd_test::kOn,     ids::thd_test::kHar2,  ids::thd_test::kHar3,
+                ids::thd_test::kHarAll, ids::thd_test::kDispB, ids::thd_test::kDispD,
+                ids::thd_test::kSrcA,   ids::thd_test::kSrcB,  ids::thd_test::kSrcD,
+                ids::thd_test::kClose};
+    b.lists = {ids::thd_test::kDetector, ids::thd_test::kSmoothing, ids::thd_test::kGain,
+               ids::thd_test::kLimit, ids::thd_test::kDisplay};
     return b;
 }
 
 void ThdTestRules::enable_all(RuleControls& c, bool on) const {
     for (int id : kControls) c.enable(id, on);
     if (!on) return;
-    c.enable(IDC_THD_DISP_B, g_setup.group_enabled[0][1] == 1);
-    c.enable(IDC_THD_DISP_D, g_setup.group_enabled[0][3] == 1);
+    c.enable(ids::thd_test::kDispB, g_setup.group_enabled[0][1] == 1);
+    c.enable(ids::thd_test::kDispD, g_setup.group_enabled[0][3] == 1);
     if (g_setup.T_DET[0][0] == 1) {
-        c.set_selection(IDC_THD_DISPLAY, 0);
-        c.enable(IDC_THD_DISPLAY, false);
+        c.set_selection(ids::thd_test::kDisplay, 0);
+        c.enable(ids::thd_test::kDisplay, false);
     }
 }
 
 void ThdTestRules::open(RuleControls& c) {
     auto& t = g_setup;
-    c.set_check(IDC_THD_ON, T_ON() == 1);
+    c.set_check(ids::thd_test::kOn, T_ON() == 1);
     show_channels(c);
     show_harmonics(c);
-    c.fill_list(IDC_THD_DETECTOR, {"Log", "SPL"});
-    c.fill_list(IDC_THD_SMOOTHING, smoothing_texts());
-    c.fill_list(IDC_THD_GAIN, {"  0 dB", "+20 dB"});
-    c.fill_list(IDC_THD_LIMIT, {"45 KHz", "22 KHz"});
-    c.fill_list(IDC_THD_DISPLAY, {"Absolute", "Relative", "Relative%"});
-    c.set_selection(IDC_THD_DETECTOR, t.T_DET[0][0]);
-    c.set_selection(IDC_THD_SMOOTHING, t.smooth_d[0][0][GROUP_THD]);
-    c.set_selection(IDC_THD_GAIN, t.T_GAIN[0][0]);
-    c.set_selection(IDC_THD_LIMIT, t.T_LIMIT[0][0]);
-    c.set_selection(IDC_THD_DISPLAY, t.T_DISP[0][0]);
+    c.fill_list(ids::thd_test::kDetector, {"Log", "SPL"});
+    c.fill_list(ids::thd_test::kSmoothing, smoothing_texts());
+    c.fill_list(ids::thd_test::kGain, {"  0 dB", "+20 dB"});
+    c.fill_list(ids::thd_test::kLimit, {"45 KHz", "22 KHz"});
+    c.fill_list(ids::thd_test::kDisplay, {"Absolute", "Relative", "Relative%"});
+    c.set_selection(ids::thd_test::kDetector, t.T_DET[0][0]);
+    c.set_selection(ids::thd_test::kSmoothing, t.smooth_d[0][0][GROUP_THD]);
+    c.set_selection(ids::thd_test::kGain, t.T_GAIN[0][0]);
+    c.set_selection(ids::thd_test::kLimit, t.T_LIMIT[0][0]);
+    c.set_selection(ids::thd_test::kDisplay, t.T_DISP[0][0]);
     enable_all(c, T_ON() == 1);
 }
 
@@ -89,49 +94,50 @@ void ThdTestRules::clicked(RuleControls& c, int id) {
     auto& t = g_setup;
     int& har = t.T_HAR[0][0];
     switch (id) {
-        case IDC_THD_ON:
+        case ids::thd_test::kOn:
             T_ON() = c.checked(id) ? 1 : 0;
             enable_all(c, T_ON() == 1);
             if (T_ON() == 1) {
-                c.enable(IDC_THD_SRC_A, source_wired(0, 4));
-                c.enable(IDC_THD_SRC_B, source_wired(1, 5));
-                c.enable(IDC_THD_SRC_D, source_wired(3, 7));
+                c.enable(ids::thd_test::kSrcA, source_wired(0, 4));
+                c.enable(ids::thd_test::kSrcB, source_wired(1, 5));
+                c.enable(ids::thd_test::kSrcD, source_wired(3, 7));
                 if (t.P_ON[0][0] == 1 && t.P_CH[0][0] == t.T_CH[0][0]) {
                     t.T_CH[0][0] = t.T_CH[0][0] == 1 ? 3 : 1;
                     show_channels(c);
                 }
             }
             break;
-        case IDC_THD_DISP_B:
-        case IDC_THD_DISP_D: {
-            const int ch = id == IDC_THD_DISP_B ? 1 : 3;
+        case ids::thd_test::kDispB:
+        case ids::thd_test::kDispD: {
+            const int ch = id == ids::thd_test::kDispB ? 1 : 3;
             if (t.P_ON[0][0] == 1 && t.P_CH[0][0] == ch) {
                 c.set_check(id, false);
                 break;
             }
             t.T_CH[0][0] = ch;
-            c.set_check(id == IDC_THD_DISP_B ? IDC_THD_DISP_D : IDC_THD_DISP_B, false);
+            c.set_check(id == ids::thd_test::kDispB ? ids::thd_test::kDispD : ids::thd_test::kDispB,
+                        false);
             c.set_check(id, true);
             break;
         }
-        case IDC_THD_SRC_A:
-        case IDC_THD_SRC_B:
-        case IDC_THD_SRC_D: {
-            const int in = id == IDC_THD_SRC_A ? 0 : id == IDC_THD_SRC_B ? 1 : 3;
+        case ids::thd_test::kSrcA:
+        case ids::thd_test::kSrcB:
+        case ids::thd_test::kSrcD: {
+            const int in = id == ids::thd_test::kSrcA ? 0 : id == ids::thd_test::kSrcB ? 1 : 3;
             t.T_IN[0][0] = in;
             t.spl_gain[0][GROUP_THD] = t.spl_gain[0][in];
             show_channels(c);
             break;
         }
-        case IDC_THD_HAR_ALL:
+        case ids::thd_test::kHarAll:
             har = 4;
             show_harmonics(c);
             break;
-        case IDC_THD_HAR3:
-        case IDC_THD_HAR2: {
-            const bool third = id == IDC_THD_HAR3;
+        case ids::thd_test::kHar3:
+        case ids::thd_test::kHar2: {
+            const bool third = id == ids::thd_test::kHar3;
             const int only = third ? 2 : 1;
-            c.set_check(IDC_THD_HAR_ALL, false);
+            c.set_check(ids::thd_test::kHarAll, false);
             if (!c.checked(id) && har == only) {
                 c.set_check(id, true);  // one harmonic choice always stays
                 break;
@@ -150,33 +156,33 @@ void ThdTestRules::selected(RuleControls& c, int id) {
     auto& t = g_setup;
     const int index = c.selection(id);
     switch (id) {
-        case IDC_THD_DETECTOR:
+        case ids::thd_test::kDetector:
             t.T_DET[0][0] = index;
             if (index == 1) {
                 t.spl_scale[0][GROUP_THD] = 1;
-                c.set_selection(IDC_THD_DISPLAY, 0);
-                c.enable(IDC_THD_DISPLAY, false);
+                c.set_selection(ids::thd_test::kDisplay, 0);
+                c.enable(ids::thd_test::kDisplay, false);
                 t.T_DISP[0][0] = 0;
             } else {
                 apply_thd_offset(0);
                 t.spl_scale[0][GROUP_THD] = 0;
-                c.enable(IDC_THD_DISPLAY, true);
+                c.enable(ids::thd_test::kDisplay, true);
             }
             refresh(false);
             auto_range_thd(0, 0);
             return;
-        case IDC_THD_GAIN:
+        case ids::thd_test::kGain:
             t.T_GAIN[0][0] = index;
             refresh(false);
             auto_range_thd(0, -1);
             return;
-        case IDC_THD_LIMIT:
+        case ids::thd_test::kLimit:
             t.T_LIMIT[0][0] = index;
             break;
-        case IDC_THD_DISPLAY:
+        case ids::thd_test::kDisplay:
             t.T_DISP[0][0] = index;
             break;
-        case IDC_THD_SMOOTHING:
+        case ids::thd_test::kSmoothing:
             t.smooth_d[0][0][GROUP_THD] = static_cast<std::int16_t>(index);
             break;
         default:

@@ -70,8 +70,8 @@ void thd_setting_change(benchmark::State& state) {
         switch (state.range(0)) {
             case 0:
                 gain = 1 - gain;
-                controls.set_selection(IDC_THD_GAIN, gain);
-                rules.selected(controls, IDC_THD_GAIN);
+                controls.set_selection(ids::thd_test::kGain, gain);
+                rules.selected(controls, ids::thd_test::kGain);
                 break;
             case 1:
                 setup_highpass12_filters(0, 0);

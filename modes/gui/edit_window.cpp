@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/placement.h"
 #include "curves/edit.h"
 #include "engine/engine_state.h"
@@ -265,9 +266,7 @@ void TstView2::after_dialog() {
 
 void TstView2::select_display() {
     gv.mouse_selected = 0;
-    SelectEditDisplayR23 dialog(
-        0, 0, dialog_resource(IDD_SELECT_DISPLAY[0], IDD_SELECT_DISPLAY[1], IDD_SELECT_DISPLAY[2]),
-        this);
+    SelectEditDisplayR23 dialog(0, 0, dialog_resource(ids::select_display::kDialog), this);
     dialog.run_modal();
     select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
 }

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/dir_files.h"
 #include "app/gui/file_dialogs.h"
 #include "app/gui/placement.h"
@@ -70,69 +71,72 @@ bool type_measures_re() {
 
 // --- Free-air dialog
 
-TSmallMenu::TSmallMenu(ui::Window* owner) : ui::Dialog(dialog_resource(508, 732, 733), owner) {
-    for (int id : {kModel, kDescription}) {
+TSmallMenu::TSmallMenu(ui::Window* owner)
+    : ui::Dialog(dialog_resource(ids::ts_free_air::kDialog), owner) {
+    for (int id : {ids::ts_free_air::kModel, ids::ts_free_air::kDescription}) {
         on(id, ui::Notify::Changed, [this, id] {
             if (!filling_) drop_last_if(*this, id, not_text_char);
         });
     }
-    on(kModel, ui::Notify::KillFocus, [this] { model = item_text(kModel); });
-    on(kDescription, ui::Notify::KillFocus, [this] { description = item_text(kDescription); });
-    on(kRe, ui::Notify::Changed, [this] {
-        if (!filling_) drop_last_if(*this, kRe, not_number_char);
+    on(ids::ts_free_air::kModel, ui::Notify::KillFocus,
+       [this] { model = item_text(ids::ts_free_air::kModel); });
+    on(ids::ts_free_air::kDescription, ui::Notify::KillFocus,
+       [this] { description = item_text(ids::ts_free_air::kDescription); });
+    on(ids::ts_free_air::kRe, ui::Notify::Changed, [this] {
+        if (!filling_) drop_last_if(*this, ids::ts_free_air::kRe, not_number_char);
     });
-    on(kRe, ui::Notify::KillFocus, [this] {
+    on(ids::ts_free_air::kRe, ui::Notify::KillFocus, [this] {
         if (!ending()) re_focus_lost();
     });
-    on(kDefault, ui::Notify::Clicked, [this] { re_focus_lost(); });
-    on(kOk, ui::Notify::Clicked, [this] {
+    on(ids::ts_free_air::kDefault, ui::Notify::Clicked, [this] { re_focus_lost(); });
+    on(ids::ts_free_air::kOk, ui::Notify::Clicked, [this] {
         copy_text(modes_state.ts_model, model);
         copy_text(modes_state.ts_description, description);
         modes_state.ts_free_air_done = 1;
         ts_calc_free_air(re);
         end_dialog(ui::IDOK);
     });
-    on(kCancel, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
+    on(ids::ts_free_air::kCancel, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
 }
 
 bool TSmallMenu::on_init() {
     ++filling_;
-    limit_text(kModel, 60);
-    limit_text(kDescription, 60);
+    limit_text(ids::ts_free_air::kModel, 60);
+    limit_text(ids::ts_free_air::kDescription, 60);
     model.clear();
     description.clear();
-    set_item_text(kModel, "");
-    set_item_text(kDescription, "");
+    set_item_text(ids::ts_free_air::kModel, "");
+    set_item_text(ids::ts_free_air::kDescription, "");
     if (modes_state.ts_mass_done == 1 || modes_state.ts_box_done == 1) {
         // The other methods were run with this Re: it is the one computed with.
         re = modes_state.ts_params.Re;
-        set_item_text(kRe, format("%.2f", re));
-        enable_item(kRe, false);
-        enable_item(kOk, true);
+        set_item_text(ids::ts_free_air::kRe, format("%.2f", re));
+        enable_item(ids::ts_free_air::kRe, false);
+        enable_item(ids::ts_free_air::kOk, true);
     } else if (measured_re() > 0 && type_measures_re()) {
         re = measured_re();
-        set_item_text(kRe, format("%.2f", re));
-        enable_item(kOk, true);
+        set_item_text(ids::ts_free_air::kRe, format("%.2f", re));
+        enable_item(ids::ts_free_air::kOk, true);
     } else {
         re = 0;
-        set_item_text(kRe, "0.00");
-        enable_item(kOk, false);
+        set_item_text(ids::ts_free_air::kRe, "0.00");
+        enable_item(ids::ts_free_air::kOk, false);
     }
     --filling_;
     return true;
 }
 
 void TSmallMenu::re_focus_lost() {
-    if (!is_item_enabled(kRe)) return;
-    const double v = leading_value(item_text(kRe), 7);
+    if (!is_item_enabled(ids::ts_free_air::kRe)) return;
+    const double v = leading_value(item_text(ids::ts_free_air::kRe), 7);
     if (v <= 0 || v > 100) {
         ++filling_;
-        set_item_text(kRe, " ");
+        set_item_text(ids::ts_free_air::kRe, " ");
         --filling_;
     } else {
         re = v;
     }
-    if (re > 0) enable_item(kOk, true);
+    if (re > 0) enable_item(ids::ts_free_air::kOk, true);
 }
 
 // --- Added-mass and box-volume dialogs
@@ -142,15 +146,20 @@ namespace {
 using P = ThieleSmallParams;
 
 constexpr TSmallValuesDialog::Field kMassFields[] = {
-    {2094, 5, 6, &P::diameter, "%.1f", true},  {2093, 6, 6, &P::delta_mass, "%.1f", true},
-    {2096, 0, 8, &P::Mms_mass, "%.4f", false}, {2095, 0, 8, &P::Mmd_mass, "%.4f", false},
-    {2098, 0, 8, &P::Cms_mass, "%.4f", false}, {2097, 0, 8, &P::Bl_mass, "%.4f", false},
+    {ids::ts_mass::kDiameter, 5, 6, &P::diameter, "%.1f", true},
+    {ids::ts_mass::kMass, 6, 6, &P::delta_mass, "%.1f", true},
+    {ids::ts_mass::kMms, 0, 8, &P::Mms_mass, "%.4f", false},
+    {ids::ts_mass::kMmd, 0, 8, &P::Mmd_mass, "%.4f", false},
+    {ids::ts_mass::kCms, 0, 8, &P::Cms_mass, "%.4f", false},
+    {ids::ts_mass::kBl, 0, 8, &P::Bl_mass, "%.4f", false},
 };
 
 constexpr TSmallValuesDialog::Field kVolumeFields[] = {
-    {2099, 5, 5, &P::box_volume, "%.1f", true}, {2100, 0, 8, &P::Mms_box, "%.4f", false},
-    {2101, 0, 8, &P::Mmd_box, "%.4f", false},   {2102, 0, 8, &P::Cms_box, "%.4f", false},
-    {2103, 0, 8, &P::Bl_box, "%.4f", false},
+    {ids::ts_volume::kBoxVolume, 5, 5, &P::box_volume, "%.1f", true},
+    {ids::ts_volume::kMms, 0, 8, &P::Mms_box, "%.4f", false},
+    {ids::ts_volume::kMmd, 0, 8, &P::Mmd_box, "%.4f", false},
+    {ids::ts_volume::kCms, 0, 8, &P::Cms_box, "%.4f", false},
+    {ids::ts_volume::kBl, 0, 8, &P::Bl_box, "%.4f", false},
 };
 
 }  // namespace
@@ -226,14 +235,16 @@ void TSmallValuesDialog::update_ok() {
 }
 
 std::unique_ptr<TSmallValuesDialog> make_ts_mass_dialog(ui::Window* owner) {
-    return std::make_unique<TSmallValuesDialog>(dialog_resource(509, 734, 735), owner, kMassFields,
-                                                6, 2091, 2090, 2092, &modes_state.ts_mass_done,
-                                                ts_calc_mass_method);
+    return std::make_unique<TSmallValuesDialog>(dialog_resource(ids::ts_mass::kDialog), owner,
+                                                kMassFields, 6, ids::ts_mass::kOk,
+                                                ids::ts_mass::kCancel, ids::ts_mass::kDefault,
+                                                &modes_state.ts_mass_done, ts_calc_mass_method);
 }
 
 std::unique_ptr<TSmallValuesDialog> make_ts_volume_dialog(ui::Window* owner) {
-    return std::make_unique<TSmallValuesDialog>(dialog_resource(510, 2421, 737), owner,
-                                                kVolumeFields, 5, 2104, 2105, 2106,
+    return std::make_unique<TSmallValuesDialog>(dialog_resource(ids::ts_volume::kDialog), owner,
+                                                kVolumeFields, 5, ids::ts_volume::kOk,
+                                                ids::ts_volume::kCancel, ids::ts_volume::kDefault,
                                                 &modes_state.ts_box_done, ts_calc_volume_method);
 }
 

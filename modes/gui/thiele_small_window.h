@@ -12,6 +12,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
+#include "resources/modes4_ids.h"
 
 enum ThieleSmallIds {
     IDR_TSMALL = 2404,
@@ -28,14 +29,6 @@ enum ThieleSmallIds {
 // The free-air input: model, description and Re.
 class TSmallMenu : public ui::Dialog {
   public:
-    enum {
-        kModel = 2088,
-        kDescription = 1934,
-        kRe = 2089,
-        kOk = 1937,
-        kCancel = 1940,
-        kDefault = 1938
-    };
     explicit TSmallMenu(ui::Window* owner);
     bool on_init() override;
 

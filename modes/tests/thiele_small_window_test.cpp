@@ -65,21 +65,21 @@ TEST_F(TsWindow, FreeAirTakesAnReInItsRangeOnly) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Thiele & Small Input");
-        EXPECT_EQ(d.item_text(TSmallMenu::kRe), "0.00");
-        EXPECT_FALSE(d.is_item_enabled(TSmallMenu::kOk));
-        t::type(d, TSmallMenu::kRe, "150");
-        t::focus(d, TSmallMenu::kModel);
-        EXPECT_EQ(d.item_text(TSmallMenu::kRe), " ");
-        EXPECT_FALSE(d.is_item_enabled(TSmallMenu::kOk));
+        EXPECT_EQ(d.item_text(ids::ts_free_air::kRe), "0.00");
+        EXPECT_FALSE(d.is_item_enabled(ids::ts_free_air::kOk));
+        t::type(d, ids::ts_free_air::kRe, "150");
+        t::focus(d, ids::ts_free_air::kModel);
+        EXPECT_EQ(d.item_text(ids::ts_free_air::kRe), " ");
+        EXPECT_FALSE(d.is_item_enabled(ids::ts_free_air::kOk));
         // Letters are refused as they are typed.
-        t::type(d, TSmallMenu::kRe, "6x.5");
-        EXPECT_EQ(d.item_text(TSmallMenu::kRe), "6.5");
-        t::type(d, TSmallMenu::kModel, "W-8");
-        d.set_item_text(TSmallMenu::kModel, "W-8\x7f");
-        EXPECT_EQ(d.item_text(TSmallMenu::kModel), "W-8");
-        t::focus(d, TSmallMenu::kDescription);
-        EXPECT_TRUE(d.is_item_enabled(TSmallMenu::kOk));
-        t::click(d, TSmallMenu::kOk);
+        t::type(d, ids::ts_free_air::kRe, "6x.5");
+        EXPECT_EQ(d.item_text(ids::ts_free_air::kRe), "6.5");
+        t::type(d, ids::ts_free_air::kModel, "W-8");
+        d.set_item_text(ids::ts_free_air::kModel, "W-8\x7f");
+        EXPECT_EQ(d.item_text(ids::ts_free_air::kModel), "W-8");
+        t::focus(d, ids::ts_free_air::kDescription);
+        EXPECT_TRUE(d.is_item_enabled(ids::ts_free_air::kOk));
+        t::click(d, ids::ts_free_air::kOk);
     });
     ASSERT_TRUE(f.command(ID_TS_FREE_AIR));
     EXPECT_EQ(modes_state.ts_params.Re, 6.5);
@@ -92,7 +92,7 @@ TEST_F(TsWindow, FreeAirTakesAnReInItsRangeOnly) {
 TEST_F(TsWindow, CancelledFreeAirEnablesNothing) {
     TSmallFrame f;
     t::Driver drv;
-    drv.next([](t::Modal& m) { t::click(*m.dialog(), TSmallMenu::kCancel); });
+    drv.next([](t::Modal& m) { t::click(*m.dialog(), ids::ts_free_air::kCancel); });
     ASSERT_TRUE(f.command(ID_TS_FREE_AIR));
     expect_commands(f, false);
     EXPECT_EQ(modes_state.ts_free_air_done, 0);
@@ -106,19 +106,19 @@ TEST_F(TsWindow, MassDialogNeedsDiameterAndMassAndWritesTheRecord) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        EXPECT_EQ(d.item_text(2096), "20.9295");
-        EXPECT_EQ(d.item_text(2094), "");
-        EXPECT_FALSE(d.is_item_enabled(2091));
-        t::type(d, 2094, "200");
-        t::focus(d, 2093);
-        EXPECT_FALSE(d.is_item_enabled(2091));
-        t::type(d, 2093, "1001");
-        t::focus(d, 2094);
-        EXPECT_EQ(d.item_text(2093), " ");
-        t::type(d, 2093, "10");
-        t::focus(d, 2094);
-        EXPECT_TRUE(d.is_item_enabled(2091));
-        t::click(d, 2091);
+        EXPECT_EQ(d.item_text(ids::ts_mass::kMms), "20.9295");
+        EXPECT_EQ(d.item_text(ids::ts_mass::kDiameter), "");
+        EXPECT_FALSE(d.is_item_enabled(ids::ts_mass::kOk));
+        t::type(d, ids::ts_mass::kDiameter, "200");
+        t::focus(d, ids::ts_mass::kMass);
+        EXPECT_FALSE(d.is_item_enabled(ids::ts_mass::kOk));
+        t::type(d, ids::ts_mass::kMass, "1001");
+        t::focus(d, ids::ts_mass::kDiameter);
+        EXPECT_EQ(d.item_text(ids::ts_mass::kMass), " ");
+        t::type(d, ids::ts_mass::kMass, "10");
+        t::focus(d, ids::ts_mass::kDiameter);
+        EXPECT_TRUE(d.is_item_enabled(ids::ts_mass::kOk));
+        t::click(d, ids::ts_mass::kOk);
     });
     ASSERT_TRUE(f.command(ID_TS_MASS));
     EXPECT_EQ(modes_state.ts_mass_done, 1);
@@ -133,9 +133,9 @@ TEST_F(TsWindow, AcceleratorMOpensTheBoxVolumeDialog) {
     f.show();
     t::Driver drv;
     drv.next([](t::Modal& m) {
-        EXPECT_TRUE(m.dialog()->has_control(2099));
-        EXPECT_FALSE(m.dialog()->is_item_enabled(2104));
-        t::click(*m.dialog(), 2105);
+        EXPECT_TRUE(m.dialog()->has_control(ids::ts_volume::kBoxVolume));
+        EXPECT_FALSE(m.dialog()->is_item_enabled(ids::ts_volume::kOk));
+        t::click(*m.dialog(), ids::ts_volume::kCancel);
     });
     t::key(f, 'M');
     EXPECT_EQ(drv.pending(), 0u);
@@ -172,10 +172,10 @@ TEST_F(TsWindow, SaveThenReadInAFreshWindowComputesWithTheRecordsRe) {
     // The Re the other method used shows read-only and is the one computed with.
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        EXPECT_EQ(d.item_text(TSmallMenu::kRe), "6.20");
-        EXPECT_FALSE(d.is_item_enabled(TSmallMenu::kRe));
-        EXPECT_TRUE(d.is_item_enabled(TSmallMenu::kOk));
-        t::click(d, TSmallMenu::kOk);
+        EXPECT_EQ(d.item_text(ids::ts_free_air::kRe), "6.20");
+        EXPECT_FALSE(d.is_item_enabled(ids::ts_free_air::kRe));
+        EXPECT_TRUE(d.is_item_enabled(ids::ts_free_air::kOk));
+        t::click(d, ids::ts_free_air::kOk);
     });
     ASSERT_TRUE(f.command(ID_TS_FREE_AIR));
     EXPECT_EQ(modes_state.ts_params.Re, 6.2);

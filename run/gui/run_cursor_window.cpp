@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "app/gui/placement.h"
 #include "curves/limits.h"
 #include "engine/engine_state.h"
@@ -257,9 +258,8 @@ void RunView3::previous_curve() {
 }
 
 void RunView3::select_display() {
-    SelectEditDisplayR23 dialog(
-        gv.system, shown_step(),
-        dialog_resource(IDD_SELECT_DISPLAY[0], IDD_SELECT_DISPLAY[1], IDD_SELECT_DISPLAY[2]));
+    SelectEditDisplayR23 dialog(gv.system, shown_step(),
+                                dialog_resource(ids::select_display::kDialog));
     dialog.run_modal();
     select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
 }

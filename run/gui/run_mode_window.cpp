@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
 #include "engine/audio_engine.h"
@@ -391,12 +392,12 @@ void RunFrame1::print_command() {
 // --- the dialogs -------------------------------------------------------------
 
 RunAskDelStat::RunAskDelStat(ui::Window* owner)
-    : ui::Dialog(dialog_resource(273, 668, 669), owner) {
-    on(IDC_ASK_RESET, ui::Notify::Clicked, [this] {
+    : ui::Dialog(dialog_resource(ids::run_ask_stat::kDialog), owner) {
+    on(ids::run_ask_stat::kReset, ui::Notify::Clicked, [this] {
         answer_reset_statistics();
         end_dialog(ui::IDOK);
     });
-    on(IDC_ASK_DISABLE, ui::Notify::Clicked, [this] {
+    on(ids::run_ask_stat::kDisable, ui::Notify::Clicked, [this] {
         answer_disable_reload();
         end_dialog(ui::IDOK);
     });
@@ -412,28 +413,29 @@ void warn_run_snapshot_mismatch(ui::Window* owner) {
     dlg.run_modal();
 }
 
-GetSnNumber::GetSnNumber(ui::Window* owner) : ui::Dialog(dialog_resource(505, 929, 66), owner) {
-    on(IDC_NUMBER_INCREASE, ui::Notify::Clicked, [this] {
+GetSnNumber::GetSnNumber(ui::Window* owner)
+    : ui::Dialog(dialog_resource(ids::number::kDialog), owner) {
+    on(ids::number::kIncrease, ui::Notify::Clicked, [this] {
         run_state.serial_auto[std::clamp(system, 0, SYSTEM_COUNT - 1)] =
-            is_checked(IDC_NUMBER_INCREASE) ? 1 : 0;
+            is_checked(ids::number::kIncrease) ? 1 : 0;
     });
     // The field takes digits only.
-    on(IDC_NUMBER_EDIT, ui::Notify::Changed, [this] {
-        std::string t = item_text(IDC_NUMBER_EDIT);
+    on(ids::number::kEdit, ui::Notify::Changed, [this] {
+        std::string t = item_text(ids::number::kEdit);
         const auto end = std::remove_if(t.begin(), t.end(), [](char c) {
             return !std::isdigit(static_cast<unsigned char>(c));
         });
         if (end == t.end()) return;
         t.erase(end, t.end());
-        set_item_text(IDC_NUMBER_EDIT, t);
+        set_item_text(ids::number::kEdit, t);
     });
-    on(IDC_NUMBER_EDIT, ui::Notify::KillFocus, [this] { text = item_text(IDC_NUMBER_EDIT); });
-    on(IDC_NUMBER_OK, ui::Notify::Clicked, [this] {
+    on(ids::number::kEdit, ui::Notify::KillFocus, [this] { text = item_text(ids::number::kEdit); });
+    on(ids::number::kOk, ui::Notify::Clicked, [this] {
         result = 1;
-        text = item_text(IDC_NUMBER_EDIT);
+        text = item_text(ids::number::kEdit);
         end_dialog(ui::IDOK);
     });
-    on(IDC_NUMBER_CANCEL, ui::Notify::Clicked, [this] {
+    on(ids::number::kCancel, ui::Notify::Clicked, [this] {
         result = 0;
         end_dialog(ui::IDCANCEL);
     });
@@ -445,11 +447,11 @@ bool GetSnNumber::on_init() {
     if (prompt.empty())
         max_length = 16;
     else
-        set_item_text(IDC_NUMBER_PROMPT, prompt);
+        set_item_text(ids::number::kPrompt, prompt);
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const bool increase = run_state.serial_auto[s] == 1;
-    check(IDC_NUMBER_INCREASE, increase);
-    if (increase) set_item_text(IDC_NUMBER_EDIT, user_number_start_text(s));
+    check(ids::number::kIncrease, increase);
+    if (increase) set_item_text(ids::number::kEdit, user_number_start_text(s));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
+#include "resources/run_mode_ids.h"
 #include "run/run_mode.h"
 #include "rundisplay/gui/run_tables_view.h"
 
@@ -37,13 +38,6 @@ enum RunModeIds {
     ID_RUN_PRINT = 33331,
     ID_RUN_PRINT_SETUP = 57606,
     ID_RUN_EXIT = 32940,
-    IDC_ASK_RESET = 1340,
-    IDC_ASK_DISABLE = 1341,
-    IDC_NUMBER_EDIT = 1860,
-    IDC_NUMBER_PROMPT = 1862,
-    IDC_NUMBER_INCREASE = 1863,
-    IDC_NUMBER_OK = 1858,
-    IDC_NUMBER_CANCEL = 1859,
 };
 
 inline constexpr char kRecordDeletedText[] = "Statistic record deleted";

@@ -489,9 +489,9 @@ TEST_F(RunCursorTest, SelectDisplayDialogChoosesTheCurvesWhileTheWindowIsOpen) {
         t::Driver drv;
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Select Display");
-            t::click(*m.dialog(), IDC_SELECT_BOXES[kBoxChB]);
-            t::click(*m.dialog(), IDC_SELECT_BOXES[kBoxChAHide]);
-            t::click(*m.dialog(), IDC_SELECT_CLOSE);
+            t::click(*m.dialog(), ids::select_display::kBoxes[kBoxChB]);
+            t::click(*m.dialog(), ids::select_display::kBoxes[kBoxChAHide]);
+            t::click(*m.dialog(), ids::select_display::kClose);
         });
         EXPECT_TRUE(f.command(ID_CURSOR_SELECT_DISPLAY));
         EXPECT_EQ(g_display_select.ch_b, 1);

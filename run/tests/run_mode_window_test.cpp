@@ -333,11 +333,11 @@ TEST_F(RunModeWindow, UserNumberBecomesTheSerialOfTheStoredUnit) {
         t::Driver drv;
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "User - Number");
-            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_PROMPT), "Enter User Number");
-            EXPECT_TRUE(m.dialog()->is_checked(IDC_NUMBER_INCREASE));
-            t::type(*m.dialog(), IDC_NUMBER_EDIT, "12a3");
-            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_EDIT), "123");
-            t::click(*m.dialog(), IDC_NUMBER_OK);
+            EXPECT_EQ(m.dialog()->item_text(ids::number::kPrompt), "Enter User Number");
+            EXPECT_TRUE(m.dialog()->is_checked(ids::number::kIncrease));
+            t::type(*m.dialog(), ids::number::kEdit, "12a3");
+            EXPECT_EQ(m.dialog()->item_text(ids::number::kEdit), "123");
+            t::click(*m.dialog(), ids::number::kOk);
         });
         t::key(f, 'N');
         EXPECT_EQ(std::string(run_state.last_serial_text[0]), "0000000000000123");
@@ -345,9 +345,9 @@ TEST_F(RunModeWindow, UserNumberBecomesTheSerialOfTheStoredUnit) {
 
         // Cancel keeps the number, but the box's tick counts at once.
         drv.next([](t::Modal& m) {
-            EXPECT_EQ(m.dialog()->item_text(IDC_NUMBER_EDIT), "0000000000000123");
-            t::click(*m.dialog(), IDC_NUMBER_INCREASE);
-            t::click(*m.dialog(), IDC_NUMBER_CANCEL);
+            EXPECT_EQ(m.dialog()->item_text(ids::number::kEdit), "0000000000000123");
+            t::click(*m.dialog(), ids::number::kIncrease);
+            t::click(*m.dialog(), ids::number::kCancel);
         });
         t::key(f, 'N');
         EXPECT_EQ(run_state.serial_auto[0], 0);
@@ -408,14 +408,14 @@ class RunSnapshotQuestion : public RunModeWindow {
 };
 
 TEST_F(RunSnapshotQuestion, DisableKeepsTheStoredStatistics) {
-    answer(IDC_ASK_DISABLE);
+    answer(ids::run_ask_stat::kDisable);
     EXPECT_EQ(approved(0), 0);
     EXPECT_EQ(file(kFile), stored);
     EXPECT_EQ(std::string(g_settings.global_settings[33]), "ON ");
 }
 
 TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {
-    answer(IDC_ASK_RESET);
+    answer(ids::run_ask_stat::kReset);
     EXPECT_EQ(approved(0), 0);
     EXPECT_NE(file(kFile), stored);
     EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);  // now the loaded type's

@@ -158,7 +158,7 @@ key Enter
 key Tab
 type "20"
 key Tab
-click 1510
+click ids::spl_setting::kOk
 )" + exit);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -167,7 +167,7 @@ click 1510
     // Input 2's field was passed through, not changed.
     EXPECT_NE(written.find("p52 = 38.08\r\n"), std::string::npos);
 
-    r = prog.run(spl + "click 1510\n" + exit);
+    r = prog.run(spl + "click ids::spl_setting::kOk\n" + exit);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_NE(prog.station.get("Z950-SW.CFG").find("p51 = 34.00\r\n"), std::string::npos);

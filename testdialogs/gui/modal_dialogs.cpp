@@ -1,6 +1,7 @@
 #include "testdialogs/gui/modal_dialogs.h"
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "settings/settings_state.h"
 #include "testdialogs/fb_monitor.h"
 #include "testdialogs/gui/rules_dialog.h"
@@ -14,16 +15,16 @@ namespace testdialogs {
 namespace {
 
 template <class Rules, class... Args>
-int run(const int (&ids)[3], ui::Window* parent, Args&&... args) {
-    RulesDialog d(dialog_resource(ids[0], ids[1], ids[2]),
-                  std::make_unique<Rules>(std::forward<Args>(args)...), parent);
+int run(const int (&dialog)[3], ui::Window* parent, Args&&... args) {
+    RulesDialog d(dialog_resource(dialog), std::make_unique<Rules>(std::forward<Args>(args)...),
+                  parent);
     return d.run_modal();
 }
 
 }  // namespace
 
 int run_spl_setting(const std::string& home, ui::Window* parent) {
-    return run<SplSettingRules>(IDD_SPL_SETTING, parent, home);
+    return run<SplSettingRules>(ids::spl_setting::kDialog, parent, home);
 }
 
 bool monitor_commands_enabled() {
@@ -31,31 +32,31 @@ bool monitor_commands_enabled() {
 }
 
 int run_fb_monitor(ui::Window* parent) {
-    return run<FbMonitorRules>(IDD_FB_MONITOR, parent);
+    return run<FbMonitorRules>(ids::fb_monitor::kDialog, parent);
 }
 
 int run_fb_monitor2(ui::Window* parent) {
-    return run<FbMonitor2Rules>(IDD_FB_MONITOR2, parent);
+    return run<FbMonitor2Rules>(ids::fb_monitor2::kDialog, parent);
 }
 
 int run_sen_ave(ui::Window* parent) {
-    return run<SenAveRules>(IDD_SEN_AVE, parent);
+    return run<SenAveRules>(ids::sen_ave::kDialog, parent);
 }
 
 int run_slope_test(ui::Window* parent) {
-    return run<SlopeTestRules>(IDD_SLOPE_TEST, parent);
+    return run<SlopeTestRules>(ids::slope_test::kDialog, parent);
 }
 
 int run_r_test(ui::Window* parent) {
-    return run<RTestRules>(IDD_R_TEST, parent);
+    return run<RTestRules>(ids::r_test::kDialog, parent);
 }
 
 int run_ebp_test(ui::Window* parent) {
-    return run<EbpTestRules>(IDD_EBP_TEST, parent);
+    return run<EbpTestRules>(ids::ebp_test::kDialog, parent);
 }
 
 int run_qr_set(ui::Window* parent) {
-    return run<QrSetRules>(IDD_QR_SET, parent);
+    return run<QrSetRules>(ids::qr_set::kDialog, parent);
 }
 
 }  // namespace testdialogs

@@ -4,23 +4,23 @@ SelectEditDisplayR23::SelectEditDisplayR23(int system, int step, int resource_id
                                            ui::Window* parent)
     : ui::Dialog(resource_id, parent), system_(system), step_(step) {
     for (int box = 0; box < kSelectBoxCount; ++box)
-        on(IDC_SELECT_BOXES[box], ui::Notify::Clicked, [this, box] { clicked(box); });
-    on(IDC_SELECT_CLOSE, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
+        on(ids::select_display::kBoxes[box], ui::Notify::Clicked, [this, box] { clicked(box); });
+    on(ids::select_display::kClose, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
 
 bool SelectEditDisplayR23::on_init() {
     boxes_ = open_select_display(system_, step_);
     for (int box = 0; box < kSelectBoxCount; ++box) {
-        check(IDC_SELECT_BOXES[box], boxes_.ticked[box]);
-        enable_item(IDC_SELECT_BOXES[box], boxes_.enabled[box]);
+        check(ids::select_display::kBoxes[box], boxes_.ticked[box]);
+        enable_item(ids::select_display::kBoxes[box], boxes_.enabled[box]);
     }
-    show_item(IDC_SELECT_DEFAULT, false);
-    enable_item(IDC_SELECT_DEFAULT, false);
+    show_item(ids::select_display::kDefault, false);
+    enable_item(ids::select_display::kDefault, false);
     return true;
 }
 
 void SelectEditDisplayR23::clicked(int box) {
-    const int id = IDC_SELECT_BOXES[box];
+    const int id = ids::select_display::kBoxes[box];
     if (box == kBoxChAHide) {
         boxes_.ticked[box] = is_checked(id);
         return;
@@ -28,7 +28,8 @@ void SelectEditDisplayR23::clicked(int box) {
     if (is_checked(id)) {
         boxes_.ticked[box] = true;
         if (box == kBoxChA)
-            enable_item(IDC_SELECT_BOXES[kBoxChAHide], ch_a_hide_available(system_, step_));
+            enable_item(ids::select_display::kBoxes[kBoxChAHide],
+                        ch_a_hide_available(system_, step_));
         return;
     }
     // Every panel keeps a curve.
@@ -39,8 +40,8 @@ void SelectEditDisplayR23::clicked(int box) {
     boxes_.ticked[box] = false;
     if (box == kBoxChA) {
         boxes_.ticked[kBoxChAHide] = true;
-        check(IDC_SELECT_BOXES[kBoxChAHide], true);
-        enable_item(IDC_SELECT_BOXES[kBoxChAHide], false);
+        check(ids::select_display::kBoxes[kBoxChAHide], true);
+        enable_item(ids::select_display::kBoxes[kBoxChAHide], false);
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // "Select Display": which curves the graph panels draw.
 
+#include <iterator>
+
 #include "platform/ui/dialog.h"
+#include "resources/select_display_ids.h"
 #include "testdialogs/select_display.h"
 
-inline constexpr int IDD_SELECT_DISPLAY[3] = {2485, 2488, 2490};
-// The boxes in SelectDisplayBox order.
-inline constexpr int IDC_SELECT_BOXES[kSelectBoxCount] = {2123, 2122, 2124, 2126, 2125, 2129,
-                                                          2127, 2130, 2128, 2131, 2315, 2316};
-inline constexpr int IDC_SELECT_CLOSE = 2132;
-inline constexpr int IDC_SELECT_DEFAULT = 2133;
+static_assert(std::size(ids::select_display::kBoxes) == kSelectBoxCount);
 
 class SelectEditDisplayR23 : public ui::Dialog {
   public:

@@ -1,6 +1,7 @@
 #include "testdialogs/gui/tool_windows.h"
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "engine/filter_bank.h"
 #include "testdialogs/bl_r23_test.h"
 #include "testdialogs/fb_monitor.h"
@@ -39,9 +40,9 @@ int* enable_flag(int tool) {
 }
 
 template <class Rules>
-std::unique_ptr<RulesDialog> make(const int (&ids)[3], ui::Window* owner) {
-    auto w = std::make_unique<RulesDialog>(dialog_resource(ids[0], ids[1], ids[2]),
-                                           std::make_unique<Rules>(), owner);
+std::unique_ptr<RulesDialog> make(const int (&dialog)[3], ui::Window* owner) {
+    auto w =
+        std::make_unique<RulesDialog>(dialog_resource(dialog), std::make_unique<Rules>(), owner);
     w->create_modeless();
     return w;
 }
@@ -62,13 +63,13 @@ void ToolWindows::create(ui::Window* owner) {
         set_hi2_band_edges(0);
         apply_hi2_limit_offset(0, 0);
     }
-    windows_[0] = make<PhaseTestRules>(IDD_PHASE_TEST, owner);
-    windows_[1] = make<ThdTestRules>(IDD_THD_TEST, owner);
-    windows_[2] = make<NoiseCheckRules>(IDD_NOISE_CHECK, owner);
-    windows_[3] = make<BlTestRules>(IDD_BL_TEST, owner);
+    windows_[0] = make<PhaseTestRules>(ids::phase_test::kDialog, owner);
+    windows_[1] = make<ThdTestRules>(ids::thd_test::kDialog, owner);
+    windows_[2] = make<NoiseCheckRules>(ids::noise_check::kDialog, owner);
+    windows_[3] = make<BlTestRules>(ids::bl_test::kDialog, owner);
     reset_fb_monitor();
-    windows_[4] = make<Hi2TestRules>(IDD_HI2_TEST, owner);
-    windows_[5] = make<R23TestRules>(IDD_R23_TEST, owner);
+    windows_[4] = make<Hi2TestRules>(ids::hi2_test::kDialog, owner);
+    windows_[5] = make<R23TestRules>(ids::r23_test::kDialog, owner);
     g_testdialogs.phase_tool_enabled = g_testdialogs.bl_tool_enabled =
         g_testdialogs.hi2_tool_enabled = 0;
 }

@@ -73,48 +73,54 @@ class SplDialog : public ModalTest {
 };
 
 TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
-    EXPECT_EQ(spl(
-                  [](ui::Dialog& d) {
-                      EXPECT_EQ(d.item_text(IDC_SPL_DB[0]), "38.1");
-                      EXPECT_EQ(d.item_text(IDC_SPL_MV[0]), " 12.50");
-                      // Passing through a field reads nothing back: 38.08
-                      // stays, though it shows as 38.1.
-                      t::focus(d, IDC_SPL_DB[5]);
-                      t::focus(d, IDC_SPL_MV[5]);
-                      struct Case {
-                          int field;
-                          const char* typed;
-                          const char* db;
-                          const char* mv;
-                      } cases[] = {
-                          {IDC_SPL_MV[0], "20", "34.0", " 20.00"},
-                          {IDC_SPL_DB[1], "80", "38.1", " 12.50"},  // refused
-                          {IDC_SPL_MV[1], "0.1", "38.1", " 12.50"},
-                          {IDC_SPL_MV[1], "250", "38.1", " 12.50"},
-                          {IDC_SPL_DB[2], "14", "14.0", "200.00"},
-                          {IDC_SPL_MV[3], "12.5", "38.1", " 12.50"},
-                          {IDC_SPL_DB[4], "1.2.3", "38.1", " 12.50"},  // 1.2: out of range
-                      };
-                      for (const Case& c : cases) {
-                          const int k = c.field == IDC_SPL_DB[0] || c.field == IDC_SPL_MV[0]   ? 0
-                                        : c.field == IDC_SPL_DB[1] || c.field == IDC_SPL_MV[1] ? 1
-                                        : c.field == IDC_SPL_DB[2] || c.field == IDC_SPL_MV[2] ? 2
-                                        : c.field == IDC_SPL_DB[3] || c.field == IDC_SPL_MV[3] ? 3
-                                                                                               : 4;
-                          t::type(d, c.field, c.typed);
-                          t::focus(d, IDC_SPL_DB[5]);
-                          EXPECT_EQ(d.item_text(IDC_SPL_DB[k]), c.db) << c.typed;
-                          EXPECT_EQ(d.item_text(IDC_SPL_MV[k]), c.mv) << c.typed;
-                      }
-                      // A minus sign or a letter vanishes at once.
-                      t::type(d, IDC_SPL_DB[5], "3-");
-                      EXPECT_EQ(d.item_text(IDC_SPL_DB[5]), "3");
-                      t::type(d, IDC_SPL_MV[5], "1a");
-                      EXPECT_EQ(d.item_text(IDC_SPL_MV[5]), "1");
-                      t::type(d, IDC_SPL_MV[5], "");
-                  },
-                  IDC_SPL_OK),
-              ui::IDOK);
+    EXPECT_EQ(
+        spl(
+            [](ui::Dialog& d) {
+                EXPECT_EQ(d.item_text(ids::spl_setting::kDb[0]), "38.1");
+                EXPECT_EQ(d.item_text(ids::spl_setting::kMv[0]), " 12.50");
+                // Passing through a field reads nothing back: 38.08
+                // stays, though it shows as 38.1.
+                t::focus(d, ids::spl_setting::kDb[5]);
+                t::focus(d, ids::spl_setting::kMv[5]);
+                struct Case {
+                    int field;
+                    const char* typed;
+                    const char* db;
+                    const char* mv;
+                } cases[] = {
+                    {ids::spl_setting::kMv[0], "20", "34.0", " 20.00"},
+                    {ids::spl_setting::kDb[1], "80", "38.1", " 12.50"},  // refused
+                    {ids::spl_setting::kMv[1], "0.1", "38.1", " 12.50"},
+                    {ids::spl_setting::kMv[1], "250", "38.1", " 12.50"},
+                    {ids::spl_setting::kDb[2], "14", "14.0", "200.00"},
+                    {ids::spl_setting::kMv[3], "12.5", "38.1", " 12.50"},
+                    {ids::spl_setting::kDb[4], "1.2.3", "38.1", " 12.50"},  // 1.2: out of range
+                };
+                for (const Case& c : cases) {
+                    const int k =
+                        c.field == ids::spl_setting::kDb[0] || c.field == ids::spl_setting::kMv[0]
+                            ? 0
+                        : c.field == ids::spl_setting::kDb[1] || c.field == ids::spl_setting::kMv[1]
+                            ? 1
+                        : c.field == ids::spl_setting::kDb[2] || c.field == ids::spl_setting::kMv[2]
+                            ? 2
+                        : c.field == ids::spl_setting::kDb[3] || c.field == ids::spl_setting::kMv[3]
+                            ? 3
+                            : 4;
+                    t::type(d, c.field, c.typed);
+                    t::focus(d, ids::spl_setting::kDb[5]);
+                    EXPECT_EQ(d.item_text(ids::spl_setting::kDb[k]), c.db) << c.typed;
+                    EXPECT_EQ(d.item_text(ids::spl_setting::kMv[k]), c.mv) << c.typed;
+                }
+                // A minus sign or a letter vanishes at once.
+                t::type(d, ids::spl_setting::kDb[5], "3-");
+                EXPECT_EQ(d.item_text(ids::spl_setting::kDb[5]), "3");
+                t::type(d, ids::spl_setting::kMv[5], "1a");
+                EXPECT_EQ(d.item_text(ids::spl_setting::kMv[5]), "1");
+                t::type(d, ids::spl_setting::kMv[5], "");
+            },
+            ids::spl_setting::kOk),
+        ui::IDOK);
     EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[0], 34);
     EXPECT_NEAR(g_settings.mic_sensitivity[3], 38.0824, 1e-4);
     EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[2], 14);
@@ -131,7 +137,11 @@ TEST_F(SplDialog, BothUnitsShowOneValueAndOkWritesTheConfiguration) {
 
 TEST_F(SplDialog, CancelLeavesValuesAndFileAlone) {
     const std::string before = config();
-    EXPECT_EQ(spl([](ui::Dialog& d) { enter(d, IDC_SPL_MV[0], "20", IDC_SPL_DB[1]); }, 2),
+    EXPECT_EQ(spl(
+                  [](ui::Dialog& d) {
+                      enter(d, ids::spl_setting::kMv[0], "20", ids::spl_setting::kDb[1]);
+                  },
+                  2),
               ui::IDCANCEL);
     EXPECT_DOUBLE_EQ(g_settings.mic_sensitivity[0], 38.08);
     EXPECT_EQ(config(), before);
@@ -143,39 +153,39 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
     reset_fb_monitor();
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) {
-            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
-            t::click(d, IDC_FB_CHANNELS[0]);
-            t::click(d, IDC_FB_CHANNELS[1]);
-            EXPECT_FALSE(d.is_checked(IDC_FB_CHANNELS[0]));
-            EXPECT_TRUE(d.is_item_enabled(IDC_FB_GAIN));
-            t::select(d, IDC_FB_GAIN, 3);
+            EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor::kGain));
+            t::click(d, ids::fb_monitor::kChannels[0]);
+            t::click(d, ids::fb_monitor::kChannels[1]);
+            EXPECT_FALSE(d.is_checked(ids::fb_monitor::kChannels[0]));
+            EXPECT_TRUE(d.is_item_enabled(ids::fb_monitor::kGain));
+            t::select(d, ids::fb_monitor::kGain, 3);
         },
-        IDC_FB_EXIT);
+        ids::fb_monitor::kExit);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
     EXPECT_EQ(engine_state.fb_monitor_channel.load(), 1);
     EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 31.6);
     // Reopened it shows the choice; the title-bar close keeps it.
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) {
-            EXPECT_TRUE(d.is_checked(IDC_FB_CHANNELS[1]));
-            EXPECT_EQ(d.cur_sel(IDC_FB_GAIN), 3);
-            t::click(d, IDC_FB_CHANNELS[1]);
-            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
+            EXPECT_TRUE(d.is_checked(ids::fb_monitor::kChannels[1]));
+            EXPECT_EQ(d.cur_sel(ids::fb_monitor::kGain), 3);
+            t::click(d, ids::fb_monitor::kChannels[1]);
+            EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor::kGain));
         },
         kCloseBox);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
     // Clearing the only channel and Exit switches the monitor off.
     run([] { return testdialogs::run_fb_monitor(nullptr); },
-        [](ui::Dialog& d) { t::click(d, IDC_FB_CHANNELS[1]); }, IDC_FB_EXIT);
+        [](ui::Dialog& d) { t::click(d, ids::fb_monitor::kChannels[1]); }, ids::fb_monitor::kExit);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
     // An external amplifier keeps every control grey.
     g_settings.ext_amplifier = 1;
     run([] { return testdialogs::run_fb_monitor(nullptr); },
         [](ui::Dialog& d) {
-            EXPECT_FALSE(d.is_item_enabled(IDC_FB_CHANNELS[0]));
-            EXPECT_FALSE(d.is_item_enabled(IDC_FB_GAIN));
+            EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor::kChannels[0]));
+            EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor::kGain));
         },
-        IDC_FB_EXIT);
+        ids::fb_monitor::kExit);
     EXPECT_EQ(engine_state.fb_monitor_on.load(), 0);
     g_settings.ext_amplifier = 0;
 }
@@ -185,9 +195,9 @@ TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
     g_graph_view_state.selected_group = 2;  // channel C selected in the graph
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
         [](ui::Dialog& d) {
-            t::click(d, IDC_FB2_ON);
+            t::click(d, ids::fb_monitor2::kOn);
             EXPECT_EQ(engine_state.fb_monitor_on.load(), 1);
-            t::select(d, IDC_FB2_GAIN, 4);
+            t::select(d, ids::fb_monitor2::kGain, 4);
         },
         kCloseBox);
     // Closed without Exit: the gain chosen is dropped.
@@ -195,13 +205,14 @@ TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
     EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 1.0);
     EXPECT_EQ(engine_state.fb_monitor_channel.load(), 0);
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
-        [](ui::Dialog& d) { t::select(d, IDC_FB2_GAIN, 4); }, IDC_FB2_EXIT);
+        [](ui::Dialog& d) { t::select(d, ids::fb_monitor2::kGain, 4); }, ids::fb_monitor2::kExit);
     EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 100.0);
     EXPECT_EQ(engine_state.fb_monitor_channel.load(), 2);
     // While the test tone plays the switch is grey.
     g_graph_view_state.tone_on = 1;
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
-        [](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(IDC_FB2_ON)); }, IDC_FB2_EXIT);
+        [](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor2::kOn)); },
+        ids::fb_monitor2::kExit);
     reset_fb_monitor();
 }
 
@@ -240,30 +251,30 @@ class SenAveDialog : public ModalTest {
 TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
     sen(
         [](ui::Dialog& d) {
-            EXPECT_EQ(d.item_text(IDC_SEN_VALUE[0]), shown(level(50)));
-            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[0]), shown((level(50) + level(100)) / 2));
-            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[1]), "");
-            EXPECT_TRUE(d.is_item_enabled(IDC_SEN_UPPER[5]));
-            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[6]));
-            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[1]));  // row 2 is not selected
+            EXPECT_EQ(d.item_text(ids::sen_ave::kValue[0]), shown(level(50)));
+            EXPECT_EQ(d.item_text(ids::sen_ave::kAveValue[0]), shown((level(50) + level(100)) / 2));
+            EXPECT_EQ(d.item_text(ids::sen_ave::kAveValue[1]), "");
+            EXPECT_TRUE(d.is_item_enabled(ids::sen_ave::kUpper[5]));
+            EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kUpper[6]));
+            EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kUpper[1]));  // row 2 is not selected
             // Between two points: the nearer, the higher one at the middle.
             const double f60 = engine_state.point_frequencies[0][60],
                          f61 = engine_state.point_frequencies[0][61];
             for (auto [typed, point] :
                  {std::pair{f60 + (f61 - f60) * 0.4, 60}, std::pair{f60 + (f61 - f60) * 0.5, 61}}) {
-                enter(d, IDC_SEN_FREQ[0], format_value("%.3f", typed), IDC_SEN_OK);
-                EXPECT_EQ(d.item_text(IDC_SEN_VALUE[0]), shown(level(point))) << typed;
+                enter(d, ids::sen_ave::kFreq[0], format_value("%.3f", typed), ids::sen_ave::kOk);
+                EXPECT_EQ(d.item_text(ids::sen_ave::kValue[0]), shown(level(point))) << typed;
             }
             // Outside the sweep: the previous frequency comes back.
-            enter(d, IDC_SEN_FREQ[0], "25000", IDC_SEN_OK);
-            EXPECT_EQ(d.item_text(IDC_SEN_FREQ[0]),
+            enter(d, ids::sen_ave::kFreq[0], "25000", ids::sen_ave::kOk);
+            EXPECT_EQ(d.item_text(ids::sen_ave::kFreq[0]),
                       trimmed(format_value("%-7.1f", f60 + (f61 - f60) * 0.5)));
             // Average 2 gets a member: its limits open.
-            t::click(d, IDC_SEN_AVE2[0]);
-            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[1]), shown(level(61)));
-            EXPECT_TRUE(d.is_item_enabled(IDC_SEN_UPPER[6]));
+            t::click(d, ids::sen_ave::kAve2[0]);
+            EXPECT_EQ(d.item_text(ids::sen_ave::kAveValue[1]), shown(level(61)));
+            EXPECT_TRUE(d.is_item_enabled(ids::sen_ave::kUpper[6]));
         },
-        IDC_SEN_CANCEL);
+        ids::sen_ave::kCancel);
     EXPECT_EQ(g_setup.sen_freq[0][0][0], engine_state.point_frequencies[0][50]);
     EXPECT_EQ(g_setup.ave_include[0][0][5], 0);
 }
@@ -277,35 +288,35 @@ TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
                 int field;
                 std::string typed, shown;
             } cases[] = {
-                {IDC_SEN_UPPER[0], "999", trimmed(format_value("%-7.2f", top))},
-                {IDC_SEN_LOWER[0], "-999", trimmed(format_value("%-7.2f", bottom))},
-                {IDC_SEN_LOWER[0], "-50", "-50"},  // kept as typed
+                {ids::sen_ave::kUpper[0], "999", trimmed(format_value("%-7.2f", top))},
+                {ids::sen_ave::kLower[0], "-999", trimmed(format_value("%-7.2f", bottom))},
+                {ids::sen_ave::kLower[0], "-50", "-50"},  // kept as typed
                 // An upper limit below its lower one, a lower one at its
                 // upper one: the previous value comes back.
-                {IDC_SEN_UPPER[0], "-60", trimmed(format_value("%-7.2f", top))},
-                {IDC_SEN_UPPER[0], "-20", "-20"},
-                {IDC_SEN_LOWER[0], "-20", "-50.00"},
+                {ids::sen_ave::kUpper[0], "-60", trimmed(format_value("%-7.2f", top))},
+                {ids::sen_ave::kUpper[0], "-20", "-20"},
+                {ids::sen_ave::kLower[0], "-20", "-50.00"},
             };
             for (const Case& c : cases) {
-                enter(d, c.field, c.typed, IDC_SEN_OK);
+                enter(d, c.field, c.typed, ids::sen_ave::kOk);
                 EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
             }
             // A '-' anywhere once: 1-2 passes the keystroke check.
-            t::type(d, IDC_SEN_LOWER[5], "1-2");
-            EXPECT_EQ(d.item_text(IDC_SEN_LOWER[5]), "1-2");
-            enter(d, IDC_SEN_LOWER[5], "-30", IDC_SEN_OK);
-            t::type(d, IDC_SEN_FREQ[2], "9");
-            EXPECT_EQ(d.item_text(IDC_SEN_FREQ[2]), "");  // row 3 is not in use
-            t::type(d, IDC_SEN_UPPER[6], "1..2");
-            EXPECT_EQ(d.item_text(IDC_SEN_UPPER[6]), "");  // nor is Average 2
+            t::type(d, ids::sen_ave::kLower[5], "1-2");
+            EXPECT_EQ(d.item_text(ids::sen_ave::kLower[5]), "1-2");
+            enter(d, ids::sen_ave::kLower[5], "-30", ids::sen_ave::kOk);
+            t::type(d, ids::sen_ave::kFreq[2], "9");
+            EXPECT_EQ(d.item_text(ids::sen_ave::kFreq[2]), "");  // row 3 is not in use
+            t::type(d, ids::sen_ave::kUpper[6], "1..2");
+            EXPECT_EQ(d.item_text(ids::sen_ave::kUpper[6]), "");  // nor is Average 2
             for (auto [typed, kept] : {std::pair{"1..2", "1.2"}, std::pair{"1--", "1-"},
                                        std::pair{"123456789", "1234567"}}) {
-                t::type(d, IDC_SEN_FREQ[1], typed);
-                EXPECT_EQ(d.item_text(IDC_SEN_FREQ[1]), kept) << typed;
+                t::type(d, ids::sen_ave::kFreq[1], typed);
+                EXPECT_EQ(d.item_text(ids::sen_ave::kFreq[1]), kept) << typed;
             }
-            t::type(d, IDC_SEN_FREQ[1], "640");
+            t::type(d, ids::sen_ave::kFreq[1], "640");
         },
-        IDC_SEN_OK);
+        ids::sen_ave::kOk);
     const auto& s = g_setup;
     EXPECT_DOUBLE_EQ(s.sen_upper[0][0][0], -20);
     EXPECT_DOUBLE_EQ(s.sen_lower[0][0][0], -50);
@@ -320,17 +331,18 @@ TEST_F(SenAveDialog, ResetThenCancelKeepsTheSetupAndOkFlagsRowsOutsideTheSweep) 
     const TypeSetup before = g_setup;
     sen(
         [](ui::Dialog& d) {
-            t::click(d, IDC_SEN_RESET);
-            EXPECT_FALSE(d.is_checked(IDC_SEN_SELECT[0]));
-            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_FREQ[0]));
-            EXPECT_EQ(d.item_text(IDC_SEN_AVE_VALUE[0]), "");
-            EXPECT_FALSE(d.is_item_enabled(IDC_SEN_UPPER[5]));
+            t::click(d, ids::sen_ave::kReset);
+            EXPECT_FALSE(d.is_checked(ids::sen_ave::kSelect[0]));
+            EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kFreq[0]));
+            EXPECT_EQ(d.item_text(ids::sen_ave::kAveValue[0]), "");
+            EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kUpper[5]));
         },
-        IDC_SEN_CANCEL);
+        ids::sen_ave::kCancel);
     EXPECT_EQ(std::memcmp(&before, &g_setup, sizeof before), 0);
     // The sweep narrowed below row 1's frequency: no level, no average, off.
     g_setup.END_FREQ[0] = 100;
-    sen([](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(IDC_SEN_VALUE[1])); }, IDC_SEN_OK);
+    sen([](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kValue[1])); },
+        ids::sen_ave::kOk);
     EXPECT_EQ(g_setup.sen_ok[0][0][0], 0);
     EXPECT_EQ(g_setup.sen_ok[0][0][5], 0);
     EXPECT_DOUBLE_EQ(g_setup.sen_upper[0][0][0], 10);  // kept, just not active
@@ -359,34 +371,34 @@ class SlopeDialog : public ModalTest {
 TEST_F(SlopeDialog, DefaultsOnOpeningReachTheSetupOnlyByOk) {
     slope(
         [](ui::Dialog& d) {
-            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "");  // 5 Hz lies below the sweep
-            EXPECT_TRUE(d.item_text(IDC_SLOPE_VALUE).empty());
-            EXPECT_FALSE(d.is_checked(IDC_SLOPE_POINT));
+            EXPECT_EQ(d.item_text(ids::slope_test::kStart), "");  // 5 Hz lies below the sweep
+            EXPECT_TRUE(d.item_text(ids::slope_test::kValue).empty());
+            EXPECT_FALSE(d.is_checked(ids::slope_test::kPerPoint));
         },
         ui::IDCANCEL);
     EXPECT_EQ(g_setup.SLP_START[0][0], 3);
     g_setup.START_FREQ[0] = 5;
     slope(
         [](ui::Dialog& d) {
-            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "5");
-            EXPECT_EQ(d.item_text(IDC_SLOPE_END), "20000");
-            EXPECT_TRUE(d.is_checked(IDC_SLOPE_POINT));
-            EXPECT_EQ(d.item_text(IDC_SLOPE_UNIT_LABEL), "dB/Point");
-            EXPECT_FALSE(d.item_text(IDC_SLOPE_VALUE).empty());
-            t::click(d, IDC_SLOPE_SPAN);
-            EXPECT_EQ(d.item_text(IDC_SLOPE_UNIT_LABEL), "dB");
-            t::click(d, IDC_SLOPE_HZ);
-            EXPECT_EQ(d.item_text(IDC_SLOPE_SPAN_HZ), "19995  Hz");
-            EXPECT_EQ(d.item_text(IDC_SLOPE_SPAN_POINTS), " ");
+            EXPECT_EQ(d.item_text(ids::slope_test::kStart), "5");
+            EXPECT_EQ(d.item_text(ids::slope_test::kEnd), "20000");
+            EXPECT_TRUE(d.is_checked(ids::slope_test::kPerPoint));
+            EXPECT_EQ(d.item_text(ids::slope_test::kUnitLabel), "dB/Point");
+            EXPECT_FALSE(d.item_text(ids::slope_test::kValue).empty());
+            t::click(d, ids::slope_test::kSpan);
+            EXPECT_EQ(d.item_text(ids::slope_test::kUnitLabel), "dB");
+            t::click(d, ids::slope_test::kPerKhz);
+            EXPECT_EQ(d.item_text(ids::slope_test::kSpanHz), "19995  Hz");
+            EXPECT_EQ(d.item_text(ids::slope_test::kSpanPoints), " ");
             // The span runs upwards; typed decimals are truncated on OK.
-            enter(d, IDC_SLOPE_START, "25000", IDC_SLOPE_UPPER);
-            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "5.00000");  // "%-7f", 7 characters
-            enter(d, IDC_SLOPE_END, "3", IDC_SLOPE_UPPER);
-            EXPECT_EQ(d.item_text(IDC_SLOPE_END), "20000.0");
-            enter(d, IDC_SLOPE_START, "100.7", IDC_SLOPE_UPPER);
-            t::type(d, IDC_SLOPE_START, "1.2.");
-            EXPECT_EQ(d.item_text(IDC_SLOPE_START), "1.2");
-            enter(d, IDC_SLOPE_START, "100.7", IDC_SLOPE_UPPER);
+            enter(d, ids::slope_test::kStart, "25000", ids::slope_test::kUpper);
+            EXPECT_EQ(d.item_text(ids::slope_test::kStart), "5.00000");  // "%-7f", 7 characters
+            enter(d, ids::slope_test::kEnd, "3", ids::slope_test::kUpper);
+            EXPECT_EQ(d.item_text(ids::slope_test::kEnd), "20000.0");
+            enter(d, ids::slope_test::kStart, "100.7", ids::slope_test::kUpper);
+            t::type(d, ids::slope_test::kStart, "1.2.");
+            EXPECT_EQ(d.item_text(ids::slope_test::kStart), "1.2");
+            enter(d, ids::slope_test::kStart, "100.7", ids::slope_test::kUpper);
         },
         ui::IDOK);
     EXPECT_EQ(g_setup.SLP_START[0][0], 100);
@@ -403,19 +415,20 @@ TEST_F(SlopeDialog, LimitsStayApartWithinTheRange) {
                 const char* typed;
                 const char* shown;
             } cases[] = {
-                {IDC_SLOPE_LOWER, "1", "-1.0000"},  // equal to the upper
-                {IDC_SLOPE_UPPER, "100", "100.0000"},  {IDC_SLOPE_UPPER, "100.0001", "100.0000"},
-                {IDC_SLOPE_LOWER, "-100", "-100.000"},  // 8 characters
-                {IDC_SLOPE_UPPER, "-100", "100.0000"},
+                {ids::slope_test::kLower, "1", "-1.0000"},  // equal to the upper
+                {ids::slope_test::kUpper, "100", "100.0000"},
+                {ids::slope_test::kUpper, "100.0001", "100.0000"},
+                {ids::slope_test::kLower, "-100", "-100.000"},  // 8 characters
+                {ids::slope_test::kUpper, "-100", "100.0000"},
             };
             for (const Case& c : cases) {
-                enter(d, c.field, c.typed, IDC_SLOPE_START);
+                enter(d, c.field, c.typed, ids::slope_test::kStart);
                 EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
             }
-            t::type(d, IDC_SLOPE_UPPER, "1.-");
-            EXPECT_EQ(d.item_text(IDC_SLOPE_UPPER), "1.");
-            t::click(d, IDC_SLOPE_RESET);
-            EXPECT_EQ(d.item_text(IDC_SLOPE_LOWER), "0.0000");
+            t::type(d, ids::slope_test::kUpper, "1.-");
+            EXPECT_EQ(d.item_text(ids::slope_test::kUpper), "1.");
+            t::click(d, ids::slope_test::kReset);
+            EXPECT_EQ(d.item_text(ids::slope_test::kLower), "0.0000");
         },
         ui::IDCANCEL);
     EXPECT_DOUBLE_EQ(g_setup.SLP_UPPER[0][0], 1);
@@ -427,30 +440,30 @@ TEST_F(ModalTest, ResonanceLimitsInTenthsOfAHertz) {
     g_setup.R_HIGH[0][0] = 500;
     run([] { return testdialogs::run_r_test(nullptr); },
         [](ui::Dialog& d) {
-            EXPECT_EQ(d.item_text(IDC_R_HIGH), "50.0");
-            EXPECT_TRUE(d.is_checked(IDC_R_MAX));
+            EXPECT_EQ(d.item_text(ids::r_test::kHigh), "50.0");
+            EXPECT_TRUE(d.is_checked(ids::r_test::kMax));
             struct Case {
                 int field;
                 const char* typed;
                 const char* kept;
             } cases[] = {
-                {IDC_R_LOW, "100", "10"},         // 100.0 Hz is not below 50.0 Hz
-                {IDC_R_HIGH, "45.67", "45.67"},   // 456
-                {IDC_R_HIGH, "300001", "30000"},  // a larger value loses its digit
-                {IDC_R_HIGH, "12a", "12"},       {IDC_R_HIGH, "45.67", "45.67"},
+                {ids::r_test::kLow, "100", "10"},         // 100.0 Hz is not below 50.0 Hz
+                {ids::r_test::kHigh, "45.67", "45.67"},   // 456
+                {ids::r_test::kHigh, "300001", "30000"},  // a larger value loses its digit
+                {ids::r_test::kHigh, "12a", "12"},       {ids::r_test::kHigh, "45.67", "45.67"},
             };
             for (const Case& c : cases) {
                 t::type(d, c.field, c.typed);
                 EXPECT_EQ(d.item_text(c.field), c.kept) << c.typed;
             }
             // Pasted with a letter inside: characters go until the text passes.
-            d.set_item_text(IDC_R_HIGH, "1a2");
-            EXPECT_EQ(d.item_text(IDC_R_HIGH), "1");
-            t::type(d, IDC_R_HIGH, "45.67");
-            t::type(d, IDC_R_LOW, "");  // emptied: the value stays
-            t::type(d, IDC_R_LOW, "2");
-            t::click(d, IDC_R_MIN);
-            EXPECT_FALSE(d.is_checked(IDC_R_MAX));
+            d.set_item_text(ids::r_test::kHigh, "1a2");
+            EXPECT_EQ(d.item_text(ids::r_test::kHigh), "1");
+            t::type(d, ids::r_test::kHigh, "45.67");
+            t::type(d, ids::r_test::kLow, "");  // emptied: the value stays
+            t::type(d, ids::r_test::kLow, "2");
+            t::click(d, ids::r_test::kMin);
+            EXPECT_FALSE(d.is_checked(ids::r_test::kMax));
         },
         ui::IDOK);
     EXPECT_EQ(g_setup.R_HIGH[0][0], 456);
@@ -458,7 +471,7 @@ TEST_F(ModalTest, ResonanceLimitsInTenthsOfAHertz) {
     EXPECT_EQ(g_setup.R_MODE[0][0], 1);
     // One limit set alone switches the test off.
     run([] { return testdialogs::run_r_test(nullptr); },
-        [](ui::Dialog& d) { t::type(d, IDC_R_LOW, "0"); }, ui::IDOK);
+        [](ui::Dialog& d) { t::type(d, ids::r_test::kLow, "0"); }, ui::IDOK);
     EXPECT_EQ(g_setup.R_HIGH[0][0], 0);
     EXPECT_EQ(g_setup.R_LOW[0][0], 0);
 }
@@ -470,12 +483,12 @@ TEST_F(ModalTest, LoweredHighLimitBelowTheLowOneIsNotWritten) {
     boxes.answer(BoxAnswer::Ok);
     run([] { return testdialogs::run_qr_set(nullptr); },
         [](ui::Dialog& d) {
-            t::type(d, IDC_QR_HIGH, "5");
+            t::type(d, ids::qr_set::kHigh, "5");
             t::click(d, ui::IDOK);
             EXPECT_TRUE(d.is_running_modal());
-            t::type(d, IDC_QR_HIGH, "32000");
-            t::type(d, IDC_QR_LOW, "32000");  // equal: its last 0 goes
-            EXPECT_EQ(d.item_text(IDC_QR_LOW), "3200");
+            t::type(d, ids::qr_set::kHigh, "32000");
+            t::type(d, ids::qr_set::kLow, "32000");  // equal: its last 0 goes
+            EXPECT_EQ(d.item_text(ids::qr_set::kLow), "3200");
         },
         ui::IDOK);
     EXPECT_EQ(boxes.shown().size(), 1u);
@@ -488,27 +501,31 @@ TEST_F(ModalTest, EbpLimitsInExactHundredths) {
     g_setup.EBP_TYPE[0][0] = 7;
     run([] { return testdialogs::run_ebp_test(nullptr); },
         [](ui::Dialog& d) {
-            EXPECT_EQ(d.cur_sel(IDC_EBP_MODE), 0);
-            EXPECT_TRUE(d.is_item_enabled(IDC_EBP_RE));
-            EXPECT_EQ(d.item_string(IDC_EBP_MODE, 1), "Approximation at Zmin level");
+            EXPECT_EQ(d.cur_sel(ids::ebp_test::kMode), 0);
+            EXPECT_TRUE(d.is_item_enabled(ids::ebp_test::kRe));
+            EXPECT_EQ(d.item_string(ids::ebp_test::kMode, 1), "Approximation at Zmin level");
             struct Case {
                 int field;
                 const char* typed;
                 const char* kept;
             } cases[] = {
-                {IDC_EBP_HIGH, "320", "320"},   {IDC_EBP_HIGH, "320.5", "320."},
-                {IDC_EBP_HIGH, "700", "70"},    {IDC_EBP_HIGH, "80.29", "80.29"},
-                {IDC_EBP_LOW, "80.29", "80.2"}, {IDC_EBP_LOW, "0.57", "0.57"},
-                {IDC_EBP_RE, "6000", "600"},    {IDC_EBP_RE, "1.2345678", "1.23456"},
+                {ids::ebp_test::kHigh, "320", "320"},
+                {ids::ebp_test::kHigh, "320.5", "320."},
+                {ids::ebp_test::kHigh, "700", "70"},
+                {ids::ebp_test::kHigh, "80.29", "80.29"},
+                {ids::ebp_test::kLow, "80.29", "80.2"},
+                {ids::ebp_test::kLow, "0.57", "0.57"},
+                {ids::ebp_test::kRe, "6000", "600"},
+                {ids::ebp_test::kRe, "1.2345678", "1.23456"},
             };
             for (const Case& c : cases) {
                 t::type(d, c.field, c.typed);
                 EXPECT_EQ(d.item_text(c.field), c.kept) << c.typed;
             }
-            enter(d, IDC_EBP_RE, "0", IDC_EBP_HIGH);
-            EXPECT_EQ(d.item_text(IDC_EBP_RE), "0.01");
-            t::select(d, IDC_EBP_MODE, 2);
-            EXPECT_FALSE(d.is_item_enabled(IDC_EBP_RE));
+            enter(d, ids::ebp_test::kRe, "0", ids::ebp_test::kHigh);
+            EXPECT_EQ(d.item_text(ids::ebp_test::kRe), "0.01");
+            t::select(d, ids::ebp_test::kMode, 2);
+            EXPECT_FALSE(d.is_item_enabled(ids::ebp_test::kRe));
         },
         ui::IDOK);
     EXPECT_EQ(g_setup.EBP_HIGH[0][0], 8029);  // no hundredth lost

@@ -161,14 +161,14 @@ TEST_F(Recompute, ThdWindowGainRaisesTheDistortedUnitsCurve) {
     tools.create(view);
     ASSERT_TRUE(tools.command(testdialogs::ID_THD_TEST));
     auto& thd = *tools.window(testdialogs::Tool::thd);
-    t::select(thd, IDC_THD_GAIN, 1);
+    t::select(thd, ids::thd_test::kGain, 1);
     EXPECT_EQ(g_setup.T_GAIN[0][0], 1);
     const auto after = block(input_data, GROUP_THD, 200);
     // Below resonance the harmonics stand far above the floor: +20 dB.
     const int low = point_at(40);
     EXPECT_NEAR(after[low] - before[low], 1024, 40);
     // Back to 0 dB: the curve of the measurement again, code for code.
-    t::select(thd, IDC_THD_GAIN, 0);
+    t::select(thd, ids::thd_test::kGain, 0);
     EXPECT_EQ(block(input_data, GROUP_THD, 200), before);
     g_graphcmd_links = GraphCmdLinks{};
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "graph/graph_state.h"
 #include "platform/ui/testing/driver.h"
 #include "testdialogs/gui/select_display_dialog.h"
@@ -31,7 +32,7 @@ class SelectDisplay : public TypeDbState {
         on[kK][kS] = 1;
         panel[kK][kS] = channel;
     }
-    static int id(int box) { return IDC_SELECT_BOXES[box]; }
+    static int id(int box) { return ids::select_display::kBoxes[box]; }
 
     // Runs the dialog; `step` clicks in it and closes it.
     static void run(SelectEditDisplayR23& d, const std::function<void(ui::Dialog&)>& step) {
@@ -39,12 +40,12 @@ class SelectDisplay : public TypeDbState {
         drv.next([&](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Select Display");
             step(*m.dialog());
-            if (m.is_open()) t::click(*m.dialog(), IDC_SELECT_CLOSE);
+            if (m.is_open()) t::click(*m.dialog(), ids::select_display::kClose);
         });
         EXPECT_EQ(d.run_modal(), ui::IDOK);
     }
     static void run(const std::function<void(ui::Dialog&)>& step) {
-        SelectEditDisplayR23 d(kS, kK, dialog_resource(2485, 2488, 2490));
+        SelectEditDisplayR23 d(kS, kK, dialog_resource(ids::select_display::kDialog));
         run(d, step);
         d.Apply();
     }
@@ -66,7 +67,7 @@ TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
         }
         EXPECT_TRUE(d.is_checked(id(kBoxPhase)));  // the lock keeps the tick
         EXPECT_FALSE(d.is_item_enabled(id(kBoxPhase)));
-        EXPECT_FALSE(d.is_item_visible(IDC_SELECT_DEFAULT));
+        EXPECT_FALSE(d.is_item_visible(ids::select_display::kDefault));
         if (const char* out = std::getenv("Z950_SELECT_PNG")) t::render(d).save(out);
     });
     EXPECT_EQ(g_display_select.c2, 1);
@@ -100,7 +101,7 @@ TEST_F(SelectDisplay, ChAHideFollowsTheStatisticsDisplay) {
     for (int shown : {0, 1}) {
         SCOPED_TRACE(shown);
         g_graph_view_state.show_overlays = static_cast<std::int16_t>(shown);
-        SelectEditDisplayR23 d(kS, kK, 2485);
+        SelectEditDisplayR23 d(kS, kK, ids::select_display::kDialog[0]);
         run(d, [&](ui::Dialog& dlg) {
             EXPECT_TRUE(dlg.is_item_enabled(id(kBoxChAHide)));
             EXPECT_EQ(dlg.is_checked(id(kBoxChAHide)), shown == 0);

@@ -74,7 +74,7 @@ TEST_F(ToolWindowsTest, CommandsShowTheWindowsAndTheEnableFlagsFollowThem) {
     auto& phase = *tools->window(Tool::phase);
     EXPECT_TRUE(phase.is_visible());
     EXPECT_FALSE(tools->command_enabled(33132));
-    t::click(phase, IDC_PHASE_CLOSE);
+    t::click(phase, ids::phase_test::kClose);
     EXPECT_FALSE(phase.is_visible());
     EXPECT_TRUE(tools->command_enabled(33132));
 
@@ -90,20 +90,20 @@ TEST_F(ToolWindowsTest, CommandsShowTheWindowsAndTheEnableFlagsFollowThem) {
     tools->command(33136);
     EXPECT_TRUE(tools->window(Tool::thd)->is_visible());
     EXPECT_TRUE(tools->command_enabled(33136));
-    EXPECT_FALSE(tools->window(Tool::thd)->is_item_visible(IDC_THD_DEFAULT));
+    EXPECT_FALSE(tools->window(Tool::thd)->is_item_visible(ids::thd_test::kDefault));
 }
 
 TEST_F(ToolWindowsTest, ReopeningReloadsEveryWindowFromTheSetup) {
     auto& thd = open(Tool::thd);
-    EXPECT_FALSE(thd.is_checked(IDC_THD_ON));
+    EXPECT_FALSE(thd.is_checked(ids::thd_test::kOn));
     g_setup.T_ON[0][0] = 1;
     g_setup.T_HAR[0][0] = 2;
     tools->destroy();
     tools->create(view);
     auto& again = *tools->window(Tool::thd);
-    EXPECT_TRUE(again.is_checked(IDC_THD_ON));
-    EXPECT_TRUE(again.is_checked(IDC_THD_HAR3));
-    EXPECT_FALSE(again.is_checked(IDC_THD_HAR2));
+    EXPECT_TRUE(again.is_checked(ids::thd_test::kOn));
+    EXPECT_TRUE(again.is_checked(ids::thd_test::kHar3));
+    EXPECT_FALSE(again.is_checked(ids::thd_test::kHar2));
 }
 
 TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
@@ -119,69 +119,70 @@ TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
         const char* shown;
         int delay, offset;
     } cases[] = {
-        {"25", IDC_PHASE_DELAY, "20.00", 100 + 1920, 0},
-        {"0.5", IDC_PHASE_DELAY, "0.50", 100 + 48, 0},
-        {"-200", IDC_PHASE_OFFSET, "-180", 100 + 48, -180},
-        {"45", IDC_PHASE_OFFSET, "45", 100 + 48, 45},
+        {"25", ids::phase_test::kDelay, "20.00", 100 + 1920, 0},
+        {"0.5", ids::phase_test::kDelay, "0.50", 100 + 48, 0},
+        {"-200", ids::phase_test::kOffset, "-180", 100 + 48, -180},
+        {"45", ids::phase_test::kOffset, "45", 100 + 48, 45},
     };
     for (const Case& c : cases) {
         t::type(d, c.field, c.typed);
         // Not confirmed yet: the setup keeps its value.
-        if (c.field == IDC_PHASE_OFFSET) {
+        if (c.field == ids::phase_test::kOffset) {
             EXPECT_NE(g_setup.P_OFFSET[0][0], c.offset) << c.typed;
         }
-        t::focus(d, IDC_PHASE_SMOOTHING);
+        t::focus(d, ids::phase_test::kSmoothing);
         EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
         EXPECT_EQ(g_setup.PH_P_DELAY[0][0], c.delay) << c.typed;
         EXPECT_EQ(g_setup.P_OFFSET[0][0], c.offset) << c.typed;
     }
-    EXPECT_EQ(d.spin_pos(IDC_PHASE_DELAY_SPIN), 48);
-    EXPECT_EQ(d.spin_pos(IDC_PHASE_OFFSET_SPIN), 45);
+    EXPECT_EQ(d.spin_pos(ids::phase_test::kDelaySpin), 48);
+    EXPECT_EQ(d.spin_pos(ids::phase_test::kOffsetSpin), 45);
 
     // Keystrokes: the whole text is checked, a refused character goes at once.
-    t::type(d, IDC_PHASE_OFFSET, "1x");
-    EXPECT_EQ(d.item_text(IDC_PHASE_OFFSET), "1");
-    t::type(d, IDC_PHASE_DELAY, "1.2345678");
-    EXPECT_EQ(d.item_text(IDC_PHASE_DELAY), "1.234");
-    t::type(d, IDC_PHASE_START, "1-");
-    EXPECT_EQ(d.item_text(IDC_PHASE_START), "1");
+    t::type(d, ids::phase_test::kOffset, "1x");
+    EXPECT_EQ(d.item_text(ids::phase_test::kOffset), "1");
+    t::type(d, ids::phase_test::kDelay, "1.2345678");
+    EXPECT_EQ(d.item_text(ids::phase_test::kDelay), "1.234");
+    t::type(d, ids::phase_test::kStart, "1-");
+    EXPECT_EQ(d.item_text(ids::phase_test::kStart), "1");
 
     // The test window keeps start below end.
-    enter(d, IDC_PHASE_END, "10", IDC_PHASE_SMOOTHING);
+    enter(d, ids::phase_test::kEnd, "10", ids::phase_test::kSmoothing);
     EXPECT_EQ(g_setup.P_ENDPT[0][0], 150);
-    EXPECT_EQ(d.item_text(IDC_PHASE_END), hz(150));
-    enter(d, IDC_PHASE_START, between(40), IDC_PHASE_SMOOTHING);
+    EXPECT_EQ(d.item_text(ids::phase_test::kEnd), hz(150));
+    enter(d, ids::phase_test::kStart, between(40), ids::phase_test::kSmoothing);
     EXPECT_EQ(g_setup.P_STARTPT[0][0], 40);
     // Between two points the lower one; below the first, point 0.
-    enter(d, IDC_PHASE_X2_START, between(60), IDC_PHASE_SMOOTHING);
+    enter(d, ids::phase_test::kX2Start, between(60), ids::phase_test::kSmoothing);
     EXPECT_EQ(g_testdialogs.phase_x2_start_edit, 60);
-    enter(d, IDC_PHASE_X4_START, "3", IDC_PHASE_SMOOTHING);
+    enter(d, ids::phase_test::kX4Start, "3", ids::phase_test::kSmoothing);
     EXPECT_EQ(g_testdialogs.phase_x4_start_edit, 0);
-    EXPECT_EQ(d.item_text(IDC_PHASE_X4_START), hz(0));
+    EXPECT_EQ(d.item_text(ids::phase_test::kX4Start), hz(0));
 
     // Spins: the start comes up to the point below the end and no further.
-    enter(d, IDC_PHASE_START, between(148), IDC_PHASE_SMOOTHING);
-    t::spin(d, IDC_PHASE_START_SPIN, 1);
+    enter(d, ids::phase_test::kStart, between(148), ids::phase_test::kSmoothing);
+    t::spin(d, ids::phase_test::kStartSpin, 1);
     EXPECT_EQ(g_setup.P_STARTPT[0][0], 149);
-    t::spin(d, IDC_PHASE_START_SPIN, 1);
+    t::spin(d, ids::phase_test::kStartSpin, 1);
     EXPECT_EQ(g_setup.P_STARTPT[0][0], 149);
-    EXPECT_EQ(d.spin_pos(IDC_PHASE_START_SPIN), 149);
-    EXPECT_EQ(d.item_text(IDC_PHASE_START), hz(149));
+    EXPECT_EQ(d.spin_pos(ids::phase_test::kStartSpin), 149);
+    EXPECT_EQ(d.item_text(ids::phase_test::kStart), hz(149));
 }
 
 TEST_F(ToolWindowsTest, PhaseOffKeepsOnCloseAndTheOffsetSpin) {
     auto& d = open(Tool::phase);
-    for (int id : {IDC_PHASE_CH_A, IDC_PHASE_DELAY, IDC_PHASE_START_SPIN, IDC_PHASE_SMOOTHING,
-                   IDC_PHASE_OFFSET, IDC_PHASE_REFRESH, IDC_PHASE_INVERT})
+    for (int id : {ids::phase_test::kChA, ids::phase_test::kDelay, ids::phase_test::kStartSpin,
+                   ids::phase_test::kSmoothing, ids::phase_test::kOffset, ids::phase_test::kRefresh,
+                   ids::phase_test::kInvert})
         EXPECT_FALSE(d.is_item_enabled(id)) << id;
-    for (int id : {IDC_PHASE_ON, IDC_PHASE_CLOSE, IDC_PHASE_OFFSET_SPIN})
+    for (int id : {ids::phase_test::kOn, ids::phase_test::kClose, ids::phase_test::kOffsetSpin})
         EXPECT_TRUE(d.is_item_enabled(id)) << id;
-    t::spin(d, IDC_PHASE_OFFSET_SPIN, -1);
+    t::spin(d, ids::phase_test::kOffsetSpin, -1);
     EXPECT_EQ(g_setup.P_OFFSET[0][0], -1);
-    EXPECT_EQ(d.item_text(IDC_PHASE_OFFSET), "-1");
-    t::click(d, IDC_PHASE_ON);
+    EXPECT_EQ(d.item_text(ids::phase_test::kOffset), "-1");
+    t::click(d, ids::phase_test::kOn);
     EXPECT_EQ(g_setup.P_ON[0][0], 1);
-    EXPECT_TRUE(d.is_item_enabled(IDC_PHASE_DELAY));
+    EXPECT_TRUE(d.is_item_enabled(ids::phase_test::kDelay));
 }
 
 TEST_F(ToolWindowsTest, PhaseAndThdShareNoPanel) {
@@ -189,27 +190,27 @@ TEST_F(ToolWindowsTest, PhaseAndThdShareNoPanel) {
     g_setup.T_ON[0][0] = 1;
     g_setup.T_CH[0][0] = 1;
     auto& phase = open(Tool::phase);
-    t::click(phase, IDC_PHASE_CH_B);
-    EXPECT_FALSE(phase.is_checked(IDC_PHASE_CH_B));
+    t::click(phase, ids::phase_test::kChB);
+    EXPECT_FALSE(phase.is_checked(ids::phase_test::kChB));
     EXPECT_EQ(g_setup.P_CH[0][0], 0);
-    t::click(phase, IDC_PHASE_CH_D);
+    t::click(phase, ids::phase_test::kChD);
     EXPECT_EQ(g_setup.P_CH[0][0], 3);
-    t::click(phase, IDC_PHASE_CH_A);
+    t::click(phase, ids::phase_test::kChA);
     EXPECT_EQ(g_setup.P_CH[0][0], 0);
 
     auto& thd = *tools->window(Tool::thd);
     tools->command(33136);
     g_setup.P_CH[0][0] = 3;
-    t::click(thd, IDC_THD_DISP_D);
-    EXPECT_FALSE(thd.is_checked(IDC_THD_DISP_D));
+    t::click(thd, ids::thd_test::kDispD);
+    EXPECT_FALSE(thd.is_checked(ids::thd_test::kDispD));
     EXPECT_EQ(g_setup.T_CH[0][0], 1);
     // Switching THD on while both show on B moves THD to D.
     g_setup.P_CH[0][0] = 1;
-    t::click(thd, IDC_THD_ON);
-    t::click(thd, IDC_THD_ON);
+    t::click(thd, ids::thd_test::kOn);
+    t::click(thd, ids::thd_test::kOn);
     EXPECT_EQ(g_setup.T_ON[0][0], 1);
     EXPECT_EQ(g_setup.T_CH[0][0], 3);
-    EXPECT_TRUE(thd.is_checked(IDC_THD_DISP_D));
+    EXPECT_TRUE(thd.is_checked(ids::thd_test::kDispD));
 }
 
 TEST_F(ToolWindowsTest, PhaseScaleChangesReachTheLimitsAtRefresh) {
@@ -223,24 +224,24 @@ TEST_F(ToolWindowsTest, PhaseScaleChangesReachTheLimitsAtRefresh) {
     g_setup.P_ST2XPT[0][0] = 100;
     g_setup.P_ST4XPT[0][0] = 150;
     auto& d = open(Tool::phase);
-    t::click(d, IDC_PHASE_X2_ON);
+    t::click(d, ids::phase_test::kX2On);
     EXPECT_EQ(g_setup.P_SCALE[0][0], 1);
     EXPECT_EQ(upper_limit_x[base + 99], 3047);
     EXPECT_EQ(upper_limit_x[base + 100], 2547);
     EXPECT_EQ(lower_limit_x[base + 100], 1547);
-    t::click(d, IDC_PHASE_X4_ON);  // x4 from 150 on, x2 before it
+    t::click(d, ids::phase_test::kX4On);  // x4 from 150 on, x2 before it
     EXPECT_EQ(upper_limit_x[base + 149], 2547);
     EXPECT_EQ(upper_limit_x[base + 150], 2297);
-    t::click(d, IDC_PHASE_X2_ON);
-    t::click(d, IDC_PHASE_X4_ON);
+    t::click(d, ids::phase_test::kX2On);
+    t::click(d, ids::phase_test::kX4On);
     EXPECT_EQ(g_setup.P_SCALE[0][0], 0);
     EXPECT_EQ(upper_limit_x[base + 120], 3047);
     // A limit at the scale's top comes back on the 12-bit scale.
     EXPECT_EQ(upper_limit_x[base + 199], 4095);
     // A start typed without Refresh waits for it.
-    enter(d, IDC_PHASE_X2_START, between(50), IDC_PHASE_SMOOTHING);
+    enter(d, ids::phase_test::kX2Start, between(50), ids::phase_test::kSmoothing);
     EXPECT_EQ(g_setup.P_ST2XPT[0][0], 100);
-    t::click(d, IDC_PHASE_REFRESH);
+    t::click(d, ids::phase_test::kRefresh);
     EXPECT_EQ(g_setup.P_ST2XPT[0][0], 50);
 }
 
@@ -249,72 +250,72 @@ TEST_F(ToolWindowsTest, ThdHarmonicsDetectorAndSources) {
     g_setup.T_HAR[0][0] = 1;
     g_setup.group_enabled[0][3] = 0;
     auto& d = open(Tool::thd);
-    EXPECT_TRUE(d.is_item_enabled(IDC_THD_DISP_B));
-    EXPECT_FALSE(d.is_item_enabled(IDC_THD_DISP_D));
+    EXPECT_TRUE(d.is_item_enabled(ids::thd_test::kDispB));
+    EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kDispD));
     // The only harmonic choice cannot be cleared.
-    t::click(d, IDC_THD_HAR2);
-    EXPECT_TRUE(d.is_checked(IDC_THD_HAR2));
+    t::click(d, ids::thd_test::kHar2);
+    EXPECT_TRUE(d.is_checked(ids::thd_test::kHar2));
     EXPECT_EQ(g_setup.T_HAR[0][0], 1);
     struct Case {
         int box, har;
-    } steps[] = {{IDC_THD_HAR3, 3},
-                 {IDC_THD_HAR2, 2},
-                 {IDC_THD_HAR_ALL, 4},
-                 {IDC_THD_HAR3, 2},
-                 {IDC_THD_HAR2, 3}};
+    } steps[] = {{ids::thd_test::kHar3, 3},
+                 {ids::thd_test::kHar2, 2},
+                 {ids::thd_test::kHarAll, 4},
+                 {ids::thd_test::kHar3, 2},
+                 {ids::thd_test::kHar2, 3}};
     for (const Case& c : steps) {
         t::click(d, c.box);
         EXPECT_EQ(g_setup.T_HAR[0][0], c.har) << c.box;
     }
-    EXPECT_FALSE(d.is_checked(IDC_THD_HAR_ALL));
+    EXPECT_FALSE(d.is_checked(ids::thd_test::kHarAll));
     // SPL forces Absolute and greys the display list until Log.
-    t::select(d, IDC_THD_DISPLAY, 2);
+    t::select(d, ids::thd_test::kDisplay, 2);
     EXPECT_EQ(g_setup.T_DISP[0][0], 2);
-    t::select(d, IDC_THD_DETECTOR, 1);
+    t::select(d, ids::thd_test::kDetector, 1);
     EXPECT_EQ(g_setup.T_DISP[0][0], 0);
     EXPECT_EQ(g_setup.spl_scale[0][GROUP_THD], 1);
-    EXPECT_FALSE(d.is_item_enabled(IDC_THD_DISPLAY));
-    EXPECT_EQ(d.cur_sel(IDC_THD_DISPLAY), 0);
-    t::select(d, IDC_THD_DETECTOR, 0);
+    EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kDisplay));
+    EXPECT_EQ(d.cur_sel(ids::thd_test::kDisplay), 0);
+    t::select(d, ids::thd_test::kDetector, 0);
     EXPECT_EQ(g_setup.spl_scale[0][GROUP_THD], 0);
-    EXPECT_TRUE(d.is_item_enabled(IDC_THD_DISPLAY));
+    EXPECT_TRUE(d.is_item_enabled(ids::thd_test::kDisplay));
     // The source takes its channel's SPL gain.
     g_setup.spl_gain[0][1] = 7;
-    t::click(d, IDC_THD_SRC_B);
+    t::click(d, ids::thd_test::kSrcB);
     EXPECT_EQ(g_setup.T_IN[0][0], 1);
     EXPECT_EQ(g_setup.spl_gain[0][GROUP_THD], 7);
-    EXPECT_FALSE(d.is_checked(IDC_THD_SRC_A));
+    EXPECT_FALSE(d.is_checked(ids::thd_test::kSrcA));
     // A source the hardware does not wire stays grey when the test comes on.
     g_settings.hw_config[1] = g_settings.hw_config[5] = -1;
-    t::click(d, IDC_THD_ON);
-    EXPECT_FALSE(d.is_item_enabled(IDC_THD_GAIN));
-    t::click(d, IDC_THD_ON);
-    EXPECT_FALSE(d.is_item_enabled(IDC_THD_SRC_B));
-    EXPECT_TRUE(d.is_item_enabled(IDC_THD_SRC_A));
+    t::click(d, ids::thd_test::kOn);
+    EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kGain));
+    t::click(d, ids::thd_test::kOn);
+    EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kSrcB));
+    EXPECT_TRUE(d.is_item_enabled(ids::thd_test::kSrcA));
 }
 
 TEST_F(ToolWindowsTest, Hi2LimitsInputsAndTheSweepItNeeds) {
     g_setup.H_ON[0][0] = 1;
     g_setup.channel_options.MUX[0][1] = 13;  // B measures on D's input
     auto& d = open(Tool::hi2);
-    EXPECT_TRUE(d.is_item_enabled(IDC_HI2_IN_A));
-    EXPECT_FALSE(d.is_item_enabled(IDC_HI2_IN_B));
-    EXPECT_TRUE(d.is_item_enabled(IDC_HI2_IN_D));
+    EXPECT_TRUE(d.is_item_enabled(ids::hi2_test::kInA));
+    EXPECT_FALSE(d.is_item_enabled(ids::hi2_test::kInB));
+    EXPECT_TRUE(d.is_item_enabled(ids::hi2_test::kInD));
     const int hl = limit_block_offset(LIMIT_HI2, 0);
     // The frame built both lines on opening (limit 12).
     EXPECT_EQ(lower_limit_x[hl], 3583);
     EXPECT_EQ(upper_limit_x[hl], 3583 - 12 * 51);
-    t::select(d, IDC_HI2_LIMIT, 5);
+    t::select(d, ids::hi2_test::kLimit, 5);
     EXPECT_EQ(g_setup.H_LIMIT[0][0], 5);
     for (int i : {0, 50, 199}) EXPECT_EQ(upper_limit_x[hl + i], lower_limit_x[hl + i] - 255) << i;
-    t::click(d, IDC_HI2_IN_D);
+    t::click(d, ids::hi2_test::kInD);
     EXPECT_EQ(g_setup.H_IN[0][0], 3);
-    EXPECT_FALSE(d.is_checked(IDC_HI2_IN_A));
-    t::click(d, IDC_HI2_IN_D);
-    EXPECT_TRUE(d.is_checked(IDC_HI2_IN_D));
-    t::click(d, IDC_HI2_ON);
+    EXPECT_FALSE(d.is_checked(ids::hi2_test::kInA));
+    t::click(d, ids::hi2_test::kInD);
+    EXPECT_TRUE(d.is_checked(ids::hi2_test::kInD));
+    t::click(d, ids::hi2_test::kOn);
     EXPECT_EQ(g_setup.H_ON[0][0], 0);
-    EXPECT_FALSE(d.is_item_enabled(IDC_HI2_LIMIT));
+    EXPECT_FALSE(d.is_item_enabled(ids::hi2_test::kLimit));
 
     // A sweep from 30 Hz: the frame switched the test off and "On" cannot
     // switch it on again.
@@ -323,10 +324,10 @@ TEST_F(ToolWindowsTest, Hi2LimitsInputsAndTheSweepItNeeds) {
     tools->create(view);
     EXPECT_EQ(g_setup.H_ON[0][0], 0);
     auto& again = *tools->window(Tool::hi2);
-    t::click(again, IDC_HI2_ON);
+    t::click(again, ids::hi2_test::kOn);
     EXPECT_EQ(g_setup.H_ON[0][0], 0);
-    EXPECT_FALSE(again.is_checked(IDC_HI2_ON));
-    t::click(again, IDC_HI2_CLOSE);
+    EXPECT_FALSE(again.is_checked(ids::hi2_test::kOn));
+    t::click(again, ids::hi2_test::kClose);
     EXPECT_EQ(g_testdialogs.hi2_tool_enabled, 1);
 }
 
@@ -338,25 +339,25 @@ TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
     auto& d = open(Tool::noise);
     // Channel A measures on input 4: its pair is grey and the stored input
     // shows unmarked, which greys the smoothing and display boxes.
-    EXPECT_FALSE(d.is_item_enabled(IDC_NOISE_INPUTS[0]));
-    EXPECT_FALSE(d.is_item_enabled(IDC_NOISE_INPUTS[3]));
-    EXPECT_FALSE(d.is_checked(IDC_NOISE_INPUTS[3]));
-    EXPECT_FALSE(d.is_item_enabled(IDC_NOISE_SMOOTHING));
-    EXPECT_FALSE(d.is_item_enabled(IDC_NOISE_CH_B));
-    EXPECT_EQ(d.count(IDC_NOISE_GAIN), 14);
-    EXPECT_EQ(d.item_string(IDC_NOISE_GAIN, 0), "-20 dB");
-    EXPECT_EQ(d.cur_sel(IDC_NOISE_GAIN), 6);
+    EXPECT_FALSE(d.is_item_enabled(ids::noise_check::kInputs[0]));
+    EXPECT_FALSE(d.is_item_enabled(ids::noise_check::kInputs[3]));
+    EXPECT_FALSE(d.is_checked(ids::noise_check::kInputs[3]));
+    EXPECT_FALSE(d.is_item_enabled(ids::noise_check::kSmoothing));
+    EXPECT_FALSE(d.is_item_enabled(ids::noise_check::kChB));
+    EXPECT_EQ(d.count(ids::noise_check::kGain), 14);
+    EXPECT_EQ(d.item_string(ids::noise_check::kGain, 0), "-20 dB");
+    EXPECT_EQ(d.cur_sel(ids::noise_check::kGain), 6);
     // Inputs 2, 3, 5 and 6 belong to B and D, which use 12 and 13.
-    EXPECT_FALSE(d.is_item_enabled(IDC_NOISE_INPUTS[1]));
+    EXPECT_FALSE(d.is_item_enabled(ids::noise_check::kInputs[1]));
     s.channel_options.MUX[0][3] = 0;
-    t::click(d, IDC_NOISE_ON);
-    t::click(d, IDC_NOISE_ON);
-    EXPECT_TRUE(d.is_item_enabled(IDC_NOISE_INPUTS[5]));
-    t::click(d, IDC_NOISE_INPUTS[5]);
+    t::click(d, ids::noise_check::kOn);
+    t::click(d, ids::noise_check::kOn);
+    EXPECT_TRUE(d.is_item_enabled(ids::noise_check::kInputs[5]));
+    t::click(d, ids::noise_check::kInputs[5]);
     EXPECT_EQ(s.N_IN[0][0], 23);
-    EXPECT_TRUE(d.is_checked(IDC_NOISE_INPUTS[5]));
-    EXPECT_TRUE(d.is_item_enabled(IDC_NOISE_SMOOTHING));
-    t::select(d, IDC_NOISE_GAIN, 13);
+    EXPECT_TRUE(d.is_checked(ids::noise_check::kInputs[5]));
+    EXPECT_TRUE(d.is_item_enabled(ids::noise_check::kSmoothing));
+    t::select(d, ids::noise_check::kGain, 13);
     EXPECT_EQ(s.N_GAIN[0][0], 17);
 
     // With the second and third limits on, channel A is refused and the
@@ -368,16 +369,16 @@ TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
     tools->create(view);
     auto& again = *tools->window(Tool::noise);
     EXPECT_EQ(s.N_CH[0][0], 3);
-    EXPECT_TRUE(again.is_checked(IDC_NOISE_CH_D));
-    t::click(again, IDC_NOISE_CH_A);
-    EXPECT_FALSE(again.is_checked(IDC_NOISE_CH_A));
+    EXPECT_TRUE(again.is_checked(ids::noise_check::kChD));
+    t::click(again, ids::noise_check::kChA);
+    EXPECT_FALSE(again.is_checked(ids::noise_check::kChA));
     EXPECT_EQ(s.N_CH[0][0], 3);
     // External amplifier: input 6 stays grey.
     g_settings.ext_amplifier = 1;
-    t::click(again, IDC_NOISE_ON);
-    t::click(again, IDC_NOISE_ON);
-    EXPECT_FALSE(again.is_item_enabled(IDC_NOISE_INPUTS[5]));
-    EXPECT_FALSE(again.is_checked(IDC_NOISE_INPUTS[5]));
+    t::click(again, ids::noise_check::kOn);
+    t::click(again, ids::noise_check::kOn);
+    EXPECT_FALSE(again.is_item_enabled(ids::noise_check::kInputs[5]));
+    EXPECT_FALSE(again.is_checked(ids::noise_check::kInputs[5]));
 }
 
 TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
@@ -387,22 +388,23 @@ TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
     s.B_ENDPT[0][0] = 150;
     s.END_FREQ[0] = 19000;  // below the last point's frequency
     auto& d = open(Tool::bl);
-    EXPECT_EQ(d.item_text(IDC_BL_START), hz(10));
-    EXPECT_EQ(d.cur_sel(IDC_BL_GAIN), 3);
+    EXPECT_EQ(d.item_text(ids::bl_test::kStart), hz(10));
+    EXPECT_EQ(d.cur_sel(ids::bl_test::kGain), 3);
     struct Case {
         int field;
         std::string typed;
         int start, end;
         std::string shown;
     } cases[] = {
-        {IDC_BL_START, between(150), 10, 150, hz(10)},  // at the end: refused
-        {IDC_BL_START, between(30), 30, 150, hz(30)},
+        {ids::bl_test::kStart, between(150), 10, 150, hz(10)},  // at the end: refused
+        {ids::bl_test::kStart, between(30), 30, 150, hz(30)},
         // Below twice the start: raised to it first.
-        {IDC_BL_END, "1", 30, last_point_at_or_below(2 * engine_state.step_frequencies[0][30]), ""},
-        {IDC_BL_END, "99999", 30, 199, "19000.0"},
+        {ids::bl_test::kEnd, "1", 30,
+         last_point_at_or_below(2 * engine_state.step_frequencies[0][30]), ""},
+        {ids::bl_test::kEnd, "99999", 30, 199, "19000.0"},
     };
     for (const Case& c : cases) {
-        enter(d, c.field, c.typed, IDC_BL_SMOOTHING);
+        enter(d, c.field, c.typed, ids::bl_test::kSmoothing);
         EXPECT_EQ(s.B_STARTPT[0][0], c.start) << c.typed;
         EXPECT_EQ(s.B_ENDPT[0][0], c.end) << c.typed;
         if (!c.shown.empty()) {
@@ -411,24 +413,24 @@ TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
     }
     // The end spin comes down to the point above the start, whatever the
     // frequencies (a typed end would be twice the start's).
-    enter(d, IDC_BL_END, between(50), IDC_BL_SMOOTHING);
+    enter(d, ids::bl_test::kEnd, between(50), ids::bl_test::kSmoothing);
     EXPECT_EQ(s.B_ENDPT[0][0], 50);
-    for (int i = 0; i < 40; ++i) t::spin(d, IDC_BL_END_SPIN, -1);
+    for (int i = 0; i < 40; ++i) t::spin(d, ids::bl_test::kEndSpin, -1);
     EXPECT_EQ(s.B_ENDPT[0][0], 31);
-    EXPECT_EQ(d.item_text(IDC_BL_END), hz(31));
+    EXPECT_EQ(d.item_text(ids::bl_test::kEnd), hz(31));
     // Gain 1..7 of the list; the blank entry cannot be chosen.
-    t::select(d, IDC_BL_GAIN, 6);
+    t::select(d, ids::bl_test::kGain, 6);
     EXPECT_EQ(s.B_GAIN[0][0], 3);
-    t::select(d, IDC_BL_GAIN, 0);
+    t::select(d, ids::bl_test::kGain, 0);
     EXPECT_EQ(s.B_GAIN[0][0], 3);
-    EXPECT_EQ(d.cur_sel(IDC_BL_GAIN), 6);
-    t::click(d, IDC_BL_CH_C);
+    EXPECT_EQ(d.cur_sel(ids::bl_test::kGain), 6);
+    t::click(d, ids::bl_test::kChC);
     EXPECT_EQ(s.B_CH[0][0], 2);
-    t::click(d, IDC_BL_ON);
-    t::select(d, IDC_BL_GAIN, 1);
+    t::click(d, ids::bl_test::kOn);
+    t::select(d, ids::bl_test::kGain, 1);
     EXPECT_EQ(s.B_GAIN[0][0], 3);  // ignored while off
-    EXPECT_TRUE(d.is_item_enabled(IDC_BL_GAIN));
-    EXPECT_FALSE(d.is_item_enabled(IDC_BL_START));
+    EXPECT_TRUE(d.is_item_enabled(ids::bl_test::kGain));
+    EXPECT_FALSE(d.is_item_enabled(ids::bl_test::kStart));
 }
 
 TEST_F(ToolWindowsTest, R23OpeningChangesNothingUntilTheEngineerActs) {
@@ -439,24 +441,24 @@ TEST_F(ToolWindowsTest, R23OpeningChangesNothingUntilTheEngineerActs) {
     s.group_enabled[0][1] = 0;
     auto& d = open(Tool::r23);
     EXPECT_EQ(s.R23_END[0][0], 40);
-    EXPECT_EQ(d.item_text(IDC_R23_END), hz(199));
+    EXPECT_EQ(d.item_text(ids::r23_test::kEnd), hz(199));
     // Opening enables both display boxes; the On box follows the channels.
-    EXPECT_TRUE(d.is_item_enabled(IDC_R23_DISP_B));
-    EXPECT_TRUE(d.is_item_enabled(IDC_R23_SRC_D));
+    EXPECT_TRUE(d.is_item_enabled(ids::r23_test::kDispB));
+    EXPECT_TRUE(d.is_item_enabled(ids::r23_test::kSrcD));
     // A typed end maps straight to its point; below the start it is refused.
-    enter(d, IDC_R23_END, "25", IDC_R23_SMOOTHING);
+    enter(d, ids::r23_test::kEnd, "25", ids::r23_test::kSmoothing);
     EXPECT_EQ(s.R23_END[0][0], 199);
-    EXPECT_EQ(d.item_text(IDC_R23_END), hz(199));
-    enter(d, IDC_R23_END, hz(120), IDC_R23_SMOOTHING);
+    EXPECT_EQ(d.item_text(ids::r23_test::kEnd), hz(199));
+    enter(d, ids::r23_test::kEnd, hz(120), ids::r23_test::kSmoothing);
     EXPECT_EQ(s.R23_END[0][0], 120);
-    t::click(d, IDC_R23_DISP_D);
+    t::click(d, ids::r23_test::kDispD);
     EXPECT_EQ(s.R23_CH[0][0], 3);
-    EXPECT_FALSE(d.is_checked(IDC_R23_DISP_B));
-    t::click(d, IDC_R23_ON);
-    t::click(d, IDC_R23_ON);
-    EXPECT_FALSE(d.is_item_enabled(IDC_R23_DISP_B));
-    t::type(d, IDC_R23_START, "12345678901");
-    EXPECT_EQ(d.item_text(IDC_R23_START), "1234567");
+    EXPECT_FALSE(d.is_checked(ids::r23_test::kDispB));
+    t::click(d, ids::r23_test::kOn);
+    t::click(d, ids::r23_test::kOn);
+    EXPECT_FALSE(d.is_item_enabled(ids::r23_test::kDispB));
+    t::type(d, ids::r23_test::kStart, "12345678901");
+    EXPECT_EQ(d.item_text(ids::r23_test::kStart), "1234567");
 }
 
 }  // namespace
