@@ -200,7 +200,7 @@ struct EngineState {
     float point_frequencies[3][engine::kMaxPoints] = {};
     int per_point_levels = 0;
     // sample_rate entries, built at engine initialisation.
-    std::int32_t* sine_table = nullptr;
+    std::unique_ptr<std::int32_t[]> sine_table;
     int sine_table_size = 0;
     // Generator output scale and the analysis level factor.
     double output_scale = 0.4833;

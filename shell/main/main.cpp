@@ -2,14 +2,20 @@
 #include <cstdlib>
 
 #include "app/boxes.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
 #include "shell/gui/main_window.h"
 #include "shell/main/operator_script.h"
 
 namespace {
 
 // The one place the process ends early: a fatal box or a broken link, on the
-// GUI thread once every worker has been joined.
+// GUI thread once every worker has been joined. The exit's destructors free
+// what the driver streams from (the simulated station) in an order of their
+// own: the stream stops and the link closes first.
 void end_process(int code) {
+    close_instrument_audio();
+    free_sample_buffers();
     std::exit(code);
 }
 
