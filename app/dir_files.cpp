@@ -69,16 +69,22 @@ int create_missing_path(std::string_view in) {
             if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
         }
         bool last_failed = false;
+        int err = 0;
         while (!rest.empty()) {
             std::size_t cut = rest.find('\\');
             std::string_view part = rest.substr(0, cut);
             rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
             if (part.empty()) continue;
             built += part;
-            if (!sys::dir_exists(built)) last_failed = !sys::make_dir(built);
+            if (!sys::dir_exists(built)) {
+                last_failed = !sys::make_dir(built);
+                if (last_failed) err = errno;
+            }
             built += '\\';
         }
-        if (last_failed) show_error("Can not Create Path: " + path);
+        if (last_failed)
+            show_error("Can not Create Path: " + path +
+                       (err != 0 ? "\n" + sys::error_text(err) : std::string()));
     }
     return answer;
 }

@@ -174,6 +174,20 @@ int calibrated_system(const char* type_name) {
 
 }  // namespace
 
+std::uint16_t changed_ai_limit_kinds(const char* type_name) {
+    std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
+    if (!seek_type(g_setup_table, type_name)) return 0;
+    // The comparison's lines go to a work file that is never committed.
+    EntryWriter out(g_home_path, kTypeWorkFile);
+    Entry e{out};
+    const SetupSides sides(type_name);
+    compare_with_stored(e, sides, type_name, REASON_SAVE);
+    std::uint16_t kinds = 0;
+    for (int k = 0; k < AI_KINDS; ++k)
+        if (g_ai_limits_changed[k] == 1) kinds = static_cast<std::uint16_t>(kinds | 1u << k);
+    return kinds;
+}
+
 bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
                       int curve_kind) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);

@@ -56,6 +56,12 @@ enum ChangeReason : int {
 bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
                       int curve_kind);
 
+// The adaptive kinds (bit k for kind k) whose limit curves in system 0
+// differ from the stored type's, found as an entry finds them but with
+// nothing written, so that a save can ask about them before it logs. The
+// working curve buffers are left as an entry's comparison leaves them.
+std::uint16_t changed_ai_limit_kinds(const char* type_name);
+
 // Services of the adaptive limits, which build on the change log; the shell
 // installs every entry at start-up (see app/link_table.h). The opening and
 // closing of the AI LOG copies are the type database's links.

@@ -71,6 +71,50 @@ void reset_graph_state() {
     g_graph_sources = GraphSources{};
 }
 
+GraphDisplay take_graph_display() {
+    GraphDisplay d;
+    d.view = g_graph_view_state;
+    d.select = g_display_select;
+    d.own_panels[0] = g_phase_own_panel;
+    d.own_panels[1] = g_thd_own_panel;
+    d.own_panels[2] = g_bl_own_panel;
+    d.own_panels[3] = g_r23_own_panel;
+    d.own_panels[4] = g_hi2_own_panel;
+    d.partial_redraw = g_graph_partial_redraw;
+    d.quick_redraw = g_quick_redraw;
+    d.delta_mode = g_delta_mode;
+    d.delta_reference = g_delta_reference;
+    d.last_single_panel = g_last_single_panel;
+    std::copy_n(g_cursor_marks, 4, d.cursor_marks);
+    std::copy_n(g_line_marks, 2, d.line_marks);
+    std::copy_n(g_marker_lines, 2, d.marker_lines);
+    std::copy_n(&g_include_marks[0][0], 8, &d.include_marks[0][0]);
+    std::copy_n(g_window_mark_points, 4, d.window_mark_points);
+    return d;
+}
+
+void put_back_graph_display(const GraphDisplay& d) {
+    g_graph_view_state = d.view;
+    g_display_select = d.select;
+    g_phase_own_panel = d.own_panels[0];
+    g_thd_own_panel = d.own_panels[1];
+    g_bl_own_panel = d.own_panels[2];
+    g_r23_own_panel = d.own_panels[3];
+    g_hi2_own_panel = d.own_panels[4];
+    g_graph_partial_redraw = d.partial_redraw;
+    g_quick_redraw = d.quick_redraw;
+    g_delta_mode = d.delta_mode;
+    g_delta_reference = d.delta_reference;
+    g_last_single_panel = d.last_single_panel;
+    std::copy_n(d.cursor_marks, 4, g_cursor_marks);
+    std::copy_n(d.line_marks, 2, g_line_marks);
+    std::copy_n(d.marker_lines, 2, g_marker_lines);
+    std::copy_n(&d.include_marks[0][0], 8, &g_include_marks[0][0]);
+    std::copy_n(d.window_mark_points, 4, g_window_mark_points);
+    g_cursor_saved = 0;
+    g_cursor_background.reset();
+}
+
 void reset_cursor_marks() {
     std::fill_n(g_cursor_marks, 4, std::int16_t{-1});
 }

@@ -169,3 +169,26 @@ extern GraphSources g_graph_sources;
 
 // Every value above and of the record back to its program-start state.
 void reset_graph_state();
+
+// What a window may change of the values above for its own display: the
+// view record, the display selection, the marks and the redraw and readout
+// switches. A mode takes it as it is entered and puts it back when it is
+// left, so that nothing it changed shows in another window.
+struct GraphDisplay {
+    GraphViewState view{};
+    DisplaySelect select{};
+    int own_panels[5] = {};  // phase, THD, Bl, R-23, Hi-2
+    std::int16_t partial_redraw = 0;
+    std::int16_t quick_redraw = 0;
+    std::int16_t delta_mode = 0, delta_reference = 0;
+    std::int16_t last_single_panel = 0;
+    std::int16_t cursor_marks[4] = {-1, -1, -1, -1};
+    std::int16_t line_marks[2] = {-1, -1};
+    std::int16_t marker_lines[2] = {-1, -1};
+    std::int16_t include_marks[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    std::int16_t window_mark_points[4] = {-1, -1, -1, -1};
+};
+GraphDisplay take_graph_display();
+// Puts it back; no background is held under a cursor afterwards, so the
+// next paint draws the view whole.
+void put_back_graph_display(const GraphDisplay& d);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -74,9 +73,9 @@ std::optional<TsdRecord> decode_tsd(std::string_view bytes) {
     for (size_t i = 0; i < kTsFields.size(); ++i) {
         const std::uint64_t bits =
             get_u32(&in[8 * i]) | static_cast<std::uint64_t>(get_u32(&in[8 * i + 4])) << 32;
-        const double v = std::bit_cast<double>(bits);
-        if (!std::isfinite(v)) return std::nullopt;
-        r.params.*kTsFields[i] = v;
+        // Any value comes back as it was written, an infinite Qec (Zc = Re)
+        // among them: the parameters size and index nothing.
+        r.params.*kTsFields[i] = std::bit_cast<double>(bits);
     }
     get_text(r.model, &in[kTextOffset]);
     get_text(r.description, &in[kTextOffset + kTsTextSize]);

@@ -22,8 +22,9 @@ struct TsdRecord {
 
 // The texts end at their terminator; the bytes after it are written as 0.
 std::array<unsigned char, kTsdFileSize> encode_tsd(const TsdRecord& r);
-// Empty when the bytes are not a whole file: the wrong size or a value that
-// is not a number. Texts come back terminated, flags as 0 or 1.
+// Empty when the bytes are not a whole file (the wrong size). Every double
+// comes back bit for bit, infinities and NaN too; texts come back
+// terminated, flags as 0 or 1.
 std::optional<TsdRecord> decode_tsd(std::string_view bytes);
 
 // The program's record (modes_state) and a file. Each returns an empty text

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "app/boxes.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/run_state.h"
+#include "run/whole_appends.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -14,11 +16,15 @@ bool log_on() {
     return g_hw_config[18] == 1;
 }
 
+std::string ave_log_path() {
+    return std::string(g_stat_path) + "V7_AVE.TXT";
+}
+
 }  // namespace
 
 void open_ave_log() {
     if (!log_on() || run_state.ave_log_file) return;
-    const std::string path = std::string(g_stat_path) + "V7_AVE.TXT";
+    const std::string path = ave_log_path();
     run_state.ave_log_file = sys::open_file(path, "a");
     if (!run_state.ave_log_file) {
         if (std::FILE* f = sys::open_file(path, "w")) std::fclose(f);
@@ -28,10 +34,19 @@ void open_ave_log() {
 
 void write_ave_log_line(float level, int group, int system) {
     if (!log_on() || !run_state.ave_log_file || system < 0 || system >= SYSTEM_COUNT) return;
-    std::fprintf(run_state.ave_log_file, "\"%.12s\",\"%.12s\",%6.2f,%2d\n", g_type_name[system],
-                 sys::g_date_stamp, static_cast<double>(level), group);
+    char line[128];
+    // The text stream's line end, written as one record with the line.
+    std::snprintf(line, sizeof line, "\"%.12s\",\"%.12s\",%6.2f,%2d\r\n", g_type_name[system],
+                  sys::g_date_stamp, static_cast<double>(level), group);
+    const std::string path = ave_log_path();
+    std::uint64_t at = 0;
     // The unit's line is on the disk before its verdict is shown.
-    sys::flush_to_disk(run_state.ave_log_file);
+    int err = 0;
+    const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at, err);
+    if (result == UnitAppend::written) return;
+    show_error("V7_AVE.TXT could not be written: " + path +
+               (err != 0 ? "\n" + sys::error_text(err) : std::string()) +
+               (result == UnitAppend::torn ? "\n" + torn_store_message(path) : std::string()));
 }
 
 void close_ave_log() {

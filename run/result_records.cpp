@@ -1,6 +1,7 @@
 #include "run/result_records.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
 #include "run/value_texts.h"
+#include "run/whole_appends.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -151,7 +153,9 @@ bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
            std::memcmp(head, expected.data(), 17) == 0 && fseeko(f, at, SEEK_SET) == 0;
 }
 
-bool write_text_line(const StatResult& r, int s, int k) {
+// `torn`: it failed and its part could not be taken out of the file; `why`:
+// the system's reason for the failure.
+bool write_text_line(const StatResult& r, int s, int k, bool& torn, std::string& why) {
     const std::string folder = stat_result_folder(s);
     if (folder.empty()) return false;
     const std::string path = folder + kTextName;
@@ -160,14 +164,19 @@ bool write_text_line(const StatResult& r, int s, int k) {
         if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
         f = sys::open_file(path, "ab");
     }
-    if (!f) return false;
+    if (!f) {
+        why = sys::error_text(errno);
+        return false;
+    }
     const std::string line = stat_text_line(r);
-    bool ok = fseeko(f, 0, SEEK_END) == 0;
-    const std::int64_t at = ok ? ftello(f) : -1;
-    ok = ok && at >= 0 && std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
-         sys::flush_in_batch(f);
+    std::uint64_t end = 0;
+    int err = 0;
+    const UnitAppend result = append_unit_record(f, path, line, end, err);
+    if (result != UnitAppend::written) why = sys::error_text(err);
     std::fclose(f);
-    if (!ok) return false;
+    torn = result == UnitAppend::torn;
+    if (result != UnitAppend::written) return false;
+    const auto at = static_cast<std::int64_t>(end);
     const auto serial = static_cast<std::int64_t>(line.find(", Sn=") + 5);
     for (int j = 0; j < CHAIN_STEPS; ++j)
         if (run_state.serial_step_flags[j] == 1) {
@@ -205,7 +214,7 @@ void release_type_table() {
     run_state.type_stat_table = nullptr;
 }
 
-bool write_table_record(const StatResult& r, int s, int k) {
+bool write_table_record(const StatResult& r, int s, int k, std::string& why) {
     dbase::Table* t = chosen_table(s, true);
     bool ok = false;
     if (t && !dbase::failed(t->append_start())) {
@@ -213,6 +222,7 @@ bool write_table_record(const StatResult& r, int s, int k) {
         TableRecord out(t);
         write_record(out, stat_table_fields(), RecordPlace{s, k, &r});
         ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
+        if (!ok) why = t->context().error_reason();
         if (ok) {
             run_state.dbf_record_number[k] = t->record_number();
             run_state.dbf_record_path[k] = table_path(s);
@@ -348,12 +358,17 @@ bool write_stat_result(const UnitRecord& rec, int step) {
     if (type_folder_chosen(s) && is_contained_path(g_setup.STAT_PATH[s]))
         ensure_config_path(g_setup.STAT_PATH[s], PATH_SIZE);
     const StatResult r = make_stat_result(rec, k);
-    const bool ok = text_form() ? write_text_line(r, s, k) : write_table_record(r, s, k);
+    bool torn = false;
+    std::string why;
+    const bool ok =
+        text_form() ? write_text_line(r, s, k, torn, why) : write_table_record(r, s, k, why);
     if (!ok) {
         const std::string folder = stat_result_folder(s);
-        show_error(std::string("The result of this unit could not be written to ") +
-                   (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
-                   (text_form() ? kTextName : kTableName));
+        const std::string path = (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
+                                 (text_form() ? kTextName : kTableName);
+        show_error("The result of this unit could not be written to " + path +
+                   (why.empty() ? std::string() : "\n" + why) +
+                   (torn ? "\n" + torn_store_message(path) : std::string()));
     }
     return ok;
 }
@@ -405,7 +420,10 @@ std::int16_t prepare_stat_table() {
                 run_state.stat_context.create(path, table_field_list());
         } else if (sys::file_exists(path)) {
             // Never create over a table that exists but does not open.
-            show_error("V7STAT.DBF exists but cannot be opened: " + path);
+            const dbase::Context& ctx = run_state.stat_context;
+            show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +
+                       (ctx.error_reason().empty() ? dbase::describe(ctx.error_code())
+                                                   : ctx.error_reason()));
         } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
             show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why);
             run_state.stat_table_missing = true;

@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "run/stat_data_file.h"
 #include "run/unit_stores.h"
+#include "run/whole_appends.h"
 #include "settings/settings_state.h"
 
 namespace {
@@ -24,7 +25,11 @@ void log_repair(const std::string& path) {
 }
 
 RepairResult cut_to(const std::string& path, std::uint64_t size) {
-    if (!sys::truncate_file(path, size)) return RepairResult::failed;
+    if (!sys::truncate_file(path, size)) {
+        // Nothing is appended after it until it is cut.
+        note_torn_store(path, size);
+        return RepairResult::failed;
+    }
     log_repair(path);
     return RepairResult::repaired;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run/ave_log.h"
 #include "run/c2_current.h"
@@ -25,6 +26,11 @@
 #include "run/unit_loop.h"
 #include "run/unit_verdict.h"
 #include "run/value_texts.h"
+
+struct TornStore {
+    std::string path;
+    std::uint64_t boundary = 0;
+};
 
 struct ProductionRunState {
     // --- The averages log ---
@@ -161,6 +167,9 @@ struct ProductionRunState {
     std::int64_t dat_serial_offset[CHAIN_STEPS]{};
     std::int16_t dat_record_stored[CHAIN_STEPS]{};
     std::string dat_record_path[CHAIN_STEPS];
+    // Files whose last record could not be cut back after a failed append,
+    // with the boundary to cut them to.
+    std::vector<TornStore> torn_stores;
     // The dB offset stored with each curve block, per system and group.
     double curve_unit_offset[SYSTEM_COUNT][7]{};
 

@@ -1,6 +1,7 @@
 #include "run/stat_data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "run/run_state.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
+#include "run/whole_appends.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
@@ -202,24 +204,27 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
         f = sys::open_file(path, "ab");
     }
-    bool ok = false;
-    if (f && fseeko(f, 0, SEEK_END) == 0) {
-        const std::int64_t at = ftello(f);
-        // One write: a failure leaves at most this record incomplete.
-        ok = at >= 0 && std::fwrite(record.data(), 1, record.size(), f) == record.size() &&
-             sys::flush_in_batch(f);
-        if (ok) {
-            run_state.dat_record_offset[k] = at;
-            run_state.dat_serial_offset[k] = at + kSerialOffset;
-            run_state.dat_record_stored[k] = 1;
-            run_state.dat_record_path[k] = path;
-        }
+    UnitAppend result = UnitAppend::failed;
+    std::uint64_t at = 0;
+    int err = f ? 0 : errno;
+    if (f) {
+        const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
+        result = append_unit_record(f, path, bytes, at, err);
+        std::fclose(f);
     }
-    if (f) std::fclose(f);
-    if (!ok)
-        show_error("V7M_STAT.DAT could not be written: " +
-                   (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path));
-    return ok;
+    if (result == UnitAppend::written) {
+        run_state.dat_record_offset[k] = static_cast<std::int64_t>(at);
+        run_state.dat_serial_offset[k] = static_cast<std::int64_t>(at) + kSerialOffset;
+        run_state.dat_record_stored[k] = 1;
+        run_state.dat_record_path[k] = path;
+        return true;
+    }
+    std::string message = "V7M_STAT.DAT could not be written: " +
+                          (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path);
+    if (err != 0) message += "\n" + sys::error_text(err);
+    if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
+    show_error(message);
+    return false;
 }
 
 namespace {

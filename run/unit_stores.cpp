@@ -21,6 +21,7 @@
 #include "run/run_snapshot.h"
 #include "run/run_state.h"
 #include "run/stat_data_file.h"
+#include "run/whole_appends.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -92,8 +93,10 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
         const std::string folder = stat_result_folder(s);
         if (!folder.empty()) {
             const std::string path = folder + (text_form() ? "V7STAT.TXT" : "V7STAT.DBF");
+            // A torn tail is no part of the file: it begins at its boundary.
             const std::uint64_t before =
-                text_form() ? sys::file_size(path).value_or(0) : table_count(path);
+                text_form() ? torn_store_boundary(path).value_or(sys::file_size(path).value_or(0))
+                            : table_count(path);
             text += "Result=" + std::to_string(before) + "|" + path + "\n";
             any = true;
         }
@@ -101,7 +104,9 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     const std::string data_folder = stat_data_folder(s);
     if (data_due && !data_folder.empty()) {
         const std::string path = data_folder + "V7M_STAT.DAT";
-        text += "Data=" + std::to_string(sys::file_size(path).value_or(0)) + "|" + path + "\n";
+        const std::uint64_t before =
+            torn_store_boundary(path).value_or(sys::file_size(path).value_or(0));
+        text += "Data=" + std::to_string(before) + "|" + path + "\n";
         any = true;
     }
     if (!any) return;
@@ -119,6 +124,8 @@ void end_unit_counts() {
     finish_unit_syncs();
     if (g_home_path[0] == '\0') return;
     keep_run_counts();
+    // The next start cuts a tail that could not be cut now, from the mark.
+    if (!run_state.torn_stores.empty()) return;
     const std::string path = settings::home_file(g_home_path, kUnitStoresFile);
     if (sys::file_exists(path)) sys::remove_file(path);
 }

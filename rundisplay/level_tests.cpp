@@ -104,9 +104,9 @@ std::int16_t classify_group(int system, int reference, int value, int step) {
         // TOL numbers are 1-based: n and n + 7 for P1..P7, n + 7 and n + 15 after.
         const int high = tol[(n <= 7 ? n : n + 7) - 1];
         const int low = tol[(n <= 7 ? n + 7 : n + 15) - 1];
-        // A window needs both bounds: an unset one (-1) would stretch it over
-        // every value on its open side.
-        if (high < 0 || low < 0) continue;
+        // An unset bound takes part as -1: a window open below reaches down to
+        // reference - 2048, one open above holds nothing over it.
+        if (high < 0 && low < 0) continue;
         if (reference + low - 2047 <= value && value <= reference + high - 2047)
             return static_cast<std::int16_t>(n);
     }

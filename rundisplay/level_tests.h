@@ -41,8 +41,8 @@ int compute_band_average_raw(int system, int step);
 // FAVE_END and below POINT. Otherwise the band average is not active.
 bool band_average_defined(int system, int step);
 // The first of the groups 1..15 whose window around `reference` holds
-// `value` (codes); 0 when none does. A group with an unset bound has no
-// window.
+// `value` (codes); 0 when none does. A group with both bounds unset has no
+// window; a single unset bound counts as -1.
 std::int16_t classify_group(int system, int reference, int value, int step);
 // "P1".."P7", " 0", "M1".."M7"; "??" for 0.
 const char* group_name(int group);

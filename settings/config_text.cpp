@@ -1,5 +1,7 @@
 #include "settings/config_text.h"
 
+#include <cerrno>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -133,18 +135,27 @@ std::string home_file(std::string_view home, std::string_view name) {
 }
 
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
-                                   std::string_view bytes, const char* mode) {
+                                   std::string_view bytes, const char* mode, std::string* why) {
     std::string target = home_file(home, name);
     std::string temp = target + "~";
+    auto failed = [&](ReplaceResult r, int err) {
+        if (why)
+            *why = sys::to_native(target).string() +
+                   (err != 0 ? "\n" + sys::error_text(err) : std::string());
+        return r;
+    };
     std::FILE* f = sys::open_file(temp, mode);
-    if (!f) return ReplaceResult::CannotCreate;
+    if (!f) return failed(ReplaceResult::CannotCreate, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = sys::flush_to_disk(f) && ok;
+    int err = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
+    if (!ok && err == 0) err = errno;
     ok = ok && sys::replace_file(temp, target) == 0;
+    if (!ok && err == 0) err = errno;
     if (!ok) {
         sys::remove_file(temp);
-        return ReplaceResult::WriteFailed;
+        return failed(ReplaceResult::WriteFailed, err);
     }
     return ReplaceResult::Done;
 }

@@ -65,8 +65,10 @@ std::string home_file(std::string_view home, std::string_view name);
 enum class ReplaceResult { Done, CannotCreate, WriteFailed };
 // Writes the bytes to a new file beside home\name, flushes it and renames it
 // into place; on any failure the old file stays. `mode` is "w" (text, CR LF)
-// or "wb".
+// or "wb". On failure `why` (when given) names the file and the system's
+// reason, for the box that reports it.
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
-                                   std::string_view bytes, const char* mode);
+                                   std::string_view bytes, const char* mode,
+                                   std::string* why = nullptr);
 
 }  // namespace settings

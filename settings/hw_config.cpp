@@ -301,14 +301,15 @@ int read_hw_config_file(std::string_view home) {
 void write_hw_config_file(std::string_view home) {
     if (g_hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_asio_buffer_size = g_buffer_size_source();
-    switch (replace_file_in_home(home, kHwConfigFile, compose_hw_config(), "w")) {
+    std::string why;
+    switch (replace_file_in_home(home, kHwConfigFile, compose_hw_config(), "w", &why)) {
         case ReplaceResult::Done:
             break;
         case ReplaceResult::CannotCreate:
-            show_fatal_error("ERROR: create z950-hw-config-file ??");
+            show_fatal_error(std::string("ERROR: create z950-hw-config-file ??") + "\n" + why);
             break;
         case ReplaceResult::WriteFailed:
-            show_fatal_error("ERROR: in write z950-hw-config-file ??");
+            show_fatal_error(std::string("ERROR: in write z950-hw-config-file ??") + "\n" + why);
             break;
     }
 }

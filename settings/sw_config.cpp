@@ -351,14 +351,15 @@ void read_sw_config(std::string_view home) {
 
 void write_sw_config(std::string_view home) {
     log_global_settings_changes(home);
-    switch (replace_file_in_home(home, kSwConfigFile, compose_sw_config(), "w")) {
+    std::string why;
+    switch (replace_file_in_home(home, kSwConfigFile, compose_sw_config(), "w", &why)) {
         case ReplaceResult::Done:
             break;
         case ReplaceResult::CannotCreate:
-            show_fatal_error("-glo 3, ERROR: no sw-config-file found ??");
+            show_fatal_error(std::string("-glo 3, ERROR: no sw-config-file found ??") + "\n" + why);
             break;
         case ReplaceResult::WriteFailed:
-            show_fatal_error("-glo 4, ERROR: write sw-config-file ??");
+            show_fatal_error(std::string("-glo 4, ERROR: write sw-config-file ??") + "\n" + why);
             break;
     }
 }

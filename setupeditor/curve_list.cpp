@@ -326,7 +326,9 @@ double CurveList::to_value(int i, int raw) const {
 }
 
 // The inverse of the shown value: the 12-bit point whose value lies
-// nearest, so that a written value reads back as the point it came from.
+// nearest, so that a value written finer than the 12-bit steps reads back as
+// the point it came from. A point's frequency is written to 0.1 Hz only:
+// test points closer than that cannot come back apart (Write File says so).
 int CurveList::to_raw(int i, double x) const {
     int best = 0;
     double best_d = std::fabs(to_value(i, 0) - x);
@@ -361,16 +363,37 @@ std::string CurveList::file_line(int i) const {
            value_text(i, "%-8.6f", "%-7.3f", "%-7.2f") + "\r\n";
 }
 
-int CurveList::frequency_to_point(std::string_view text) {
-    double x = 0;
-    if (!parse_decimal(text, x)) x = 0;
+int CurveList::nearest_point(double x) const {
     const float* f = point_frequencies(0);
     const int n = point_count();
     int best = 0;
     for (int i = 1; i < n; ++i)
         if (std::fabs(f[i] - x) < std::fabs(f[best] - x)) best = i;
+    return best;
+}
+
+int CurveList::frequency_to_point(std::string_view text) {
+    double x = 0;
+    if (!parse_decimal(text, x)) x = 0;
+    const int best = nearest_point(x);
     point_index[best] = best;
     return best;
+}
+
+int CurveList::points_read_back() const {
+    // Of the points that read back onto one test point, the last line wins.
+    int last_line_of[kPoints];
+    std::fill(std::begin(last_line_of), std::end(last_line_of), -1);
+    for (int i = 0; i < kPoints; ++i) {
+        if (point_index[i] < 0) continue;
+        double x = 0;
+        parse_decimal(format("%7.1f", point_frequencies(0)[i]), x);
+        last_line_of[nearest_point(x)] = i;
+    }
+    int back = 0;
+    for (int j = 0; j < kPoints; ++j)
+        if (last_line_of[j] == j) ++back;
+    return back;
 }
 
 void CurveList::refresh(DialogControls& c) const {
@@ -531,6 +554,13 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
         show_error("-ecl 1, ERROR in write " + path + " !!!");
         return false;
     }
+    const int listed = listed_count(), back = points_read_back();
+    if (back < listed) {
+        show_warning(nullptr, "Only " + std::to_string(back) + " of the " + std::to_string(listed) +
+                                  " points come back from " + path +
+                                  ":\ntest points closer than 0.1 Hz are written with one "
+                                  "frequency and read back as one point.");
+    }
     return true;
 }
 
@@ -541,15 +571,21 @@ bool CurveList::read_file(DialogControls& c, const std::string& path) {
         return false;
     }
     constexpr std::size_t kLongestLine = 48;
+    std::string_view text = *bytes;
+    // A byte-order mark some editors put first is no part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::string line;
-    int line_number = 0;
+    int line_number = 0, points_read = 0;
     bool ok = true;
-    for (char ch : *bytes) {
-        if (ch != '\n') {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
+        // CR LF, LF and CR alone each end a line.
+        if (ch != '\n' && ch != '\r') {
             line += ch;
             if (line.size() > kLongestLine) break;
             continue;
         }
+        if (ch == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
         ++line_number;
         const std::size_t first = line.find(';');
         if (first == std::string::npos) break;
@@ -576,7 +612,13 @@ bool CurveList::read_file(DialogControls& c, const std::string& path) {
         const char flag = second > first + 1 ? line[first + 1] : ' ';
         point_slope[i] = flag == 'S' || flag == 's' ? 1 : 0;
         point_value[i] = to_raw(i, x);
+        ++points_read;
         line.clear();
+    }
+    if (ok && points_read == 0) {
+        show_error("-ecl 4, ERROR in read " + path +
+                   ", no line of the file holds a point (frequency;flag;value) !!!");
+        ok = false;
     }
     refresh(c);
     c.enable(kWriteFile, listed_count() > 0);

@@ -45,9 +45,15 @@ class CurveList {
     // The file the dialogs propose: folder (when it is a drive path), type
     // name and the curve's suffix, ".txt".
     std::string proposed_file_name() const;
-    // Both report a file that cannot be opened or written; false then.
+    // Both report a file that cannot be opened or written, and a file that
+    // holds no point; false then. CR LF, LF and CR end a line; a leading
+    // byte-order mark is skipped. Write File warns when test points lie so
+    // close that their file lines cannot tell them apart.
     bool write_file(DialogControls& c, const std::string& path);
     bool read_file(DialogControls& c, const std::string& path);
+    // How many of the listed points a file written now gives back on their
+    // own test points.
+    int points_read_back() const;
 
     // The list box line of a listed point, and the text file line.
     std::string list_line(int i) const;
@@ -64,6 +70,7 @@ class CurveList {
     int slope_pending = 0;
 
   private:
+    int nearest_point(double hz) const;
     void clear_points();
     void refresh(DialogControls& c) const;
     void set_slope(DialogControls& c, int on);

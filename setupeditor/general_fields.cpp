@@ -109,9 +109,10 @@ void start_frequency(DialogControls& c) {
 void stop_frequency(DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kStop), 5);
-    // The sweep plan takes nothing above the rate's highest frequency.
+    // 50000 at 192 kHz, else 30000, and never above the rate's highest
+    // frequency, which the sweep plan takes no further.
     const int max = g_setup_editor_links.max_frequency();
-    const long m = max > 0 ? max : 30000;
+    const long m = max == 50000 ? 50000 : max > 0 ? std::min(max, 30000) : 30000;
     if (v > m) {
         d.END_FREQ = m;
         c.set_text(kStop, format("%ld", m));
@@ -440,11 +441,11 @@ void name_focus_lost(DialogControls& c) {
     EditParZ9Members& d = w();
     const std::string name = padded_name(d.TYPE);
     copy_member(d.TYPE, sizeof d.TYPE, name);
+    // A new type: the chain and the master belong to the old one; the
+    // description is the engineer's, and a copy usually keeps it.
     if (name != padded_name(g_type_name[0])) {
-        d.MEMO[0] = '\0';
         d.CHAIN[0] = '\0';
         d.has_master = 0;
-        c.set_text(kDescription, "");
         c.set_text(kChain, "");
     }
 }

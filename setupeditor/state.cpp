@@ -37,7 +37,7 @@ std::vector<std::string> missing_entries(const SetupEditorLinks& links) {
     Z950_CHECK(write_ai_curves);
     Z950_CHECK(delete_ai_type);
     Z950_CHECK(write_change_log);
-    Z950_CHECK(ai_limits_changed);
+    Z950_CHECK(changed_ai_limit_kinds);
     Z950_CHECK(enter_reference_mode);
     Z950_CHECK(run_save_curve_dialog);
     Z950_CHECK(run_delete_curve_dialog);

@@ -129,8 +129,9 @@ struct SetupEditorLinks {
     // false when either failed and was reported: the change must not go on.
     bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
                              int tables_open, int curve_kind) = missing_link;
-    // 1 when the last entry found the limits of adaptive kind k changed.
-    std::int16_t (*ai_limits_changed)(int kind) = missing_link;
+    // The adaptive kinds (bit k) whose limits an entry would find changed;
+    // nothing is written.
+    std::uint16_t (*changed_ai_limit_kinds)(const char* type_name) = missing_link;
 
     // --- the loop's other dialogs and modes ----------------------------------
     // The Reference mode over the setup just written; returns when its

@@ -298,14 +298,19 @@ bool save_type_setup(int reason) {
 }
 
 void save_as_reference() {
-    if (!log_type_save(kReasonSave)) return;
-    int refused = 0;
+    // The adaptive questions come before the entry: a No stores nothing, so
+    // nothing may be logged either.
     if (g_setup.AI_ON[0] == 1) {
+        keep_working_curves();
+        const std::uint16_t changed = links().changed_ai_limit_kinds(name());
+        restore_working_curves();
+        int refused = 0;
         for (int kind = 0; kind < AI_KINDS; ++kind) {
-            if (links().ai_limits_changed(kind) == 1 && ask_save_ai_changed(kind) != 0) ++refused;
+            if ((changed >> kind & 1u) != 0 && ask_save_ai_changed(kind) != 0) ++refused;
         }
+        if (refused > 0) return;
     }
-    if (refused > 0) return;
+    if (!log_type_save(kReasonSave)) return;
 
     const SaveUnderWay save;
     if (!write_setup_or_fatal()) return;

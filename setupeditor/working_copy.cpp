@@ -72,6 +72,33 @@ bool at_192k() {
     return g_setup_editor_links.max_frequency() == 50000;
 }
 
+// A filter as the setup holds it.
+struct StoredFilter {
+    std::int16_t type, har;
+    double fbw;
+    std::int16_t gain, disp;
+    bool operator==(const StoredFilter&) const = default;
+};
+
+// What "Save && exit" and "Reference" store of filter f: a filter that is
+// not ticked is stored off, and channel C's gain only on the absolute display.
+StoredFilter filter_to_store(const EditParZ9Members& d, int f, int flag) {
+    const bool on = flag == 1 && (f != 1 || d.LIN_LOG[GROUP_C] == 0);
+    StoredFilter r;
+    r.type = on ? d.F_TYPE[f] : std::int16_t{0};
+    r.har = d.F_HAR[f];
+    r.fbw = edit_fields::is_fixed_frequency(d.F_TYPE[f]) ? d.f_freq[f] : d.F_FBW[f];
+    r.gain = f == 1 && d.F_DISP[f] >= 1 ? std::int16_t{0} : d.F_GAIN[f];
+    r.disp = d.F_DISP[f];
+    return r;
+}
+
+StoredFilter filter_in_setup(int f) {
+    const int sf = setup_filter(f);
+    return {g_setup.filter_type[0][sf], g_setup.filter_har[0][sf], g_setup.filter_fbw[0][sf],
+            setup_filter_gain(f), setup_filter_display(f)};
+}
+
 }  // namespace
 
 void build_working_copy() {
@@ -180,12 +207,61 @@ void refresh_after_reference() {
     // The kept values are the engineer's, not the setup's: the setup holds
     // 0 for a delay that is switched off.
     const EditParZ9Members before = w();
+    int flags[3];
+    for (int f = 0; f < 3; ++f) flags[f] = filter_flag(f);
     build_working_copy();
     EditParZ9Members& d = w();
     d.kept_p_delay = before.kept_p_delay;
     d.kept_s_delay = before.kept_s_delay;
     for (int ch = 0; ch < 4; ++ch) d.kept_gain[ch] = before.kept_gain[ch];
+    // What the setup does not hold stays as the engineer left it: the
+    // settings of a filter stored off, channel C's gain on a relative
+    // display, a fixed filter's bandwidth, the I/O row the type does not set.
+    // A filter the Reference mode changed is taken from the setup.
+    for (int f = 0; f < 3; ++f) {
+        if (filter_in_setup(f) != filter_to_store(before, f, flags[f])) continue;
+        filter_flag(f) = flags[f];
+        d.F_TYPE[f] = before.F_TYPE[f];
+        d.F_HAR[f] = before.F_HAR[f];
+        d.F_FBW[f] = before.F_FBW[f];
+        d.f_freq[f] = before.f_freq[f];
+        d.F_GAIN[f] = before.F_GAIN[f];
+        d.F_DISP[f] = before.F_DISP[f];
+    }
+    if (g_hw_config[kHwIoSwitchMode] != kIoSwitchFromType) d.IO_8_15 = before.IO_8_15;
 }
+
+namespace {
+
+// A test shown over a channel that is off would reject units without a
+// sign on the Run screen, so the write-back switches it off (below); the
+// engineer is told first and may turn the channel on instead.
+bool tests_on_off_channels_confirmed(ui::Window* owner) {
+    const int s = 0, k = 0;
+    const EditParZ9Members& d = st().dialog;
+    static const char* const kChannel[] = {"A", "B", "C", "D"};
+    struct Test {
+        const char* name;
+        int on, channel, lowest;  // lowest: the first channel the rule looks at
+    };
+    const Test tests[] = {{"phase", g_setup.P_ON[k][s], g_setup.P_CH[k][s], GROUP_A},
+                          {"THD", g_setup.T_ON[k][s], g_setup.T_CH[k][s], GROUP_B}};
+    for (const Test& t : tests) {
+        if (t.on != 1 || t.channel < t.lowest || t.channel > GROUP_D || t.channel == GROUP_C ||
+            d.VALID[t.channel] != 0)
+            continue;
+        const std::string name = t.name;
+        const std::string question = "The " + name + " test is shown over channel " +
+                                     kChannel[t.channel] +
+                                     ", which is off.\nIt is switched off unless the channel is "
+                                     "turned on.\nSwitch the " +
+                                     name + " test off?";
+        if (ask_yes_no_parent(question, "Test on a channel that is off", owner) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool write_back_working_copy(bool reference, ui::Window* owner) {
     const int s = 0, k = 0;
@@ -205,6 +281,7 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
             g_setup.POINT[s], d.POINT);
         if (ask_yes_no_parent(question, "Do You want to continue.", owner) != 0) return false;
     }
+    if (!tests_on_off_channels_confirmed(owner)) return false;
 
     copy_text(g_type_name[s], sizeof g_type_name[s], d.TYPE);
     copy_text(g_setup.MEMO[s], sizeof g_setup.MEMO[s], d.MEMO);
@@ -276,16 +353,12 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
 
     for (int f = 0; f < 3; ++f) {
         const int sf = setup_filter(f);
-        const bool on = filter_flag(f) == 1 && (f != 1 || d.LIN_LOG[GROUP_C] == 0);
-        g_setup.filter_type[s][sf] = on ? d.F_TYPE[f] : 0;
-        g_setup.filter_har[s][sf] = d.F_HAR[f];
-        g_setup.filter_fbw[s][sf] =
-            edit_fields::is_fixed_frequency(d.F_TYPE[f]) ? d.f_freq[f] : d.F_FBW[f];
-        if (f == 1)
-            setup_filter_gain(f) = d.F_DISP[f] < 1 ? d.F_GAIN[f] : 0;
-        else
-            setup_filter_gain(f) = d.F_GAIN[f];
-        setup_filter_display(f) = d.F_DISP[f];
+        const StoredFilter stored = filter_to_store(d, f, filter_flag(f));
+        g_setup.filter_type[s][sf] = stored.type;
+        g_setup.filter_har[s][sf] = stored.har;
+        g_setup.filter_fbw[s][sf] = stored.fbw;
+        setup_filter_gain(f) = stored.gain;
+        setup_filter_display(f) = stored.disp;
     }
     // C2 is measured exactly when channel C's filter is stored.
     g_c2_available[s] = g_setup.filter_type[s][2] != 0 ? 1 : 0;

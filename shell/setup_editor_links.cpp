@@ -7,7 +7,6 @@
 #include "adaptive/tables.h"
 #include "app/boxes.h"
 #include "changelog/change_log.h"
-#include "changelog/state.h"
 #include "engine/analysis_state.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
@@ -44,9 +43,7 @@ void install_setup_editor_links() {
     l.write_ai_curves = write_ai_curves;
     l.delete_ai_type = delete_ai_type;
     l.write_change_log = changelog::write_change_log;
-    l.ai_limits_changed = [](int kind) -> std::int16_t {
-        return kind >= 0 && kind < AI_KINDS ? changelog::g_ai_limits_changed[kind] : 0;
-    };
+    l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
     l.enter_reference_mode = enter_reference_mode;
     l.run_save_curve_dialog = run_save_curve_dialog;
     l.run_delete_curve_dialog = run_delete_curve_dialog;

@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/folder_lock.h"
 #include "platform/sys/timing.h"
 #include "run/result_repair.h"
 #include "settings/calibration.h"
@@ -39,7 +40,18 @@ std::string in_home(std::string_view home, const char* name) {
     return std::string(home) + "\\" + name;
 }
 
+constexpr const char* kFolderLockFile = "Z950.LCK";
+
 }  // namespace
+
+bool hold_program_folder(sys::FolderLock& lock, std::string_view home) {
+    if (lock.take(std::string(home), kFolderLockFile) != sys::FolderLock::Outcome::held)
+        return true;
+    const std::string text = "The Z950 program is already running in this folder (process " +
+                             std::to_string(lock.holder()) + ").";
+    error_message(text.c_str());
+    return false;
+}
 
 void start_up_settings(std::string_view home) {
     engine_state.asio_setup_done = 0;

@@ -7,6 +7,10 @@
 
 #include <string_view>
 
+namespace sys {
+class FolderLock;
+}
+
 // The instrument link's part, installed by install_links().
 struct InstrumentSteps {
     // 0 ready, 1 driver missing or its set-up failed, 2 it does not initialise.
@@ -26,6 +30,12 @@ struct InstrumentSteps {
     void (*control_panel)();
 };
 extern InstrumentSteps g_instrument_steps;
+
+// One program per station: takes the lock on the program folder `home`
+// (native path). False when another program holds it: its box has been
+// shown and the caller ends before touching a file. A folder that cannot
+// hold the lock file does not stop the program.
+bool hold_program_folder(sys::FolderLock& lock, std::string_view home);
 
 // Steps before the main window: working state, home folder, the setups'
 // start values, Z950-SW.CFG and the values derived from its font size.

@@ -70,17 +70,21 @@ bool copy_over(const fs::path& from, const fs::path& to) {
 }
 
 // The demo's measurement: 20 Hz to 20 kHz at 5 V, channel A the microphone,
-// C the impedance, the polarity pulse on A, the distortion of A above the
-// fundamental (where a rubbing coil rings). B and D are not wired on the
-// station.
+// B the voltage at the unit's terminals (input 12), C the impedance, the
+// polarity pulse on A, the distortion of A above the fundamental (where a
+// rubbing coil rings) shown over B's panel, the one a distortion can be shown
+// over. D is not wired on the station.
 void set_demo_setup(const Settings& s) {
     set_setup_defaults();
     set_speaker_type(kPoints);
     auto& t = g_setup;
     copy_text(t.MEMO[0], MEMO_SIZE, "Demo type, limits from 20 units");
-    t.group_enabled[0][1] = t.group_enabled[0][3] = 0;
+    t.group_enabled[0][GROUP_B] = 1;
+    t.group_enabled[0][GROUP_D] = 0;
+    t.channel_options.MUX[0][GROUP_B] = 12;
     t.T_ON[0][0] = 1;
-    t.T_IN[0][0] = 0;
+    t.T_IN[0][0] = GROUP_A;
+    t.T_CH[0][0] = GROUP_B;
     t.OUT_LEVEL2[0] = kLevel;
     // The phase reference: the sound's way to the microphone beyond the
     // interface's own delay (hardware p36), as the station is built.
@@ -91,7 +95,7 @@ void set_demo_setup(const Settings& s) {
 }
 
 struct Curves {
-    std::vector<std::vector<int>> a, c, thd;
+    std::vector<std::vector<int>> a, b, c, thd;
 };
 
 // Per point over the units: mean +- max(k sigma, floor); one-sided (an
@@ -147,10 +151,12 @@ bool learn(Curves& curves) {
         measure_unit(rec);
         if (engine_state.measurement_failed) return fail("a measurement failed");
         curves.a.push_back(block(GROUP_A));
+        curves.b.push_back(block(GROUP_B));
         curves.c.push_back(block(GROUP_C));
         curves.thd.push_back(block(GROUP_THD));
     }
     set_limits(curves.a, limit_channel_offset(0, GROUP_A), 4, 3, false);
+    set_limits(curves.b, limit_channel_offset(0, GROUP_B), 4, 3, false);
     set_limits(curves.c, limit_channel_offset(0, GROUP_C), 4, 2, false);
     set_limits(curves.thd, limit_block_offset(LIMIT_THD, 0), 4, 6, true);
     return true;

@@ -1,6 +1,7 @@
 #include "transfer/export.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +60,12 @@ std::string export_companion_path(std::string_view export_path) {
     const std::size_t dot = export_path.find_last_of('.');
     if (dot == std::string_view::npos || dot < name_at || export_path.size() - dot < 3)
         return std::string(export_path) + ".tai";
-    return ai_text_path(export_path);
+    // The letters replaced keep their case: LINE.TXT goes with LINE.TAI.
+    std::string path = ai_text_path(export_path);
+    for (std::size_t i = path.size() - 2; i < path.size(); ++i)
+        if (std::isupper(static_cast<unsigned char>(export_path[i])))
+            path[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[i])));
+    return path;
 }
 
 int load_type_for_export(const char* type_name) {

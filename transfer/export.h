@@ -6,8 +6,9 @@
 #include <string_view>
 
 // The companion path of an export path: its last two characters replaced by
-// "ai" ("V7export.txt" gives "V7export.tai"); a name without an extension
-// gets ".tai" added instead of losing two of its characters.
+// "ai" in the case of the letters they replace ("V7export.txt" gives
+// "V7export.tai", "LINE.TXT" "LINE.TAI"); a name without an extension gets
+// ".tai" added instead of losing two of its characters.
 std::string export_companion_path(std::string_view export_path);
 
 // Loads a stored type into system 0 for its export: 7 when V7SETUP does not

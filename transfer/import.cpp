@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,17 +50,6 @@ int line_number(std::string_view text, std::size_t offset) {
                    std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
 }
 
-// The label of a line with its quotes and blanks dropped, lowercased.
-std::string bare_label(std::string_view line) {
-    const char d = line.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
-    std::string_view label = line.substr(0, line.find(d));
-    std::string r;
-    for (char ch : label)
-        if (ch != '"' && ch != ' ' && ch != '\r' && ch != '\n')
-            r += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return r;
-}
-
 // Where each type block starts: the lines labelled exactly "Type:", so that
 // the Q and EBP test types are not taken for one.
 std::vector<std::size_t> block_starts(std::string_view text) {
@@ -69,10 +57,36 @@ std::vector<std::size_t> block_starts(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t nl = text.find('\n', at);
         const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        if (bare_label(text.substr(at, end - at)) == "type:") starts.push_back(at);
+        if (bare_label(line_fields(text.substr(at, end - at))[0]) == "type:") starts.push_back(at);
         at = end;
     }
     return starts;
+}
+
+// The lines without which no sweep, and so no type, can be made.
+constexpr std::string_view kSweepLabels[] = {"Start frequency:", "End frequency:", "Test Points:"};
+
+std::string quoted_list(const std::vector<std::string>& labels, const char* last_joint) {
+    std::string r;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0) r += i + 1 == labels.size() ? last_joint : ", ";
+        r += "\"" + labels[i] + "\"";
+    }
+    return r;
+}
+
+// The question that lets a type be imported with lines missing, naming them
+// (the first few, then how many more).
+std::string missing_lines_question(const std::string& name,
+                                   const std::vector<std::string>& missing) {
+    constexpr std::size_t kNamed = 6;
+    std::string text = "Type " + name + " lacks " + std::to_string(missing.size()) +
+                       (missing.size() == 1 ? " line" : " lines") + " of the type text:\n";
+    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
+        text += "\"" + missing[i] + "\"\n";
+    if (missing.size() > kNamed)
+        text += "and " + std::to_string(missing.size() - kNamed) + " more\n";
+    return text + "Import it, with the values it starts from in their place?";
 }
 
 bool valid_name(const std::string& name) {
@@ -184,6 +198,19 @@ void new_type_defaults() {
     g_has_comp_curve[0][0] = g_has_out_comp_curve[0][0] = g_has_master_curve[0][0] = 0;
     g_has_best_fit = 0;
     g_extra_limits_on[0][0] = 0;
+    // What the setup defaults keep for the type loaded before is the new
+    // type's own: it starts from the program's start values.
+    TypeSetup& t = g_setup;
+    t.HELP_FILE[0][0] = '\0';
+    t.OUT_CH[0] = 0;
+    t.C_REF_CH[0] = 0;
+    t.SWEEP_REV[0] = t.sweep_slow[0] = 0;
+    t.P_DELAY[0] = t.S_DELAY[0] = t.WAKEUP[0] = t.tone_burst[0] = 0;
+    t.process_output[0] = 0;
+    t.OUT_MUTE[0] = t.was_sound[0] = 0;
+    // A record with neither output on plays on the left one.
+    t.left_out_on[0] = 1;
+    t.right_out_on[0] = 0;
 }
 
 void write_type(const char* name) {
@@ -274,12 +301,12 @@ std::vector<std::string> import_type_text_file(const std::string& path,
 
         const bool exists = load_stored(name.c_str());
         if (exists) {
-            if (ask_yes_no(format("\n\nDo you want to overwrite: %s", name), "Overwrite Type") != 0)
+            if (ask_yes_no(format("Do you want to overwrite: %s", name), "Overwrite Type") != 0)
                 continue;
             if (!answers.asked_defaults) {
                 answers.use_defaults =
                     ask_yes_no(
-                        "\n\nDo you want to use default or present setup\nif parameters "
+                        "Do you want to use default or present setup\nif parameters "
                         "not found\nYes for Present type",
                         "Overwrite Type") != 0;
                 answers.asked_defaults = true;
@@ -297,6 +324,25 @@ std::vector<std::string> import_type_text_file(const std::string& path,
             refused(name,
                     first_line + line_number(c.block, static_cast<std::size_t>(c.refusal_at)) - 1,
                     c.refusal);
+            continue;
+        }
+        // A block that lacks lines (a file cut at a line end, a bare type
+        // line) is not stored half made without a yes; without its sweep it
+        // is not stored at all.
+        std::vector<std::string> no_sweep;
+        for (std::string_view label : kSweepLabels)
+            if (std::find(c.missing.begin(), c.missing.end(), label) != c.missing.end())
+                no_sweep.emplace_back(label);
+        if (!no_sweep.empty()) {
+            stored.put_back();
+            refused(name, first_line,
+                    "its block has no " + quoted_list(no_sweep, " or ") +
+                        (no_sweep.size() == 1 ? " line" : " lines"));
+            continue;
+        }
+        if (!c.missing.empty() &&
+            ask_yes_no(missing_lines_question(name, c.missing), "Import Type") != 0) {
+            stored.put_back();
             continue;
         }
 

@@ -2,7 +2,6 @@
 // and stored by its conversion.
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "run/run_state.h"
 #include "transfer/conversions.h"
@@ -25,44 +24,42 @@ struct CurveBlock {
     Extra extra = Extra::no;
 };
 
-LineWords W(std::initializer_list<std::string_view> required,
-            std::initializer_list<std::string_view> excluded = {}) {
-    LineWords w{{}, {}};
-    std::copy(required.begin(), required.end(), w.required);
-    std::copy(excluded.begin(), excluded.end(), w.excluded);
-    return w;
-}
+const auto L = by_label;
 
+// Each row by its label as the export writes it; a row without its
+// compensation curve is headed "Compensation A", its continuation always
+// "Compensation Curve".
 const CurveBlock kBlocks[] = {
-    {W({"ref", "upper a"}, {"off"}), 5, W({"ref", "up", " a"}), 5, Store::curve, 0, 0},
-    {W({"ref", "low", " a"}, {"off"}), 5, W({"ref", "low", " a"}), 5, Store::curve, 0, 1},
-    {W({"comp", "a"}, {"off"}), 5, W({"comp", "a"}), 5, Store::curve, 0, 2},
-    {W({"master", "cur"}, {"off"}), 5, W({"master", "cur"}), 5, Store::curve, 0, 5},
-    {W({"master", "co"}, {"off"}), 5, W({"master", "co"}), 5, Store::curve, 0, 4},
-    {W({"master", "test"}, {"off"}), 5, W({"master", "test"}), 5, Store::curve, 0, 6},
-    {W({"ref", "up", "b"}, {"off"}), 5, W({"ref", "up", " b"}), 5, Store::curve, 1, 0},
-    {W({"ref", "low", " b"}, {"off"}), 5, W({"ref", "low", " b"}), 5, Store::curve, 1, 1},
-    {W({"ref", "upper c"}, {"off"}), 5, W({"ref", "upper c"}), 5, Store::curve, 2, 0},
-    {W({"ref", "lower c"}, {"off"}), 5, W({"ref", "lower c"}), 5, Store::curve, 2, 1},
-    {W({"ref", "up", " d"}, {"off"}), 5, W({"ref", "up", " d"}), 5, Store::curve, 3, 0},
-    {W({"ref", "low", " d"}, {"off"}), 5, W({"ref", "low", " d"}), 5, Store::curve, 3, 1},
-    {W({"comp", "out"}, {"off"}), 5, W({"comp", "out"}), 5, Store::curve, 0, 3},
-    {W({"user", "fit", "ref"}, {"off"}), 5, W({"user", "fit", "ref"}), 5, Store::curve, 0, 7},
-    {W({"ref", "2-upper"}), 8, W({"ref", "2-upper"}), 8, Store::curve, 0, 8, Extra::first},
-    {W({"ref", "2-lower"}), 8, W({"ref", "2-lower"}), 8, Store::curve, 0, 9, Extra::other},
-    {W({"ref", "3-upper"}), 8, W({"ref", "3-upper"}), 8, Store::curve, 0, 10, Extra::other},
-    {W({"ref", "3-lower"}), 8, W({"ref", "3-lower"}), 8, Store::curve, 0, 11, Extra::other},
-    {W({"ref", "c2-upper"}), 8, W({"ref", "c2-upper"}), 8, Store::c2, 0, 1},
-    {W({"ref", "c2-lower"}), 8, W({"ref", "c2-lower"}), 8, Store::c2, 0, 2},
-    {W({"ref", "ph-upper"}), 9, W({"ref", "ph-upper"}), 9, Store::phase, 0, 0},
-    {W({"ref", "ph-lower"}), 9, W({"ref", "ph-lower"}), 9, Store::phase, 0, 1},
-    {W({"ref", "thd-upper"}), 9, W({"ref", "thd-upper"}), 9, Store::curve, 6, 12},
-    {W({"ref", "thd-lower"}), 9, W({"ref", "thd-lower"}), 9, Store::curve, 6, 13},
-    {W({"ref", "noise"}), 9, W({"ref", "noise"}), 9, Store::curve, 7, 14},
-    {W({"ref", "bl-upper"}), 9, W({"ref", "bl-upper"}), 9, Store::curve, 8, 15},
-    {W({"ref", "bl-lower"}), 9, W({"ref", "bl-lower"}), 9, Store::curve, 8, 16},
-    {W({"ref", "r23-upper"}), 10, W({"ref", "r23-upper"}), 9, Store::curve, 8, 17},
-    {W({"ref", "r23-lower"}), 9, W({"ref", "r23-lower"}), 9, Store::curve, 8, 18},
+    {L("Reference Upper A"), 5, L("Reference Upper A"), 5, Store::curve, 0, 0},
+    {L("Reference Lower A"), 5, L("Reference Lower A"), 5, Store::curve, 0, 1},
+    {L("Compensation Curve|Compensation A"), 5, L("Compensation Curve|Compensation A"), 5,
+     Store::curve, 0, 2},
+    {L("Master Curve"), 5, L("Master Curve"), 5, Store::curve, 0, 5},
+    {L("Master CO-Curve"), 5, L("Master CO-Curve"), 5, Store::curve, 0, 4},
+    {L("Master Test"), 5, L("Master Test"), 5, Store::curve, 0, 6},
+    {L("Reference Upper B"), 5, L("Reference Upper B"), 5, Store::curve, 1, 0},
+    {L("Reference Lower B"), 5, L("Reference Lower B"), 5, Store::curve, 1, 1},
+    {L("Reference Upper C"), 5, L("Reference Upper C"), 5, Store::curve, 2, 0},
+    {L("Reference Lower C"), 5, L("Reference Lower C"), 5, Store::curve, 2, 1},
+    {L("Reference Upper D"), 5, L("Reference Upper D"), 5, Store::curve, 3, 0},
+    {L("Reference Lower D"), 5, L("Reference Lower D"), 5, Store::curve, 3, 1},
+    {L("Compress Output"), 5, L("Compress Output"), 5, Store::curve, 0, 3},
+    {L("User Fit Reference"), 5, L("User Fit Reference"), 5, Store::curve, 0, 7},
+    {L("Reference 2-Upper"), 8, L("Reference 2-Upper"), 8, Store::curve, 0, 8, Extra::first},
+    {L("Reference 2-Lower"), 8, L("Reference 2-Lower"), 8, Store::curve, 0, 9, Extra::other},
+    {L("Reference 3-Upper"), 8, L("Reference 3-Upper"), 8, Store::curve, 0, 10, Extra::other},
+    {L("Reference 3-Lower"), 8, L("Reference 3-Lower"), 8, Store::curve, 0, 11, Extra::other},
+    {L("Reference C2-Upper"), 8, L("Reference C2-Upper"), 8, Store::c2, 0, 1},
+    {L("Reference C2-Lower"), 8, L("Reference C2-Lower"), 8, Store::c2, 0, 2},
+    {L("Reference Ph-Upper"), 9, L("Reference Ph-Upper"), 9, Store::phase, 0, 0},
+    {L("Reference Ph-Lower"), 9, L("Reference Ph-Lower"), 9, Store::phase, 0, 1},
+    {L("Reference Thd-Upper"), 9, L("Reference Thd-Upper"), 9, Store::curve, 6, 12},
+    {L("Reference Thd-Lower"), 9, L("Reference Thd-Lower"), 9, Store::curve, 6, 13},
+    {L("Reference Noise"), 9, L("Reference Noise"), 9, Store::curve, 7, 14},
+    {L("Reference Bl-Upper"), 9, L("Reference Bl-Upper"), 9, Store::curve, 8, 15},
+    {L("Reference Bl-Lower"), 9, L("Reference Bl-Lower"), 9, Store::curve, 8, 16},
+    {L("Reference R23-Upper"), 10, L("Reference R23-Upper"), 9, Store::curve, 8, 17},
+    {L("Reference R23-Lower"), 9, L("Reference R23-Lower"), 9, Store::curve, 8, 18},
 };
 
 void store(const CurveBlock& b, int count, int start, bool head_on) {
@@ -86,12 +83,13 @@ void read_curve_blocks(ImportContext& c) {
     std::int16_t& extra = g_extra_limits_on[0][0];
     for (const CurveBlock& b : kBlocks) {
         if (b.extra == Extra::other && extra != 1) continue;
-        const LineWords first{{b.words.required[0], b.words.required[1], b.words.required[2]},
-                              {b.words.excluded[0], {}}};
-        const int count = read_curve_row(c.block, c.place, c.line, b.second_length, first, "");
+        int count = read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "");
+        // A continuation line is no row's beginning: its first row is missing.
+        if (count > 0 && find_text_nocase(c.line.value, "126")) count = 0;
         const bool head_on = count > 0 && find_text_nocase(c.line.value, "on").has_value();
         if (b.extra == Extra::first) extra = head_on ? 1 : 0;
         if (count == 0) {
+            c.missing.push_back(missing_label(b.words));
             if (b.extra == Extra::other) extra = 0;
             continue;
         }
@@ -108,6 +106,9 @@ void read_curve_blocks(ImportContext& c) {
         if (b.extra == Extra::other && extra != 1) continue;
         const int more =
             read_curve_row(c.block, c.place, c.line, b.continuation_length, b.continuation, "126");
-        if (more > 0) store(b, more, 126, head_on);
+        if (more > 0)
+            store(b, more, 126, head_on);
+        else
+            c.missing.push_back(missing_label(b.continuation) + " # 126");
     }
 }

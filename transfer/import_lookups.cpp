@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -149,6 +148,32 @@ void rule_a(C& c, F l) {
     const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
     t.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
     t.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999 ? 0 : l_ <= 2999 ? 1 : 2);
+}
+
+// The refusal of a sweep the plan cannot be made from, at the line that is
+// wrong: a start below 5 Hz, an end below 10 Hz (twice the lowest start), or
+// a start above its end at the start line.
+void refuse_sweep(C& c) {
+    if (!c.refusal.empty()) return;
+    const int start = t.START_FREQ[0];
+    const long end = t.END_FREQ[0];
+    char why[160];
+    std::int64_t at = c.line_start;
+    if (start < 5) {
+        std::snprintf(why, sizeof why, "the start frequency %d Hz is below 5 Hz", start);
+        if (c.start_line_at >= 0) at = c.start_line_at;
+    } else if (end < start) {
+        const bool end_wrong = end < 10 || c.start_line_at < 0;
+        std::snprintf(why, sizeof why,
+                      "the start frequency %d Hz lies above the end frequency %ld Hz", start, end);
+        const std::int64_t line = end_wrong ? c.end_line_at : c.start_line_at;
+        if (line >= 0) at = line;
+    } else {
+        std::snprintf(why, sizeof why,
+                      "the start frequency, end frequency and test points give no sweep");
+    }
+    refuse(c, why);
+    c.refusal_at = at;
 }
 
 void rule_b(C& c) {
@@ -390,37 +415,39 @@ double* level_correction() {
 
 // ---- the table ----------------------------------------------------------------
 
-LineWords W(std::initializer_list<std::string_view> required,
-            std::initializer_list<std::string_view> excluded = {}) {
-    LineWords w{{}, {}};
-    std::copy(required.begin(), required.end(), w.required);
-    std::copy(excluded.begin(), excluded.end(), w.excluded);
-    return w;
-}
+// A line is looked up by its whole label as the export writes it, never by
+// words that another label holds too.
+const auto L = by_label;
 
 const Lookup kGeneral[] = {
-    {3, W({"descript"}), 27, 0, nullptr,
+    {3, L("Description:"), 27, 0, nullptr,
      [](C& c, F) { copy_text(t.MEMO[0], MEMO_SIZE, raw_value(c, 27)); }},
-    {4, W({"chain", "type"}), 12, 0, nullptr,
+    {4, L("Chain Type:"), 12, 0, nullptr,
      [](C& c, F) { copy_text(t.CHAIN[0], NAME_SIZE, raw_value(c, 12)); }},
-    {5, W({"chain", "stat"}), 3, 0, nullptr,
+    {5, L("Chain status:"), 3, 0, nullptr,
      [](C&, F l) { copy_text(g_global_settings[11], kGlobalFieldSize, has(l.value, "on") ? "ON " : "OFF"); }},
-    {6, W({"help", "file"}), 254, 0, nullptr,
+    {6, L("Help file name:"), 254, 0, nullptr,
      [](C& c, F) { take_path(c, t.HELP_FILE[0], 254); }},
-    {7, W({"start", "freq"}), 5, 0, nullptr,
-     [](C& c, F l) { t.START_FREQ[0] = s16(whole(c, l.value)); }},
-    {8, W({"end", "freq"}), 5, 0, nullptr,
-     [](C& c, F l) { t.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value)); }},
-    {9, W({"sweep", "time"}), 4, 0, nullptr,
+    {7, L("Start frequency:"), 5, 0, nullptr,
+     [](C& c, F l) {
+         c.start_line_at = c.line_start;
+         t.START_FREQ[0] = s16(whole(c, l.value));
+     }},
+    {8, L("End frequency:"), 5, 0, nullptr,
+     [](C& c, F l) {
+         c.end_line_at = c.line_start;
+         t.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value));
+     }},
+    {9, L("Sweep time:"), 4, 0, nullptr,
      [](C& c, F l) { t.SWEEP_TIME[0] = s16(whole_part(10 * number(c, l.value))); }},
-    {10, W({"sweep", "format"}), 8, 0, nullptr,
+    {10, L("Sweep format:"), 8, 0, nullptr,
      [](C&, F l) { t.SWEEP_REV[0] = has(l.value, "reverse") ? 1 : 0; }},
-    {11, W({"sweep", "format"}), 8, 0, nullptr,
+    {11, L("Sweep format:"), 8, 0, nullptr,
      [](C&, F l) { t.sweep_slow[0] = has(l.value, "slow") ? 1 : 0; }},
-    {12, W({"delay"}), 5, 0, nullptr,
+    {12, L("Delay time:"), 5, 0, nullptr,
      [](C& c, F l) { t.DELAY_TIME[0] = s16(whole(c, l.value)); }},
-    {13, W({"out", "level"}), 6, 0, nullptr, rule_a},
-    {14, W({"comp", "level"}), 4, 0, nullptr,
+    {13, L("Output level:"), 6, 0, nullptr, rule_a},
+    {14, L("Compressor level:"), 4, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              g_has_out_comp_curve[0][0] = 0;
@@ -431,14 +458,14 @@ const Lookup kGeneral[] = {
          }
      }},
     // Written "Ch. B" (1) and "Ch. D" (2).
-    {15, W({"comp", "ref"}), 5, 0, nullptr,
+    {15, L("Compress ref. Channel:"), 5, 0, nullptr,
      [](C&, F l) { t.C_REF_CH[0] = has(l.value, "d") ? 2 : has(l.value, "b") ? 1 : 0; }},
-    {16, W({"out", "cha"}), 1, 0, nullptr,
+    {16, L("Output Channel:"), 1, 0, nullptr,
      [](C& c, F l) {
          t.OUT_CH[0] = has(l.value, "b") ? 1 : 0;
          rule_b(c);
      }},
-    {17, W({"sen", "test"}), 5, 0, nullptr,
+    {17, L("Sentivity test:"), 5, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.FREQ_MOVE[0][0] = 0;
@@ -450,7 +477,7 @@ const Lookup kGeneral[] = {
          if (f > t.END_FREQ[0]) f = t.END_FREQ[0];
          t.SEN_FREQ[0][0] = static_cast<std::int32_t>(f);
      }},
-    {18, W({"pol", "test"}), 3, 0, nullptr,
+    {18, L("Polarity test:"), 3, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.PULS_ON[0][0] = 0;
@@ -460,80 +487,80 @@ const Lookup kGeneral[] = {
          const long n = whole(c, l.value);
          t.PULS_FREQ[0][0] = n < 2 ? 5 : n < 4 ? 4 : n < 8 ? 3 : n < 16 ? 2 : n < 35 ? 1 : 0;
      }},
-    {19, W({"puls", "pol"}), 8, 0, nullptr,
+    {19, L("Puls Polarity:"), 8, 0, nullptr,
      [](C&, F l) { t.PULS_PP[0][0] = has(l.value, "negativ") ? 1 : 0; },
      nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
     // The pulse position ("First", "After"); the tone burst stays.
-    {0, W({"puls", "position"}), 8, 0, nullptr,
+    {0, L("Puls Position:"), 8, 0, nullptr,
      [](C&, F l) { t.PULS_POS[0][0] = has(l.value, "after") ? 1 : 0; },
      nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
-    {20, W({"puls", "window", "start"}), 8, 0,
+    {20, L("Puls window Start:"), 8, 0,
      [](C& c) { c.pulse_start = 0; },
      [](C& c, F l) { c.pulse_start = number(c, l.value); },
      nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
     // Rule C waits for the point count of look-up 31.
-    {21, W({"puls", "window", "end"}), 8, 0,
+    {21, L("Puls window End  :"), 8, 0,
      [](C& c) { c.pulse_end = 0; },
      [](C& c, F l) { c.pulse_end = number(c, l.value); },
      nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
-    {22, W({"sync", "delay"}), 6, 0, nullptr,
+    {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.S_DELAY[0] = v >= 0 && v <= 15 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
-    {23, W({"process", "delay"}), 6, 0, nullptr,
+    {23, L("Process Delay:"), 6, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.P_DELAY[0] = v >= 0 && v <= 500 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
-    {24, W({"process", "output"}), 6, 0, nullptr,
+    {24, L("Process Output:"), 6, 0, nullptr,
      [](C&, F l) { t.process_output[0] = has(l.value, "on") ? 1 : 0; }},
-    {25, W({"mute", "out"}), 6, 0, nullptr,
+    {25, L("Mute Out:"), 6, 0, nullptr,
      [](C&, F l) { t.OUT_MUTE[0] = has(l.value, "on") ? 2 : 0; }},
-    {26, W({"mute", "monitor"}), 7, 0, nullptr,
+    {26, L("Mute Monitor:"), 7, 0, nullptr,
      [](C&, F l) {
          if (has(l.value, "on")) t.OUT_MUTE[0] += 4;
      }},
-    {27, W({"was", "sound"}), 6, 0, nullptr,
+    {27, L("WAS Sound:"), 6, 0, nullptr,
      [](C&, F l) {
          const bool on = has(l.value, "on");
          if (on) t.OUT_MUTE[0] += 1;
          t.was_sound[0] = on ? 1 : 0;
      }},
     // "Mute Left: Off" is written for an output that plays (its flag 1).
-    {28, W({"mute", "left"}), 6, 0, nullptr,
+    {28, L("Mute Left:"), 6, 0, nullptr,
      [](C&, F l) {
          const bool plays = !has(l.value, "on");
          if (plays) t.OUT_MUTE[0] += 8;
          t.left_out_on[0] = plays ? 1 : 0;
      }},
-    {29, W({"mute", "right"}), 6, 0, nullptr,
+    {29, L("Mute Right:"), 6, 0, nullptr,
      [](C&, F l) {
          const bool plays = !has(l.value, "on");
          if (plays) t.OUT_MUTE[0] += 16;
          t.right_out_on[0] = plays ? 1 : 0;
      }},
-    {30, W({"wakeup", "time"}), 6, 0, nullptr,
+    {30, L("Wakeup Time:"), 6, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.WAKEUP[0] = v >= 0 && v <= 1000 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
-    {31, W({"points"}), 3, 0, nullptr,
+    {31, L("Test Points:"), 3, 0, nullptr,
      [](C& c, F l) { t.POINT[0] = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 10L, 500L)); },
      nullptr, nullptr,
      [](C& c) {
          // A sweep that cannot be planned refuses the type instead of
          // ending the program.
          if (init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
-             refuse(c, "the start frequency, end frequency and test points give no sweep");
+             refuse_sweep(c);
              return;
          }
          if (t.PULS_ON[0][0] > 0) rule_c(c);
      }},
-    {32, W({"res", "start"}), 10, 0, nullptr,
+    {32, L("Res. test start:"), 10, 0, nullptr,
      [](C& c, F l) { rule_d(c, l, t.RES_START[0][0]); }},
-    {33, W({"res", "end"}), 10, 0, nullptr, [](C& c, F l) { rule_d(c, l, t.RES_END[0][0]); }},
-    {34, W({"ref", "f"}), 8, 0, nullptr,
+    {33, L("Res. test end:"), 10, 0, nullptr, [](C& c, F l) { rule_d(c, l, t.RES_END[0][0]); }},
+    {34, L("Reference F:"), 8, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.F_VALUE[0][0] = 0;
@@ -541,15 +568,15 @@ const Lookup kGeneral[] = {
          }
          t.F_VALUE[0][0] = s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 9999L));
      }},
-    {35, W({"f", "value"}, {"loud"}), 6, 0, nullptr,
+    {35, L("F test value:"), 6, 0, nullptr,
      [](C& c, F l) {
          t.F_TOL[0][0] = has(l.value, "off") ? 0 : s16(std::clamp(whole(c, l.value), 0L, 100L));
      }},
-    {36, W({"f", "test", "high"}), 21, 0, nullptr,
+    {36, L("F test high:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, t.F_HIGH[0][0], 10, 32000); }},
-    {37, W({"f", "test", "low"}), 21, 0, nullptr,
+    {37, L("F test low:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, t.F_LOW[0][0], 10, 32000); }},
-    {38, W({"q", "test", "type"}), 22, 0, nullptr,
+    {38, L("Q test type:"), 22, 0, nullptr,
      [](C&, F l) {
          static const char* const kTexts[] = {"Qms: -3db", "Qms: Re",          "Qms: Zmin",
                                               "Qts: Re",   "Qts: Zmin",        "Qms: Measured Re",
@@ -557,16 +584,16 @@ const Lookup kGeneral[] = {
          for (int i = 0; i < 7; ++i)
              if (has(l.value, kTexts[i])) t.Q_TYPE[0][0] = static_cast<std::int16_t>(i);
      }},
-    {39, W({"q", "test", "re"}), 21, 0, nullptr,
+    {39, L("Q test Re:"), 21, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.Q_RE[0][0] = v > 32000 || v < 0 ? 1 : v;
      }},
-    {40, W({"q", "test", "high"}), 21, 0, nullptr,
+    {40, L("Q test high:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, t.Q_HIGH[0][0], 100, 32000); }},
-    {41, W({"q", "test", "low"}), 21, 0, nullptr,
+    {41, L("Q test low:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, t.Q_LOW[0][0], 100, 32000); }},
-    {42, W({"ebp", "test", "type"}), 18, 0, nullptr,
+    {42, L("EBP test type:"), 18, 0, nullptr,
      [](C&, F l) {
          int v = 1;
          if (has(l.value, "Measured")) v = 2;
@@ -574,7 +601,7 @@ const Lookup kGeneral[] = {
          if (has(l.value, "Zmin approx")) v = 1;
          t.EBP_TYPE[0][0] = v;
      }},
-    {43, W({"ebp", "test", "high"}), 21, 0, nullptr,
+    {43, L("EBP test high:"), 21, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.EBP_HIGH[0][0] = 0;
@@ -583,7 +610,7 @@ const Lookup kGeneral[] = {
          const double v = 100 * number(c, l.value);
          t.EBP_HIGH[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
      }},
-    {44, W({"ebp", "test", "low"}), 21, 0, nullptr,
+    {44, L("EBP test low:"), 21, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.EBP_LOW[0][0] = 0;
@@ -592,7 +619,7 @@ const Lookup kGeneral[] = {
          const double v = 100 * number(c, l.value);
          t.EBP_LOW[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
      }},
-    {45, W({"ave", "test", "high"}), 21, 0, nullptr,
+    {45, L("Ave test high:"), 21, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
@@ -600,7 +627,7 @@ const Lookup kGeneral[] = {
          }
          limited(c, l, t.AVE_HIGH[0][0], -140, 210);
      }},
-    {46, W({"ave", "test", "low"}), 21, 0, nullptr,
+    {46, L("Ave test low:"), 21, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
@@ -608,58 +635,58 @@ const Lookup kGeneral[] = {
          }
          limited(c, l, t.AVE_LOW[0][0], -140, 210);
      }},
-    {47, W({"ave-1", "no-1"}), 21, 0, nullptr, ave_flag<0, 0>},
-    {48, W({"ave-1", "no-2"}), 21, 0, nullptr, ave_flag<0, 1>},
-    {49, W({"ave-1", "no-3"}), 21, 0, nullptr, ave_flag<0, 2>},
-    {50, W({"ave-1", "no-4"}), 21, 0, nullptr, ave_flag<0, 3>},
-    {51, W({"ave-1", "no-5"}), 21, 0, nullptr, ave_flag<0, 4>},
-    {52, W({"ave-1", "test", "high"}), 21, 0, nullptr, group_limit<5, true>},
-    {53, W({"ave-1", "test", "low"}), 21, 0, nullptr, group_limit<5, false>},
-    {54, W({"ave-2", "no-1"}), 21, 0, nullptr, ave_flag<1, 0>},
-    {55, W({"ave-2", "no-2"}), 21, 0, nullptr, ave_flag<1, 1>},
-    {56, W({"ave-2", "no-3"}), 21, 0, nullptr, ave_flag<1, 2>},
-    {57, W({"ave-2", "no-4"}), 21, 0, nullptr, ave_flag<1, 3>},
-    {58, W({"ave-2", "no-5"}), 21, 0, nullptr, ave_flag<1, 4>},
-    {59, W({"ave-2", "test", "high"}), 21, 0, nullptr, group_limit<6, true>},
-    {60, W({"ave-2", "test", "low"}), 21, 0, nullptr, group_limit<6, false>},
-    {61, W({"sen-1", "freq"}), 21, 0, nullptr, sen_freq<0>},
-    {62, W({"sen-1", "test", "high"}), 21, 0, nullptr, group_limit<0, true>},
-    {63, W({"sen-1", "test", "low"}), 21, 0, nullptr, group_limit<0, false>, nullptr, nullptr,
+    {47, L("Ave-1 no-1:"), 21, 0, nullptr, ave_flag<0, 0>},
+    {48, L("Ave-1 no-2:"), 21, 0, nullptr, ave_flag<0, 1>},
+    {49, L("Ave-1 no-3:"), 21, 0, nullptr, ave_flag<0, 2>},
+    {50, L("Ave-1 no-4:"), 21, 0, nullptr, ave_flag<0, 3>},
+    {51, L("Ave-1 no-5:"), 21, 0, nullptr, ave_flag<0, 4>},
+    {52, L("Ave-1 test high:"), 21, 0, nullptr, group_limit<5, true>},
+    {53, L("Ave-1 test low:"), 21, 0, nullptr, group_limit<5, false>},
+    {54, L("Ave-2 no-1:"), 21, 0, nullptr, ave_flag<1, 0>},
+    {55, L("Ave-2 no-2:"), 21, 0, nullptr, ave_flag<1, 1>},
+    {56, L("Ave-2 no-3:"), 21, 0, nullptr, ave_flag<1, 2>},
+    {57, L("Ave-2 no-4:"), 21, 0, nullptr, ave_flag<1, 3>},
+    {58, L("Ave-2 no-5:"), 21, 0, nullptr, ave_flag<1, 4>},
+    {59, L("Ave-2 test high:"), 21, 0, nullptr, group_limit<6, true>},
+    {60, L("Ave-2 test low:"), 21, 0, nullptr, group_limit<6, false>},
+    {61, L("Sen-1 freq:"), 21, 0, nullptr, sen_freq<0>},
+    {62, L("Sen-1 test high:"), 21, 0, nullptr, group_limit<0, true>},
+    {63, L("Sen-1 test low:"), 21, 0, nullptr, group_limit<0, false>, nullptr, nullptr,
      rule_e<0>},
-    {64, W({"sen-2", "freq"}), 21, 0, nullptr, sen_freq<1>},
-    {65, W({"sen-2", "test", "high"}), 21, 0, nullptr, group_limit<1, true>},
-    {66, W({"sen-2", "test", "low"}), 21, 0, nullptr, group_limit<1, false>, nullptr, nullptr,
+    {64, L("Sen-2 freq:"), 21, 0, nullptr, sen_freq<1>},
+    {65, L("Sen-2 test high:"), 21, 0, nullptr, group_limit<1, true>},
+    {66, L("Sen-2 test low:"), 21, 0, nullptr, group_limit<1, false>, nullptr, nullptr,
      rule_e<1>},
-    {67, W({"sen-3", "freq"}), 21, 0, nullptr, sen_freq<2>},
-    {68, W({"sen-3", "test", "high"}), 21, 0, nullptr, group_limit<2, true>},
-    {69, W({"sen-3", "test", "low"}), 21, 0, nullptr, group_limit<2, false>, nullptr, nullptr,
+    {67, L("Sen-3 freq:"), 21, 0, nullptr, sen_freq<2>},
+    {68, L("Sen-3 test high:"), 21, 0, nullptr, group_limit<2, true>},
+    {69, L("Sen-3 test low:"), 21, 0, nullptr, group_limit<2, false>, nullptr, nullptr,
      rule_e<2>},
-    {70, W({"sen-4", "freq"}), 21, 0, nullptr, sen_freq<3>},
-    {71, W({"sen-4", "test", "high"}), 21, 0, nullptr, group_limit<3, true>},
-    {72, W({"sen-4", "test", "low"}), 21, 0, nullptr, group_limit<3, false>, nullptr, nullptr,
+    {70, L("Sen-4 freq:"), 21, 0, nullptr, sen_freq<3>},
+    {71, L("Sen-4 test high:"), 21, 0, nullptr, group_limit<3, true>},
+    {72, L("Sen-4 test low:"), 21, 0, nullptr, group_limit<3, false>, nullptr, nullptr,
      rule_e<3>},
-    {73, W({"sen-5", "freq"}), 21, 0, nullptr, sen_freq<4>},
-    {74, W({"sen-5", "test", "high"}), 21, 0, nullptr, group_limit<4, true>},
-    {75, W({"sen-5", "test", "low"}), 21, 0, nullptr, group_limit<4, false>, nullptr, nullptr,
+    {73, L("Sen-5 freq:"), 21, 0, nullptr, sen_freq<4>},
+    {74, L("Sen-5 test high:"), 21, 0, nullptr, group_limit<4, true>},
+    {75, L("Sen-5 test low:"), 21, 0, nullptr, group_limit<4, false>, nullptr, nullptr,
      [](C& c) {
          rule_e<4>(c);
          rule_f(c);
      }},
-    {76, W({"slope", "start"}), 21, 0, nullptr,
+    {76, L("Slope test start freq.:"), 21, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.SLP_START[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 100;
      }},
-    {77, W({"slope", "end"}), 21, 0, nullptr,
+    {77, L("Slope test end freq.:"), 21, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.SLP_END[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 1000;
      }},
-    {78, W({"slope", "upper"}), 21, 0, nullptr,
+    {78, L("Slope test upper limit:"), 21, 0, nullptr,
      [](C& c, F l) { limited(c, l, t.SLP_UPPER[0][0], -100, 100); }},
-    {79, W({"slope", "lower"}), 21, 0, nullptr,
+    {79, L("Slope test lower limit:"), 21, 0, nullptr,
      [](C& c, F l) { limited(c, l, t.SLP_LOWER[0][0], -100, 100); }},
-    {80, W({"slope", "units"}), 21, 0, nullptr,
+    {80, L("Slope test units:"), 21, 0, nullptr,
      [](C&, F l) {
          int v = 0;
          if (has(l.value, "db/khz")) v = 0;
@@ -667,14 +694,14 @@ const Lookup kGeneral[] = {
          if (has(l.value, "db/oct")) v = 2;
          t.SLP_HZPTS[0][0] = v;
      }},
-    {81, W({"slope", "presentation"}), 21, 0, nullptr,
+    {81, L("Slope presentation:"), 21, 0, nullptr,
      [](C&, F l) {
          int v = 1;
          if (has(l.value, "units")) v = 0;
          if (has(l.value, "span")) v = 1;
          t.SLP_SPAN[0][0] = v;
      }},
-    {82, W({"loud", "test"}, {"val"}), 21, 0, nullptr,
+    {82, L("Loudness test:"), 21, 0, nullptr,
      [](C&, F l) {
          int v = 0;
          for (const char* kind : {"slr", "rlr"}) {
@@ -686,53 +713,56 @@ const Lookup kGeneral[] = {
          }
          t.LOUDNESS[0][0] = static_cast<std::int16_t>(v);
      }},
-    {83, W({"loud", "ref"}), 7, 0, nullptr,
+    {83, L("Loud. ref. value:"), 7, 0, nullptr,
      [](C& c, F l) {
          t.LOUD_REF[0][0] =
              has(l.value, "off") ? 0
                                  : s16(std::clamp(whole_part(10 * number(c, l.value)), -9999L, 9999L));
      }},
-    {84, W({"loud", "test", "value"}), 4, 0, nullptr,
+    {84, L("Loud. test value:"), 4, 0, nullptr,
      [](C& c, F l) {
          t.LOUD_TEST[0][0] =
              has(l.value, "off") ? 0 : s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 100L));
      }},
-    {85, W({"io", "switch", "setting"}), 4, 0, nullptr,
+    {85, L("IO switch setting:"), 4, 0, nullptr,
      [](C& c, F l) { t.IO_8_15[0] = s16(std::clamp(whole(c, l.value), 0L, 255L)); }},
-    {86, W({"autosave", "dat", "app"}), 4, 0, nullptr, save_bit<1>},
-    {87, W({"autosave", "dat", "rej"}), 4, 0, nullptr, save_bit<2>},
-    {88, W({"autosave", "stat", "res"}), 4, 0, nullptr, save_bit<4>},
-    {89, W({"auto", "data"}), 254, 0, nullptr, [](C& c, F) { take_path(c, t.DAT_PATH[0], 254); },
+    {86, L("Autosave dat Approve:"), 4, 0, nullptr, save_bit<1>},
+    {87, L("Autosave dat Reject:"), 4, 0, nullptr, save_bit<2>},
+    {88, L("Autosave stat Result:"), 4, 0, nullptr, save_bit<4>},
+    {89, L("Auto Data Path:"), 254, 0, nullptr, [](C& c, F) { take_path(c, t.DAT_PATH[0], 254); },
      nullptr, nullptr, [](C&) { cut_79(t.DAT_PATH[0]); }},
-    {90, W({"auto", "result"}), 254, 0, nullptr,
+    {90, L("Auto Result Path:"), 254, 0, nullptr,
      [](C& c, F) { take_path(c, t.STAT_PATH[0], 254); }, nullptr, nullptr,
      [](C&) { cut_79(t.STAT_PATH[0]); }},
 
     // Filters A to D: one of the bandwidth and frequency rows runs, by the
     // harmonic number.
-    {91, W({"filter a", "type"}), 8, 0, nullptr, filter_type<0>},
-    {92, W({"filter a", "har"}), 3, 0, filter_kept<0>, filter_har<0>},
-    {94, W({"filter a", "bw"}), 4, 0, nullptr, filter_bw<0>, nullptr, harmonic_set<0>},
-    {93, W({"filter a", "freq"}), 5, 0, fbw_one<0>, filter_freq<0>, nullptr, harmonic_off<0>},
-    {95, W({"filter b", "type"}), 8, 0, nullptr, filter_type<1>},
-    {96, W({"filter b", "har"}), 3, 0, filter_kept<1>, filter_har<1>},
-    {98, W({"filter b", "bw"}), 4, 0, nullptr, filter_bw<1>, nullptr, harmonic_set<1>},
-    {97, W({"filter b", "freq"}), 5, 0, fbw_one<1>, filter_freq<1>, nullptr, harmonic_off<1>},
-    {99, W({"filter b", "gain"}), 5, 0, nullptr, filter_gain_line<1>},
-    {100, W({"filter b", "disp"}), 9, 0, nullptr, filter_disp_line<1>},
-    {101, W({"filter c", "type"}), 8, 0, nullptr, filter_type<2>},
-    {102, W({"filter c", "har"}), 3, 0, filter_kept<2>, filter_har<2>},
-    {104, W({"filter c", "bw"}), 4, 0, nullptr, filter_bw<2>, nullptr, harmonic_set<2>},
-    {103, W({"filter c", "freq"}), 5, 0, fbw_one<2>, filter_freq<2>, nullptr, harmonic_off<2>},
-    {105, W({"filter c", "gain"}), 5, 0, nullptr, filter_gain_line<2>},
-    {106, W({"filter c", "disp"}), 9, 0, nullptr, filter_disp_line<2>},
-    {107, W({"filter d", "type"}), 8, 0, nullptr, filter_type<3>},
-    {108, W({"filter d", "har"}), 3, 0, filter_kept<3>, filter_har<3>},
-    {110, W({"filter d", "bw"}), 4, 0, nullptr, filter_bw<3>, nullptr, harmonic_set<3>},
-    {109, W({"filter d", "freq"}), 5, 0, fbw_one<3>, filter_freq<3>, nullptr, harmonic_off<3>},
-    {111, W({"filter d", "gain"}), 5, 0, nullptr, filter_gain_line<3>},
-    {112, W({"filter d", "disp"}), 9, 0, nullptr, filter_disp_line<3>},
-    {113, W({"filter b", "lim"}), 2, 0, nullptr,
+    {91, L("Filter A - type:"), 8, 0, nullptr, filter_type<0>},
+    {92, L("Filter A - Harmonic:"), 3, 0, filter_kept<0>, filter_har<0>},
+    {94, L("Filter A - Bw:"), 4, 0, nullptr, filter_bw<0>, nullptr, harmonic_set<0>},
+    {93, L("Filter A - freq:"), 5, 0, fbw_one<0>, filter_freq<0>, nullptr, harmonic_off<0>},
+    {95, L("Filter B - type:"), 8, 0, nullptr, filter_type<1>},
+    {96, L("Filter B - Harmonic:"), 3, 0, filter_kept<1>, filter_har<1>},
+    {98, L("Filter B - Bw:"), 4, 0, nullptr, filter_bw<1>, nullptr, harmonic_set<1>},
+    {97, L("Filter B - freq:"), 5, 0, fbw_one<1>, filter_freq<1>, nullptr, harmonic_off<1>},
+    {99, L("Filter B - gain:"), 5, 0, nullptr, filter_gain_line<1>, nullptr, nullptr, nullptr,
+     true},
+    {100, L("Filter B - display:"), 9, 0, nullptr, filter_disp_line<1>},
+    {101, L("Filter C - type:"), 8, 0, nullptr, filter_type<2>},
+    {102, L("Filter C - Harmonic:"), 3, 0, filter_kept<2>, filter_har<2>},
+    {104, L("Filter C - Bw:"), 4, 0, nullptr, filter_bw<2>, nullptr, harmonic_set<2>},
+    {103, L("Filter C - freq:"), 5, 0, fbw_one<2>, filter_freq<2>, nullptr, harmonic_off<2>},
+    {105, L("Filter C - gain:"), 5, 0, nullptr, filter_gain_line<2>, nullptr, nullptr, nullptr,
+     true},
+    {106, L("Filter C - display:"), 9, 0, nullptr, filter_disp_line<2>},
+    {107, L("Filter D - type:"), 8, 0, nullptr, filter_type<3>},
+    {108, L("Filter D - Harmonic:"), 3, 0, filter_kept<3>, filter_har<3>},
+    {110, L("Filter D - Bw:"), 4, 0, nullptr, filter_bw<3>, nullptr, harmonic_set<3>},
+    {109, L("Filter D - freq:"), 5, 0, fbw_one<3>, filter_freq<3>, nullptr, harmonic_off<3>},
+    {111, L("Filter D - gain:"), 5, 0, nullptr, filter_gain_line<3>, nullptr, nullptr, nullptr,
+     true},
+    {112, L("Filter D - display:"), 9, 0, nullptr, filter_disp_line<3>},
+    {113, L("Filter B limit:"), 2, 0, nullptr,
      [](C& c, F l) {
          const long v = whole(c, l.value);
          int r = 1;
@@ -741,14 +771,14 @@ const Lookup kGeneral[] = {
          if (high_rate() && v == 34) r = 16;
          t.F_LIMIT[0] = r;
      }},
-    {114, W({"filter c", "lim"}), 2, 0, nullptr,
+    {114, L("Filter C limit:"), 2, 0, nullptr,
      [](C& c, F l) {
          const long v = whole(c, l.value);
          if (v == 22) t.F_LIMIT[0] += 4;
          if (high_rate() && v == 52) t.F_LIMIT[0] += 128;
          if (high_rate() && v == 34) t.F_LIMIT[0] += 256;
      }},
-    {115, W({"filter d", "lim"}), 2, 0, nullptr,
+    {115, L("Filter D limit:"), 2, 0, nullptr,
      [](C& c, F l) {
          const long v = whole(c, l.value);
          if (v == 22) t.F_LIMIT[0] += 2;
@@ -757,65 +787,65 @@ const Lookup kGeneral[] = {
      }},
 
     // Channel A.
-    {116, W({"channel a"}, {"ref", "out"}), 7, 7, nullptr, channel_line<0>},
-    {117, W({"multip", "a"}), 2, 0, nullptr, mux_line<0>},
-    {118, W({"data", "smooth", "a"}), 4, 0, nullptr, data_smooth<0>},
-    {119, W({"ref", "smooth", "a"}), 4, 0, nullptr, ref_smooth<0>},
-    {120, W({"rel", "a", "scale"}), 7, 0, nullptr, rel_scale<0>},
-    {121, W({"rel", "a", "gain"}), 7, 0, nullptr, rel_gain<0>},
-    {122, W({"comp", "a"}), 4, 0, nullptr,
+    {116, L("Channel A:"), 7, 7, nullptr, channel_line<0>},
+    {117, L("Multiplex A:"), 2, 0, nullptr, mux_line<0>},
+    {118, L("Data smooth A:"), 4, 0, nullptr, data_smooth<0>},
+    {119, L("Ref. smooth A:"), 4, 0, nullptr, ref_smooth<0>},
+    {120, L("Relative A scale:"), 7, 0, nullptr, rel_scale<0>},
+    {121, L("Relative A gain:"), 7, 0, nullptr, rel_gain<0>},
+    {122, L("Compensation A:"), 4, 0, nullptr,
      [](C&, F l) { g_has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
-    {123, W({"master", "curve", "a:"}), 7, 0, nullptr,
+    {123, L("Master Curve A:"), 7, 0, nullptr,
      [](C&, F l) { g_has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
-    {124, W({"master", "co", "curve:"}), 4, 0, nullptr,
+    {124, L("Master CO-Curve:"), 4, 0, nullptr,
      [](C&, F l) { g_has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
-    {125, W({"move", "a", "data"}), 6, 3, nullptr, move_line<0>},
-    {126, W({"display", "a", "range"}), 2, 0, display_zero<0>, display_range<0, 0, 7>},
-    {127, W({"display", "a", "window"}), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},
+    {125, L("Move A Data:"), 6, 3, nullptr, move_line<0>},
+    {126, L("Display A range:"), 2, 0, display_zero<0>, display_range<0, 0, 7>},
+    {127, L("Display A window:"), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},
     // Channel B.
-    {128, W({"channel b"}, {"out", "comp"}), 7, 7, nullptr, channel_line<1>},
-    {129, W({"multip", "b"}), 2, 0, nullptr, mux_line<1>},
-    {130, W({"data", "smooth", "b"}), 4, 0, nullptr, data_smooth<1>},
-    {131, W({"ref", "smooth", "b"}), 4, 0, nullptr, ref_smooth<1>},
-    {132, W({"rel", "b", "scale"}), 7, 0, nullptr, rel_scale<1>},
-    {133, W({"rel", "b", "gain"}), 7, 0, nullptr, rel_gain<1>},
-    {134, W({"move", "b", "data"}), 6, 3, nullptr, move_line<1>},
-    {135, W({"display", "b", "range"}), 2, 0, display_zero<1>, display_range<1, 0, 7>},
-    {136, W({"display", "b", "window"}), 2, 0, offset_zero<1>, display_offset<1, 0, 7>},
+    {128, L("Channel B:"), 7, 7, nullptr, channel_line<1>},
+    {129, L("Multiplex B:"), 2, 0, nullptr, mux_line<1>},
+    {130, L("Data smooth B:"), 4, 0, nullptr, data_smooth<1>},
+    {131, L("Ref. smooth B:"), 4, 0, nullptr, ref_smooth<1>},
+    {132, L("Relative B scale:"), 7, 0, nullptr, rel_scale<1>},
+    {133, L("Relative B gain:"), 7, 0, nullptr, rel_gain<1>},
+    {134, L("Move B Data:"), 6, 3, nullptr, move_line<1>},
+    {135, L("Display B range:"), 2, 0, display_zero<1>, display_range<1, 0, 7>},
+    {136, L("Display B window:"), 2, 0, offset_zero<1>, display_offset<1, 0, 7>},
     // Channel C.
-    {137, W({"channel c"}, {"out", "comp"}), 7, 7, nullptr, channel_line<2>, nullptr, nullptr,
+    {137, L("Channel C:"), 7, 7, nullptr, channel_line<2>, nullptr, nullptr,
      [](C&) { t.channel_options.MUX[0][2] = 0; }},
-    {138, W({"r", "sense"}), 6, 0, nullptr, r_sense},
+    {138, L("R Sense:"), 6, 0, nullptr, r_sense},
     // The external sense resistor (p61) the export writes beside it.
-    {0, W({"ext", "sense"}), 6, 0, nullptr,
+    {0, L("Ext Sense:"), 6, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          if (v >= 0) g_ext_amp_rs = v;
      }},
-    {139, W({"data", "smooth", "c"}), 4, 0, nullptr, data_smooth<2>},
-    {140, W({"ref", "smooth", "c"}), 4, 0, nullptr, ref_smooth<2>},
-    {141, W({"move", "c", "data"}), 6, 3, nullptr, move_line<2>},
-    {142, W({"display", "c", "range"}, {"c2"}), 2, 0, display_zero<2>, display_range<2, 0, 7>},
-    {143, W({"display", "c", "window"}, {"c2"}), 2, 0, offset_zero<2>, display_offset<2, 0, 7>},
+    {139, L("Data smooth C:"), 4, 0, nullptr, data_smooth<2>},
+    {140, L("Ref. smooth C:"), 4, 0, nullptr, ref_smooth<2>},
+    {141, L("Move C Data:"), 6, 3, nullptr, move_line<2>},
+    {142, L("Display C range:"), 2, 0, display_zero<2>, display_range<2, 0, 7>},
+    {143, L("Display C window:"), 2, 0, offset_zero<2>, display_offset<2, 0, 7>},
     // Channel D.
-    {144, W({"channel d"}, {"out", "comp"}), 7, 7, nullptr, channel_line<3>},
-    {145, W({"multip", "d"}), 2, 0, nullptr, mux_line<3>},
-    {146, W({"data", "smooth", "d"}), 4, 0, nullptr, data_smooth<3>},
-    {147, W({"ref", "smooth", "d"}), 4, 0, nullptr, ref_smooth<3>},
-    {148, W({"rel", "d", "scale"}), 7, 0, nullptr, rel_scale<3>},
-    {149, W({"rel", "d", "gain"}), 7, 0, nullptr, rel_gain<3>},
-    {150, W({"move", "d", "data"}), 6, 3, nullptr, move_line<3>},
-    {151, W({"display", "d", "range"}), 2, 0, display_zero<3>, display_range<3, 0, 7>},
-    {152, W({"display", "d", "window"}), 2, 0, offset_zero<3>, display_offset<3, 0, 7>},
+    {144, L("Channel D:"), 7, 7, nullptr, channel_line<3>},
+    {145, L("Multiplex D:"), 2, 0, nullptr, mux_line<3>},
+    {146, L("Data smooth D:"), 4, 0, nullptr, data_smooth<3>},
+    {147, L("Ref. smooth D:"), 4, 0, nullptr, ref_smooth<3>},
+    {148, L("Relative D scale:"), 7, 0, nullptr, rel_scale<3>},
+    {149, L("Relative D gain:"), 7, 0, nullptr, rel_gain<3>},
+    {150, L("Move D Data:"), 6, 3, nullptr, move_line<3>},
+    {151, L("Display D range:"), 2, 0, display_zero<3>, display_range<3, 0, 7>},
+    {152, L("Display D window:"), 2, 0, offset_zero<3>, display_offset<3, 0, 7>},
     // Channel C2.
-    {153, W({"channel", "c2"}), 8, 0,
+    {153, L("Channel C2:"), 8, 0,
      [](C&) { std::fill_n(level_correction(), 5, 0.0); },
      [](C& c, F l) { level_correction()[4] = number(c, l.value); }},
-    {154, W({"data", "smooth", "c2"}), 4, 0, nullptr, data_smooth<GROUP_C2>},
-    {155, W({"ref", "smooth", "c2"}), 4, 0, nullptr, ref_smooth<GROUP_C2>},
-    {156, W({"display", "c2", "range"}), 2, 0, display_zero<GROUP_C2>,
+    {154, L("Data smooth C2:"), 4, 0, nullptr, data_smooth<GROUP_C2>},
+    {155, L("Ref. smooth C2:"), 4, 0, nullptr, ref_smooth<GROUP_C2>},
+    {156, L("Display C2 range:"), 2, 0, display_zero<GROUP_C2>,
      display_range<GROUP_C2, 0, 7>},
-    {157, W({"display", "c2", "window"}), 2, 0, offset_zero<GROUP_C2>,
+    {157, L("Display C2 window:"), 2, 0, offset_zero<GROUP_C2>,
      display_offset<GROUP_C2, 0, 7>},
 };
 
@@ -866,71 +896,70 @@ int last_point() {
 }
 
 const Lookup kPhase[] = {
-    {0, W({"phase", "test"}), 4, 0,
+    {0, L("Phase test:"), 4, 0,
      [](C&) {
          t.P_ON[0][0] = 0;
          level_correction()[5] = 0;
      },
      [](C&, F l) { on_rule(t.P_ON[0][0], l); }},
-    {0, W({"phase", "display"}), 5, 0, [](C&) { t.P_CH[0][0] = 0; },
+    {0, L("Phase display:"), 5, 0, [](C&) { t.P_CH[0][0] = 0; },
      [](C&, F l) { channel_rule(t.P_CH[0][0], l.value, "abd", false); }},
-    {0, W({"phase", "noise", "filter"}), 4, 0, [](C&) { t.P_FILTER[0][0] = 1; },
+    {0, L("Phase noise filter:"), 4, 0, [](C&) { t.P_FILTER[0][0] = 1; },
      [](C&, F l) { on_rule(t.P_FILTER[0][0], l); }},
-    {0, W({"phase", "data", "invert"}), 4, 0, [](C&) { t.P_INV[0][0] = 0; },
+    {0, L("Phase data invert:"), 4, 0, [](C&) { t.P_INV[0][0] = 0; },
      [](C&, F l) { on_rule(t.P_INV[0][0], l); }},
-    {0, W({"phase", "delay"}), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_phase_delay_base; },
+    {0, L("Phase delay:"), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_phase_delay_base; },
      [](C& c, F l) {
          const double ms = std::clamp(number(c, l.value), 0.01, 20.0);
          t.PH_P_DELAY[0][0] = static_cast<std::int32_t>(std::lround(ms * 96)) + g_phase_delay_base;
      }},
-    {0, W({"phase", "start"}), 7, 0, [](C&) { t.P_STARTPT[0][0] = 0; },
+    {0, L("Phase start:"), 7, 0, [](C&) { t.P_STARTPT[0][0] = 0; },
      [](C& c, F l) { t.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, W({"phase", "end"}), 7, 0, [](C&) { t.P_ENDPT[0][0] = last_point(); },
+    {0, L("Phase end:"), 7, 0, [](C&) { t.P_ENDPT[0][0] = last_point(); },
      [](C& c, F l) {
          t.P_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.P_STARTPT[0][0]),
                                     static_cast<int>(t.P_STARTPT[0][0]));
      }},
-    {0, W({"phase", "offset"}), 5, 0, [](C&) { t.P_OFFSET[0][0] = 0; },
+    {0, L("Phase offset:"), 5, 0, [](C&) { t.P_OFFSET[0][0] = 0; },
      [](C& c, F l) {
          t.P_OFFSET[0][0] = static_cast<std::int32_t>(std::clamp(whole(c, l.value), -180L, 180L));
      }},
-    {0, W({"phase", "x2", "scale"}), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~1; },
+    {0, L("Phase x2 scale:"), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~1; },
      [](C&, F l) {
          if (has(l.value, "on")) t.P_SCALE[0][0] |= 1;
      }},
-    {0, W({"phase", "x2", "begin"}), 7, 0, [](C&) { t.P_ST2XPT[0][0] = 0; },
+    {0, L("Phase x2 begin:"), 7, 0, [](C&) { t.P_ST2XPT[0][0] = 0; },
      [](C& c, F l) { t.P_ST2XPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, W({"phase", "x4", "scale"}), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~2; },
+    {0, L("Phase x4 scale:"), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~2; },
      [](C&, F l) {
          if (has(l.value, "on")) t.P_SCALE[0][0] |= 2;
      }},
-    {0, W({"phase", "x4", "begin"}), 7, 0, [](C&) { t.P_ST4XPT[0][0] = 0; },
+    {0, L("Phase x4 begin:"), 7, 0, [](C&) { t.P_ST4XPT[0][0] = 0; },
      [](C& c, F l) { t.P_ST4XPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, W({"phase", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
-    {0, W({"phase", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
-    {0, W({"phase", "display", "range"}), 2, 0, zero_range<GROUP_PHASE>,
-     block_range<GROUP_PHASE, 0, 7>},
-    {0, W({"phase", "display", "window"}), 2, 0, zero_window<GROUP_PHASE>,
+    {0, L("Phase data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
+    {0, L("Phase ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
+    {0, L("Phase display range:"), 2, 0, zero_range<GROUP_PHASE>, block_range<GROUP_PHASE, 0, 7>},
+    {0, L("Phase display window:"), 2, 0, zero_window<GROUP_PHASE>,
      block_window<GROUP_PHASE, 0, 7>},
 };
 
 const Lookup kThd[] = {
-    {0, W({"thd", "test"}), 4, 0,
+    {0, L("Thd test:"), 4, 0,
      [](C&) {
          t.T_ON[0][0] = 0;
          level_correction()[6] = 0;
      },
      [](C&, F l) { on_rule(t.T_ON[0][0], l); }},
-    {0, W({"thd", "display"}), 7, 0, [](C&) { t.T_CH[0][0] = 0; },
+    {0, L("Thd display:"), 7, 0, [](C&) { t.T_CH[0][0] = 0; },
      [](C&, F l) {
          if (has(l.value, "b"))
              t.T_CH[0][0] = 1;
          else if (has(l.value, "d"))
              t.T_CH[0][0] = 3;
      }},
-    {0, W({"thd", "input"}), 5, 0, [](C&) { t.T_IN[0][0] = 0; },
+    {0, L("Thd input:"), 5, 0, [](C&) { t.T_IN[0][0] = 0; },
      [](C&, F l) { channel_rule(t.T_IN[0][0], l.value, "abd", false); }},
-    {0, W({"thd", "harmonic"}), 8, 0, [](C&) { t.T_HAR[0][0] = 1; },
+    {0, L("Thd harmonic:"), 8, 0, [](C&) { t.T_HAR[0][0] = 1; },
      [](C&, F l) {
          const std::string& v = l.value;
          if (!v.empty() && v[0] == '3') t.T_HAR[0][0] = 2;
@@ -938,7 +967,7 @@ const Lookup kThd[] = {
          if (!v.empty() && v[0] == '>') t.T_HAR[0][0] = 4;
      }},
     // The detector is kept as T_DET too, which the export and PH_SETUP read.
-    {0, W({"thd", "detector"}), 8, 0,
+    {0, L("Thd detector:"), 8, 0,
      [](C&) {
          t.T_DET[0][0] = 0;
          t.spl_scale[0][GROUP_THD] = 0;
@@ -949,33 +978,32 @@ const Lookup kThd[] = {
          t.spl_scale[0][GROUP_THD] = spl ? 1 : 0;
          t.T_DET[0][0] = spl ? 1 : 0;
      }},
-    {0, W({"thd", "gain"}), 4, 0, [](C&) { t.T_GAIN[0][0] = 0; },
+    {0, L("Thd gain:"), 4, 0, [](C&) { t.T_GAIN[0][0] = 0; },
      [](C& c, F l) { t.T_GAIN[0][0] = number(c, l.value) == 20 ? 1 : 0; }},
-    {0, W({"thd", "limit"}), 5, 0, [](C&) { t.T_LIMIT[0][0] = 0; },
+    {0, L("Thd limit:"), 5, 0, [](C&) { t.T_LIMIT[0][0] = 0; },
      [](C& c, F l) { t.T_LIMIT[0][0] = number(c, l.value) == 22 ? 1 : 0; }},
-    {0, W({"thd", "display"}), 9, 0, [](C&) { t.T_DISP[0][0] = 0; },
+    {0, L("Thd display:"), 9, 0, [](C&) { t.T_DISP[0][0] = 0; },
      [](C&, F l) {
          if (has(l.value, "relative%")) t.T_DISP[0][0] = 2;
      }},
-    {0, W({"thd", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
-    {0, W({"thd", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
-    {0, W({"thd", "display", "range"}), 2, 0, zero_range<GROUP_THD>, block_range<GROUP_THD, 0, 7>},
-    {0, W({"thd", "display", "window"}), 2, 0, zero_window<GROUP_THD>,
-     block_window<GROUP_THD, 0, 7>},
+    {0, L("Thd data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
+    {0, L("Thd ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
+    {0, L("Thd display range:"), 2, 0, zero_range<GROUP_THD>, block_range<GROUP_THD, 0, 7>},
+    {0, L("Thd display window:"), 2, 0, zero_window<GROUP_THD>, block_window<GROUP_THD, 0, 7>},
 };
 
 const Lookup kNoise[] = {
-    {0, W({"noise", "check"}), 4, 0, [](C&) { t.N_ON[0][0] = 0; },
+    {0, L("Noise check:"), 4, 0, [](C&) { t.N_ON[0][0] = 0; },
      [](C&, F l) { on_rule(t.N_ON[0][0], l); }},
-    {0, W({"noise", "display"}), 7, 0, [](C&) { t.N_CH[0][0] = 1; },
+    {0, L("Noise display:"), 7, 0, [](C&) { t.N_CH[0][0] = 1; },
      [](C&, F l) { channel_rule(t.N_CH[0][0], l.value, "abd", false); }},
-    {0, W({"noise", "input"}), 5, 0, [](C&) { t.N_IN[0][0] = 12; },
+    {0, L("Noise input:"), 5, 0, [](C&) { t.N_IN[0][0] = 12; },
      [](C& c, F l) {
          const long v = whole(c, l.value);
          t.N_IN[0][0] = v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23 ? v : 12;
      }},
     // Read with the check off too: the file holds the gain either way.
-    {0, W({"noise", "gain"}), 7, 7, nullptr,
+    {0, L("Noise gain:"), 7, 7, nullptr,
      [](C& c, F l) {
          static const double kTops[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
                                           6,   10,  14,  20,  26,  30,  34,  40, 50};
@@ -984,23 +1012,23 @@ const Lookup kNoise[] = {
          for (int i = 0; i < 18; ++i)
              if (v >= kTops[i]) t.N_GAIN[0][0] = i;
      }},
-    {0, W({"noise", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_NOISE>},
-    {0, W({"noise", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_NOISE>},
+    {0, L("Noise data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_NOISE>},
+    {0, L("Noise ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_NOISE>},
 };
 
 const Lookup kBl[] = {
-    {0, W({"bl", "test"}), 4, 0, [](C&) { t.B_ON[0][0] = 0; },
+    {0, L("Bl test:"), 4, 0, [](C&) { t.B_ON[0][0] = 0; },
      [](C&, F l) { on_rule(t.B_ON[0][0], l); }},
-    {0, W({"bl", "display"}), 5, 0, [](C&) { t.B_CH[0][0] = 0; },
+    {0, L("Bl display:"), 5, 0, [](C&) { t.B_CH[0][0] = 0; },
      [](C&, F l) { channel_rule(t.B_CH[0][0], l.value, "abcd", true); }},
-    {0, W({"bl", "start"}), 7, 0, [](C&) { t.B_STARTPT[0][0] = 0; },
+    {0, L("Bl start:"), 7, 0, [](C&) { t.B_STARTPT[0][0] = 0; },
      [](C& c, F l) { t.B_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, W({"bl", "end"}), 7, 0, [](C&) { t.B_ENDPT[0][0] = last_point(); },
+    {0, L("Bl end:"), 7, 0, [](C&) { t.B_ENDPT[0][0] = last_point(); },
      [](C& c, F l) {
          t.B_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.B_STARTPT[0][0]),
                                     static_cast<int>(t.B_STARTPT[0][0]));
      }},
-    {0, W({"bl", "gain"}), 8, 0, [](C&) { t.B_GAIN[0][0] = 0; },
+    {0, L("Bl gain:"), 8, 0, [](C&) { t.B_GAIN[0][0] = 0; },
      [](C& c, F l) {
          const double v = number(c, l.value);
          t.B_GAIN[0][0] = v == 0.2   ? -2
@@ -1011,22 +1039,22 @@ const Lookup kBl[] = {
                           : v == 20  ? 4
                                      : 0;
      }},
-    {0, W({"bl", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_BL>},
-    {0, W({"bl", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_BL>},
-    {0, W({"bl", "display", "range"}), 2, 0, zero_range<GROUP_BL>, block_range<GROUP_BL, 0, 8>},
-    {0, W({"bl", "display", "window"}), 2, 0, zero_window<GROUP_BL>, block_window<GROUP_BL, -8, 8>},
+    {0, L("Bl data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_BL>},
+    {0, L("Bl ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_BL>},
+    {0, L("Bl display range:"), 2, 0, zero_range<GROUP_BL>, block_range<GROUP_BL, 0, 8>},
+    {0, L("Bl display window:"), 2, 0, zero_window<GROUP_BL>, block_window<GROUP_BL, -8, 8>},
 };
 
 const Lookup kHi2[] = {
-    {0, W({"hi2", "test"}), 4, 0, [](C&) { t.H_ON[0][0] = 0; },
+    {0, L("Hi2 test:"), 4, 0, [](C&) { t.H_ON[0][0] = 0; },
      [](C&, F l) { on_rule(t.H_ON[0][0], l); }},
-    {0, W({"hi2", "display"}), 5, 0, [](C&) { t.H_CH[0][0] = 0; },
+    {0, L("Hi2 display:"), 5, 0, [](C&) { t.H_CH[0][0] = 0; },
      [](C&, F l) { channel_rule(t.H_CH[0][0], l.value, "abd", true); }},
-    {0, W({"hi2", "input"}), 5, 0, [](C&) { t.H_IN[0][0] = 0; },
+    {0, L("Hi2 input:"), 5, 0, [](C&) { t.H_IN[0][0] = 0; },
      [](C&, F l) { channel_rule(t.H_IN[0][0], l.value, "abd", true); }},
-    {0, W({"hi2", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
-    {0, W({"hi2", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
-    {0, W({"hi2", "limit"}), 5, 0, [](C&) { t.H_LIMIT[0][0] = 0; },
+    {0, L("Hi2 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
+    {0, L("Hi2 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
+    {0, L("Hi2 limit range:"), 5, 0, [](C&) { t.H_LIMIT[0][0] = 0; },
      [](C& c, F l) {
          const long v = whole(c, l.value);
          if (v >= 0 && v <= 18) t.H_LIMIT[0][0] = static_cast<std::int32_t>(v);
@@ -1044,42 +1072,42 @@ int r2_point(C& c, const std::string& v, double low) {
 }
 
 const Lookup kR2[] = {
-    {0, W({"r2", "start"}), 9, 0, nullptr,
+    {0, L("R2 test start:"), 9, 0, nullptr,
      [](C& c, F l) {
          t.R_START[0][0] =
              has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, 0));
      }},
-    {0, W({"r2", "end"}), 9, 0, nullptr,
+    {0, L("R2 test end:"), 9, 0, nullptr,
      [](C& c, F l) {
          const int s = t.R_START[0][0];
          const double low = s >= 0 && s < points() ? frequency(s) : 0;
          t.R_END[0][0] =
              has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, low));
      }},
-    {0, W({"r2", "high"}), 9, 0, nullptr,
+    {0, L("R2 tol high:"), 9, 0, nullptr,
      [](C& c, F l) {
          const double v = has(l.value, "off") ? 0 : number(c, l.value);
          t.R_HIGH[0][0] =
              v <= 0 || v < frequency(0) - 0.051 ? 0 : static_cast<std::int32_t>(whole_part(v * 10));
      }},
-    {0, W({"r2", "low"}), 9, 0, nullptr,
+    {0, L("R2 tol low:"), 9, 0, nullptr,
      [](C& c, F l) {
          const double v = has(l.value, "off") ? 0 : number(c, l.value);
          t.R_LOW[0][0] = v <= 0 || v > frequency(points() - 1) + 0.051 || t.R_HIGH[0][0] == 0
                              ? 0
                              : static_cast<std::int32_t>(whole_part(v * 10));
      }},
-    {0, W({"r2", "mode"}), 9, 0, nullptr,
+    {0, L("R2 mode:"), 9, 0, nullptr,
      [](C&, F l) { t.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
 };
 
 const Lookup kR23[] = {
-    {0, W({"r23", "test"}), 4, 0, [](C&) { t.R23_ON[0][0] = 0; },
+    {0, L("R23 test:"), 4, 0, [](C&) { t.R23_ON[0][0] = 0; },
      [](C&, F l) { on_rule(t.R23_ON[0][0], l); }},
-    {0, W({"r23", "display"}), 5, 0, [](C&) { t.R23_CH[0][0] = 0; },
+    {0, L("R23 display:"), 5, 0, [](C&) { t.R23_CH[0][0] = 0; },
      [](C&, F l) { channel_rule(t.R23_CH[0][0], l.value, "abcd", true); }},
     // Written as a channel name ("Ch A".."Ch D"); a bare number is taken too.
-    {0, W({"r23", "input"}), 5, 0, [](C&) { t.R23_IN[0][0] = 0; },
+    {0, L("R23 input:"), 5, 0, [](C&) { t.R23_IN[0][0] = 0; },
      [](C& c, F l) {
          const std::string& v = l.value;
          if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == ' ')) {
@@ -1089,24 +1117,23 @@ const Lookup kR23[] = {
          }
          channel_rule(t.R23_IN[0][0], v, "abcd", true);
      }},
-    {0, W({"r23", "start"}), 7, 0, [](C&) { t.R23_START[0][0] = 0; },
+    {0, L("R23 start:"), 7, 0, [](C&) { t.R23_START[0][0] = 0; },
      [](C& c, F l) { t.R23_START[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, W({"r23", "end"}), 7, 0, [](C&) { t.R23_END[0][0] = last_point(); },
+    {0, L("R23 end:"), 7, 0, [](C&) { t.R23_END[0][0] = last_point(); },
      [](C& c, F l) {
          t.R23_END[0][0] = std::max(point_at_or_below(c, l.value, t.R23_START[0][0]),
                                     static_cast<int>(t.R23_START[0][0]));
      }},
-    {0, W({"r23", "data", "smooth"}), 6, 0, nullptr, smooth_d_line<GROUP_R23>},
-    {0, W({"r23", "ref", "smooth"}), 6, 0, nullptr, smooth_r_line<GROUP_R23>},
-    {0, W({"r23", "display", "range"}), 2, 0, zero_range<GROUP_R23>, block_range<GROUP_R23, 0, 8>},
-    {0, W({"r23", "display", "window"}), 2, 0, zero_window<GROUP_R23>,
-     block_window<GROUP_R23, -8, 8>},
+    {0, L("R23 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_R23>},
+    {0, L("R23 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_R23>},
+    {0, L("R23 display range:"), 2, 0, zero_range<GROUP_R23>, block_range<GROUP_R23, 0, 8>},
+    {0, L("R23 display window:"), 2, 0, zero_window<GROUP_R23>, block_window<GROUP_R23, -8, 8>},
 };
 
 const Lookup kQr[] = {
-    {0, W({"qr", "high"}), 9, 0, nullptr,
+    {0, L("QR tol high:"), 9, 0, nullptr,
      [](C& c, F l) { t.QR_HIGH[0][0] = std::fabs(number(c, l.value)); }},
-    {0, W({"qr", "low"}), 9, 0, nullptr,
+    {0, L("QR tol low:"), 9, 0, nullptr,
      [](C& c, F l) { t.QR_LOW[0][0] = std::fabs(number(c, l.value)); }},
 };
 
@@ -1119,12 +1146,12 @@ void sensitivity_zero(C&) {
     g_transfer.spl_sensitivity_import[I] = 0;
 }
 const Lookup kSpl[] = {
-    {0, W({"spl", "sen", "11"}), 8, 0, sensitivity_zero<0>, sensitivity<0>},
-    {0, W({"spl", "sen", "12"}), 8, 0, sensitivity_zero<1>, sensitivity<1>},
-    {0, W({"spl", "sen", "13"}), 8, 0, sensitivity_zero<2>, sensitivity<2>},
-    {0, W({"spl", "sen", "21"}), 8, 0, sensitivity_zero<3>, sensitivity<3>},
-    {0, W({"spl", "sen", "22"}), 8, 0, sensitivity_zero<4>, sensitivity<4>},
-    {0, W({"spl", "sen", "23"}), 8, 0, sensitivity_zero<5>, sensitivity<5>},
+    {0, L("SPL Sensitivity 11:"), 8, 0, sensitivity_zero<0>, sensitivity<0>},
+    {0, L("SPL Sensitivity 12:"), 8, 0, sensitivity_zero<1>, sensitivity<1>},
+    {0, L("SPL Sensitivity 13:"), 8, 0, sensitivity_zero<2>, sensitivity<2>},
+    {0, L("SPL Sensitivity 21:"), 8, 0, sensitivity_zero<3>, sensitivity<3>},
+    {0, L("SPL Sensitivity 22:"), 8, 0, sensitivity_zero<4>, sensitivity<4>},
+    {0, L("SPL Sensitivity 23:"), 8, 0, sensitivity_zero<5>, sensitivity<5>},
 };
 
 // ---- the average range, reference and tolerances ------------------------------
@@ -1161,15 +1188,15 @@ void tolerance(C& c, F l) {
     t.tol[0][0][I] = s16(std::lround(number(c, l.value) * 4096 / 80 + 2047));
 }
 
-#define TOL(i, words) \
-    { 161, W({"average", "tol", words}), 8, 0, nullptr, tolerance<i> }
+#define TOL(i, number) \
+    { 161, L("Average Tol. " number ":"), 8, 0, nullptr, tolerance<i> }
 
 const Lookup kAverages[] = {
-    {158, W({"average", "start"}), 8, 0, [](C& c) { c.average_start = 0; },
+    {158, L("Average Start  :"), 8, 0, [](C& c) { c.average_start = 0; },
      [](C& c, F l) { c.average_start = number(c, l.value); }},
-    {159, W({"average", "end"}), 8, 0, [](C& c) { c.average_end = 0; },
+    {159, L("Average End    :"), 8, 0, [](C& c) { c.average_end = 0; },
      [](C& c, F l) { c.average_end = number(c, l.value); }, nullptr, nullptr, average_range},
-    {160, W({"average", "ref"}), 8, 0, nullptr,
+    {160, L("Average Ref.   :"), 8, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
          // Without an average range the export writes 0 here, not a reference.
@@ -1213,6 +1240,10 @@ const Lookup kAverages[] = {
 
 }  // namespace
 
+std::string missing_label(const LineWords& words) {
+    return std::string(words.label.substr(0, words.label.find('|')));
+}
+
 int nearest_point(double hz) {
     int best = 0;
     for (int i = 1; i < points(); ++i)
@@ -1254,8 +1285,9 @@ bool run_lookups(ImportContext& c, std::span<const Lookup> rows) {
                                ? from
                                : static_cast<std::int64_t>(nl + 1);
             if (row.found) row.found(c, c.line);
-        } else if (row.missing) {
-            row.missing(c);
+        } else {
+            if (!row.optional) c.missing.push_back(missing_label(row.words));
+            if (row.missing) row.missing(c);
         }
         if (row.after) row.after(c);
         if (!c.refusal.empty()) return false;

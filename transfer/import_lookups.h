@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/line_finder.h"
 
@@ -30,10 +31,15 @@ struct ImportContext {
     std::int16_t filter_har_before[4] = {};
     double filter_fbw_before[4] = {};
     bool filter_har_off[4] = {};
+    // Where the start and end frequency lines were found (-1: not found),
+    // so that a sweep that cannot be planned names the line that is wrong.
+    std::int64_t start_line_at = -1, end_line_at = -1;
     // Set when a value makes the type impossible to store: the message and
     // the offset of its line in `block`.
     std::string refusal;
     std::int64_t refusal_at = 0;
+    // The labels of the lines the look-ups missed, in their order.
+    std::vector<std::string> missing;
 };
 
 struct Lookup {
@@ -51,7 +57,14 @@ struct Lookup {
     bool (*runs)(const ImportContext&) = nullptr;
     // Runs after the search, found or not.
     void (*after)(ImportContext&) = nullptr;
+    // A line the export leaves out where it means nothing (a filter's gain
+    // while the filter is off): not missed when absent.
+    bool optional = false;
 };
+
+// The label a look-up names when its line is missing (the first of its
+// alternatives).
+std::string missing_label(const LineWords& words);
 
 // Look-ups 3 to 157 (1 and 2, the type line and the probe, are the
 // driver's), and 158 to 161 after the curve blocks.

@@ -72,7 +72,16 @@ std::string field_text(std::string_view field, std::size_t length) {
     return std::string(field.substr(0, length));
 }
 
-bool label_fits(const std::string& label, const LineWords& w) {
+bool label_fits(std::string_view field, const std::string& label, const LineWords& w) {
+    if (!w.label.empty()) {
+        const std::string bare = bare_label(field);
+        for (std::size_t at = 0; at <= w.label.size();) {
+            const std::size_t bar = std::min(w.label.find('|', at), w.label.size());
+            if (bare == bare_label(w.label.substr(at, bar - at))) return true;
+            at = bar + 1;
+        }
+        return false;
+    }
     for (std::string_view r : w.required)
         if (!r.empty() && !contains(label, r)) return false;
     for (std::string_view x : w.excluded)
@@ -115,12 +124,24 @@ std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_v
     return std::nullopt;
 }
 
+std::string bare_label(std::string_view label) {
+    std::string r;
+    for (char ch : label)
+        if (ch != '"' && ch != ' ' && ch != '\r' && ch != '\n')
+            r += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return r;
+}
+
 bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line, int value_length,
                      int unit_length, const LineWords& words) {
     const std::size_t vl = static_cast<std::size_t>(std::clamp(value_length, 0, 254));
     const std::size_t ul = static_cast<std::size_t>(std::clamp(unit_length, 0, 18));
-    const std::string first = lower(words.required[0]);
-    const bool keep_case = first == "type" || first == "descript" || first == "chain";
+    const std::string first =
+        words.label.empty() ? lower(words.required[0]) : bare_label(words.label);
+    const bool keep_case = words.label.empty()
+                               ? first == "type" || first == "descript" || first == "chain"
+                               : first.starts_with("type") || first.starts_with("descript") ||
+                                     first.starts_with("chain");
     line = {};
     return walk(file, place, 259, kMaxLines, [&](std::string_view text) {
         const auto f = line_fields(text);
@@ -128,7 +149,7 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
         line.value = f.size() > 1 ? field_text(f[1], vl) : std::string();
         if (!keep_case) line.value = lower(line.value);
         line.unit = f.size() > 2 ? lower(field_text(f[2], ul)) : std::string();
-        return label_fits(line.label, words);
+        return label_fits(f[0], line.label, words);
     });
 }
 
@@ -142,8 +163,10 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
         line.label = lower(f[0].substr(0, kLabelLength));
         line.value = f.size() > 1 ? lower(field_text(f[1], sl)) : std::string();
         line.unit.clear();
-        if (!label_fits(line.label, {{words.required[0], words.required[1], words.required[2]},
-                                     {words.excluded[0], {}}}) ||
+        if (!label_fits(f[0], line.label,
+                        {{words.required[0], words.required[1], words.required[2]},
+                         {words.excluded[0], {}},
+                         words.label}) ||
             !contains(line.value, second_word))
             return false;
         for (std::size_t i = 2; i < f.size() && count < kImportRowSize; ++i) {

@@ -30,7 +30,20 @@ struct SearchPlace {
 struct LineWords {
     std::string_view required[3];
     std::string_view excluded[2];
+    // When set, the label must be one of these ('|' between them), compared
+    // without quotes, blanks and case; the words are not looked at. A label
+    // is then never taken for another that holds the same words.
+    std::string_view label = {};
 };
+
+// The words of a look-up by its label alone.
+inline LineWords by_label(std::string_view label) {
+    return LineWords{{}, {}, label};
+}
+
+// A label as `LineWords::label` compares it: quotes, blanks and line ends
+// dropped, lowercased.
+std::string bare_label(std::string_view label);
 
 // The fields of one line split at its delimiter (';' when one stands among
 // its first 40 characters, else ','); a field that opens with a double quote

@@ -123,16 +123,11 @@ struct WalkRecord {
     bool usable = false;  // frame and point count can be read
 };
 
-// Reads the record at `at` with the block readers in mode -1. False at the
-// end of the file or at a frame nothing after which can be read.
+// Reads the next whole record at or after `at` with the block readers in
+// mode -1, damaged stretches on the way counted and passed. False at the end.
 bool walk_record(StatInput& in, std::int64_t at, WalkRecord& r) {
     r = WalkRecord{};
-    const FrameRead fr = read_stat_frame(in, at, r.frame);
-    if (fr == FrameRead::end) return false;
-    if (fr == FrameRead::broken) {
-        note_damaged_record(r.frame.start);
-        return false;
-    }
+    if (!next_whole_stat_record(in, in.size(), at, r.frame)) return false;
     const StatFrame& f = r.frame;
     std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
     std::memset(u.stat_result_text, 0, sizeof u.stat_result_text);
@@ -140,11 +135,6 @@ bool walk_record(StatInput& in, std::int64_t at, WalkRecord& r) {
     if (f.tagged) {
         in.seek(f.start + kTaggedHeadLength);
         if (!in.u16(u.stat_block_count) || !in.u16(u.stat_section_length)) return false;
-        if (u.stat_section_length < 4 ||
-            kTaggedHeadLength + u.stat_section_length + 8 > static_cast<int>(f.length)) {
-            note_damaged_record(f.start);
-            return true;
-        }
         StatHandOver h;
         int selected = 1;
         read_stat_number_block(in, h);
@@ -159,8 +149,7 @@ bool walk_record(StatInput& in, std::int64_t at, WalkRecord& r) {
         std::memcpy(r.header, f.header, sizeof r.header);
         r.curves_at = f.start + kUntaggedHeadLength;
     }
-    r.usable = !f.damaged && r.header[2] <= MAX_POINTS;
-    if (!r.usable) note_damaged_record(f.start);
+    r.usable = r.header[2] <= MAX_POINTS;
     return true;
 }
 
@@ -261,6 +250,21 @@ void type_block(TextSink& out, const WalkRecord& r, char d) {
     out << q("Active channels:") << d << std::to_string(r.header[3]) << kCrLf;
 }
 
+// Tells the percentage only when it changes.
+class ShownPercent {
+  public:
+    explicit ShownPercent(const ConvertProgress& progress) : progress_(progress) {}
+    void operator()(std::int64_t part, std::int64_t whole) {
+        if (!progress_ || whole <= 0) return;
+        const int percent = static_cast<int>(part * 100 / whole);
+        if (percent != shown_) progress_(shown_ = percent);
+    }
+
+  private:
+    const ConvertProgress& progress_;
+    int shown_ = -1;
+};
+
 bool create_text_file(StatOutput& out, const std::string& path) {
     if (std::FILE* f = sys::open_file(path, "w")) std::fclose(f);
     if (!out.open(path, "ab")) {
@@ -271,6 +275,12 @@ bool create_text_file(StatOutput& out, const std::string& path) {
 }
 
 }  // namespace
+
+bool convert_target_refused(const std::string& target, const std::string& source) {
+    if (source.empty() || !sys::same_file(target, source)) return false;
+    show_error("The destination file cannot be the statistical data file:\n" + target);
+    return true;
+}
 
 // ---- point and block texts ----------------------------------------------------
 
@@ -406,10 +416,11 @@ std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
 
 bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter, int line_length,
                       const char* type_arg, const ConvertProgress& progress) {
+    if (convert_target_refused(out_path, in.path())) return false;
     StatOutput file;
     if (!create_text_file(file, out_path)) return false;
-    u.stat_damaged_count = 0;
-    u.stat_first_damaged = -1;
+    ShownPercent shown(progress);
+    clear_damaged_records();
     const char d = delimiter == 1 ? ';' : ',';
     const bool all = static_cast<unsigned char>(type_arg[0]) == kConvertAllTypes;
     bool ok = true;
@@ -429,7 +440,7 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
             set_system0_from(r);
             if (!type_taken(r, type_arg) || (!all && taken >= u.select_date_count)) continue;
             ++taken;
-            if (progress && in.size() > 0) progress(static_cast<int>(at * 100 / in.size()));
+            shown(at, in.size());
             if (!any_taken || std::memcmp(last.frame.text, r.frame.text, 12) != 0 ||
                 std::memcmp(last.header, r.header, sizeof r.header) != 0) {
                 if (any_taken) out << kCrLf << kCrLf;
@@ -452,7 +463,7 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
             for (int c = 0; c < r.header[3]; ++c) {
                 ConvertCurveHeader h;
                 if (!read_curve(in, r, block, h, values)) {
-                    note_damaged_record(r.frame.start);
+                    note_damaged_record(r.frame.start, r.frame.size);
                     break;
                 }
                 const bool labelled =
@@ -520,8 +531,7 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
     StatOutput out;
     const std::string path = stat_work_path(kSortFileName);
     if (!out.open(path, "wb")) return false;
-    u.stat_damaged_count = 0;
-    u.stat_first_damaged = -1;
+    clear_damaged_records();
     WalkRecord r, first;
     bool have_first = false;
     std::vector<int> ids;  // curve ids of the first record, column order
@@ -551,7 +561,7 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
         for (int c = 0; c < count && whole; ++c) {
             ConvertCurveHeader h;
             if (!read_curve(in, r, block, h, values)) {
-                note_damaged_record(r.frame.start);
+                note_damaged_record(r.frame.start, r.frame.size);
                 whole = false;
                 break;
             }
@@ -601,6 +611,8 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
 bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertProgress& progress) {
     StatInput in;
     if (!in.open(stat_work_path(kSortFileName))) return false;
+    if (convert_target_refused(out_path, in.path())) return false;
+    ShownPercent shown(progress);
     StatOutput file;
     if (!create_text_file(file, out_path)) return false;
     const char d = delimiter == 1 ? ';' : ',';
@@ -672,9 +684,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
                 }
                 for (int k = k0; k < k1; ++k) {
                     ++row_number;
-                    if (progress)
-                        progress(static_cast<int>(row_number * 100 /
-                                                  (static_cast<std::int64_t>(points) * count)));
+                    shown(row_number, static_cast<std::int64_t>(points) * count);
                     if (k > 0) out << kCrLf;
                     std::snprintf(row_head, sizeof row_head, "%3d%c%6.1f", k + 1, d,
                                   static_cast<double>(freq[k]));
@@ -696,6 +706,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
 bool convert_stat_records(StatInput& in, const std::string& out_path, int format, int delimiter,
                           int line_length, const char* type_arg, const ConvertProgress& progress) {
     const bool all = static_cast<unsigned char>(type_arg[0]) == kConvertAllTypes;
+    if (convert_target_refused(out_path, in.path())) return false;
     if (format == 1 && !all)
         return sort_convert_records(in, type_arg) && convert_to_rows(out_path, delimiter, progress);
     return convert_to_lines(in, out_path, delimiter, line_length, type_arg, progress);

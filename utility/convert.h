@@ -36,7 +36,12 @@ const char* convert_channel_label(int id);
 // `row_texts`: the row format's spellings (" db SPL", "0 db rel", ...).
 std::string convert_scale_text(const ConvertCurveHeader& h, bool row_texts);
 
+// A progress callback is told the percentage whenever it changes.
 using ConvertProgress = std::function<void(int percent)>;
+
+// True (and the error shown) when the target is the file read, which
+// creating the target would empty.
+bool convert_target_refused(const std::string& target, const std::string& source);
 
 // Writes the line format to `out_path`. `type_arg` the blank-padded type name,
 // or a first character 27 for every type. False when the file cannot be

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/boxes.h"
-#include "platform/sys/files.h"
 #include "typedb/globals.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
@@ -39,33 +38,29 @@ StatDeleteResult delete_stat_type(StatInput& in, const std::string& path, const 
                                   const std::function<void(int)>& progress) {
     StatDeleteResult result;
     UtilityState& u = g_utility;
-    u.stat_damaged_count = 0;
-    u.stat_first_damaged = -1;
+    clear_damaged_records();
     u.stat_path = path;
     const std::int64_t size = in.size();
     const std::int64_t from = stat_date_key(u.select_date[0]);
     const std::int64_t to = stat_date_key(u.select_date[1]);
     const bool any_number = full_number_range();
     std::vector<std::pair<std::int64_t, std::int64_t>> taken;
-    std::int64_t shown = 0;
+    int shown = -1;
     std::int64_t at = 0;
     StatFrame f;
     for (;;) {
-        if (progress && size > 0 && at / 1000 > shown) {
-            shown = at / 1000;
-            progress(static_cast<int>(static_cast<double>(shown) * 100 / (size * 0.001)));
+        if (progress && size > 0) {
+            // The bar moves by thousands of bytes; it is told only when its
+            // percentage changes.
+            const int percent =
+                static_cast<int>(static_cast<double>(at / 1000) * 100 / (size * 0.001));
+            if (percent != shown) progress(shown = percent);
         }
-        const FrameRead r = read_stat_frame(in, at, f);
-        if (r == FrameRead::end) break;
-        if (r == FrameRead::broken) {
-            // Nothing after it can be framed: it and the rest are kept.
-            note_damaged_record(f.start);
-            ++result.kept;
-            break;
-        }
-        const bool whole = f.start + f.size <= size;
-        bool match = whole && !f.damaged && std::memcmp(f.text, type12, 12) == 0;
-        if (f.damaged) note_damaged_record(f.start);
+        // Damaged stretches are passed and kept byte for byte: only whole
+        // records of the type go.
+        if (!next_whole_stat_record(in, size, at, f)) break;
+        at = f.start + f.size;
+        bool match = std::memcmp(f.text, type12, 12) == 0;
         if (match) {
             const std::int64_t key = stat_date_key(f.text + 12);
             match = from <= key && key <= to;
@@ -80,44 +75,19 @@ StatDeleteResult delete_stat_type(StatInput& in, const std::string& path, const 
             taken.emplace_back(f.start, f.size);
         else
             ++result.kept;
-        at = f.start + f.size;
     }
-    if (progress) progress(100);
+    if (progress && shown != 100) progress(100);
     result.removed = static_cast<std::int64_t>(taken.size());
     if (taken.empty()) {
         report_damaged_stat_records();
         return result;
     }
-    const std::string rest = stat_rest_path(path);
-    bool ok;
-    {
-        StatOutput out;
-        ok = out.open(rest, "wb");
-        std::int64_t pos = 0;
-        for (const auto& [start, bytes] : taken) {
-            if (!ok) break;
-            out.copy_from(in, pos, start - pos);
-            pos = start + bytes;
-        }
-        if (ok) {
-            out.copy_from(in, pos, size - pos);
-            out.flush_to_disk();
-        }
-        ok = out.close() && ok;
-    }
-    if (ok) {
-        in.close();
-        ok = sys::replace_file(rest, path) == 0;
-        in.open(path);
-    }
-    if (!ok) {
-        sys::remove_file(rest);
-        show_error("Error in Write File: " + rest + "\nThe statistical data file was not changed.");
+    tell_stat_damage_before_change(path);
+    if (!move_stat_records(in, path, taken, std::string(), true)) {
         result.ok = false;
         result.removed = 0;
         return result;
     }
-    report_damaged_stat_records();
     g_utility_links.delete_ai_type(g_type_name[0]);
     return result;
 }

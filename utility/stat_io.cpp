@@ -8,7 +8,12 @@
 namespace {
 constexpr std::int64_t kReadBuffer = 1 << 20;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
+std::int64_t g_write_buffer = 0;
 }  // namespace
+
+void StatOutput::set_buffer_size(std::int64_t bytes) {
+    g_write_buffer = bytes;
+}
 
 StatInput::~StatInput() {
     close();
@@ -18,6 +23,7 @@ bool StatInput::open(std::string_view path) {
     close();
     file_ = sys::open_file(path, "rb");
     if (!file_) return false;
+    path_ = path;
     if (fseeko(file_, 0, SEEK_END) != 0) {
         close();
         return false;
@@ -27,13 +33,16 @@ bool StatInput::open(std::string_view path) {
     pos_ = 0;
     buf_.resize(kReadBuffer);
     buf_start_ = buf_len_ = 0;
+    checked_at_ = -1;
     return true;
 }
 
 void StatInput::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    path_.clear();
     size_ = pos_ = buf_start_ = buf_len_ = 0;
+    checked_at_ = -1;
 }
 
 bool StatInput::fill(std::int64_t at) {
@@ -68,6 +77,14 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
         pos_ += take;
     }
     return done;
+}
+
+const unsigned char* StatInput::peek(std::int64_t at, std::int64_t n) {
+    if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
+    if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
+        (!fill(at) || at + n > buf_start_ + buf_len_))
+        return nullptr;
+    return buf_.data() + (at - buf_start_);
 }
 
 bool StatInput::u16(std::uint16_t& v) {
@@ -106,7 +123,9 @@ bool StatOutput::open(std::string_view path, const char* mode) {
     failed_ = false;
     file_ = sys::open_file(path, mode);
     if (!file_) return false;
-    buf_.resize(kWriteBuffer);
+    // The buffer below is the only one: what a drain wrote is in the file.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    buf_.resize(static_cast<std::size_t>(g_write_buffer > 0 ? g_write_buffer : kWriteBuffer));
     pending_ = 0;
     base_ = 0;
     if (mode[0] == 'a') {
@@ -118,6 +137,7 @@ bool StatOutput::open(std::string_view path, const char* mode) {
 
 void StatOutput::drain() {
     if (!file_ || pending_ == 0) return;
+    sys::detail::before_write();
     if (!failed_ && std::fwrite(buf_.data(), 1, static_cast<std::size_t>(pending_), file_) !=
                         static_cast<std::size_t>(pending_))
         failed_ = true;

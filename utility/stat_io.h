@@ -20,6 +20,8 @@ class StatInput {
     bool open(std::string_view path);
     void close();
     bool is_open() const { return file_ != nullptr; }
+    // The path it was opened with.
+    const std::string& path() const { return path_; }
 
     std::int64_t size() const { return size_; }
     std::int64_t tell() const { return pos_; }
@@ -31,20 +33,43 @@ class StatInput {
     bool u16(std::uint16_t& v);
     // The next non-zero byte from the position on; false at the end.
     bool skip_zeros();
+    // The n bytes at `at` in the buffer (read into it when needed), valid
+    // until the next read; nullptr past the end of the file.
+    const unsigned char* peek(std::int64_t at, std::int64_t n);
+
+    // The record check of the position checked last: a reader looks at each
+    // record twice, as the one after the current and as the current one.
+    bool checked(std::int64_t at, std::int64_t& size) const {
+        if (at != checked_at_) return false;
+        size = checked_size_;
+        return true;
+    }
+    void keep_check(std::int64_t at, std::int64_t size) {
+        checked_at_ = at;
+        checked_size_ = size;
+    }
 
   private:
     bool fill(std::int64_t at);
 
     std::FILE* file_ = nullptr;
+    std::string path_;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
     std::vector<unsigned char> buf_;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
+    std::int64_t checked_at_ = -1;
+    std::int64_t checked_size_ = 0;
 };
 
 // Appends through a buffer; remembers the first failure.
 class StatOutput {
+  public:
+    // Tests: the buffer of the streams opened from now on (0: the default),
+    // so that a file is written in several writes.
+    static void set_buffer_size(std::int64_t bytes);
+
   public:
     StatOutput() = default;
     StatOutput(const StatOutput&) = delete;

@@ -66,40 +66,181 @@ bool stat_smoothing_choice_needed() {
     return is_tagged_kind(u.stat_record_kind) && u.stat_two_variant_count > 0;
 }
 
-void note_damaged_record(std::int64_t offset) {
-    if (u.stat_damaged_count++ == 0) u.stat_first_damaged = offset;
+void note_damaged_record(std::int64_t offset, std::int64_t size) {
+    if (u.stat_damaged_count++ != 0) return;
+    u.stat_first_damaged = offset;
+    u.stat_first_damaged_size = size;
 }
 
-FrameRead read_stat_frame(StatInput& in, std::int64_t at, StatFrame& f) {
-    f = StatFrame{};
+void clear_damaged_records() {
+    u.stat_damaged_count = 0;
+    u.stat_first_damaged = -1;
+    u.stat_first_damaged_size = 0;
+    u.stat_damage_told = false;
+}
+
+// ---- the record frame -------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxCurveId = 11;
+
+bool is_stamp_character(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == ' ';
+}
+
+// The first non-zero byte at or after `at`; the size of the file at the end.
+std::int64_t skip_padding(StatInput& in, std::int64_t at) {
+    if (at >= in.size()) return in.size();
     in.seek(at);
-    if (!in.skip_zeros()) return FrameRead::end;
-    f.start = in.tell();
-    std::uint16_t kind;
-    if (!in.u16(kind)) return FrameRead::end;
-    f.kind = kind;
-    f.tagged = is_tagged_kind(kind);
-    if (f.tagged) {
-        if (!in.u16(f.length) || !in.read_exact(f.text, 24)) return FrameRead::end;
-        f.text[24] = 0;
-        f.size = f.length;
-        if (f.length < kTaggedMinLength) {
-            f.damaged = true;
-            return FrameRead::broken;
-        }
-        return FrameRead::ok;
+    return in.skip_zeros() ? in.tell() : in.size();
+}
+
+std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
+    const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
+    if (!h) return 0;
+    const std::int64_t length = le16(h + 2);
+    const int section = le16(h + kTaggedHeadLength + 2);
+    if (length < kTaggedMinLength || section < 4 || kTaggedHeadLength + section + 8 > length)
+        return 0;
+    const unsigned char* r = in.peek(at, length);
+    if (!r) return 0;
+    const unsigned char* freq = r + kTaggedHeadLength + section;
+    const std::int64_t points = le16(freq + 4), count = le16(freq + 6);
+    if (points > MAX_POINTS) return 0;
+    const std::int64_t hs = stat_block_header_size(kind, true);
+    std::int64_t block = kTaggedHeadLength + section + 8;
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (block + hs > length) return 0;
+        const int id = le16(r + block);
+        if (id < 1 || id > kMaxCurveId) return 0;
+        block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
     }
-    in.seek(f.start);
+    return block == length ? length : 0;
+}
+
+std::int64_t check_untagged(StatInput& in, std::int64_t at) {
+    const unsigned char* h = in.peek(at, kUntaggedHeadLength);
+    if (!h || h[0] == 0) return 0;
+    for (int i = 1; i < 12; ++i)
+        if (h[i] < 0x20 || h[i] == 0x7F) return 0;
+    for (int i = 12; i < 22; ++i)
+        if (!is_stamp_character(h[i])) return 0;
+    const std::int64_t points = le16(h + 26), count = le16(h + 28);
+    if (points > MAX_POINTS) return 0;
+    std::int64_t block = at + kUntaggedHeadLength;
+    for (std::int64_t j = 0; j < count; ++j) {
+        const unsigned char* w = in.peek(block, 6);
+        if (!w) return 0;
+        const int id = le16(w);
+        if (id < 1 || id > kMaxCurveId) return 0;
+        block += 6 + 2 * points;
+    }
+    return block <= in.size() ? block - at : 0;
+}
+
+// The size of the whole record that starts at `at`, 0 when none does.
+std::int64_t whole_record_size(StatInput& in, std::int64_t at) {
+    std::int64_t size = 0;
+    if (in.checked(at, size)) return size;
+    if (const unsigned char* kind = in.peek(at, 2))
+        size =
+            is_tagged_kind(le16(kind)) ? check_tagged(in, at, le16(kind)) : check_untagged(in, at);
+    in.keep_check(at, size);
+    return size;
+}
+
+bool tagged_at(StatInput& in, std::int64_t at) {
+    const unsigned char* kind = in.peek(at, 2);
+    return kind && is_tagged_kind(le16(kind));
+}
+
+// An untagged record without curves is no more than 30 bytes of text: as
+// likely inside a result text as a record of its own.
+bool untagged_without_curves(StatInput& in, std::int64_t at) {
+    const unsigned char* h = in.peek(at, kUntaggedHeadLength);
+    return h && !is_tagged_kind(le16(h)) && le16(h + 28) == 0;
+}
+
+// The whole record at `at` is followed by the end of the file (zero bytes
+// before it) or by another whole record that proves itself.
+bool followed_well(StatInput& in, std::int64_t at, std::int64_t size) {
+    const std::int64_t next = skip_padding(in, at + size);
+    return next >= in.size() ||
+           (whole_record_size(in, next) > 0 && !untagged_without_curves(in, next));
+}
+
+// The first place in [from, to) where reading can go on after damage: a
+// whole record followed well. With `lone_tagged` also a whole tagged record
+// followed by damage, when no such place lies inside it: two torn records
+// around one whole record keep it.
+std::int64_t find_resync(StatInput& in, std::int64_t from, std::int64_t to, bool lone_tagged) {
+    for (std::int64_t q = from; q < to; ++q) {
+        q = skip_padding(in, q);
+        if (q >= to) break;
+        const std::int64_t size = whole_record_size(in, q);
+        if (size == 0 || untagged_without_curves(in, q)) continue;
+        if (followed_well(in, q, size)) return q;
+        if (lone_tagged && tagged_at(in, q) && find_resync(in, q + 1, q + size, false) < 0)
+            return q;
+    }
+    return -1;
+}
+
+void read_frame(StatInput& in, std::int64_t at, std::int64_t size, StatFrame& f) {
+    f.start = at;
+    f.size = size;
+    in.seek(at);
+    in.u16(f.kind);
+    f.tagged = is_tagged_kind(f.kind);
+    if (f.tagged) {
+        in.u16(f.length);
+        in.read_exact(f.text, 24);
+        f.text[24] = 0;
+        return;
+    }
     unsigned char head[kUntaggedHeadLength];
-    if (!in.read_exact(head, sizeof head)) return FrameRead::end;
+    in.seek(at);
+    in.read_exact(head, sizeof head);
     std::memcpy(f.text, head, 22);
     f.text[22] = 0;
     if (!is_alnum_ascii(static_cast<unsigned char>(f.text[0]))) f.text[0] = '!';
     for (int i = 0; i < 4; ++i) f.header[i] = le16(head + 22 + 2 * i);
-    const std::int64_t points = f.header[2], count = f.header[3];
-    f.size = kUntaggedHeadLength + count * (2 * points + 6);
-    f.damaged = points > MAX_POINTS;
-    return FrameRead::ok;
+}
+
+}  // namespace
+
+StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& f) {
+    f = StatFrame{};
+    const std::int64_t p = skip_padding(in, at);
+    if (p >= in.size()) return StatItem::end;
+    const std::int64_t size = whole_record_size(in, p);
+    std::int64_t resync = -1;
+    if (size > 0) {
+        // A record cut short can still claim a length that fits by chance:
+        // then the records it swallowed start inside it.
+        if (followed_well(in, p, size) || (resync = find_resync(in, p + 1, p + size, false)) < 0) {
+            read_frame(in, p, size, f);
+            return StatItem::record;
+        }
+    } else {
+        resync = find_resync(in, p + 1, in.size(), true);
+    }
+    f.start = p;
+    f.size = (resync < 0 ? in.size() : resync) - p;
+    f.damaged = true;
+    return StatItem::damaged;
+}
+
+bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& f) {
+    for (;;) {
+        if (at >= end) return false;
+        const StatItem item = read_stat_item(in, at, f);
+        if (item == StatItem::end) return false;
+        if (item == StatItem::record) return true;
+        note_damaged_record(f.start, f.size);
+        at = f.start + f.size;
+    }
 }
 
 void stat_type_name12(char out[13]) {
@@ -484,17 +625,8 @@ void clear_reference() {
     u.stat_two_variant_count = 0;
 }
 
-// The next record of a step scan; false at the end of the file or the end
-// offset, or at a frame nothing after which can be read.
 bool next_step_frame(StatInput& in, std::int64_t end_offset, std::int64_t& offset, StatFrame& f) {
-    if (offset >= end_offset) return false;
-    const FrameRead r = read_stat_frame(in, offset, f);
-    if (r == FrameRead::end) return false;
-    if (r == FrameRead::broken) {
-        note_damaged_record(f.start);
-        offset = end_offset;
-        return false;
-    }
+    if (!next_whole_stat_record(in, end_offset, offset, f)) return false;
     keep_frame(f);
     return true;
 }
@@ -502,10 +634,6 @@ bool next_step_frame(StatInput& in, std::int64_t end_offset, std::int64_t& offse
 // Name and the upper date bound: the lower one was passed by the type scan,
 // and the file is in the order the run appended it.
 int step_candidate(const StatFrame& f, const char* name) {
-    if (f.damaged) {
-        note_damaged_record(f.start);
-        return 0;
-    }
     return stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12) ? 1 : 0;
 }
 
@@ -520,23 +648,16 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
     stat_type_name12(name);
     std::int64_t at = 0;
     StatFrame f;
-    for (;;) {
-        const FrameRead r = read_stat_frame(in, at, f);
-        if (r == FrameRead::end) break;
+    while (next_whole_stat_record(in, in.size(), at, f)) {
         record_offset = f.start;
-        if (r == FrameRead::broken) {
-            note_damaged_record(f.start);
-            break;
-        }
         keep_frame(f);
         const char* stamp = f.text + 12;
-        const bool candidate = !f.damaged && stat_name_matches(f.text, f.tagged, name) &&
-                               date_at_least(stamp) && date_at_most(stamp);
+        const bool candidate = stat_name_matches(f.text, f.tagged, name) && date_at_least(stamp) &&
+                               date_at_most(stamp);
         int selected = candidate ? 1 : 0;
-        if (f.damaged) note_damaged_record(f.start);
         if (candidate && f.tagged) {
             if (!read_tagged_blocks(in, f, selected, kind, 3, true)) {
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 selected = 0;
             }
         } else if (candidate && u.select_all_records != 1) {
@@ -554,7 +675,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                 curves_at = f.start + kUntaggedHeadLength;
             }
             if (!freq_header_is_playable(u.stat_freq_header)) {
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 selected = 0;
             } else {
                 TypeSetup& t = g_setup;
@@ -570,7 +691,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                     u.stat_record_size = f.size;
                     return in.size();
                 }
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 clear_reference();
                 selected = 0;
             }
@@ -594,7 +715,7 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         std::int64_t curves_at = 0;
         if (selected && f.tagged) {
             if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 selected = 0;
             } else if (selected == 1) {
                 section_offset = f.start + kTaggedHeadLength;
@@ -608,7 +729,7 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
             curves_at = f.start + kUntaggedHeadLength;
         }
         if (selected == 1 && u.stat_freq_header[2] > MAX_POINTS) {
-            note_damaged_record(f.start);
+            note_damaged_record(f.start, f.size);
             selected = 0;
         }
         if (selected == 1) {
@@ -618,7 +739,7 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
                 u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {
                 selected = 2;
             } else if (!read_stat_curves(in, f, curves_at, selected, false, true)) {
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 selected = 0;
             }
         }
@@ -655,7 +776,7 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
             std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
             if (selected &&
                 !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected, false, false)) {
-                note_damaged_record(f.start);
+                note_damaged_record(f.start, f.size);
                 selected = 0;
             }
         }
@@ -670,19 +791,31 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
     }
 }
 
-int list_stat_types(StatInput& in) {
+int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
     u.stat_type_list.clear();
     std::int64_t at = 0;
+    int shown = -1;
     StatFrame f;
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
-        const FrameRead r = read_stat_frame(in, at, f);
-        if (r != FrameRead::ok) break;
+        if (progress && in.size() > 0) {
+            const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
+            if (percent > shown) {
+                shown = percent;
+                if (!progress(percent)) break;
+            }
+        }
+        if (!next_whole_stat_record(in, in.size(), at, f)) break;
+        at = f.start + f.size;
         const std::string name(f.text, 12);
         if (std::find(u.stat_type_list.begin(), u.stat_type_list.end(), name) ==
             u.stat_type_list.end())
             u.stat_type_list.push_back(name);
-        at = f.start + f.size;
         if (!f.tagged && u.stat_type_list.size() > 128) break;
     }
     return static_cast<int>(u.stat_type_list.size());
+}
+
+void count_damaged_stretches(StatInput& in, std::int64_t from) {
+    StatFrame f;
+    while (next_whole_stat_record(in, in.size(), from, f)) from = f.start + f.size;
 }

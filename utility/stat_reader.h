@@ -5,12 +5,18 @@
 // state, the type scan that finds the first selected record and makes it the
 // reference set-up, and the step scan that finds each further one.
 //
-// Records are untrusted: a frame that cannot be true (a tagged length below
-// its frame, a section that leaves the record, a point count above 500, a
-// curve block past the record's end) is counted in stat_damaged_count and
-// skipped; a tagged length that cannot move the scan forward ends it.
+// Records are untrusted. A record is whole when its kind is one of the known
+// layouts and its inner sizes agree: a tagged record's section, frequency
+// header and curve blocks end exactly at its length, an untagged record has
+// a text of characters, at most 500 points and curve ids of the layouts.
+// Bytes where no whole record starts (a record cut short by a crash, or
+// garbage) are a damaged stretch: the reader resynchronises on the next place
+// where a whole record starts that is followed by the end of the file or by
+// another whole record, so every whole record after the damage is read as
+// itself. Every reader of the file goes through read_stat_item.
 
 #include <cstdint>
+#include <functional>
 
 #include "utility/stat_io.h"
 
@@ -39,15 +45,17 @@ struct StatFrame {
     std::uint16_t length = 0;      // tagged
     char text[25] = {};            // 24 characters tagged, 22 untagged
     std::uint16_t header[4] = {};  // untagged: read with the frame
-    std::int64_t size = 0;         // bytes of the whole record
-    bool damaged = false;          // skip it: its contents cannot be true
+    std::int64_t size = 0;         // bytes of the whole record (of the stretch)
+    bool damaged = false;          // a damaged stretch, not a record
 };
 
-enum class FrameRead { ok, end, broken };
-// Reads the frame of the record at or after `at` (zero bytes skipped).
-// `broken`: a tagged length that cannot hold its own frame; the scan cannot
-// go on from there.
-FrameRead read_stat_frame(StatInput& in, std::int64_t at, StatFrame& frame);
+enum class StatItem { record, damaged, end };
+// The whole record or the damaged stretch at or after `at` (zero bytes
+// skipped): start and size in `frame`, for a record its frame as well.
+StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& frame);
+// The next whole record at or after `at` and before `end`, the damaged
+// stretches on the way counted and passed; false at the end.
+bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& frame);
 
 // Name and date tests on a frame's text against system 0's type and the
 // selected dates.
@@ -81,7 +89,11 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
                           std::int64_t& record_offset);
 
 // Distinct type names in order of first appearance into stat_type_list.
-int list_stat_types(StatInput& in);
+// `progress` is told the percentage read whenever it grows and may stop the
+// scan by answering false (the names found so far stay listed).
+int list_stat_types(StatInput& in, const std::function<bool(int percent)>& progress = {});
+// Counts the damaged stretches from `from` to the end of the file.
+void count_damaged_stretches(StatInput& in, std::int64_t from);
 
 // The curve blocks of a record into input_data (when selected is 1) and the
 // read buffers. reference: take the set-up from them; else compare with it
@@ -89,7 +101,10 @@ int list_stat_types(StatInput& in);
 bool read_stat_curves(StatInput& in, const StatFrame& frame, std::int64_t curves_at, int& selected,
                       bool reference, bool compare);
 
-void note_damaged_record(std::int64_t offset);
+// A damaged stretch, or a whole record that cannot be used; counted in
+// stat_damaged_count, the first kept in stat_first_damaged and its size.
+void note_damaged_record(std::int64_t offset, std::int64_t size);
+void clear_damaged_records();
 
 // The smoothing question is asked only when the record found last is tagged
 // and a curve block of it carries an unsmoothed second set.

@@ -4,15 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "settings/config_text.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
+#include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_statistics.h"
 #include "utility/utility_state.h"
@@ -146,11 +146,7 @@ std::string stat_rest_path(const std::string& stat_path) {
 }
 
 bool same_stat_file(const std::string& a, const std::string& b) {
-    const std::filesystem::path na = sys::to_native(a).lexically_normal();
-    const std::filesystem::path nb = sys::to_native(b).lexically_normal();
-    if (na == nb) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(na, nb, ec) && !ec;
+    return sys::same_file(a, b);
 }
 
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
@@ -163,6 +159,8 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
         show_error("The destination file cannot be the statistical data file:\n" + extract_path);
         return false;
     }
+    // What an earlier job left unfinished is undone first.
+    if (!recover_stat_jobs()) return false;
     if (!u.stat_file.open(stat_path)) {
         show_error("Error in Open File");
         return false;
@@ -172,8 +170,7 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
 
 bool begin_stat_selection() {
     u.stat_miss_count = 0;
-    u.stat_damaged_count = 0;
-    u.stat_first_damaged = -1;
+    clear_damaged_records();
     u.stat_sel_used = u.stat_sel_written = 0;
     u.stat_taken.clear();
     u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
@@ -315,42 +312,54 @@ void end_stat_selection() {
     u.stat_end = 1;
 }
 
-bool finish_stat_selection() {
-    u.selection_file.flush_to_disk();
-    u.find_list.flush_to_disk();
-    if (!takes_records(u.stat_mode) || u.stat_taken.empty()) return true;
-    const std::string& target = u.extract_path;
-    const std::uint64_t target_size = sys::file_size(target).value_or(0);
-    auto undo_target = [&] {
-        if (sys::file_exists(target)) sys::truncate_file(target, target_size);
+bool tell_stat_damage_before_change(const std::string& path) {
+    if (g_utility.stat_damaged_count == 0 || g_utility.stat_damage_told) return false;
+    g_utility.stat_damage_told = true;
+    show_warning(nullptr, path + ": " + std::to_string(g_utility.stat_damaged_count) +
+                              " damaged record(s) found, the first at byte " +
+                              std::to_string(g_utility.stat_first_damaged) + " (" +
+                              std::to_string(g_utility.stat_first_damaged_size) +
+                              " bytes).\nThey are kept in the file as they are.");
+    return true;
+}
+
+bool move_stat_records(StatInput& in, const std::string& stat_path,
+                       const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
+                       const std::string& target, bool remove) {
+    StatJobMark mark;
+    if (!target.empty()) {
+        mark.target = target;
+        mark.target_before = sys::file_size(target).value_or(0);
+        mark.target_after = mark.target_before;
+        for (const auto& record : taken)
+            mark.target_after += static_cast<std::uint64_t>(record.second);
+    }
+    if (remove) mark.rest = stat_rest_path(stat_path);
+    if (!write_stat_job_mark(mark)) {
+        show_error("Error in Write File: " + settings::home_file(g_home_path, kStatJobMark) +
+                   "\nThe statistical data file was not changed.");
+        return false;
+    }
+    // Anything short of the whole job is undone: the target cut back, the
+    // rest file removed.
+    auto fail = [&](const std::string& file) {
+        if (!mark.rest.empty()) sys::remove_file(mark.rest);
+        if (cut_back_stat_target(mark)) remove_stat_job_mark();
+        show_error("Error in Write File: " + file + "\nThe statistical data file was not changed.");
+        return false;
     };
-    StatInput& in = u.stat_file;
-    {
+    if (!target.empty()) {
         StatOutput out;
-        if (!out.open(target, "ab")) {
-            show_error("Error in Open File");
-            return false;
-        }
-        for (const auto& [start, size] : u.stat_taken) out.copy_from(in, start, size);
+        if (!out.open(target, "ab")) return fail(target);
+        for (const auto& [start, size] : taken) out.copy_from(in, start, size);
         out.flush_to_disk();
-        if (!out.close()) {
-            undo_target();
-            show_error("Error in Write File: " + target +
-                       "\nThe statistical data file was not changed.");
-            return false;
-        }
+        if (!out.close()) return fail(target);
     }
-    if (!removes_records(u.stat_mode)) {
-        u.stat_taken.clear();
-        return true;
-    }
-    const std::string rest = stat_rest_path(u.stat_path);
-    bool ok;
-    {
+    if (remove) {
         StatOutput out;
-        ok = out.open(rest, "wb");
+        bool ok = out.open(mark.rest, "wb");
         std::int64_t at = 0;
-        for (const auto& [start, size] : u.stat_taken) {
+        for (const auto& [start, size] : taken) {
             if (!ok) break;
             out.copy_from(in, at, start - at);
             at = start + size;
@@ -360,19 +369,33 @@ bool finish_stat_selection() {
             out.flush_to_disk();
         }
         ok = out.close() && ok;
-    }
-    if (ok) {
+        if (!ok) return fail(mark.rest);
+        mark.replace = true;
+        if (!write_stat_job_mark(mark)) return fail(settings::home_file(g_home_path, kStatJobMark));
         in.close();
-        ok = sys::replace_file(rest, u.stat_path) == 0;
-        in.open(u.stat_path);
+        ok = sys::replace_file(mark.rest, stat_path) == 0;
+        in.open(stat_path);
+        if (!ok) return fail(mark.rest);
     }
-    if (!ok) {
-        sys::remove_file(rest);
-        undo_target();
-        show_error("Error in Write File: " + rest + "\nThe statistical data file was not changed.");
+    remove_stat_job_mark();
+    return true;
+}
+
+bool finish_stat_selection() {
+    u.selection_file.flush_to_disk();
+    u.find_list.flush_to_disk();
+    if (!takes_records(u.stat_mode) || u.stat_taken.empty()) return true;
+    StatInput& in = u.stat_file;
+    if (removes_records(u.stat_mode)) {
+        // Told of damage anywhere in the file before anything changes.
+        if (!u.stat_end) count_damaged_stretches(in, u.stat_next_offset);
+        tell_stat_damage_before_change(u.stat_path);
+    }
+    if (!move_stat_records(in, u.stat_path, u.stat_taken, u.extract_path,
+                           removes_records(u.stat_mode)))
         return false;
-    }
     u.stat_taken.clear();
+    if (!removes_records(u.stat_mode)) return true;
     // Reopened: the offsets of the old file mean nothing in the new one.
     u.stat_file_end = in.size();
     u.stat_next_offset = u.stat_file_end;
@@ -424,8 +447,10 @@ void close_stat_selection() {
 }
 
 void report_damaged_stat_records() {
-    if (u.stat_damaged_count == 0) return;
+    if (u.stat_damaged_count == 0 || u.stat_damage_told) return;
+    u.stat_damage_told = true;
     show_error(u.stat_path + ": " + std::to_string(u.stat_damaged_count) +
                " damaged record(s) skipped, the first at byte " +
-               std::to_string(u.stat_first_damaged) + ".");
+               std::to_string(u.stat_first_damaged) + " (" +
+               std::to_string(u.stat_first_damaged_size) + " bytes).");
 }

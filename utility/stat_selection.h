@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "utility/stat_io.h"
 
 inline constexpr char kRestFileName[] = "V7M_STAT._$$";
 inline constexpr char kSelectionFileName[] = "V7M_STAT.$$$";
@@ -22,7 +26,7 @@ inline constexpr char kFindListName[] = "V7M_FIND._$$";
 std::string stat_work_path(const char* name);
 // The statistics file's folder with the rest file's name.
 std::string stat_rest_path(const std::string& stat_path);
-// True when two paths name one file.
+// True when two paths name one file (by identity, not by name).
 bool same_stat_file(const std::string& a, const std::string& b);
 
 // Opens the statistics file for a selection: `kind` 0, 1 process, 2 delete,
@@ -65,5 +69,16 @@ bool collect_stat_slice(int budget_ms);
 int stat_progress_percent();
 // Closes the selection's files and removes the work files.
 void close_stat_selection();
-// Reports the damaged records the scans skipped, naming the file.
+// Reports the damaged records the scans skipped, naming the file (once).
 void report_damaged_stat_records();
+// Before a job changes the file: tells of the damaged records found (kept
+// as they are); true when it told.
+bool tell_stat_damage_before_change(const std::string& path);
+// Appends the records `taken` (start and size in `in`, in file order) to
+// `target` (none when empty) and, when `remove`, puts the file at
+// `stat_path` without them in its place (reopened in `in`), announced in the
+// job mark. False when a file could not be written: reported, and both
+// files are as they were.
+bool move_stat_records(StatInput& in, const std::string& stat_path,
+                       const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
+                       const std::string& target, bool remove);

@@ -165,6 +165,12 @@ void build_find_entry(unsigned char e[64]) {
     std::memcpy(e + 48, u.stat_serial_text, strnlen(u.stat_serial_text, 16));
 }
 
+bool best_fit_channel_chosen() {
+    for (int key = 35; key <= 38; ++key)
+        if (global_option_on(key)) return true;
+    return false;
+}
+
 int find_best_fit_record(const char* find_list_path, StatInput& selection_file) {
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
     u.stat_best_total = u.stat_best_seq = 0;

@@ -28,6 +28,9 @@ void compute_stat_limit_curves();
 // is enabled. The find list is updated in place with each record's four
 // channel deviations.
 int find_best_fit_record(const char* find_list_path, StatInput& selection_file);
+// Whether a channel is chosen for the best fit (p35..p38): without one every
+// record fits as well as the first.
+bool best_fit_channel_chosen();
 
 // The 64-byte find-list entry of the current record.
 void build_find_entry(unsigned char entry[64]);

@@ -40,6 +40,8 @@ void UtilityState::reset() {
     stat_miss_count = 0;
     stat_damaged_count = 0;
     stat_first_damaged = -1;
+    stat_first_damaged_size = 0;
+    stat_damage_told = false;
 
     stat_type_list.clear();
 

@@ -66,9 +66,11 @@ struct UtilityState {
     std::int16_t stat_r23_ref[9];
     std::int16_t stat_two_variant_count;
     std::int64_t stat_miss_count;
-    // Records whose frame, lengths or point count cannot be true; skipped.
+    // Damaged stretches and records that cannot be used; skipped.
     std::int64_t stat_damaged_count;
-    std::int64_t stat_first_damaged;  // offset of the first, -1 for none
+    std::int64_t stat_first_damaged;       // offset of the first, -1 for none
+    std::int64_t stat_first_damaged_size;  // its bytes
+    bool stat_damage_told;                 // the job has reported it
 
     // --- the type list of the open file -------------------------------------
     std::vector<std::string> stat_type_list;  // 12-character names

@@ -134,11 +134,28 @@ TEST_F(Engine, SaveRestoreAndTakeOverFollowTheirCodesAndFlags) {
     EXPECT_EQ(upper_limit_x[3], 3000);
     EXPECT_EQ(upper_limit_x[1003], 5);
 
-    // Take-over with the flag of channel D only.
+    // Take-over without a flag changes nothing.
     clear_ai_include_flags();
-    take_over_ai_averages();
     g_setup.AI_ON[0] = 1;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        g_setup.ai_limits_on[0][k] = 1;
+        g_setup.ai_kind_available[0][k] = 0;
+        g_setup.ai_count_r[0][k] = 7;
+        g_setup.ai_count_x[0][k] = 3;
+    }
+    std::fill(run_avg(0, 3), run_avg(0, 3) + 500, std::int16_t{1234});
+    const std::vector<std::int16_t> ref_before(ref_avg(0, 0), ref_avg(0, 0) + AI_KINDS * AI_POINTS);
+    take_over_ai_averages();
     EXPECT_EQ(g_setup.AI_ON[0], 1) << "no flag: nothing changes";
+    for (int k = 0; k < AI_KINDS; ++k) {
+        EXPECT_EQ(g_setup.ai_limits_on[0][k], 1) << k;
+        EXPECT_EQ(g_setup.ai_kind_available[0][k], 0) << k;
+        EXPECT_EQ(g_setup.ai_count_r[0][k], 7) << k;
+        EXPECT_EQ(g_setup.ai_count_x[0][k], 3) << k;
+    }
+    EXPECT_TRUE(std::equal(ref_before.begin(), ref_before.end(), ref_avg(0, 0)));
+
+    // Take-over with the flag of channel D only.
     g_adaptive.ai_include_flags[3] = 1;
     g_setup.ai_limits_on[0][3] = 1;
     g_setup.ai_count_r[0][3] = 42;

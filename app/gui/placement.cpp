@@ -44,7 +44,10 @@ void keep_frame_placement(ui::Window& frame, short& counter) {
 
 void open_mode_window(ui::Window& opener, ui::Frame& mode) {
     save_main_placement(opener);
+    // The opener's own, not what the mode window makes of the shared one: a
+    // mode window moved, resized or maximised leaves every other window
+    // where it was.
+    const ui::Placement own = opener.placement();
     mode.set_placement(to_placement(g_main_placement.current));
-    ui::run_mode_window(
-        opener, mode, [&opener] { opener.set_placement(to_placement(g_main_placement.current)); });
+    ui::run_mode_window(opener, mode, [&opener, own] { opener.set_placement(own); });
 }

@@ -94,7 +94,7 @@ TEST_F(DirFiles, CreateMissingPathReportsAFolderThatCannotBeMade) {
     EXPECT_EQ(create_missing_path("C:\\PROG\\FILE\\SUB"), 0);
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[1].caption, "Error");
-    EXPECT_EQ(script.shown()[1].text, "Can not Create Path: C:\\PROG\\FILE\\SUB");
+    EXPECT_EQ(script.shown()[1].text, "Can not Create Path: C:\\PROG\\FILE\\SUB\nNot a directory");
 }
 
 TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {

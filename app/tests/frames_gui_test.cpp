@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 
 #include "app/app_state.h"
@@ -207,23 +209,47 @@ TEST_F(Frames, FramePlacementKeptAcrossMaximiseAndRestore) {
     EXPECT_EQ(frame.placement().normal_position, to_placement(normal).normal_position);
 }
 
-TEST_F(Frames, ModeWindowOpenerComesBackWhereTheModeWindowWas) {
-    ui::Frame opener, mode;
-    opener.widget()->setGeometry(10, 10, 300, 200);
-    opener.show(ui::kShowNormal);
-    t::process_events();
-    t::Driver drv;
-    drv.next([&](t::Modal& m) {
-        EXPECT_FALSE(opener.is_visible());
-        EXPECT_EQ(mode.placement().normal_position, opener.placement().normal_position);
-        mode.widget()->setGeometry(60, 70, 320, 240);
-        short counter = 2;
-        keep_frame_placement(mode, counter);
-        m.close();
-    });
-    open_mode_window(opener, mode);
-    EXPECT_TRUE(opener.is_visible());
-    EXPECT_EQ(opener.placement().normal_position, (ui::Rect{60, 70, 380, 310}));
+// A mode window opens where its opener is; whatever is done to it (moved,
+// resized, maximised, restored), the opener comes back where it was.
+TEST_F(Frames, ModeWindowOpensAtItsOpenerAndLeavesItWhereItWas) {
+    struct Case {
+        const char* what;
+        bool opener_maximised;
+        std::function<void(ui::Frame&)> act;
+    } cases[] = {
+        {"moved and resized", false,
+         [](ui::Frame& mode) { mode.widget()->setGeometry(60, 70, 320, 240); }},
+        {"maximised", false, [](ui::Frame& mode) { mode.widget()->showMaximized(); }},
+        {"restored from maximised and shrunk", true,
+         [](ui::Frame& mode) {
+             mode.widget()->showNormal();
+             mode.widget()->setGeometry(40, 300, 480, 320);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Frame opener, mode;
+        opener.widget()->setGeometry(10, 10, 300, 200);
+        opener.show(c.opener_maximised ? ui::kShowMaximized : ui::kShowNormal);
+        t::process_events();
+        const ui::Placement before = opener.placement();
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            EXPECT_FALSE(opener.is_visible());
+            EXPECT_EQ(mode.placement().normal_position, before.normal_position);
+            EXPECT_EQ(mode.widget()->isMaximized(), c.opener_maximised);
+            c.act(mode);
+            t::process_events();
+            short counter = 2;
+            keep_frame_placement(mode, counter);
+            m.close();
+        });
+        open_mode_window(opener, mode);
+        t::process_events();
+        EXPECT_TRUE(opener.is_visible());
+        EXPECT_EQ(opener.placement().normal_position, before.normal_position);
+        EXPECT_EQ(opener.widget()->isMaximized(), c.opener_maximised);
+    }
 }
 
 TEST_F(Frames, FileDialogsAndFolderBrowser) {

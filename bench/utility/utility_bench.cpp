@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/utility/bench_station.h"
 #include "curves/frequencies.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -35,9 +36,7 @@ float g_frequencies[SYSTEM_COUNT][MAX_POINTS];
 struct Station {
     sys::TempDir dir;
     Station() {
-        dir.make_station();
-        sys::make_dirs("C:\\V7");
-        std::strcpy(g_home_path, "C:\\V7");
+        utility_bench::make_station(dir);
         alloc_curve_buffers();
         g_utility.reset();
         g_utility.select_date_count = g_utility.select_number_count = INT64_MAX;
@@ -208,19 +207,9 @@ void row_format_100k(benchmark::State& state) {
     sys::remove_file(text);
 }
 
-// One run each, three times: the min and the median against the goals.
-void timed_thrice(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(3)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) {
-            return *std::min_element(v.begin(), v.end());
-        });
-}
-
-BENCHMARK(select_one_type_of_2gb)->Apply(timed_thrice);
-BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(timed_thrice);
-BENCHMARK(sigma_and_best_fit_500k)->Apply(timed_thrice);
-BENCHMARK(row_format_100k)->Apply(timed_thrice);
+BENCHMARK(select_one_type_of_2gb)->Apply(utility_bench::timed_thrice);
+BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(utility_bench::timed_thrice);
+BENCHMARK(sigma_and_best_fit_500k)->Apply(utility_bench::timed_thrice);
+BENCHMARK(row_format_100k)->Apply(utility_bench::timed_thrice);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/utility/bench_station.h"
 #include "curves/frequencies.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
@@ -49,9 +50,7 @@ struct Station {
     sys::TempDir dir;
     Station() {
         ensure_application();
-        dir.make_station();
-        sys::make_dirs("C:\\V7");
-        std::strcpy(g_home_path, "C:\\V7");
+        utility_bench::make_station(dir);
         if (!upper_limit_x) alloc_curve_buffers();
         g_utility.reset();
         std::memset(g_type_name[0], 0, NAME_SIZE);

@@ -123,7 +123,7 @@ TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
     auto& tol = t.tol[0][0];
     tol[0] = 2097, tol[7] = 2090;    // P1: ref + 43 .. ref + 50, its top on the average
     tol[14] = 2060, tol[22] = 2030;  // group 0 below it
-    tol[1] = 2200, tol[8] = -1;      // P2 with one bound: no window
+    tol[1] = 2200, tol[8] = -1;      // P2 open below: down to reference - 2048
     struct Case {
         double high, low;
         const char* group;
@@ -147,8 +147,11 @@ TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
     }
     std::snprintf(text, sizeof text, "%7.2f dBV", level(2000));
     EXPECT_EQ(p.reference, text);
-    // Past P1's top, the one-bound P2 does not take the value: "None".
+    // Past P1's top the value goes to P2, open below; with P2 closed above
+    // it, to no group: "None".
     tol[0] = 2096;
+    EXPECT_EQ(f_average_panel().group, "  P2");
+    tol[1] = 2096, tol[8] = 2050;
     EXPECT_EQ(f_average_panel().group, "None");
     tol[1] = 2200, tol[8] = 2097;
     EXPECT_EQ(f_average_panel().group, "  P2");

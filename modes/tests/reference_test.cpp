@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "adaptive/state.h"
 #include "curves/curves_state.h"
@@ -74,6 +76,35 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         EXPECT_EQ(g_limits_edited_smoothed[g], 1) << g;
         EXPECT_EQ(g_edit_smoothing[g], g_setup.smooth_d[0][0][g]) << g;
+    }
+}
+
+// As an engineer puts one reference unit after the other into the fixture,
+// each Measure of the simulated station is of the next unit of its
+// production; pinned, every Measure is of the same one.
+TEST_F(ReferenceStation, EachMeasureIsOfTheNextUnitUnlessOneIsPinned) {
+    for (bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned);
+        auto s = speaker_station();
+        s.systems[0].spread_fs = 10;
+        s.systems[0].next_unit_per_measurement = !pinned;
+        station().configure(s);
+        auto sound = [] {
+            const std::int16_t* a = input_data + GROUP_A * INPUT_BLOCK;
+            return std::vector<std::int16_t>(a, a + 200);
+        };
+        measure();
+        const auto first = sound();
+        const int first_unit = station().unit_number(0);
+        measure();
+        EXPECT_EQ(station().unit_number(0), pinned ? first_unit : first_unit + 1);
+        int moved = 0;
+        const auto second = sound();
+        for (int i = 0; i < 200; ++i) moved += std::abs(second[i] - first[i]) > 8 ? 1 : 0;
+        if (pinned)
+            EXPECT_EQ(moved, 0);
+        else
+            EXPECT_GT(moved, 5);
     }
 }
 

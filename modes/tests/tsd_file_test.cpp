@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "modes/modes_state.h"
+#include "modes/thiele_small.h"
 #include "modes/tsd_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
@@ -76,15 +77,14 @@ TEST_F(TsdFile, DamagedFilesAreRefusedAndChangeNothing) {
     fill_record();
     ASSERT_EQ(save_ts_record("C:\\TS\\good.tsd"), "");
     const std::string good = file("C:\\TS\\good.tsd");
-    std::string nan_field = good;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::memcpy(&nan_field[24], &nan, 8);
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"empty", ""},        {"short", good.substr(0, 549)}, {"half", good.substr(0, 300)},
-        {"long", good + 'x'}, {"not a number", nan_field},
+        {"empty", ""},
+        {"short", good.substr(0, 549)},
+        {"half", good.substr(0, 300)},
+        {"long", good + 'x'},
     };
     const ThieleSmallParams before = modes_state.ts_params;
     for (const auto& c : cases) {
@@ -98,6 +98,62 @@ TEST_F(TsdFile, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(load_ts_record("C:\\TS\\missing.tsd"),
               "-tsd 1, ERROR in read C:\\TS\\missing.tsd file !!!");
     EXPECT_EQ(modes_state.ts_params, before);
+}
+
+// What the methods may leave in the record (Zc equal to Re divides by zero
+// in Qec) is saved and read back like any value.
+TEST_F(TsdFile, WhatTheMethodsWriteReadsBack) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto at = [](double fres, std::optional<double> z_res, double q) {
+        TsMeasurement m;
+        m.fres = fres;
+        m.z_res = z_res;
+        m.q = q;
+        return m;
+    };
+    ThieleSmallParams box;
+    ts_free_air(box, 6, at(50, 40, 3.0));
+    box.diameter = 200;
+    box.delta_mass = 10;
+    ts_mass_method(box, at(40, std::nullopt, 0));
+    box.box_volume = 20;
+    ts_volume_method(box, at(80, 6, 4.0));  // Zc = Re
+    ASSERT_TRUE(std::isinf(box.Qec));
+    const struct {
+        const char* what;
+        ThieleSmallParams params;
+    } cases[] = {
+        {"box method with Zc = Re", box},
+        {"infinities",
+         [&] {
+             ThieleSmallParams p;
+             p.Fs = inf;
+             p.Vas_box = -inf;
+             return p;
+         }()},
+        {"not a number and -0",
+         [&] {
+             ThieleSmallParams p;
+             p.Qec = nan;
+             p.Zc = -0.0;
+             p.Rg = std::numeric_limits<double>::denorm_min();
+             return p;
+         }()},
+    };
+    for (const auto& c : cases) {
+        modes_state.reset();
+        modes_state.ts_params = c.params;
+        modes_state.ts_box_done = 1;
+        ASSERT_EQ(save_ts_record("C:\\TS\\odd.tsd"), "") << c.what;
+        modes_state.reset();
+        ASSERT_EQ(load_ts_record("C:\\TS\\odd.tsd"), "") << c.what;
+        for (TsField f : kTsFields)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(modes_state.ts_params.*f),
+                      std::bit_cast<std::uint64_t>(c.params.*f))
+                << c.what;
+        EXPECT_EQ(modes_state.ts_box_done, 1) << c.what;
+    }
 }
 
 TEST_F(TsdFile, UnterminatedTextsAndAnyFlagValueReadSafely) {

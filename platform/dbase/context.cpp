@@ -143,10 +143,14 @@ Code Context::close_table(Table* t) {
 
 Code Context::fail(Code c, std::string_view what, std::string_view subject, bool quiet) {
     error_ = c;
+    // A missing file says all there is; the others tell the system's reason.
+    const int err = detail::take_os_error();
+    reason_ = c == Code::file_not_found ? std::string() : sys::error_text(err);
     if (!quiet && hook_) {
         std::string text(what);
         if (!subject.empty()) text.append("\n").append(subject);
         text.append("\n").append(describe(c));
+        if (!reason_.empty()) text.append(": ").append(reason_);
         text.append(" (error ").append(std::to_string(static_cast<int>(c))).append(")");
         hook_(text);
     }
@@ -154,6 +158,7 @@ Code Context::fail(Code c, std::string_view what, std::string_view subject, bool
 }
 
 Table* Context::open(std::string_view name) {
+    detail::take_os_error();
     if (!ready_) {
         fail(Code::not_initialized, "Opening a table", name);
         return nullptr;
@@ -202,6 +207,7 @@ bool remove_interrupted_create(std::string_view name) {
 
 Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fields,
                        const std::vector<TagInfo>& tags) {
+    detail::take_os_error();
     if (!ready_) {
         fail(Code::not_initialized, "Creating a table", name);
         return nullptr;

@@ -162,9 +162,14 @@ class Context {
         if (log_hook_) log_hook_(line);
     }
 
-    // The code of the last failure (ok when none since clear_error).
+    // The code of the last failure (ok when none since clear_error), and the
+    // system's reason for it when a file call failed ("Permission denied").
     Code error_code() const { return error_; }
-    void clear_error() { error_ = Code::ok; }
+    const std::string& error_reason() const { return reason_; }
+    void clear_error() {
+        error_ = Code::ok;
+        reason_.clear();
+    }
 
     // Opens a table ("NAME" gets ".DBF"); nullptr on failure. The table stays
     // open until it, or the context, is closed.
@@ -188,6 +193,7 @@ class Context {
     ErrorHook hook_;
     LogHook log_hook_;
     Code error_ = Code::ok;
+    std::string reason_;
     bool ready_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "platform/sys/files.h"
 
@@ -16,6 +17,14 @@ std::atomic<long> g_writes_left{-1};
 std::atomic<bool> g_crash_safety{true};
 std::atomic<bool> g_skip_flushes{false};
 std::atomic<std::uint64_t> g_flushes{0};
+thread_local int g_os_error = 0;
+
+// Keeps the reason of a failed call for the report; returns what it is given.
+template <class T>
+T failed(T result, int err = errno) {
+    g_os_error = err;
+    return result;
+}
 
 bool may_write() {
     long left = g_writes_left.load(std::memory_order_relaxed);
@@ -35,7 +44,7 @@ OpenResult lock_or_fail(int& fd, bool lock) {
         int err = errno;
         ::close(fd);
         fd = -1;
-        return err == EWOULDBLOCK ? OpenResult::locked : OpenResult::failed;
+        return failed(err == EWOULDBLOCK ? OpenResult::locked : OpenResult::failed, err);
     }
     return OpenResult::ok;
 }
@@ -55,10 +64,11 @@ OpenResult File::open_existing(const std::filesystem::path& path, bool lock) {
     close();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
-    if (!S_ISREG(st.st_mode)) return OpenResult::failed;
+        return failed(errno == ENOENT ? OpenResult::not_found : OpenResult::failed);
+    if (!S_ISREG(st.st_mode))
+        return failed(OpenResult::failed, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) return errno == ENOENT ? OpenResult::not_found : OpenResult::failed;
+    if (fd_ < 0) return failed(errno == ENOENT ? OpenResult::not_found : OpenResult::failed);
     return lock_or_fail(fd_, lock);
 }
 
@@ -66,7 +76,7 @@ OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
     close();
     if (!may_write()) return OpenResult::failed;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) return errno == EEXIST ? OpenResult::exists : OpenResult::failed;
+    if (fd_ < 0) return failed(errno == EEXIST ? OpenResult::exists : OpenResult::failed);
     return lock_or_fail(fd_, lock);
 }
 
@@ -87,7 +97,8 @@ bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
     while (n > 0) {
         ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0) return failed(false);
+        if (got == 0) return false;
         p += got;
         n -= static_cast<std::size_t>(got);
         offset += static_cast<std::uint64_t>(got);
@@ -101,7 +112,7 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put <= 0) return failed(false, put < 0 ? errno : ENOSPC);
         p += put;
         n -= static_cast<std::size_t>(put);
         offset += static_cast<std::uint64_t>(put);
@@ -110,13 +121,14 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
 }
 
 bool File::truncate(std::uint64_t size) {
-    return may_write() && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+    if (!may_write()) return false;
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 || failed(false);
 }
 
 bool File::sync() {
     if (fd_ < 0 || writes_stopped()) return false;
     g_flushes.fetch_add(1, std::memory_order_relaxed);
-    return g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0;
+    return g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0 || failed(false);
 }
 
 void File::close() {
@@ -129,20 +141,20 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
     if (g_skip_flushes.load(std::memory_order_relaxed)) {
         std::error_code ec;
         std::filesystem::rename(from, to, ec);
-        return !ec;
+        return !ec || failed(false, ec.value());
     }
-    return sys::replace_file(from.string(), to.string()) == 0;
+    return sys::replace_file(from.string(), to.string()) == 0 || failed(false);
 }
 
 bool install_new_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!may_write()) return false;
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return failed(false);
     ::unlink(from.c_str());
     if (g_skip_flushes.load(std::memory_order_relaxed)) return true;
     int dir = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(),
                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool synced = ::fsync(dir) == 0;
+    if (dir < 0) return failed(false);
+    const bool synced = ::fsync(dir) == 0 || failed(false);
     ::close(dir);
     return synced;
 }
@@ -151,7 +163,7 @@ bool make_work_dir(const std::filesystem::path& dir) {
     if (!may_write()) return false;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return std::filesystem::create_directory(dir, ec) && !ec;
+    return (std::filesystem::create_directory(dir, ec) && !ec) || failed(false, ec.value());
 }
 
 void remove_work_dir(const std::filesystem::path& dir) {
@@ -164,6 +176,10 @@ std::filesystem::path work_path(const std::filesystem::path& target) {
     std::filesystem::path p = target;
     p += ".$$$";
     return p;
+}
+
+int take_os_error() {
+    return std::exchange(g_os_error, 0);
 }
 
 void stop_writes_after(long n) {

@@ -56,6 +56,10 @@ void remove_work_dir(const std::filesystem::path& dir);
 // A name beside `target` for a work file that is renamed into place later.
 std::filesystem::path work_path(const std::filesystem::path& target);
 
+// The error number the last failed file call of this thread left, taken
+// once; 0 when none has failed since it was last taken.
+int take_os_error();
+
 // Tests: after `n` more writes (a write, cut, create or rename) every write
 // and flush fails, as when the program stops there; a negative `n` lifts it.
 void stop_writes_after(long n);

@@ -1,10 +1,15 @@
 #include "platform/sys/files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -72,6 +77,9 @@ int text_close(void* c) {
     return r;
 }
 
+std::atomic<void (*)()> g_write_hook{nullptr};
+std::atomic<bool> g_fail_cuts{false};
+
 std::FILE* raw_stream(std::FILE* f) {
     std::lock_guard lock(g_text_mutex);
     auto it = g_text_streams.find(f);
@@ -84,13 +92,20 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     std::string m(mode ? mode : "");
     bool binary = m.find('b') != std::string::npos;
     m.erase(std::remove(m.begin(), m.end(), 't'), m.end());
-    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
+    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string raw_mode = m;
     if (!binary) raw_mode += 'b';
 
     fs::path native = to_native(path);
     std::error_code ec;
-    if (fs::is_directory(native, ec)) return nullptr;
+    // errno tells the caller why (sys::error_text).
+    if (fs::is_directory(native, ec)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     std::FILE* raw = std::fopen(native.c_str(), raw_mode.c_str());
     if (!raw || binary) return raw;
 
@@ -128,7 +143,54 @@ bool flush_in_batch(std::FILE* f) {
     return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);
 }
 
+bool same_file(std::string_view a, std::string_view b) {
+    struct stat sa, sb;
+    return ::stat(to_native(a).c_str(), &sa) == 0 && ::stat(to_native(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
+    AppendOutcome out;
+    const int fd = flush_to_system(f);
+    if (fd < 0) {
+        out.error = errno;
+        return out;
+    }
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+        out.error = errno;
+        return out;
+    }
+    out.at = static_cast<std::uint64_t>(end);
+    // Straight to the descriptor: nothing of a failed record stays in a
+    // stream's buffer to be written after the cut.
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        detail::before_write();
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (!ok) out.error = n == 0 ? ENOSPC : errno;
+        if (ok) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    if (ok && (defer_sync(fd) || ::fsync(fd) == 0)) {
+        out.result = AppendResult::written;
+        return out;
+    }
+    if (ok) out.error = errno;
+    const bool cut = !g_fail_cuts.load() && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
+    out.result = cut ? AppendResult::taken_back : AppendResult::torn;
+    return out;
+}
+
 bool truncate_file(std::string_view path, std::uint64_t size) {
+    detail::before_write();
+    if (g_fail_cuts.load()) return false;
     const fs::path native = to_native(path);
     std::error_code ec;
     const auto now = fs::file_size(native, ec);
@@ -174,6 +236,7 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds) {
 }
 
 int remove_file(std::string_view path) {
+    detail::before_write();
     fs::path native = to_native(path);
     std::error_code ec;
     if (!fs::is_regular_file(native, ec)) return -1;
@@ -181,6 +244,7 @@ int remove_file(std::string_view path) {
 }
 
 int rename_file(std::string_view from, std::string_view to) {
+    detail::before_write();
     fs::path a = to_native(from);
     fs::path b = to_native(to);
     std::error_code ec;
@@ -190,6 +254,7 @@ int rename_file(std::string_view from, std::string_view to) {
 }
 
 int replace_file(std::string_view from, std::string_view to) {
+    detail::before_write();
     fs::path a = to_native(from);
     fs::path b = to_native(to);
     std::error_code ec;
@@ -206,16 +271,20 @@ int replace_file(std::string_view from, std::string_view to) {
 
 bool make_dir(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directory(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 bool make_dirs(std::string_view path) {
     fs::path native = to_native(path);
-    std::error_code ec;
+    std::error_code ec, is;
     fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
+    if (fs::is_directory(native, is)) return true;
+    errno = ec ? ec.value() : EEXIST;
+    return false;
 }
 
 std::vector<std::string> list_dir(std::string_view path) {
@@ -241,11 +310,32 @@ std::optional<std::string> read_all(std::string_view path) {
 }
 
 bool write_all(std::string_view path, std::string_view bytes) {
+    detail::before_write();
     std::FILE* f = open_file(path, "wb");
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fclose(f) == 0) && ok;
     return ok;
+}
+
+namespace detail {
+
+void set_write_hook(void (*hook)()) {
+    g_write_hook.store(hook);
+}
+
+void before_write() {
+    if (auto* hook = g_write_hook.load()) hook();
+}
+
+void fail_cuts(bool on) {
+    g_fail_cuts.store(on);
+}
+
+}  // namespace detail
+
+std::string error_text(int err) {
+    return err == 0 ? std::string() : std::string(std::strerror(err));
 }
 
 }  // namespace sys

@@ -14,7 +14,8 @@
 namespace sys {
 
 // fopen with the program's mode texts ("r", "w", "a", "rb", "wb", "ab",
-// "r+b", "rb+", "w+b", "rt", ...). nullptr when the file cannot be opened.
+// "r+b", "rb+", "w+b", "rt", ...). nullptr when the file cannot be opened,
+// errno then saying why.
 std::FILE* open_file(std::string_view path, const char* mode);
 
 bool file_exists(std::string_view path);
@@ -35,8 +36,27 @@ int replace_file(std::string_view from, std::string_view to);
 bool truncate_file(std::string_view path, std::uint64_t size);
 // Flushes a stream and its file to the disk; false on failure.
 bool flush_to_disk(std::FILE* f);
+// True when both paths name one existing file (the same file by identity:
+// links and other spellings of a path included).
+bool same_file(std::string_view a, std::string_view b);
 
-// Creates one folder; true when it exists afterwards.
+// What an append of one record left behind.
+enum class AppendResult {
+    written,     // the whole record, flushed (its sync in the thread's batch)
+    taken_back,  // it failed and the file is cut back to where it began
+    torn,        // it failed and the cut failed too: the file ends in a part
+};
+struct AppendOutcome {
+    AppendResult result = AppendResult::taken_back;
+    std::uint64_t at = 0;  // where the record begins (the file's length before)
+    int error = 0;         // errno of the call that failed
+};
+// Appends `bytes` as one record at the end of the file of an open stream
+// (its buffered data is flushed first). A write that fails or is cut short is
+// cut back at once, so that no later record follows a part of this one.
+AppendOutcome append_whole(std::FILE* f, std::string_view bytes);
+
+// Creates one folder; true when it exists afterwards (else errno says why).
 bool make_dir(std::string_view path);
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool make_dirs(std::string_view path);
@@ -44,8 +64,22 @@ bool make_dirs(std::string_view path);
 // Names (not paths) of the entries of a folder, sorted.
 std::vector<std::string> list_dir(std::string_view path);
 
+// The system's words for the error number a failed call left ("Permission
+// denied", "No space left on device", "Read-only file system"); empty for 0.
+std::string error_text(int err);
+
 // Whole-file helpers for small files.
 std::optional<std::string> read_all(std::string_view path);  // bytes as stored
 bool write_all(std::string_view path, std::string_view bytes);
+
+namespace detail {
+// Tests: called before each write of a file by the operations above, and by
+// the jobs that must survive a crash at any write; the hook may end the
+// process there. nullptr: none.
+void set_write_hook(void (*hook)());
+void before_write();
+// Tests: cutting a file back fails (after a failed append, and truncate_file).
+void fail_cuts(bool on);
+}  // namespace detail
 
 }  // namespace sys

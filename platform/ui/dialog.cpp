@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -918,6 +920,40 @@ void Dialog::fit_text(int id) {
     }
     c->widget->setGeometry(t.left(), t.top(), width, height);
     widget()->setFixedSize(home_width_ + dw, home_height_ + dh);
+}
+
+namespace {
+
+// The width an edit needs to show `text` whole, its frame and margins included.
+int edit_width_for(const QLineEdit* e, const QString& text) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth =
+        e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QMargins m = e->textMargins();
+    // The edit keeps a couple of pixels beside the text on each side.
+    const int width = e->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 4;
+    return e->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(width, e->height()), e)
+        .width();
+}
+
+}  // namespace
+
+void Dialog::fit_edit(int id, std::string_view sample) {
+    Control* c = find(id);
+    auto* e = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr;
+    if (!e) return;
+    const int need = edit_width_for(e, qstr(sample));
+    if (need <= c->home.width()) return;
+    c->home.setWidth(need);
+    e->setGeometry(c->home);
+}
+
+bool Dialog::edit_shows(int id, std::string_view text) const {
+    const Control* c = find(id);
+    const auto* e = c ? qobject_cast<const QLineEdit*>(c->widget) : nullptr;
+    return !e || edit_width_for(e, qstr(text)) <= e->width();
 }
 
 void Dialog::set_item_text(int id, std::string_view text) {

@@ -105,6 +105,11 @@ class Dialog : public Window {
     // whole text shows; controls below it move down (and stay centred under a
     // centred text). A text that fits leaves the template's layout.
     void fit_text(int id);
+    // Widens edit `id`, its left edge kept, until `sample` shows whole in it;
+    // an edit wide enough stays as the template has it.
+    void fit_edit(int id, std::string_view sample);
+    // Whether `text` shows whole in edit `id`.
+    bool edit_shows(int id, std::string_view text) const;
     void set_default_button(int id);
     int default_button() const { return default_id_; }
 

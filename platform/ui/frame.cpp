@@ -1,5 +1,6 @@
 #include "platform/ui/frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/view.h"
+#include "platform/ui/worker.h"
 
 namespace ui {
 
@@ -165,6 +167,14 @@ bool Frame::create_toolbar(int id) {
     mw->addToolBar(Qt::TopToolBarArea, bar);
     toolbar_ = bar;
     update_commands();
+    // A menu is brought up to date as it opens; the buttons, always in
+    // sight, each time the program has done what there was to do: a key, a
+    // timer or the end of a work changes a command's state as a command does.
+    // Not while a work runs, whose state the handlers may read.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(bar->thread()))
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, bar, [this] {
+            if (!destroyed_ && widget()->isVisible() && !worker_running()) update_toolbar();
+        });
     return true;
 }
 
@@ -224,6 +234,15 @@ bool Frame::command(int id) {
 }
 
 void Frame::update_commands() {
+    apply_states(static_cast<QMainWindow*>(widget())->menuWidget());
+    apply_states(toolbar_);
+}
+
+void Frame::update_toolbar() {
+    apply_states(toolbar_);
+}
+
+void Frame::apply_states(QWidget* commands) {
     auto apply = [this](QAction* a) {
         int id = a->property(kCmd).toInt();
         CommandState st = command_state(id);
@@ -233,9 +252,7 @@ void Frame::update_commands() {
             if (a->isCheckable()) a->setChecked(st.checked);
         }
     };
-    auto* mw = static_cast<QMainWindow*>(widget());
-    for_each_command(mw->menuWidget(), apply);
-    for_each_command(toolbar_, apply);
+    for_each_command(commands, apply);
 }
 
 void Frame::close() {

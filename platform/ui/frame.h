@@ -57,7 +57,9 @@ class Frame : public Window {
     // Runs the command when it is enabled; false when it is not (or has no handler).
     bool command(int id);
     CommandState command_state(int id);
-    // Brings menu items and toolbar buttons up to date with the update handlers.
+    // Brings menu items and toolbar buttons up to date with the update
+    // handlers. The buttons are brought up to date by themselves as well,
+    // whenever the program waits for input.
     void update_commands();
 
     // The close box (and a close() call) come here; the default closes the
@@ -82,6 +84,8 @@ class Frame : public Window {
     bool destroyed_ = false;
     void connect_menu(QWidget* bar);
     void install_accelerators();
+    void update_toolbar();
+    void apply_states(QWidget* commands);
 };
 
 }  // namespace ui

@@ -100,15 +100,20 @@ Placement Window::placement() const {
 void Window::set_placement(const Placement& p) {
     if (!widget_) return;
     const Rect& n = p.normal_position;
-    bool visible = widget_->isVisible();
-    if (widget_->isMaximized() || widget_->isMinimized()) widget_->showNormal();
-    if (n.width() > 0 && n.height() > 0) widget_->setGeometry(n.left, n.top, n.width(), n.height());
-    if (!visible) {
-        if (p.show_cmd == kShowMaximized)
-            widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
+    const bool maximise = p.show_cmd == kShowMaximized;
+    if (!widget_->isVisible()) {
+        // Placed without being shown: its normal rectangle first, then the
+        // state it is to show in, which keeps that rectangle as its normal one.
+        widget_->setWindowState(widget_->windowState() &
+                                ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        if (n.width() > 0 && n.height() > 0)
+            widget_->setGeometry(n.left, n.top, n.width(), n.height());
+        if (maximise) widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
         return;
     }
-    show(p.show_cmd == kShowMaximized ? kShowMaximized : kShowNormal);
+    if (widget_->isMaximized() || widget_->isMinimized()) widget_->showNormal();
+    if (n.width() > 0 && n.height() > 0) widget_->setGeometry(n.left, n.top, n.width(), n.height());
+    show(maximise ? kShowMaximized : kShowNormal);
 }
 
 void Window::set_timer(int id, int ms) {

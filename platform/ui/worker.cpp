@@ -7,10 +7,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace ui {
 
@@ -37,12 +39,16 @@ bool is_user_input(QEvent::Type t) {
     }
 }
 
-// Keys and clicks given while the work runs are dropped: held back, they
-// would all act once it ends (a second Run key would test the unit twice).
-// A box that the work opens still takes its answer.
+// Keys and clicks given to the windows open when the work began are
+// dropped: held back, they would all act once it ends (a second Run key
+// would test the unit twice). A box or dialog that the work opens takes its
+// answer, whichever of its objects the input reaches first (the window
+// system gives it to the box's window, then to its widgets).
 class DropUserInput : public QObject {
   public:
-    DropUserInput() : modal_before_(QApplication::activeModalWidget()) {
+    DropUserInput() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) behind_.emplace_back(w);
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~DropUserInput() override { QCoreApplication::instance()->removeEventFilter(this); }
@@ -50,15 +56,29 @@ class DropUserInput : public QObject {
   protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
         if (!is_user_input(e->type())) return false;
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* w = qobject_cast<QWidget*>(receiver);
-        const bool to_new_box =
-            modal && modal != modal_before_ && w && (w == modal || modal->isAncestorOf(w));
-        return !to_new_box;
+        QWidget* top = top_level_of(receiver);
+        if (!top) return true;
+        for (const QPointer<QWidget>& w : behind_)
+            if (w == top) return true;
+        return false;
     }
 
   private:
-    QPointer<QWidget> modal_before_;
+    // The top-level widget an input goes to: through the widget, its window
+    // or the object (a shortcut) that belongs to one; null when none.
+    static QWidget* top_level_of(QObject* o) {
+        for (; o; o = o->parent()) {
+            if (auto* w = qobject_cast<QWidget*>(o)) return w->window();
+            if (auto* win = qobject_cast<QWindow*>(o)) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == win) return w;
+                return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<QPointer<QWidget>> behind_;
 };
 }  // namespace
 

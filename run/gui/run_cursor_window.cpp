@@ -560,10 +560,12 @@ void start_run_cursor_window(ui::Window& caller) {
     const GraphClientRect client = g_graph_client_rect;
     const std::int16_t width = g_graph_view_width, height = g_graph_view_height,
                        readout = g_readout_right;
+    const GraphDisplay display = take_graph_display();
     {
         RunFrame3 frame;
         open_mode_window(caller, frame);
     }
+    put_back_graph_display(display);
     g_graph_client_rect = client;
     g_graph_view_width = width;
     g_graph_view_height = height;

@@ -14,6 +14,7 @@
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
+#include "graph/graph_state.h"
 #include "platform/ui/worker.h"
 #include "run/gui/run_cursor_window.h"
 #include "run/gui/run_results_window.h"
@@ -22,6 +23,7 @@
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "run/stat_commands.h"
+#include "run/whole_appends.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -255,6 +257,11 @@ void RunFrame1::run_command(char code) {
     v->end_test();
     // A break found by the test ends the program here, its threads joined.
     if (finish_broken_link() || end_program_if_asked()) return;
+    // A file that ends in a part of a record takes no further unit.
+    if (run_stopped_by_stores()) {
+        destroy_window();
+        return;
+    }
 
     end_run_command();
     print_enabled_ = 1;
@@ -450,8 +457,15 @@ bool GetSnNumber::on_init() {
 
 void start_run_window(ui::Window& caller, const UnitLoopStation& station) {
     if (reload_run_statistics()) warn_run_snapshot_mismatch(&caller);
-    RunFrame1 frame(station);
-    open_mode_window(caller, frame);
+    // The unit's curves show as on a new station, whatever another window
+    // left of the graphs' display.
+    const GraphDisplay before = take_graph_display();
+    put_back_graph_display(GraphDisplay{});
+    {
+        RunFrame1 frame(station);
+        open_mode_window(caller, frame);
+    }
+    put_back_graph_display(before);
 }
 
 void start_run_window(ui::Window& caller) {

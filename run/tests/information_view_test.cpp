@@ -98,15 +98,17 @@ TEST_F(InformationViewTest, ShowsAnHtmlPageOfTheProgramFolderAndExitsByKey) {
     EXPECT_TRUE(caller.is_enabled());
 }
 
-TEST_F(InformationViewTest, ShowsTextByDrivePathAndTheCallerReturnsWhereTheViewWas) {
+TEST_F(InformationViewTest, ShowsTextByDrivePathAndTheCallerReturnsWhereItWas) {
     sys::write_all("C:\\HELP\\TYPE A.TXT", "Polarity: red lead <b>plus</b>\n");
     set_help(0, "C:\\HELP\\TYPE A.TXT");
     ui::Rect moved;
+    const ui::Rect before = caller.placement().normal_position;
     t::Driver drv;
     drv.next([&](t::Modal& m) {
         EXPECT_EQ(browser_of(m)->toPlainText().toStdString(), "Polarity: red lead <b>plus</b>\n");
         EXPECT_EQ(m.frame()->placement().normal_position, (ui::Rect{40, 50, 640, 450}));
-        // The operator drags the window a few times; the frame keeps the placement.
+        // The operator drags the window a few times; the frame keeps its own
+        // placement, the caller's stays.
         for (int w : {500, 550, 600}) {
             m.frame()->widget()->setGeometry(100, 120, w, 440);
             t::process_events();
@@ -117,7 +119,7 @@ TEST_F(InformationViewTest, ShowsTextByDrivePathAndTheCallerReturnsWhereTheViewW
     show_type_help_file(caller, 0);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(moved.left, 100);
-    EXPECT_EQ(caller.placement().normal_position, moved);
+    EXPECT_EQ(caller.placement().normal_position, before);
 }
 
 TEST_F(InformationViewTest, MissingOrUnsafeFilesShowNothing) {

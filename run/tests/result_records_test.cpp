@@ -254,7 +254,10 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
     BoxScript again;
     ASSERT_EQ(prepare_stat_table(), 0);
     ASSERT_EQ(again.shown().size(), 1u);
-    EXPECT_EQ(again.shown()[0].text, "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF");
+    EXPECT_EQ(
+        again.shown()[0].text,
+        "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nThe file is not a dBase "
+        "table or its header is damaged");
     EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), damaged);
 }
 

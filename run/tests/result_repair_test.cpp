@@ -18,6 +18,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "run/ave_log.h"
 #include "run/result_records.h"
 #include "run/run_mode.h"
@@ -27,9 +28,12 @@
 #include "run/stat_data_file.h"
 #include "run/tests/run_fixture.h"
 #include "run/unit_stores.h"
+#include "run/whole_appends.h"
 #include "settings/settings_state.h"
 
 namespace {
+
+using sys::testing::FileSizeLimit;
 
 constexpr int kUnits = 3;
 
@@ -403,6 +407,91 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
         EXPECT_EQ(totals(),
                   (c.counted ? std::array<int, 3>{2, 1, 1} : std::array<int, 3>{1, 1, 0}));
         EXPECT_EQ(units_in(result), c.stop == before_stores ? 1 : 2);
+    }
+}
+
+// Keeps what the file holds when each box is shown.
+class BoxWatch : public BoxBackend {
+  public:
+    explicit BoxWatch(std::string path) : path_(std::move(path)) {
+        previous_ = set_box_backend(this);
+    }
+    ~BoxWatch() override { set_box_backend(previous_); }
+    BoxAnswer show(const BoxRequest& r) override {
+        texts.push_back(r.text);
+        seen.push_back(sys::read_all(path_).value_or(""));
+        return BoxAnswer::Ok;
+    }
+    std::vector<std::string> texts, seen;
+
+  private:
+    std::string path_;
+    BoxBackend* previous_;
+};
+
+// A full disk while a unit is stored: the part of its record is taken out
+// before the operator is told, and the next unit's record follows the last
+// whole one. When even that cut fails, Run stops, nothing is appended after
+// the torn tail until it is cut, and the next start cuts it by the mark.
+TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
+    for (const ResultFile& file : files()) {
+        for (bool cuts_fail : {false, true}) {
+            SCOPED_TRACE(testing::Message() << file.name << (cuts_fail ? ", the cut fails" : ""));
+            for (const char* p :
+                 {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
+                sys::remove_file(p);
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            ASSERT_TRUE(file.write(0));
+            const std::string first = bytes(file.path);
+            ASSERT_TRUE(file.write(1));
+            const std::string second = bytes(file.path).substr(first.size());
+            ASSERT_TRUE(sys::write_all(file.path, first));
+
+            stamp(1);
+            begin_unit_stores(rec, true);
+            {
+                BoxWatch boxes(file.path);
+                sys::detail::fail_cuts(cuts_fail);
+                {
+                    FileSizeLimit full(first.size() + 7);
+                    file.write(1);
+                }
+                sys::detail::fail_cuts(false);
+                ASSERT_EQ(boxes.texts.size(), 1u);
+                EXPECT_NE(boxes.texts[0].find("could not be written"), std::string::npos);
+                EXPECT_EQ(boxes.seen[0], cuts_fail ? first + second.substr(0, 7) : first);
+                EXPECT_EQ(boxes.texts[0].find("Run stops") != std::string::npos, cuts_fail);
+            }
+            end_unit_counts();
+            EXPECT_EQ(run_stopped_by_stores(), cuts_fail);
+            if (!cuts_fail) {
+                ASSERT_TRUE(file.write(1));
+                EXPECT_EQ(bytes(file.path), first + second);
+                continue;
+            }
+            // While the cut fails, the next unit is refused; once it works,
+            // the tail goes first and the record follows the last whole one.
+            sys::detail::fail_cuts(true);
+            {
+                BoxWatch boxes(file.path);
+                file.write(1);
+                EXPECT_EQ(boxes.texts.size(), 1u);
+            }
+            sys::detail::fail_cuts(false);
+            EXPECT_EQ(bytes(file.path), first + second.substr(0, 7));
+            ASSERT_TRUE(file.write(1));
+            EXPECT_EQ(bytes(file.path), first + second);
+            EXPECT_FALSE(run_stopped_by_stores());
+            EXPECT_NE(change_log().find("Unfinished last record removed: " + file.path),
+                      std::string::npos);
+            // A stop of the program with the tail still torn: the mark stayed
+            // and the next start cuts it.
+            ASSERT_TRUE(sys::write_all(file.path, first + second.substr(0, 7)));
+            run_state.torn_stores.clear();
+            repair_result_files();
+            EXPECT_EQ(bytes(file.path), first);
+            EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+        }
     }
 }
 

@@ -149,6 +149,28 @@ TEST_F(RunCursorTest, LayoutSizesFollowResizesNotPaintsAndComeBackWithTheCaller)
     EXPECT_EQ(g_readout_right, 311);
 }
 
+// What the window changed of the graphs' display is gone when the Run Mode
+// view paints again: no cursor, selected curve, speed or readout of it.
+TEST_F(RunCursorTest, TheRunViewsDisplayComesBackWhenTheWindowCloses) {
+    const GraphDisplay run_view = take_graph_display();
+    run([&](RunFrame3& f, RunView3& v) {
+        t::key(v, ui::VK_RIGHT);
+        EXPECT_TRUE(f.command(ID_CURSOR_FAST));
+        EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_IN));
+        v.draw_now();
+        EXPECT_NE(g_graph_view_state.selected_curve, run_view.view.selected_curve);
+    });
+    const auto& gv = g_graph_view_state;
+    EXPECT_EQ(gv.selected_curve, run_view.view.selected_curve);
+    EXPECT_EQ(gv.cursor_point, run_view.view.cursor_point);
+    EXPECT_EQ(gv.fast_cursor, run_view.view.fast_cursor);
+    EXPECT_EQ(gv.single_panel, run_view.view.single_panel);
+    EXPECT_EQ(gv.view_kind, run_view.view.view_kind);
+    EXPECT_EQ(gv.record_x_span, run_view.view.record_x_span);
+    EXPECT_EQ(g_graph_partial_redraw, run_view.partial_redraw);
+    EXPECT_EQ(g_cursor_saved, 0);
+}
+
 TEST_F(RunCursorTest, ZoomInNeedsTwoPanels) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);

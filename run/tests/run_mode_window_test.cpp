@@ -6,6 +6,7 @@
 #include <QImage>
 #include <functional>
 
+#include "app/testing/box_script.h"
 #include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "platform/sys/files.h"
@@ -17,6 +18,7 @@
 #include "run/run_snapshot.h"
 #include "run/run_state.h"
 #include "run/stat_commands.h"
+#include "run/whole_appends.h"
 #include "unit_loop_fixture.h"
 
 namespace {
@@ -185,6 +187,44 @@ TEST_F(RunModeWindow, MenuRunShowsTheVerdictAndStoresTheUnit) {
         EXPECT_EQ(result_types().size(), 2u);
         EXPECT_TRUE(f.run_view()->notes().empty());
     });
+}
+
+// A statistics data file that ends in a part of a record, which cannot be
+// cut off, takes no unit: the operator is told that Run stops, and the
+// window closes after the unit.
+TEST_F(RunModeWindow, AFileEndingInAPartOfARecordStopsRun) {
+    const std::string dat = "C:\\DATA\\V7M_STAT.DAT";
+    ASSERT_TRUE(sys::write_all(dat, "torn"));
+    note_torn_store(dat, 0);
+    sys::detail::fail_cuts(true);
+    script = {kGood};
+    BoxScript boxes;
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        auto& f = *static_cast<RunFrame1*>(m.frame());
+        f.command(ID_RUN_1);
+        EXPECT_EQ(measured_steps.size(), 1u);
+        EXPECT_FALSE(m.is_open());
+        if (m.is_open()) t::key(f, 'E');
+    });
+    start_run_window(caller, scripted_station(script));
+    sys::detail::fail_cuts(false);
+    EXPECT_EQ(file(dat), "torn");
+    EXPECT_EQ(result_types().size(), 1u);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Run stops"), std::string::npos);
+    // Once the tail can be cut, Run takes units again.
+    ASSERT_TRUE(sys::write_all(dat, "torn"));
+    script = {kGood};
+    in_window([&](RunFrame1& f) {
+        f.command(ID_RUN_1);
+        EXPECT_TRUE(f.is_visible());
+    });
+    // The unit's record alone: its length word counts the whole file.
+    const std::string now = file(dat);
+    ASSERT_GE(now.size(), 4u);
+    EXPECT_EQ(now.size(),
+              static_cast<unsigned char>(now[2]) + 256u * static_cast<unsigned char>(now[3]));
 }
 
 TEST_F(RunModeWindow, ResultAreaAfterARejectComesBackToTheTablesWithExitView) {

@@ -50,44 +50,55 @@ class LevelTests : public TypeDbState {
 
 TEST_F(LevelTests, GroupWindowsInTheirOrder) {
     const int ref = 2500;
-    set_all_tol(2, 1, -1);
-    // P1: 2047 + [-10, +10]; P2 and P3 overlap on 2047 + [20, 30].
-    auto& t = g_setup.tol[2][1];
-    t[0] = 2057, t[7] = 2037;    // P1 high, low
-    t[1] = 2077, t[8] = 2067;    // P2
-    t[2] = 2097, t[9] = 2057;    // P3, reaching into P2 and down to P1's top
-    t[14] = 1900, t[22] = 1800;  // centre group " 0"
-    t[15] = 1700, t[23] = -1;    // M1 with its low bound unset
-    t[16] = -1, t[24] = 1000;    // M2 with its high bound unset
+    // TOL numbers as the group dialog shows them: n and n + 7 are P1..P7's
+    // high and low, 15/23 the centre group's, n + 7 and n + 15 M1..M7's.
+    struct Bound {
+        int tol, code;
+    };
     struct Case {
+        const char* what;
+        std::vector<Bound> bounds;  // every other bound unset (-1)
         int value, group;
     };
+    const std::vector<Bound> p1 = {{1, 2057}, {8, 2037}};  // reference -10 .. +10
+    const std::vector<Bound> p2_p3 = {{2, 2077}, {9, 2067}, {3, 2097}, {10, 2057}};
     const Case cases[] = {
-        {ref - 10, 1},
-        {ref + 10, 1},
-        {ref + 11, 3},  // on both edges of P1; P3's lower part
-        {ref + 20, 2},
-        {ref + 30, 2},
-        {ref + 31, 3},  // the overlap goes to P2
-        {ref - 147, 8},
-        {ref - 247, 8},
-        {ref - 248, 0},  // centre group edges
-        // M1 (low unset) and M2 (high unset) hold nothing on their open side
-        {ref - 347, 0},
-        {ref - 2048, 0},
-        {ref - 1047, 0},
-        {ref - 1500, 0},
+        {"on the low bound", p1, ref - 10, 1},
+        {"on the high bound", p1, ref + 10, 1},
+        {"one above", p1, ref + 11, 0},
+        {"one below", p1, ref - 11, 0},
+        {"P2 and P3 overlap: P2", p2_p3, ref + 25, 2},
+        {"P3 alone", p2_p3, ref + 35, 3},
+        {"all 30 unset", {}, ref, 0},
+        {"all 30 unset, lowest code", {}, 0, 0},
+        // A low bound unset takes part as -1: the window reaches down to
+        // reference - 2048.
+        {"M7 open below", {{22, 1996}}, 1000, 15},
+        {"M7 open below, its bottom", {{22, 1996}}, ref - 2048, 15},
+        {"M7 open below, under it", {{22, 1996}}, ref - 2049, 0},
+        {"M7 open below, its top", {{22, 1996}}, ref - 51, 15},
+        {"M7 open below, over it", {{22, 1996}}, ref - 50, 0},
+        // A high bound unset: nothing above reference - 2048, so nothing
+        // over a low bound that is set.
+        {"P1 open above, on its low bound", {{8, 2037}}, ref - 10, 0},
+        {"P1 open above, over its low bound", {{8, 2037}}, ref + 100, 0},
+        {"P1 open above, lowest code", {{8, 0}}, ref - 2048, 0},
+        {"open below and centre overlap: P1 first",
+         {{1, 2047}, {15, 2047}, {23, 0}},
+         ref - 2000,
+         1},
+        {"P1 open below ends at the reference", {{1, 2047}, {15, 2100}, {23, 2048}}, ref + 1, 8},
+        {"centre group", {{15, 2057}, {23, 2037}}, ref, 8},
+        {"M1", {{16, 2000}, {24, 1990}}, ref - 52, 9},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(classify_group(1, ref, c.value, 2), c.group) << "value " << c.value - ref;
-    // Whichever bound is set, a group with one bound holds no value at all.
-    for (const int high : {-1, 2100}) {
+    for (const Case& c : cases) {
         set_all_tol(2, 1, -1);
-        t[15] = static_cast<std::int16_t>(high);
-        t[23] = static_cast<std::int16_t>(high < 0 ? 2000 : -1);
-        for (int v : {0, ref - 2048, ref - 47, ref, ref + 53, 4095})
-            EXPECT_EQ(classify_group(1, ref, v, 2), 0) << high << " " << v - ref;
+        for (const Bound& b : c.bounds)
+            g_setup.tol[2][1][b.tol - 1] = static_cast<std::int16_t>(b.code);
+        EXPECT_EQ(classify_group(1, ref, c.value, 2), c.group)
+            << c.what << ", value reference " << c.value - ref;
     }
+    EXPECT_STREQ(group_name(15), "M7");
     EXPECT_STREQ(group_name(10), "M2");
     EXPECT_STREQ(group_name(8), " 0");
     EXPECT_STREQ(group_name(0), "??");
@@ -140,6 +151,17 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     EXPECT_FLOAT_EQ(g_log[0].level, static_cast<float>(db(2008)));
     EXPECT_EQ(g_log[0].group, 8);
     EXPECT_EQ(g_log[0].system, 1);
+
+    // A unit in M7, whose window is open below: kept and logged as group 15.
+    for (int i = 0; i < 10; ++i) input_data[i] = 1000;
+    g_setup.FAVE_REF[0][1] = 2500;
+    set_all_tol(0, 1, -1);
+    g_setup.tol[0][1][21] = 1996;  // TOL_22, M7 high
+    evaluate_band_average(1, 0);
+    EXPECT_EQ(g_fave_group[0][1], 15);
+    ASSERT_EQ(g_log.size(), 2u);
+    EXPECT_EQ(g_log[1].group, 15);
+    g_log.pop_back();
 
     // Limits without a reference: the level and limits are kept, no log line.
     g_setup.FAVE_REF[0][1] = -1;

@@ -132,7 +132,10 @@ TEST_F(CalibrationTest, CreateFailureIsFatal) {
     script.answer(BoxAnswer::Ok);
     write_calibration_file(home);
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "ERROR: can not create z950-hw-calbration-file ??");
+    // The box names the file and the system's reason.
+    EXPECT_EQ(script.shown()[0].text,
+              std::string("ERROR: can not create z950-hw-calbration-file ??") + "\n" +
+                  (dir / "Z9_3456.cfg").string() + "\nIs a directory");
 }
 
 TEST_F(CalibrationTest, BinaryJunkNeverCrashes) {

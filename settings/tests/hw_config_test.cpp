@@ -294,7 +294,9 @@ TEST_F(HwConfigTest, WriteFailureIsFatal) {
     script.answer(BoxAnswer::Ok);
     write_hw_config_file(home);
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "ERROR: create z950-hw-config-file ??");
+    // The box names the file and the system's reason.
+    EXPECT_EQ(script.shown()[0].text, std::string("ERROR: create z950-hw-config-file ??") + "\n" +
+                                          (dir / "Z950-HW.CFG").string() + "\nIs a directory");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 

@@ -404,7 +404,10 @@ TEST_F(SwConfigTest, WriteFailureIsFatalAndKeepsTheOldFile) {
     script.answer(BoxAnswer::Ok);
     write_sw_config(home);
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "-glo 3, ERROR: no sw-config-file found ??");
+    // The box names the file and the system's reason.
+    EXPECT_EQ(script.shown()[0].text, std::string("-glo 3, ERROR: no sw-config-file found ??") +
+                                          "\n" + (dir / "Z950-SW.CFG").string() +
+                                          "\nIs a directory");
     EXPECT_EQ(get("Z950-SW.CFG"), "p00 = ON \r\n");
 }
 

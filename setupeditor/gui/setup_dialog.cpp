@@ -1,8 +1,11 @@
 #include "setupeditor/gui/setup_dialog.h"
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/paths.h"
 #include "settings/code_prompts.h"
@@ -50,6 +53,28 @@ constexpr int kListIds[] = {kIo,  kPulseTime, kOutput, kRefCh, 1093, 1105, 1164,
                             1668, 1170,       1103,    1669,   1172, 1502, 1671, 1503, 1113, 1672,
                             1174, 1114,       1673,    1175,   1204, 1674, 1011};
 
+// The description's characters (the stored field less its end).
+constexpr int kDescriptionChars = 26;
+
+// The lists show whole rows (a row and a half showed values cut), the
+// narrow ones one value that their slim arrows step, clipped at the edge
+// rather than shortened to "...".
+void show_whole_rows(QListWidget* list) {
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setStyleSheet(
+        "QScrollBar:vertical { width: 8px; } QListView::item { padding: 0px; margin: 0px; }");
+    list->addItem("0");
+    const int row = list->sizeHintForRow(0);
+    delete list->takeItem(0);
+    if (row <= 0) return;
+    const int frames = 2 * list->frameWidth();
+    const int height = std::max(1, (list->height() - frames) / row) * row + frames;
+    if (list->height() == height) return;
+    const QRect r = list->geometry();
+    list->setGeometry(r.x(), r.y() + (r.height() - height) / 2, r.width(), height);
+}
+
 }  // namespace
 
 int setup_dialog_resource() {
@@ -63,15 +88,12 @@ EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
         on(id, ui::Notify::Changed, [this, id] { route(id, EditEvent::Changed); });
         on(id, ui::Notify::KillFocus, [this, id] { route(id, EditEvent::FocusLost); });
     }
-    for (int id : kListIds) {
+    for (int id : kListIds)
         on(id, ui::Notify::SelChange, [this, id] { route(id, EditEvent::Selected); });
-        // The narrow one-row lists show their row, not a second scroll bar.
-        if (auto* list = qobject_cast<QListWidget*>(control(id)))
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    for (int id : kListIds)
+        if (auto* list = qobject_cast<QListWidget*>(control(id))) show_whole_rows(list);
     for (int id : {kMux[2], kGain[2]})
-        if (auto* list = qobject_cast<QListWidget*>(control(id)))
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (auto* list = qobject_cast<QListWidget*>(control(id))) show_whole_rows(list);
     on(kReference, ui::Notify::Clicked, [this] {
         take_focused_value();
         if (write_back_working_copy(true, this)) end_dialog(ui::IDOK);
@@ -86,12 +108,29 @@ void EditParZ9::route(int id, EditEvent e) {
     // Leaving the dialog takes the focus from the last edit too; the
     // buttons have taken what they need by then.
     if (filling_ || ending()) return;
+    if (id == kDescription && e == EditEvent::Changed && !description_fits()) return;
+    // A browse button changes nothing by itself: its path edit does.
+    if (e != EditEvent::FocusLost && id != kHelpButton && id != kDataPathButton &&
+        id != kResultPathButton)
+        edited_ = true;
     handle_setup_event(*this, *this, id, e);
+}
+
+bool EditParZ9::description_fits() {
+    std::string text = item_text(kDescription);
+    if (edit_shows(kDescription, text)) return true;
+    while (!text.empty() && !edit_shows(kDescription, text)) text.pop_back();
+    set_item_text(kDescription, text);  // comes back here, fitting
+    return false;
 }
 
 bool EditParZ9::on_init() {
     filling_ = true;
     init_setup_dialog(*this, *this);
+    limit_text(kDescription, kDescriptionChars);
+    if (auto* e = qobject_cast<QLineEdit*>(control(kDescription)))
+        e->setToolTip(
+            QString("At most %1 characters, as many as the box shows").arg(kDescriptionChars));
     filling_ = false;
     return true;
 }
@@ -106,6 +145,7 @@ void EditParZ9::on_ok() {
 }
 
 void EditParZ9::on_cancel() {
+    if (edited_ && ask_yes_no_parent("Discard the changes?", "Exit", this) != 0) return;
     cancel_setup_dialog();
     end_dialog(ui::IDCANCEL);
 }

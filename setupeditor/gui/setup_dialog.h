@@ -44,9 +44,12 @@ class EditParZ9 : public ui::Dialog, public DialogControls, public SetupDialogHo
 
   private:
     void route(int id, EditEvent e);
+    // The description takes no more than its box shows.
+    bool description_fits();
     // Enter and the buttons that write back take the edit being typed in.
     void take_focused_value();
     bool filling_ = false;
+    bool edited_ = false;  // the engineer changed something since the dialog showed
 };
 
 // The dialog's resource id for g_dialog_variant.

@@ -367,7 +367,7 @@ TEST_F(CurveFileTest, EveryPointComesBackFromItsFile) {
 
 TEST_F(CurveFileTest, ReadingStopsAtTheFirstLineItCannotUse) {
     few_points();
-    const std::string long_line = std::string(46, ' ') + "1;\r";  // 49 characters before LF
+    const std::string long_line = std::string(47, ' ') + "1;\r";  // 49 characters before CR
     struct Case {
         const char* name;
         std::string text;
@@ -376,11 +376,13 @@ TEST_F(CurveFileTest, ReadingStopsAtTheFirstLineItCannotUse) {
     const Case cases[] = {
         {"comma decimals", " 1000,5;s;-3,25\r\n", {1}},
         {"plain LF", "20.0; ;-1\n1013.9;S;-2\n", {0, 2}},
+        {"CR alone", "20.0; ;-1\r1013.9;S;-2\r", {0, 2}},
+        {"mixed line ends", "20.0; ;-1\r1013.9;S;-2\n1251.2; ;-3\r\n", {0, 2, 4}},
+        {"byte-order mark", "\xEF\xBB\xBF 1000.0; ;-2\r\n1251.2; ;-3\r\n", {1, 4}},
         {"short line", "1013.9; ;-2\r\n1000.0;S\r\n1251.2; ;-3\r\n", {1, 2}},
         {"no separator", "1013.9; ;-2\r\nrubbish\r\n1251.2; ;-3\r\n", {2}},
         {"long line", "1013.9; ;-2\r\n" + long_line + "\n1251.2; ;-3\r\n", {2}},
-        {"last line without LF", "1013.9; ;-2\r\n1251.2; ;-3", {2}},
-        {"empty", "", {}},
+        {"last line without a line end", "1013.9; ;-2\r\n1251.2; ;-3", {2}},
         {"a later line wins", "1234.0; ;-2\r\n1234.04;S;-3\r\n", {3}},
     };
     for (const Case& k : cases) {
@@ -399,6 +401,76 @@ TEST_F(CurveFileTest, ReadingStopsAtTheFirstLineItCannotUse) {
     read("1234.0; ;-2\r\n1234.04;S;-3\r\n");
     EXPECT_EQ(list.point_slope[3], 1);
     EXPECT_EQ(list.point_value[3], 3942);  // -3 dB
+}
+
+// A file from which no point can be read says so and changes no point.
+TEST_F(CurveFileTest, AFileWithNoUsableLineSaysSo) {
+    few_points();
+    std::string binary;
+    for (int i = 0; i < 400; ++i) binary += static_cast<char>((i * 37) % 256);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"binary", binary},
+        {"only a line without its end", "1013.9; ;-2"},
+        {"no separators", "1013.9 -2\r\n1251.2 -3\r\n"},
+        {"one separator only", "1013.9;-2\r\n"},
+        {"a first line too long", std::string(60, ' ') + "1013.9; ;-2\r\n"},
+    };
+    for (const auto& [what, text] : cases) {
+        open();
+        list.point_index[4] = 4;
+        list.point_value[4] = 1234;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_FALSE(read(text)) << what;
+        ASSERT_EQ(boxes.shown().size(), 1u) << what;
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "-ecl 4, ERROR in read C:\\DATA\\in.txt, no line of the file holds a point "
+                  "(frequency;flag;value) !!!")
+            << what;
+        EXPECT_EQ(list.point_value[4], 1234) << what;
+    }
+}
+
+// Test points closer than the file's 0.1 Hz cannot come back apart: Write
+// File says how many do, and that many do.
+TEST_F(CurveFileTest, WriteFileSaysWhenPointsWillMerge) {
+    g_setup.POINT[0] = 500;
+    for (const auto& [low, high] : {std::pair{10.0, 100.0}, std::pair{20.0, 20000.0}}) {
+        SCOPED_TRACE(low);
+        for (int i = 0; i < 500; ++i)
+            g_freqs[0][i] = static_cast<float>(low * std::pow(high / low, i / 499.0));
+        open();
+        for (int i = 0; i < 500; ++i) {
+            list.point_index[i] = i;
+            list.point_value[i] = 2000 + i;
+        }
+        const int back = list.points_read_back();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(list.write_file(c, "C:\\DATA\\curve.txt"));
+        CurveList again;
+        ControlModel fresh;
+        again.open(fresh, 1, 0);
+        ASSERT_TRUE(again.read_file(fresh, "C:\\DATA\\curve.txt"));
+        int same = 0;
+        for (int i = 0; i < 500; ++i)
+            if (again.point_index[i] == i && again.point_value[i] == 2000 + i) ++same;
+        EXPECT_EQ(back, same);
+        if (low == 10.0) {
+            EXPECT_LT(back, 500);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+            EXPECT_EQ(boxes.shown()[0].text,
+                      "Only " + std::to_string(back) +
+                          " of the 500 points come back from C:\\DATA\\curve.txt:\ntest points "
+                          "closer than 0.1 Hz are written with one frequency and read back as one "
+                          "point.");
+        } else {
+            EXPECT_EQ(back, 500);
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+    }
 }
 
 TEST_F(CurveFileTest, FailuresAreReportedAndNothingIsTakenAsZero) {

@@ -69,13 +69,13 @@ TEST_F(GeneralFields, TextFieldsCopyAtOnceAndTheNameIsPaddedOnFocusLoss) {
     g_setup_editor.dialog.has_master = 1;
     enter(kChain, "NEXT");
     EXPECT_STREQ(work().CHAIN, "NEXT        ");
-    // A new name is a new type.
+    // A new name is a new type: no chain, no master; the description stays.
     enter(kName, "SPEAKER2");
     EXPECT_STREQ(work().TYPE, "SPEAKER2    ");
-    EXPECT_STREQ(work().MEMO, "");
+    EXPECT_STREQ(work().MEMO, "tweeter");
     EXPECT_STREQ(work().CHAIN, "");
     EXPECT_EQ(work().has_master, 0);
-    EXPECT_EQ(controls.text(kDescription), "");
+    EXPECT_EQ(controls.text(kDescription), "tweeter");
     EXPECT_EQ(controls.text(kChain), "");
 }
 
@@ -90,8 +90,12 @@ TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
     } cases[] = {
         {48000 / 2 - 2000, 20, 20000, kStop, "4", 20, 40, "40"},
         {22000, 20, 20000, kStop, "99999", 20, 22000, "22000"},  // the rate's maximum
-        {40000, 20, 20000, kStop, "35000", 20, 35000, "35000"},
+        // 96 kHz: the stop is capped at 30000 though the rate plays higher.
+        {40000, 20, 20000, kStop, "35000", 20, 30000, "30000"},
+        {40000, 20, 20000, kStop, "30000", 20, 30000, "30000"},
+        {40000, 20, 20000, kStop, "29999", 20, 29999, "29999"},
         {50000, 20, 20000, kStop, "99999", 20, 50000, "50000"},
+        {50000, 20, 20000, kStop, "45000", 20, 45000, "45000"},
         {22000, 3000, 5000, kStart, "3000", 2500, 5000, " 2500"},
         {22000, 20, 20000, kStart, "3", 5, 20000, "    5"},
         {22000, 20, 20000, kStart, "100", 100, 20000, "100"},

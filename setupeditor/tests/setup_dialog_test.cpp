@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/setup_dialog.h"
@@ -58,6 +63,8 @@ TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
         t::type(*m.dialog(), kStop, "8000");
         t::click(*m.dialog(), kExit);
     });
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);  // the changes are discarded
     run_setup_editor(nullptr);
     EXPECT_EQ(g_references, 1);
     EXPECT_EQ(g_saves, 0);
@@ -96,7 +103,7 @@ TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
 
 TEST_F(SetupDialog, RefusedInputShowsNotValid) {
     BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Yes);
     t::Driver drv;
     drv.next([&](t::Modal& m) {
         t::select(*m.dialog(), kMux[3], 0);  // D shares A's input 1
@@ -104,10 +111,93 @@ TEST_F(SetupDialog, RefusedInputShowsNotValid) {
         t::click(*m.dialog(), kExit);
     });
     run_setup_editor(nullptr);
-    ASSERT_EQ(boxes.shown().size(), 1u);
+    ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].caption, "Not Valid");
     EXPECT_EQ(boxes.shown()[0].text, "Release input 1 on Ch A or Ch B");
     EXPECT_EQ(g_setup.channel_options.MUX[0][3], 13) << "Exit writes nothing back";
+}
+
+// Escape (or Exit) after an edit asks before the edits are dropped; No keeps
+// the dialog with them, Yes leaves writing nothing; without an edit it
+// leaves at once.
+TEST_F(SetupDialog, LeavingAfterEditsAsksBeforeTheyAreDiscarded) {
+    struct Case {
+        const char* what;
+        bool edit;
+        std::vector<BoxAnswer> answers;
+        size_t questions;
+    } cases[] = {
+        {"nothing changed", false, {}, 0},
+        {"changed, discarded", true, {BoxAnswer::Yes}, 1},
+        {"changed, kept, then discarded", true, {BoxAnswer::No, BoxAnswer::Yes}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        BoxScript boxes;
+        for (BoxAnswer a : c.answers) boxes.answer(a);
+        t::Driver drv;
+        std::string kept;
+        drv.next([&](t::Modal& m) {
+            ui::Dialog& d = *m.dialog();
+            if (c.edit) t::type(d, kStop, "8000");
+            for (size_t i = 0; i < c.answers.size() + (c.edit ? 0 : 1); ++i) {
+                t::key(d, ui::VK_ESCAPE);
+                if (m.is_open()) kept = d.item_text(kStop);
+            }
+        });
+        run_setup_editor(nullptr);
+        ASSERT_EQ(boxes.shown().size(), c.questions);
+        for (const auto& b : boxes.shown()) {
+            EXPECT_EQ(b.text, "Discard the changes?");
+            EXPECT_EQ(b.caption, "Exit");
+        }
+        if (c.questions == 2) {
+            EXPECT_EQ(kept, "8000") << "No keeps the dialog and the edit";
+        }
+        EXPECT_EQ(g_setup.END_FREQ[0], 20000) << "nothing written back";
+        EXPECT_EQ(g_saves, 0);
+    }
+}
+
+// The description takes no more than its box shows, and never more than the
+// stored field holds; the name's change keeps it.
+TEST_F(SetupDialog, DescriptionTakesNoMoreThanShowsAndARenameKeepsIt) {
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::type(d, kDescription, std::string(40, 'W'), true);
+        const std::string wide = d.item_text(kDescription);
+        EXPECT_FALSE(wide.empty());
+        EXPECT_TRUE(d.edit_shows(kDescription, wide));
+        EXPECT_FALSE(d.edit_shows(kDescription, wide + "W"));
+        t::type(d, kDescription, std::string(40, 'i'), true);
+        EXPECT_EQ(d.item_text(kDescription), std::string(26, 'i'));
+        t::type(d, kDescription, "woofer 8 ohm", true);
+        t::type(d, kName, "RENAMED", true);
+        t::key(d, ui::VK_TAB);
+        EXPECT_EQ(d.item_text(kDescription), "woofer 8 ohm");
+        t::click(d, kSaveExit);
+    });
+    run_setup_editor(nullptr);
+    EXPECT_STREQ(g_setup.MEMO[0], "woofer 8 ohm");
+}
+
+// Every list shows whole rows.
+TEST_F(SetupDialog, ListsShowWholeRows) {
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        int lists = 0;
+        for (QListWidget* l : m.dialog()->widget()->findChildren<QListWidget*>()) {
+            if (l->count() == 0) continue;
+            ++lists;
+            const int rows = l->height() - 2 * l->frameWidth();
+            EXPECT_EQ(rows % l->sizeHintForRow(0), 0) << l->property("z950_id").toInt();
+        }
+        EXPECT_GT(lists, 20);
+        t::key(*m.dialog(), ui::VK_ESCAPE);
+    });
+    run_setup_editor(nullptr);
 }
 
 }  // namespace

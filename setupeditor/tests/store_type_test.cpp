@@ -22,6 +22,13 @@ using namespace store_ids;
 
 std::vector<std::string> g_ai_calls;
 
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class StoreTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
@@ -52,7 +59,7 @@ class StoreTest : public GrantedEntryTest {
             return 0;
         };
         l.write_change_log = changelog::write_change_log;
-        l.ai_limits_changed = [](int k) { return changelog::g_ai_limits_changed[k]; };
+        l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
     }
     void TearDown() override {
         dbase::detail::stop_writes_after(-1);
@@ -193,6 +200,8 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     for (int ch : {0, 1, 3})
         for (int i = 0; i < 200; ++i) upper_limit_x[ch * 500 + i] = 3500;
 
+    const std::string log = log_entries();
+    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS);
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
     save_as_reference();
@@ -204,13 +213,29 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     EXPECT_EQ(boxes.shown()[2].text.substr(0, 15), "\nWarning - ChD ");
     EXPECT_EQ(stored_records(), stored);
     EXPECT_TRUE(g_ai_calls.empty());
+    EXPECT_EQ(log_entries(), log) << "nothing stored, nothing logged";
+    EXPECT_FALSE(work_file_left());
+    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), upper_limit_x)) << "the edits stay";
+
+    // Yes to all three: stored, and the changes logged once.
+    BoxScript yes;
+    yes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+    save_as_reference();
+    EXPECT_TRUE(yes.done());
+    EXPECT_NE(stored_records(), stored);
+    const std::string entry = log_entries().substr(log.size());
+    EXPECT_EQ(count(entry, "Sweep time"), 1u) << entry;
+    EXPECT_EQ(count(entry, "Backup setup made"), 1u) << entry;
 
     // Without adaptive limits nobody is asked.
+    make_stored_type();
+    const std::vector<std::string> again = stored_records();
     g_setup.AI_ON[0] = 0;
+    g_setup.SWEEP_TIME[0] = 36;
     BoxScript quiet;
     save_as_reference();
     EXPECT_TRUE(quiet.shown().empty());
-    EXPECT_NE(stored_records(), stored);
+    EXPECT_NE(stored_records(), again);
 }
 
 TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace {
@@ -171,6 +173,71 @@ TEST_F(WorkingCopy, ReferenceDoesNotDesignTheFiltersTwice) {
     EXPECT_EQ(std::count(g_calls.calls.begin(), g_calls.calls.end(), "main_filters"), 1);
 }
 
+// A Reference pass stores the working copy and shows the dialog again: what
+// only the working copy held (the settings of a filter unticked, channel C's
+// gain under a relative display) is there when the engineer takes it up
+// again, unless the Reference mode changed that filter in the setup.
+TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
+    struct Case {
+        const char* what;
+        int f;  // filter of B, C, D
+        std::int16_t type;
+        double fbw;
+        std::function<void()> before_pass;  // on the opened dialog
+        bool mode_changes_filter;
+        std::function<void()> after_pass;
+        std::function<void()> check;
+    };
+    auto untick = [this](int f) { return [this, f] { click(kFilterOn[f]); }; };
+    const Case cases[] = {
+        {"B TRK-BP 1.0 unticked, ticked again", 0, 1, 1.0, untick(0), false, untick(0),
+         [this] {
+             EXPECT_EQ(controls.selected_text(kFilterType[0]), "TRK-BP  ");
+             EXPECT_EQ(controls.selected_text(kFilterBw[0]), "1.0 ");
+             EXPECT_EQ(work().F_FBW[0], 1.0);
+         }},
+        {"D FIX-HP 2000 Hz unticked, ticked again", 2, 3, 2000, untick(2), false, untick(2),
+         [this] {
+             EXPECT_EQ(controls.selected_text(kFilterType[2]), "FIX-HP  ");
+             EXPECT_EQ(controls.text(kFilterFreq[2]), " 2000");
+         }},
+        {"C +20 dB under a relative display, back to absolute", 1, 1, 1.0,
+         [this] {
+             choose(kFilterGain[1], 1);
+             choose(kFilterDisplay[1], 1);
+         },
+         false, [this] { choose(kFilterDisplay[1], 0); },
+         [this] {
+             ASSERT_TRUE(save());
+             EXPECT_EQ(g_setup.F3_GAIN[0][0], 1);
+         }},
+        {"B unticked, the Reference mode stores its own filter", 0, 1, 1.0, untick(0), true, [] {},
+         [this] {
+             EXPECT_TRUE(controls.checked(kFilterOn[0]));
+             EXPECT_EQ(work().F_TYPE[0], 2);
+             EXPECT_EQ(work().F_FBW[0], 4.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_setup.filter_type[0][c.f + 1] = c.type;
+        g_setup.filter_har[0][c.f + 1] = c.type == 3 ? 0 : 1;
+        g_setup.filter_fbw[0][c.f + 1] = c.fbw;
+        open();
+        c.before_pass();
+        ASSERT_TRUE(write_back_working_copy(true, nullptr));
+        if (c.mode_changes_filter) {
+            g_setup.filter_type[0][c.f + 1] = 2;
+            g_setup.filter_fbw[0][c.f + 1] = 4.0;
+        }
+        refresh_after_reference();
+        init_setup_dialog(controls, host);
+        c.after_pass();
+        c.check();
+    }
+}
+
 TEST_F(WorkingCopy, ChangedPointsAreAsked) {
     g_setup.POINT[0] = 500;
     open();
@@ -236,16 +303,55 @@ TEST_F(WorkingCopy, HiTwoInputMovesToAChannelOnItsOwnPair) {
     EXPECT_EQ(g_setup.H_IN[0][0], A);
 }
 
-TEST_F(WorkingCopy, TestsOnASwitchedOffChannelAreSwitchedOff) {
-    g_setup.P_ON[0][0] = 1;
-    g_setup.P_CH[0][0] = 3;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_CH[0][0] = 1;
-    open();
-    click(kValid[D]);
-    ASSERT_TRUE(save());
-    EXPECT_EQ(g_setup.P_ON[0][0], 0);
-    EXPECT_EQ(g_setup.T_ON[0][0], 1);
+// A test shown over a channel that is off (switched off in the dialog, or
+// stored so) is switched off by the write-back: the engineer is asked
+// first, and No keeps the dialog and every value as they were.
+TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
+    struct Case {
+        const char* what;
+        int stored_b;  // channel B stored on (1) or off (0)
+        bool d_off;    // D switched off in the dialog
+        BoxAnswer answer;
+        std::vector<std::string> asked;  // the tests the boxes name, in order
+        int p_on, t_on;                  // afterwards
+    } cases[] = {
+        {"both channels on", 1, false, BoxAnswer::Yes, {}, 1, 1},
+        {"D switched off, yes", 1, true, BoxAnswer::Yes, {"phase"}, 0, 1},
+        {"D switched off, no", 1, true, BoxAnswer::No, {"phase"}, 1, 1},
+        {"B stored off, yes", 0, false, BoxAnswer::Yes, {"THD"}, 1, 0},
+        {"both, yes", 0, true, BoxAnswer::Yes, {"phase", "THD"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_setup.P_ON[0][0] = 1;
+        g_setup.P_CH[0][0] = 3;
+        g_setup.T_ON[0][0] = 1;
+        g_setup.T_CH[0][0] = 1;
+        g_setup.group_enabled[0][B] = static_cast<std::int16_t>(c.stored_b);
+        open();
+        if (c.d_off) click(kValid[D]);
+        BoxScript boxes;
+        for (size_t i = 0; i < c.asked.size(); ++i) boxes.answer(c.answer);
+        EXPECT_EQ(save(), c.answer == BoxAnswer::Yes);
+        ASSERT_EQ(boxes.shown().size(), c.answer == BoxAnswer::Yes
+                                            ? c.asked.size()
+                                            : std::min<size_t>(1, c.asked.size()));
+        for (size_t i = 0; i < boxes.shown().size(); ++i) {
+            const std::string& name = c.asked[i];
+            const std::string ch = name == "THD" ? "B" : "D";
+            EXPECT_EQ(boxes.shown()[i].caption, "Test on a channel that is off");
+            EXPECT_EQ(boxes.shown()[i].text, "The " + name + " test is shown over channel " + ch +
+                                                 ", which is off.\nIt is switched off unless the "
+                                                 "channel is turned on.\nSwitch the " +
+                                                 name + " test off?");
+        }
+        EXPECT_EQ(g_setup.P_ON[0][0], c.p_on);
+        EXPECT_EQ(g_setup.T_ON[0][0], c.t_on);
+        if (c.answer == BoxAnswer::No) {
+            EXPECT_EQ(g_setup.group_enabled[0][D], 1) << "nothing written back";
+        }
+    }
 }
 
 TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {

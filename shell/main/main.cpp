@@ -2,10 +2,14 @@
 #include <cstdlib>
 
 #include "app/boxes.h"
+#include "app/gui/boxes_gui.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
+#include "platform/sys/folder_lock.h"
+#include "platform/sys/paths.h"
 #include "shell/gui/main_window.h"
 #include "shell/main/operator_script.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -25,6 +29,10 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     set_fatal_exit(&end_process);
     auto script = start_operator_script();
+    // Static, so that an early end lets the folder go as well.
+    static sys::FolderLock folder_lock;
+    install_gui_boxes();
+    if (!hold_program_folder(folder_lock, sys::current_dir().string())) return 1;
     CTavroApp app;
     return app.run();
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <string>
 
 #include "program_run.h"
@@ -35,19 +37,15 @@ std::string setup_record(const std::string& dbf, const std::string& type) {
     return {};
 }
 
-TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
-    ProgramRun prog;
-    StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
-    const std::string setup_table = "drives/c/V7/REF/V7SETUP.DBF";
-    const std::string before = setup_record(st.get(setup_table), "SPEAKER-DEMO");
-    ASSERT_FALSE(before.empty());
-    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
-    const std::string curves_before = st.get(curve_table);
+// From the main window out of the program.
+std::string exit_program() {
+    return "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+}
 
-    const std::string script = main_window() + R"(
-timeout 90
+// From the main window of a new station through the setup dialog of its
+// type into the Reference window (the tables made on the way).
+std::string into_reference_mode() {
+    return R"(
 key Alt+M
 key S
 wait "Divuva Devaruv"
@@ -61,6 +59,21 @@ key Enter
 wait "Setup Of Parameters"
 click 1116
 wait " Z950 - Reference  Mode"
+)";
+}
+
+TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    const std::string setup_table = "drives/c/V7/REF/V7SETUP.DBF";
+    const std::string before = setup_record(st.get(setup_table), "SPEAKER-DEMO");
+    ASSERT_FALSE(before.empty());
+    const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
+    const std::string curves_before = st.get(curve_table);
+
+    const std::string script = main_window() + "timeout 90\n" + into_reference_mode() + R"(
 menu 32796
 idle
 menu 32797
@@ -79,18 +92,111 @@ wait "Setup Of Parameters"
 click 1
 wait "Save File"
 click 1131
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + main_window() + exit_program();
     ProgramResult r = prog.run(script, 240000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_FALSE(setup_record(st.get(setup_table), "SPEAKER-DEMO").empty());
     // The included measurement moved the limits, and the save stored them.
     EXPECT_NE(st.get(curve_table), curves_before);
+}
+
+// The Run Mode window's picture of the first unit of a production of units
+// with reversed polarity (every one rejected), after `before` has been
+// played from the main window (`fresh`: nothing, the Run makes the tables):
+// the window image that Print writes.
+QImage first_rejected_unit(const std::string& before, bool fresh) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    std::string sim = replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast");
+    sim = replaced(sim, "defect_rate = 10", "defect_rate = 100");
+    sim = replaced(sim, "defects = polarity rub_buzz open_coil fs_shift", "defects = polarity");
+    st.put("simulator.txt", sim);
+    const std::string image = "V7V_DSPL.$$$";
+    const std::string script = main_window() + before + R"(
+key Alt+M
+key R
+)" +
+                               (fresh ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\nwait "
+                                        "\"CREATE DATABASE FILE\"\nclick 6\n"
+                                      : "") +
+                               R"(
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+key 1
+idle
+key Ctrl+P
+wait "Print"
+wait-file ")" + prog.signal_path("taken") +
+                               R"("
+key Escape
+wait "Run Mode"
+key E
+)" + main_window() + exit_program();
+    EXPECT_TRUE(prog.start(script));
+    // The picture is whole once its length is the one its header gives.
+    QImage picture;
+    prog.wait_until(
+        [&] {
+            const std::string bytes = st.get(image);
+            if (bytes.size() < 14) return false;
+            const size_t length = static_cast<unsigned char>(bytes[2]) |
+                                  static_cast<unsigned char>(bytes[3]) << 8 |
+                                  static_cast<unsigned char>(bytes[4]) << 16 |
+                                  static_cast<size_t>(static_cast<unsigned char>(bytes[5])) << 24;
+            return bytes.size() == length &&
+                   picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                        static_cast<int>(bytes.size()), "BMP");
+        },
+        120000);
+    prog.signal("taken");
+    ProgramResult r = prog.finish();
+    EXPECT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    return picture;
+}
+
+int pixels_of(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// Limits edited in the Edit window and left without saving: Run then shows
+// a rejected unit as on a new station, its measured curve and polarity pulse
+// drawn, no readout and no cursor of the Edit window left in it.
+TEST(ModesProgram, RunAfterEditLeftWithoutSavingShowsTheUnitAsAFreshStartDoes) {
+    const QImage fresh = first_rejected_unit("", true);
+    const QImage after_edit = first_rejected_unit("timeout 90\n" + into_reference_mode() + R"(
+menu 32800
+wait " Z950 - Edit Mode"
+mouse 200 100
+key 9
+key 9
+key 9
+key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+key Escape
+)" + main_window(),
+                                                  false);
+    ASSERT_FALSE(fresh.isNull());
+    ASSERT_FALSE(after_edit.isNull());
+    ASSERT_EQ(after_edit.size(), fresh.size());
+    const QRgb data = qRgb(0, 255, 0), pulse = qRgb(255, 0, 0);
+    ASSERT_GT(pixels_of(fresh, data), 500);
+    ASSERT_GT(pixels_of(fresh, pulse), 500);
+    EXPECT_NEAR(pixels_of(after_edit, data), pixels_of(fresh, data), 30);
+    EXPECT_NEAR(pixels_of(after_edit, pulse), pixels_of(fresh, pulse), 30);
+    // The unit's own noise aside, the pictures are the same.
+    int differ = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differ += fresh.pixel(x, y) != after_edit.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(differ, 100);
 }
 
 }  // namespace

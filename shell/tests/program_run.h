@@ -39,7 +39,7 @@ class ProgramRun {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("Z950_UI_SCRIPT", QString::fromStdString(script_file.string()));
         process_->setProcessEnvironment(env);
-        process_->setWorkingDirectory(QString::fromStdString(station.home));
+        process_->setWorkingDirectory(QString::fromStdString(home.empty() ? station.home : home));
         process_->setStandardOutputFile(QProcess::nullDevice());
         process_->start(Z950_PROGRAM, {});
         return process_->waitForStarted(30000);
@@ -83,7 +83,12 @@ class ProgramRun {
         return std::filesystem::file_time_type::clock::now() - t < std::chrono::hours(12);
     }
 
+    // The process id while it runs.
+    long long pid() const { return process_ ? process_->processId() : 0; }
+
     StationCopy station;
+    // The program folder when not this run's own copy of the station.
+    std::string home;
 
   private:
     sys::TempDir files_;

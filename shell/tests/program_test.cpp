@@ -350,6 +350,56 @@ TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
 
+// A unit whose data record cannot be written: its box, naming the file and
+// the system's reason, comes while the unit is tested and takes the
+// operator's answer, by Return and by a click on OK; the Run Mode window then takes the next key,
+// and the program ends as usual. The data folder is read-only (where the rights allow it) and a
+// folder has the data file's name, which stops every writer.
+TEST(Program, BoxOfAUnitThatCannotBeStoredIsAnsweredByKeyAndByClick) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    const auto data = st.dir / "drives/c/V7/DATA";
+    const std::string script =
+        first_run_mode_entry() + "wait-file \"" + prog.signal_path("go") + R"("
+key 1
+wait "Error"
+wait-text "V7M_STAT.DAT could not be written: C:\\V7\\DATA\\V7M_STAT.DAT"
+wait-text "Is a directory"
+key Return
+wait "Run Mode"
+idle
+key 1
+wait "Error"
+click 919
+wait "Run Mode"
+idle
+)" + leave_run_and_exit();
+    ASSERT_TRUE(prog.start(script));
+    const bool ready = prog.wait_until(
+        [&] {
+            return st.exists("drives/c/V7/DATA/V7STAT.DBF") &&
+                   st.exists("drives/c/V7/REF/AI_CURVE.MDX");
+        },
+        60000);
+    std::filesystem::create_directory(data / "V7M_STAT.DAT");
+    std::filesystem::permissions(data,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    prog.signal("go");
+    ProgramResult r = prog.finish();
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::remove(data / "V7M_STAT.DAT");
+    ASSERT_TRUE(ready) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    expect_result_files_whole(st);
+}
+
 // The link cut for good at one moment of a unit, the same moment every run:
 // each ends with its box and exit code 1, and the files hold whole records
 // of the units stored before the cut.
@@ -692,6 +742,45 @@ key Enter
         EXPECT_TRUE(st.exists("Z950-SW.CFG.bad"));
         EXPECT_EQ(st.get("Z950-SW.CFG"), "");
     }
+}
+
+// Each file of the station folder with its size and time.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> folder_state(
+    const std::filesystem::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[e.path().string()] = {e.file_size(), e.last_write_time()};
+    return out;
+}
+
+// A second program started in the folder of a running one names the holder,
+// ends with exit code 1 and leaves every file as it was; the first goes on
+// and lets the folder go when it ends.
+TEST(Program, SecondProgramInTheSameFolderEndsBeforeTouchingAFile) {
+    ProgramRun first;
+    StationCopy& st = first.station;
+    ASSERT_TRUE(first.start(main_window() + "wait-file \"" + first.signal_path("go") + "\"\n" +
+                            "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n"));
+    // The LOG folder is the last file the start-up makes.
+    ASSERT_TRUE(first.wait_until([&] { return st.exists("Z950.LCK") && st.exists("LOG"); }, 60000));
+    const auto before = folder_state(st.dir.path());
+
+    ProgramRun second;
+    second.home = st.home;
+    ProgramResult r2 = second.run(
+        "wait \"Error Message\"\n"
+        "wait-text \"The Z950 program is already running in this "
+        "folder (process " +
+        std::to_string(first.pid()) + ").\"\nkey Enter\n");
+    EXPECT_TRUE(r2.finished) << r2.errors;
+    EXPECT_EQ(r2.exit_code, 1) << r2.errors;
+    EXPECT_EQ(folder_state(st.dir.path()), before);
+
+    first.signal("go");
+    ProgramResult r1 = first.finish();
+    ASSERT_TRUE(r1.finished) << r1.errors;
+    EXPECT_EQ(r1.exit_code, 0) << r1.errors;
+    EXPECT_FALSE(st.exists("Z950.LCK"));
 }
 
 // A station whose audio server does not answer cannot measure: the box,

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adaptive/tables.h"
@@ -87,6 +88,65 @@ key Enter
     for (const std::string& name : left) EXPECT_EQ(name, "WOOFER      ");
 }
 
+// A WOOFER record cut short at 300 bytes between whole records, as a crash
+// of the run leaves it: the list offers the two types, and deleting WOOFER
+// tells of the damage before the file is replaced, takes the two whole
+// WOOFER records and keeps every other byte, the torn one included.
+TEST(UtilityProgram, ATornRecordCostsNoOtherTypesRecords) {
+    ProgramRun prog;
+    std::string source, expected;
+    int v = 900;
+    for (const auto& [type, cut] : std::vector<std::pair<const char*, std::size_t>>{
+             {"WOOFER", 0}, {"WOOFER", 300}, {"TWEETER", 0}, {"TWEETER", 0}, {"WOOFER", 0}}) {
+        const Bytes b = record_bytes(production_record(type, "030124100000", 40, v += 10));
+        const std::string record(b.begin(), b.end());
+        const std::string piece = cut ? record.substr(0, cut) : record;
+        source += piece;
+        if (cut || std::string(type) != "WOOFER") expected += piece;
+    }
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, source);
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+# TWEETER, WOOFER: the last line
+key End
+click 1217
+wait "Statistical Data - Select Menu"
+click 1228
+wait "Delete Data - Number Field Select"
+click 1443
+wait "Delete Data - Date Field"
+click 1235
+wait "Statistical Data - Delete Type"
+click 1271
+wait "Warning"
+click 919
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(prog.station.get(dat), expected);
+}
+
 // Extracting a type's records by stepping through them: two included, the
 // statistics window shown on them, and the target holds exactly those two.
 TEST(UtilityProgram, SteppingExtractsTheIncludedRecordsAndShowsTheirStatistics) {
@@ -154,6 +214,74 @@ key Enter
         prog.station.exists("drives/c/V7/v7m_xtr.dat") ? "drives/c/V7/v7m_xtr.dat" : "v7m_xtr.dat";
     EXPECT_EQ(prog.station.get(target), source.substr(f.records[0].first, f.records[0].second) +
                                             source.substr(f.records[2].first, f.records[2].second));
+}
+
+// Automatic collection without the graph, suppressing every unit outside
+// the station type's channel A limits: none is included, and the box that
+// says so is captioned "Z950".
+TEST(UtilityProgram, ABatchThatIncludesNothingSaysSo) {
+    ProgramRun prog;
+    std::string type;
+    int points = 0;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup && setup->go(1) == dbase::Code::ok);
+        type = setup->field("TYPE")->text();
+        points = setup->field("POINT")->to_int();
+    }
+    FileBuilder f;
+    // Channel A far below any limit.
+    for (int i = 0; i < 3; ++i)
+        f.add(production_record(type, "030" + std::to_string(i + 1) + "24100000", points, 5));
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, f.str());
+    const std::string script = R"(wait " Z950  sn 210001"
+timeout 60
+menu 32973
+wait "Divuva Devaruv"
+key Enter
+wait "CREATE V7STAT DATABASE FILE"
+click 6
+wait "CREATE DATABASE FILE"
+click 6
+wait "Utility Select"
+click 2045
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+# The one type of the file, picked from the keyboard.
+key Space
+key Tab
+click 1217
+wait "Statistical Data - Select Menu"
+click 1224
+wait "Utility - Record Select"
+click 1463
+wait "Select Processing Ch"
+click 1242
+wait "Statistical Data - Collect"
+click 1250
+wait "Statistical Data - Collect"
+# Channel A's suppress value 0: approved units only.
+type "0"
+key Tab
+click 1262
+wait "Statistical Data - Display Collect"
+click 1265
+wait "Z950"
+key Enter
+wait "Utility Select"
+click 2051
+wait " Z950  sn 210001"
+key Alt+M
+key X
+wait "Divuva Devaruv"
+key Enter
+)";
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
 }
 
 // A unit of V7M_STAT.DAT read from its bytes: the ids of its curve blocks

@@ -1,5 +1,6 @@
 // The statistics window's best-fit and new-limits windows through the real
-// program: menus, keys and resources of both windows, and the way back.
+// program: menus, keys and resources of both windows, and the way back;
+// Escape leaves Utility Select.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@ TEST(UtilityWindowsProgram, FindAndCursorOpenTheirWindowsAndComeBack) {
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     const std::string source = f.str();
     prog.station.put(dat, source);
+    // Channel A chosen for the best fit (the station ships none).
+    std::string sw = prog.station.get("Z950-SW.CFG");
+    sw.replace(sw.find("p35 = OFF"), 9, "p35 = ON ");
+    prog.station.put("Z950-SW.CFG", sw);
     const std::string script = R"(wait " Z950  sn 210001"
 timeout 60
 menu 32973
@@ -32,6 +37,12 @@ wait "CREATE V7STAT DATABASE FILE"
 click 6
 wait "CREATE DATABASE FILE"
 click 6
+wait "Utility Select"
+key Escape
+wait " Z950  sn 210001"
+menu 32973
+wait "Divuva Devaruv"
+key Enter
 wait "Utility Select"
 click 2045
 wait "Open Statistical Data File"

@@ -137,7 +137,8 @@ TEST(ExportCompanion, NameFromTheChosenPath) {
         const char* companion;
     } cases[] = {
         {"V7export.txt", "V7export.tai"},
-        {"C:\\DATA\\LINE.TXT", "C:\\DATA\\LINE.Tai"},
+        {"C:\\DATA\\LINE.TXT", "C:\\DATA\\LINE.TAI"},
+        {"V7EXPL.TXT", "V7EXPL.TAI"},
         {"C:\\DATA\\LINE", "C:\\DATA\\LINE.tai"},
         {"C:\\DA.TA\\LINE", "C:\\DA.TA\\LINE.tai"},
         {"C:\\DATA\\LINE.T", "C:\\DATA\\LINE.T.tai"},

@@ -182,6 +182,41 @@ TEST_F(Lookups, EachLineSetsItsField) {
     }
 }
 
+// Without its own line an item keeps its value: a look-up takes a line only
+// where its label stands as that label, never another label that holds the
+// same words (the slope test's start frequency for the sweep's, Channel C2
+// for Channel C, an Ave-1 limit for the Ave limit).
+TEST_F(Lookups, ALabelIsTakenOnlyWhereItStandsAsThatLabel) {
+    TypeSetup& t = g_setup;
+    const LookupCase cases[] = {
+        {"general", "\"Slope test start freq.:\",  200,\"Hz\"\r\n", [&] { return t.START_FREQ[0]; },
+         20},
+        {"general", "\"Slope test end freq.:\", 2000,\"Hz\"\r\n", [&] { return t.END_FREQ[0]; },
+         20000},
+        {"general", "\"Slope test start freq.:\",  200,\"Hz\"\r\n", [&] { return t.Q_RE[0][0]; },
+         0.01},
+        {"general", "\"Slope test start freq.:\",  200,\"Hz\"\r\n",
+         [&] { return t.SLP_START[0][0]; }, 200},
+        {"general", "\"Sync Delay:\",5.0,\"mSec\"\r\n", [&] { return t.DELAY_TIME[0]; }, 0},
+        {"general", "\"Sync Delay:\",5.0,\"mSec\"\r\n", [&] { return t.S_DELAY[0]; }, 50},
+        {"general", "\"Ave-1 test high:\",   3.0,\"dB\"\r\n", [&] { return t.AVE_HIGH[0][0]; }, 0},
+        {"general", "\"Ave-1 test high:\",   3.0,\"dB\"\r\n", [&] { return t.sen_upper[0][0][5]; },
+         3},
+        {"general", "\"Channel C2:\",-3.25,\"db\"\r\n",
+         [&] { return run_state.curve_unit_offset[0][4]; }, -3.25},
+        {"general", "\"Channel C2:\",-3.25,\"db\"\r\n", [&] { return t.channel_gain[0][2]; }, 8},
+        {"thd", "\"Thd display range:\",5\r\n", [&] { return t.display_range[0][GROUP_THD]; }, 5},
+        {"bl", "\"Bl display range:\",4\r\n", [&] { return t.display_range[0][GROUP_BL]; }, 4},
+        // Labels are compared without quotes, blanks and case.
+        {"general", "Sync delay : ,5.0\r\n", [&] { return t.S_DELAY[0]; }, 50},
+        {"averages", "\"Average Tol. 1:\",  1.00,\"dB\"\r\n", [&] { return t.tol[0][0][0]; }, 2098},
+    };
+    for (const LookupCase& k : cases) {
+        small_type("CASE");
+        EXPECT_DOUBLE_EQ(run(k), k.expected) << k.rows << ": " << k.lines;
+    }
+}
+
 // A table whose line stands further away than the reach of one look-up.
 TEST_F(Lookups, ALineBeyondTwoHundredLinesIsNotFound) {
     std::string text;
@@ -212,7 +247,8 @@ class ImportFile : public Import {
     static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
 };
 
-// A damaged file gives a message naming what is wrong and changes no table.
+// A damaged file gives a message naming what is wrong, at the line that is
+// wrong, and changes no table.
 TEST_F(ImportFile, DamagedFilesChangeNothing) {
     const std::string good = exported("GOOD");
     const std::string block = replaced(good, "GOOD        ", "NEWTYPE     ");
@@ -227,21 +263,31 @@ TEST_F(ImportFile, DamagedFilesChangeNothing) {
         const char* what;
         std::string text;
         const char* message;
+        const char* at_label;  // the line the message names, or none
     } cases[] = {
-        {"cut", block.substr(0, block.size() - 40), "ends inside line"},
-        {"garbled", garbled + "\n", "No type found"},
-        {"tabs", replaced(block, "\",", "\"\t"), "No type found"},
+        {"cut", block.substr(0, block.size() - 40), "ends inside line", nullptr},
+        {"garbled", garbled + "\n", "No type found", nullptr},
+        {"tabs", replaced(block, "\",", "\"\t"), "No type found", nullptr},
         {"huge", with_line("Ave test high:", "\"Ave test high:\",99999999999999999999"),
-         "is out of range"},
-        {"huge real", with_line("Sweep time:", "\"Sweep time:\",1e999,\"Sec\""), "is out of range"},
+         "is out of range", "Ave test high:"},
+        {"huge real", with_line("Sweep time:", "\"Sweep time:\",1e999,\"Sec\""), "is out of range",
+         "Sweep time:"},
         {"huge start", with_line("Start frequency:", "\"Start frequency:\",99999999999,\"Hz\""),
-         "give no sweep"},
-        {"no sweep", with_line("End frequency:", "\"End frequency:\",5,\"Hz\""), "give no sweep"},
+         "the start frequency 32767 Hz lies above the end frequency 20000 Hz", "Start frequency:"},
+        {"start above end",
+         replaced(with_line("Start frequency:", "\"Start frequency:\",3000,\"Hz\""),
+                  "\"End frequency:\",20000", "\"End frequency:\",2000"),
+         "the start frequency 3000 Hz lies above the end frequency 2000 Hz", "Start frequency:"},
+        {"end below any sweep", with_line("End frequency:", "\"End frequency:\",5,\"Hz\""),
+         "the start frequency 20 Hz lies above the end frequency 5 Hz", "End frequency:"},
+        {"start below 5 Hz", with_line("Start frequency:", "\"Start frequency:\",3,\"Hz\""),
+         "the start frequency 3 Hz is below 5 Hz", "Start frequency:"},
         {"negative level", with_line("Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""),
-         "output level is negative"},
+         "output level is negative", "Output level:"},
         {"path", with_line("Auto Data Path:", "\"Auto Data Path:\",\"C:\\..\\..\\etc\\\""),
-         "leads outside the drive folders"},
-        {"name", replaced(block, "NEWTYPE     ", "..\\X        "), "type name is not valid"},
+         "leads outside the drive folders", "Auto Data Path:"},
+        {"name", replaced(block, "NEWTYPE     ", "..\\X        "), "type name is not valid",
+         nullptr},
     };
     const long before = setup_records();
     for (const auto& k : cases) {
@@ -249,22 +295,138 @@ TEST_F(ImportFile, DamagedFilesChangeNothing) {
         BoxScript boxes;
         EXPECT_TRUE(import_type_text_file(copy).empty()) << k.what;
         ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
-        EXPECT_NE(boxes.shown()[0].text.find(k.message), std::string::npos)
-            << k.what << ": " << boxes.shown()[0].text;
+        const std::string& shown = boxes.shown()[0].text;
+        EXPECT_NE(shown.find(k.message), std::string::npos) << k.what << ": " << shown;
+        if (k.at_label) {
+            const std::size_t line =
+                1 + std::count(k.text.begin(), k.text.begin() + k.text.find(k.at_label), '\n');
+            EXPECT_NE(shown.find("\nLine " + std::to_string(line) + ": "), std::string::npos)
+                << k.what << ": " << shown;
+        }
         EXPECT_EQ(setup_records(), before) << k.what;
         EXPECT_TRUE(records_of("NEWTYPE     ").empty()) << k.what;
     }
-    // The message names the line of the bad value.
-    ASSERT_TRUE(sys::write_all(
-        copy, with_line("Ave test high:", "\"Ave test high:\",99999999999999999999")));
-    BoxScript boxes;
-    import_type_text_file(copy);
-    const std::size_t line =
-        1 + std::count(block.begin(), block.begin() + block.find("\"Ave test high:"), '\n');
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find("Line " + std::to_string(line) + ":"), std::string::npos)
-        << boxes.shown()[0].text;
     EXPECT_FALSE(logged());
+}
+
+// Every line of `text` whose label is one of `labels`, taken out.
+std::string without_lines(std::string text, std::initializer_list<const char*> labels) {
+    for (const char* label : labels)
+        for (std::size_t at;
+             (at = text.find(std::string("\"") + label + "\"")) != std::string::npos;)
+            text.erase(at, text.find('\n', at) + 1 - at);
+    return text;
+}
+
+// A block that lacks lines is stored only after a question that names them;
+// one without its sweep, or a bare type line, is refused naming the lines.
+TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
+    const std::string block = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
+    // Cut at a line end, before channel B.
+    const std::string cut = block.substr(0, block.find("\"Channel B:\""));
+    ASSERT_TRUE(sys::write_all(copy, cut));
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::No);
+        EXPECT_TRUE(import_type_text_file(copy).empty());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "Import Type");
+        const std::string& q = boxes.shown()[0].text;
+        EXPECT_EQ(q.rfind("Type NEWTYPE      lacks ", 0), 0u) << q;
+        EXPECT_NE(q.find(" lines of the type text:\n\"Channel B:\"\n\"Multiplex B:\"\n"),
+                  std::string::npos)
+            << q;
+        EXPECT_NE(q.find(" more\nImport it, with the values it starts from in their place?"),
+                  std::string::npos)
+            << q;
+        EXPECT_TRUE(records_of("NEWTYPE     ").empty());
+        EXPECT_FALSE(logged());
+    }
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);
+        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"NEWTYPE     "});
+        EXPECT_TRUE(boxes.done());
+        EXPECT_FALSE(records_of("NEWTYPE     ").empty());
+        EXPECT_TRUE(logged());
+    }
+
+    const std::string header = kTypeTextHeader;
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> refusals;
+    } cases[] = {
+        {"bare type lines",
+         header + "\"Type:\",\"BARE1\"\r\n\"Type:\",\"BARE2\"\r\n",
+         {"Type BARE1        was not imported.\nLine 3: its block has no \"Start frequency:\", "
+          "\"End frequency:\" or \"Test Points:\" lines.",
+          "Type BARE2        was not imported.\nLine 4: its block has no \"Start frequency:\", "
+          "\"End frequency:\" or \"Test Points:\" lines."}},
+        {"no start frequency",
+         without_lines(replaced(block, "NEWTYPE", "NOSTART"), {"Start frequency:"}),
+         {"Type NOSTART      was not imported.\nLine 3: its block has no \"Start frequency:\" "
+          "line."}},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(sys::write_all(copy, k.text));
+        BoxScript boxes;
+        EXPECT_TRUE(import_type_text_file(copy).empty()) << k.what;
+        std::vector<std::string> shown;
+        for (const auto& b : boxes.shown()) shown.push_back(b.text);
+        EXPECT_EQ(shown, k.refusals) << k.what;
+        for (const char* name : {"BARE1       ", "BARE2       ", "NOSTART     "})
+            EXPECT_TRUE(records_of(name).empty()) << k.what;
+    }
+}
+
+// A new type starts from the program's start values for what its block does
+// not carry, never from the type loaded before.
+TEST_F(ImportFile, ANewTypeStartsFromTheDefaults) {
+    const std::string block = without_lines(
+        replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     "),
+        {"Help file name:", "Output Channel:", "Compress ref. Channel:", "Sweep format:",
+         "Sync Delay:", "Process Delay:", "Process Output:", "Mute Out:", "Mute Monitor:",
+         "WAS Sound:", "Mute Left:", "Mute Right:", "Wakeup Time:"});
+    ASSERT_TRUE(sys::write_all(copy, block));
+    // The type loaded before, with every one of them set.
+    TypeSetup& t = g_setup;
+    std::snprintf(t.HELP_FILE[0], PATH_SIZE, "C:\\V7\\old.htm");
+    t.OUT_CH[0] = 1;
+    t.C_REF_CH[0] = 2;
+    t.SWEEP_REV[0] = t.sweep_slow[0] = 1;
+    t.S_DELAY[0] = 33;
+    t.P_DELAY[0] = 55;
+    t.WAKEUP[0] = 44;
+    t.tone_burst[0] = 1;
+    t.process_output[0] = 1;
+    t.OUT_MUTE[0] = 7;
+    t.was_sound[0] = 1;
+    t.left_out_on[0] = 0;
+    t.right_out_on[0] = 1;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);  // the lines it lacks
+    ASSERT_EQ(import_type_text_file(copy), std::vector<std::string>{"NEWTYPE     "});
+    const struct {
+        const char* member;
+        long value;
+    } cases[] = {
+        {"HELP_FILE", static_cast<long>(std::strlen(t.HELP_FILE[0]))},
+        {"OUT_CH", t.OUT_CH[0]},
+        {"C_REF_CH", t.C_REF_CH[0]},
+        {"SWEEP_REV", t.SWEEP_REV[0]},
+        {"sweep_slow", t.sweep_slow[0]},
+        {"S_DELAY", t.S_DELAY[0]},
+        {"P_DELAY", t.P_DELAY[0]},
+        {"WAKEUP", t.WAKEUP[0]},
+        {"tone_burst", t.tone_burst[0]},
+        {"process_output", t.process_output[0]},
+        {"OUT_MUTE, the mute and monitor bits", t.OUT_MUTE[0] & 7},
+        {"was_sound", t.was_sound[0]},
+        {"right_out_on", t.right_out_on[0]},
+        {"left_out_on", t.left_out_on[0] - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value, 0) << c.member;
 }
 
 // Every type of a file is imported; a declined overwrite skips that type only.
@@ -281,7 +443,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     boxes.answer(BoxAnswer::No);
     EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"THIRD       "});
     EXPECT_TRUE(boxes.done());
-    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to overwrite: FIRST       ");
+    EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST       ");
     EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
     ASSERT_EQ(read_setup_of_type("FIRST       ", 0, 0), 0);
     EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
@@ -314,8 +476,8 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"SPEAKER     "});
         ASSERT_EQ(boxes.shown().size(), 2u);
         EXPECT_EQ(boxes.shown()[1].text,
-                  "\n\nDo you want to use default or present setup\nif parameters not found\nYes "
-                  "for Present type");
+                  "Do you want to use default or present setup\nif parameters not found\nYes for "
+                  "Present type");
         ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
         EXPECT_EQ(g_setup.SWEEP_TIME[0], 10);
         const std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");

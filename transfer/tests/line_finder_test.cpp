@@ -40,6 +40,12 @@ TEST_F(LineFinder, LabelWordsCaseAndFields) {
         {{{"filter a", "type", ""}, {}}, 4, true, "\"filter a - type:\"", "trk-", ""},
         {{{"SWEEP", "Time", ""}, {}}, 4, true, "\"sweep time:\"", "1.5", "sec\"\r\n"},
         {{{"sweep", "format", ""}, {}}, 4, false, "", "", ""},
+        // By label: the whole label, quotes, blanks and case aside, one of
+        // the alternatives; the type line keeps its case this way too.
+        {{{}, {}, "Type:"}, 12, true, "\"type:\"", "Mixed Case  ", ""},
+        {{{}, {}, "Sweep Time|Sweep time:"}, 4, true, "\"sweep time:\"", "1.5", "sec\"\r\n"},
+        {{{}, {}, "Filter A"}, 8, false, "", "", ""},
+        {{{}, {}, "Reference Upper"}, 8, false, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -57,9 +57,22 @@ TEST_F(StationDemoType, TablesHoldTheDemoTypeWithLimitsThatJudge) {
     EXPECT_EQ(t.POINT[1], 500);
     EXPECT_EQ(t.PULS_ON[0][1], 1);
     EXPECT_EQ(t.T_ON[0][1], 1);
+    // A unit rejected by a test shows why: every test that is on is shown
+    // over a channel that is on.
+    struct Test {
+        const char* name;
+        const StepInt& on;
+        const StepInt& channel;
+    };
+    for (const Test& x : {Test{"phase", t.P_ON, t.P_CH}, Test{"THD", t.T_ON, t.T_CH},
+                          Test{"noise check", t.N_ON, t.N_CH}, Test{"Bl", t.B_ON, t.B_CH},
+                          Test{"Hi-2", t.H_ON, t.H_CH}, Test{"R-23", t.R23_ON, t.R23_CH}})
+        if (x.on[0][1] == 1) {
+            EXPECT_EQ(t.group_enabled[1][x.channel[0][1]], 1) << x.name;
+        }
     // Every point of the judged curves has a band that a unit can miss on
     // both sides (distortion: above only).
-    for (int c : {GROUP_A, GROUP_C}) {
+    for (int c : {GROUP_A, GROUP_B, GROUP_C}) {
         EXPECT_EQ(t.group_enabled[1][c], 1);
         for (int i = 0; i < 500; ++i) {
             const int at = limit_channel_offset(1, c) + i;

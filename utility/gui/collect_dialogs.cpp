@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "settings/settings_state.h"
@@ -84,6 +86,11 @@ bool UtilAskStat::on_init() {
     limit_text(1618, 3);
     limit_text(1619, 3);
     limit_text(1453, 6);
+    // Each field wide enough for as many digits as it takes.
+    for (const auto& [id, digits] :
+         {std::pair{kNumberStart, 16}, std::pair{kNumberEnd, 16}, std::pair{kNumberCount, 6},
+          std::pair{kDateStart, 10}, std::pair{kDateEnd, 10}, std::pair{kDateCount, 6}})
+        fit_edit(id, std::string(static_cast<std::size_t>(digits), '0'));
     set_item_text(kNumberStart, u.select_number[0]);
     set_item_text(kNumberEnd, u.select_number[1]);
     set_item_text(kNumberCount, "512000");

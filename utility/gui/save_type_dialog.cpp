@@ -28,7 +28,9 @@ UtilSaveAi::UtilSaveAi()
 
 bool UtilSaveAi::on_init() {
     limit_text(kName, NAME_SIZE - 1);
-    set_item_text(kName, std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE - 1)));
+    const std::string name(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE - 1));
+    set_item_text(kName, name);
+    fit_edit(kName, name);
     for (int k = 0; k < AI_KINDS; ++k) {
         choices_.select[k] = false;
         choices_.reset[k] = true;

@@ -27,6 +27,7 @@
 #include "utility/gui/stat_windows.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/select_rules.h"
+#include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
@@ -96,8 +97,8 @@ void ask_smoothing_choice() {
 }
 
 // The extraction target chosen and ready to be appended to; empty when the
-// engineer cancelled.
-std::string open_extract_file(ui::Window* main) {
+// engineer cancelled or chose the statistics file itself.
+std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
     ui::FileDialog save(ui::FileDialog::Save, "Select destination file", "v7m_xtr.dat",
                         "Z2xx Data Files(*.dat)|*.dat||", main);
     // Overwrite or append is asked below.
@@ -107,6 +108,11 @@ std::string open_extract_file(ui::Window* main) {
     sys::set_current_dir(g_home_path);
     if (!chosen) return {};
     const std::string path = save.path();
+    // Before "Overwrite" could empty it.
+    if (same_stat_file(path, stat_path)) {
+        show_error("The destination file cannot be the statistical data file:\n" + path);
+        return {};
+    }
     if (sys::file_exists(path)) {
         W3UtilOverWrite ask(path);
         ask.run_modal();
@@ -255,7 +261,7 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     if (!first_record_found()) return;
     std::string target;
     if (job != 0) {
-        target = open_extract_file(main);
+        target = open_extract_file(main, path);
         if (target.empty()) return;
     }
     u.reject_graph = 0;
@@ -302,7 +308,7 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
     KeptStoredType kept_type;
     g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
-    const std::string target = open_extract_file(main);
+    const std::string target = open_extract_file(main, path);
     if (target.empty()) return;
     u.no_smoothing = 0;
     u.reject_graph = 1;
@@ -371,19 +377,10 @@ void run_convert_utility(ui::Window* main, char choice, const std::string& type_
     ui::FileDialog save(ui::FileDialog::Save, "Save Converted Data to File", "V7DAT.txt",
                         "Data Files(*.txt)|*.txt||", main);
     if (save.run_modal() != ui::IDOK) return;
-    InfoBox1 progress(dialog_resource(272, 650, 651), main);
-    progress.type_text = choice == 'A' ? std::string("All Types") : type_arg;
-    progress.output_file = save.path();
-    progress.CreateModeless(progress.resource_id());
     const std::string out = save.path();
-    ui::run_on_worker([&] {
-        convert_stat_records(
-            u.stat_file, out, format, delim.delimiter(), delim.line_length(), type_arg.c_str(),
-            [&progress](int percent) {
-                ui::post_to_gui([&progress, percent] { progress.set_progress(percent); });
-            });
-    });
-    progress.DestroyWindow();
+    if (convert_target_refused(out, u.stat_file.path())) return;
+    convert_under_progress(u.stat_file, out, format, delim.delimiter(), delim.line_length(),
+                           type_arg, choice == 'A' ? std::string("All Types") : type_arg, main);
 }
 
 void convert_selected_type(ui::Window* main, const std::string& type_arg) {
@@ -401,6 +398,8 @@ void convert_selected_type(ui::Window* main, const std::string& type_arg) {
 }  // namespace
 
 void run_stat_data_utility(ui::Window* main, int mode) {
+    // What an earlier job left unfinished is undone before this one.
+    if (!recover_stat_jobs()) return;
     KeptSensitivities kept_mic;
     const std::int16_t gain_c = g_setup.channel_gain[0][2];
     const std::string start_name = default_stat_file_name(g_curve_file_path);
@@ -414,7 +413,17 @@ void run_stat_data_utility(ui::Window* main, int mode) {
         if (!u.stat_file.open(path)) {
             show_error("Error in Open File");
         } else {
-            const int count = list_stat_types(u.stat_file);
+            int count = 0;
+            // A year's file takes minutes: off this thread, stoppable.
+            run_stoppable_job(
+                "\nPlease wait - working",
+                [&count](StatJobControl& job) {
+                    count = list_stat_types(u.stat_file, [&job](int percent) {
+                        job.percent.store(percent);
+                        return !job.stop.load();
+                    });
+                },
+                main);
             const char choice = choose_stat_type(count, mode);
             repaint(main);
             std::string type_arg = padded_type_name(g_type_name[0]);

@@ -518,6 +518,13 @@ void UtilView2::view_data() {
     invalidate();
 }
 
+namespace {
+constexpr const char* kNoBestFitChannel =
+    "No channel is chosen for the best fit, so no record fits better than another.\n"
+    "Choose Ch A, Ch B, Ch C or Ch D under \"Select Best Fit\" in the \"Select Curve \" "
+    "dialog (Select).";
+}  // namespace
+
 void UtilView2::invert() {
     if (!page_) return;
     g_print_scheme = g_print_scheme ? 0 : 1;
@@ -534,6 +541,10 @@ void UtilView2::print() {
 
 void UtilView2::find() {
     if (!stat_commands_) return;
+    if (!best_fit_channel_chosen()) {
+        message_box(kNoBestFitChannel, "Best Fit", BoxIcon::Information);
+        return;
+    }
     std::memset(u.stat_best_serial, ' ', 16);
     u.stat_best_serial[16] = 0;
     u.selection_file.flush_to_disk();
@@ -661,7 +672,7 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         finish_stat_selection();
         report_damaged_stat_records();
         u.stat_continue = 1;
-        if (u.stat_included == 0) message_box("No record found", " Z950", BoxIcon::Information);
+        if (u.stat_included == 0) message_box("No record found", "Z950", BoxIcon::Information);
     } else {
         UtilFrame1 stepping(page);
         run_over(opener, stepping);

@@ -1,12 +1,58 @@
 #include "utility/gui/stat_work_box.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app/app_state.h"
+#include "app/gui/boxes_gui.h"
+#include "platform/ui/worker.h"
+#include "utility/convert.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
 
 namespace {
 constexpr int kSliceTimer = 1;
 constexpr int kSliceMs = 40;
+constexpr int kNoteMs = 50;
+
+// The note of a job on its own thread: it shows the percentage the job
+// tells and closes when the job is done.
+class StatJobNote : public ui::Dialog {
+  public:
+    StatJobNote(std::string message, StatJobControl& control, ui::Window* owner)
+        : ui::Dialog(dialog_resource(IDD_STAT_WORK[0], IDD_STAT_WORK[1], IDD_STAT_WORK[2]), owner),
+          message_(std::move(message)),
+          control_(control) {
+        on(2, ui::Notify::Clicked, [this] { on_cancel(); });
+    }
+    bool on_init() override {
+        show_progress();
+        set_timer(kSliceTimer, kNoteMs);
+        return true;
+    }
+    void on_timer(int id) override {
+        if (id != kSliceTimer) return;
+        show_progress();
+        if (control_.done.load(std::memory_order_acquire)) {
+            kill_timer(kSliceTimer);
+            end_dialog(ui::IDOK);
+        }
+    }
+    // Stop: the job ends at its next look, and the note with it.
+    void on_cancel() override {
+        control_.stop.store(true, std::memory_order_release);
+        enable_item(2, false);
+    }
+
+  private:
+    void show_progress() {
+        set_item_text(1335, message_ + "\n" + std::to_string(control_.percent.load()) + " %");
+    }
+    std::string message_;
+    StatJobControl& control_;
+};
+
 }  // namespace
 
 StatWorkBox::StatWorkBox(std::string message, std::function<bool()> slice,
@@ -56,4 +102,44 @@ bool collect_under_work_box(const std::string& message, ui::Window* owner) {
         owner);
     box.run_modal();
     return !box.stopped();
+}
+
+bool run_stoppable_job(const std::string& message, const std::function<void(StatJobControl&)>& job,
+                       ui::Window* owner, int note_after_ms) {
+    StatJobControl control;
+    std::promise<void> finished;
+    std::future<void> ended = finished.get_future();
+    std::thread worker([&] {
+        job(control);
+        control.done.store(true, std::memory_order_release);
+        finished.set_value();
+    });
+    if (ended.wait_for(std::chrono::milliseconds(note_after_ms)) != std::future_status::ready) {
+        StatJobNote note(message, control, owner);
+        note.run_modal();
+    }
+    worker.join();
+    return !control.stop.load();
+}
+
+bool convert_under_progress(StatInput& in, const std::string& out_path, int format, int delimiter,
+                            int line_length, const std::string& type_arg,
+                            const std::string& shown_type, ui::Window* owner) {
+    InfoBox1 progress(dialog_resource(272, 650, 651), owner);
+    progress.type_text = shown_type;
+    progress.output_file = out_path;
+    progress.CreateModeless(progress.resource_id());
+    bool ok = false;
+    int posted = -1;  // worker only
+    ui::run_on_worker([&] {
+        ok = convert_stat_records(
+            in, out_path, format, delimiter, line_length, type_arg.c_str(),
+            [&progress, &posted](int percent) {
+                if (percent == posted) return;
+                posted = percent;
+                ui::post_to_gui([&progress, percent] { progress.set_progress(percent); });
+            });
+    });
+    progress.DestroyWindow();
+    return ok;
 }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "changelog/gui/log_manager_dialog.h"
 #include "utility/gui/stat_driver.h"
+#include "utility/stat_job_mark.h"
 #include "utility/utility_state.h"
 
 QsmUtil_Z3::QsmUtil_Z3(ui::Window* owner)
@@ -28,6 +29,7 @@ void QsmUtil_Z3::on_cancel() {
 }
 
 void run_utility_menu(ui::Window* main) {
+    recover_stat_jobs();
     QsmUtil_Z3 menu(main);
     changelog::TreeList log_manager(main);
     for (bool finished = false; !finished;) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "utility/convert.h"
 #include "utility/stat_selection.h"
@@ -116,6 +117,38 @@ TEST_F(ConvertTest, NothingToConvert) {
     ASSERT_TRUE(sort_convert_records(in2, "TYPE1       "));
     ASSERT_TRUE(convert_to_rows(kOut, 0));
     EXPECT_EQ(read(kOut), "");
+}
+
+// Converting onto the statistics file itself, however the target is named,
+// is refused before the target is created: the file keeps every byte.
+TEST_F(ConvertTest, TheStatisticsFileIsNeverTheTarget) {
+    FileBuilder f;
+    f.add(full_record("031524101530", 1000)).add(full_record("031524101600", 1100));
+    const std::string bytes = f.str();
+    write(kStat, bytes);
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "drives/c/OTHER"));
+    std::filesystem::create_hard_link(dir / "drives/c/V7/V7M_STAT.DAT",
+                                      dir / "drives/c/OTHER/LINK.DAT");
+    std::filesystem::create_symlink(dir / "drives/c/V7/V7M_STAT.DAT",
+                                    dir / "drives/c/OTHER/SYM.txt");
+    struct Case {
+        const char* target;
+        int format;
+    } cases[] = {{kStat, 0},
+                 {"c:\\v7\\v7m_stat.dat", 1},
+                 {"C:\\OTHER\\LINK.DAT", 0},
+                 {"C:\\OTHER\\SYM.txt", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        StatInput& in = open(bytes);
+        const std::size_t shown = boxes.shown().size();
+        EXPECT_FALSE(convert_stat_records(in, c.target, c.format, 0, 0, "TYPE1       "));
+        EXPECT_FALSE(convert_to_lines(in, c.target, 0, 0, "TYPE1       "));
+        EXPECT_EQ(read(kStat), bytes);
+        ASSERT_EQ(boxes.shown().size(), shown + 2);
+        EXPECT_NE(boxes.shown().back().text.find("cannot be the statistical data file"),
+                  std::string::npos);
+    }
 }
 
 // Columns of records of kinds 32 and 31 by curve id; a record of another

@@ -109,15 +109,15 @@ TEST_F(DeleteTest, TheTypesRecordsInTheRangesGoEveryOtherByteStays) {
     }
 }
 
-TEST_F(DeleteTest, ADamagedFrameEndsTheScanAndKeepsTheRest) {
+TEST_F(DeleteTest, ADamagedRecordIsKeptAndTheRecordsAfterItAreRead) {
     Record bad = production_record("TYPE1", "030124100000", 6, 1);
     bad.length_override = 0;
     f.add(bad).add(production_record("TYPE1", "030124100000", 6, 1));
     source = f.str();
     const StatDeleteResult r = run();
-    EXPECT_EQ(r.removed, 5);
-    EXPECT_EQ(read(kStat), without({0, 2, 4, 5, 6}));
-    ASSERT_EQ(boxes.shown().size(), 1u);  // the damage is reported
+    EXPECT_EQ(r.removed, 6);
+    EXPECT_EQ(read(kStat), without({0, 2, 4, 5, 6, 8}));
+    ASSERT_EQ(boxes.shown().size(), 1u);  // the damage is told
 }
 
 TEST_F(DeleteTest, ProgressReachesOneHundredAndTheSizeIsInThousands) {

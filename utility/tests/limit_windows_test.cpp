@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "graph/graph_state.h"
 #include "platform/ui/dialog.h"
@@ -29,6 +35,23 @@ constexpr int kPoints = 20;
 // mean is 30 and its sample sigma sqrt(2000 / 3) = 25.82, so mean + 3 sigma
 // is 1107 + j and mean - 3 sigma 952 + j (truncated).
 constexpr int kSpread[] = {0, 20, 40, 60};
+
+// Each toolbar button shows the state its command has in the menu once the
+// program waits for input, however that state changed (a key, the wheel).
+void expect_buttons_follow_commands(ui::Frame& fr) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+    int buttons = 0;
+    for (QToolBar* bar : fr.widget()->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions()) {
+            const QVariant id = a->property("z950_cmd");
+            if (!id.isValid()) continue;
+            ++buttons;
+            EXPECT_EQ(a->isEnabled(), fr.command_state(id.toInt()).enabled) << id.toInt();
+        }
+    EXPECT_GT(buttons, 0);
+}
 
 class LimitWindows : public UtilityTest {
   public:
@@ -78,7 +101,13 @@ class LimitWindows : public UtilityTest {
             t::click(d, 1217);
         });
         step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1224); });
-        step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
+        step("Utility - Record Select", [](ui::Dialog& d) {
+            // Each field shows as many digits as it takes.
+            for (auto [id, digits] : {std::pair{1451, 16}, std::pair{1452, 16}, std::pair{1446, 10},
+                                      std::pair{1616, 10}})
+                EXPECT_TRUE(d.edit_shows(id, std::string(static_cast<size_t>(digits), '0'))) << id;
+            t::click(d, 1463);
+        });
         step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1246); });
         step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
         step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 1265); });
@@ -162,6 +191,24 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
     });
 }
 
+// With no channel chosen for the best fit every record would fit as well as
+// the first: Find says so and opens nothing.
+TEST_F(LimitWindows, FindWithNoBestFitChannelSaysSoAndOpensNothing) {
+    for (int key = 35; key <= 38; ++key) std::memcpy(g_global_settings[key], "OFF", 3);
+    process([](ui::Frame& stats) {
+        BoxScript boxes;
+        EXPECT_TRUE(stats.command(ID_UTIL_FIND));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "Best Fit");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "No channel is chosen for the best fit, so no record fits better than "
+                  "another.\nChoose Ch A, Ch B, Ch C or Ch D under \"Select Best Fit\" in the "
+                  "\"Select Curve \" dialog (Select).");
+        EXPECT_EQ(g_utility.stat_best_seq, 0);
+        EXPECT_TRUE(stats.is_visible());
+    });
+}
+
 TEST_F(LimitWindows, BestFitOpensOnTheProcessedCurve) {
     struct Case {
         const char* what;
@@ -224,6 +271,7 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
             t::key(*v, ui::VK_RIGHT);
             EXPECT_FALSE(enabled(fr, ID_UTIL4_START));
             EXPECT_TRUE(enabled(fr, ID_UTIL4_END));
+            expect_buttons_follow_commands(fr);
             EXPECT_TRUE(fr.command(ID_UTIL4_REPLACE));
             for (int j = 0; j < kPoints; ++j) {
                 SCOPED_TRACE(j);
@@ -254,6 +302,7 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
             EXPECT_EQ(gv.selected_curve, curve);
             t::wheel(*v, 1, x, y);
             EXPECT_NE(gv.selected_curve, curve);
+            expect_buttons_follow_commands(fr);
             EXPECT_EQ(v->wheel_sum(), 0);
             fr.command(ID_UTIL4_EXIT);
         });

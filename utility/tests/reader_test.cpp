@@ -1,6 +1,8 @@
 // Reading every record layout: frames, block sections, curve blocks, the type
 // scan's reference set-up, the step scan's tests and damaged records.
 
+#include <algorithm>
+
 #include "utility_fixture.h"
 
 namespace utility_test {
@@ -234,7 +236,7 @@ TEST_F(ReaderTest, TheSecondSetIsReadWithoutSmoothing) {
 }
 
 // Damaged records never loop or read outside their buffers; they are counted
-// and skipped where their size is known.
+// and skipped, and the records after them are read.
 TEST_F(ReaderTest, DamagedRecordsAreSkippedAndCounted) {
     auto good = [](int v) { return production_record("TYPE1", "031524101530", 6, v); };
     struct Case {
@@ -255,8 +257,8 @@ TEST_F(ReaderTest, DamagedRecordsAreSkippedAndCounted) {
     Record tagged_many_points = good(0);
     tagged_many_points.points = 900;
     for (Curve& c : tagged_many_points.curves) c.values.resize(900);
-    const Case cases[] = {{"length 0", zero_length, 0},
-                          {"length below the frame", short_length, 0},
+    const Case cases[] = {{"length 0", zero_length, 2},
+                          {"length below the frame", short_length, 2},
                           {"section past the record", long_section, 2},
                           {"untagged POINT 600", many_points, 2},
                           {"tagged POINT 900", tagged_many_points, 2}};
@@ -344,6 +346,22 @@ TEST_F(ReaderTest, TheTypeListHoldsEachNameOnceInOrder) {
         StatInput& in2 = open(many.str());
         EXPECT_EQ(list_stat_types(in2), l.listed);
     }
+}
+
+// The list tells its percentage as it grows and keeps what it found when
+// told to stop.
+TEST_F(ReaderTest, TheTypeListTellsHowFarItIsAndStopsWhenAsked) {
+    FileBuilder f;
+    for (int i = 0; i < 40; ++i)
+        f.add(production_record(i < 20 ? "FIRST" : "SECOND", "031524101530", 4, 1));
+    StatInput& in = open(f.str());
+    std::vector<int> told;
+    EXPECT_EQ(list_stat_types(in, [&told](int p) { return told.push_back(p), true; }), 2);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
+    EXPECT_EQ(list_stat_types(in, [](int p) { return p < 40; }), 1);
+    EXPECT_EQ(g_utility.stat_type_list, std::vector<std::string>{"FIRST       "});
 }
 
 TEST_F(ReaderTest, NoTypeRecordOrNoFile) {

@@ -433,6 +433,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         fr.command(ID_UTIL_STATISTICS);
         ASSERT_TRUE(fr.command_state(ID_UTIL_SAVE).enabled);
         step("Save Type", [](ui::Dialog& d) {
+            EXPECT_TRUE(d.edit_shows(1295, d.item_text(1295))) << "the whole name shows";
             EXPECT_EQ(g_setup.PULS_ON[0][0], 1);  // the type's own while it is saved
             t::click(d, kSelectA);
             t::click(d, kOk);

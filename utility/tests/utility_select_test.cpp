@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "utility/gui/select_dialogs.h"
 #include "utility/gui/stat_driver.h"
+#include "utility/gui/stat_work_box.h"
 #include "utility/gui/utility_select.h"
 #include "utility_fixture.h"
 
@@ -234,6 +237,47 @@ TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
         EXPECT_EQ(read(kStat), c.moved ? without({0, 2, 3}) : source);
         EXPECT_EQ(g_ai_deleted, c.moved ? 1 : 0);
     }
+}
+
+// The statistics file chosen as the destination is refused before the
+// overwrite question could empty it.
+TEST_F(UtilitySelect, TheStatisticsFileIsNeverTheDestination) {
+    choose_type1();
+    step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1227); });
+    step("Select - Number Fiels", [](ui::Dialog& d) { t::click(d, 1436); });
+    step("Statistical Data - Date Field Select", [](ui::Dialog& d) { t::click(d, 1235); });
+    choose_file("Select destination file", "c:\\v7\\V7M_STAT.dat");
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(read(kStat), source);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("cannot be the statistical data file"), std::string::npos);
+}
+
+// A long job runs under the note with its percentage until Stop; a short
+// one shows no note.
+TEST_F(UtilitySelect, ALongJobShowsItsPercentageAndStops) {
+    step("Message", [](ui::Dialog& d) {
+        for (int i = 0; i < 200 && d.item_text(1335).find("42 %") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            t::process_events();
+        }
+        EXPECT_EQ(d.item_text(1335), "\nPlease wait - working\n42 %");
+        t::key(d, ui::VK_ESCAPE);
+    });
+    bool saw_stop = false;
+    EXPECT_FALSE(run_stoppable_job(
+        "\nPlease wait - working",
+        [&saw_stop](StatJobControl& job) {
+            job.percent = 42;
+            while (!job.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            saw_stop = true;
+        },
+        nullptr, 0));
+    EXPECT_TRUE(saw_stop);
+    int runs = 0;
+    EXPECT_TRUE(run_stoppable_job(
+        "\nPlease wait - working", [&runs](StatJobControl&) { ++runs; }, nullptr, 5000));
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {

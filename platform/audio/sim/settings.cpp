@@ -360,6 +360,10 @@ void visit_unit(UnitSettings& u, V&& v) {
       "ambient noise of ambient_level all through each of the next this many\n"
       "# measurements (a noisy room for tests), counted from when the settings are taken");
     v("seed", u.seed, "seed of the unit to unit variation, defects and noise");
+    v("next_unit_per_measurement", u.next_unit_per_measurement,
+      "1: each measurement outside a test (the Reference mode's Measure, the test\n"
+      "# tone, a calibration readout) takes the next unit, as an engineer puts it into\n"
+      "# the fixture; 0 keeps one unit there until the measuring line goes off");
 }
 
 const char* const kSectionNames[] = {"interface", "instrument", "system 1", "system 2", "system 3"};

@@ -71,6 +71,11 @@ struct UnitSettings {
     int ambient_runs = 0;
     // The first 20 units of this seed hold one of each default defect.
     std::uint64_t seed = 136;
+    // Each measurement outside a test (one that drives the unit while the
+    // measuring line is off, as the Reference mode's Measure does) is of the
+    // next unit, as the engineer puts it into the fixture. Off: one unit
+    // stays in the fixture until the measuring line goes off.
+    bool next_unit_per_measurement = true;
 
     bool operator==(const UnitSettings&) const = default;
 };

@@ -164,6 +164,7 @@ void Station::apply(const Settings& s) {
         design_unit(i);
     }
     next_unit_requests_.store(0, std::memory_order_relaxed);
+    driven_outside_test_ = {};
 }
 
 void Station::design_unit(int system) {
@@ -292,6 +293,11 @@ void Station::begin_stream() {
         }
         streaming_.store(true, std::memory_order_release);
     }
+    // The unit measured outside a test has been taken out; the next one is in.
+    for (int i = 0; i < kSystems; ++i)
+        if (driven_outside_test_[i] && active_.systems[i].next_unit_per_measurement)
+            replace_unit(i);
+    driven_outside_test_ = {};
     instrument_.lines_stopped();
     buffer_limit_ = -1;
     if (active_.fault == Fault::stalls) buffer_limit_ = active_.stall_after;
@@ -435,6 +441,7 @@ void Station::take_outputs(const std::int32_t* const* outputs, int count, int n)
         double v = drive ? drive[j] * drive_scale_[out] : 0;
         int sys = routing_.system;
         // A stream that drives the unit is a measurement.
+        if (v != 0 && !instrument_.bits()[kMeasuringLine]) driven_outside_test_[sys] = true;
         if (v != 0 && !noisy_run_[sys] && noisy_runs_left_[sys] > 0) {
             noisy_run_[sys] = true;
             --noisy_runs_left_[sys];

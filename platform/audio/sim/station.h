@@ -63,7 +63,8 @@ class Station {
     int start_presses_left() const;
     bool start_press_held() const;
     // Puts the next unit into a fixture (as the handler does when the
-    // measuring line goes off).
+    // measuring line goes off, and the engineer before each measurement
+    // outside a test: settings next_unit_per_measurement).
     void next_unit(int system);
     int unit_number(int system) const;
     // The unit in a fixture; only while no stream runs.
@@ -140,6 +141,8 @@ class Station {
     std::array<double, kSystems> designed_rs_{};
     std::array<std::atomic<int>, kSystems> unit_number_{};
     std::atomic<unsigned> next_unit_requests_{0};
+    // Driven while the measuring line was off, in the stream begun last.
+    std::array<bool, kSystems> driven_outside_test_{};
     std::atomic<unsigned> start_inputs_{0};
 
     // The press sequence, run by the stream: a press is held while no test

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +17,8 @@
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace dbase_test {
 namespace {
@@ -659,6 +663,40 @@ TEST_F(SafetyTest, ContextReleaseAndTheDefaultReportHook) {
         EXPECT_EQ(seen.size(), 3u);
     }
     dbase::set_default_error_hook(nullptr);
+}
+
+// A table the system does not let us open or make is reported with the
+// system's reason beside the engine's words; a missing one says no more
+// than that.
+TEST_F(SafetyTest, TablesThatCannotBeOpenedOrMadeNameTheSystemsReason) {
+    std::filesystem::create_directories(sys::to_native("C:\\V7\\REF\\FOLDER.DBF"));
+    ASSERT_TRUE(sys::write_all("C:\\V7\\FILE", "x"));
+    std::vector<std::string> reports;
+    ctx.set_error_hook([&](const std::string& m) { reports.push_back(m); });
+    ctx.settings.report_open = true;
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        std::string report;
+    } cases[] = {
+        {"a folder in the table's place", [&] { return ctx.open("C:\\V7\\REF\\FOLDER"); },
+         "Opening a table\nC:\\V7\\REF\\FOLDER.DBF\nThe file cannot be opened: Is a "
+         "directory"},
+        {"a file in the folder's place",
+         [&] {
+             return ctx.create("C:\\V7\\FILE\\NEW", {{"TYPE", 'C', 12, 0}});
+         },
+         "Creating a table\nC:\\V7\\FILE\\NEW.DBF\nWriting the file failed: Not a directory"},
+        {"no table", [&] { return ctx.open("C:\\V7\\REF\\NONE"); },
+         "Opening a table\nC:\\V7\\REF\\NONE.DBF\nFile not found ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.clear();
+        EXPECT_FALSE(c.call());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
+    }
 }
 
 TEST_F(SafetyTest, NamedCallsTakeMissingHandles) {

@@ -7,9 +7,12 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "platform/sys/timing.h"
 
 namespace {
+
+using sys::testing::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -167,6 +170,57 @@ TEST_F(SysTest, RenameNeverReplacesButReplaceDoes) {
     EXPECT_NE(sys::remove_file("A"), 0);
     EXPECT_EQ(sys::remove_file("b"), 0);
     EXPECT_FALSE(sys::file_exists("B"));
+}
+
+TEST_F(SysTest, OneFileByIdentityWhateverItsName) {
+    ASSERT_TRUE(sys::make_dirs("C:\\A"));
+    ASSERT_TRUE(sys::write_all("C:\\A\\F.DAT", "x"));
+    ASSERT_TRUE(sys::write_all("C:\\A\\G.DAT", "x"));
+    fs::create_hard_link(sys::to_native("C:\\A\\F.DAT"), dir.path() / "link");
+    fs::create_symlink(sys::to_native("C:\\A\\F.DAT"), dir.path() / "sym");
+    EXPECT_TRUE(sys::same_file("C:\\A\\F.DAT", "c:\\a\\f.dat"));
+    EXPECT_TRUE(sys::same_file("C:\\A\\F.DAT", "C:\\A\\..\\A\\F.DAT"));
+    EXPECT_TRUE(sys::same_file("C:\\A\\F.DAT", (dir.path() / "link").string()));
+    EXPECT_TRUE(sys::same_file((dir.path() / "sym").string(), "C:\\A\\F.DAT"));
+    EXPECT_FALSE(sys::same_file("C:\\A\\F.DAT", "C:\\A\\G.DAT"));
+    EXPECT_FALSE(sys::same_file("C:\\A\\F.DAT", "C:\\A\\MISSING.DAT"));
+}
+
+// A record is appended whole or taken back at once; when the cut fails too
+// the caller learns where the record began.
+TEST_F(SysTest, AnAppendIsWholeOrTakenBack) {
+    struct Case {
+        const char* what;
+        rlim_t room;  // bytes the file may still grow
+        bool cuts_fail;
+        sys::AppendResult result;
+        std::string after;
+    } cases[] = {
+        {"room for it", 100, false, sys::AppendResult::written, "head|record"},
+        {"room for a part", 3, false, sys::AppendResult::taken_back, "head|"},
+        {"no room", 0, false, sys::AppendResult::taken_back, "head|"},
+        {"room for a part, the cut fails", 3, true, sys::AppendResult::torn, "head|rec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all("A.DAT", "head|"));
+        for (const char* mode : {"ab", "a"}) {
+            ASSERT_TRUE(sys::write_all("A.DAT", "head|"));
+            std::FILE* f = sys::open_file("A.DAT", mode);
+            ASSERT_TRUE(f);
+            sys::detail::fail_cuts(c.cuts_fail);
+            sys::AppendOutcome out;
+            {
+                FileSizeLimit full(5 + c.room);
+                out = sys::append_whole(f, "record");
+            }
+            sys::detail::fail_cuts(false);
+            std::fclose(f);
+            EXPECT_EQ(out.result, c.result);
+            EXPECT_EQ(out.at, 5u);
+            EXPECT_EQ(sys::read_all("A.DAT"), c.after);
+        }
+    }
 }
 
 TEST_F(SysTest, FoldersAreCreatedAndListed) {

@@ -11,11 +11,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
+#include <QWindow>
 
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
+#include "platform/ui/view.h"
 #include "platform/ui/worker.h"
 
 namespace ui::testing {
@@ -159,8 +162,10 @@ Script parse_script(std::string_view text) {
         if (word == "timeout") {
             step.kind = ScriptStep::Timeout;
             ok = parse_number(arg, 1, 3600, step.number);
-        } else if (word == "wait" || word == "wait-file") {
-            step.kind = word == "wait" ? ScriptStep::Wait : ScriptStep::WaitFile;
+        } else if (word == "wait" || word == "wait-file" || word == "wait-text") {
+            step.kind = word == "wait"        ? ScriptStep::Wait
+                        : word == "wait-file" ? ScriptStep::WaitFile
+                                              : ScriptStep::WaitText;
             ok = parse_quoted(arg, step.text) && !step.text.empty();
         } else if (word == "key") {
             step.kind = ScriptStep::Key;
@@ -171,6 +176,12 @@ Script parse_script(std::string_view text) {
         } else if (word == "click" || word == "menu") {
             step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
             ok = parse_number(arg, -1, 65535, step.number);
+        } else if (word == "mouse") {
+            step.kind = ScriptStep::Mouse;
+            const size_t gap = arg.find_first_of(" \t");
+            ok = gap != std::string_view::npos &&
+                 parse_number(arg.substr(0, gap), 0, 9999, step.number) &&
+                 parse_number(trim(arg.substr(gap)), 0, 9999, step.y);
         } else if (word == "idle") {
             step.kind = ScriptStep::Idle;
             ok = arg.empty();
@@ -233,14 +244,48 @@ ScriptPlayer::Target ScriptPlayer::target() const {
 
 namespace {
 
+// The texts a window shows in its labels.
+std::vector<std::string> label_texts(QWidget* w) {
+    std::vector<std::string> out;
+    for (const QLabel* l : w->findChildren<QLabel*>()) {
+        std::string text = l->text().toStdString();
+        if (!text.empty() && l->isVisible()) out.push_back(std::move(text));
+    }
+    return out;
+}
+
 // What a box says, so that a failed wait shows why the program stopped there.
 std::string texts_of(QWidget* w) {
     std::string out;
-    for (const QLabel* l : w->findChildren<QLabel*>()) {
-        const std::string text = l->text().toStdString();
-        if (!text.empty() && l->isVisible()) out += (out.empty() ? " saying \"" : " / ") + text;
-    }
+    for (const std::string& text : label_texts(w))
+        out += (out.empty() ? " saying \"" : " / ") + text;
     return out.empty() ? out : out + "\"";
+}
+
+bool shows_text(QWidget* w, const std::string& text) {
+    for (const std::string& t : label_texts(w))
+        if (t.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Keys and clicks as the window system gives them: to the window first,
+// which hands them on to the widget that takes them. A window without its
+// own handle gets them at the widget.
+void key_to_window(QWidget* top, int vk, int modifiers) {
+    make_active(top);
+    QWindow* win = top->windowHandle();
+    if (!win) return send_key(key_target(top), vk, modifiers);
+    QTest::keyClick(win, Qt::Key(qt_from_vk(vk)),
+                    Qt::KeyboardModifiers(qt_modifiers_from(modifiers)));
+}
+
+// A left click at `at` in the coordinates of `w`.
+void click_in_window(QWidget* w, QPoint at) {
+    QWidget* top = w->window();
+    make_active(top);
+    QWindow* win = top->windowHandle();
+    if (!win) return QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseClick(win, Qt::LeftButton, {}, w->mapTo(top, at));
 }
 
 }  // namespace
@@ -262,9 +307,13 @@ void ScriptPlayer::tick() {
             wait_ms_ = step.number * 1000;
             advance();
             return;
-        case ScriptStep::Wait: {
+        case ScriptStep::Wait:
+        case ScriptStep::WaitText: {
             Target t = target();
-            if (t.widget && t.caption == step.text) {
+            const bool there =
+                t.widget && (step.kind == ScriptStep::Wait ? t.caption == step.text
+                                                           : shows_text(t.widget, step.text));
+            if (there) {
                 advance();
             } else if (waiting_.elapsed() > wait_ms_) {
                 fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for \"" + step.text +
@@ -313,15 +362,14 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
     const std::string name = "\"" + t.caption + "\"";
     switch (step.kind) {
         case ScriptStep::Key: {
-            QWidget* to = QApplication::activePopupWidget();
-            if (!to) {
-                make_active(t.widget);
-                to = key_target(t.widget);
-            }
-            send_key(to, step.number, step.modifiers);
+            QWidget* popup = QApplication::activePopupWidget();
+            key_to_window(popup ? popup : t.widget->window(), step.number, step.modifiers);
             return;
         }
         case ScriptStep::Type: {
+            // Straight into the focused field: a completion list that opens
+            // while typing would take the text, each time a little
+            // differently.
             make_active(t.widget);
             QWidget* to = key_target(t.widget);
             for (char c : step.text) send_char(to, c);
@@ -334,7 +382,13 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
             if (!usable(t.widget, c))
                 return fail(step, "button " + std::to_string(step.number) + " of " + name +
                                       " cannot be pressed");
-            press(c);
+            click_in_window(c, c->rect().center());
+            return;
+        }
+        case ScriptStep::Mouse: {
+            View* view = t.frame ? t.frame->view() : nullptr;
+            if (!view || !view->widget()) return fail(step, name + " has no view to click in");
+            click_in_window(view->widget(), QPoint(step.number, step.y));
             return;
         }
         case ScriptStep::Menu: {

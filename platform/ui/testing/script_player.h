@@ -10,19 +10,22 @@
 //   timeout SECONDS   bound of each later wait (default 20)
 //   wait "CAPTION"    until the window taking input has this caption
 //   wait-file "PATH"  until the file exists (the test's signal to go on)
+//   wait-text "TEXT"  until the window taking input shows TEXT (in a
+//                     text of its own, such as a box's message)
 //   idle              until no work of the program runs (keys given while
 //                     it runs are dropped, as an operator's are)
 //   key KEY           to that window: A, 7, Enter, Escape, Tab, Space, F1,
 //                     Up, ... with Alt+, Ctrl+ or Shift+ before (Alt+M)
 //   type "TEXT"       one key a character to the focused control
 //   click ID          the dialog's or message box's button with this id
+//   mouse X Y         a left click at (X, Y) in the view of that window
 //   menu ID           the frame's menu command with this id
 //   close             the close box of the window taking input
-// The window taking input is the topmost modal dialog or message box, else
-// the latest open mode window, else the main window. A wait that runs out, a
-// command that cannot be carried out, or a script that cannot be read ends
-// the program at once with exit code 3 and a line on stderr that names the
-// script line.
+// Keys and clicks reach the window as the window system gives them: to the
+// window first, which hands them on; typed text goes to the focused field. The window taking input
+// is the topmost modal dialog or message box, else the latest open mode window, else the main
+// window. A wait that runs out, a command that cannot be carried out, or a script that cannot be
+// read ends the program at once with exit code 3 and a line on stderr that names the script line.
 
 #include <functional>
 #include <memory>
@@ -46,12 +49,13 @@ inline constexpr const char* kScriptVariable = "Z950_UI_SCRIPT";
 inline constexpr int kScriptFailed = 3;
 
 struct ScriptStep {
-    enum Kind { Timeout, Wait, WaitFile, Idle, Key, Type, Click, Menu, Close };
+    enum Kind { Timeout, Wait, WaitFile, WaitText, Idle, Key, Type, Click, Mouse, Menu, Close };
     Kind kind = Wait;
     int line = 0;
-    std::string text;   // Wait, WaitFile, Type
-    int number = 0;     // Timeout (seconds), Click and Menu (id), Key (virtual key)
+    std::string text;   // Wait, WaitFile, WaitText, Type
+    int number = 0;     // Timeout (seconds), Click and Menu (id), Key (virtual key), Mouse (x)
     int modifiers = 0;  // Key
+    int y = 0;          // Mouse
 };
 
 struct Script {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/sys/files.h"
@@ -17,6 +21,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/view.h"
+#include "platform/ui/worker.h"
 
 namespace {
 
@@ -154,6 +159,39 @@ TEST_F(FrameTest, ToolbarButtonsAndStatusBar) {
     EXPECT_EQ(run->statusTip(), "Make a Measurement");
     frame->set_status_text("Ready");
     EXPECT_EQ(frame->status_text(), "Ready");
+}
+
+// A command's state that changes outside a command (a key, a timer, the
+// end of a work) reaches its button as soon as the program waits for input,
+// the same state the menu shows; not while a work runs.
+TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
+    ASSERT_TRUE(frame->create_toolbar(9102));
+    bool on = false;
+    frame->on_command(100, [] {});
+    frame->on_update(100, [&](CommandState& st) { st.enable(on); });
+    QAction* run = nullptr;
+    for (QAction* a : frame->widget()->findChildren<QAction*>())
+        if (a->text() == "Run 1") run = a;
+    ASSERT_NE(run, nullptr);
+    auto wait_for_input = [] {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    EXPECT_FALSE(run->isEnabled());
+    on = true;
+    wait_for_input();
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(frame->command_state(100).enabled) << "the menu's state";
+    bool during_work = true;
+    run_on_worker([&] {
+        post_to_gui([&] { on = false; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        post_to_gui([&] { during_work = run->isEnabled(); });
+    });
+    EXPECT_TRUE(during_work);
+    wait_for_input();
+    EXPECT_FALSE(run->isEnabled());
 }
 
 TEST_F(FrameTest, CloseAsksOnCloseWhichMayRefuse) {

@@ -44,9 +44,11 @@ TEST(ScriptParse, ReadsEachCommand) {
         "click 1\n"
         "menu 57665\n"
         "close\n"
-        "wait-file \"/tmp/go\"");
+        "wait-file \"/tmp/go\"\n"
+        "wait-text \"cannot be written\"\n"
+        "mouse 120 45\n");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.steps.size(), 12u);
+    ASSERT_EQ(s.steps.size(), 14u);
     EXPECT_EQ(s.steps[0].kind, ScriptStep::Timeout);
     EXPECT_EQ(s.steps[0].number, 5);
     EXPECT_EQ(s.steps[1].kind, ScriptStep::Wait);
@@ -68,6 +70,11 @@ TEST(ScriptParse, ReadsEachCommand) {
     EXPECT_EQ(s.steps[10].line, 13);
     EXPECT_EQ(s.steps[11].kind, ScriptStep::WaitFile);
     EXPECT_EQ(s.steps[11].text, "/tmp/go");
+    EXPECT_EQ(s.steps[12].kind, ScriptStep::WaitText);
+    EXPECT_EQ(s.steps[12].text, "cannot be written");
+    EXPECT_EQ(s.steps[13].kind, ScriptStep::Mouse);
+    EXPECT_EQ(s.steps[13].number, 120);
+    EXPECT_EQ(s.steps[13].y, 45);
 }
 
 TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
@@ -92,6 +99,9 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
         {"timeout 0", "line 1: timeout cannot take \"0\""},
         {"close now", "line 1: close cannot take \"now\""},
         {"idle now", "line 1: idle cannot take \"now\""},
+        {"wait-text \"\"", "line 1: wait-text cannot take \"\"\"\""},
+        {"mouse 10", "line 1: mouse cannot take \"10\""},
+        {"mouse 10 -1", "line 1: mouse cannot take \"10 -1\""},
     };
     for (const Case& c : cases) {
         auto s = t::parse_script(c.text);
@@ -204,6 +214,7 @@ key Enter
 wait "Main"
 menu 201
 wait "Question"
+wait-text "Go on"
 click 7
 wait "Main"
 menu 202
@@ -217,7 +228,7 @@ key X
 )")
              .c_str());
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(done, 20u);
+    EXPECT_EQ(done, 21u);
     EXPECT_EQ(dialog_result, IDOK);
     EXPECT_EQ(typed, "ab#1");
     EXPECT_EQ(answer, IDNO);

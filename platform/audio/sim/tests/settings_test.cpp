@@ -24,6 +24,7 @@ TEST(SimSettings, ShippedFilesGiveTheDefaultsAndListTheSimulator) {
     std::vector<std::string> problems;
     EXPECT_EQ(parse_settings(text, &problems), Settings{});
     EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(text, format_settings(Settings{})) << "every key, as the panel writes it";
 
     auto drivers = audio::parse_driver_list(station_file(audio::kDriverListFile));
     ASSERT_EQ(drivers.size(), 1u);

@@ -142,6 +142,44 @@ TEST(Station, MeasuringLineGoingOffBringsTheNextUnit) {
     EXPECT_EQ(st.unit_number(0), 4);
 }
 
+// Outside a test (the measuring line off) each measurement is of the next
+// unit, as an engineer puts one after the other into the fixture; a transfer
+// that drives no unit is no measurement, and a test keeps its unit until the
+// line goes off. Pinned, the fixture keeps its unit.
+TEST(Station, EachMeasurementOutsideATestTakesTheNextUnitUnlessPinned) {
+    for (bool next : {true, false}) {
+        SCOPED_TRACE(next);
+        auto s = simtest::quiet_settings();
+        s.systems[0].next_unit_per_measurement = next;
+        simtest::StationDir dir;
+        SimHost host(s, 256);
+        auto& st = host.station();
+        const auto frames = static_cast<std::size_t>(0.05 * host.rate());
+        const Samples drive = simtest::tone(1000, 0.1, host.rate(), frames);
+        host.run({drive}, frames);
+        host.run({}, frames);
+        EXPECT_EQ(st.unit_number(0), next ? 2 : 1);
+        host.run({}, frames);
+        EXPECT_EQ(st.unit_number(0), next ? 2 : 1);
+        // Each is taken out after it was measured, the next is in before the
+        // next stream.
+        host.run({drive}, frames);
+        host.run({drive}, frames);
+        EXPECT_EQ(st.unit_number(0), next ? 3 : 1);
+
+        auto t = simtest::word_table({3, 3, 3, 3});
+        t[kMeasuringLine] = kWordOn;
+        simtest::write_instrument_outputs(host, t);
+        const int in_test = st.unit_number(0);
+        host.run({drive}, frames);
+        host.run({drive}, frames);
+        EXPECT_EQ(st.unit_number(0), in_test);
+        t[kMeasuringLine] = kWordOff;
+        simtest::write_instrument_outputs(host, t);
+        EXPECT_EQ(st.unit_number(0), in_test + 1);
+    }
+}
+
 // read_instrument_inputs: the start inputs the status word shows, -1 for
 // no status word.
 int read_start_inputs(SimHost& host, const simtest::WordTable& t) {

@@ -1,0 +1,102 @@
+#include "utility/stat_job_mark.h"
+
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/boxes.h"
+#include "app/change_log_file.h"
+#include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/settings_state.h"
+#include "utility/stat_selection.h"
+
+namespace {
+
+std::string mark_path() {
+    return settings::home_file(g_home_path, kStatJobMark);
+}
+
+void log_note(const std::string& line) {
+    changelog::write_log_note(g_home_path, line);
+}
+
+std::optional<StatJobMark> read_mark() {
+    const auto text = sys::read_all(mark_path());
+    if (!text) return std::nullopt;
+    StatJobMark mark;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("Target=")) {
+            const std::size_t a = line.find('|'), b = line.find('|', a + 1);
+            if (a == std::string::npos || b == std::string::npos) continue;
+            mark.target_before = std::stoull("0" + line.substr(7, a - 7));
+            mark.target_after = std::stoull("0" + line.substr(a + 1, b - a - 1));
+            mark.target = line.substr(b + 1);
+        } else if (line.starts_with("Rest=")) {
+            mark.rest = line.substr(5);
+        } else if (line == "Replace") {
+            mark.replace = true;
+        }
+    }
+    return mark;
+}
+
+}  // namespace
+
+bool write_stat_job_mark(const StatJobMark& mark) {
+    std::string text;
+    if (!mark.target.empty())
+        text += "Target=" + std::to_string(mark.target_before) + "|" +
+                std::to_string(mark.target_after) + "|" + mark.target + "\n";
+    if (!mark.rest.empty()) text += "Rest=" + mark.rest + "\n";
+    if (mark.replace) text += "Replace\n";
+    return settings::replace_file_in_home(g_home_path, kStatJobMark, text, "w") ==
+           settings::ReplaceResult::Done;
+}
+
+void remove_stat_job_mark() {
+    if (sys::file_exists(mark_path())) sys::remove_file(mark_path());
+}
+
+bool cut_back_stat_target(const StatJobMark& mark) {
+    if (mark.target.empty()) return true;
+    const auto size = sys::file_size(mark.target);
+    // Shorter than before or longer than the append left it: no longer the
+    // file this job appended to.
+    if (!size || *size <= mark.target_before || *size > mark.target_after) return true;
+    return sys::truncate_file(mark.target, mark.target_before);
+}
+
+bool recover_stat_jobs() {
+    bool ok = true;
+    std::vector<std::string> work;
+    if (const auto mark = read_mark()) {
+        const bool done = mark->replace && !sys::file_exists(mark->rest);
+        if (!done) {
+            const auto before = sys::file_size(mark->target);
+            if (!cut_back_stat_target(*mark)) {
+                ok = false;
+                show_error("The extraction file could not be cut back to its last whole record: " +
+                           mark->target);
+            } else if (before != sys::file_size(mark->target)) {
+                log_note("Unfinished extraction cut back at start-up: " + mark->target);
+            }
+            if (!mark->rest.empty()) work.push_back(mark->rest);
+        }
+        if (ok) remove_stat_job_mark();
+    }
+    for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
+        work.push_back(stat_work_path(name));
+    if (g_curve_file_path[0] != '\0')
+        work.push_back(std::string(g_curve_file_path) + kRestFileName);
+    for (const std::string& path : work) {
+        if (!sys::file_exists(path)) continue;
+        if (sys::remove_file(path) == 0)
+            log_note("Work file of an interrupted statistics job removed at start-up: " + path);
+    }
+    return ok;
+}
