@@ -113,6 +113,9 @@ void populate_rings(long long samples) {
 }
 
 void free_sample_buffers() {
+    // A link that breaks during a run ends the program from inside it, while
+    // that run's analysis still reads the rings.
+    engine_state.analysis_worker.end();
     for (auto*& r : engine_state.capture_buffers) {
         std::free(r);
         r = nullptr;

@@ -143,6 +143,12 @@ struct OwnedThread {
     ~OwnedThread() {
         if (thread.joinable() && stop) stop();
     }
+    // Tells the thread to give up and waits until it has.
+    void end() {
+        if (!thread.joinable()) return;
+        if (stop) stop();
+        thread.join();
+    }
 };
 
 // Everything above, and the analysis, filter, phase and unit state, as one
