@@ -1,12 +1,10 @@
 #include "engine/capture.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/engine_state.h"
+#include "platform/sys/prefault.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -108,31 +106,16 @@ int allocate_sample_buffers() {
 void populate_rings(long long samples) {
     const auto bytes = sizeof(std::int32_t) * static_cast<std::size_t>(std::clamp<long long>(
                                                   samples, 0, engine::kRingLength));
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    auto populate = [&](std::int32_t* ring) {
-        if (!ring || bytes == 0) return;
-        const auto at = reinterpret_cast<std::uintptr_t>(ring);
-        const std::uintptr_t from = (at + page - 1) / page * page;
-        const std::uintptr_t to = (at + bytes) / page * page;
-        // Contents stay; without the kernel's support the pages fault in as
-        // before.
-        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        // A hypervisor can still trap the first write through this
-        // process's own mapping (about 20 us a page, seen every 1,024
-        // samples in the callback): one write a page here takes that
-        // before the stream starts.
-        const std::size_t step = page / sizeof(std::int32_t);
-        const std::size_t count = bytes / sizeof(std::int32_t);
-        for (std::size_t i = 0; i < count; i += step) {
-            volatile std::int32_t* p = ring + i;
-            *p = *p;
-        }
-    };
-    for (std::int32_t* r : engine_state.capture_buffers) populate(r);
-    populate(engine_state.reference_ring);
+    // The first write of a page in the callback costs about 20 us under a
+    // hypervisor, seen every 1,024 samples: taken here before the stream starts.
+    for (std::int32_t* r : engine_state.capture_buffers) sys::prefault(r, bytes);
+    sys::prefault(engine_state.reference_ring, bytes);
 }
 
 void free_sample_buffers() {
+    // A link that breaks during a run ends the program from inside it, while
+    // that run's analysis still reads the rings.
+    engine_state.analysis_worker.end();
     for (auto*& r : engine_state.capture_buffers) {
         std::free(r);
         r = nullptr;

@@ -143,6 +143,12 @@ struct OwnedThread {
     ~OwnedThread() {
         if (thread.joinable() && stop) stop();
     }
+    // Tells the thread to give up and waits until it has.
+    void end() {
+        if (!thread.joinable()) return;
+        if (stop) stop();
+        thread.join();
+    }
 };
 
 // Everything above, and the analysis, filter, phase and unit state, as one
@@ -200,7 +206,7 @@ struct EngineState {
     float point_frequencies[3][engine::kMaxPoints] = {};
     int per_point_levels = 0;
     // sample_rate entries, built at engine initialisation.
-    std::int32_t* sine_table = nullptr;
+    std::unique_ptr<std::int32_t[]> sine_table;
     int sine_table_size = 0;
     // Generator output scale and the analysis level factor.
     double output_scale = 0.4833;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <new>
+#include <memory>
 
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
@@ -297,8 +297,8 @@ void clear_generator_slots() {
 void init_audio_engine() {
     const int N = engine_state.sample_rate > 0 ? engine_state.sample_rate : 96000;
     if (engine_state.sine_table_size != N) {
-        delete[] engine_state.sine_table;
-        engine_state.sine_table = new std::int32_t[static_cast<std::size_t>(N)];
+        engine_state.sine_table =
+            std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(N));
         engine_state.sine_table_size = N;
     }
     for (int i = 0; i < N; ++i)
@@ -325,8 +325,7 @@ void init_audio_engine() {
 }
 
 void release_audio_engine() {
-    delete[] engine_state.sine_table;
-    engine_state.sine_table = nullptr;
+    engine_state.sine_table.reset();
     engine_state.sine_table_size = 0;
 }
 

@@ -2,7 +2,7 @@
 // Wakes a thread that waits for another (the audio callback, the analysis
 // worker) to change what it waits for. The other side posts only when it
 // changed something, never on every buffer; a post is one atomic increment
-// and, only while a thread sleeps here, one futex wake: no lock, no
+// and, only while a thread sleeps here, one wake by the system: no lock, no
 // allocation, nothing that blocks. The waiter looks at its condition again
 // after every wake, so a post meant for an earlier wait costs one look, and
 // a deadline always ends the wait.

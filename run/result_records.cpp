@@ -149,8 +149,8 @@ bool text_form() {
 bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
     char head[17];
     const std::string expected = "Type=" + padded(g_type_name[s], 12);
-    return fseeko(f, at, SEEK_SET) == 0 && std::fread(head, 1, 17, f) == 17 &&
-           std::memcmp(head, expected.data(), 17) == 0 && fseeko(f, at, SEEK_SET) == 0;
+    return sys::seek(f, at) && std::fread(head, 1, 17, f) == 17 &&
+           std::memcmp(head, expected.data(), 17) == 0 && sys::seek(f, at);
 }
 
 // `torn`: it failed and its part could not be taken out of the file; `why`:
@@ -514,8 +514,8 @@ void write_result_serial(int system, int slot, const char* serial16) {
             std::FILE* f = sys::open_file(path, "r+b");
             if (!f) return;
             char key[5];
-            if (fseeko(f, at - 5, SEEK_SET) == 0 && std::fread(key, 1, 5, f) == 5 &&
-                std::memcmp(key, ", Sn=", 5) == 0 && fseeko(f, at, SEEK_SET) == 0) {
+            if (sys::seek(f, at - 5) && std::fread(key, 1, 5, f) == 5 &&
+                std::memcmp(key, ", Sn=", 5) == 0 && sys::seek(f, at)) {
                 std::fwrite(serial16, 1, 16, f);
                 sys::flush_in_batch(f);
             }

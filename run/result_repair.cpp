@@ -42,8 +42,7 @@ std::optional<std::uint64_t> last_record_end(std::FILE* f, std::uint64_t size,
                                              bool blank_line_after) {
     const std::uint64_t n = std::min<std::uint64_t>(size, kTailChunk);
     std::string tail(n, '\0');
-    if (fseeko(f, static_cast<off_t>(size - n), SEEK_SET) != 0 ||
-        std::fread(tail.data(), 1, n, f) != n)
+    if (!sys::seek(f, static_cast<std::int64_t>(size - n)) || std::fread(tail.data(), 1, n, f) != n)
         return std::nullopt;
     std::size_t end = std::string::npos;
     for (std::size_t i = tail.size(); i > 0 && end == std::string::npos; --i) {
@@ -96,8 +95,7 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
             torn = at;
             break;
         }
-        if (fseeko(f, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(head, 1, 4, f) != 4)
-            break;
+        if (!sys::seek(f, static_cast<std::int64_t>(at)) || std::fread(head, 1, 4, f) != 4) break;
         const int version = head[0] | head[1] << 8;
         const std::uint64_t length = head[2] | head[3] << 8;
         if (version != kStatDataVersion || length < kStatDataFixedLength) break;

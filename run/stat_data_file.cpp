@@ -240,8 +240,8 @@ std::FILE* open_own_record(int s, int k) {
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
     std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
-    if (fseeko(f, run_state.dat_record_offset[k], SEEK_SET) == 0 &&
-        std::fread(head, 1, 16, f) == 16 && head[0] == kStatDataVersion && head[1] == 0 &&
+    if (sys::seek(f, run_state.dat_record_offset[k]) && std::fread(head, 1, 16, f) == 16 &&
+        head[0] == kStatDataVersion && head[1] == 0 &&
         std::memcmp(head + 4, name, sizeof name) == 0)
         return f;
     std::fclose(f);
@@ -254,7 +254,7 @@ void mark_user_deleted_dat(int system, int step) {
     const int k = step_index(step);
     std::FILE* f = open_own_record(system, k);
     if (!f) return;
-    if (fseeko(f, run_state.dat_record_offset[k] + 4, SEEK_SET) == 0) {
+    if (sys::seek(f, run_state.dat_record_offset[k] + 4)) {
         std::fwrite("USERDELETED ", 1, 12, f);
         sys::flush_in_batch(f);
     }
@@ -265,7 +265,7 @@ void write_dat_serial(int system, int step, const unsigned char* block) {
     const int k = step_index(step);
     std::FILE* f = open_own_record(system, k);
     if (!f) return;
-    if (fseeko(f, run_state.dat_serial_offset[k], SEEK_SET) == 0) {
+    if (sys::seek(f, run_state.dat_serial_offset[k])) {
         std::fwrite(block, 1, 17, f);
         sys::flush_in_batch(f);
     }

@@ -24,11 +24,11 @@ bool StatInput::open(std::string_view path) {
     file_ = sys::open_file(path, "rb");
     if (!file_) return false;
     path_ = path;
-    if (fseeko(file_, 0, SEEK_END) != 0) {
+    if (!sys::seek_end(file_)) {
         close();
         return false;
     }
-    size_ = ftello(file_);
+    size_ = sys::tell(file_);
     if (size_ < 0) size_ = 0;
     pos_ = 0;
     buf_.resize(kReadBuffer);
@@ -47,7 +47,7 @@ void StatInput::close() {
 
 bool StatInput::fill(std::int64_t at) {
     if (!file_ || at < 0 || at >= size_) return false;
-    if (fseeko(file_, at, SEEK_SET) != 0) return false;
+    if (!sys::seek(file_, at)) return false;
     buf_start_ = at;
     buf_len_ = static_cast<std::int64_t>(std::fread(buf_.data(), 1, buf_.size(), file_));
     return buf_len_ > 0;
@@ -60,7 +60,7 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
         if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
             // Large reads go straight to the caller's memory.
             if (n - done >= static_cast<std::int64_t>(buf_.size()) && file_ && pos_ >= 0 &&
-                pos_ < size_ && fseeko(file_, pos_, SEEK_SET) == 0) {
+                pos_ < size_ && sys::seek(file_, pos_)) {
                 const auto got = static_cast<std::int64_t>(
                     std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
                 if (got <= 0) break;
@@ -129,7 +129,7 @@ bool StatOutput::open(std::string_view path, const char* mode) {
     pending_ = 0;
     base_ = 0;
     if (mode[0] == 'a') {
-        if (fseeko(file_, 0, SEEK_END) == 0) base_ = ftello(file_);
+        if (sys::seek_end(file_)) base_ = sys::tell(file_);
         if (base_ < 0) base_ = 0;
     }
     return true;
@@ -184,7 +184,7 @@ void StatOutput::copy_from(StatInput& in, std::int64_t offset, std::int64_t n) {
 
 void StatOutput::seek(std::int64_t offset) {
     drain();
-    if (!file_ || fseeko(file_, offset, SEEK_SET) != 0) failed_ = true;
+    if (!file_ || !sys::seek(file_, offset)) failed_ = true;
     base_ = offset;
 }
 

@@ -195,14 +195,14 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
     std::int64_t chunk_first = 0, chunk_len = 0;
     auto write_chunk = [&] {
         if (chunk_len == 0) return;
-        fseeko(find, chunk_first * 64, SEEK_SET);
+        sys::seek(find, chunk_first * 64);
         std::fwrite(entries.data(), 64, static_cast<std::size_t>(chunk_len), find);
     };
     auto entry_of = [&](std::int64_t r) -> unsigned char* {
         if (r >= chunk_first + chunk_len) {
             write_chunk();
             chunk_first = r;
-            fseeko(find, r * 64, SEEK_SET);
+            sys::seek(find, r * 64);
             chunk_len = static_cast<std::int64_t>(std::fread(entries.data(), 64, kChunk, find));
         }
         return r < chunk_first + chunk_len ? entries.data() + (r - chunk_first) * 64 : nullptr;

@@ -16,8 +16,16 @@
 #include "engine/instrument_outputs.h"
 #include "fixture.h"
 #include "platform/audio/host.h"
+#include "platform/audio/testing/heap_count.h"
 #include "platform/audio/z950_protocol.h"
 #include "settings/settings_state.h"
+
+// The sanitizer keeps its own heap (and finds a leak itself).
+#if defined(__SANITIZE_ADDRESS__)
+#define Z950_COUNT_HEAP 0
+#else
+#define Z950_COUNT_HEAP 1
+#endif
 
 namespace {
 
@@ -53,6 +61,17 @@ TEST_F(Link, OpensWithSixChannelsAndTheLatencyOfTheRate) {
     EXPECT_EQ(engine_state.sample_rate, 192000);
     EXPECT_EQ(engine_state.loop_latency, -168) << "not limited";
     EXPECT_EQ(engine_state.loop_latency_mod, 0);
+}
+
+// Every open starts from the engine's start values, as each test and a fresh
+// station do: what the last open built goes with them, so that opening again
+// and again holds no more than one open.
+TEST_F(Link, ReopeningHoldsNoMoreThanOneOpen) {
+    if (!Z950_COUNT_HEAP) GTEST_SKIP() << "heap counting needs the plain build";
+    open(quiet_settings());
+    const long held = audio::testing::live_blocks();
+    for (int i = 0; i < 3; ++i) open(quiet_settings());
+    EXPECT_EQ(audio::testing::live_blocks(), held);
 }
 
 TEST_F(Link, DriverMessages) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/testing/box_script.h"
+#include "engine/capture.h"
 #include "engine/engine_state.h"
 #include "engine/tests/analysis_fixture.h"
 
@@ -173,6 +174,22 @@ TEST_F(MeasurementTest, RunThatNeverStartsEndsTheWorkerAndFails) {
     EXPECT_EQ(run_measurement(50, 0, 0), 0);
     EXPECT_EQ(engine_state.analysis_done.load(), 1);
     EXPECT_NEAR(code(GROUP_A, 10), 3071, 2);
+}
+
+// A link that breaks during the run frees the rings on its way to the end of
+// the program, from inside the run: the analysis reading them has stopped by
+// then.
+TEST_F(MeasurementTest, RingsAreFreedOnlyOnceTheAnalysisHasStopped) {
+    static bool worker_ended = false;
+    worker_ended = false;
+    engine_state.measurement_engine.start_stepped_run = [](int, int) {
+        free_sample_buffers();
+        worker_ended = !engine_state.analysis_worker.thread.joinable();
+        return false;
+    };
+    engine_state.measurement_engine.link_broken = [] {};
+    EXPECT_EQ(run_measurement(50, 0, 0), 1);
+    EXPECT_TRUE(worker_ended);
 }
 
 }  // namespace

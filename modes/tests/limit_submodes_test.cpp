@@ -15,6 +15,7 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
 #include "typedb/table_groups.h"
+#include "typedb/tests/fixture.h"
 
 namespace {
 
@@ -234,12 +235,15 @@ class ToleranceLibrary : public LimitSubmodes {
         std::strcpy(g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+        // The group's opener reaches the run and adaptive tables through these.
+        g_typedb_links = TypeDbState::quiet_links();
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
         ASSERT_EQ(open_setup_tables(), 0);
     }
     void TearDown() override {
         close_setup_tables();
+        g_typedb_links = TypeDbLinks{};
         LimitSubmodes::TearDown();
     }
     sys::TempDir dir;

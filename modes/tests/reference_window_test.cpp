@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "app/app_state.h"
+#include "graphcmd/links.h"
 #include "modes/gui/mode_windows.h"
 #include "modes/gui/reference_window.h"
 #include "modes/modes_state.h"
@@ -27,6 +28,8 @@ class ReferenceWindowTest : public SimStation {
     void SetUp() override {
         modes_state.reset();
         g_testdialogs.reset();
+        // The Edit window turns the outputs off through it as it closes.
+        g_graphcmd_links.set_output_level_all = [](int, int, int) {};
         open(speaker_station());
         set_speaker_type(200);
         // Other suites leave the type with a compensation curve.
@@ -40,6 +43,7 @@ class ReferenceWindowTest : public SimStation {
         modes_state.reset();
         g_testdialogs.reset();
         g_app.main_placement = {};
+        g_graphcmd_links = GraphCmdLinks{};
         SimStation::TearDown();
     }
 

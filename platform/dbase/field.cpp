@@ -78,7 +78,9 @@ Code Field::assign(std::string_view text) {
 
 Code Field::assign_long(long value) {
     std::string text = std::to_string(value);
-    if (decimals_ > 0) text += "." + std::string(static_cast<std::size_t>(decimals_), '0');
+    // Appended, not "." + zeros: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Werror=restrict).
+    if (decimals_ > 0) text.append(".").append(static_cast<std::size_t>(decimals_), '0');
     return store(right_aligned(text, width_));
 }
 

@@ -138,6 +138,20 @@ bool flush_to_disk(std::FILE* f) {
     return fd >= 0 && ::fsync(fd) == 0;
 }
 
+static_assert(sizeof(off_t) >= 8, "positions past 2 GB need a 64-bit off_t");
+
+bool seek(std::FILE* f, std::int64_t offset) {
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool seek_end(std::FILE* f) {
+    return fseeko(f, 0, SEEK_END) == 0;
+}
+
+std::int64_t tell(std::FILE* f) {
+    return static_cast<std::int64_t>(ftello(f));
+}
+
 bool flush_in_batch(std::FILE* f) {
     const int fd = flush_to_system(f);
     return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);

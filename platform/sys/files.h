@@ -36,6 +36,12 @@ int replace_file(std::string_view from, std::string_view to);
 bool truncate_file(std::string_view path, std::uint64_t size);
 // Flushes a stream and its file to the disk; false on failure.
 bool flush_to_disk(std::FILE* f);
+// Positions in a stream with 64-bit offsets, files past 2 GB included: to
+// `offset` bytes from the start, or to the end; false on failure.
+bool seek(std::FILE* f, std::int64_t offset);
+bool seek_end(std::FILE* f);
+// The stream's position, or -1 on failure.
+std::int64_t tell(std::FILE* f);
 // True when both paths name one existing file (the same file by identity:
 // links and other spellings of a path included).
 bool same_file(std::string_view a, std::string_view b);

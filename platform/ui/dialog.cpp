@@ -246,8 +246,12 @@ Dialog::Dialog(int resource_id, Window* owner)
 }
 
 Dialog::~Dialog() {
-    // Widgets go with the dialog widget; nothing may notify any more.
+    // Nothing may notify any more. The widgets go here, while this is still a
+    // dialog: hiding them moves the focus, and the events that causes still
+    // reach it.
     ending_ = true;
+    delete widget();
+    set_widget(nullptr);
     controls_.clear();
     for (Control* c : order_) delete c;
     order_.clear();

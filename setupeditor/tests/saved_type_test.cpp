@@ -12,6 +12,7 @@
 #include "platform/sys/temp_dir.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_groups.h"
+#include "typedb/tests/fixture.h"
 
 #include "fixture.h"
 
@@ -58,12 +59,15 @@ class SavedType : public EditorTest {
         std::strcpy(g_app.home_path, "C:\\HOME");
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
         ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+        // The group's opener reaches the run and adaptive tables through these.
+        g_typedb_links = TypeDbState::quiet_links();
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
         ASSERT_EQ(open_setup_tables(), 0);
     }
     void TearDown() override {
         close_setup_tables();
+        g_typedb_links = TypeDbLinks{};
         EditorTest::TearDown();
     }
     sys::TempDir dir;

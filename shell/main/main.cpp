@@ -3,6 +3,8 @@
 
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
+#include "engine/audio_engine.h"
+#include "engine/capture.h"
 #include "platform/sys/folder_lock.h"
 #include "platform/sys/paths.h"
 #include "shell/gui/main_window.h"
@@ -12,8 +14,12 @@
 namespace {
 
 // The one place the process ends early: a fatal box or a broken link, on the
-// GUI thread once every worker has been joined.
+// GUI thread once every worker has been joined. The exit's destructors free
+// what the driver streams from (the simulated station) in an order of their
+// own: the stream stops and the link closes first.
 void end_process(int code) {
+    close_instrument_audio();
+    free_sample_buffers();
     std::exit(code);
 }
 

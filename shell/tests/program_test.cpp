@@ -19,6 +19,7 @@
 
 #include "platform/audio/sim/settings.h"
 #include "platform/audio/sim/station.h"
+#include "platform/dbase/dbase.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
 #include "settings/access_codes.h"
@@ -270,9 +271,8 @@ bool whole_stat_data(const std::string& bytes) {
     return at == bytes.size();
 }
 
-// Into the Run Mode window of a fresh station: both tables are made, the
-// first type is chosen.
-std::string first_run_mode_entry() {
+// Up to the type choice of Run on a fresh station: both tables are made.
+std::string first_run_type_choice() {
     return main_window() + R"(
 timeout 60
 key Alt+M
@@ -282,9 +282,13 @@ click ui::IDYES
 wait "CREATE DATABASE FILE"
 click ui::IDYES
 wait "Available Setup's"
-key Enter
-wait "Run Mode"
 )";
+}
+
+// Into the Run Mode window of a fresh station: both tables are made, the
+// first type is chosen.
+std::string first_run_mode_entry() {
+    return first_run_type_choice() + "key Enter\nwait \"Run Mode\"\n";
 }
 
 // Every table and statistics data file of the station holds whole records.
@@ -320,6 +324,28 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 1) << r.errors;
     expect_result_files_whole(st);
+}
+
+// A stored type whose sweep cannot be planned (its end frequency below its
+// start) stops the choice of Run with the fatal box while the instrument
+// streams; its OK ends the program with exit code 1. The stream stops and
+// closes before the exit frees what the driver reads: otherwise the sanitizer
+// build reports a use after free on stderr.
+TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
+    ProgramRun prog;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_LT(10, setup->field("START_FREQ")->to_long());
+        ASSERT_EQ(setup->field("END_FREQ")->assign_long(10), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    ProgramResult r = prog.run(first_run_type_choice() + "key Enter\nwait \"Error\"\nkey Enter\n");
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
 }
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);

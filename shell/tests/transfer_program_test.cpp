@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,11 +15,15 @@
 
 namespace {
 
-// The first file of that name below the station folder, relative to it.
+// The first file of that name below the station folder, relative to it. The
+// program makes and removes its work files meanwhile: a listing cut short by
+// one finds nothing this time.
 std::string find_below(const std::filesystem::path& dir, const std::string& name) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().filename() == name)
-            return std::filesystem::relative(e.path(), dir).string();
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().filename() == name)
+            return std::filesystem::relative(it->path(), dir).string();
     return {};
 }
 

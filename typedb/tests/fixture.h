@@ -36,6 +36,7 @@ class TypeDbState : public ::testing::Test {
         g_typedb_links = quiet_links();
     }
 
+  public:
     // Entries that answer as the program does when nothing above the type
     // database acts: every step succeeds, nothing is sent, system 0. Tests
     // replace the ones they watch.

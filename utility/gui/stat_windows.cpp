@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
@@ -405,12 +406,15 @@ UtilFrame1::UtilFrame1(StatPage& page) : ui::Frame(IDR_UTIL_STEPPING) {
     create_status_bar();
     files_held_ = true;
     u.stat_continue = 0;
+    // Through invoke: with the sanitizer's vptr check, GCC 12 takes view_ in
+    // view_->*act inside a lambda from the closure instead of this.
     auto bind = [this](int id, void (UtilView1::*act)(), bool (UtilView1::*enabled)() const) {
         on_command(id, [this, act] {
-            (view_->*act)();
+            std::invoke(act, view_);
             update_commands();
         });
-        on_update(id, [this, enabled](ui::CommandState& st) { st.enable((view_->*enabled)()); });
+        on_update(
+            id, [this, enabled](ui::CommandState& st) { st.enable(std::invoke(enabled, view_)); });
     };
     bind(ID_UTIL_INCLUDE, &UtilView1::include, &UtilView1::include_enabled);
     bind(ID_UTIL_SKIP, &UtilView1::skip, &UtilView1::skip_enabled);
@@ -611,12 +615,15 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     owner_menu_ = make_owner_drawn_menu(*this);
     create_toolbar(toolbar_id(2460, 2462, 2466));
     create_status_bar();
+    // Through invoke: with the sanitizer's vptr check, GCC 12 takes view_ in
+    // view_->*act inside a lambda from the closure instead of this.
     auto bind = [this](int id, void (UtilView2::*act)(), bool (UtilView2::*enabled)() const) {
         on_command(id, [this, act] {
-            (view_->*act)();
+            std::invoke(act, view_);
             update_commands();
         });
-        on_update(id, [this, enabled](ui::CommandState& st) { st.enable((view_->*enabled)()); });
+        on_update(
+            id, [this, enabled](ui::CommandState& st) { st.enable(std::invoke(enabled, view_)); });
     };
     bind(ID_UTIL_LIMIT, &UtilView2::limit, &UtilView2::limit_enabled);
     bind(ID_UTIL_STATISTICS, &UtilView2::statistics, &UtilView2::statistics_enabled);

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<long> g_heap_calls{0};
+std::atomic<long> g_live_blocks{0};
 thread_local bool t_watched = false;
 std::atomic<bool> g_others_watched{false};
 thread_local bool t_excluded = false;
@@ -17,12 +18,16 @@ bool watched() {
 
 void* counted_new(std::size_t n) {
     if (watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1)) {
+        g_live_blocks.fetch_add(1, std::memory_order_relaxed);
+        return p;
+    }
     throw std::bad_alloc();
 }
 
 void counted_delete(void* p) noexcept {
     if (p && watched()) g_heap_calls.fetch_add(1, std::memory_order_relaxed);
+    if (p) g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
     std::free(p);
 }
 
@@ -64,6 +69,9 @@ long heap_calls() {
 }
 void reset_heap_calls() {
     g_heap_calls = 0;
+}
+long live_blocks() {
+    return g_live_blocks.load();
 }
 
 }  // namespace audio::testing

@@ -1,6 +1,7 @@
 #pragma once
-// Counts the heap calls made on watched threads. Linking this into a test
-// program replaces its global operator new and delete.
+// Counts the heap calls made on watched threads, and the blocks every thread
+// holds. Linking this into a test program replaces its global operator new
+// and delete.
 
 namespace audio::testing {
 
@@ -12,5 +13,7 @@ void watch_other_threads();
 void stop_watching_others();
 long heap_calls();
 void reset_heap_calls();
+// Blocks taken with operator new and not yet given back, on every thread.
+long live_blocks();
 
 }  // namespace audio::testing

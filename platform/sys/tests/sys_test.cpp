@@ -142,6 +142,26 @@ TEST_F(SysTest, BinaryModePassesBytesThrough) {
     EXPECT_EQ(sys::file_size("b.bin"), 5u);
 }
 
+// A sparse file past 4 GB: an offset kept in 32 bits anywhere on the way
+// lands elsewhere.
+TEST_F(SysTest, SeekAndTellReachPastFourGigabytes) {
+    constexpr std::int64_t kFar = (std::int64_t{5} << 30) + 3;
+    std::FILE* f = sys::open_file("FAR.BIN", "w+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(sys::seek(f, kFar));
+    EXPECT_EQ(sys::tell(f), kFar);
+    ASSERT_EQ(std::fputc('x', f), 'x');
+    ASSERT_TRUE(sys::seek(f, 7));
+    EXPECT_EQ(sys::tell(f), 7);
+    ASSERT_TRUE(sys::seek_end(f));
+    EXPECT_EQ(sys::tell(f), kFar + 1);
+    ASSERT_TRUE(sys::seek(f, kFar));
+    EXPECT_EQ(std::fgetc(f), 'x');
+    EXPECT_FALSE(sys::seek(f, -1));
+    std::fclose(f);
+    EXPECT_EQ(sys::file_size("far.bin"), static_cast<std::uint64_t>(kFar + 1));
+}
+
 TEST_F(SysTest, ModificationTimesReadAndSet) {
     ASSERT_TRUE(sys::write_all("T.DBF", "x"));
     EXPECT_TRUE(sys::set_file_mtime("t.dbf", 1'000'000'000));
