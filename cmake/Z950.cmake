@@ -5,6 +5,12 @@ set(Z950_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(Z950_WERROR)
   list(APPEND Z950_WARNINGS -Werror)
 endif()
+# GCC 12's optimiser takes the copy in `"text" + std::string&&` for an
+# overlapping one (fixed in GCC 13): a Release build would stop on the
+# standard library's own code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND Z950_WARNINGS -Wno-restrict)
+endif()
 if(Z950_SANITIZE STREQUAL "thread")
   # The engine's wake-up handshakes pair seq_cst fences over atomics only;
   # the sanitizer does not model fences, which GCC warns of.
