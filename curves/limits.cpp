@@ -13,10 +13,10 @@
 namespace {
 
 struct LimitBlock {
-    int offset;       // first point in upper_limit_x / lower_limit_x
-    int group;        // measured group that Include takes
-    bool upper_only;  // the noise check has no lower curve
-    bool on;          // Include acts
+    int offset = 0;           // first point in upper_limit_x / lower_limit_x
+    int group = 0;            // measured group that Include takes
+    bool upper_only = false;  // the noise check has no lower curve
+    bool on = false;          // Include acts
 };
 
 bool find_limit_block(int s, int block, LimitBlock& out) {
@@ -189,7 +189,7 @@ void reset_all_limits(ui::Window* parent) {
     const int n = system_point_count(s);
     for (int block : kAllBlocks) {
         LimitBlock b;
-        find_limit_block(s, block, b);
+        if (!find_limit_block(s, block, b)) continue;
         std::fill_n(upper_limit_x + b.offset, n, std::int16_t{0});
         if (!b.upper_only) std::fill_n(lower_limit_x + b.offset, n, std::int16_t{CURVE_MAX});
     }
