@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 
@@ -29,16 +30,12 @@ void filter_code_field(ui::Dialog& d, int id) {
     if (kept != text) d.set_item_text(id, kept);
 }
 
-int resource(const int (&ids)[3]) {
-    return dialog_resource(ids[0], ids[1], ids[2]);
-}
-
 }  // namespace
 
 // --- KeyId -----------------------------------------------------------------
 
 KeyId::KeyId(std::string caption, std::string label, ui::Window* owner)
-    : ui::Dialog(resource(IDD_KEY_ID), owner),
+    : ui::Dialog(dialog_resource(IDD_KEY_ID), owner),
       caption_(std::move(caption)),
       label_(std::move(label)) {}
 
@@ -71,7 +68,7 @@ void install_code_entry() {
 // --- PswCreate -------------------------------------------------------------
 
 PswCreate::PswCreate(std::string home, ui::Window* owner)
-    : ui::Dialog(resource(IDD_PSW_CREATE), owner), home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(IDD_PSW_CREATE), owner), home_(std::move(home)) {
     for (int id : {IDC_PSW_CREATE_CODE, IDC_PSW_CREATE_CONFIRM})
         on(id, ui::Notify::Changed, [this, id] { field_changed(id); });
     on(IDC_PSW_CREATE_OK, ui::Notify::Clicked, [this] { on_ok(); });
@@ -114,7 +111,7 @@ void PswCreate::on_ok() {
 // --- PswEnter --------------------------------------------------------------
 
 PswEnter::PswEnter(std::string home, ui::Window* owner)
-    : ui::Dialog(resource(IDD_PSW_ENTER), owner), home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(IDD_PSW_ENTER), owner), home_(std::move(home)) {
     on(IDC_PSW_ENTER_CODE, ui::Notify::Changed,
        [this] { filter_code_field(*this, IDC_PSW_ENTER_CODE); });
     on(IDC_PSW_ENTER_OK, ui::Notify::Clicked, [this] { on_ok(); });
@@ -144,7 +141,7 @@ void PswEnter::on_ok() {
 // --- PswMgr ----------------------------------------------------------------
 
 PswMgr::PswMgr(std::string home, ui::Window* owner)
-    : ui::Dialog(resource(IDD_PSW_MGR), owner), home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(IDD_PSW_MGR), owner), home_(std::move(home)) {
     for (int k = 0; k < kCodeListCount; ++k) {
         int id = IDC_PSW_LISTS[k];
         on(id, ui::Notify::KillFocus, [this, k] {
