@@ -1,5 +1,7 @@
 #include "app/change_log_file.h"
 
+#include <cerrno>
+
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -24,13 +26,25 @@ void make_log_dir(std::string_view home) {
 }
 
 EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
-    : work_path_(work_file) {
+    : work_path_(work_file), log_path_(log_file_path(home, kLogFileName)) {
     log_ = open_change_log(home);
-    if (!log_) return;
+    if (!log_) {
+        fail(log_path_, errno);
+        return;
+    }
     std::FILE* f = sys::open_file(work_path_, "w");
-    if (!f) return;
+    if (!f) {
+        fail(work_path_, errno);
+        return;
+    }
     std::fclose(f);
     work_ = sys::open_file(work_path_, "a");
+    if (!work_) fail(work_path_, errno);
+}
+
+bool EntryWriter::fail(const std::string& path, int err) {
+    if (failure_.empty()) failure_ = path + sys::reason_line(err);
+    return false;
 }
 
 EntryWriter::~EntryWriter() {
@@ -46,20 +60,28 @@ void EntryWriter::write_date_line(const char* date_stamp) {
 }
 
 void EntryWriter::write(std::string_view text) {
-    if (work_) std::fwrite(text.data(), 1, text.size(), work_);
+    if (!work_ || write_error_ != 0) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), work_) != text.size())
+        write_error_ = errno != 0 ? errno : EIO;
 }
 
 bool EntryWriter::commit() {
     if (!work_) return false;
     write(kEntryEndLine);
-    std::fclose(work_);
+    if (std::fclose(work_) != 0 && write_error_ == 0) write_error_ = errno;
+    work_ = nullptr;
+    // An entry the work file did not take whole must not reach the log.
+    if (write_error_ != 0) return fail(work_path_, write_error_);
     work_ = sys::open_file(work_path_, "r");
-    if (!work_) return false;
+    if (!work_) return fail(work_path_, errno);
     int c;
     while ((c = std::getc(work_)) != EOF) {
-        if (std::putc(c, log_) == EOF) return false;
+        if (std::putc(c, log_) == EOF) return fail(log_path_, errno);
     }
-    return !std::ferror(work_) && sys::flush_to_disk(log_);
+    if (std::ferror(work_)) return fail(work_path_, errno);
+    if (!sys::flush_to_disk(log_)) return fail(log_path_, errno);
+    return true;
 }
 
 bool write_log_note(std::string_view home, std::string_view line) {

@@ -41,6 +41,9 @@ class EntryWriter {
     EntryWriter& operator=(const EntryWriter&) = delete;
 
     bool alive() const { return work_ != nullptr; }
+    // The file that failed and the system's reason ("path\nreason"); empty
+    // while nothing failed.
+    const std::string& failure() const { return failure_; }
 
     // "\nDate: %s\n": an empty line, then the date line.
     void write_date_line(const char* date_stamp);
@@ -56,6 +59,11 @@ class EntryWriter {
     std::FILE* log_ = nullptr;
     std::FILE* work_ = nullptr;
     std::string work_path_;
+    std::string log_path_;
+    std::string failure_;
+    int write_error_ = 0;
+
+    bool fail(const std::string& path, int err);
 };
 
 // A dated entry of one line, for what the program mended by itself (a cut

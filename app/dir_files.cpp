@@ -82,9 +82,7 @@ int create_missing_path(std::string_view in) {
             }
             built += '\\';
         }
-        if (last_failed)
-            show_error("Can not Create Path: " + path +
-                       (err != 0 ? "\n" + sys::error_text(err) : std::string()));
+        if (last_failed) show_error("Can not Create Path: " + path + sys::reason_line(err));
     }
     return answer;
 }

@@ -172,6 +172,11 @@ int calibrated_system(const char* type_name) {
     return 0;
 }
 
+std::string log_unwritable(const EntryWriter& out) {
+    return "The change log LOG\\V7_LOG.TXT cannot be written: " + out.failure() +
+           "\nNothing was changed.";
+}
+
 }  // namespace
 
 std::uint16_t changed_ai_limit_kinds(const char* type_name) {
@@ -196,7 +201,7 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
 
     EntryWriter out(g_app.home_path, kTypeWorkFile);
     if (!out.alive()) {
-        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        show_error(log_unwritable(out));
         return false;
     }
     Entry e{out};
@@ -239,7 +244,7 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
     if (sides) log_ebp_items(e, *sides);
     if (e.changed_items == 0 && e.changed_curves == 0) return true;
     if (!out.commit()) {
-        show_error("The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+        show_error(log_unwritable(out));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "changelog/clean_up.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,25 +31,42 @@ bool rewrite_log(std::string_view home, long day) {
     for (const LogEntryRef& e : parse_change_log(*bytes)) {
         if (stamp_day(e.stamp) > day) kept.append(*bytes, e.offset, e.end - e.offset);
     }
-    if (replace_change_log(home, kept)) return true;
-    show_error("The change log LOG\\V7_LOG.TXT could not be rewritten; it was left as it was.");
+    std::string why;
+    if (replace_change_log(home, kept, &why)) return true;
+    show_error("The change log LOG\\V7_LOG.TXT could not be rewritten; it was left as it was.\n" +
+               why);
     return false;
 }
 
 }  // namespace
 
-bool replace_change_log(std::string_view home, std::string_view bytes) {
+bool replace_change_log(std::string_view home, std::string_view bytes, std::string* why) {
     const std::string new_path = log_file_path(home, "V7_NEW.TXT");
+    const std::string log_path = log_file_path(home, kLogFileName);
+    std::string failed_path = new_path;
+    int err = 0;
+    auto note = [&](bool ok) {
+        if (!ok && err == 0) err = errno;
+        return ok;
+    };
     std::FILE* f = sys::open_file(new_path, "wb");
-    bool ok = f != nullptr;
+    bool ok = note(f != nullptr);
     if (ok) {
-        ok = !fails("write") && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = sys::flush_to_disk(f) && ok;
-        ok = std::fclose(f) == 0 && ok;
+        errno = 0;
+        ok = !fails("write") && note(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+        ok = note(sys::flush_to_disk(f)) && ok;
+        ok = note(std::fclose(f) == 0) && ok;
     }
-    ok = ok && !fails("replace") &&
-         sys::replace_file(new_path, log_file_path(home, kLogFileName)) == 0;
-    if (!ok) sys::remove_file(new_path);
+    if (ok && !fails("replace")) {
+        failed_path = log_path;
+        ok = note(sys::replace_file(new_path, log_path) == 0);
+    } else {
+        ok = false;
+    }
+    if (!ok) {
+        sys::remove_file(new_path);
+        if (why) *why = failed_path + sys::reason_line(err);
+    }
     return ok;
 }
 

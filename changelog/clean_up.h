@@ -21,8 +21,9 @@ long chosen_day(int yy, int month, int day);
 
 // Puts `bytes` in place of the change log: written beside it (V7_NEW.TXT),
 // flushed, then renamed over it; on any failure the old log stays. True when
-// the new log is in place.
-bool replace_change_log(std::string_view home, std::string_view bytes);
+// the new log is in place; else `why` (when given) names the file that failed
+// and the system's reason.
+bool replace_change_log(std::string_view home, std::string_view bytes, std::string* why = nullptr);
 
 // The start-up check of the change log: an entry that a crash cut short (a
 // tail after the last closing line) is taken out, and a line after the last

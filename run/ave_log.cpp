@@ -44,8 +44,7 @@ void write_ave_log_line(float level, int group, int system) {
     int err = 0;
     const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at, err);
     if (result == UnitAppend::written) return;
-    show_error("V7_AVE.TXT could not be written: " + path +
-               (err != 0 ? "\n" + sys::error_text(err) : std::string()) +
+    show_error("V7_AVE.TXT could not be written: " + path + sys::reason_line(err) +
                (result == UnitAppend::torn ? "\n" + torn_store_message(path) : std::string()));
 }
 

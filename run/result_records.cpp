@@ -422,8 +422,7 @@ std::int16_t prepare_stat_table() {
             // Never create over a table that exists but does not open.
             const dbase::Context& ctx = run_state.stat_context;
             show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +
-                       (ctx.error_reason().empty() ? dbase::describe(ctx.error_code())
-                                                   : ctx.error_reason()));
+                       dbase::failure_reason(ctx));
         } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
             show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why);
             run_state.stat_table_missing = true;

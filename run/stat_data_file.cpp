@@ -221,7 +221,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
     }
     std::string message = "V7M_STAT.DAT could not be written: " +
                           (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path);
-    if (err != 0) message += "\n" + sys::error_text(err);
+    message += sys::reason_line(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
     show_error(message);
     return false;

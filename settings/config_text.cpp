@@ -139,9 +139,7 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
     std::string target = home_file(home, name);
     std::string temp = target + "~";
     auto failed = [&](ReplaceResult r, int err) {
-        if (why)
-            *why = sys::to_native(target).string() +
-                   (err != 0 ? "\n" + sys::error_text(err) : std::string());
+        if (why) *why = sys::to_native(target).string() + sys::reason_line(err);
         return r;
     };
     std::FILE* f = sys::open_file(temp, mode);

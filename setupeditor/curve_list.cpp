@@ -1,6 +1,7 @@
 #include "setupeditor/curve_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -549,9 +550,11 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
         if (point_index[i] >= 0) bytes += file_line(i);
     // A complete new file replaces the old one; a failed write keeps it.
     const std::string work = path + ".$$$";
+    errno = 0;
     if (!sys::write_all(work, bytes) || sys::replace_file(work, path) != 0) {
+        const int err = errno;
         sys::remove_file(work);
-        show_error("-ecl 1, ERROR in write " + path + " !!!");
+        show_error("-ecl 1, ERROR in write " + path + " !!!" + sys::reason_line(err));
         return false;
     }
     const int listed = listed_count(), back = points_read_back();
@@ -565,9 +568,10 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
 }
 
 bool CurveList::read_file(DialogControls& c, const std::string& path) {
+    errno = 0;
     const std::optional<std::string> bytes = sys::read_all(path);
     if (!bytes) {
-        show_error("-ecl 2, ERROR in open " + path + " !!!");
+        show_error("-ecl 2, ERROR in open " + path + " !!!" + sys::reason_line(errno));
         return false;
     }
     constexpr std::size_t kLongestLine = 48;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "adaptive/tables.h"
 #include "adaptive/text.h"
 #include "app/boxes.h"
+#include "platform/sys/files.h"
 #include "transfer/state.h"
 #include "transfer/type_text.h"
 #include "typedb/curve_table.h"
@@ -44,8 +46,9 @@ void load_rest_of_type(const char* name, const char* curve_message) {
 bool write_both(int first, const std::string& path, const std::string& companion, int delimiter,
                 int line_length) {
     if (!export_type_text(first, path, delimiter, line_length)) return false;
+    errno = 0;
     if (!export_ai_text(first, companion, delimiter, line_length)) {
-        show_error("Error writing file " + companion);
+        show_error("Error writing file " + companion + sys::reason_line(errno));
         return false;
     }
     ++g_transfer.exported_count;

@@ -1,5 +1,6 @@
 #include "transfer/type_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -404,6 +405,7 @@ bool export_type_text(int first, const std::string& path, int delimiter_choice,
         return false;
     }
     bool written = false;
+    errno = 0;
     std::FILE* f = nullptr;
     if (first == 1) {
         f = sys::open_file(path, "wb");
@@ -418,6 +420,6 @@ bool export_type_text(int first, const std::string& path, int delimiter_choice,
         written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
         written = std::fclose(f) == 0 && written;
     }
-    if (!written) show_error("Error writing file " + path);
+    if (!written) show_error("Error writing file " + path + sys::reason_line(errno));
     return written;
 }

@@ -1,5 +1,6 @@
 #include "typedb/current_type.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/boxes.h"
@@ -60,12 +61,14 @@ void read_default_types() {
 void write_default_types() {
     std::FILE* f = sys::open_file(default_types_path(), "w");
     if (!f) {
-        show_fatal_error("-div2 5, ERROR: no def-config-file found ??");
+        show_fatal_error("-div2 5, ERROR: no def-config-file found ??\n" + default_types_path() +
+                         sys::reason_line(errno));
         return;
     }
     const std::string text = format_default_types();
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
-        show_fatal_error("-div2 6, ERROR: write def-config-file ??");
+        show_fatal_error("-div2 6, ERROR: write def-config-file ??\n" + default_types_path() +
+                         sys::reason_line(errno));
     }
     std::fclose(f);
 }

@@ -186,11 +186,13 @@ std::int16_t prepare_table(const PrepareRules& rules) {
     if (!upgraded) context.settings.report_field_name = true;
 
     if (!table) {
+        const std::string reason = dbase::failure_reason(context);
         // What an interrupted create left holds no record: made as a missing one.
         const bool leftover = dbase::left_by_interrupted_create(dbf);
         if (sys::file_exists(dbf) && !leftover) {
             // Never created anew over a table that exists.
-            show_error("The table " + dbf + " exists but can not be opened.\nIt is left as it is.");
+            show_error("The table " + dbf + " exists but can not be opened.\n" + reason +
+                       "\nIt is left as it is.");
         } else {
             bool create = true;
             if (rules.question) {

@@ -285,6 +285,14 @@ bool earlier_change_reported() {
     return true;
 }
 
+bool write_mark(const UnfinishedChange& mark) {
+    int err = 0;
+    if (dbase::write_whole_file(mark_path(), mark_bytes(mark), &err)) return true;
+    show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + mark_path() +
+               sys::reason_line(err) + "\nNothing was changed.");
+    return false;
+}
+
 }  // namespace
 
 const char* type_table_name(int table) {
@@ -404,11 +412,7 @@ TypeChange::TypeChange(ChangeKind kind, TypeScope scope) : kind_(kind), scope_(s
             stored_record_count(log_folder() + kTableNames[i]);
     before_ = take_type_image(scope_, open_type_tables());
     mark.before = before_;
-    if (!dbase::write_whole_file(mark_path(), mark_bytes(mark))) {
-        show_error(
-            "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written.\nNothing was changed.");
-        return;
-    }
+    if (!write_mark(mark)) return;
     begun_ = open_ = true;
 }
 
@@ -458,10 +462,7 @@ bool write_change_mark(ChangeKind kind, const std::vector<std::string>& args, bo
     mark.kind = kind;
     mark.args = args;
     mark.log_counts.fill(-1);
-    if (dbase::write_whole_file(mark_path(), mark_bytes(mark))) return true;
-    show_error(
-        "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written.\nNothing was changed.");
-    return false;
+    return write_mark(mark);
 }
 
 bool change_mark_exists() {

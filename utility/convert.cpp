@@ -268,7 +268,7 @@ class ShownPercent {
 bool create_text_file(StatOutput& out, const std::string& path) {
     if (std::FILE* f = sys::open_file(path, "w")) std::fclose(f);
     if (!out.open(path, "ab")) {
-        show_error("Error in Open File");
+        show_open_error(path, out.error());
         return false;
     }
     return true;
@@ -482,7 +482,7 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
     }
     file.flush_to_disk();
     ok = file.close();
-    if (!ok) show_error("Error in Write File: " + out_path);
+    if (!ok) show_error("Error in Write File: " + out_path + sys::reason_line(file.error()));
     report_damaged_stat_records();
     return ok;
 }
@@ -699,7 +699,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
     }
     file.flush_to_disk();
     const bool ok = file.close();
-    if (!ok) show_error("Error in Write File: " + out_path);
+    if (!ok) show_error("Error in Write File: " + out_path + sys::reason_line(file.error()));
     return ok;
 }
 

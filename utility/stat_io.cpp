@@ -1,8 +1,10 @@
 #include "utility/stat_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "app/boxes.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -121,8 +123,12 @@ StatOutput::~StatOutput() {
 bool StatOutput::open(std::string_view path, const char* mode) {
     close();
     failed_ = false;
+    error_ = 0;
     file_ = sys::open_file(path, mode);
-    if (!file_) return false;
+    if (!file_) {
+        fail(errno);
+        return false;
+    }
     // The buffer below is the only one: what a drain wrote is in the file.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buf_.resize(static_cast<std::size_t>(g_write_buffer > 0 ? g_write_buffer : kWriteBuffer));
@@ -138,16 +144,17 @@ bool StatOutput::open(std::string_view path, const char* mode) {
 void StatOutput::drain() {
     if (!file_ || pending_ == 0) return;
     sys::detail::before_write();
+    errno = 0;
     if (!failed_ && std::fwrite(buf_.data(), 1, static_cast<std::size_t>(pending_), file_) !=
                         static_cast<std::size_t>(pending_))
-        failed_ = true;
+        fail(errno != 0 ? errno : EIO);
     base_ += pending_;
     pending_ = 0;
 }
 
 void StatOutput::write(const void* data, std::int64_t n) {
     if (!file_) {
-        failed_ = true;
+        fail(0);
         return;
     }
     const auto* src = static_cast<const unsigned char*>(data);
@@ -174,7 +181,7 @@ void StatOutput::copy_from(StatInput& in, std::int64_t offset, std::int64_t n) {
         const std::int64_t want = std::min<std::int64_t>(n, sizeof chunk);
         const std::int64_t got = in.read(chunk, want);
         if (got <= 0) {
-            failed_ = true;  // the source ended before the bytes it promised
+            fail(0);  // the source ended before the bytes it promised
             return;
         }
         write(chunk, got);
@@ -184,20 +191,29 @@ void StatOutput::copy_from(StatInput& in, std::int64_t offset, std::int64_t n) {
 
 void StatOutput::seek(std::int64_t offset) {
     drain();
-    if (!file_ || !sys::seek(file_, offset)) failed_ = true;
+    if (!file_ || !sys::seek(file_, offset)) fail(file_ ? errno : 0);
     base_ = offset;
 }
 
 bool StatOutput::flush_to_disk() {
     drain();
-    if (!file_ || !sys::flush_to_disk(file_)) failed_ = true;
+    if (!file_ || !sys::flush_to_disk(file_)) fail(file_ ? errno : 0);
     return !failed_;
 }
 
 bool StatOutput::close() {
     if (!file_) return !failed_;
     drain();
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
     return !failed_;
+}
+
+void StatOutput::fail(int err) {
+    if (!failed_) error_ = err;
+    failed_ = true;
+}
+
+void show_open_error(std::string_view path, int err) {
+    show_error("Error in Open File\n" + std::string(path) + sys::reason_line(err));
 }

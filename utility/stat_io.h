@@ -93,16 +93,25 @@ class StatOutput {
     // Closes the file; false when any write failed.
     bool close();
     bool failed() const { return failed_; }
+    // The system's error number of the first failure; 0 when it was none of
+    // the system's (a source that ended early).
+    int error() const { return error_; }
 
   private:
     void drain();
+    void fail(int err);
 
     std::FILE* file_ = nullptr;
     std::vector<unsigned char> buf_;
     std::int64_t pending_ = 0;
     std::int64_t base_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
+
+// "Error in Open File" with the file's path and the system's reason for
+// `err` (0: none known).
+void show_open_error(std::string_view path, int err);
 
 // Little-endian field access over bytes.
 inline std::uint16_t le16(const unsigned char* p) {

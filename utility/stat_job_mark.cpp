@@ -1,5 +1,6 @@
 #include "utility/stat_job_mark.h"
 
+#include <cerrno>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -47,14 +48,14 @@ std::optional<StatJobMark> read_mark() {
 
 }  // namespace
 
-bool write_stat_job_mark(const StatJobMark& mark) {
+bool write_stat_job_mark(const StatJobMark& mark, std::string* why) {
     std::string text;
     if (!mark.target.empty())
         text += "Target=" + std::to_string(mark.target_before) + "|" +
                 std::to_string(mark.target_after) + "|" + mark.target + "\n";
     if (!mark.rest.empty()) text += "Rest=" + mark.rest + "\n";
     if (mark.replace) text += "Replace\n";
-    return settings::replace_file_in_home(g_app.home_path, kStatJobMark, text, "w") ==
+    return settings::replace_file_in_home(g_app.home_path, kStatJobMark, text, "w", why) ==
            settings::ReplaceResult::Done;
 }
 
@@ -78,10 +79,12 @@ bool recover_stat_jobs() {
         const bool done = mark->replace && !sys::file_exists(mark->rest);
         if (!done) {
             const auto before = sys::file_size(mark->target);
+            errno = 0;
             if (!cut_back_stat_target(*mark)) {
+                const int err = errno;
                 ok = false;
                 show_error("The extraction file could not be cut back to its last whole record: " +
-                           mark->target);
+                           mark->target + sys::reason_line(err));
             } else if (before != sys::file_size(mark->target)) {
                 log_note("Unfinished extraction cut back at start-up: " + mark->target);
             }

@@ -25,8 +25,9 @@ struct StatJobMark {
     bool replace = false;
 };
 
-// Writes the mark and syncs it; false when it cannot be written.
-bool write_stat_job_mark(const StatJobMark& mark);
+// Writes the mark and syncs it; false when it cannot be written, and `why`
+// (when given) names the file and the system's reason.
+bool write_stat_job_mark(const StatJobMark& mark, std::string* why = nullptr);
 void remove_stat_job_mark();
 // Cuts the target back to its length before the append, when it is no
 // longer than the append left it; false when the cut failed.

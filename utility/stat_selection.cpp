@@ -1,6 +1,7 @@
 #include "utility/stat_selection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -161,8 +162,9 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
     }
     // What an earlier job left unfinished is undone first.
     if (!recover_stat_jobs()) return false;
+    errno = 0;
     if (!u.stat_file.open(stat_path)) {
-        show_error("Error in Open File");
+        show_open_error(stat_path, errno);
         return false;
     }
     return true;
@@ -335,25 +337,29 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
             mark.target_after += static_cast<std::uint64_t>(record.second);
     }
     if (remove) mark.rest = stat_rest_path(stat_path);
-    if (!write_stat_job_mark(mark)) {
-        show_error("Error in Write File: " + settings::home_file(g_app.home_path, kStatJobMark) +
-                   "\nThe statistical data file was not changed.");
+    std::string why;
+    if (!write_stat_job_mark(mark, &why)) {
+        show_error("Error in Write File: " + why + "\nThe statistical data file was not changed.");
         return false;
     }
     // Anything short of the whole job is undone: the target cut back, the
     // rest file removed.
-    auto fail = [&](const std::string& file) {
+    // `what`: the file that failed and the system's reason.
+    auto fail = [&](const std::string& what) {
         if (!mark.rest.empty()) sys::remove_file(mark.rest);
         if (cut_back_stat_target(mark)) remove_stat_job_mark();
-        show_error("Error in Write File: " + file + "\nThe statistical data file was not changed.");
+        show_error("Error in Write File: " + what + "\nThe statistical data file was not changed.");
         return false;
+    };
+    auto failed_output = [&](const std::string& file, const StatOutput& out) {
+        return fail(file + sys::reason_line(out.error()));
     };
     if (!target.empty()) {
         StatOutput out;
-        if (!out.open(target, "ab")) return fail(target);
+        if (!out.open(target, "ab")) return failed_output(target, out);
         for (const auto& [start, size] : taken) out.copy_from(in, start, size);
         out.flush_to_disk();
-        if (!out.close()) return fail(target);
+        if (!out.close()) return failed_output(target, out);
     }
     if (remove) {
         StatOutput out;
@@ -369,14 +375,14 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
             out.flush_to_disk();
         }
         ok = out.close() && ok;
-        if (!ok) return fail(mark.rest);
+        if (!ok) return failed_output(mark.rest, out);
         mark.replace = true;
-        if (!write_stat_job_mark(mark))
-            return fail(settings::home_file(g_app.home_path, kStatJobMark));
+        if (!write_stat_job_mark(mark, &why)) return fail(why);
         in.close();
         ok = sys::replace_file(mark.rest, stat_path) == 0;
+        const int err = ok ? 0 : errno;
         in.open(stat_path);
-        if (!ok) return fail(mark.rest);
+        if (!ok) return fail(mark.rest + sys::reason_line(err));
     }
     remove_stat_job_mark();
     return true;

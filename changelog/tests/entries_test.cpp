@@ -211,7 +211,8 @@ TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
     EXPECT_FALSE(changelog::write_change_log(kType, 10, "", 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The change log LOG\\V7_LOG.TXT cannot be written.\nNothing was changed.");
+              "The change log LOG\\V7_LOG.TXT cannot be written: C:\\HOME\\LOG\\V7_LOG.TXT\n"
+              "Is a directory\nNothing was changed.");
     EXPECT_FALSE(work_file_left());
 }
 

@@ -151,6 +151,16 @@ TEST_F(LogFileTest, CleanUpThatFailsAtAnyStepLeavesTheOldLogWhole) {
         EXPECT_EQ(log_text(), kLog);
         EXPECT_EQ(boxes.shown().size(), 1u);
     }
+    // A real failure names the file and the system's reason.
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_NEW.TXT"));
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_FALSE(clean_log_data(home(), chosen_day(26, 12, 31)));
+    EXPECT_EQ(log_text(), kLog);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The change log LOG\\V7_LOG.TXT could not be rewritten; it was left as it was.\n"
+              "C:\\HOME\\LOG\\V7_NEW.TXT\nIs a directory");
 }
 
 // A crash after any byte of an append leaves every earlier entry readable,

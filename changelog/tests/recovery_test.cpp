@@ -187,6 +187,26 @@ TEST_F(RecoveryTest, AChangeWaitsUntilTheStartHasEndedTheOneBefore) {
         std::string::npos);
 }
 
+// A mark that cannot be written is named with the system's reason, and no
+// change begins.
+TEST_F(RecoveryTest, AMarkThatCannotBeWrittenIsNamedWithTheReason) {
+    type_crash::crash_close();
+    open_group();
+    ASSERT_TRUE(sys::make_dir(kMark));  // a folder in its place
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    {
+        TypeChange change(ChangeKind::del, {{kType}, {}});
+        EXPECT_FALSE(change.begun());
+    }
+    EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const auto& box : boxes.shown())
+        EXPECT_EQ(box.text, "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " +
+                                kMark + "\nIs a directory\nNothing was changed.");
+    EXPECT_FALSE(sys::file_exists(kMark + ".$$$"));
+}
+
 // What a change added to the LOG copies stays only where an entry names it.
 TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
     ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // an older backup

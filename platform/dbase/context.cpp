@@ -205,16 +205,23 @@ bool remove_interrupted_create(std::string_view name) {
     return sys::remove_file(dbf) == 0;
 }
 
-bool write_whole_file(std::string_view name, std::string_view bytes) {
+std::string failure_reason(const Context& c) {
+    return c.error_reason().empty() ? std::string(describe(c.error_code())) : c.error_reason();
+}
+
+bool write_whole_file(std::string_view name, std::string_view bytes, int* err) {
     const std::filesystem::path native = sys::to_native(name);
     const std::filesystem::path work = detail::work_path(native);
     std::error_code ec;
     std::filesystem::remove(work, ec);
+    detail::take_os_error();
     detail::File f;
-    if (f.create_new(work, false) != detail::OpenResult::ok) return false;
-    const bool written = f.write_at(0, bytes.data(), bytes.size()) && f.sync();
+    bool ok = f.create_new(work, false) == detail::OpenResult::ok;
+    ok = ok && f.write_at(0, bytes.data(), bytes.size()) && f.sync();
     f.close();
-    if (written && detail::replace_file(work, native)) return true;
+    ok = ok && detail::replace_file(work, native);
+    if (ok) return true;
+    if (err) *err = detail::take_os_error();
     std::filesystem::remove(work, ec);
     return false;
 }

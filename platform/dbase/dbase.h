@@ -197,6 +197,10 @@ class Context {
     bool ready_ = true;
 };
 
+// Why the context's last call failed: the system's reason when a file call
+// failed, else the engine's own words for the code.
+std::string failure_reason(const Context& c);
+
 // True for a table file that an interrupted create left behind: an empty
 // file, or a table without records whose production index never came.
 // Nothing is lost by making such a table anew.
@@ -204,8 +208,9 @@ bool left_by_interrupted_create(std::string_view name);
 
 // Small files that must be whole when they are found: written beside their
 // name, flushed, then renamed into place with the folder flushed. False
-// when any step failed (the old file, if any, stays).
-bool write_whole_file(std::string_view name, std::string_view bytes);
+// when any step failed (the old file, if any, stays; `err`, when given,
+// takes the system's error number).
+bool write_whole_file(std::string_view name, std::string_view bytes, int* err = nullptr);
 // Renames a file over another (which may exist) and flushes the folder.
 bool rename_whole_file(std::string_view from, std::string_view to);
 // Removes a file and flushes its folder; true when it is gone (or was not there).

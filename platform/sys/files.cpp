@@ -352,4 +352,8 @@ std::string error_text(int err) {
     return err == 0 ? std::string() : std::string(std::strerror(err));
 }
 
+std::string reason_line(int err) {
+    return err == 0 ? std::string() : "\n" + error_text(err);
+}
+
 }  // namespace sys

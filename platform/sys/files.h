@@ -73,6 +73,9 @@ std::vector<std::string> list_dir(std::string_view path);
 // The system's words for the error number a failed call left ("Permission
 // denied", "No space left on device", "Read-only file system"); empty for 0.
 std::string error_text(int err);
+// The line a box adds under a file's path: "\n" and error_text(err); empty
+// for 0.
+std::string reason_line(int err);
 
 // Whole-file helpers for small files.
 std::optional<std::string> read_all(std::string_view path);  // bytes as stored

@@ -490,8 +490,10 @@ TEST_F(CurveFileTest, FailuresAreReportedAndNothingIsTakenAsZero) {
     ASSERT_EQ(boxes.shown().size(), 4u);
     EXPECT_EQ(boxes.shown()[0].text,
               "-ecl 3, ERROR in read C:\\DATA\\in.txt line 2, the value is not a number !!!");
-    EXPECT_EQ(boxes.shown()[2].text, "-ecl 2, ERROR in open C:\\DATA\\missing.txt !!!");
-    EXPECT_EQ(boxes.shown()[3].text, "-ecl 1, ERROR in write C:\\NOPE\\out.txt !!!");
+    EXPECT_EQ(boxes.shown()[2].text,
+              "-ecl 2, ERROR in open C:\\DATA\\missing.txt !!!\nNo such file or directory");
+    EXPECT_EQ(boxes.shown()[3].text,
+              "-ecl 1, ERROR in write C:\\NOPE\\out.txt !!!\nNo such file or directory");
     EXPECT_TRUE(boxes.done());
 }
 

@@ -105,7 +105,8 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
         BoxScript boxes;
         EXPECT_FALSE(export_one_type_text("ONE", "C:\\NO\\SUCH\\DIR\\V7export.txt", 0, 0));
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Error writing file C:\\NO\\SUCH\\DIR\\V7export.txt");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Error writing file C:\\NO\\SUCH\\DIR\\V7export.txt\nNo such file or directory");
     }
     {
         // A sweep the engine cannot plan is refused, not the end of the program.

@@ -1,6 +1,7 @@
 #include "utility/gui/stat_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "utility/gui/stat_windows.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/select_rules.h"
+#include "utility/stat_io.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
@@ -118,11 +120,11 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
         ask.run_modal();
         if (ask.answer() == 2) return {};
         if (ask.answer() == 0 && !sys::write_all(path, "")) {
-            show_error("Error in Open File");
+            show_open_error(path, errno);
             return {};
         }
     } else if (!sys::write_all(path, "")) {
-        show_error("Error in Open File");
+        show_open_error(path, errno);
         return {};
     }
     return path;
@@ -410,8 +412,9 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     repaint(main);
     if (chosen) {
         const std::string path = open.path();
+        errno = 0;
         if (!u.stat_file.open(path)) {
-            show_error("Error in Open File");
+            show_open_error(path, errno);
         } else {
             int count = 0;
             // A year's file takes minutes: off this thread, stoppable.

@@ -151,6 +151,30 @@ TEST_F(ConvertTest, TheStatisticsFileIsNeverTheTarget) {
     }
 }
 
+// A target that cannot be created or written is named with the system's
+// reason, in the line and the row format alike.
+TEST_F(ConvertTest, ATargetThatCannotBeWrittenIsNamedWithTheReason) {
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "drives/c/V7/FOLDER.txt"));
+    struct Case {
+        const char* target;
+        const char* reason;
+    } cases[] = {{"C:\\NO\\SUCH\\V7DAT.txt", "No such file or directory"},
+                 {"C:\\V7\\FOLDER.txt", "Is a directory"}};
+    FileBuilder f;
+    f.add(full_record("031524101530", 1000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (int format : {0, 1}) {
+            StatInput& in = open(f.str());
+            const std::size_t shown = boxes.shown().size();
+            EXPECT_FALSE(convert_stat_records(in, c.target, format, 0, 0, "TYPE1       "));
+            ASSERT_EQ(boxes.shown().size(), shown + 1);
+            EXPECT_EQ(boxes.shown().back().text,
+                      std::string("Error in Open File\n") + c.target + "\n" + c.reason);
+        }
+    }
+}
+
 // Columns of records of kinds 32 and 31 by curve id; a record of another
 // point count is left out, the records after it still appear.
 TEST_F(ConvertTest, TheRowFormat) {

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_selection.h"
 #include "utility_fixture.h"
@@ -117,6 +119,32 @@ namespace utility_test {
 namespace {
 
 using namespace stat_testing;
+
+// A file the job cannot write is named in its box with the system's reason,
+// and the statistics file keeps every byte.
+TEST_F(ExtractCrash, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string in_the_way;  // a folder where the job writes a file
+        std::string named;
+    } cases[] = {
+        {"the mark", "C:\\V7\\V7M_JOB.TXT~", sys::to_native("C:\\V7\\V7M_JOB.TXT").string()},
+        {"the target", kTarget, kTarget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::make_dirs(c.in_the_way));
+        StatInput& in = open(source);
+        const std::size_t shown = boxes.shown().size();
+        EXPECT_FALSE(move_stat_records(in, kStat, {f.records[0]}, kTarget, true));
+        ASSERT_EQ(boxes.shown().size(), shown + 1);
+        EXPECT_EQ(boxes.shown().back().text,
+                  "Error in Write File: " + c.named +
+                      "\nIs a directory\nThe statistical data file was not changed.");
+        EXPECT_EQ(read(kStat), source);
+        std::filesystem::remove(sys::to_native(c.in_the_way));
+    }
+}
 
 // What a crash left is put right at the next start and said in the change
 // log: an append cut back unless the job had put its rest file in place, a
