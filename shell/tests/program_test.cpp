@@ -62,7 +62,7 @@ key Escape
 # Pw. mgr.: no master code yet
 menu 33130
 wait "Create Pass Word Code"
-click 2068
+click ids::psw_create::kCancel
 )" + main_window() + R"(
 # Hw. mgr. > Hardware Config
 menu 33140
@@ -115,7 +115,7 @@ menu 33142
 wait "Divuva Devaruv"
 key Enter
 wait "Hw Soft Calibration & Test Menu "
-click 33614
+click ids::hw_calibration::kCancel
 )" + main_window() + R"(
 key Ctrl+D
 wait "Dbase Manager"

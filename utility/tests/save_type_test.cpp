@@ -21,6 +21,7 @@
 #include "platform/ui/testing/driver.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows3_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "typedb/table_steps.h"
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/stat_driver.h"
@@ -475,10 +476,11 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
     });
     step("Statistical Data - Select Menu",
          [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
-    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
-    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1242); });
-    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1251); });
-    step("Utility - Select Limit & Background", [](ui::Dialog& d) { t::click(d, 1468); });
+    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
+    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, ids::ask_channel::kChannelA); });
+    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, ids::auto_step::kManual); });
+    step("Utility - Select Limit & Background",
+         [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
     drv.next([](t::Modal& m) {
         ui::Frame& fr = *m.frame();
         for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
