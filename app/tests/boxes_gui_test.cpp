@@ -140,7 +140,7 @@ TEST_F(GuiBoxes, FatalErrorOkEndsTheProgramWithCodeOne) {
             install_gui_boxes();
             set_fatal_exit([](int code) { std::exit(code); });  // as the entry point does
             t::Driver drv;
-            drv.answer(919, "Error");
+            drv.answer(ids::error_box::kOk, "Error");
             show_fatal_error("-run 1, ERROR in read V7SETUP.xxx file !!!");
             std::fprintf(stderr, "returned\n");
         },
