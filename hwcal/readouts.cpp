@@ -191,7 +191,8 @@ void impedance_readout_worker() {
             std::lock_guard lock(g_hwcal.impedance_readout_lock);
             std::snprintf(g_hwcal.impedance_readout_text[channel], kReadoutTextSize, "%s",
                           text.c_str());
-            show(channel == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B, text.c_str());
+            show(channel == 0 ? ids::hw_calibration::kImpedanceA : ids::hw_calibration::kImpedanceB,
+                 text.c_str());
         }
         if (stop_seen(g_hwcal.impedance_readout_stop)) break;
     }
@@ -232,7 +233,8 @@ void re_readout_worker() {
             std::lock_guard lock(g_hwcal.re_readout_lock);
             if (field == 0 || field == 1) {
                 std::snprintf(g_hwcal.re_readout_text[field], kReadoutTextSize, "%s", text.c_str());
-                show(field == 0 ? IDC_CAL_RE_20 : IDC_CAL_RE_2, text.c_str());
+                show(field == 0 ? ids::hw_calibration::kRe20 : ids::hw_calibration::kRe2,
+                     text.c_str());
             }
         }
         pause_ms(300);

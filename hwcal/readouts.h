@@ -16,9 +16,7 @@
 #include <string>
 #include <thread>
 
-// The readout fields: impedance of channel A and B, Re with 20 ohm and 2 ohm.
-inline constexpr int IDC_CAL_IMPEDANCE_A = 33608, IDC_CAL_IMPEDANCE_B = 33611;
-inline constexpr int IDC_CAL_RE_20 = 33601, IDC_CAL_RE_2 = 33604;
+#include "resources/hw_calibration_ids.h"
 
 // Shows `text` in the dialog field `control`; called on the worker's thread
 // under the readout's lock, so it must hand the text over and return.

@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the dialogs in modes4.rc, a namespace a dialog.
+// Control ids of the dialogs in modes4.rc and its toolbars, a namespace each.
 
 // "Thiele & Small Input": the free-air method.
 namespace ids::ts_free_air {
@@ -38,3 +38,13 @@ inline constexpr int kOk = 2104;
 inline constexpr int kCancel = 2105;
 inline constexpr int kDefault = 2106;
 }  // namespace ids::ts_volume
+
+// The Thiele & Small window's toolbar.
+namespace ids::thiele_small_toolbar {
+inline constexpr int kToolbar[3] = {511, 604, 605};
+}  // namespace ids::thiele_small_toolbar
+
+// The spectrum window's toolbar.
+namespace ids::spectrum_toolbar {
+inline constexpr int kToolbar[3] = {835, 2263, 2281};
+}  // namespace ids::spectrum_toolbar

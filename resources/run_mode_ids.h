@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the dialogs in run_mode.rc, a namespace a dialog.
+// Control ids of the dialogs in run_mode.rc and its toolbars, a namespace each.
 
 // "Warning": statistics stored for another type.
 namespace ids::run_ask_stat {
@@ -19,3 +19,8 @@ inline constexpr int kOk = 1858;
 inline constexpr int kCancel = 1859;
 inline constexpr int kDefault = 1861;
 }  // namespace ids::number
+
+// The Run Mode window's toolbar.
+namespace ids::run_mode_toolbar {
+inline constexpr int kToolbar[3] = {2587, 2580, 2586};
+}  // namespace ids::run_mode_toolbar

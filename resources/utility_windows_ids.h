@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the dialogs in utility_windows.rc, a namespace a dialog.
+// Control ids of the dialogs in utility_windows.rc and its toolbars, a namespace each.
 
 // "Utility - Record Select"
 namespace ids::ask_stat {
@@ -92,3 +92,13 @@ inline constexpr int kDialog[3] = {3950, 3951, 3952};
 inline constexpr int kText = 1335;
 inline constexpr int kStop = 2;
 }  // namespace ids::stat_work
+
+// "Utility functions": the test results window's toolbar.
+namespace ids::utility_toolbar {
+inline constexpr int kToolbar[3] = {452, 945, 946};
+}  // namespace ids::utility_toolbar
+
+// "Utility - Process Statistical Data": its toolbar.
+namespace ids::process_stat_toolbar {
+inline constexpr int kToolbar[3] = {2460, 2462, 2466};
+}  // namespace ids::process_stat_toolbar

@@ -1,4 +1,6 @@
 #include "setupeditor/choosers.h"
+#include "app/dialog_resource.h"
+#include "resources/setup_store_ids.h"
 
 #include "app/app_state.h"
 #include "typedb/globals.h"
@@ -6,16 +8,22 @@
 namespace {
 
 constexpr ChooserButton kInclude[] = {
-    {1424, CHOOSE_A},      {1425, CHOOSE_B},      {1426, CHOOSE_C},  {1427, CHOOSE_D},
-    {1429, CHOOSE_SECOND}, {1430, CHOOSE_THIRD},  {1432, CHOOSE_C2}, {1810, CHOOSE_PHASE},
-    {1811, CHOOSE_THD},    {2081, CHOOSE_NOISE},  {1433, CHOOSE_BL}, {2484, CHOOSE_R23},
-    {1428, CHOOSE_ALL},    {1431, CHOOSE_CANCEL},
+    {ids::include_limits::kChannelA, CHOOSE_A},    {ids::include_limits::kChannelB, CHOOSE_B},
+    {ids::include_limits::kChannelC, CHOOSE_C},    {ids::include_limits::kChannelD, CHOOSE_D},
+    {ids::include_limits::kSecond, CHOOSE_SECOND}, {ids::include_limits::kThird, CHOOSE_THIRD},
+    {ids::include_limits::kC2, CHOOSE_C2},         {ids::include_limits::kPhase, CHOOSE_PHASE},
+    {ids::include_limits::kThd, CHOOSE_THD},       {ids::include_limits::kNoise, CHOOSE_NOISE},
+    {ids::include_limits::kBl, CHOOSE_BL},         {ids::include_limits::kR23, CHOOSE_R23},
+    {ids::include_limits::kAll, CHOOSE_ALL},       {ids::include_limits::kCancel, CHOOSE_CANCEL},
 };
 constexpr ChooserButton kReset[] = {
-    {1815, CHOOSE_A},      {2083, CHOOSE_B},      {1816, CHOOSE_C},  {1817, CHOOSE_D},
-    {1818, CHOOSE_SECOND}, {1821, CHOOSE_THIRD},  {1819, CHOOSE_C2}, {1820, CHOOSE_PHASE},
-    {1823, CHOOSE_THD},    {1824, CHOOSE_NOISE},  {1049, CHOOSE_BL}, {37663, CHOOSE_R23},
-    {2082, CHOOSE_ALL},    {1822, CHOOSE_CANCEL},
+    {ids::reset_limits::kChannelA, CHOOSE_A},    {ids::reset_limits::kChannelB, CHOOSE_B},
+    {ids::reset_limits::kChannelC, CHOOSE_C},    {ids::reset_limits::kChannelD, CHOOSE_D},
+    {ids::reset_limits::kSecond, CHOOSE_SECOND}, {ids::reset_limits::kThird, CHOOSE_THIRD},
+    {ids::reset_limits::kC2, CHOOSE_C2},         {ids::reset_limits::kPhase, CHOOSE_PHASE},
+    {ids::reset_limits::kThd, CHOOSE_THD},       {ids::reset_limits::kNoise, CHOOSE_NOISE},
+    {ids::reset_limits::kBl, CHOOSE_BL},         {ids::reset_limits::kR23, CHOOSE_R23},
+    {ids::reset_limits::kAll, CHOOSE_ALL},       {ids::reset_limits::kCancel, CHOOSE_CANCEL},
 };
 
 }  // namespace
@@ -28,10 +36,10 @@ std::span<const ChooserButton> reset_chooser_buttons() {
 }
 
 int include_chooser_resource() {
-    return dialog_resource(2476, 2477, 2478);
+    return dialog_resource(ids::include_limits::kDialog);
 }
 int reset_chooser_resource() {
-    return dialog_resource(2516, 2518, 2483);
+    return dialog_resource(ids::reset_limits::kDialog);
 }
 
 bool chooser_code_enabled(ChooserCode code) {

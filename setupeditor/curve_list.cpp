@@ -1,4 +1,5 @@
 #include "setupeditor/curve_list.h"
+#include "app/dialog_resource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
-using namespace curve_list_ids;
+using namespace ids::curve_list;
 
 namespace {
 
@@ -237,7 +238,7 @@ std::string safe_name_part(const char* name) {
 }  // namespace
 
 int curve_list_resource() {
-    return dialog_resource(540, 923, 924);
+    return dialog_resource(ids::curve_list::kDialog);
 }
 
 bool parse_decimal(std::string_view text, double& x) {

@@ -6,17 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "resources/modes2_ids.h"
 #include "setupeditor/controls.h"
 
 namespace ui {
 class Window;
 }
-
-namespace curve_list_ids {
-inline constexpr int kFrequency = 873, kValue = 875, kList = 2145, kUnit = 2143, kTitle = 2153,
-                     kSlope = 2152, kEnter = 2146, kDelete = 2147, kResetAll = 2151, kLoad = 2148,
-                     kReplace = 2150, kReadFile = 1050, kWriteFile = 1057, kDefault = 2149;
-}  // namespace curve_list_ids
 
 int curve_list_resource();
 

@@ -1,4 +1,5 @@
 #include "setupeditor/group_bounds.h"
+#include "app/dialog_resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ bool set(std::int16_t v) {
 }  // namespace
 
 int group_dialog_resource() {
-    return dialog_resource(285, 52, 53);
+    return dialog_resource(ids::group_bounds::kDialog);
 }
 
 GroupPair group_pair(int group) {
@@ -132,17 +133,17 @@ std::string filter_bound_text(std::string_view text) {
 
 void show_group_bounds(DialogControls& c, const GroupBounds& g) {
     for (int i = 0; i < 30; ++i)
-        c.set_text(group_ids::kBoundEdits[i], format_group_limit(g.bounds[i]));
+        c.set_text(ids::group_bounds::kBoundEdits[i], format_group_limit(g.bounds[i]));
 }
 
 void filter_group_edit(DialogControls& c, int index) {
-    const int id = group_ids::kBoundEdits[index];
+    const int id = ids::group_bounds::kBoundEdits[index];
     const std::string text = c.text(id);
     const std::string kept = filter_bound_text(text);
     if (kept != text) c.set_text(id, kept);
 }
 
 void commit_group_edit(DialogControls& c, GroupBounds& g, int index) {
-    const int id = group_ids::kBoundEdits[index];
+    const int id = ids::group_bounds::kBoundEdits[index];
     c.set_text(id, g.commit(index, c.text(id)));
 }

@@ -9,15 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "resources/setup_store_ids.h"
 #include "setupeditor/controls.h"
-
-namespace group_ids {
-// The edit of each bound, by index (TOL_1 .. TOL_30).
-inline constexpr std::array<int, 30> kBoundEdits = {
-    1495, 1494, 1493, 1488, 1487, 1486, 1485, 1498, 1497, 1496, 1492, 1491, 1490, 1489, 1280,
-    1606, 1607, 1608, 1609, 1610, 1611, 1403, 1612, 1613, 1398, 1399, 1400, 1401, 1402, 1404};
-inline constexpr int kOk = 1500, kCancel = 1501, kReset = 1499;
-}  // namespace group_ids
 
 int group_dialog_resource();
 

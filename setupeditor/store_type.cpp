@@ -5,6 +5,7 @@
 // fails, or a crash, leaves the type as it was before the change.
 
 #include "setupeditor/store_type.h"
+#include "app/dialog_resource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +37,8 @@
 
 namespace {
 
-using namespace store_ids;
+using namespace ids::save_file;
+using namespace ids::delete_parameters;
 
 constexpr int kPoints = 500;
 constexpr int kReasonSave = 0, kReasonMaster = 2, kReasonBestFit = 3, kReasonDelete = 10,
@@ -202,10 +204,10 @@ void report_delete(std::int16_t result) {
 }  // namespace
 
 int save_dialog_resource() {
-    return dialog_resource(214, 670, 671);
+    return dialog_resource(ids::save_file::kDialog);
 }
 int delete_dialog_resource() {
-    return dialog_resource(216, 922, 25);
+    return dialog_resource(ids::delete_parameters::kDialog);
 }
 
 void take_measured_smoothing() {

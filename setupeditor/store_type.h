@@ -5,28 +5,12 @@
 
 #include <cstdint>
 
+#include "resources/setup_store_ids.h"
 #include "setupeditor/controls.h"
 
 namespace ui {
 class Window;
 }
-
-namespace store_ids {
-// "Save File".
-inline constexpr int kSaveReference = 1131;
-inline constexpr int kSaveCompensation = 1129;
-inline constexpr int kSaveMaster = 1130;
-inline constexpr int kSaveBestFit = 1182;
-inline constexpr int kQuitSave = 1132;
-// "Delete Parameters".
-inline constexpr int kDeleteType = 1133;
-inline constexpr int kDeleteCompensation = 1134;
-inline constexpr int kDeleteOutCompress = 1135;
-inline constexpr int kDeleteMaster = 1136;
-inline constexpr int kDeleteMasterComp = 1137;
-inline constexpr int kDeleteBestFit = 1188;
-inline constexpr int kQuitDelete = 1138;
-}  // namespace store_ids
 
 int save_dialog_resource();
 int delete_dialog_resource();

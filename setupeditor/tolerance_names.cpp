@@ -1,4 +1,5 @@
 #include "setupeditor/tolerance_names.h"
+#include "app/dialog_resource.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,10 +16,10 @@ constexpr std::size_t kNameLength = 12;
 }  // namespace
 
 int tolerance_load_resource() {
-    return dialog_resource(184, 59, 705);
+    return dialog_resource(ids::tolerance_load::kDialog);
 }
 int tolerance_save_resource() {
-    return dialog_resource(186, 706, 707);
+    return dialog_resource(ids::tolerance_save::kDialog);
 }
 
 std::vector<std::string> stored_tolerance_names(dbase::Table* table) {
@@ -40,9 +41,9 @@ void list_tolerance_names(DialogControls& c, int list_id) {
 }
 
 std::string chosen_tolerance_name(const DialogControls& c) {
-    const int row = c.selection(tolerance_ids::kLoadList);
+    const int row = c.selection(ids::tolerance_load::kLoadList);
     if (row < 0) return {};
-    std::string name = c.row_text(tolerance_ids::kLoadList, row);
+    std::string name = c.row_text(ids::tolerance_load::kLoadList, row);
     return name.size() == kNameLength ? name : std::string();
 }
 
@@ -56,11 +57,11 @@ std::string filtered_tolerance_name(std::string_view text) {
 }
 
 std::string tolerance_name_to_save(const DialogControls& c) {
-    std::string name = c.text(tolerance_ids::kSaveName).substr(0, kNameLength);
+    std::string name = c.text(ids::tolerance_save::kSaveName).substr(0, kNameLength);
     if (name.empty()) return {};
     name.resize(kNameLength, ' ');
-    for (int row = 0; row < c.row_count(tolerance_ids::kSaveList); ++row) {
-        if (c.row_text(tolerance_ids::kSaveList, row) != name) continue;
+    for (int row = 0; row < c.row_count(ids::tolerance_save::kSaveList); ++row) {
+        if (c.row_text(ids::tolerance_save::kSaveList, row) != name) continue;
         if (ask_yes_no(
                 "Tolerance Curve " + name + " is already stored.\nDo you want to overwrite it ?",
                 "Save / List Tolerance Curve") != 0)

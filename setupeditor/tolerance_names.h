@@ -7,17 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/setup_store_ids.h"
 #include "setupeditor/controls.h"
 
 namespace dbase {
 class Table;
 }
-
-namespace tolerance_ids {
-inline constexpr int kLoadList = 1121;
-inline constexpr int kSaveName = 1123;
-inline constexpr int kSaveList = 1124;
-}  // namespace tolerance_ids
 
 int tolerance_load_resource();
 int tolerance_save_resource();

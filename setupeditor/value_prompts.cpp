@@ -1,4 +1,5 @@
 #include "setupeditor/value_prompts.h"
+#include "app/dialog_resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,11 @@
 
 namespace {
 
-using namespace prompt_ids;
+using namespace ids::ave_limit;
+using namespace ids::f_limit;
+using namespace ids::q_limit;
+using namespace ids::move_data;
+using namespace ids::new_value;
 
 constexpr std::string_view kDigitsPoint = "0123456789.";
 constexpr std::string_view kSignedDigits = "0123456789-.";
@@ -60,19 +65,19 @@ int move_channel() {
 }  // namespace
 
 int ave_limit_resource() {
-    return dialog_resource(476, 720, 721);
+    return dialog_resource(ids::ave_limit::kDialog);
 }
 int f_limit_resource() {
-    return dialog_resource(223, 62, 711);
+    return dialog_resource(ids::f_limit::kDialog);
 }
 int q_limit_resource() {
-    return dialog_resource(192, 712, 713);
+    return dialog_resource(ids::q_limit::kDialog);
 }
 int move_data_resource() {
-    return dialog_resource(276, 716, 717);
+    return dialog_resource(ids::move_data::kDialog);
 }
 int new_value_resource() {
-    return dialog_resource(199, 718, 719);
+    return dialog_resource(ids::new_value::kDialog);
 }
 
 double leading_number(std::string_view text) {

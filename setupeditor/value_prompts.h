@@ -8,22 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "resources/modes5_ids.h"
+#include "resources/setup_store_ids.h"
 #include "setupeditor/controls.h"
 #include "setupeditor/gain_step.h"
-
-namespace prompt_ids {
-// "Set F-Ave test limit".
-inline constexpr int kAveUpper = 1573, kAveLower = 1574, kAveStatus = 1579, kAveOk = 1575,
-                     kAveReset = 1572;
-// "Set F test limit".
-inline constexpr int kFHigh = 1194, kFLow = 1195;
-// "Set Q test parameters".
-inline constexpr int kQMethods = 1197, kQRe = 1198, kQHigh = 1126, kQLow = 1127;
-// "Move Data ".
-inline constexpr int kMove = 1423;
-// "New Scale - Gain".
-inline constexpr int kNewValue = 32883;
-}  // namespace prompt_ids
 
 int ave_limit_resource();
 int f_limit_resource();

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
@@ -139,7 +140,7 @@ TEST_F(GuiBoxes, FatalErrorOkEndsTheProgramWithCodeOne) {
             install_gui_boxes();
             set_fatal_exit([](int code) { std::exit(code); });  // as the entry point does
             t::Driver drv;
-            drv.answer(919, "Error");
+            drv.answer(ids::error_box::kOk, "Error");
             show_fatal_error("-run 1, ERROR in read V7SETUP.xxx file !!!");
             std::fprintf(stderr, "returned\n");
         },
@@ -188,10 +189,10 @@ TEST_F(GuiBoxes, PlainMessageBoxes) {
 
 TEST_F(GuiBoxes, InfoBoxIsAModelessNoteThatCanComeBack) {
     g_app.dialog_variant = 1;
-    InfoBox note(dialog_resource(271, 58, 649));
+    InfoBox note(dialog_resource(ids::message::kDialog));
     note.set_message("\nPlease wait - working");
-    EXPECT_FALSE(note.CreateModeless(271));  // not the id it was made from
-    ASSERT_TRUE(note.CreateModeless(58));
+    EXPECT_FALSE(note.CreateModeless(ids::message::kDialog[0]));  // not the id it was made from
+    ASSERT_TRUE(note.CreateModeless(ids::message::kDialog[1]));
     EXPECT_TRUE(note.is_visible());
     EXPECT_EQ(note.text(), "Message");
     EXPECT_EQ(note.item_text(ids::message::kText), "\nPlease wait - working");
@@ -199,17 +200,17 @@ TEST_F(GuiBoxes, InfoBoxIsAModelessNoteThatCanComeBack) {
     EXPECT_FALSE(note.is_visible());
     note.DestroyWindow();
     note.set_message("\nSorting data");
-    ASSERT_TRUE(note.CreateModeless(58));
+    ASSERT_TRUE(note.CreateModeless(ids::message::kDialog[1]));
     EXPECT_EQ(note.item_text(ids::message::kText), "\nSorting data");
     note.DestroyWindow();
     EXPECT_FALSE(note.is_visible());
 }
 
 TEST_F(GuiBoxes, InfoBox1ShowsTypeFileAndProgress) {
-    InfoBox1 box(272);
+    InfoBox1 box(ids::convert_progress::kDialog[0]);
     box.type_text = "TYPE-1";
     box.output_file = "C:\\V7\\V7DAT.txt";
-    ASSERT_TRUE(box.CreateModeless(272));
+    ASSERT_TRUE(box.CreateModeless(ids::convert_progress::kDialog[0]));
     EXPECT_EQ(box.text(), "Convert Utility");
     EXPECT_EQ(box.item_text(ids::convert_progress::kType), "TYPE-1");
     EXPECT_EQ(box.item_text(ids::convert_progress::kOutputFile), "C:\\V7\\V7DAT.txt");

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dialog_resource.h"
 #include "changelog/clean_up.h"
 #include "changelog/entry.h"
 #include "platform/sys/files.h"
@@ -18,10 +19,11 @@ namespace changelog {
 
 namespace {
 
-const int kBoxes[3] = {IDC_CLEAN_YEAR, IDC_CLEAN_MONTH, IDC_CLEAN_DATE};
+const int kBoxes[3] = {ids::log_clean_up::kYear, ids::log_clean_up::kMonth,
+                       ids::log_clean_up::kDate};
 
 int box_index(int id) {
-    return id == IDC_CLEAN_YEAR ? 0 : id == IDC_CLEAN_MONTH ? 1 : 2;
+    return id == ids::log_clean_up::kYear ? 0 : id == ids::log_clean_up::kMonth ? 1 : 2;
 }
 
 std::string two_digits(int v) {
@@ -31,8 +33,7 @@ std::string two_digits(int v) {
 }  // namespace
 
 LogCleanDate::LogCleanDate(ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_LOG_CLEAN_UP[0], IDD_LOG_CLEAN_UP[1], IDD_LOG_CLEAN_UP[2]),
-                 owner) {
+    : ui::Dialog(dialog_resource(ids::log_clean_up::kDialog), owner) {
     const int ranges[3][2] = {{0, 50}, {1, 12}, {1, 31}};
     for (int i = 0; i < 3; ++i) {
         const int box = kBoxes[i];
@@ -44,28 +45,28 @@ LogCleanDate::LogCleanDate(ui::Window* owner)
         on(box, ui::Notify::Changed, [this, box] { edit_update(box); });
         on(box, ui::Notify::KillFocus, [this, box, low, high] { kill_focus(box, low, high, low); });
     }
-    on(IDC_CLEAN_CLEAN, ui::Notify::Clicked, [this] { on_clean(); });
-    on(IDC_CLEAN_CANCEL, ui::Notify::Clicked, [this] {
+    on(ids::log_clean_up::kClean, ui::Notify::Clicked, [this] { on_clean(); });
+    on(ids::log_clean_up::kCancel, ui::Notify::Clicked, [this] {
         nothing_cleaned_ = 1;
         end_dialog(ui::IDCANCEL);
     });
 }
 
 bool LogCleanDate::on_init() {
-    for (int y = 0; y <= 50; ++y) add_string(IDC_CLEAN_YEAR, two_digits(y));
-    for (int m = 1; m <= 12; ++m) add_string(IDC_CLEAN_MONTH, two_digits(m));
-    for (int d = 1; d <= 31; ++d) add_string(IDC_CLEAN_DATE, two_digits(d));
+    for (int y = 0; y <= 50; ++y) add_string(ids::log_clean_up::kYear, two_digits(y));
+    for (int m = 1; m <= 12; ++m) add_string(ids::log_clean_up::kMonth, two_digits(m));
+    for (int d = 1; d <= 31; ++d) add_string(ids::log_clean_up::kDate, two_digits(d));
     for (int box : kBoxes) limit_text(box, 2);
     nothing_cleaned_ = 1;
     for (int& l : lengths_) l = 0;
-    enable_item(IDC_CLEAN_CLEAN, false);
+    enable_item(ids::log_clean_up::kClean, false);
     return true;
 }
 
 void LogCleanDate::record_length(int box, int length) {
     lengths_[box_index(box)] = length;
     if (lengths_[0] == 2 && lengths_[1] == 2 && lengths_[2] == 2)
-        enable_item(IDC_CLEAN_CLEAN, true);
+        enable_item(ids::log_clean_up::kClean, true);
 }
 
 void LogCleanDate::edit_update(int box) {
@@ -115,14 +116,15 @@ void LogCleanDate::on_clean() {
 }
 
 TreeList::TreeList(ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_LOG_MANAGER[0], IDD_LOG_MANAGER[1], IDD_LOG_MANAGER[2]),
-                 owner) {
-    on(IDC_LOG_TREE, ui::Notify::SelChange, [this] { on_sel_changed(); });
-    on_scroll(IDC_LOG_VSCROLL, [this](Scroll a, int thumb) { on_bar_scroll(true, a, thumb); });
-    on_scroll(IDC_LOG_HSCROLL, [this](Scroll a, int thumb) { on_bar_scroll(false, a, thumb); });
-    on(IDC_LOG_CLEAN_UP, ui::Notify::Clicked, [this] { on_clean_up(); });
-    on(IDC_LOG_RESTORE, ui::Notify::Clicked, [this] { on_restore(); });
-    on(IDC_LOG_EXIT, ui::Notify::Clicked, [this] { on_exit(); });
+    : ui::Dialog(dialog_resource(ids::log_manager::kDialog), owner) {
+    on(ids::log_manager::kTree, ui::Notify::SelChange, [this] { on_sel_changed(); });
+    on_scroll(ids::log_manager::kVScroll,
+              [this](Scroll a, int thumb) { on_bar_scroll(true, a, thumb); });
+    on_scroll(ids::log_manager::kHScroll,
+              [this](Scroll a, int thumb) { on_bar_scroll(false, a, thumb); });
+    on(ids::log_manager::kCleanUp, ui::Notify::Clicked, [this] { on_clean_up(); });
+    on(ids::log_manager::kRestore, ui::Notify::Clicked, [this] { on_restore(); });
+    on(ids::log_manager::kExit, ui::Notify::Clicked, [this] { on_exit(); });
 }
 
 bool TreeList::on_init() {
@@ -130,39 +132,42 @@ bool TreeList::on_init() {
         end_dialog(ui::IDCANCEL);
         return true;
     }
-    set_item_text(IDC_LOG_TEXT, "");
-    enable_item(IDC_LOG_RESTORE, false);
+    set_item_text(ids::log_manager::kText, "");
+    enable_item(ids::log_manager::kRestore, false);
     return true;
 }
 
 bool TreeList::build_tree() {
     tree_ready_ = 0;
-    tree_delete_all(IDC_LOG_TREE);
+    tree_delete_all(ids::log_manager::kTree);
     LogTree tree;
     std::string caption;
     const bool read = build_log_tree(g_app.home_path, tree, caption);
     set_text(caption);
     if (!read) return false;
-    const int setup_root = setup_list == 1 ? tree_insert(IDC_LOG_TREE, 0, kSetupRoot, true) : 0;
-    const int global_root = global_list == 1 ? tree_insert(IDC_LOG_TREE, 0, kGlobalRoot, true) : 0;
+    const int setup_root =
+        setup_list == 1 ? tree_insert(ids::log_manager::kTree, 0, kSetupRoot, true) : 0;
+    const int global_root =
+        global_list == 1 ? tree_insert(ids::log_manager::kTree, 0, kGlobalRoot, true) : 0;
     if (global_root) {
         for (const std::string& label : tree.global_dates)
-            tree_insert(IDC_LOG_TREE, global_root, label);
+            tree_insert(ids::log_manager::kTree, global_root, label);
     }
     if (setup_root) {
         for (const LogTree::Type& type : tree.types) {
-            const int item = tree_insert(IDC_LOG_TREE, setup_root, type.name);
-            for (const std::string& label : type.dates) tree_insert(IDC_LOG_TREE, item, label);
+            const int item = tree_insert(ids::log_manager::kTree, setup_root, type.name);
+            for (const std::string& label : type.dates)
+                tree_insert(ids::log_manager::kTree, item, label);
         }
     }
-    tree_expand(IDC_LOG_TREE, setup_root, false);
-    tree_expand(IDC_LOG_TREE, global_root, false);
+    tree_expand(ids::log_manager::kTree, setup_root, false);
+    tree_expand(ids::log_manager::kTree, global_root, false);
     tree_ready_ = 1;
-    for (int bar : {IDC_LOG_VSCROLL, IDC_LOG_HSCROLL}) {
+    for (int bar : {ids::log_manager::kVScroll, ids::log_manager::kHScroll}) {
         set_scroll_range(bar, 0, 100);
         set_scroll_page(bar, 101);
     }
-    if (QWidget* pane = control(IDC_LOG_TEXT)) {
+    if (QWidget* pane = control(ids::log_manager::kText)) {
         visible_lines_ = pane->height() / 14;
         visible_columns_ = pane->width() / 7;
     }
@@ -175,15 +180,16 @@ void TreeList::rebuild() {
         end_dialog(ui::IDCANCEL);
         return;
     }
-    set_item_text(IDC_LOG_TEXT, "");
+    set_item_text(ids::log_manager::kText, "");
 }
 
 void TreeList::on_sel_changed() {
     if (tree_ready_ != 1) return;
-    const int item = tree_selection(IDC_LOG_TREE);
-    if (item == 0 || !tree_children(IDC_LOG_TREE, item).empty()) return;
-    selected_label_ = tree_item_text(IDC_LOG_TREE, item);
-    const std::string parent = tree_item_text(IDC_LOG_TREE, tree_parent(IDC_LOG_TREE, item));
+    const int item = tree_selection(ids::log_manager::kTree);
+    if (item == 0 || !tree_children(ids::log_manager::kTree, item).empty()) return;
+    selected_label_ = tree_item_text(ids::log_manager::kTree, item);
+    const std::string parent =
+        tree_item_text(ids::log_manager::kTree, tree_parent(ids::log_manager::kTree, item));
     selected_name_ = parent == kGlobalRoot ? std::string(kGlobalName) : parent;
     show_entry();
 }
@@ -194,16 +200,18 @@ void TreeList::show_entry() {
         remembered_name_ = entry.name;
         remembered_backup_ = entry.backup;
     }
-    enable_item(IDC_LOG_RESTORE, !remembered_backup_.empty());
+    enable_item(ids::log_manager::kRestore, !remembered_backup_.empty());
     total_lines_ = count_lines(entry_text_);
     widest_line_ = widest_line(entry_text_);
-    set_scroll_page(IDC_LOG_VSCROLL, changelog::scroll_page(visible_lines_, total_lines_));
-    set_scroll_page(IDC_LOG_HSCROLL, changelog::scroll_page(visible_columns_, widest_line_));
-    set_item_text(IDC_LOG_TEXT, shown_text(entry_text_, line_offset_, column_offset_));
+    set_scroll_page(ids::log_manager::kVScroll,
+                    changelog::scroll_page(visible_lines_, total_lines_));
+    set_scroll_page(ids::log_manager::kHScroll,
+                    changelog::scroll_page(visible_columns_, widest_line_));
+    set_item_text(ids::log_manager::kText, shown_text(entry_text_, line_offset_, column_offset_));
 }
 
 void TreeList::on_bar_scroll(bool vertical, ui::Dialog::Scroll action, int thumb) {
-    const int bar = vertical ? IDC_LOG_VSCROLL : IDC_LOG_HSCROLL;
+    const int bar = vertical ? ids::log_manager::kVScroll : ids::log_manager::kHScroll;
     const ScrollCode code = action == Scroll::LineBack      ? ScrollCode::line_back
                             : action == Scroll::LineForward ? ScrollCode::line_forward
                             : action == Scroll::Thumb       ? ScrollCode::thumb

@@ -6,23 +6,9 @@
 
 #include "changelog/log_manager.h"
 #include "platform/ui/dialog.h"
+#include "resources/log_manager_ids.h"
 
 namespace changelog {
-
-inline constexpr int IDD_LOG_MANAGER[3] = {512, 658, 659};  // by dialog variant
-inline constexpr int IDD_LOG_CLEAN_UP[3] = {104, 656, 657};
-inline constexpr int IDC_LOG_TREE = 2053;
-inline constexpr int IDC_LOG_TEXT = 2054;
-inline constexpr int IDC_LOG_VSCROLL = 2055;
-inline constexpr int IDC_LOG_HSCROLL = 2056;
-inline constexpr int IDC_LOG_EXIT = 1505;
-inline constexpr int IDC_LOG_CLEAN_UP = 2060;
-inline constexpr int IDC_LOG_RESTORE = 2062;
-inline constexpr int IDC_CLEAN_YEAR = 1636;
-inline constexpr int IDC_CLEAN_MONTH = 1637;
-inline constexpr int IDC_CLEAN_DATE = 1638;
-inline constexpr int IDC_CLEAN_CLEAN = 2061;
-inline constexpr int IDC_CLEAN_CANCEL = 1634;
 
 class LogCleanDate : public ui::Dialog {
   public:

@@ -19,8 +19,8 @@ class LogManagerDialog : public GrantedEntryTest {
     // The texts of an item's children (0: the roots).
     static std::vector<std::string> children(ui::Dialog& d, int item) {
         std::vector<std::string> out;
-        for (int child : d.tree_children(IDC_LOG_TREE, item))
-            out.push_back(d.tree_item_text(IDC_LOG_TREE, child));
+        for (int child : d.tree_children(ids::log_manager::kTree, item))
+            out.push_back(d.tree_item_text(ids::log_manager::kTree, child));
         return out;
     }
     // The item reached by following texts from the roots.
@@ -28,8 +28,8 @@ class LogManagerDialog : public GrantedEntryTest {
         int at = 0;
         for (const std::string& text : path) {
             int found = 0;
-            for (int child : d.tree_children(IDC_LOG_TREE, at)) {
-                if (d.tree_item_text(IDC_LOG_TREE, child) == text) found = child;
+            for (int child : d.tree_children(ids::log_manager::kTree, at)) {
+                if (d.tree_item_text(ids::log_manager::kTree, child) == text) found = child;
             }
             if (!found) return 0;
             at = found;
@@ -55,32 +55,32 @@ TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
         EXPECT_EQ(children(d, 0), (std::vector<std::string>{"Global Changes", "Setup Changes"}));
         EXPECT_EQ(children(d, item(d, {"Setup Changes"})),
                   (std::vector<std::string>{"SPEAKER     ", "OTHER       "}));
-        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
+        EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
 
-        d.tree_select(IDC_LOG_TREE,
+        d.tree_select(ids::log_manager::kTree,
                       item(d, {"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"}));
-        EXPECT_TRUE(d.is_item_enabled(IDC_LOG_RESTORE));
-        EXPECT_EQ(d.item_text(IDC_LOG_TEXT),
+        EXPECT_TRUE(d.is_item_enabled(ids::log_manager::kRestore));
+        EXPECT_EQ(d.item_text(ids::log_manager::kText),
                   "\nDate: 030526090703\nType: SPEAKER     \nChanges made by: ****\nCurrent Type "
                   "Deleted\n"
                   "Backup setup made in LOG path    as:030526090703\n");
-        d.tree_select(IDC_LOG_TREE, item(d, {"Global Changes", "26/03/06 10:00:00"}));
-        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
-        EXPECT_EQ(d.item_text(IDC_LOG_TEXT),
+        d.tree_select(ids::log_manager::kTree, item(d, {"Global Changes", "26/03/06 10:00:00"}));
+        EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
+        EXPECT_EQ(d.item_text(ids::log_manager::kText),
                   "\nDate: 030626100000\nGlobal changes made by: **\nx\n");
-        d.tree_select(IDC_LOG_TREE,
+        d.tree_select(ids::log_manager::kTree,
                       item(d, {"Setup Changes", "OTHER       ", "26/03/07 10:00:00"}));
-        EXPECT_FALSE(d.is_item_enabled(IDC_LOG_RESTORE));
+        EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
 
         // Restore the deleted type from its entry: the tree is built anew
         // with the restore's own entry, the pane is empty.
-        d.tree_select(IDC_LOG_TREE,
+        d.tree_select(ids::log_manager::kTree,
                       item(d, {"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"}));
-        t::click(d, IDC_LOG_RESTORE);
-        EXPECT_EQ(d.item_text(IDC_LOG_TEXT), "");
+        t::click(d, ids::log_manager::kRestore);
+        EXPECT_EQ(d.item_text(ids::log_manager::kText), "");
         EXPECT_EQ(children(d, item(d, {"Setup Changes", "SPEAKER     "})).size(), 2u);
         EXPECT_TRUE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
-        t::click(d, IDC_LOG_EXIT);
+        t::click(d, ids::log_manager::kExit);
     });
     run_log_manager(nullptr);
     EXPECT_TRUE(seek_type(g_setup_table, kType));
@@ -95,15 +95,16 @@ TEST_F(LogManagerDialog, ScrollingMovesTheTextWithinItsLines) {
     t::Driver drv;
     drv.next([&](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        d.tree_select(IDC_LOG_TREE, item(d, {"Setup Changes", "T", "26/03/05 09:07:03"}));
-        EXPECT_LT(d.scroll_page(IDC_LOG_VSCROLL), 101);
-        d.scroll_action(IDC_LOG_VSCROLL, ui::Dialog::Scroll::Thumb, 100);
-        const std::string shown = d.item_text(IDC_LOG_TEXT);
+        d.tree_select(ids::log_manager::kTree,
+                      item(d, {"Setup Changes", "T", "26/03/05 09:07:03"}));
+        EXPECT_LT(d.scroll_page(ids::log_manager::kVScroll), 101);
+        d.scroll_action(ids::log_manager::kVScroll, ui::Dialog::Scroll::Thumb, 100);
+        const std::string shown = d.item_text(ids::log_manager::kText);
         EXPECT_EQ(shown.substr(shown.size() - 8), "line 59\n");  // the end, never beyond it
         EXPECT_NE(shown.rfind("\nDate:", 0), 0u);
-        d.scroll_action(IDC_LOG_VSCROLL, ui::Dialog::Scroll::Thumb, 0);
-        EXPECT_EQ(d.item_text(IDC_LOG_TEXT).rfind("\nDate: 030526090703\n", 0), 0u);
-        t::click(d, IDC_LOG_EXIT);
+        d.scroll_action(ids::log_manager::kVScroll, ui::Dialog::Scroll::Thumb, 0);
+        EXPECT_EQ(d.item_text(ids::log_manager::kText).rfind("\nDate: 030526090703\n", 0), 0u);
+        t::click(d, ids::log_manager::kExit);
     });
     run_log_manager(nullptr);
 }
@@ -121,22 +122,22 @@ TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(children(d, item(d, {"Setup Changes"})),
                   (std::vector<std::string>{"OLD", "NEW"}));
-        t::click(d, IDC_LOG_CLEAN_UP);
+        t::click(d, ids::log_manager::kCleanUp);
         EXPECT_EQ(children(d, item(d, {"Setup Changes"})), (std::vector<std::string>{"NEW"}));
-        t::click(d, IDC_LOG_EXIT);
+        t::click(d, ids::log_manager::kExit);
     });
     drv.next([&](t::Modal& m) {
         ui::Dialog& c = *m.dialog();
         EXPECT_EQ(m.caption(), "Log Clean Up");
-        EXPECT_FALSE(c.is_item_enabled(IDC_CLEAN_CLEAN));
-        t::select(c, IDC_CLEAN_YEAR, 26);
-        t::select(c, IDC_CLEAN_MONTH, 2);
-        EXPECT_FALSE(c.is_item_enabled(IDC_CLEAN_CLEAN));
-        t::type(c, IDC_CLEAN_DATE, "1x5");  // the letter is taken out again
-        EXPECT_EQ(c.item_text(IDC_CLEAN_DATE), "15");
-        t::focus(c, IDC_CLEAN_YEAR);  // the typed day is taken up as it loses the focus
-        EXPECT_TRUE(c.is_item_enabled(IDC_CLEAN_CLEAN));
-        t::click(c, IDC_CLEAN_CLEAN);
+        EXPECT_FALSE(c.is_item_enabled(ids::log_clean_up::kClean));
+        t::select(c, ids::log_clean_up::kYear, 26);
+        t::select(c, ids::log_clean_up::kMonth, 2);
+        EXPECT_FALSE(c.is_item_enabled(ids::log_clean_up::kClean));
+        t::type(c, ids::log_clean_up::kDate, "1x5");  // the letter is taken out again
+        EXPECT_EQ(c.item_text(ids::log_clean_up::kDate), "15");
+        t::focus(c, ids::log_clean_up::kYear);  // the typed day is taken up as it loses the focus
+        EXPECT_TRUE(c.is_item_enabled(ids::log_clean_up::kClean));
+        t::click(c, ids::log_clean_up::kClean);
     });
     run_log_manager(nullptr);
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "engine/audio_engine.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
@@ -25,10 +26,12 @@
 namespace {
 
 constexpr int kProgramIcon = 128;
-constexpr int kModeBoxes[6] = {IDC_CAL_RATIO,   IDC_CAL_MINUS20_A, IDC_CAL_MINUS20_B,
-                               IDC_CAL_LOAD_20, IDC_CAL_LOAD_2,    IDC_CAL_READ_INPUT};
-constexpr int kSpins[5] = {IDC_CAL_GAIN_SPIN, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_B_SPIN,
-                           IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_LOAD_SPIN};
+constexpr int kModeBoxes[6] = {ids::hw_calibration::kRatio,    ids::hw_calibration::kMinus20A,
+                               ids::hw_calibration::kMinus20B, ids::hw_calibration::kLoad20,
+                               ids::hw_calibration::kLoad2,    ids::hw_calibration::kReadInput};
+constexpr int kSpins[5] = {ids::hw_calibration::kGainSpin, ids::hw_calibration::kOutputASpin,
+                           ids::hw_calibration::kOutputBSpin, ids::hw_calibration::kImpedanceSpin,
+                           ids::hw_calibration::kLoadSpin};
 // Factor keys of the calibration file.
 enum { kGain = 0, kOutputA = 1, kOutputB = 2, kImpedanceA = 3, kLoadA = 5 };
 
@@ -58,9 +61,7 @@ void wait_serving_queued_calls(const std::function<bool()>& ended) {
 }  // namespace
 
 HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
-    : ui::Dialog(
-          dialog_resource(IDD_HW_CALIBRATION[0], IDD_HW_CALIBRATION[1], IDD_HW_CALIBRATION[2]),
-          owner),
+    : ui::Dialog(dialog_resource(ids::hw_calibration::kDialog), owner),
       home_(std::move(home)),
       impedance_(g_hwcal.impedance_readout_stop, g_hwcal.impedance_readout_run),
       re_(g_hwcal.re_readout_stop, g_hwcal.re_readout_run) {
@@ -68,15 +69,16 @@ HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
     g_setup.group_enabled[0][2] = 1;
     alloc_curve_buffers();
     for (int box : kModeBoxes) on(box, ui::Notify::Clicked, [this, box] { mode_clicked(box); });
-    on(IDC_CAL_OUTPUT_A, ui::Notify::Clicked, [this] { output_clicked(0); });
-    on(IDC_CAL_OUTPUT_B, ui::Notify::Clicked, [this] { output_clicked(1); });
+    on(ids::hw_calibration::kOutputA, ui::Notify::Clicked, [this] { output_clicked(0); });
+    on(ids::hw_calibration::kOutputB, ui::Notify::Clicked, [this] { output_clicked(1); });
     for (int bit = 0; bit < 8; ++bit)
-        on(IDC_CAL_OUT_BIT0 + bit, ui::Notify::Clicked, [this, bit] { output_line_clicked(bit); });
+        on(ids::hw_calibration::kOutBits[bit], ui::Notify::Clicked,
+           [this, bit] { output_line_clicked(bit); });
     for (int spin : kSpins)
         on_spin(spin, [this, spin](int pos, int delta) { spin_stepped(spin, pos, delta); });
-    on(IDC_CAL_OK, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_CAL_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
-    on(IDC_CAL_DEFAULT, ui::Notify::Clicked, [] {});
+    on(ids::hw_calibration::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::hw_calibration::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::hw_calibration::kDefault, ui::Notify::Clicked, [] {});
 }
 
 HwSoftCalZ950::~HwSoftCalZ950() {
@@ -121,14 +123,16 @@ bool HwSoftCalZ950::on_init() {
         double value;
         const char* format;
     } factors[] = {
-        {IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, kGain, g_settings.calibration_gain, "%1.3f"},
-        {IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_A_FACTOR, kOutputA, g_settings.output_cal[0],
-         "%1.3f"},
-        {IDC_CAL_OUTPUT_B_SPIN, IDC_CAL_OUTPUT_B_FACTOR, kOutputB, g_settings.output_cal[1],
-         "%1.3f"},
-        {IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_IMPEDANCE_FACTOR, kImpedanceA, g_settings.impedance_cal[0],
-         "%1.3f"},
-        {IDC_CAL_LOAD_SPIN, IDC_CAL_LOAD_FACTOR, kLoadA, g_settings.load_cal[0], "%1.3f"},
+        {ids::hw_calibration::kGainSpin, ids::hw_calibration::kGain, kGain,
+         g_settings.calibration_gain, "%1.3f"},
+        {ids::hw_calibration::kOutputASpin, ids::hw_calibration::kOutputAFactor, kOutputA,
+         g_settings.output_cal[0], "%1.3f"},
+        {ids::hw_calibration::kOutputBSpin, ids::hw_calibration::kOutputBFactor, kOutputB,
+         g_settings.output_cal[1], "%1.3f"},
+        {ids::hw_calibration::kImpedanceSpin, ids::hw_calibration::kImpedanceFactor, kImpedanceA,
+         g_settings.impedance_cal[0], "%1.3f"},
+        {ids::hw_calibration::kLoadSpin, ids::hw_calibration::kLoadFactor, kLoadA,
+         g_settings.load_cal[0], "%1.3f"},
     };
     for (const auto& f : factors) {
         const FactorSpin r = factor_spin(f.key);
@@ -137,19 +141,20 @@ bool HwSoftCalZ950::on_init() {
         show_factor(f.text, f.value, f.format);
     }
     disable_spins();
-    for (int box : kCalInputBoxes) enable_item(box, false);
+    for (int box : ids::hw_calibration::kInputBoxes) enable_item(box, false);
 
     open_calibration_instrument();
 
     output_ = 0;
-    enable_item(IDC_CAL_MINUS20_A, true);
-    enable_item(IDC_CAL_MINUS20_B, false);
-    check(IDC_CAL_OUTPUT_A, true);
-    check(IDC_CAL_OUTPUT_B, false);
-    set_item_text(IDC_CAL_TARGET, "14.0 Volt");
+    enable_item(ids::hw_calibration::kMinus20A, true);
+    enable_item(ids::hw_calibration::kMinus20B, false);
+    check(ids::hw_calibration::kOutputA, true);
+    check(ids::hw_calibration::kOutputB, false);
+    set_item_text(ids::hw_calibration::kTarget, "14.0 Volt");
     std::memset(g_hwcal.impedance_readout_text, 0, sizeof g_hwcal.impedance_readout_text);
     std::memset(g_hwcal.re_readout_text, 0, sizeof g_hwcal.re_readout_text);
-    for (int id : {IDC_CAL_IMPEDANCE_A, IDC_CAL_IMPEDANCE_B, IDC_CAL_RE_20, IDC_CAL_RE_2})
+    for (int id : {ids::hw_calibration::kImpedanceA, ids::hw_calibration::kImpedanceB,
+                   ids::hw_calibration::kRe20, ids::hw_calibration::kRe2})
         set_item_text(id, "");
     tone_on_ = poll_on_ = 0;
     for (int box : kModeBoxes) check(box, false);
@@ -215,16 +220,16 @@ void HwSoftCalZ950::end_input_poll() {
 void HwSoftCalZ950::mode_clicked(int box) {
     const bool checked = is_checked(box);
     switch (box) {
-        case IDC_CAL_RATIO:
+        case ids::hw_calibration::kRatio:
             ratio(checked);
             break;
-        case IDC_CAL_MINUS20_A:
-        case IDC_CAL_MINUS20_B:
-            minus20(box == IDC_CAL_MINUS20_A ? 0 : 1, checked);
+        case ids::hw_calibration::kMinus20A:
+        case ids::hw_calibration::kMinus20B:
+            minus20(box == ids::hw_calibration::kMinus20A ? 0 : 1, checked);
             break;
-        case IDC_CAL_LOAD_20:
-        case IDC_CAL_LOAD_2:
-            load(box == IDC_CAL_LOAD_20 ? 0 : 1, checked);
+        case ids::hw_calibration::kLoad20:
+        case ids::hw_calibration::kLoad2:
+            load(box == ids::hw_calibration::kLoad20 ? 0 : 1, checked);
             break;
         default:
             read_input(checked);
@@ -234,12 +239,12 @@ void HwSoftCalZ950::mode_clicked(int box) {
 
 void HwSoftCalZ950::ratio(bool checked) {
     if (!checked) {
-        enable_item(IDC_CAL_GAIN_SPIN, false);
+        enable_item(ids::hw_calibration::kGainSpin, false);
         tone_off();
         return;
     }
     disable_spins();
-    only_mode(IDC_CAL_RATIO);
+    only_mode(ids::hw_calibration::kRatio);
     stop_impedance();
     stop_re();
     if (poll_on_) end_input_poll();
@@ -247,15 +252,17 @@ void HwSoftCalZ950::ratio(bool checked) {
         std::lock_guard lock(g_hwcal.impedance_readout_lock);
         prepare_readout_system(output_);
     }
-    enable_item(IDC_CAL_GAIN_SPIN, true);
+    enable_item(ids::hw_calibration::kGainSpin, true);
     g_setup.OUT_CH[0] = static_cast<std::int16_t>(output_);
     tone_on_ = 1;
     start_level_tone();
 }
 
 void HwSoftCalZ950::minus20(int channel, bool checked) {
-    const int spin = channel == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN;
-    const int other = channel == 0 ? IDC_CAL_OUTPUT_B_SPIN : IDC_CAL_OUTPUT_A_SPIN;
+    const int spin =
+        channel == 0 ? ids::hw_calibration::kOutputASpin : ids::hw_calibration::kOutputBSpin;
+    const int other =
+        channel == 0 ? ids::hw_calibration::kOutputBSpin : ids::hw_calibration::kOutputASpin;
     if (!checked) {
         enable_item(other, false);
         enable_item(spin, false);
@@ -268,23 +275,26 @@ void HwSoftCalZ950::minus20(int channel, bool checked) {
         pause_ms(50);
     }
     stop_re();
-    only_mode(channel == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B);
+    only_mode(channel == 0 ? ids::hw_calibration::kMinus20A : ids::hw_calibration::kMinus20B);
     if (poll_on_) end_input_poll();
     enable_item(spin, true);
     start_impedance_readout(impedance_, channel);
 }
 
 void HwSoftCalZ950::load(int field, bool checked) {
-    const int spin = field == 0 ? IDC_CAL_IMPEDANCE_SPIN : IDC_CAL_LOAD_SPIN;
+    const int spin =
+        field == 0 ? ids::hw_calibration::kImpedanceSpin : ids::hw_calibration::kLoadSpin;
     if (!checked) {
         re_.stop();
         enable_item(spin, false);
         return;
     }
-    const int other_box = field == 0 ? IDC_CAL_LOAD_2 : IDC_CAL_LOAD_20;
+    const int other_box = field == 0 ? ids::hw_calibration::kLoad2 : ids::hw_calibration::kLoad20;
     if (is_checked(other_box)) {
         re_.stop();
-        enable_item(field == 0 ? IDC_CAL_LOAD_SPIN : IDC_CAL_IMPEDANCE_SPIN, false);
+        enable_item(
+            field == 0 ? ids::hw_calibration::kLoadSpin : ids::hw_calibration::kImpedanceSpin,
+            false);
     }
     if (tone_on_) {
         tone_off();
@@ -293,7 +303,7 @@ void HwSoftCalZ950::load(int field, bool checked) {
     disable_spins();
     enable_item(spin, true);
     stop_impedance();
-    only_mode(field == 0 ? IDC_CAL_LOAD_20 : IDC_CAL_LOAD_2);
+    only_mode(field == 0 ? ids::hw_calibration::kLoad20 : ids::hw_calibration::kLoad2);
     if (poll_on_) end_input_poll();
     prepare_re_readout(output_);
     enable_item(spin, true);
@@ -311,7 +321,7 @@ void HwSoftCalZ950::read_input(bool checked) {
     }
     stop_impedance();
     stop_re();
-    only_mode(IDC_CAL_READ_INPUT);
+    only_mode(ids::hw_calibration::kReadInput);
     set_timer(kCalInputTimer, 100);
     poll_on_ = 1;
 }
@@ -325,24 +335,25 @@ void HwSoftCalZ950::on_timer(int id) {
         return;
     }
     const int status = engine_state.instrument_status.load();
-    for (std::size_t i = 0; i < kCalInputBoxes.size(); ++i)
-        check(kCalInputBoxes[i], (status >> kCalInputBits[i]) & 1);
+    for (std::size_t i = 0; i < std::size(ids::hw_calibration::kInputBoxes); ++i)
+        check(ids::hw_calibration::kInputBoxes[i], (status >> kCalInputBits[i]) & 1);
 }
 
 void HwSoftCalZ950::end_running_mode() {
     if (tone_on_) {
-        check(IDC_CAL_RATIO, false);
+        check(ids::hw_calibration::kRatio, false);
         ratio(false);
     }
     for (int channel : {0, 1}) {
-        const int box = channel == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B;
+        const int box =
+            channel == 0 ? ids::hw_calibration::kMinus20A : ids::hw_calibration::kMinus20B;
         if (is_checked(box)) {
             check(box, false);
             minus20(channel, false);
         }
     }
     for (int field : {0, 1}) {
-        const int box = field == 0 ? IDC_CAL_LOAD_20 : IDC_CAL_LOAD_2;
+        const int box = field == 0 ? ids::hw_calibration::kLoad20 : ids::hw_calibration::kLoad2;
         if (is_checked(box)) {
             check(box, false);
             load(field, false);
@@ -351,33 +362,37 @@ void HwSoftCalZ950::end_running_mode() {
 }
 
 void HwSoftCalZ950::show_output_factors() {
-    const int spin = output_ == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN;
-    const int text = output_ == 0 ? IDC_CAL_OUTPUT_A_FACTOR : IDC_CAL_OUTPUT_B_FACTOR;
+    const int spin =
+        output_ == 0 ? ids::hw_calibration::kOutputASpin : ids::hw_calibration::kOutputBSpin;
+    const int text =
+        output_ == 0 ? ids::hw_calibration::kOutputAFactor : ids::hw_calibration::kOutputBFactor;
     set_spin_pos(spin, position_of(output_factor_[output_], 1000));
     show_factor(text, output_factor_[output_], "%1.3f");
-    set_spin_pos(IDC_CAL_IMPEDANCE_SPIN, position_of(impedance_factor_[output_], 1000));
-    show_factor(IDC_CAL_IMPEDANCE_FACTOR, impedance_factor_[output_], "%1.3f");
-    set_spin_pos(IDC_CAL_LOAD_SPIN, position_of(load_factor_[output_], 1000));
-    show_factor(IDC_CAL_LOAD_FACTOR, load_factor_[output_], "%1.3f");
+    set_spin_pos(ids::hw_calibration::kImpedanceSpin,
+                 position_of(impedance_factor_[output_], 1000));
+    show_factor(ids::hw_calibration::kImpedanceFactor, impedance_factor_[output_], "%1.3f");
+    set_spin_pos(ids::hw_calibration::kLoadSpin, position_of(load_factor_[output_], 1000));
+    show_factor(ids::hw_calibration::kLoadFactor, load_factor_[output_], "%1.3f");
 }
 
 void HwSoftCalZ950::output_clicked(int output) {
     end_running_mode();
-    check(IDC_CAL_OUTPUT_A, output == 0);
-    check(IDC_CAL_OUTPUT_B, output == 1);
+    check(ids::hw_calibration::kOutputA, output == 0);
+    check(ids::hw_calibration::kOutputB, output == 1);
     output_ = output;
-    enable_item(IDC_CAL_MINUS20_A, output == 0);
-    enable_item(IDC_CAL_MINUS20_B, output == 1);
+    enable_item(ids::hw_calibration::kMinus20A, output == 0);
+    enable_item(ids::hw_calibration::kMinus20B, output == 1);
     show_output_factors();
     {
         std::lock_guard lock(g_hwcal.impedance_readout_lock);
-        set_item_text(output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B,
-                      g_hwcal.impedance_readout_text[output]);
+        set_item_text(
+            output == 0 ? ids::hw_calibration::kImpedanceA : ids::hw_calibration::kImpedanceB,
+            g_hwcal.impedance_readout_text[output]);
     }
     {
         std::lock_guard lock(g_hwcal.re_readout_lock);
-        set_item_text(IDC_CAL_RE_20, g_hwcal.re_readout_text[0]);
-        set_item_text(IDC_CAL_RE_2, g_hwcal.re_readout_text[1]);
+        set_item_text(ids::hw_calibration::kRe20, g_hwcal.re_readout_text[0]);
+        set_item_text(ids::hw_calibration::kRe2, g_hwcal.re_readout_text[1]);
     }
     send_output_selection(output);
 }
@@ -385,30 +400,31 @@ void HwSoftCalZ950::output_clicked(int output) {
 void HwSoftCalZ950::output_line_clicked(int bit) {
     // A transfer may not cross a running tone or readout.
     end_running_mode();
-    set_output_line(bit, is_checked(IDC_CAL_OUT_BIT0 + bit));
+    set_output_line(bit, is_checked(ids::hw_calibration::kOutBits[bit]));
 }
 
 void HwSoftCalZ950::spin_stepped(int spin, int pos, int delta) {
-    int key = kGain, text = IDC_CAL_GAIN;
+    int key = kGain, text = ids::hw_calibration::kGain;
     double* working = nullptr;
     const char* format = "%1.3f";
     switch (spin) {
-        case IDC_CAL_OUTPUT_A_SPIN:
-        case IDC_CAL_OUTPUT_B_SPIN: {
-            const int c = spin == IDC_CAL_OUTPUT_A_SPIN ? 0 : 1;
+        case ids::hw_calibration::kOutputASpin:
+        case ids::hw_calibration::kOutputBSpin: {
+            const int c = spin == ids::hw_calibration::kOutputASpin ? 0 : 1;
             key = kOutputA + c;
-            text = c == 0 ? IDC_CAL_OUTPUT_A_FACTOR : IDC_CAL_OUTPUT_B_FACTOR;
+            text =
+                c == 0 ? ids::hw_calibration::kOutputAFactor : ids::hw_calibration::kOutputBFactor;
             working = &output_factor_[c];
             break;
         }
-        case IDC_CAL_IMPEDANCE_SPIN:
+        case ids::hw_calibration::kImpedanceSpin:
             key = kImpedanceA + output_;
-            text = IDC_CAL_IMPEDANCE_FACTOR;
+            text = ids::hw_calibration::kImpedanceFactor;
             working = &impedance_factor_[output_];
             break;
-        case IDC_CAL_LOAD_SPIN:
+        case ids::hw_calibration::kLoadSpin:
             key = kLoadA + output_;
-            text = IDC_CAL_LOAD_FACTOR;
+            text = ids::hw_calibration::kLoadFactor;
             working = &load_factor_[output_];
             format = "%1.3f";
             break;
@@ -424,7 +440,8 @@ void HwSoftCalZ950::spin_stepped(int spin, int pos, int delta) {
 
 void HwSoftCalZ950::stop_all() {
     end_input_poll();
-    if (is_checked(IDC_CAL_LOAD_20) || is_checked(IDC_CAL_LOAD_2)) re_.stop();
+    if (is_checked(ids::hw_calibration::kLoad20) || is_checked(ids::hw_calibration::kLoad2))
+        re_.stop();
     if (tone_on_) {
         tone_off();
         pause_ms(50);

@@ -9,23 +9,9 @@
 
 #include "hwcal/readouts.h"
 #include "platform/ui/dialog.h"
+#include "resources/hw_calibration_ids.h"
 
-inline constexpr int IDD_HW_CALIBRATION[3] = {2405, 2467, 2468};
-
-inline constexpr int IDC_CAL_OUTPUT_A = 33617, IDC_CAL_OUTPUT_B = 33618;
-inline constexpr int IDC_CAL_RATIO = 33599, IDC_CAL_GAIN_SPIN = 33597, IDC_CAL_GAIN = 33598;
-inline constexpr int IDC_CAL_TARGET = 33596;
-inline constexpr int IDC_CAL_MINUS20_A = 33607, IDC_CAL_MINUS20_B = 33610;
-inline constexpr int IDC_CAL_OUTPUT_A_SPIN = 33623, IDC_CAL_OUTPUT_A_FACTOR = 33609;
-inline constexpr int IDC_CAL_OUTPUT_B_SPIN = 33612, IDC_CAL_OUTPUT_B_FACTOR = 33613;
-inline constexpr int IDC_CAL_LOAD_20 = 33600, IDC_CAL_IMPEDANCE_SPIN = 33619,
-                     IDC_CAL_IMPEDANCE_FACTOR = 33628;
-inline constexpr int IDC_CAL_LOAD_2 = 33603, IDC_CAL_LOAD_SPIN = 33621, IDC_CAL_LOAD_FACTOR = 33606;
-inline constexpr int IDC_CAL_OUT_BIT0 = 33556;  // Bit 0 .. Bit 7: 33556 .. 33563
-inline constexpr std::array<int, 5> kCalInputBoxes = {33564, 33565, 33566, 33567, 33568};
 inline constexpr std::array<int, 5> kCalInputBits = {0, 1, 2, 3, 7};
-inline constexpr int IDC_CAL_READ_INPUT = 33620;
-inline constexpr int IDC_CAL_OK = 33616, IDC_CAL_CANCEL = 33614, IDC_CAL_DEFAULT = 33615;
 
 // The input poll's timer.
 inline constexpr int kCalInputTimer = 3;

@@ -31,8 +31,9 @@ namespace {
 
 namespace t = ui::testing;
 
-constexpr int kModeBoxes[6] = {IDC_CAL_RATIO,   IDC_CAL_MINUS20_A, IDC_CAL_MINUS20_B,
-                               IDC_CAL_LOAD_20, IDC_CAL_LOAD_2,    IDC_CAL_READ_INPUT};
+constexpr int kModeBoxes[6] = {ids::hw_calibration::kRatio,    ids::hw_calibration::kMinus20A,
+                               ids::hw_calibration::kMinus20B, ids::hw_calibration::kLoad20,
+                               ids::hw_calibration::kLoad2,    ids::hw_calibration::kReadInput};
 
 double ohm(const std::string& text) {
     return text.empty() ? -1 : std::stod(text);
@@ -55,7 +56,7 @@ class CalibrationDialog : public CalibrationStation {
         drv.next([&](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Hw Soft Calibration & Test Menu ");
             steps(*m.dialog());
-            if (m.is_open()) t::click(*m.dialog(), IDC_CAL_CANCEL);
+            if (m.is_open()) t::click(*m.dialog(), ids::hw_calibration::kCancel);
         });
         HwSoftCalZ950 dialog(home_);
         return dialog.run_modal();
@@ -82,18 +83,20 @@ TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
     g_settings.calibration_gain = 1.2;
     g_settings.load_cal[0] = 0.5;
     run([](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "1.200");
-        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.000");
-        EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "0.500");
-        EXPECT_EQ(d.item_text(IDC_CAL_TARGET), "14.0 Volt");
-        EXPECT_TRUE(d.is_checked(IDC_CAL_OUTPUT_A));
-        EXPECT_FALSE(d.is_checked(IDC_CAL_OUTPUT_B));
-        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_MINUS20_A));
-        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_MINUS20_B));
-        for (int spin : {IDC_CAL_GAIN_SPIN, IDC_CAL_OUTPUT_A_SPIN, IDC_CAL_OUTPUT_B_SPIN,
-                         IDC_CAL_IMPEDANCE_SPIN, IDC_CAL_LOAD_SPIN})
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kGain), "1.200");
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kOutputAFactor), "1.000");
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kLoadFactor), "0.500");
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kTarget), "14.0 Volt");
+        EXPECT_TRUE(d.is_checked(ids::hw_calibration::kOutputA));
+        EXPECT_FALSE(d.is_checked(ids::hw_calibration::kOutputB));
+        EXPECT_TRUE(d.is_item_enabled(ids::hw_calibration::kMinus20A));
+        EXPECT_FALSE(d.is_item_enabled(ids::hw_calibration::kMinus20B));
+        for (int spin : {ids::hw_calibration::kGainSpin, ids::hw_calibration::kOutputASpin,
+                         ids::hw_calibration::kOutputBSpin, ids::hw_calibration::kImpedanceSpin,
+                         ids::hw_calibration::kLoadSpin})
             EXPECT_FALSE(d.is_item_enabled(spin)) << spin;
-        for (int box : kCalInputBoxes) EXPECT_FALSE(d.is_item_enabled(box)) << box;
+        for (int box : ids::hw_calibration::kInputBoxes)
+            EXPECT_FALSE(d.is_item_enabled(box)) << box;
         for (int box : kModeBoxes) EXPECT_FALSE(d.is_checked(box)) << box;
         t::key(d, ui::VK_RETURN);  // Enter does nothing
         EXPECT_TRUE(d.is_running_modal());
@@ -105,26 +108,26 @@ TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
 
 TEST_F(CalibrationDialog, ImpedanceReadoutReadsTheTenOhmLoadAndFollowsTheOutputFactor) {
     run([](ui::Dialog& d) {
-        t::click(d, IDC_CAL_MINUS20_A);
-        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
-        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_A)), 10, 0.1);
+        t::click(d, ids::hw_calibration::kMinus20A);
+        EXPECT_TRUE(d.is_item_enabled(ids::hw_calibration::kOutputASpin));
+        EXPECT_NEAR(ohm(next_reading(d, ids::hw_calibration::kImpedanceA)), 10, 0.1);
         // The reading scales with the sense resistance the factor claims.
-        spin(d, IDC_CAL_OUTPUT_A_SPIN, 50);
-        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.050");
-        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_A)), 10.5, 0.1);
+        spin(d, ids::hw_calibration::kOutputASpin, 50);
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kOutputAFactor), "1.050");
+        EXPECT_NEAR(ohm(next_reading(d, ids::hw_calibration::kImpedanceA)), 10.5, 0.1);
 
         // Output B ends A's readout first; B reads its own load.
-        t::click(d, IDC_CAL_OUTPUT_B);
-        EXPECT_FALSE(d.is_checked(IDC_CAL_MINUS20_A));
+        t::click(d, ids::hw_calibration::kOutputB);
+        EXPECT_FALSE(d.is_checked(ids::hw_calibration::kMinus20A));
         EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_TRUE(station().routing().output_b);
-        t::click(d, IDC_CAL_MINUS20_B);
-        EXPECT_NEAR(ohm(next_reading(d, IDC_CAL_IMPEDANCE_B)), 10, 0.1);
+        t::click(d, ids::hw_calibration::kMinus20B);
+        EXPECT_NEAR(ohm(next_reading(d, ids::hw_calibration::kImpedanceB)), 10, 0.1);
 
         // Back on A: A's stepped factor, not the one at opening.
-        t::click(d, IDC_CAL_OUTPUT_A);
-        EXPECT_EQ(d.item_text(IDC_CAL_OUTPUT_A_FACTOR), "1.050");
-        EXPECT_EQ(d.spin_pos(IDC_CAL_OUTPUT_A_SPIN), 1050);
+        t::click(d, ids::hw_calibration::kOutputA);
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kOutputAFactor), "1.050");
+        EXPECT_EQ(d.spin_pos(ids::hw_calibration::kOutputASpin), 1050);
         EXPECT_FALSE(station().routing().output_b);
     });
 }
@@ -143,7 +146,7 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
         bool operator==(const Factors&) const = default;
     };
     std::array<Factors, 2> f{};
-    constexpr int kOutputBox[2] = {IDC_CAL_OUTPUT_A, IDC_CAL_OUTPUT_B};
+    constexpr int kOutputBox[2] = {ids::hw_calibration::kOutputA, ids::hw_calibration::kOutputB};
     // Each load in the fixture, the factors as the last Ok left them.
     auto with_load = [&](double load, const std::function<void(ui::Dialog&, int)>& step) {
         open(resistor_station(load, 1.0, 256));
@@ -157,7 +160,7 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
                 t::click(d, kOutputBox[o]);
                 step(d, o);
             }
-            t::click(d, IDC_CAL_OK);
+            t::click(d, ids::hw_calibration::kOk);
         });
         for (int o = 0; o < 2; ++o)
             f[o] = {g_settings.output_cal[o], g_settings.impedance_cal[o], g_settings.load_cal[o]};
@@ -167,34 +170,37 @@ TEST_F(CalibrationDialog, FactoryCalibrationGivesTheShippedCalibrationFile) {
         SCOPED_TRACE(round);
         const auto before = f;
         with_load(10, [&](ui::Dialog& d, int o) {
-            const int box = o == 0 ? IDC_CAL_MINUS20_A : IDC_CAL_MINUS20_B;
-            const int field = o == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B;
+            const int box =
+                o == 0 ? ids::hw_calibration::kMinus20A : ids::hw_calibration::kMinus20B;
+            const int field =
+                o == 0 ? ids::hw_calibration::kImpedanceA : ids::hw_calibration::kImpedanceB;
             t::click(d, box);
             const double z = ohm(next_reading(d, field));
             // Z = o (b - 4.32 x 0.05) - 4.32 x load factor: linear in o.
             const double per_factor = (z + 4.32 * f[o].load) / f[o].output;
             const double target = (10 + 4.32 * f[o].load) / per_factor;
-            spin(d, o == 0 ? IDC_CAL_OUTPUT_A_SPIN : IDC_CAL_OUTPUT_B_SPIN,
+            spin(d, o == 0 ? ids::hw_calibration::kOutputASpin : ids::hw_calibration::kOutputBSpin,
                  static_cast<int>(std::lround((target - f[o].output) * 1000)));
             t::click(d, box);
         });
         with_load(20, [&](ui::Dialog& d, int o) {
-            t::click(d, IDC_CAL_LOAD_20);
-            const double r = ohm(next_reading(d, IDC_CAL_RE_20, 1));
+            t::click(d, ids::hw_calibration::kLoad20);
+            const double r = ohm(next_reading(d, ids::hw_calibration::kRe20, 1));
             // Re = 4.32 (i X - Rs - load factor): linear in the factor i.
             const double x = (r / 4.32 + 0.05 * f[o].output + f[o].load) / f[o].impedance;
             const double target = f[o].impedance + (20 - r) / (4.32 * x);
-            spin(d, IDC_CAL_IMPEDANCE_SPIN,
+            spin(d, ids::hw_calibration::kImpedanceSpin,
                  static_cast<int>(std::lround((target - f[o].impedance) * 1000)));
-            t::click(d, IDC_CAL_LOAD_20);
+            t::click(d, ids::hw_calibration::kLoad20);
         });
         with_load(2, [&](ui::Dialog& d, int o) {
-            t::click(d, IDC_CAL_LOAD_2);
-            const double r = ohm(next_reading(d, IDC_CAL_RE_2, 1));
+            t::click(d, ids::hw_calibration::kLoad2);
+            const double r = ohm(next_reading(d, ids::hw_calibration::kRe2, 1));
             // Each step of the load factor takes 4.32 x 0.001 ohm off.
-            spin(d, IDC_CAL_LOAD_SPIN, static_cast<int>(std::lround((r - 2) / 4.32 * 1000)));
+            spin(d, ids::hw_calibration::kLoadSpin,
+                 static_cast<int>(std::lround((r - 2) / 4.32 * 1000)));
             (void)o;
-            t::click(d, IDC_CAL_LOAD_2);
+            t::click(d, ids::hw_calibration::kLoad2);
         });
         if (f == before) break;
     }
@@ -229,22 +235,22 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
     double full = 0, stepped = 0;
     run([&](ui::Dialog& d) {
         ASSERT_TRUE(station().record_outputs(96000));
-        t::click(d, IDC_CAL_RATIO);
-        EXPECT_TRUE(d.is_item_enabled(IDC_CAL_GAIN_SPIN));
+        t::click(d, ids::hw_calibration::kRatio);
+        EXPECT_TRUE(d.is_item_enabled(ids::hw_calibration::kGainSpin));
         listen();
-        t::click(d, IDC_CAL_RATIO);
-        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_GAIN_SPIN));
+        t::click(d, ids::hw_calibration::kRatio);
+        EXPECT_FALSE(d.is_item_enabled(ids::hw_calibration::kGainSpin));
         full = volts();
 
-        t::click(d, IDC_CAL_RATIO);
-        spin(d, IDC_CAL_GAIN_SPIN, -100);
-        EXPECT_EQ(d.item_text(IDC_CAL_GAIN), "0.900");
+        t::click(d, ids::hw_calibration::kRatio);
+        spin(d, ids::hw_calibration::kGainSpin, -100);
+        EXPECT_EQ(d.item_text(ids::hw_calibration::kGain), "0.900");
         EXPECT_DOUBLE_EQ(g_settings.calibration_gain, 0.9);
-        t::click(d, IDC_CAL_RATIO);
+        t::click(d, ids::hw_calibration::kRatio);
         ASSERT_TRUE(station().record_outputs(96000));
-        t::click(d, IDC_CAL_RATIO);
+        t::click(d, ids::hw_calibration::kRatio);
         listen();
-        t::click(d, IDC_CAL_RATIO);
+        t::click(d, ids::hw_calibration::kRatio);
         stepped = volts();
     });
     EXPECT_NEAR(full, 14, 0.01);
@@ -254,29 +260,30 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
 
 TEST_F(CalibrationDialog, OkKeepsEverySteppedFactorAndCancelPutsThemBack) {
     // Cancel, Escape, Ok.
-    for (int close : {IDC_CAL_CANCEL, static_cast<int>(ui::VK_ESCAPE), IDC_CAL_OK}) {
+    for (int close : {ids::hw_calibration::kCancel, static_cast<int>(ui::VK_ESCAPE),
+                      ids::hw_calibration::kOk}) {
         SCOPED_TRACE(close);
-        const bool ok = close == IDC_CAL_OK;
+        const bool ok = close == ids::hw_calibration::kOk;
         g_settings.calibration_gain = 1.0;
         g_settings.output_cal[0] = g_settings.output_cal[1] = g_settings.impedance_cal[0] =
             g_settings.impedance_cal[1] = 1.0;
         g_settings.load_cal[0] = g_settings.load_cal[1] = 1.0;
         const int result = run([close](ui::Dialog& d) {
-            t::click(d, IDC_CAL_RATIO);
-            spin(d, IDC_CAL_GAIN_SPIN, 5);
-            t::click(d, IDC_CAL_OUTPUT_B);
-            t::click(d, IDC_CAL_MINUS20_B);
-            spin(d, IDC_CAL_OUTPUT_B_SPIN, -3);
-            t::click(d, IDC_CAL_LOAD_20);
-            spin(d, IDC_CAL_IMPEDANCE_SPIN, 7);
-            t::click(d, IDC_CAL_LOAD_2);
-            spin(d, IDC_CAL_LOAD_SPIN, 4);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.004");
-            t::click(d, IDC_CAL_OUTPUT_A);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.000");
-            t::click(d, IDC_CAL_OUTPUT_B);
-            EXPECT_EQ(d.item_text(IDC_CAL_LOAD_FACTOR), "1.004");
-            EXPECT_EQ(d.item_text(IDC_CAL_IMPEDANCE_FACTOR), "1.007");
+            t::click(d, ids::hw_calibration::kRatio);
+            spin(d, ids::hw_calibration::kGainSpin, 5);
+            t::click(d, ids::hw_calibration::kOutputB);
+            t::click(d, ids::hw_calibration::kMinus20B);
+            spin(d, ids::hw_calibration::kOutputBSpin, -3);
+            t::click(d, ids::hw_calibration::kLoad20);
+            spin(d, ids::hw_calibration::kImpedanceSpin, 7);
+            t::click(d, ids::hw_calibration::kLoad2);
+            spin(d, ids::hw_calibration::kLoadSpin, 4);
+            EXPECT_EQ(d.item_text(ids::hw_calibration::kLoadFactor), "1.004");
+            t::click(d, ids::hw_calibration::kOutputA);
+            EXPECT_EQ(d.item_text(ids::hw_calibration::kLoadFactor), "1.000");
+            t::click(d, ids::hw_calibration::kOutputB);
+            EXPECT_EQ(d.item_text(ids::hw_calibration::kLoadFactor), "1.004");
+            EXPECT_EQ(d.item_text(ids::hw_calibration::kImpedanceFactor), "1.007");
             if (close == ui::VK_ESCAPE)
                 t::key(d, ui::VK_ESCAPE);
             else
@@ -305,14 +312,14 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
         int mode, spin, text, steps;
         const char* shown;
     } cases[] = {
-        {&g_settings.calibration_gain, 1.405, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, 20,
-         "1.410"},
-        {&g_settings.calibration_gain, 0.71, IDC_CAL_RATIO, IDC_CAL_GAIN_SPIN, IDC_CAL_GAIN, -20,
-         "0.708"},
-        {&g_settings.output_cal[0], 1.495, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN,
-         IDC_CAL_OUTPUT_A_FACTOR, 20, "1.500"},
-        {&g_settings.output_cal[0], 0.705, IDC_CAL_MINUS20_A, IDC_CAL_OUTPUT_A_SPIN,
-         IDC_CAL_OUTPUT_A_FACTOR, -20, "0.700"},
+        {&g_settings.calibration_gain, 1.405, ids::hw_calibration::kRatio,
+         ids::hw_calibration::kGainSpin, ids::hw_calibration::kGain, 20, "1.410"},
+        {&g_settings.calibration_gain, 0.71, ids::hw_calibration::kRatio,
+         ids::hw_calibration::kGainSpin, ids::hw_calibration::kGain, -20, "0.708"},
+        {&g_settings.output_cal[0], 1.495, ids::hw_calibration::kMinus20A,
+         ids::hw_calibration::kOutputASpin, ids::hw_calibration::kOutputAFactor, 20, "1.500"},
+        {&g_settings.output_cal[0], 0.705, ids::hw_calibration::kMinus20A,
+         ids::hw_calibration::kOutputASpin, ids::hw_calibration::kOutputAFactor, -20, "0.700"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -321,7 +328,7 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
             t::click(d, c.mode);
             spin(d, c.spin, c.steps);
             EXPECT_EQ(d.item_text(c.text), c.shown);
-            t::click(d, IDC_CAL_OK);
+            t::click(d, ids::hw_calibration::kOk);
         });
         const double kept = *c.global;
         read_calibration_file(home_);
@@ -333,34 +340,35 @@ TEST_F(CalibrationDialog, SpinsStopWhereTheCalibrationFileReaderKeepsTheFactor) 
 
 TEST_F(CalibrationDialog, ModesRunOneAtATime) {
     run([](ui::Dialog& d) {
-        t::click(d, IDC_CAL_MINUS20_A);
+        t::click(d, ids::hw_calibration::kMinus20A);
         EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 1);
-        t::click(d, IDC_CAL_LOAD_20);
+        t::click(d, ids::hw_calibration::kLoad20);
         EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_EQ(g_hwcal.re_readout_run.load(), 1);
-        EXPECT_FALSE(d.is_item_enabled(IDC_CAL_OUTPUT_A_SPIN));
-        t::click(d, IDC_CAL_READ_INPUT);
+        EXPECT_FALSE(d.is_item_enabled(ids::hw_calibration::kOutputASpin));
+        t::click(d, ids::hw_calibration::kReadInput);
         EXPECT_EQ(g_hwcal.re_readout_run.load(), 0);  // before the first poll
-        t::click(d, IDC_CAL_RATIO);
+        t::click(d, ids::hw_calibration::kRatio);
         EXPECT_FALSE(d.has_timer(kCalInputTimer));
-        for (int box : kModeBoxes) EXPECT_EQ(d.is_checked(box), box == IDC_CAL_RATIO) << box;
+        for (int box : kModeBoxes)
+            EXPECT_EQ(d.is_checked(box), box == ids::hw_calibration::kRatio) << box;
     });
 }
 
 TEST_F(CalibrationDialog, OutputLinesReachTheInstrumentAndAreRestoredAfterwards) {
-    for (int button : {IDC_CAL_OK, IDC_CAL_CANCEL}) {
+    for (int button : {ids::hw_calibration::kOk, ids::hw_calibration::kCancel}) {
         SCOPED_TRACE(button);
         switch_output_on();  // the measuring line, as a run leaves it
         ASSERT_TRUE(lines()[z950::kMeasuringLine]);
         run([button](ui::Dialog& d) {
             EXPECT_FALSE(lines()[z950::kMeasuringLine]);  // the I/O block starts off
-            t::click(d, IDC_CAL_OUT_BIT0 + 3);
-            t::click(d, IDC_CAL_OUT_BIT0 + 7);
+            t::click(d, ids::hw_calibration::kOutBits[3]);
+            t::click(d, ids::hw_calibration::kOutBits[7]);
             EXPECT_TRUE(lines()[71 - 3]);
             EXPECT_TRUE(lines()[64]);
-            t::click(d, IDC_CAL_OUT_BIT0 + 7);
+            t::click(d, ids::hw_calibration::kOutBits[7]);
             EXPECT_FALSE(lines()[64]);
-            t::click(d, IDC_CAL_OUT_BIT0 + 6);
+            t::click(d, ids::hw_calibration::kOutBits[6]);
             t::click(d, button);
         });
         const auto after = lines();
@@ -386,14 +394,15 @@ TEST_F(CalibrationDialog, InputPollShowsTheStartInputsAndTheAmplifierBit) {
         s.start_inputs = c.pressed;
         open(s);
         run([&](ui::Dialog& d) {
-            t::click(d, IDC_CAL_READ_INPUT);
+            t::click(d, ids::hw_calibration::kReadInput);
             ASSERT_TRUE(t::fire_timer(d, kCalInputTimer));
             for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(d.is_checked(kCalInputBoxes[i]), c.shown[i]) << c.pressed << " " << i;
-            t::click(d, IDC_CAL_OUTPUT_B);  // the poll goes on
-            EXPECT_TRUE(d.is_checked(IDC_CAL_READ_INPUT));
+                EXPECT_EQ(d.is_checked(ids::hw_calibration::kInputBoxes[i]), c.shown[i])
+                    << c.pressed << " " << i;
+            t::click(d, ids::hw_calibration::kOutputB);  // the poll goes on
+            EXPECT_TRUE(d.is_checked(ids::hw_calibration::kReadInput));
             EXPECT_TRUE(d.has_timer(kCalInputTimer));
-            t::click(d, IDC_CAL_READ_INPUT);
+            t::click(d, ids::hw_calibration::kReadInput);
             EXPECT_FALSE(d.has_timer(kCalInputTimer));
         });
     }
@@ -406,7 +415,7 @@ TEST_F(CalibrationDialog, AMissedStatusWordEndsTheProgramWithTheTimeoutBox) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     run([](ui::Dialog& d) {
-        t::click(d, IDC_CAL_READ_INPUT);
+        t::click(d, ids::hw_calibration::kReadInput);
         ASSERT_TRUE(t::fire_timer(d, kCalInputTimer));
         EXPECT_FALSE(d.has_timer(kCalInputTimer));
     });
@@ -437,11 +446,11 @@ TEST_F(CalibrationDialog, ABrokenLinkInAReadoutShowsItsBoxWhileTheStopWaits) {
     drv.set_timeout_ms(60000);
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        t::click(d, IDC_CAL_MINUS20_A);
-        t::click(d, IDC_CAL_MINUS20_A);  // the stop waits out the stalled run
+        t::click(d, ids::hw_calibration::kMinus20A);
+        t::click(d, ids::hw_calibration::kMinus20A);  // the stop waits out the stalled run
         EXPECT_EQ(g_hwcal.impedance_readout_run.load(), 0);
         EXPECT_EQ(g_exit_code, 1);
-        t::click(d, IDC_CAL_CANCEL);
+        t::click(d, ids::hw_calibration::kCancel);
     });
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Error Message");

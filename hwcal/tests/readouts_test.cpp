@@ -77,7 +77,8 @@ TEST_F(Readouts, ImpedanceReadsTheTenOhmLoadOnEitherOutput) {
         open_calibration_instrument();
         send_output_selection(output);
         start_impedance_readout(impedance_, output);
-        const int field = output == 0 ? IDC_CAL_IMPEDANCE_A : IDC_CAL_IMPEDANCE_B;
+        const int field =
+            output == 0 ? ids::hw_calibration::kImpedanceA : ids::hw_calibration::kImpedanceB;
         EXPECT_NEAR(ohm(reading(field, 2)), 10, 10 * 0.01);
         impedance_.stop();
         EXPECT_EQ(g_hwcal.impedance_readout_text[output], shown_.of(field).back());
@@ -106,10 +107,10 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
                 // Within 1 %, and half the last digit the field shows.
                 const double bound = load * 0.01 + 0.005;
                 start_re(0, 0);
-                EXPECT_NEAR(ohm(reading(IDC_CAL_RE_20, 1)), load, bound);
+                EXPECT_NEAR(ohm(reading(ids::hw_calibration::kRe20, 1)), load, bound);
                 re_.stop();
                 start_impedance_readout(impedance_, 0);
-                EXPECT_NEAR(ohm(reading(IDC_CAL_IMPEDANCE_A, 1)), load, bound);
+                EXPECT_NEAR(ohm(reading(ids::hw_calibration::kImpedanceA, 1)), load, bound);
                 impedance_.stop();
             }
         }
@@ -120,7 +121,7 @@ TEST_F(Readouts, ReversedSweepHasNoPulseTrainAndReadsZero) {
     g_setup.SWEEP_REV[0] = 1;
     open_calibration_instrument();
     start_re(0, 0);
-    EXPECT_EQ(reading(IDC_CAL_RE_20), "0.00");
+    EXPECT_EQ(reading(ids::hw_calibration::kRe20), "0.00");
 }
 
 TEST(ReadoutValues, ReMeanIsTheFirstValueThenTheLastFive) {

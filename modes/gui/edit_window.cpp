@@ -22,6 +22,7 @@
 #include "modes/modes_state.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/print.h"
+#include "resources/modes_ids.h"
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/modal_dialogs.h"
@@ -496,7 +497,7 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     view_ = owned.get();
     set_view(std::move(owned));
     menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2469, 2406, 2409));
+    create_toolbar(dialog_resource(ids::edit_toolbar::kToolbar));
     create_status_bar();
     view_->on_create();
     enables_ = open_edit_state();

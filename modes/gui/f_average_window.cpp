@@ -14,6 +14,7 @@
 #include "modes/f_average_mode.h"
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
+#include "resources/modes5_ids.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/group_dialog.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
@@ -211,7 +212,7 @@ TstFrame9::TstFrame9()
     set_view(std::move(owned));
     open_f_average_mode(gv.cursor_point);
     view_->on_create();
-    create_bars(2379, 2380, 2374);
+    create_bars(ids::f_average_toolbar::kToolbar);
     add_destroy_listener([this] { put_back(); });
 
     TstView9& v = *view_;

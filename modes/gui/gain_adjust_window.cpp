@@ -11,6 +11,7 @@
 #include "modes/gain_adjust.h"
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
+#include "resources/modes5_ids.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
 #include "typedb/globals.h"
@@ -125,7 +126,7 @@ TstFrame7::TstFrame7(int channel)
     set_view(std::move(owned));
     open_gain_adjust_mode(channel);
     view_->on_create();
-    create_bars(195, 65, 938);
+    create_bars(ids::gain_adjust_toolbar::kToolbar);
     add_destroy_listener([this] { view_->put_back_display(); });
 
     TstView7& v = *view_;

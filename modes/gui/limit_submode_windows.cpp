@@ -1,4 +1,5 @@
 #include "modes/gui/limit_submode_windows.h"
+#include "app/dialog_resource.h"
 
 #include <QImage>
 
@@ -12,6 +13,7 @@
 #include "modes/modes_state.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/print.h"
+#include "resources/modes2_ids.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/tolerance_dialogs.h"
 #include "setupeditor/tolerance_names.h"
@@ -123,17 +125,17 @@ LimitSubmodeFrame::LimitSubmodeFrame(LimitSubmode mode)
     switch (mode) {
         case LimitSubmode::Convert:
             set_text(" Z950 - Edit - Convert Mode");
-            create_toolbar(dialog_resource(162, 55, 163));
+            create_toolbar(dialog_resource(ids::convert_toolbar::kToolbar));
             convert_commands();
             break;
         case LimitSubmode::ScaleWindow:
             set_text(" Z950 - Edit - Scale  Window mode");
-            create_toolbar(dialog_resource(169, 842, 932));
+            create_toolbar(dialog_resource(ids::scale_window_toolbar::kToolbar));
             scale_commands();
             break;
         case LimitSubmode::Tolerance:
             set_text(" Z950 - Edit - Tolerance Mode");
-            create_toolbar(dialog_resource(180, 933, 934));
+            create_toolbar(dialog_resource(ids::tolerance_toolbar::kToolbar));
             tolerance_commands();
             break;
     }

@@ -13,6 +13,7 @@
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "modes/pulse_window.h"
+#include "resources/modes3_ids.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -133,7 +134,7 @@ TstFrame8::TstFrame8()
     auto owned = std::make_unique<TstView8>();
     view_ = owned.get();
     set_view(std::move(owned));
-    create_bars(200, 939, 67);
+    create_bars(ids::pulse_toolbar::kToolbar);
 
     TstView8& v = *view_;
     on_command(ID_PULSE_LOW_MARK, [&v] { v.low_mark(); });

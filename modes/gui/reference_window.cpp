@@ -1,4 +1,5 @@
 #include "modes/gui/reference_window.h"
+#include "app/dialog_resource.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include "platform/ui/draw.h"
 #include "platform/ui/print.h"
 #include "platform/ui/worker.h"
+#include "resources/modes_ids.h"
 #include "run/run_state.h"
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
@@ -119,7 +121,7 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
     view_ = owned.get();
     set_view(std::move(owned));
     menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2479, 2474, 2475));
+    create_toolbar(dialog_resource(ids::reference_toolbar::kToolbar));
     create_status_bar();
 
     gv.system = 0;

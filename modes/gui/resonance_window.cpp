@@ -14,6 +14,7 @@
 #include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "modes/resonance_mode.h"
+#include "resources/modes3_ids.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
 #include "settings/settings_state.h"
@@ -293,7 +294,7 @@ TstFrame6::TstFrame6()
     auto owned = std::make_unique<TstView6>();
     view_ = owned.get();
     set_view(std::move(owned));
-    create_bars(2567, 2568, 2569);
+    create_bars(ids::resonance_toolbar::kToolbar);
 
     TstView6& v = *view_;
     struct Command {

@@ -1,4 +1,5 @@
 #include "modes/gui/spectrum_window.h"
+#include "app/dialog_resource.h"
 
 #include <QImage>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/ui/draw.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/print.h"
+#include "resources/modes4_ids.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
 
@@ -273,7 +275,7 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
     view_ = owned.get();
     set_view(std::move(owned));
     menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(835, 2263, 2281));
+    create_toolbar(dialog_resource(ids::spectrum_toolbar::kToolbar));
     create_status_bar();
     modes_state.spectrum_redraw_pending = 0;
     view_->on_create();

@@ -1,6 +1,7 @@
 #include "modes/gui/submode_window.h"
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "app/gui/held_key.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
@@ -88,9 +89,9 @@ SubmodeFrame::SubmodeFrame(int resource, const char* caption, int& focus_lost)
     set_text(caption);
 }
 
-void SubmodeFrame::create_bars(int toolbar0, int toolbar1, int toolbar2) {
+void SubmodeFrame::create_bars(const int (&toolbar)[3]) {
     menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(toolbar0, toolbar1, toolbar2));
+    create_toolbar(dialog_resource(toolbar));
     create_status_bar();
 }
 

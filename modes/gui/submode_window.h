@@ -71,7 +71,7 @@ class SubmodeFrame : public ui::Frame {
 
   protected:
     // The owner-drawn menu, the toolbar of the dialog variant and the status bar.
-    void create_bars(int toolbar0, int toolbar1, int toolbar2);
+    void create_bars(const int (&toolbar)[3]);
     // Normal and Fast: each toggles the fast cursor; `check` marks the item
     // that is on instead of greying the other.
     void speed_commands(SubmodeView& view, int normal_id, int fast_id, bool check = false);

@@ -18,6 +18,7 @@
 #include "modes/thiele_small.h"
 #include "modes/tsd_file.h"
 #include "platform/ui/draw.h"
+#include "resources/modes4_ids.h"
 #include "run/run_links.h"
 #include "typedb/globals.h"
 
@@ -367,7 +368,7 @@ TSmallFrame::TSmallFrame() : ui::Frame(IDR_TSMALL) {
     set_view(std::move(owned));
     menu_ = make_owner_drawn_menu(*this);
     widget()->resize(600, 400);
-    create_toolbar(dialog_resource(511, 604, 605));
+    create_toolbar(dialog_resource(ids::thiele_small_toolbar::kToolbar));
     // Each opening starts with the methods undone; the record stays.
     modes_state.ts_free_air_done = modes_state.ts_mass_done = modes_state.ts_box_done = 0;
     std::memset(modes_state.ts_model, 0, sizeof modes_state.ts_model);

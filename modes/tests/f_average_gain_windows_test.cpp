@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/setup_store_ids.h"
 #include "run/run_state.h"
 #include "setupeditor/value_prompts.h"
 
@@ -120,16 +121,16 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         const int mid = static_cast<int>(std::lround(curve_value_to_unit(0, 2048, 0, 0)));
         drv.next([mid](t::Modal& d) {
             EXPECT_EQ(d.caption(), "Set F-Ave test limit");
-            t::type(*d.dialog(), prompt_ids::kAveUpper, std::to_string(mid + 5));
-            t::type(*d.dialog(), prompt_ids::kAveLower, std::to_string(mid - 5));
-            t::click(*d.dialog(), prompt_ids::kAveOk);
+            t::type(*d.dialog(), ids::ave_limit::kAveUpper, std::to_string(mid + 5));
+            t::type(*d.dialog(), ids::ave_limit::kAveLower, std::to_string(mid - 5));
+            t::click(*d.dialog(), ids::ave_limit::kAveOk);
         });
         f.command(ID_FAVE_LIMITS);
         EXPECT_EQ(su.AVE_HIGH[0][0], mid + 5);
         EXPECT_EQ(su.AVE_LOW[0][0], mid - 5);
         drv.next([](t::Modal& d) {
             EXPECT_EQ(d.caption(), "Frequency  Averange Select Group");
-            d.click(1501);
+            d.click(ids::group_bounds::kCancel);
         });
         f.command(ID_FAVE_GROUP);
         t::key(v, 'E');
@@ -165,14 +166,14 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         // Cancel changes nothing.
         drv.next([](t::Modal& d) {
             EXPECT_EQ(d.caption(), "New Scale - Gain");
-            t::type(*d.dialog(), prompt_ids::kNewValue, "10");
+            t::type(*d.dialog(), ids::new_value::kNewValue, "10");
             d.click(ui::IDCANCEL);
         });
         t::key(v, '1');
         EXPECT_EQ(su.spl_gain[0][GROUP_B], 0);
         EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
         drv.next([](t::Modal& d) {
-            t::type(*d.dialog(), prompt_ids::kNewValue, "10");
+            t::type(*d.dialog(), ids::new_value::kNewValue, "10");
             d.click(ui::IDOK);
         });
         f.command(ID_GAIN_NEW_VALUE);
@@ -187,7 +188,7 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         // Move Data, then Reset Move.
         drv.next([](t::Modal& d) {
             EXPECT_EQ(d.caption(), "Move Data ");
-            t::type(*d.dialog(), prompt_ids::kMove, "-5");
+            t::type(*d.dialog(), ids::move_data::kMove, "-5");
             d.click(ui::IDOK);
         });
         t::key(v, '3');

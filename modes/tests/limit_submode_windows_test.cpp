@@ -167,11 +167,11 @@ TEST_F(LimitSubmodeWindows, CurveEditorLoadAndReplaceKeepTheCurve) {
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Reference Curve Editor");
             ui::Dialog& d = *m.dialog();
-            EXPECT_EQ(d.item_text(curve_list_ids::kTitle), "Ch A - Lower Limit");
-            t::click(d, curve_list_ids::kLoad);
-            EXPECT_EQ(d.count(curve_list_ids::kList), g_setup.POINT[0]);
+            EXPECT_EQ(d.item_text(ids::curve_list::kTitle), "Ch A - Lower Limit");
+            t::click(d, ids::curve_list::kLoad);
+            EXPECT_EQ(d.count(ids::curve_list::kList), g_setup.POINT[0]);
             lower_limit_x[10] = 4000;  // Replace writes the listed value back
-            t::click(d, curve_list_ids::kReplace);
+            t::click(d, ids::curve_list::kReplace);
             EXPECT_FALSE(m.is_open());
         });
         EXPECT_TRUE(f.command(ID_EDIT_CURVE_EDITOR));

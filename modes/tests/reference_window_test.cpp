@@ -15,6 +15,7 @@
 #include "modes/gui/reference_window.h"
 #include "modes/modes_state.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/setup_store_ids.h"
 #include "run/tests/station_fixture.h"
 #include "testdialogs/testdialogs_state.h"
 #include "typedb/globals.h"
@@ -93,9 +94,9 @@ TEST_F(ReferenceWindowTest, MeasureThenIncludeChannelAThroughTheChooser) {
 
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Include Measurement to Limits");
-            EXPECT_TRUE(m.dialog()->is_item_enabled(1424));   // channel A
-            EXPECT_FALSE(m.dialog()->is_item_enabled(1425));  // B is off
-            t::click(*m.dialog(), 1424);
+            EXPECT_TRUE(m.dialog()->is_item_enabled(ids::include_limits::kChannelA));
+            EXPECT_FALSE(m.dialog()->is_item_enabled(ids::include_limits::kChannelB));  // B is off
+            t::click(*m.dialog(), ids::include_limits::kChannelA);
         });
         ASSERT_TRUE(f.command(ID_REF_INCLUDE));
         for (int i = 0; i < 200; ++i) {
@@ -116,12 +117,12 @@ TEST_F(ReferenceWindowTest, ResetChooserCancelledKeepsTheLimits) {
     run([&](t::Driver& drv, TstFrame1& f) {
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Reset Limits");
-            t::click(*m.dialog(), 1822);
+            t::click(*m.dialog(), ids::reset_limits::kCancel);
         });
         upper_limit_x[0] = 3000;
         ASSERT_TRUE(f.command(ID_REF_RESET));
         EXPECT_EQ(upper_limit_x[0], 3000);
-        drv.next([](t::Modal& m) { t::click(*m.dialog(), 1815); });
+        drv.next([](t::Modal& m) { t::click(*m.dialog(), ids::reset_limits::kChannelA); });
         ASSERT_TRUE(f.command(ID_REF_RESET));
         EXPECT_EQ(upper_limit_x[0], 0);
         EXPECT_EQ(lower_limit_x[0], 4095);

@@ -16,9 +16,11 @@
 
 namespace ids_testing {
 
+// A dialog's names, or a toolbar's three variant ids (a namespace of its own).
 struct DialogIds {
-    std::string name;             // "ids::util_list"
-    std::array<int, 3> dialog{};  // kDialog
+    std::string name;              // "ids::util_list"
+    std::array<int, 3> dialog{};   // kDialog
+    std::array<int, 3> toolbar{};  // kToolbar
     std::vector<std::pair<std::string, int>> controls;
 };
 
@@ -33,6 +35,8 @@ inline IdsHeader read_ids_header(const std::filesystem::path& path) {
     static const std::regex open(R"(namespace (ids::[a-z0-9_]+) \{)");
     static const std::regex dialog(
         R"(inline constexpr int kDialog\[3\] = \{(\d+), (\d+), (\d+)\};)");
+    static const std::regex toolbar(
+        R"(inline constexpr int kToolbar\[3\] = \{(\d+), (\d+), (\d+)\};)");
     static const std::regex control(R"(inline constexpr int (k[A-Za-z0-9]+) = (\d+);)");
     static const std::regex row(R"(inline constexpr int (k[A-Za-z0-9]+)\[\d+\] = \{([0-9, ]+)\};)");
     static const std::regex close(R"(\}  // namespace (ids::[a-z0-9_]+))");
@@ -55,10 +59,12 @@ inline IdsHeader read_ids_header(const std::filesystem::path& path) {
             line += " " + more.substr(std::min(more.find_first_not_of(' '), more.size()));
         if (std::regex_match(line, m, open)) {
             if (open_ns) fail(n, "namespace inside " + open_ns->name);
-            h.dialogs.push_back({m[1], {}, {}});
+            h.dialogs.push_back({m[1], {}, {}, {}});
             open_ns = &h.dialogs.back();
         } else if (open_ns && std::regex_match(line, m, dialog)) {
             open_ns->dialog = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+        } else if (open_ns && std::regex_match(line, m, toolbar)) {
+            open_ns->toolbar = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
         } else if (open_ns && std::regex_match(line, m, control)) {
             open_ns->controls.emplace_back(m[1], std::stoi(m[2]));
         } else if (open_ns && std::regex_match(line, m, row)) {
@@ -69,7 +75,10 @@ inline IdsHeader read_ids_header(const std::filesystem::path& path) {
                 open_ns->controls.emplace_back(m[1].str() + "[" + std::to_string(i++) + "]",
                                                std::stoi(id));
         } else if (open_ns && std::regex_match(line, m, close) && m[1] == open_ns->name) {
-            if (open_ns->dialog[0] == 0) fail(n, open_ns->name + " names no kDialog");
+            const bool dialog = open_ns->dialog[0] != 0, bar = open_ns->toolbar[0] != 0;
+            if (dialog == bar) fail(n, open_ns->name + " names not one of kDialog and kToolbar");
+            if (bar && !open_ns->controls.empty())
+                fail(n, open_ns->name + " names toolbar controls");
             open_ns = nullptr;
         } else {
             fail(n, "not an ids line: " + line);

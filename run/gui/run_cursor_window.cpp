@@ -1,4 +1,5 @@
 #include "run/gui/run_cursor_window.h"
+#include "resources/run_cursor_ids.h"
 
 #include <QImage>
 #include <algorithm>
@@ -371,7 +372,7 @@ RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
     view_ = owned.get();
     set_view(std::move(owned));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(235, 594, 595));
+    create_toolbar(dialog_resource(ids::run_cursor_toolbar::kToolbar));
     create_status_bar();
     open_graph_state();
     // The view's first states follow the graph state the window opens with.

@@ -1,4 +1,5 @@
 #include "run/gui/run_mode_window.h"
+#include "resources/run_mode_ids.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -141,7 +142,7 @@ RunFrame1::RunFrame1(UnitLoopStation station)
     set_text("Run Mode");
     set_view(std::make_unique<RunView1>());
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2587, 2580, 2586));
+    create_toolbar(dialog_resource(ids::run_mode_toolbar::kToolbar));
     create_status_bar();
     open_run_mode();
 

@@ -1,4 +1,5 @@
 #include "run/gui/run_results_window.h"
+#include "resources/run_results_ids.h"
 
 #include <algorithm>
 
@@ -56,8 +57,7 @@ RunFrame5::RunFrame5() : ui::Frame(IDR_RUN_RESULTS) {
     results_view_ = view.get();
     set_view(std::make_unique<ScrollViewHost>(std::move(view)));
     owner_menu_ = make_owner_drawn_menu(*this);
-    static constexpr int kToolbars[3] = {2590, 2591, 2592};
-    create_toolbar(kToolbars[std::clamp(g_app.toolbar_variant, 0, 2)]);
+    create_toolbar(ids::run_results_toolbar::kToolbar[std::clamp(g_app.toolbar_variant, 0, 2)]);
     create_status_bar();
     bind_stat_commands(*this,
                        {ID_RESULTS_FIRST, ID_RESULTS_SECOND, ID_RESULTS_THIRD, ID_RESULTS_LAST},

@@ -1,4 +1,6 @@
 #include "run/gui/run_statistics_window.h"
+#include "app/dialog_resource.h"
+#include "resources/run_views_ids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,7 +117,7 @@ RunFrame2::RunFrame2()
     stat_view_ = view.get();
     set_view(std::make_unique<ScrollViewHost>(std::move(view)));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(2589, 2583, 2584));
+    create_toolbar(dialog_resource(ids::run_statistics_toolbar::kToolbar));
     create_status_bar();
     bind_stat_commands(*this, {ID_STAT_FIRST, ID_STAT_SECOND, ID_STAT_THIRD, ID_STAT_LAST},
                        ID_STAT_PRINT, *stat_view_, [this](int k) { step_command(k); });

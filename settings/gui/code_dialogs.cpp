@@ -35,20 +35,20 @@ void filter_code_field(ui::Dialog& d, int id) {
 // --- KeyId -----------------------------------------------------------------
 
 KeyId::KeyId(std::string caption, std::string label, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_KEY_ID), owner),
+    : ui::Dialog(dialog_resource(ids::key_id::kDialog), owner),
       caption_(std::move(caption)),
       label_(std::move(label)) {}
 
 bool KeyId::on_init() {
     set_text(caption_);
-    set_item_text(IDC_KEY_LABEL, label_.substr(0, 40));
-    limit_text(IDC_KEY_CODE, kMaxCodeLength);
-    set_focus_item(IDC_KEY_CODE);
+    set_item_text(ids::key_id::kLabel, label_.substr(0, 40));
+    limit_text(ids::key_id::kCode, kMaxCodeLength);
+    set_focus_item(ids::key_id::kCode);
     return false;
 }
 
 void KeyId::on_ok() {
-    code_ = item_text(IDC_KEY_CODE).substr(0, kMaxCodeLength);
+    code_ = item_text(ids::key_id::kCode).substr(0, kMaxCodeLength);
     end_dialog(ui::IDOK);
 }
 
@@ -68,36 +68,36 @@ void install_code_entry() {
 // --- PswCreate -------------------------------------------------------------
 
 PswCreate::PswCreate(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_PSW_CREATE), owner), home_(std::move(home)) {
-    for (int id : {IDC_PSW_CREATE_CODE, IDC_PSW_CREATE_CONFIRM})
+    : ui::Dialog(dialog_resource(ids::psw_create::kDialog), owner), home_(std::move(home)) {
+    for (int id : {ids::psw_create::kCode, ids::psw_create::kConfirm})
         on(id, ui::Notify::Changed, [this, id] { field_changed(id); });
-    on(IDC_PSW_CREATE_OK, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_PSW_CREATE_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::psw_create::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::psw_create::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool PswCreate::on_init() {
-    limit_text(IDC_PSW_CREATE_CODE, kMaxCodeLength);
-    limit_text(IDC_PSW_CREATE_CONFIRM, kMaxCodeLength);
+    limit_text(ids::psw_create::kCode, kMaxCodeLength);
+    limit_text(ids::psw_create::kConfirm, kMaxCodeLength);
     message_ = 0;
     return true;
 }
 
 void PswCreate::field_changed(int id) {
     filter_code_field(*this, id);
-    set_item_text(IDC_PSW_CREATE_MESSAGE, " ");
+    set_item_text(ids::psw_create::kMessage, " ");
     message_ = 0;
 }
 
 void PswCreate::on_ok() {
-    std::string code = item_text(IDC_PSW_CREATE_CODE).substr(0, kMaxCodeLength);
-    std::string confirm = item_text(IDC_PSW_CREATE_CONFIRM).substr(0, kMaxCodeLength);
+    std::string code = item_text(ids::psw_create::kCode).substr(0, kMaxCodeLength);
+    std::string confirm = item_text(ids::psw_create::kConfirm).substr(0, kMaxCodeLength);
     if (code.size() <= 5) {
-        set_item_text(IDC_PSW_CREATE_MESSAGE, "Min 6 Char.");
+        set_item_text(ids::psw_create::kMessage, "Min 6 Char.");
         message_ = 2;
         return;
     }
     if (confirm != code) {
-        set_item_text(IDC_PSW_CREATE_MESSAGE, "Codes NOT identical");
+        set_item_text(ids::psw_create::kMessage, "Codes NOT identical");
         message_ = 1;
         return;
     }
@@ -111,22 +111,22 @@ void PswCreate::on_ok() {
 // --- PswEnter --------------------------------------------------------------
 
 PswEnter::PswEnter(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_PSW_ENTER), owner), home_(std::move(home)) {
-    on(IDC_PSW_ENTER_CODE, ui::Notify::Changed,
-       [this] { filter_code_field(*this, IDC_PSW_ENTER_CODE); });
-    on(IDC_PSW_ENTER_OK, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_PSW_ENTER_DEFAULT, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_PSW_ENTER_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
+    : ui::Dialog(dialog_resource(ids::psw_enter::kDialog), owner), home_(std::move(home)) {
+    on(ids::psw_enter::kCode, ui::Notify::Changed,
+       [this] { filter_code_field(*this, ids::psw_enter::kCode); });
+    on(ids::psw_enter::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::psw_enter::kDefault, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::psw_enter::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool PswEnter::on_init() {
-    limit_text(IDC_PSW_ENTER_CODE, kMaxCodeLength);
-    set_focus_item(IDC_PSW_ENTER_CODE);
+    limit_text(ids::psw_enter::kCode, kMaxCodeLength);
+    set_focus_item(ids::psw_enter::kCode);
     return false;
 }
 
 void PswEnter::on_ok() {
-    std::string code = item_text(IDC_PSW_ENTER_CODE).substr(0, kMaxCodeLength);
+    std::string code = item_text(ids::psw_enter::kCode).substr(0, kMaxCodeLength);
     if (code.size() < 6) {
         end_dialog(ui::IDCANCEL);
         return;
@@ -141,22 +141,22 @@ void PswEnter::on_ok() {
 // --- PswMgr ----------------------------------------------------------------
 
 PswMgr::PswMgr(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_PSW_MGR), owner), home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(ids::psw_mgr::kDialog), owner), home_(std::move(home)) {
     for (int k = 0; k < kCodeListCount; ++k) {
-        int id = IDC_PSW_LISTS[k];
+        int id = ids::psw_mgr::kLists[k];
         on(id, ui::Notify::KillFocus, [this, k] {
             selected_[k] = -1;
             focused_list_ = k;
         });
         on(id, ui::Notify::SelChange, [this, k, id] { selected_[k] = cur_sel(id); });
         on(id, ui::Notify::Changed, [this, k] { field_changed(k); });
-        if (IDC_PSW_DISABLE[k])
-            on(IDC_PSW_DISABLE[k], ui::Notify::Clicked, [this, k] { disable_clicked(k); });
+        if (kPswDisableBoxes[k])
+            on(kPswDisableBoxes[k], ui::Notify::Clicked, [this, k] { disable_clicked(k); });
     }
-    on(IDC_PSW_MGR_OK, ui::Notify::Clicked, [this] { on_ok(); });
-    on(IDC_PSW_MGR_CANCEL, ui::Notify::Clicked, [this] { on_cancel(); });
-    on(IDC_PSW_MGR_DEFAULT, ui::Notify::Clicked, [this] { add_code(); });
-    on(IDC_PSW_MGR_NEW_MASTER, ui::Notify::Clicked, [this] { new_master_code(); });
+    on(ids::psw_mgr::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::psw_mgr::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(ids::psw_mgr::kDefault, ui::Notify::Clicked, [this] { add_code(); });
+    on(ids::psw_mgr::kNewMaster, ui::Notify::Clicked, [this] { new_master_code(); });
 }
 
 bool PswMgr::on_init() {
@@ -170,32 +170,32 @@ bool PswMgr::on_init() {
     CodeLists lists;
     read_access_code_records(home_, lists);
     for (int k = 0; k < kCodeListCount; ++k) {
-        limit_text(IDC_PSW_LISTS[k], kMaxCodeLength);
-        for (const std::string& code : lists[k]) add_string(IDC_PSW_LISTS[k], code);
-        set_cur_sel(IDC_PSW_LISTS[k], -1);
-        if (IDC_PSW_DISABLE[k]) {
-            check(IDC_PSW_DISABLE[k], g_settings.code_list_disabled[k] == 1);
-            enable_item(IDC_PSW_LISTS[k], g_settings.code_list_disabled[k] != 1);
+        limit_text(ids::psw_mgr::kLists[k], kMaxCodeLength);
+        for (const std::string& code : lists[k]) add_string(ids::psw_mgr::kLists[k], code);
+        set_cur_sel(ids::psw_mgr::kLists[k], -1);
+        if (kPswDisableBoxes[k]) {
+            check(kPswDisableBoxes[k], g_settings.code_list_disabled[k] == 1);
+            enable_item(ids::psw_mgr::kLists[k], g_settings.code_list_disabled[k] != 1);
         }
     }
     return true;
 }
 
 void PswMgr::disable_clicked(int list) {
-    bool on = is_checked(IDC_PSW_DISABLE[list]);
+    bool on = is_checked(kPswDisableBoxes[list]);
     g_settings.code_list_disabled[list] = on ? 1 : 0;
-    enable_item(IDC_PSW_LISTS[list], !on);
+    enable_item(ids::psw_mgr::kLists[list], !on);
 }
 
 int PswMgr::list_of_focus() const {
     int id = focus_item();
     for (int k = 0; k < kCodeListCount; ++k)
-        if (IDC_PSW_LISTS[k] == id) return k;
+        if (ids::psw_mgr::kLists[k] == id) return k;
     return focused_list_;
 }
 
 void PswMgr::field_changed(int list) {
-    int id = IDC_PSW_LISTS[list];
+    int id = ids::psw_mgr::kLists[list];
     if (list_of_focus() == list && item_text(id).empty() && selected_[list] >= 0) {
         delete_string(id, selected_[list]);
         set_cur_sel(id, -1);
@@ -208,7 +208,7 @@ void PswMgr::field_changed(int list) {
 void PswMgr::add_code() {
     int list = list_of_focus();
     if (list < 0) return;
-    int id = IDC_PSW_LISTS[list];
+    int id = ids::psw_mgr::kLists[list];
     std::string text = item_text(id);
     if (text.size() < 4) return;
     for (int i = 0; i < count(id); ++i)
@@ -227,8 +227,8 @@ void PswMgr::new_master_code() {
 void PswMgr::on_ok() {
     CodeLists lists;
     for (int k = 0; k < kCodeListCount; ++k)
-        for (int i = 0; i < count(IDC_PSW_LISTS[k]); ++i)
-            lists[k].push_back(item_string(IDC_PSW_LISTS[k], i));
+        for (int i = 0; i < count(ids::psw_mgr::kLists[k]); ++i)
+            lists[k].push_back(item_string(ids::psw_mgr::kLists[k], i));
     switch (write_access_code_lists(home_, lists)) {
         case CodeListsWrite::Done:
             break;

@@ -7,35 +7,15 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "resources/settings_ids.h"
 #include "settings/access_codes.h"
 
-inline constexpr int IDD_KEY_ID[3] = {143, 654, 655};
-inline constexpr int IDC_KEY_CODE = 1054;
-inline constexpr int IDC_KEY_LABEL = 1055;
-
-inline constexpr int IDD_PSW_CREATE[3] = {523, 652, 653};
-inline constexpr int IDC_PSW_CREATE_CODE = 2064;
-inline constexpr int IDC_PSW_CREATE_CONFIRM = 2065;
-inline constexpr int IDC_PSW_CREATE_MESSAGE = 2066;
-inline constexpr int IDC_PSW_CREATE_OK = 2067;
-inline constexpr int IDC_PSW_CREATE_CANCEL = 2068;
-
-inline constexpr int IDD_PSW_ENTER[3] = {524, 27, 30};
-inline constexpr int IDC_PSW_ENTER_CODE = 1730;
-inline constexpr int IDC_PSW_ENTER_OK = 1731;
-inline constexpr int IDC_PSW_ENTER_CANCEL = 1732;
-inline constexpr int IDC_PSW_ENTER_DEFAULT = 1748;
-
-inline constexpr int IDD_PSW_MGR[3] = {526, 662, 663};
-// Field-and-list of each code list, and its Disable box (0: list 1 has none).
-inline constexpr std::array<int, kCodeListCount> IDC_PSW_LISTS = {1740, 1741, 1742, 1743,
-                                                                  2069, 1749, 2070, 2077};
-inline constexpr std::array<int, kCodeListCount> IDC_PSW_DISABLE = {1757, 0,    1759, 1758,
-                                                                    1760, 1761, 2076, 2079};
-inline constexpr int IDC_PSW_MGR_NEW_MASTER = 1744;
-inline constexpr int IDC_PSW_MGR_OK = 1745;
-inline constexpr int IDC_PSW_MGR_CANCEL = 1746;
-inline constexpr int IDC_PSW_MGR_DEFAULT = 1747;
+// The Disable box of each code list (0: User ID has none).
+inline constexpr std::array<int, kCodeListCount> kPswDisableBoxes = {
+    ids::psw_mgr::kDisableSetup,       0,
+    ids::psw_mgr::kDisableCompAdjust,  ids::psw_mgr::kDisableMaster,
+    ids::psw_mgr::kDisableCalibration, ids::psw_mgr::kDisableGlobal,
+    ids::psw_mgr::kDisableHwConfig,    ids::psw_mgr::kDisableHwCalibration};
 
 // The code prompt ("Divuva Devaruv"): the typed characters are masked.
 class KeyId : public ui::Dialog {

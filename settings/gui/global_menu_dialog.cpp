@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
@@ -58,21 +59,17 @@ constexpr std::array<int, 7> kGainSlot = {0, 1, 3, 4, 5, 7, 2};
 // --- GlobalPath ------------------------------------------------------------
 
 GlobalPath::GlobalPath(std::string path, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_GLOBAL_PATH[0], IDD_GLOBAL_PATH[1], IDD_GLOBAL_PATH[2]),
-                 owner),
-      path_(std::move(path)) {}
+    : ui::Dialog(dialog_resource(ids::create_path::kDialog), owner), path_(std::move(path)) {}
 
 bool GlobalPath::on_init() {
-    insert_string(IDC_PATH_LIST, -1, path_.substr(0, 261));
+    insert_string(ids::create_path::kList, -1, path_.substr(0, 261));
     return true;
 }
 
 // --- GlobalMenuZ950 --------------------------------------------------------
 
 GlobalMenuZ950::GlobalMenuZ950(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_GLOBAL_MENU[0], IDD_GLOBAL_MENU[1], IDD_GLOBAL_MENU[2]),
-                 owner),
-      home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(ids::global_menu::kDialog), owner), home_(std::move(home)) {
     // The settings in memory are the ones in force; they are not read again
     // from the file, which would drop changes not yet written.
     start_external_ = second(4) == 'E' || second(4) == 'e' ? 0 : 1;
@@ -104,69 +101,70 @@ GlobalMenuZ950::GlobalMenuZ950(std::string home, ui::Window* owner)
     noise_count_ = g_settings.noise_repeat_count;
     gains_.fill(1.0);
 
-    on(IDC_GM_KEYBOARD, ui::Notify::Clicked, [this] { start_external_ = 0; });
-    on(IDC_GM_EXTERNAL, ui::Notify::Clicked, [this] { start_external_ = 1; });
-    bind_toggle(IDC_GM_BY_APPROVE, &by_approve_, false);
-    bind_toggle(IDC_GM_BY_REJECT, &by_reject_, false);
-    bind_toggle(IDC_GM_GRAPH_DELAY, &graph_delay_, false);
-    bind_toggle(IDC_GM_AUTO_SCALE, &auto_scale_, false);
-    bind_toggle(IDC_GM_USER_ID, &user_id_, false);
-    bind_toggle(IDC_GM_PASSWORD, &password_, false);
-    bind_toggle(IDC_GM_LOCK, &lock_, false);
-    bind_toggle(IDC_GM_REPEAT, &repeat_, true);
-    bind_toggle(IDC_GM_C2_STOP, &c2_stop_, true);
-    for (int i = 0; i < 3; ++i) bind_toggle(IDC_GM_48V[i], &input_48v_[i], true);
-    on(IDC_GM_MULTIPLEX, ui::Notify::Clicked, [this] {
+    on(ids::global_menu::kKeyboard, ui::Notify::Clicked, [this] { start_external_ = 0; });
+    on(ids::global_menu::kExternal, ui::Notify::Clicked, [this] { start_external_ = 1; });
+    bind_toggle(ids::global_menu::kByApprove, &by_approve_, false);
+    bind_toggle(ids::global_menu::kByReject, &by_reject_, false);
+    bind_toggle(ids::global_menu::kGraphDelay, &graph_delay_, false);
+    bind_toggle(ids::global_menu::kAutoScale, &auto_scale_, false);
+    bind_toggle(ids::global_menu::kUserId, &user_id_, false);
+    bind_toggle(ids::global_menu::kPassword, &password_, false);
+    bind_toggle(ids::global_menu::kLock, &lock_, false);
+    bind_toggle(ids::global_menu::kRepeat, &repeat_, true);
+    bind_toggle(ids::global_menu::kC2Stop, &c2_stop_, true);
+    for (int i = 0; i < 3; ++i) bind_toggle(ids::global_menu::kSupply48V[i], &input_48v_[i], true);
+    on(ids::global_menu::kMultiplex, ui::Notify::Clicked, [this] {
         multiplex_ = multiplex_ ? 0 : 1;
-        enable_item(IDC_GM_SYSTEM3, multiplex_ == 1);
+        enable_item(ids::global_menu::kSystem3, multiplex_ == 1);
     });
-    on(IDC_GM_SYSTEM3, ui::Notify::Clicked, [this] {
+    on(ids::global_menu::kSystem3, ui::Notify::Clicked, [this] {
         if (multiplex_ == 1) system3_ = system3_ ? 0 : 1;
-        check(IDC_GM_SYSTEM3, system3_ == 1);
+        check(ids::global_menu::kSystem3, system3_ == 1);
     });
-    on(IDC_GM_CHAIN_ON, ui::Notify::Clicked, [this] { chain_clicked(0); });
-    on(IDC_GM_CHAIN_OFF, ui::Notify::Clicked, [this] { chain_clicked(1); });
-    on(IDC_GM_BREAK_ON, ui::Notify::Clicked, [this] { break_clicked(0); });
-    on(IDC_GM_BREAK_OFF, ui::Notify::Clicked, [this] { break_clicked(1); });
-    on(IDC_GM_STATISTICS, ui::Notify::Clicked, [this] { statistics_clicked(); });
-    on(IDC_GM_ALL, ui::Notify::Clicked, [this] { count_clicked(0); });
-    on(IDC_GM_APPROVED, ui::Notify::Clicked, [this] { count_clicked(1); });
-    on(IDC_GM_RELOAD, ui::Notify::Clicked, [this] { reload_clicked(); });
-    on(IDC_GM_CANCEL_RECORD, ui::Notify::Clicked, [this] { cancel_record_clicked(); });
+    on(ids::global_menu::kChainOn, ui::Notify::Clicked, [this] { chain_clicked(0); });
+    on(ids::global_menu::kChainOff, ui::Notify::Clicked, [this] { chain_clicked(1); });
+    on(ids::global_menu::kBreakOn, ui::Notify::Clicked, [this] { break_clicked(0); });
+    on(ids::global_menu::kBreakOff, ui::Notify::Clicked, [this] { break_clicked(1); });
+    on(ids::global_menu::kStatistics, ui::Notify::Clicked, [this] { statistics_clicked(); });
+    on(ids::global_menu::kAll, ui::Notify::Clicked, [this] { count_clicked(0); });
+    on(ids::global_menu::kApproved, ui::Notify::Clicked, [this] { count_clicked(1); });
+    on(ids::global_menu::kReload, ui::Notify::Clicked, [this] { reload_clicked(); });
+    on(ids::global_menu::kCancelRecord, ui::Notify::Clicked, [this] { cancel_record_clicked(); });
     for (int k = 0; k < 3; ++k)
-        on(IDC_GM_STORING[k], ui::Notify::SelChange, [this, k] {
-            storing_[k] = std::max(0, cur_sel(IDC_GM_STORING[k]));
+        on(ids::global_menu::kStoring[k], ui::Notify::SelChange, [this, k] {
+            storing_[k] = std::max(0, cur_sel(ids::global_menu::kStoring[k]));
             show_cancel_record();
         });
-    on(IDC_GM_DATA_FORMAT, ui::Notify::SelChange, [this] {
-        if (storing_[2] == 0) set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
+    on(ids::global_menu::kDataFormat, ui::Notify::SelChange, [this] {
+        if (storing_[2] == 0) set_cur_sel(ids::global_menu::kDataFormat, data_format_);
     });
-    on(IDC_GM_DATA_FORMAT, ui::Notify::SelEndCancel, [this] {
+    on(ids::global_menu::kDataFormat, ui::Notify::SelEndCancel, [this] {
         if (storing_[2] == 0)
-            set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
-        else if (cur_sel(IDC_GM_DATA_FORMAT) >= 0)
-            data_format_ = cur_sel(IDC_GM_DATA_FORMAT);
+            set_cur_sel(ids::global_menu::kDataFormat, data_format_);
+        else if (cur_sel(ids::global_menu::kDataFormat) >= 0)
+            data_format_ = cur_sel(ids::global_menu::kDataFormat);
     });
-    on(IDC_GM_DELAY, ui::Notify::SelEndCancel, [this] {
-        if (cur_sel(IDC_GM_DELAY) >= 0) delay_ = cur_sel(IDC_GM_DELAY);
+    on(ids::global_menu::kDelay, ui::Notify::SelEndCancel, [this] {
+        if (cur_sel(ids::global_menu::kDelay) >= 0) delay_ = cur_sel(ids::global_menu::kDelay);
     });
-    on(IDC_GM_NOISE_COUNT, ui::Notify::SelEndCancel, [this] {
-        if (cur_sel(IDC_GM_NOISE_COUNT) >= 0) noise_count_ = cur_sel(IDC_GM_NOISE_COUNT);
+    on(ids::global_menu::kNoiseCount, ui::Notify::SelEndCancel, [this] {
+        if (cur_sel(ids::global_menu::kNoiseCount) >= 0)
+            noise_count_ = cur_sel(ids::global_menu::kNoiseCount);
     });
     for (int i = 0; i < 7; ++i) {
-        on(IDC_GM_GAINS[i], ui::Notify::Changed, [this, i] { gain_changed(i); });
-        on(IDC_GM_GAINS[i], ui::Notify::KillFocus, [this, i] { gain_left(i); });
+        on(ids::global_menu::kGains[i], ui::Notify::Changed, [this, i] { gain_changed(i); });
+        on(ids::global_menu::kGains[i], ui::Notify::KillFocus, [this, i] { gain_left(i); });
     }
-    for (int id : {IDC_GM_VOLTAGE, IDC_GM_RS})
+    for (int id : {ids::global_menu::kVoltage, ids::global_menu::kRs})
         on(id, ui::Notify::Changed, [this, id] { decimal_changed(id); });
-    on(IDC_GM_VOLTAGE, ui::Notify::KillFocus, [this] { voltage_left(); });
-    on(IDC_GM_RS, ui::Notify::KillFocus, [this] { rs_left(); });
+    on(ids::global_menu::kVoltage, ui::Notify::KillFocus, [this] { voltage_left(); });
+    on(ids::global_menu::kRs, ui::Notify::KillFocus, [this] { rs_left(); });
     for (int i = 0; i < 3; ++i) {
-        on(IDC_GM_FOLDERS[i], ui::Notify::Changed, [this, i] { folder_changed(i); });
-        on(IDC_GM_FOLDERS[i], ui::Notify::KillFocus, [this, i] { folder_left(i); });
-        on(IDC_GM_BROWSE[i], ui::Notify::Clicked, [this, i] { browse(i); });
+        on(ids::global_menu::kFolders[i], ui::Notify::Changed, [this, i] { folder_changed(i); });
+        on(ids::global_menu::kFolders[i], ui::Notify::KillFocus, [this, i] { folder_left(i); });
+        on(ids::global_menu::kBrowse[i], ui::Notify::Clicked, [this, i] { browse(i); });
     }
-    on(IDC_GM_TEST_SIGNAL, ui::Notify::Clicked, [this] { test_signal(); });
+    on(ids::global_menu::kTestSignal, ui::Notify::Clicked, [this] { test_signal(); });
 }
 
 GlobalMenuZ950::~GlobalMenuZ950() {
@@ -206,62 +204,64 @@ void GlobalMenuZ950::send_amplifier_outputs() {
 }
 
 bool GlobalMenuZ950::on_init() {
-    check_radio(IDC_GM_KEYBOARD, IDC_GM_EXTERNAL,
-                start_external_ ? IDC_GM_EXTERNAL : IDC_GM_KEYBOARD);
-    check(IDC_GM_EXTERNAL, start_external_ == 1);
-    check(IDC_GM_KEYBOARD, start_external_ == 0);
-    check(IDC_GM_CANCEL_RECORD, cancel_record_ == 1);
-    check(IDC_GM_MULTIPLEX, multiplex_ == 1);
-    check(IDC_GM_SYSTEM3, system3_ == 1);
-    check(IDC_GM_CHAIN_ON, chain_off_ == 0);
-    check(IDC_GM_CHAIN_OFF, chain_off_ == 1);
-    check(IDC_GM_BREAK_ON, break_off_ == 0);
-    check(IDC_GM_BREAK_OFF, break_off_ == 1);
-    check(IDC_GM_BY_APPROVE, by_approve_ == 1);
-    check(IDC_GM_BY_REJECT, by_reject_ == 1);
-    check(IDC_GM_GRAPH_DELAY, graph_delay_ == 1);
-    check(IDC_GM_USER_ID, user_id_ == 1);
-    check(IDC_GM_PASSWORD, password_ == 1);
-    check(IDC_GM_LOCK, lock_ == 1);
-    check(IDC_GM_STATISTICS, statistics_ == 1);
-    check(IDC_GM_ALL, count_approved_ == 0);
-    check(IDC_GM_APPROVED, count_approved_ == 1);
-    check(IDC_GM_RELOAD, reload_ == 1);
-    check(IDC_GM_AUTO_SCALE, auto_scale_ == 1);
-    for (int i = 0; i < 3; ++i) check(IDC_GM_48V[i], input_48v_[i] == 1);
+    check_radio(ids::global_menu::kKeyboard, ids::global_menu::kExternal,
+                start_external_ ? ids::global_menu::kExternal : ids::global_menu::kKeyboard);
+    check(ids::global_menu::kExternal, start_external_ == 1);
+    check(ids::global_menu::kKeyboard, start_external_ == 0);
+    check(ids::global_menu::kCancelRecord, cancel_record_ == 1);
+    check(ids::global_menu::kMultiplex, multiplex_ == 1);
+    check(ids::global_menu::kSystem3, system3_ == 1);
+    check(ids::global_menu::kChainOn, chain_off_ == 0);
+    check(ids::global_menu::kChainOff, chain_off_ == 1);
+    check(ids::global_menu::kBreakOn, break_off_ == 0);
+    check(ids::global_menu::kBreakOff, break_off_ == 1);
+    check(ids::global_menu::kByApprove, by_approve_ == 1);
+    check(ids::global_menu::kByReject, by_reject_ == 1);
+    check(ids::global_menu::kGraphDelay, graph_delay_ == 1);
+    check(ids::global_menu::kUserId, user_id_ == 1);
+    check(ids::global_menu::kPassword, password_ == 1);
+    check(ids::global_menu::kLock, lock_ == 1);
+    check(ids::global_menu::kStatistics, statistics_ == 1);
+    check(ids::global_menu::kAll, count_approved_ == 0);
+    check(ids::global_menu::kApproved, count_approved_ == 1);
+    check(ids::global_menu::kReload, reload_ == 1);
+    check(ids::global_menu::kAutoScale, auto_scale_ == 1);
+    for (int i = 0; i < 3; ++i) check(ids::global_menu::kSupply48V[i], input_48v_[i] == 1);
 
     // 2, 3: the storing lists and what they allow of Cancel Record.
     static const int kStoringKeys[3] = {7, 14, 18};
     for (int k = 0; k < 3; ++k) {
-        for (const char* item : {"OFF", "ON ", "AUT"}) insert_string(IDC_GM_STORING[k], -1, item);
+        for (const char* item : {"OFF", "ON ", "AUT"})
+            insert_string(ids::global_menu::kStoring[k], -1, item);
         char c = second(kStoringKeys[k]);
         storing_[k] = c == 'N' || c == 'n' ? 1 : c == 'U' || c == 'u' ? 2 : 0;
-        set_cur_sel(IDC_GM_STORING[k], storing_[k]);
+        set_cur_sel(ids::global_menu::kStoring[k], storing_[k]);
     }
     show_cancel_record();
     // 4.
     for (const char* item : {"Off", "1 Sec.", "2 Sec.", "3 Sec.", "4 Sec.", "5 Sec."})
-        insert_string(IDC_GM_DELAY, -1, item);
-    set_cur_sel(IDC_GM_DELAY, delay_);
-    set_pushed(IDC_GM_BREAK_ON, chain_off_ == 1);
-    set_pushed(IDC_GM_BREAK_OFF, chain_off_ == 1);
-    for (const char* item : {"DBF", "TXT"}) insert_string(IDC_GM_DATA_FORMAT, -1, item);
-    set_cur_sel(IDC_GM_DATA_FORMAT, data_format_);
+        insert_string(ids::global_menu::kDelay, -1, item);
+    set_cur_sel(ids::global_menu::kDelay, delay_);
+    set_pushed(ids::global_menu::kBreakOn, chain_off_ == 1);
+    set_pushed(ids::global_menu::kBreakOff, chain_off_ == 1);
+    for (const char* item : {"DBF", "TXT"}) insert_string(ids::global_menu::kDataFormat, -1, item);
+    set_cur_sel(ids::global_menu::kDataFormat, data_format_);
     // 5.
     for (int i = 0; i < 3; ++i) {
-        show_text(IDC_GM_FOLDERS[i], folders_[i]);
-        limit_text(IDC_GM_FOLDERS[i], 259);
+        show_text(ids::global_menu::kFolders[i], folders_[i]);
+        limit_text(ids::global_menu::kFolders[i], 259);
     }
     // 6.
-    for (int id : {IDC_GM_ALL, IDC_GM_APPROVED, IDC_GM_RELOAD}) set_pushed(id, statistics_ == 0);
+    for (int id : {ids::global_menu::kAll, ids::global_menu::kApproved, ids::global_menu::kReload})
+        set_pushed(id, statistics_ == 0);
     // 7.
     for (int i = 0; i < 7; ++i) {
         gains_[i] = g_settings.gain_adjust[kGainSlot[i]];
-        limit_text(IDC_GM_GAINS[i], 7);
-        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+        limit_text(ids::global_menu::kGains[i], 7);
+        show_text(ids::global_menu::kGains[i], formatted("%2.2f", gains_[i]));
     }
-    limit_text(IDC_GM_RS, 7);
-    limit_text(IDC_GM_VOLTAGE, 7);
+    limit_text(ids::global_menu::kRs, 7);
+    limit_text(ids::global_menu::kVoltage, 7);
     // 8.
     if (!read_inputs_or_end()) {
         end_dialog(ui::IDCANCEL);
@@ -275,16 +275,18 @@ bool GlobalMenuZ950::on_init() {
     if (amplifier) {
         rs_ = g_settings.ext_amp_rs;
         voltage_ = g_settings.ext_amp_vout;
-        show_text(IDC_GM_RS, formatted("%2.3f ", rs_));
-        show_text(IDC_GM_VOLTAGE, formatted("%2.2f ", voltage_));
+        show_text(ids::global_menu::kRs, formatted("%2.3f ", rs_));
+        show_text(ids::global_menu::kVoltage, formatted("%2.2f ", voltage_));
     } else {
-        show_text(IDC_GM_VOLTAGE, "***.**");
-        show_text(IDC_GM_RS, "No Sel");
+        show_text(ids::global_menu::kVoltage, "***.**");
+        show_text(ids::global_menu::kRs, "No Sel");
     }
-    for (int id : {IDC_GM_TEST_SIGNAL, IDC_GM_VOLTAGE, IDC_GM_RS}) enable_item(id, amplifier);
+    for (int id :
+         {ids::global_menu::kTestSignal, ids::global_menu::kVoltage, ids::global_menu::kRs})
+        enable_item(id, amplifier);
     // 10.
-    check(IDC_GM_REPEAT, repeat_ == 1);
-    check(IDC_GM_C2_STOP, c2_stop_ == 1);
+    check(ids::global_menu::kRepeat, repeat_ == 1);
+    check(ids::global_menu::kC2Stop, c2_stop_ == 1);
     // 11.
     g_settings.ext_amplifier = 0;
     if (!read_inputs_or_end()) {
@@ -299,22 +301,23 @@ bool GlobalMenuZ950::on_init() {
         g_settings_links.write_instrument_outputs();
     }
     // 12.
-    enable_item(IDC_GM_SYSTEM3, multiplex_ == 1);
-    for (const char* item : {"1", "2", "3", "4"}) insert_string(IDC_GM_NOISE_COUNT, -1, item);
-    set_cur_sel(IDC_GM_NOISE_COUNT, noise_count_);
+    enable_item(ids::global_menu::kSystem3, multiplex_ == 1);
+    for (const char* item : {"1", "2", "3", "4"})
+        insert_string(ids::global_menu::kNoiseCount, -1, item);
+    set_cur_sel(ids::global_menu::kNoiseCount, noise_count_);
     return true;
 }
 
 void GlobalMenuZ950::show_cancel_record() {
     bool any = storing_[0] || storing_[1] || storing_[2];
-    if (!any) check(IDC_GM_CANCEL_RECORD, false);
-    set_pushed(IDC_GM_CANCEL_RECORD, !any);
+    if (!any) check(ids::global_menu::kCancelRecord, false);
+    set_pushed(ids::global_menu::kCancelRecord, !any);
 }
 
 void GlobalMenuZ950::chain_clicked(int off) {
     chain_off_ = off;
-    set_pushed(IDC_GM_BREAK_ON, off == 1);
-    set_pushed(IDC_GM_BREAK_OFF, off == 1);
+    set_pushed(ids::global_menu::kBreakOn, off == 1);
+    set_pushed(ids::global_menu::kBreakOff, off == 1);
 }
 
 void GlobalMenuZ950::break_clicked(int off) {
@@ -322,24 +325,25 @@ void GlobalMenuZ950::break_clicked(int off) {
         break_off_ = off;
         return;
     }
-    check(IDC_GM_BREAK_ON, break_off_ == 0);
-    check(IDC_GM_BREAK_OFF, break_off_ == 1);
-    set_pushed(IDC_GM_BREAK_ON, true);
-    set_pushed(IDC_GM_BREAK_OFF, true);
+    check(ids::global_menu::kBreakOn, break_off_ == 0);
+    check(ids::global_menu::kBreakOff, break_off_ == 1);
+    set_pushed(ids::global_menu::kBreakOn, true);
+    set_pushed(ids::global_menu::kBreakOff, true);
 }
 
 void GlobalMenuZ950::statistics_clicked() {
     statistics_ = statistics_ ? 0 : 1;
-    for (int id : {IDC_GM_ALL, IDC_GM_APPROVED, IDC_GM_RELOAD}) set_pushed(id, statistics_ == 0);
+    for (int id : {ids::global_menu::kAll, ids::global_menu::kApproved, ids::global_menu::kReload})
+        set_pushed(id, statistics_ == 0);
 }
 
 void GlobalMenuZ950::count_clicked(int approved) {
     if (statistics_ == 1) count_approved_ = approved;
-    check(IDC_GM_ALL, count_approved_ == 0);
-    check(IDC_GM_APPROVED, count_approved_ == 1);
+    check(ids::global_menu::kAll, count_approved_ == 0);
+    check(ids::global_menu::kApproved, count_approved_ == 1);
     if (statistics_ == 0) {
-        set_pushed(IDC_GM_ALL, true);
-        set_pushed(IDC_GM_APPROVED, true);
+        set_pushed(ids::global_menu::kAll, true);
+        set_pushed(ids::global_menu::kApproved, true);
     }
 }
 
@@ -348,17 +352,17 @@ void GlobalMenuZ950::reload_clicked() {
         reload_ = reload_ ? 0 : 1;
         return;
     }
-    check(IDC_GM_RELOAD, reload_ == 1);
-    set_pushed(IDC_GM_RELOAD, true);
+    check(ids::global_menu::kReload, reload_ == 1);
+    set_pushed(ids::global_menu::kReload, true);
 }
 
 void GlobalMenuZ950::cancel_record_clicked() {
     if (storing_[0] || storing_[1] || storing_[2]) {
         cancel_record_ = cancel_record_ ? 0 : 1;
-        check(IDC_GM_CANCEL_RECORD, cancel_record_ == 1);
+        check(ids::global_menu::kCancelRecord, cancel_record_ == 1);
     } else {
-        check(IDC_GM_CANCEL_RECORD, false);
-        set_pushed(IDC_GM_CANCEL_RECORD, true);
+        check(ids::global_menu::kCancelRecord, false);
+        set_pushed(ids::global_menu::kCancelRecord, true);
     }
     g_settings_links.set_output_channel(kFirstSystem, output_channel_);
     if (g_settings.ext_amplifier == 1) send_amplifier_outputs();
@@ -366,17 +370,17 @@ void GlobalMenuZ950::cancel_record_clicked() {
 
 void GlobalMenuZ950::gain_changed(int i) {
     if (showing_) return;
-    std::string text = item_text(IDC_GM_GAINS[i]);
+    std::string text = item_text(ids::global_menu::kGains[i]);
     if (text.empty()) return;
     char c = text.back();
     if (!is_digit(c) && c != '-' && c != '.')
-        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+        show_text(ids::global_menu::kGains[i], formatted("%2.2f", gains_[i]));
 }
 
 void GlobalMenuZ950::gain_left(int i) {
-    double v = settings::leading_number(item_text(IDC_GM_GAINS[i]).substr(0, 5));
+    double v = settings::leading_number(item_text(ids::global_menu::kGains[i]).substr(0, 5));
     if (v < -10 || v > 10)
-        show_text(IDC_GM_GAINS[i], formatted("%2.2f", gains_[i]));
+        show_text(ids::global_menu::kGains[i], formatted("%2.2f", gains_[i]));
     else
         gains_[i] = v;
 }
@@ -390,27 +394,27 @@ void GlobalMenuZ950::decimal_changed(int id) {
 }
 
 void GlobalMenuZ950::voltage_left() {
-    double v = settings::leading_number(item_text(IDC_GM_VOLTAGE).substr(0, 7));
+    double v = settings::leading_number(item_text(ids::global_menu::kVoltage).substr(0, 7));
     // The range the configuration's reader keeps (1 to 99 V).
     if (v >= 1 && v <= 99) {
         voltage_ = v;
-        show_text(IDC_GM_VOLTAGE, formatted(v < 10 ? "%1.2f" : "%2.1f", v));
+        show_text(ids::global_menu::kVoltage, formatted(v < 10 ? "%1.2f" : "%2.1f", v));
     } else {
-        show_text(IDC_GM_VOLTAGE, formatted("%2.3f", voltage_));
+        show_text(ids::global_menu::kVoltage, formatted("%2.3f", voltage_));
     }
 }
 
 void GlobalMenuZ950::rs_left() {
-    double v = settings::leading_number(item_text(IDC_GM_RS).substr(0, 6));
+    double v = settings::leading_number(item_text(ids::global_menu::kRs).substr(0, 6));
     if (v >= 0.01 && v <= 10)
         rs_ = v;
     else
-        show_text(IDC_GM_RS, formatted("%2.3f", rs_));
+        show_text(ids::global_menu::kRs, formatted("%2.3f", rs_));
 }
 
 void GlobalMenuZ950::folder_changed(int i) {
     if (showing_) return;
-    const int id = IDC_GM_FOLDERS[i];
+    const int id = ids::global_menu::kFolders[i];
     std::string text = item_text(id).substr(0, 258);
     if (text.empty()) {
         folders_[i].clear();
@@ -428,7 +432,7 @@ void GlobalMenuZ950::folder_changed(int i) {
 }
 
 void GlobalMenuZ950::folder_left(int i) {
-    const int id = IDC_GM_FOLDERS[i];
+    const int id = ids::global_menu::kFolders[i];
     std::string text = item_text(id).substr(0, 258);
     text = text.substr(0, text.find('`'));
     auto set_back = [&] {
@@ -462,17 +466,17 @@ void GlobalMenuZ950::browse(int i) {
     if (path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
     if (path->back() != '\\') *path += '\\';
     folders_[i] = confirmed_[i] = *path;
-    show_text(IDC_GM_FOLDERS[i], *path);
+    show_text(ids::global_menu::kFolders[i], *path);
 }
 
 void GlobalMenuZ950::test_signal() {
     if (!tone_on_) {
         g_settings_links.start_test_tone();
         tone_on_ = true;
-        set_item_text(IDC_GM_TEST_SIGNAL, "Off");
+        set_item_text(ids::global_menu::kTestSignal, "Off");
     } else {
         stop_test_signal();
-        set_item_text(IDC_GM_TEST_SIGNAL, "On");
+        set_item_text(ids::global_menu::kTestSignal, "On");
     }
 }
 

@@ -7,33 +7,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_GLOBAL_MENU[3] = {2599, 2600, 2601};
-inline constexpr int IDD_GLOBAL_PATH[3] = {141, 44, 45};
-inline constexpr int IDC_PATH_LIST = 1051;
-
-inline constexpr int IDC_GM_KEYBOARD = 877, IDC_GM_EXTERNAL = 1010;
-inline constexpr int IDC_GM_CANCEL_RECORD = 1052;
-inline constexpr int IDC_GM_MULTIPLEX = 1139, IDC_GM_SYSTEM3 = 1141;
-inline constexpr int IDC_GM_REPEAT = 1143, IDC_GM_C2_STOP = 1782;
-inline constexpr int IDC_GM_CHAIN_ON = 1025, IDC_GM_CHAIN_OFF = 1026, IDC_GM_DELAY = 1030;
-inline constexpr int IDC_GM_BREAK_ON = 1028, IDC_GM_BREAK_OFF = 1029;
-inline constexpr std::array<int, 3> IDC_GM_FOLDERS = {1045, 1046,
-                                                      1047};  // Reference, Data, Results
-inline constexpr std::array<int, 3> IDC_GM_BROWSE = {1559, 1560, 1561};
-inline constexpr int IDC_GM_BY_APPROVE = 1032, IDC_GM_BY_REJECT = 1033;
-inline constexpr int IDC_GM_GRAPH_DELAY = 1140;
-inline constexpr int IDC_GM_USER_ID = 1038, IDC_GM_PASSWORD = 1039, IDC_GM_LOCK = 1538;
-inline constexpr int IDC_GM_DATA_FORMAT = 1037;
-inline constexpr int IDC_GM_STATISTICS = 1040, IDC_GM_ALL = 1041, IDC_GM_APPROVED = 1042;
-inline constexpr int IDC_GM_RELOAD = 1043, IDC_GM_AUTO_SCALE = 1044;
-inline constexpr std::array<int, 3> IDC_GM_48V = {33574, 33575, 33576};
-inline constexpr int IDC_GM_NOISE_COUNT = 2609;
-// Storing of approved, rejected units and results (p07, p14, p18).
-inline constexpr std::array<int, 3> IDC_GM_STORING = {1034, 1035, 1036};
-// Input 1..6 and channel C.
-inline constexpr std::array<int, 7> IDC_GM_GAINS = {1411, 1412, 1413, 1414, 1415, 1416, 1417};
-inline constexpr int IDC_GM_RS = 1419, IDC_GM_VOLTAGE = 33544, IDC_GM_TEST_SIGNAL = 33543;
+#include "resources/settings_ids.h"
 
 class GlobalPath : public ui::Dialog {
   public:

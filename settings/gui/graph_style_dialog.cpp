@@ -2,34 +2,33 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dialog_resource.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 
 GraphStyle::GraphStyle(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_GRAPH_STYLE[0], IDD_GRAPH_STYLE[1], IDD_GRAPH_STYLE[2]),
-                 owner),
-      home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(ids::graph_style::kDialog), owner), home_(std::move(home)) {
     for (int size = 0; size < 5; ++size)
-        on(IDC_FONT_SIZES[size], ui::Notify::Clicked, [this, size] {
+        on(ids::graph_style::kFontSizes[size], ui::Notify::Clicked, [this, size] {
             size_ = size;
             show_choices();
         });
-    on(IDC_STYLE_FINE, ui::Notify::Clicked, [this] {
+    on(ids::graph_style::kFine, ui::Notify::Clicked, [this] {
         style_ = 1;
         show_choices();
     });
-    on(IDC_STYLE_BOLD, ui::Notify::Clicked, [this] {
+    on(ids::graph_style::kBold, ui::Notify::Clicked, [this] {
         style_ = 2;
         show_choices();
     });
-    on(IDC_GRAPH_STYLE_OK, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::graph_style::kOk, ui::Notify::Clicked, [this] { on_ok(); });
 }
 
 void GraphStyle::show_choices() {
-    for (int size = 0; size < 5; ++size) check(IDC_FONT_SIZES[size], size == size_);
-    check(IDC_STYLE_FINE, style_ != 2);
-    check(IDC_STYLE_BOLD, style_ == 2);
+    for (int size = 0; size < 5; ++size) check(ids::graph_style::kFontSizes[size], size == size_);
+    check(ids::graph_style::kFine, style_ != 2);
+    check(ids::graph_style::kBold, style_ == 2);
 }
 
 bool GraphStyle::on_init() {

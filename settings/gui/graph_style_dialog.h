@@ -6,13 +6,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
-
-inline constexpr int IDD_GRAPH_STYLE[3] = {913, 47, 50};
-// The font-size boxes for the settings 0..4 (100 % .. 150 %).
-inline constexpr std::array<int, 5> IDC_FONT_SIZES = {1266, 1268, 1277, 1311, 1315};
-inline constexpr int IDC_STYLE_FINE = 1214;
-inline constexpr int IDC_STYLE_BOLD = 1256;
-inline constexpr int IDC_GRAPH_STYLE_OK = 1322;
+#include "resources/settings_ids.h"
 
 class GraphStyle : public ui::Dialog {
   public:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/dialog_resource.h"
 #include "settings/config_text.h"
 #include "settings/hw_config.h"
 #include "settings/links.h"
@@ -43,51 +44,56 @@ void drop_refused_last(ui::Dialog& d, int id, bool (*ok)(const std::string&, cha
 }  // namespace
 
 HwCfgZ950::HwCfgZ950(std::string home, ui::Window* owner)
-    : ui::Dialog(dialog_resource(IDD_HW_CONFIG[0], IDD_HW_CONFIG[1], IDD_HW_CONFIG[2]), owner),
-      home_(std::move(home)) {
+    : ui::Dialog(dialog_resource(ids::hw_config::kDialog), owner), home_(std::move(home)) {
     label_fields_ = {{
-        {IDC_HW_NOISE_ON, IDC_HW_NOISE_TEXT, &v_[34], labels_[kNoiseLabel], "Ambient Noise"},
-        {IDC_HW_APPROVE_ON, IDC_HW_APPROVE_TEXT, &v_[32], labels_[kApprovedLabel], "APPROVED"},
-        {IDC_HW_REJECT_ON, IDC_HW_REJECT_TEXT, &v_[30], labels_[kRejectedLabel], "REJECTED"},
+        {ids::hw_config::kNoiseOn, ids::hw_config::kNoiseText, &v_[34], labels_[kNoiseLabel],
+         "Ambient Noise"},
+        {ids::hw_config::kApproveOn, ids::hw_config::kApproveText, &v_[32], labels_[kApprovedLabel],
+         "APPROVED"},
+        {ids::hw_config::kRejectOn, ids::hw_config::kRejectText, &v_[30], labels_[kRejectedLabel],
+         "REJECTED"},
     }};
     numbers_ = {{
-        {IDC_HW_LATENCY, IDC_HW_LATENCY_SPIN, -1000, 1000, -1000, 1000, "%4d", &v_[26]},
-        {IDC_HW_TEST_DELAY, IDC_HW_TEST_DELAY_SPIN, 0, 9999, 0, 9999, "%4d", &v_[21]},
-        {IDC_HW_PHASE_DELAY, IDC_HW_PHASE_DELAY_SPIN, 0, 999, 0, 500, "%3d", &v_[36]},
+        {ids::hw_config::kLatency, ids::hw_config::kLatencySpin, -1000, 1000, -1000, 1000, "%4d",
+         &v_[26]},
+        {ids::hw_config::kTestDelay, ids::hw_config::kTestDelaySpin, 0, 9999, 0, 9999, "%4d",
+         &v_[21]},
+        {ids::hw_config::kPhaseDelay, ids::hw_config::kPhaseDelaySpin, 0, 999, 0, 500, "%3d",
+         &v_[36]},
     }};
     for (int row = 0; row < static_cast<int>(kOutputGrid.size()); ++row)
         for (int column = 0; column < 4; ++column)
             on(kOutputGrid[row].boxes[column], ui::Notify::Clicked,
                [this, row, column] { grid_clicked(row, column); });
-    on(IDC_HW_96K, ui::Notify::Clicked, [this] { rate_clicked(0); });
-    on(IDC_HW_48K, ui::Notify::Clicked, [this] { rate_clicked(1); });
-    on(IDC_HW_192K, ui::Notify::Clicked, [this] { rate_clicked(2); });
+    on(ids::hw_config::kRate96K, ui::Notify::Clicked, [this] { rate_clicked(0); });
+    on(ids::hw_config::kRate48K, ui::Notify::Clicked, [this] { rate_clicked(1); });
+    on(ids::hw_config::kRate192K, ui::Notify::Clicked, [this] { rate_clicked(2); });
     auto pulse = [this](bool neg_box) {
         // The clicked box decides; the other shows the opposite.
-        v_[40] = neg_box ? (is_checked(IDC_HW_PULSE_NEG) ? 1 : 0)
-                         : (is_checked(IDC_HW_PULSE_POS) ? 0 : 1);
-        check(IDC_HW_PULSE_NEG, v_[40] == 1);
-        check(IDC_HW_PULSE_POS, v_[40] == 0);
+        v_[40] = neg_box ? (is_checked(ids::hw_config::kPulseNeg) ? 1 : 0)
+                         : (is_checked(ids::hw_config::kPulsePos) ? 0 : 1);
+        check(ids::hw_config::kPulseNeg, v_[40] == 1);
+        check(ids::hw_config::kPulsePos, v_[40] == 0);
     };
-    on(IDC_HW_PULSE_POS, ui::Notify::Clicked, [pulse] { pulse(false); });
-    on(IDC_HW_PULSE_NEG, ui::Notify::Clicked, [pulse] { pulse(true); });
+    on(ids::hw_config::kPulsePos, ui::Notify::Clicked, [pulse] { pulse(false); });
+    on(ids::hw_config::kPulseNeg, ui::Notify::Clicked, [pulse] { pulse(true); });
     auto flag = [this](int yellow) {
         v_[29] = yellow;
-        check(IDC_HW_FLAG_RED, yellow == 0);
-        check(IDC_HW_FLAG_YELLOW, yellow == 1);
+        check(ids::hw_config::kFlagRed, yellow == 0);
+        check(ids::hw_config::kFlagYellow, yellow == 1);
     };
-    on(IDC_HW_FLAG_RED, ui::Notify::Clicked, [flag] { flag(0); });
-    on(IDC_HW_FLAG_YELLOW, ui::Notify::Clicked, [flag] { flag(1); });
-    bind_check(IDC_HW_SUM_RESULTS, &v_[19]);
-    bind_check(IDC_HW_SWAP_INPUTS, &v_[37]);
-    bind_check(IDC_HW_DISABLE_MONITOR, &v_[38]);
-    bind_check(IDC_HW_PC_SOUND, &v_[47]);
-    bind_check(IDC_HW_AVE_FILE, &v_[18]);
-    bind_check(IDC_HW_CREST, &v_[39]);  // 1 while checked; inverted on Ok
-    bind_check(IDC_HW_RUN_INIT, &v_[46]);
-    bind_check(IDC_HW_RIGHT_INVERT, &v_[44]);
-    on(IDC_HW_EXT_AMP, ui::Notify::SelChange, [this] {
-        int sel = cur_sel(IDC_HW_EXT_AMP);
+    on(ids::hw_config::kFlagRed, ui::Notify::Clicked, [flag] { flag(0); });
+    on(ids::hw_config::kFlagYellow, ui::Notify::Clicked, [flag] { flag(1); });
+    bind_check(ids::hw_config::kSumResults, &v_[19]);
+    bind_check(ids::hw_config::kSwapInputs, &v_[37]);
+    bind_check(ids::hw_config::kDisableMonitor, &v_[38]);
+    bind_check(ids::hw_config::kPcSound, &v_[47]);
+    bind_check(ids::hw_config::kAveFile, &v_[18]);
+    bind_check(ids::hw_config::kCrest, &v_[39]);  // 1 while checked; inverted on Ok
+    bind_check(ids::hw_config::kRunInit, &v_[46]);
+    bind_check(ids::hw_config::kRightInvert, &v_[44]);
+    on(ids::hw_config::kExtAmp, ui::Notify::SelChange, [this] {
+        int sel = cur_sel(ids::hw_config::kExtAmp);
         if (sel >= 0 && sel <= 2) v_[45] = sel;
     });
     for (const Label& l : label_fields_) {
@@ -108,7 +114,7 @@ HwCfgZ950::HwCfgZ950(std::string home, ui::Window* owner)
             set_item_text(np->edit, formatted(np->format, *np->value));
         });
     }
-    on(IDC_HW_OK, ui::Notify::Clicked, [this] { on_ok(); });
+    on(ids::hw_config::kOk, ui::Notify::Clicked, [this] { on_ok(); });
 }
 
 void HwCfgZ950::bind_check(int id, int* value) {
@@ -133,7 +139,7 @@ bool HwCfgZ950::on_init() {
     copy_text(labels_[kApprovedLabel], g_settings.label_approved);
     copy_text(labels_[kRejectedLabel], g_settings.label_rejected);
 
-    check(IDC_HW_SUM_RESULTS, v_[19] == 1);
+    check(ids::hw_config::kSumResults, v_[19] == 1);
     if (v_[15] < 0 || v_[15] > 2) v_[15] = 0;
     rate_clicked(v_[15]);
     for (const Number& n : numbers_) {
@@ -141,31 +147,31 @@ bool HwCfgZ950::on_init() {
         set_spin_range(n.spin, n.spin_low, n.spin_high);
         set_spin_pos(n.spin, *n.value);
     }
-    limit_text(IDC_HW_TEST_DELAY, 4);
-    limit_text(IDC_HW_LATENCY, 5);
-    limit_text(IDC_HW_PHASE_DELAY, 3);
+    limit_text(ids::hw_config::kTestDelay, 4);
+    limit_text(ids::hw_config::kLatency, 5);
+    limit_text(ids::hw_config::kPhaseDelay, 3);
     for (int row = 0; row < static_cast<int>(kOutputGrid.size()); ++row) {
         int& value = v_[kOutputGrid[row].key];
         if (value < 0 || value > 3) value = 0;
         grid_clicked(row, value);
     }
-    check(IDC_HW_RIGHT_INVERT, v_[44] == 1);
-    for (const char* item : {"Auto", "On", "Off"}) insert_string(IDC_HW_EXT_AMP, -1, item);
-    set_cur_sel(IDC_HW_EXT_AMP, std::clamp(g_settings.ext_amp_mode, 0, 2));
+    check(ids::hw_config::kRightInvert, v_[44] == 1);
+    for (const char* item : {"Auto", "On", "Off"}) insert_string(ids::hw_config::kExtAmp, -1, item);
+    set_cur_sel(ids::hw_config::kExtAmp, std::clamp(g_settings.ext_amp_mode, 0, 2));
     for (const Label& l : label_fields_) {
         limit_text(l.edit, 16);
         show_label(l);
     }
-    check(IDC_HW_FLAG_YELLOW, v_[29] == 1);
-    check(IDC_HW_FLAG_RED, v_[29] != 1);
-    check(IDC_HW_AVE_FILE, v_[18] == 1);
-    check(IDC_HW_SWAP_INPUTS, v_[37] == 1);
-    check(IDC_HW_DISABLE_MONITOR, v_[38] == 1);
-    check(IDC_HW_CREST, v_[39] == 1);
-    check(IDC_HW_PULSE_NEG, v_[40] == 1);
-    check(IDC_HW_PULSE_POS, v_[40] != 1);
-    check(IDC_HW_RUN_INIT, v_[46] == 1);
-    check(IDC_HW_PC_SOUND, v_[47] == 1);
+    check(ids::hw_config::kFlagYellow, v_[29] == 1);
+    check(ids::hw_config::kFlagRed, v_[29] != 1);
+    check(ids::hw_config::kAveFile, v_[18] == 1);
+    check(ids::hw_config::kSwapInputs, v_[37] == 1);
+    check(ids::hw_config::kDisableMonitor, v_[38] == 1);
+    check(ids::hw_config::kCrest, v_[39] == 1);
+    check(ids::hw_config::kPulseNeg, v_[40] == 1);
+    check(ids::hw_config::kPulsePos, v_[40] != 1);
+    check(ids::hw_config::kRunInit, v_[46] == 1);
+    check(ids::hw_config::kPcSound, v_[47] == 1);
     return true;
 }
 
@@ -176,9 +182,9 @@ void HwCfgZ950::grid_clicked(int row, int column) {
 
 void HwCfgZ950::rate_clicked(int rate) {
     v_[15] = rate;
-    check(IDC_HW_96K, rate == 0);
-    check(IDC_HW_48K, rate == 1);
-    check(IDC_HW_192K, rate == 2);
+    check(ids::hw_config::kRate96K, rate == 0);
+    check(ids::hw_config::kRate48K, rate == 1);
+    check(ids::hw_config::kRate192K, rate == 2);
 }
 
 void HwCfgZ950::show_label(const Label& l) {

@@ -58,7 +58,7 @@ class CodeDialogs : public SettingsTest {
     void open_manager(t::Driver& drv, const std::string& code, t::Driver::Step manager) {
         drv.next([code](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Enter Pass Word Code");
-            t::type(*m.dialog(), IDC_PSW_ENTER_CODE, code);
+            t::type(*m.dialog(), ids::psw_enter::kCode, code);
             t::key(*m.dialog(), ui::VK_RETURN);
         });
         drv.next(std::move(manager));
@@ -78,10 +78,10 @@ TEST_F(CodeDialogs, PromptShowsItsTextMaskedAndTakesAtMost24Characters) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Divuva Devaruv");
-        EXPECT_EQ(d.item_text(IDC_KEY_LABEL), "Enter your Global key code:");
-        EXPECT_TRUE(masked(d, IDC_KEY_CODE));
-        t::type(d, IDC_KEY_CODE, std::string(30, 'g'));
-        EXPECT_EQ(d.item_text(IDC_KEY_CODE), std::string(24, 'g'));
+        EXPECT_EQ(d.item_text(ids::key_id::kLabel), "Enter your Global key code:");
+        EXPECT_TRUE(masked(d, ids::key_id::kCode));
+        t::type(d, ids::key_id::kCode, std::string(30, 'g'));
+        EXPECT_EQ(d.item_text(ids::key_id::kCode), std::string(24, 'g'));
         t::key(d, ui::VK_RETURN);
     });
     ask_global_key_code(home);
@@ -90,7 +90,7 @@ TEST_F(CodeDialogs, PromptShowsItsTextMaskedAndTakesAtMost24Characters) {
 
     // Cancel after typing: no access, and the Setup prompt's author is empty.
     drv.next([](t::Modal& m) {
-        t::type(*m.dialog(), IDC_KEY_CODE, "setup-code-1");
+        t::type(*m.dialog(), ids::key_id::kCode, "setup-code-1");
         t::click(*m.dialog(), ui::IDCANCEL);
     });
     ask_setup_key_code(home);
@@ -103,23 +103,23 @@ TEST_F(CodeDialogs, CreatingTheMasterCodeChecksLengthConfirmationAndCharacters) 
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Create Pass Word Code");
-        EXPECT_TRUE(masked(d, IDC_PSW_CREATE_CODE));
-        EXPECT_TRUE(masked(d, IDC_PSW_CREATE_CONFIRM));
-        t::type(d, IDC_PSW_CREATE_CODE, "abcde");
-        t::type(d, IDC_PSW_CREATE_CONFIRM, "abcde");
-        t::click(d, IDC_PSW_CREATE_OK);
-        EXPECT_EQ(d.item_text(IDC_PSW_CREATE_MESSAGE), "Min 6 Char.");
-        t::type(d, IDC_PSW_CREATE_CODE, "abcdef");  // typing clears the message
-        EXPECT_EQ(d.item_text(IDC_PSW_CREATE_MESSAGE), " ");
-        t::type(d, IDC_PSW_CREATE_CONFIRM, "abcdefg");
-        t::click(d, IDC_PSW_CREATE_OK);
-        EXPECT_EQ(d.item_text(IDC_PSW_CREATE_MESSAGE), "Codes NOT identical");
+        EXPECT_TRUE(masked(d, ids::psw_create::kCode));
+        EXPECT_TRUE(masked(d, ids::psw_create::kConfirm));
+        t::type(d, ids::psw_create::kCode, "abcde");
+        t::type(d, ids::psw_create::kConfirm, "abcde");
+        t::click(d, ids::psw_create::kOk);
+        EXPECT_EQ(d.item_text(ids::psw_create::kMessage), "Min 6 Char.");
+        t::type(d, ids::psw_create::kCode, "abcdef");  // typing clears the message
+        EXPECT_EQ(d.item_text(ids::psw_create::kMessage), " ");
+        t::type(d, ids::psw_create::kConfirm, "abcdefg");
+        t::click(d, ids::psw_create::kOk);
+        EXPECT_EQ(d.item_text(ids::psw_create::kMessage), "Codes NOT identical");
         // Characters outside the set vanish as they are typed.
-        t::type(d, IDC_PSW_CREATE_CONFIRM, "ab/c#d?e~f");
-        EXPECT_EQ(d.item_text(IDC_PSW_CREATE_CONFIRM), "abcdef");
+        t::type(d, ids::psw_create::kConfirm, "ab/c#d?e~f");
+        EXPECT_EQ(d.item_text(ids::psw_create::kConfirm), "abcdef");
         t::key(d, ui::VK_RETURN);  // the hidden default button does nothing
         EXPECT_TRUE(m.is_open());
-        t::click(d, IDC_PSW_CREATE_OK);
+        t::click(d, ids::psw_create::kOk);
         EXPECT_FALSE(m.is_open());
     });
     run_code_manager(home);
@@ -135,14 +135,14 @@ TEST_F(CodeDialogs, CreatingTheMasterCodeChecksLengthConfirmationAndCharacters) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         drv.next([&c](t::Modal& m) {
-            EXPECT_TRUE(masked(*m.dialog(), IDC_PSW_ENTER_CODE));
-            t::type(*m.dialog(), IDC_PSW_ENTER_CODE, c.typed);
-            t::click(*m.dialog(), IDC_PSW_ENTER_OK);
+            EXPECT_TRUE(masked(*m.dialog(), ids::psw_enter::kCode));
+            t::type(*m.dialog(), ids::psw_enter::kCode, c.typed);
+            t::click(*m.dialog(), ids::psw_enter::kOk);
         });
         if (c.opens)
             drv.next([](t::Modal& m) {
                 EXPECT_EQ(m.caption(), "Pass Word Manager Setup");
-                t::click(*m.dialog(), IDC_PSW_MGR_CANCEL);
+                t::click(*m.dialog(), ids::psw_mgr::kCancel);
             });
         run_code_manager(home);
         EXPECT_EQ(drv.pending(), 0u);
@@ -161,11 +161,11 @@ TEST_F(CodeDialogs, ManagerAddsAndDeletesCodesAndOkStoresListsAndFlags) {
     t::Driver drv;
     open_manager(drv, "MASTER1", [](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        const int setup = IDC_PSW_LISTS[kSetupList];
+        const int setup = ids::psw_mgr::kLists[kSetupList];
         EXPECT_EQ(items(d, setup), (std::vector<std::string>{"alpha", "beta"}));
         // The flag comes from the file; a disabled list's field is off.
-        EXPECT_TRUE(d.is_checked(IDC_PSW_DISABLE[kHwConfigList]));
-        EXPECT_FALSE(d.is_item_enabled(IDC_PSW_LISTS[kHwConfigList]));
+        EXPECT_TRUE(d.is_checked(kPswDisableBoxes[kHwConfigList]));
+        EXPECT_FALSE(d.is_item_enabled(ids::psw_mgr::kLists[kHwConfigList]));
 
         t::type(d, setup, "abc");  // too short: stays in the field
         t::key(d, ui::VK_RETURN);
@@ -190,12 +190,12 @@ TEST_F(CodeDialogs, ManagerAddsAndDeletesCodesAndOkStoresListsAndFlags) {
         EXPECT_EQ(d.count(setup), 4);
 
         // The User ID list has no Disable box; Global Menu gets disabled.
-        t::click(d, IDC_PSW_DISABLE[kGlobalMenuList]);
-        EXPECT_FALSE(d.is_item_enabled(IDC_PSW_LISTS[kGlobalMenuList]));
+        t::click(d, kPswDisableBoxes[kGlobalMenuList]);
+        EXPECT_FALSE(d.is_item_enabled(ids::psw_mgr::kLists[kGlobalMenuList]));
         EXPECT_EQ(g_settings.code_list_disabled[kGlobalMenuList], 1);
-        t::click(d, IDC_PSW_DISABLE[kHwConfigList]);
-        EXPECT_TRUE(d.is_item_enabled(IDC_PSW_LISTS[kHwConfigList]));
-        t::click(d, IDC_PSW_MGR_OK);
+        t::click(d, kPswDisableBoxes[kHwConfigList]);
+        EXPECT_TRUE(d.is_item_enabled(ids::psw_mgr::kLists[kHwConfigList]));
+        t::click(d, ids::psw_mgr::kOk);
     });
     run_code_manager(home);
 
@@ -220,17 +220,17 @@ TEST_F(CodeDialogs, CancelPutsBackFlagsAndMasterCodeAndWritesNoList) {
     t::Driver drv;
     open_manager(drv, "MASTER1", [&drv](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        t::click(d, IDC_PSW_DISABLE[kSetupList]);
+        t::click(d, kPswDisableBoxes[kSetupList]);
         EXPECT_EQ(g_settings.code_list_disabled[kSetupList], 1);
-        t::type(d, IDC_PSW_LISTS[kGlobalMenuList], "glob2");
+        t::type(d, ids::psw_mgr::kLists[kGlobalMenuList], "glob2");
         t::key(d, ui::VK_RETURN);
         drv.next([](t::Modal& create) {
-            t::type(*create.dialog(), IDC_PSW_CREATE_CODE, "NEWMASTER");
-            t::type(*create.dialog(), IDC_PSW_CREATE_CONFIRM, "NEWMASTER");
-            t::click(*create.dialog(), IDC_PSW_CREATE_OK);
+            t::type(*create.dialog(), ids::psw_create::kCode, "NEWMASTER");
+            t::type(*create.dialog(), ids::psw_create::kConfirm, "NEWMASTER");
+            t::click(*create.dialog(), ids::psw_create::kOk);
         });
-        t::click(d, IDC_PSW_MGR_NEW_MASTER);
-        t::click(d, IDC_PSW_MGR_CANCEL);
+        t::click(d, ids::psw_mgr::kNewMaster);
+        t::click(d, ids::psw_mgr::kCancel);
     });
     run_code_manager(home);
     EXPECT_EQ(g_settings.code_list_disabled[kSetupList], 0);
@@ -250,16 +250,17 @@ TEST_F(CodeDialogs, NewMasterCodeThenOkStoresTheListsUnderIt) {
     t::Driver drv;
     open_manager(drv, "MASTER1", [&drv](t::Modal& m) {
         drv.next([](t::Modal& create) {
-            t::type(*create.dialog(), IDC_PSW_CREATE_CODE, "NEWMASTER");
-            t::type(*create.dialog(), IDC_PSW_CREATE_CONFIRM, "NEWMASTER");
-            t::click(*create.dialog(), IDC_PSW_CREATE_OK);
+            t::type(*create.dialog(), ids::psw_create::kCode, "NEWMASTER");
+            t::type(*create.dialog(), ids::psw_create::kConfirm, "NEWMASTER");
+            t::click(*create.dialog(), ids::psw_create::kOk);
         });
-        t::click(*m.dialog(), IDC_PSW_MGR_NEW_MASTER);
-        t::click(*m.dialog(), IDC_PSW_MGR_OK);
+        t::click(*m.dialog(), ids::psw_mgr::kNewMaster);
+        t::click(*m.dialog(), ids::psw_mgr::kOk);
     });
     run_code_manager(home);
     EXPECT_EQ(stored()[kHwCalibrationList], std::vector<std::string>{"calib"});
-    open_manager(drv, "NEWMASTER", [](t::Modal& m) { t::click(*m.dialog(), IDC_PSW_MGR_CANCEL); });
+    open_manager(drv, "NEWMASTER",
+                 [](t::Modal& m) { t::click(*m.dialog(), ids::psw_mgr::kCancel); });
     run_code_manager(home);
 }
 
@@ -271,7 +272,7 @@ TEST_F(CodeDialogs, ManagerWriteFailuresAreReportedAndTheDialogCloses) {
     open_manager(drv, "MASTER1", [this](t::Modal& m) {
         // The new file cannot be made beside the old one.
         std::filesystem::create_directory(dir / (std::string(kAccessCodeFile) + "~"));
-        t::click(*m.dialog(), IDC_PSW_MGR_OK);
+        t::click(*m.dialog(), ids::psw_mgr::kOk);
     });
     run_code_manager(home);
     ASSERT_EQ(boxes.shown().size(), 1u);

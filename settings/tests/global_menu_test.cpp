@@ -81,11 +81,11 @@ TEST_F(GlobalMenu, OpeningAndOkTalkToTheInstrumentInOrder) {
         EXPECT_EQ(m.caption(), "Global Menu ");
         EXPECT_EQ(fake.calls, (Calls{"i2c", "read", "i2c", "read", "outputs"}));
         EXPECT_EQ(fake.out_ch, 1);
-        EXPECT_FALSE(d.is_item_enabled(IDC_GM_TEST_SIGNAL));
-        EXPECT_EQ(d.item_text(IDC_GM_VOLTAGE), "***.**");
-        EXPECT_EQ(d.item_text(IDC_GM_RS), "No Sel");
-        EXPECT_EQ(d.item_text(IDC_GM_FOLDERS[0]), "C:\\V7\\REF\\");
-        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 0);  // DBF
+        EXPECT_FALSE(d.is_item_enabled(ids::global_menu::kTestSignal));
+        EXPECT_EQ(d.item_text(ids::global_menu::kVoltage), "***.**");
+        EXPECT_EQ(d.item_text(ids::global_menu::kRs), "No Sel");
+        EXPECT_EQ(d.item_text(ids::global_menu::kFolders[0]), "C:\\V7\\REF\\");
+        EXPECT_EQ(d.cur_sel(ids::global_menu::kDataFormat), 0);  // DBF
         fake.calls.clear();
         t::key(d, ui::VK_RETURN);  // the hidden default button: nothing
         EXPECT_TRUE(m.is_open());
@@ -101,28 +101,28 @@ TEST_F(GlobalMenu, ExternalAmplifierValuesAreCheckedAndKeptAsTyped) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(fake.calls, (Calls{"i2c", "read", "i2c", "read", "channel C on", "outputs",
                                      "range -1,0", "range 2,0", "block"}));
-        EXPECT_EQ(d.item_text(IDC_GM_RS), "0.050 ");
-        EXPECT_EQ(d.item_text(IDC_GM_VOLTAGE), "14.00 ");
+        EXPECT_EQ(d.item_text(ids::global_menu::kRs), "0.050 ");
+        EXPECT_EQ(d.item_text(ids::global_menu::kVoltage), "14.00 ");
         struct Case {
             int id;
             const char* typed;
             const char* shown;
         } cases[] = {
-            {IDC_GM_VOLTAGE, "150", "14.000"},  // beyond what a restart keeps
-            {IDC_GM_VOLTAGE, "0.5", "14.000"},
-            {IDC_GM_VOLTAGE, "2a", "2.00"},  // the letter alone goes
-            {IDC_GM_VOLTAGE, "48", "48.0"},
-            {IDC_GM_RS, "12", "0.050"},
-            {IDC_GM_RS, "0.2", "0.2"},
-            {IDC_GM_GAINS[0], "12", "0.00"},
-            {IDC_GM_GAINS[0], "-3x", "0.00"},  // a letter brings the last gain back
-            {IDC_GM_GAINS[0], "-3.5", "-3.5"},
-            {IDC_GM_GAINS[6], "2", "2"},  // channel C
+            {ids::global_menu::kVoltage, "150", "14.000"},  // beyond what a restart keeps
+            {ids::global_menu::kVoltage, "0.5", "14.000"},
+            {ids::global_menu::kVoltage, "2a", "2.00"},  // the letter alone goes
+            {ids::global_menu::kVoltage, "48", "48.0"},
+            {ids::global_menu::kRs, "12", "0.050"},
+            {ids::global_menu::kRs, "0.2", "0.2"},
+            {ids::global_menu::kGains[0], "12", "0.00"},
+            {ids::global_menu::kGains[0], "-3x", "0.00"},  // a letter brings the last gain back
+            {ids::global_menu::kGains[0], "-3.5", "-3.5"},
+            {ids::global_menu::kGains[6], "2", "2"},  // channel C
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
             t::type(d, c.id, c.typed);
-            t::focus(d, IDC_GM_GAINS[3]);
+            t::focus(d, ids::global_menu::kGains[3]);
             EXPECT_EQ(d.item_text(c.id), c.shown);
         }
         t::click(d, ui::IDOK);
@@ -148,8 +148,8 @@ TEST_F(GlobalMenu, TestSignalStopsWhenTheDialogCloses) {
     for (int close : {ui::IDOK, ui::IDCANCEL}) {
         fake.calls.clear();
         run([this, close](t::Modal& m) {
-            t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
-            EXPECT_EQ(m.dialog()->item_text(IDC_GM_TEST_SIGNAL), "Off");
+            t::click(*m.dialog(), ids::global_menu::kTestSignal);
+            EXPECT_EQ(m.dialog()->item_text(ids::global_menu::kTestSignal), "Off");
             EXPECT_EQ(fake.calls.back(), "tone");
             t::click(*m.dialog(), close);
         });
@@ -158,9 +158,9 @@ TEST_F(GlobalMenu, TestSignalStopsWhenTheDialogCloses) {
     // Pressed twice, it stops at once and nothing more is stopped.
     fake.calls.clear();
     run([](t::Modal& m) {
-        t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
-        t::click(*m.dialog(), IDC_GM_TEST_SIGNAL);
-        EXPECT_EQ(m.dialog()->item_text(IDC_GM_TEST_SIGNAL), "On");
+        t::click(*m.dialog(), ids::global_menu::kTestSignal);
+        t::click(*m.dialog(), ids::global_menu::kTestSignal);
+        EXPECT_EQ(m.dialog()->item_text(ids::global_menu::kTestSignal), "On");
         t::click(*m.dialog(), ui::IDCANCEL);
     });
     EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "finish"), 1);
@@ -198,28 +198,28 @@ TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
         ui::Dialog& d = *m.dialog();
         // All storing OFF: Cancel Record cannot be set, the data format
         // cannot change.
-        t::click(d, IDC_GM_CANCEL_RECORD);
-        EXPECT_FALSE(d.is_checked(IDC_GM_CANCEL_RECORD));
-        t::select(d, IDC_GM_DATA_FORMAT, 0);
-        EXPECT_EQ(d.cur_sel(IDC_GM_DATA_FORMAT), 1);
+        t::click(d, ids::global_menu::kCancelRecord);
+        EXPECT_FALSE(d.is_checked(ids::global_menu::kCancelRecord));
+        t::select(d, ids::global_menu::kDataFormat, 0);
+        EXPECT_EQ(d.cur_sel(ids::global_menu::kDataFormat), 1);
         // Chain off: the Break radios keep their state.
-        EXPECT_TRUE(d.is_checked(IDC_GM_BREAK_OFF));
-        t::click(d, IDC_GM_BREAK_ON);
-        EXPECT_FALSE(d.is_checked(IDC_GM_BREAK_ON));
+        EXPECT_TRUE(d.is_checked(ids::global_menu::kBreakOff));
+        t::click(d, ids::global_menu::kBreakOn);
+        EXPECT_FALSE(d.is_checked(ids::global_menu::kBreakOn));
         // Statistics off: the count stays.
-        t::click(d, IDC_GM_APPROVED);
-        EXPECT_TRUE(d.is_checked(IDC_GM_ALL));
+        t::click(d, ids::global_menu::kApproved);
+        EXPECT_TRUE(d.is_checked(ids::global_menu::kAll));
         // Multiplex off: no System 3.
-        EXPECT_FALSE(d.is_item_enabled(IDC_GM_SYSTEM3));
-        t::click(d, IDC_GM_MULTIPLEX);
-        t::click(d, IDC_GM_SYSTEM3);
+        EXPECT_FALSE(d.is_item_enabled(ids::global_menu::kSystem3));
+        t::click(d, ids::global_menu::kMultiplex);
+        t::click(d, ids::global_menu::kSystem3);
         // With a storing list on, the data format and Cancel Record follow.
-        t::select(d, IDC_GM_STORING[2], 2);
-        t::select(d, IDC_GM_DATA_FORMAT, 0);
-        t::click(d, IDC_GM_CANCEL_RECORD);
-        EXPECT_TRUE(d.is_checked(IDC_GM_CANCEL_RECORD));
-        t::select(d, IDC_GM_DELAY, 3);
-        t::click(d, IDC_GM_CHAIN_ON);
+        t::select(d, ids::global_menu::kStoring[2], 2);
+        t::select(d, ids::global_menu::kDataFormat, 0);
+        t::click(d, ids::global_menu::kCancelRecord);
+        EXPECT_TRUE(d.is_checked(ids::global_menu::kCancelRecord));
+        t::select(d, ids::global_menu::kDelay, 3);
+        t::click(d, ids::global_menu::kChainOn);
         t::click(d, ui::IDOK);
     });
     EXPECT_EQ(p30, "OFF");
@@ -239,30 +239,30 @@ TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
     t::Driver drv;
     drv.next([&drv](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        const int data = IDC_GM_FOLDERS[1];
+        const int data = ids::global_menu::kFolders[1];
         t::type(d, data, "C:x");
         EXPECT_EQ(d.item_text(data), "C:");
         t::type(d, data, " C");  // a leading blank goes
         EXPECT_EQ(d.item_text(data), "C");
         t::type(d, data, "notadrive");
-        t::focus(d, IDC_GM_GAINS[0]);
+        t::focus(d, ids::global_menu::kGains[0]);
         EXPECT_EQ(d.item_text(data), "C:\\V7\\DATA\\");
         // A folder that does not exist: Cancel keeps the last one.
         drv.next([](t::Modal& ask) {
             EXPECT_EQ(ask.caption(), "Create Path");
-            EXPECT_EQ(ask.dialog()->item_string(IDC_PATH_LIST, 0), "C:\\NEWDATA\\");
+            EXPECT_EQ(ask.dialog()->item_string(ids::create_path::kList, 0), "C:\\NEWDATA\\");
             ask.click(ui::IDCANCEL);
         });
         t::type(d, data, "C:\\NEWDATA");
-        t::focus(d, IDC_GM_GAINS[0]);
+        t::focus(d, ids::global_menu::kGains[0]);
         EXPECT_EQ(d.item_text(data), "C:\\V7\\DATA\\");
         // OK creates it.
         drv.next([](t::Modal& ask) { ask.click(ui::IDOK); });
         t::type(d, data, "C:\\NEWDATA");
-        t::focus(d, IDC_GM_GAINS[0]);
+        t::focus(d, ids::global_menu::kGains[0]);
         EXPECT_EQ(d.item_text(data), "C:\\NEWDATA\\");
-        t::type(d, IDC_GM_FOLDERS[2], "");
-        t::focus(d, IDC_GM_GAINS[0]);
+        t::type(d, ids::global_menu::kFolders[2], "");
+        t::focus(d, ids::global_menu::kGains[0]);
         t::click(d, ui::IDOK);
     });
     run_global_menu(home);
@@ -275,9 +275,9 @@ TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {
     std::strcpy(g_settings.global_settings[67], "ON ");
     const std::string before = get("Z950-SW.CFG");
     run([](t::Modal& m) {
-        EXPECT_TRUE(m.dialog()->is_checked(IDC_GM_REPEAT));
-        t::click(*m.dialog(), IDC_GM_EXTERNAL);
-        t::click(*m.dialog(), IDC_GM_STATISTICS);
+        EXPECT_TRUE(m.dialog()->is_checked(ids::global_menu::kRepeat));
+        t::click(*m.dialog(), ids::global_menu::kExternal);
+        t::click(*m.dialog(), ids::global_menu::kStatistics);
         t::click(*m.dialog(), ui::IDCANCEL);
     });
     EXPECT_STREQ(g_settings.global_settings[67], "ON ");

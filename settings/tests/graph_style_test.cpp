@@ -26,9 +26,9 @@ class GraphStyleDialog : public SettingsTest {
     }
     static std::vector<int> checked(ui::Dialog& d) {
         std::vector<int> out;
-        for (int id : IDC_FONT_SIZES)
+        for (int id : ids::graph_style::kFontSizes)
             if (d.is_checked(id)) out.push_back(id);
-        for (int id : {IDC_STYLE_FINE, IDC_STYLE_BOLD})
+        for (int id : {ids::graph_style::kFine, ids::graph_style::kBold})
             if (d.is_checked(id)) out.push_back(id);
         return out;
     }
@@ -45,12 +45,13 @@ TEST_F(GraphStyleDialog, OkWithoutChangeRewritesTheFileQuietly) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Graph Display");
-        EXPECT_EQ(checked(d), (std::vector<int>{IDC_FONT_SIZES[0], IDC_STYLE_FINE}));
-        t::click(d, IDC_FONT_SIZES[0]);  // the checked box stays checked
-        EXPECT_TRUE(d.is_checked(IDC_FONT_SIZES[0]));
+        EXPECT_EQ(checked(d),
+                  (std::vector<int>{ids::graph_style::kFontSizes[0], ids::graph_style::kFine}));
+        t::click(d, ids::graph_style::kFontSizes[0]);  // the checked box stays checked
+        EXPECT_TRUE(d.is_checked(ids::graph_style::kFontSizes[0]));
         t::key(d, ui::VK_RETURN);  // Enter neither saves nor closes
         EXPECT_TRUE(m.is_open());
-        t::click(d, IDC_GRAPH_STYLE_OK);
+        t::click(d, ids::graph_style::kOk);
     });
     run_graph_style(home);
     EXPECT_TRUE(boxes.shown().empty());
@@ -63,11 +64,12 @@ TEST_F(GraphStyleDialog, NewFontSizeAsksForARestartOnce) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        t::click(d, IDC_FONT_SIZES[2]);
-        t::click(d, IDC_FONT_SIZES[4]);
-        t::click(d, IDC_STYLE_BOLD);
-        EXPECT_EQ(checked(d), (std::vector<int>{IDC_FONT_SIZES[4], IDC_STYLE_BOLD}));
-        t::click(d, IDC_GRAPH_STYLE_OK);
+        t::click(d, ids::graph_style::kFontSizes[2]);
+        t::click(d, ids::graph_style::kFontSizes[4]);
+        t::click(d, ids::graph_style::kBold);
+        EXPECT_EQ(checked(d),
+                  (std::vector<int>{ids::graph_style::kFontSizes[4], ids::graph_style::kBold}));
+        t::click(d, ids::graph_style::kOk);
     });
     run_graph_style(home);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -86,8 +88,9 @@ TEST_F(GraphStyleDialog, NewFontSizeAsksForARestartOnce) {
 
     // Opened again it shows the new size; Ok asks nothing more.
     drv.next([](t::Modal& m) {
-        EXPECT_EQ(checked(*m.dialog()), (std::vector<int>{IDC_FONT_SIZES[4], IDC_STYLE_BOLD}));
-        t::click(*m.dialog(), IDC_GRAPH_STYLE_OK);
+        EXPECT_EQ(checked(*m.dialog()),
+                  (std::vector<int>{ids::graph_style::kFontSizes[4], ids::graph_style::kBold}));
+        t::click(*m.dialog(), ids::graph_style::kOk);
     });
     run_graph_style(home);
     EXPECT_EQ(boxes.shown().size(), 1u);
@@ -97,12 +100,12 @@ TEST_F(GraphStyleDialog, CancelAndEscapeChangeNothing) {
     const std::string before = get("Z950-SW.CFG");
     t::Driver drv;
     drv.next([](t::Modal& m) {
-        t::click(*m.dialog(), IDC_STYLE_BOLD);
-        t::click(*m.dialog(), IDC_FONT_SIZES[3]);
+        t::click(*m.dialog(), ids::graph_style::kBold);
+        t::click(*m.dialog(), ids::graph_style::kFontSizes[3]);
         t::click(*m.dialog(), ui::IDCANCEL);
     });
     drv.next([](t::Modal& m) {
-        t::click(*m.dialog(), IDC_STYLE_BOLD);
+        t::click(*m.dialog(), ids::graph_style::kBold);
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     run_graph_style(home);

@@ -44,15 +44,15 @@ TEST_F(HwConfigDialog, OkWithoutChangeRewritesTheSameFileAndNeedsNoRestart) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(m.caption(), "Hw Config Menu ");
-        EXPECT_TRUE(d.is_checked(IDC_HW_96K));
-        EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "   0");
-        EXPECT_EQ(d.item_text(IDC_HW_PHASE_DELAY), "209");  // the simulated interface's
-        EXPECT_FALSE(d.is_item_enabled(IDC_HW_REJECT_TEXT));
-        EXPECT_EQ(d.item_text(IDC_HW_REJECT_TEXT), "REJECTED");
-        EXPECT_EQ(d.cur_sel(IDC_HW_EXT_AMP), 0);
+        EXPECT_TRUE(d.is_checked(ids::hw_config::kRate96K));
+        EXPECT_EQ(d.item_text(ids::hw_config::kLatency), "   0");
+        EXPECT_EQ(d.item_text(ids::hw_config::kPhaseDelay), "209");  // the simulated interface's
+        EXPECT_FALSE(d.is_item_enabled(ids::hw_config::kRejectText));
+        EXPECT_EQ(d.item_text(ids::hw_config::kRejectText), "REJECTED");
+        EXPECT_EQ(d.cur_sel(ids::hw_config::kExtAmp), 0);
         t::key(d, ui::VK_RETURN);  // Enter does nothing
         EXPECT_TRUE(m.is_open());
-        t::click(d, IDC_HW_OK);
+        t::click(d, ids::hw_config::kOk);
     });
     EXPECT_FALSE(run_hw_config(home));
     EXPECT_EQ(get("Z950-HW.CFG").rfind("p00 = 0\r\np01 = 0\r\n", 0), 0u);
@@ -67,9 +67,9 @@ TEST_F(HwConfigDialog, SampleRateChangeIsReportedOnlyWhenTheRateDiffers) {
         bool changed;
         int stored;
     } cases[] = {
-        {{IDC_HW_48K, IDC_HW_96K}, false, 0},
-        {{IDC_HW_192K, IDC_HW_48K}, true, 1},
-        {{IDC_HW_192K}, true, 2},
+        {{ids::hw_config::kRate48K, ids::hw_config::kRate96K}, false, 0},
+        {{ids::hw_config::kRate192K, ids::hw_config::kRate48K}, true, 1},
+        {{ids::hw_config::kRate192K}, true, 2},
     };
     for (const Case& c : cases) {
         g_settings.hw_config[15] = 0;
@@ -77,10 +77,11 @@ TEST_F(HwConfigDialog, SampleRateChangeIsReportedOnlyWhenTheRateDiffers) {
         drv.next([&c](t::Modal& m) {
             for (int id : c.clicks) t::click(*m.dialog(), id);
             int checked = 0;
-            for (int id : {IDC_HW_48K, IDC_HW_96K, IDC_HW_192K})
+            for (int id :
+                 {ids::hw_config::kRate48K, ids::hw_config::kRate96K, ids::hw_config::kRate192K})
                 checked += m.dialog()->is_checked(id);
             EXPECT_EQ(checked, 1);
-            t::click(*m.dialog(), IDC_HW_OK);
+            t::click(*m.dialog(), ids::hw_config::kOk);
         });
         EXPECT_EQ(run_hw_config(home), c.changed);
         restart();
@@ -92,27 +93,27 @@ TEST_F(HwConfigDialog, NumbersAreFilteredLimitedAndKeptAsTyped) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
-        t::type(d, IDC_HW_LATENCY, "-5000");
-        t::focus(d, IDC_HW_TEST_DELAY);
-        EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "-1000");
-        t::spin(d, IDC_HW_LATENCY_SPIN, -1);  // cannot go lower
-        EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "-1000");
-        t::type(d, IDC_HW_LATENCY, "1-2x");  // only a leading minus is taken
-        EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "12");
-        t::type(d, IDC_HW_LATENCY, "-");
-        t::focus(d, IDC_HW_TEST_DELAY);
-        EXPECT_EQ(d.item_text(IDC_HW_LATENCY), "   0");
+        t::type(d, ids::hw_config::kLatency, "-5000");
+        t::focus(d, ids::hw_config::kTestDelay);
+        EXPECT_EQ(d.item_text(ids::hw_config::kLatency), "-1000");
+        t::spin(d, ids::hw_config::kLatencySpin, -1);  // cannot go lower
+        EXPECT_EQ(d.item_text(ids::hw_config::kLatency), "-1000");
+        t::type(d, ids::hw_config::kLatency, "1-2x");  // only a leading minus is taken
+        EXPECT_EQ(d.item_text(ids::hw_config::kLatency), "12");
+        t::type(d, ids::hw_config::kLatency, "-");
+        t::focus(d, ids::hw_config::kTestDelay);
+        EXPECT_EQ(d.item_text(ids::hw_config::kLatency), "   0");
 
-        t::type(d, IDC_HW_TEST_DELAY, "12a345");
-        EXPECT_EQ(d.item_text(IDC_HW_TEST_DELAY), "1234");
-        t::focus(d, IDC_HW_LATENCY);
-        t::spin(d, IDC_HW_TEST_DELAY_SPIN, +1);
-        EXPECT_EQ(d.item_text(IDC_HW_TEST_DELAY), "1235");
+        t::type(d, ids::hw_config::kTestDelay, "12a345");
+        EXPECT_EQ(d.item_text(ids::hw_config::kTestDelay), "1234");
+        t::focus(d, ids::hw_config::kLatency);
+        t::spin(d, ids::hw_config::kTestDelaySpin, +1);
+        EXPECT_EQ(d.item_text(ids::hw_config::kTestDelay), "1235");
 
-        t::type(d, IDC_HW_PHASE_DELAY, "750");
-        t::focus(d, IDC_HW_LATENCY);
-        EXPECT_EQ(d.item_text(IDC_HW_PHASE_DELAY), "750");  // typed beyond the arrows' 500
-        t::click(d, IDC_HW_OK);
+        t::type(d, ids::hw_config::kPhaseDelay, "750");
+        t::focus(d, ids::hw_config::kLatency);
+        EXPECT_EQ(d.item_text(ids::hw_config::kPhaseDelay), "750");  // typed beyond the arrows' 500
+        t::click(d, ids::hw_config::kOk);
     });
     run_hw_config(home);
     restart();
@@ -133,24 +134,24 @@ TEST_F(HwConfigDialog, GridLabelsAndSwitchesReachTheFile) {
         EXPECT_FALSE(d.is_checked(phase.boxes[2]));
         EXPECT_FALSE(d.is_checked(phase.boxes[0]));
 
-        t::click(d, IDC_HW_REJECT_ON);
-        EXPECT_TRUE(d.is_item_enabled(IDC_HW_REJECT_TEXT));
-        t::type(d, IDC_HW_REJECT_TEXT, "NOT-OK 2");  // '-' and ' ' go at once
-        EXPECT_EQ(d.item_text(IDC_HW_REJECT_TEXT), "NOTOK2");
-        t::focus(d, IDC_HW_LATENCY);
-        t::click(d, IDC_HW_REJECT_ON);  // off: the fixed word shows, the label stays
-        EXPECT_EQ(d.item_text(IDC_HW_REJECT_TEXT), "REJECTED");
-        t::type(d, IDC_HW_APPROVE_TEXT, "x");  // disabled while off
-        EXPECT_EQ(d.item_text(IDC_HW_APPROVE_TEXT), "APPROVED");
+        t::click(d, ids::hw_config::kRejectOn);
+        EXPECT_TRUE(d.is_item_enabled(ids::hw_config::kRejectText));
+        t::type(d, ids::hw_config::kRejectText, "NOT-OK 2");  // '-' and ' ' go at once
+        EXPECT_EQ(d.item_text(ids::hw_config::kRejectText), "NOTOK2");
+        t::focus(d, ids::hw_config::kLatency);
+        t::click(d, ids::hw_config::kRejectOn);  // off: the fixed word shows, the label stays
+        EXPECT_EQ(d.item_text(ids::hw_config::kRejectText), "REJECTED");
+        t::type(d, ids::hw_config::kApproveText, "x");  // disabled while off
+        EXPECT_EQ(d.item_text(ids::hw_config::kApproveText), "APPROVED");
 
-        t::click(d, IDC_HW_CREST);
-        t::click(d, IDC_HW_RIGHT_INVERT);
-        t::click(d, IDC_HW_PULSE_NEG);
-        EXPECT_FALSE(d.is_checked(IDC_HW_PULSE_POS));
-        t::click(d, IDC_HW_FLAG_YELLOW);
-        EXPECT_FALSE(d.is_checked(IDC_HW_FLAG_RED));
-        t::select(d, IDC_HW_EXT_AMP, 2);
-        t::click(d, IDC_HW_OK);
+        t::click(d, ids::hw_config::kCrest);
+        t::click(d, ids::hw_config::kRightInvert);
+        t::click(d, ids::hw_config::kPulseNeg);
+        EXPECT_FALSE(d.is_checked(ids::hw_config::kPulsePos));
+        t::click(d, ids::hw_config::kFlagYellow);
+        EXPECT_FALSE(d.is_checked(ids::hw_config::kFlagRed));
+        t::select(d, ids::hw_config::kExtAmp, 2);
+        t::click(d, ids::hw_config::kOk);
     });
     run_hw_config(home);
     // In force at once.
@@ -172,9 +173,9 @@ TEST_F(HwConfigDialog, CancelStoresNothing) {
     const std::string before = get("Z950-HW.CFG");
     t::Driver drv;
     drv.next([](t::Modal& m) {
-        t::click(*m.dialog(), IDC_HW_48K);
+        t::click(*m.dialog(), ids::hw_config::kRate48K);
         t::click(*m.dialog(), kOutputGrid[0].boxes[2]);
-        t::click(*m.dialog(), IDC_HW_RIGHT_INVERT);
+        t::click(*m.dialog(), ids::hw_config::kRightInvert);
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     EXPECT_FALSE(run_hw_config(home));

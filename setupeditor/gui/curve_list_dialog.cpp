@@ -4,7 +4,7 @@
 #include "graph/graph_state.h"
 #include "setupeditor/gui/dialog_view.h"
 
-using namespace curve_list_ids;
+using namespace ids::curve_list;
 
 EditCurveList::ChooseFile& EditCurveList::choose_file() {
     static ChooseFile choose = [](bool save, const std::string& title,

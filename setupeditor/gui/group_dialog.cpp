@@ -2,7 +2,7 @@
 
 #include "setupeditor/gui/dialog_view.h"
 
-using namespace group_ids;
+using namespace ids::group_bounds;
 
 GroupAve15::GroupAve15(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
     for (int i = 0; i < 30; ++i) {

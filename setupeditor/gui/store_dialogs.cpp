@@ -1,4 +1,6 @@
 #include "setupeditor/gui/store_dialogs.h"
+#include "app/dialog_resource.h"
+#include "resources/boxes_ids.h"
 
 #include "app/app_state.h"
 #include "app/gui/boxes_gui.h"
@@ -9,7 +11,8 @@
 
 namespace {
 
-using namespace store_ids;
+using namespace ids::save_file;
+using namespace ids::delete_parameters;
 
 bool setup_access_granted() {
     if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
@@ -49,7 +52,7 @@ DeletePar::DeletePar(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
     }
     on(kDeleteType, ui::Notify::Clicked, [this] {
         if (confirm_delete_type()) {
-            const int id = dialog_resource(271, 58, 649);
+            const int id = dialog_resource(ids::message::kDialog);
             InfoBox note(id);
             note.set_message("\nPlease wait - working");
             note.CreateModeless(id);

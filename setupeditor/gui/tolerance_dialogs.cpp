@@ -4,7 +4,8 @@
 #include "setupeditor/tolerance_names.h"
 
 namespace {
-using namespace tolerance_ids;
+using namespace ids::tolerance_load;
+using namespace ids::tolerance_save;
 }  // namespace
 
 ToleranceCurve::ToleranceCurve(int resource_id, ui::Window* owner)

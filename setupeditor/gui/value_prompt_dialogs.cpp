@@ -2,7 +2,11 @@
 
 #include "setupeditor/gui/dialog_view.h"
 
-using namespace prompt_ids;
+using namespace ids::ave_limit;
+using namespace ids::f_limit;
+using namespace ids::q_limit;
+using namespace ids::move_data;
+using namespace ids::new_value;
 
 GetAveTestLimit::GetAveTestLimit(int resource_id, ui::Window* owner)
     : ui::Dialog(resource_id, owner) {

@@ -22,7 +22,7 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
 
-using namespace curve_list_ids;
+using namespace ids::curve_list;
 
 namespace {
 

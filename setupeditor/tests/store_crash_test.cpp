@@ -143,7 +143,7 @@ TEST_F(StoreCrashTest, CurveSavesAndDeletesStoppedPartWayAreUndone) {
          [] {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes);
-             delete_single_curve(store_ids::kDeleteCompensation);
+             delete_single_curve(ids::delete_parameters::kDeleteCompensation);
          }},
     };
     for (const Case& c : cases) {

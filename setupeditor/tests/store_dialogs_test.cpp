@@ -19,7 +19,8 @@
 namespace {
 
 namespace t = ui::testing;
-using namespace store_ids;
+using namespace ids::save_file;
+using namespace ids::delete_parameters;
 
 class StoreDialogs : public EditorTest {
   protected:
@@ -124,7 +125,7 @@ TEST_F(StoreDialogs, ChooserLeavesThePressedCodeAndSixOnCancelOrCloseBox) {
         t::Driver drv;
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Include Measurement to Limits");
-            t::click(*m.dialog(), 1427);
+            t::click(*m.dialog(), ids::include_limits::kChannelD);
         });
         EXPECT_EQ(dialog.run_modal(), ui::IDOK);
         EXPECT_EQ(dialog.choice, CHOOSE_D);
@@ -134,7 +135,7 @@ TEST_F(StoreDialogs, ChooserLeavesThePressedCodeAndSixOnCancelOrCloseBox) {
         t::Driver drv;
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Reset Limits");
-            t::click(*m.dialog(), 2082);
+            t::click(*m.dialog(), ids::reset_limits::kAll);
         });
         dialog.run_modal();
         EXPECT_EQ(dialog.choice, CHOOSE_ALL);
@@ -146,7 +147,7 @@ TEST_F(StoreDialogs, ChooserLeavesThePressedCodeAndSixOnCancelOrCloseBox) {
             if (close_box)
                 m.close();
             else
-                t::click(*m.dialog(), 1822);
+                t::click(*m.dialog(), ids::reset_limits::kCancel);
         });
         EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
         EXPECT_EQ(dialog.choice, CHOOSE_CANCEL);
@@ -165,9 +166,9 @@ TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
         t::Driver drv;
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Set F test limit");
-            EXPECT_EQ(m.dialog()->item_text(prompt_ids::kFHigh), "90.0");
-            t::type(*m.dialog(), prompt_ids::kFHigh, "120x");
-            EXPECT_EQ(m.dialog()->item_text(prompt_ids::kFHigh), "120");
+            EXPECT_EQ(m.dialog()->item_text(ids::f_limit::kFHigh), "90.0");
+            t::type(*m.dialog(), ids::f_limit::kFHigh, "120x");
+            EXPECT_EQ(m.dialog()->item_text(ids::f_limit::kFHigh), "120");
             t::click(*m.dialog(), 1);
         });
         dialog.run_modal();
@@ -181,12 +182,12 @@ TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
         drv.next([ok](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Frequency  Averange Select Group");
             ui::Dialog& d = *m.dialog();
-            const int zero_high = group_ids::kBoundEdits[14];
+            const int zero_high = ids::group_bounds::kBoundEdits[14];
             EXPECT_EQ(d.item_text(zero_high), "--.--");
             t::type(d, zero_high, "1a");
-            t::focus(d, group_ids::kBoundEdits[22]);
+            t::focus(d, ids::group_bounds::kBoundEdits[22]);
             EXPECT_EQ(d.item_text(zero_high), "1.00");
-            t::click(d, ok ? group_ids::kOk : group_ids::kCancel);
+            t::click(d, ok ? ids::group_bounds::kOk : ids::group_bounds::kCancel);
         });
         open_group_dialog();
         EXPECT_EQ(g_setup.tol[0][0][14], ok ? 2098 : -1);
@@ -199,8 +200,8 @@ TEST_F(StoreDialogs, ToleranceSaveFiltersTheNameAsItIsTyped) {
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Save / List Tolerance Curve");
-        t::type(*m.dialog(), tolerance_ids::kSaveName, "Speaker 1.a");
-        EXPECT_EQ(m.dialog()->item_text(tolerance_ids::kSaveName), "Speaker1a");
+        t::type(*m.dialog(), ids::tolerance_save::kSaveName, "Speaker 1.a");
+        EXPECT_EQ(m.dialog()->item_text(ids::tolerance_save::kSaveName), "Speaker1a");
         t::click(*m.dialog(), 1);
     });
     EXPECT_EQ(dialog.run_modal(), ui::IDOK);

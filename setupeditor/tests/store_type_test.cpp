@@ -18,7 +18,8 @@
 
 namespace {
 
-using namespace store_ids;
+using namespace ids::save_file;
+using namespace ids::delete_parameters;
 
 std::vector<std::string> g_ai_calls;
 
@@ -419,19 +420,19 @@ TEST_F(StoreTest, OpeningTheSaveDialogTakesTheDataSmoothing) {
 
 TEST_F(StoreTest, LibraryListsTheUpperToleranceNamesInKeyOrder) {
     ControlModel c;
-    list_tolerance_names(c, tolerance_ids::kLoadList);
-    EXPECT_EQ(c.row_count(tolerance_ids::kLoadList), 0);
+    list_tolerance_names(c, ids::tolerance_load::kLoadList);
+    EXPECT_EQ(c.row_count(ids::tolerance_load::kLoadList), 0);
     make_stored_type();  // its "ua" and "la" records are no tolerances
     for (const char* name : {"WOOFER      ", "SPK         "}) {
         data_base_curve(name, 0, 2, 1);  // au
         data_base_curve(name, 0, 3, 1);  // al
     }
     ASSERT_FALSE(dbase::failed(g_curve_table->flush()));
-    list_tolerance_names(c, tolerance_ids::kLoadList);
-    EXPECT_EQ(c.rows(tolerance_ids::kLoadList),
+    list_tolerance_names(c, ids::tolerance_load::kLoadList);
+    EXPECT_EQ(c.rows(ids::tolerance_load::kLoadList),
               (std::vector<std::string>{"SPK         ", "WOOFER      "}));
     EXPECT_EQ(chosen_tolerance_name(c), "") << "nothing selected";
-    c.select(tolerance_ids::kLoadList, 1);
+    c.select(ids::tolerance_load::kLoadList, 1);
     EXPECT_EQ(chosen_tolerance_name(c), "WOOFER      ");
 }
 
@@ -440,13 +441,13 @@ TEST_F(StoreTest, SavedToleranceNameIsLettersAndDigitsAndAStoredOneIsAskedAbout)
     EXPECT_EQ(filtered_tolerance_name("SPK         "), "SPK");
     EXPECT_EQ(filtered_tolerance_name("../../ETC"), "ETC");
     ControlModel c;
-    c.set_text(tolerance_ids::kSaveName, "Speaker1a");
+    c.set_text(ids::tolerance_save::kSaveName, "Speaker1a");
     EXPECT_EQ(tolerance_name_to_save(c), "Speaker1a   ");
-    c.set_text(tolerance_ids::kSaveName, "");
+    c.set_text(ids::tolerance_save::kSaveName, "");
     EXPECT_EQ(tolerance_name_to_save(c), "");
 
-    c.add_row(tolerance_ids::kSaveList, "SPK         ");
-    c.set_text(tolerance_ids::kSaveName, "SPK");
+    c.add_row(ids::tolerance_save::kSaveList, "SPK         ");
+    c.set_text(ids::tolerance_save::kSaveName, "SPK");
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes);
     EXPECT_EQ(tolerance_name_to_save(c), "");

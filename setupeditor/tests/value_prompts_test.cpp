@@ -19,7 +19,11 @@
 
 namespace {
 
-using namespace prompt_ids;
+using namespace ids::ave_limit;
+using namespace ids::f_limit;
+using namespace ids::q_limit;
+using namespace ids::move_data;
+using namespace ids::new_value;
 
 class Prompts : public EditorTest {
   protected:
@@ -289,7 +293,7 @@ class Groups : public EditorTest {
         EditorTest::SetUp();
         g.reset();
     }
-    int edit(int index) { return group_ids::kBoundEdits[index]; }
+    int edit(int index) { return ids::group_bounds::kBoundEdits[index]; }
     GroupBounds g;
 };
 

@@ -51,7 +51,6 @@
 namespace {
 
 constexpr int kMainMenu = 128;
-constexpr int kToolbars[3] = {128, 24, 593};
 constexpr const char* kProgramVersion = "Z950 Version 1.0";
 
 // True when a code typed at the Setup prompt could open it: the list is
@@ -117,8 +116,7 @@ CMainFrame::CMainFrame() : ui::Frame(kMainMenu) {
 
 bool CMainFrame::create() {
     owner_drawn_menu_ = make_owner_drawn_menu(*this);
-    if (!create_toolbar(dialog_resource(kToolbars[0], kToolbars[1], kToolbars[2])) ||
-        !create_status_bar())
+    if (!create_toolbar(dialog_resource(ids::main_toolbar::kToolbar)) || !create_status_bar())
         return false;
     changelog::check_log_size(this, g_app.home_path);
     return true;

@@ -44,7 +44,7 @@ key X
 wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + main_window() +
            R"(
 key Alt+M

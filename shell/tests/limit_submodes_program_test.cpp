@@ -45,15 +45,15 @@ menu 32796
 idle
 menu 32797
 wait "Include Measurement to Limits"
-click 1424
+click ids::include_limits::kChannelA
 wait " Z950 - Reference  Mode"
 menu 32800
 wait " Z950 - Edit Mode"
 menu 33173
 menu 33175
 wait "Reference Curve Editor"
-click 2148
-click 2150
+click ids::curve_list::kLoad
+click ids::curve_list::kReplace
 wait " Z950 - Edit Mode"
 menu 32823
 wait " Z950 - Edit - Convert Mode"
@@ -80,7 +80,7 @@ key X
 wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + main_window() + R"(
 key Alt+M
 key X

@@ -16,6 +16,7 @@
 #include "platform/audio/sim/station.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/type_list_ids.h"
 #include "settings/access_codes.h"
 #include "settings/gui/code_dialogs.h"
 #include "settings/gui/graph_style_dialog.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         close_with(drv, "Graph Display", ui::IDCANCEL);
         app.command(ID_GRAPH_RESOLUTION);
 
-        close_with(drv, "Create Pass Word Code", IDC_PSW_CREATE_CANCEL);
+        close_with(drv, "Create Pass Word Code", ids::psw_create::kCancel);
         f.command(ID_PASSWORD_MANAGER);
 
         any_code(drv);
@@ -111,7 +112,7 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
         app.command(ID_VERSION);
 
         any_code(drv);
-        close_with(drv, "Hw Soft Calibration & Test Menu ", IDC_CAL_CANCEL);
+        close_with(drv, "Hw Soft Calibration & Test Menu ", ids::hw_calibration::kCancel);
         f.command(ID_HW_CALIBRATION);
         EXPECT_EQ(g_settings.setup_access, 0);
 
@@ -189,7 +190,7 @@ TEST_F(MainWindow, RunEntersTheRunModeWindowThroughTheTypeChoice) {
         f.command(ID_RUN);
         drv.next([](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Available Setup's");
-            EXPECT_EQ(m.dialog()->item_text(1072), "SPEAKER-DEMO");
+            EXPECT_EQ(m.dialog()->item_text(ids::type_list::kName), "SPEAKER-DEMO");
             t::click(*m.dialog(), ui::IDOK);
         });
         drv.next([](t::Modal& m) {
@@ -290,8 +291,8 @@ TEST_F(MainWindow, ChangedSampleRateEndsTheProgramForARestart) {
     QTimer::singleShot(0, [&] {
         any_code(drv);
         drv.next([](t::Modal& m) {
-            t::click(*m.dialog(), IDC_HW_48K);
-            t::click(*m.dialog(), IDC_HW_OK);
+            t::click(*m.dialog(), ids::hw_config::kRate48K);
+            t::click(*m.dialog(), ids::hw_config::kOk);
         });
         close_with(drv, "Restart Program", ui::IDOK);
         app.frame()->command(ID_HW_CONFIG);
@@ -311,13 +312,13 @@ TEST_F(MainWindow, ClosingAsksTheSetupCodeUnlessNoCodeCouldOpenIt) {
     CMainFrame frame;
     t::Driver drv;
     drv.next([](t::Modal& m) {
-        t::type(*m.dialog(), IDC_KEY_CODE, "wrong");
+        t::type(*m.dialog(), ids::key_id::kCode, "wrong");
         t::click(*m.dialog(), ui::IDOK);
     });
     frame.close();
     EXPECT_FALSE(frame.is_destroyed());
     drv.next([](t::Modal& m) {
-        t::type(*m.dialog(), IDC_KEY_CODE, "opensesame");
+        t::type(*m.dialog(), ids::key_id::kCode, "opensesame");
         t::click(*m.dialog(), ui::IDOK);
     });
     frame.close();

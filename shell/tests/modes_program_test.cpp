@@ -78,7 +78,7 @@ menu 32796
 idle
 menu 32797
 wait "Include Measurement to Limits"
-click 1424
+click ids::include_limits::kChannelA
 wait " Z950 - Reference  Mode"
 menu 32800
 wait " Z950 - Edit Mode"
@@ -91,7 +91,7 @@ key X
 wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + main_window() + exit_program();
     ProgramResult r = prog.run(script, 240000);
     ASSERT_TRUE(r.finished) << r.errors;
@@ -117,9 +117,10 @@ QImage first_rejected_unit(const std::string& before, bool fresh) {
 key Alt+M
 key R
 )" +
-                               (fresh ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick 6\nwait "
-                                        "\"CREATE DATABASE FILE\"\nclick 6\n"
-                                      : "") +
+                               (fresh
+                                    ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick ui::IDYES\nwait "
+                                      "\"CREATE DATABASE FILE\"\nclick ui::IDYES\n"
+                                    : "") +
                                R"(
 wait "Available Setup's"
 key Enter

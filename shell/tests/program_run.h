@@ -38,7 +38,7 @@ class ProgramRun {
         return finish(bound_ms);
     }
 
-    // Scripts click controls by their names in the resources' ids headers
+    // Scripts click controls only by their names in the resources' ids headers
     // ("click ids::util_list::kOk") or the standard box buttons ("click ui::IDYES").
     bool start(const std::string& script) {
         const auto script_file = files_ / "operator.txt";
@@ -117,7 +117,12 @@ class ProgramRun {
         for (std::string line; std::getline(in, line); out += line + "\n") {
             if (!line.starts_with("click ")) continue;
             const std::string id = line.substr(6);
-            if (id.find("::") == std::string::npos) continue;
+            // A number would go on clicking whatever control takes it after the
+            // resources change; a name fails here instead.
+            if (id.find("::") == std::string::npos) {
+                start_error_ = "the script clicks a control by number, not by name: " + line;
+                return false;
+            }
             const auto found = names.find(id);
             if (found == names.end()) {
                 start_error_ = "the script names no such control: " + line;

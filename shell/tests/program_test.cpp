@@ -38,6 +38,26 @@ std::string leave_run_and_exit() {
     return "key E\n" + main_window() + "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
 }
 
+// A click the ids headers cannot name stops the script before the program
+// starts: a number would click whatever control takes it after an edit of
+// the resources.
+TEST(Program, AScriptClicksControlsOnlyByTheirNames) {
+    const struct {
+        const char* line;
+        const char* reported;
+    } cases[] = {
+        {"click 1131", "by number, not by name: click 1131"},
+        {"click ids::save_file::kNoSuchButton", "no such control: click ids::save_file::kNoSuch"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun prog;
+        const ProgramResult r = prog.run(std::string("wait \"Save File\"\n") + c.line + "\n");
+        EXPECT_FALSE(r.finished) << c.line;
+        EXPECT_NE(r.errors.find(c.reported), std::string::npos) << r.errors;
+        EXPECT_EQ(prog.pid(), 0) << c.line;
+    }
+}
+
 TEST(Program, OpensAndClosesEveryDialogOfTheMenuThenExits) {
     ProgramRun prog;
     for (const char* work : {"TEMP.$$$", "V7M_STAT.$$$", "V7DAT.$$$"})
@@ -62,7 +82,7 @@ key Escape
 # Pw. mgr.: no master code yet
 menu 33130
 wait "Create Pass Word Code"
-click 2068
+click ids::psw_create::kCancel
 )" + main_window() + R"(
 # Hw. mgr. > Hardware Config
 menu 33140
@@ -115,7 +135,7 @@ menu 33142
 wait "Divuva Devaruv"
 key Enter
 wait "Hw Soft Calibration & Test Menu "
-click 33614
+click ids::hw_calibration::kCancel
 )" + main_window() + R"(
 key Ctrl+D
 wait "Dbase Manager"

@@ -130,7 +130,7 @@ type "7"
 key Tab
 click ui::IDOK
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + exit_program();
     ProgramResult r = prog.run(edit);
     ASSERT_TRUE(r.finished) << r.errors;
@@ -153,7 +153,7 @@ click 1131
     const std::string again = open_setup() + R"(
 click ui::IDOK
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + main_window() + R"(
 timeout 60
 key Alt+M
@@ -208,7 +208,7 @@ click ui::IDYES
 wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
-click 1131
+click ids::save_file::kSaveReference
 )" + exit_program();
     ProgramResult r = prog.run(make);
     ASSERT_TRUE(r.finished) << r.errors;

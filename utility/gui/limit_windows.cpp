@@ -1,4 +1,5 @@
 #include "utility/gui/limit_windows.h"
+#include "resources/utility_windows2_ids.h"
 
 #include <QImage>
 #include <algorithm>
@@ -419,15 +420,15 @@ void UtilView4::select_reset() {
 // --- the frames -------------------------------------------------------------------------
 
 template <class View>
-UtilGraphFrame<View>::UtilGraphFrame(int resource, const char* caption, int toolbar0, int toolbar1,
-                                     int toolbar2, bool repaint_on_state)
+UtilGraphFrame<View>::UtilGraphFrame(int resource, const char* caption, const int (&toolbar)[3],
+                                     bool repaint_on_state)
     : ui::Frame(resource), repaint_on_state_(repaint_on_state) {
     set_text(caption);
     auto view = std::make_unique<View>();
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(by_variant(toolbar0, toolbar1, toolbar2, g_app.toolbar_variant));
+    create_toolbar(by_variant(toolbar[0], toolbar[1], toolbar[2], g_app.toolbar_variant));
     create_status_bar();
 }
 
@@ -442,7 +443,8 @@ template class UtilGraphFrame<UtilView3>;
 template class UtilGraphFrame<UtilView4>;
 
 UtilFrame3::UtilFrame3()
-    : UtilGraphFrame(IDR_UTIL_BEST_FIT, "Utility - Best Fit", 263, 951, 952, false) {
+    : UtilGraphFrame(IDR_UTIL_BEST_FIT, "Utility - Best Fit", ids::best_fit_toolbar::kToolbar,
+                     false) {
     UtilView3& v = *view_;
     bind(*this, v, ID_UTIL3_ZOOM_IN, &UtilView3::zoom_in, &UtilView3::zoom_in_enabled);
     bind(*this, v, ID_UTIL3_ZOOM_OUT, &UtilView3::zoom_out, &UtilView3::zoom_out_enabled);
@@ -460,8 +462,8 @@ UtilFrame3::UtilFrame3()
 }
 
 UtilFrame4::UtilFrame4()
-    : UtilGraphFrame(IDR_UTIL_NEW_LIMITS, "Utility - Process Statistical Data", 2439, 2456, 2458,
-                     true) {
+    : UtilGraphFrame(IDR_UTIL_NEW_LIMITS, "Utility - Process Statistical Data",
+                     ids::new_limits_toolbar::kToolbar, true) {
     UtilView4& v = *view_;
     bind(*this, v, ID_UTIL4_ZOOM_IN, &UtilView4::zoom_in, &UtilView4::zoom_in_enabled);
     bind(*this, v, ID_UTIL4_ZOOM_OUT, &UtilView4::zoom_out, &UtilView4::zoom_out_enabled);

@@ -143,7 +143,7 @@ class UtilGraphFrame : public ui::Frame {
 
   protected:
     // repaint_on_state: a maximised or minimised frame has its view drawn anew.
-    UtilGraphFrame(int resource, const char* caption, int toolbar0, int toolbar1, int toolbar2,
+    UtilGraphFrame(int resource, const char* caption, const int (&toolbar)[3],
                    bool repaint_on_state);
 
     View* view_ = nullptr;

@@ -1,4 +1,5 @@
 #include "utility/gui/stat_windows.h"
+#include "resources/utility_windows_ids.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -53,8 +54,9 @@ bool manual() {
     return u.collect_mode == 'M' || u.collect_mode == 'm';
 }
 
-int toolbar_id(int v0, int v1, int v2) {
-    return g_app.toolbar_variant == 2 ? v2 : (g_app.toolbar_variant == 1 ? v1 : v0);
+int toolbar_id(const int (&variants)[3]) {
+    return g_app.toolbar_variant == 2 ? variants[2]
+                                      : (g_app.toolbar_variant == 1 ? variants[1] : variants[0]);
 }
 
 void lay_out(graph::Canvas& canvas, const QImage* image) {
@@ -402,7 +404,7 @@ UtilFrame1::UtilFrame1(StatPage& page) : ui::Frame(IDR_UTIL_STEPPING) {
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(toolbar_id(452, 945, 946));
+    create_toolbar(toolbar_id(ids::utility_toolbar::kToolbar));
     create_status_bar();
     files_held_ = true;
     u.stat_continue = 0;
@@ -613,7 +615,7 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     view_ = view.get();
     set_view(std::move(view));
     owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(toolbar_id(2460, 2462, 2466));
+    create_toolbar(toolbar_id(ids::process_stat_toolbar::kToolbar));
     create_status_bar();
     // Through invoke: with the sanitizer's vptr check, GCC 12 takes view_ in
     // view_->*act inside a lambda from the closure instead of this.

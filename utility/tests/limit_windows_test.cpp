@@ -19,6 +19,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/utility_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "utility/gui/limit_windows.h"
 #include "utility/gui/stat_driver.h"
 #include "utility/gui/stat_windows.h"
@@ -97,20 +99,26 @@ class LimitWindows : public UtilityTest {
     void process(std::function<void(ui::Frame&)> statistics) {
         drv.next([](t::Modal& m) { m.choose(kStat); });
         step("List Data File", [](ui::Dialog& d) {
-            t::click_item(d, 1219, d.find_string(1219, -1, "TYPE1"));
-            t::click(d, 1217);
+            t::click_item(d, ids::util_list::kList,
+                          d.find_string(ids::util_list::kList, -1, "TYPE1"));
+            t::click(d, ids::util_list::kOk);
         });
-        step("Statistical Data - Select Menu", [](ui::Dialog& d) { t::click(d, 1224); });
+        step("Statistical Data - Select Menu",
+             [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
         step("Utility - Record Select", [](ui::Dialog& d) {
             // Each field shows as many digits as it takes.
-            for (auto [id, digits] : {std::pair{1451, 16}, std::pair{1452, 16}, std::pair{1446, 10},
-                                      std::pair{1616, 10}})
+            for (auto [id, digits] :
+                 {std::pair{ids::ask_stat::kNumberStart, 16},
+                  std::pair{ids::ask_stat::kNumberEnd, 16},
+                  std::pair{ids::ask_stat::kDateStart, 10}, std::pair{ids::ask_stat::kDateEnd, 10}})
                 EXPECT_TRUE(d.edit_shows(id, std::string(static_cast<size_t>(digits), '0'))) << id;
-            t::click(d, 1463);
+            t::click(d, ids::ask_stat::kOk);
         });
-        step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1246); });
-        step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1250); });
-        step("Statistical Data - Display Collect", [](ui::Dialog& d) { t::click(d, 1265); });
+        step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, ids::ask_channel::kAll); });
+        step("Statistical Data - Collect",
+             [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
+        step("Statistical Data - Display Collect",
+             [](ui::Dialog& d) { t::click(d, ids::display_collect::kReject); });
         step("Message", [](ui::Dialog&) {});
         frame_step("Utility - Process Statistical Data", [statistics](ui::Frame& fr) {
             fr.view()->draw_now();

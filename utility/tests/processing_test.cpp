@@ -13,6 +13,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "resources/utility_ids.h"
+#include "resources/utility_windows3_ids.h"
 #include "resources/utility_windows_ids.h"
 #include "settings/settings_state.h"
 #include "typedb/defaults.h"
@@ -63,7 +64,7 @@ class Processing : public UtilityTest {
     }
     // File, TYPE1, the job, the record selection as offered, the target for
     // the extracting jobs, the channel.
-    void start_job(int job_button, int channel_button = 1246) {
+    void start_job(int job_button, int channel_button = ids::ask_channel::kAll) {
         drv.next([](t::Modal& m) { m.choose(kStat); });
         step("List Data File", [](ui::Dialog& d) {
             t::click_item(d, ids::util_list::kList,
@@ -72,9 +73,11 @@ class Processing : public UtilityTest {
         });
         step("Statistical Data - Select Menu",
              [job_button](ui::Dialog& d) { t::click(d, job_button); });
-        if (job_button == 1226) boxes.answer(BoxAnswer::Yes);  // the delete warning
+        if (job_button == ids::how_to_process::kProcessExtractDelete)
+            boxes.answer(BoxAnswer::Yes);  // the delete warning
         step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
-        if (job_button != 1224) drv.next([](t::Modal& m) { m.choose(kTarget); });
+        if (job_button != ids::how_to_process::kProcess)
+            drv.next([](t::Modal& m) { m.choose(kTarget); });
         step("Select Processing Ch",
              [channel_button](ui::Dialog& d) { t::click(d, channel_button); });
     }
@@ -122,7 +125,7 @@ TEST_F(Processing, StepSequencesTakeExactlyTheIncludedRecords) {
         SCOPED_TRACE(c.keys);
         write(kStat, source);
         sys::remove_file(kTarget);
-        start_job(1226);
+        start_job(ids::how_to_process::kProcessExtractDelete);
         manual();
         frame_step("Utility functions", [&c](ui::Frame& fr) {
             EXPECT_FALSE(fr.command_state(ID_UTIL_INCLUDE).enabled);
@@ -147,7 +150,7 @@ TEST_F(Processing, StepSequencesTakeExactlyTheIncludedRecords) {
 TEST_F(Processing, StatisticsWindowShowsTheIncludedRecordsSpread) {
     g_settings.global_settings[27][1] = 'N';
     g_settings.global_settings[28][1] = 'N';
-    start_job(1224);
+    start_job(ids::how_to_process::kProcess);
     manual();
     frame_step("Utility functions", [](ui::Frame& fr) {
         for (int id :
@@ -187,7 +190,7 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
     for (int k : {22, 23, 24, 25, 26, 27, 28, 35})
         std::strcpy(g_settings.global_settings[k], "ON ");
     std::strcpy(g_settings.global_settings[29], "3  ");
-    start_job(1224);
+    start_job(ids::how_to_process::kProcess);
     step("Statistical Data - Collect",
          [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
     step("Statistical Data - Display Collect",
@@ -200,9 +203,9 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
         fr.command(ID_UTIL_STATISTICS);
         EXPECT_EQ(curve(STAT_PLUS), 153);
         step("Select Curve ", [](ui::Dialog& d) {
-            t::select(d, 1278, 0);  // +/- 2 sigma
-            t::click(d, 2138);      // phase hidden: channel A still shows
-            t::click(d, 1292);
+            t::select(d, ids::select_curve::kSigmaList, 0);  // +/- 2 sigma
+            t::click(d, ids::select_curve::kShowPhase);      // phase hidden: channel A still shows
+            t::click(d, ids::select_curve::kOk);
         });
         EXPECT_TRUE(fr.command(ID_UTIL_SELECT));
         EXPECT_EQ(curve(STAT_PLUS), 140);
@@ -218,7 +221,7 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
 }
 
 TEST_F(Processing, ResultsShowThePageOfTheRecordOnScreen) {
-    start_job(1224);
+    start_job(ids::how_to_process::kProcess);
     manual();
     frame_step("Utility functions", [this](ui::Frame& fr) {
         EXPECT_FALSE(fr.command_state(ID_UTIL_RESULTS).enabled);
@@ -271,7 +274,7 @@ TEST_F(Processing, ResultPageWordsAndFields) {
 }
 
 TEST_F(Processing, NothingIncludedOpensNoStatisticsWindow) {
-    start_job(1224);
+    start_job(ids::how_to_process::kProcess);
     manual();
     frame_step("Utility functions", [](ui::Frame& fr) {
         for (int i = 0; i < 5; ++i) fr.command(ID_UTIL_SKIP);
@@ -283,7 +286,7 @@ TEST_F(Processing, NothingIncludedOpensNoStatisticsWindow) {
 }
 
 TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
-    start_job(1225);
+    start_job(ids::how_to_process::kProcessExtract);
     step("Statistical Data - Collect", [](ui::Dialog& d) {
         EXPECT_EQ(d.item_text(ids::auto_step::kType), "TYPE1       ");
         t::click(d, ids::auto_step::kAutomatic);
@@ -304,7 +307,7 @@ TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
 }
 
 TEST_F(Processing, CollectionWithoutTheGraphOpensOnTheStatistics) {
-    start_job(1224);
+    start_job(ids::how_to_process::kProcess);
     step("Statistical Data - Collect",
          [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
     step("Statistical Data - Display Collect",
@@ -326,7 +329,7 @@ TEST_F(Processing, CollectionWithoutTheGraphOpensOnTheStatistics) {
 TEST_F(Processing, AJobPutsBackWhatItSwitchedOff) {
     set_setup_defaults();
     const TypeSetup stored = g_setup;
-    start_job(1224, 2025);  // phase only
+    start_job(ids::how_to_process::kProcess, ids::ask_channel::kPhase);  // phase only
     step("Statistical Data - Collect", [](ui::Dialog& d) {
         EXPECT_EQ(d.item_text(ids::auto_step::kChannels), "Ch Ph");
         t::click(d, ids::auto_step::kCancel);
@@ -352,7 +355,7 @@ TEST_F(Processing, RecordSelectAppliesItsFieldRules) {
         t::type(d, ids::ask_stat::kDateEnd, "0");
         t::type(d, ids::ask_stat::kDateStart, "1999999999");
         t::type(d, ids::ask_stat::kNumberStart, "1");
-        t::focus(d, 1617);
+        t::focus(d, ids::ask_stat::kDateCount);
         EXPECT_EQ(d.item_text(ids::ask_stat::kNumberCount), "512000");
         EXPECT_EQ(d.item_text(ids::ask_stat::kDateEnd), "1999999999");
         EXPECT_EQ(d.item_text(ids::ask_stat::kDateStart), "0000000000");
@@ -380,19 +383,19 @@ TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
         int code;
         const char* shown;
     } cases[] = {
-        {1257, "1", 0, 51, "1"},
-        {1257, "41", 0, -1, "  "},
-        {1013, "180", 5, 1024, "180"},
-        {1013, "181", 5, -1, "  "},
-        {1024, "100", 8, 2000, "100"},
-        {1258, "", 1, -1, ""},  // left empty: no suppress, not "approved only"
+        {ids::collect::kSuppressA, "1", 0, 51, "1"},
+        {ids::collect::kSuppressA, "41", 0, -1, "  "},
+        {ids::collect::kSuppressPhase, "180", 5, 1024, "180"},
+        {ids::collect::kSuppressPhase, "181", 5, -1, "  "},
+        {ids::collect::kSuppressBl, "100", 8, 2000, "100"},
+        {ids::collect::kSuppressB, "", 1, -1, ""},  // left empty: no suppress, not "approved only"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
         drv.next([&c](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
             t::type(d, c.field, c.typed);
-            t::focus(d, 1262);
+            t::focus(d, ids::collect::kAccept);
             EXPECT_EQ(d.item_text(c.field), c.shown);
             EXPECT_EQ(g_utility.suppress_code[c.group], c.code);
             t::click(d, ids::collect::kAccept);
@@ -405,7 +408,7 @@ TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
         drv.next([key](t::Modal& m) {
             ui::Dialog& d = *m.dialog();
             t::type(d, ids::collect::kSuppressA, "10");
-            t::focus(d, 1258);
+            t::focus(d, ids::collect::kSuppressB);
             if (key)
                 t::key(d, key);
             else

@@ -21,6 +21,7 @@
 #include "platform/ui/testing/driver.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows3_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "typedb/table_steps.h"
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/stat_driver.h"
@@ -36,8 +37,11 @@ namespace t = ui::testing;
 constexpr int kPoints = 200;
 using ids::save_type::kName;
 using ids::save_type::kOk;
-constexpr int kSelectA = 33524, kSelectB = 33525, kResetA = 33532, kResetB = 33533,
-              kSelectR23 = 37681;
+using ids::save_type::kResetA;
+using ids::save_type::kResetB;
+using ids::save_type::kSaveA;
+using ids::save_type::kSaveB;
+using ids::save_type::kSaveR23;
 
 class SaveType : public GrantedEntryTest {
   protected:
@@ -399,18 +403,18 @@ TEST_F(SaveType, TheDialogKeepsItsBoxesWhenTheNameIsEdited) {
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(d.item_text(kName), "SPEAKER");
-        EXPECT_TRUE(d.is_item_enabled(kSelectA));
-        EXPECT_FALSE(d.is_item_enabled(kSelectB));  // not processed
+        EXPECT_TRUE(d.is_item_enabled(kSaveA));
+        EXPECT_FALSE(d.is_item_enabled(kSaveB));  // not processed
         EXPECT_TRUE(d.is_item_enabled(kResetB));
-        EXPECT_FALSE(d.is_item_enabled(kSelectR23));
+        EXPECT_FALSE(d.is_item_enabled(kSaveR23));
         for (int id : {kResetA, kResetB}) EXPECT_TRUE(d.is_checked(id));
-        t::click(d, kSelectA);
+        t::click(d, kSaveA);
         EXPECT_TRUE(d.is_checked(kResetA));
         EXPECT_FALSE(d.is_item_enabled(kResetA));
         t::click(d, kResetB);
         t::type(d, kName, "NEW1.");
         EXPECT_EQ(d.item_text(kName), "NEW1");
-        EXPECT_TRUE(d.is_checked(kSelectA));
+        EXPECT_TRUE(d.is_checked(kSaveA));
         EXPECT_FALSE(d.is_checked(kResetB));
         t::click(d, kOk);
     });
@@ -431,7 +435,7 @@ TEST_F(SaveType, CancelAndEscapeChangeNothing) {
     const std::vector<std::string> before = stored_records(kType);
     for (bool escape : {false, true}) {
         drv.next([escape](t::Modal& m) {
-            t::click(*m.dialog(), kSelectA);
+            t::click(*m.dialog(), kSaveA);
             if (escape)
                 t::key(*m.dialog(), ui::VK_ESCAPE);
             else
@@ -475,10 +479,11 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
     });
     step("Statistical Data - Select Menu",
          [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
-    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, 1463); });
-    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, 1242); });
-    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, 1251); });
-    step("Utility - Select Limit & Background", [](ui::Dialog& d) { t::click(d, 1468); });
+    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
+    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, ids::ask_channel::kChannelA); });
+    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, ids::auto_step::kManual); });
+    step("Utility - Select Limit & Background",
+         [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
     drv.next([](t::Modal& m) {
         ui::Frame& fr = *m.frame();
         for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
@@ -492,7 +497,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         step("Save Type", [](ui::Dialog& d) {
             EXPECT_TRUE(d.edit_shows(kName, d.item_text(kName))) << "the whole name shows";
             EXPECT_EQ(g_setup.PULS_ON[0][0], 1);  // the type's own while it is saved
-            t::click(d, kSelectA);
+            t::click(d, kSaveA);
             t::click(d, kOk);
         });
         fr.command(ID_UTIL_SAVE);

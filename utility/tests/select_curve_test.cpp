@@ -12,6 +12,7 @@
 #include "graph/graph_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/utility_windows3_ids.h"
 #include "settings/sw_config.h"
 #include "utility/curve_choice.h"
 #include "utility/gui/select_curve_dialog.h"
@@ -22,12 +23,7 @@ namespace {
 
 namespace t = ui::testing;
 
-constexpr int kOk = 1292, kCancel = 1293;
-constexpr int kShowA = 2142, kShowB = 2134, kShowC = 2135, kShowCurrent = 2140, kShowPhase = 2138,
-              kShowR23 = 2510;
-constexpr int kUpper = 1285, kMax = 1287, kAve = 1279;
-constexpr int kFitA = 1283, kFitB = 1284, kFitC2 = 1023, kFitR23 = 2509;
-constexpr int kSigma = 1278, kRef = 1291;
+using namespace ids::select_curve;
 
 class SelectCurve : public UtilityTest {
   protected:
@@ -76,13 +72,13 @@ TEST_F(SelectCurve, OkStoresTheChoicesAndTheFileKeepsThemOverARestart) {
     g_setup.group_enabled[0][GROUP_C] = 1;
     g_c2_available[0] = 1;
     EXPECT_EQ(run([](ui::Dialog& d) {
-                  EXPECT_EQ(d.cur_sel(kSigma), 1);
+                  EXPECT_EQ(d.cur_sel(kSigmaList), 1);
                   EXPECT_TRUE(d.is_checked(kUpper));
                   t::click(d, kUpper);
                   t::click(d, kFitC2);
                   t::click(d, kFitR23);
-                  t::select(d, kSigma, 3);
-                  t::select(d, kRef, 1);
+                  t::select(d, kSigmaList, 3);
+                  t::select(d, kRefList, 1);
                   t::click(d, kOk);
               }),
               ui::IDOK);
@@ -116,7 +112,7 @@ TEST_F(SelectCurve, ADeviationCountThatNamesNoMultiplierMeansThree) {
         SCOPED_TRACE(c.stored);
         option(29, c.stored);
         run([&c](ui::Dialog& d) {
-            EXPECT_EQ(d.cur_sel(kSigma), c.shown);
+            EXPECT_EQ(d.cur_sel(kSigmaList), c.shown);
             t::click(d, kOk);
         });
         EXPECT_EQ(field(29), c.kept);
@@ -136,7 +132,7 @@ TEST_F(SelectCurve, TheLastCurveAndTheLastBestFitStaySet) {
         EXPECT_TRUE(d.is_checked(kMax));
         t::click(d, kFitA);
         EXPECT_TRUE(d.is_checked(kFitA));
-        t::click(d, kAve);  // another curve on: Max may go now
+        t::click(d, kAverage);  // another curve on: Max may go now
         t::click(d, kMax);
         EXPECT_FALSE(d.is_checked(kMax));
         t::click(d, kOk);
@@ -220,9 +216,9 @@ TEST_F(SelectCurve, ManualCollectionStoresTheDisplayCurvesOnly) {
     option(29, "4  ");
     run([](ui::Dialog& d) {
         EXPECT_TRUE(d.is_checked(kFitA));  // shown, not taken
-        EXPECT_FALSE(d.is_item_enabled(kSigma));
-        EXPECT_FALSE(d.is_item_enabled(kRef));
-        t::click(d, kAve);
+        EXPECT_FALSE(d.is_item_enabled(kSigmaList));
+        EXPECT_FALSE(d.is_item_enabled(kRefList));
+        t::click(d, kAverage);
         t::click(d, kOk);
     });
     EXPECT_EQ(field(26), "OFF");

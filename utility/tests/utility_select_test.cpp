@@ -10,6 +10,7 @@
 
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "resources/log_manager_ids.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows_ids.h"
 #include "utility/gui/select_dialogs.h"
@@ -67,10 +68,11 @@ class UtilitySelect : public UtilityTest {
         });
     }
     // The statistics file, then TYPE1 from its list.
-    void choose_type1(int button = 1217) {
+    void choose_type1(int button = ids::util_list::kOk) {
         choose_file("Open Statistical Data File", kStat);
         step("List Data File", [button](ui::Dialog& d) {
-            const int list = button == 1217 ? 1219 : 1222;
+            const int list =
+                button == ids::util_list::kOk ? ids::util_list::kList : ids::util_list1::kList;
             EXPECT_EQ(d.count(list), 2);
             t::click_item(d, list, d.find_string(list, -1, "TYPE1"));
             t::click(d, button);
@@ -120,7 +122,8 @@ TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
         EXPECT_EQ(m.caption().rfind("Log Manager", 0), 0u) << m.caption();
         ui::Dialog& d = *m.dialog();
         std::vector<std::string> branches;
-        for (int item : d.tree_children(2053, 0)) branches.push_back(d.tree_item_text(2053, item));
+        for (int item : d.tree_children(ids::log_manager::kTree, 0))
+            branches.push_back(d.tree_item_text(ids::log_manager::kTree, item));
         EXPECT_EQ(branches, (std::vector<std::string>{"Global Changes", "Setup Changes"}));
         m.close();
     });
@@ -223,9 +226,9 @@ TEST_F(UtilitySelect, CopyAndDeleteMovesTheTypesRecordsToTheTarget) {
         bool moved;
     } cases[] = {
         {"new target", "", 0, records({0, 2, 3}), true},
-        {"append", "old", 1240, "old" + records({0, 2, 3}), true},
-        {"overwrite", "old", 1239, records({0, 2, 3}), true},
-        {"cancel", "old", 1241, "old", false},
+        {"append", "old", ids::overwrite::kAppend, "old" + records({0, 2, 3}), true},
+        {"overwrite", "old", ids::overwrite::kOverwrite, records({0, 2, 3}), true},
+        {"cancel", "old", ids::overwrite::kCancel, "old", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,7 +306,7 @@ TEST_F(UtilitySelect, ALongJobShowsItsPercentageAndStops) {
 
 TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
     const std::string out = "C:\\V7\\V7DAT.txt";
-    choose_type1(1220);
+    choose_type1(ids::util_list1::kUseSelected);
     step("Statistical Data - Date Field Select",
          [](ui::Dialog& d) { t::click(d, ids::list_date::kOk); });
     step("Convert Data - Text line Format",
