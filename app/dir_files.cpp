@@ -37,21 +37,9 @@ std::FILE* open_file_in_dir(std::string_view name, const char* mode, std::string
     return path ? sys::open_file(*path, mode) : nullptr;
 }
 
-std::FILE* open_log_file(std::string_view name, const char* mode, std::string_view folder) {
-    auto path = join_in(folder, "LOG\\", name);
-    return path ? sys::open_file(*path, mode) : nullptr;
-}
-
 int remove_file_in_dir(std::string_view name, std::string_view folder) {
     auto path = join_in(folder, "", name);
     return path ? sys::remove_file(*path) : -1;
-}
-
-int rename_file_in_dir(std::string_view old_name, std::string_view new_name,
-                       std::string_view folder) {
-    auto from = join_in(folder, "", old_name);
-    auto to = join_in(folder, "", new_name);
-    return from && to ? sys::rename_file(*from, *to) : -1;
 }
 
 int create_missing_path(std::string_view in) {

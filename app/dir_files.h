@@ -12,13 +12,8 @@
 // file name: one with a separator, a drive or ".." is refused, and so is a
 // joined path longer than 303 characters.
 std::FILE* open_file_in_dir(std::string_view name, const char* mode, std::string_view folder);
-// folder + "\LOG\" + name.
-std::FILE* open_log_file(std::string_view name, const char* mode, std::string_view folder);
 // 0 when removed, non-zero otherwise.
 int remove_file_in_dir(std::string_view name, std::string_view folder);
-// folder\old_name becomes folder\new_name; 0 on success.
-int rename_file_in_dir(std::string_view old_name, std::string_view new_name,
-                       std::string_view folder);
 
 // Why no new file can be made in `folder` (which ends in '\'): the system's
 // reason, as "No such file or directory"; empty when one can.

@@ -148,16 +148,6 @@ void draw_value_with_limits(RunPicture& pic, const PanelView& view, int s,
         pic.text(mid + offset * cw, place.y, group, kBlack, kWhite, RunFont::Graph);
 }
 
-void draw_result_value(RunPicture& pic, int s, int code, int x, int y, bool with_limits) {
-    s = clamp(s, 0, SYSTEM_COUNT - 1);
-    pic.text(x, y, std::string(10, ' '), kBlack, kWhite, RunFont::Graph);
-    const double level = channel_a_level(s, code);
-    const bool spl = g_setup.spl_gain[s][0] != 0 || g_setup.spl_scale[s][0] != 0;
-    graph::Rgb fg = kBlack, bg = kWhite;
-    if (with_limits) limit_colours(level, 0, s, fg, bg);
-    pic.text(x, y, printed(spl ? "%7.2f dB " : "%7.2f dBV", level), fg, bg, RunFont::Graph);
-}
-
 namespace {
 
 void paint_on_panels(graph::Canvas& dc, int zoomed_panel, int group,

@@ -24,7 +24,6 @@ void draw_band_average_result(RunPicture& pic, const PanelView& view, int system
 void draw_value_with_limits(RunPicture& pic, const PanelView& view, int system,
                             const std::string& level_text, const std::string& group_text,
                             double level, bool no_group, int step);
-void draw_result_value(RunPicture& pic, int system, int code, int x, int y, bool limit_colours);
 
 // The graph commands' form: straight onto the panels of the graph view, with
 // the zoom and the cursor's group they give.

@@ -364,11 +364,3 @@ void parse_filter_frequency(int filter, const std::string& value) {
     if (v < t.START_FREQ[0]) v = t.START_FREQ[0];
     t.filter_fbw[0][filter] = v;
 }
-
-void parse_noise_gain(const std::string& value) {
-    if (t.N_ON[0][0] != 1) return;
-    const double v = number(value);
-    t.N_GAIN[0][0] = 0;
-    for (int i = 0; i < 18; ++i)
-        if (v >= kRangeDb[i]) t.N_GAIN[0][0] = i;
-}

@@ -76,7 +76,6 @@ void parse_filter_type(int filter, const std::string& value);
 void parse_filter_harmonic(int filter, const std::string& value);
 void parse_filter_bandwidth(int filter, const std::string& value);
 void parse_filter_frequency(int filter, const std::string& value);
-void parse_noise_gain(const std::string& value);
 
 // The relative scale level of a 1-based SPL_GAIN index 1..24 (0 for others).
 double relative_scale_level(int index);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "adaptive/state.h"
 #include "transfer/media_set.h"
 #include "typedb/globals.h"
 
@@ -52,43 +51,6 @@ const char* record_key(dbase::Table* table, int width, char* buf) {
     dbase::Field* f = table->field("TYPE");
     if (f) f->copy_text(buf, static_cast<std::size_t>(width) + 1);
     return buf;
-}
-
-const char* setup_record_type() {
-    static char buf[16];
-    return record_key(g_setup_table, 12, buf);
-}
-const char* curve_record_key() {
-    static char buf[16];
-    return record_key(g_curve_table, 14, buf);
-}
-const char* f_ave_record_type() {
-    static char buf[16];
-    return record_key(g_f_ave_table, 12, buf);
-}
-const char* s_ave_record_type() {
-    static char buf[16];
-    return record_key(g_s_ave_table, 12, buf);
-}
-const char* ph_setup_record_type() {
-    static char buf[16];
-    return record_key(g_ph_setup_table, 12, buf);
-}
-const char* ph_curve_record_key() {
-    static char buf[16];
-    return record_key(g_ph_curve_table, 14, buf);
-}
-const char* ai_setup_record_type() {
-    static char buf[16];
-    return record_key(g_adaptive.g_ai_setup_table, 12, buf);
-}
-const char* ai_curve_record_key() {
-    static char buf[16];
-    return record_key(g_adaptive.g_ai_curve_table, 14, buf);
-}
-const char* media_setup_record_type() {
-    static char buf[16];
-    return record_key(media_table(MEDIA_DBS), 12, buf);
 }
 
 int find_first_setup_match(const char* pattern) {

@@ -10,19 +10,9 @@
 // ends the comparison.
 int match_type_name(const char* pattern, const char* name);
 
-// The TYPE field of the current record (trailing blanks kept) in a buffer of
-// the reader's own, overwritten by its next call: 12 characters for the
-// setup-like tables, 14 (curve tag and name) for the curve tables.
-const char* setup_record_type();
-const char* curve_record_key();
-const char* f_ave_record_type();
-const char* s_ave_record_type();
-const char* ph_setup_record_type();
-const char* ph_curve_record_key();
-const char* ai_setup_record_type();
-const char* ai_curve_record_key();
-const char* media_setup_record_type();
-// The same for any table: `width` characters of TYPE into `buf` (16 bytes).
+// The TYPE field of a table's current record, trailing blanks kept: `width`
+// characters into `buf` (16 bytes), 12 for the setup-like tables, 14 (curve
+// tag and name) for the curve tables.
 const char* record_key(dbase::Table* table, int width, char* buf);
 
 // Positions V7SETUP or the media set's .DBS table on the first record whose

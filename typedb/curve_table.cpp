@@ -179,15 +179,6 @@ std::int16_t is_limit_curve_missing(const char* type_name) {
     return 0;
 }
 
-std::int16_t test_curve_fields(std::int16_t selector) {
-    return test_table_fields(curve_table_info(), selector,
-                             "-dbfo 1, ERROR in test_curve_fields base select");
-}
-
-void append_curve_record_as(dbase::Table* source, dbase::Table* target, const char* key) {
-    append_record_copy(curve_table_info(), source, target, key);
-}
-
 std::int16_t prepare_curve_table() {
     return prepare_table({.table = curve_table_info(), .stale_rule = true});
 }

@@ -27,8 +27,5 @@ std::int16_t delete_curve_record(const char* type_name, int index);
 // 1 when any of the eight channel limit curves is missing.
 std::int16_t is_limit_curve_missing(const char* type_name);
 
-std::int16_t test_curve_fields(std::int16_t selector);
-// Appends a copy of the source's current record under `key`.
-void append_curve_record_as(dbase::Table* source, dbase::Table* target, const char* key);
 std::int16_t prepare_curve_table();
 std::int16_t open_curve_table();

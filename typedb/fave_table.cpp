@@ -41,11 +41,6 @@ void encode_fave_record(RecordOut& w) {
     write_record(w, fave_fields(), {});
 }
 
-void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
-    copy_record(source, target, fave_fields());
-    target.set_text("TYPE", type_name);
-}
-
 namespace {
 
 bool fave_layout_current(dbase::Table* t) {
@@ -88,9 +83,4 @@ std::int16_t close_fave_table() {
 
 std::int16_t open_or_create_fave_table() {
     return prepare_table({.table = fave_table_info(), .reindex_after_test = true});
-}
-
-std::int16_t test_fave_fields(int selector) {
-    return test_table_fields(fave_table_info(), selector,
-                             "-dbf9 1, ERROR in test_fave_fields base select");
 }

@@ -15,9 +15,6 @@ std::span<const FieldDef> fave_fields();
 void decode_fave_record(const RecordIn& record, int s, int k);
 // Writes TYPE from g_type_name of system 0 and the bounds of step 0, system 0.
 void encode_fave_record(RecordOut& record);
-// The copy into the current layout: TOL_1..TOL_14 of the 14-value layout,
-// the others from the record when it has them, else -1.
-void copy_fave_record(const RecordIn& source, RecordOut& target, std::string_view type_name);
 
 struct RefTableInfo;
 const RefTableInfo& fave_table_info();
@@ -33,4 +30,3 @@ std::int16_t delete_fave_record(const char* type_name);
 std::int16_t open_fave_table();
 std::int16_t close_fave_table();
 std::int16_t open_or_create_fave_table();
-std::int16_t test_fave_fields(int selector);

@@ -97,8 +97,3 @@ std::int16_t delete_ph_type(const char* type_name) {
     }
     return 0;
 }
-
-std::int16_t test_curve_C5fields(int selector) {
-    return test_table_fields(ph_curve_table_info(), selector,
-                             "-dbfp 1, ERROR in test_curve_C5fields base select");
-}

@@ -21,4 +21,3 @@ std::int16_t delete_ph_curve_record(const char* type_name, int kind);
 // Deletes the PH_SETUP record and the pu and pl curves: 0, or 1 when
 // PH_SETUP holds no record of the type.
 std::int16_t delete_ph_type(const char* type_name);
-std::int16_t test_curve_C5fields(int selector);

@@ -314,10 +314,6 @@ void encode_ph_setup_record(RecordOut& w, int phase_delay_base) {
     write_record(w, kFields, {0, 0, &phase_delay_base});
 }
 
-void copy_ph_setup_record(const RecordIn& source, RecordOut& target) {
-    copy_record(source, target, kFields, older_layout_value);
-}
-
 namespace {
 
 bool ph_layout_current(dbase::Table* t) {
@@ -365,9 +361,4 @@ std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
 
 std::int16_t write_ph_setup_record(const char* type_name) {
     return write_type_record(g_ph_setup_table, type_name, encode_with_base);
-}
-
-std::int16_t test_setup_C5fields(int selector) {
-    return test_table_fields(ph_setup_table_info(), selector,
-                             "-dbfm 1, ERROR in test_setup_C5fields base select");
 }

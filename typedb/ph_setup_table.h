@@ -23,9 +23,6 @@ void decode_ph_setup_record(const RecordIn& record, int s, int k, int phase_dela
 // Writes step 0 of system 0: the phase delay less the base (kept in
 // 0..1920), QR_HIGH and QR_LOW in tenths truncated toward zero.
 void encode_ph_setup_record(RecordOut& record, int phase_delay_base);
-// The copy into the current layout; the fields an older layout lacks get
-// their defaults (B_ENDPT from POINT of system 0 as loaded).
-void copy_ph_setup_record(const RecordIn& source, RecordOut& target);
 
 struct RefTableInfo;
 const RefTableInfo& ph_setup_table_info();
@@ -36,4 +33,3 @@ std::int16_t prepare_ph_setup_table();
 // type, the defaults then set.
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k);
 std::int16_t write_ph_setup_record(const char* type_name);
-std::int16_t test_setup_C5fields(int selector);

@@ -80,11 +80,6 @@ void encode_s_ave_record(RecordOut& w) {
     write_record(w, kFields, {});
 }
 
-void copy_s_ave_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
-    copy_record(source, target, kFields);
-    target.set_text("TYPE", type_name);
-}
-
 namespace {
 
 bool s_ave_layout_current(dbase::Table* t) {
@@ -128,20 +123,6 @@ std::int16_t close_s_ave_table() {
 
 std::int16_t open_or_create_s_ave_table() {
     return prepare_table({.table = s_ave_table_info(), .reindex_after_test = true});
-}
-
-std::int16_t test_sen_ave_fields(std::int16_t selector) {
-    return test_table_fields(s_ave_table_info(), selector,
-                             "-dbf9 1, ERROR in test_sen_ave_fields base select");
-}
-
-std::int16_t copy_s_ave_record_to_log(const char* type_name, const char* backup_name) {
-    dbase::Table* source = g_s_ave_table;
-    dbase::Table* target = g_log_s_ave_table;
-    if (!source || source->record_count() < 1) return 1;
-    dbase::Code c = source->seek(padded_type_name(type_name));
-    if (c != dbase::Code::found) return static_cast<std::int16_t>(c);
-    return append_record_copy(s_ave_table_info(), source, target, backup_name) ? 0 : 1;
 }
 
 std::int16_t open_log_s_ave_table() {

@@ -332,9 +332,3 @@ bool encode_setup_record(RecordOut& w) {
     write_record(w, kFields, {});
     return w.has("IO_8_15");
 }
-
-long copy_setup_record(const RecordIn& source, RecordOut& target, std::string_view type_name) {
-    copy_record(source, target, kFields);
-    target.set_text("TYPE", type_name);
-    return source.number("POINT", false).value_or(0);
-}

@@ -29,11 +29,6 @@ bool decode_setup_record(const RecordIn& record, int s, int k, const SetupReadCo
 // so in memory. Returns false when the table lacks IO_8_15 (the caller warns).
 bool encode_setup_record(RecordOut& record);
 
-// The copy of a record into a table of the current layout: every field by
-// name, unconverted, `type_name` as TYPE, defaults for fields the source
-// lacks. Returns the source's POINT as stored.
-long copy_setup_record(const RecordIn& source, RecordOut& target, std::string_view type_name);
-
 // Multiplexer input: held = stored + 10, and 7 more from stored 4 on
 // (0..3 -> 10..13, 4 -> 21); writing reverses it.
 std::int16_t decode_mux(long stored);

@@ -72,17 +72,6 @@ const RefTableInfo& setup_table_info() {
     return info;
 }
 
-std::int16_t test_setup_fields(std::int16_t selector) {
-    return test_table_fields(setup_table_info(), selector,
-                             "-dbf9 1, ERROR in test_setup_fields base select");
-}
-
-long append_setup_record_as(dbase::Table* source, dbase::Table* target, const char* type_name) {
-    if (!source || !target) return 0;
-    append_record_copy(setup_table_info(), source, target, type_name);
-    return TableRecord(source).number("POINT", false).value_or(0);
-}
-
 std::int16_t prepare_setup_table() {
     return prepare_table({.table = setup_table_info(),
                           .question = "Do you want to create SETUP data files in subdir: %s",

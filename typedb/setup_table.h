@@ -15,13 +15,6 @@ void read_setup_record(std::int16_t s, int k);
 // fails.
 std::int16_t write_setup_record(const char* type_name);
 
-// The layout test of V7SETUP (selector 0) or its LOG copy (9): 0 when
-// current; 1 when the table was rebuilt (its context is then closed).
-std::int16_t test_setup_fields(std::int16_t selector);
-// Appends a copy of the source's current record to the target under the
-// name; returns the source's POINT as stored.
-long append_setup_record_as(dbase::Table* source, dbase::Table* target, const char* type_name);
-
 std::int16_t prepare_setup_table();
 struct RefTableInfo;
 const RefTableInfo& setup_table_info();

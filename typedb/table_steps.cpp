@@ -227,15 +227,6 @@ std::int16_t open_table_for_use(const RefTableInfo& info, bool log) {
     return *slot.index ? 0 : 1;
 }
 
-std::int16_t test_table_fields(const RefTableInfo& info, int selector, const char* fatal_message) {
-    if (selector != 0 && selector != 9) {
-        show_fatal_error(fatal_message);
-        selector = 0;
-    }
-    TableSlot slot = selector == 9 ? info.log : info.main;
-    return upgrade_table(info, slot, selector == 9 ? log_folder() : ref_folder()) ? 1 : 0;
-}
-
 std::int16_t close_table_slot(const TableSlot& slot) {
     // The tables are gone even when their last flush failed.
     const bool closed = !dbase::failed(slot.context->close_all());
@@ -289,18 +280,6 @@ std::int16_t write_type_record(dbase::Table* table, const char* type_name,
                                const std::function<void(RecordOut&)>& fill) {
     if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
     return dbase::failed(table->flush()) ? 1 : 0;
-}
-
-bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target,
-                        std::string_view key) {
-    if (!source || !target || dbase::failed(target->append_start())) return false;
-    target->blank();
-    TableRecord from(source);
-    TableRecord to(target);
-    copy_record(from, to, info.fields, info.copy_fallback);
-    to.set_text("TYPE", key);
-    if (dbase::failed(target->append())) return false;
-    return !dbase::failed(target->flush());
 }
 
 bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {

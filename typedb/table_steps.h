@@ -61,9 +61,6 @@ std::int16_t open_table_for_use(const RefTableInfo& info, bool log);
 using RebuildFault = bool (*)(const char* step);
 RebuildFault set_rebuild_fault(RebuildFault fault);
 
-// The public layout test of a table: selector 0 the reference table, 9 its
-// LOG copy; any other shows the fatal message and takes the reference table.
-std::int16_t test_table_fields(const RefTableInfo& info, int selector, const char* fatal_message);
 // Closes every file of a context and releases it; the handles become null.
 std::int16_t close_table_slot(const TableSlot& slot);
 // Deletes the record of a type: the seek's answer when it is not stored, else
@@ -78,10 +75,6 @@ std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::st
 // append fails.
 bool write_keyed_record(dbase::Table* table, const std::string& key,
                         const std::function<void(RecordOut&)>& fill);
-// Appends a copy of the source's current record under `key` (its TYPE) and
-// flushes: false when a table is not open or the append or flush fails.
-bool append_record_copy(const RefTableInfo& info, dbase::Table* source, dbase::Table* target,
-                        std::string_view key);
 // Positions on the record of a type that is to be read into chain step k of
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.

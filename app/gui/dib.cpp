@@ -246,20 +246,9 @@ int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib*
     return std::abs(source.height());
 }
 
-QImage capture_screen_bitmap(const ui::Rect& screen_rect) {
-    return ui::grab_screen(screen_rect);
-}
-
 QImage capture_window_bitmap(const ui::Window* window, int which) {
     if (!window || (which != 1 && which != 2)) return {};
     return ui::render_window(window);
-}
-
-std::optional<PackedDib> capture_screen_dib(const ui::Rect& screen_rect) {
-    QImage bitmap = capture_screen_bitmap(screen_rect);
-    if (bitmap.isNull()) return std::nullopt;
-    std::optional<ui::Palette> palette = copy_system_palette();
-    return bitmap_to_dib(bitmap, palette ? &*palette : nullptr);
 }
 
 std::optional<PackedDib> capture_window_dib(const ui::Window* window, int which) {
@@ -318,9 +307,4 @@ std::optional<ui::Palette> copy_system_palette() {
     ui::Palette p;
     p.entries.resize(std::size_t{1} << depth);
     return p;
-}
-
-int get_device_palette_size(const ui::DrawContext& dc) {
-    int bits = dc.device_caps().bits_pixel;
-    return bits > 0 && bits <= 8 ? 1 << bits : -1;
 }

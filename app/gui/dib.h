@@ -46,7 +46,6 @@ class CDib {
     ui::Size GetExtent() const;
 
     const std::uint8_t* header() const { return m_header; }
-    const std::uint8_t* color_table() const { return m_color_table; }
     const std::uint8_t* bits() const { return m_bits; }
     std::uint32_t image_bytes() const { return m_image_bytes; }
     int color_entries() const { return m_color_entries; }
@@ -73,12 +72,9 @@ bool draw_bitmap_to_dc(ui::DrawContext& dc, const ui::Rect& target, const QImage
                        const ui::Rect& source, const ui::Palette* palette);
 int draw_dib_to_dc(ui::DrawContext& dc, const ui::Rect& target, const PackedDib* block,
                    const ui::Rect& source, const ui::Palette* palette);
-QImage capture_screen_bitmap(const ui::Rect& screen_rect);
 // which: 1 the whole window, 2 its client area. The window's own rendering,
 // so what covers it on the screen does not appear.
 QImage capture_window_bitmap(const ui::Window* window, int which);
-std::optional<PackedDib> capture_screen_dib(const ui::Rect& screen_rect);
 std::optional<PackedDib> capture_window_dib(const ui::Window* window, int which);
 std::optional<PackedDib> bitmap_to_dib(const QImage& bitmap, const ui::Palette* palette);
 std::optional<ui::Palette> copy_system_palette();
-int get_device_palette_size(const ui::DrawContext& dc);

@@ -148,16 +148,6 @@ bool CLogScrollView::OnScrollBy(ui::Size distance, bool do_scroll) {
     return true;
 }
 
-ui::Rect CLogScrollView::CalcWindowRect(ui::Rect client, int adjust_type) const {
-    // The view has no border or caption: its window rectangle is its client
-    // rectangle, plus the bars it needs in the outside adjustment.
-    if (adjust_type == kAdjustOutside) {
-        if (m_total_dev.cy > client.height()) client.right += bar_thickness(kVert);
-        if (m_total_dev.cx > client.width()) client.bottom += bar_thickness(kHorz);
-    }
-    return client;
-}
-
 void CLogScrollView::on_size(int, int) {
     UpdateBars();
 }

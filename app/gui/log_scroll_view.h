@@ -17,10 +17,6 @@ class CLogScrollView : public ui::ScrollView {
     // (0xFF none). True when the view scrolled.
     bool OnScroll(unsigned code, int thumb_pos, bool do_scroll);
     bool OnScrollBy(ui::Size distance, bool do_scroll);
-    // Adjust types: 1 the outside adjustment, which makes room for the bars
-    // the view needs; others the window rectangle of the client rectangle.
-    static constexpr int kAdjustOutside = 1;
-    ui::Rect CalcWindowRect(ui::Rect client, int adjust_type) const;
 
     ui::Point scroll_position() const { return {bar_pos(kHorz), bar_pos(kVert)}; }
     ui::Size total_log() const { return m_total_log; }

@@ -245,13 +245,4 @@ TEST_F(DibTest, WindowImagesRoundTripThroughBmpFiles) {
     EXPECT_EQ(pixel_at(page, 6, 4), 0x0000FFu);
 }
 
-TEST_F(DibTest, ScreenCapturesOfEmptyRectanglesAreNothing) {
-    EXPECT_TRUE(capture_screen_bitmap({10, 10, 10, 50}).isNull());
-    EXPECT_FALSE(capture_screen_dib({0, 0, 0, 0}));
-    EXPECT_FALSE(copy_system_palette());  // a true-colour display
-    QImage page(4, 4, QImage::Format_RGB32);
-    ui::DrawContext dc(&page);
-    EXPECT_EQ(get_device_palette_size(dc), -1);
-}
-
 }  // namespace

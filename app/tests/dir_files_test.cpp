@@ -30,15 +30,7 @@ TEST_F(DirFiles, JoinHelpersUseTheFolderNotTheCurrentDirectory) {
     std::fclose(f);
     EXPECT_EQ(read("C:\\PROG\\Z950-SW.CFG"), "a\r\n");
 
-    f = open_log_file("Z950-SW.CFG", "a", "C:\\PROG");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    EXPECT_TRUE(sys::file_exists("C:\\PROG\\LOG\\Z950-SW.CFG"));
-
-    sys::write_all("C:\\PROG\\V7M_STAT._$$", "data");
-    EXPECT_EQ(rename_file_in_dir("V7M_STAT._$$", "V7M_STAT.DAT", "C:\\PROG"), 0);
-    EXPECT_EQ(read("C:\\PROG\\V7M_STAT.DAT"), "data");
-    EXPECT_FALSE(sys::file_exists("C:\\ELSEWHERE\\V7M_STAT.DAT"));
+    sys::write_all("C:\\PROG\\V7M_STAT.DAT", "data");
     EXPECT_EQ(remove_file_in_dir("V7M_STAT.DAT", "C:\\PROG"), 0);
     EXPECT_NE(remove_file_in_dir("V7M_STAT.DAT", "C:\\PROG"), 0);
     EXPECT_EQ(open_file_in_dir("MISSING.BIN", "rb", "C:\\PROG"), nullptr);

@@ -159,16 +159,4 @@ TEST_F(LogScrollViewTest, LogicalUnitsOnTheScreenAndOnThePrinter) {
     EXPECT_EQ(mark(page), (ui::Point{150, 150}));
 }
 
-TEST_F(LogScrollViewTest, OutsideAdjustmentMakesRoomForTheBars) {
-    int bar = view.bar_thickness(ui::ScrollView::kVert);
-    ui::Rect r = view.CalcWindowRect({0, 0, 400, 300}, CLogScrollView::kAdjustOutside);
-    EXPECT_EQ(r.right, 400 + bar);
-    EXPECT_EQ(r.bottom, 300 + bar);
-    r = view.CalcWindowRect({0, 0, 800, 1100}, CLogScrollView::kAdjustOutside);
-    EXPECT_EQ(r.right, 800);
-    EXPECT_EQ(r.bottom, 1100);
-    r = view.CalcWindowRect({0, 0, 400, 300}, 0);
-    EXPECT_EQ(r.right, 400);
-}
-
 }  // namespace

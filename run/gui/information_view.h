@@ -21,7 +21,6 @@ class RunView6 : public ui::View {
     RunView6();
     // Shows run_state.help_view_path.
     void on_initial_update();
-    QTextBrowser* browser() const { return browser_; }
 
   private:
     QTextBrowser* browser_;

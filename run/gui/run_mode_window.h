@@ -80,7 +80,6 @@ class RunFrame1 : public ui::Frame {
     void on_timer(int id) override;
     void on_close() override;
     RunView1* run_view() const { return static_cast<RunView1*>(view()); }
-    int print_enabled() const { return print_enabled_; }
 
   private:
     void run_command(char code);

@@ -132,18 +132,6 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     g_curves.point_frequency_table = kNoFreqs;
 }
 
-TEST_F(PanelLevels, ReadoutClearsItsFieldAndNamesTheUnit) {
-    RunPicture pic(run_grid_for_client(636, 298));
-    draw_result_value(pic, 0, 2048, 50, 60, true);
-    ASSERT_EQ(pic.cells().size(), 2u);
-    EXPECT_EQ(pic.cells()[0].text, std::string(10, ' '));
-    EXPECT_EQ(pic.cells()[1].text.substr(7), " dBV");
-    g_setup.spl_scale[0][0] = 1;
-    RunPicture spl(run_grid_for_client(636, 298));
-    draw_result_value(spl, 0, 2048, 50, 60, false);
-    EXPECT_EQ(spl.cells()[1].text.substr(7), " dB ");
-}
-
 TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
     g_setup.FAVE_START[0][0] = 2;
     g_setup.FAVE_END[0][0] = 5;

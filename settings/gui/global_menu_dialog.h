@@ -26,7 +26,6 @@ class GlobalMenuZ950 : public ui::Dialog {
     bool on_init() override;
     void on_ok() override;
     void on_cancel() override;
-    bool test_signal_running() const { return tone_on_; }
 
   private:
     // Sets a box's text without its typing check.

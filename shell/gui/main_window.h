@@ -37,7 +37,6 @@ class CTavroView : public ui::View, public ui::Printable {
   public:
     // Maps the picture from the current directory.
     void on_initial_update();
-    bool picture_loaded() const { return loaded_ == 1; }
     void on_draw(QImage* image) override;
     void on_key_down(int vk, int repeat, int flags) override;
     bool on_prepare_printing(ui::PrintInfo& info) override;

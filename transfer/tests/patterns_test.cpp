@@ -61,7 +61,8 @@ TEST_F(FirstMatch, EmptyTableNoMatchAndFirstInIndexOrder) {
     EXPECT_EQ(find_first_setup_match("GAMMA"), 2);
     EXPECT_TRUE(g_setup_table->eof());
     ASSERT_EQ(find_first_setup_match("LINE?"), 0);
-    EXPECT_STREQ(setup_record_type(), "LINE1       ");
+    char key[16];
+    EXPECT_STREQ(record_key(g_setup_table, 12, key), "LINE1       ");
     // No media set is open.
     EXPECT_EQ(find_first_media_match("*"), 1);
 }

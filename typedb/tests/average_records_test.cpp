@@ -29,17 +29,6 @@ TEST_F(AverageRecordsTest, ToleranceBoundsAsStored) {
     EXPECT_EQ(w.text("TYPE"), "TOL         ");
 }
 
-TEST_F(AverageRecordsTest, FourteenValueLayoutCarriesOver) {
-    RecordMap old_layout;
-    old_layout.values["TYPE"] = std::string("OLD");
-    for (int i = 1; i <= 14; ++i) old_layout.values["TOL_" + std::to_string(i)] = long(2100 + i);
-    RecordMap target(fave_fields());
-    copy_fave_record(old_layout, target, "OLD         ");
-    EXPECT_EQ(target.number("TOL_14"), 2114);
-    EXPECT_EQ(target.number("TOL_15"), -1);
-    EXPECT_EQ(target.number("TOL_30"), -1);
-}
-
 TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
     auto& t = g_setup;
     copy_text(g_type_name[0], NAME_SIZE, "SEN         ");
@@ -108,23 +97,6 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
         EXPECT_EQ(w.number("SLP_UPPER"), c.thousandths);
         EXPECT_EQ(w.number("SLP_LOWER"), c.thousandths);
     }
-}
-
-TEST_F(AverageRecordsTest, SlopeFieldsOfAnOlderLayoutBecomeZero) {
-    RecordMap old_layout(s_ave_fields());
-    for (const char* n :
-         {"SLP_START", "SLP_END", "SLP_HZPTS", "SLP_SPAN", "SLP_UPPER", "SLP_LOWER"}) {
-        old_layout.erase(n);
-    }
-    old_layout.set_number("AVE_1B", 1);
-    old_layout.set_number("UPPER_3", 1234567);
-    RecordMap target(s_ave_fields());
-    target.set_number("SLP_END", 5);
-    copy_s_ave_record(old_layout, target, "BACKUP");
-    EXPECT_EQ(target.number("AVE_1B"), 1);
-    EXPECT_EQ(target.number("UPPER_3"), 1234567);
-    EXPECT_EQ(target.number("SLP_END"), 0);
-    EXPECT_EQ(target.text("TYPE"), "BACKUP      ");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "record_map.h"
 #include "typedb/ph_setup_table.h"
+#include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 
 namespace {
@@ -186,7 +187,8 @@ TEST_F(PhSetupRecordTest, UpgradeCopyFillsTheNewerFields) {
     old_layout.set_number("P_DELAY", 120);
     g_setup.POINT[0] = 250;
     RecordMap target(ph_setup_fields());
-    copy_ph_setup_record(old_layout, target);
+    const RefTableInfo& info = ph_setup_table_info();
+    copy_record(old_layout, target, info.fields, info.copy_fallback);
     EXPECT_EQ(target.text("TYPE")->substr(0, 8), "OLDPHASE");
     EXPECT_EQ(target.number("P_DELAY"), 120);
     EXPECT_EQ(target.number("N_IN"), 22);

@@ -467,29 +467,4 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
     EXPECT_EQ(clean_stored_path(full + " "), full);
 }
 
-TEST_F(SetupRecordTest, RecordCopyCarriesValuesAndFillsMissingFields) {
-    RecordMap old_layout(setup_fields());
-    for (const char* name :
-         {"OUT_LEVEL2", "PULS_START", "FAVE_REF", "HELP_FILE", "OUT_MUTE", "Q_RE", "CUR_GAIN"}) {
-        old_layout.erase(name);
-    }
-    old_layout.set_number("OUT_LEVEL", 95);
-    old_layout.set_number("POINT", 700);
-    old_layout.set_number("A_MUX", 4);
-    old_layout.set_text("MEMO", "kept");
-
-    RecordMap target(setup_fields());
-    target.set_number("PULS_START", 33);
-    EXPECT_EQ(copy_setup_record(old_layout, target, "BACKUP"), 700);
-    EXPECT_EQ(target.text("TYPE"), "BACKUP      ");
-    EXPECT_EQ(target.number("POINT"), 700);  // copied, not clamped
-    EXPECT_EQ(target.number("A_MUX"), 4);    // not re-encoded
-    EXPECT_EQ(target.number("OUT_LEVEL2"), 950);
-    EXPECT_EQ(target.number("PULS_START"), -1);
-    EXPECT_EQ(target.number("FAVE_REF"), -1);
-    EXPECT_EQ(target.number("OUT_MUTE"), 0);
-    EXPECT_EQ(target.text("HELP_FILE"), std::string(254, ' '));
-    EXPECT_EQ(target.text("MEMO")->substr(0, 4), "kept");
-}
-
 }  // namespace

@@ -371,7 +371,8 @@ TEST_F(UpgradeTest, ReadFailureMidwayLeavesTheOldTable) {
 
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(test_fave_fields(0), 1);
+    TableSlot slot = fave_table_info().main;
+    EXPECT_TRUE(upgrade_table(fave_table_info(), slot, ref_folder()));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("V7F_AVE.DBF"), std::string::npos);
     EXPECT_EQ(sys::read_all(ref("V7F_AVE.DBF")), before);

@@ -157,13 +157,11 @@ class UtilGraphFrame : public ui::Frame {
 class UtilFrame3 : public UtilGraphFrame<UtilView3> {
   public:
     UtilFrame3();
-    UtilView3* best_fit_view() const { return view_; }
 };
 
 class UtilFrame4 : public UtilGraphFrame<UtilView4> {
   public:
     UtilFrame4();
-    UtilView4* limits_view() const { return view_; }
 };
 
 // Open the window over `opener` and return when it has closed.

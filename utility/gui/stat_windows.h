@@ -112,7 +112,6 @@ class UtilFrame1 : public ui::Frame {
     ~UtilFrame1() override;
     void on_size(int size_type, int cx, int cy) override;
     void on_close() override;
-    UtilView1* stepping_view() const { return view_; }
 
   private:
     void release_selection();
@@ -162,7 +161,6 @@ class UtilFrame2 : public ui::Frame {
   public:
     explicit UtilFrame2(const StatPage& page);
     void on_size(int size_type, int cx, int cy) override;
-    UtilView2* statistics_view() const { return view_; }
 
   private:
     UtilView2* view_ = nullptr;
