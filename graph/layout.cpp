@@ -54,18 +54,9 @@ bool full_width_arrangement() {
     return c == 'N' || c == 'n';
 }
 
+// A test's panel reads channel D's flag here.
 int channel_flag(int channel) {
-    const auto& d = g_display_select;
-    switch (channel) {
-        case 0:
-            return d.ch_a;
-        case 1:
-            return d.ch_b;
-        case 2:
-            return d.ch_c;
-        default:
-            return d.ch_d;
-    }
+    return g_display_select.channel(channel >= 0 && channel < 3 ? channel : 3);
 }
 
 bool any_channel_enabled(int s) {

@@ -292,24 +292,8 @@ void record_x_span(int slot, const Plot& p) {
     g_point_x_span[slot][1][p.point] = static_cast<std::int16_t>(p.x2);
 }
 
-int channel_flag(int group) {
-    const auto& d = g_display_select;
-    switch (group) {
-        case 0:
-            return d.ch_a;
-        case 1:
-            return d.ch_b;
-        case 2:
-            return d.ch_c;
-        case 3:
-            return d.ch_d;
-        default:
-            return 1;
-    }
-}
-
 bool channel_panel_shows_channel(const Plot& p) {
-    if (p.group < 0 || p.group > 3 || !shown(channel_flag(p.group))) return false;
+    if (p.group < 0 || p.group > 3 || !shown(g_display_select.channel(p.group))) return false;
     return p.group != 2 || p.channel_c_view == 0 || p.channel_c_view == 1;
 }
 
@@ -473,7 +457,9 @@ void draw_pulse_curve(Plot& p) {
 void draw_spectrum_curve(Plot& p) {
     const std::int16_t* spectrum = g_graph_sources.spectrum_curve;
     if (p.r.spectrum_view != 1 || !spectrum) return;
-    if (!(p.group == 0 || p.group == 1 || p.group == 3) || !shown(channel_flag(p.group))) return;
+    if (!(p.group == 0 || p.group == 1 || p.group == 3) ||
+        !shown(g_display_select.channel(p.group)))
+        return;
     const double step = (p.right - p.left) / 999.0;
     p.dc.select_pen(p.pens.white_curve());
     for (int i = 0; i < 999; ++i) {

@@ -60,6 +60,11 @@ void show_selected_family(LimitSubmode mode) {
     const bool channel = between(c, 1, 3), phase = between(c, 43, 45), thd = between(c, 51, 53),
                bl = between(c, 61, 63), r23 = between(c, 73, 75), c2 = between(c, 35, 37),
                noise = between(c, 59, 60);
+    const auto show_c2 = [&] {
+        if (!c2) return;
+        d.c2 = 0;
+        gv.channel_c_view = 2;
+    };
     if (mode == LimitSubmode::ScaleWindow) {
         switch (g) {
             case 0:
@@ -77,10 +82,7 @@ void show_selected_family(LimitSubmode mode) {
                 if (channel) d.ch_c = 0;
                 break;
             case 4:
-                if (c2) {
-                    d.c2 = 0;
-                    gv.channel_c_view = 2;
-                }
+                show_c2();
                 break;
             default:
                 break;
@@ -106,10 +108,7 @@ void show_selected_family(LimitSubmode mode) {
             // The C2 curves also when they are selected in their own group.
             if (channel && g == 2) d.ch_c = 0;
             if (bl && g == 2) d.bl = 0;
-            if (c2) {
-                d.c2 = 0;
-                gv.channel_c_view = 2;
-            }
+            show_c2();
             break;
         default:
             break;

@@ -219,6 +219,14 @@ TablePlan single_table_plan(const RunScreenState& unit) {
     }
     // A tall table has no room for Hi-2 under channel A, except with 8 rows.
     const bool hi2_in_a = !plan.tall || n == 8;
+    // The tests of channel B or D under its head.
+    auto channel_tests = [&](ColumnBuilder& col, int channel, bool hi2) {
+        col.next(on_ch(t.P_ON, t.P_CH, channel), 23, "PHASE");
+        col.next(on_ch(t.T_ON, t.T_CH, channel), 24, "THD  ");
+        col.next(c && on_ch(t.B_ON, t.B_CH, channel), 27, "BL   ");
+        col.next(hi2, 29, "Hi-2 ");
+        col.next(on_ch(t.R23_ON, t.R23_CH, channel), 31, "R-23 ");
+    };
     if (a) {
         ColumnBuilder col{plan, 0, plan.o};
         col.head(true, 0, "CH A ");
@@ -234,12 +242,9 @@ TablePlan single_table_plan(const RunScreenState& unit) {
     if (b) {
         ColumnBuilder col{plan, 1, plan.o};
         col.head(true, 4, "CH B ");
-        col.next(on_ch(t.P_ON, t.P_CH, 1), 23, "PHASE");
-        col.next(on_ch(t.T_ON, t.T_CH, 1), 24, "THD  ");
-        col.next(c && on_ch(t.B_ON, t.B_CH, 1), 27, "BL   ");
-        col.next(a && t.H_ON[0][s] == 1 && (t.H_CH[0][s] == 1 || (t.H_CH[0][s] == 0 && !hi2_in_a)),
-                 29, "Hi-2 ");
-        col.next(on_ch(t.R23_ON, t.R23_CH, 1), 31, "R-23 ");
+        channel_tests(
+            col, 1,
+            a && t.H_ON[0][s] == 1 && (t.H_CH[0][s] == 1 || (t.H_CH[0][s] == 0 && !hi2_in_a)));
     }
     if (c) {
         ColumnBuilder col{plan, 2, plan.o};
@@ -256,11 +261,7 @@ TablePlan single_table_plan(const RunScreenState& unit) {
     if (d) {
         ColumnBuilder col{plan, 3, plan.o};
         col.head(true, 8, "CH D ");
-        col.next(on_ch(t.P_ON, t.P_CH, 3), 23, "PHASE");
-        col.next(on_ch(t.T_ON, t.T_CH, 3), 24, "THD  ");
-        col.next(c && on_ch(t.B_ON, t.B_CH, 3), 27, "BL   ");
-        col.next(a && on_ch(t.H_ON, t.H_CH, 3), 29, "Hi-2 ");
-        col.next(on_ch(t.R23_ON, t.R23_CH, 3), 31, "R-23 ");
+        channel_tests(col, 3, a && on_ch(t.H_ON, t.H_CH, 3));
     }
     return plan;
 }

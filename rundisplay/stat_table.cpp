@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -156,8 +157,14 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
     const bool res = u.RES_START[t][s] >= 0 && u.RES_START[t][s] < u.RES_END[t][s];
     const bool loud = u.LOUDNESS[t][s] > 0 && u.LOUDNESS[t][s] < 7;
     auto active = [&](int k) { return reject_test_active(u, s, t, k); };
-    auto row_if_active = [&](int& row, int offset, const char* label, int k) {
-        if (active(k)) reject_row(row, offset, label, k);
+    struct Test {
+        const char* label;
+        int k;
+    };
+    // The rows of the tests that are active, in order.
+    auto rows_if_active = [&](int& row, int offset, std::initializer_list<Test> tests) {
+        for (const Test& test : tests)
+            if (active(test.k)) reject_row(row, offset, test.label, test.k);
     };
 
     int left = 2;
@@ -168,16 +175,20 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
             reject_row(left, 0, "2-l ", 10);
             reject_row(left, 0, "3-l ", 11);
         }
-        row_if_active(left, 0, "Pol.", 1);
-        row_if_active(left, 0, "Loud.", 3);
-        row_if_active(left, 0, "F-Ave.", 14);
-        row_if_active(left, 0, "Slope", 28);
-        row_if_active(left, 0, "Phase", 23);
-        row_if_active(left, 0, "S-Ave 1.", 16);
-        row_if_active(left, 0, "S-Ave 2.", 17);
-        row_if_active(left, 0, "Sen.", 2);
-        static constexpr const char* kSen[5] = {"Sen. 1", "Sen. 2", "Sen. 3", "Sen. 4", "Sen. 5"};
-        for (int i = 0; i < 5; ++i) row_if_active(left, 0, kSen[i], 18 + i);
+        rows_if_active(left, 0,
+                       {{"Pol.", 1},
+                        {"Loud.", 3},
+                        {"F-Ave.", 14},
+                        {"Slope", 28},
+                        {"Phase", 23},
+                        {"S-Ave 1.", 16},
+                        {"S-Ave 2.", 17},
+                        {"Sen.", 2},
+                        {"Sen. 1", 18},
+                        {"Sen. 2", 19},
+                        {"Sen. 3", 20},
+                        {"Sen. 4", 21},
+                        {"Sen. 5", 22}});
         ++left;
     }
     int right = 2;
@@ -189,23 +200,16 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
         reject_row(right, 31, "Ch C", 5);
         if (active(6)) {
             reject_row(right, 31, "Res.", 6);
-            row_if_active(right, 31, "F", 7);
-            row_if_active(right, 31, "Q", 9);
-            row_if_active(right, 31, "Ebp", 25);
+            rows_if_active(right, 31, {{"F", 7}, {"Q", 9}, {"Ebp", 25}});
         }
-        row_if_active(right, 31, "I", 15);
-        row_if_active(right, 31, "Bl ", 27);
-        row_if_active(right, 31, "R  ", 30);
-        row_if_active(right, 31, "QR ", 32);
+        rows_if_active(right, 31, {{"I", 15}, {"Bl ", 27}, {"R  ", 30}, {"QR ", 32}});
         ++right;
     }
     if (active(8)) {
         reject_row(right, 31, "Ch D", 8);
         ++right;
     }
-    row_if_active(right, 31, "Thd", 24);
-    row_if_active(right, 31, "Hi2", 29);
-    row_if_active(right, 31, "R-23", 31);
+    rows_if_active(right, 31, {{"Thd", 24}, {"Hi2", 29}, {"R-23", 31}});
     ++right;
 
     const int r0 = std::max(left, right) + 1;

@@ -57,6 +57,27 @@ class Comparer {
     bool item(int key, const std::string& raw) {
         if (key < 0 || key >= kGlobalFieldCount) return true;
         old_[key] = raw;
+        if (const int slot = gain_adjust_slot(key); slot >= 0) {
+            static const char* const kLabels[] = {
+                "Input 11 gain adj. changed",  "Input 12 gain adj. changed",
+                "Channel C gain adj. changed", "Input 13 gain adj. changed",
+                "Input 21 gain adj. changed",  "Input 22 gain adj. changed",
+                "Input 23 gain adj. changed"};
+            std::string now = fixed(g_settings.gain_adjust[slot], 2, 2);
+            if (fixed(leading_number(raw), 2, 2) != now) pair(kLabels[key - 44], raw, now);
+            return true;
+        }
+        if (const int slot = mic_sensitivity_slot(key); slot >= 0) {
+            static const char* const kLabels[] = {
+                "11 Spl sensitivity changed", "12 Spl sensitivity changed",
+                "13 Spl sensitivity changed", "21 Spl sensitivity changed",
+                "22 Spl sensitivity changed", "23 Spl sensitivity changed"};
+            double old = leading_number(raw);
+            double now = g_settings.mic_sensitivity[slot];
+            if (fixed(old, 5, 2) != fixed(now, 5, 2))
+                pair(kLabels[slot], "-" + fixed(old, 5, 2) + " dB", "-" + fixed(now, 5, 2) + " dB");
+            return true;
+        }
         switch (key) {
             case 0:
                 on_item(raw, 0, "Display by approve changed");
@@ -117,39 +138,6 @@ class Comparer {
             case 34:
                 on_item(raw, 34, "Graph display delay changed");
                 break;
-            case 44:
-            case 45:
-            case 46:
-            case 47:
-            case 48:
-            case 49:
-            case 50: {
-                static const char* const kLabels[] = {
-                    "Input 11 gain adj. changed",  "Input 12 gain adj. changed",
-                    "Channel C gain adj. changed", "Input 13 gain adj. changed",
-                    "Input 21 gain adj. changed",  "Input 22 gain adj. changed",
-                    "Input 23 gain adj. changed"};
-                std::string now = fixed(g_settings.gain_adjust[key == 50 ? 7 : key - 44], 2, 2);
-                if (fixed(leading_number(raw), 2, 2) != now) pair(kLabels[key - 44], raw, now);
-                break;
-            }
-            case 51:
-            case 52:
-            case 53:
-            case 54:
-            case 55:
-            case 56: {
-                static const char* const kLabels[] = {
-                    "11 Spl sensitivity changed", "12 Spl sensitivity changed",
-                    "13 Spl sensitivity changed", "21 Spl sensitivity changed",
-                    "22 Spl sensitivity changed", "23 Spl sensitivity changed"};
-                double old = leading_number(raw);
-                double now = g_settings.mic_sensitivity[key - 51];
-                if (fixed(old, 5, 2) != fixed(now, 5, 2))
-                    pair(kLabels[key - 51], "-" + fixed(old, 5, 2) + " dB",
-                         "-" + fixed(now, 5, 2) + " dB");
-                break;
-            }
             case 57:
                 on_item(raw, 40, "Calibrate -6 db Lock changed");
                 break;

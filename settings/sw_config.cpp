@@ -51,6 +51,16 @@ std::string on_or_off_as_is(std::string v) {
 }
 
 void apply_key(int key, const std::string& v) {
+    if (const int slot = gain_adjust_slot(key); slot >= 0) {
+        double x = leading_number(v);
+        g_settings.gain_adjust[slot] = x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
+        return;
+    }
+    if (const int slot = mic_sensitivity_slot(key); slot >= 0) {
+        double x = leading_number(v);
+        g_settings.mic_sensitivity[slot] = x > 74 || x < 14 ? 38.08 : x;
+        return;
+    }
     switch (key) {
         case 0:
         case 1:
@@ -114,28 +124,6 @@ void apply_key(int key, const std::string& v) {
             set_field(key, v);
             g_settings.chain_break = is_on_char(char_at(v, 1));
             break;
-        case 44:
-        case 45:
-        case 46:
-        case 47:
-        case 48:
-        case 49:
-        case 50: {
-            double x = leading_number(v);
-            g_settings.gain_adjust[key == 50 ? 7 : key - 44] =
-                x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
-            break;
-        }
-        case 51:
-        case 52:
-        case 53:
-        case 54:
-        case 55:
-        case 56: {
-            double x = leading_number(v);
-            g_settings.mic_sensitivity[key - 51] = x > 74 || x < 14 ? 38.08 : x;
-            break;
-        }
         case 57:
             set_field(40, padded_to_three(v));
             break;
@@ -254,8 +242,9 @@ std::string compose_sw_config() {
         line(39, c == 'a' || c == 'A' || c == 'u' || c == 'U' ? field(39) : "AVE ");
     }
     for (int k = 44; k <= 50; ++k)
-        line(k, fixed(g_settings.gain_adjust[k == 50 ? 7 : k - 44], 2, 2));
-    for (int k = 51; k <= 56; ++k) line(k, fixed(g_settings.mic_sensitivity[k - 51], 5, 2));
+        line(k, fixed(g_settings.gain_adjust[gain_adjust_slot(k)], 2, 2));
+    for (int k = 51; k <= 56; ++k)
+        line(k, fixed(g_settings.mic_sensitivity[mic_sensitivity_slot(k)], 5, 2));
     line(57, field(40));
     line(61, fixed(g_settings.ext_amp_rs, 2, 3));
     line(63, fixed(g_settings.ext_amp_vout, 2, 2));

@@ -23,6 +23,15 @@ std::string_view global_field(int k);
 inline bool is_on_char(char c) {
     return c == 'N' || c == 'n';
 }
+// The slot of g_settings.gain_adjust that p44..p50 set (p50 skips slot 6),
+// and of mic_sensitivity for p51..p56; -1 for any other key.
+inline int gain_adjust_slot(int key) {
+    if (key < 44 || key > 50) return -1;
+    return key == 50 ? 7 : key - 44;
+}
+inline int mic_sensitivity_slot(int key) {
+    return key >= 51 && key <= 56 ? key - 51 : -1;
+}
 // The p12 field for the first character of its value: "1 sec." .. "5 sec.",
 // else "OFF   ".
 std::string chain_delay_text(char first);

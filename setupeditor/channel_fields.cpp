@@ -17,12 +17,6 @@ using namespace edit_fields;
 
 namespace {
 
-constexpr int A = 0, B = 1, C = 2, D = 3;
-
-EditParZ9Members& w() {
-    return g_setup_editor.dialog;
-}
-
 bool on(int ch) {
     return w().VALID[ch] == 1;
 }

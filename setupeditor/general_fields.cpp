@@ -24,12 +24,9 @@ using namespace ids::setup;
 using edit_fields::format;
 using edit_fields::leading_integer;
 using edit_fields::leading_real;
+using edit_fields::w;
 
 namespace {
-
-EditParZ9Members& w() {
-    return g_setup_editor.dialog;
-}
 
 bool name_character(char ch) {
     if (ch >= '0' && ch <= '9') return true;

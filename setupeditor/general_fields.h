@@ -7,6 +7,15 @@
 
 #include "setupeditor/controls.h"
 #include "setupeditor/editor.h"
+#include "setupeditor/state.h"
+
+namespace edit_fields {
+// The channels as the field rules index them, and the dialog's working copy.
+inline constexpr int A = 0, B = 1, C = 2, D = 3;
+inline EditParZ9Members& w() {
+    return g_setup_editor.dialog;
+}
+}  // namespace edit_fields
 
 // True when the id is one of the group's controls.
 bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e);

@@ -18,12 +18,6 @@ using namespace edit_fields;
 
 namespace {
 
-constexpr int A = 0, B = 1, C = 2, D = 3;
-
-EditParZ9Members& w() {
-    return g_setup_editor.dialog;
-}
-
 void fill_status(DialogControls& c) {
     const bool comp = g_has_comp_curve[0][0] == 1;
     const bool out = g_has_out_comp_curve[0][0] == 1;

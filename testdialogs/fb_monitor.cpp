@@ -36,6 +36,19 @@ void reset_fb_monitor() {
     engine_state.fb_monitor_gain.store(1.0, std::memory_order_release);
 }
 
+void FbGainRules::selected(RuleControls& c, int id) {
+    const int index = c.selection(id);
+    if (index >= 0 && index <= 5) gain_index_ = index;
+}
+
+void FbGainRules::open_gain(RuleControls& c, int gain, bool on) {
+    gain_index_ =
+        on ? fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire)) : 0;
+    if (!on) c.enable(gain, false);
+    c.fill_list(gain, gain_texts());
+    c.set_selection(gain, gain_index_);
+}
+
 // --- the Reference mode's dialog --------------------------------------------
 
 DialogBindings FbMonitorRules::bindings() const {
@@ -51,21 +64,16 @@ void FbMonitorRules::open(RuleControls& c) {
         for (int id : ids::fb_monitor::kChannels) c.enable(id, false);
         c.enable(ids::fb_monitor::kGain, false);
     }
-    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
+    const bool on = engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1;
+    if (on) {
         const int ch = engine_state.fb_monitor_channel.load(std::memory_order_acquire);
         for (int i = 0; i < 3; ++i)
             if (kChannelCodes[i] == ch) {
                 chosen_[i] = 1;
                 c.set_check(ids::fb_monitor::kChannels[i], true);
             }
-        gain_index_ =
-            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
-    } else {
-        gain_index_ = 0;
-        c.enable(ids::fb_monitor::kGain, false);
     }
-    c.fill_list(ids::fb_monitor::kGain, gain_texts());
-    c.set_selection(ids::fb_monitor::kGain, gain_index_);
+    open_gain(c, ids::fb_monitor::kGain, on);
 }
 
 void FbMonitorRules::clicked(RuleControls& c, int id) {
@@ -83,11 +91,6 @@ void FbMonitorRules::clicked(RuleControls& c, int id) {
     }
     if (chosen_[0] != 1 && chosen_[1] != 1 && chosen_[2] != 1)
         c.enable(ids::fb_monitor::kGain, false);
-}
-
-void FbMonitorRules::selected(RuleControls& c, int id) {
-    const int index = c.selection(id);
-    if (index >= 0 && index <= 5) gain_index_ = index;
 }
 
 bool FbMonitorRules::ok(RuleControls&) {
@@ -117,16 +120,9 @@ void FbMonitor2Rules::open(RuleControls& c) {
         c.enable(ids::fb_monitor2::kOn, false);
         c.enable(ids::fb_monitor2::kGain, false);
     }
-    if (engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1) {
-        c.set_check(ids::fb_monitor2::kOn, true);
-        gain_index_ =
-            fb_monitor_index_of(engine_state.fb_monitor_gain.load(std::memory_order_acquire));
-    } else {
-        gain_index_ = 0;
-        c.enable(ids::fb_monitor2::kGain, false);
-    }
-    c.fill_list(ids::fb_monitor2::kGain, gain_texts());
-    c.set_selection(ids::fb_monitor2::kGain, gain_index_);
+    const bool on = engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1;
+    if (on) c.set_check(ids::fb_monitor2::kOn, true);
+    open_gain(c, ids::fb_monitor2::kGain, on);
     if (g_graph_view_state.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
 }
 
@@ -138,11 +134,6 @@ void FbMonitor2Rules::clicked(RuleControls& c, int id) {
     }
     engine_state.fb_monitor_on.store(on ? 1 : 0, std::memory_order_release);
     c.enable(ids::fb_monitor2::kGain, on);
-}
-
-void FbMonitor2Rules::selected(RuleControls& c, int id) {
-    const int index = c.selection(id);
-    if (index >= 0 && index <= 5) gain_index_ = index;
 }
 
 bool FbMonitor2Rules::ok(RuleControls&) {

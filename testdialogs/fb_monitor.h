@@ -14,31 +14,36 @@ int fb_monitor_index_of(double gain);
 // What the Reference mode frame sets when it opens.
 void reset_fb_monitor();
 
-class FbMonitorRules : public DialogRules {
+// The gain list both dialogs share.
+class FbGainRules : public DialogRules {
+  public:
+    void selected(RuleControls& c, int id) override;
+
+  protected:
+    // Fills list `gain` with the gain the echo plays at (0 dB when it is off).
+    void open_gain(RuleControls& c, int gain, bool on);
+    int gain_index_ = 0;
+};
+
+class FbMonitorRules : public FbGainRules {
   public:
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void selected(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
     int default_id() const override { return ids::fb_monitor::kDefault; }
     int ok_id() const override { return ids::fb_monitor::kExit; }
 
   private:
     int chosen_[3] = {-1, -1, -1};  // A, B, D: 1 chosen
-    int gain_index_ = 0;
 };
 
-class FbMonitor2Rules : public DialogRules {
+class FbMonitor2Rules : public FbGainRules {
   public:
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void selected(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
     int default_id() const override { return ids::fb_monitor2::kDefault; }
     int ok_id() const override { return ids::fb_monitor2::kExit; }
-
-  private:
-    int gain_index_ = 0;
 };

@@ -219,12 +219,13 @@ int first_new_limits_curve(int group, int current) {
             f = shown(ds.ch_a) ? kChannel : phase(0) ? kPhase : bl(0) ? kBl : kNoFamily;
             break;
         case GROUP_B:
-            f = shown(ds.ch_b) ? kChannel
-                : phase(1)     ? kPhase
-                : thd(1)       ? kThd
-                : bl(1)        ? kBl
-                : r23(1)       ? kR23
-                               : kNoFamily;
+        case GROUP_D:
+            f = shown(ds.channel(group)) ? kChannel
+                : phase(group)           ? kPhase
+                : thd(group)             ? kThd
+                : bl(group)              ? kBl
+                : r23(group)             ? kR23
+                                         : kNoFamily;
             break;
         case GROUP_C:
             if (shown(ds.ch_c) && (kind != 0 || u.util_c_mode != 2))
@@ -233,14 +234,6 @@ int first_new_limits_curve(int group, int current) {
                 f = kC2;
             else if (bl(2))
                 f = kBl;
-            break;
-        case GROUP_D:
-            f = shown(ds.ch_d) ? kChannel
-                : phase(3)     ? kPhase
-                : thd(3)       ? kThd
-                : bl(3)        ? kBl
-                : r23(3)       ? kR23
-                               : kNoFamily;
             break;
         case GROUP_C2:
             f = kC2;

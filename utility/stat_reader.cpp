@@ -702,8 +702,13 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
     return -1;
 }
 
-int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset, int kind, std::int64_t& section_offset) {
+namespace {
+
+// Steps the candidates after `offset` until `judge` takes one (leaves its
+// `selected` at 1). A judge that returns false ends the scan; 2 is a miss.
+template <class Judge>
+int scan_records(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
+                 std::int64_t& record_offset, Judge judge) {
     if (!in.is_open()) return 1;
     char name[13];
     stat_type_name12(name);
@@ -712,37 +717,7 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         if (!next_step_frame(in, end_offset, offset, f)) return 1;
         const std::int64_t next = f.start + f.size;
         int selected = step_candidate(f, name);
-        std::int64_t curves_at = 0;
-        if (selected && f.tagged) {
-            if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
-                note_damaged_record(f.start, f.size);
-                selected = 0;
-            } else if (selected == 1) {
-                section_offset = f.start + kTaggedHeadLength;
-                curves_at = f.start + kTaggedHeadLength + u.stat_section_length;
-                if (!read_freq_header(in, curves_at)) return 1;
-                curves_at += 8;
-            }
-        } else if (selected) {
-            if (u.select_all_records != 1) selected = 0;
-            std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
-            curves_at = f.start + kUntaggedHeadLength;
-        }
-        if (selected == 1 && u.stat_freq_header[2] > MAX_POINTS) {
-            note_damaged_record(f.start, f.size);
-            selected = 0;
-        }
-        if (selected == 1) {
-            const TypeSetup& t = g_setup;
-            if (u.stat_freq_header[0] != static_cast<std::uint16_t>(t.START_FREQ[0]) ||
-                u.stat_freq_header[1] != static_cast<std::uint16_t>(t.END_FREQ[0] & 0xFFFF) ||
-                u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {
-                selected = 2;
-            } else if (!read_stat_curves(in, f, curves_at, selected, false, true)) {
-                note_damaged_record(f.start, f.size);
-                selected = 0;
-            }
-        }
+        if (selected && !judge(f, selected)) return 1;
         if (next > end_offset) return 1;
         offset = next;
         if (selected == 1) {
@@ -754,41 +729,72 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
     }
 }
 
-int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset) {
-    if (!in.is_open()) return 1;
-    char name[13];
-    stat_type_name12(name);
-    StatFrame f;
-    for (;;) {
-        if (!next_step_frame(in, end_offset, offset, f)) return 1;
-        const std::int64_t next = f.start + f.size;
-        int selected = step_candidate(f, name);
-        if (selected && f.tagged) {
-            // The number range holds for every record the job takes.
-            in.seek(f.start + kTaggedHeadLength + 4);
-            StatHandOver h;
-            std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
-            read_stat_number_block(in, h);
-            if (!stat_number_in_range(u.stat_serial_text, u.select_all_records == 1)) selected = 0;
-        } else if (selected) {
-            if (u.select_all_records != 1) selected = 0;
-            std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
-            if (selected &&
-                !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected, false, false)) {
+}  // namespace
+
+int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
+                          std::int64_t& record_offset, int kind, std::int64_t& section_offset) {
+    return scan_records(
+        in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
+            std::int64_t curves_at = 0;
+            if (f.tagged) {
+                if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
+                    note_damaged_record(f.start, f.size);
+                    selected = 0;
+                } else if (selected == 1) {
+                    section_offset = f.start + kTaggedHeadLength;
+                    curves_at = f.start + kTaggedHeadLength + u.stat_section_length;
+                    if (!read_freq_header(in, curves_at)) return false;
+                    curves_at += 8;
+                }
+            } else {
+                if (u.select_all_records != 1) selected = 0;
+                std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+                curves_at = f.start + kUntaggedHeadLength;
+            }
+            if (selected == 1 && u.stat_freq_header[2] > MAX_POINTS) {
                 note_damaged_record(f.start, f.size);
                 selected = 0;
             }
-        }
-        if (next > end_offset) return 1;
-        offset = next;
-        if (selected == 1) {
-            record_offset = f.start;
-            u.stat_record_size = f.size;
-            ++u.stat_total;
-            return 0;
-        }
-    }
+            if (selected == 1) {
+                const TypeSetup& t = g_setup;
+                if (u.stat_freq_header[0] != static_cast<std::uint16_t>(t.START_FREQ[0]) ||
+                    u.stat_freq_header[1] != static_cast<std::uint16_t>(t.END_FREQ[0] & 0xFFFF) ||
+                    u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {
+                    selected = 2;
+                } else if (!read_stat_curves(in, f, curves_at, selected, false, true)) {
+                    note_damaged_record(f.start, f.size);
+                    selected = 0;
+                }
+            }
+            return true;
+        });
+}
+
+int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
+                          std::int64_t& record_offset) {
+    const int r =
+        scan_records(in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
+            if (f.tagged) {
+                // The number range holds for every record the job takes.
+                in.seek(f.start + kTaggedHeadLength + 4);
+                StatHandOver h;
+                std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
+                read_stat_number_block(in, h);
+                if (!stat_number_in_range(u.stat_serial_text, u.select_all_records == 1))
+                    selected = 0;
+            } else {
+                if (u.select_all_records != 1) selected = 0;
+                std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+                if (selected && !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected,
+                                                  false, false)) {
+                    note_damaged_record(f.start, f.size);
+                    selected = 0;
+                }
+            }
+            return true;
+        });
+    if (r == 0) ++u.stat_total;
+    return r;
 }
 
 int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sys/date_stamp.h"
 #include "typedb/globals.h"
 #include "utility/utility_state.h"
 
@@ -105,10 +106,6 @@ std::string stat_result_print_header(const char* stamp) {
     std::string h = "Z950 - Utility Test Results";
     h.append(35, ' ');
     h += "Date: ";
-    h.append(stamp, 2);
-    h += '/';
-    h.append(stamp + 2, 2);
-    h += '/';
-    h.append(stamp + 4, 2);
+    h += sys::stamp_date_text(stamp);
     return h;
 }

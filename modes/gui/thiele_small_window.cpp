@@ -297,52 +297,44 @@ void TSmallView::on_draw(QImage* image) {
         text(11, 7 + i, format(free_air[i].format, free_air[i].value));
     }
 
+    // The mass and the box measurement give the same parameters.
+    struct Field {
+        const char* label;
+        const char* format;
+        double scale;
+    };
+    static constexpr Field kFields[13] = {
+        {"Vas", "%10.4f L", 1},        {"Bl", "%10.4f Tm", 1},        {"dBspl", "%10.4f dB", 1},
+        {"Sd", "%10.4f m^2", 1},       {"Cms", "%10.4f mm/N", 1},     {"Mms", "%10.4f g", 1},
+        {"Rms", "%10.4f ohm", 1},      {"Cas", "%10.4f mm^5/N", 1e9}, {"Mas", "%10.4f kg/m^4", 1},
+        {"Ras", "%10.4f Kohm", 0.001}, {"Rat", "%10.4f Kohm", 0.001}, {"Rmt", "%10.4f ohm", 1},
+        {"Mmd", "%10.4f g", 1},
+    };
     struct Column {
         int label_column;
         int done;
         std::string title;
-        Row rows[13];
+        double values[13];
     };
     const Column columns[] = {
         {30,
          modes_state.ts_mass_done,
          format("Delta Mass %5.2f g", p.delta_mass),
-         {{"Vas", "%10.4f L", p.Vas_mass},
-          {"Bl", "%10.4f Tm", p.Bl_mass},
-          {"dBspl", "%10.4f dB", p.dBspl_mass},
-          {"Sd", "%10.4f m^2", p.Sd},
-          {"Cms", "%10.4f mm/N", p.Cms_mass},
-          {"Mms", "%10.4f g", p.Mms_mass},
-          {"Rms", "%10.4f ohm", p.Rms_mass},
-          {"Cas", "%10.4f mm^5/N", p.Cas_mass * 1e9},
-          {"Mas", "%10.4f kg/m^4", p.Mas_mass},
-          {"Ras", "%10.4f Kohm", p.Ras_mass * 0.001},
-          {"Rat", "%10.4f Kohm", p.Rat_mass * 0.001},
-          {"Rmt", "%10.4f ohm", p.Rmt_mass},
-          {"Mmd", "%10.4f g", p.Mmd_mass}}},
+         {p.Vas_mass, p.Bl_mass, p.dBspl_mass, p.Sd, p.Cms_mass, p.Mms_mass, p.Rms_mass, p.Cas_mass,
+          p.Mas_mass, p.Ras_mass, p.Rat_mass, p.Rmt_mass, p.Mmd_mass}},
         {58,
          modes_state.ts_box_done,
          format("Box Volume %5.1f L", p.box_volume),
-         {{"Vas", "%10.4f L", p.Vas_box},
-          {"Bl", "%10.4f Tm", p.Bl_box},
-          {"dBspl", "%10.4f dB", p.dBspl_box},
-          {"Sd", "%10.4f m^2", p.Sd},
-          {"Cms", "%10.4f mm/N", p.Cms_box},
-          {"Mms", "%10.4f g", p.Mms_box},
-          {"Rms", "%10.4f ohm", p.Rms_box},
-          {"Cas", "%10.4f mm^5/N", p.Cas_box * 1e9},
-          {"Mas", "%10.4f kg/m^4", p.Mas_box},
-          {"Ras", "%10.4f Kohm", p.Ras_box * 0.001},
-          {"Rat", "%10.4f Kohm", p.Rat_box * 0.001},
-          {"Rmt", "%10.4f ohm", p.Rmt_box},
-          {"Mmd", "%10.4f g", p.Mmd_box}}},
+         {p.Vas_box, p.Bl_box, p.dBspl_box, p.Sd, p.Cms_box, p.Mms_box, p.Rms_box, p.Cas_box,
+          p.Mas_box, p.Ras_box, p.Rat_box, p.Rmt_box, p.Mmd_box}},
     };
     for (const Column& c : columns) {
         colour(c.done);
         text(c.label_column, 5, c.title);
         for (int i = 0; i < 13; ++i) {
-            text(c.label_column, 7 + i, c.rows[i].label);
-            text(c.label_column + 6, 7 + i, format(c.rows[i].format, c.rows[i].value));
+            const Field& f = kFields[i];
+            text(c.label_column, 7 + i, f.label);
+            text(c.label_column + 6, 7 + i, format(f.format, c.values[i] * f.scale));
         }
     }
     dc.set_text_color(old_text);

@@ -3,6 +3,7 @@
 // calls (init before queries, buffers before start, ...) and forwards each
 // call to the loaded backend.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,40 @@ class Driver {
     // Why the last call failed, in the driver's own words; empty when it
     // has nothing to add.
     virtual std::string error_text() const { return {}; }
+};
+
+// The position of a backend's stream: published by its stream thread at each
+// buffer, read by get_sample_position from any thread.
+class StreamClock {
+  public:
+    void restart() { position_.store(0, std::memory_order_release); }
+    void publish(std::int64_t position, std::int64_t time_ns) {
+        position_.store(position, std::memory_order_release);
+        time_ns_.store(time_ns, std::memory_order_release);
+    }
+    Result read(std::int64_t& position, std::int64_t& time_ns) const {
+        position = position_.load(std::memory_order_acquire);
+        time_ns = time_ns_.load(std::memory_order_acquire);
+        return Result::ok;
+    }
+    // On the stream thread: the host's switch to `half` for the buffer
+    // published last, with its time when the host takes time info.
+    void switch_buffer(const Callbacks& callbacks, bool time_info, int half, double rate) const {
+        if (!time_info) {
+            callbacks.buffer_switch(half, true);
+            return;
+        }
+        TimeInfo t;
+        t.flags = TimeInfo::kSystemTimeValid | TimeInfo::kSamplePositionValid |
+                  TimeInfo::kSampleRateValid;
+        t.system_time_ns = time_ns_.load(std::memory_order_relaxed);
+        t.sample_position = position_.load(std::memory_order_relaxed);
+        t.sample_rate = rate;
+        callbacks.buffer_switch_time_info(&t, half, true);
+    }
+
+  private:
+    std::atomic<std::int64_t> position_{0}, time_ns_{0};
 };
 
 }  // namespace audio

@@ -37,4 +37,13 @@ const char* make_date_stamp() {
     return g_date_stamp;
 }
 
+std::string stamp_date_text(const char* stamp) {
+    std::string d(stamp, 2);
+    d += '/';
+    d.append(stamp + 2, 2);
+    d += '/';
+    d.append(stamp + 4, 2);
+    return d;
+}
+
 }  // namespace sys

@@ -3,6 +3,7 @@
 // twelve digits MMDDYYhhmmss of the local time.
 
 #include <ctime>
+#include <string>
 
 namespace sys {
 
@@ -11,6 +12,9 @@ extern char g_date_stamp[13];
 
 // Refreshes g_date_stamp from the local time and returns it. Cannot fail.
 const char* make_date_stamp();
+
+// "MM/DD/YY" of a stamp's first six digits, as printed pages show it.
+std::string stamp_date_text(const char* stamp);
 
 // The source of the local time; tests install a fixed clock. nullptr restores
 // the system clock. Returns the previous source.

@@ -35,11 +35,7 @@ std::string stat_print_header(const char* stamp, char report) {
     h += report;
     h.append(38, ' ');
     h += "Date: ";
-    h.append(stamp, 2);
-    h += '/';
-    h.append(stamp + 2, 2);
-    h += '/';
-    h.append(stamp + 4, 2);
+    h += sys::stamp_date_text(stamp);
     return h;
 }
 

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 unsigned word(const std::string& b, std::size_t at) {
     return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
 }
@@ -154,12 +147,7 @@ wait "Run Statistics"
 key E
 wait "Run Mode"
 key E
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ASSERT_TRUE(prog.start(script));
     const bool all_tested =
         prog.wait_until([&] { return stored_units(st.get(dat)).size() >= 20; }, 200000);

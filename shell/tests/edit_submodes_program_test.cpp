@@ -10,27 +10,12 @@
 
 namespace {
 
-std::string main_window() {
-    return "wait \" Z950  sn 210001\"\n";
-}
+using steps::main_window;
 
 // The Edit window over a measured unit of the demo type, `work` done in it,
 // then back to the setup dialog and the type saved.
 std::string edit_and_save(const std::string& work) {
-    return main_window() + R"(
-timeout 90
-key Alt+M
-key S
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Setup Of Parameters"
-click ids::setup::kReference
+    return steps::start(90) + steps::into_setup() + R"(click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 menu 32796
 idle
@@ -45,13 +30,7 @@ wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
-)" + main_window() +
-           R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
 }
 
 void fast_simulator(StationCopy& st) {

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string main_window() {
-    return "wait \" Z950  sn 210001\"\n";
-}
+using steps::main_window;
 
 TEST(LimitSubmodesProgram, EditToolsOpenWorkAndSaveATolerancePair) {
     ProgramRun prog;
@@ -26,20 +24,8 @@ TEST(LimitSubmodesProgram, EditToolsOpenWorkAndSaveATolerancePair) {
     const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
     ASSERT_EQ(st.get(curve_table).find("auWIDE"), std::string::npos);
 
-    const std::string script = main_window() + R"(
-timeout 90
-key Alt+M
-key S
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Setup Of Parameters"
-click ids::setup::kReference
+    const std::string script =
+        steps::start(90) + steps::into_setup() + R"(click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 menu 32796
 idle
@@ -81,12 +67,7 @@ wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script, 240000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

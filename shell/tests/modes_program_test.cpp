@@ -13,16 +13,7 @@
 
 namespace {
 
-std::string main_window() {
-    return "wait \" Z950  sn 210001\"\n";
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using steps::main_window;
 
 // The V7SETUP record of a type as its raw bytes (empty when absent).
 std::string setup_record(const std::string& dbf, const std::string& type) {
@@ -37,27 +28,10 @@ std::string setup_record(const std::string& dbf, const std::string& type) {
     return {};
 }
 
-// From the main window out of the program.
-std::string exit_program() {
-    return "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
-}
-
 // From the main window of a new station through the setup dialog of its
 // type into the Reference window (the tables made on the way).
 std::string into_reference_mode() {
-    return R"(
-key Alt+M
-key S
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Setup Of Parameters"
-click ids::setup::kReference
+    return steps::into_setup() + R"(click ids::setup::kReference
 wait " Z950 - Reference  Mode"
 )";
 }
@@ -73,7 +47,7 @@ TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
     const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
     const std::string curves_before = st.get(curve_table);
 
-    const std::string script = main_window() + "timeout 90\n" + into_reference_mode() + R"(
+    const std::string script = steps::start(90) + into_reference_mode() + R"(
 menu 32796
 idle
 menu 32797
@@ -92,7 +66,7 @@ wait "Setup Of Parameters"
 click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
-)" + main_window() + exit_program();
+)" + steps::exit_program();
     ProgramResult r = prog.run(script, 240000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -134,7 +108,7 @@ wait-file ")" + prog.signal_path("taken") +
 key Escape
 wait "Run Mode"
 key E
-)" + main_window() + exit_program();
+)" + steps::exit_program();
     EXPECT_TRUE(prog.start(script));
     // The picture is whole once its length is the one its header gives.
     QImage picture;

@@ -18,6 +18,7 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/ui/dialog.h"
 #include "resources/testing/ids_headers.h"
+#include "script_steps.h"
 #include "station_copy.h"
 
 struct ProgramResult {

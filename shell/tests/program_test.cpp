@@ -29,13 +29,11 @@ namespace {
 
 using ui::testing::kScriptFailed;
 
-std::string main_window() {
-    return "wait \" Z950  sn 210001\"\n";
-}
+using steps::main_window;
 
 // From the Run Mode window back to the main window, and out of the program.
 std::string leave_run_and_exit() {
-    return "key E\n" + main_window() + "key Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+    return "key E\n" + steps::exit_program();
 }
 
 // A click the ids headers cannot name stops the script before the program
@@ -168,12 +166,7 @@ wait "Divuva Devaruv"
 key Enter
 wait "SPL Sensitivity Menu "
 )";
-    const std::string exit = main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+    const std::string exit = steps::exit_program();
     ProgramResult r = prog.run(spl + R"(
 # Input 1 in mV/Pa
 key Tab
@@ -210,13 +203,6 @@ int stat_records(const std::string& bytes) {
         at += length;
     }
     return n;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 TEST(Program, TestsUnitsFromTheStartInputsAndKeepsTheirStatistics) {
@@ -593,18 +579,7 @@ TEST(Program, ShippedStationJudgesItsProductionAndCountsEachUnitOnce) {
     for (int n = 1; n <= kUnits; ++n)
         units += "key 1\nkey 1\nkey 1\nwait-file \"" +
                  prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
-    const std::string script = main_window() + R"(
-timeout 60
-key Alt+M
-key R
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Run Mode"
-)" + units + R"(
+    const std::string script = steps::start(60) + steps::into_run() + units + R"(
 key B
 wait "Run Statistics Results"
 key E
@@ -740,12 +715,7 @@ TEST(Program, DamagedFilesAtStartAreNamedAndKept) {
 key Enter
 wait "WARNING Message"
 key Enter
-)" + main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)");
+)" + steps::exit_program());
         ASSERT_TRUE(r.finished) << r.errors;
         EXPECT_EQ(r.exit_code, 0) << r.errors;
         EXPECT_EQ(st.get("Z950-HW.CFG.bad"), cut);

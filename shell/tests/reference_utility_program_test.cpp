@@ -42,17 +42,8 @@ TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     const auto curves_before = dbf_records(st.get(curves));
     ASSERT_TRUE(setups_before.count("SPEAKER-DEMO"));
 
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kCopyReference
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kCopyReference
 wait "Reference Utility - Select "
 click ids::util_copy::kToMedia
 wait "Type list - Select Type to Copy"
@@ -81,12 +72,7 @@ wait "Reference Utility - Select "
 key Escape
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

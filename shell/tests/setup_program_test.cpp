@@ -11,9 +11,8 @@
 
 namespace {
 
-std::string main_window() {
-    return "wait \" Z950  sn 210001\"\n";
-}
+using steps::exit_program;
+using steps::main_window;
 
 // The record of a type in a dBase table, read from its bytes: field name to
 // text.
@@ -75,40 +74,11 @@ std::vector<UnitSweep> unit_sweeps(const std::string& bytes) {
     return units;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 const std::string kSetupTable = "drives/c/V7/REF/V7SETUP.DBF";
 
 // The first entry of a new station makes its result and adaptive tables.
 std::string open_setup(bool first = false) {
-    return main_window() + R"(
-key Alt+M
-key S
-wait "Divuva Devaruv"
-key Enter
-)" +
-           (first ? "wait \"CREATE V7STAT DATABASE FILE\"\nclick ui::IDYES\n"
-                    "wait \"CREATE DATABASE FILE\"\nclick ui::IDYES\n"
-                  : "") +
-           R"(
-wait "Available Setup's"
-key Enter
-wait "Setup Of Parameters"
-)";
-}
-
-std::string exit_program() {
-    return main_window() + R"(
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+    return main_window() + steps::into_setup(first);
 }
 
 TEST(SetupProgram, EditsSavedInOneRunAreShownStoredAndTestedInTheNext) {

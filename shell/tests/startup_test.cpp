@@ -203,12 +203,6 @@ TEST_F(StartUp, EarlyEndRewritesTheConfigurationAsRead) {
     EXPECT_EQ(station.get("Z950-SW.CFG"), sw);
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 // A file the readers cannot read whole is named in a box that says what was
 // used, kept as NAME.bad, and read no further than its whole lines; start-up
 // goes on, except with the software configuration, which ends the program as

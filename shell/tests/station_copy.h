@@ -2,6 +2,8 @@
 // A copy of the shipped station folder as the program folder and current
 // directory.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,3 +34,12 @@ class StationCopy {
     sys::TempDir dir;
     std::string home;
 };
+
+// `text` with its first `from` replaced by `to`; a missing `from` fails the
+// test.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}

@@ -38,26 +38,10 @@ std::string first_block_as(const std::string& text, const std::string& name12) {
     return block;
 }
 
-std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
     ProgramRun prog;
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kExportReference
+    const std::string script = steps::start(60) + steps::into_utility() +
+                               R"(click ids::utility_select::kExportReference
 wait "Type list - Export"
 click ids::util_export_list::kAll
 wait "Save Exported Data to File"
@@ -75,12 +59,7 @@ type "V7IMPORT.TXT"
 key Enter
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ASSERT_TRUE(prog.start(script));
     std::string exported;
     ASSERT_TRUE(prog.wait_until(
@@ -145,12 +124,7 @@ wait "Run Mode"
         script +=
             "key 1\nwait-file \"" + prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
     return script + R"(key E
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
 }
 
 // Runs the script on the simulated production, flat out, letting it go on
@@ -158,7 +132,7 @@ key Enter
 std::vector<std::string> judged(ProgramRun& prog, const std::string& script) {
     StationCopy& st = prog.station;
     st.put("simulator.txt",
-           replaced_once(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
     EXPECT_TRUE(prog.start(script));
     bool tested = true;
@@ -180,34 +154,15 @@ TEST(TransferProgram, ATypeDeletedAndImportedAgainJudgesUnitsAsBefore) {
     // The same units of the simulated production, judged by the shipped type
     // and by the type after its way through the text.
     ProgramRun before;
-    const std::vector<std::string> shipped = judged(before, R"(wait " Z950  sn 210001"
-timeout 60
-key Alt+M
-key R
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Run Mode"
-key E
+    const std::vector<std::string> shipped =
+        judged(before, steps::start(60) + steps::into_run() + R"(key E
 wait " Z950  sn 210001"
 )" + units_in_run(before));
     ASSERT_EQ(shipped.size(), static_cast<std::size_t>(kUnits));
 
     ProgramRun prog;
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kExportReference
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kExportReference
 wait "Type list - Export"
 click ids::util_export_list::kAll
 wait "Save Exported Data to File"

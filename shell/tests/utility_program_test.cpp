@@ -46,17 +46,8 @@ TEST(UtilityProgram, DeletingATypeFromTheStatisticsFileKeepsEveryOtherRecord) {
     }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     prog.station.put(dat, f.str());
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kProcessStat
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -74,12 +65,7 @@ wait "Statistical Data - Delete Type"
 click ids::del_stat::kDelete
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -106,17 +92,8 @@ TEST(UtilityProgram, ATornRecordCostsNoOtherTypesRecords) {
     }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     prog.station.put(dat, source);
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kProcessStat
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -135,12 +112,7 @@ wait "Warning"
 click ids::error_box::kOk
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -160,17 +132,8 @@ TEST(UtilityProgram, SteppingExtractsTheIncludedRecordsAndShowsTheirStatistics) 
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     const std::string source = f.str();
     prog.station.put(dat, source);
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kProcessStat
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -199,12 +162,7 @@ key S
 key X
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -236,17 +194,8 @@ TEST(UtilityProgram, ABatchThatIncludesNothingSaysSo) {
         f.add(production_record(type, "030" + std::to_string(i + 1) + "24100000", points, 5));
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     prog.station.put(dat, f.str());
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-click ids::utility_select::kProcessStat
+    const std::string script =
+        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -273,12 +222,7 @@ wait "Z950"
 key Enter
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -358,18 +302,8 @@ TEST(UtilityProgram, NewLimitsAndSaveTypeSeedTheTypeAndRunGoesOnWithTheWholeType
                                     lower_before = limit_curve("la");
     ASSERT_FALSE(upper_before.empty());
 
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-key Alt+M
-key R
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Available Setup's"
-key Enter
-wait "Run Mode"
-)" + units_in_run(kUnits) + R"(key E
+    const std::string script = steps::start(60) + steps::into_run() + units_in_run(kUnits) +
+                               R"(key E
 wait " Z950  sn 210001"
 menu 32973
 wait "Divuva Devaruv"
@@ -429,12 +363,7 @@ wait "Available Setup's"
 key Enter
 wait "Run Mode"
 )" + units_in_run(kMoreUnits) + R"(key E
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script, 300000);
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;

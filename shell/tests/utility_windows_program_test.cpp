@@ -28,17 +28,7 @@ TEST(UtilityWindowsProgram, FindAndCursorOpenTheirWindowsAndComeBack) {
     std::string sw = prog.station.get("Z950-SW.CFG");
     sw.replace(sw.find("p35 = OFF"), 9, "p35 = ON ");
     prog.station.put("Z950-SW.CFG", sw);
-    const std::string script = R"(wait " Z950  sn 210001"
-timeout 60
-menu 32973
-wait "Divuva Devaruv"
-key Enter
-wait "CREATE V7STAT DATABASE FILE"
-click ui::IDYES
-wait "CREATE DATABASE FILE"
-click ui::IDYES
-wait "Utility Select"
-key Escape
+    const std::string script = steps::start(60) + steps::into_utility() + R"(key Escape
 wait " Z950  sn 210001"
 menu 32973
 wait "Divuva Devaruv"
@@ -86,12 +76,7 @@ wait "Utility - Process Statistical Data"
 key X
 wait "Utility Select"
 click ids::utility_select::kExit
-wait " Z950  sn 210001"
-key Alt+M
-key X
-wait "Divuva Devaruv"
-key Enter
-)";
+)" + steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

@@ -35,7 +35,8 @@ void store_text(char* target, std::size_t size, const std::string& text) {
 // --- the type list -------------------------------------------------------------
 
 W3UtilList::W3UtilList(bool all_button, int count)
-    : ui::Dialog(dialog_resource(all_button ? ids::util_list1::kDialog : ids::util_list::kDialog)),
+    : AnswerDialog(dialog_resource(all_button ? ids::util_list1::kDialog : ids::util_list::kDialog),
+                   0),
       all_button_(all_button),
       count_(count),
       list_(all_button ? ids::util_list1::kList : ids::util_list::kList) {
@@ -54,7 +55,6 @@ W3UtilList::W3UtilList(bool all_button, int count)
 
 bool W3UtilList::on_init() {
     set_text("List Data File");
-    result_ = 0;
     name_.clear();
     const auto& names = g_utility.stat_type_list;
     for (int i = 0; i < count_ && i < static_cast<int>(names.size()); ++i)
@@ -72,42 +72,25 @@ void W3UtilList::take_selection() {
 
 void W3UtilList::close_with(int result, int how) {
     if (how == ui::IDOK) take_selection();
-    result_ = result;
-    end_dialog(how);
-}
-
-void W3UtilList::on_cancel() {
-    result_ = 0;
-    end_dialog(ui::IDCANCEL);
+    end_with(result, how);
 }
 
 // --- the processing menu ----------------------------------------------------------
 
-W3HowToProcess::W3HowToProcess() : ui::Dialog(dialog_resource(ids::how_to_process::kDialog)) {
+W3HowToProcess::W3HowToProcess() : AnswerDialog(dialog_resource(ids::how_to_process::kDialog), 4) {
     static const int kButtons[][2] = {{ids::how_to_process::kProcess, 0},
                                       {ids::how_to_process::kProcessExtract, 1},
                                       {ids::how_to_process::kProcessExtractDelete, 2},
                                       {ids::how_to_process::kCopyDelete, 5},
                                       {ids::how_to_process::kDelete, 3}};
-    for (const auto& b : kButtons) {
-        const int job = b[1];
-        on(b[0], ui::Notify::Clicked, [this, job] {
-            result_ = job;
-            end_dialog(ui::IDOK);
-        });
-    }
+    for (const auto& b : kButtons) answer_on(b[0], b[1]);
     on(ids::how_to_process::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
-}
-
-void W3HowToProcess::on_cancel() {
-    result_ = 4;
-    end_dialog(ui::IDCANCEL);
 }
 
 // --- the number range -------------------------------------------------------------
 
 UtilAskNumber::UtilAskNumber(int mode)
-    : ui::Dialog(dialog_resource(ids::ask_number::kDialog)), mode_(mode) {
+    : AnswerDialog(dialog_resource(ids::ask_number::kDialog), 1), mode_(mode) {
     for (int id : {ids::ask_number::kStart, ids::ask_number::kEnd, ids::ask_number::kMaxCount}) {
         keep_digits(*this, id);
         on(id, ui::Notify::KillFocus, [this] { store_fields(); });
@@ -120,8 +103,7 @@ UtilAskNumber::UtilAskNumber(int mode)
     });
     on(ids::ask_number::kOk, ui::Notify::Clicked, [this] {
         store_fields();
-        result_ = 0;
-        end_dialog(ui::IDOK);
+        end_with(0);
     });
     on(ids::ask_number::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
@@ -153,33 +135,21 @@ void UtilAskNumber::store_fields() {
 
 void UtilAskNumber::on_cancel() {
     store_fields();
-    result_ = 1;
-    end_dialog(ui::IDCANCEL);
+    AnswerDialog::on_cancel();
 }
 
 // --- number field or all records -----------------------------------------------------
 
 UtilAskNumberField::UtilAskNumberField()
-    : ui::Dialog(dialog_resource(ids::ask_number_field::kDialog)) {
-    on(ids::ask_number_field::kNumberOnly, ui::Notify::Clicked, [this] {
-        result_ = 1;
-        end_dialog(ui::IDOK);
-    });
-    on(ids::ask_number_field::kAllFields, ui::Notify::Clicked, [this] {
-        result_ = 0;
-        end_dialog(ui::IDOK);
-    });
-}
-
-void UtilAskNumberField::on_cancel() {
-    result_ = 0;
-    end_dialog(ui::IDCANCEL);
+    : AnswerDialog(dialog_resource(ids::ask_number_field::kDialog), 0) {
+    answer_on(ids::ask_number_field::kNumberOnly, 1);
+    answer_on(ids::ask_number_field::kAllFields, 0);
 }
 
 // --- the date range -----------------------------------------------------------------
 
 W3ListDate::W3ListDate(int mode)
-    : ui::Dialog(dialog_resource(ids::list_date::kDialog)), mode_(mode) {
+    : AnswerDialog(dialog_resource(ids::list_date::kDialog), 0), mode_(mode) {
     for (int id : {ids::list_date::kStart, ids::list_date::kEnd, ids::list_date::kMaxCount}) {
         keep_digits(*this, id);
         on(id, ui::Notify::KillFocus, [this] { store_fields(); });
@@ -192,8 +162,7 @@ W3ListDate::W3ListDate(int mode)
     });
     on(ids::list_date::kOk, ui::Notify::Clicked, [this] {
         store_fields();
-        result_ = 1;
-        end_dialog(ui::IDOK);
+        end_with(1);
     });
     on(ids::list_date::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
@@ -225,34 +194,21 @@ void W3ListDate::store_fields() {
 
 void W3ListDate::on_cancel() {
     store_fields();
-    result_ = 0;
-    end_dialog(ui::IDCANCEL);
+    AnswerDialog::on_cancel();
 }
 
 // --- overwrite or append ------------------------------------------------------------
 
 W3UtilOverWrite::W3UtilOverWrite(std::string path)
-    : ui::Dialog(dialog_resource(ids::overwrite::kDialog)), path_(std::move(path)) {
-    on(ids::overwrite::kOverwrite, ui::Notify::Clicked, [this] {
-        result_ = 0;
-        end_dialog(ui::IDOK);
-    });
-    on(ids::overwrite::kAppend, ui::Notify::Clicked, [this] {
-        result_ = 1;
-        end_dialog(ui::IDOK);
-    });
+    : AnswerDialog(dialog_resource(ids::overwrite::kDialog), 2), path_(std::move(path)) {
+    answer_on(ids::overwrite::kOverwrite, 0);
+    answer_on(ids::overwrite::kAppend, 1);
     on(ids::overwrite::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
 bool W3UtilOverWrite::on_init() {
-    result_ = 2;
     set_item_text(ids::overwrite::kFile, path_);
     return true;
-}
-
-void W3UtilOverWrite::on_cancel() {
-    result_ = 2;
-    end_dialog(ui::IDCANCEL);
 }
 
 // --- the delete of a type -------------------------------------------------------------
@@ -300,43 +256,23 @@ void W3UtilDelStat::on_cancel() {
 
 // --- smoothing -------------------------------------------------------------------------
 
-W3UtilSmooth::W3UtilSmooth() : ui::Dialog(dialog_resource(ids::smooth::kDialog)) {
+W3UtilSmooth::W3UtilSmooth() : AnswerDialog(dialog_resource(ids::smooth::kDialog), 0) {
     on(ids::smooth::kWith, ui::Notify::Clicked, [this] { on_cancel(); });
-    on(ids::smooth::kWithout, ui::Notify::Clicked, [this] {
-        result_ = 1;
-        end_dialog(ui::IDOK);
-    });
-}
-
-void W3UtilSmooth::on_cancel() {
-    result_ = 0;
-    end_dialog(ui::IDCANCEL);
+    answer_on(ids::smooth::kWithout, 1);
 }
 
 // --- the convert formats ---------------------------------------------------------------
 
-UtilLineRow::UtilLineRow() : ui::Dialog(dialog_resource(ids::line_row::kDialog)) {
-    static const int kButtons[][2] = {
-        {ids::line_row::kLine, 0}, {ids::line_row::kRow, 1}, {ids::line_row::kExit, 2}};
-    for (const auto& b : kButtons) {
-        const int code = b[1];
-        on(b[0], ui::Notify::Clicked, [this, code] {
-            result_ = code;
-            end_dialog(ui::IDOK);
-        });
-    }
+UtilLineRow::UtilLineRow() : AnswerDialog(dialog_resource(ids::line_row::kDialog), 0) {
+    answer_on(ids::line_row::kLine, 0);
+    answer_on(ids::line_row::kRow, 1);
+    answer_on(ids::line_row::kExit, 2);
 }
 
 UtilLineDelim::UtilLineDelim(bool rows)
-    : ui::Dialog(dialog_resource(ids::line_delim::kDialog)), rows_(rows) {
-    on(ids::line_delim::kAccept, ui::Notify::Clicked, [this] {
-        result_ = 0;
-        end_dialog(ui::IDOK);
-    });
-    on(ids::line_delim::kExit, ui::Notify::Clicked, [this] {
-        result_ = 1;
-        end_dialog(ui::IDOK);
-    });
+    : AnswerDialog(dialog_resource(ids::line_delim::kDialog), 0), rows_(rows) {
+    answer_on(ids::line_delim::kAccept, 0);
+    answer_on(ids::line_delim::kExit, 1);
     on(ids::line_delim::kComma, ui::Notify::Clicked, [this] { delimiter_ = 0; });
     on(ids::line_delim::kSemicolon, ui::Notify::Clicked, [this] { delimiter_ = 1; });
     on(ids::line_delim::kStandard, ui::Notify::Clicked, [this] { line_length_ = 0; });

@@ -16,15 +16,36 @@
 // The selection dialogs' mode of the delete path.
 inline constexpr int kDeleteSelection = 7;
 
+// A dialog that answers one number: its buttons end it with theirs; Escape
+// and the close box answer `escape`.
+class AnswerDialog : public ui::Dialog {
+  public:
+    AnswerDialog(int resource, int escape)
+        : ui::Dialog(resource), escape_(escape), result_(escape) {}
+    void on_cancel() override { end_with(escape_, ui::IDCANCEL); }
+    int answer() const { return result_; }
+
+  protected:
+    void end_with(int answer, int how = ui::IDOK) {
+        result_ = answer;
+        end_dialog(how);
+    }
+    void answer_on(int id, int answer) {
+        on(id, ui::Notify::Clicked, [this, answer] { end_with(answer); });
+    }
+
+  private:
+    int escape_;
+    int result_;
+};
+
 // W3UtilList (`all_button` false) and W3UtilList1 (true): the names of the
 // type scan. Results: 1 Ok / "Use Selected", 3 "Use All Listed", 2 Cancel,
 // 0 Escape.
-class W3UtilList : public ui::Dialog {
+class W3UtilList : public AnswerDialog {
   public:
     W3UtilList(bool all_button, int count);
     bool on_init() override;
-    void on_cancel() override;
-    int answer() const { return result_; }
     const std::string& selected_name() const { return name_; }
 
   private:
@@ -33,72 +54,54 @@ class W3UtilList : public ui::Dialog {
     bool all_button_;
     int count_;
     int list_;
-    int result_ = 0;
     std::string name_;
 };
 
 // W3HowToProcess: the job, 0..5; Escape answers 4 (Cancel).
-class W3HowToProcess : public ui::Dialog {
+class W3HowToProcess : public AnswerDialog {
   public:
     W3HowToProcess();
-    void on_cancel() override;
-    int answer() const { return result_; }
-
-  private:
-    int result_ = 4;
 };
 
 // UtilAskNumber: 0 Ok, 1 Cancel (also Escape). The range goes into the
 // selection as the fields lose the focus.
-class UtilAskNumber : public ui::Dialog {
+class UtilAskNumber : public AnswerDialog {
   public:
     explicit UtilAskNumber(int mode);
     bool on_init() override;
     void on_cancel() override;
-    int answer() const { return result_; }
 
   private:
     void store_fields();
     int mode_;
-    int result_ = 1;
 };
 
 // UtilAskNumberField: 1 "Number Field Only", 0 "All Fields" (also Escape).
-class UtilAskNumberField : public ui::Dialog {
+class UtilAskNumberField : public AnswerDialog {
   public:
     UtilAskNumberField();
-    void on_cancel() override;
-    int answer() const { return result_; }
-
-  private:
-    int result_ = 0;
 };
 
 // W3ListDate: 1 Ok, 0 Cancel (also Escape).
-class W3ListDate : public ui::Dialog {
+class W3ListDate : public AnswerDialog {
   public:
     explicit W3ListDate(int mode);
     bool on_init() override;
     void on_cancel() override;
-    int answer() const { return result_; }
 
   private:
     void store_fields();
     int mode_;
-    int result_ = 0;
 };
 
 // W3UtilOverWrite: 0 "Overwrite", 1 "Append", 2 "Cancel" (also Escape).
-class W3UtilOverWrite : public ui::Dialog {
+class W3UtilOverWrite : public AnswerDialog {
   public:
     explicit W3UtilOverWrite(std::string path);
     bool on_init() override;
-    void on_cancel() override;
-    int answer() const { return result_; }
 
   private:
     std::string path_;
-    int result_ = 2;
 };
 
 // W3UtilDelStat: deletes the records of the chosen type in the chosen
@@ -121,39 +124,28 @@ class W3UtilDelStat : public ui::Dialog {
 };
 
 // W3UtilSmooth: 0 "With Smoothing" (also Escape), 1 "Without Smoothing".
-class W3UtilSmooth : public ui::Dialog {
+class W3UtilSmooth : public AnswerDialog {
   public:
     W3UtilSmooth();
-    void on_cancel() override;
-    int answer() const { return result_; }
-
-  private:
-    int result_ = 0;
 };
 
 // UtilLineRow: 0 Line (also Escape), 1 Row, 2 Exit.
-class UtilLineRow : public ui::Dialog {
+class UtilLineRow : public AnswerDialog {
   public:
     UtilLineRow();
-    int answer() const { return result_; }
-
-  private:
-    int result_ = 0;
 };
 
 // UtilLineDelim: 0 Accept (also Escape), 1 Exit; delimiter 0 ',' 1 ';',
 // line length 0 standard, 1 limited (not offered for rows).
-class UtilLineDelim : public ui::Dialog {
+class UtilLineDelim : public AnswerDialog {
   public:
     explicit UtilLineDelim(bool rows);
     bool on_init() override;
-    int answer() const { return result_; }
     int delimiter() const { return delimiter_; }
     int line_length() const { return line_length_; }
 
   private:
     bool rows_;
-    int result_ = 0;
     int delimiter_ = 0;
     int line_length_ = 0;
 };

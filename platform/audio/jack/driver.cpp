@@ -212,9 +212,7 @@ class JackDriver final : public Driver {
     }
 
     Result get_sample_position(std::int64_t& position, std::int64_t& system_time_ns) override {
-        position = position_.load(std::memory_order_acquire);
-        system_time_ns = time_ns_.load(std::memory_order_acquire);
-        return Result::ok;
+        return clock_.read(position, system_time_ns);
     }
 
     Result start() override {
@@ -226,7 +224,7 @@ class JackDriver final : public Driver {
         if (running_.load(std::memory_order_acquire)) return Result::ok;
         half_ = 0;
         first_cycle_ = true;
-        position_.store(0, std::memory_order_release);
+        clock_.restart();
         running_.store(true);
         if (resync_) resync_message_.store(callbacks_.message);
         return Result::ok;
@@ -343,21 +341,9 @@ class JackDriver final : public Driver {
         for (jack_nframes_t at = 0; at < frames; at += n) {
             for (size_t c = 0; c < kChannels; ++c)
                 if (in[c]) jack::to_int32(in[c] + at, in_[half_][c], n);
-            std::int64_t position = frames_ + at;
-            std::int64_t time_ns = static_cast<std::int64_t>(jack_get_time()) * 1000;
-            position_.store(position, std::memory_order_release);
-            time_ns_.store(time_ns, std::memory_order_release);
-            if (time_info_) {
-                TimeInfo t;
-                t.flags = TimeInfo::kSystemTimeValid | TimeInfo::kSamplePositionValid |
-                          TimeInfo::kSampleRateValid;
-                t.system_time_ns = time_ns;
-                t.sample_position = position;
-                t.sample_rate = static_cast<double>(jack_get_sample_rate(client_));
-                callbacks_.buffer_switch_time_info(&t, half_, true);
-            } else {
-                callbacks_.buffer_switch(half_, true);
-            }
+            clock_.publish(frames_ + at, static_cast<std::int64_t>(jack_get_time()) * 1000);
+            clock_.switch_buffer(callbacks_, time_info_, half_,
+                                 static_cast<double>(jack_get_sample_rate(client_)));
             for (size_t c = 0; c < kChannels; ++c) {
                 if (created_[kChannels + c])
                     jack::to_float(out_[half_][c], out[c] + at, n);
@@ -480,7 +466,7 @@ class JackDriver final : public Driver {
     std::int64_t frames_ = 0;
 
     std::atomic<bool> running_{false}, busy_{false}, broken_{false}, gone_{false};
-    std::atomic<std::int64_t> position_{0}, time_ns_{0};
+    StreamClock clock_;
 };
 
 std::unique_ptr<Driver> make_jack_driver(std::string_view name) {

@@ -169,9 +169,7 @@ class SimDriver final : public Driver {
     }
 
     Result get_sample_position(std::int64_t& position, std::int64_t& system_time_ns) override {
-        position = position_.load(std::memory_order_acquire);
-        system_time_ns = time_ns_.load(std::memory_order_acquire);
-        return Result::ok;
+        return clock_.read(position, system_time_ns);
     }
 
     Result start() override {
@@ -180,7 +178,7 @@ class SimDriver final : public Driver {
         pacing_ = s.pacing;
         station_.begin_stream();
         stall_after_ = station_.buffer_limit();
-        position_ = 0;
+        clock_.restart();
         running_.store(true, std::memory_order_release);
         {
             std::lock_guard lock(mutex_);
@@ -265,21 +263,9 @@ class SimDriver final : public Driver {
     }
 
     void cycle(int half, std::int64_t count) {
-        std::int64_t position = count * size_;
-        position_.store(position, std::memory_order_release);
-        time_ns_.store(now_ns(), std::memory_order_release);
+        clock_.publish(count * size_, now_ns());
         station_.fill_inputs(in_[half].data(), inputs_, size_);
-        if (time_info_) {
-            TimeInfo t;
-            t.flags = TimeInfo::kSystemTimeValid | TimeInfo::kSamplePositionValid |
-                      TimeInfo::kSampleRateValid;
-            t.system_time_ns = time_ns_.load(std::memory_order_relaxed);
-            t.sample_position = position;
-            t.sample_rate = rate_;
-            callbacks_.buffer_switch_time_info(&t, half, true);
-        } else {
-            callbacks_.buffer_switch(half, true);
-        }
+        clock_.switch_buffer(callbacks_, time_info_, half, rate_);
         station_.take_outputs(out_[half].data(), outputs_, size_);
         if (station_.take_lost_buffer() && resync_)
             callbacks_.message(kResyncRequest, 0, nullptr, nullptr);
@@ -306,7 +292,7 @@ class SimDriver final : public Driver {
     State state_ = State::idle;
     bool quit_ = false;
     std::atomic<bool> running_{false};
-    std::atomic<std::int64_t> position_{0}, time_ns_{0};
+    StreamClock clock_;
 };
 
 std::unique_ptr<Driver> make_sim_driver(std::string_view name) {

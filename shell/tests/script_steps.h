@@ -1,0 +1,55 @@
+#pragma once
+// The steps the operator scripts of the program tests share: the main window,
+// the ways into the modes of a new station (the code prompt and the two
+// tables a first entry makes) and the way out of the program.
+
+#include <string>
+
+namespace steps {
+
+inline std::string main_window() {
+    return "wait \" Z950  sn 210001\"\n";
+}
+
+// The main window, then every wait bound to `seconds`.
+inline std::string start(int seconds) {
+    return main_window() + "timeout " + std::to_string(seconds) + "\n";
+}
+
+// The Setup code prompt, answered as the station ships it.
+inline std::string code_prompt() {
+    return "wait \"Divuva Devaruv\"\nkey Enter\n";
+}
+
+// The result table and the database file, made on the first entry into Run,
+// Setup or Utility; nothing on a later one.
+inline std::string create_tables(bool first_entry = true) {
+    if (!first_entry) return {};
+    return "wait \"CREATE V7STAT DATABASE FILE\"\nclick ui::IDYES\n"
+           "wait \"CREATE DATABASE FILE\"\nclick ui::IDYES\n";
+}
+
+// From the main window into Utility Select.
+inline std::string into_utility(bool first_entry = true) {
+    return "menu 32973\n" + code_prompt() + create_tables(first_entry) +
+           "wait \"Utility Select\"\n";
+}
+
+// From the main window into Run Mode with the first type of the choice.
+inline std::string into_run(bool first_entry = true) {
+    return "key Alt+M\nkey R\n" + create_tables(first_entry) +
+           "wait \"Available Setup's\"\nkey Enter\nwait \"Run Mode\"\n";
+}
+
+// From the main window into the setup dialog of the first type of the choice.
+inline std::string into_setup(bool first_entry = true) {
+    return "key Alt+M\nkey S\n" + code_prompt() + create_tables(first_entry) +
+           "wait \"Available Setup's\"\nkey Enter\nwait \"Setup Of Parameters\"\n";
+}
+
+// Back at the main window, and out of the program.
+inline std::string exit_program() {
+    return main_window() + "key Alt+M\nkey X\n" + code_prompt();
+}
+
+}  // namespace steps
