@@ -41,9 +41,6 @@ struct CurvesState {
 
     PointEditState point_edit;
 
-    // The test frequencies of each system (see curves/frequencies.h).
-    const float (*point_frequency_table)[MAX_POINTS] = kNoFrequencies;
-
     void reset() { *this = CurvesState{}; }
 };
 extern CurvesState g_curves;
@@ -54,6 +51,8 @@ extern CurvesState g_curves;
 struct CurveLinks {
     // A displayed C2 point of the active system as current in dB re 1 A.
     double (*c2_point_to_current_db)(short value, int step) = missing_link;
+    // The test frequencies of each system (see curves/frequencies.h).
+    const float (*point_frequency_table)[MAX_POINTS] = kNoFrequencies;
 };
 extern CurveLinks g_curve_links;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The test frequencies of each system, engine_state.point_frequencies, belong to the
 // measurement engine, which fills them when it plans a sweep. The evaluation,
-// the level tests and the slope read them through g_curves.point_frequency_table,
+// the level tests and the slope read them through g_curve_links.point_frequency_table,
 // which the program's start-up points at the engine's table; until then it reads a
 // table of zeros.
 
@@ -10,5 +10,5 @@
 
 // Point i of system s at [i]; POINT[s] points are valid.
 inline const float* point_frequencies(int system) {
-    return g_curves.point_frequency_table[system];
+    return g_curve_links.point_frequency_table[system];
 }

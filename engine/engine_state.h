@@ -242,7 +242,8 @@ struct EngineState {
     std::atomic<int> fb_play_hold{0};
     int fb_play_start = 0;
     std::atomic<int> fb_copy_count{0};
-    FbPointFilter fb_point_filter = nullptr;
+    // Tests put their own filter here or none (the raw samples).
+    FbPointFilter fb_point_filter = filter_point_block;
     std::uint32_t control_word_table[engine::kWordTableSize] = {};
     std::atomic<int> instrument_status{0};
     double range_factors[4][14] = {};

@@ -37,8 +37,6 @@ struct MeasurementEngine {
 inline constexpr int kMeasurementDisturbed = 2;
 // The operations of this program's audio engine (the default).
 MeasurementEngine audio_engine_operations();
-// Installs the feedback monitor's one-sample filter in the capture.
-void install_analysis_links();
 
 int run_measurement(int points, int s, int t);
 int work_buffer_length(int s);

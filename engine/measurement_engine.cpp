@@ -73,10 +73,6 @@ void link_broken() {
     take_broken_link_path("USB Audio Stream Timeout", "Error Message");
 }
 
-int fb_filter(int restart, int point, int channel, int sample, int step) {
-    return filter_point_block(restart, point, channel, sample, step);
-}
-
 }  // namespace
 
 MeasurementEngine audio_engine_operations() {
@@ -93,8 +89,4 @@ MeasurementEngine audio_engine_operations() {
     e.link_broken = link_broken;
     e.follow_driver_changes = follow_driver_changes;
     return e;
-}
-
-void install_analysis_links() {
-    engine_state.fb_point_filter = fb_filter;
 }

@@ -59,7 +59,8 @@ constexpr int kStatMin = 0, kStatMax = 5500, kStatAve = 11000, kStatPlus = 16500
               kStatMinus = 22000;
 
 int stat_value(int section, int block, int point) {
-    const std::int16_t* stat = g_graph_sources.stat_curves ? *g_graph_sources.stat_curves : nullptr;
+    const StatisticsSources& st = window_graph_sources().statistics;
+    const std::int16_t* stat = st.curves ? *st.curves : nullptr;
     return read(stat, section + block * 500 + point);
 }
 

@@ -36,8 +36,6 @@ std::int16_t g_line_mark_x[2];
 std::int16_t g_marker_line_x[2];
 std::int16_t g_include_mark_x[2][4];
 
-GraphSources g_graph_sources;
-
 void reset_graph_state() {
     g_graph_view_state = GraphViewState{};
     g_cursor_saved = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "graph/canvas.h"
+#include "graph/sources.h"
 
 struct GraphPanel {
     std::int16_t group;  // TestGroup of the panel's channel
@@ -155,32 +156,6 @@ extern std::int16_t g_window_mark_x[4];
 extern std::int16_t g_line_mark_x[2];        // pulse window
 extern std::int16_t g_marker_line_x[2];      // band average (F-average) window
 extern std::int16_t g_include_mark_x[2][4];  // select part per channel
-
-// --- Data of other subsystems that the plotter reads. Each owner points its
-// entry at its own record at start-up; a null entry reads as absent (no
-// frequencies, no spectrum, polarity good, Reference mode off, no resonance
-// point, no statistics, no selected part, segment store off).
-struct ScreenPoint {
-    std::int32_t x, y;
-};
-struct GraphSources {
-    const float (*point_frequencies)[500] = nullptr;  // [system][point], Hz
-    const std::int16_t* spectrum_curve = nullptr;     // 1000 display values
-    const std::int16_t* polarity_failed = nullptr;
-    const std::int16_t* reference_mode_on = nullptr;
-    const std::int16_t* res_point = nullptr;
-    const std::int16_t* r2_point = nullptr;
-    // The statistics curves (27500 values) while the utility holds them.
-    std::int16_t* const* stat_curves = nullptr;
-    const std::int16_t* select_start = nullptr;  // [4], -1 none
-    const std::int16_t* select_end = nullptr;
-    // The statistics window's segment store: 11 slots of 10000 points.
-    ScreenPoint* const* ux10_from = nullptr;
-    ScreenPoint* const* ux10_to = nullptr;
-    int* ux10_count = nullptr;  // [11]
-    const int* ux10_on = nullptr;
-};
-extern GraphSources g_graph_sources;
 
 // Every value above and of the record back to its program-start state.
 void reset_graph_state();

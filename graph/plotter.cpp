@@ -257,7 +257,7 @@ void draw_statistics_segment(Plot& p, const std::int16_t v[2], int code, int cur
 // ---- the data-curve drawing step, with the statistics segment store
 
 void draw_data_segment(Plot& p, int slot, int close, int y1, int y2) {
-    const GraphSources& src = g_graph_sources;
+    const StatisticsSources& src = window_graph_sources().statistics;
     if (!src.ux10_on || *src.ux10_on != 1 || !src.ux10_from || !src.ux10_to || !src.ux10_count ||
         !src.ux10_from[slot] || !src.ux10_to[slot]) {
         p.line(p.x1, y1, p.x2, y2);
@@ -364,13 +364,13 @@ int panel_marks(const Plot& p, bool with_flags, Mark* out) {
     }
     if (p.r.view_kind == 1 && p.group >= 0 && p.group <= 3) {
         const int g = p.group;
-        out[n++] = {edge_of(g_graph_sources.select_start, g),
+        out[n++] = {edge_of(window_graph_sources().statistics.select_start, g),
                     &g_include_marks[0][g],
                     &g_include_mark_x[0][g],
                     nullptr,
                     true,
                     &p.pens.brown_dash};
-        out[n++] = {edge_of(g_graph_sources.select_end, g),
+        out[n++] = {edge_of(window_graph_sources().statistics.select_end, g),
                     &g_include_marks[1][g],
                     &g_include_mark_x[1][g],
                     nullptr,
@@ -455,7 +455,7 @@ void draw_pulse_curve(Plot& p) {
 }
 
 void draw_spectrum_curve(Plot& p) {
-    const std::int16_t* spectrum = g_graph_sources.spectrum_curve;
+    const std::int16_t* spectrum = window_graph_sources().spectrum_curve;
     if (p.r.spectrum_view != 1 || !spectrum) return;
     if (!(p.group == 0 || p.group == 1 || p.group == 3) ||
         !shown(g_display_select.channel(p.group)))
@@ -671,7 +671,8 @@ Member thd_member(const Plot& p) {
 }
 
 bool stat_curves_exist() {
-    return g_graph_sources.stat_curves && *g_graph_sources.stat_curves;
+    const StatisticsSources& st = window_graph_sources().statistics;
+    return st.curves && *st.curves;
 }
 
 void statistics_blocks(Plot& p) {

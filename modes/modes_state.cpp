@@ -26,13 +26,3 @@ void ModesState::reset() {
     spectrum_windows.clear();
     spectrum_redraw_pending = 0;
 }
-
-void install_edit_submode(int kind, EditSubmodeOpener opener) {
-    if (kind >= kEditSubmodeFirst && kind <= kEditSubmodeLast)
-        modes_state.edit_submodes[kind] = opener;
-}
-
-void start_edit_submode(int kind, ui::Window* parent) {
-    if (kind < kEditSubmodeFirst || kind > kEditSubmodeLast) return;
-    if (EditSubmodeOpener open = modes_state.edit_submodes[kind]) open(parent);
-}

@@ -11,10 +11,6 @@
 
 #include "modes/thiele_small_params.h"
 
-namespace ui {
-class Window;
-}
-
 // Reference window command enables (1 enabled). The phase, Bl and Hi-2
 // buttons are the test tool windows' own (testdialogs).
 struct ReferenceModeState {
@@ -80,11 +76,6 @@ struct GainAdjustModeState {
     int reset_value_on = 0;
 };
 
-// Opens edit sub-mode 3..9 over the Edit window and returns when it closed.
-using EditSubmodeOpener = void (*)(ui::Window* edit_frame);
-inline constexpr int kEditSubmodeFirst = 3;
-inline constexpr int kEditSubmodeLast = 9;
-
 struct ModesState {
     ReferenceModeState reference_mode;
     EditModeState edit_mode;
@@ -99,8 +90,6 @@ struct ModesState {
     // The feedback monitor's cursor point and its change flag.
     std::int16_t fb_monitor_point = 0;
     std::atomic<int> fb_monitor_point_changed{0};
-    // Sub-modes 3..9 by kind; null opens nothing.
-    EditSubmodeOpener edit_submodes[kEditSubmodeLast + 1] = {};
     PulseModeState pulse_mode;
     ResonanceModeState resonance_mode;
     FAverageModeState f_average_mode;
@@ -137,8 +126,3 @@ struct ModesState {
 };
 
 extern ModesState modes_state;
-
-// The Edit sub-modes install their windows here.
-void install_edit_submode(int kind, EditSubmodeOpener opener);
-// Graph command dispatcher's entry: opens sub-mode `kind` over `parent`.
-void start_edit_submode(int kind, ui::Window* parent);

@@ -78,8 +78,8 @@ void make_c2_relative_curve(int step) {
     if (on(s, 2) && db_scale(s, 2) && relative_display(g_setup.F3_DISP[s])) {
         std::int16_t* c2 = block(input_data, GROUP_C2);
         const std::int16_t* c = block(input_data, GROUP_C);
-        const double* c_exact = run_state.run_links.c_level_exact;
-        const double* c2_exact = run_state.run_links.c2_level_exact;
+        const double* c_exact = g_run_links.c_level_exact;
+        const double* c2_exact = g_run_links.c2_level_exact;
         for (int i = 0; i < n; ++i) {
             if (g_setup.F3_GAIN[k][s] > 0)
                 c2[i] = clamp_code(c2[i] - c[i] + 3071);
@@ -101,8 +101,7 @@ void make_relative_curves(int pass, int step) {
     if (on(s, 0) && mux[0] == mux[1] && db_scale(s, 1) && db_scale(s, 0) &&
         relative_display(g_setup.F2_DISP[s]) && pass_allowed(pass, s, k, 1))
         make_relative(block(buffer, 1), reference(pass, s, k, 0), n, 4095);
-    if (pass == 0 && run_state.run_links.clear_harmonic_points_above_limit)
-        run_state.run_links.clear_harmonic_points_above_limit(s, 0, k);
+    if (pass == 0) g_run_links.clear_harmonic_points_above_limit(s, 0, k);
 }
 
 void make_thd_relative_curve(int pass, int step) {
@@ -112,8 +111,7 @@ void make_thd_relative_curve(int pass, int step) {
         relative_display(g_setup.T_DISP[k][s]) && pass_allowed(pass, s, k, GROUP_THD))
         make_relative(block(pass == 0 ? input_data : input_data_2, GROUP_THD),
                       reference(pass, s, k, src), n, 4095);
-    if (pass == 0 && run_state.run_links.clear_points_above_limit)
-        run_state.run_links.clear_points_above_limit(s, 0, k);
+    if (pass == 0) g_run_links.clear_points_above_limit(s, 0, k);
 }
 
 void make_hi2_relative_curve(int pass, int step) {
@@ -143,7 +141,7 @@ void convert_c_to_impedance(int mode, int kind) {
     };
 
     if (mode == 2) {
-        double* re = run_state.run_links.measured_re;
+        double* re = g_run_links.measured_re;
         if (!re) return;
         double z = 0;
         if (*re > 0) {

@@ -62,8 +62,7 @@ bool checked(std::int16_t result, const ReadError& e, int s) {
 }
 
 void load_adaptive_limits(const char* name, int s, int k) {
-    if (run_state.run_links.load_adaptive_limits)
-        run_state.run_links.load_adaptive_limits(name, s, k);
+    g_run_links.load_adaptive_limits(name, s, k);
 }
 
 enum class Loaded { yes, not_found, fatal };

@@ -3,19 +3,39 @@
 #include <cstring>
 
 #include "run/run_links.h"
-#include "run/run_state.h"
+
+RunLinks g_run_links;
+
+std::vector<std::string> missing_entries(const RunLinks& links) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(RunLinks) == 9 * sizeof(void*));
+    std::vector<std::string> missing;
+    if (links.measured_re == nullptr) missing.push_back("measured_re");
+    if (links.c_level_exact == nullptr) missing.push_back("c_level_exact");
+    if (links.c2_level_exact == nullptr) missing.push_back("c2_level_exact");
+#define Z950_CHECK(entry) \
+    if (!link_installed(links.entry)) missing.push_back(#entry)
+    Z950_CHECK(clear_points_above_limit);
+    Z950_CHECK(clear_harmonic_points_above_limit);
+    Z950_CHECK(polarity_failed);
+    Z950_CHECK(operator_number);
+    Z950_CHECK(load_adaptive_limits);
+    Z950_CHECK(learn_adaptive_limits);
+#undef Z950_CHECK
+    return missing;
+}
 
 double measured_re() {
-    return run_state.run_links.measured_re ? *run_state.run_links.measured_re : 0.0;
+    return g_run_links.measured_re ? *g_run_links.measured_re : 0.0;
 }
 
 short polarity_failed() {
-    return run_state.run_links.polarity_failed ? run_state.run_links.polarity_failed() : 0;
+    return g_run_links.polarity_failed();
 }
 
 void operator_field(char* out, int width) {
     std::memset(out, ' ', static_cast<std::size_t>(width));
-    const int n = run_state.run_links.operator_number ? run_state.run_links.operator_number() : 0;
+    const int n = g_run_links.operator_number();
     if (n <= 0) return;
     char text[16];
     const int len = std::snprintf(text, sizeof text, "ID %d", n);

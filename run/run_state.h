@@ -17,7 +17,6 @@
 #include "run/resonance.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
-#include "run/run_links.h"
 #include "run/run_mode.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -118,9 +117,6 @@ struct ProductionRunState {
     // in such a system.
     int run_system_loaded[SYSTEM_COUNT]{};
     StepChannelLayout step_channel_layout{};
-
-    // --- The measurement's values that the evaluation reads (installed at start-up) ---
-    RunLinks run_links{};
 
     // --- The Run windows ---
     // First, Second, Third and Last enabled (shared by the Run windows).

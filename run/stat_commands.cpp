@@ -7,6 +7,7 @@
 #include "run/evaluate.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
+#include "run/run_links.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -46,8 +47,7 @@ void load_chain_step(int s, int k) {
     std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(name, s, 1, k);
-    if (run_state.run_links.load_adaptive_limits)
-        run_state.run_links.load_adaptive_limits(name, s, k);
+    g_run_links.load_adaptive_limits(name, s, k);
     restore_result_set(k);
     std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
 }

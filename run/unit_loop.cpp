@@ -221,8 +221,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.save_kind = 1;
                 write_stat_data_record(rec, k);
             }
-            if (g_setup.AI_ON[s] == 1 && run_state.run_links.learn_adaptive_limits)
-                run_state.run_links.learn_adaptive_limits(g_type_name[s], s, k);
+            if (g_setup.AI_ON[s] == 1) g_run_links.learn_adaptive_limits(g_type_name[s], s, k);
             update_stats_after_unit(rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
@@ -321,8 +320,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.pass_loop = 0;
             if (rec.pass_loop == 1) rec.pass_loop = load_run_type(next, s, 0, k + 1);
             if (rec.pass_loop == 1) {
-                if (run_state.run_links.load_adaptive_limits)
-                    run_state.run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
+                g_run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
                 wait_chain_delay();
             }
         }

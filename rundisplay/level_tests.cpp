@@ -13,6 +13,14 @@
 
 LevelTestLinks g_level_test_links;
 
+std::vector<std::string> missing_entries(const LevelTestLinks& links) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(LevelTestLinks) == 1 * sizeof(void*));
+    std::vector<std::string> missing;
+    if (!link_installed(links.write_ave_log_line)) missing.push_back("write_ave_log_line");
+    return missing;
+}
+
 namespace {
 
 int clamp_step(int k) {
@@ -147,8 +155,7 @@ void evaluate_band_average(int system, int step) {
         const std::int16_t g = classify_group(s, g_setup.FAVE_REF[k][s], c, k);
         g_rundisplay.fave_group[k][s] = g;
         g_rundisplay.fave_group_valid[s][k] = 1;
-        if (g_level_test_links.write_ave_log_line)
-            g_level_test_links.write_ave_log_line(level, g, s);
+        g_level_test_links.write_ave_log_line(level, g, s);
     } else {
         g_rundisplay.fave_group_valid[s][k] = 0;
         if (band_has_limits(s, k)) g_rundisplay.fave_value[s][k] = level;

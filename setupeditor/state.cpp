@@ -35,7 +35,5 @@ std::vector<std::string> missing_entries(const SetupEditorLinks& links) {
     Z950_CHECK(write_change_log);
     Z950_CHECK(changed_ai_limit_kinds);
     Z950_CHECK(enter_reference_mode);
-    Z950_CHECK(run_save_curve_dialog);
-    Z950_CHECK(run_delete_curve_dialog);
     return missing;
 }

@@ -134,13 +134,10 @@ struct SetupEditorLinks {
     // nothing is written.
     std::uint16_t (*changed_ai_limit_kinds)(const char* type_name) = missing_link;
 
-    // --- the loop's other dialogs and modes ----------------------------------
+    // --- the Reference mode ------------------------------------------------------
     // The Reference mode over the setup just written; returns when its
     // window has closed.
     void (*enter_reference_mode)(ui::Window* main_frame) = missing_link;
-    // "Save && exit" and "Delete && exit" after the dialog has closed.
-    void (*run_save_curve_dialog)(ui::Window* main_frame) = missing_link;
-    void (*run_delete_curve_dialog)(ui::Window* main_frame) = missing_link;
 };
 extern SetupEditorLinks g_setup_editor_links;
 std::vector<std::string> missing_entries(const SetupEditorLinks& links);

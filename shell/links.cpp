@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "adaptive/engine.h"
 #include "adaptive/services.h"
@@ -29,10 +28,9 @@
 #include "engine/output_levels.h"
 #include "engine/run_record.h"
 #include "engine/sweep_plan.h"
-#include "graph/graph_state.h"
+#include "graph/sources.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/links.h"
-#include "modes/gui/limit_submode_openers.h"
 #include "modes/gui/submode_windows.h"
 #include "modes/modes_state.h"
 #include "platform/audio/host.h"
@@ -98,10 +96,11 @@ void install_links() {
     install_typedb_links();
     install_curve_links();
     install_changelog_links();
-    install_analysis_links();
     install_run_links();
+    install_rundisplay_links();
     install_testdialogs_links();
     install_graphcmd_links();
+    install_graph_sources();
     install_settings_links();
     install_setup_editor_links();
     install_instrument_steps();
@@ -153,6 +152,7 @@ void install_typedb_links() {
 
 void install_curve_links() {
     g_curve_links.c2_point_to_current_db = c2_point_to_current_db;
+    g_curve_links.point_frequency_table = engine_state.point_frequencies;
 }
 
 void install_changelog_links() {
@@ -166,8 +166,7 @@ void install_changelog_links() {
 }
 
 void install_run_links() {
-    g_curves.point_frequency_table = engine_state.point_frequencies;
-    RunLinks& l = run_state.run_links;
+    RunLinks& l = g_run_links;
     l.measured_re = &engine_state.pulse_level;
     l.c_level_exact = engine_state.c_level_exact;
     l.c2_level_exact = engine_state.c2_level_exact;
@@ -177,6 +176,9 @@ void install_run_links() {
     l.operator_number = [] { return g_settings.operator_number; };
     l.load_adaptive_limits = load_adaptive_limits;
     l.learn_adaptive_limits = learn_adaptive_limits;
+}
+
+void install_rundisplay_links() {
     g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
@@ -233,17 +235,21 @@ void install_graphcmd_links() {
     l.draw_band_average_result = rundisplay::paint_band_average_result;
     l.draw_ave_results = rundisplay::paint_ave_results;
     l.start_edit_submode = start_edit_submode;
-    install_limit_submodes();
-    install_resonance_and_pulse_windows();
     l.reference_measured = [] { return modes_state.ref_measured; };
     l.measure_compensated = [] { return modes_state.ref_data_compensated; };
     l.clear_ai_include_flags = clear_ai_include_flags;
     l.write_change_log = changelog::write_change_log;
     l.ask_user_key_code = ask_secure_key_code;
+}
+
+void install_graph_sources() {
+    GraphSources& s = g_graph_sources;
+    s.point_frequencies = engine_state.point_frequencies;
     // The graphs and the graph commands read the unit's polarity verdict.
-    g_graph_sources.polarity_failed = &engine_state.polarity_failed;
-    g_graph_sources.point_frequencies = engine_state.point_frequencies;
-    g_graph_sources.reference_mode_on = &modes_state.show_passed_pulse;
+    s.polarity_failed = &engine_state.polarity_failed;
+    s.reference_mode_on = &modes_state.show_passed_pulse;
+    s.res_point = &run_state.res_point;
+    s.r2_point = &run_state.r2_point;
 }
 
 bool check_links_installed() {
@@ -261,26 +267,14 @@ std::vector<std::string> missing_links() {
     add_missing(missing, "typedb", missing_entries(g_typedb_links));
     add_missing(missing, "curves", missing_entries(g_curve_links));
     add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
-    const RunLinks& r = run_state.run_links;
-    const std::pair<const char*, bool> run_entries[] = {
-        {"point_frequency_table", g_curves.point_frequency_table == engine_state.point_frequencies},
-        {"measured_re", r.measured_re != nullptr},
-        {"c_level_exact", r.c_level_exact != nullptr},
-        {"c2_level_exact", r.c2_level_exact != nullptr},
-        {"clear_points_above_limit", r.clear_points_above_limit != nullptr},
-        {"clear_harmonic_points_above_limit", r.clear_harmonic_points_above_limit != nullptr},
-        {"polarity_failed", r.polarity_failed != nullptr},
-        {"operator_number", r.operator_number != nullptr},
-        {"load_adaptive_limits", r.load_adaptive_limits != nullptr},
-        {"learn_adaptive_limits", r.learn_adaptive_limits != nullptr},
-        {"write_ave_log_line", g_level_test_links.write_ave_log_line != nullptr},
-    };
-    for (const auto& [name, installed] : run_entries)
-        if (!installed) missing.push_back(std::string("run.") + name);
+    add_missing(missing, "run", missing_entries(g_run_links));
+    add_missing(missing, "rundisplay", missing_entries(g_level_test_links));
     add_missing(missing, "testdialogs", missing_entries(g_testdialogs_links));
     add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
+    add_missing(missing, "graph", missing_entries(g_graph_sources));
     add_missing(missing, "settings", missing_entries(g_settings_links));
     add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
     add_missing(missing, "utility", missing_entries(g_utility_links));
+    add_missing(missing, "shell", missing_entries(g_instrument_steps));
     return missing;
 }

@@ -12,8 +12,11 @@ void install_typedb_links();
 void install_curve_links();
 void install_changelog_links();
 void install_run_links();
+void install_rundisplay_links();
 void install_testdialogs_links();
 void install_graphcmd_links();
+// The program-wide sources of the graphs, checked with the tables.
+void install_graph_sources();
 void install_settings_links();
 void install_setup_editor_links();
 void install_utility_links();

@@ -1,5 +1,5 @@
 // The setup editor's links: the instrument link's calls, the adaptive
-// tables, the change log, and the modes and dialogs of the editor's loop.
+// tables, the change log and the Reference mode.
 
 #include <string>
 
@@ -16,7 +16,6 @@
 #include "engine/sweep_plan.h"
 #include "modes/gui/mode_windows.h"
 #include "settings/settings_state.h"
-#include "setupeditor/gui/store_dialogs.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
 #include "typedb/globals.h"
@@ -45,6 +44,4 @@ void install_setup_editor_links() {
     l.write_change_log = changelog::write_change_log;
     l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
     l.enter_reference_mode = enter_reference_mode;
-    l.run_save_curve_dialog = run_save_curve_dialog;
-    l.run_delete_curve_dialog = run_delete_curve_dialog;
 }

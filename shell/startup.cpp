@@ -21,7 +21,25 @@
 #include "settings/sw_config.h"
 #include "typedb/globals.h"
 
-InstrumentSteps g_instrument_steps{};
+InstrumentSteps g_instrument_steps;
+
+std::vector<std::string> missing_entries(const InstrumentSteps& steps) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(InstrumentSteps) == 8 * sizeof(void*));
+    std::vector<std::string> missing;
+#define Z950_CHECK(entry) \
+    if (!link_installed(steps.entry)) missing.push_back(#entry)
+    Z950_CHECK(open_instrument_audio);
+    Z950_CHECK(close_instrument_audio);
+    Z950_CHECK(init_instrument_outputs);
+    Z950_CHECK(set_input_range);
+    Z950_CHECK(allocate_sample_buffers);
+    Z950_CHECK(free_sample_buffers);
+    Z950_CHECK(send_data_block);
+    Z950_CHECK(control_panel);
+#undef Z950_CHECK
+    return missing;
+}
 
 namespace {
 

@@ -5,31 +5,39 @@
 // LOG folder, the data block and the fonts; on the way down the link, the
 // buffers, both configuration files and the work files.
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/link_table.h"
 
 namespace sys {
 class FolderLock;
 }
 
-// The instrument link's part, installed by install_links().
+// The instrument link's part, installed by install_links() and checked with
+// the link tables.
 struct InstrumentSteps {
     // 0 ready, 1 driver missing or its set-up failed, 2 it does not initialise.
-    int (*open_instrument_audio)();
-    void (*close_instrument_audio)();
+    int (*open_instrument_audio)() = missing_link;
+    void (*close_instrument_audio)() = missing_link;
     // Control words to their defaults, the instrument reset and the data
     // block sent.
-    void (*init_instrument_outputs)();
-    void (*set_input_range)(int channel, int system);
+    void (*init_instrument_outputs)() = missing_link;
+    void (*set_input_range)(int channel, int system) = missing_link;
     // 0 when every sample buffer was allocated, else the number of the first
     // that failed (1..6 capture buffers, 7 the others).
-    int (*allocate_sample_buffers)();
+    int (*allocate_sample_buffers)() = missing_link;
     // Frees what was allocated, each buffer once.
-    void (*free_sample_buffers)();
-    void (*send_data_block)();
+    void (*free_sample_buffers)() = missing_link;
+    void (*send_data_block)() = missing_link;
     // The driver's own settings dialog.
-    void (*control_panel)();
+    void (*control_panel)() = missing_link;
 };
 extern InstrumentSteps g_instrument_steps;
+
+// The names of the entries of `steps` that are not installed.
+std::vector<std::string> missing_entries(const InstrumentSteps& steps);
 
 // One program per station: takes the lock on the program folder `home`
 // (native path). False when another program holds it: its box has been

@@ -16,29 +16,6 @@ void set_box(AI_Monitor& d, int id, const AiMonitorBoxes& b) {
     d.enable_item(id, b.enabled);
 }
 
-void create_window(ui::Window* frame) {
-    save_ai_limits(0, 5);
-    g_window = std::make_unique<AI_Monitor>(dialog_resource(ids::ai_monitor::kDialog), frame);
-    g_window->create_modeless();
-}
-
-void show_window() {
-    if (g_window) g_window->show_monitor();
-}
-
-bool window_made() {
-    return g_window != nullptr;
-}
-
-void destroy_window() {
-    g_window.reset();
-}
-
-void edit_around(void (*run_edit)(void*), void* context) {
-    ai_edit_around(run_edit, context);
-    if (g_window) g_window->ClearChecks();
-}
-
 }  // namespace
 
 AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resource_id, parent) {
@@ -107,8 +84,27 @@ void AI_Monitor::after_shift(bool redraw) {
     if (redraw && owner()) owner()->invalidate();
 }
 
-AiMonitorLinks ai_monitor_links() {
-    return {create_window, show_window, window_made, destroy_window, edit_around};
+void create_ai_monitor(ui::Window* frame) {
+    save_ai_limits(0, 5);
+    g_window = std::make_unique<AI_Monitor>(dialog_resource(ids::ai_monitor::kDialog), frame);
+    g_window->create_modeless();
+}
+
+void show_ai_monitor() {
+    if (g_window) g_window->show_monitor();
+}
+
+bool ai_monitor_made() {
+    return g_window != nullptr;
+}
+
+void destroy_ai_monitor() {
+    g_window.reset();
+}
+
+void edit_around_ai_monitor(void (*run_edit)(void*), void* context) {
+    ai_edit_around(run_edit, context);
+    if (g_window) g_window->ClearChecks();
 }
 
 AI_Monitor* ai_monitor_window() {

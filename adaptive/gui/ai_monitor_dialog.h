@@ -24,21 +24,17 @@ class AI_Monitor : public ui::Dialog {
     void after_shift(bool redraw);
 };
 
-// What the Reference mode's frame and view call.
-struct AiMonitorLinks {
-    // The frame is created: its working limits of system 0 saved, the
-    // window made hidden with the frame as parent.
-    void (*create)(ui::Window* frame);
-    // "Ai-Mode": shows the window; enabled once it was made.
-    void (*show)();
-    bool (*made)();
-    // The frame is destroyed.
-    void (*destroy)();
-    // The Edit command: the Edit mode run between the restore and the save
-    // of the working limits, then the checks cleared.
-    void (*edit_around)(void (*run_edit)(void* context), void* context);
-};
-AiMonitorLinks ai_monitor_links();
+// What the Reference mode's frame calls. The frame is created: its working
+// limits of system 0 saved, the window made hidden with the frame as parent.
+void create_ai_monitor(ui::Window* frame);
+// "Ai-Mode": shows the window; enabled once it was made.
+void show_ai_monitor();
+bool ai_monitor_made();
+// The frame is destroyed.
+void destroy_ai_monitor();
+// The Edit command: the Edit mode run between the restore and the save of the
+// working limits, then the checks cleared.
+void edit_around_ai_monitor(void (*run_edit)(void* context), void* context);
 
 // The window while it exists (tests).
 AI_Monitor* ai_monitor_window();

@@ -145,14 +145,13 @@ TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {
     g_setup.AI_ON[0] = 1;
     available({0, 3});
     ui::Window frame;
-    const AiMonitorLinks links = ai_monitor_links();
-    EXPECT_FALSE(links.made());
-    links.create(&frame);
-    ASSERT_TRUE(links.made());
+    EXPECT_FALSE(ai_monitor_made());
+    create_ai_monitor(&frame);
+    ASSERT_TRUE(ai_monitor_made());
     AI_Monitor& w = *ai_monitor_window();
     EXPECT_FALSE(w.is_visible());
     EXPECT_EQ(w.item_text(ids::ai_monitor::kKindLimits[2]), "Ch C ");
-    links.show();
+    show_ai_monitor();
     EXPECT_TRUE(w.is_visible());
     EXPECT_TRUE(w.is_checked(ids::ai_monitor::kActive));
     EXPECT_TRUE(w.is_checked(ids::ai_monitor::kKindLimits[3]));
@@ -167,11 +166,11 @@ TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {
     EXPECT_FALSE(w.is_visible());
     EXPECT_EQ(g_setup.AI_ON[0], 0);
     EXPECT_EQ(g_adaptive.ai_include_flags[3], 0) << "Active cleared the choices";
-    links.show();
+    show_ai_monitor();
     ui::testing::click(w, ids::ai_monitor::kCancel);
     EXPECT_FALSE(w.is_visible());
-    links.destroy();
-    EXPECT_FALSE(links.made());
+    destroy_ai_monitor();
+    EXPECT_FALSE(ai_monitor_made());
 }
 
 }  // namespace

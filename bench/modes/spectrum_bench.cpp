@@ -55,7 +55,8 @@ void load_spectrum(int tone) {
     g_graph_view_state.single_panel = 1;
     g_graph_view_state.selected_curve = 3;
     g_graph_view_state.view_kind = 2;
-    g_graph_sources.spectrum_curve = engine_state.fft_display_codes;
+    if (!window_graph_sources().spectrum_curve)
+        install_spectrum_source(engine_state.fft_display_codes);
     engine_state.sample_rate = 192000;
     engine_state.slot_start_freq[0] = tone;
     for (int i = 0; i < 131072; ++i)

@@ -49,7 +49,7 @@ struct Station {
                 g_frequencies[s][i] = static_cast<float>(start + (end - start) * i / points);
             return 0;
         };
-        g_curves.point_frequency_table = g_frequencies;
+        g_curve_links.point_frequency_table = g_frequencies;
     }
     ~Station() {
         g_utility.reset();

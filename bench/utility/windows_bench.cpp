@@ -62,14 +62,14 @@ struct Station {
                 g_frequencies[s][i] = static_cast<float>(start + (end - start) * i / points);
             return 0;
         };
-        g_curves.point_frequency_table = g_frequencies;
+        g_curve_links.point_frequency_table = g_frequencies;
         graph::init_graph_font(0);
         static std::int16_t* curves = nullptr;
         curves = g_utility.stat_curves.data();
-        g_graph_sources.stat_curves = &curves;
+        install_statistics_sources({.curves = &curves});
     }
     ~Station() {
-        g_graph_sources.stat_curves = nullptr;
+        uninstall_statistics_sources();
         close_stat_selection();
         g_utility.reset();
     }

@@ -45,8 +45,8 @@ TEST_F(CurveCodes, CodesFetchTheirBuffers) {
     // Statistics read nothing while the utility holds no curves.
     EXPECT_EQ(get_curve_point_value(2, 0, 0, 9), 0);
     std::vector<std::int16_t> stats(27500);
-    std::int16_t* held = stats.data();
-    g_graph_sources.stat_curves = &held;
+    std::int16_t* curves = stats.data();
+    const HeldStatisticsSources held({.curves = &curves});
     stats[11000 + 2 * 500 + 6] = 1500;
     stats[13000 + 6] = 1600;
     EXPECT_EQ(get_curve_point_value(6, 2, 0, 10), 1500);

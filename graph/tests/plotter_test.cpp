@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "curves/curves_state.h"
 #include "graph/colours.h"
@@ -169,8 +170,8 @@ TEST_F(Plotter, ErasePassOfPartialRedraws) {
 
 TEST_F(Plotter, RecordedCurveErasedOnlyForItsGroup) {
     std::vector<std::int16_t> stats(27500, 700);
-    std::int16_t* held = stats.data();
-    g_graph_sources.stat_curves = &held;
+    std::int16_t* curves = stats.data();
+    const HeldStatisticsSources held({.curves = &curves});
     auto r = request(14, 0, 0);  // +n sigma of channel A
     r.stat_view = 6;
     RecordingCanvas dc;
@@ -194,8 +195,8 @@ TEST_F(Plotter, RecordedCurveErasedOnlyForItsGroup) {
 
 TEST_F(Plotter, StatisticsFamiliesByViewAndOption) {
     std::vector<std::int16_t> stats(27500, 700);
-    std::int16_t* held = stats.data();
-    g_graph_sources.stat_curves = &held;
+    std::int16_t* curves = stats.data();
+    auto held = std::make_unique<HeldStatisticsSources>(StatisticsSources{.curves = &curves});
     auto count = [&](int stat_view) {
         auto r = request(0, 0, 0);
         r.stat_view = stat_view;
@@ -211,7 +212,7 @@ TEST_F(Plotter, StatisticsFamiliesByViewAndOption) {
     set_option(24, "OFF");
     EXPECT_EQ(count(6), (std::array<std::size_t, 3>{499, 499, 2 * 499}));
     // Without the utility's curves nothing of them is drawn.
-    g_graph_sources.stat_curves = nullptr;
+    held.reset();
     EXPECT_EQ(count(6), (std::array<std::size_t, 3>{0, 0, 0}));
 }
 
@@ -317,10 +318,8 @@ TEST_F(Plotter, StatisticsWindowStoreDrawsEachSegmentOnce) {
     for (int s = 0; s < 11; ++s) from[s] = from_store[s], to[s] = to_store[s];
     int count[11] = {};
     int on = 1;
-    g_graph_sources.ux10_from = from;
-    g_graph_sources.ux10_to = to;
-    g_graph_sources.ux10_count = count;
-    g_graph_sources.ux10_on = &on;
+    const HeldStatisticsSources held(
+        {.ux10_from = from, .ux10_to = to, .ux10_count = count, .ux10_on = &on});
     auto draw = [&] {
         RecordingCanvas dc;
         draw_graph_curves(dc, request(0, 0, 0));

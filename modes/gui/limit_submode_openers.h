@@ -9,5 +9,3 @@ class Window;
 void start_tst3_window(ui::Window* opener);
 void start_tst4_window(ui::Window* opener);
 void start_tst5_window(ui::Window* opener);
-// Installs the three openers as Edit sub-modes.
-void install_limit_submodes();

@@ -252,9 +252,3 @@ void start_tst4_window(ui::Window* opener) {
 void start_tst5_window(ui::Window* opener) {
     run_submode(opener, LimitSubmode::Tolerance);
 }
-
-void install_limit_submodes() {
-    install_edit_submode(3, start_tst3_window);
-    install_edit_submode(4, start_tst4_window);
-    install_edit_submode(5, start_tst5_window);
-}

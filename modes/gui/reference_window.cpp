@@ -129,8 +129,7 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
     // The Hi-2 rule on the sweep, the test windows and the feedback monitor
     // off; the phase, Bl and Hi-2 buttons wait for a measurement.
     tools_.create(this);
-    const AiMonitorLinks ai = ai_monitor_links();
-    ai.create(this);
+    create_ai_monitor(this);
 
     struct Command {
         int id;
@@ -167,10 +166,9 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
     on_command(ID_REF_MONITOR, [this] { testdialogs::run_fb_monitor(this); });
     on_update(ID_REF_MONITOR,
               [](ui::CommandState& st) { st.enable(testdialogs::monitor_commands_enabled()); });
-    on_command(ID_REF_AI_MODE, [] { ai_monitor_links().show(); });
-    on_update(ID_REF_AI_MODE, [](ui::CommandState& st) {
-        st.enable(ref.ai_mode_on != 0 && ai_monitor_links().made());
-    });
+    on_command(ID_REF_AI_MODE, [] { show_ai_monitor(); });
+    on_update(ID_REF_AI_MODE,
+              [](ui::CommandState& st) { st.enable(ref.ai_mode_on != 0 && ai_monitor_made()); });
     on_command(ID_REF_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_REF_EXIT, [this] { close(); });
 }
@@ -179,7 +177,7 @@ TstFrame1::~TstFrame1() {
     if (tsmall_ && !tsmall_->is_destroyed()) tsmall_->destroy_window();
     tsmall_.reset();
     tools_.destroy();
-    ai_monitor_links().destroy();
+    destroy_ai_monitor();
 }
 
 void TstFrame1::on_size(int, int, int) {
@@ -234,7 +232,7 @@ void TstFrame1::edit() {
     before_edit_mode();
     // With the adaptive limits on, the Edit mode works on the saved limits
     // and its result is saved back.
-    ai_monitor_links().edit_around(run_edit_window, this);
+    edit_around_ai_monitor(run_edit_window, this);
     after_edit_mode();
     update_commands();
     redraw();

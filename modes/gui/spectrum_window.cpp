@@ -66,8 +66,8 @@ void TstViewFFT::on_create() {
     saved_draw_mode_ = gv.view_kind;
     gv.selected_curve = 3;
     gv.view_kind = 2;
-    saved_spectrum_curve_ = g_graph_sources.spectrum_curve;
-    g_graph_sources.spectrum_curve = engine_state.fft_display_codes;
+    install_spectrum_source(engine_state.fft_display_codes);
+    holds_spectrum_ = true;
 }
 
 void TstViewFFT::on_destroy() {
@@ -79,7 +79,8 @@ void TstViewFFT::on_destroy() {
     g_display_select = saved_display_;
     g_setup.display_range[0][GROUP_A] = saved_range_;
     g_setup.display_offset[0][GROUP_A] = saved_offset_;
-    g_graph_sources.spectrum_curve = saved_spectrum_curve_;
+    if (holds_spectrum_) uninstall_spectrum_source();
+    holds_spectrum_ = false;
 }
 
 void TstViewFFT::SendGraphCommand(int code) {

@@ -67,7 +67,7 @@ class TstViewFFT : public graphcmd::GraphCommandView {
     std::int16_t saved_draw_mode_ = 0;
     DisplaySelect saved_display_{};
     std::int16_t saved_range_ = 0, saved_offset_ = 0;
-    const std::int16_t* saved_spectrum_curve_ = nullptr;
+    bool holds_spectrum_ = false;
     bool destroyed_ = false;
 };
 

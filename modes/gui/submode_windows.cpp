@@ -2,21 +2,35 @@
 
 #include "modes/gui/f_average_window.h"
 #include "modes/gui/gain_adjust_window.h"
+#include "modes/gui/limit_submode_openers.h"
 #include "modes/gui/pulse_window.h"
 #include "modes/gui/resonance_window.h"
-#include "modes/modes_state.h"
 
-void install_resonance_and_pulse_windows() {
-    install_edit_submode(6, [](ui::Window* w) {
-        if (w) start_tst6_window(*w);
-    });
-    install_edit_submode(7, [](ui::Window* w) {
-        if (w) start_tst7_window(*w);
-    });
-    install_edit_submode(8, [](ui::Window* w) {
-        if (w) start_tst8_window(*w);
-    });
-    install_edit_submode(9, [](ui::Window* w) {
-        if (w) start_tst9_window(*w);
-    });
+void start_edit_submode(int kind, ui::Window* edit_frame) {
+    switch (kind) {
+        case 3:
+            start_tst3_window(edit_frame);
+            return;
+        case 4:
+            start_tst4_window(edit_frame);
+            return;
+        case 5:
+            start_tst5_window(edit_frame);
+            return;
+    }
+    if (!edit_frame) return;
+    switch (kind) {
+        case 6:
+            start_tst6_window(*edit_frame);
+            return;
+        case 7:
+            start_tst7_window(*edit_frame);
+            return;
+        case 8:
+            start_tst8_window(*edit_frame);
+            return;
+        case 9:
+            start_tst9_window(*edit_frame);
+            return;
+    }
 }

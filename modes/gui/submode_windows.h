@@ -1,7 +1,12 @@
 #pragma once
-// Installs the Edit sub-mode windows of this folder's later groups (the
-// Resonance window, kind 6, the Gain Adjust window, kind 7, the Puls
-// window, kind 8, and the F-Average window, kind 9) with
-// install_edit_submode; the program's start-up calls it once.
+// The Edit mode's sub-mode windows by kind: Convert 3, Scale Window 4,
+// Tolerance 5, Resonance 6, Gain Adjust 7, Puls 8, F-Average 9.
 
-void install_resonance_and_pulse_windows();
+namespace ui {
+class Window;
+}
+
+// Opens sub-mode `kind` over the Edit window and returns when its window has
+// closed; another kind opens nothing. The graph commands reach it through
+// their link table.
+void start_edit_submode(int kind, ui::Window* edit_frame);

@@ -285,7 +285,7 @@ class FAverageStation : public SimStation {
     }
     void TearDown() override {
         modes_state.reset();
-        run_state.run_links = RunLinks{};
+        install_quiet_run_links();
         SimStation::TearDown();
     }
     static void measure() {

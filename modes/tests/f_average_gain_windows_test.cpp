@@ -19,6 +19,7 @@
 #include "platform/ui/testing/driver.h"
 #include "resources/setup_store_ids.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "setupeditor/value_prompts.h"
 
 namespace {
@@ -34,6 +35,7 @@ class SubmodeWindows3Test : public GraphCmdTest {
         GraphCmdTest::SetUp();
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         caller.widget()->resize(800, 600);
         caller.show();
         t::process_events();
@@ -57,9 +59,9 @@ class SubmodeWindows3Test : public GraphCmdTest {
         su.display_range[0][3] = 3;
     }
     void TearDown() override {
-        for (int kind = 6; kind <= 9; ++kind) install_edit_submode(kind, nullptr);
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         g_app.main_placement = {};
         g_display_select = DisplaySelect{};
         GraphCmdTest::TearDown();
@@ -136,7 +138,6 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         t::key(v, 'E');
         if (m.is_open()) m.close();
     });
-    install_resonance_and_pulse_windows();
     start_edit_submode(9, &caller);
     EXPECT_EQ(su.PULS_ON[0][0], 1);
     EXPECT_EQ(su.PULS_START[0][0], 5);
@@ -210,7 +211,6 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         EXPECT_FALSE(m.is_open());
     });
     // As the Edit mode's Gain Adjust command opens it.
-    install_resonance_and_pulse_windows();
     start_edit_submode(7, &caller);
     expect_edit_display_back();
 }

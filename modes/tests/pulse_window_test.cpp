@@ -11,6 +11,7 @@
 #include "modes/modes_state.h"
 #include "modes/pulse_window.h"
 #include "modes/reference.h"
+#include "run/run_links.h"
 #include "run/tests/station_fixture.h"
 #include "typedb/tests/fixture.h"
 
@@ -161,7 +162,7 @@ class PulseStation : public SimStation {
   protected:
     void TearDown() override {
         modes_state.reset();
-        run_state.run_links = RunLinks{};
+        install_quiet_run_links();
         SimStation::TearDown();
     }
     // The unit measured, then its window set anew over the opening edge in

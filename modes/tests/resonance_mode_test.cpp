@@ -17,6 +17,7 @@
 #include "run/evaluate.h"
 #include "run/resonance.h"
 #include "run/run_links.h"
+#include "run/tests/run_links_fixture.h"
 #include "run/tests/station_fixture.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
@@ -32,6 +33,7 @@ class ResonanceRules : public TypeDbState {
         TypeDbState::SetUp();
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         alloc_curve_buffers();
         t.START_FREQ[0] = 20, t.END_FREQ[0] = 20000, t.POINT[0] = 200;
         t.group_enabled[0][2] = 1;
@@ -44,6 +46,7 @@ class ResonanceRules : public TypeDbState {
     void TearDown() override {
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         TypeDbState::TearDown();
     }
 };
@@ -214,7 +217,7 @@ class ResonanceStation : public SimStation {
     }
     void TearDown() override {
         modes_state.reset();
-        run_state.run_links = RunLinks{};
+        install_quiet_run_links();
         SimStation::TearDown();
     }
     // The Reference mode's measurement and evaluation of the unit.

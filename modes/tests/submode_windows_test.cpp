@@ -15,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class SubmodeWindowTest : public GraphCmdTest {
         GraphCmdTest::SetUp();
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         caller.widget()->resize(800, 600);
         caller.show();
         t::process_events();
@@ -45,6 +47,7 @@ class SubmodeWindowTest : public GraphCmdTest {
     void TearDown() override {
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }

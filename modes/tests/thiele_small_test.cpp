@@ -12,6 +12,7 @@
 #include "modes/modes_state.h"
 #include "modes/thiele_small.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "typedb/tests/fixture.h"
 
 namespace {
@@ -141,6 +142,7 @@ class TsMeasure : public TypeDbState {
         alloc_curve_buffers();
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         g_setup.POINT[0] = 100;
         // 100 points from 100 Hz to 10 kHz, one per 1/50 decade.
@@ -148,15 +150,16 @@ class TsMeasure : public TypeDbState {
             table[0][i] = static_cast<float>(100 * std::pow(10.0, i / 49.5));
             engine_state.step_frequencies[0][i] = table[0][i];
         }
-        saved_table = g_curves.point_frequency_table;
-        g_curves.point_frequency_table = table;
+        saved_table = g_curve_links.point_frequency_table;
+        g_curve_links.point_frequency_table = table;
         engine_state.slot_start_freq[0] = 100;
         engine_state.slot_end_freq[0] = 10000;
     }
     void TearDown() override {
-        g_curves.point_frequency_table = saved_table;
+        g_curve_links.point_frequency_table = saved_table;
         engine_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         modes_state.reset();
         TypeDbState::TearDown();
     }

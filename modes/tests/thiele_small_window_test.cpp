@@ -17,6 +17,7 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/ui/testing/driver.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "run/tests/station_fixture.h"
 #include "typedb/tests/fixture.h"
 
@@ -33,10 +34,12 @@ class TsWindow : public TypeDbState {
         sys::make_dirs("C:\\TS");
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
     }
     void TearDown() override {
         modes_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         TypeDbState::TearDown();
     }
     static bool enabled(TSmallFrame& f, int id) { return f.command_state(id).enabled; }

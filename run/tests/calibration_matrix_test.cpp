@@ -20,6 +20,7 @@
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "run/curve_preparation.h"
+#include "run/tests/run_links_fixture.h"
 #include "settings/calibration.h"
 #include "settings/hw_config.h"
 #include "station_fixture.h"
@@ -62,6 +63,7 @@ class CalibrationMatrix : public ::testing::Test {
     void open(const audio::sim::Settings& s, int rate_key) {
         close();
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         set_setup_start_values();
         dir_.make_station();

@@ -59,8 +59,8 @@ TEST_F(CurvePreparation, C2Hi2AndThd) {
     EXPECT_EQ(get(4), (std::vector<int>{3071, 2571, 3571}));
     g_setup.F3_GAIN[0][0] = 0;
     const double c[3] = {1000.25, 500, 0}, c2[3] = {1000.25, 400, 0};
-    run_state.run_links.c_level_exact = c;
-    run_state.run_links.c2_level_exact = c2;
+    g_run_links.c_level_exact = c;
+    g_run_links.c2_level_exact = c2;
     make_c2_relative_curve(0);
     EXPECT_EQ(get(4), (std::vector<int>{4095, 3995, 4095}));
 
@@ -103,7 +103,7 @@ TEST_F(CurvePreparation, ImpedanceOfChannelC) {
     g_settings.load_cal[0] = 0.0;
 
     double re = 0;
-    run_state.run_links.measured_re = &re;
+    g_run_links.measured_re = &re;
     convert_c_to_impedance(2, 2);
     EXPECT_EQ(re, 0.0);
     re = 3072;

@@ -17,6 +17,7 @@
 #include "platform/sys/files.h"
 #include "run/result_records.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "run/unit_loop.h"
 #include "station_fixture.h"
 
@@ -46,7 +47,7 @@ class JackRun : public ::testing::Test {
   protected:
     void TearDown() override {
         close_stat_table();
-        g_curves.point_frequency_table = kZero;
+        g_curve_links.point_frequency_table = kZero;
         free_curve_buffers();
         if (jack_open_) {
             close_instrument_audio();
@@ -57,6 +58,7 @@ class JackRun : public ::testing::Test {
     // The type of the station tests at 200 points; units stored as text.
     static void prepare_type() {
         run_state.reset();
+        install_quiet_run_links();
         store_results_as_text();
         std::strcpy(g_type_name[0], "SPEAKER-12  ");
         g_settings.chain_on = 0;
@@ -78,6 +80,7 @@ class JackRun : public ::testing::Test {
         sys::TempDir dir;
         dir.make_station();
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         set_setup_start_values();
         EXPECT_TRUE(open_sim_engine(dir, speaker_station()));
@@ -93,6 +96,7 @@ class JackRun : public ::testing::Test {
 
     void open_jack() {
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         set_setup_start_values();
         engine_at_rest();

@@ -36,9 +36,9 @@ class ResultRecords : public RunState {
         std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);
         g_setup.POINT[0] = 100;
         g_setup.group_enabled[0][0] = 1;  // channel A only
-        run_state.run_links.operator_number = [] { return 3; };
+        g_run_links.operator_number = [] { return 3; };
         static double re = 6.2;
-        run_state.run_links.measured_re = &re;
+        g_run_links.measured_re = &re;
     }
     void TearDown() override {
         close_stat_table();

@@ -21,6 +21,7 @@
 #include "platform/sys/testing/file_size_limit.h"
 #include "run/ave_log.h"
 #include "run/result_records.h"
+#include "run/run_links.h"
 #include "run/run_mode.h"
 #include "run/run_snapshot.h"
 #include "run/run_state.h"
@@ -64,7 +65,7 @@ class ResultRepair : public RunState {
         g_setup.group_enabled[0][0] = 1;
         g_settings.hw_config[18] = 1;
         static double re = 6.2;
-        run_state.run_links.measured_re = &re;
+        g_run_links.measured_re = &re;
     }
     void TearDown() override {
         close_ave_log();

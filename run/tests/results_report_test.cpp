@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
 #include "typedb/globals.h"
@@ -115,6 +116,7 @@ class ReportFromTheRun : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
+        install_quiet_run_links();
         clear_run_statistics();
         std::memset(run_state.chain_type_names, 0, sizeof run_state.chain_type_names);
     }

@@ -9,6 +9,7 @@
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
+#include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
@@ -25,6 +26,7 @@ class RunEntry : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
+        install_quiet_run_links();
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         std::strcpy(g_settings.global_settings[15], "OFF");
         g_settings.multi_system = g_settings.third_system = g_settings.chain_on = 0;

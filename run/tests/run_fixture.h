@@ -11,8 +11,8 @@
 #include "curves/frequencies.h"
 #include "engine/engine_state.h"
 #include "run/resonance.h"
-#include "run/run_links.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
@@ -36,10 +36,11 @@ class RunState : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         alloc_curve_buffers();
         std::memset(freqs_, 0, sizeof freqs_);
-        g_curves.point_frequency_table = freqs_;
+        g_curve_links.point_frequency_table = freqs_;
         clear_resonance();
         g_settings.ext_amplifier = 0;
         g_settings.output_cal[0] = g_settings.output_cal[1] = 1.0;
@@ -47,8 +48,8 @@ class RunState : public TypeDbState {
         g_settings.load_cal[0] = g_settings.load_cal[1] = 0.0;
     }
     void TearDown() override {
-        g_curves.point_frequency_table = kZero;
-        run_state.run_links = RunLinks{};
+        g_curve_links.point_frequency_table = kZero;
+        install_quiet_run_links();
         clear_resonance();
         TypeDbState::TearDown();
     }

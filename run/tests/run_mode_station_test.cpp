@@ -54,7 +54,7 @@ class RunModeStation : public SimStation {
     void TearDown() override {
         close_stat_table();
         run_state.run_system_loaded[0] = 0;
-        g_curves.point_frequency_table = kZero;
+        g_curve_links.point_frequency_table = kZero;
         g_app.main_placement = {};
         g_rundisplay.reset();
         SimStation::TearDown();

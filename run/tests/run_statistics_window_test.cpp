@@ -16,6 +16,7 @@
 #include "run/run_entry.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
+#include "run/tests/run_links_fixture.h"
 #include "run/tests/stat_window_checks.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -29,6 +30,7 @@ class RunStatisticsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir.make_station();
+        install_quiet_run_links();
         alloc_curve_buffers();  // the step commands restore curves into them
         clear_run_statistics();
         engine_state.run_record = {};

@@ -22,8 +22,8 @@
 #include "platform/audio/sim/station.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
-#include "run/run_links.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/globals.h"
@@ -121,15 +121,16 @@ inline void set_speaker_type(int points) {
         g_settings.right_invert = 0;
     std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
     engine_state.measurement_engine = audio_engine_operations();
-    g_curves.point_frequency_table = engine_state.point_frequencies;
+    g_curve_links.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     plan_system_0_sweep();
 }
 
 // The engine's values the evaluation reads, linked as the program's
-// start-up links them.
+// start-up links them; the run's other links quiet.
 inline void link_engine_values() {
-    RunLinks& l = run_state.run_links;
+    install_quiet_run_links();
+    RunLinks& l = g_run_links;
     l.measured_re = &engine_state.pulse_level;
     l.c_level_exact = engine_state.c_level_exact;
     l.c2_level_exact = engine_state.c2_level_exact;

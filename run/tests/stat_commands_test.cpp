@@ -98,9 +98,7 @@ TEST_F(StatCommands, ResetOnlyBeforeTheFirstUnit) {
 }
 
 TEST_F(StatCommands, ResultSetsComeBackPerStep) {
-    run_state.run_links.polarity_failed = [] {
-        return static_cast<short>(engine_state.polarity_failed);
-    };
+    g_run_links.polarity_failed = [] { return static_cast<short>(engine_state.polarity_failed); };
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         input_data[7] = static_cast<std::int16_t>(100 + k);
         puls_data[499] = static_cast<std::int16_t>(200 + k);

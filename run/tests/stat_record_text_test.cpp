@@ -47,10 +47,10 @@ class StatRecordText : public RunState {
         run_state.q_x100 = 345, run_state.q_bw_x100 = 250;
         run_state.ebp_value = 5.07;
         run_state.step_slope_value[k] = -0.12345, run_state.step_slope_done[k] = 1;
-        run_state.run_links.polarity_failed = [] { return short{1}; };
+        g_run_links.polarity_failed = [] { return short{1}; };
         static double re = 6.284;
-        run_state.run_links.measured_re = &re;
-        run_state.run_links.operator_number = [] { return 7; };
+        g_run_links.measured_re = &re;
+        g_run_links.operator_number = [] { return 7; };
 
         rec.system = 1;
         rec.fail_mask = FAIL_SEN | FAIL_BAND2 | FAIL_PHASE | FAIL_R;
@@ -106,7 +106,7 @@ TEST_F(StatRecordText, EveryFieldAtItsPosition) {
 TEST_F(StatRecordText, ChannelCOffAndAnUnmeasuredSlope) {
     g_setup.group_enabled[1][2] = 0;
     run_state.step_slope_value[2] = std::numeric_limits<double>::quiet_NaN();
-    run_state.run_links.operator_number = nullptr;
+    g_run_links.operator_number = [] { return 0; };
     const std::string t = build();
     for (int pos : {13, 17, 93, 132, 147, 156, 178}) EXPECT_EQ(t[pos], '*') << pos;
     EXPECT_EQ(t.substr(1, 10), std::string(10, ' '));

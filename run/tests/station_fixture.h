@@ -12,6 +12,7 @@ class SimStation : public ::testing::Test {
   protected:
     void open(const audio::sim::Settings& s) {
         run_state.reset();
+        install_quiet_run_links();
         engine_state.reset();
         set_setup_start_values();
         dir_.make_station();

@@ -31,7 +31,7 @@ class StationRun : public SimStation {
   protected:
     void TearDown() override {
         close_stat_table();
-        g_curves.point_frequency_table = kZero;
+        g_curve_links.point_frequency_table = kZero;
         SimStation::TearDown();
     }
     void open_with(bool reversed) {

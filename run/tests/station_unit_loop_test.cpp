@@ -86,8 +86,8 @@ class StationUnitLoop : public TablesTest {
     void TearDown() override {
         close_stat_table();
         close_run_tables();
-        g_curves.point_frequency_table = kZero;
-        run_state.run_links = RunLinks{};
+        g_curve_links.point_frequency_table = kZero;
+        install_quiet_run_links();
         g_settings.chain_on = 0;
         run_state.serial_auto[0] = 0;
         for (auto& v : g_settings.hw_config) v = 0;

@@ -92,7 +92,7 @@ const float kNoFreqs[SYSTEM_COUNT][MAX_POINTS] = {};
 // Channel A: ten points at -21.41 dBV, Ave-1 over the first within -30..-20.
 void ave1_inside_its_limits() {
     alloc_curve_buffers();
-    g_curves.point_frequency_table = g_freqs;
+    g_curve_links.point_frequency_table = g_freqs;
     auto& u = g_setup;
     u.POINT[0] = 10;
     u.channel_gain[0][0] = 8;
@@ -129,7 +129,7 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     draw_ave_results(narrow, view_, 0, 0);
     ASSERT_EQ(narrow.cells().size(), 1u);
     EXPECT_EQ(narrow.cells()[0].x, 32 + 22 * cw - 8 * cw);
-    g_curves.point_frequency_table = kNoFreqs;
+    g_curve_links.point_frequency_table = kNoFreqs;
 }
 
 TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
@@ -173,7 +173,7 @@ TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
     RecordingCanvas zoomed;
     paint_ave_results(zoomed, 0, 2, 1, 0);
     EXPECT_TRUE(zoomed.texts.empty());
-    g_curves.point_frequency_table = kNoFreqs;
+    g_curve_links.point_frequency_table = kNoFreqs;
     gv = GraphViewState{};
 }
 

@@ -26,7 +26,7 @@ class LevelTests : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
-        g_curves.point_frequency_table = g_freqs;
+        g_curve_links.point_frequency_table = g_freqs;
         g_log.clear();
         g_level_test_links.write_ave_log_line = [](float l, int g, int s) {
             g_log.push_back({l, g, s});
@@ -38,8 +38,8 @@ class LevelTests : public TypeDbState {
         for (int k = 0; k < CHAIN_STEPS; ++k) clear_level_results(1);
     }
     void TearDown() override {
-        g_level_test_links = LevelTestLinks{};
-        g_curves.point_frequency_table = kZero;
+        g_level_test_links.write_ave_log_line = [](float, int, int) {};
+        g_curve_links.point_frequency_table = kZero;
         TypeDbState::TearDown();
     }
     static double db(int code) { return code / 51.2 - 80.0; }

@@ -12,6 +12,7 @@
 #include "resources/setup_editor_ids.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
+#include "setupeditor/gui/store_dialogs.h"
 #include "setupeditor/state.h"
 
 namespace {
@@ -192,7 +193,7 @@ void run_setup_editor(ui::Window* main_frame) {
         }
         switch (g_setup_editor.dialog.result_code) {
             case 1:
-                g_setup_editor_links.run_save_curve_dialog(main_frame);
+                run_save_curve_dialog(main_frame);
                 return;
             case 2:
                 if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
@@ -202,7 +203,7 @@ void run_setup_editor(ui::Window* main_frame) {
                 }
                 continue;
             case 3:
-                g_setup_editor_links.run_delete_curve_dialog(main_frame);
+                run_delete_curve_dialog(main_frame);
                 return;
             default:
                 g_settings.setup_access = 0;

@@ -40,8 +40,8 @@ class CurveListTest : public ::testing::Test {
         set_setup_start_values();
         alloc_curve_buffers();
         std::memset(g_freqs, 0, sizeof g_freqs);
-        saved_table_ = g_curves.point_frequency_table;
-        g_curves.point_frequency_table = g_freqs;
+        saved_table_ = g_curve_links.point_frequency_table;
+        g_curve_links.point_frequency_table = g_freqs;
         g_setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
         std::strcpy(g_type_name[0], "SPEAKER1    ");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
@@ -51,7 +51,7 @@ class CurveListTest : public ::testing::Test {
         select(1, 0);
     }
     void TearDown() override {
-        g_curves.point_frequency_table = saved_table_;
+        g_curve_links.point_frequency_table = saved_table_;
         free_curve_buffers();
         set_setup_start_values();
         std::memset(g_type_name, 0, sizeof g_type_name);

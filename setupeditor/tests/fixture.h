@@ -92,8 +92,6 @@ class EditorTest : public ::testing::Test {
         l.set_sync_shift = [](int n) { g_calls.sync_shift = n; };
         l.clear_ai_include_flags = [] {};
         l.enter_reference_mode = [](ui::Window*) {};
-        l.run_save_curve_dialog = [](ui::Window*) {};
-        l.run_delete_curve_dialog = [](ui::Window*) {};
         g_setup_editor_links = l;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/testing/driver.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/setup_dialog.h"
+#include "setupeditor/store_type.h"
 
 #include "fixture.h"
 
@@ -18,16 +19,22 @@ namespace {
 namespace t = ui::testing;
 using namespace ids::setup;
 
-int g_saves = 0, g_references = 0, g_deletes = 0;
+int g_references = 0;
+
+// The editor's own save or delete dialog, left with its quit button.
+void quits(t::Driver& drv, const char* caption, int quit) {
+    drv.next([caption, quit](t::Modal& m) {
+        EXPECT_EQ(m.caption(), caption);
+        t::click(*m.dialog(), quit);
+    });
+}
 
 class SetupDialog : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        g_saves = g_references = g_deletes = 0;
-        g_setup_editor_links.run_save_curve_dialog = [](ui::Window*) { ++g_saves; };
+        g_references = 0;
         g_setup_editor_links.enter_reference_mode = [](ui::Window*) { ++g_references; };
-        g_setup_editor_links.run_delete_curve_dialog = [](ui::Window*) { ++g_deletes; };
         g_settings.setup_access = 1;
         g_app.dialog_variant = 0;
     }
@@ -45,11 +52,12 @@ TEST_F(SetupDialog, TypedValuesAreTakenAndSavedWithSaveAndExit) {
         // "Save && exit" takes the level still being typed.
         t::click(d, kSaveExit);
     });
+    quits(drv, "Save File", store_ids::kQuitSave);
     run_setup_editor(nullptr);
-    EXPECT_EQ(g_saves, 1);
+    EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.END_FREQ[0], 12000);
     EXPECT_EQ(g_setup.OUT_LEVEL2[0], 602);
-    EXPECT_EQ(g_settings.setup_access, 1) << "the save dialog clears it";
+    EXPECT_EQ(g_settings.setup_access, 0) << "the save dialog ends the access";
 }
 
 TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
@@ -67,7 +75,7 @@ TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
     boxes.answer(BoxAnswer::Yes);  // the changes are discarded
     run_setup_editor(nullptr);
     EXPECT_EQ(g_references, 1);
-    EXPECT_EQ(g_saves, 0);
+    EXPECT_EQ(drv.seen(), std::vector<std::string>(2, "Setup Of Parameters")) << "no save dialog";
     EXPECT_EQ(g_setup.END_FREQ[0], 10000);
     EXPECT_EQ(g_settings.setup_access, 0);
     EXPECT_EQ(g_calls.plans.back().end, 10000) << "Exit plans the sweep of the setup";
@@ -85,8 +93,9 @@ TEST_F(SetupDialog, WhatTheReferenceModeChangedIsNotSavedOver) {
         EXPECT_FALSE(m.dialog()->is_checked(kValid[2]));
         t::click(*m.dialog(), kSaveExit);
     });
+    quits(drv, "Save File", store_ids::kQuitSave);
     run_setup_editor(nullptr);
-    EXPECT_EQ(g_saves, 1);
+    EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.group_enabled[0][2], 0);
 }
 
@@ -96,8 +105,9 @@ TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
         t::type(*m.dialog(), kStop, "9000");
         t::click(*m.dialog(), kDeleteExit);
     });
+    quits(drv, "Delete Parameters", store_ids::kQuitDelete);
     run_setup_editor(nullptr);
-    EXPECT_EQ(g_deletes, 1);
+    EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.END_FREQ[0], 20000);
 }
 
@@ -156,7 +166,7 @@ TEST_F(SetupDialog, LeavingAfterEditsAsksBeforeTheyAreDiscarded) {
             EXPECT_EQ(kept, "8000") << "No keeps the dialog and the edit";
         }
         EXPECT_EQ(g_setup.END_FREQ[0], 20000) << "nothing written back";
-        EXPECT_EQ(g_saves, 0);
+        EXPECT_EQ(drv.seen(), std::vector<std::string>{"Setup Of Parameters"}) << "no save dialog";
     }
 }
 
@@ -179,6 +189,7 @@ TEST_F(SetupDialog, DescriptionTakesNoMoreThanShowsAndARenameKeepsIt) {
         EXPECT_EQ(d.item_text(kDescription), "woofer 8 ohm");
         t::click(d, kSaveExit);
     });
+    quits(drv, "Save File", store_ids::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_STREQ(g_setup.MEMO[0], "woofer 8 ohm");
 }

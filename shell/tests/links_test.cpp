@@ -9,6 +9,7 @@
 #include "curves/curves_state.h"
 #include "curves/frequencies.h"
 #include "engine/engine_state.h"
+#include "graph/sources.h"
 #include "graphcmd/links.h"
 #include "run/result_records.h"
 #include "run/run_links.h"
@@ -18,6 +19,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
+#include "shell/startup.h"
 #include "testdialogs/links.h"
 #include "typedb/globals.h"
 #include "typedb/tables.h"
@@ -31,14 +33,15 @@ class Links : public ::testing::Test {
         g_typedb_links = TypeDbLinks{};
         g_curve_links = CurveLinks{};
         changelog::g_change_log_links = changelog::ChangeLogLinks{};
-        run_state.run_links = RunLinks{};
+        g_run_links = RunLinks{};
         g_level_test_links = LevelTestLinks{};
-        g_curves.point_frequency_table = nullptr;
         g_graphcmd_links = GraphCmdLinks{};
+        g_graph_sources = GraphSources{};
         g_testdialogs_links = TestDialogsLinks{};
         g_settings_links = SettingsLinks{};
         g_setup_editor_links = SetupEditorLinks{};
         g_utility_links = UtilityLinks{};
+        g_instrument_steps = InstrumentSteps{};
     }
     void TearDown() override {
         g_settings.multi_system = 0;
@@ -48,12 +51,14 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 98u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 109u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before[39], "run.write_ave_log_line");
-    EXPECT_EQ(before.back(), "utility.import_setup_text");
-    EXPECT_NE(std::find(before.begin(), before.end(), "setupeditor.run_delete_curve_dialog"),
-              before.end());
+    EXPECT_EQ(before[39], "rundisplay.write_ave_log_line");
+    EXPECT_EQ(before.back(), "shell.control_panel");
+    for (const char* entry :
+         {"curves.point_frequency_table", "run.measured_re", "run.learn_adaptive_limits",
+          "graph.res_point", "setupeditor.enter_reference_mode"})
+        EXPECT_NE(std::find(before.begin(), before.end(), entry), before.end()) << entry;
     install_links();
     EXPECT_EQ(missing_links(), std::vector<std::string>{});
 }
@@ -85,7 +90,8 @@ TEST_F(Links, StartUpNamesAnEntryLeftOutAndEnds) {
         EXPECT_TRUE(check_links_installed());
         EXPECT_TRUE(boxes.shown().empty());
     }
-    run_state.run_links.learn_adaptive_limits = nullptr;
+    g_run_links.learn_adaptive_limits = missing_link;
+    g_graph_sources.r2_point = nullptr;
     g_typedb_links.max_frequency = missing_link;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
@@ -93,7 +99,7 @@ TEST_F(Links, StartUpNamesAnEntryLeftOutAndEnds) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "Program error: link entries not installed:\ntypedb.max_frequency\n"
-              "run.learn_adaptive_limits");
+              "run.learn_adaptive_limits\ngraph.r2_point");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 

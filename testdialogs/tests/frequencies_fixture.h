@@ -12,10 +12,10 @@ class PointFrequencies : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
-        g_curves.point_frequency_table = freqs;
+        g_curve_links.point_frequency_table = freqs;
     }
     void TearDown() override {
-        g_curves.point_frequency_table = kZero;
+        g_curve_links.point_frequency_table = kZero;
         TypeDbState::TearDown();
     }
     static inline float freqs[SYSTEM_COUNT][MAX_POINTS] = {};

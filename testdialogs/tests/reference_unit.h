@@ -25,7 +25,7 @@ inline void measure_reference_unit(int points, const std::function<void(TypeSetu
     t.channel_gain[0][0] = 10;
     tests(t);
     engine_state.measurement_engine = audio_engine_operations();
-    g_curves.point_frequency_table = engine_state.point_frequencies;
+    g_curve_links.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
     set_input_range(-1, 0);
     set_input_range(0, 0);

@@ -79,8 +79,8 @@ class WindowTest : public ::testing::Test {
             engine_state.step_frequencies[0][i] = f;
             engine_state.point_frequencies[0][i] = f;
         }
-        saved_table_ = g_curves.point_frequency_table;
-        g_curves.point_frequency_table = engine_state.point_frequencies;
+        saved_table_ = g_curve_links.point_frequency_table;
+        g_curve_links.point_frequency_table = engine_state.point_frequencies;
         g_settings.ext_amplifier = 0;
         g_settings.monitor_disabled = 0;
         g_settings.phase_delay_base = 0;
@@ -99,7 +99,7 @@ class WindowTest : public ::testing::Test {
         g_testdialogs_links = TestDialogsLinks{};
         g_graphcmd_links = GraphCmdLinks{};
         g_testdialogs.reset();
-        g_curves.point_frequency_table = saved_table_;
+        g_curve_links.point_frequency_table = saved_table_;
     }
 
     static std::string hz(int point) {

@@ -8,6 +8,7 @@
 #include "adaptive/tests/adaptive_fixture.h"
 #include "engine/engine_state.h"
 #include "run/run_state.h"
+#include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "transfer/state.h"
 #include "typedb/curve_buffers.h"
@@ -19,6 +20,7 @@ class TransferTest : public AdaptiveTest {
         g_transfer.reset();
         engine_state.reset();
         run_state.reset();
+        install_quiet_run_links();
         std::memset(g_settings.mic_sensitivity, 0, sizeof g_settings.mic_sensitivity);
         std::memset(g_settings.global_settings[11], 0, sizeof g_settings.global_settings[11]);
         g_settings.ext_amp_rs = 0;

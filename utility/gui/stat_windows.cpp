@@ -656,12 +656,12 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
     // The plotter draws the statistics curves from the utility's work area.
     static std::int16_t* curves = nullptr;
     curves = u.stat_curves.data();
-    std::int16_t* const* kept_curves = g_graph_sources.stat_curves;
-    g_graph_sources.stat_curves = &curves;
-    // The new-limits window's part marks, drawn by the plotter.
-    const std::int16_t* kept_marks[2] = {g_graph_sources.select_start, g_graph_sources.select_end};
-    g_graph_sources.select_start = u.limit_part_start;
-    g_graph_sources.select_end = u.limit_part_end;
+    // And the new-limits window's part marks.
+    StatisticsSources sources;
+    sources.curves = &curves;
+    sources.select_start = u.limit_part_start;
+    sources.select_end = u.limit_part_end;
+    const HeldStatisticsSources held(sources);
     u.stat_continue = 0;
     // The stepping window's last page, shown again under the statistics.
     StatPage page;
@@ -685,8 +685,5 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         UtilFrame2 statistics(page);
         run_over(opener, statistics);
     }
-    g_graph_sources.stat_curves = kept_curves;
-    g_graph_sources.select_start = kept_marks[0];
-    g_graph_sources.select_end = kept_marks[1];
     close_stat_selection();
 }

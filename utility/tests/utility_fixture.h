@@ -99,7 +99,7 @@ class UtilityTest : public TypeDbState {
                     start + (end - start) * (points > 1 ? i / (points - 1.0) : 0));
             return 0;
         };
-        g_curves.point_frequency_table = g_test_frequencies;
+        g_curve_links.point_frequency_table = g_test_frequencies;
         set_type("TYPE1");
     }
     void TearDown() override {
