@@ -127,7 +127,7 @@ void FbMonitor2Rules::open(RuleControls& c) {
     }
     c.fill_list(ids::fb_monitor2::kGain, gain_texts());
     c.set_selection(ids::fb_monitor2::kGain, gain_index_);
-    if (g_graph_view_state.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
+    if (g_graph.view.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
 }
 
 void FbMonitor2Rules::clicked(RuleControls& c, int id) {
@@ -148,7 +148,7 @@ void FbMonitor2Rules::selected(RuleControls& c, int id) {
 bool FbMonitor2Rules::ok(RuleControls&) {
     if (engine_state.fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
     engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
-    const int group = g_graph_view_state.selected_group;
+    const int group = g_graph.view.selected_group;
     if (group >= 0 && group <= 3)
         engine_state.fb_monitor_channel.store(group, std::memory_order_release);
     return true;

@@ -23,7 +23,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& rm = modes_state.resonance_mode;
 
 std::string two_decimals(double v) {
@@ -37,10 +37,10 @@ std::string two_decimals(double v) {
 class Panels {
   public:
     Panels(graph::Canvas& dc, int w, int h) : dc_(dc), w_(w) {
-        cw_ = g_graph_char_width;
+        cw_ = g_graph.char_width;
         m_ = dc.max_char_width();
-        row1_ = h - g_graph_char_height - 65;
-        row2_ = row1_ + g_graph_char_height;
+        row1_ = h - g_graph.char_height - 65;
+        row2_ = row1_ + g_graph.char_height;
         labels();
     }
     ~Panels() {
