@@ -173,44 +173,6 @@ struct GraphSources {
 };
 extern GraphSources g_graph_sources;
 
-// Until every user names the members of g_graph.
-inline auto& g_graph_view_state = g_graph.view;
-inline auto& g_cursor_saved = g_graph.cursor_saved;
-inline auto& g_cursor_marks = g_graph.cursor_marks;
-inline auto& g_line_marks = g_graph.line_marks;
-inline auto& g_marker_lines = g_graph.marker_lines;
-inline auto& g_include_marks = g_graph.include_marks;
-inline auto& g_display_select = g_graph.display_select;
-inline auto& g_phase_own_panel = g_graph.phase_own_panel;
-inline auto& g_thd_own_panel = g_graph.thd_own_panel;
-inline auto& g_bl_own_panel = g_graph.bl_own_panel;
-inline auto& g_r23_own_panel = g_graph.r23_own_panel;
-inline auto& g_hi2_own_panel = g_graph.hi2_own_panel;
-inline auto& g_noise_panel_hidden = g_graph.noise_panel_hidden;
-inline auto& g_graph_client_rect = g_graph.client_rect;
-inline auto& g_graph_partial_redraw = g_graph.partial_redraw;
-inline auto& g_graph_view_width = g_graph.view_width;
-inline auto& g_graph_view_height = g_graph.view_height;
-inline auto& g_axis_start_freq = g_graph.axis_start_freq;
-inline auto& g_axis_end_freq = g_graph.axis_end_freq;
-inline auto& g_graph_char_width = g_graph.char_width;
-inline auto& g_graph_char_height = g_graph.char_height;
-inline auto& g_point_x_span = g_graph.point_x_span;
-inline auto& g_cursor_box = g_graph.cursor_box;
-inline auto& g_cursor_restore_box = g_graph.cursor_restore_box;
-inline auto& g_cursor_background = g_graph.cursor_background;
-inline auto& g_quick_redraw = g_graph.quick_redraw;
-inline auto& g_readout_right = g_graph.readout_right;
-inline auto& g_delta_mode = g_graph.delta_mode;
-inline auto& g_delta_reference = g_graph.delta_reference;
-inline auto& g_last_single_panel = g_graph.last_single_panel;
-inline auto& g_recorded_curve = g_graph.recorded_curve;
-inline auto& g_window_mark_points = g_graph.window_mark_points;
-inline auto& g_window_mark_x = g_graph.window_mark_x;
-inline auto& g_line_mark_x = g_graph.line_mark_x;
-inline auto& g_marker_line_x = g_graph.marker_line_x;
-inline auto& g_include_mark_x = g_graph.include_mark_x;
-
 // g_graph and the sources back to their program-start state.
 void reset_graph_state();
 

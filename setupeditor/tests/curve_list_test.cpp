@@ -45,10 +45,7 @@ class CurveListTest : public ::testing::Test {
         g_setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
         std::strcpy(g_type_name[0], "SPEAKER1    ");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
-        g_graph.display_select = DisplaySelect{};
-        g_graph.phase_own_panel = g_graph.thd_own_panel = g_graph.bl_own_panel =
-            g_graph.r23_own_panel = 0;
-        g_graph.noise_panel_hidden = 0;
+        g_graph.reset();
         select(1, 0);
     }
     void TearDown() override {

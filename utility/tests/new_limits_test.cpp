@@ -38,11 +38,7 @@ class NewLimitsTest : public UtilityTest {
   protected:
     void SetUp() override {
         UtilityTest::SetUp();
-        kept_panels_[0] = g_graph.phase_own_panel;
-        kept_panels_[1] = g_graph.thd_own_panel;
-        kept_panels_[2] = g_graph.bl_own_panel;
-        kept_panels_[3] = g_graph.r23_own_panel;
-        kept_display_ = g_graph.display_select;
+        g_graph.reset();
         fill();
     }
     // Limits, statistics, options and display switches as each case starts.
@@ -66,11 +62,7 @@ class NewLimitsTest : public UtilityTest {
         for (int g = 0; g < GROUP_COUNT; ++g) mark(g, -1, -1);
     }
     void TearDown() override {
-        g_graph.phase_own_panel = kept_panels_[0];
-        g_graph.thd_own_panel = kept_panels_[1];
-        g_graph.bl_own_panel = kept_panels_[2];
-        g_graph.r23_own_panel = kept_panels_[3];
-        g_graph.display_select = kept_display_;
+        g_graph.reset();
         UtilityTest::TearDown();
     }
     static int stat(int block, int slot, int i) { return 5000 * block + 200 * slot + i + 1; }
@@ -98,9 +90,6 @@ class NewLimitsTest : public UtilityTest {
         std::iota(out.begin(), out.end(), first);
         return out;
     }
-
-    int kept_panels_[4] = {};
-    DisplaySelect kept_display_{};
 };
 
 // Each column writes its limit curve(s) with its statistics block over the
