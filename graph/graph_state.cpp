@@ -20,7 +20,6 @@ GraphDisplay take_graph_display() {
     d.own_panels[2] = g.bl_own_panel;
     d.own_panels[3] = g.r23_own_panel;
     d.own_panels[4] = g.hi2_own_panel;
-    d.partial_redraw = g.partial_redraw;
     d.quick_redraw = g.quick_redraw;
     d.delta_mode = g.delta_mode;
     d.delta_reference = g.delta_reference;
@@ -42,7 +41,6 @@ void put_back_graph_display(const GraphDisplay& d) {
     g.bl_own_panel = d.own_panels[2];
     g.r23_own_panel = d.own_panels[3];
     g.hi2_own_panel = d.own_panels[4];
-    g.partial_redraw = d.partial_redraw;
     g.quick_redraw = d.quick_redraw;
     g.delta_mode = d.delta_mode;
     g.delta_reference = d.delta_reference;

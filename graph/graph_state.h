@@ -98,11 +98,6 @@ struct GraphState {
     // --- Layout
     // Filled by each view before it draws.
     GraphClientRect client_rect{};
-    // 1 while a graph view's panels are laid out and a paint may replot the
-    // curves alone; 0 asks its next paint to draw everything.
-    std::int16_t partial_redraw = 0;
-    // Client width + 4 and height + 52 of the graph view painted last.
-    std::int16_t view_width = 0, view_height = 0;
     // Start and end frequency of the system shown, copied by the layout.
     std::int32_t axis_start_freq = 0, axis_end_freq = 0;
     // Character cell of the graph font (Courier New): width 8..12, height 14..21.
@@ -184,7 +179,6 @@ struct GraphDisplay {
     GraphViewState view{};
     DisplaySelect select{};
     int own_panels[5] = {};  // phase, THD, Bl, R-23, Hi-2
-    std::int16_t partial_redraw = 0;
     std::int16_t quick_redraw = 0;
     std::int16_t delta_mode = 0, delta_reference = 0;
     std::int16_t last_single_panel = 0;

@@ -76,7 +76,6 @@ void TstView2::on_create() {
     for (int g = 0; g < 4; ++g) enabled += g_setup.group_enabled[0][g] == 1 ? 1 : 0;
     enables_.zoom_in_on = enabled >= 2 ? 1 : 0;
     enables_.zoom_out_on = 0;
-    g_graph.partial_redraw = 0;
     display_mode_ = g_c2_available[0] == 1 ? 0 : 1;
     saved_stat_char_ = stat_char();
     saved_display_ = g_graph.display_select;
@@ -115,14 +114,12 @@ void TstView2::SendGraphCommand(int code) {
 
 void TstView2::SendGraphCommandAndRedraw(int code) {
     SendGraphCommand(code);
-    g_graph.partial_redraw = 0;
     gv.view_kind = 0;
     invalidate();
 }
 
 void TstView2::full_redraw_first() {
     if (em.window_changed == 1) {
-        g_graph.partial_redraw = 0;
         invalidate();
         draw_now();
     }
@@ -144,7 +141,6 @@ void TstView2::submode(int code) {
     tone_off_for_submode();
     saved_display_ = g_graph.display_select;
     g_graph.display_select = DisplaySelect{};
-    g_graph.partial_redraw = 0;
     SendGraphCommandAndRedraw(code);
     gv.mouse_selected = 0;
     g_graph.display_select = saved_display_;
@@ -154,12 +150,10 @@ void TstView2::submode(int code) {
 void TstView2::scale_window() {
     gv.mouse_selected = 0;
     tone_off_for_submode();
-    g_graph.partial_redraw = 0;
     scale_check_ = 1;
     SendGraphCommandAndRedraw(kScaleWindow);
     em.window_changed = 0;
     scale_check_ = legend_refresh_ = 1;
-    g_graph.partial_redraw = 0;
     gv.part_mark_mode = 0;
 }
 
@@ -219,13 +213,11 @@ void TstView2::next_panel() {
 void TstView2::next_curve() {
     scale_check_ = 1;
     SendGraphCommand(kNextCurve);
-    g_graph.partial_redraw = 1;
 }
 
 void TstView2::previous_curve() {
     scale_check_ = 1;
     SendGraphCommand(kPreviousCurve);
-    g_graph.partial_redraw = 1;
 }
 
 void TstView2::cursor_left() {
@@ -248,7 +240,6 @@ void TstView2::center_limits() {
 
 void TstView2::invert_graphics() {
     g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-    g_graph.partial_redraw = 0;
     scale_check_ = 0;
     invalidate();
 }
@@ -259,7 +250,6 @@ void TstView2::print() {
 }
 
 void TstView2::after_dialog() {
-    g_graph.partial_redraw = 0;
     scale_check_ = legend_refresh_ = 1;
     invalidate();
 }
@@ -397,7 +387,6 @@ void TstView2::click_off_points() {
 }
 
 void TstView2::cursor_moved() {
-    if (em.window_changed == 1) g_graph.partial_redraw = 1;
     em.window_changed = 0;
     modes_state.fb_monitor_point_changed = 1;
     engine_state.fb_point = gv.cursor_point;
@@ -447,12 +436,7 @@ void TstView2::limit_point(int point, int panel, int x, int y) {
 void TstView2::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph.view_width = static_cast<std::int16_t>(w + 4);
-    g_graph.view_height = static_cast<std::int16_t>(h + 52);
-    if (em.window_changed == 1) {
-        g_graph.partial_redraw = 0;
-        if (legend_refresh_ != 1) scale_check_ = 0;
-    }
+    if (em.window_changed == 1 && legend_refresh_ != 1) scale_check_ = 0;
     g_graph.client_rect = {0, 0, w, h};
     g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     gv.system = 0;
@@ -478,7 +462,6 @@ void TstView2::on_draw(QImage* image) {
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);
     canvas.restore_font();
-    g_graph.partial_redraw = 1;
     scale_check_ = 0;
     em.window_changed = 0;
     if (modes_state.ref_measured == 1) {

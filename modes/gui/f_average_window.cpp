@@ -108,8 +108,7 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView9::TstView9()
-    : SubmodeView({fm.fast_cursor, fm.partial_redraw, fm.focus_lost}, cursor_rules()) {
+TstView9::TstView9() : SubmodeView({fm.fast_cursor, fm.focus_lost}, cursor_rules()) {
     saved_.take();
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });

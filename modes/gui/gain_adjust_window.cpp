@@ -32,8 +32,7 @@ graph::GraphCursorInput::Rules cursor_rules(int channel) {
 }  // namespace
 
 TstView7::TstView7(int channel)
-    : SubmodeView({gm.fast_cursor, gm.partial_redraw, gm.focus_lost}, cursor_rules(channel)),
-      channel_(channel) {
+    : SubmodeView({gm.fast_cursor, gm.focus_lost}, cursor_rules(channel)), channel_(channel) {
     saved_.take();
     on_digit(1, [this] { new_value(); });
     // As the greyed menu item: no scale step to take back.

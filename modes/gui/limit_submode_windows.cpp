@@ -61,8 +61,6 @@ void LimitSubmodeView::print() {
 void LimitSubmodeView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph.view_width = static_cast<std::int16_t>(w + 4);
-    g_graph.view_height = static_cast<std::int16_t>(h + 52);
     g_graph.client_rect = {0, 0, w, h};
     gv.system = 0;
     const int g = gv.selected_group;
@@ -81,7 +79,6 @@ void LimitSubmodeView::on_draw(QImage* image) {
     r.no_cursor_readout = mode_ == LimitSubmode::Tolerance ? 0 : 1;
     r.part_mark_point = -1;
     draw_graph_curves(canvas, r);
-    g_graph.partial_redraw = 0;
 }
 
 bool LimitSubmodeView::on_prepare_printing(ui::PrintInfo& info) {

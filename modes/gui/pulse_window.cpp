@@ -50,8 +50,7 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView8::TstView8()
-    : SubmodeView({pm.fast_cursor, pm.partial_redraw, pm.focus_lost}, cursor_rules()) {
+TstView8::TstView8() : SubmodeView({pm.fast_cursor, pm.focus_lost}, cursor_rules()) {
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });
     on_digit(4, [this] { reset_marks(); });

@@ -81,8 +81,6 @@ void TstView1::on_draw(QImage* image) {
     }
     const int w = image->width(), h = image->height();
     g_graph.client_rect = {0, 0, w, h};
-    g_graph.view_width = static_cast<std::int16_t>(w + 4);
-    g_graph.view_height = static_cast<std::int16_t>(h + 48);
     g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     gv.system = 0;
     ui::DrawContext dc(image);

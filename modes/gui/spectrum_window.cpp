@@ -59,7 +59,6 @@ void TstViewFFT::on_create() {
         power_on_enabled = 1;
         power_off_enabled = 0;
     }
-    g_graph.partial_redraw = 0;
     saved_curve_code_ = gv.selected_curve;
     saved_draw_mode_ = gv.view_kind;
     gv.selected_curve = 3;
@@ -86,7 +85,6 @@ void TstViewFFT::SendGraphCommand(int code) {
 
 void TstViewFFT::SendToneCommand() {
     send(kTestTone);
-    g_graph.partial_redraw = 0;
     invalidate();
 }
 
@@ -162,8 +160,6 @@ void TstViewFFT::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
     g_graph.client_rect = {0, 0, w, h};
-    g_graph.view_width = static_cast<std::int16_t>(w + 4);
-    g_graph.view_height = static_cast<std::int16_t>(h + 52);
     g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);

@@ -108,7 +108,6 @@ void RunView3::on_create() {
     enabled_.power_off = 0;
     enabled_.calibrate =
         option_on(21) && g_has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
-    g_graph.partial_redraw = 0;
     display_mode_ = 0;
     saved_reference_choice_ = first_char(39);
 }
@@ -135,7 +134,6 @@ void RunView3::dispatch(int code) {
 }
 
 void RunView3::full_repaint() {
-    g_graph.partial_redraw = 0;
     gv.view_kind = 0;
     invalidate();
 }
@@ -186,7 +184,6 @@ void RunView3::power_toggle() {
 
 void RunView3::invert_graphics() {
     g_settings.print_scheme = 1 - g_settings.print_scheme;
-    g_graph.partial_redraw = 0;
     rescale_check_ = 0;
     invalidate();
 }
@@ -248,13 +245,11 @@ void RunView3::cursor_right() {
 void RunView3::next_curve() {
     rescale_check_ = 1;
     dispatch(kNextCurve);
-    g_graph.partial_redraw = 1;
 }
 
 void RunView3::previous_curve() {
     rescale_check_ = 1;
     dispatch(kPreviousCurve);
-    g_graph.partial_redraw = 1;
 }
 
 void RunView3::select_display() {
@@ -278,7 +273,6 @@ void RunView3::select_display_closed(bool ch_a_hide, const std::function<void()>
     }
     if (apply) apply();
     set_display_mode();
-    g_graph.partial_redraw = 0;
     rescale_check_ = 1;
     invalidate();
 }
@@ -311,10 +305,7 @@ void RunView3::on_draw(QImage* image) {
     const int w = image->width(), h = image->height();
     const int step = shown_step();
     const int cu = (w + 4) * 8 / 640;
-    if (run_state.cursor_resized == 1) {
-        g_graph.partial_redraw = 0;
-        rescale_check_ = 0;
-    }
+    if (run_state.cursor_resized == 1) rescale_check_ = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: what a curves-only paint
@@ -349,7 +340,6 @@ void RunView3::on_draw(QImage* image) {
                                         g_settings.chain_on == 0 ? -1 : step);
     rundisplay::paint_run_picture(dc, row);
 
-    g_graph.partial_redraw = 1;
     rescale_check_ = 0;
     run_state.cursor_resized = 0;
 }
@@ -357,8 +347,6 @@ void RunView3::on_draw(QImage* image) {
 // The sizes the layout and the readout work from follow the view's size;
 // painting only reads them.
 void RunView3::on_size(int, int cx, int cy) {
-    g_graph.view_height = static_cast<std::int16_t>(cy + 52);
-    g_graph.view_width = static_cast<std::int16_t>(cx + 4);
     g_graph.readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
     g_graph.client_rect = {0, 0, cx, cy};
 }
@@ -430,8 +418,7 @@ void start_run_cursor_window(ui::Window& caller) {
     // The Run Mode view gets no resize when it comes back: its layout's
     // sizes come back with it.
     const GraphClientRect client = g_graph.client_rect;
-    const std::int16_t width = g_graph.view_width, height = g_graph.view_height,
-                       readout = g_graph.readout_right;
+    const std::int16_t readout = g_graph.readout_right;
     const GraphDisplay display = take_graph_display();
     {
         RunFrame3 frame;
@@ -439,7 +426,5 @@ void start_run_cursor_window(ui::Window& caller) {
     }
     put_back_graph_display(display);
     g_graph.client_rect = client;
-    g_graph.view_width = width;
-    g_graph.view_height = height;
     g_graph.readout_right = readout;
 }

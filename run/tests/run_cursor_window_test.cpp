@@ -117,26 +117,19 @@ TEST_F(RunCursorTest, OpensOnTheLastUnitAndExitSilencesTheOutputs) {
 // are, and the Run Mode view gets its own back when the window closes.
 TEST_F(RunCursorTest, LayoutSizesFollowResizesNotPaintsAndComeBackWithTheCaller) {
     g_graph.client_rect = {0, 0, 321, 123};
-    g_graph.view_width = 325;
-    g_graph.view_height = 175;
     g_graph.readout_right = 311;
     run([&](RunFrame3& f, RunView3& v) {
         auto follows_view = [&] {
             const int w = v.widget()->width(), h = v.widget()->height();
             return g_graph.client_rect.right == w && g_graph.client_rect.bottom == h &&
-                   g_graph.view_width == w + 4 && g_graph.view_height == h + 52 &&
                    g_graph.readout_right == w - 10;
         };
         EXPECT_TRUE(follows_view());
         g_graph.client_rect = {0, 0, 600, 400};
-        g_graph.view_width = 604;
-        g_graph.view_height = 452;
         g_graph.readout_right = 590;
         v.draw_now();
         EXPECT_EQ(g_graph.client_rect.right, 600);
         EXPECT_EQ(g_graph.client_rect.bottom, 400);
-        EXPECT_EQ(g_graph.view_width, 604);
-        EXPECT_EQ(g_graph.view_height, 452);
         EXPECT_EQ(g_graph.readout_right, 590);
         f.widget()->resize(700, 500);
         t::process_events();
@@ -144,8 +137,6 @@ TEST_F(RunCursorTest, LayoutSizesFollowResizesNotPaintsAndComeBackWithTheCaller)
     });
     EXPECT_EQ(g_graph.client_rect.right, 321);
     EXPECT_EQ(g_graph.client_rect.bottom, 123);
-    EXPECT_EQ(g_graph.view_width, 325);
-    EXPECT_EQ(g_graph.view_height, 175);
     EXPECT_EQ(g_graph.readout_right, 311);
 }
 
@@ -167,7 +158,6 @@ TEST_F(RunCursorTest, TheRunViewsDisplayComesBackWhenTheWindowCloses) {
     EXPECT_EQ(gv.single_panel, run_view.view.single_panel);
     EXPECT_EQ(gv.view_kind, run_view.view.view_kind);
     EXPECT_EQ(gv.record_x_span, run_view.view.record_x_span);
-    EXPECT_EQ(g_graph.partial_redraw, run_view.partial_redraw);
     EXPECT_EQ(g_graph.cursor_saved, 0);
 }
 
@@ -213,7 +203,6 @@ TEST_F(RunCursorTest, CurvesAndPanelsStep) {
         auto& gv = g_graph.view;
         t::key(v, ui::VK_UP);
         EXPECT_EQ(gv.selected_curve, 2);
-        EXPECT_EQ(g_graph.partial_redraw, 1);
         t::key(v, ui::VK_DOWN);
         EXPECT_EQ(gv.selected_curve, 1);
         EXPECT_TRUE(f.command(ID_CURSOR_UP));
@@ -243,12 +232,10 @@ TEST_F(RunCursorTest, ZoomInAndOutOfTheSelectedPanel) {
         t::key(v, ui::VK_ADD);
         EXPECT_EQ(gv.single_panel, 2);
         v.draw_now();
-        EXPECT_EQ(g_graph.partial_redraw, 1);
         t::key(v, ui::VK_NEXT);  // held Page Down: Zoom Out
         EXPECT_EQ(gv.single_panel, 0);
         EXPECT_TRUE(enabled(f, ID_CURSOR_ZOOM_IN));
         EXPECT_FALSE(enabled(f, ID_CURSOR_ZOOM_OUT));
-        EXPECT_EQ(g_graph.partial_redraw, 0);  // the whole view is painted next
         EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_IN));
         EXPECT_EQ(gv.single_panel, 2);
         EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_OUT));
@@ -398,7 +385,6 @@ TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
         EXPECT_EQ(input_data[0], kData);
         EXPECT_EQ(ch_b_while_asked, 0);  // every curve shown while it runs
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
-        EXPECT_EQ(g_graph.partial_redraw, 0);
     });
     EXPECT_EQ(g_graph.display_select.ch_b, 1);
 }
@@ -508,8 +494,6 @@ TEST_F(RunCursorTest, RendersTheGraphsWithTheTypeNameAndTheSpeedLabel) {
             img.save(out);
             t::render(f).save(QString::fromStdString(std::string(out) + ".frame.png"));
         }
-        EXPECT_EQ(g_graph.view_width, img.width() + 4);
-        EXPECT_EQ(g_graph.view_height, img.height() + 52);
         // "Fast cursor" lit: dark grey behind its letters.
         const int x = 11 * g_graph.char_width + 1;
         bool grey = false;

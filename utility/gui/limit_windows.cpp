@@ -184,8 +184,6 @@ int UtilGraphView::point_in_group(int g, int x) const {
 void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
     const int w = image->width(), h = image->height();
     g_graph.client_rect = {0, 0, w, h};
-    g_graph.view_width = static_cast<std::int16_t>(w + 4);
-    g_graph.view_height = static_cast<std::int16_t>(h + 52);
     g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
