@@ -20,49 +20,37 @@ constexpr int kReadoutMargin = 10;
 // What a paint changes that belongs to the picture on the screen.
 struct ScreenRecords {
     std::int16_t cursor_saved, quick_redraw, delta_reference, last_single_panel;
-    CursorBox box, restore_box;
-    std::unique_ptr<PixelBlock> background;
-    RecordedCurve recorded;
+    CursorBox cursor_box, cursor_restore_box;
+    std::unique_ptr<PixelBlock> cursor_background;
+    RecordedCurve recorded_curve;
     std::int16_t cursor_marks[4], line_marks[2], marker_lines[2], include_marks[2][4];
-    std::int16_t mark_points[4], mark_x[4], line_mark_x[2], marker_line_x[2], include_mark_x[2][4];
+    std::int16_t window_mark_points[4], window_mark_x[4], line_mark_x[2], marker_line_x[2],
+        include_mark_x[2][4];
 
-    ScreenRecords() {
-        cursor_saved = g_graph.cursor_saved;
-        quick_redraw = g_graph.quick_redraw;
-        delta_reference = g_graph.delta_reference;
-        last_single_panel = g_graph.last_single_panel;
-        box = g_graph.cursor_box;
-        restore_box = g_graph.cursor_restore_box;
-        background = std::move(g_graph.cursor_background);
-        recorded = g_graph.recorded_curve;
-        copy(cursor_marks, g_graph.cursor_marks);
-        copy(line_marks, g_graph.line_marks);
-        copy(marker_lines, g_graph.marker_lines);
-        copy(include_marks, g_graph.include_marks);
-        copy(mark_points, g_graph.window_mark_points);
-        copy(mark_x, g_graph.window_mark_x);
-        copy(line_mark_x, g_graph.line_mark_x);
-        copy(marker_line_x, g_graph.marker_line_x);
-        copy(include_mark_x, g_graph.include_mark_x);
-    }
-    ~ScreenRecords() {
-        g_graph.cursor_saved = cursor_saved;
-        g_graph.quick_redraw = quick_redraw;
-        g_graph.delta_reference = delta_reference;
-        g_graph.last_single_panel = last_single_panel;
-        g_graph.cursor_box = box;
-        g_graph.cursor_restore_box = restore_box;
-        g_graph.cursor_background = std::move(background);
-        g_graph.recorded_curve = recorded;
-        copy(g_graph.cursor_marks, cursor_marks);
-        copy(g_graph.line_marks, line_marks);
-        copy(g_graph.marker_lines, marker_lines);
-        copy(g_graph.include_marks, include_marks);
-        copy(g_graph.window_mark_points, mark_points);
-        copy(g_graph.window_mark_x, mark_x);
-        copy(g_graph.line_mark_x, line_mark_x);
-        copy(g_graph.marker_line_x, marker_line_x);
-        copy(g_graph.include_mark_x, include_mark_x);
+    ScreenRecords() { move_records(g_graph, *this); }
+    ~ScreenRecords() { move_records(*this, g_graph); }
+
+    // The records have the same names here as in the graph state, so one list
+    // serves both ways.
+    template <class From, class To>
+    static void move_records(From& from, To& to) {
+        to.cursor_saved = from.cursor_saved;
+        to.quick_redraw = from.quick_redraw;
+        to.delta_reference = from.delta_reference;
+        to.last_single_panel = from.last_single_panel;
+        to.cursor_box = from.cursor_box;
+        to.cursor_restore_box = from.cursor_restore_box;
+        to.cursor_background = std::move(from.cursor_background);
+        to.recorded_curve = from.recorded_curve;
+        copy(to.cursor_marks, from.cursor_marks);
+        copy(to.line_marks, from.line_marks);
+        copy(to.marker_lines, from.marker_lines);
+        copy(to.include_marks, from.include_marks);
+        copy(to.window_mark_points, from.window_mark_points);
+        copy(to.window_mark_x, from.window_mark_x);
+        copy(to.line_mark_x, from.line_mark_x);
+        copy(to.marker_line_x, from.marker_line_x);
+        copy(to.include_mark_x, from.include_mark_x);
     }
     template <class T, std::size_t N>
     static void copy(T (&to)[N], const T (&from)[N]) {
