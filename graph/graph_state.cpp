@@ -10,48 +10,41 @@ void reset_graph_state() {
     g_graph_sources = GraphSources{};
 }
 
+namespace {
+
+// One list serves both ways: the display has the graph state's names.
+template <class From, class To>
+void copy_display(const From& from, To& to) {
+    to.view = from.view;
+    to.display_select = from.display_select;
+    to.phase_own_panel = from.phase_own_panel;
+    to.thd_own_panel = from.thd_own_panel;
+    to.bl_own_panel = from.bl_own_panel;
+    to.r23_own_panel = from.r23_own_panel;
+    to.hi2_own_panel = from.hi2_own_panel;
+    to.quick_redraw = from.quick_redraw;
+    to.delta_mode = from.delta_mode;
+    to.delta_reference = from.delta_reference;
+    to.last_single_panel = from.last_single_panel;
+    std::copy_n(from.cursor_marks, 4, to.cursor_marks);
+    std::copy_n(from.line_marks, 2, to.line_marks);
+    std::copy_n(from.marker_lines, 2, to.marker_lines);
+    std::copy_n(&from.include_marks[0][0], 8, &to.include_marks[0][0]);
+    std::copy_n(from.window_mark_points, 4, to.window_mark_points);
+}
+
+}  // namespace
+
 GraphDisplay take_graph_display() {
-    auto& g = g_graph;
     GraphDisplay d;
-    d.view = g.view;
-    d.select = g.display_select;
-    d.own_panels[0] = g.phase_own_panel;
-    d.own_panels[1] = g.thd_own_panel;
-    d.own_panels[2] = g.bl_own_panel;
-    d.own_panels[3] = g.r23_own_panel;
-    d.own_panels[4] = g.hi2_own_panel;
-    d.quick_redraw = g.quick_redraw;
-    d.delta_mode = g.delta_mode;
-    d.delta_reference = g.delta_reference;
-    d.last_single_panel = g.last_single_panel;
-    std::copy_n(g.cursor_marks, 4, d.cursor_marks);
-    std::copy_n(g.line_marks, 2, d.line_marks);
-    std::copy_n(g.marker_lines, 2, d.marker_lines);
-    std::copy_n(&g.include_marks[0][0], 8, &d.include_marks[0][0]);
-    std::copy_n(g.window_mark_points, 4, d.window_mark_points);
+    copy_display(g_graph, d);
     return d;
 }
 
 void put_back_graph_display(const GraphDisplay& d) {
-    auto& g = g_graph;
-    g.view = d.view;
-    g.display_select = d.select;
-    g.phase_own_panel = d.own_panels[0];
-    g.thd_own_panel = d.own_panels[1];
-    g.bl_own_panel = d.own_panels[2];
-    g.r23_own_panel = d.own_panels[3];
-    g.hi2_own_panel = d.own_panels[4];
-    g.quick_redraw = d.quick_redraw;
-    g.delta_mode = d.delta_mode;
-    g.delta_reference = d.delta_reference;
-    g.last_single_panel = d.last_single_panel;
-    std::copy_n(d.cursor_marks, 4, g.cursor_marks);
-    std::copy_n(d.line_marks, 2, g.line_marks);
-    std::copy_n(d.marker_lines, 2, g.marker_lines);
-    std::copy_n(&d.include_marks[0][0], 8, &g.include_marks[0][0]);
-    std::copy_n(d.window_mark_points, 4, g.window_mark_points);
-    g.cursor_saved = 0;
-    g.cursor_background.reset();
+    copy_display(d, g_graph);
+    g_graph.cursor_saved = 0;
+    g_graph.cursor_background.reset();
 }
 
 void reset_cursor_marks() {

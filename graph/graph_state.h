@@ -171,14 +171,15 @@ extern GraphSources g_graph_sources;
 // g_graph and the sources back to their program-start state.
 void reset_graph_state();
 
-// What a window may change of the values above for its own display: the
-// view record, the display selection, the marks and the redraw and readout
-// switches. A mode takes it as it is entered and puts it back when it is
-// left, so that nothing it changed shows in another window.
+// What a window may change of the graph state for its own display, under
+// the same names: the view record, the display selection, the marks and the
+// redraw and readout switches. A mode takes it as it is entered and puts it
+// back when it is left, so that nothing it changed shows in another window.
 struct GraphDisplay {
     GraphViewState view{};
-    DisplaySelect select{};
-    int own_panels[5] = {};  // phase, THD, Bl, R-23, Hi-2
+    DisplaySelect display_select{};
+    int phase_own_panel = 0, thd_own_panel = 0, bl_own_panel = 0, r23_own_panel = 0,
+        hi2_own_panel = 0;
     std::int16_t quick_redraw = 0;
     std::int16_t delta_mode = 0, delta_reference = 0;
     std::int16_t last_single_panel = 0;
