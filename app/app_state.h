@@ -71,9 +71,6 @@ struct AppState {
     // Caption painting of frames and dialogs; 0: plain captions.
     int frame_caption_style = 0;
     int dialog_caption_style = 0;
-    // 1 after the main window's picture was loaded and after each resize: the
-    // view measures its client area at the next paint.
-    int main_view_resized = 0;
 
     ProgramFont banner_font, large_run_font, graph_font, page_font_large, page_font_small,
         print_font, print_bold_font;

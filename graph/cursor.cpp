@@ -58,32 +58,33 @@ void set_cursor_box(int y, int x, int left, int right, int top, int bottom) {
     b.right = static_cast<std::int16_t>(std::min(x + 13, right));
     b.top = static_cast<std::int16_t>(std::max(y - 10, top));
     b.bottom = static_cast<std::int16_t>(std::min(y + 10, bottom));
-    g_cursor_box = b;
-    g_cursor_restore_box = b;
+    g_graph.cursor_box = b;
+    g_graph.cursor_restore_box = b;
 }
 
 void erase_cursor(Canvas& dc, int no_cursor_readout) {
-    if (g_cursor_saved != 1 || no_cursor_readout != 0) return;
-    const CursorBox& b = g_cursor_restore_box;
+    if (g_graph.cursor_saved != 1 || no_cursor_readout != 0) return;
+    const CursorBox& b = g_graph.cursor_restore_box;
     const int lw = graph_line_width(), m = cap_overhang();
-    if (g_cursor_background)
-        dc.restore_block(*g_cursor_background, b.left - m, b.top - m,
+    if (g_graph.cursor_background)
+        dc.restore_block(*g_graph.cursor_background, b.left - m, b.top - m,
                          b.right - b.left - 1 + lw + 2 * m, b.bottom - b.top - 1 + lw + 2 * m);
-    g_quick_redraw = 1;
-    --g_cursor_saved;
+    g_graph.quick_redraw = 1;
+    --g_graph.cursor_saved;
 }
 
 void save_cursor_and_draw_cross(Canvas& dc, const GraphPen* pen) {
-    const CursorBox& b = g_cursor_box;
+    const CursorBox& b = g_graph.cursor_box;
     const int lw = graph_line_width(), m = cap_overhang();
-    g_cursor_background = dc.save_block(b.left - m, b.top - m, b.right - b.left + lw - 1 + 2 * m,
-                                        b.bottom - b.top + lw - 1 + 2 * m);
+    g_graph.cursor_background =
+        dc.save_block(b.left - m, b.top - m, b.right - b.left + lw - 1 + 2 * m,
+                      b.bottom - b.top + lw - 1 + 2 * m);
     if (pen) dc.select_pen(*pen);
     dc.move_to(b.left, b.y);
     dc.line_to(b.right, b.y);
     dc.move_to(b.x, b.top);
     dc.line_to(b.x, b.bottom);
-    ++g_cursor_saved;
+    ++g_graph.cursor_saved;
 }
 
 ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step) {
@@ -93,11 +94,12 @@ ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step
     ReadoutTexts r;
     const int points = su.POINT[s];
     const double t =
-        points > 1 && g_axis_start_freq > 0
-            ? point * std::log10(static_cast<double>(g_axis_end_freq) / g_axis_start_freq) /
+        points > 1 && g_graph.axis_start_freq > 0
+            ? point *
+                  std::log10(static_cast<double>(g_graph.axis_end_freq) / g_graph.axis_start_freq) /
                   (points - 1)
             : 0.0;
-    const long f10 = static_cast<long>(g_axis_start_freq * 10.0 * std::pow(10.0, t));
+    const long f10 = static_cast<long>(g_graph.axis_start_freq * 10.0 * std::pow(10.0, t));
     char b[64];
     std::snprintf(b, sizeof b, "%5ld.%1ld Hz", f10 / 10, std::labs(f10 - (f10 / 10) * 10));
     r.frequency = b;
@@ -105,7 +107,7 @@ ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step
     auto unit = [&](int k, int x) {
         return curve_value_to_unit(static_cast<short>(k), static_cast<short>(x), s, step);
     };
-    const int ref = g_delta_reference;
+    const int ref = g_graph.delta_reference;
     switch (kind) {
         case GROUP_PHASE: {
             double u = phase_raw_to_degrees(point, value, s, step);
@@ -202,13 +204,14 @@ void draw_cursor_readout(Canvas& dc, int point, int kind, int value, int chain_s
                      white ? g_background_colour : colour_paper);
     const int w = dc.max_char_width();
     const ReadoutTexts r = cursor_readout_texts(point, kind, value, chain_step);
-    dc.text_out(g_readout_right - 23 * w, 1, r.frequency);
+    dc.text_out(g_graph.readout_right - 23 * w, 1, r.frequency);
     dc.set_bk_colour(colour_paper);
-    dc.text_out(g_readout_right - 12 * w, 1, "           ");
-    if (g_delta_mode == 0) dc.text_out(g_readout_right - 34 * w, 1, "          ");
+    dc.text_out(g_graph.readout_right - 12 * w, 1, "           ");
+    if (g_graph.delta_mode == 0) dc.text_out(g_graph.readout_right - 34 * w, 1, "          ");
     if (!white) dc.set_bk_colour(colour_dark_grey);
-    if (!r.value.empty()) dc.text_out(g_readout_right - 12 * w, 1, r.value);
-    if (g_delta_mode == 1 && !r.delta.empty()) dc.text_out(g_readout_right - 34 * w, 1, r.delta);
+    if (!r.value.empty()) dc.text_out(g_graph.readout_right - 12 * w, 1, r.value);
+    if (g_graph.delta_mode == 1 && !r.delta.empty())
+        dc.text_out(g_graph.readout_right - 34 * w, 1, r.delta);
 }
 
 void draw_level_readout(Canvas& dc, int value_a, int value_b, int chain_step) {
@@ -227,7 +230,7 @@ void draw_level_readout(Canvas& dc, int value_a, int value_b, int chain_step) {
         else if (gain >= 10)
             text = format("%6.2f mV", u(value_a) * 2000 - u(value_b) * 2000);
     }
-    if (!text.empty()) dc.text_out(g_readout_right - 35 * dc.max_char_width(), 1, text);
+    if (!text.empty()) dc.text_out(g_graph.readout_right - 35 * dc.max_char_width(), 1, text);
 }
 
 void draw_curve_legend(Canvas& dc, int code, int group, int system, int chain_step) {

@@ -11,7 +11,7 @@ namespace graph {
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 int panel_count() {
     return std::clamp<int>(gv.panel_count, 0, 4);
@@ -88,7 +88,8 @@ int point_in_group_column(int group, int x, int points) {
     if (group < 0 || group >= GROUP_COUNT) return -1;
     const int n = std::clamp(points, 0, MAX_POINTS);
     for (int i = 0; i < n; ++i)
-        if (g_point_x_span[group][0][i] <= x && x <= g_point_x_span[group][1][i]) return i;
+        if (g_graph.point_x_span[group][0][i] <= x && x <= g_graph.point_x_span[group][1][i])
+            return i;
     return -1;
 }
 

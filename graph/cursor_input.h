@@ -1,6 +1,6 @@
 #pragma once
 // Keys and mouse of the graph windows as one state machine over
-// g_graph_view_state: which panel a click takes, where the cursor goes, the
+// g_graph.view: which panel a click takes, where the cursor goes, the
 // part marks of the Edit window and the wheel's curve steps. The window
 // carries out what it is asked through a CursorTarget; nothing here draws.
 

@@ -5,12 +5,12 @@
 
 const ExtraTest* extra_tests() {
     static const ExtraTest tests[EXTRA_TEST_COUNT] = {
-        {GROUP_PHASE, &TypeSetup::P_ON, &TypeSetup::P_CH, &g_phase_own_panel, 43, 45, 50},
-        {GROUP_THD, &TypeSetup::T_ON, &TypeSetup::T_CH, &g_thd_own_panel, 51, 53, 58},
-        {GROUP_NOISE, &TypeSetup::N_ON, &TypeSetup::N_CH, &g_noise_panel_hidden, 59, 60, 0},
-        {GROUP_BL, &TypeSetup::B_ON, &TypeSetup::B_CH, &g_bl_own_panel, 61, 63, 68},
-        {GROUP_HI2, &TypeSetup::H_ON, &TypeSetup::H_CH, &g_hi2_own_panel, 69, 72, 0},
-        {GROUP_R23, &TypeSetup::R23_ON, &TypeSetup::R23_CH, &g_r23_own_panel, 73, 75, 80},
+        {GROUP_PHASE, &TypeSetup::P_ON, &TypeSetup::P_CH, &g_graph.phase_own_panel, 43, 45, 50},
+        {GROUP_THD, &TypeSetup::T_ON, &TypeSetup::T_CH, &g_graph.thd_own_panel, 51, 53, 58},
+        {GROUP_NOISE, &TypeSetup::N_ON, &TypeSetup::N_CH, &g_graph.noise_panel_hidden, 59, 60, 0},
+        {GROUP_BL, &TypeSetup::B_ON, &TypeSetup::B_CH, &g_graph.bl_own_panel, 61, 63, 68},
+        {GROUP_HI2, &TypeSetup::H_ON, &TypeSetup::H_CH, &g_graph.hi2_own_panel, 69, 72, 0},
+        {GROUP_R23, &TypeSetup::R23_ON, &TypeSetup::R23_CH, &g_graph.r23_own_panel, 73, 75, 80},
     };
     return tests;
 }

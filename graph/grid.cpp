@@ -145,7 +145,7 @@ double get_group_grid_scale(int group, int system, int code, int window_kind, in
 double get_panel_grid_scale(int index, int system, int code, int window_kind, int chain_step) {
     // A panel takes the count of its own channel, for its curves and for the
     // tests drawn over that channel alike.
-    int group = index >= 0 && index < 4 ? g_graph_view_state.panels[index].group : index;
+    int group = index >= 0 && index < 4 ? g_graph.view.panels[index].group : index;
     return get_group_grid_scale(group, system, code, window_kind, chain_step);
 }
 
@@ -162,7 +162,7 @@ double minor_division_count(double d) {
 void draw_grid_lines(Canvas& dc, double divisions, int panel, int single_panel, int group,
                      int code) {
     const int s = get_active_system_slot();
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const bool white = white_scheme();
     const GraphPen major{LineStyle::Solid, graph_line_width(), colour_grey};
     const GraphPen minor{LineStyle::Dot, 0, colour_dark_grey};
@@ -207,9 +207,9 @@ void draw_grid_lines(Canvas& dc, double divisions, int panel, int single_panel, 
     dc.select_pen(major);
     even_lines(dc, divisions, left, right, bottom, h);
 
-    if (g_axis_start_freq > 0 && g_axis_end_freq > 0) {
-        const double ratio = static_cast<double>(g_axis_end_freq) / g_axis_start_freq;
-        const double lg = std::log10(static_cast<double>(g_axis_start_freq));
+    if (g_graph.axis_start_freq > 0 && g_graph.axis_end_freq > 0) {
+        const double ratio = static_cast<double>(g_graph.axis_end_freq) / g_graph.axis_start_freq;
+        const double lg = std::log10(static_cast<double>(g_graph.axis_start_freq));
         const double f = lg - std::floor(lg);
         if (ratio > 1) {
             const double span = std::log10(ratio);

@@ -90,8 +90,8 @@ int gain_of(int s, int g) {
 }
 
 bool bl_over(int s, int channel, int code, int step) {
-    return g_setup.B_ON[step][s] == 1 && g_bl_own_panel == 0 && g_setup.B_CH[step][s] == channel &&
-           code >= 61 && code <= 68;
+    return g_setup.B_ON[step][s] == 1 && g_graph.bl_own_panel == 0 &&
+           g_setup.B_CH[step][s] == channel && code >= 61 && code <= 68;
 }
 
 // Case 7 of the channel texts: a level axis in dBV, dB SPL or relative dB.
@@ -247,15 +247,15 @@ void apply_tests(AxisTexts& t, int s, int code, int step, int c) {
     auto on = [&](const StepInt& enable, int own, const StepInt& channel) {
         return enable[step][s] == 1 && own == 0 && channel[step][s] == c;
     };
-    if (on(su.P_ON, g_phase_own_panel, su.P_CH) && code >= 43 && code <= 50)
+    if (on(su.P_ON, g_graph.phase_own_panel, su.P_CH) && code >= 43 && code <= 50)
         make_phase_labels(t, s, step);
-    if (c != 0 && on(su.T_ON, g_thd_own_panel, su.T_CH) && code >= 51 && code <= 58)
+    if (c != 0 && on(su.T_ON, g_graph.thd_own_panel, su.T_CH) && code >= 51 && code <= 58)
         make_thd_labels(t, s, step);
-    if (on(su.N_ON, g_noise_panel_hidden, su.N_CH) && code >= 59 && code <= 60)
+    if (on(su.N_ON, g_graph.noise_panel_hidden, su.N_CH) && code >= 59 && code <= 60)
         make_noise_labels(t, s, step);
-    if (on(su.B_ON, g_bl_own_panel, su.B_CH) && code >= 61 && code <= 68) make_bl_labels(t);
-    if (on(su.H_ON, g_hi2_own_panel, su.H_CH) && code >= 69 && code <= 72) make_hi2_labels(t);
-    if (on(su.R23_ON, g_r23_own_panel, su.R23_CH) && code >= 73 && code <= 80)
+    if (on(su.B_ON, g_graph.bl_own_panel, su.B_CH) && code >= 61 && code <= 68) make_bl_labels(t);
+    if (on(su.H_ON, g_graph.hi2_own_panel, su.H_CH) && code >= 69 && code <= 72) make_hi2_labels(t);
+    if (on(su.R23_ON, g_graph.r23_own_panel, su.R23_CH) && code >= 73 && code <= 80)
         make_r23_labels(t, s);
 }
 

@@ -23,7 +23,7 @@ struct Cells {
 
 // The cell grid of the plot area; 16-bit arithmetic as the layout was made.
 Cells cell_grid(int right, int bottom) {
-    const int cw = g_graph_char_width, ch = g_graph_char_height;
+    const int cw = g_graph.char_width, ch = g_graph.char_height;
     Cells c{};
     c.right = std::max(right, 0);
     c.bottom = std::max(bottom, 0);
@@ -37,7 +37,7 @@ Cells cell_grid(int right, int bottom) {
 }
 
 void store_cells(const Cells& c) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     const int shrink_x = white_scheme() ? 5 : 0, shrink_y = white_scheme() ? 1 : 0;
     gv.area_left1 = static_cast<std::int16_t>(c.left);
     gv.area_top1 = static_cast<std::int16_t>(c.top);
@@ -56,7 +56,7 @@ bool full_width_arrangement() {
 
 // A test's panel reads channel D's flag here.
 int channel_flag(int channel) {
-    return g_display_select.channel(channel >= 0 && channel < 3 ? channel : 3);
+    return g_graph.display_select.channel(channel >= 0 && channel < 3 ? channel : 3);
 }
 
 bool any_channel_enabled(int s) {
@@ -86,8 +86,8 @@ Slot panel_slot(int count, int i, bool full) {
 
 void write_axis_texts(Canvas& dc, const AxisTexts& t, const Slot& slot, int y0, int h,
                       bool upper_right) {
-    const auto& gv = g_graph_view_state;
-    const int ch = g_graph_char_height;
+    const auto& gv = g_graph.view;
+    const int ch = g_graph.char_height;
     auto drop_blank = [](const std::string& s) {
         return !s.empty() && s[0] == ' ' ? s.substr(1) : s;
     };
@@ -138,7 +138,7 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
         if (own_channel(g)) channel = g;
         if (g == 2) {
             bool c2 =
-                su.group_enabled[s][2] == 1 && g_display_select.c2 == 0 &&
+                su.group_enabled[s][2] == 1 && g_graph.display_select.c2 == 0 &&
                 (stats ? code >= 35 && code <= 42 && selected_group == 2
                        : code >= 35 && code <= 37 && (selected_group == 2 || selected_group == 4));
             bool bl = extra_test_over(extra_test_of_group(GROUP_BL), s, chain_step, 2) &&
@@ -149,8 +149,8 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
         }
     }
     if (channel < 0) return 0;
-    for (int i = 0; i < g_graph_view_state.panel_count; ++i)
-        if (g_graph_view_state.panels[i].group == channel) return i + 1;
+    for (int i = 0; i < g_graph.view.panel_count; ++i)
+        if (g_graph.view.panels[i].group == channel) return i + 1;
     return 0;
 }
 
@@ -158,14 +158,14 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
                         int spectrum_view, int selected_group, int curve_code, int window_kind,
                         int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     const int s = get_active_system_slot();
     const auto& su = g_setup;
-    const int width = g_graph_client_rect.right, height = g_graph_client_rect.bottom;
-    const Cells c = cell_grid(width - 2 * g_graph_char_height, height - 40);
+    const int width = g_graph.client_rect.right, height = g_graph.client_rect.bottom;
+    const Cells c = cell_grid(width - 2 * g_graph.char_height, height - 40);
     store_cells(c);
-    g_axis_start_freq = su.START_FREQ[s];
-    g_axis_end_freq = su.END_FREQ[s];
+    g_graph.axis_start_freq = su.START_FREQ[s];
+    g_graph.axis_end_freq = su.END_FREQ[s];
 
     gv.panel_count = 0;
     for (int g = 0; g < 4; ++g)
@@ -235,10 +235,10 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
                      int height, int pass_through, int spectrum_view, int curve_code,
                      int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const int s = get_active_system_slot();
     const auto& su = g_setup;
-    const int cw = g_graph_char_width, ch = g_graph_char_height;
+    const int cw = g_graph.char_width, ch = g_graph.char_height;
     const bool white = white_scheme();
     if (redraw_panel == 43) store_cells(cell_grid(width - 4 * cw, height - 30 - 3 * ch));
 
@@ -368,8 +368,8 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
             std::snprintf(end, sizeof end, "%s", f >= 0 && f < 6 ? times[f] : "");
             end_chars = 2;
         } else {
-            std::snprintf(start, sizeof start, "%d Hz", static_cast<int>(g_axis_start_freq));
-            std::snprintf(end, sizeof end, "%d", static_cast<int>(g_axis_end_freq));
+            std::snprintf(start, sizeof start, "%d Hz", static_cast<int>(g_graph.axis_start_freq));
+            std::snprintf(end, sizeof end, "%d", static_cast<int>(g_graph.axis_end_freq));
             end_chars = static_cast<int>(std::string(end).size());
         }
         auto texts_at = [&](int y, int x_start, int x_end) {

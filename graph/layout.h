@@ -4,7 +4,7 @@
 
 #include "graph/canvas.h"
 
-// Lays the panels out in g_graph_view_state and draws their frames, texts
+// Lays the panels out in g_graph.view and draws their frames, texts
 // and grids. single_panel k > 0 enlarges group k-1 over the plot area; a
 // negative value lays out and writes texts only. curve_code 0 draws the whole
 // window, else only the panel that holds that curve is cleared. Returns the

@@ -1,5 +1,5 @@
 #pragma once
-// The drawing sequence of a graph view, from g_graph_view_state: the layout
+// The drawing sequence of a graph view, from g_graph.view: the layout
 // with frames, texts and grids, the curves of every panel and the legend.
 
 #include "graph/canvas.h"

@@ -98,7 +98,7 @@ struct Plot {
 
 void record_segment(Plot& p, int y1, int y2, int code) {
     if (p.curve_code != code || p.r.no_cursor_readout != 0) return;
-    RecordedCurve& rc = g_recorded_curve;
+    RecordedCurve& rc = g_graph.recorded_curve;
     if (!p.recording) {
         // Points this drawing does not record must not be erased later.
         std::fill(std::begin(rc.drawn), std::end(rc.drawn), false);
@@ -213,7 +213,7 @@ void draw_limit_segment(Plot& p, const std::int16_t v[2], int code, int cursor, 
     if (p.curve_code == code && cursor == p.point && p.r.no_cursor_readout == 0) {
         set_cursor_box(y1, p.x1, p.left, p.right, p.top, p.bottom);
         draw_cursor_readout(p.dc, p.point, limit_readout_kind(p.curve_code, p.group), v[0], p.step);
-        if (g_delta_mode == 0) g_delta_reference = v[0];
+        if (g_graph.delta_mode == 0) g_graph.delta_reference = v[0];
     }
 }
 
@@ -287,13 +287,13 @@ void draw_data_segment(Plot& p, int slot, int close, int y1, int y2) {
 }
 
 void record_x_span(int slot, const Plot& p) {
-    if (g_graph_view_state.record_x_span != 1) return;
-    g_point_x_span[slot][0][p.point] = static_cast<std::int16_t>(p.x1);
-    g_point_x_span[slot][1][p.point] = static_cast<std::int16_t>(p.x2);
+    if (g_graph.view.record_x_span != 1) return;
+    g_graph.point_x_span[slot][0][p.point] = static_cast<std::int16_t>(p.x1);
+    g_graph.point_x_span[slot][1][p.point] = static_cast<std::int16_t>(p.x2);
 }
 
 bool channel_panel_shows_channel(const Plot& p) {
-    if (p.group < 0 || p.group > 3 || !shown(g_display_select.channel(p.group))) return false;
+    if (p.group < 0 || p.group > 3 || !shown(g_graph.display_select.channel(p.group))) return false;
     return p.group != 2 || p.channel_c_view == 0 || p.channel_c_view == 1;
 }
 
@@ -331,56 +331,66 @@ int panel_marks(const Plot& p, bool with_flags, Mark* out) {
     const int s = p.s, k = p.step;
     int n = 0;
     if (p.group == 2 && (p.channel_c_view == 0 || p.channel_c_view == 1) &&
-        (!with_flags || shown(g_display_select.ch_c))) {
+        (!with_flags || shown(g_graph.display_select.ch_c))) {
         out[n++] = {su.RES_START[k][s],
-                    &g_window_mark_points[0],
-                    &g_window_mark_x[0],
-                    &g_cursor_marks[0],
+                    &g_graph.window_mark_points[0],
+                    &g_graph.window_mark_x[0],
+                    &g_graph.cursor_marks[0],
                     true,
                     &p.pens.brown_dash};
         out[n++] = {su.RES_END[k][s],
-                    &g_window_mark_points[1],
-                    &g_window_mark_x[1],
-                    &g_cursor_marks[1],
+                    &g_graph.window_mark_points[1],
+                    &g_graph.window_mark_x[1],
+                    &g_graph.cursor_marks[1],
                     false,
                     &p.pens.brown_dashdot};
         out[n++] = {su.R_START[k][s],
-                    &g_window_mark_points[2],
-                    &g_window_mark_x[2],
-                    &g_cursor_marks[2],
+                    &g_graph.window_mark_points[2],
+                    &g_graph.window_mark_x[2],
+                    &g_graph.cursor_marks[2],
                     true,
                     &p.pens.teal_dash};
-        out[n++] = {
-            su.R_END[k][s], &g_window_mark_points[3], &g_window_mark_x[3], &g_cursor_marks[3],
-            false,          &p.pens.teal_dashdot};
+        out[n++] = {su.R_END[k][s],
+                    &g_graph.window_mark_points[3],
+                    &g_graph.window_mark_x[3],
+                    &g_graph.cursor_marks[3],
+                    false,
+                    &p.pens.teal_dashdot};
     }
     if (p.group == 0 && su.PULS_ON[k][s] > 0 &&
         (p.r.view_kind == 0 || p.r.view_kind == 2 || p.r.view_kind == 7 || p.curve_code == 16) &&
-        (!with_flags || shown(g_display_select.ch_a))) {
-        out[n++] = {su.PULS_START[k][s], &g_line_marks[0], &g_line_mark_x[0], nullptr, true,
-                    &p.pens.brown_dash};
-        out[n++] = {su.PULS_END[k][s],    &g_line_marks[1], &g_line_mark_x[1], nullptr, false,
-                    &p.pens.brown_dashdot};
+        (!with_flags || shown(g_graph.display_select.ch_a))) {
+        out[n++] = {
+            su.PULS_START[k][s], &g_graph.line_marks[0], &g_graph.line_mark_x[0], nullptr, true,
+            &p.pens.brown_dash};
+        out[n++] = {
+            su.PULS_END[k][s],    &g_graph.line_marks[1], &g_graph.line_mark_x[1], nullptr, false,
+            &p.pens.brown_dashdot};
     }
     if (p.r.view_kind == 1 && p.group >= 0 && p.group <= 3) {
         const int g = p.group;
         out[n++] = {edge_of(window_graph_sources().statistics.select_start, g),
-                    &g_include_marks[0][g],
-                    &g_include_mark_x[0][g],
+                    &g_graph.include_marks[0][g],
+                    &g_graph.include_mark_x[0][g],
                     nullptr,
                     true,
                     &p.pens.brown_dash};
         out[n++] = {edge_of(window_graph_sources().statistics.select_end, g),
-                    &g_include_marks[1][g],
-                    &g_include_mark_x[1][g],
+                    &g_graph.include_marks[1][g],
+                    &g_graph.include_mark_x[1][g],
                     nullptr,
                     false,
                     &p.pens.brown_dashdot};
     }
     if (p.r.view_kind == 2) {
-        out[n++] = {su.FAVE_START[k][s], &g_marker_lines[0], &g_marker_line_x[0], nullptr, true,
-                    &p.pens.teal_dash};
-        out[n++] = {su.FAVE_END[k][s],   &g_marker_lines[1], &g_marker_line_x[1], nullptr, false,
+        out[n++] = {
+            su.FAVE_START[k][s], &g_graph.marker_lines[0], &g_graph.marker_line_x[0], nullptr, true,
+            &p.pens.teal_dash};
+        out[n++] = {su.FAVE_END[k][s],
+                    &g_graph.marker_lines[1],
+                    &g_graph.marker_line_x[1],
+                    nullptr,
+                    false,
                     &p.pens.teal_dashdot};
     }
     return n;
@@ -415,7 +425,8 @@ void draw_new_marks(Plot& p) {
     const int q = pulse_index(p);
     for (int i = 0; i < n; ++i) {
         Mark& m = marks[i];
-        const bool pulse = m.last_point == &g_line_marks[0] || m.last_point == &g_line_marks[1];
+        const bool pulse =
+            m.last_point == &g_graph.line_marks[0] || m.last_point == &g_graph.line_marks[1];
         const int at = pulse ? q : p.point;
         if (m.edge != at || m.edge < 0) continue;
         const bool moved = m.edge != *m.last_point;
@@ -436,7 +447,7 @@ void draw_pulse_curve(Plot& p) {
     if (su.PULS_ON[p.step][p.s] != 1 || !puls_data) return;
     const int vk = p.r.view_kind;
     if (!(vk == 0 || vk == 2 || vk == 6 || vk == 7) || p.group != 0 ||
-        !shown(g_display_select.ch_a))
+        !shown(g_graph.display_select.ch_a))
         return;
     const bool failed = g_graph_sources.polarity_failed && *g_graph_sources.polarity_failed != 0;
     const bool reference =
@@ -458,7 +469,7 @@ void draw_spectrum_curve(Plot& p) {
     const std::int16_t* spectrum = window_graph_sources().spectrum_curve;
     if (p.r.spectrum_view != 1 || !spectrum) return;
     if (!(p.group == 0 || p.group == 1 || p.group == 3) ||
-        !shown(g_display_select.channel(p.group)))
+        !shown(g_graph.display_select.channel(p.group)))
         return;
     const double step = (p.right - p.left) / 999.0;
     p.dc.select_pen(p.pens.white_curve());
@@ -563,7 +574,7 @@ bool test_panel(const Plot& p, const ExtraTest& t, int flag) {
 }
 
 void compensation_block(Plot& p) {
-    if (p.group != 0 || !shown(g_display_select.ch_a) || p.r.show_overlays != 1 ||
+    if (p.group != 0 || !shown(g_graph.display_select.ch_a) || p.r.show_overlays != 1 ||
         g_has_comp_curve[p.step][p.s] != 1 || p.r.view_kind == 7)
         return;
     std::int16_t v[2];
@@ -576,7 +587,7 @@ void c2_phase_thd_blocks(Plot& p) {
     const auto& su = g_setup;
     const int s = p.s, k = p.step, last = p.points - 1;
     compensation_block(p);
-    if ((p.group == 4 || c2_over_channel_c(p)) && shown(g_display_select.c2))
+    if ((p.group == 4 || c2_over_channel_c(p)) && shown(g_graph.display_select.c2))
         test_curve_block(p, {37, GROUP_C2, GROUP_C2, LIMIT_C2, true, 0, last, p.r.cursor_point,
                              &p.pens.red, &p.pens.light_green, 4, p.points - 2, true});
     if (p.m_phase.show) {
@@ -604,7 +615,7 @@ void hi2_limit_curves(Plot& p, int cursor) {
 void noise_bl_hi2_r23_blocks(Plot& p) {
     const auto& su = g_setup;
     const int s = p.s, k = p.step, last = p.points - 1;
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     if (p.noise_shown)
         test_curve_block(p, {59, GROUP_NOISE, GROUP_NOISE, LIMIT_NOISE, false, 0, last,
                              p.r.cursor_point, &p.pens.magenta, &p.pens.blue, -1, 0, false});
@@ -657,7 +668,8 @@ Member channel_member(const Plot& p) {
     return {channel_panel_shows_channel(p), p.r.cursor_point, false, 0, 0};
 }
 Member c2_member(const Plot& p) {
-    return {c2_over_channel_c(p) && shown(g_display_select.c2), p.r.cursor_point, false, 0, 0};
+    return {c2_over_channel_c(p) && shown(g_graph.display_select.c2), p.r.cursor_point, false, 0,
+            0};
 }
 Member windowed_member(const Plot& p, int group, int flag, const StepInt& first,
                        const StepInt& last) {
@@ -666,8 +678,8 @@ Member windowed_member(const Plot& p, int group, int flag, const StepInt& first,
             clamp_to_window(p.r.cursor_point, a, b), true, a, b};
 }
 Member thd_member(const Plot& p) {
-    return {test_panel(p, extra_test_of_group(GROUP_THD), g_display_select.thd), p.r.cursor_point,
-            false, 0, 0};
+    return {test_panel(p, extra_test_of_group(GROUP_THD), g_graph.display_select.thd),
+            p.r.cursor_point, false, 0, 0};
 }
 
 bool stat_curves_exist() {
@@ -716,7 +728,7 @@ void statistics_blocks(Plot& p) {
 }
 
 void limit_blocks(Plot& p) {
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     const int s = p.s, k = p.step, sv = p.r.stat_view;
     const bool options = sv == 5 || sv == 6;
     auto draw_pair = [&](const Member& m, int upper, int lower) {
@@ -835,7 +847,7 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
     Plot p(dc, r);
     const GraphPen entry_pen = dc.select_pen(p.pens.white);
     const Rgb entry_bk = dc.set_bk_colour(plot_background());
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const auto& su = g_setup;
     const bool white = white_scheme();
     p.s = get_active_system_slot();
@@ -866,7 +878,7 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
 
     const ExtraTest& hi2 = extra_test_of_group(GROUP_HI2);
     p.hi2_enabled = (p.group == GROUP_HI2 || p.group == su.H_CH[p.step][p.s]) &&
-                    extra_test_on(hi2, p.s, p.step) && g_display_select.hi2 == 0;
+                    extra_test_on(hi2, p.s, p.step) && g_graph.display_select.hi2 == 0;
     if (p.hi2_enabled) {
         p.low_index = 0;
         p.high_index = p.points - 1;
@@ -884,15 +896,15 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
         p.fixed_count = p.points < 251 ? 250 : 500;
         p.x_step_fixed = (p.right - p.left) / (p.fixed_count == 250 ? 249.0 : 499.0);
 
-        const auto& ds = g_display_select;
+        const auto& ds = g_graph.display_select;
         p.m_channel = channel_member(p);
         p.m_c2 = c2_member(p);
         p.m_phase = windowed_member(p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT);
         p.m_thd = thd_member(p);
         p.m_bl = windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT);
         p.m_r23 = windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END);
-        p.noise_shown =
-            test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) && g_noise_panel_hidden == 0;
+        p.noise_shown = test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) &&
+                        g_graph.noise_panel_hidden == 0;
 
         erase_pass(p);
         erase_moved_marks(p);
@@ -910,7 +922,8 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
         }
     }
 
-    if (is_cursor_saving_code(p.curve_code) && g_cursor_saved == 0 && r.no_cursor_readout == 0)
+    if (is_cursor_saving_code(p.curve_code) && g_graph.cursor_saved == 0 &&
+        r.no_cursor_readout == 0)
         save_cursor_and_draw_cross(dc, p.pens.cross(r.part_mark_mode));
     dc.select_pen(entry_pen);
     dc.set_bk_colour(entry_bk);
@@ -928,13 +941,14 @@ void draw_graph_curves(Canvas& dc, const PlotRequest& request) {
     PlotRequest r = request;
     r.chain_step = std::clamp(r.chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const int code = r.selected_curve;
-    if (code > 0 && !(code >= 6 && code <= 8) && r.single_panel == g_last_single_panel &&
+    if (code > 0 && !(code >= 6 && code <= 8) && r.single_panel == g_graph.last_single_panel &&
         r.selected_only == 1)
         erase_cursor(dc, r.no_cursor_readout);
-    if (r.redraw_kind == 1 && g_recorded_curve.key == r.selected_group) erase_recorded_curve(dc);
-    g_last_single_panel = static_cast<std::int16_t>(r.single_panel);
+    if (r.redraw_kind == 1 && g_graph.recorded_curve.key == r.selected_group)
+        erase_recorded_curve(dc);
+    g_graph.last_single_panel = static_cast<std::int16_t>(r.single_panel);
     if (r.single_panel == 0) {
         for (int p = 0; p < gv.panel_count; ++p) {
             const double scale = get_panel_grid_scale(p, s, code, r.window_kind, r.chain_step);
@@ -953,7 +967,7 @@ void erase_recorded_curve(Canvas& dc) {
     const GraphPen pen{LineStyle::Solid, graph_line_width(),
                        white_scheme() ? colour_paper : g_background_colour};
     const GraphPen old = dc.select_pen(pen);
-    const RecordedCurve& rc = g_recorded_curve;
+    const RecordedCurve& rc = g_graph.recorded_curve;
     const int points = std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
     for (int i = 0; i < points - 1; ++i) {
         if (!rc.drawn[i]) continue;
@@ -965,7 +979,7 @@ void erase_recorded_curve(Canvas& dc) {
 
 PlotRequest plot_request_from_view_state(int selected_only, int no_cursor_readout,
                                          int spectrum_view, int window_kind, int chain_step) {
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     PlotRequest r;
     r.view_kind = gv.view_kind;
     r.grid_mode = gv.grid_mode;

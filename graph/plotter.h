@@ -7,7 +7,7 @@
 #include "graph/colours.h"
 
 // What a view or a graph command asks the plot driver to draw; the views
-// and commands pass the like-named members of g_graph_view_state.
+// and commands pass the like-named members of g_graph.view.
 struct PlotRequest {
     int view_kind = 0;
     int grid_mode = 0;
@@ -29,7 +29,7 @@ struct PlotRequest {
     int chain_step = 0;
 };
 
-// The request of g_graph_view_state.
+// The request of g_graph.view.
 PlotRequest plot_request_from_view_state(int selected_only, int no_cursor_readout,
                                          int spectrum_view, int window_kind, int chain_step);
 

@@ -33,7 +33,7 @@ int change_level(const std::int16_t* m, const std::int16_t* c, int points, bool 
 }
 
 void calibrate(const GraphCall& call) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.redraw_flag = 1;
     const int s = system_index(gv.system), k = step_index(call.chain_step);
     if (g_has_comp_curve[k][s] != 1) return;
@@ -91,5 +91,5 @@ void calibrate(const GraphCall& call) {
 void calibrate_compensation(const GraphCall& call) {
     if (call.view_kind != kRunCursorView || !option_on(21)) return;
     calibrate(call);
-    g_graph_view_state.submode_opened = 1;
+    g_graph.view.submode_opened = 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The graph commands: one dispatcher of numbered commands for every graph
-// window and its workers. Everything works on g_graph_view_state and the
+// window and its workers. Everything works on g_graph.view and the
 // program-wide setup and curve buffers; the windows only turn keys, mouse
 // and menu commands into codes.
 

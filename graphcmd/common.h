@@ -23,7 +23,7 @@ inline int group_index(int g) {
 
 // POINT of the system shown, 1..500.
 inline int point_count() {
-    return std::clamp<int>(g_setup.POINT[system_index(g_graph_view_state.system)], 1, 500);
+    return std::clamp<int>(g_setup.POINT[system_index(g_graph.view.system)], 1, 500);
 }
 
 // A software option is on by its second character ('N'), off by 'F'.

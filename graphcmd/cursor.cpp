@@ -18,7 +18,7 @@ struct PointRange {
 // The point window of the phase, Bl or R-23 test whose curve is selected in
 // its channel's panel; else the whole curve.
 PointRange cursor_range(int step) {
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const int s = system_index(gv.system), k = step_index(step);
     const int g = gv.selected_group, code = gv.selected_curve;
     const auto& su = g_setup;
@@ -39,13 +39,13 @@ PointRange cursor_range(int step) {
 
 void start_move() {
     g_curves.point_edit.move_step = 0;
-    g_graph_view_state.redraw_flag = 1;
+    g_graph.view.redraw_flag = 1;
 }
 
 }  // namespace
 
 void retune_test_tone(int chain_step) {
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     if (gv.tone_on != 1) return;
     const int s = system_index(gv.system), k = step_index(chain_step);
     g_graphcmd_links.set_tone_to_point(gv.cursor_point, s);
@@ -56,7 +56,7 @@ void retune_test_tone(int chain_step) {
 }
 
 void move_cursor_right(int chain_step) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     start_move();
     int p = gv.cursor_point + (gv.fast_cursor == 1 ? 10 : 1);
     const PointRange r = cursor_range(chain_step);
@@ -70,7 +70,7 @@ void move_cursor_right(int chain_step) {
 }
 
 void move_cursor_left(int chain_step) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     start_move();
     int p = gv.cursor_point - (gv.fast_cursor == 1 ? 10 : 1);
     const PointRange r = cursor_range(chain_step);
@@ -85,13 +85,13 @@ void move_cursor_left(int chain_step) {
 }
 
 void toggle_fast_cursor(graph::Canvas& dc) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.fast_cursor = static_cast<std::int16_t>(1 - gv.fast_cursor);
     draw_fast_cursor_label(dc);
 }
 
 void draw_fast_cursor_label(graph::Canvas& dc) {
-    const bool on = g_graph_view_state.fast_cursor == 1;
+    const bool on = g_graph.view.fast_cursor == 1;
     const graph::Rgb white{255, 255, 255};
     const graph::Rgb text = dc.set_text_colour(white);
     graph::Rgb bk;
@@ -101,14 +101,14 @@ void draw_fast_cursor_label(graph::Canvas& dc) {
     } else {
         bk = dc.set_bk_colour(on ? graph::Rgb{63, 63, 63} : white);
     }
-    const int w = g_graph_char_width;
+    const int w = g_graph.char_width;
     dc.text_out(11 * w + static_cast<int>(0.75 * w), 1, "Fast cursor");
     dc.set_bk_colour(bk);
     dc.set_text_colour(text);
 }
 
 void repaint_graph(const GraphCall& call) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0) drop_line_mark(call.dc, call.display_variant, 0, call.view_kind);
     gv.redraw_flag = 1;
@@ -117,14 +117,14 @@ void repaint_graph(const GraphCall& call) {
         gv.active_panel = static_cast<std::int16_t>(std::clamp<int>(gv.mouse_panel, 0, count - 1));
         if (gv.selected_group < 4) gv.selected_group = gv.panels[gv.active_panel].group;
     }
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
     retune_test_tone(gv.result_step);
 }
 
 namespace graphcmd {
 
 void drop_line_mark(graph::Canvas& dc, int display_variant, int legend, int view_kind) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.line_start_mark = -1;
     reset_cursor_marks();
     reset_line_marks();

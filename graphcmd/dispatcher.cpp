@@ -20,7 +20,7 @@ using namespace graphcmd;
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 // Which kinds take a code; the closing redraw follows in every kind.
 bool code_in_kind(int code, int kind) {
@@ -45,7 +45,8 @@ void zoom_in(int view_kind) {
     if (view_kind == kNewLimitsView) {
         gv.view_kind = 1;
         if (gv.selected_group >= 0 && gv.selected_group < 4)
-            g_include_marks[0][gv.selected_group] = g_include_marks[1][gv.selected_group] = -1;
+            g_graph.include_marks[0][gv.selected_group] =
+                g_graph.include_marks[1][gv.selected_group] = -1;
     }
     gv.submode_opened = 1;
 }

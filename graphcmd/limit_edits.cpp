@@ -15,7 +15,7 @@ GraphcmdState g_graphcmd;
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 int sys() {
     return system_index(gv.system);
@@ -120,7 +120,7 @@ void point_edit(int code) {
             break;
     }
     gv.redraw_kind = static_cast<std::int16_t>(kind);
-    g_delta_mode = static_cast<std::int16_t>(shift);
+    g_graph.delta_mode = static_cast<std::int16_t>(shift);
 }
 
 void set_line_mark() {
@@ -128,7 +128,7 @@ void set_line_mark() {
     gv.redraw_flag = 1;
     gv.view_kind = 1;
     gv.redraw_kind = 3;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
     if (gv.line_start_mark < 0) {
         gv.line_start_mark = gv.cursor_point;
         gv.line_start_value =
@@ -155,7 +155,7 @@ void center_limits(graph::Canvas& dc) {
     }
     gv.selected_curve = kept;
     gv.redraw_kind = 1;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
 }
 
 // The upper-limit code of the test family whose curves `code` is, when that
@@ -208,7 +208,7 @@ void reset_channel_limit(graph::Canvas& dc) {
     shift_and_draw(dc, family, true);
     if (family != 60) shift_and_draw(dc, family + 1, false);
     gv.redraw_kind = 1;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
 }
 
 void low_limit_off(graph::Canvas& dc, int chain_step) {
@@ -250,7 +250,7 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
     }
     gv.view_kind = 0;
     gv.redraw_kind = 1;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
     (void)chain_step;
 }
 
@@ -316,24 +316,24 @@ void open_submode(const GraphCall& call, int code) {
                                    [&](const Opener& x) { return x.code == code; });
     if (o == std::end(kOpeners) || !opener_allowed(code)) return;
     g_curves.point_edit.move_step = 0;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     clean_up(o->before);
     const std::int16_t group = gv.selected_group, target = gv.channel_c_view;
-    const int lock_bl = g_bl_own_panel;
+    const int lock_bl = g_graph.bl_own_panel;
     if (code == kScaleWindow) {
         const bool c2 = gv.selected_curve >= 35 && gv.selected_curve <= 37;
         if (c2) gv.selected_group = 4;
         gv.channel_c_view = c2 ? 2 : 1;
     }
-    if (code == kResonanceTest) g_bl_own_panel = 1;
+    if (code == kResonanceTest) g_graph.bl_own_panel = 1;
     g_graphcmd_links.start_edit_submode(o->mode, call.parent);
     if (code == kScaleWindow) {
         gv.selected_group = group;
         gv.channel_c_view = target;
     }
-    if (code == kResonanceTest) g_bl_own_panel = lock_bl;
+    if (code == kResonanceTest) g_graph.bl_own_panel = lock_bl;
     clean_up(o->after);
     const int s = sys();
     g_graphcmd_links.draw_band_average_result(call.dc, s, gv.single_panel, gv.selected_group, 0);

@@ -82,7 +82,7 @@ int map_curve_to_family(int code, int family_upper) {
 // --- Next panel
 
 void display_next_graph(const GraphCall& call) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     if (gv.line_start_mark >= 0) drop_line_mark(call.dc, call.display_variant, 0, call.view_kind);
     gv.redraw_flag = 1;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
@@ -101,11 +101,11 @@ void display_next_graph(const GraphCall& call) {
         *l.fb_monitor_changed = 1;
         if (g >= 0 && g <= 3) *l.fb_monitor_channel = g;
     }
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
 
     const int s = system_index(gv.system);
     const auto& su = g_setup;
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     const int code = gv.selected_curve;
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int channel) {
         return test_on(o, c, hide, channel, s, 0);
@@ -157,8 +157,8 @@ std::int16_t find_graph_curve(int code, int direction, int group, int display_va
                               int view_kind, int system, int step) {
     const int s = system_index(system), k = step_index(step);
     const auto& su = g_setup;
-    const auto& ds = g_display_select;
-    const auto& gv = g_graph_view_state;
+    const auto& ds = g_graph.display_select;
+    const auto& gv = g_graph.view;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
         return test_on(o, c, hide, group, s, k);
     };
@@ -223,7 +223,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
                                      int system, int step) {
     const int k = step_index(step);
     const auto& su = g_setup;
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
         return test_on(o, c, hide, group, 0, k);
     };
@@ -308,7 +308,7 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
                                  int system, int step) {
     const int s = system_index(system), k = step_index(step);
     const auto& su = g_setup;
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     // In its own group a test's channel does not matter.
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int own_group) {
         return o[k][s] == 1 && shown(hide) && (c[k][s] == group || group == own_group);
@@ -321,11 +321,11 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
         seq.push_back(upper + 2);
         seq.push_back(average);
     };
-    if (group == 5 && g_phase_own_panel == 2) {
+    if (group == 5 && g_graph.phase_own_panel == 2) {
         block(43, 47);
-    } else if (group == 6 && g_thd_own_panel == 2) {
+    } else if (group == 6 && g_graph.thd_own_panel == 2) {
         block(51, 55);
-    } else if (group == 8 && g_bl_own_panel == 2) {
+    } else if (group == 8 && g_graph.bl_own_panel == 2) {
         block(61, 65);
     } else if (group == 2) {
         if (ds.ch_c != 1 && (display_variant == 0 || display_variant == 1)) block(1, 10);
@@ -355,7 +355,7 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
 namespace {
 
 void step_curve(const GraphCall& call, int direction) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0)
         drop_line_mark(call.dc, call.display_variant, call.legend, call.view_kind);
@@ -372,7 +372,7 @@ void step_curve(const GraphCall& call, int direction) {
         code = find_graph_curve(candidate, direction, gv.selected_group, call.display_variant,
                                 call.view_kind, gv.system, call.chain_step);
     gv.selected_curve = code;
-    g_delta_mode = 0;
+    g_graph.delta_mode = 0;
 }
 
 }  // namespace

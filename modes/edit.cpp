@@ -12,7 +12,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 int points() {
     return std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
@@ -135,7 +135,7 @@ bool curve_editor_accepts(int code) {
 }
 
 int display_mode_from_flags(int previous) {
-    const DisplaySelect& d = g_display_select;
+    const DisplaySelect& d = g_graph.display_select;
     const int c = d.ch_c, current = d.c2, b = d.bl;
     if (c == 0 && current == 0) return 0;
     if (c == 0 && current == 1) return 1;
@@ -190,7 +190,7 @@ int point_at_x(int x) {
     if (g < 0 || g >= GROUP_COUNT) return -1;
     const int n = points();
     for (int i = 0; i < n; ++i)
-        if (g_point_x_span[g][0][i] <= x && x <= g_point_x_span[g][1][i]) return i;
+        if (g_graph.point_x_span[g][0][i] <= x && x <= g_graph.point_x_span[g][1][i]) return i;
     return -1;
 }
 

@@ -30,7 +30,7 @@ bool curve_editor_accepts(int code);
 // Current and Bl flags; `previous` where the flags name none.
 int display_mode_from_flags(int previous);
 
-// --- The mouse on the panels of g_graph_view_state.
+// --- The mouse on the panels of g_graph.view.
 
 // 1 when the client point lies in panel i's hit rectangle.
 bool panel_hit(int i, int x, int y);

@@ -42,7 +42,7 @@ std::string level_text(int code) {
 }  // namespace
 
 void open_f_average_mode(int graph_cursor) {
-    fm.partial_redraw = fm.fast_cursor = 0;
+    fm.fast_cursor = 0;
     fm.first_draw = 1;
     fm.mark_kind = 2;
     fm.mode_group = 0;

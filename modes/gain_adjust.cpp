@@ -19,7 +19,7 @@ bool gain_adjust_channel(int group) {
 }
 
 void open_gain_adjust_mode(int channel) {
-    gm.fast_cursor = gm.partial_redraw = 0;
+    gm.fast_cursor = 0;
     gm.focus_lost = 0;
     gm.reset_value_on = t.spl_gain[0][channel] != 0 ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 TypeSetup& t = g_setup;
 
 bool between(int c, int lo, int hi) {
@@ -32,7 +32,7 @@ constexpr int kUpperTolerance = 2, kLowerTolerance = 3;
 }  // namespace
 
 void SavedSubmodeDisplay::take() {
-    flags = g_display_select;
+    flags = g_graph.display_select;
     c2_view = gv.channel_c_view;
     curve = gv.selected_curve;
     std::copy(std::begin(t.display_range[0]), std::end(t.display_range[0]), range);
@@ -40,7 +40,7 @@ void SavedSubmodeDisplay::take() {
 }
 
 void SavedSubmodeDisplay::put_back(bool with_scale) const {
-    g_display_select = flags;
+    g_graph.display_select = flags;
     gv.channel_c_view = c2_view;
     if (!with_scale) return;
     gv.selected_curve = curve;
@@ -49,7 +49,7 @@ void SavedSubmodeDisplay::put_back(bool with_scale) const {
 }
 
 void show_selected_family(LimitSubmode mode) {
-    DisplaySelect& d = g_display_select;
+    DisplaySelect& d = g_graph.display_select;
     d = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     gv.channel_c_view = mode == LimitSubmode::Tolerance ? 1 : 0;
     if (mode != LimitSubmode::ScaleWindow) {

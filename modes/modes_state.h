@@ -38,7 +38,6 @@ struct EditModeState {
 struct PulseModeState {
     std::int16_t fast_cursor = 0;
     std::int16_t cursor = 0;
-    std::int16_t partial_redraw = 0;
     int reset_on = 0;
     int focus_lost = 0;
 };
@@ -49,7 +48,6 @@ struct ResonanceModeState {
     int reset_on = 0, reset2_on = 0;
     char q_text[15] = {}, f_text[15] = {}, r_text[15] = {}, ebp_text[17] = {}, rq_text[17] = {};
     std::int16_t fast_cursor = 0;
-    std::int16_t partial_redraw = 0;
     int focus_lost = 0;
 };
 
@@ -58,7 +56,6 @@ struct ResonanceModeState {
 struct FAverageModeState {
     std::int16_t cursor_point = 0;
     std::int16_t fast_cursor = 0;
-    std::int16_t partial_redraw = 0;
     int focus_lost = 0;
     std::int16_t first_draw = 0;
     // The plotter draws the band marks; channel A's data curve.
@@ -71,7 +68,6 @@ struct FAverageModeState {
 // The Gain Adjust sub-mode.
 struct GainAdjustModeState {
     std::int16_t fast_cursor = 0;
-    std::int16_t partial_redraw = 0;
     int focus_lost = 0;
     int reset_value_on = 0;
 };

@@ -14,7 +14,6 @@ auto& pm = modes_state.pulse_mode;
 void judge_polarity() {
     engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(0, 0));
     pm.reset_on = g_setup.PULS_START[0][0] < 0 && g_setup.PULS_END[0][0] < 0 ? 0 : 1;
-    pm.partial_redraw = 1;
 }
 
 }  // namespace
@@ -49,7 +48,6 @@ std::int16_t open_pulse_window(std::int16_t graph_cursor) {
     // A mark read from the type may lie past the grid: the cursor stays on it.
     if (pm.cursor < 0 || pm.cursor >= t.POINT[0]) pm.cursor = 0;
     pm.fast_cursor = 0;
-    pm.partial_redraw = 0;
     pm.reset_on = t.PULS_START[0][0] < 0 && t.PULS_END[0][0] < 0 ? 0 : 1;
     pm.focus_lost = 0;
     return saved;
@@ -91,14 +89,12 @@ void pulse_cursor_step(int dir) {
     if (c >= n) c = 0;
     if (c < 0) c = n - 1;
     pm.cursor = static_cast<std::int16_t>(c);
-    pm.partial_redraw = pm.focus_lost == 1 ? 0 : 1;
     pm.focus_lost = 0;
 }
 
 bool pulse_cursor_to(int p) {
     if (p < 0 || p >= g_setup.POINT[0]) return false;
     pm.cursor = static_cast<std::int16_t>(p);
-    pm.partial_redraw = pm.focus_lost == 1 ? 0 : 1;
     pm.focus_lost = 0;
     return true;
 }

@@ -111,7 +111,7 @@ void reference_measure_and_evaluate() {
     clear_test_flags();
     measure_resonance_verdict(0, 0);
     find_resonance(0, 0);
-    g_cursor_marks[0] = g_cursor_marks[1] = -1;
+    g_graph.cursor_marks[0] = g_graph.cursor_marks[1] = -1;
     set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
     clear_marks();
     evaluate_band_average(0, 0);
@@ -129,7 +129,7 @@ void reference_measured() {
         if (g_has_master_comp[0][0] == 1) r.master_comp_on = 1;
     }
     r.out_compress_on = r.noise_on = 1;
-    g_noise_panel_hidden = 0;
+    g_graph.noise_panel_hidden = 0;
     if (g_setup.group_enabled[0][GROUP_C] == 1) r.tsmall_on = 1;
     modes_state.ref_data_compensated = 0;
 }

@@ -81,7 +81,6 @@ void resonance_update() {
         set_f_text();
         set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
     }
-    rm.partial_redraw = 1;
 }
 
 void r_update() {
@@ -92,7 +91,6 @@ void r_update() {
         rm.r_on = 1;
         set_r_text();
     }
-    rm.partial_redraw = 1;
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ int open_resonance_mode(int graph_cursor) {
         rm.r_on = 0;
         rm.r_text[0] = '\0';
     }
-    rm.fast_cursor = rm.partial_redraw = 0;
+    rm.fast_cursor = 0;
     rm.focus_lost = 0;
     return cursor;
 }
@@ -145,7 +143,6 @@ void resonance_reset_limits() {
     t.RES_START[0][0] = t.RES_END[0][0] = -1;
     rm.f_on = rm.q_on = rm.qr_on = rm.reset_on = rm.ebp_on = 0;
     t.F_VALUE[0][0] = t.Q_HIGH[0][0] = t.Q_LOW[0][0] = 0;
-    rm.partial_redraw = 1;
 }
 
 void r_low_limit(int p) {
@@ -163,13 +160,11 @@ void r_high_limit(int p) {
 void r_reset_limits() {
     t.R_START[0][0] = t.R_END[0][0] = -1;
     rm.reset2_on = rm.r_on = 0;
-    rm.partial_redraw = 1;
 }
 
 void after_f_dialog() {
     analyse();
     set_f_text();
-    rm.partial_redraw = 1;
 }
 
 void after_q_dialog() {
@@ -180,7 +175,6 @@ void after_q_dialog() {
         analyse();
         set_text(rm.q_text, format_hundredths_text(0, 0));
     }
-    rm.partial_redraw = 1;
 }
 
 void after_ebp_dialog() {
@@ -191,13 +185,11 @@ void after_ebp_dialog() {
         analyse();
         set_text(rm.ebp_text, format_ebp_text(0, 0));
     }
-    rm.partial_redraw = 1;
 }
 
 void after_r_dialog() {
     find_resonance(0, 0);
     set_r_text();
-    rm.partial_redraw = 1;
 }
 
 int resonance_cursor_step(int p, int dir) {

@@ -157,7 +157,7 @@ int compare_limit_curves(int system, int step) {
     run_state.test_fail_flags[28] = static_cast<std::int16_t>(c[10]);
     run_state.test_fail_flags[29] = static_cast<std::int16_t>(c[11]);
     run_state.test_fail_flags[30] = static_cast<std::int16_t>(c[12]);
-    g_noise_panel_hidden = c[9] > 0 ? 0 : 1;
+    g_graph.noise_panel_hidden = c[9] > 0 ? 0 : 1;
 
     // The R point is found whatever; it fails the unit only where the record
     // shows the test.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graph/graph_state.h"  // g_noise_panel_hidden
+#include "graph/graph_state.h"  // g_graph.noise_panel_hidden
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 

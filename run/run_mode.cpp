@@ -203,7 +203,7 @@ void begin_run_command(char code) {
 
 UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
     const int s = system_of_run_code(code);
-    g_noise_panel_hidden = 1;
+    g_graph.noise_panel_hidden = 1;
     if (g_settings.multi_system != 0) prepare_system_generator(s);
     run_state.run_commands.view = 1;
     if (g_settings.hw_config[kHwIoSwitchMode] == 3) {

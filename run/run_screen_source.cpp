@@ -57,7 +57,7 @@ rundisplay::RunScreenState current_run_screen_state() {
     u.q_x100 = run_state.q_x100;
     u.ebp = run_state.ebp_value;
     u.polarity_failed = engine_state.polarity_failed;
-    u.noise_check_hidden = g_noise_panel_hidden;
+    u.noise_check_hidden = g_graph.noise_panel_hidden;
     return u;
 }
 

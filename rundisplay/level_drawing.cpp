@@ -77,7 +77,7 @@ int clamp(int v, int lo, int hi) {
 }  // namespace
 
 PanelView panel_view_from_graph() {
-    const GraphViewState& gv = g_graph_view_state;
+    const GraphViewState& gv = g_graph.view;
     return {panel_geometry_from_graph(), gv.panel_count, gv.single_panel, gv.selected_group};
 }
 
@@ -86,7 +86,7 @@ void draw_ave_results(RunPicture& pic, const PanelView& view, int s, int k) {
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
     if (g_setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph_char_width, d = decimal_digits(g_setup.START_FREQ[0]);
+    const int cw = g_graph.char_width, d = decimal_digits(g_setup.START_FREQ[0]);
     for (int j = 0; j < 2; ++j) {
         if (g_setup.sen_ok[k][s][5 + j] != 1) continue;
         const int m = place.upper_left ? (j == 0 ? 17 : 8) : (j == 0 ? 23 : 11);
@@ -130,7 +130,7 @@ void draw_value_with_limits(RunPicture& pic, const PanelView& view, int s,
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
     if (g_setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph_char_width, d = decimal_digits(g_setup.END_FREQ[0]);
+    const int cw = g_graph.char_width, d = decimal_digits(g_setup.END_FREQ[0]);
     const int w = place.w, mid = view.geo.ql + w / 2;
     graph::Rgb fg, bg;
     limit_colours(level, k, s, fg, bg);

@@ -35,14 +35,14 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1),
               s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     if (unit.polarity_failed != 0) {
-        g_line_marks[0] = g_line_marks[1] = -1;
+        g_graph.line_marks[0] = g_graph.line_marks[1] = -1;
     } else {
-        g_line_marks[0] = u.PULS_END[t][s];
-        g_line_marks[1] = u.PULS_START[t][s];
+        g_graph.line_marks[0] = u.PULS_END[t][s];
+        g_graph.line_marks[1] = u.PULS_START[t][s];
     }
-    g_marker_lines[0] = u.FAVE_START[t][s];
-    g_marker_lines[1] = u.FAVE_END[t][s];
-    for (auto& m : g_cursor_marks) m = -1;
+    g_graph.marker_lines[0] = u.FAVE_START[t][s];
+    g_graph.marker_lines[1] = u.FAVE_END[t][s];
+    for (auto& m : g_graph.cursor_marks) m = -1;
     paint_graph_view(dc, 1, t);
     draw_level_readout_if_enabled(dc, s, t);
 

@@ -585,8 +585,8 @@ void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit) {
 }
 
 PanelGeometry panel_geometry_from_graph() {
-    const GraphViewState& gv = g_graph_view_state;
-    return {g_graph_char_height, gv.area_top1,  gv.area_bottom1, gv.area_top2,  gv.area_left2,
+    const GraphViewState& gv = g_graph.view;
+    return {g_graph.char_height, gv.area_top1,  gv.area_bottom1, gv.area_top2,  gv.area_left2,
             gv.area_bottom2,     gv.area_left1, gv.area_right1,  gv.area_right2};
 }
 
@@ -744,7 +744,7 @@ const RunCell* RunPicture::find(const std::string& text) const {
 }
 
 int description_column(const RunGrid& grid) {
-    return 34 * grid.cu() + 3 * g_graph_char_width;
+    return 34 * grid.cu() + 3 * g_graph.char_width;
 }
 
 std::string compensation_note(int step, int system) {
@@ -873,7 +873,7 @@ void draw_serial_numbers_in_area(RunPicture& pic, const PanelGeometry& geo,
 
 void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
                      int step) {
-    const int cw = g_graph_char_width;
+    const int cw = g_graph.char_width;
     const int w = geo.qr - geo.ql - 20 * cw;
     const int x0 = geo.ql + w / 2;
     pic.text(x0 + cw, 1, "Slope:", kBlack, kWhite, RunFont::Graph);

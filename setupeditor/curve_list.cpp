@@ -160,7 +160,7 @@ const char* file_suffix(int c, int g) {
 }
 
 std::int16_t* target_block(int target) {
-    const int g = g_graph_view_state.selected_group;
+    const int g = g_graph.view.selected_group;
     switch (target) {
         case 1:
             return g >= 0 && g <= 3 ? upper_limit_x + limit_channel_offset(0, g) : nullptr;

@@ -50,10 +50,10 @@ void jitter_lower_block(std::int16_t* l, int n) {
 
 void jitter_limit_curves() {
     const TypeSetup& t = g_setup;
-    const int g = g_graph_view_state.selected_group;
-    const int c = g_graph_view_state.selected_curve;
+    const int g = g_graph.view.selected_group;
+    const int c = g_graph.view.selected_curve;
     const int n = std::clamp<int>(t.POINT[0], 0, 500);
-    const DisplaySelect& ds = g_display_select;
+    const DisplaySelect& ds = g_graph.display_select;
     const int channel_hidden[4] = {ds.ch_a, ds.ch_b, ds.ch_c, ds.ch_d};
 
     if (g >= 0 && g <= 3 && shown(channel_hidden[g])) {
@@ -65,18 +65,20 @@ void jitter_limit_curves() {
         selected(c, {35, 36, 37}))
         jitter_pair(9000, 9000, n);
     if (t.P_ON[0][0] == 1 && shown(ds.phase) &&
-        (g == 5 || (g == t.P_CH[0][0] && g_phase_own_panel == 0)) && selected(c, {43, 44, 45}))
+        (g == 5 || (g == t.P_CH[0][0] && g_graph.phase_own_panel == 0)) &&
+        selected(c, {43, 44, 45}))
         jitter_pair(10500, 10500, n);
     if (t.T_ON[0][0] == 1 && shown(ds.thd) &&
-        (g == 6 || (g == t.T_CH[0][0] && g_thd_own_panel == 0)) && selected(c, {51, 52, 53}))
+        (g == 6 || (g == t.T_CH[0][0] && g_graph.thd_own_panel == 0)) && selected(c, {51, 52, 53}))
         jitter_pair(12000, 12000, n);
-    if (t.N_ON[0][0] == 1 && shown(ds.noise) && g_noise_panel_hidden == 0 &&
+    if (t.N_ON[0][0] == 1 && shown(ds.noise) && g_graph.noise_panel_hidden == 0 &&
         (g == 7 || g == t.N_CH[0][0]) && selected(c, {59, 60}))
         jitter_pair(13500, -1, n);
     if (t.B_ON[0][0] == 1 && shown(ds.bl) &&
-        (g == 8 || (g == t.B_CH[0][0] && g_bl_own_panel == 0)) && selected(c, {61, 62, 63}))
+        (g == 8 || (g == t.B_CH[0][0] && g_graph.bl_own_panel == 0)) && selected(c, {61, 62, 63}))
         jitter_pair(15000, 15000, n);
     if (t.R23_ON[0][0] == 1 && shown(ds.r23) &&
-        (g == 10 || (g == t.R23_CH[0][0] && g_r23_own_panel == 0)) && selected(c, {73, 74, 75}))
+        (g == 10 || (g == t.R23_CH[0][0] && g_graph.r23_own_panel == 0)) &&
+        selected(c, {73, 74, 75}))
         jitter_pair(18000, 18000, n);
 }

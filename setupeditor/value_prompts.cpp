@@ -58,7 +58,7 @@ bool uses_defined_re(int method) {
 }
 
 int move_channel() {
-    const int g = g_graph_view_state.selected_group;
+    const int g = g_graph.view.selected_group;
     return g >= 0 && g < 4 ? g : 0;
 }
 
@@ -269,7 +269,7 @@ void MoveDataPrompt::ok() const {
 void NewValuePrompt::open(DialogControls& c) {
     channel = move_channel();
     const int n = std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
-    const int k = std::clamp<int>(g_graph_view_state.cursor_point, 0, n - 1);
+    const int k = std::clamp<int>(g_graph.view.cursor_point, 0, n - 1);
     code = input_data ? input_data[channel * INPUT_BLOCK + k] : 0;
     room = gain_room(channel, code);
     c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),

@@ -81,8 +81,8 @@ void start_up_settings(std::string_view home) {
     read_sw_config(home);
     derive_font_size_values(g_settings.font_size_setting);
     FontSizeValues v = font_size_values(g_settings.font_size_setting);
-    g_graph_char_width = v.cell_width;
-    g_graph_char_height = v.cell_height;
+    g_graph.char_width = v.cell_width;
+    g_graph.char_height = v.cell_height;
 }
 
 bool read_instrument_before_mode() {

@@ -123,7 +123,7 @@ void FbMonitor2Rules::open(RuleControls& c) {
     const bool on = engine_state.fb_monitor_on.load(std::memory_order_acquire) == 1;
     if (on) c.set_check(ids::fb_monitor2::kOn, true);
     open_gain(c, ids::fb_monitor2::kGain, on);
-    if (g_graph_view_state.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
+    if (g_graph.view.tone_on == 1) c.enable(ids::fb_monitor2::kOn, false);
 }
 
 void FbMonitor2Rules::clicked(RuleControls& c, int id) {
@@ -139,7 +139,7 @@ void FbMonitor2Rules::clicked(RuleControls& c, int id) {
 bool FbMonitor2Rules::ok(RuleControls&) {
     if (engine_state.fb_monitor_on.load(std::memory_order_acquire) != 1) return true;
     engine_state.fb_monitor_gain.store(fb_monitor_gain_of(gain_index_), std::memory_order_release);
-    const int group = g_graph_view_state.selected_group;
+    const int group = g_graph.view.selected_group;
     if (group >= 0 && group <= 3)
         engine_state.fb_monitor_channel.store(group, std::memory_order_release);
     return true;

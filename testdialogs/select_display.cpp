@@ -32,14 +32,17 @@ struct TestBox {
 
 const TestBox* test_box(int box) {
     static const TestBox kTests[] = {
-        {kBoxPhase, &g_setup.P_ON, &g_setup.P_CH, &DisplaySelect::phase, &g_phase_own_panel, 43,
-         45},
-        {kBoxThd, &g_setup.T_ON, &g_setup.T_CH, &DisplaySelect::thd, &g_thd_own_panel, 51, 53},
-        {kBoxNoise, &g_setup.N_ON, &g_setup.N_CH, &DisplaySelect::noise, &g_noise_panel_hidden, 59,
-         61},
-        {kBoxBl, &g_setup.B_ON, &g_setup.B_CH, &DisplaySelect::bl, &g_bl_own_panel, 61, 63},
-        {kBoxHi2, &g_setup.H_ON, &g_setup.H_CH, &DisplaySelect::hi2, &g_hi2_own_panel, 69, 73},
-        {kBoxR23, &g_setup.R23_ON, &g_setup.R23_CH, &DisplaySelect::r23, &g_r23_own_panel, 73, 75},
+        {kBoxPhase, &g_setup.P_ON, &g_setup.P_CH, &DisplaySelect::phase, &g_graph.phase_own_panel,
+         43, 45},
+        {kBoxThd, &g_setup.T_ON, &g_setup.T_CH, &DisplaySelect::thd, &g_graph.thd_own_panel, 51,
+         53},
+        {kBoxNoise, &g_setup.N_ON, &g_setup.N_CH, &DisplaySelect::noise,
+         &g_graph.noise_panel_hidden, 59, 61},
+        {kBoxBl, &g_setup.B_ON, &g_setup.B_CH, &DisplaySelect::bl, &g_graph.bl_own_panel, 61, 63},
+        {kBoxHi2, &g_setup.H_ON, &g_setup.H_CH, &DisplaySelect::hi2, &g_graph.hi2_own_panel, 69,
+         73},
+        {kBoxR23, &g_setup.R23_ON, &g_setup.R23_CH, &DisplaySelect::r23, &g_graph.r23_own_panel, 73,
+         75},
     };
     for (const TestBox& t : kTests)
         if (t.box == box) return &t;
@@ -189,7 +192,7 @@ HideRule hide_rule(int box) {
 }
 
 void move_off_hidden(const Ctx& c, const bool ticked[], int box) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     const int p = panel_of(c, box);
     if (gv.selected_group != p) return;
     const HideRule rule = hide_rule(box);
@@ -216,7 +219,7 @@ bool ch_a_hide_available(int system, int step) {
 SelectDisplayBoxes open_select_display(int system, int step) {
     const Ctx c = context(system, step);
     SelectDisplayBoxes b;
-    DisplaySelect& d = g_display_select;
+    DisplaySelect& d = g_graph.display_select;
     auto if_shown = [&](int box) {
         b.enabled[box] = true;
         b.ticked[box] = d.*hide_flag(box) == 0;
@@ -226,7 +229,7 @@ SelectDisplayBoxes open_select_display(int system, int step) {
     b.enabled[kBoxChAHide] = ch_a_hide_available(system, step);
     // The box decides whether the statistics curves show, so it tells the
     // truth even where it cannot be changed.
-    b.ticked[kBoxChAHide] = g_graph_view_state.show_overlays == 0 || !b.ticked[kBoxChA];
+    b.ticked[kBoxChAHide] = g_graph.view.show_overlays == 0 || !b.ticked[kBoxChA];
     if (channel_on(c, 2) && g_c2_available[c.s] == 1)
         if_shown(kBoxCurrent);
     else
@@ -256,10 +259,10 @@ bool select_display_may_untick(const bool ticked[kSelectBoxCount], int box, int 
 
 void apply_select_display(const bool ticked[kSelectBoxCount], int system, int step) {
     const Ctx c = context(system, step);
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     for (int box : {kBoxChA, kBoxChB, kBoxChC, kBoxChD, kBoxCurrent, kBoxPhase, kBoxThd, kBoxNoise,
                     kBoxBl, kBoxHi2, kBoxR23}) {
-        int& flag = g_display_select.*hide_flag(box);
+        int& flag = g_graph.display_select.*hide_flag(box);
         if (flag == 0 && !ticked[box]) {
             flag = 1;
             move_off_hidden(c, ticked, box);

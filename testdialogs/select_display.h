@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the "Select Display" dialog: which curve boxes a type offers,
 // that every panel keeps a curve, and how the ticks become the hide flags of
-// g_display_select.
+// g_graph.display_select.
 
 enum SelectDisplayBox : int {
     kBoxChA,

@@ -16,7 +16,7 @@ bool flag_hidden(int flag) {
 }
 
 int& flag_of(int group) {
-    if (group == kNoise) return g_display_select.noise;
+    if (group == kNoise) return g_graph.display_select.noise;
     return choice_display_flag(group);
 }
 
@@ -180,7 +180,7 @@ void show_rule(int group, int& c, int g) {
 }  // namespace
 
 int& choice_display_flag(int group) {
-    DisplaySelect& ds = g_display_select;
+    DisplaySelect& ds = g_graph.display_select;
     switch (group) {
         case CHOICE_A:
             return ds.ch_a;
@@ -206,13 +206,13 @@ int& choice_display_flag(int group) {
 bool choice_restricted(int group) {
     switch (group) {
         case CHOICE_PHASE:
-            return g_phase_own_panel == 2;
+            return g_graph.phase_own_panel == 2;
         case CHOICE_THD:
-            return g_thd_own_panel == 2;
+            return g_graph.thd_own_panel == 2;
         case CHOICE_BL:
-            return g_bl_own_panel == 2;
+            return g_graph.bl_own_panel == 2;
         case CHOICE_R23:
-            return g_r23_own_panel == 2;
+            return g_graph.r23_own_panel == 2;
         default:
             return choice_display_flag(group) == 2;
     }
@@ -304,7 +304,7 @@ bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]) {
 }
 
 void apply_curve_choice(const int states[CHOICE_GROUPS]) {
-    GraphViewState& gv = g_graph_view_state;
+    GraphViewState& gv = g_graph.view;
     for (int group = 0; group < CHOICE_GROUPS; ++group) {
         int& flag = choice_display_flag(group);
         int c = gv.selected_curve;
@@ -323,7 +323,7 @@ void apply_curve_choice(const int states[CHOICE_GROUPS]) {
 }
 
 void set_c_mode_from_choice() {
-    const DisplaySelect& ds = g_display_select;
+    const DisplaySelect& ds = g_graph.display_select;
     std::int16_t mode = 0;
     if (ds.ch_c == 0 && ds.c2 == 1) mode = 1;
     if (ds.ch_c == 1 && ds.c2 == 0 && ds.ch_a == 1 && ds.ch_b == 1 && ds.ch_d == 1 && ds.bl == 1)

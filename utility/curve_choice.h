@@ -19,7 +19,7 @@ enum CurveChoiceGroup : int {
     CHOICE_GROUPS
 };
 
-// The display flag of a group in g_display_select.
+// The display flag of a group in g_graph.display_select.
 int& choice_display_flag(int group);
 // 1 when the processing is restricted to the group (its flag, or for a test
 // its own-panel flag, is 2).
@@ -35,7 +35,7 @@ bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]);
 
 // The boxes' states (1 shown, 0 hidden) made the display flags, in group
 // order; a flag of 2 stays. Each change moves the selected curve of
-// g_graph_view_state to a curve that is still displayed.
+// g_graph.view to a curve that is still displayed.
 void apply_curve_choice(const int states[CHOICE_GROUPS]);
 
 // g_utility.util_c_mode from the display flags after a choice.

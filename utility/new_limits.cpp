@@ -42,28 +42,28 @@ const Row kRows[] = {
      GROUP_PHASE,
      &g_setup.P_ON,
      &g_setup.P_CH,
-     &g_phase_own_panel},
+     &g_graph.phase_own_panel},
     {{54, 56, 55, 57, 58},
      GROUP_THD,
      limit_block_offset(LIMIT_THD, 0),
      GROUP_THD,
      &g_setup.T_ON,
      &g_setup.T_CH,
-     &g_thd_own_panel},
+     &g_graph.thd_own_panel},
     {{64, 66, 65, 67, 68},
      GROUP_BL,
      limit_block_offset(LIMIT_BL, 0),
      GROUP_BL,
      &g_setup.B_ON,
      &g_setup.B_CH,
-     &g_bl_own_panel},
+     &g_graph.bl_own_panel},
     {{76, 78, 77, 79, 80},
      GROUP_R23,
      limit_block_offset(LIMIT_R23, 0),
      GROUP_R23,
      &g_setup.R23_ON,
      &g_setup.R23_CH,
-     &g_r23_own_panel},
+     &g_graph.r23_own_panel},
 };
 
 constexpr int kStatBlock[5] = {STAT_MIN, STAT_MAX, STAT_MEAN, STAT_PLUS, STAT_MINUS};
@@ -167,10 +167,10 @@ int replace_limits_with_curve(int code, int group, int selected_curve) {
     const struct {
         const StepInt& on;
         int own_panel, upper;
-    } tests[] = {{g_setup.P_ON, g_phase_own_panel, 43},
-                 {g_setup.T_ON, g_thd_own_panel, 51},
-                 {g_setup.B_ON, g_bl_own_panel, 61},
-                 {g_setup.R23_ON, g_r23_own_panel, 73}};
+    } tests[] = {{g_setup.P_ON, g_graph.phase_own_panel, 43},
+                 {g_setup.T_ON, g_graph.thd_own_panel, 51},
+                 {g_setup.B_ON, g_graph.bl_own_panel, 61},
+                 {g_setup.R23_ON, g_graph.r23_own_panel, 73}};
     for (const auto& t : tests)
         if (t.on[0][0] == 1 && t.own_panel == 2) next = next == 2 ? t.upper + 1 : t.upper;
     return next;
@@ -200,18 +200,22 @@ int first_new_limits_curve(int group, int current) {
     if (kind == 7) return current;
 
     const auto& su = g_setup;
-    const auto& ds = g_display_select;
+    const auto& ds = g_graph.display_select;
     // The processed kind (2) shows like a shown one (0).
     auto shown = [](int flag) { return flag == 0 || flag == 2; };
     auto on_channel = [&](const StepInt& on, const StepInt& ch, int own_panel, int hide, int k) {
         return (own_panel == 0 || own_panel == 2) && on[0][0] == 1 && ch[0][0] == k && hide == 0;
     };
     auto phase = [&](int k) {
-        return on_channel(su.P_ON, su.P_CH, g_phase_own_panel, ds.phase, k);
+        return on_channel(su.P_ON, su.P_CH, g_graph.phase_own_panel, ds.phase, k);
     };
-    auto thd = [&](int k) { return on_channel(su.T_ON, su.T_CH, g_thd_own_panel, ds.thd, k); };
-    auto bl = [&](int k) { return on_channel(su.B_ON, su.B_CH, g_bl_own_panel, ds.bl, k); };
-    auto r23 = [&](int k) { return on_channel(su.R23_ON, su.R23_CH, g_r23_own_panel, ds.r23, k); };
+    auto thd = [&](int k) {
+        return on_channel(su.T_ON, su.T_CH, g_graph.thd_own_panel, ds.thd, k);
+    };
+    auto bl = [&](int k) { return on_channel(su.B_ON, su.B_CH, g_graph.bl_own_panel, ds.bl, k); };
+    auto r23 = [&](int k) {
+        return on_channel(su.R23_ON, su.R23_CH, g_graph.r23_own_panel, ds.r23, k);
+    };
 
     Family f = kNoFamily;
     switch (group) {

@@ -58,9 +58,9 @@ void load_graph() {
     }
     std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
-    g_graph_client_rect = {0, 0, 1920, 1080};
-    g_readout_right = 1900;
-    auto& gv = g_graph_view_state;
+    g_graph.client_rect = {0, 0, 1920, 1080};
+    g_graph.readout_right = 1900;
+    auto& gv = g_graph.view;
     gv.selected_curve = 3;
     gv.selected_group = 0;
     gv.cursor_point = 250;
@@ -90,7 +90,7 @@ void BM_CursorMove(benchmark::State& state) {
     ui::DrawContext dc(&image);
     graph::DrawCanvas canvas(dc);
     paint_graph_view(canvas, 0, 0);
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.redraw_kind = 3;
     int step = 1;
     for (auto _ : state) {

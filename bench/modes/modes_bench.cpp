@@ -70,9 +70,9 @@ void load_edit_graph() {
     }
     std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
-    g_graph_client_rect = {0, 0, 1920, 1080};
-    g_readout_right = 1900;
-    auto& gv = g_graph_view_state;
+    g_graph.client_rect = {0, 0, 1920, 1080};
+    g_graph.readout_right = 1900;
+    auto& gv = g_graph.view;
     gv.system = 0;
     gv.selected_curve = 1;
     gv.selected_group = 0;
@@ -101,7 +101,7 @@ struct EditImage {
 void BM_EditCursorMove(benchmark::State& state) {
     load_edit_graph();
     EditImage view;
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     int code = kCursorRight;
     for (auto _ : state) {
         if (gv.cursor_point >= 498) code = kCursorLeft;

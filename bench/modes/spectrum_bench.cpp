@@ -52,9 +52,9 @@ void load_spectrum(int tone) {
     g_setup.group_enabled[0][0] = 1;
     std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
-    g_graph_view_state.single_panel = 1;
-    g_graph_view_state.selected_curve = 3;
-    g_graph_view_state.view_kind = 2;
+    g_graph.view.single_panel = 1;
+    g_graph.view.selected_curve = 3;
+    g_graph.view.view_kind = 2;
     if (!window_graph_sources().spectrum_curve)
         install_spectrum_source(engine_state.fft_display_codes);
     engine_state.sample_rate = 192000;
@@ -69,7 +69,7 @@ void load_spectrum(int tone) {
 
 void draw_tick(QImage& image, int N) {
     fft_compute_codes(N);
-    g_graph_client_rect = {0, 0, image.width(), image.height()};
+    g_graph.client_rect = {0, 0, image.width(), image.height()};
     ui::DrawContext dc(&image);
     graph::DrawCanvas canvas(dc);
     paint_graph_view(canvas, 0, 0, 1);

@@ -102,16 +102,16 @@ void DrawCanvas::restore_block(const PixelBlock& block, int x, int y, int width,
 }
 
 ui::Font graph_font() {
-    return ui::Font{"Courier New", g_graph_char_height, 400};
+    return ui::Font{"Courier New", g_graph.char_height, 400};
 }
 
 void init_graph_font(int font_size_setting) {
     static constexpr int heights[5] = {14, 16, 17, 19, 21};
-    g_graph_char_height = heights[std::clamp(font_size_setting, 0, 4)];
+    g_graph.char_height = heights[std::clamp(font_size_setting, 0, 4)];
     QImage probe(8, 8, QImage::Format_RGB32);
     ui::DrawContext dc(&probe);
     dc.select_font(graph_font());
-    g_graph_char_width = std::max(1, dc.text_metrics().ave_char_width);
+    g_graph.char_width = std::max(1, dc.text_metrics().ave_char_width);
 }
 
 }  // namespace graph

@@ -36,7 +36,7 @@ class DrawCanvas : public Canvas {
 // The graph font: Courier New with the character cell of the font size.
 ui::Font graph_font();
 // Sets the graph font's cell for the display font-size setting 0..4
-// (g_graph_char_height 14, 16, 17, 19, 21 and the width it gives).
+// (g_graph.char_height 14, 16, 17, 19, 21 and the width it gives).
 void init_graph_font(int font_size_setting);
 
 }  // namespace graph

@@ -20,49 +20,37 @@ constexpr int kReadoutMargin = 10;
 // What a paint changes that belongs to the picture on the screen.
 struct ScreenRecords {
     std::int16_t cursor_saved, quick_redraw, delta_reference, last_single_panel;
-    CursorBox box, restore_box;
-    std::unique_ptr<PixelBlock> background;
-    RecordedCurve recorded;
+    CursorBox cursor_box, cursor_restore_box;
+    std::unique_ptr<PixelBlock> cursor_background;
+    RecordedCurve recorded_curve;
     std::int16_t cursor_marks[4], line_marks[2], marker_lines[2], include_marks[2][4];
-    std::int16_t mark_points[4], mark_x[4], line_mark_x[2], marker_line_x[2], include_mark_x[2][4];
+    std::int16_t window_mark_points[4], window_mark_x[4], line_mark_x[2], marker_line_x[2],
+        include_mark_x[2][4];
 
-    ScreenRecords() {
-        cursor_saved = g_cursor_saved;
-        quick_redraw = g_quick_redraw;
-        delta_reference = g_delta_reference;
-        last_single_panel = g_last_single_panel;
-        box = g_cursor_box;
-        restore_box = g_cursor_restore_box;
-        background = std::move(g_cursor_background);
-        recorded = g_recorded_curve;
-        copy(cursor_marks, g_cursor_marks);
-        copy(line_marks, g_line_marks);
-        copy(marker_lines, g_marker_lines);
-        copy(include_marks, g_include_marks);
-        copy(mark_points, g_window_mark_points);
-        copy(mark_x, g_window_mark_x);
-        copy(line_mark_x, g_line_mark_x);
-        copy(marker_line_x, g_marker_line_x);
-        copy(include_mark_x, g_include_mark_x);
-    }
-    ~ScreenRecords() {
-        g_cursor_saved = cursor_saved;
-        g_quick_redraw = quick_redraw;
-        g_delta_reference = delta_reference;
-        g_last_single_panel = last_single_panel;
-        g_cursor_box = box;
-        g_cursor_restore_box = restore_box;
-        g_cursor_background = std::move(background);
-        g_recorded_curve = recorded;
-        copy(g_cursor_marks, cursor_marks);
-        copy(g_line_marks, line_marks);
-        copy(g_marker_lines, marker_lines);
-        copy(g_include_marks, include_marks);
-        copy(g_window_mark_points, mark_points);
-        copy(g_window_mark_x, mark_x);
-        copy(g_line_mark_x, line_mark_x);
-        copy(g_marker_line_x, marker_line_x);
-        copy(g_include_mark_x, include_mark_x);
+    ScreenRecords() { move_records(g_graph, *this); }
+    ~ScreenRecords() { move_records(*this, g_graph); }
+
+    // The records have the same names here as in the graph state, so one list
+    // serves both ways.
+    template <class From, class To>
+    static void move_records(From& from, To& to) {
+        to.cursor_saved = from.cursor_saved;
+        to.quick_redraw = from.quick_redraw;
+        to.delta_reference = from.delta_reference;
+        to.last_single_panel = from.last_single_panel;
+        to.cursor_box = from.cursor_box;
+        to.cursor_restore_box = from.cursor_restore_box;
+        to.cursor_background = std::move(from.cursor_background);
+        to.recorded_curve = from.recorded_curve;
+        copy(to.cursor_marks, from.cursor_marks);
+        copy(to.line_marks, from.line_marks);
+        copy(to.marker_lines, from.marker_lines);
+        copy(to.include_marks, from.include_marks);
+        copy(to.window_mark_points, from.window_mark_points);
+        copy(to.window_mark_x, from.window_mark_x);
+        copy(to.line_mark_x, from.line_mark_x);
+        copy(to.marker_line_x, from.marker_line_x);
+        copy(to.include_mark_x, from.include_mark_x);
     }
     template <class T, std::size_t N>
     static void copy(T (&to)[N], const T (&from)[N]) {
@@ -80,19 +68,19 @@ void GraphView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     dc.set_window_ext({width, height});
     dc.set_viewport_ext({info.draw_rect.width(), std::abs(info.draw_rect.height())});
     ScreenRecords keep;
-    const GraphClientRect client = g_graph_client_rect;
-    const std::int16_t readout = g_readout_right;
-    g_graph_client_rect = {0, 0, width, height};
-    g_readout_right = static_cast<std::int16_t>(width - kReadoutMargin);
+    const GraphClientRect client = g_graph.client_rect;
+    const std::int16_t readout = g_graph.readout_right;
+    g_graph.client_rect = {0, 0, width, height};
+    g_graph.readout_right = static_cast<std::int16_t>(width - kReadoutMargin);
     DrawCanvas canvas(dc);
     paint_graph_view(canvas, window_kind_, chain_step_);
-    g_graph_client_rect = client;
-    g_readout_right = readout;
+    g_graph.client_rect = client;
+    g_graph.readout_right = readout;
 }
 
 void GraphView::on_draw(QImage* image) {
-    g_graph_client_rect = {0, 0, image->width(), image->height()};
-    g_readout_right = static_cast<std::int16_t>(image->width() - kReadoutMargin);
+    g_graph.client_rect = {0, 0, image->width(), image->height()};
+    g_graph.readout_right = static_cast<std::int16_t>(image->width() - kReadoutMargin);
     ui::DrawContext dc(image);
     DrawCanvas canvas(dc);
     paint_graph_view(canvas, window_kind_, chain_step_);

@@ -1,5 +1,5 @@
 #pragma once
-// A view that shows the measurement graphs of g_graph_view_state in its
+// A view that shows the measurement graphs of g_graph.view in its
 // backing image: the full paint on each redraw, and the command redraw that
 // the graph commands ask for after they changed the state.
 

@@ -18,7 +18,7 @@ using graph::GraphKey;
 using graph::MarkRequest;
 using graph::PointerEvent;
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 // Writes down what the machine asks for.
 class Recorder : public graph::CursorTarget {
@@ -69,8 +69,8 @@ class CursorInputTest : public TypeDbState {
             gv.panels[i].top = 0;
             gv.panels[i].bottom = 100;
             for (int p = 0; p < 10; ++p) {
-                g_point_x_span[i][0][p] = static_cast<std::int16_t>(100 * i + 10 * p);
-                g_point_x_span[i][1][p] = static_cast<std::int16_t>(100 * i + 10 * p + 7);
+                g_graph.point_x_span[i][0][p] = static_cast<std::int16_t>(100 * i + 10 * p);
+                g_graph.point_x_span[i][1][p] = static_cast<std::int16_t>(100 * i + 10 * p + 7);
             }
         }
         gv.area_left1 = 0;

@@ -40,7 +40,7 @@ class GraphTest : public TypeDbState {
         for (int key = 22; key <= 28; ++key) set_option(key, "ON ");
         set_option(29, "3  ");
         set_option(39, "AVE.");
-        g_graph_client_rect = {0, 0, 1920, 1080};
+        g_graph.client_rect = {0, 0, 1920, 1080};
     }
     void TearDown() override {
         free_curve_buffers();

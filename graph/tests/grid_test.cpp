@@ -15,9 +15,9 @@ class Grid : public GraphTest {
   protected:
     void SetUp() override {
         GraphTest::SetUp();
-        g_axis_start_freq = 20;
-        g_axis_end_freq = 20000;
-        g_graph_view_state.panels[0] = {0, 100, 50, 1100, 450};  // plot 1000 x 398
+        g_graph.axis_start_freq = 20;
+        g_graph.axis_end_freq = 20000;
+        g_graph.view.panels[0] = {0, 100, 50, 1100, 450};  // plot 1000 x 398
     }
     static int horizontal(const std::vector<RecordedLine>& lines) {
         int n = 0;
@@ -81,7 +81,7 @@ TEST_F(Grid, FrequencyLinesAtEachDecadeStep) {
     EXPECT_EQ(v.front(), 100 + static_cast<int>(1000 * (std::log10(3.0) - std::log10(2.0)) / span));
     EXPECT_EQ(v.back(), 100 + static_cast<int>(1000 * (3 - std::log10(2.0)) / span));
 
-    g_axis_end_freq = 20;
+    g_graph.axis_end_freq = 20;
     RecordingCanvas same;
     draw_grid_lines(same, 8, 0, 0, 0, 3);
     EXPECT_TRUE(xs(same.lines).empty());
@@ -91,7 +91,7 @@ TEST_F(Grid, PercentAxisHasLogMinorLines) {
     auto& su = g_setup;
     su.F2_DISP[0] = 2;
     su.display_range[0][1] = 4;  // two decades
-    g_graph_view_state.panels[0].group = 1;
+    g_graph.view.panels[0].group = 1;
     const double d = get_panel_grid_scale(0, 0, 3, 0, 0);
     ASSERT_EQ(d, 2);
     RecordingCanvas dc;
@@ -110,8 +110,8 @@ TEST_F(Grid, ATestOverAPanelCountsByThePanelsChannel) {
     auto& su = g_setup;
     // Channels B and D only: panel 1 shows channel D.
     su.group_enabled[0][0] = su.group_enabled[0][2] = 0;
-    g_graph_view_state.panels[0].group = 1;
-    g_graph_view_state.panels[1].group = 3;
+    g_graph.view.panels[0].group = 1;
+    g_graph.view.panels[1].group = 3;
     su.T_ON[0][0] = 1;
     su.T_CH[0][0] = 3;
     su.T_DISP[0][0] = 2;

@@ -27,9 +27,9 @@ class GraphImage : public GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
         graph::init_graph_font(0);
-        g_graph_client_rect = {0, 0, 800, 600};
-        g_readout_right = 790;
-        auto& gv = g_graph_view_state;
+        g_graph.client_rect = {0, 0, 800, 600};
+        g_graph.readout_right = 790;
+        auto& gv = g_graph.view;
         gv.selected_curve = 1;
         gv.selected_group = 0;
         gv.line_start_mark = -1;
@@ -71,20 +71,20 @@ class GraphImage : public GraphTest {
     }
     // Everything back to a fresh view, the loaded type kept.
     static void fresh_view() {
-        GraphViewState gv = g_graph_view_state;
+        GraphViewState gv = g_graph.view;
         reset_graph_state();
-        g_graph_view_state = gv;
+        g_graph.view = gv;
         graph::init_graph_font(0);
-        g_graph_client_rect = {0, 0, 800, 600};
-        g_readout_right = 790;
+        g_graph.client_rect = {0, 0, 800, 600};
+        g_graph.readout_right = 790;
     }
 };
 
 TEST_F(GraphImage, CursorMovesLeaveNoTrace) {
-    g_graph_view_state.cursor_point = 100;
+    g_graph.view.cursor_point = 100;
     QImage moved = paint();
     for (int cursor : {101, 140, 200}) {
-        g_graph_view_state.cursor_point = static_cast<short>(cursor);
+        g_graph.view.cursor_point = static_cast<short>(cursor);
         redraw(moved);
     }
     fresh_view();
@@ -94,16 +94,16 @@ TEST_F(GraphImage, CursorMovesLeaveNoTrace) {
     // The same with bold lines, whose cross is wider.
     g_settings.curve_style = 2;
     fresh_view();
-    g_graph_view_state.cursor_point = 50;
+    g_graph.view.cursor_point = 50;
     QImage bold = paint();
-    g_graph_view_state.cursor_point = 200;
+    g_graph.view.cursor_point = 200;
     redraw(bold);
     fresh_view();
     EXPECT_EQ(differing(bold, paint()), 0);
 }
 
 TEST_F(GraphImage, EditedLimitIsErasedByOverdrawing) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.cursor_point = 300;
     QImage img = paint();
     const auto& e = gv.panels[0];
@@ -157,7 +157,7 @@ TEST_F(GraphImage, FourPanelGraphMatchesTheReviewedImage) {
     su.RES_END[0][0] = 200;
     static const std::int16_t res_point = 140;
     g_graph_sources.res_point = &res_point;
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_curve = 3;
     gv.cursor_point = 250;
     const QImage img = paint();
@@ -186,12 +186,12 @@ TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
     frame.widget()->resize(800, 600);
     frame.show(ui::kShowNormal);
     ui::testing::process_events();
-    g_graph_view_state.cursor_point = 100;
+    g_graph.view.cursor_point = 100;
     view->invalidate();
     QImage first = ui::testing::render(*view);
-    const auto& e = g_graph_view_state.panels[0];
+    const auto& e = g_graph.view.panels[0];
     EXPECT_EQ(first.pixel(e.left + 5, e.top + 5), qRgb(0, 0, 0));  // panel background
-    g_graph_view_state.cursor_point = 300;
+    g_graph.view.cursor_point = 300;
     view->command_redraw();
     QImage moved = ui::testing::render(*view);
     view->invalidate();  // a full paint with the cursor where it went
@@ -202,8 +202,8 @@ TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
     const std::string pdf = (dir / "graph.pdf").string();
     ASSERT_TRUE(ui::print_view_to_pdf(*view, pdf, 150));
     EXPECT_GT(QFile(QString::fromStdString(pdf)).size(), 2000);
-    EXPECT_EQ(g_cursor_saved, 1);
-    g_graph_view_state.cursor_point = 320;
+    EXPECT_EQ(g_graph.cursor_saved, 1);
+    g_graph.view.cursor_point = 320;
     view->command_redraw();
     QImage after_print = ui::testing::render(*view);
     view->invalidate();

@@ -81,7 +81,7 @@ TEST_F(Labels, ExtraTestsTakeOverTheirChannelPanel) {
     EXPECT_EQ(t.unit, "dBV");
 
     // A test shown on its own panel does not take over its channel.
-    g_phase_own_panel = 1;
+    g_graph.phase_own_panel = 1;
     make_channel_labels(t, 1, 0, 44, 0);
     EXPECT_EQ(t.unit, "dBV");
 }

@@ -16,7 +16,7 @@ class Layout : public GraphTest {
     };
     static std::vector<Rect> panels() {
         std::vector<Rect> out;
-        const auto& gv = g_graph_view_state;
+        const auto& gv = g_graph.view;
         for (int i = 0; i < gv.panel_count; ++i) {
             const auto& p = gv.panels[i];
             out.push_back({p.group, p.left, p.top, p.right, p.bottom});
@@ -33,7 +33,7 @@ class Layout : public GraphTest {
 TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
     RecordingCanvas dc;
     EXPECT_EQ(layout(dc), 4);
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     EXPECT_EQ(gv.area_left1, 32);
     EXPECT_EQ(gv.area_top1, 28);
     EXPECT_EQ(gv.area_right1, 954);
@@ -47,8 +47,8 @@ TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
                                            {2, 32, 541, 954, 1040},
                                            {3, 970, 541, 1892, 1040}}));
     EXPECT_EQ(gv.panel_divisions[2], 5);  // channel C on its dBR scale
-    EXPECT_EQ(g_axis_start_freq, 20);
-    EXPECT_EQ(g_axis_end_freq, 20000);
+    EXPECT_EQ(g_graph.axis_start_freq, 20);
+    EXPECT_EQ(g_graph.axis_end_freq, 20000);
     EXPECT_EQ(dc.fills.size(), 4u);
 
     // The white scheme stores smaller area edges, the panels stay.
@@ -102,20 +102,20 @@ TEST_F(Layout, NoPanelOrATestShownAlone) {
     EXPECT_TRUE(dc.lines.empty());
 
     // The statistics utility shows Bl alone: the one panel carries group 8.
-    g_graph_view_state.panels[0].group = 2;
+    g_graph.view.panels[0].group = 2;
     su.B_ON[0][0] = 1;
-    g_bl_own_panel = 2;
+    g_graph.bl_own_panel = 2;
     EXPECT_EQ(layout(dc), 1);
-    EXPECT_EQ(g_graph_view_state.panels[0].group, 8);
-    EXPECT_EQ(g_graph_view_state.panel_divisions[0], 8);
+    EXPECT_EQ(g_graph.view.panels[0].group, 8);
+    EXPECT_EQ(g_graph.view.panel_divisions[0], 8);
     EXPECT_NE(dc.text_with(" 100"), nullptr);
 }
 
 TEST_F(Layout, NarrowWindowKeepsCellsInOrder) {
-    g_graph_client_rect = {0, 0, 20, 30};
+    g_graph.client_rect = {0, 0, 20, 30};
     RecordingCanvas dc;
     layout(dc);
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     EXPECT_EQ(gv.area_right2, 0);
     EXPECT_EQ(gv.area_bottom2, 0);
     EXPECT_EQ(gv.area_right1, gv.area_left1);
@@ -182,7 +182,7 @@ TEST_F(Layout, AxisAndFrequencyTextsAtTheirPlaces) {
 TEST_F(Layout, EnlargedPanelGridsTheWholeArea) {
     RecordingCanvas dc;
     EXPECT_EQ(layout(dc, 3), 2);  // channel C enlarged
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     int widest = 0;
     for (const auto& l : dc.lines)
         if (l.y1 == l.y2 && l.pen.colour == graph::colour_grey)

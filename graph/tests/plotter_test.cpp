@@ -19,15 +19,15 @@ class Plotter : public GraphTest {
         GraphTest::SetUp();
         RecordingCanvas layout_dc;
         layout_graph_panels(layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
-        g_readout_right = 1900;
+        g_graph.readout_right = 1900;
     }
     // x of point i in panel p.
     static int x_of(int panel, int i) {
-        const auto& e = g_graph_view_state.panels[panel];
+        const auto& e = g_graph.view.panels[panel];
         return static_cast<int>(e.left + i * (static_cast<double>(e.right - e.left) / 499));
     }
     static std::vector<RecordedLine> in_panel(const std::vector<RecordedLine>& lines, int panel) {
-        const auto& e = g_graph_view_state.panels[panel];
+        const auto& e = g_graph.view.panels[panel];
         std::vector<RecordedLine> out;
         for (const auto& l : lines)
             if (l.x1 >= e.left && l.x1 <= e.right && l.y1 >= e.top && l.y1 <= e.bottom)
@@ -55,7 +55,7 @@ TEST_F(Plotter, MeasuredCurveColouredByItsLimits) {
     // Upper and lower limit of every channel, 499 segments each.
     EXPECT_EQ(dc.lines_of(colour_yellow).size(), 4u * 2 * 499);
     // A value v lies at bottom - v * height / 4096.
-    const auto& e = g_graph_view_state.panels[0];
+    const auto& e = g_graph.view.panels[0];
     const double scale = (e.bottom - 1 - (e.top + 1)) / 4096.0;
     EXPECT_EQ(red[0].y1, static_cast<int>(e.bottom - 1 - scale * (kUpper + 1)));
     EXPECT_EQ(dc.pen, (GraphPen{LineStyle::Solid, 1, {1, 2, 3}}));
@@ -65,9 +65,9 @@ TEST_F(Plotter, MeasuredCurveColouredByItsLimits) {
 TEST_F(Plotter, CursorCrossOverSavedBackground) {
     RecordingCanvas dc;
     draw_graph_curves(dc, request(1, 1, 0));  // channel B upper limit, cursor on point 0
-    EXPECT_EQ(g_cursor_saved, 1);
+    EXPECT_EQ(g_graph.cursor_saved, 1);
     ASSERT_EQ(dc.saves.size(), 1u);
-    const auto& e = g_graph_view_state.panels[1];
+    const auto& e = g_graph.view.panels[1];
     // The first point: the box starts at the plot's left edge, 12 + line width wide.
     EXPECT_EQ(dc.saves[0].x, e.left);
     EXPECT_EQ(dc.saves[0].width, 13);
@@ -91,7 +91,7 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
     draw_graph_curves(dc, r);
     ASSERT_EQ(dc.restores.size(), 1u);
     EXPECT_EQ(dc.restores[0].x, e.left);
-    EXPECT_EQ(g_quick_redraw, 1);
+    EXPECT_EQ(g_graph.quick_redraw, 1);
     ASSERT_EQ(dc.saves.size(), 1u);
     EXPECT_EQ(dc.saves[0].x, x_of(1, 100) - 13);
     EXPECT_EQ(dc.saves[0].width, 26);
@@ -109,13 +109,13 @@ TEST_F(Plotter, WideLinesSaveALargerBox) {
     draw_graph_curves(dc, request(1, 1, 100));
     ASSERT_EQ(dc.saves.size(), 1u);
     // 25 + 2 by 19 + 2, and the round ends of the wide cross around it.
-    EXPECT_EQ(dc.saves[0].x, g_cursor_box.left - 1);
+    EXPECT_EQ(dc.saves[0].x, g_graph.cursor_box.left - 1);
     EXPECT_EQ(dc.saves[0].width, 27 + 2);
     EXPECT_EQ(dc.saves[0].height, 21 + 2);
 }
 
 TEST_F(Plotter, HiddenChannelGetsNoCursor) {
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     RecordingCanvas dc;
     draw_graph_curves(dc, request(3, 1, 50));
     EXPECT_TRUE(in_panel(dc.lines_of(colour_light_green), 1).empty());
@@ -129,9 +129,9 @@ TEST_F(Plotter, SpectrumViewLiftsTheCurveNotItsReadout) {
     RecordingCanvas dc;
     draw_graph_curves(dc, r);
     // 2000 lifted by a third of its distance to the top: 2691.
-    const auto& e = g_graph_view_state.panels[0];
+    const auto& e = g_graph.view.panels[0];
     const double scale = (e.bottom - 1 - (e.top + 1)) / 4096.0;
-    EXPECT_EQ(g_cursor_box.y, static_cast<int>(e.bottom - 1 - scale * 2691));
+    EXPECT_EQ(g_graph.cursor_box.y, static_cast<int>(e.bottom - 1 - scale * 2691));
     EXPECT_NE(dc.text_with(" -0.94 dBV"), nullptr);  // -40 + 80 * 2000 / 4096
     EXPECT_EQ(dc.text_with(" 12.56 dBV"), nullptr);
 }
@@ -155,7 +155,7 @@ TEST_F(Plotter, ErasePassOfPartialRedraws) {
         RecordingCanvas dc;
         draw_graph_curves(dc, r);
         std::vector<int> erased;
-        const auto& e = g_graph_view_state.panels[0];
+        const auto& e = g_graph.view.panels[0];
         const int y = static_cast<int>(e.bottom - 1 - (e.bottom - e.top - 2) / 4096.0 * 100);
         for (const auto& l : dc.lines_of(g_background_colour))
             if (l.y1 == y && l.y2 == y)
@@ -176,8 +176,8 @@ TEST_F(Plotter, RecordedCurveErasedOnlyForItsGroup) {
     r.stat_view = 6;
     RecordingCanvas dc;
     draw_graph_curves(dc, r);
-    EXPECT_EQ(g_recorded_curve.key, 0);
-    EXPECT_EQ(g_recorded_curve.code, 14);
+    EXPECT_EQ(g_graph.recorded_curve.key, 0);
+    EXPECT_EQ(g_graph.recorded_curve.code, 14);
 
     // A whole-curve redraw of R-23 leaves channel A's curve alone.
     r.redraw_kind = 1;
@@ -236,19 +236,19 @@ TEST_F(Plotter, PhaseWindowAndCursorClamp) {
     EXPECT_EQ(green.size() + dark_red.size(), 100u);  // segments 100..199
     ASSERT_EQ(dark_red.size(), 1u);
     EXPECT_EQ(dark_red[0].x1, x_of(1, 150));
-    EXPECT_EQ(g_cursor_box.x, x_of(1, 100));
+    EXPECT_EQ(g_graph.cursor_box.x, x_of(1, 100));
     EXPECT_NE(dc.text_with("   0.0 deg"), nullptr);
 
     // Start after end: no segment, the cursor sits at the end.
     su.P_STARTPT[0][0] = 300;
     dc.clear();
-    g_cursor_saved = 0;
+    g_graph.cursor_saved = 0;
     draw_graph_curves(dc, r);
     EXPECT_TRUE(in_panel(dc.lines_of(colour_green), 1).empty());
-    EXPECT_EQ(g_cursor_box.x, x_of(1, 199));
+    EXPECT_EQ(g_graph.cursor_box.x, x_of(1, 199));
 
     // On its own panel only: nothing over channel B.
-    g_phase_own_panel = 1;
+    g_graph.phase_own_panel = 1;
     dc.clear();
     draw_graph_curves(dc, request(0, 0, 0));
     EXPECT_TRUE(dc.lines_of(colour_dark_red).empty());
@@ -262,7 +262,7 @@ TEST_F(Plotter, SelectedTestGroupPlotsEveryPanelAsThatGroup) {
     su.P_ON[0][0] = 1;
     su.P_STARTPT[0][0] = 0;
     su.P_ENDPT[0][0] = 499;
-    g_phase_own_panel = 1;  // not over a channel: only a phase panel shows it
+    g_graph.phase_own_panel = 1;  // not over a channel: only a phase panel shows it
     RecordingCanvas dc;
     draw_graph_curves(dc, request(45, 5, 0));
     EXPECT_EQ(in_panel(dc.lines_of(colour_green), 0).size(), 499u);
@@ -277,12 +277,12 @@ TEST_F(Plotter, Hi2RecordsItsSpansInItsBand) {
     for (int i = 0; i < 500; ++i)
         freqs[0][i] = static_cast<float>(20 * std::pow(1000.0, i / 499.0));
     g_graph_sources.point_frequencies = freqs;
-    g_graph_view_state.record_x_span = 1;
+    g_graph.view.record_x_span = 1;
     RecordingCanvas dc;
     draw_graph_curves(dc, request(0, 0, 0));
-    EXPECT_EQ(g_point_x_span[9][0][10], x_of(0, 10));
-    EXPECT_EQ(g_point_x_span[9][1][10], x_of(0, 11));
-    EXPECT_EQ(g_point_x_span[9][0][400], 0);  // above 1000 Hz: not processed
+    EXPECT_EQ(g_graph.point_x_span[9][0][10], x_of(0, 10));
+    EXPECT_EQ(g_graph.point_x_span[9][1][10], x_of(0, 11));
+    EXPECT_EQ(g_graph.point_x_span[9][0][400], 0);  // above 1000 Hz: not processed
     // Hi-2 pass, fail and limit lines within the band only.
     auto cyan = in_panel(dc.lines_of(colour_cyan), 0);
     ASSERT_FALSE(cyan.empty());
@@ -297,7 +297,7 @@ TEST_F(Plotter, LimitSegmentsShowTheEditMarks) {
     draw_graph_curves(dc, r);
     int solid = 0, dotted = 0;
     for (const auto& l : in_panel(dc.lines_of(colour_yellow), 0)) {
-        if (l.y1 != l.y2 || l.y1 != g_cursor_box.y) continue;
+        if (l.y1 != l.y2 || l.y1 != g_graph.cursor_box.y) continue;
         (l.pen.style == LineStyle::Solid ? solid : dotted)++;
     }
     EXPECT_EQ(solid, 11);  // points 10..20
@@ -306,7 +306,7 @@ TEST_F(Plotter, LimitSegmentsShowTheEditMarks) {
     r.part_mark_mode = 0;
     r.line_start_mark = 10;
     dc.clear();
-    g_cursor_saved = 0;
+    g_graph.cursor_saved = 0;
     draw_graph_curves(dc, r);
     EXPECT_EQ(in_panel(dc.lines_of(colour_magenta), 0).size(), 10u);  // points 10..19
 }
@@ -364,12 +364,12 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
     draw_graph_curves(dc, request(0, 0, 0));
     EXPECT_EQ(dc.lines_of(g_background_colour).size(), 1u);
     EXPECT_TRUE(dc.lines_of(colour_brown).empty());
-    EXPECT_EQ(g_window_mark_points[0], -1);
+    EXPECT_EQ(g_graph.window_mark_points[0], -1);
 }
 
 TEST_F(Plotter, ReadoutTexts) {
     auto& su = g_setup;
-    g_delta_reference = 2048 - 512;
+    g_graph.delta_reference = 2048 - 512;
     ReadoutTexts r = cursor_readout_texts(0, 0, 2048, 0);
     EXPECT_EQ(r.frequency, "   20.0 Hz");
     EXPECT_EQ(r.delta, "10.00 dBV");
@@ -383,7 +383,7 @@ TEST_F(Plotter, ReadoutTexts) {
     RecordingCanvas dc;
     draw_cursor_readout(dc, 0, 0, 2048, 0);
     EXPECT_NE(dc.text_with("          "), nullptr);
-    g_delta_mode = 1;
+    g_graph.delta_mode = 1;
     dc.clear();
     draw_cursor_readout(dc, 0, 0, 2048, 0);
     EXPECT_EQ(dc.text_with("          "), nullptr);
@@ -399,7 +399,7 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     auto& su = g_setup;
     auto lines = [&](Rgb colour, int panel, PlotRequest r = PlotRequest{}) {
         RecordingCanvas dc;
-        g_cursor_saved = 0;
+        g_graph.cursor_saved = 0;
         draw_graph_curves(dc, r);
         return in_panel(dc.lines_of(colour), panel).size();
     };
@@ -415,7 +415,7 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     EXPECT_EQ(lines(colour_blue, 1), 489u);
     EXPECT_EQ(lines(colour_cyan, 1), 499u);
     EXPECT_EQ(lines(colour_blue, 0), 0u);
-    g_noise_panel_hidden = 1;
+    g_graph.noise_panel_hidden = 1;
     EXPECT_EQ(lines(colour_blue, 1) + lines(colour_cyan, 1), 0u);
 
     // Overlays on channel A only, while asked for.

@@ -81,21 +81,21 @@ void GraphCommandView::send(int code) {
 }
 
 void GraphCommandView::toggle_tone() {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.tone_on = static_cast<std::int16_t>(gv.tone_on == 1 ? 0 : 1);
     send(kTestTone);
 }
 
 void GraphCommandView::open_submode(int code) {
-    if (g_graph_view_state.tone_on == 1) toggle_tone();
+    if (g_graph.view.tone_on == 1) toggle_tone();
     send(code);
 }
 
 void GraphCommandView::calibrate() {
-    const DisplaySelect kept = g_display_select;
-    g_display_select = DisplaySelect{};
+    const DisplaySelect kept = g_graph.display_select;
+    g_graph.display_select = DisplaySelect{};
     send(kCalibrate);
-    g_display_select = kept;
+    g_graph.display_select = kept;
 }
 
 void GraphCommandView::on_key_down(int vk, int, int) {
@@ -134,7 +134,7 @@ void GraphCommandView::on_key_down(int vk, int, int) {
 }
 
 bool GraphCommandView::hit(int x, int y, int& panel, int& point) const {
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
     const int points =
         std::clamp<int>(g_setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 1, 500);
@@ -150,7 +150,7 @@ bool GraphCommandView::hit(int x, int y, int& panel, int& point) const {
 }
 
 void GraphCommandView::on_mouse(const ui::MouseEvent& e) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     int panel = 0, point = 0;
     const bool on_panel = hit(e.pos.x, e.pos.y, panel, point);
     switch (e.kind) {

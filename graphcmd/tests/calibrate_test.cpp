@@ -85,7 +85,7 @@ TEST_F(Calibration, LogsThenStoresThenCompensates) {
     EXPECT_EQ(co_curve[100], kStored);  // beyond POINT
     // The unit's curve compensated once with the new curve.
     EXPECT_EQ(input_data[5], 2560);
-    EXPECT_EQ(g_graph_view_state.submode_opened, 1);
+    EXPECT_EQ(g_graph.view.submode_opened, 1);
 }
 
 TEST_F(Calibration, ChangesAboveThreeOrSixDbAskOrRefuse) {

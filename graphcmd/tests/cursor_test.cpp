@@ -31,7 +31,7 @@ TEST_F(Cursor, StepsWrapAtTheCurveOrTheTestWindow) {
         g_setup.P_CH[0][0] = 1;
         g_setup.P_STARTPT[0][0] = 100;
         g_setup.P_ENDPT[0][0] = 300;
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.fast_cursor = static_cast<std::int16_t>(c.fast);
         gv.selected_group = static_cast<std::int16_t>(c.group);
         gv.selected_curve = static_cast<std::int16_t>(c.code);
@@ -50,7 +50,7 @@ TEST_F(Cursor, TestWindowBeyondTheCurveStaysOnIt) {
     g_setup.B_CH[0][0] = 0;
     g_setup.B_STARTPT[0][0] = 150;
     g_setup.B_ENDPT[0][0] = 499;
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_curve = 63;
     gv.cursor_point = 199;
     run(kEditView, kCursorRight);
@@ -61,7 +61,7 @@ TEST_F(Cursor, TestWindowBeyondTheCurveStaysOnIt) {
 }
 
 TEST_F(Cursor, PlayingToneFollowsTheCursor) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.cursor_point = 10;
     g_setup.OUT_LEVEL2[0] = 1250;
     run(kEditView, kCursorRight);
@@ -85,9 +85,9 @@ TEST_F(Cursor, PlayingToneFollowsTheCursor) {
 }
 
 TEST_F(Cursor, FastModeLabelShowsAndBlanks) {
-    g_graph_char_width = 8;
+    g_graph.char_width = 8;
     run(kEditView, kFastMode);
-    EXPECT_EQ(g_graph_view_state.fast_cursor, 1);
+    EXPECT_EQ(g_graph.view.fast_cursor, 1);
     ASSERT_FALSE(dc.texts.empty());
     const RecordedText on = dc.texts.front();
     EXPECT_EQ(on.text, "Fast cursor");
@@ -97,7 +97,7 @@ TEST_F(Cursor, FastModeLabelShowsAndBlanks) {
     EXPECT_EQ(on.colour, (graph::Rgb{255, 255, 255}));
     dc.clear();
     run(kEditView, kFastMode);
-    EXPECT_EQ(g_graph_view_state.fast_cursor, 0);
+    EXPECT_EQ(g_graph.view.fast_cursor, 0);
     EXPECT_EQ(dc.texts.front().bk, (graph::Rgb{255, 255, 255}));  // blanked
     // The dispatcher hands the context back as it found it.
     EXPECT_EQ(dc.bk, (graph::Rgb{9, 9, 9}));
@@ -107,18 +107,18 @@ TEST_F(Cursor, FastModeLabelShowsAndBlanks) {
 
 TEST_F(Cursor, ClickFollowsThePanelAndDropsTheLineMark) {
     panels({0, 1});
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.line_start_mark = 40;
     gv.mouse_panel = 1;
     gv.cursor_point = 77;
     gv.tone_on = 1;
-    g_delta_mode = 1;
+    g_graph.delta_mode = 1;
     gv.result_step = 0;
     run(kEditView, kRepaint);
     EXPECT_EQ(gv.line_start_mark, -1);
     EXPECT_EQ(gv.active_panel, 1);
     EXPECT_EQ(gv.selected_group, 1);
-    EXPECT_EQ(g_delta_mode, 0);
+    EXPECT_EQ(g_graph.delta_mode, 0);
     EXPECT_EQ(calls.front(), "tone 77 0");
     // A click index out of the panel table lands on its last panel.
     gv.mouse_panel = 9;

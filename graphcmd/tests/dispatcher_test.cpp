@@ -24,7 +24,7 @@ TEST_F(Dispatcher, CodesOutsideTheirWindowsOnlyRedraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.view_kind << " code " << c.code);
         calls.clear();
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.selected_curve = 1;
         gv.cursor_point = 10;
         gv.tone_on = 1;
@@ -39,29 +39,29 @@ TEST_F(Dispatcher, CodesOutsideTheirWindowsOnlyRedraw) {
 }
 
 TEST_F(Dispatcher, ZoomInAndOut) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_group = 2;
     run(kEditView, kZoomIn);
     EXPECT_EQ(gv.single_panel, 3);
     EXPECT_EQ(gv.submode_opened, 1);  // the window repaints whole
-    g_include_marks[0][2] = g_include_marks[1][2] = 7;
+    g_graph.include_marks[0][2] = g_graph.include_marks[1][2] = 7;
     run(kNewLimitsView, kZoomIn);
     EXPECT_EQ(gv.view_kind, 1);
-    EXPECT_EQ(g_include_marks[0][2], -1);
-    EXPECT_EQ(g_include_marks[1][2], -1);
+    EXPECT_EQ(g_graph.include_marks[0][2], -1);
+    EXPECT_EQ(g_graph.include_marks[1][2], -1);
 
     // Out: the Run - Cursor window forgets the line marks only after a
     // failed polarity test.
     std::int16_t polarity_failed = 0;
     g_graph_sources.polarity_failed = &polarity_failed;
-    g_line_marks[0] = 12;
+    g_graph.line_marks[0] = 12;
     run(kRunCursorView, kZoomOut);
     EXPECT_EQ(gv.single_panel, 0);
-    EXPECT_EQ(g_line_marks[0], 12);
+    EXPECT_EQ(g_graph.line_marks[0], 12);
     polarity_failed = 1;
     calls.clear();
     run(kRunCursorView, kZoomOut);
-    EXPECT_EQ(g_line_marks[0], -1);
+    EXPECT_EQ(g_graph.line_marks[0], -1);
     EXPECT_EQ(calls, (std::vector<std::string>{"band average 0 2", "ave results 0 2"}));
     calls.clear();
     run(kNewLimitsView, kZoomOut);
@@ -69,7 +69,7 @@ TEST_F(Dispatcher, ZoomInAndOut) {
 }
 
 TEST_F(Dispatcher, StatisticsCurvesNeedAReferenceCurve) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_curve = 13;
     run(kEditView, kStatisticsCurves);
     EXPECT_EQ(gv.show_overlays, 0);
@@ -86,7 +86,7 @@ TEST_F(Dispatcher, StatisticsCurvesNeedAReferenceCurve) {
 }
 
 TEST_F(Dispatcher, TestToneStartsAndStops) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.cursor_point = 33;
     g_setup.OUT_LEVEL2[0] = 600;
     gv.tone_on = 1;
@@ -99,7 +99,7 @@ TEST_F(Dispatcher, TestToneStartsAndStops) {
 }
 
 TEST_F(Dispatcher, ClosingRedrawDrawsLegendResultsAndReadout) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_curve = 3;
     gv.selected_group = 0;
     gv.single_panel = 1;
@@ -122,7 +122,7 @@ TEST_F(Dispatcher, ClosingRedrawDrawsLegendResultsAndReadout) {
 }
 
 TEST_F(Dispatcher, RescaleLaysThePanelsOutWhenTheScaleChanged) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_group = 0;
     gv.selected_curve = 3;
     RecordingCanvas first;
@@ -169,7 +169,7 @@ TEST_F(Dispatcher, ReplacePromptTexts) {
         EXPECT_STREQ(replace_prompt_text(c.code, line, sizeof line), c.text) << c.code;
     }
     // In the new-limits window the line is cleared, then written.
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.replace_mode = 1;
     gv.area_bottom2 = 400;
     gv.selected_curve = 3;

@@ -38,10 +38,10 @@ class GraphCmdTest : public GraphTest {
         g_settings.multi_system = 0;
         g_curves.system_number = 0;
         g_settings.chain_on = 0;
-        g_delta_mode = 0;
+        g_graph.delta_mode = 0;
         g_settings.print_scheme = 0;
         g_graphcmd_links = recording_links();
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.line_start_mark = -1;
         gv.part_mark_point = -1;
         gv.redraw_flag = 1;
@@ -92,7 +92,7 @@ class GraphCmdTest : public GraphTest {
 
     // Two panels A and B laid out side by side, as the layout leaves them.
     static void panels(std::initializer_list<int> groups) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.panel_count = static_cast<std::int16_t>(groups.size());
         int i = 0;
         for (int g : groups) {

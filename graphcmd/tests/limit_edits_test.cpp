@@ -12,7 +12,7 @@ class LimitEdits : public GraphCmdTest {
         return lower_limit_x[limit_channel_offset(0, ch) + i];
     }
     void select(int group, int code, int point) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.selected_group = static_cast<std::int16_t>(group);
         gv.selected_curve = static_cast<std::int16_t>(code);
         gv.cursor_point = static_cast<std::int16_t>(point);
@@ -34,7 +34,7 @@ TEST_F(LimitEdits, PointEditsKeepTheDrawingState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " fast " << c.fast);
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         select(0, 1, c.point);
         gv.fast_cursor = static_cast<std::int16_t>(c.fast);
         gv.line_start_mark = c.code == kPartLeft || c.code == kPartRight ? 20 : -1;
@@ -44,7 +44,7 @@ TEST_F(LimitEdits, PointEditsKeepTheDrawingState) {
         EXPECT_EQ(gv.cursor_point, c.cursor);
         EXPECT_EQ(gv.view_kind, 1);
         EXPECT_EQ(gv.line_start_mark, -1);
-        EXPECT_EQ(g_delta_mode, c.delta_mode);
+        EXPECT_EQ(g_graph.delta_mode, c.delta_mode);
         EXPECT_EQ(gv.redraw_kind, 0);  // the closing redraw used and cleared it
     }
 }
@@ -64,7 +64,7 @@ TEST_F(LimitEdits, LineStartAndEndDrawAStraightLine) {
     select(0, 1, 10);
     upper_limit_x[limit_channel_offset(0, 0) + 10] = 1000;
     run(kEditView, kLineMark);
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     EXPECT_EQ(gv.line_start_mark, 10);
     EXPECT_EQ(gv.line_start_value, 1000);
     gv.cursor_point = 20;  // the end keeps its own value (3000)
@@ -101,7 +101,7 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     g_setup.smooth_r[0][0][5] = 3;
     g_curves.limits_smoothed[0][5] = 1;
     g_curves.group_smoothing[5] = 2;
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     select(1, 43, 10);
     run(kEditView, kResetChannelLimit);
     EXPECT_EQ(gv.selected_curve, 44);
@@ -130,13 +130,13 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
 TEST_F(LimitEdits, CenterLimitsKeepsTheSelection) {
     select(2, 36, 10);
     run(kEditView, kCenterLimits);
-    EXPECT_EQ(g_graph_view_state.selected_curve, 36);
+    EXPECT_EQ(g_graph.view.selected_curve, 36);
     EXPECT_EQ(upper(2, 10), 2047);
     EXPECT_EQ(lower(2, 10), 2047);
 }
 
 TEST_F(LimitEdits, LowLimitOffSwitchesOffTheRightLowerLimit) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     g_setup.B_ON[0][0] = 1;
     g_setup.B_CH[0][0] = 1;
     select(1, 62, 10);  // a Bl curve: the channel's lower limit
@@ -210,11 +210,11 @@ TEST_F(LimitEdits, OpenersRunTheirSubModeWhenAllowed) {
 TEST_F(LimitEdits, ScaleWindowAndResonanceSeeTheirStateOnlyWhileOpen) {
     static int seen_group, seen_target, seen_lock;
     g_graphcmd_links.start_edit_submode = [](int, ui::Window*) {
-        seen_group = g_graph_view_state.selected_group;
-        seen_target = g_graph_view_state.channel_c_view;
-        seen_lock = g_bl_own_panel;
+        seen_group = g_graph.view.selected_group;
+        seen_target = g_graph.view.channel_c_view;
+        seen_lock = g_graph.bl_own_panel;
     };
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.channel_c_view = 0;
     select(2, 36, 10);
     run(kEditView, kScaleWindow);
@@ -227,10 +227,10 @@ TEST_F(LimitEdits, ScaleWindowAndResonanceSeeTheirStateOnlyWhileOpen) {
     EXPECT_EQ(seen_group, 1);
     EXPECT_EQ(seen_target, 1);
 
-    g_bl_own_panel = 0;
+    g_graph.bl_own_panel = 0;
     run(kEditView, kResonanceTest);
     EXPECT_EQ(seen_lock, 1);
-    EXPECT_EQ(g_bl_own_panel, 0);
+    EXPECT_EQ(g_graph.bl_own_panel, 0);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class Sequences : public GraphCmdTest {
     // The codes `steps` commands of `code` select from `from`.
     std::vector<int> walk(int view_kind, int code, int group, int from, int steps,
                           int variant = 0) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.selected_group = static_cast<std::int16_t>(group);
         gv.selected_curve = static_cast<std::int16_t>(from);
         std::vector<int> seen{from};
@@ -43,13 +43,13 @@ TEST_F(Sequences, GraphWindowsRunThroughThePanelsBlocks) {
 
     // Channel B hidden: only its tests; phase and R-23 alone.
     g_setup.T_ON[0][0] = g_setup.N_ON[0][0] = g_setup.B_ON[0][0] = g_setup.H_ON[0][0] = 0;
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 1, 75, 1), (V{75, 43}));
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 1, 43, 1), (V{43, 75}));
 }
 
 TEST_F(Sequences, ChannelAReferenceCurvesAndBands) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.show_overlays = 1;
     g_has_comp_curve[0][0] = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 0, 1, 4), (V{1, 2, 3, 5, 1}));
@@ -78,30 +78,30 @@ TEST_F(Sequences, ChannelCByDisplayVariant) {
     EXPECT_EQ(walk(kEditView, kNextCurve, 2, 1, 12, 0),
               (V{1, 2, 3, 35, 36, 37, 43, 44, 45, 61, 62, 63, 1}));
     EXPECT_EQ(walk(kEditView, kNextCurve, 2, 3, 1, 1), (V{3, 43}));
-    g_display_select.ch_c = 1;
+    g_graph.display_select.ch_c = 1;
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 2, 61, 1, 1), (V{61, 45}));
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 2, 43, 1, 1), (V{43, 63}));
 }
 
 TEST_F(Sequences, EmptyPanelKeepsAValidCode) {
-    g_display_select.ch_d = 1;
+    g_graph.display_select.ch_d = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 3, 3, 1), (V{3, 3}));
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 3, 1, 1), (V{1, 1}));
 }
 
 TEST_F(Sequences, PendingLineMarkGoesBeforeTheSelectionChanges) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.line_start_mark = 30;
-    g_line_marks[0] = 5;
+    g_graph.line_marks[0] = 5;
     run(kEditView, kNextCurve);
     EXPECT_EQ(gv.line_start_mark, -1);
-    EXPECT_EQ(g_line_marks[0], -1);
+    EXPECT_EQ(g_graph.line_marks[0], -1);
 }
 
 // --- Statistics sequences (new-limits window)
 
 TEST_F(Sequences, StatisticsBlocksAndMemberSwitches) {
-    g_graph_view_state.stat_view = 6;
+    g_graph.view.stat_view = 6;
     const V all = {1, 2, 9, 10, 11, 14, 15, 1};
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 0, 1, 7), all);
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 0, 1, 7), V(all.rbegin(), all.rend()));
@@ -124,13 +124,13 @@ TEST_F(Sequences, StatisticsBlocksAndMemberSwitches) {
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 5, 44, 2), (V{44, 50, 50}));
 
     for (int key = 23; key <= 28; ++key) set_option(key, "ON ");
-    g_display_select.ch_a = 2;
+    g_graph.display_select.ch_a = 2;
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 0, 15, 1), (V{15, 1}));
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 0, 2, 1), (V{2, 15}));
 }
 
 TEST_F(Sequences, StatisticsBestFitReferenceCurve) {
-    g_graph_view_state.stat_view = 6;
+    g_graph.view.stat_view = 6;
     set_option(39, "USER");
     g_has_best_fit = 1;
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 0, 1, 8), (V{1, 2, 9, 10, 11, 14, 15, 19, 1}));
@@ -141,7 +141,7 @@ TEST_F(Sequences, StatisticsBestFitReferenceCurve) {
 // --- Best-fit window
 
 TEST_F(Sequences, BestFitWindowBlocks) {
-    g_graph_view_state.stat_view = 5;
+    g_graph.view.stat_view = 5;
     for (auto [on, ch] : {std::pair{&TypeSetup::P_ON, &TypeSetup::P_CH},
                           {&TypeSetup::T_ON, &TypeSetup::T_CH},
                           {&TypeSetup::B_ON, &TypeSetup::B_CH},
@@ -161,12 +161,12 @@ TEST_F(Sequences, BestFitWindowBlocks) {
     EXPECT_EQ(walk(kBestFitView, kNextCurve, 2, 1, 8, 0), (V{1, 2, 3, 10, 35, 36, 37, 39, 1}));
     test_on(&TypeSetup::B_ON, &TypeSetup::B_CH, 2);
     EXPECT_EQ(walk(kBestFitView, kNextCurve, 2, 10, 1, 1), (V{10, 61}));
-    g_display_select.ch_c = 1;
+    g_graph.display_select.ch_c = 1;
     EXPECT_EQ(walk(kBestFitView, kNextCurve, 2, 35, 8, 2), (V{35, 36, 37, 39, 61, 62, 63, 65, 35}));
     EXPECT_EQ(walk(kBestFitView, kPreviousCurve, 2, 61, 1, 2), (V{61, 39}));
 
     // A test's statistics alone in its own group.
-    g_phase_own_panel = 2;
+    g_graph.phase_own_panel = 2;
     EXPECT_EQ(walk(kBestFitView, kNextCurve, 5, 45, 4), (V{45, 47, 43, 44, 45}));
     EXPECT_EQ(walk(kBestFitView, kPreviousCurve, 5, 45, 4), (V{45, 44, 43, 47, 45}));
 
@@ -203,9 +203,9 @@ TEST_F(Sequences, NextPanelMapsTheRoleIntoThePanelsFamily) {
         SCOPED_TRACE(c.what);
         SetUp();
         panels({0, c.to_group == 0 ? 1 : c.to_group});
-        g_display_select.ch_a = c.hide_a;
-        g_display_select.ch_b = c.hide_b;
-        g_display_select.ch_c = c.hide_c;
+        g_graph.display_select.ch_a = c.hide_a;
+        g_graph.display_select.ch_b = c.hide_b;
+        g_graph.display_select.ch_c = c.hide_c;
         g_c2_available[0] = static_cast<std::int16_t>(c.c2);
         struct Test {
             int upper;
@@ -218,7 +218,7 @@ TEST_F(Sequences, NextPanelMapsTheRoleIntoThePanelsFamily) {
                               {70, &TypeSetup::H_ON, &TypeSetup::H_CH}};
         for (const Test& t : tests)
             if (t.upper == c.test) test_on(t.on, t.ch, c.to_group);
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         gv.active_panel = c.to_group == 0 ? 1 : 0;
         gv.selected_curve = static_cast<std::int16_t>(c.from_code);
         run(kEditView, kNextPanel);
@@ -231,7 +231,7 @@ TEST_F(Sequences, NextPanelMapsTheRoleIntoThePanelsFamily) {
 
 TEST_F(Sequences, NextPanelChoosesThePanel) {
     panels({0, 1, 3});
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.active_panel = 2;
     run(kEditView, kNextPanel);
     EXPECT_EQ(gv.active_panel, 0);
@@ -257,7 +257,7 @@ TEST_F(Sequences, NextPanelChoosesThePanel) {
 
 TEST_F(Sequences, FeedbackMonitorFollowsThePanel) {
     panels({0, 1});
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.active_panel = 0;
     run(kEditView, kNextPanel);
     EXPECT_EQ(monitor_changed, 0);  // monitor off

@@ -21,11 +21,11 @@ class EditWindow : public GraphCmdTest {
         frame.show(ui::kShowNormal);
         ui::testing::process_events();
         view->draw_now();
-        ASSERT_EQ(g_graph_view_state.panel_count, 4);
+        ASSERT_EQ(g_graph.view.panel_count, 4);
     }
     // A client point inside panel i at `fraction` of its width.
     ui::Point in_panel(int i, double fraction) const {
-        const GraphPanel& p = g_graph_view_state.panels[i];
+        const GraphPanel& p = g_graph.view.panels[i];
         return {p.left + static_cast<int>((p.right - p.left) * fraction), (p.top + p.bottom) / 2};
     }
     static std::int16_t upper(int ch, int i) {
@@ -37,7 +37,7 @@ class EditWindow : public GraphCmdTest {
 };
 
 TEST_F(EditWindow, KeysSendTheirCommands) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_curve = 1;
     gv.cursor_point = 100;
     ui::testing::key(*view, ui::VK_RIGHT);
@@ -56,7 +56,7 @@ TEST_F(EditWindow, KeysSendTheirCommands) {
 }
 
 TEST_F(EditWindow, ClicksLandOnThePanelAndPoint) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.active_panel = 0;
     gv.selected_group = 0;
     gv.selected_curve = 3;
@@ -76,7 +76,7 @@ TEST_F(EditWindow, ClicksLandOnThePanelAndPoint) {
 }
 
 TEST_F(EditWindow, WheelEditsByTheMarkingMode) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_group = 0;
     gv.active_panel = 0;
     gv.selected_curve = 1;
@@ -114,7 +114,7 @@ TEST_F(EditWindow, WheelEditsByTheMarkingMode) {
 
 TEST_F(EditWindow, MenuCommandsAndTheToneBeforeAnOpener) {
     graphcmd::connect_edit_menu(frame, *view);
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.selected_group = 1;
     gv.selected_curve = 1;
     gv.cursor_point = 7;
@@ -152,13 +152,13 @@ TEST_F(RunCursorWindow, CalibrateShowsEveryCurveWhileItRuns) {
     g_has_comp_curve[0][0] = 1;
     static int hidden_during = -1;
     g_graphcmd_links.ask_user_key_code = [](ui::Window*) {
-        hidden_during = g_display_select.ch_b;
+        hidden_during = g_graph.display_select.ch_b;
         return 0;  // refused: nothing is stored
     };
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     view->calibrate();
     EXPECT_EQ(hidden_during, 0);
-    EXPECT_EQ(g_display_select.ch_b, 1);
+    EXPECT_EQ(g_graph.display_select.ch_b, 1);
 }
 
 }  // namespace

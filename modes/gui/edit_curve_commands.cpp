@@ -9,7 +9,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 void complete_redraw(TstView2& view) {
     gv.view_kind = 0;

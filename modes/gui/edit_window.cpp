@@ -31,7 +31,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& em = modes_state.edit_mode;
 
 constexpr int kReadoutMargin = 10;
@@ -77,10 +77,9 @@ void TstView2::on_create() {
     for (int g = 0; g < 4; ++g) enabled += g_setup.group_enabled[0][g] == 1 ? 1 : 0;
     enables_.zoom_in_on = enabled >= 2 ? 1 : 0;
     enables_.zoom_out_on = 0;
-    g_graph_partial_redraw = 0;
     display_mode_ = g_c2_available[0] == 1 ? 0 : 1;
     saved_stat_char_ = stat_char();
-    saved_display_ = g_display_select;
+    saved_display_ = g_graph.display_select;
     gv.replace_mode = 0;
     if (monitor_on()) restart_monitor();
 }
@@ -93,7 +92,7 @@ void TstView2::on_destroy() {
         g_graphcmd_links.stop_run();
         g_graphcmd_links.set_output_level_all(-1, 0, 0);
     }
-    g_display_select = DisplaySelect{};
+    g_graph.display_select = DisplaySelect{};
     stat_char() = saved_stat_char_;
     gv.mouse_selected = 0;
     scale_check_ = 0;
@@ -116,14 +115,12 @@ void TstView2::SendGraphCommand(int code) {
 
 void TstView2::SendGraphCommandAndRedraw(int code) {
     SendGraphCommand(code);
-    g_graph_partial_redraw = 0;
     gv.view_kind = 0;
     invalidate();
 }
 
 void TstView2::full_redraw_first() {
     if (em.window_changed == 1) {
-        g_graph_partial_redraw = 0;
         invalidate();
         draw_now();
     }
@@ -143,24 +140,21 @@ void TstView2::tone_off_for_submode() {
 void TstView2::submode(int code) {
     gv.mouse_selected = 0;
     tone_off_for_submode();
-    saved_display_ = g_display_select;
-    g_display_select = DisplaySelect{};
-    g_graph_partial_redraw = 0;
+    saved_display_ = g_graph.display_select;
+    g_graph.display_select = DisplaySelect{};
     SendGraphCommandAndRedraw(code);
     gv.mouse_selected = 0;
-    g_display_select = saved_display_;
+    g_graph.display_select = saved_display_;
     scale_check_ = legend_refresh_ = 1;
 }
 
 void TstView2::scale_window() {
     gv.mouse_selected = 0;
     tone_off_for_submode();
-    g_graph_partial_redraw = 0;
     scale_check_ = 1;
     SendGraphCommandAndRedraw(kScaleWindow);
     em.window_changed = 0;
     scale_check_ = legend_refresh_ = 1;
-    g_graph_partial_redraw = 0;
     gv.part_mark_mode = 0;
 }
 
@@ -220,13 +214,11 @@ void TstView2::next_panel() {
 void TstView2::next_curve() {
     scale_check_ = 1;
     SendGraphCommand(kNextCurve);
-    g_graph_partial_redraw = 1;
 }
 
 void TstView2::previous_curve() {
     scale_check_ = 1;
     SendGraphCommand(kPreviousCurve);
-    g_graph_partial_redraw = 1;
 }
 
 void TstView2::cursor_left() {
@@ -249,7 +241,6 @@ void TstView2::center_limits() {
 
 void TstView2::invert_graphics() {
     g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-    g_graph_partial_redraw = 0;
     scale_check_ = 0;
     invalidate();
 }
@@ -260,7 +251,6 @@ void TstView2::print() {
 }
 
 void TstView2::after_dialog() {
-    g_graph_partial_redraw = 0;
     scale_check_ = legend_refresh_ = 1;
     invalidate();
 }
@@ -398,7 +388,6 @@ void TstView2::click_off_points() {
 }
 
 void TstView2::cursor_moved() {
-    if (em.window_changed == 1) g_graph_partial_redraw = 1;
     em.window_changed = 0;
     modes_state.fb_monitor_point_changed = 1;
     engine_state.fb_point = gv.cursor_point;
@@ -448,14 +437,9 @@ void TstView2::limit_point(int point, int panel, int x, int y) {
 void TstView2::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 52);
-    if (em.window_changed == 1) {
-        g_graph_partial_redraw = 0;
-        if (legend_refresh_ != 1) scale_check_ = 0;
-    }
-    g_graph_client_rect = {0, 0, w, h};
-    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    if (em.window_changed == 1 && legend_refresh_ != 1) scale_check_ = 0;
+    g_graph.client_rect = {0, 0, w, h};
+    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     gv.system = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
@@ -479,7 +463,6 @@ void TstView2::on_draw(QImage* image) {
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);
     canvas.restore_font();
-    g_graph_partial_redraw = 1;
     scale_check_ = 0;
     em.window_changed = 0;
     if (modes_state.ref_measured == 1) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& fm = modes_state.f_average_mode;
 constexpr graph::Rgb kBlack{0, 0, 0};
 
@@ -48,8 +48,8 @@ void level_value(graph::Canvas& dc, int x, int y, const std::string& text, char 
 }
 
 void draw_panel(graph::Canvas& dc, int w, int h, int& band_average) {
-    const int cw = g_graph_char_width;
-    const int row1 = h - g_graph_char_height - 65, row2 = row1 + g_graph_char_height;
+    const int cw = g_graph.char_width;
+    const int row1 = h - g_graph.char_height - 65, row2 = row1 + g_graph.char_height;
     const graph::Rgb text = dc.set_text_colour(graph::colour_white);
     const graph::Rgb bk = dc.set_bk_colour(graph::colour_white);
     const FAveragePanel p = f_average_panel();
@@ -109,8 +109,7 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView9::TstView9()
-    : SubmodeView({fm.fast_cursor, fm.partial_redraw, fm.focus_lost}, cursor_rules()) {
+TstView9::TstView9() : SubmodeView({fm.fast_cursor, fm.focus_lost}, cursor_rules()) {
     saved_.take();
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });
@@ -122,7 +121,7 @@ TstView9::~TstView9() {
 }
 
 void TstView9::on_create() {
-    g_display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
 }
 

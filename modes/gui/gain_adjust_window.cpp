@@ -18,7 +18,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& gm = modes_state.gain_adjust_mode;
 
 graph::GraphCursorInput::Rules cursor_rules(int channel) {
@@ -33,8 +33,7 @@ graph::GraphCursorInput::Rules cursor_rules(int channel) {
 }  // namespace
 
 TstView7::TstView7(int channel)
-    : SubmodeView({gm.fast_cursor, gm.partial_redraw, gm.focus_lost}, cursor_rules(channel)),
-      channel_(channel) {
+    : SubmodeView({gm.fast_cursor, gm.focus_lost}, cursor_rules(channel)), channel_(channel) {
     saved_.take();
     on_digit(1, [this] { new_value(); });
     // As the greyed menu item: no scale step to take back.
@@ -50,12 +49,12 @@ TstView7::~TstView7() {
 }
 
 void TstView7::on_create() {
-    g_display_select = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    g_graph.display_select = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     gv.channel_c_view = 0;
     gv.selected_curve = 1;
     for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
-    int* shown[4] = {&g_display_select.ch_a, &g_display_select.ch_b, &g_display_select.ch_c,
-                     &g_display_select.ch_d};
+    int* shown[4] = {&g_graph.display_select.ch_a, &g_graph.display_select.ch_b,
+                     &g_graph.display_select.ch_c, &g_graph.display_select.ch_d};
     *shown[channel_] = 0;
 }
 
@@ -146,7 +145,7 @@ TstFrame7::TstFrame7(int channel)
 }
 
 void start_tst7_window(ui::Window& opener) {
-    const int g = g_graph_view_state.selected_group;
+    const int g = g_graph.view.selected_group;
     if (!gain_adjust_channel(g)) return;
     TstFrame7 frame(g);
     open_mode_window(opener, frame);

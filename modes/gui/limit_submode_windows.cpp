@@ -21,7 +21,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& em = modes_state.edit_mode;
 
 }  // namespace
@@ -63,9 +63,7 @@ void LimitSubmodeView::print() {
 void LimitSubmodeView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 52);
-    g_graph_client_rect = {0, 0, w, h};
+    g_graph.client_rect = {0, 0, w, h};
     gv.system = 0;
     const int g = gv.selected_group;
     ui::DrawContext dc(image);
@@ -83,7 +81,6 @@ void LimitSubmodeView::on_draw(QImage* image) {
     r.no_cursor_readout = mode_ == LimitSubmode::Tolerance ? 0 : 1;
     r.part_mark_point = -1;
     draw_graph_curves(canvas, r);
-    g_graph_partial_redraw = 0;
 }
 
 bool LimitSubmodeView::on_prepare_printing(ui::PrintInfo& info) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& pm = modes_state.pulse_mode;
 
 // Vertical divisions of the time grid by range code: 5 ms, 1 ms at 3 ms.
@@ -51,8 +51,7 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView8::TstView8()
-    : SubmodeView({pm.fast_cursor, pm.partial_redraw, pm.focus_lost}, cursor_rules()) {
+TstView8::TstView8() : SubmodeView({pm.fast_cursor, pm.focus_lost}, cursor_rules()) {
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });
     on_digit(4, [this] { reset_marks(); });
@@ -84,7 +83,7 @@ void TstView8::submode_click(int, int x) {
 
 void TstView8::paint(graph::Canvas& canvas, int w, int h) {
     canvas.select_graph_font();
-    g_line_marks[0] = g_line_marks[1] = -1;
+    g_graph.line_marks[0] = g_graph.line_marks[1] = -1;
     discard_cursor_background();
     draw_panel_axes(canvas, gv.panel_count, 1, 43, w, h, 0, 0, 16, 0);
     PlotRequest r;

@@ -32,7 +32,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& ref = modes_state.reference_mode;
 
 constexpr int kReadoutMargin = 10;
@@ -82,10 +82,8 @@ void TstView1::on_draw(QImage* image) {
         return;
     }
     const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 48);
-    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    g_graph.client_rect = {0, 0, w, h};
+    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     gv.system = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);

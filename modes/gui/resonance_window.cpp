@@ -24,7 +24,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& rm = modes_state.resonance_mode;
 
 std::string two_decimals(double v) {
@@ -38,10 +38,10 @@ std::string two_decimals(double v) {
 class Panels {
   public:
     Panels(graph::Canvas& dc, int w, int h) : dc_(dc), w_(w) {
-        cw_ = g_graph_char_width;
+        cw_ = g_graph.char_width;
         m_ = dc.max_char_width();
-        row1_ = h - g_graph_char_height - 65;
-        row2_ = row1_ + g_graph_char_height;
+        row1_ = h - g_graph.char_height - 65;
+        row2_ = row1_ + g_graph.char_height;
         labels();
     }
     ~Panels() {
@@ -89,10 +89,7 @@ void draw_value_panels(graph::Canvas& dc, int w, int h) {
     const TypeSetup& t = g_setup;
     const std::string rq = format_rq_text();
     std::snprintf(rm.rq_text, sizeof rm.rq_text, "%s", rq.c_str());
-    if (rm.r_on == 1) {
-        after_r_dialog();
-        rm.partial_redraw = 0;
-    }
+    if (rm.r_on == 1) after_r_dialog();
     const ResonanceVerdicts v = resonance_verdicts();
     Panels p(dc, w, h);
     const int cw = p.cw_;
@@ -176,8 +173,7 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView6::TstView6()
-    : SubmodeView({rm.fast_cursor, rm.partial_redraw, rm.focus_lost}, cursor_rules()) {
+TstView6::TstView6() : SubmodeView({rm.fast_cursor, rm.focus_lost}, cursor_rules()) {
     on_digit(1, [this] { low_limit(); });
     on_digit(2, [this] { high_limit(); });
     on_digit(4, [this] { reset_limits(); });
@@ -244,7 +240,6 @@ void TstView6::r_set() {
 
 void TstView6::qr_set() {
     testdialogs::run_qr_set(this);
-    rm.partial_redraw = 1;
     redraw();
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 constexpr int kReadoutMargin = 10;
 
@@ -33,7 +33,7 @@ constexpr int kReadoutMargin = 10;
 // --- View
 
 TstViewFFT::TstViewFFT() : graphcmd::GraphCommandView(kEditView, 0, 1) {
-    saved_display_ = g_display_select;
+    saved_display_ = g_graph.display_select;
     saved_range_ = g_setup.display_range[0][GROUP_A];
     saved_offset_ = g_setup.display_offset[0][GROUP_A];
 }
@@ -43,7 +43,7 @@ TstViewFFT::~TstViewFFT() {
 }
 
 void TstViewFFT::on_create() {
-    g_display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     g_setup.display_range[0][GROUP_A] = 0;
     g_setup.display_offset[0][GROUP_A] = 0;
     fast_enabled = gv.fast_cursor == 1 ? 0 : 1;
@@ -61,7 +61,6 @@ void TstViewFFT::on_create() {
         power_on_enabled = 1;
         power_off_enabled = 0;
     }
-    g_graph_partial_redraw = 0;
     saved_curve_code_ = gv.selected_curve;
     saved_draw_mode_ = gv.view_kind;
     gv.selected_curve = 3;
@@ -76,7 +75,7 @@ void TstViewFFT::on_destroy() {
     kill_timer(kFftTimer);
     gv.selected_curve = saved_curve_code_;
     gv.view_kind = saved_draw_mode_;
-    g_display_select = saved_display_;
+    g_graph.display_select = saved_display_;
     g_setup.display_range[0][GROUP_A] = saved_range_;
     g_setup.display_offset[0][GROUP_A] = saved_offset_;
     if (holds_spectrum_) uninstall_spectrum_source();
@@ -89,7 +88,6 @@ void TstViewFFT::SendGraphCommand(int code) {
 
 void TstViewFFT::SendToneCommand() {
     send(kTestTone);
-    g_graph_partial_redraw = 0;
     invalidate();
 }
 
@@ -164,10 +162,8 @@ void TstViewFFT::on_timer(int) {
 void TstViewFFT::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 52);
-    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    g_graph.client_rect = {0, 0, w, h};
+    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     discard_cursor_background();
@@ -182,7 +178,7 @@ void TstViewFFT::on_draw(QImage* image) {
         text = canvas.set_text_colour(graph::colour_white);
         bk = canvas.set_bk_colour(fast ? graph::Rgb{63, 63, 63} : graph::colour_white);
     }
-    canvas.text_out(11 * g_graph_char_width + static_cast<int>(0.75 * g_graph_char_width), 1,
+    canvas.text_out(11 * g_graph.char_width + static_cast<int>(0.75 * g_graph.char_width), 1,
                     "Fast cursor");
     canvas.set_text_colour(text);
     canvas.set_bk_colour(bk);
@@ -223,7 +219,8 @@ int TstViewFFT::point_at_x(int x) const {
     const int group = std::clamp<int>(gv.panels[0].group, 0, 10);
     const int points = std::clamp<int>(g_setup.POINT[0], 0, 500);
     for (int i = 0; i < points; ++i)
-        if (g_point_x_span[group][0][i] <= x && x <= g_point_x_span[group][1][i]) return i;
+        if (g_graph.point_x_span[group][0][i] <= x && x <= g_graph.point_x_span[group][1][i])
+            return i;
     return -1;
 }
 

@@ -20,7 +20,7 @@ void draw_fast_label(graph::Canvas& dc, bool on) {
         bk = dc.set_bk_colour(on ? graph::colour_dark_grey : white);
         text = dc.set_text_colour(white);
     }
-    const int w = g_graph_char_width;
+    const int w = g_graph.char_width;
     dc.text_out(11 * w + static_cast<int>(0.75 * w), 1, "Fast cursor");
     dc.set_bk_colour(bk);
     dc.set_text_colour(text);

@@ -20,7 +20,6 @@ void SubmodeView::redraw() {
 }
 
 void SubmodeView::after_cursor_move() {
-    flags_.partial_redraw = flags_.focus_lost == 1 ? 0 : 1;
     flags_.focus_lost = 0;
     redraw();
 }
@@ -62,14 +61,10 @@ void SubmodeView::on_mouse(const ui::MouseEvent& e) {
 void SubmodeView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 48);
-    g_graph_view_state.system = 0;
+    g_graph.client_rect = {0, 0, w, h};
+    g_graph.view.system = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
-    // Every paint starts on a blank image: the drawing is always the full one.
-    flags_.partial_redraw = 0;
     paint(canvas, w + 4, h + 48);
 }
 

@@ -19,7 +19,6 @@
 // The sub-mode's flags in its state object.
 struct SubmodeFlags {
     std::int16_t& fast_cursor;
-    std::int16_t& partial_redraw;
     int& focus_lost;
 };
 

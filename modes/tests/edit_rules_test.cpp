@@ -11,7 +11,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 class EditRules : public GraphCmdTest {
   protected:
@@ -97,9 +97,9 @@ TEST_F(EditRules, DisplayModeFromSelectDisplayFlags) {
         {1, 1, 0, 2, 1}, {2, 0, 0, 1, 1}, {0, 2, 0, 2, 2},
     };
     for (const Case& c : cases) {
-        g_display_select.ch_c = c.c;
-        g_display_select.c2 = c.current;
-        g_display_select.bl = c.bl;
+        g_graph.display_select.ch_c = c.c;
+        g_graph.display_select.c2 = c.current;
+        g_graph.display_select.bl = c.bl;
         EXPECT_EQ(display_mode_from_flags(c.previous), c.mode) << c.c << c.current << c.bl;
     }
 }
@@ -119,9 +119,9 @@ TEST_F(EditRules, PanelHitAndPointColumns) {
     gv.mouse_panel = 0;
     gv.selected_curve = 1;
     for (int i = 0; i < 500; ++i) {
-        g_point_x_span[0][0][i] = static_cast<std::int16_t>(50 + i);
-        g_point_x_span[0][1][i] = static_cast<std::int16_t>(50 + i);
-        g_point_x_span[GROUP_PHASE][0][i] = g_point_x_span[GROUP_PHASE][1][i] = -1;
+        g_graph.point_x_span[0][0][i] = static_cast<std::int16_t>(50 + i);
+        g_graph.point_x_span[0][1][i] = static_cast<std::int16_t>(50 + i);
+        g_graph.point_x_span[GROUP_PHASE][0][i] = g_graph.point_x_span[GROUP_PHASE][1][i] = -1;
     }
     EXPECT_EQ(point_at_x(60), 10);
     EXPECT_EQ(point_at_x(45), -1);

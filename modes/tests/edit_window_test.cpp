@@ -22,7 +22,7 @@
 namespace {
 
 namespace t = ui::testing;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 class EditWindowTest : public GraphCmdTest {
   protected:
@@ -63,7 +63,9 @@ class EditWindowTest : public GraphCmdTest {
     }
     static std::int16_t upper(int point) { return upper_limit_x[point]; }
     // Client x of point p's column in panel 0 and a y inside it.
-    static int column_x(int p) { return (g_point_x_span[0][0][p] + g_point_x_span[0][1][p]) / 2; }
+    static int column_x(int p) {
+        return (g_graph.point_x_span[0][0][p] + g_graph.point_x_span[0][1][p]) / 2;
+    }
     static int middle_y() { return (gv.panels[0].top + gv.panels[0].bottom) / 2; }
 
     ui::Frame caller;
@@ -232,12 +234,12 @@ TEST_F(EditWindowTest, LeftClickMovesTheCursorAndSelectsThePanel) {
         const GraphPanel b = gv.panels[1];
         int x = -1;
         for (int i = 0; i < 500 && x < 0; ++i)
-            if (g_point_x_span[1][0][i] > b.left + 20) x = g_point_x_span[1][0][i];
+            if (g_graph.point_x_span[1][0][i] > b.left + 20) x = g_graph.point_x_span[1][0][i];
         ASSERT_GE(x, 0);
         t::click_at(v, x, (b.top + b.bottom) / 2);
         EXPECT_EQ(gv.selected_group, 1);
-        EXPECT_LE(g_point_x_span[1][0][gv.cursor_point], x);
-        EXPECT_GE(g_point_x_span[1][1][gv.cursor_point], x);
+        EXPECT_LE(g_graph.point_x_span[1][0][gv.cursor_point], x);
+        EXPECT_GE(g_graph.point_x_span[1][1][gv.cursor_point], x);
     });
 }
 
@@ -280,7 +282,8 @@ TEST_F(EditWindowTest, DrawReleaseOutsideTheColumnsWritesNothing) {
         gv.mouse_panel = 0;
         const int x = column_x(50);
         // The columns as a plot that left this x out recorded them.
-        for (int i = 0; i < 500; ++i) g_point_x_span[0][0][i] = g_point_x_span[0][1][i] = -5;
+        for (int i = 0; i < 500; ++i)
+            g_graph.point_x_span[0][0][i] = g_graph.point_x_span[0][1][i] = -5;
         ASSERT_EQ(point_at_x(x), -1);
         std::int16_t before[500];
         std::memcpy(before, upper_limit_x, sizeof before);

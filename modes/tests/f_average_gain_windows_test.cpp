@@ -25,7 +25,7 @@
 namespace {
 
 namespace t = ui::testing;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& su = g_setup;
 auto& fm = modes_state.f_average_mode;
 
@@ -54,7 +54,7 @@ class SubmodeWindows3Test : public GraphCmdTest {
         panels({0, 1, 2, 3});
         gv.record_x_span = 1;
         // The Edit mode's display the windows put back.
-        g_display_select = DisplaySelect{0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        g_graph.display_select = DisplaySelect{0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         su.display_range[0][0] = 2, su.display_offset[0][0] = 1;
         su.display_range[0][3] = 3;
     }
@@ -63,11 +63,11 @@ class SubmodeWindows3Test : public GraphCmdTest {
         run_state.reset();
         install_quiet_run_links();
         g_app.main_placement = {};
-        g_display_select = DisplaySelect{};
+        g_graph.display_select = DisplaySelect{};
         GraphCmdTest::TearDown();
     }
     void expect_edit_display_back() {
-        const DisplaySelect d = g_display_select;
+        const DisplaySelect d = g_graph.display_select;
         EXPECT_EQ(d.ch_a, 0);
         EXPECT_EQ(d.ch_b, 2);
         EXPECT_EQ(d.ch_d, 1);
@@ -78,7 +78,7 @@ class SubmodeWindows3Test : public GraphCmdTest {
         EXPECT_TRUE(caller.is_visible());
     }
     static int column_x(int group, int p) {
-        return (g_point_x_span[group][0][p] + g_point_x_span[group][1][p]) / 2;
+        return (g_graph.point_x_span[group][0][p] + g_graph.point_x_span[group][1][p]) / 2;
     }
     static int middle_y() { return (gv.area_top1 + gv.area_bottom2) / 2; }
 
@@ -95,8 +95,8 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         TstView9& v = *f.f_average_view();
         v.draw_now();
         EXPECT_EQ(su.PULS_ON[0][0], 0);
-        EXPECT_EQ(g_display_select.ch_a, 0);
-        EXPECT_EQ(g_display_select.ch_b, 1);
+        EXPECT_EQ(g_graph.display_select.ch_a, 0);
+        EXPECT_EQ(g_graph.display_select.ch_b, 1);
         EXPECT_EQ(su.display_range[0][0], 0);
         EXPECT_FALSE(f.command_state(ID_FAVE_INCLUDE).enabled);
         EXPECT_FALSE(f.command_state(ID_FAVE_LIMITS).enabled);
@@ -114,10 +114,10 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         f.command(ID_FAVE_INCLUDE);
         EXPECT_EQ(su.FAVE_REF[0][0], 2031);
         // A click on a point's column moves the cursor, one on no column not.
-        ASSERT_GT(g_point_x_span[0][1][199], 0);
+        ASSERT_GT(g_graph.point_x_span[0][1][199], 0);
         t::click_at(v, column_x(0, 100), middle_y());
         EXPECT_EQ(fm.cursor_point, 100);
-        t::click_at(v, g_point_x_span[0][1][199] + 1, middle_y());
+        t::click_at(v, g_graph.point_x_span[0][1][199] + 1, middle_y());
         EXPECT_EQ(fm.cursor_point, 100);
         // Limits 5 dB either side of the middle of channel A's scale.
         const int mid = static_cast<int>(std::lround(curve_value_to_unit(0, 2048, 0, 0)));
@@ -158,8 +158,8 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         t::process_events();
         TstView7& v = *f.gain_view();
         v.draw_now();
-        EXPECT_EQ(g_display_select.ch_b, 0);
-        EXPECT_EQ(g_display_select.ch_a, 1);
+        EXPECT_EQ(g_graph.display_select.ch_b, 0);
+        EXPECT_EQ(g_graph.display_select.ch_a, 1);
         EXPECT_EQ(su.display_range[0][0], 0);
         EXPECT_EQ(gv.selected_curve, 1);
         EXPECT_FALSE(f.command_state(ID_GAIN_RESET_VALUE).enabled) << "no scale step yet";
@@ -200,7 +200,7 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         EXPECT_EQ(su.channel_options.MOVE_CUR[0][GROUP_B], 0);
         EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
         // The cursor is the Edit mode's; clicks and keys move it.
-        ASSERT_GT(g_point_x_span[GROUP_B][1][199], 0);
+        ASSERT_GT(g_graph.point_x_span[GROUP_B][1][199], 0);
         t::click_at(v, column_x(GROUP_B, 150), middle_y());
         EXPECT_EQ(gv.cursor_point, 150);
         t::key(v, '0');

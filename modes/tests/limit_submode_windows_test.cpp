@@ -21,7 +21,7 @@
 namespace {
 
 namespace t = ui::testing;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 class LimitSubmodeWindows : public GraphCmdTest {
   protected:
@@ -77,13 +77,13 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
     gv.selected_curve = 1;
     g_setup.display_range[0][0] = 2;
     g_setup.PULS_ON[0][0] = 1;
-    g_display_select = DisplaySelect{};
+    g_graph.display_select = DisplaySelect{};
     for (int i = 0; i < 10; ++i) input_data[i] = upper_limit_x[i] = 1500;
     run(start_tst3_window, " Z950 - Edit - Convert Mode", [](LimitSubmodeFrame& f) {
         EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
         EXPECT_EQ(g_setup.display_range[0][0], 0);
-        EXPECT_EQ(g_display_select.ch_b, 1);
-        EXPECT_EQ(g_display_select.ch_a, 0);
+        EXPECT_EQ(g_graph.display_select.ch_b, 1);
+        EXPECT_EQ(g_graph.display_select.ch_a, 0);
         t::key(f, '5');
         EXPECT_EQ(input_data[3], 2047);
         EXPECT_EQ(f.submode_view()->draw_mode(), 0);
@@ -95,17 +95,17 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
     });
     EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
     EXPECT_EQ(g_setup.display_range[0][0], 2);
-    EXPECT_EQ(g_display_select.ch_b, 0);
+    EXPECT_EQ(g_graph.display_select.ch_b, 0);
     EXPECT_EQ(upper_limit_x[3], 2047);
 }
 
 TEST_F(LimitSubmodeWindows, ScaleWindowKeepsItsScale) {
     gv.selected_group = 1;
     gv.selected_curve = 2;
-    g_display_select = DisplaySelect{};
+    g_graph.display_select = DisplaySelect{};
     run(start_tst4_window, " Z950 - Edit - Scale  Window mode", [](LimitSubmodeFrame& f) {
-        EXPECT_EQ(g_display_select.ch_a, 1);
-        EXPECT_EQ(g_display_select.ch_b, 0);
+        EXPECT_EQ(g_graph.display_select.ch_a, 1);
+        EXPECT_EQ(g_graph.display_select.ch_b, 0);
         t::key(f, '1');
         t::key(f, '1');
         t::key(f, '3');
@@ -113,7 +113,7 @@ TEST_F(LimitSubmodeWindows, ScaleWindowKeepsItsScale) {
         EXPECT_EQ(g_setup.display_offset[0][1], 1);
         t::render(f);
     });
-    EXPECT_EQ(g_display_select.ch_a, 0);
+    EXPECT_EQ(g_graph.display_select.ch_a, 0);
     EXPECT_EQ(g_setup.display_range[0][1], 2);
     EXPECT_EQ(g_setup.display_offset[0][1], 1);
 }

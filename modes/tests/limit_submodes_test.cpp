@@ -19,14 +19,14 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 class LimitSubmodes : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
         g_setup.POINT[0] = 5;
-        g_display_select = DisplaySelect{};
+        g_graph.display_select = DisplaySelect{};
         std::memset(g_setup.display_range, 0, sizeof g_setup.display_range);
         std::memset(g_setup.display_offset, 0, sizeof g_setup.display_offset);
         gv.channel_c_view = 0;
@@ -173,21 +173,21 @@ TEST_F(LimitSubmodes, C2WindowMovesItsRangeWithinTheScale) {
 
 TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     g_setup.display_range[0][0] = 3;
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     select(36, 2);
     SavedSubmodeDisplay saved;
     saved.take();
     show_selected_family(LimitSubmode::Convert);
-    EXPECT_EQ(g_display_select.c2, 0);
-    EXPECT_EQ(g_display_select.ch_c, 1);
-    EXPECT_EQ(g_display_select.ch_a, 1);
+    EXPECT_EQ(g_graph.display_select.c2, 0);
+    EXPECT_EQ(g_graph.display_select.ch_c, 1);
+    EXPECT_EQ(g_graph.display_select.ch_a, 1);
     EXPECT_EQ(gv.channel_c_view, 2);
     EXPECT_EQ(g_setup.display_range[0][0], 0);
     select(1, 0);
     saved.put_back(true);
-    EXPECT_EQ(g_display_select.ch_b, 1);
-    EXPECT_EQ(g_display_select.c2, 0);
-    EXPECT_EQ(g_display_select.ch_a, 0);
+    EXPECT_EQ(g_graph.display_select.ch_b, 1);
+    EXPECT_EQ(g_graph.display_select.c2, 0);
+    EXPECT_EQ(g_graph.display_select.ch_a, 0);
     EXPECT_EQ(gv.selected_curve, 36);
     EXPECT_EQ(g_setup.display_range[0][0], 3);
     EXPECT_EQ(gv.channel_c_view, 0);
@@ -196,7 +196,7 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     select(2, 3);
     saved.take();
     show_selected_family(LimitSubmode::ScaleWindow);
-    EXPECT_EQ(g_display_select.ch_d, 0);
+    EXPECT_EQ(g_graph.display_select.ch_d, 0);
     EXPECT_EQ(g_setup.display_range[0][0], 3);
     scale_window_command(ScaleCommand::RangeUp);
     saved.put_back(false);

@@ -22,7 +22,7 @@
 namespace {
 
 namespace t = ui::testing;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 class SpectrumWindowTest : public GraphCmdTest {
   protected:
@@ -77,11 +77,11 @@ class SpectrumWindowTest : public GraphCmdTest {
 TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack) {
     g_setup.PULS_ON[0][0] = 1;
     g_setup.display_range[0][0] = 7;
-    g_display_select.ch_b = 0;
+    g_graph.display_select.ch_b = 0;
     DisplaySelect display{};
     std::int16_t curve = 0, mode = 0, panel = 0;
     before = [&](TstView2&) {
-        display = g_display_select;
+        display = g_graph.display_select;
         curve = gv.selected_curve;
         mode = gv.view_kind;
         panel = gv.single_panel;
@@ -93,8 +93,8 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         EXPECT_FALSE(v.has_timer(kFftTimer));
         EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
         EXPECT_EQ(gv.single_panel, 1);
-        EXPECT_EQ(g_display_select.ch_a, 0);
-        EXPECT_EQ(g_display_select.ch_b, 1);
+        EXPECT_EQ(g_graph.display_select.ch_a, 0);
+        EXPECT_EQ(g_graph.display_select.ch_b, 1);
         EXPECT_EQ(g_setup.display_range[0][0], 0);
         EXPECT_EQ(gv.selected_curve, 3);
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
@@ -104,7 +104,7 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
     });
     EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
     EXPECT_EQ(g_setup.display_range[0][0], 7);
-    EXPECT_EQ(g_display_select.ch_b, display.ch_b);
+    EXPECT_EQ(g_graph.display_select.ch_b, display.ch_b);
     EXPECT_EQ(gv.selected_curve, curve);
     EXPECT_EQ(gv.view_kind, mode);
     EXPECT_EQ(gv.single_panel, panel);

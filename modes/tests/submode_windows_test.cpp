@@ -20,7 +20,7 @@
 namespace {
 
 namespace t = ui::testing;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 auto& su = g_setup;
 
 class SubmodeWindowTest : public GraphCmdTest {
@@ -68,7 +68,7 @@ class SubmodeWindowTest : public GraphCmdTest {
         EXPECT_TRUE(caller.is_visible());
     }
     static int column_x(int group, int p) {
-        return (g_point_x_span[group][0][p] + g_point_x_span[group][1][p]) / 2;
+        return (g_graph.point_x_span[group][0][p] + g_graph.point_x_span[group][1][p]) / 2;
     }
     static int middle_y() { return (gv.area_top1 + gv.area_bottom2) / 2; }
 
@@ -106,11 +106,11 @@ TEST_F(SubmodeWindowTest, ResonanceClickOnNoColumnKeepsTheCursor) {
     run<TstFrame6>(" Z950 - Edit - Resonance Mode", start_tst6_window, [&](TstFrame6& f) {
         TstView6& v = *f.resonance_view();
         v.draw_now();
-        ASSERT_GT(g_point_x_span[GROUP_C][1][199], 0);
+        ASSERT_GT(g_graph.point_x_span[GROUP_C][1][199], 0);
         t::click_at(v, column_x(GROUP_C, 45), middle_y());
         EXPECT_EQ(gv.cursor_point, 45);
         // The strip right of the last column lies in the plot area but on no point.
-        t::click_at(v, g_point_x_span[GROUP_C][1][199] + 1, middle_y());
+        t::click_at(v, g_graph.point_x_span[GROUP_C][1][199] + 1, middle_y());
         EXPECT_EQ(gv.cursor_point, 45);
         t::key(v, '1');
         EXPECT_EQ(su.RES_START[0][0], 45);
@@ -134,10 +134,10 @@ TEST_F(SubmodeWindowTest, PulseWindowOnItsGridAndBack) {
         EXPECT_EQ(modes_state.pulse_mode.cursor, 150);
         t::key(v, ui::VK_NUMPAD0 + 2);
         EXPECT_EQ(su.PULS_END[0][0], 150);
-        ASSERT_GT(g_point_x_span[0][1][249], 0);
+        ASSERT_GT(g_graph.point_x_span[0][1][249], 0);
         t::click_at(v, column_x(0, 200), middle_y());
         EXPECT_EQ(modes_state.pulse_mode.cursor, 200);
-        t::click_at(v, g_point_x_span[0][1][249] + 1, middle_y());
+        t::click_at(v, g_graph.point_x_span[0][1][249] + 1, middle_y());
         EXPECT_EQ(modes_state.pulse_mode.cursor, 200);
         f.command(ID_PULSE_RESET);
         EXPECT_EQ(su.PULS_START[0][0], -1);

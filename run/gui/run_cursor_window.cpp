@@ -31,7 +31,7 @@
 
 namespace {
 
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 constexpr int kReadoutMargin = 10;
 
@@ -91,7 +91,7 @@ bool option_on(int key) {
 }  // namespace
 
 RunView3::RunView3() : GraphCursorView({}, kRunCursorView, shown_step()) {
-    saved_hide_flags_ = g_display_select;
+    saved_hide_flags_ = g_graph.display_select;
 }
 
 RunView3::~RunView3() {
@@ -109,7 +109,6 @@ void RunView3::on_create() {
     enabled_.power_off = 0;
     enabled_.calibrate =
         option_on(21) && g_has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
-    g_graph_partial_redraw = 0;
     display_mode_ = 0;
     saved_reference_choice_ = first_char(39);
 }
@@ -121,7 +120,7 @@ void RunView3::on_destroy() {
         gv.tone_on = 0;
         dispatch_with_repaint(kTestTone);
     }
-    g_display_select = saved_hide_flags_;
+    g_graph.display_select = saved_hide_flags_;
     first_char(39) = saved_reference_choice_;
     rescale_check_ = 0;
 }
@@ -136,7 +135,6 @@ void RunView3::dispatch(int code) {
 }
 
 void RunView3::full_repaint() {
-    g_graph_partial_redraw = 0;
     gv.view_kind = 0;
     invalidate();
 }
@@ -187,7 +185,6 @@ void RunView3::power_toggle() {
 
 void RunView3::invert_graphics() {
     g_settings.print_scheme = 1 - g_settings.print_scheme;
-    g_graph_partial_redraw = 0;
     rescale_check_ = 0;
     invalidate();
 }
@@ -249,13 +246,11 @@ void RunView3::cursor_right() {
 void RunView3::next_curve() {
     rescale_check_ = 1;
     dispatch(kNextCurve);
-    g_graph_partial_redraw = 1;
 }
 
 void RunView3::previous_curve() {
     rescale_check_ = 1;
     dispatch(kPreviousCurve);
-    g_graph_partial_redraw = 1;
 }
 
 void RunView3::select_display() {
@@ -279,13 +274,12 @@ void RunView3::select_display_closed(bool ch_a_hide, const std::function<void()>
     }
     if (apply) apply();
     set_display_mode();
-    g_graph_partial_redraw = 0;
     rescale_check_ = 1;
     invalidate();
 }
 
 void RunView3::set_display_mode() {
-    const DisplaySelect& d = g_display_select;
+    const DisplaySelect& d = g_graph.display_select;
     const int c = d.ch_c, current = d.c2, bl = d.bl;
     if (c == 0 && current == 0)
         display_mode_ = 0;
@@ -312,10 +306,7 @@ void RunView3::on_draw(QImage* image) {
     const int w = image->width(), h = image->height();
     const int step = shown_step();
     const int cu = (w + 4) * 8 / 640;
-    if (run_state.cursor_resized == 1) {
-        g_graph_partial_redraw = 0;
-        rescale_check_ = 0;
-    }
+    if (run_state.cursor_resized == 1) rescale_check_ = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: what a curves-only paint
@@ -350,7 +341,6 @@ void RunView3::on_draw(QImage* image) {
                                         g_settings.chain_on == 0 ? -1 : step);
     rundisplay::paint_run_picture(dc, row);
 
-    g_graph_partial_redraw = 1;
     rescale_check_ = 0;
     run_state.cursor_resized = 0;
 }
@@ -358,10 +348,8 @@ void RunView3::on_draw(QImage* image) {
 // The sizes the layout and the readout work from follow the view's size;
 // painting only reads them.
 void RunView3::on_size(int, int cx, int cy) {
-    g_graph_view_height = static_cast<std::int16_t>(cy + 52);
-    g_graph_view_width = static_cast<std::int16_t>(cx + 4);
-    g_readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
-    g_graph_client_rect = {0, 0, cx, cy};
+    g_graph.readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
+    g_graph.client_rect = {0, 0, cx, cy};
 }
 
 // --- Frame
@@ -430,17 +418,14 @@ void RunFrame3::on_size(int size_type, int, int) {
 void start_run_cursor_window(ui::Window& caller) {
     // The Run Mode view gets no resize when it comes back: its layout's
     // sizes come back with it.
-    const GraphClientRect client = g_graph_client_rect;
-    const std::int16_t width = g_graph_view_width, height = g_graph_view_height,
-                       readout = g_readout_right;
+    const GraphClientRect client = g_graph.client_rect;
+    const std::int16_t readout = g_graph.readout_right;
     const GraphDisplay display = take_graph_display();
     {
         RunFrame3 frame;
         open_mode_window(caller, frame);
     }
     put_back_graph_display(display);
-    g_graph_client_rect = client;
-    g_graph_view_width = width;
-    g_graph_view_height = height;
-    g_readout_right = readout;
+    g_graph.client_rect = client;
+    g_graph.readout_right = readout;
 }

@@ -73,7 +73,7 @@ TEST_F(Evaluate, NoiseStates) {
         compare_limit_curves(0, 0);
         EXPECT_EQ(run_state.test_fail_flags[27], c.state)
             << c.noise_point << c.a_point << c.thd_point;
-        EXPECT_EQ(g_noise_panel_hidden, c.state > 0 ? 0 : 1);
+        EXPECT_EQ(g_graph.noise_panel_hidden, c.state > 0 ? 0 : 1);
         for (int i = 0; i < 10; ++i) at(GROUP_NOISE, i) = at(0, i) = at(GROUP_THD, i) = 2000;
     }
 }

@@ -71,7 +71,7 @@ class RunCursorTest : public GraphCmdTest {
     static bool enabled(RunFrame3& f, int id) { return f.command_state(id).enabled; }
     // A client point inside panel i at `fraction` of its width.
     static ui::Point in_panel(int i, double fraction) {
-        const GraphPanel& p = g_graph_view_state.panels[i];
+        const GraphPanel& p = g_graph.view.panels[i];
         return {p.left + static_cast<int>((p.right - p.left) * fraction), (p.top + p.bottom) / 2};
     }
     static bool called(const std::string& call) {
@@ -83,10 +83,10 @@ class RunCursorTest : public GraphCmdTest {
 };
 
 TEST_F(RunCursorTest, OpensOnTheLastUnitAndExitSilencesTheOutputs) {
-    g_graph_view_state.fast_cursor = 1;  // left from another window
-    g_graph_view_state.single_panel = 2;
+    g_graph.view.fast_cursor = 1;  // left from another window
+    g_graph.view.single_panel = 2;
     run([&](RunFrame3& f, RunView3&) {
-        const auto& gv = g_graph_view_state;
+        const auto& gv = g_graph.view;
         EXPECT_EQ(gv.system, 0);
         EXPECT_EQ(gv.cursor_point, 250);
         EXPECT_EQ(gv.selected_group, 0);
@@ -116,37 +116,28 @@ TEST_F(RunCursorTest, OpensOnTheLastUnitAndExitSilencesTheOutputs) {
 // The layout's sizes follow the view's size; a paint takes them as they
 // are, and the Run Mode view gets its own back when the window closes.
 TEST_F(RunCursorTest, LayoutSizesFollowResizesNotPaintsAndComeBackWithTheCaller) {
-    g_graph_client_rect = {0, 0, 321, 123};
-    g_graph_view_width = 325;
-    g_graph_view_height = 175;
-    g_readout_right = 311;
+    g_graph.client_rect = {0, 0, 321, 123};
+    g_graph.readout_right = 311;
     run([&](RunFrame3& f, RunView3& v) {
         auto follows_view = [&] {
             const int w = v.widget()->width(), h = v.widget()->height();
-            return g_graph_client_rect.right == w && g_graph_client_rect.bottom == h &&
-                   g_graph_view_width == w + 4 && g_graph_view_height == h + 52 &&
-                   g_readout_right == w - 10;
+            return g_graph.client_rect.right == w && g_graph.client_rect.bottom == h &&
+                   g_graph.readout_right == w - 10;
         };
         EXPECT_TRUE(follows_view());
-        g_graph_client_rect = {0, 0, 600, 400};
-        g_graph_view_width = 604;
-        g_graph_view_height = 452;
-        g_readout_right = 590;
+        g_graph.client_rect = {0, 0, 600, 400};
+        g_graph.readout_right = 590;
         v.draw_now();
-        EXPECT_EQ(g_graph_client_rect.right, 600);
-        EXPECT_EQ(g_graph_client_rect.bottom, 400);
-        EXPECT_EQ(g_graph_view_width, 604);
-        EXPECT_EQ(g_graph_view_height, 452);
-        EXPECT_EQ(g_readout_right, 590);
+        EXPECT_EQ(g_graph.client_rect.right, 600);
+        EXPECT_EQ(g_graph.client_rect.bottom, 400);
+        EXPECT_EQ(g_graph.readout_right, 590);
         f.widget()->resize(700, 500);
         t::process_events();
         EXPECT_TRUE(follows_view());
     });
-    EXPECT_EQ(g_graph_client_rect.right, 321);
-    EXPECT_EQ(g_graph_client_rect.bottom, 123);
-    EXPECT_EQ(g_graph_view_width, 325);
-    EXPECT_EQ(g_graph_view_height, 175);
-    EXPECT_EQ(g_readout_right, 311);
+    EXPECT_EQ(g_graph.client_rect.right, 321);
+    EXPECT_EQ(g_graph.client_rect.bottom, 123);
+    EXPECT_EQ(g_graph.readout_right, 311);
 }
 
 // What the window changed of the graphs' display is gone when the Run Mode
@@ -158,17 +149,16 @@ TEST_F(RunCursorTest, TheRunViewsDisplayComesBackWhenTheWindowCloses) {
         EXPECT_TRUE(f.command(ID_CURSOR_FAST));
         EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_IN));
         v.draw_now();
-        EXPECT_NE(g_graph_view_state.selected_curve, run_view.view.selected_curve);
+        EXPECT_NE(g_graph.view.selected_curve, run_view.view.selected_curve);
     });
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     EXPECT_EQ(gv.selected_curve, run_view.view.selected_curve);
     EXPECT_EQ(gv.cursor_point, run_view.view.cursor_point);
     EXPECT_EQ(gv.fast_cursor, run_view.view.fast_cursor);
     EXPECT_EQ(gv.single_panel, run_view.view.single_panel);
     EXPECT_EQ(gv.view_kind, run_view.view.view_kind);
     EXPECT_EQ(gv.record_x_span, run_view.view.record_x_span);
-    EXPECT_EQ(g_graph_partial_redraw, run_view.partial_redraw);
-    EXPECT_EQ(g_cursor_saved, 0);
+    EXPECT_EQ(g_graph.cursor_saved, 0);
 }
 
 TEST_F(RunCursorTest, ZoomInNeedsTwoPanels) {
@@ -183,7 +173,7 @@ TEST_F(RunCursorTest, ZoomInNeedsTwoPanels) {
 
 TEST_F(RunCursorTest, CursorKeysAndSpeedCommands) {
     run([&](RunFrame3& f, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         t::key(v, ui::VK_RIGHT);
         EXPECT_EQ(gv.cursor_point, 251);
         EXPECT_TRUE(f.command(ID_CURSOR_FAST));
@@ -210,10 +200,9 @@ TEST_F(RunCursorTest, CursorKeysAndSpeedCommands) {
 
 TEST_F(RunCursorTest, CurvesAndPanelsStep) {
     run([&](RunFrame3& f, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         t::key(v, ui::VK_UP);
         EXPECT_EQ(gv.selected_curve, 2);
-        EXPECT_EQ(g_graph_partial_redraw, 1);
         t::key(v, ui::VK_DOWN);
         EXPECT_EQ(gv.selected_curve, 1);
         EXPECT_TRUE(f.command(ID_CURSOR_UP));
@@ -232,7 +221,7 @@ TEST_F(RunCursorTest, CurvesAndPanelsStep) {
 
 TEST_F(RunCursorTest, ZoomInAndOutOfTheSelectedPanel) {
     run([&](RunFrame3& f, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         t::key(v, ui::VK_ADD);
         ASSERT_EQ(gv.selected_group, 1);
         t::key(v, ui::VK_PRIOR);
@@ -243,12 +232,10 @@ TEST_F(RunCursorTest, ZoomInAndOutOfTheSelectedPanel) {
         t::key(v, ui::VK_ADD);
         EXPECT_EQ(gv.single_panel, 2);
         v.draw_now();
-        EXPECT_EQ(g_graph_partial_redraw, 1);
         t::key(v, ui::VK_NEXT);  // held Page Down: Zoom Out
         EXPECT_EQ(gv.single_panel, 0);
         EXPECT_TRUE(enabled(f, ID_CURSOR_ZOOM_IN));
         EXPECT_FALSE(enabled(f, ID_CURSOR_ZOOM_OUT));
-        EXPECT_EQ(g_graph_partial_redraw, 0);  // the whole view is painted next
         EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_IN));
         EXPECT_EQ(gv.single_panel, 2);
         EXPECT_TRUE(f.command(ID_CURSOR_ZOOM_OUT));
@@ -258,7 +245,7 @@ TEST_F(RunCursorTest, ZoomInAndOutOfTheSelectedPanel) {
 
 TEST_F(RunCursorTest, WheelStepsACurvePerSixtyUnits) {
     run([&](RunFrame3&, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         const ui::Point at = in_panel(0, 0.5);
         struct Step {
             int delta, curve;
@@ -283,9 +270,9 @@ TEST_F(RunCursorTest, WheelStepsACurvePerSixtyUnits) {
 
 TEST_F(RunCursorTest, LeftClickMovesTheCursorAndSelectsThePanel) {
     run([&](RunFrame3&, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         // The paint recorded the columns of every point of each panel.
-        const int x = (g_point_x_span[2][0][100] + g_point_x_span[2][1][100]) / 2;
+        const int x = (g_graph.point_x_span[2][0][100] + g_graph.point_x_span[2][1][100]) / 2;
         const GraphPanel& p = gv.panels[2];
         ASSERT_EQ(p.group, 2);
         ASSERT_GT(x, p.left);
@@ -307,7 +294,7 @@ TEST_F(RunCursorTest, LeftClickMovesTheCursorAndSelectsThePanel) {
         t::key(v, ui::VK_PRIOR);
         v.draw_now();
         ASSERT_EQ(gv.single_panel, 1);
-        const int xa = (g_point_x_span[0][0][400] + g_point_x_span[0][1][400]) / 2;
+        const int xa = (g_graph.point_x_span[0][0][400] + g_graph.point_x_span[0][1][400]) / 2;
         t::click_at(v, xa, (gv.area_top1 + gv.area_bottom2) / 2);
         EXPECT_GE(gv.cursor_point, 399);
         EXPECT_LE(gv.cursor_point, 401);
@@ -321,16 +308,16 @@ TEST_F(RunCursorTest, MiddleDoubleClickInAPanelTogglesTheSpeed) {
         t::mouse(v, ui::MouseEvent::Down, ui::kMouseMiddle, at.x, at.y);
         t::mouse(v, ui::MouseEvent::DoubleClick, ui::kMouseMiddle, at.x, at.y);
         t::mouse(v, ui::MouseEvent::Up, ui::kMouseMiddle, at.x, at.y);
-        EXPECT_EQ(g_graph_view_state.fast_cursor, 1);
+        EXPECT_EQ(g_graph.view.fast_cursor, 1);
         EXPECT_TRUE(enabled(f, ID_CURSOR_NORMAL));
         t::mouse(v, ui::MouseEvent::DoubleClick, ui::kMouseMiddle, 1, 1);
-        EXPECT_EQ(g_graph_view_state.fast_cursor, 1);
+        EXPECT_EQ(g_graph.view.fast_cursor, 1);
     });
 }
 
 TEST_F(RunCursorTest, TestToneFollowsPowerCommandsAndStopsOnClose) {
     run([&](RunFrame3& f, RunView3& v) {
-        auto& gv = g_graph_view_state;
+        auto& gv = g_graph.view;
         calls.clear();
         EXPECT_TRUE(f.command(ID_CURSOR_POWER_ON));
         EXPECT_EQ(gv.tone_on, 1);
@@ -351,7 +338,7 @@ TEST_F(RunCursorTest, TestToneFollowsPowerCommandsAndStopsOnClose) {
         calls.clear();
         f.close();
     });
-    EXPECT_EQ(g_graph_view_state.tone_on, 0);
+    EXPECT_EQ(g_graph.view.tone_on, 0);
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.front(), "stop");
     EXPECT_EQ(calls.back(), "level -1 0");
@@ -381,12 +368,12 @@ TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
         co_curve[i] = 2560;
         input_bak_a[0][i] = 2600;  // within 3 dB: no question before the code
     }
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     static int ch_b_while_asked = -1;
     key_code_answer = 0;
     run([&](RunFrame3& f, RunView3&) {
         g_graphcmd_links.ask_user_key_code = [](ui::Window*) {
-            ch_b_while_asked = g_display_select.ch_b;
+            ch_b_while_asked = g_graph.display_select.ch_b;
             record("key code");
             return key_code_answer;
         };
@@ -397,10 +384,9 @@ TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
         EXPECT_EQ(co_curve[0], 2560);
         EXPECT_EQ(input_data[0], kData);
         EXPECT_EQ(ch_b_while_asked, 0);  // every curve shown while it runs
-        EXPECT_EQ(g_display_select.ch_b, 1);
-        EXPECT_EQ(g_graph_partial_redraw, 0);
+        EXPECT_EQ(g_graph.display_select.ch_b, 1);
     });
-    EXPECT_EQ(g_display_select.ch_b, 1);
+    EXPECT_EQ(g_graph.display_select.ch_b, 1);
 }
 
 TEST_F(RunCursorTest, InvertSwapsTheGraphBackground) {
@@ -446,12 +432,12 @@ TEST_F(RunCursorTest, DisplayModeFollowsTheHiddenCurves) {
                           Case{1, 1, 0, 1}, Case{2, 0, 0, 1}, Case{1, 0, 2, 1}}) {
         SCOPED_TRACE(std::to_string(c.ch_c) + std::to_string(c.current) + std::to_string(c.bl));
         run([&](RunFrame3&, RunView3& v) {
-            v.select_display_closed(true, [] { g_display_select.c2 = 1; });
+            v.select_display_closed(true, [] { g_graph.display_select.c2 = 1; });
             ASSERT_EQ(v.display_mode(), 1);
             v.select_display_closed(true, [&] {
-                g_display_select.ch_c = c.ch_c;
-                g_display_select.c2 = c.current;
-                g_display_select.bl = c.bl;
+                g_graph.display_select.ch_c = c.ch_c;
+                g_graph.display_select.c2 = c.current;
+                g_graph.display_select.bl = c.bl;
             });
             EXPECT_EQ(v.display_mode(), c.mode);
         });
@@ -461,13 +447,13 @@ TEST_F(RunCursorTest, DisplayModeFollowsTheHiddenCurves) {
 TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBack) {
     g_has_best_fit = 1;
     set_option(39, "AVE.");
-    g_display_select.ch_d = 1;
+    g_graph.display_select.ch_d = 1;
     run([&](RunFrame3&, RunView3& v) {
-        auto& gv = g_graph_view_state;
-        v.select_display_closed(false, [] { g_display_select.ch_d = 0; });
+        auto& gv = g_graph.view;
+        v.select_display_closed(false, [] { g_graph.display_select.ch_d = 0; });
         EXPECT_EQ(gv.show_overlays, 1);
         EXPECT_EQ(g_settings.global_settings[39][0], 'U');
-        EXPECT_EQ(g_display_select.ch_d, 0);
+        EXPECT_EQ(g_graph.display_select.ch_d, 0);
         v.select_display_closed(false, {});  // already on: no second switch
         EXPECT_EQ(gv.show_overlays, 1);
         v.select_display_closed(true, {});
@@ -478,7 +464,7 @@ TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBac
     });
     // Closing puts back what the window was opened with.
     EXPECT_EQ(g_settings.global_settings[39][0], 'A');
-    EXPECT_EQ(g_display_select.ch_d, 1);
+    EXPECT_EQ(g_graph.display_select.ch_d, 1);
 }
 
 TEST_F(RunCursorTest, SelectDisplayDialogChoosesTheCurvesWhileTheWindowIsOpen) {
@@ -494,10 +480,10 @@ TEST_F(RunCursorTest, SelectDisplayDialogChoosesTheCurvesWhileTheWindowIsOpen) {
             t::click(*m.dialog(), ids::select_display::kClose);
         });
         EXPECT_TRUE(f.command(ID_CURSOR_SELECT_DISPLAY));
-        EXPECT_EQ(g_display_select.ch_b, 1);
-        EXPECT_EQ(g_graph_view_state.show_overlays, 1);
+        EXPECT_EQ(g_graph.display_select.ch_b, 1);
+        EXPECT_EQ(g_graph.view.show_overlays, 1);
     });
-    EXPECT_EQ(g_display_select.ch_b, 0);
+    EXPECT_EQ(g_graph.display_select.ch_b, 0);
 }
 
 TEST_F(RunCursorTest, RendersTheGraphsWithTheTypeNameAndTheSpeedLabel) {
@@ -508,13 +494,11 @@ TEST_F(RunCursorTest, RendersTheGraphsWithTheTypeNameAndTheSpeedLabel) {
             img.save(out);
             t::render(f).save(QString::fromStdString(std::string(out) + ".frame.png"));
         }
-        EXPECT_EQ(g_graph_view_width, img.width() + 4);
-        EXPECT_EQ(g_graph_view_height, img.height() + 52);
         // "Fast cursor" lit: dark grey behind its letters.
-        const int x = 11 * g_graph_char_width + 1;
+        const int x = 11 * g_graph.char_width + 1;
         bool grey = false;
-        for (int dx = 0; dx < 11 * g_graph_char_width; ++dx)
-            for (int y = 1; y < 1 + g_graph_char_height; ++y)
+        for (int dx = 0; dx < 11 * g_graph.char_width; ++dx)
+            for (int y = 1; y < 1 + g_graph.char_height; ++y)
                 grey |= (img.pixel(x + dx, y) & 0xFFFFFF) == 0x3F3F3Fu;
         EXPECT_TRUE(grey);
     });

@@ -40,7 +40,7 @@ void RunTablesView::on_draw(QImage* image) {
 // The result area's graph is laid out in the view's size; painting only
 // reads it.
 void RunTablesView::on_size(int, int cx, int cy) {
-    g_graph_client_rect = {0, 0, cx, cy};
+    g_graph.client_rect = {0, 0, cx, cy};
 }
 
 void RunTablesView::on_key_down(int vk, int, int) {

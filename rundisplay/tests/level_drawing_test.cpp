@@ -46,18 +46,18 @@ TEST_F(PanelLevels, FourPanelsWriteUnderTheUpperLeftPanelWithoutUnits) {
     const int mid = 32 + 368 / 2;
     const RunPicture plain = draw(12.355);
     ASSERT_EQ(plain.cells().size(), 2u);
-    const RunCell* level = plain.at(mid + g_graph_char_width, 300);
+    const RunCell* level = plain.at(mid + g_graph.char_width, 300);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->text, " +12.35 ");
     EXPECT_EQ(level->back_colour, kWhite);  // no band limits
-    const RunCell* group = plain.at(mid + 10 * g_graph_char_width, 300);
+    const RunCell* group = plain.at(mid + 10 * g_graph.char_width, 300);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->text, "Grp:P1");
 
     g_setup.AVE_HIGH[0][0] = 12.0;
     g_setup.AVE_LOW[0][0] = -12.0;
-    EXPECT_EQ(draw(12.355).at(mid + g_graph_char_width, 300)->back_colour, kMaroon);
-    EXPECT_EQ(draw(12.0).at(mid + g_graph_char_width, 300)->back_colour,
+    EXPECT_EQ(draw(12.355).at(mid + g_graph.char_width, 300)->back_colour, kMaroon);
+    EXPECT_EQ(draw(12.0).at(mid + g_graph.char_width, 300)->back_colour,
               kDarkGreen);  // on the limit: inside
     EXPECT_EQ(draw(1.0, true).cells().size(), 1u);
 }
@@ -72,9 +72,9 @@ TEST_F(PanelLevels, PlaceFollowsZoomAndScaleSetting) {
     view_.selected_group = 0;
     const RunPicture zoomed = draw(1.0);
     const int mid = 32 + (800 - 32) / 2;
-    ASSERT_NE(zoomed.at(mid + g_graph_char_width, 600), nullptr);
-    EXPECT_EQ(zoomed.at(mid + g_graph_char_width, 600)->text, " +12.35 db");
-    EXPECT_EQ(zoomed.at(mid + 13 * g_graph_char_width, 600)->text, "Grp: P1");
+    ASSERT_NE(zoomed.at(mid + g_graph.char_width, 600), nullptr);
+    EXPECT_EQ(zoomed.at(mid + g_graph.char_width, 600)->text, " +12.35 db");
+    EXPECT_EQ(zoomed.at(mid + 13 * g_graph.char_width, 600)->text, "Grp: P1");
     // One unzoomed panel with the fixed scale: no place at all.
     view_.zoom = 0;
     view_.panel_count = 1;
@@ -113,7 +113,7 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     u.ave_include[0][0][5] = 1;
     u.sen_upper[0][0][6] = -22.0;  // Ave-2 above its upper limit
     u.sen_lower[0][0][6] = -30.0;
-    const int cw = g_graph_char_width;
+    const int cw = g_graph.char_width;
     RunPicture pic(run_grid_for_client(636, 298));
     draw_ave_results(pic, view_, 0, 0);
     const int mid = 32 + 368 / 2;
@@ -145,7 +145,7 @@ TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
 // layout left in its state; the canvas keeps its own colours.
 TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
     ave1_inside_its_limits();
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     gv.panel_count = 4;
     gv.area_left1 = 32;
     gv.area_top1 = 28;
@@ -160,7 +160,7 @@ TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
     paint_ave_results(dc, 0, 0, 0, 0);
     ASSERT_EQ(dc.texts.size(), 1u);
     const int mid = 32 + 368 / 2;
-    EXPECT_EQ(dc.texts[0].x, mid - 17 * g_graph_char_width);
+    EXPECT_EQ(dc.texts[0].x, mid - 17 * g_graph.char_width);
     EXPECT_EQ(dc.texts[0].y, 300);
     EXPECT_EQ(dc.texts[0].text, " -21.41 ");
     EXPECT_EQ(dc.texts[0].bk, kDarkGreen);

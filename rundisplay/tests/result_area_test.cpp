@@ -35,7 +35,7 @@ class ResultArea : public GraphTest {
         u.FAVE_START[1][0] = 100;
         u.FAVE_END[1][0] = 200;
         unit_.displayed_step = 1;
-        g_graph_client_rect = {0, 0, 800, 600};
+        g_graph.client_rect = {0, 0, 800, 600};
     }
     void TearDown() override {
         g_rundisplay.flags = RunDisplayFlags{};
@@ -59,17 +59,17 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
     RecordingCanvas dc;
     RunPicture pic(run_grid_for_client(800, 600));
     draw_verdict_banner_area(dc, pic, unit_);
-    EXPECT_EQ(g_line_marks[0], 40);
-    EXPECT_EQ(g_line_marks[1], 12);
-    EXPECT_EQ(g_marker_lines[0], 100);
-    EXPECT_EQ(g_marker_lines[1], 200);
-    for (auto m : g_cursor_marks) EXPECT_EQ(m, -1);
+    EXPECT_EQ(g_graph.line_marks[0], 40);
+    EXPECT_EQ(g_graph.line_marks[1], 12);
+    EXPECT_EQ(g_graph.marker_lines[0], 100);
+    EXPECT_EQ(g_graph.marker_lines[1], 200);
+    for (auto m : g_graph.cursor_marks) EXPECT_EQ(m, -1);
     EXPECT_FALSE(dc.lines.empty());  // the panels were drawn
 
     unit_.polarity_failed = 1;
     draw_verdict_banner_area(dc, pic, unit_);
-    EXPECT_EQ(g_line_marks[0], -1);
-    EXPECT_EQ(g_line_marks[1], -1);
+    EXPECT_EQ(g_graph.line_marks[0], -1);
+    EXPECT_EQ(g_graph.line_marks[1], -1);
 }
 
 // The readout of the level at the sensitivity point, after and before the
@@ -138,16 +138,16 @@ TEST_F(ResultArea, ViewTakesItsLayoutSizeFromResizesAndPaintingLeavesIt) {
     RunTablesView* view = show_view(frame);
     auto follows_view = [&] {
         const QWidget* w = view->widget();
-        return g_graph_client_rect.left == 0 && g_graph_client_rect.top == 0 &&
-               g_graph_client_rect.right == w->width() && g_graph_client_rect.bottom == w->height();
+        return g_graph.client_rect.left == 0 && g_graph.client_rect.top == 0 &&
+               g_graph.client_rect.right == w->width() && g_graph.client_rect.bottom == w->height();
     };
     EXPECT_TRUE(follows_view());
 
-    g_graph_client_rect = {0, 0, 500, 400};
+    g_graph.client_rect = {0, 0, 500, 400};
     view->invalidate();
     (void)ui::testing::render(*view);
-    EXPECT_EQ(g_graph_client_rect.right, 500);
-    EXPECT_EQ(g_graph_client_rect.bottom, 400);
+    EXPECT_EQ(g_graph.client_rect.right, 500);
+    EXPECT_EQ(g_graph.client_rect.bottom, 400);
 
     frame.widget()->resize(700, 500);
     ui::testing::process_events();

@@ -88,7 +88,7 @@ TEST_F(RunScreen, GridScalesWithTheClientAreaAndPicksTheLargeFontFrom653) {
         EXPECT_EQ(g.ru14(), c.ru14);
         EXPECT_EQ(g.large(), c.large);
     }
-    EXPECT_EQ(desc(), 34 * 8 + 3 * g_graph_char_width);
+    EXPECT_EQ(desc(), 34 * 8 + 3 * g_graph.char_width);
 }
 
 TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
@@ -693,7 +693,7 @@ TEST_F(CompactRow, SlopeLineAndNumberLineFollowThePanelLayout) {
     PanelGeometry geo = geo_;
     geo.ql = 32;
     geo.qr = 400;
-    const int cw = g_graph_char_width;
+    const int cw = g_graph.char_width;
     const int x0 = 32 + (400 - 32 - 20 * cw) / 2;
     unit_.slope_value[0] = 9.5;
     unit_.slope_value[2] = 123.456;

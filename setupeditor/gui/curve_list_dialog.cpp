@@ -58,7 +58,7 @@ bool EditCurveList::on_init() {
     limit_text(kFrequency, 10);
     limit_text(kValue, 10);
     DialogView view(*this);
-    list_.open(view, g_graph_view_state.selected_curve, g_graph_view_state.selected_group);
+    list_.open(view, g_graph.view.selected_curve, g_graph.view.selected_group);
     filling_ = false;
     return true;
 }

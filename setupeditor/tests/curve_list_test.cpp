@@ -45,9 +45,7 @@ class CurveListTest : public ::testing::Test {
         g_setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
         std::strcpy(g_type_name[0], "SPEAKER1    ");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
-        g_display_select = DisplaySelect{};
-        g_phase_own_panel = g_thd_own_panel = g_bl_own_panel = g_r23_own_panel = 0;
-        g_noise_panel_hidden = 0;
+        g_graph.reset();
         select(1, 0);
     }
     void TearDown() override {
@@ -64,12 +62,10 @@ class CurveListTest : public ::testing::Test {
         std::copy(std::begin(f), std::end(f), g_freqs[0]);
     }
     static void select(int code, int group) {
-        g_graph_view_state.selected_curve = static_cast<std::int16_t>(code);
-        g_graph_view_state.selected_group = static_cast<std::int16_t>(group);
+        g_graph.view.selected_curve = static_cast<std::int16_t>(code);
+        g_graph.view.selected_group = static_cast<std::int16_t>(group);
     }
-    void open() {
-        list.open(c, g_graph_view_state.selected_curve, g_graph_view_state.selected_group);
-    }
+    void open() { list.open(c, g_graph.view.selected_curve, g_graph.view.selected_group); }
     void type(int id, const std::string& keys) {
         for (char ch : keys) {
             c.set_text(id, c.text(id) + ch);
@@ -556,7 +552,7 @@ TEST_F(JitterTest, SelectionNamesTheFamilyThatIsWidened) {
     }
     // A hidden channel is not widened.
     fill();
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     select(2, 1);
     jitter_limit_curves();
     EXPECT_FALSE(widened(500));

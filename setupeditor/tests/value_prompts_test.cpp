@@ -149,7 +149,7 @@ TEST_F(Prompts, FAveLimits) {
 }
 
 TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
-    g_graph_view_state.selected_group = GROUP_B;
+    g_graph.view.selected_group = GROUP_B;
     g_setup.POINT[0] = 10;
     for (int i = 0; i < 10; ++i) input_data[INPUT_BLOCK * GROUP_B + i] = 2000;
     MoveDataPrompt p;
@@ -224,8 +224,8 @@ TEST_F(NewValue, OffsetsAddUpAndTheThdStepFollowsItsInput) {
 }
 
 TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
-    g_graph_view_state.selected_group = GROUP_A;
-    g_graph_view_state.cursor_point = 4;
+    g_graph.view.selected_group = GROUP_A;
+    g_graph.view.cursor_point = 4;
     curves(GROUP_A, 4095, 0, 2047);
     NewValuePrompt p;
     p.open(controls);
@@ -248,8 +248,8 @@ TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
 }
 
 TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
-    g_graph_view_state.selected_group = GROUP_A;
-    g_graph_view_state.cursor_point = 3;
+    g_graph.view.selected_group = GROUP_A;
+    g_graph.view.cursor_point = 3;
     g_extra_limits_on[0][0] = 1;
     for (const char* wanted : {"94", "-12.5", "0", "3"}) {
         curves(GROUP_A, 3000, 1000, 2000);
@@ -274,7 +274,7 @@ TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
         EXPECT_EQ(lower_limit_x[limit_band3_offset(0)], std::clamp(1500 + shift, 0, 4095));
     }
     // Channel B has no bands to move.
-    g_graph_view_state.selected_group = GROUP_B;
+    g_graph.view.selected_group = GROUP_B;
     curves(GROUP_B, 3000, 1000, 2000);
     const std::int16_t band = upper_limit_x[limit_band2_offset(0)];
     NewValuePrompt p;

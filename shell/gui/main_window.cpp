@@ -67,7 +67,6 @@ bool setup_code_can_match() {
 
 void CTavroView::on_initial_update() {
     loaded_ = picture_.MapBitmapFile(kInstrumentPicture, 1) == 1 ? 1 : 0;
-    if (loaded_) g_app.main_view_resized = 1;
 }
 
 void CTavroView::draw_picture(ui::DrawContext& dc, const ui::Rect& area) {
@@ -76,7 +75,6 @@ void CTavroView::draw_picture(ui::DrawContext& dc, const ui::Rect& area) {
 }
 
 void CTavroView::on_draw(QImage* image) {
-    g_app.main_view_resized = 0;
     ui::DrawContext dc(image);
     draw_picture(dc, client_rect());
 }
@@ -312,7 +310,6 @@ void CMainFrame::on_move(int, int) {
 }
 
 void CMainFrame::on_size(int, int, int) {
-    g_app.main_view_resized = 1;
     save_main_placement(*this);
 }
 

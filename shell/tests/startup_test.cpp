@@ -391,8 +391,8 @@ TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {
         EXPECT_EQ(g_app.dialog_variant, c.variant);
         EXPECT_EQ(g_app.menu_scale, c.variant);
         EXPECT_EQ(g_app.toolbar_variant, c.variant);
-        EXPECT_EQ(g_graph_char_width, c.cell_w);
-        EXPECT_EQ(g_graph_char_height, c.cell_h);
+        EXPECT_EQ(g_graph.char_width, c.cell_w);
+        EXPECT_EQ(g_graph.char_height, c.cell_h);
         EXPECT_EQ(g_app.graph_font.height, c.cell_h);
         EXPECT_EQ(g_app.large_run_font.height, c.run_h);
         EXPECT_EQ(g_app.print_font.height, c.print_h);

@@ -192,7 +192,7 @@ TEST_F(ModalTest, ReferenceMonitorChoosesOneChannelAndItsGain) {
 
 TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
     reset_fb_monitor();
-    g_graph_view_state.selected_group = 2;  // channel C selected in the graph
+    g_graph.view.selected_group = 2;  // channel C selected in the graph
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
         [](ui::Dialog& d) {
             t::click(d, ids::fb_monitor2::kOn);
@@ -209,7 +209,7 @@ TEST_F(ModalTest, EditMonitorSwitchesAtOnceAndTakesItsGainOnExit) {
     EXPECT_DOUBLE_EQ(engine_state.fb_monitor_gain.load(), 100.0);
     EXPECT_EQ(engine_state.fb_monitor_channel.load(), 2);
     // While the test tone plays the switch is grey.
-    g_graph_view_state.tone_on = 1;
+    g_graph.view.tone_on = 1;
     run([] { return testdialogs::run_fb_monitor2(nullptr); },
         [](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(ids::fb_monitor2::kOn)); },
         ids::fb_monitor2::kExit);

@@ -54,8 +54,8 @@ class SelectDisplay : public TypeDbState {
 TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
     test_on(g_setup.P_ON, g_setup.P_CH, 1);
     test_on(g_setup.T_ON, g_setup.T_CH, 3);  // channel D is off: no Thd
-    g_display_select.ch_b = 1;
-    g_phase_own_panel = 2;  // locked by the statistics utility
+    g_graph.display_select.ch_b = 1;
+    g_graph.phase_own_panel = 2;  // locked by the statistics utility
     run([&](ui::Dialog& d) {
         EXPECT_TRUE(d.is_checked(id(kBoxChA)));
         EXPECT_FALSE(d.is_checked(id(kBoxChB)));
@@ -70,9 +70,9 @@ TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
         EXPECT_FALSE(d.is_item_visible(ids::select_display::kDefault));
         if (const char* out = std::getenv("Z950_SELECT_PNG")) t::render(d).save(out);
     });
-    EXPECT_EQ(g_display_select.c2, 1);
-    EXPECT_EQ(g_display_select.thd, 1);
-    EXPECT_EQ(g_display_select.phase, 0);
+    EXPECT_EQ(g_graph.display_select.c2, 1);
+    EXPECT_EQ(g_graph.display_select.thd, 1);
+    EXPECT_EQ(g_graph.display_select.phase, 0);
 }
 
 TEST_F(SelectDisplay, EveryPanelKeepsACurve) {
@@ -91,16 +91,16 @@ TEST_F(SelectDisplay, EveryPanelKeepsACurve) {
         t::click(d, id(kBoxHi2));  // the last curve of panel A
         EXPECT_TRUE(d.is_checked(id(kBoxHi2)));
     });
-    EXPECT_EQ(g_display_select.ch_a, 1);
-    EXPECT_EQ(g_display_select.hi2, 0);
-    EXPECT_EQ(g_display_select.ch_b, 1);  // disabled channel: hidden
+    EXPECT_EQ(g_graph.display_select.ch_a, 1);
+    EXPECT_EQ(g_graph.display_select.hi2, 0);
+    EXPECT_EQ(g_graph.display_select.ch_b, 1);  // disabled channel: hidden
 }
 
 TEST_F(SelectDisplay, ChAHideFollowsTheStatisticsDisplay) {
     g_has_comp_curve[kK][kS] = 1;
     for (int shown : {0, 1}) {
         SCOPED_TRACE(shown);
-        g_graph_view_state.show_overlays = static_cast<std::int16_t>(shown);
+        g_graph.view.show_overlays = static_cast<std::int16_t>(shown);
         SelectEditDisplayR23 d(kS, kK, ids::select_display::kDialog[0]);
         run(d, [&](ui::Dialog& dlg) {
             EXPECT_TRUE(dlg.is_item_enabled(id(kBoxChAHide)));
@@ -112,7 +112,7 @@ TEST_F(SelectDisplay, ChAHideFollowsTheStatisticsDisplay) {
 }
 
 TEST_F(SelectDisplay, HidingTheSelectedCurveMovesTheSelection) {
-    auto& gv = g_graph_view_state;
+    auto& gv = g_graph.view;
     test_on(g_setup.P_ON, g_setup.P_CH, 1);
     test_on(g_setup.B_ON, g_setup.B_CH, 1);
     g_setup.group_enabled[kS][2] = 1;  // Bl needs channel C
@@ -122,22 +122,22 @@ TEST_F(SelectDisplay, HidingTheSelectedCurveMovesTheSelection) {
     };
     for (const Case& c : {Case{false, 61}, Case{true, 1}}) {
         SCOPED_TRACE(c.ch_b);
-        g_display_select = DisplaySelect{};
+        g_graph.display_select = DisplaySelect{};
         gv.selected_group = 1;
         gv.selected_curve = 43;
         run([&](ui::Dialog& dlg) {
             if (!c.ch_b) t::click(dlg, id(kBoxChB));
             t::click(dlg, id(kBoxPhase));
         });
-        EXPECT_EQ(g_display_select.phase, 1);
+        EXPECT_EQ(g_graph.display_select.phase, 1);
         EXPECT_EQ(gv.selected_curve, c.curve);
     }
     // Showing it again selects its first curve; a flag of 2 stays.
-    g_display_select.ch_a = 2;
+    g_graph.display_select.ch_a = 2;
     run([&](ui::Dialog& dlg) { t::click(dlg, id(kBoxPhase)); });
-    EXPECT_EQ(g_display_select.phase, 0);
+    EXPECT_EQ(g_graph.display_select.phase, 0);
     EXPECT_EQ(gv.selected_curve, 43);
-    EXPECT_EQ(g_display_select.ch_a, 2);
+    EXPECT_EQ(g_graph.display_select.ch_a, 2);
 }
 
 }  // namespace

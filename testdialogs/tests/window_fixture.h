@@ -86,7 +86,7 @@ class WindowTest : public ::testing::Test {
         g_settings.phase_delay_base = 0;
         for (auto& v : g_settings.hw_config) v = 0;
         std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
-        g_graph_view_state = GraphViewState{};
+        g_graph.reset();
         auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);
         view = owned.get();
         frame.set_view(std::move(owned));

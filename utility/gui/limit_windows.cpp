@@ -25,7 +25,7 @@
 namespace {
 
 UtilityState& u = g_utility;
-auto& gv = g_graph_view_state;
+auto& gv = g_graph.view;
 
 constexpr int kReadoutMargin = 10;
 
@@ -184,10 +184,8 @@ int UtilGraphView::point_in_group(int g, int x) const {
 
 void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
     const int w = image->width(), h = image->height();
-    g_graph_client_rect = {0, 0, w, h};
-    g_graph_view_width = static_cast<std::int16_t>(w + 4);
-    g_graph_view_height = static_cast<std::int16_t>(h + 52);
-    g_readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
+    g_graph.client_rect = {0, 0, w, h};
+    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     ProcessedGroups groups;
@@ -238,9 +236,9 @@ UtilView3::UtilView3() : UtilGraphView(kBestFitView, 240) {
     const int g = u.util_group;
     if (g == GROUP_C)
         gv.selected_curve = u.util_c_mode == 2 ? 37 : 3;
-    else if (g_setup.P_ON[0][0] == 1 && g_phase_own_panel == 2)
+    else if (g_setup.P_ON[0][0] == 1 && g_graph.phase_own_panel == 2)
         gv.selected_curve = 45;
-    else if (g_setup.T_ON[0][0] == 1 && g_thd_own_panel == 2)
+    else if (g_setup.T_ON[0][0] == 1 && g_graph.thd_own_panel == 2)
         gv.selected_curve = 53;
     else
         gv.selected_curve = 3;
@@ -271,7 +269,7 @@ UtilView4::~UtilView4() {
 void UtilView4::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int g = gv.selected_group;
-    if (g >= 0 && g < 4) g_include_marks[0][g] = g_include_marks[1][g] = -1;
+    if (g >= 0 && g < 4) g_graph.include_marks[0][g] = g_graph.include_marks[1][g] = -1;
     draw_graph(image, g, check_scale_);
     update_limit_commands();
     check_scale_ = false;

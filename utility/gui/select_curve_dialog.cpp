@@ -117,7 +117,7 @@ bool UtilSelectC8::on_init() {
             last = g;
         }
     if (taken == 1 && last >= GROUP_A && last <= GROUP_D) choice_display_flag(last) = 2;
-    if (g_display_select.c2 == 0 && u.util_c_mode == 2) g_display_select.c2 = 2;
+    if (g_graph.display_select.c2 == 0 && u.util_c_mode == 2) g_graph.display_select.c2 = 2;
 
     bool any_restricted = false;
     for (int g = 0; g < CHOICE_GROUPS; ++g) any_restricted = any_restricted || choice_restricted(g);
@@ -177,7 +177,7 @@ void UtilSelectC8::channel_row(int ch) {
     if (ch == CHOICE_C) {
         if (g_c2_available[0] == 1) {
             ++n;
-            const bool current = g_display_select.c2 == 0;
+            const bool current = g_graph.display_select.c2 == 0;
             state_[CHOICE_CURRENT] = current ? 1 : 0;
             check(kDisplayBox[CHOICE_CURRENT], current);
         } else {

@@ -152,17 +152,17 @@ class KeptStoredType {
 class KeptRestrictions {
   public:
     KeptRestrictions()
-        : phase_(g_phase_own_panel),
-          thd_(g_thd_own_panel),
-          bl_(g_bl_own_panel),
-          r23_(g_r23_own_panel),
-          noise_(g_display_select.noise) {}
+        : phase_(g_graph.phase_own_panel),
+          thd_(g_graph.thd_own_panel),
+          bl_(g_graph.bl_own_panel),
+          r23_(g_graph.r23_own_panel),
+          noise_(g_graph.display_select.noise) {}
     ~KeptRestrictions() {
-        g_phase_own_panel = phase_;
-        g_thd_own_panel = thd_;
-        g_bl_own_panel = bl_;
-        g_r23_own_panel = r23_;
-        g_display_select.noise = noise_;
+        g_graph.phase_own_panel = phase_;
+        g_graph.thd_own_panel = thd_;
+        g_graph.bl_own_panel = bl_;
+        g_graph.r23_own_panel = r23_;
+        g_graph.display_select.noise = noise_;
     }
     KeptRestrictions(const KeptRestrictions&) = delete;
     KeptRestrictions& operator=(const KeptRestrictions&) = delete;
@@ -188,7 +188,7 @@ void ask_record_selection() {
 // Only the processing channel's group (and test) on, the others' tests off.
 void apply_processing_channel(int channel) {
     auto& en = g_setup.group_enabled[0];
-    auto& ds = g_display_select;
+    auto& ds = g_graph.display_select;
     auto only = [&en](int g) {
         for (int i = 0; i < GROUP_COUNT; ++i) en[i] = static_cast<std::int16_t>(i == g);
     };
@@ -207,10 +207,10 @@ void apply_processing_channel(int channel) {
         StepInt* on;
         int* panel;
     };
-    const Test tests[] = {{GROUP_PHASE, &g_setup.P_ON, &g_phase_own_panel},
-                          {GROUP_THD, &g_setup.T_ON, &g_thd_own_panel},
-                          {GROUP_BL, &g_setup.B_ON, &g_bl_own_panel},
-                          {GROUP_R23, &g_setup.R23_ON, &g_r23_own_panel}};
+    const Test tests[] = {{GROUP_PHASE, &g_setup.P_ON, &g_graph.phase_own_panel},
+                          {GROUP_THD, &g_setup.T_ON, &g_graph.thd_own_panel},
+                          {GROUP_BL, &g_setup.B_ON, &g_graph.bl_own_panel},
+                          {GROUP_R23, &g_setup.R23_ON, &g_graph.r23_own_panel}};
     for (const Test& t : tests) {
         en[t.group] = 0;
         (*t.on)[0][0] = 0;

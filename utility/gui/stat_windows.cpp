@@ -60,7 +60,7 @@ int toolbar_id(const int (&variants)[3]) {
 }
 
 void lay_out(graph::Canvas& canvas, const QImage* image) {
-    g_graph_client_rect = {0, 0, image->width(), image->height()};
+    g_graph.client_rect = {0, 0, image->width(), image->height()};
     ProcessedGroups groups;
     layout_graph_panels(canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
 }
@@ -89,7 +89,7 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
     const graph::Rgb fg = dc.set_text_colour(graph::Rgb{0, 0, 0});
     dc.select_graph_font();
     const int w = std::max(1, dc.max_char_width());
-    const auto& gv = g_graph_view_state;
+    const auto& gv = g_graph.view;
     const int r = gv.area_right2, b = gv.area_bottom2;
     const std::string blanks(9, ' ');
     if (r > 45 * w) {
@@ -115,8 +115,8 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
         dc.text_out(r - (25 - s) * w, 1, "Tot:" + std::to_string(u.stat_total));
     }
     if (with_lines) {
-        dc.text_out(4 * g_graph_char_width, b + g_graph_char_height, u.stat_date_line);
-        dc.text_out(21 * g_graph_char_width, b + g_graph_char_height, u.stat_sn_line);
+        dc.text_out(4 * g_graph.char_width, b + g_graph.char_height, u.stat_date_line);
+        dc.text_out(21 * g_graph.char_width, b + g_graph.char_height, u.stat_sn_line);
     }
     dc.restore_font();
     dc.set_text_colour(fg);
@@ -186,7 +186,7 @@ void draw_statistics_page(QImage* image) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     lay_out(canvas, image);
-    for (std::int16_t& m : g_cursor_marks) m = -1;
+    for (std::int16_t& m : g_graph.cursor_marks) m = -1;
     plot(canvas, 1, 2, 6);
     draw_status_line(canvas, true);
 }
@@ -461,14 +461,14 @@ void UtilFrame1::on_size(int, int, int) {
 
 UtilView2::UtilView2(const StatPage& page)
     : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0), stat_page_(page) {
-    g_display_select.noise = 1;
+    g_graph.display_select.noise = 1;
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
     stat_commands_ = statistics_shown_;
 }
 
 UtilView2::~UtilView2() {
-    auto& ds = g_display_select;
+    auto& ds = g_graph.display_select;
     ds.ch_a = ds.ch_b = ds.ch_c = ds.ch_d = ds.c2 = ds.phase = ds.thd = ds.bl = ds.noise = 0;
     // R-23 hidden by Select Curve is shown again by the other modes too.
     ds.r23 = 0;

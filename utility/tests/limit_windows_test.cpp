@@ -153,7 +153,7 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
             EXPECT_STREQ(g_utility.stat_best_serial, "0000000000000101");
             EXPECT_STREQ(g_utility.stat_prev_text, "0202241200");
             EXPECT_EQ(input_data[5], 1025);
-            auto& gv = g_graph_view_state;
+            auto& gv = g_graph.view;
             EXPECT_EQ(gv.selected_curve, 3);
             EXPECT_EQ(gv.cursor_point, kPoints / 2);
             EXPECT_EQ(gv.stat_view, 5);
@@ -186,7 +186,8 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
             v->draw_now();
             const GraphPanel& b = gv.panels[1];
             ASSERT_EQ(b.group, GROUP_B);
-            const int bx = (g_point_x_span[GROUP_B][0][4] + g_point_x_span[GROUP_B][1][4]) / 2;
+            const int bx =
+                (g_graph.point_x_span[GROUP_B][0][4] + g_graph.point_x_span[GROUP_B][1][4]) / 2;
             t::click_at(*v, bx, (b.top + b.bottom) / 2);
             EXPECT_EQ(gv.cursor_point, 4);
             EXPECT_EQ(gv.selected_group, GROUP_B);
@@ -229,22 +230,22 @@ TEST_F(LimitWindows, BestFitOpensOnTheProcessedCurve) {
         {"THD processed alone", GROUP_THD, 0, 0, 0, 1, 2, 53},
         {"phase drawn over its channel", GROUP_A, 0, 1, 0, 1, 0, 3},
     };
-    const int kept_phase = g_phase_own_panel, kept_thd = g_thd_own_panel;
-    auto& gv = g_graph_view_state;
+    const int kept_phase = g_graph.phase_own_panel, kept_thd = g_graph.thd_own_panel;
+    auto& gv = g_graph.view;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_utility.util_group = static_cast<std::int16_t>(c.group);
         g_utility.util_c_mode = static_cast<std::int16_t>(c.c_mode);
         g_setup.P_ON[0][0] = c.p_on;
         g_setup.T_ON[0][0] = c.t_on;
-        g_phase_own_panel = c.phase_panel;
-        g_thd_own_panel = c.thd_panel;
+        g_graph.phase_own_panel = c.phase_panel;
+        g_graph.thd_own_panel = c.thd_panel;
         UtilView3 view;
         EXPECT_EQ(gv.selected_curve, c.curve);
         EXPECT_EQ(gv.selected_group, c.group);
     }
-    g_phase_own_panel = kept_phase;
-    g_thd_own_panel = kept_thd;
+    g_graph.phase_own_panel = kept_phase;
+    g_graph.thd_own_panel = kept_thd;
     // One panel: nothing to zoom into.
     for (int panels : {1, 2}) {
         gv.panel_count = static_cast<std::int16_t>(panels);
@@ -261,7 +262,7 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
         frame_step("Utility - Process Statistical Data", [&](ui::Frame& fr) {
             auto* v = dynamic_cast<UtilView4*>(fr.view());
             ASSERT_NE(v, nullptr);
-            auto& gv = g_graph_view_state;
+            auto& gv = g_graph.view;
             v->draw_now();
             upper_before.assign(upper_limit_x, upper_limit_x + kPoints);
             lower_before.assign(lower_limit_x, lower_limit_x + kPoints);

@@ -38,11 +38,7 @@ class NewLimitsTest : public UtilityTest {
   protected:
     void SetUp() override {
         UtilityTest::SetUp();
-        kept_panels_[0] = g_phase_own_panel;
-        kept_panels_[1] = g_thd_own_panel;
-        kept_panels_[2] = g_bl_own_panel;
-        kept_panels_[3] = g_r23_own_panel;
-        kept_display_ = g_display_select;
+        g_graph.reset();
         fill();
     }
     // Limits, statistics, options and display switches as each case starts.
@@ -60,16 +56,13 @@ class NewLimitsTest : public UtilityTest {
                     g_utility.stat_curves[static_cast<std::size_t>(b * 5500 + s * 500 + i)] =
                         static_cast<std::int16_t>(stat(b, s, i));
         set_options("OFF");
-        g_phase_own_panel = g_thd_own_panel = g_bl_own_panel = g_r23_own_panel = 0;
-        g_display_select = DisplaySelect{};
+        g_graph.phase_own_panel = g_graph.thd_own_panel = g_graph.bl_own_panel =
+            g_graph.r23_own_panel = 0;
+        g_graph.display_select = DisplaySelect{};
         for (int g = 0; g < GROUP_COUNT; ++g) mark(g, -1, -1);
     }
     void TearDown() override {
-        g_phase_own_panel = kept_panels_[0];
-        g_thd_own_panel = kept_panels_[1];
-        g_bl_own_panel = kept_panels_[2];
-        g_r23_own_panel = kept_panels_[3];
-        g_display_select = kept_display_;
+        g_graph.reset();
         UtilityTest::TearDown();
     }
     static int stat(int block, int slot, int i) { return 5000 * block + 200 * slot + i + 1; }
@@ -97,9 +90,6 @@ class NewLimitsTest : public UtilityTest {
         std::iota(out.begin(), out.end(), first);
         return out;
     }
-
-    int kept_panels_[4] = {};
-    DisplaySelect kept_display_{};
 };
 
 // Each column writes its limit curve(s) with its statistics block over the
@@ -226,7 +216,7 @@ TEST_F(NewLimitsTest, TheSelectedCurveOffersReplaceAndInclude) {
     g_c2_available[0] = 1;
     g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = 1;
     g_setup.R23_ON[0][0] = 0;
-    g_thd_own_panel = 1;  // processing restricted to another group
+    g_graph.thd_own_panel = 1;  // processing restricted to another group
     struct Case {
         int code, group;
         bool replace, include;
@@ -276,9 +266,9 @@ TEST_F(NewLimitsTest, ReplaceSelectsTheLimitItWrote) {
         g_setup.P_ON[0][0] = c.own_test == 1 ? 1 : 0;
         g_setup.B_ON[0][0] = c.own_test == 3 ? 1 : 0;
         g_setup.R23_ON[0][0] = c.own_test == 4 ? 1 : 0;
-        g_phase_own_panel = c.own_test == 1 ? 2 : 1;
-        g_bl_own_panel = c.own_test == 3 ? 2 : 1;
-        g_r23_own_panel = c.own_test == 4 ? 2 : 1;
+        g_graph.phase_own_panel = c.own_test == 1 ? 2 : 1;
+        g_graph.bl_own_panel = c.own_test == 3 ? 2 : 1;
+        g_graph.r23_own_panel = c.own_test == 4 ? 2 : 1;
         EXPECT_EQ(replace_limits_with_curve(c.code, 0, c.code), c.selected);
     }
 }
@@ -316,13 +306,13 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
     // the job processes (2) counts as shown.
     set_options("OFF");
     std::memcpy(g_settings.global_settings[25], "ON ", 3);
-    g_display_select.ch_b = 1;
+    g_graph.display_select.ch_b = 1;
     g_setup.T_ON[0][0] = 1;
     g_setup.T_CH[0][0] = 1;
     EXPECT_EQ(first_new_limits_curve(1, 77), 54);
-    g_thd_own_panel = 1;
+    g_graph.thd_own_panel = 1;
     EXPECT_EQ(first_new_limits_curve(1, 77), 77);
-    g_display_select.ch_b = 2;
+    g_graph.display_select.ch_b = 2;
     EXPECT_EQ(first_new_limits_curve(1, 77), 9);
 }
 

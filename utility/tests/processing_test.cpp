@@ -209,15 +209,15 @@ TEST_F(Processing, SelectRecomputesWithTheChoiceAndTheOtherModesShowEverythingAg
         });
         EXPECT_TRUE(fr.command(ID_UTIL_SELECT));
         EXPECT_EQ(curve(STAT_PLUS), 140);
-        EXPECT_EQ(g_display_select.phase, 1);
-        g_display_select.r23 = 1;
+        EXPECT_EQ(g_graph.display_select.phase, 1);
+        g_graph.display_select.r23 = 1;
         fr.command(ID_UTIL2_EXIT);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_STREQ(g_settings.global_settings[29], "2  ");
-    EXPECT_EQ(g_display_select.phase, 0);
-    EXPECT_EQ(g_display_select.r23, 0);
+    EXPECT_EQ(g_graph.display_select.phase, 0);
+    EXPECT_EQ(g_graph.display_select.r23, 0);
 }
 
 TEST_F(Processing, ResultsShowThePageOfTheRecordOnScreen) {

@@ -375,7 +375,7 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
         {"R-23 alone",
          [] {
              g_setup.R23_ON[0][0] = 1;
-             g_r23_own_panel = 2;
+             g_graph.r23_own_panel = 2;
          },
          {8},
          {1, 2, 8}},
@@ -393,7 +393,7 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
         }
         EXPECT_EQ(seeded, c.seeded);
         EXPECT_EQ(reset, c.reset);
-        g_r23_own_panel = 0;
+        g_graph.r23_own_panel = 0;
     }
 }
 

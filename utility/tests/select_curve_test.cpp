@@ -150,27 +150,27 @@ TEST_F(SelectCurve, AChannelIsHiddenOnlyWhileAnotherCurveShowsIt) {
         bool cleared;
         int* flag;
     } cases[] = {
-        {"channel without tests", [] {}, kShowA, false, &g_display_select.ch_a},
+        {"channel without tests", [] {}, kShowA, false, &g_graph.display_select.ch_a},
         {"channel B with phase on B",
          [] {
              g_setup.P_ON[0][0] = 1;
              g_setup.P_CH[0][0] = 1;
          },
-         kShowB, true, &g_display_select.ch_b},
+         kShowB, true, &g_graph.display_select.ch_b},
         {"phase measured on C",
          [] {
              g_setup.P_ON[0][0] = 1;
              g_setup.P_CH[0][0] = 2;
          },
-         kShowPhase, false, &g_display_select.phase},
+         kShowPhase, false, &g_graph.display_select.phase},
         {"R-23 measured on A",
          [] {
              g_setup.R23_ON[0][0] = 1;
              g_setup.R23_CH[0][0] = 0;
          },
-         kShowR23, false, &g_display_select.r23},
+         kShowR23, false, &g_graph.display_select.r23},
         {"channel C with its current shown", [] { g_c2_available[0] = 1; }, kShowC, true,
-         &g_display_select.ch_c},
+         &g_graph.display_select.ch_c},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,8 +204,8 @@ TEST_F(SelectCurve, TheOneProcessedChannelIsShownAloneAndOkStillStores) {
             EXPECT_FALSE(d.is_item_enabled(id)) << id;
         t::click(d, kOk);
     });
-    EXPECT_EQ(g_display_select.ch_b, 2);
-    EXPECT_EQ(g_display_select.ch_a, 1);
+    EXPECT_EQ(g_graph.display_select.ch_b, 2);
+    EXPECT_EQ(g_graph.display_select.ch_a, 1);
     EXPECT_EQ(field(36), "ON ");
     EXPECT_EQ(field(35), "OFF");
 }
@@ -275,22 +275,22 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
         reset_graph_state();
         g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 0;
         c.setup();
-        g_display_select.noise = 1;
-        g_graph_view_state.selected_group = static_cast<std::int16_t>(c.group);
-        g_graph_view_state.selected_curve = static_cast<std::int16_t>(c.curve);
+        g_graph.display_select.noise = 1;
+        g_graph.view.selected_group = static_cast<std::int16_t>(c.group);
+        g_graph.view.selected_curve = static_cast<std::int16_t>(c.curve);
         apply_curve_choice(c.states);
-        EXPECT_EQ(g_graph_view_state.selected_curve, c.expected);
+        EXPECT_EQ(g_graph.view.selected_curve, c.expected);
     }
     // Shown again: a curve of a group still hidden is left.
     reset_graph_state();
-    g_display_select.ch_b = 1;
-    g_display_select.r23 = 1;
-    g_graph_view_state.selected_group = 1;
-    g_graph_view_state.selected_curve = 77;
+    g_graph.display_select.ch_b = 1;
+    g_graph.display_select.r23 = 1;
+    g_graph.view.selected_group = 1;
+    g_graph.view.selected_curve = 77;
     const int all[CHOICE_GROUPS] = {1, 1, 1, 1, 1, 1, 1, 1, 0};
     apply_curve_choice(all);
-    EXPECT_EQ(g_display_select.ch_b, 0);
-    EXPECT_EQ(g_graph_view_state.selected_curve, 73);
+    EXPECT_EQ(g_graph.display_select.ch_b, 0);
+    EXPECT_EQ(g_graph.view.selected_curve, 73);
 }
 
 TEST_F(SelectCurve, ChannelCAndC2ShareTheGraphsAsTheFlagsSay) {
@@ -305,7 +305,7 @@ TEST_F(SelectCurve, ChannelCAndC2ShareTheGraphsAsTheFlagsSay) {
         {0, 0, 1, 0, 1, 0, 1},  // neither
     };
     for (const Case& c : cases) {
-        auto& ds = g_display_select;
+        auto& ds = g_graph.display_select;
         ds.ch_a = c.a, ds.ch_b = c.b, ds.ch_c = c.c, ds.ch_d = c.d, ds.c2 = c.c2, ds.bl = c.bl;
         set_c_mode_from_choice();
         EXPECT_EQ(g_utility.util_c_mode, c.mode) << c.a << c.b << c.c << c.d << c.c2 << c.bl;
