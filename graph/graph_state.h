@@ -55,6 +55,21 @@ struct GraphViewState {
 // hold 2, the kind the statistics utility processes, which shows as 0.
 struct DisplaySelect {
     int ch_a, ch_b, ch_c, ch_d, c2, phase, thd, noise, bl, hi2, r23;
+    // The flag of channel group 0..3 (A..D); no other group is a channel's.
+    int channel(int group) const {
+        switch (group) {
+            case 0:
+                return ch_a;
+            case 1:
+                return ch_b;
+            case 2:
+                return ch_c;
+            case 3:
+                return ch_d;
+            default:
+                return 1;
+        }
+    }
 };
 
 struct GraphClientRect {

@@ -52,7 +52,7 @@ TEST_F(SetupDialog, TypedValuesAreTakenAndSavedWithSaveAndExit) {
         // "Save && exit" takes the level still being typed.
         t::click(d, kSaveExit);
     });
-    quits(drv, "Save File", store_ids::kQuitSave);
+    quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.END_FREQ[0], 12000);
@@ -93,7 +93,7 @@ TEST_F(SetupDialog, WhatTheReferenceModeChangedIsNotSavedOver) {
         EXPECT_FALSE(m.dialog()->is_checked(kValid[2]));
         t::click(*m.dialog(), kSaveExit);
     });
-    quits(drv, "Save File", store_ids::kQuitSave);
+    quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.group_enabled[0][2], 0);
@@ -105,7 +105,7 @@ TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
         t::type(*m.dialog(), kStop, "9000");
         t::click(*m.dialog(), kDeleteExit);
     });
-    quits(drv, "Delete Parameters", store_ids::kQuitDelete);
+    quits(drv, "Delete Parameters", ids::delete_parameters::kQuitDelete);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_setup.END_FREQ[0], 20000);
@@ -189,7 +189,7 @@ TEST_F(SetupDialog, DescriptionTakesNoMoreThanShowsAndARenameKeepsIt) {
         EXPECT_EQ(d.item_text(kDescription), "woofer 8 ohm");
         t::click(d, kSaveExit);
     });
-    quits(drv, "Save File", store_ids::kQuitSave);
+    quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_STREQ(g_setup.MEMO[0], "woofer 8 ohm");
 }
