@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "adaptive/state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -15,18 +15,20 @@ constexpr int kGroupPoints = 501;
 enum Kind { A, B, C, D, C2, PHASE, THD, BL, R23 };
 
 bool enabled(int s, int g) {
-    return g >= 0 && g < GROUP_COUNT && g_setup.group_enabled[s][g] == 1;
+    return g >= 0 && g < GROUP_COUNT && g_typedb.loaded.setup.group_enabled[s][g] == 1;
 }
 bool r23_input_enabled(int s, int t) {
-    const int g = g_setup.R23_IN[t][s];
+    const int g = g_typedb.loaded.setup.R23_IN[t][s];
     if (g < 0 || g >= GROUP_COUNT) return false;
-    return g_setup.group_enabled[s][g] == 1 || g_setup.group_enabled[s][g] == 3;
+    return g_typedb.loaded.setup.group_enabled[s][g] == 1 ||
+           g_typedb.loaded.setup.group_enabled[s][g] == 3;
 }
 bool c2_measured(int s) {
-    return enabled(s, 2) && g_setup.lin_log[s][2] == 0 && g_setup.filter_type[s][2] > 0;
+    return enabled(s, 2) && g_typedb.loaded.setup.lin_log[s][2] == 0 &&
+           g_typedb.loaded.setup.filter_type[s][2] > 0;
 }
 int points(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 0, AI_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, AI_POINTS);
 }
 bool valid(int s, int t) {
     return s >= 0 && s < SYSTEM_COUNT && t >= 0 && t < CHAIN_STEPS;
@@ -49,17 +51,22 @@ void copy_block(std::int16_t* to, const std::int16_t* from, int offset, int n) {
 
 // Saved and working limits, upper and lower, of the block at `offset`.
 void save_block(int s, int offset) {
-    copy_block(ai_upper_limit_x, upper_limit_x, offset, points(s));
-    copy_block(ai_lower_limit_x, lower_limit_x, offset, points(s));
+    copy_block(g_typedb.loaded.curves.ai_upper_limit_x, g_typedb.loaded.curves.upper_limit_x,
+               offset, points(s));
+    copy_block(g_typedb.loaded.curves.ai_lower_limit_x, g_typedb.loaded.curves.lower_limit_x,
+               offset, points(s));
 }
 void restore_block(int s, int offset) {
-    copy_block(upper_limit_x, ai_upper_limit_x, offset, points(s));
-    copy_block(lower_limit_x, ai_lower_limit_x, offset, points(s));
+    copy_block(g_typedb.loaded.curves.upper_limit_x, g_typedb.loaded.curves.ai_upper_limit_x,
+               offset, points(s));
+    copy_block(g_typedb.loaded.curves.lower_limit_x, g_typedb.loaded.curves.ai_lower_limit_x,
+               offset, points(s));
 }
 
 bool buffers_ready(int s) {
-    return upper_limit_x && lower_limit_x && ai_upper_limit_x && ai_lower_limit_x &&
-           ai_ave_R_data[s] && ai_ave_U_data[s];
+    return g_typedb.loaded.curves.upper_limit_x && g_typedb.loaded.curves.lower_limit_x &&
+           g_typedb.loaded.curves.ai_upper_limit_x && g_typedb.loaded.curves.ai_lower_limit_x &&
+           g_typedb.loaded.curves.ai_ave_R_data[s] && g_typedb.loaded.curves.ai_ave_U_data[s];
 }
 
 }  // namespace
@@ -101,13 +108,14 @@ bool ai_kind_measured(int s, int k, int t) {
         case C2:
             return c2_measured(s);
         case PHASE:
-            return g_setup.P_ON[t][s] == 1;
+            return g_typedb.loaded.setup.P_ON[t][s] == 1;
         case THD:
-            return enabled(s, g_setup.T_IN[t][s]) && g_setup.T_ON[t][s] == 1;
+            return enabled(s, g_typedb.loaded.setup.T_IN[t][s]) &&
+                   g_typedb.loaded.setup.T_ON[t][s] == 1;
         case BL:
-            return enabled(s, 2) && g_setup.B_ON[t][s] == 1;
+            return enabled(s, 2) && g_typedb.loaded.setup.B_ON[t][s] == 1;
         case R23:
-            return r23_input_enabled(s, t) && g_setup.R23_ON[t][s] == 1;
+            return r23_input_enabled(s, t) && g_typedb.loaded.setup.R23_ON[t][s] == 1;
         default:
             return false;
     }
@@ -125,12 +133,12 @@ std::int16_t ai_next_average(std::int16_t average, std::int64_t n, std::int16_t 
 }
 
 void update_ai_averages(int s, int t) {
-    if (!valid(s, t) || !buffers_ready(s) || !input_data) return;
+    if (!valid(s, t) || !buffers_ready(s) || !g_typedb.loaded.curves.input_data) return;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (g_setup.ai_limits_on[s][k] != 1 || !ai_kind_measured(s, k, t)) continue;
-        const std::int64_t n = g_setup.ai_count_r[s][k];
-        std::int16_t* r = ai_ave_R_data[s] + k * AI_POINTS;
-        const std::int16_t* x = input_data + ai_input_offset(k);
+        if (g_typedb.loaded.setup.ai_limits_on[s][k] != 1 || !ai_kind_measured(s, k, t)) continue;
+        const std::int64_t n = g_typedb.loaded.setup.ai_count_r[s][k];
+        std::int16_t* r = g_typedb.loaded.curves.ai_ave_R_data[s] + k * AI_POINTS;
+        const std::int16_t* x = g_typedb.loaded.curves.input_data + ai_input_offset(k);
         for (int i = 0; i < points(s); ++i) r[i] = ai_next_average(r[i], n, x[i]);
         shift_ai_limits_of_kind(s, k, t);
     }
@@ -139,29 +147,29 @@ void update_ai_averages(int s, int t) {
 void count_ai_included(int s, int t) {
     if (!valid(s, t)) return;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (g_setup.ai_limits_on[s][k] != 1) continue;
+        if (g_typedb.loaded.setup.ai_limits_on[s][k] != 1) continue;
         bool counted = false;
         switch (k) {
             case C2:
-                counted = enabled(s, 2) && g_c2_available[s] == 1;
+                counted = enabled(s, 2) && g_typedb.loaded.c2_available[s] == 1;
                 break;
             case PHASE:
-                counted = g_setup.P_ON[t][s] == 1;
+                counted = g_typedb.loaded.setup.P_ON[t][s] == 1;
                 break;
             case THD:
-                counted = g_setup.T_ON[t][s] == 1;
+                counted = g_typedb.loaded.setup.T_ON[t][s] == 1;
                 break;
             case BL:
-                counted = g_setup.B_ON[t][s] == 1;
+                counted = g_typedb.loaded.setup.B_ON[t][s] == 1;
                 break;
             case R23:
-                counted = g_setup.R23_ON[t][s] == 1;
+                counted = g_typedb.loaded.setup.R23_ON[t][s] == 1;
                 break;
             default:
                 counted = enabled(s, k);
                 break;
         }
-        std::int32_t& n = g_setup.ai_count_r[s][k];
+        std::int32_t& n = g_typedb.loaded.setup.ai_count_r[s][k];
         if (counted && n < AI_COUNT_MAX) ++n;
     }
 }
@@ -169,24 +177,29 @@ void count_ai_included(int s, int t) {
 void shift_ai_limits(int s, int t) {
     if (!valid(s, t)) return;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (g_setup.ai_limits_on[s][k] == 1 && ai_kind_measured(s, k, t))
+        if (g_typedb.loaded.setup.ai_limits_on[s][k] == 1 && ai_kind_measured(s, k, t))
             shift_ai_limits_of_kind(s, k, t);
     }
 }
 
 void shift_ai_limits_of_kind(int s, int k, int t) {
     if (!valid(s, t) || k < 0 || k >= AI_KINDS || !buffers_ready(s)) return;
-    if (g_setup.ai_limits_on[s][k] != 1 || g_setup.ai_count_r[s][k] == 0) return;
-    const std::int16_t* r = ai_ave_R_data[s] + k * AI_POINTS;
-    const std::int16_t* u = ai_ave_U_data[s] + k * AI_POINTS;
-    const bool move_lower = k == B    ? g_setup.filter_type[s][1] == 0
-                            : k == D  ? g_setup.filter_type[s][3] == 0
-                            : k == C2 ? g_setup.filter_type[s][2] == 0
+    if (g_typedb.loaded.setup.ai_limits_on[s][k] != 1 ||
+        g_typedb.loaded.setup.ai_count_r[s][k] == 0)
+        return;
+    const std::int16_t* r = g_typedb.loaded.curves.ai_ave_R_data[s] + k * AI_POINTS;
+    const std::int16_t* u = g_typedb.loaded.curves.ai_ave_U_data[s] + k * AI_POINTS;
+    const bool move_lower = k == B    ? g_typedb.loaded.setup.filter_type[s][1] == 0
+                            : k == D  ? g_typedb.loaded.setup.filter_type[s][3] == 0
+                            : k == C2 ? g_typedb.loaded.setup.filter_type[s][2] == 0
                                       : k != THD;
-    const bool bands = k == A && g_extra_limits_on[t][s] == 1;
+    const bool bands = k == A && g_typedb.loaded.extra_limits_on[t][s] == 1;
     auto move = [&](int offset, int i, int d) {
-        upper_limit_x[offset + i] = clamped(ai_upper_limit_x[offset + i] + d);
-        if (move_lower) lower_limit_x[offset + i] = clamped(ai_lower_limit_x[offset + i] + d);
+        g_typedb.loaded.curves.upper_limit_x[offset + i] =
+            clamped(g_typedb.loaded.curves.ai_upper_limit_x[offset + i] + d);
+        if (move_lower)
+            g_typedb.loaded.curves.lower_limit_x[offset + i] =
+                clamped(g_typedb.loaded.curves.ai_lower_limit_x[offset + i] + d);
     };
     const int block = ai_limit_offset(s, k);
     for (int i = 0; i < points(s); ++i) {
@@ -225,7 +238,7 @@ void restore_ai_limits(int s, int code, int t) {
     auto row = [&](int c, int k, bool condition) {
         if (!(all || code == c) || !condition || included[k] != 0) return;
         restore_block(s, ai_limit_offset(s, k));
-        if (k == A && g_extra_limits_on[t][s] == 1) {
+        if (k == A && g_typedb.loaded.extra_limits_on[t][s] == 1) {
             restore_block(s, band2_offset(s));
             restore_block(s, band3_offset(s));
         }
@@ -235,21 +248,24 @@ void restore_ai_limits(int s, int code, int t) {
     row(3, C, enabled(s, 2));
     row(4, D, enabled(s, 3));
     row(9, C2, c2_measured(s));
-    row(10, PHASE, enabled(s, 0) && g_setup.P_ON[t][s] == 1);
-    row(11, THD, enabled(s, g_setup.T_IN[t][s]) && g_setup.T_ON[t][s] == 1);
-    row(13, BL, enabled(s, 2) && g_setup.B_ON[t][s] == 1);
-    row(14, R23, r23_input_enabled(s, t) && g_setup.R23_ON[t][s] == 1);
+    row(10, PHASE, enabled(s, 0) && g_typedb.loaded.setup.P_ON[t][s] == 1);
+    row(11, THD,
+        enabled(s, g_typedb.loaded.setup.T_IN[t][s]) && g_typedb.loaded.setup.T_ON[t][s] == 1);
+    row(13, BL, enabled(s, 2) && g_typedb.loaded.setup.B_ON[t][s] == 1);
+    row(14, R23, r23_input_enabled(s, t) && g_typedb.loaded.setup.R23_ON[t][s] == 1);
 }
 
 void take_over_ai_averages() {
-    if (!ai_ave_R_data[0] || !ai_ave_U_data[0]) return;
+    if (!g_typedb.loaded.curves.ai_ave_R_data[0] || !g_typedb.loaded.curves.ai_ave_U_data[0])
+        return;
     for (int k = 0; k < AI_KINDS; ++k) {
         if (g_adaptive.ai_include_flags[k] != 1) continue;
-        g_setup.ai_kind_available[0][k] = 1;
-        g_setup.ai_limits_on[0][k] = 0;
-        g_setup.AI_ON[0] = 0;
-        g_setup.ai_count_x[0][k] = g_setup.ai_count_r[0][k];
-        copy_block(ai_ave_U_data[0], ai_ave_R_data[0], k * AI_POINTS, points(0));
+        g_typedb.loaded.setup.ai_kind_available[0][k] = 1;
+        g_typedb.loaded.setup.ai_limits_on[0][k] = 0;
+        g_typedb.loaded.setup.AI_ON[0] = 0;
+        g_typedb.loaded.setup.ai_count_x[0][k] = g_typedb.loaded.setup.ai_count_r[0][k];
+        copy_block(g_typedb.loaded.curves.ai_ave_U_data[0], g_typedb.loaded.curves.ai_ave_R_data[0],
+                   k * AI_POINTS, points(0));
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -24,16 +24,16 @@ void clear(AiMonitorBoxes& b) {
 void count_kinds() {
     m().m_on_count = m().m_available_count = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        m().m_on_count += g_setup.ai_limits_on[0][k] == 1;
-        m().m_available_count += g_setup.ai_kind_available[0][k] == 1;
+        m().m_on_count += g_typedb.loaded.setup.ai_limits_on[0][k] == 1;
+        m().m_available_count += g_typedb.loaded.setup.ai_kind_available[0][k] == 1;
     }
 }
 
 void sync_active_channels() {
     for (int k = 0; k < AI_KINDS; ++k) {
         AiMonitorBoxes& b = m().kind_limits[k];
-        b.checked = g_setup.ai_limits_on[0][k] == 1;
-        if (!b.checked && g_setup.ai_kind_available[0][k] == 0) b.enabled = false;
+        b.checked = g_typedb.loaded.setup.ai_limits_on[0][k] == 1;
+        if (!b.checked && g_typedb.loaded.setup.ai_kind_available[0][k] == 0) b.enabled = false;
     }
 }
 
@@ -63,7 +63,7 @@ bool end_shifted_view() {
 // were.
 void undo_kind_changes() {
     std::copy(std::begin(m().shown_limits_on), std::end(m().shown_limits_on),
-              g_setup.ai_limits_on[0]);
+              g_typedb.loaded.setup.ai_limits_on[0]);
     m().m_on_count = m().shown_on_count;
     sync_active_channels();
 }
@@ -72,9 +72,9 @@ void undo_kind_changes() {
 
 void ai_monitor_init() {
     m() = AiMonitorState{};
-    m().m_ai_on = g_setup.AI_ON[0];
+    m().m_ai_on = g_typedb.loaded.setup.AI_ON[0];
     count_kinds();
-    m().active.checked = g_setup.AI_ON[0] == 1;
+    m().active.checked = g_typedb.loaded.setup.AI_ON[0] == 1;
     if (!m().active.checked) {
         clear(m().shift_on);
         for (AiMonitorBoxes& b : m().kind_limits) disable(b);
@@ -82,17 +82,18 @@ void ai_monitor_init() {
     sync_active_channels();
     g_adaptive.g_ai_monitor_on = 0;
     close_include_side();
-    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
-              m().shown_limits_on);
+    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
+              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
 }
 
 void ai_monitor_show() {
-    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
-              m().shown_limits_on);
+    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
+              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
     if (m().m_on_count != 0) return;
-    for (int k = 0; k < AI_KINDS; ++k) g_setup.ai_limits_on[0][k] = g_setup.ai_kind_available[0][k];
+    for (int k = 0; k < AI_KINDS; ++k)
+        g_typedb.loaded.setup.ai_limits_on[0][k] = g_typedb.loaded.setup.ai_kind_available[0][k];
     m().m_on_count = m().m_available_count;
     sync_active_channels();
 }
@@ -107,7 +108,8 @@ bool ai_monitor_active_clicked(bool checked) {
         m().m_ai_on = 1;
         m().shift_on.enabled = true;
         for (int k = 0; k < AI_KINDS; ++k)
-            if (g_setup.ai_kind_available[0][k] == 1) m().kind_limits[k].enabled = true;
+            if (g_typedb.loaded.setup.ai_kind_available[0][k] == 1)
+                m().kind_limits[k].enabled = true;
     }
     sync_active_channels();
     const bool redraw = end_shifted_view();
@@ -138,16 +140,16 @@ bool ai_monitor_shift_clicked(bool checked) {
 void ai_monitor_kind_limits_clicked(int k, bool checked) {
     if (k < 0 || k >= AI_KINDS) return;
     // The last kind that is on stays on.
-    if (g_setup.ai_limits_on[0][k] == 1 && m().m_on_count < 2) {
+    if (g_typedb.loaded.setup.ai_limits_on[0][k] == 1 && m().m_on_count < 2) {
         m().kind_limits[k].checked = true;
         return;
     }
     m().kind_limits[k].checked = checked;
-    if (!checked && g_setup.ai_limits_on[0][k] == 1) {
-        g_setup.ai_limits_on[0][k] = 0;
+    if (!checked && g_typedb.loaded.setup.ai_limits_on[0][k] == 1) {
+        g_typedb.loaded.setup.ai_limits_on[0][k] = 0;
         --m().m_on_count;
-    } else if (checked && g_setup.ai_limits_on[0][k] != 1) {
-        g_setup.ai_limits_on[0][k] = 1;
+    } else if (checked && g_typedb.loaded.setup.ai_limits_on[0][k] != 1) {
+        g_typedb.loaded.setup.ai_limits_on[0][k] = 1;
         ++m().m_on_count;
     }
 }
@@ -159,10 +161,10 @@ void ai_monitor_kind_include_clicked(int k, bool checked) {
 }
 
 void ai_monitor_ok() {
-    g_setup.AI_ON[0] = m().m_ai_on;
+    g_typedb.loaded.setup.AI_ON[0] = m().m_ai_on;
     std::copy(std::begin(m().m_include), std::end(m().m_include), g_adaptive.ai_include_flags);
-    std::copy(std::begin(g_setup.ai_limits_on[0]), std::end(g_setup.ai_limits_on[0]),
-              m().shown_limits_on);
+    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
+              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
 }
 
@@ -190,7 +192,7 @@ void ai_monitor_clear_checks() {
 }
 
 void ai_edit_around(void (*run_edit)(void*), void* context) {
-    const bool shifted = g_setup.AI_ON[0] == 1 && g_adaptive.g_ai_monitor_on == 1;
+    const bool shifted = g_typedb.loaded.setup.AI_ON[0] == 1 && g_adaptive.g_ai_monitor_on == 1;
     if (shifted) restore_ai_limits(0, 5, 0);
     run_edit(context);
     if (shifted) save_ai_limits(0, 5);

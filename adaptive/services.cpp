@@ -9,12 +9,12 @@
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
-#include "typedb/globals.h"
 #include "typedb/table_steps.h"
+#include "typedb/typedb_state.h"
 
 void load_adaptive_limits(const char* type_name, int s, int t) {
     read_ai_setup_record(type_name, s);
-    if (g_setup.AI_ON[s] != 1) return;
+    if (g_typedb.loaded.setup.AI_ON[s] != 1) return;
     save_ai_limits(s, 5);
     read_ai_curves(type_name, s);
     shift_ai_limits(s, t);
@@ -52,12 +52,12 @@ void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, co
     if (reason >= changelog::REASON_DELETE && reason <= changelog::REASON_RESTORE_NEW) return;
     const TableRecord stored(t);
     const long ai_on = stored.number("AI_ON", false).value_or(0);
-    if (ai_on != g_setup.AI_ON[0])
+    if (ai_on != g_typedb.loaded.setup.AI_ON[0])
         change_line(changed_items, out, "AI changed                     ", ai_on);
     for (int k = 0; k < AI_KINDS; ++k) {
         const std::string name = "AI_C" + std::to_string(ai_kind_digit(k)) + "R";
         const auto old = stored.number(name, false);
-        if (old && *old != g_setup.ai_limits_on[0][k])
+        if (old && *old != g_typedb.loaded.setup.ai_limits_on[0][k])
             change_line(changed_items, out, kKindLabels[k], *old);
     }
 }
@@ -65,7 +65,7 @@ void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, co
 bool backup_ai_records(const char* type_name, const char* backup_name) {
     if (!seek_type(g_adaptive.g_ai_setup_table, type_name)) return true;
     const bool setup = copy_ai_setup_to_log(type_name, backup_name) == 0;
-    copy_ai_curves_to_log(type_name, backup_name, g_setup.POINT[0]);
+    copy_ai_curves_to_log(type_name, backup_name, g_typedb.loaded.setup.POINT[0]);
     return setup && g_adaptive.g_log_ai_curve_table != nullptr;
 }
 

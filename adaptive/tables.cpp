@@ -9,10 +9,10 @@
 #include "app/boxes.h"
 #include "changelog/backup.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -108,9 +108,13 @@ bool setup_layout_current(dbase::Table* t) {
 std::int16_t* curve_block(int s, int code) {
     if (s < 0 || s >= SYSTEM_COUNT) return nullptr;
     if (code >= 0 && code < AI_KINDS)
-        return ai_ave_U_data[s] ? ai_ave_U_data[s] + code * AI_POINTS : nullptr;
+        return g_typedb.loaded.curves.ai_ave_U_data[s]
+                   ? g_typedb.loaded.curves.ai_ave_U_data[s] + code * AI_POINTS
+                   : nullptr;
     if (code >= 10 && code < 10 + AI_KINDS)
-        return ai_ave_R_data[s] ? ai_ave_R_data[s] + (code - 10) * AI_POINTS : nullptr;
+        return g_typedb.loaded.curves.ai_ave_R_data[s]
+                   ? g_typedb.loaded.curves.ai_ave_R_data[s] + (code - 10) * AI_POINTS
+                   : nullptr;
     return nullptr;
 }
 
@@ -209,10 +213,11 @@ void close_ai_tables() {
 
 std::int16_t read_ai_setup_record(const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 7;
-    g_setup.AI_ON[s] = 0;
+    g_typedb.loaded.setup.AI_ON[s] = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        g_setup.ai_count_x[s][k] = g_setup.ai_count_r[s][k] = 0;
-        g_setup.ai_kind_available[s][k] = g_setup.ai_limits_on[s][k] = 0;
+        g_typedb.loaded.setup.ai_count_x[s][k] = g_typedb.loaded.setup.ai_count_r[s][k] = 0;
+        g_typedb.loaded.setup.ai_kind_available[s][k] = g_typedb.loaded.setup.ai_limits_on[s][k] =
+            0;
     }
     dbase::Table* t = g_adaptive.g_ai_setup_table;
     if (!seek_type(t, type_name)) return 7;
@@ -223,7 +228,9 @@ std::int16_t read_ai_setup_record(const char* type_name, int s) {
 std::int16_t read_ai_curves(const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (g_setup.ai_kind_available[s][k] != 1 && g_setup.ai_limits_on[s][k] != 1) continue;
+        if (g_typedb.loaded.setup.ai_kind_available[s][k] != 1 &&
+            g_typedb.loaded.setup.ai_limits_on[s][k] != 1)
+            continue;
         if (read_ai_curve(type_name, s, k) != 0 || read_ai_curve(type_name, s, k + 10) != 0)
             return 1;
     }
@@ -284,12 +291,12 @@ std::int16_t write_kinds(const char* type_name, int s, const std::int32_t* on, b
 }  // namespace
 
 std::int16_t write_ai_curves(const char* type_name) {
-    return write_kinds(type_name, 0, g_setup.ai_kind_available[0], true);
+    return write_kinds(type_name, 0, g_typedb.loaded.setup.ai_kind_available[0], true);
 }
 
 std::int16_t write_ai_run_curves(const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
-    return write_kinds(type_name, s, g_setup.ai_limits_on[s], false);
+    return write_kinds(type_name, s, g_typedb.loaded.setup.ai_limits_on[s], false);
 }
 
 std::int16_t delete_ai_curve(const char* type_name, int code) {

@@ -22,7 +22,7 @@ bool export_ai_text(int first, const std::string& path, int delimiter_option,
 // averages of kinds without stored curves are 0, not another type's.
 void load_ai_for_export(const char* type_name);
 
-// Reads the section of the type of system 0 (g_type_name) from the file into
+// Reads the section of the type of system 0 (g_typedb.loaded.type_name) from the file into
 // system 0: values it does not find stay as they were. Does nothing unless
 // `imported` is 1. True when the file holds a section of the type; the
 // caller writes the adaptive records only then.

@@ -7,7 +7,6 @@
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/log_tables.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
@@ -15,6 +14,7 @@
 #include "typedb/setup_table.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -152,7 +152,7 @@ void close_log_copies() {
 }
 
 bool has_backup(const char* backup_name) {
-    return seek_type(g_log_setup_table, backup_name);
+    return seek_type(g_typedb.tables.log_setup.table, backup_name);
 }
 
 bool restore_type_records(const char* backup_name, const char* type_name) {

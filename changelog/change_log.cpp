@@ -15,8 +15,8 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -129,7 +129,7 @@ void limit_section(Entry& e, int ai_kind, bool ai_gate, Section section) {
 void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, int reason) {
     const long valid[4] = {s.raw_value("A_VALID"), s.raw_value("B_VALID"), s.raw_value("C_VALID"),
                            s.raw_value("D_VALID")};
-    const bool ai_on = g_setup.AI_ON[0] == 1;
+    const bool ai_on = g_typedb.loaded.setup.AI_ON[0] == 1;
     log_general_items(e, s, type_name);
     log_channel_items(e, s, GROUP_A);
     log_polarity_changes(e, s);
@@ -167,7 +167,7 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
 // (the graph's system); system 0 when none or system 0 holds it.
 int calibrated_system(const char* type_name) {
     for (int s = 0; s < SYSTEM_COUNT; ++s) {
-        if (std::strncmp(g_type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
+        if (std::strncmp(g_typedb.loaded.type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
     }
     return 0;
 }
@@ -181,7 +181,7 @@ std::string log_unwritable(const EntryWriter& out) {
 
 std::uint16_t changed_ai_limit_kinds(const char* type_name) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
-    if (!seek_type(g_setup_table, type_name)) return 0;
+    if (!seek_type(g_typedb.tables.setup.table, type_name)) return 0;
     // The comparison's lines go to a work file that is never committed.
     EntryWriter out(g_app.home_path, kTypeWorkFile);
     Entry e{out};
@@ -196,7 +196,7 @@ std::uint16_t changed_ai_limit_kinds(const char* type_name) {
 bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
                       int curve_kind) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
-    const bool is_new = !seek_type(g_setup_table, type_name);
+    const bool is_new = !seek_type(g_typedb.tables.setup.table, type_name);
     const std::string stamp = make_entry_stamp();
 
     EntryWriter out(g_app.home_path, kTypeWorkFile);

@@ -3,8 +3,8 @@
 #include "changelog/setup_items.h"
 #include "curves/units.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -20,7 +20,7 @@ std::string field(const char* stem, int channel) {
 // A marker time of the polarity pulse window in tenths of a millisecond.
 std::string pulse_time(long point, long period) {
     static constexpr long kSpan[6] = {75, 30, 20, 15, 10, 3};
-    const long points = std::max<long>(g_setup.POINT[0] - 1, 1);
+    const long points = std::max<long>(g_typedb.loaded.setup.POINT[0] - 1, 1);
     const long t = at_or(kSpan, period, 75L) * point * 10 / points;
     return format("%2ld.%1ld ms", t / 10, t % 10);
 }
@@ -37,7 +37,7 @@ float tolerance_to_db(std::int16_t raw) {
 
 void log_tolerance_changes(Entry& e, const std::int16_t (&stored)[30]) {
     for (int i = 0; i < 30; ++i) {
-        const std::int16_t held = g_setup.tol[0][0][i];
+        const std::int16_t held = g_typedb.loaded.setup.tol[0][0][i];
         if (stored[i] == held) continue;
         std::string label;
         if (i < 7)
@@ -124,7 +124,7 @@ void log_loudness_changes(Entry& e, const SetupSides& s) {
 }
 
 void log_move_changes(Entry& e, const SetupSides& s, int c) {
-    if (g_setup.group_enabled[0][c] != 1) return;
+    if (g_typedb.loaded.setup.group_enabled[0][c] != 1) return;
     const std::string f = field("MOVE_CUR_%c", c);
     const long a = s.old_value(f.c_str()), b = s.new_value(f.c_str());
     if (a == b) return;
@@ -175,7 +175,7 @@ long log_filter_changes(Entry& e, const SetupSides& s, int c) {
     const char* separator = c == 0 ? ", " : " ";
     const std::string from_label = format("Filter CH %c changed            from: ", letter(c));
     const long valid_a = s.old_value(field("%c_VALID", c).c_str()) & 1;
-    const bool enabled = g_setup.group_enabled[0][c] == 1;
+    const bool enabled = g_typedb.loaded.setup.group_enabled[0][c] == 1;
     if (type_a == 0) {
         if (type_b == 0) return type_a;
         e.write(from_label + "OFF\n");
@@ -230,14 +230,14 @@ void log_freq_average_changes(Entry& e, const SetupSides& s, const char* type_na
     // The tolerances of the type's own V7F_AVE record.
     std::int16_t stored_tol[30];
     bool tol_differs = false;
-    const bool have_tol = seek_type(g_f_ave_table, type_name);
+    const bool have_tol = seek_type(g_typedb.tables.f_ave.table, type_name);
     for (int i = 0; i < 30; ++i) {
         const std::string f = format("TOL_%d", i + 1);
         stored_tol[i] =
-            have_tol
-                ? static_cast<std::int16_t>(TableRecord(g_f_ave_table).number(f, false).value_or(0))
-                : g_setup.tol[0][0][i];
-        tol_differs = tol_differs || stored_tol[i] != g_setup.tol[0][0][i];
+            have_tol ? static_cast<std::int16_t>(
+                           TableRecord(g_typedb.tables.f_ave.table).number(f, false).value_or(0))
+                     : g_typedb.loaded.setup.tol[0][0][i];
+        tol_differs = tol_differs || stored_tol[i] != g_typedb.loaded.setup.tol[0][0][i];
     }
     const long sa = s.old_value("FAVE_START"), ea = s.old_value("FAVE_END");
     const long sb = s.new_value("FAVE_START"), eb = s.new_value("FAVE_END");

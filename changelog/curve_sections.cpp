@@ -5,8 +5,8 @@
 #include "changelog/state.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -17,8 +17,10 @@ namespace {
 // A channel shown in dB SPL holds its curves shifted down by its display
 // shift; the stored curves carry it.
 int spl_shift_codes(int channel, int s = 0) {
-    if (g_setup.lin_log[s][channel] != 0 || g_setup.spl_scale[s][channel] != 1) return 0;
-    return static_cast<int>(g_setup.spl_shift[s][channel] * 4096 / 80);
+    if (g_typedb.loaded.setup.lin_log[s][channel] != 0 ||
+        g_typedb.loaded.setup.spl_scale[s][channel] != 1)
+        return 0;
+    return static_cast<int>(g_typedb.loaded.setup.spl_shift[s][channel] * 4096 / 80);
 }
 
 // Loads a stored curve over its working curve through `read`, counts the
@@ -84,15 +86,15 @@ void log_limit_c2_changes(Entry& e, const char* type_name, long stored_valid) {
 }
 
 void log_extra_limit_changes(Entry& e, const char* type_name) {
-    const std::int16_t held = g_extra_limits_on[0][0];
+    const std::int16_t held = g_typedb.loaded.extra_limits_on[0][0];
     // The stored switch is the LIN_LOG of the stored second upper band.
     std::int16_t stored = 0;
     differing_points(curve_read_target(28, 0), 0, [&] {
         const std::int16_t found = read_curve_record(type_name, 0, 28, 0);
-        stored = found == 0 ? g_extra_limits_on[0][0] : 0;
+        stored = found == 0 ? g_typedb.loaded.extra_limits_on[0][0] : 0;
         return found;
     });
-    g_extra_limits_on[0][0] = held;
+    g_typedb.loaded.extra_limits_on[0][0] = held;
     if (stored != held) {
         e.count_item();
         e.print("Tree limit ch A changed        from: %s\n", on_off(stored));
@@ -107,13 +109,13 @@ void log_extra_limit_changes(Entry& e, const char* type_name) {
         for (int i = 0; i < 4; ++i)
             curve_line(e, differing_curve_points(type_name, 28 + i, shift), kLines[i]);
     }
-    g_extra_limits_on[0][0] = held;
+    g_typedb.loaded.extra_limits_on[0][0] = held;
 }
 
 void log_compensation_changes(Entry& e, const char* type_name, int reason, int system) {
     const int n = differing_curve_points(type_name, 0, spl_shift_codes(GROUP_A, system), system);
     const bool stored = n >= 0;
-    const bool held = g_has_comp_curve[0][system] == 1;
+    const bool held = g_typedb.loaded.has_comp_curve[0][system] == 1;
     if (stored != held)
         presence_lines(e, "Compensation setup changed     ", stored);
     else if (stored && reason == 20)
@@ -121,12 +123,12 @@ void log_compensation_changes(Entry& e, const char* type_name, int reason, int s
 }
 
 void log_master_changes(Entry& e, const char* type_name, int reason) {
-    const std::int16_t kept = g_has_master_curve[0][0];
-    if (reason == 2) g_has_master_curve[0][0] = 1;
+    const std::int16_t kept = g_typedb.loaded.has_master_curve[0][0];
+    if (reason == 2) g_typedb.loaded.has_master_curve[0][0] = 1;
     const int n = differing_curve_points(type_name, 17, spl_shift_codes(GROUP_A));
     const bool stored = n >= 0;
-    const bool held = g_has_master_curve[0][0] == 1;
-    g_has_master_curve[0][0] = kept;
+    const bool held = g_typedb.loaded.has_master_curve[0][0] == 1;
+    g_typedb.loaded.has_master_curve[0][0] = kept;
     if (stored != held) {
         presence_lines(e, "Master curve setup changed     ", stored);
         return;
@@ -136,14 +138,14 @@ void log_master_changes(Entry& e, const char* type_name, int reason) {
 
     const int co = differing_curve_points(type_name, 19, 0);
     const bool co_stored = co >= 0;
-    if (co_stored != (g_has_master_comp[0][0] == 1))
+    if (co_stored != (g_typedb.loaded.has_master_comp[0][0] == 1))
         presence_lines(e, "Master CO-curve changed        ", co_stored);
     else if (co_stored)
         curve_line(e, co, "Master CO-curve curve changed    in: %d points\n");
 }
 
 void log_best_fit_changes(Entry& e, const char* type_name) {
-    if (g_has_best_fit != 1) return;
+    if (g_typedb.loaded.has_best_fit != 1) return;
     curve_line(e, differing_curve_points(type_name, 22, 0),
                "Best Fit limit changed           in: %d points\n");
 }
@@ -173,7 +175,7 @@ void log_phase_limit_changes(Entry& e, const char* type_name) {
         curve_line(e, n, kLines[kind]);
         if (kind == 4) curves_before = e.changed_curves;
         if (kind == pair->last_kind) {
-            if (e.changed_curves > curves_before && g_setup.AI_ON[0] == 1)
+            if (e.changed_curves > curves_before && g_typedb.loaded.setup.AI_ON[0] == 1)
                 g_ai_limits_changed[pair->ai_kind] = 1;
             curves_before = e.changed_curves;
             if (pair + 1 != std::end(kPairs)) ++pair;

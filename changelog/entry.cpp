@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -72,10 +72,10 @@ void MemoryRecord::set_blank(std::string_view name) {
 }
 
 MemoryRecord encode_in_memory(const std::function<void(RecordOut&)>& encode) {
-    auto kept = std::make_unique<TypeSetup>(g_setup);
+    auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
     MemoryRecord record;
     encode(record);
-    g_setup = *kept;
+    g_typedb.loaded.setup = *kept;
     return record;
 }
 

@@ -14,13 +14,13 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -64,7 +64,7 @@ bool setup_code_accepted(std::string_view home) {
 
 bool restore_open(std::string_view home, const std::string& type, const std::string& backup) {
     if (!has_backup(backup.c_str())) return false;
-    const bool stored = seek_type(g_setup_table, type);
+    const bool stored = seek_type(g_typedb.tables.setup.table, type);
     if (!stored) {
         if (!setup_code_accepted(home)) return false;
     } else {

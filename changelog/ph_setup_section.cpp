@@ -4,9 +4,9 @@
 
 #include "changelog/sections.h"
 #include "changelog/setup_items.h"
-#include "typedb/globals.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -23,18 +23,18 @@ class PhSides {
         const int base = phase_delay_base();
         // Both sides as a read would leave them and the save would store them.
         auto as_read = [base](const RecordIn& record) {
-            auto kept = std::make_unique<TypeSetup>(g_setup);
+            auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
             preset_ph_setup(0, 0);
             decode_ph_setup_record(record, 0, 0, base);
             MemoryRecord out =
                 encode_in_memory([base](RecordOut& r) { encode_ph_setup_record(r, base); });
-            g_setup = *kept;
+            g_typedb.loaded.setup = *kept;
             return out;
         };
         new_ = as_read(encode_in_memory([base](RecordOut& r) { encode_ph_setup_record(r, base); }));
-        if (!seek_type(g_ph_setup_table, type_name)) return;
+        if (!seek_type(g_typedb.tables.ph_setup.table, type_name)) return;
         found_ = true;
-        old_ = as_read(TableRecord(g_ph_setup_table));
+        old_ = as_read(TableRecord(g_typedb.tables.ph_setup.table));
     }
     bool found() const { return found_; }
     long old_value(const char* f) const { return old_.number(f).value_or(0); }

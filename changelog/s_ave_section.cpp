@@ -1,9 +1,9 @@
 #include <array>
 
 #include "changelog/sections.h"
-#include "typedb/globals.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -70,8 +70,8 @@ std::string slope_units_line(long from, long to) {
 }  // namespace
 
 void log_s_ave_changes(Entry& e, const char* type_name) {
-    if (!seek_type(g_s_ave_table, type_name)) return;
-    const TableRecord stored(g_s_ave_table);
+    if (!seek_type(g_typedb.tables.s_ave.table, type_name)) return;
+    const TableRecord stored(g_typedb.tables.s_ave.table);
     const MemoryRecord now = encode_in_memory([](RecordOut& r) { encode_s_ave_record(r); });
     auto old_value = [&](const char* f) { return stored.number(f, false).value_or(0); };
     auto new_value = [&](const char* f) { return now.number(f).value_or(0); };

@@ -9,9 +9,9 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -69,9 +69,9 @@ double relative_scale(long index) {
 }  // namespace
 
 SetupSides::SetupSides(const char* type_name) {
-    if (!seek_type(g_setup_table, type_name)) return;
+    if (!seek_type(g_typedb.tables.setup.table, type_name)) return;
     valid_ = true;
-    const TableRecord stored(g_setup_table);
+    const TableRecord stored(g_typedb.tables.setup.table);
     for (const FieldDef& f : setup_fields()) {
         if (f.type == 'C')
             raw_.set_text(f.name, stored.text(f.name, false).value_or(""));
@@ -82,13 +82,13 @@ SetupSides::SetupSides(const char* type_name) {
     const SetupReadContext context{max_frequency(), system_select_per_type(),
                                    pc_sound_monitor_on()};
     auto as_read = [&](const RecordIn& record) {
-        auto kept = std::make_unique<TypeSetup>(g_setup);
+        auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
         char names[SYSTEM_COUNT][NAME_SIZE];
-        std::memcpy(names, g_type_name, sizeof names);
+        std::memcpy(names, g_typedb.loaded.type_name, sizeof names);
         decode_setup_record(record, 0, 0, context);
         MemoryRecord out = encode_in_memory([](RecordOut& r) { encode_setup_record(r); });
-        g_setup = *kept;
-        std::memcpy(g_type_name, names, sizeof names);
+        g_typedb.loaded.setup = *kept;
+        std::memcpy(g_typedb.loaded.type_name, names, sizeof names);
         return out;
     };
     new_ = as_read(encode_in_memory([](RecordOut& r) { encode_setup_record(r); }));
@@ -109,10 +109,11 @@ std::string SetupSides::raw_text(const char* f) const {
 }
 
 double point_frequency(long index) {
-    const double start = g_setup.START_FREQ[0], end = g_setup.END_FREQ[0];
-    const int n = g_setup.POINT[0];
+    const double start = g_typedb.loaded.setup.START_FREQ[0],
+                 end = g_typedb.loaded.setup.END_FREQ[0];
+    const int n = g_typedb.loaded.setup.POINT[0];
     if (n < 2 || start < 1 || end < 1) return start;
-    if (g_setup.SWEEP_REV[0] == 1) index = n - 1 - index;
+    if (g_typedb.loaded.setup.SWEEP_REV[0] == 1) index = n - 1 - index;
     return start * std::pow(end / start, static_cast<double>(index) / (n - 1));
 }
 
@@ -122,20 +123,21 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         e.count_item();
         pair(e, label, from, to);
     };
-    texts("Description changed            ", trimmed(s.raw_text("MEMO")), trimmed(g_setup.MEMO[0]));
+    texts("Description changed            ", trimmed(s.raw_text("MEMO")),
+          trimmed(g_typedb.loaded.setup.MEMO[0]));
     {
         auto first_word = [](std::string t) {
             return t.substr(0, std::min(t.find(' '), std::size_t{12}));
         };
         const std::string from = first_word(s.raw_text("CHAIN")),
-                          cut_to = first_word(g_setup.CHAIN[0]);
+                          cut_to = first_word(g_typedb.loaded.setup.CHAIN[0]);
         if (!from.empty() && !cut_to.empty() && from != cut_to) {
             e.count_item();
-            pair(e, "Chain name changed             ", from, g_setup.CHAIN[0]);
+            pair(e, "Chain name changed             ", from, g_typedb.loaded.setup.CHAIN[0]);
         }
     }
     texts("Help file name changed         ", trimmed(s.raw_text("HELP_FILE").substr(0, 253)),
-          g_setup.HELP_FILE[0]);
+          g_typedb.loaded.setup.HELP_FILE[0]);
 
     if (const long from = s.old_value("SAVE"), to = s.new_value("SAVE"); from != to) {
         e.count_item();
@@ -155,8 +157,8 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         e.count_item();
         pair(e, label, stored, held);
     };
-    path("DAT_PATH", "Auto Save Data path changed    ", g_setup.DAT_PATH[0]);
-    path("STAT_PATH", "Auto Save Result path changed  ", g_setup.STAT_PATH[0]);
+    path("DAT_PATH", "Auto Save Data path changed    ", g_typedb.loaded.setup.DAT_PATH[0]);
+    path("STAT_PATH", "Auto Save Result path changed  ", g_typedb.loaded.setup.STAT_PATH[0]);
 
     auto number = [&](const char* f, const char* label, const char* fmt, double scale) {
         const long from = s.old_value(f), to = s.new_value(f);
@@ -221,12 +223,15 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     }
 
     // The compressor: its reference channel and the stored oc record.
-    const std::int16_t lin_log = g_out_comp_lin_log[0], max = g_out_comp_max[0];
+    const std::int16_t lin_log = g_typedb.loaded.out_comp_lin_log[0],
+                       max = g_typedb.loaded.out_comp_max[0];
     const int n = curve_points_of(0);
-    std::vector<std::int16_t> points(co_out_curve, co_out_curve + n);
+    std::vector<std::int16_t> points(g_typedb.loaded.curves.co_out_curve,
+                                     g_typedb.loaded.curves.co_out_curve + n);
     const bool stored = read_curve_record(type_name, 0, 1, 0) == 0;
-    const std::int16_t stored_lin_log = g_out_comp_lin_log[0], stored_max = g_out_comp_max[0];
-    const bool held = g_has_out_comp_curve[0][0] == 1;
+    const std::int16_t stored_lin_log = g_typedb.loaded.out_comp_lin_log[0],
+                       stored_max = g_typedb.loaded.out_comp_max[0];
+    const bool held = g_typedb.loaded.has_out_comp_curve[0][0] == 1;
     const long ref_from = s.old_value("C_REF_CH"), ref_to = s.new_value("C_REF_CH");
     if ((stored || held) &&
         (stored != held || stored_lin_log != lin_log || stored_max != max || ref_from != ref_to)) {
@@ -248,7 +253,8 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
                  : "OFF");
         if (stored) {
             int changed = 0;
-            for (int i = 0; i < n; ++i) changed += co_out_curve[i] != points[i] ? 1 : 0;
+            for (int i = 0; i < n; ++i)
+                changed += g_typedb.loaded.curves.co_out_curve[i] != points[i] ? 1 : 0;
             if (changed > 0) {
                 e.count_item();
                 e.print("Compressor curve changed         in: %d points\n", changed);
@@ -256,9 +262,9 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
             }
         }
     }
-    g_out_comp_lin_log[0] = lin_log;
-    g_out_comp_max[0] = max;
-    std::copy(points.begin(), points.end(), co_out_curve);
+    g_typedb.loaded.out_comp_lin_log[0] = lin_log;
+    g_typedb.loaded.out_comp_max[0] = max;
+    std::copy(points.begin(), points.end(), g_typedb.loaded.curves.co_out_curve);
 }
 
 void log_channel_items(Entry& e, const SetupSides& s, int c) {

@@ -1,12 +1,12 @@
 #include "curves/curve_codes.h"
 
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 std::int16_t* measured(int group) {
-    return input_data + group * INPUT_BLOCK;
+    return g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
 }
 
 }  // namespace
@@ -16,63 +16,65 @@ std::int16_t* curve_of_code(int code, int ch, int system) {
     const bool channel = ch >= 0 && ch < 4;
     switch (code) {
         case 1:
-            return channel ? upper_limit_x + limit_channel_offset(s, ch) : nullptr;
+            return channel ? g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(s, ch)
+                           : nullptr;
         case 2:
-            return channel ? lower_limit_x + limit_channel_offset(s, ch) : nullptr;
+            return channel ? g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(s, ch)
+                           : nullptr;
         case 3:
             return ch >= 0 && ch < GROUP_COUNT ? measured(ch) : nullptr;
         case 6:
             return channel ? measured(ch) : nullptr;
         case 5:
-            return co_curve + s * MAX_POINTS;
+            return g_typedb.loaded.curves.co_curve + s * MAX_POINTS;
         case 12:
-            return master_ref_curve;
+            return g_typedb.loaded.curves.master_ref_curve;
         case 19:
-            return best_fit_ref_curve;
+            return g_typedb.loaded.curves.best_fit_ref_curve;
         case 34:
-            return master_ref_test;
+            return g_typedb.loaded.curves.master_ref_test;
         case 20:
-            return upper_limit_x + limit_band2_offset(s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_band2_offset(s);
         case 21:
-            return lower_limit_x + limit_band2_offset(s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_band2_offset(s);
         case 22:
-            return upper_limit_x + limit_band3_offset(s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_band3_offset(s);
         case 23:
-            return lower_limit_x + limit_band3_offset(s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_band3_offset(s);
         case 35:
-            return upper_limit_x + limit_block_offset(LIMIT_C2, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_C2, s);
         case 36:
-            return lower_limit_x + limit_block_offset(LIMIT_C2, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_C2, s);
         case 37:
             return measured(GROUP_C2);
         case 43:
-            return upper_limit_x + limit_block_offset(LIMIT_PHASE, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_PHASE, s);
         case 44:
-            return lower_limit_x + limit_block_offset(LIMIT_PHASE, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_PHASE, s);
         case 45:
             return measured(GROUP_PHASE);
         case 51:
-            return upper_limit_x + limit_block_offset(LIMIT_THD, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_THD, s);
         case 52:
-            return lower_limit_x + limit_block_offset(LIMIT_THD, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_THD, s);
         case 53:
             return measured(GROUP_THD);
         case 60:
-            return upper_limit_x + limit_block_offset(LIMIT_NOISE, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_NOISE, s);
         case 59:
             return measured(GROUP_NOISE);
         case 61:
-            return upper_limit_x + limit_block_offset(LIMIT_BL, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_BL, s);
         case 62:
-            return lower_limit_x + limit_block_offset(LIMIT_BL, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_BL, s);
         case 63:
             return measured(GROUP_BL);
         case 71:
-            return lower_limit_x + limit_block_offset(LIMIT_HI2, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
         case 73:
-            return upper_limit_x + limit_block_offset(LIMIT_R23, s);
+            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_R23, s);
         case 74:
-            return lower_limit_x + limit_block_offset(LIMIT_R23, s);
+            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_R23, s);
         case 75:
             return measured(GROUP_R23);
         default:

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "typedb/globals.h"
 #include "typedb/type_setup.h"
+#include "typedb/typedb_state.h"
 
 // Every value written into a curve goes through one of these two.
 inline std::int16_t clamp_code(long long v) {
@@ -24,7 +24,7 @@ inline int clamp_point_count(int n) {
     return n < 0 ? 0 : n > MAX_POINTS ? MAX_POINTS : n;
 }
 inline int system_point_count(int s) {
-    return clamp_point_count(g_setup.POINT[s]);
+    return clamp_point_count(g_typedb.loaded.setup.POINT[s]);
 }
 
 // A stored index outside its table takes the nearest entry.

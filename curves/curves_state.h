@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/link_table.h"
-#include "typedb/globals.h"
 #include "typedb/type_setup.h"
+#include "typedb/typedb_state.h"
 
 // The point edit under way in a graph view.
 struct PointEditState {

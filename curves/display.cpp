@@ -9,26 +9,26 @@
 #include "curves/limits.h"
 #include "curves/units.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 double level_scaled(double v, int h, int g) {
-    const int r = clamp_index(g_setup.display_range[h][g], 8);
-    return (v - (r - g_setup.display_offset[h][g]) * 512) * LEVEL_ZOOM[r];
+    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][g], 8);
+    return (v - (r - g_typedb.loaded.setup.display_offset[h][g]) * 512) * LEVEL_ZOOM[r];
 }
 
 // A fifth of the scale per step on channel C's own panel.
 double channel_c_scaled(double v, int h) {
-    const int r = clamp_index(g_setup.display_range[h][GROUP_C], 5);
-    const double step = g_setup.lin_log[h][GROUP_C] == 0 ? 819 : 819.2;
-    return (v - (r - g_setup.display_offset[h][GROUP_C]) * step) * CHANNEL_C_ZOOM[r];
+    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][GROUP_C], 5);
+    const double step = g_typedb.loaded.setup.lin_log[h][GROUP_C] == 0 ? 819 : 819.2;
+    return (v - (r - g_typedb.loaded.setup.display_offset[h][GROUP_C]) * step) * CHANNEL_C_ZOOM[r];
 }
 
 double c2_scaled(double v, int h) {
-    if (g_setup.lin_log[h][GROUP_C] == 0) return level_scaled(v, h, GROUP_C2);
-    const int r = clamp_index(g_setup.display_range[h][GROUP_C2], 8);
-    return (v - (r - g_setup.display_offset[h][GROUP_C2]) * 819.2) * LEVEL_ZOOM[r];
+    if (g_typedb.loaded.setup.lin_log[h][GROUP_C] == 0) return level_scaled(v, h, GROUP_C2);
+    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][GROUP_C2], 8);
+    return (v - (r - g_typedb.loaded.setup.display_offset[h][GROUP_C2]) * 819.2) * LEVEL_ZOOM[r];
 }
 
 enum class Scaling { None, Level, ChannelC, C2 };
@@ -46,7 +46,7 @@ ScaledSource channel_source(int code, int ch, int h) {
     if (src.curve == nullptr) return {};
     if (ch == GROUP_C)
         src.scaling = Scaling::ChannelC;
-    else if (g_setup.lin_log[h][ch] == 0)
+    else if (g_typedb.loaded.setup.lin_log[h][ch] == 0)
         src.scaling = Scaling::Level;
     return src;
 }
@@ -67,7 +67,7 @@ ScaledSource scaled_source(int code, int ch, int h) {
         case 23: {
             // Without the bands the panel shows the channel's own limits.
             ScaledSource src = channel_source(code == 20 || code == 22 ? 1 : 2, ch, h);
-            if (src.curve != nullptr && g_extra_limits_on[0][h] == 1)
+            if (src.curve != nullptr && g_typedb.loaded.extra_limits_on[0][h] == 1)
                 src.curve = curve_of_code(code, ch, h);
             return src;
         }
@@ -124,7 +124,7 @@ int shift_steps(double shift_db) {
 // Records the range and shift of entry `entry` measured through channel ch;
 // returns the shift in curve codes, 0 when the entry is not shown in SPL.
 int range_entry(int s, int ch, int entry) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.spl_range[s][entry] = 0;
     t.spl_shift[s][entry] = 0.0;
     if (t.spl_scale[s][entry] != 1) return 0;
@@ -144,18 +144,18 @@ void move_channel_curves(int s, int ch, int steps, bool with_data) {
     shift_system_curve(s, 2, ch, -steps);
     if (with_data) shift_system_curve(s, 3, ch, -steps);
     if (ch != GROUP_A) return;
-    if (g_extra_limits_on[0][s] == 1)
+    if (g_typedb.loaded.extra_limits_on[0][s] == 1)
         for (int code = 20; code <= 23; ++code) shift_system_curve(s, code, ch, -steps);
-    if (g_has_comp_curve[0][s] == 1) shift_system_curve(s, 5, ch, -steps);
-    if (g_has_master_curve[0][s] == 1) shift_system_curve(s, 12, ch, -steps);
-    if (g_has_master_test[0][0] == 1) shift_system_curve(s, 34, ch, -steps);
-    if (g_has_best_fit == 1) shift_system_curve(s, 19, ch, -steps);
+    if (g_typedb.loaded.has_comp_curve[0][s] == 1) shift_system_curve(s, 5, ch, -steps);
+    if (g_typedb.loaded.has_master_curve[0][s] == 1) shift_system_curve(s, 12, ch, -steps);
+    if (g_typedb.loaded.has_master_test[0][0] == 1) shift_system_curve(s, 34, ch, -steps);
+    if (g_typedb.loaded.has_best_fit == 1) shift_system_curve(s, 19, ch, -steps);
 }
 
 constexpr int kRangedChannels[] = {GROUP_A, GROUP_B, GROUP_D};
 
 int thd_channel(int s) {
-    const int in = g_setup.T_IN[0][s];
+    const int in = g_typedb.loaded.setup.T_IN[0][s];
     return in >= 0 && in < 4 ? in : GROUP_A;
 }
 
@@ -182,33 +182,34 @@ void scale_curve_to_buffer(int code, int ch) {
                 scaled = c2_scaled(v, h);
                 break;
         }
-        gfx_old_x[i] = clamp_code_trunc(scaled);
+        g_typedb.loaded.curves.gfx_old_x[i] = clamp_code_trunc(scaled);
     }
 }
 
 void auto_range_channels(int system, int mode) {
     const int s = system;
     // Channel C is never ranged.
-    g_setup.spl_range[s][GROUP_C] = 0;
-    g_setup.spl_shift[s][GROUP_C] = 0.0;
+    g_typedb.loaded.setup.spl_range[s][GROUP_C] = 0;
+    g_typedb.loaded.setup.spl_shift[s][GROUP_C] = 0.0;
     for (int ch : kRangedChannels) {
         const int steps = range_entry(s, ch, ch);
-        if (g_setup.spl_scale[s][ch] == 1) move_channel_curves(s, ch, steps, mode != 1);
+        if (g_typedb.loaded.setup.spl_scale[s][ch] == 1)
+            move_channel_curves(s, ch, steps, mode != 1);
     }
 }
 
 void apply_channel_offsets(int system) {
     const int s = system;
     for (int ch : kRangedChannels) {
-        if (g_setup.spl_scale[s][ch] != 1) continue;
-        move_channel_curves(s, ch, -shift_steps(g_setup.spl_shift[s][ch]), true);
+        if (g_typedb.loaded.setup.spl_scale[s][ch] != 1) continue;
+        move_channel_curves(s, ch, -shift_steps(g_typedb.loaded.setup.spl_shift[s][ch]), true);
     }
 }
 
 void auto_range_thd(int system, int mode) {
     const int s = system;
     const int steps = range_entry(s, thd_channel(s), GROUP_THD);
-    if (g_setup.spl_scale[s][GROUP_THD] != 1) return;
+    if (g_typedb.loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
     if (mode < 1) shift_system_curve(s, 53, GROUP_THD, -steps);
     if (mode >= 0) {
         shift_system_curve(s, 51, GROUP_THD, -steps);
@@ -218,8 +219,8 @@ void auto_range_thd(int system, int mode) {
 
 void apply_thd_offset(int system) {
     const int s = system;
-    if (g_setup.spl_scale[s][GROUP_THD] != 1) return;
-    const int steps = shift_steps(g_setup.spl_shift[s][GROUP_THD]);
+    if (g_typedb.loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
+    const int steps = shift_steps(g_typedb.loaded.setup.spl_shift[s][GROUP_THD]);
     shift_system_curve(s, 51, GROUP_THD, steps);
     shift_system_curve(s, 52, GROUP_THD, steps);
 }

@@ -6,7 +6,7 @@
 #include "curves/curve_math.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "curves/curves_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct LimitBlock {
 };
 
 bool find_limit_block(int s, int block, LimitBlock& out) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     switch (block) {
         case 1:
         case 2:
@@ -64,11 +64,11 @@ bool find_limit_block(int s, int block, LimitBlock& out) {
 constexpr int kAllBlocks[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
 
 std::int16_t* measured_curves(int target) {
-    return target == 0 ? input_data : input_data_2;
+    return target == 0 ? g_typedb.loaded.curves.input_data : g_typedb.loaded.curves.input_data_2;
 }
 
 bool smoothing_on(int s, int group) {
-    return g_setup.smooth_d[0][s][group] > 0;
+    return g_typedb.loaded.setup.smooth_d[0][s][group] > 0;
 }
 
 bool outside(std::int16_t d, std::int16_t lo, std::int16_t hi) {
@@ -78,7 +78,7 @@ bool outside(std::int16_t d, std::int16_t lo, std::int16_t hi) {
 // Channel B or D measures what channel A measures, with no filter or one that
 // passes the fundamental, so the master compensation applies to it too.
 bool follows_channel_a(int s, int ch) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     if (t.group_enabled[s][ch] != 1) return false;
     if (t.channel_options.MUX[s][ch] != t.channel_options.MUX[s][0]) return false;
     switch (t.filter_type[s][ch]) {
@@ -109,9 +109,9 @@ short get_active_system_slot() {
 std::int16_t sen_freq_point_index(int system, int points, int step) {
     const int n = clamp_point_count(points);
     if (n <= 1) return 0;
-    const double start = g_setup.START_FREQ[system];
-    const double end = g_setup.END_FREQ[system];
-    const double sen = g_setup.SEN_FREQ[step][system];
+    const double start = g_typedb.loaded.setup.START_FREQ[system];
+    const double end = g_typedb.loaded.setup.END_FREQ[system];
+    const double sen = g_typedb.loaded.setup.SEN_FREQ[step][system];
     const double p = (std::log10(sen) - std::log10(start)) * (n - 1) / std::log10(end / start);
     // A frequency outside START..END, or a span of one frequency, must still
     // name a point of the curve.
@@ -122,9 +122,11 @@ std::int16_t sen_freq_point_index(int system, int points, int step) {
 
 int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int step) {
     const int n = clamp_point_count(points);
-    const std::int16_t* u = upper_limit_x + limit_channel_offset(system, GROUP_A);
-    const std::int16_t* l = lower_limit_x + limit_channel_offset(system, GROUP_A);
-    std::int16_t* d = input_data;
+    const std::int16_t* u =
+        g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(system, GROUP_A);
+    const std::int16_t* l =
+        g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(system, GROUP_A);
+    std::int16_t* d = g_typedb.loaded.curves.input_data;
 
     g_curves.fit_shift = 0;
     g_curves.sen_point = sen_freq_point_index(system, n, step);
@@ -172,9 +174,9 @@ void include_group_in_limits(int system, int block) {
     LimitBlock b;
     if (!find_limit_block(system, block, b) || !b.on) return;
     const int n = system_point_count(system);
-    std::int16_t* up = upper_limit_x + b.offset;
-    std::int16_t* lo = lower_limit_x + b.offset;
-    const std::int16_t* m = input_data + b.group * INPUT_BLOCK;
+    std::int16_t* up = g_typedb.loaded.curves.upper_limit_x + b.offset;
+    std::int16_t* lo = g_typedb.loaded.curves.lower_limit_x + b.offset;
+    const std::int16_t* m = g_typedb.loaded.curves.input_data + b.group * INPUT_BLOCK;
     for (int i = 0; i < n; ++i) {
         up[i] = std::max(up[i], m[i]);
         if (!b.upper_only) lo[i] = std::min(lo[i], m[i]);
@@ -190,15 +192,17 @@ void reset_all_limits(ui::Window* parent) {
     for (int block : kAllBlocks) {
         LimitBlock b;
         if (!find_limit_block(s, block, b)) continue;
-        std::fill_n(upper_limit_x + b.offset, n, std::int16_t{0});
-        if (!b.upper_only) std::fill_n(lower_limit_x + b.offset, n, std::int16_t{CURVE_MAX});
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x + b.offset, n, std::int16_t{0});
+        if (!b.upper_only)
+            std::fill_n(g_typedb.loaded.curves.lower_limit_x + b.offset, n,
+                        std::int16_t{CURVE_MAX});
     }
 }
 
 void compensate_measured_curve(int system, int points, int target) {
     const int s = system;
     const int n = clamp_point_count(points);
-    const int ref_setting = g_setup.C_REF_CH[s];
+    const int ref_setting = g_typedb.loaded.setup.C_REF_CH[s];
     if (ref_setting <= 0) return;
     const int r = ref_setting == 1 ? GROUP_B : ref_setting == 2 ? GROUP_D : GROUP_A;
     if (target != 0 && !smoothing_on(s, GROUP_A) && !smoothing_on(s, r)) return;
@@ -206,10 +210,10 @@ void compensate_measured_curve(int system, int points, int target) {
     std::int16_t* curves = measured_curves(target);
     std::int16_t* a = curves;
     const std::int16_t* ref = curves + r * INPUT_BLOCK;
-    std::copy_n(a, n, measure_ref_test);
-    if (g_has_master_curve[0][s] == 0) {
-        std::copy_n(a, n, master_ref_test);
-        g_has_master_test[0][0] = 1;
+    std::copy_n(a, n, g_typedb.loaded.curves.measure_ref_test);
+    if (g_typedb.loaded.has_master_curve[0][s] == 0) {
+        std::copy_n(a, n, g_typedb.loaded.curves.master_ref_test);
+        g_typedb.loaded.has_master_test[0][0] = 1;
     }
     if (n == 0) return;
     int f = 5000;
@@ -225,7 +229,7 @@ void compensate_with_reference(int system, int points, int target) {
     if (target != 0 && !smoothing_on(system, GROUP_A)) return;
     const int n = clamp_point_count(points);
     std::int16_t* a = measured_curves(target);
-    const std::int16_t* co = co_curve + system * MAX_POINTS;
+    const std::int16_t* co = g_typedb.loaded.curves.co_curve + system * MAX_POINTS;
     // 2560, not 2047: a unit equal to the compensation curve lies about 10 dB
     // above the middle of the scale.
     for (int i = 0; i < n; ++i) a[i] = clamp_code(a[i] - co[i] + 2560);
@@ -235,10 +239,10 @@ void apply_master_comp_curve(int system, int points, int target) {
     const int s = system;
     const int n = clamp_point_count(points);
     std::int16_t* curves = measured_curves(target);
-    const std::int16_t* mc = master_co_curve + s * MAX_POINTS;
+    const std::int16_t* mc = g_typedb.loaded.curves.master_co_curve + s * MAX_POINTS;
     for (int ch : {GROUP_A, GROUP_B, GROUP_D}) {
-        const bool applies =
-            ch == GROUP_A ? g_setup.group_enabled[s][GROUP_A] == 1 : follows_channel_a(s, ch);
+        const bool applies = ch == GROUP_A ? g_typedb.loaded.setup.group_enabled[s][GROUP_A] == 1
+                                           : follows_channel_a(s, ch);
         if (!applies) continue;
         if (target != 0 && !smoothing_on(s, ch)) continue;
         std::int16_t* c = curves + ch * INPUT_BLOCK;
@@ -248,10 +252,10 @@ void apply_master_comp_curve(int system, int points, int target) {
 
 void make_master_comp_curve(ui::Window* parent, int points) {
     const int n = clamp_point_count(points);
-    if (g_has_master_test[0][0] == 1) {
-        const std::int16_t* m = measure_ref_test;
-        const std::int16_t* t = master_ref_test;
-        const bool linear = g_setup.lin_log[0][GROUP_A] == 1;
+    if (g_typedb.loaded.has_master_test[0][0] == 1) {
+        const std::int16_t* m = g_typedb.loaded.curves.measure_ref_test;
+        const std::int16_t* t = g_typedb.loaded.curves.master_ref_test;
+        const bool linear = g_typedb.loaded.setup.lin_log[0][GROUP_A] == 1;
         bool deviates = false;
         // Both thresholds stand for 5 dB.
         for (int i = 0; i < n && !deviates; ++i) {
@@ -266,19 +270,21 @@ void make_master_comp_curve(ui::Window* parent, int points) {
             return;
     }
     for (int i = 0; i < n; ++i)
-        master_co_curve[i] = clamp_code(input_data[i] - master_ref_curve[i] + 2047);
-    g_has_master_comp[0][0] = 1;
+        g_typedb.loaded.curves.master_co_curve[i] =
+            clamp_code(g_typedb.loaded.curves.input_data[i] -
+                       g_typedb.loaded.curves.master_ref_curve[i] + 2047);
+    g_typedb.loaded.has_master_comp[0][0] = 1;
 }
 
 void make_output_compress_curve(int system, int points) {
     const int s = system;
     const int n = clamp_point_count(points);
-    const std::int16_t* d = input_data;
-    std::int16_t* out = co_out_curve + s * MAX_POINTS;
+    const std::int16_t* d = g_typedb.loaded.curves.input_data;
+    std::int16_t* out = g_typedb.loaded.curves.co_out_curve + s * MAX_POINTS;
     int m = 5000;
     for (int i = 0; i < n; ++i) m = std::min<int>(m, d[i]);
 
-    if (g_has_out_comp_curve[0][s] != 1) {
+    if (g_typedb.loaded.has_out_comp_curve[0][s] != 1) {
         for (int i = 0; i < n; ++i) out[i] = clamp_code(d[i] - m);
     } else if (n > 0) {
         std::int32_t sum = 0;
@@ -295,6 +301,6 @@ void make_output_compress_curve(int system, int points) {
     }
     std::int32_t highest = 0;
     for (int i = 0; i < n; ++i) highest = std::max<std::int32_t>(highest, out[i]);
-    g_out_comp_max[s] = clamp_code(highest);
-    g_out_comp_lin_log[s] = g_setup.lin_log[0][GROUP_A];
+    g_typedb.loaded.out_comp_max[s] = clamp_code(highest);
+    g_typedb.loaded.out_comp_lin_log[s] = g_typedb.loaded.setup.lin_log[0][GROUP_A];
 }

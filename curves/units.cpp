@@ -6,7 +6,7 @@
 #include "curves/curves_state.h"
 #include "curves/limits.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ double raw_to_display_value(short channel, short value, short linear, short gain
     if (channel == 4) return clamp_to(table_at(g_range_top_db, gain) - (80.0 - v / 51.2), -120, 40);
     if (channel == 2) return clamp_to(table_at(kImpedanceLogTop, gain) - (50.0 - v / 81.92), 0, 70);
     const int s = get_active_system_slot();
-    if (channel >= 0 && channel < 7 && g_setup.spl_scale[s][channel] == 1) {
-        const double top = table_at(kSplRangeTop, g_setup.spl_range[s][channel]);
+    if (channel >= 0 && channel < 7 && g_typedb.loaded.setup.spl_scale[s][channel] == 1) {
+        const double top = table_at(kSplRangeTop, g_typedb.loaded.setup.spl_range[s][channel]);
         return clamp_to(top - (80.0 - v / 51.2), -20, 210);
     }
     return clamp_to(table_at(g_range_top_db, gain) - (80.0 - v / 51.2), -120, 40);
@@ -97,7 +97,7 @@ double raw_to_display_value(short channel, short value, short linear, short gain
 double curve_value_to_unit(short group, short value, short system, int step) {
     const int g = group, s = system, k = step;
     if (g < 0 || g > 6) return 0.0;
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const double v = value;
     const int range = t.display_range[s][g];
     const int offset = t.display_offset[s][g];
@@ -156,13 +156,13 @@ double curve_value_to_unit(short group, short value, short system, int step) {
 }
 
 double raw_to_db50(short value, short system) {
-    if (g_setup.lin_log[system][GROUP_C] != 0) return 0.0;
+    if (g_typedb.loaded.setup.lin_log[system][GROUP_C] != 0) return 0.0;
     return clamp_to(50.0 - (50.0 - value / 81.92), 0, 50);
 }
 
 double raw_to_percent(short value, short system) {
-    const double span = table_at(kBlSpan, g_setup.display_range[system][GROUP_BL]);
-    const int o = g_setup.display_offset[system][GROUP_BL];
+    const double span = table_at(kBlSpan, g_typedb.loaded.setup.display_range[system][GROUP_BL]);
+    const int o = g_typedb.loaded.setup.display_offset[system][GROUP_BL];
     const double shift = o >= 0 ? table_at(kBlOffset, o) * 2048.0 / span
                                 : -(table_at(kBlOffset, -o) * 2048.0 / span);
     return clamp_to(span * (value - 2048.0 - shift) / 2048.0, -100, 100);
@@ -170,8 +170,8 @@ double raw_to_percent(short value, short system) {
 
 double raw_to_db_range(short value, short system, int step) {
     // Only the low 16 bits of N_GAIN count.
-    const double top =
-        table_at(g_range_top_db, static_cast<std::int16_t>(g_setup.N_GAIN[step][system]));
+    const double top = table_at(
+        g_range_top_db, static_cast<std::int16_t>(g_typedb.loaded.setup.N_GAIN[step][system]));
     return clamp_to(top - (80.0 - value / 51.2), -130, 40);
 }
 

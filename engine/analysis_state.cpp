@@ -1,6 +1,6 @@
 #include "engine/analysis_state.h"
 
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 int mux_ring(int mux) {
     switch (mux) {
@@ -19,6 +19,6 @@ int mux_ring(int mux) {
 }
 
 int channel_a_ring(int s) {
-    const int r = mux_ring(g_setup.channel_options.MUX[s][0]);
+    const int r = mux_ring(g_typedb.loaded.setup.channel_options.MUX[s][0]);
     return r < 0 ? 0 : r;
 }

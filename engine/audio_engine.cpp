@@ -14,7 +14,7 @@
 #include "engine/monitor_output.h"
 #include "engine/output_levels.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -291,8 +291,8 @@ long long required_run_length() {
     const int sys = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
     return static_cast<long long>(engine_state.sweep_samples) + engine_state.sweep_excess +
            engine_state.sweep_lead + engine_state.loop_latency + s0.pulse_end +
-           (g_setup.tone_burst[sys] == 1 ? 10560 : 0) + engine_state.pre_delay_samples +
-           s0.wakeup_samples + s0.pulse_train_length;
+           (g_typedb.loaded.setup.tone_burst[sys] == 1 ? 10560 : 0) +
+           engine_state.pre_delay_samples + s0.wakeup_samples + s0.pulse_train_length;
 }
 
 bool start_stepped_run(int system, int step) {
@@ -307,13 +307,14 @@ bool start_stepped_run(int system, int step) {
     engine_state.io_command_state.store(engine::kStepped, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     engine_state.per_point_levels = 0;
-    if (g_has_out_comp_curve[k][s] == 1 && co_out_curve) {
-        const int points = std::clamp<int>(g_setup.POINT[s], 0, engine::kMaxPoints);
+    if (g_typedb.loaded.has_out_comp_curve[k][s] == 1 && g_typedb.loaded.curves.co_out_curve) {
+        const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, engine::kMaxPoints);
         for (int p = 0; p < points; ++p) convert_level_offset(p, s);
         engine_state.per_point_levels = 1;
     }
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[s] & 1)) start_monitor_output();
+    if (g_settings.pc_sound_monitor_on == 1 && (g_typedb.loaded.setup.OUT_MUTE[s] & 1))
+        start_monitor_output();
     // The callback writes the rings from their start: their pages are
     // present before it runs (a few buffers past the end as the stop comes).
     populate_rings(required_run_length() + 4LL * engine_state.asio_host.preferred_buffer);
@@ -351,7 +352,8 @@ int start_continuous_run() {
     engine_state.io_command_state.store(engine::kContinuous, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (g_setup.OUT_MUTE[0] & 1)) start_monitor_output();
+    if (g_settings.pc_sound_monitor_on == 1 && (g_typedb.loaded.setup.OUT_MUTE[0] & 1))
+        start_monitor_output();
     return start_asio_stream() ? 0 : 1;
 }
 

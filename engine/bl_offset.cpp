@@ -11,7 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int end_sample(int k) {
 }
 
 int point_count(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 double gain_factor(int setting) {
@@ -87,14 +87,14 @@ bool begin_bl_analysis(int length) {
 
 long long bl_start_offset(int s, int t) {
     const auto& v = engine_state.capture_view;
-    const bool train = g_setup.uses_measured_re[t][s] == 1;
+    const bool train = g_typedb.loaded.setup.uses_measured_re[t][s] == 1;
     long long base;
-    if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) {
+    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0) {
         base = static_cast<long long>(v.pulse_end) + v.sweep_lead + engine_state.sync_offset +
                engine_state.sync_allowance +
-               (g_setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
+               (g_typedb.loaded.setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
                (train ? v.pulse_train_length : 0);
-    } else if (g_setup.SWEEP_REV[s] == 1) {
+    } else if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) {
         base = v.sweep_lead;
     } else {
         base = static_cast<long long>(v.sweep_lead) + engine_state.sync_offset +
@@ -199,7 +199,7 @@ void analyse_bl_point(int s, int j, int t) {
     std::int32_t* const raw = engine_state.bl_raw.get();
     std::int32_t* const smoothed = engine_state.bl_smoothed.get();
     std::int32_t* const part_buffer = engine_state.bl_part.get();
-    if (!raw || !input_data) return;
+    if (!raw || !g_typedb.loaded.curves.input_data) return;
     const auto& v = engine_state.capture_view;
     const BlWindow w = bl_window(s, j);
     const int n = std::clamp(w.length, 0, engine_state.bl_length);
@@ -215,17 +215,19 @@ void analyse_bl_point(int s, int j, int t) {
     const int part = std::max(n - w.previous, 0);
     std::copy(smoothed + std::min(w.previous, n), smoothed + n, part_buffer);
     const HalfWavePeaks pk = find_half_wave_peaks(part_buffer, part, period);
-    input_data[GROUP_BL * 501 + j] =
-        static_cast<std::int16_t>(bl_value_code(pk.positive, pk.negative, g_setup.B_GAIN[t][s]));
+    g_typedb.loaded.curves.input_data[GROUP_BL * 501 + j] = static_cast<std::int16_t>(
+        bl_value_code(pk.positive, pk.negative, g_typedb.loaded.setup.B_GAIN[t][s]));
 }
 
 void finish_bl_analysis(int s, int t) {
     free_buffers();
-    if (g_setup.smooth_d[t][s][GROUP_BL] > 0) smooth_curve_octave(g_setup.POINT[s], s, GROUP_BL, t);
+    if (g_typedb.loaded.setup.smooth_d[t][s][GROUP_BL] > 0)
+        smooth_curve_octave(g_typedb.loaded.setup.POINT[s], s, GROUP_BL, t);
 }
 
 void analyse_third_input_points(int s, int t) {
-    if (g_setup.B_ON[t][s] != 1 || g_setup.group_enabled[s][2] != 1) return;
+    if (g_typedb.loaded.setup.B_ON[t][s] != 1 || g_typedb.loaded.setup.group_enabled[s][2] != 1)
+        return;
     if (!begin_bl_analysis(engine_state.work_buffer_length)) return;
     for (int j = 0; j < point_count(s); ++j) analyse_bl_point(s, j, t);
     finish_bl_analysis(s, t);

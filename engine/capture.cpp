@@ -6,7 +6,7 @@
 #include "engine/engine_state.h"
 #include "platform/sys/prefault.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ constexpr int kRingOfRow[4] = {0, 2, 3, 1};
 constexpr int kSignOfRing[4] = {-1, -1, 1, -1};
 
 int recording_row(int s) {
-    const auto& mux = g_setup.channel_options.MUX[s];
-    if (g_setup.group_enabled[s][3] && (mux[3] == 13 || mux[3] == 23)) return 3;
-    if (g_setup.group_enabled[s][1] && (mux[1] == 12 || mux[1] == 22)) return 1;
+    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
+    if (g_typedb.loaded.setup.group_enabled[s][3] && (mux[3] == 13 || mux[3] == 23)) return 3;
+    if (g_typedb.loaded.setup.group_enabled[s][1] && (mux[1] == 12 || mux[1] == 22)) return 1;
     return 0;
 }
 
@@ -44,15 +44,15 @@ void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) 
     if (monitored == 2 && row == 2) fb_put(0);
     if (row != R) return;
     const bool filtered = engine_state.fb_point_filter != nullptr &&
-                          ((monitored == 1 && g_setup.filter_type[s][1] != 0) ||
-                           (monitored == 3 && g_setup.filter_type[s][3] != 0));
+                          ((monitored == 1 && g_typedb.loaded.setup.filter_type[s][1] != 0) ||
+                           (monitored == 3 && g_typedb.loaded.setup.filter_type[s][3] != 0));
     if (!filtered) {
         if (monitored == R) fb_put(stored);
         return;
     }
-    const int points = std::clamp<int>(g_setup.POINT[s], 1, engine::kMaxPoints);
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, engine::kMaxPoints);
     int point = std::clamp(engine_state.fb_point.load(std::memory_order_relaxed), 0, points - 1);
-    if (g_setup.SWEEP_REV[s] == 1) point = points - 1 - point;
+    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) point = points - 1 - point;
     const int restart = engine_state.fb_first_block.load(std::memory_order_relaxed);
     const int value = engine_state.fb_point_filter(
         restart, point, monitored, stored,
@@ -65,9 +65,10 @@ void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) 
     } else if (engine_state.fb_block_count < 800) {
         x = 0;
     }
-    const int type = g_setup.filter_type[s][monitored];
+    const int type = g_typedb.loaded.setup.filter_type[s][monitored];
     if ((type == 3 || type == 5 || type == 6 || type == 8) &&
-        g_setup.filter_fbw[s][monitored] < 2.0 * engine_state.step_frequencies[0][point])
+        g_typedb.loaded.setup.filter_fbw[s][monitored] <
+            2.0 * engine_state.step_frequencies[0][point])
         x = 0;
     fb_put(x);
     if (row == 0) ++engine_state.fb_block_count;

@@ -9,7 +9,7 @@
 #include "engine/batched_filters.h"
 #include "engine/engine_state.h"
 #include "platform/filters/butterworth.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ float point_frequency(int s, int k) {
 }
 
 int point_count(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 template <bool kHighpass>
@@ -111,24 +111,27 @@ int run_block(int k, const FilterCoefs& rec, bool per_point, FilterState& st, in
 bool channel_gain_on(int c, int s, int t) {
     switch (c) {
         case 1:
-            return g_setup.F2_GAIN[t][s] > 0;
+            return g_typedb.loaded.setup.F2_GAIN[t][s] > 0;
         case 2:
-            return g_setup.F3_GAIN[t][s] > 0;
+            return g_typedb.loaded.setup.F3_GAIN[t][s] > 0;
         case 3:
-            return g_setup.F4_GAIN[t][s] > 0;
+            return g_typedb.loaded.setup.F4_GAIN[t][s] > 0;
         default:
             return false;
     }
 }
 
 int chan_hp_sections_of(int s, int c) {
-    return g_setup.filter_type[s][c] == 2 && g_setup.filter_har[s][c] < 5 ? 6 : 4;
+    return g_typedb.loaded.setup.filter_type[s][c] == 2 &&
+                   g_typedb.loaded.setup.filter_har[s][c] < 5
+               ? 6
+               : 4;
 }
 
 void setup_channel_point(int s, int c, int k) {
-    const int type = g_setup.filter_type[s][c];
-    const double har = g_setup.filter_har[s][c];
-    const double fbw = g_setup.filter_fbw[s][c];
+    const int type = g_typedb.loaded.setup.filter_type[s][c];
+    const double har = g_typedb.loaded.setup.filter_har[s][c];
+    const double fbw = g_typedb.loaded.setup.filter_fbw[s][c];
     const double f = point_frequency(s, k);
     const int rate = engine_state.sample_rate;
     double hp = fbw, lp = 0;
@@ -185,12 +188,12 @@ void setup_main_filters(int s, int t) {
     design(b.input_lp52, "LpBu6", 6, 52000);
     const int n = point_count(s);
     for (int c = 1; c <= 3; ++c) {
-        if (g_setup.filter_type[s][c] <= 0) continue;
+        if (g_typedb.loaded.setup.filter_type[s][c] <= 0) continue;
         b.chan_hp_sections[s][c] = chan_hp_sections_of(s, c);
         for (int k = 0; k < n; ++k) setup_channel_point(s, c, k);
     }
     setup_subharmonic_filters(s, t);
-    if (g_setup.T_ON[t][s] == 1) setup_highpass12_filters(s, t);
+    if (g_typedb.loaded.setup.T_ON[t][s] == 1) setup_highpass12_filters(s, t);
     for (int m = 125; m <= 500; m += 25) setup_mod_hp_filters(s, m);
     const double cap = corner_cap(CapRow::chan_lp, rate);
     for (int k = 0; k < n; ++k) {
@@ -211,15 +214,16 @@ void setup_mod_hp_filters(int s, int m) {
     const int set = (m - 125) / 25;
     if (set < 0 || set >= kModHpSets) return;
     for (int c = 1; c <= 3; ++c) {
-        if (g_setup.filter_type[s][c] != 8) continue;
-        const double f = std::min(g_setup.filter_fbw[s][c] * m / 100,
+        if (g_typedb.loaded.setup.filter_type[s][c] != 8) continue;
+        const double f = std::min(g_typedb.loaded.setup.filter_fbw[s][c] * m / 100,
                                   corner_cap(CapRow::chan_hp, engine_state.sample_rate));
         design(engine_state.filter_bank.mod_hp_coefs[set][s][c], "HpBu8", 8, f);
     }
 }
 
 void setup_subharmonic_filters(int s, int t) {
-    if (g_setup.group_enabled[s][0] != 1 || g_setup.P_ON[t][s] != 1) return;
+    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || g_typedb.loaded.setup.P_ON[t][s] != 1)
+        return;
     const double cap = corner_cap(CapRow::phase, engine_state.sample_rate);
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
@@ -231,9 +235,9 @@ void setup_subharmonic_filters(int s, int t) {
 }
 
 void setup_highpass12_filters(int s, int t) {
-    if (g_setup.T_ON[t][s] < 1) return;
+    if (g_typedb.loaded.setup.T_ON[t][s] < 1) return;
     const int rate = engine_state.sample_rate;
-    const int har = g_setup.T_HAR[t][s];
+    const int har = g_typedb.loaded.setup.T_HAR[t][s];
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
         double hp, lp;
@@ -263,7 +267,7 @@ void setup_highpass12_filters(int s, int t) {
 }
 
 void setup_tracking_filters(int s, int t) {
-    if (g_setup.H_ON[t][s] < 1) return;
+    if (g_typedb.loaded.setup.H_ON[t][s] < 1) return;
     const int rate = engine_state.sample_rate;
     for (int k = 0; k < point_count(s); ++k) {
         const double f = point_frequency(s, k);
@@ -319,7 +323,7 @@ int filter_input_lp52_block(int k, int c, const std::int32_t* in, int n, std::in
 int filter_thd_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, int t) {
     return run_block<true>(k, engine_state.filter_bank.thd_hp_coefs[s][k], true,
                            engine_state.filter_states.thd_hp, 6, in, n, out,
-                           g_setup.T_GAIN[t][s] > 0);
+                           g_typedb.loaded.setup.T_GAIN[t][s] > 0);
 }
 
 int filter_thd_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
@@ -363,8 +367,8 @@ int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int
                                engine_state.filter_bank.harm_hp_coefs[s][1][k]};
     const FilterCoefs lp[2] = {engine_state.filter_bank.harm_lp_coefs[s][0][k],
                                engine_state.filter_bank.harm_lp_coefs[s][1][k]};
-    const bool gain =
-        (c == 1 && g_setup.F2_GAIN[t][s] > 0) || (c == 3 && g_setup.F4_GAIN[t][s] > 0);
+    const bool gain = (c == 1 && g_typedb.loaded.setup.F2_GAIN[t][s] > 0) ||
+                      (c == 3 && g_typedb.loaded.setup.F4_GAIN[t][s] > 0);
     for (int i = 0; i < n; ++i) {
         const double x = in[i];  // read before either output may overwrite it
         std::int32_t* out[2] = {out2, out3};
@@ -386,7 +390,7 @@ int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t
     FilterCoefs band{};
     std::memcpy(band.c, engine_state.filter_bank.phase_band_coefs[s][k].c, 5 * sizeof(double));
     const FilterCoefs hp = engine_state.filter_bank.phase_hp_coefs[s][k];
-    const bool with_hp = g_setup.P_FILTER[t][s] == 1;
+    const bool with_hp = g_typedb.loaded.setup.P_FILTER[t][s] == 1;
     for (int i = 0; i < n; ++i) {
         double v = cascade<false>(band, st.phase_band, in[i] * g, 2);
         if (with_hp) v = cascade<true>(hp, st.phase_hp, v, 4);
@@ -407,7 +411,7 @@ int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* o
 
 void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
     static constexpr int kBits[4][3] = {{0, 0, 0}, {1, 8, 16}, {4, 128, 256}, {2, 32, 64}};
-    const int bits = g_setup.F_LIMIT[s];
+    const int bits = g_typedb.loaded.setup.F_LIMIT[s];
     if (engine_state.sample_rate <= 96000) {
         if (bits & kBits[c][0])
             filter_input_lp22_block(k, c, w, n, w);
@@ -428,8 +432,8 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
     auto& lp = st.point_lp;
     auto& lp22 = st.point_lp22;
     auto& hp_sections = st.point_hp_sections;
-    const int type = g_setup.filter_type[0][c];
-    const double fbw = g_setup.filter_fbw[0][c];
+    const int type = g_typedb.loaded.setup.filter_type[0][c];
+    const double fbw = g_typedb.loaded.setup.filter_fbw[0][c];
     const bool fbw_listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;
     if (reset == 1) {
         st.chan_hp[c] = FilterState{};
@@ -437,8 +441,8 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
         hp = engine_state.filter_bank.chan_hp_coefs[0][c][k];
     }
     double v = cascade<true>(hp, st.chan_hp[c], sample, hp_sections);
-    v = gain_stage(v,
-                   (c == 1 && g_setup.F2_GAIN[t][0] > 0) || (c == 3 && g_setup.F4_GAIN[t][0] > 0));
+    v = gain_stage(v, (c == 1 && g_typedb.loaded.setup.F2_GAIN[t][0] > 0) ||
+                          (c == 3 && g_typedb.loaded.setup.F4_GAIN[t][0] > 0));
     if (type == 1 || (type == 2 && fbw_listed)) {
         if (reset == 1) {
             st.chan_lp[c] = FilterState{};
@@ -447,7 +451,8 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
         v = cascade<false>(lp, st.chan_lp[c], v, 4);
         if (type == 2) return to_sample(v);
     }
-    if (((g_setup.F_LIMIT[0] & 1) && c == 1) || ((g_setup.F_LIMIT[0] & 2) && c == 3)) {
+    if (((g_typedb.loaded.setup.F_LIMIT[0] & 1) && c == 1) ||
+        ((g_typedb.loaded.setup.F_LIMIT[0] & 2) && c == 3)) {
         if (reset == 1) {
             st.input_lp22[c] = FilterState{};
             lp22 = engine_state.filter_bank.input_lp22;

@@ -62,7 +62,7 @@ struct FilterStates {
 enum class CapRow { chan_hp, chan_lp, thd_hp, thd_lp, phase };
 double corner_cap(CapRow row, int rate);
 
-// Set-ups; they read g_setup, the sample rate and the point frequencies of
+// Set-ups; they read g_typedb.loaded.setup, the sample rate and the point frequencies of
 // the sweep plan.
 void setup_main_filters(int s, int t);
 void setup_band_filters(int s);

@@ -7,7 +7,7 @@
 
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ SlotView view_of(std::int32_t* out, int slot, int n) {
     v.n = n;
     v.out = out;
     const int s = sys_index();
-    int a = g_setup.left_out_on[s], b = g_setup.right_out_on[s];
+    int a = g_typedb.loaded.setup.left_out_on[s], b = g_typedb.loaded.setup.right_out_on[s];
     if (!a && !b) a = 1;
     const bool enabled = (slot == 0 || slot == 2) ? a != 0 : b != 0;
-    const int mute = g_setup.OUT_MUTE[s] & 6;
+    const int mute = g_typedb.loaded.setup.OUT_MUTE[s] & 6;
     const bool muted = mute == 6 || (mute == 2 && slot < 2) || (mute == 4 && slot >= 2);
     v.audible = enabled && !muted;
     v.fb_outputs = engine_state.fb_monitor_on.load(std::memory_order_relaxed) != 0 &&
@@ -135,7 +135,7 @@ int lead_gap(int rate) {
 }
 
 int run_burst(GeneratorSlot& g, const SlotView& v, int j, bool before) {
-    const bool lead = before && g_setup.tone_burst[sys_index()] != 0;
+    const bool lead = before && g_typedb.loaded.setup.tone_burst[sys_index()] != 0;
     const int lead_end = 2400 + lead_gap(v.rate);
     const bool hold = lead && g.lead_counter <= 2399;
     const std::int32_t A = amplitude(v.factor0);
@@ -282,7 +282,7 @@ int max_frequency_for_rate(int rate) {
 
 bool monitor_copy_enabled() {
     return engine_state.monitor_copy != nullptr && g_settings.pc_sound_monitor_on == 1 &&
-           (g_setup.OUT_MUTE[sys_index()] & 1) != 0;
+           (g_typedb.loaded.setup.OUT_MUTE[sys_index()] & 1) != 0;
 }
 
 void clear_generator_slots() {
@@ -331,7 +331,7 @@ void release_audio_engine() {
 
 void arm_stepped_generators(int system) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    const int wake = g_setup.WAKEUP[s];
+    const int wake = g_typedb.loaded.setup.WAKEUP[s];
     const int length =
         static_cast<int>(static_cast<long long>(wake) * engine_state.sample_rate / 10000);
     for (auto& g : engine_state.generator_slots) {
@@ -355,7 +355,8 @@ bool slot_generator_active(int slot) {
 void setup_pulse_train(int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const bool on = g_setup.uses_measured_re[k][s] == 1 && g_setup.SWEEP_REV[s] == 0;
+    const bool on = g_typedb.loaded.setup.uses_measured_re[k][s] == 1 &&
+                    g_typedb.loaded.setup.SWEEP_REV[s] == 0;
     for (int i = 0; i < engine::kSlots; ++i) {
         GeneratorSlot& g = engine_state.generator_slots[i];
         g.train_enabled = on && i < engine::kStimulusSlots ? 1 : 0;
@@ -372,9 +373,9 @@ void setup_pulse_window(int system, int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     static constexpr double kSegment[6] = {25, 10, 5, 2.5, 1.5, 1.5};
     static constexpr double kAfterStart[6] = {10, 4, 2, 1, 1, 1};
-    const bool on = g_setup.PULS_ON[k][s] == 1;
-    const int position = g_setup.PULS_POS[k][s] == 1 ? 1 : 0;
-    const int f = std::clamp<int>(g_setup.PULS_FREQ[k][s], 0, 5);
+    const bool on = g_typedb.loaded.setup.PULS_ON[k][s] == 1;
+    const int position = g_typedb.loaded.setup.PULS_POS[k][s] == 1 ? 1 : 0;
+    const int f = std::clamp<int>(g_typedb.loaded.setup.PULS_FREQ[k][s], 0, 5);
     const double R = engine_state.sample_rate;
     auto samples = [R](double ms) { return static_cast<int>(R * ms / 1000); };
     for (int i = 0; i < engine::kSlots; ++i) {

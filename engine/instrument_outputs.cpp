@@ -11,7 +11,7 @@
 #include "engine/engine_state.h"
 #include "platform/audio/z950_protocol.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int storing_options(int s) {
         const int key = keys[i];
         if (option_field(key, 'N')) ++count;
         if (i < 2 && option_field(key, 'X')) ++count;
-        if (option_field(key, 'U') && (g_setup.SAVE[s] & (1 << i))) ++count;
+        if (option_field(key, 'U') && (g_typedb.loaded.setup.SAVE[s] & (1 << i))) ++count;
     }
     return count;
 }
@@ -96,8 +96,8 @@ void init_instrument_outputs() {
 void set_input_range(int channel, int system) {
     const int s = sys(system);
     if (channel == -1) {
-        const auto& mux = g_setup.channel_options.MUX[s];
-        set_bit(z950::kOutputSelect, g_setup.OUT_CH[s] == 1);
+        const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
+        set_bit(z950::kOutputSelect, g_typedb.loaded.setup.OUT_CH[s] == 1);
         set_bit(z950::kPhantomInput1, g_settings.input_48v_on[0] != 0);
         set_bit(z950::kPhantomInput2, g_settings.input_48v_on[1] != 0);
         set_bit(z950::kPhantom3, g_settings.input_48v_on[2] != 0);
@@ -111,7 +111,7 @@ void set_input_range(int channel, int system) {
     code3_state(channel);
     if (channel == z950::kChannelA) set_rate_bits();
     double gain = 1.0;
-    const int code = g_setup.channel_gain[s][channel];
+    const int code = g_typedb.loaded.setup.channel_gain[s][channel];
     if (code >= 4 && code <= 17) {
         const z950::RangeBits r = z950::range_bits(channel, code, g_settings.model_flag);
         const z950::ChannelBits& b = z950::kChannelBits[channel];
@@ -133,8 +133,8 @@ int channel_c_range_for(double x) {
 
 void choose_channel_c_range(int system) {
     const int s = sys(system);
-    const double x = 0.05 * out_level_to_volts(g_setup.OUT_LEVEL2[s]);
-    g_setup.channel_gain[s][2] = static_cast<std::int16_t>(channel_c_range_for(x));
+    const double x = 0.05 * out_level_to_volts(g_typedb.loaded.setup.OUT_LEVEL2[s]);
+    g_typedb.loaded.setup.channel_gain[s][2] = static_cast<std::int16_t>(channel_c_range_for(x));
 }
 
 void set_result_outputs(const UnitRecord& r) {
@@ -181,7 +181,7 @@ void set_result_outputs(const UnitRecord& r) {
 }
 
 void set_system_select_outputs() {
-    const int io = g_setup.IO_8_15[0];
+    const int io = g_typedb.loaded.setup.IO_8_15[0];
     set_bit(z950::kSystemSelect1, io == 1 || io == 3);
     set_bit(z950::kSystemSelect2, io == 2 || io == 3);
     write_instrument_outputs();

@@ -15,7 +15,7 @@
 #include "engine/phase.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int end_sample(int slot, int k) {
 // The planned run in milliseconds: lead, sweep, pulses and latency.
 long long planned_run_ms(int s) {
     const auto& v = engine_state.capture_view;
-    const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
     long long samples = static_cast<long long>(v.sweep_lead) + end_sample(0, points - 1) +
                         v.pulse_end + v.pulse_train_length + v.wakeup_samples +
                         v.pre_delay_samples + std::max(v.loop_latency, 0) +
@@ -59,7 +59,7 @@ long long planned_run_ms(int s) {
 }  // namespace
 
 int pre_delay_samples(int s) {
-    const int d = g_setup.P_DELAY[s];
+    const int d = g_typedb.loaded.setup.P_DELAY[s];
     if (d <= 0) return 0;
     const int rate = engine_state.capture_view.sample_rate;
     const int per_ms = rate >= 192000 ? 192 : rate >= 96000 ? 96 : 48;
@@ -68,8 +68,8 @@ int pre_delay_samples(int s) {
 
 int work_buffer_length(int s) {
     const auto& v = engine_state.capture_view;
-    const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
-    const int lowest = g_setup.SWEEP_REV[s] == 1 ? points - 1 : 0;
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
+    const int lowest = g_typedb.loaded.setup.SWEEP_REV[s] == 1 ? points - 1 : 0;
     long long longest = 0;
     for (int slot : {0, 1})
         longest = std::max(longest, 5LL * (end_sample(slot, lowest) + 1) + v.sweep_lead);
@@ -106,52 +106,59 @@ bool wait_analysis_done(long long limit_ms) {
 }
 
 void read_pulse_after_sweep(int s, int t) {
-    if (!puls_data) return;
+    if (!g_typedb.loaded.curves.puls_data) return;
     const auto& v = engine_state.capture_view;
-    const double window = pulse_window_samples(g_setup.PULS_FREQ[t][s]);
-    const double q = g_setup.POINT[s] > 250 ? window / 500 : window / 250;
+    const double window = pulse_window_samples(g_typedb.loaded.setup.PULS_FREQ[t][s]);
+    const double q = g_typedb.loaded.setup.POINT[s] > 250 ? window / 500 : window / 250;
     const int r = channel_a_ring(s);
-    const int points = std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
     // Entries past POINT would keep an earlier unit's pulse and enter the
     // polarity decision: they read as silence.
-    const int listed = g_setup.POINT[s] > 250 ? 500 : 250;
-    std::fill(puls_data, puls_data + listed, std::int16_t{0});
-    const long long from = static_cast<long long>(v.slot_sample_count[r]) + v.pulse_start +
-                           (g_setup.uses_measured_re[t][s] == 1 ? v.pulse_train_length : 0) +
-                           g_settings.latency_correction + v.loop_latency;
+    const int listed = g_typedb.loaded.setup.POINT[s] > 250 ? 500 : 250;
+    std::fill(g_typedb.loaded.curves.puls_data, g_typedb.loaded.curves.puls_data + listed,
+              std::int16_t{0});
+    const long long from =
+        static_cast<long long>(v.slot_sample_count[r]) + v.pulse_start +
+        (g_typedb.loaded.setup.uses_measured_re[t][s] == 1 ? v.pulse_train_length : 0) +
+        g_settings.latency_correction + v.loop_latency;
     for (int j = 0; j < points; ++j) {
         const long long o = static_cast<long long>(q * j);
         if (o + g_settings.latency_correction < 0) continue;
         std::int32_t x = 0;
         copy_from_ring(r, from + o, 1, &x);
-        puls_data[j] = static_cast<std::int16_t>(x / 4096);
+        g_typedb.loaded.curves.puls_data[j] = static_cast<std::int16_t>(x / 4096);
     }
 }
 
 void reverse_descending_curves(int n, int s) {
     n = std::clamp(n, 0, MAX_POINTS);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        std::reverse(input_data + g * 501, input_data + g * 501 + n);
+        std::reverse(g_typedb.loaded.curves.input_data + g * 501,
+                     g_typedb.loaded.curves.input_data + g * 501 + n);
     if (float* f = engine_state.capture_view.point_frequencies[s]) std::reverse(f, f + n);
 }
 
 void copy_display_curves(int n) {
     n = std::clamp(n, 0, MAX_POINTS);
     static constexpr int kRowOfBlock[11] = {0, 1, 2, 3, 5, 6, 7, 8, 9, -1, 11};
-    if (demo_data)
+    if (g_typedb.loaded.curves.demo_data)
         for (int g = 0; g < GROUP_COUNT; ++g)
             if (kRowOfBlock[g] >= 0)
-                std::copy(input_data + g * 501, input_data + g * 501 + n,
-                          demo_data + kRowOfBlock[g] * 500);
-    if (input_bak_a[0]) std::copy(input_data, input_data + n, input_bak_a[0]);
+                std::copy(g_typedb.loaded.curves.input_data + g * 501,
+                          g_typedb.loaded.curves.input_data + g * 501 + n,
+                          g_typedb.loaded.curves.demo_data + kRowOfBlock[g] * 500);
+    if (g_typedb.loaded.curves.input_bak_a[0])
+        std::copy(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + n,
+                  g_typedb.loaded.curves.input_bak_a[0]);
 }
 
 void apply_spl_display_offsets(int s) {
     for (int c = 0; c < 4; ++c) {
-        if (g_setup.lin_log[s][c] == 0 && g_setup.spl_scale[s][c] == 1)
-            shift_curve_down(3, c, static_cast<int>(g_setup.spl_shift[s][c] * 4096 / 80));
-        else if (g_setup.spl_gain[s][c] != 0)
-            shift_curve_up(3, c, g_setup.channel_options.SPL_OLD[s][c]);
+        if (g_typedb.loaded.setup.lin_log[s][c] == 0 && g_typedb.loaded.setup.spl_scale[s][c] == 1)
+            shift_curve_down(3, c,
+                             static_cast<int>(g_typedb.loaded.setup.spl_shift[s][c] * 4096 / 80));
+        else if (g_typedb.loaded.setup.spl_gain[s][c] != 0)
+            shift_curve_up(3, c, g_typedb.loaded.setup.channel_options.SPL_OLD[s][c]);
     }
 }
 
@@ -163,10 +170,10 @@ int run_measurement(int points, int s, int t) {
     const int pre_delay = pre_delay_samples(s);
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
     engine_state.capture_view.pre_delay_samples = pre_delay;
-    if (g_setup.SWEEP_REV[s] == 1 && e.plan_sweep) e.plan_sweep(s);
+    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1 && e.plan_sweep) e.plan_sweep(s);
     if (e.setup_pulses) e.setup_pulses(s, t);
-    if (g_has_out_comp_curve[t][s] != 1 && e.set_output_level_all)
-        e.set_output_level_all(g_setup.OUT_LEVEL2[s]);
+    if (g_typedb.loaded.has_out_comp_curve[t][s] != 1 && e.set_output_level_all)
+        e.set_output_level_all(g_typedb.loaded.setup.OUT_LEVEL2[s]);
     if (e.reset_record_channels) e.reset_record_channels();
     // The plan and the pulses are set now: take the run's geometry.
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
@@ -174,9 +181,11 @@ int run_measurement(int points, int s, int t) {
     engine_state.work_buffer_length =
         std::max(work_buffer_length(s), engine_state.capture_view.pulse_train_length);
 
-    const bool phase_on = g_setup.P_ON[t][s] == 1;
-    const bool bl_on = g_setup.B_ON[t][s] == 1 && g_setup.group_enabled[s][2] == 1;
-    bool buffers = input_data && allocate_work_buffers(engine_state.work_buffer_length);
+    const bool phase_on = g_typedb.loaded.setup.P_ON[t][s] == 1;
+    const bool bl_on =
+        g_typedb.loaded.setup.B_ON[t][s] == 1 && g_typedb.loaded.setup.group_enabled[s][2] == 1;
+    bool buffers =
+        g_typedb.loaded.curves.input_data && allocate_work_buffers(engine_state.work_buffer_length);
     if (buffers && phase_on) buffers = begin_phase_analysis(n, s);
     if (buffers && bl_on) buffers = begin_bl_analysis(engine_state.work_buffer_length);
     if (!buffers) {
@@ -226,19 +235,21 @@ int run_measurement(int points, int s, int t) {
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
     if (phase_on) finish_phase_analysis(s, n, t);
     if (bl_on) finish_bl_analysis(s, t);
-    if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 1) read_pulse_after_sweep(s, t);
+    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 1)
+        read_pulse_after_sweep(s, t);
     free_work_buffers();
 
-    if (g_setup.SWEEP_REV[s] == 1) reverse_descending_curves(n, s);
+    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) reverse_descending_curves(n, s);
     if (e.scale_input_gain) e.scale_input_gain(n, s);
     copy_display_curves(n);
     apply_spl_display_offsets(s);
     clear_harmonic_points_above_limit(s, 0, t);
-    if (g_setup.spl_scale[s][6] == 1)
-        shift_curve_down(53, 6, static_cast<int>(g_setup.spl_shift[s][6] * 4096 / 80));
+    if (g_typedb.loaded.setup.spl_scale[s][6] == 1)
+        shift_curve_down(53, 6,
+                         static_cast<int>(g_typedb.loaded.setup.spl_shift[s][6] * 4096 / 80));
     clear_points_above_limit(s, 0, t);
     engine_state.polarity_failed = 0;
-    if (g_setup.PULS_ON[t][s] == 1 && e.evaluate_pulse_polarity)
+    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && e.evaluate_pulse_polarity)
         engine_state.polarity_failed = static_cast<std::int16_t>(e.evaluate_pulse_polarity(s, t));
     return engine_state.polarity_failed;
 }

@@ -11,7 +11,7 @@
 #include "engine/measurement.h"
 #include "engine/output_levels.h"
 #include "engine/sweep_plan.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ void fill_view(CaptureView& v, int pre_delay) {
 }
 
 void plan_sweep(int s) {
-    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
-                           static_cast<std::int16_t>(s));
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
+                           g_typedb.loaded.setup.POINT[s], static_cast<std::int16_t>(s));
 }
 
 void setup_pulses(int s, int t) {

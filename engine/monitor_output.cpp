@@ -11,7 +11,7 @@
 #include "engine/audio_engine.h"
 #include "engine/engine_state.h"
 #include "platform/pcaudio/sink.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ void render(Source src) {
 }  // namespace
 
 long long monitor_total_frames() {
-    return static_cast<long long>(engine_state.sample_rate * 0.1 * (g_setup.SWEEP_TIME[0] + 5) +
+    return static_cast<long long>(engine_state.sample_rate * 0.1 *
+                                      (g_typedb.loaded.setup.SWEEP_TIME[0] + 5) +
                                   engine_state.sweep_lead);
 }
 
@@ -125,8 +126,8 @@ void start_monitor_output() {
     src.total = monitor_total_frames();
     src.buffers_before = engine_state.buffer_count.load(std::memory_order_acquire);
     const int s = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
-    src.a_on = g_setup.left_out_on[s] != 0;
-    src.b_on = g_setup.right_out_on[s] != 0;
+    src.a_on = g_typedb.loaded.setup.left_out_on[s] != 0;
+    src.b_on = g_typedb.loaded.setup.right_out_on[s] != 0;
     if (!src.a_on && !src.b_on) src.a_on = true;
     engine_state.monitor_stop.store(false, std::memory_order_release);
     engine_state.monitor_done.store(false, std::memory_order_release);

@@ -7,7 +7,7 @@
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -65,11 +65,11 @@ void set_channel_output_level(int level, int system, int point) {
 
 std::int16_t compressed_level(int point, int system) {
     const int s = sys(system);
-    const int O = g_setup.OUT_LEVEL2[s];
-    if (!co_out_curve || point < 0 || point >= engine::kMaxPoints)
+    const int O = g_typedb.loaded.setup.OUT_LEVEL2[s];
+    if (!g_typedb.loaded.curves.co_out_curve || point < 0 || point >= engine::kMaxPoints)
         return static_cast<std::int16_t>(O);
-    const int c = co_out_curve[s * MAX_POINTS + point];
-    if (g_out_comp_lin_log[s] == 0)
+    const int c = g_typedb.loaded.curves.co_out_curve[s * MAX_POINTS + point];
+    if (g_typedb.loaded.out_comp_lin_log[s] == 0)
         return static_cast<std::int16_t>(static_cast<int>(O + c * 8000.0 / 4096));
     if (c == 0) return static_cast<std::int16_t>(O);
     return static_cast<std::int16_t>(
@@ -83,7 +83,7 @@ void convert_level_offset(int point, int system) {
 void set_tone_to_point(int point, int system) {
     const int s = sys(system);
     const int P = std::clamp(engine_state.slot_points[0], 1, engine::kMaxPoints);
-    int position = g_setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
+    int position = g_typedb.loaded.setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
     position = std::clamp(position, 0, engine::kMaxPoints - 1);
     for (int slot : {0, 1})
         std::atomic_ref<int>(engine_state.slot_start_freq[slot])
@@ -92,18 +92,19 @@ void set_tone_to_point(int point, int system) {
 }
 
 void scale_input_gain(int points, int system) {
-    if (!input_data) return;
+    if (!g_typedb.loaded.curves.input_data) return;
     const int s = sys(system);
     const int n = std::clamp(points, 0, engine::kMaxPoints);
     for (int ch : {0, 1, 3}) {
-        const int gi = gain_index(g_setup.channel_options.MUX[s][ch]);
+        const int gi = gain_index(g_typedb.loaded.setup.channel_options.MUX[s][ch]);
         if (gi < 0) continue;
         const double g = g_settings.gain_adjust[gi];
-        std::int16_t* curve = input_data + ch * INPUT_BLOCK;
+        std::int16_t* curve = g_typedb.loaded.curves.input_data + ch * INPUT_BLOCK;
         for (int i = 0; i < n; ++i) {
             long long code = curve[i];
-            if (g_setup.lin_log[s][ch] == 0) {
-                if (g_setup.spl_scale[s][ch] != 1) code += static_cast<long long>(g * 4096 / 80);
+            if (g_typedb.loaded.setup.lin_log[s][ch] == 0) {
+                if (g_typedb.loaded.setup.spl_scale[s][ch] != 1)
+                    code += static_cast<long long>(g * 4096 / 80);
             } else {
                 code = static_cast<long long>(std::ceil(code * std::pow(10.0, g / 20)));
             }
@@ -112,10 +113,10 @@ void scale_input_gain(int points, int system) {
     }
     const double gc = g_settings.gain_adjust[2];
     if (gc == 0) return;
-    std::int16_t* c = input_data + 2 * INPUT_BLOCK;
+    std::int16_t* c = g_typedb.loaded.curves.input_data + 2 * INPUT_BLOCK;
     for (int i = 0; i < n; ++i) {
         long long code = c[i];
-        if (g_setup.lin_log[s][2] == 0)
+        if (g_typedb.loaded.setup.lin_log[s][2] == 0)
             code -= static_cast<long long>(gc * 4096 / 80);
         else
             code = static_cast<long long>(std::ceil(code * std::pow(10.0, -gc / 20)));
@@ -124,18 +125,19 @@ void scale_input_gain(int points, int system) {
 }
 
 int evaluate_pulse_polarity(int system, int step) {
-    if (!puls_data) return 1;
+    if (!g_typedb.loaded.curves.puls_data) return 1;
     const int s = sys(system);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const int N = g_setup.POINT[s] > 250 ? 500 : 250;
-    std::int16_t* p = puls_data;
+    const int N = g_typedb.loaded.setup.POINT[s] > 250 ? 500 : 250;
+    std::int16_t* p = g_typedb.loaded.curves.puls_data;
 
     long long sum = 0;
     for (int i = 0; i < N; ++i) sum += p[i];
     const long long m = sum / N;
     for (int i = 0; i < N; ++i) {
         p[i] = clamp_code(p[i] - (m - 2047));
-        if (demo_data) demo_data[DEMO_POLARITY + i] = p[i];
+        if (g_typedb.loaded.curves.demo_data)
+            g_typedb.loaded.curves.demo_data[DEMO_POLARITY + i] = p[i];
     }
 
     int H = 0, Lo = 4095;
@@ -149,7 +151,8 @@ int evaluate_pulse_polarity(int system, int step) {
         p[i] = clamp_code(static_cast<long long>((p[i] - 2047) * 2048.0 / A + 2047));
 
     int from = 1, end = N, upper = 2647, lower = 1447;
-    const int ps = g_setup.PULS_START[k][s], pe = g_setup.PULS_END[k][s];
+    const int ps = g_typedb.loaded.setup.PULS_START[k][s],
+              pe = g_typedb.loaded.setup.PULS_END[k][s];
     if (ps > 0 && pe > 0) {
         from = std::min(static_cast<int>(ps), N);
         end = std::clamp(static_cast<int>(pe), from, N);
@@ -169,6 +172,6 @@ int evaluate_pulse_polarity(int system, int step) {
     }
     if (peak == 0 && trough != 0) peak = end - 1;
     if (trough == 0 && peak != 0) trough = end - 1;
-    if (g_setup.PULS_PP[k][s] == 0) return peak < trough ? 0 : 1;
+    if (g_typedb.loaded.setup.PULS_PP[k][s] == 0) return peak < trough ? 0 : 1;
     return peak > trough ? 0 : 1;
 }

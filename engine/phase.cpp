@@ -11,7 +11,7 @@
 #include "engine/filter_bank.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -33,21 +33,23 @@ int end_sample(int slot, int k) {
 void store_phase_point(int j, int bank, int t) {
     const int s = engine_state.phase_context.system;
     if (!engine_state.phase_bank_measured[bank]) {
-        input_data[GROUP_PHASE * 501 + j] = 2047;
+        g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + j] = 2047;
         return;
     }
     const double p = phase_of_polarity(0, bank);
     const double q = phase_of_polarity(1, bank);
-    input_data[GROUP_PHASE * 501 + j] = static_cast<std::int16_t>(phase_code(p, q, j, s, t));
+    g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + j] =
+        static_cast<std::int16_t>(phase_code(p, q, j, s, t));
 }
 
 }  // namespace
 
 long long phase_start_offset(int s, int t) {
     const auto& v = engine_state.capture_view;
-    long long b = static_cast<long long>(v.sweep_lead) + g_setup.PH_P_DELAY[t][s];
-    if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) b += v.pulse_end;
-    if (g_setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
+    long long b = static_cast<long long>(v.sweep_lead) + g_typedb.loaded.setup.PH_P_DELAY[t][s];
+    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0)
+        b += v.pulse_end;
+    if (g_typedb.loaded.setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
                         g_settings.latency_correction + engine_state.sync_offset +
                         engine_state.sync_allowance + v.pre_delay_samples;
@@ -88,7 +90,7 @@ void analyse_phase_point(int k, int t) {
     auto& cx = engine_state.phase_context;
     if (!cx.ready) return;
     const int s = cx.system;
-    if (g_setup.group_enabled[s][0] == 1) {
+    if (g_typedb.loaded.setup.group_enabled[s][0] == 1) {
         const auto& v = engine_state.capture_view;
         const int b = cx.bank;
         const float f = v.step_frequencies[0] ? v.step_frequencies[0][k] : 0.0f;
@@ -102,7 +104,7 @@ void analyse_phase_point(int k, int t) {
         if (k == 0) {
             cx.ring_position = phase_start_offset(s, t);
             cx.reference_position = 0;
-            cx.offset = g_setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
+            cx.offset = g_typedb.loaded.setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
         }
         std::int32_t* measured = engine_state.phase_measured.buffers[b];
         std::int32_t* prefilter = engine_state.phase_buffers[4].get();
@@ -112,7 +114,7 @@ void analyse_phase_point(int k, int t) {
         else
             std::fill(measured, measured + len, 0);
         std::int32_t* reference = engine_state.phase_reference.buffers[b];
-        const bool invert = g_setup.P_INV[t][s] == 1;
+        const bool invert = g_typedb.loaded.setup.P_INV[t][s] == 1;
         // In runs up to the ring's end, so no sample pays for a division.
         const long long ring = std::max(v.ring_length, 1);
         for (int i = 0; i < len;) {
@@ -138,24 +140,26 @@ void analyse_phase_point(int k, int t) {
 }
 
 void finish_phase_analysis(int s, int count, int t) {
-    const int smooth = g_setup.smooth_d[t][s][GROUP_PHASE];
-    if (smooth > 0 && g_setup.group_enabled[s][0] == 1 && input_data) {
+    const int smooth = g_typedb.loaded.setup.smooth_d[t][s][GROUP_PHASE];
+    if (smooth > 0 && g_typedb.loaded.setup.group_enabled[s][0] == 1 &&
+        g_typedb.loaded.curves.input_data) {
         g_curves.group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
         smooth_curve_octave(count, s, GROUP_PHASE, t);
         for (int i = 0; i < std::min(count, MAX_POINTS); ++i) {
-            int v = input_data[GROUP_PHASE * 501 + i];
+            int v = g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + i];
             if (v >= 4096) v -= 4095;
             if (v < 0) v += 4095;
-            input_data[GROUP_PHASE * 501 + i] = static_cast<std::int16_t>(std::clamp(v, 0, 4095));
+            g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + i] =
+                static_cast<std::int16_t>(std::clamp(v, 0, 4095));
         }
     }
     free_buffers();
 }
 
 void analyse_phase_if_enabled(int count, int s, int t) {
-    if (g_setup.P_ON[t][s] != 1) return;
+    if (g_typedb.loaded.setup.P_ON[t][s] != 1) return;
     if (!begin_phase_analysis(count, s)) return;
-    if (g_setup.group_enabled[s][0] == 1)
+    if (g_typedb.loaded.setup.group_enabled[s][0] == 1)
         for (int k = 0; k < count; ++k) analyse_phase_point(k, t);
     finish_phase_analysis(s, count, t);
 }
@@ -335,22 +339,22 @@ double phase_of_polarity(int polarity, int bank) {
 }
 
 int phase_code(double p, double q, int j, int s, int t) {
-    const double offset = engine_state.phase_context.offset - g_setup.P_OFFSET[t][s];
+    const double offset = engine_state.phase_context.offset - g_typedb.loaded.setup.P_OFFSET[t][s];
     p += offset;
     q += offset;
     if (p - q > 300) q += 360;
     if (q - p > 300) p += 360;
     double a = (p + q) / 2;
     const int count = engine_state.phase_context.count;
-    int s2 = g_setup.P_ST2XPT[t][s], s4 = g_setup.P_ST4XPT[t][s];
-    const bool reverse = g_setup.SWEEP_REV[s] == 1;
+    int s2 = g_typedb.loaded.setup.P_ST2XPT[t][s], s4 = g_typedb.loaded.setup.P_ST4XPT[t][s];
+    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
     if (reverse) {
         s2 = count - 1 - s2;
         s4 = count - 1 - s4;
     }
     auto before = [&](int limit) { return reverse ? j > limit : j < limit; };
     double range = 0;
-    switch (g_setup.P_SCALE[t][s]) {
+    switch (g_typedb.loaded.setup.P_SCALE[t][s]) {
         case 0:
             range = 360;
             break;
@@ -366,7 +370,7 @@ int phase_code(double p, double q, int j, int s, int t) {
         default:
             return 2047;
     }
-    const bool smoothing = g_setup.smooth_d[t][s][GROUP_PHASE] > 0;
+    const bool smoothing = g_typedb.loaded.setup.smooth_d[t][s][GROUP_PHASE] > 0;
     if (!smoothing) {
         if (a > range)
             a -= 2 * range;

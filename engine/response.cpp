@@ -14,7 +14,7 @@
 #include "engine/filter_bank.h"
 #include "engine/phase.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ int log_code(double c, double* exact) {
 }
 
 bool ring_section_on(int r, int s) {
-    const auto& mux = g_setup.channel_options.MUX[s];
+    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
     switch (r) {
         case 0:
-            return g_setup.group_enabled[s][0] == 1 && mux_ring(mux[0]) == 0;
+            return g_typedb.loaded.setup.group_enabled[s][0] == 1 && mux_ring(mux[0]) == 0;
         case 1:
-            return g_setup.group_enabled[s][1] == 1 && mux_ring(mux[1]) == 1;
+            return g_typedb.loaded.setup.group_enabled[s][1] == 1 && mux_ring(mux[1]) == 1;
         case 2:
-            return g_setup.group_enabled[s][2] == 1;
+            return g_typedb.loaded.setup.group_enabled[s][2] == 1;
         case 3:
-            return g_setup.group_enabled[s][3] == 1 && mux_ring(mux[3]) == 3;
+            return g_typedb.loaded.setup.group_enabled[s][3] == 1 && mux_ring(mux[3]) == 3;
         default:
             return false;
     }
@@ -57,7 +57,7 @@ int end_sample(int slot, int k) {
 }
 
 void store(int group, int k, int code) {
-    input_data[group * 501 + k] = static_cast<std::int16_t>(code);
+    g_typedb.loaded.curves.input_data[group * 501 + k] = static_cast<std::int16_t>(code);
 }
 
 // The plain level P of a section, computed once, at its first use.
@@ -80,7 +80,7 @@ struct PlainLevel {
 
 void channel_level(int c, int k, int s, int r, const PointWindow& win, long long wait_target,
                    PlainLevel& p, const WorkBuffers& wb, int t) {
-    const int type = g_setup.filter_type[s][c];
+    const int type = g_typedb.loaded.setup.filter_type[s][c];
     if (type == 0) {
         store(c, k, level_to_display_b(p.get(), s, c));
         return;
@@ -130,12 +130,12 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     copy_from_ring(r, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, r, base[r]);
     PlainLevel p{k, r, s, win, wb.raw};
-    const auto& mux = g_setup.channel_options.MUX[s];
+    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
     auto on_ring = [&](int ch) {
-        return g_setup.group_enabled[s][ch] == 1 && mux_ring(mux[ch]) == r;
+        return g_typedb.loaded.setup.group_enabled[s][ch] == 1 && mux_ring(mux[ch]) == r;
     };
     if (r == 2) {
-        if (g_setup.filter_type[s][2] == 0) {
+        if (g_typedb.loaded.setup.filter_type[s][2] == 0) {
             store(GROUP_C2, k, 0);
             engine_state.c2_level_exact[k] = 0;
         } else {
@@ -145,7 +145,7 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
                                      &engine_state.c2_level_exact[k]));
         }
         store(GROUP_C, k, level_to_display_b(p.get(), s, 2, &engine_state.c_level_exact[k]));
-        if (g_setup.B_ON[t][s] == 1) {
+        if (g_typedb.loaded.setup.B_ON[t][s] == 1) {
             if (!wait_for_ring(2, bl_window_end(s, k, t) + 1)) return false;
             analyse_bl_point(s, k, t);
         }
@@ -190,7 +190,7 @@ double level_ratio(double x, int index) {
 
 int level_to_display_b(double x, int s, int index, double* exact) {
     const double c = level_ratio(x, index);
-    if (g_setup.lin_log[s][index] != 0 && index != 4) {
+    if (g_typedb.loaded.setup.lin_log[s][index] != 0 && index != 4) {
         const double e = c > 0 ? 4095 * c : 0;
         if (exact) *exact = e;
         return static_cast<int>(std::clamp(std::trunc(e), 0.0, 4095.0));
@@ -199,7 +199,7 @@ int level_to_display_b(double x, int s, int index, double* exact) {
 }
 
 int level_to_display_a(double x, int s, double* exact, int t) {
-    return log_code(level_ratio(x, g_setup.T_CH[t][s]), exact);
+    return log_code(level_ratio(x, g_typedb.loaded.setup.T_CH[t][s]), exact);
 }
 
 int level_to_display_c(double x, int index, double* exact) {
@@ -228,14 +228,14 @@ double pulse_train_mean_level(const std::int32_t* w, int available, int period) 
 PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
     const auto& v = engine_state.capture_view;
     const bool hi_rate = v.sample_rate >= 192000;
-    const bool train = g_setup.uses_measured_re[t][s] == 1;
-    const bool reverse = g_setup.SWEEP_REV[s] == 1;
-    const int points = std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
+    const bool train = g_typedb.loaded.setup.uses_measured_re[t][s] == 1;
+    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
     const double f = step_frequency(r, k);
     PointWindow w;
     if (k == 0) {
         long long lead;
-        if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0) {
+        if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0) {
             lead = v.pulse_end + v.sweep_lead + (train ? v.pulse_train_length : 0) +
                    (reverse ? (hi_rate ? 600 : 100) : 0);
         } else if (reverse) {
@@ -249,7 +249,7 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
         w.start = static_cast<int>(lead + v.buffer_size + v.window_delay);
         long long b = static_cast<long long>(w.start) + g_settings.latency_correction +
                       engine_state.sync_offset + engine_state.sync_allowance;
-        if (r != 2 || g_setup.process_output[s] != 0) b += v.pre_delay_samples;
+        if (r != 2 || g_typedb.loaded.setup.process_output[s] != 0) b += v.pre_delay_samples;
         base = static_cast<int>(std::max(b, 0LL));
         w.length = end_sample(r, std::min(1, points - 1));
         w.half = end_sample(r, 0) / 2;
@@ -288,8 +288,8 @@ int mod_hp_set(double f, double b) {
 void channel_chain_point(int k, int c, int s, const std::int32_t* w, int n, std::int32_t* f,
                          int t) {
     filter_chan_hp_block(k, c, s, w, n, f, t);
-    const int type = g_setup.filter_type[s][c];
-    const double fbw = g_setup.filter_fbw[s][c];
+    const int type = g_typedb.loaded.setup.filter_type[s][c];
+    const double fbw = g_typedb.loaded.setup.filter_fbw[s][c];
     const bool listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;
     if (type == 2 && listed) {
         filter_chan_lp_block(k, c, s, f, n, f);
@@ -301,11 +301,11 @@ void channel_chain_point(int k, int c, int s, const std::int32_t* w, int n, std:
 
 bool channel_filter_point(int k, int c, int s, const std::int32_t* w, int n, std::int32_t* f,
                           int t) {
-    if (g_setup.filter_type[s][c] != 8) {
+    if (g_typedb.loaded.setup.filter_type[s][c] != 8) {
         channel_chain_point(k, c, s, w, n, f, t);
         return true;
     }
-    const int m = mod_hp_set(step_frequency(c, k), g_setup.filter_fbw[s][c]);
+    const int m = mod_hp_set(step_frequency(c, k), g_typedb.loaded.setup.filter_fbw[s][c]);
     if (m < 0) return false;
     if (m == 0) {
         channel_chain_point(k, c, s, w, n, f, t);
@@ -373,10 +373,13 @@ void clear_abandon() {
 void analyse_response(int n, int s, int t) {
     const WorkBuffers wb = engine_state.work_buffers;
     n = std::clamp(n, 0, MAX_POINTS);
-    if (!wb.raw || !wb.filtered || !wb.filtered2 || !input_data) return;
-    const int noise_ring = g_setup.N_ON[t][s] == 1 ? mux_ring(g_setup.N_IN[t][s]) : -1;
-    if (g_setup.uses_measured_re[t][s] == 1 && !measure_pulse_train_level(s, t, wb.raw)) return;
-    if (g_setup.PULS_ON[t][s] == 1 && g_setup.PULS_POS[t][s] == 0 &&
+    if (!wb.raw || !wb.filtered || !wb.filtered2 || !g_typedb.loaded.curves.input_data) return;
+    const int noise_ring =
+        g_typedb.loaded.setup.N_ON[t][s] == 1 ? mux_ring(g_typedb.loaded.setup.N_IN[t][s]) : -1;
+    if (g_typedb.loaded.setup.uses_measured_re[t][s] == 1 &&
+        !measure_pulse_train_level(s, t, wb.raw))
+        return;
+    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0 &&
         !pulse_response_before_sweep(s, t))
         return;
     reset_monitor_copy();
@@ -387,13 +390,13 @@ void analyse_response(int n, int s, int t) {
     int base[4] = {}, noise_base = 0;
     for (int k = 0; k < n; ++k) {
         batch_begin_point(k);
-        PhaseStep ph{g_setup.P_ON[t][s] == 1 && engine_state.phase_context.ready,
+        PhaseStep ph{g_typedb.loaded.setup.P_ON[t][s] == 1 && engine_state.phase_context.ready,
                      engine_state.phase_context.ring, s, false};
         for (int r : {0, 1, 2, 3}) {
             if (ring_section_on(r, s) && !ring_section(r, k, s, t, base, ph, wb)) return;
         }
         if (!run_phase_step(ph, k, t)) return;
-        if (noise_ring >= 0 && g_setup.group_enabled[s][noise_ring] == 1 &&
+        if (noise_ring >= 0 && g_typedb.loaded.setup.group_enabled[s][noise_ring] == 1 &&
             !noise_section(noise_ring, k, s, t, noise_base, wb))
             return;
     }

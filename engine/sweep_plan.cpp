@@ -5,7 +5,7 @@
 
 #include "app/boxes.h"
 #include "engine/engine_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -48,18 +48,18 @@ int minimum_point_samples(int system, int rate) {
     const int col = rate == 192000 ? 2 : rate == 96000 ? 1 : 0;
     static constexpr int kTable[6][3] = {{192, 384, 768}, {38, 76, 152},   {19, 38, 38},
                                          {96, 192, 384},  {192, 384, 768}, {384, 768, 1536}};
-    const bool reverse = g_setup.SWEEP_REV[s] == 1;
-    const bool slow = g_setup.sweep_slow[s] != 0;
+    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
+    const bool slow = g_typedb.loaded.setup.sweep_slow[s] != 0;
     int row = 5;
     if (reverse && slow)
         row = 0;
     else if (reverse)
         row = 1;
-    else if (g_setup.tone_burst[s] == 0 && !slow)
+    else if (g_typedb.loaded.setup.tone_burst[s] == 0 && !slow)
         row = 2;
-    else if ((g_setup.OUT_MUTE[s] & 1) == 0)
+    else if ((g_typedb.loaded.setup.OUT_MUTE[s] & 1) == 0)
         row = 3;
-    else if (g_setup.WAKEUP[s] <= 0)
+    else if (g_typedb.loaded.setup.WAKEUP[s] <= 0)
         row = 4;
     return kTable[row][col];
 }
@@ -137,14 +137,14 @@ int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
         engine_state.output_channel_on[slot] = 1;
     }
     const int R = engine_state.sample_rate;
-    engine_state.sweep_seconds = static_cast<float>(g_setup.SWEEP_TIME[s] / 10.0);
+    engine_state.sweep_seconds = static_cast<float>(g_typedb.loaded.setup.SWEEP_TIME[s] / 10.0);
     engine_state.sweep_samples =
         static_cast<int>(static_cast<float>(R) * engine_state.sweep_seconds);
     engine_state.sweep_lead =
-        static_cast<int>(g_setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
+        static_cast<int>(g_typedb.loaded.setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
     engine_state.per_point_levels = 0;
     fill_log_frequencies();
-    if (g_setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
+    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
     plan_point_durations();
     std::copy(std::begin(engine_state.step_frequencies[0]),
               std::end(engine_state.step_frequencies[0]), engine_state.point_frequencies[s]);

@@ -10,7 +10,7 @@
 #include "graph/colours.h"
 #include "graph/curve_codes.h"
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace graph;
 
@@ -89,7 +89,7 @@ void save_cursor_and_draw_cross(Canvas& dc, const GraphPen* pen) {
 
 ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step) {
     const short s = get_active_system_slot();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     ReadoutTexts r;
     const int points = su.POINT[s];
@@ -219,10 +219,10 @@ void draw_level_readout(Canvas& dc, int value_a, int value_b, int chain_step) {
     const short s = get_active_system_slot();
     auto u = [&](int x) { return curve_value_to_unit(0, static_cast<short>(x), s, chain_step); };
     std::string text;
-    if (g_setup.lin_log[s][0] == 0) {
+    if (g_typedb.loaded.setup.lin_log[s][0] == 0) {
         text = format("%5.2f dBV", u(value_a) - u(value_b));
     } else {
-        const int gain = g_setup.channel_gain[s][0];
+        const int gain = g_typedb.loaded.setup.channel_gain[s][0];
         if (gain == 0)
             text = format("%5.2f  V ", u(value_a) - u(value_b));
         else if (gain >= 1 && gain <= 9)

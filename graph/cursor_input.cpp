@@ -5,7 +5,7 @@
 
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace graph {
 
@@ -18,8 +18,9 @@ int panel_count() {
 }
 
 int shown_points() {
-    return std::clamp<int>(g_setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
-                           MAX_POINTS);
+    return std::clamp<int>(
+        g_typedb.loaded.setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
+        MAX_POINTS);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ int read(const std::int16_t* buffer, int index) {
 }
 
 int range_of(int system, int group, int max) {
-    return std::clamp<int>(g_setup.display_range[system][group], 0, max);
+    return std::clamp<int>(g_typedb.loaded.setup.display_range[system][group], 0, max);
 }
 int offset_of(int system, int group, int max) {
-    return std::clamp<int>(g_setup.display_offset[system][group], 0, max);
+    return std::clamp<int>(g_typedb.loaded.setup.display_offset[system][group], 0, max);
 }
 
 // Offset of the limit block of a group in the working limit arrays. The
@@ -72,7 +72,7 @@ int stat_family(int code, int first, int block, int point) {
 
 int group_lin_log(int system, int group) {
     // The switch exists for the seven groups up to THD; the others are on the dB scale.
-    return group < 7 ? g_setup.lin_log[system][group] : 0;
+    return group < 7 ? g_typedb.loaded.setup.lin_log[system][group] : 0;
 }
 
 int scale_db(int v, int system, int group) {
@@ -88,11 +88,11 @@ int fetch_curve_point(int point, int group, int system, int code) {
     const int i = point, s = system;
     switch (code) {
         case 1:
-            return read(upper_limit_x, limit_block(group, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block(group, s) + i);
         case 2:
-            return read(lower_limit_x, limit_block(group, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block(group, s) + i);
         case 5:
-            return read(co_curve, s * 500 + i);
+            return read(g_typedb.loaded.curves.co_curve, s * 500 + i);
         case 9:
             return stat_value(kStatMin, group, i);
         case 10:
@@ -100,71 +100,76 @@ int fetch_curve_point(int point, int group, int system, int code) {
         case 11:
             return stat_value(kStatMax, group, i);
         case 12:
-            return read(master_ref_curve, i);
+            return read(g_typedb.loaded.curves.master_ref_curve, i);
         case 13:
-            return read(master_co_curve, s * 500 + i);
+            return read(g_typedb.loaded.curves.master_co_curve, s * 500 + i);
         case 14:
             return stat_value(kStatPlus, group, i);
         case 15:
             return stat_value(kStatMinus, group, i);
         case 16:
-            return read(co_out_curve, s * 500 + i);
+            return read(g_typedb.loaded.curves.co_out_curve, s * 500 + i);
         case 17:
-            return read(upper_tol, i);
+            return read(g_typedb.loaded.curves.upper_tol, i);
         case 18:
-            return read(lower_tol, i);
+            return read(g_typedb.loaded.curves.lower_tol, i);
         case 19:
-            return read(best_fit_ref_curve, i);
+            return read(g_typedb.loaded.curves.best_fit_ref_curve, i);
         case 20:
-            return read(upper_limit_x, limit_band2_offset(s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_band2_offset(s) + i);
         case 21:
-            return read(lower_limit_x, limit_band2_offset(s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_band2_offset(s) + i);
         case 22:
-            return read(upper_limit_x, limit_band3_offset(s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_band3_offset(s) + i);
         case 23:
-            return read(lower_limit_x, limit_band3_offset(s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_band3_offset(s) + i);
         case 35:
-            return read(upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
         case 36:
-            return read(lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
         case 37:
-            return read(input_data, GROUP_C2 * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_C2 * INPUT_BLOCK + i);
         case 43:
-            return read(upper_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x,
+                        limit_block_offset(LIMIT_PHASE, s) + i);
         case 44:
-            return read(lower_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x,
+                        limit_block_offset(LIMIT_PHASE, s) + i);
         case 45:
-            return read(input_data, GROUP_PHASE * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_PHASE * INPUT_BLOCK + i);
         case 51:
-            return read(upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
         case 52:
-            return read(lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
         case 53:
-            return read(input_data, GROUP_THD * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_THD * INPUT_BLOCK + i);
         case 59:
-            return read(input_data, GROUP_NOISE * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_NOISE * INPUT_BLOCK + i);
         case 60:
-            return read(upper_limit_x, limit_block_offset(LIMIT_NOISE, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x,
+                        limit_block_offset(LIMIT_NOISE, s) + i);
         case 61:
-            return read(upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
         case 62:
-            return read(lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
         case 63:
-            return read(input_data, GROUP_BL * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_BL * INPUT_BLOCK + i);
         case 69:
-            return read(input_data, GROUP_HI2 * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_HI2 * INPUT_BLOCK + i);
         case 70:
-            return read(upper_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
         case 71:
-            return read(lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
         case 72:
-            return read(lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i) - 614;
+            return read(g_typedb.loaded.curves.lower_limit_x,
+                        limit_block_offset(LIMIT_HI2, s) + i) -
+                   614;
         case 73:
-            return read(upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
         case 74:
-            return read(lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
         case 75:
-            return read(input_data, GROUP_R23 * INPUT_BLOCK + i);
+            return read(g_typedb.loaded.curves.input_data, GROUP_R23 * INPUT_BLOCK + i);
         default:
             break;
     }
@@ -173,7 +178,7 @@ int fetch_curve_point(int point, int group, int system, int code) {
     if (code >= 54 && code <= 58) return stat_family(code, 54, GROUP_THD, i);
     if (code >= 64 && code <= 68) return stat_family(code, 64, GROUP_BL, i);
     if (code >= 76 && code <= 80) return stat_family(code, 76, GROUP_R23, i);
-    return read(input_data, group * INPUT_BLOCK + i);
+    return read(g_typedb.loaded.curves.input_data, group * INPUT_BLOCK + i);
 }
 
 std::int16_t get_curve_point_value(int point, int group, int system, int code) {
@@ -223,9 +228,9 @@ std::int16_t display_curve_value(int v, int group, int system, int code) {
 double phase_raw_to_degrees(int point, int value, int system, int chain_step) {
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
-    const int m = g_setup.P_SCALE[chain_step][system];
-    const int p2 = g_setup.P_ST2XPT[chain_step][system];
-    const int p4 = g_setup.P_ST4XPT[chain_step][system];
+    const int m = g_typedb.loaded.setup.P_SCALE[chain_step][system];
+    const int p2 = g_typedb.loaded.setup.P_ST2XPT[chain_step][system];
+    const int p4 = g_typedb.loaded.setup.P_ST4XPT[chain_step][system];
     const double d = value - 2047;
     double result = 0.0;
     if (m == 0 || (m == 1 && point < p2) || (m == 2 && point < p4) ||
@@ -293,12 +298,15 @@ bool shown_in_group(int code, int group, int system, int step) {
     if (code >= 1 && code <= 23) return true;
     if (code >= 35 && code <= 37) return true;
     if (code >= 38 && code <= 42) return group == GROUP_C;
-    if (code >= 43 && code <= 50) return over(GROUP_PHASE, g_setup.P_CH[step][system]);
-    if (code >= 51 && code <= 58) return over(GROUP_THD, g_setup.T_CH[step][system]);
-    if (code >= 59 && code <= 60) return over(GROUP_NOISE, g_setup.N_CH[step][system]);
-    if (code >= 61 && code <= 68) return over(GROUP_BL, g_setup.B_CH[step][system]);
-    if (code >= 69 && code <= 72) return over(GROUP_HI2, g_setup.H_CH[step][system]);
-    if (code >= 73 && code <= 80) return over(GROUP_R23, g_setup.R23_CH[step][system]);
+    if (code >= 43 && code <= 50)
+        return over(GROUP_PHASE, g_typedb.loaded.setup.P_CH[step][system]);
+    if (code >= 51 && code <= 58) return over(GROUP_THD, g_typedb.loaded.setup.T_CH[step][system]);
+    if (code >= 59 && code <= 60)
+        return over(GROUP_NOISE, g_typedb.loaded.setup.N_CH[step][system]);
+    if (code >= 61 && code <= 68) return over(GROUP_BL, g_typedb.loaded.setup.B_CH[step][system]);
+    if (code >= 69 && code <= 72) return over(GROUP_HI2, g_typedb.loaded.setup.H_CH[step][system]);
+    if (code >= 73 && code <= 80)
+        return over(GROUP_R23, g_typedb.loaded.setup.R23_CH[step][system]);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "graph/extra_tests.h"
 
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 const ExtraTest* extra_tests() {
     static const ExtraTest tests[EXTRA_TEST_COUNT] = {
@@ -21,12 +21,12 @@ const ExtraTest& extra_test_of_group(int group) {
 }
 
 bool extra_test_on(const ExtraTest& t, int system, int step) {
-    return (g_setup.*t.enable)[step][system] == 1;
+    return (g_typedb.loaded.setup.*t.enable)[step][system] == 1;
 }
 
 bool extra_test_over(const ExtraTest& t, int system, int step, int channel) {
     return extra_test_on(t, system, step) && *t.own_panel == 0 &&
-           (g_setup.*t.channel)[step][system] == channel;
+           (g_typedb.loaded.setup.*t.channel)[step][system] == channel;
 }
 
 bool extra_test_holds(const ExtraTest& t, int code, int window_kind) {

@@ -7,7 +7,7 @@
 #include "graph/colours.h"
 #include "graph/extra_tests.h"
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace graph;
 
@@ -56,7 +56,7 @@ double volt_ladder(int gain) {
 
 // A percent value axis: logarithmic minor lines.
 bool percent_axis(int s, int group, int code) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& mux = su.channel_options.MUX[s];
     switch (group) {
         case 1:
@@ -94,7 +94,7 @@ void even_lines(Canvas& dc, double count, int left, int right, int bottom, int h
 double get_range_grid_factor(int group, int code, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     if (group == GROUP_C2) group = GROUP_C;
     if (group >= 0 && group <= 3) {
         const int r = su.display_range[s][group];

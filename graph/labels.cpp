@@ -5,7 +5,7 @@
 
 #include "curves/limits.h"
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ const char* const kVoltTop[18] = {"100", " 50", " 31", " 20", " 10", "  5", "3.1
                                   "500", "316", "200", "100", " 50", " 31", " 20", " 10", "3.1"};
 
 int offset_of(int s, int g) {
-    return g_setup.display_offset[s][g];
+    return g_typedb.loaded.setup.display_offset[s][g];
 }
 int range_of(int s, int g) {
-    return g_setup.display_range[s][g];
+    return g_typedb.loaded.setup.display_range[s][g];
 }
 int bottom_row(int s, int g) {
     return std::max(range_of(s, g) - offset_of(s, g), 0);
@@ -86,12 +86,12 @@ void ohm_or_dbr(AxisTexts& t, int s, bool ohm) {
 }
 
 int gain_of(int s, int g) {
-    return std::clamp<int>(g_setup.channel_gain[s][g], 0, 17);
+    return std::clamp<int>(g_typedb.loaded.setup.channel_gain[s][g], 0, 17);
 }
 
 bool bl_over(int s, int channel, int code, int step) {
-    return g_setup.B_ON[step][s] == 1 && g_graph.bl_own_panel == 0 &&
-           g_setup.B_CH[step][s] == channel && code >= 61 && code <= 68;
+    return g_typedb.loaded.setup.B_ON[step][s] == 1 && g_graph.bl_own_panel == 0 &&
+           g_typedb.loaded.setup.B_CH[step][s] == channel && code >= 61 && code <= 68;
 }
 
 // Case 7 of the channel texts: a level axis in dBV, dB SPL or relative dB.
@@ -99,14 +99,16 @@ bool bl_over(int s, int channel, int code, int step) {
 // apply, gain_slot the group of the input gain.
 void level_axis(AxisTexts& t, int s, int slot, int g, int gain_slot, bool filter_gain,
                 bool spectrum_a) {
-    t.unit = g_setup.spl_scale[s][slot] == 1 ? "SPL" : "dBV";
-    int spl_gain = g_setup.spl_gain[s][slot];
-    if (spl_gain == 0 || g_setup.spl_scale[s][slot] == 1) {
+    t.unit = g_typedb.loaded.setup.spl_scale[s][slot] == 1 ? "SPL" : "dBV";
+    int spl_gain = g_typedb.loaded.setup.spl_gain[s][slot];
+    if (spl_gain == 0 || g_typedb.loaded.setup.spl_scale[s][slot] == 1) {
         int col = gain_of(s, gain_slot);
         if (col == 17) col = 18;
-        if (g_setup.spl_scale[s][slot] == 1) {
-            spl(t, std::clamp(g_setup.spl_range[s][gain_slot] + (filter_gain ? 2 : 0), 0, 17), s,
-                g);
+        if (g_typedb.loaded.setup.spl_scale[s][slot] == 1) {
+            spl(t,
+                std::clamp(g_typedb.loaded.setup.spl_range[s][gain_slot] + (filter_gain ? 2 : 0), 0,
+                           17),
+                s, g);
         } else if (spectrum_a) {
             t.top = level_top_label(offset_of(s, 0), col);
             t.bottom = level_bottom_label(bottom_row(s, 0), col + 8);
@@ -171,7 +173,7 @@ std::string spl_bottom_label(int row, int col) {
 void make_channel_labels(AxisTexts& t, int channel, int spectrum_view, int code, int step) {
     const int s = get_active_system_slot();
     const int g = channel == 4 ? 2 : std::clamp(channel, 0, 3);
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     if (su.group_enabled[s][g] != 1) {
         blank(t);
         return;
@@ -243,7 +245,7 @@ void make_channel_labels(AxisTexts& t, int channel, int spectrum_view, int code,
 namespace {
 
 void apply_tests(AxisTexts& t, int s, int code, int step, int c) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     auto on = [&](const StepInt& enable, int own, const StepInt& channel) {
         return enable[step][s] == 1 && own == 0 && channel[step][s] == c;
     };
@@ -272,7 +274,7 @@ void apply_test_labels_d(AxisTexts& t, int system, int code, int step) {
 }
 
 void make_channel_c_labels(AxisTexts& t, int s, int code, int step) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     if (code < 35 || code > 42) {
         channel_c_texts(t, s, code, step);
         return;
@@ -299,7 +301,7 @@ void make_channel_c_labels(AxisTexts& t, int s, int code, int step) {
 }
 
 void make_phase_labels(AxisTexts& t, int s, int step) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     t.unit = "deg";
     t.top = " 360";
     t.bottom = "-360";
@@ -317,7 +319,7 @@ void make_phase_labels(AxisTexts& t, int s, int step) {
 }
 
 void make_thd_labels(AxisTexts& t, int s, int step) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     t.extra = "   ";
     if (su.T_ON[step][s] != 1) {
         blank(t);
@@ -341,12 +343,12 @@ void make_thd_labels(AxisTexts& t, int s, int step) {
 
 void make_noise_labels(AxisTexts& t, int s, int step) {
     t.extra = "    ";
-    if (g_setup.N_ON[step][s] != 1) {
+    if (g_typedb.loaded.setup.N_ON[step][s] != 1) {
         blank(t);
         return;
     }
     t.unit = "dBV";
-    level(t, std::clamp<int>(g_setup.N_GAIN[step][s], 0, 26), s, GROUP_NOISE);
+    level(t, std::clamp<int>(g_typedb.loaded.setup.N_GAIN[step][s], 0, 26), s, GROUP_NOISE);
 }
 
 void make_bl_labels(AxisTexts& t) {

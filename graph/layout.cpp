@@ -11,7 +11,7 @@
 #include "graph/grid.h"
 #include "graph/labels.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace graph;
 
@@ -61,7 +61,7 @@ int channel_flag(int channel) {
 
 bool any_channel_enabled(int s) {
     for (int g = 0; g < 4; ++g)
-        if (g_setup.group_enabled[s][g] == 1) return true;
+        if (g_typedb.loaded.setup.group_enabled[s][g] == 1) return true;
     return false;
 }
 
@@ -109,7 +109,7 @@ void write_axis_texts(Canvas& dc, const AxisTexts& t, const Slot& slot, int y0, 
 
 int find_curve_panel(int selected_group, int code, int window_kind, int chain_step) {
     const int s = get_active_system_slot();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const bool stats = window_kind == 2;
     auto own_channel = [&](int g) {
         if (su.group_enabled[s][g] != 1 || channel_flag(g) != 0 || selected_group != g)
@@ -160,7 +160,7 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     auto& gv = g_graph.view;
     const int s = get_active_system_slot();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int width = g_graph.client_rect.right, height = g_graph.client_rect.bottom;
     const Cells c = cell_grid(width - 2 * g_graph.char_height, height - 40);
     store_cells(c);
@@ -237,7 +237,7 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const auto& gv = g_graph.view;
     const int s = get_active_system_slot();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int cw = g_graph.char_width, ch = g_graph.char_height;
     const bool white = white_scheme();
     if (redraw_panel == 43) store_cells(cell_grid(width - 4 * cw, height - 30 - 3 * ch));

@@ -12,7 +12,7 @@
 #include "graph/grid.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace graph;
 
@@ -299,7 +299,7 @@ bool channel_panel_shows_channel(const Plot& p) {
 
 bool c2_over_channel_c(const Plot& p) {
     return p.group == 2 && (p.channel_c_view == 0 || p.channel_c_view == 2) &&
-           g_setup.filter_type[p.s][2] > 0;
+           g_typedb.loaded.setup.filter_type[p.s][2] > 0;
 }
 
 bool outside(int data, int upper, int lower, bool lower_test) {
@@ -327,7 +327,7 @@ int edge_of(const std::int16_t* values, int i) {
 
 // The marks of the panel; with_flags adds the display-flag conditions.
 int panel_marks(const Plot& p, bool with_flags, Mark* out) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int s = p.s, k = p.step;
     int n = 0;
     if (p.group == 2 && (p.channel_c_view == 0 || p.channel_c_view == 1) &&
@@ -443,8 +443,8 @@ void draw_new_marks(Plot& p) {
 // ---- blocks before the point loop
 
 void draw_pulse_curve(Plot& p) {
-    const auto& su = g_setup;
-    if (su.PULS_ON[p.step][p.s] != 1 || !puls_data) return;
+    const auto& su = g_typedb.loaded.setup;
+    if (su.PULS_ON[p.step][p.s] != 1 || !g_typedb.loaded.curves.puls_data) return;
     const int vk = p.r.view_kind;
     if (!(vk == 0 || vk == 2 || vk == 6 || vk == 7) || p.group != 0 ||
         !shown(g_graph.display_select.ch_a))
@@ -455,7 +455,8 @@ void draw_pulse_curve(Plot& p) {
     for (int i = 0; i < p.fixed_count - 1; ++i) {
         const int xa = p.left + static_cast<int>(i * p.x_step_fixed);
         const int xb = p.left + static_cast<int>((i + 1) * p.x_step_fixed);
-        const int ya = p.y_of(puls_data[i]), yb = p.y_of(puls_data[i + 1]);
+        const int ya = p.y_of(g_typedb.loaded.curves.puls_data[i]),
+                  yb = p.y_of(g_typedb.loaded.curves.puls_data[i + 1]);
         if (failed || reference) {
             p.dc.select_pen(failed ? p.pens.red : p.pens.blue);
             p.line(xa, ya, xb, yb);
@@ -498,13 +499,16 @@ void channel_block(Plot& p) {
         const int vk = p.r.view_kind;
         if (!p.last_point() && (vk == 0 || vk == 2 || vk == 6)) {
             const int i = p.point, g = p.group;
-            const int d = input_data ? input_data[g * INPUT_BLOCK + i] : 0;
+            const int d = g_typedb.loaded.curves.input_data
+                              ? g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i]
+                              : 0;
             const int at = limit_channel_offset(p.s, g) + i;
-            if (outside(d, limit_at(upper_limit_x, at), limit_at(lower_limit_x, at), true)) {
+            if (outside(d, limit_at(g_typedb.loaded.curves.upper_limit_x, at),
+                        limit_at(g_typedb.loaded.curves.lower_limit_x, at), true)) {
                 p.dc.select_pen(p.pens.red);
                 draw_data_segment(p, g, p.points - 2, y1, y2);
             } else {
-                const auto& su = g_setup;
+                const auto& su = g_typedb.loaded.setup;
                 const int k = p.step, s = p.s;
                 const int res = g_graph_sources.res_point ? *g_graph_sources.res_point : 0;
                 const int r2 = g_graph_sources.r2_point ? *g_graph_sources.r2_point : 0;
@@ -552,12 +556,14 @@ void test_curve_block(Plot& p, const TestCurve& t) {
     if (!p.last_point() && (vk == 0 || vk == 2 || vk == 6) && p.point >= t.first &&
         p.point <= t.last) {
         const int i = p.point;
-        const int d = input_data ? input_data[t.input_group * INPUT_BLOCK + i] : 0;
+        const int d = g_typedb.loaded.curves.input_data
+                          ? g_typedb.loaded.curves.input_data[t.input_group * INPUT_BLOCK + i]
+                          : 0;
         const int at = limit_block_offset(t.limit_block, p.s) + i;
-        p.dc.select_pen(
-            outside(d, limit_at(upper_limit_x, at), limit_at(lower_limit_x, at), t.lower_test)
-                ? *t.out
-                : *t.in);
+        p.dc.select_pen(outside(d, limit_at(g_typedb.loaded.curves.upper_limit_x, at),
+                                limit_at(g_typedb.loaded.curves.lower_limit_x, at), t.lower_test)
+                            ? *t.out
+                            : *t.in);
         if (t.store_slot >= 0)
             draw_data_segment(p, t.store_slot, t.close, y1, y2);
         else
@@ -569,13 +575,14 @@ void test_curve_block(Plot& p, const TestCurve& t) {
 
 bool test_panel(const Plot& p, const ExtraTest& t, int flag) {
     const bool panel =
-        p.group == t.group || (p.group == (g_setup.*t.channel)[p.step][p.s] && *t.own_panel == 0);
+        p.group == t.group ||
+        (p.group == (g_typedb.loaded.setup.*t.channel)[p.step][p.s] && *t.own_panel == 0);
     return panel && extra_test_on(t, p.s, p.step) && flag == 0;
 }
 
 void compensation_block(Plot& p) {
     if (p.group != 0 || !shown(g_graph.display_select.ch_a) || p.r.show_overlays != 1 ||
-        g_has_comp_curve[p.step][p.s] != 1 || p.r.view_kind == 7)
+        g_typedb.loaded.has_comp_curve[p.step][p.s] != 1 || p.r.view_kind == 7)
         return;
     std::int16_t v[2];
     p.values(5, v);
@@ -584,7 +591,7 @@ void compensation_block(Plot& p) {
 }
 
 void c2_phase_thd_blocks(Plot& p) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int s = p.s, k = p.step, last = p.points - 1;
     compensation_block(p);
     if ((p.group == 4 || c2_over_channel_c(p)) && shown(g_graph.display_select.c2))
@@ -613,7 +620,7 @@ void hi2_limit_curves(Plot& p, int cursor) {
 }
 
 void noise_bl_hi2_r23_blocks(Plot& p) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int s = p.s, k = p.step, last = p.points - 1;
     const auto& ds = g_graph.display_select;
     if (p.noise_shown)
@@ -651,12 +658,12 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
 
     if (p.group == 0 && shown(ds.ch_a) && p.r.show_overlays == 1 && p.r.view_kind != 7) {
         std::int16_t v[2];
-        if (g_has_master_comp[k][s] == 1) {
+        if (g_typedb.loaded.has_master_comp[k][s] == 1) {
             p.values(13, v);
             p.dc.select_pen(p.pens.teal);
             draw_overlay_segment(p, v, 13);
         }
-        if (g_has_master_curve[0][s] == 1) {
+        if (g_typedb.loaded.has_master_curve[0][s] == 1) {
             p.values(12, v);
             p.dc.select_pen(p.pens.white_curve());
             draw_overlay_segment(p, v, 12);
@@ -719,7 +726,8 @@ void statistics_blocks(Plot& p) {
         }
     }
     if ((sv == 5 || sv == 6 || (p.r.show_overlays == 1 && p.r.view_kind != 7)) &&
-        g_settings.global_settings[39][0] == 'U' && g_has_best_fit == 1 && p.group == 0) {
+        g_settings.global_settings[39][0] == 'U' && g_typedb.loaded.has_best_fit == 1 &&
+        p.group == 0) {
         std::int16_t v[2];
         p.values(19, v);
         p.dc.select_pen(p.pens.white_curve());
@@ -747,8 +755,9 @@ void limit_blocks(Plot& p) {
     Member row1 = p.m_channel;
     row1.show = row1.show && not_stats_kind && !(p.group == 0 && p.r.spectrum_view != 0);
     draw_pair(row1, 1, 2);
-    const bool bands = p.group == 0 && shown(ds.ch_a) && g_extra_limits_on[k][s] == 1 &&
-                       p.r.spectrum_view == 0 && not_stats_kind;
+    const bool bands = p.group == 0 && shown(ds.ch_a) &&
+                       g_typedb.loaded.extra_limits_on[k][s] == 1 && p.r.spectrum_view == 0 &&
+                       not_stats_kind;
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 20, 21);
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 22, 23);
     const bool c2 = ((p.group == 4 && shown(ds.c2)) || p.m_c2.show) && not_stats_kind;
@@ -759,7 +768,8 @@ void limit_blocks(Plot& p) {
     draw_pair(p.m_bl, 61, 62);
     draw_pair(p.m_r23, 73, 74);
 
-    if (p.group == 0 && shown(ds.ch_a) && sv == 1 && g_has_out_comp_curve[k][s] == 1) {
+    if (p.group == 0 && shown(ds.ch_a) && sv == 1 &&
+        g_typedb.loaded.has_out_comp_curve[k][s] == 1) {
         std::int16_t v[2];
         p.values(16, v);
         if (!p.last_point() && (p.r.view_kind < 2 || p.curve_code == 1)) {
@@ -822,14 +832,14 @@ void erase_pass(Plot& p) {
         }
     };
     if (rk != 8) {
-        if (gfx_old_x) erase_values(gfx_old_x);
+        if (g_typedb.loaded.curves.gfx_old_x) erase_values(g_typedb.loaded.curves.gfx_old_x);
         return;
     }
     const int s = p.s, k = p.step;
     for (int code : {5, 13, 12}) {
-        const bool present = (code == 5 && g_has_comp_curve[k][s] == 1) ||
-                             (code == 13 && g_has_master_comp[k][s] == 1) ||
-                             (code == 12 && g_has_master_curve[0][s] == 1);
+        const bool present = (code == 5 && g_typedb.loaded.has_comp_curve[k][s] == 1) ||
+                             (code == 13 && g_typedb.loaded.has_master_comp[k][s] == 1) ||
+                             (code == 12 && g_typedb.loaded.has_master_curve[0][s] == 1);
         if (!present) continue;
         for (p.point = 0; p.point < p.points - 1; ++p.point) {
             std::int16_t v[2];
@@ -848,7 +858,7 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
     const GraphPen entry_pen = dc.select_pen(p.pens.white);
     const Rgb entry_bk = dc.set_bk_colour(plot_background());
     const auto& gv = g_graph.view;
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const bool white = white_scheme();
     p.s = get_active_system_slot();
     p.step = std::clamp(r.chain_step, 0, CHAIN_STEPS - 1);
@@ -968,7 +978,7 @@ void erase_recorded_curve(Canvas& dc) {
                        white_scheme() ? colour_paper : g_background_colour};
     const GraphPen old = dc.select_pen(pen);
     const RecordedCurve& rc = g_graph.recorded_curve;
-    const int points = std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
     for (int i = 0; i < points - 1; ++i) {
         if (!rc.drawn[i]) continue;
         dc.move_to(rc.x1[i], rc.y1[i]);

@@ -7,7 +7,7 @@
 #include "graph/graph_state.h"
 #include "graph/plotter.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace graphcmd {
 
@@ -23,7 +23,7 @@ inline int group_index(int g) {
 
 // POINT of the system shown, 1..500.
 inline int point_count() {
-    return std::clamp<int>(g_setup.POINT[system_index(g_graph.view.system)], 1, 500);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[system_index(g_graph.view.system)], 1, 500);
 }
 
 // A software option is on by its second character ('N'), off by 'F'.

@@ -21,7 +21,7 @@ PointRange cursor_range(int step) {
     const auto& gv = g_graph.view;
     const int s = system_index(gv.system), k = step_index(step);
     const int g = gv.selected_group, code = gv.selected_curve;
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int last_point = point_count() - 1;
     auto range = [&](int first, int last) {
         first = std::clamp(first, 0, last_point);
@@ -49,10 +49,10 @@ void retune_test_tone(int chain_step) {
     if (gv.tone_on != 1) return;
     const int s = system_index(gv.system), k = step_index(chain_step);
     g_graphcmd_links.set_tone_to_point(gv.cursor_point, s);
-    if (g_has_out_comp_curve[k][s] == 1)
+    if (g_typedb.loaded.has_out_comp_curve[k][s] == 1)
         g_graphcmd_links.convert_level_offset(gv.cursor_point, s);
     else
-        g_graphcmd_links.set_output_level_all(g_setup.OUT_LEVEL2[s], 0, s);
+        g_graphcmd_links.set_output_level_all(g_typedb.loaded.setup.OUT_LEVEL2[s], 0, s);
 }
 
 void move_cursor_right(int chain_step) {

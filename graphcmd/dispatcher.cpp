@@ -67,8 +67,8 @@ void zoom_out(const GraphCall& call) {
 
 void statistics_curves(const GraphCall& call) {
     const int s = system_index(gv.system), k = step_index(call.chain_step);
-    if (g_has_comp_curve[k][s] != 1 && g_has_master_comp[k][s] != 1 &&
-        g_has_master_curve[0][s] != 1 && g_has_best_fit != 1)
+    if (g_typedb.loaded.has_comp_curve[k][s] != 1 && g_typedb.loaded.has_master_comp[k][s] != 1 &&
+        g_typedb.loaded.has_master_curve[0][s] != 1 && g_typedb.loaded.has_best_fit != 1)
         return;
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
@@ -97,10 +97,10 @@ void test_tone(int chain_step) {
     gv.redraw_flag = 1;
     if (gv.tone_on == 1) {
         l.set_tone_to_point(gv.cursor_point, s);
-        if (g_has_out_comp_curve[k][s] == 1)
+        if (g_typedb.loaded.has_out_comp_curve[k][s] == 1)
             l.convert_level_offset(gv.cursor_point, s);
         else
-            l.set_output_level_all(g_setup.OUT_LEVEL2[s], 0, s);
+            l.set_output_level_all(g_typedb.loaded.setup.OUT_LEVEL2[s], 0, s);
         l.start_continuous_run();
     } else {
         l.stop_run();
@@ -144,8 +144,10 @@ void closing_redraw(const GraphCall& call) {
     }
     draw_curve_legend(call.dc, gv.selected_curve, gv.selected_group, s, call.chain_step);
     if (gv.replace_mode == 1) draw_replace_prompt(call.dc, call.view_kind);
-    if (call.view_kind == kRunCursorView && g_setup.FREQ_MOVE[0][s] == 1 && input_data != nullptr) {
-        const int v = input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
+    if (call.view_kind == kRunCursorView && g_typedb.loaded.setup.FREQ_MOVE[0][s] == 1 &&
+        g_typedb.loaded.curves.input_data != nullptr) {
+        const int v =
+            g_typedb.loaded.curves.input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
         const int c = std::clamp(v - g_curves.fit_shift, 0, 4095);
         draw_level_readout(call.dc, v, c, call.chain_step);
     }

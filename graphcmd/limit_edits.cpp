@@ -24,7 +24,7 @@ int sys() {
 // The edited limits keep the data smoothing they were edited with.
 void note_edit(int k) {
     k = group_index(k);
-    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][sys()][k];
+    g_graphcmd.edit_smoothing[k] = g_typedb.loaded.setup.smooth_d[0][sys()][k];
     if (g_curves.limits_smoothed[sys()][k] == 1) g_graphcmd.limits_edited_smoothed[k] = 1;
 }
 
@@ -32,10 +32,10 @@ void note_edit(int k) {
 void reset_smoothing(int k) {
     k = group_index(k);
     const int s = sys();
-    g_graphcmd.edit_smoothing[k] = g_setup.smooth_d[0][s][k];
+    g_graphcmd.edit_smoothing[k] = g_typedb.loaded.setup.smooth_d[0][s][k];
     g_graphcmd.limits_edited_smoothed[k] = 0;
     g_curves.limits_smoothed[s][k] = 0;
-    g_setup.smooth_r[0][s][k] = 0;
+    g_typedb.loaded.setup.smooth_r[0][s][k] = 0;
     g_curves.group_smoothing[k] = 0;
 }
 
@@ -162,7 +162,7 @@ void center_limits(graph::Canvas& dc) {
 // test is shown in panel `g`; 1 (the channel) otherwise.
 int reset_family(int code, int g) {
     const int s = sys();
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     if (g == 2 && code >= 35 && code <= 37) return 35;
     if (g == su.P_CH[0][s] && code >= 43 && code <= 45) return 43;
     if (g == su.T_CH[0][s] && code >= 51 && code <= 53) return 51;
@@ -199,7 +199,7 @@ void reset_channel_limit(graph::Canvas& dc) {
     const int family = reset_family(gv.selected_curve, g);
     reset_smoothing(group_of_family(family, g));
     gv.view_kind = 0;
-    if (g_extra_limits_on[0][sys()] == 1 && g == 0) {
+    if (g_typedb.loaded.extra_limits_on[0][sys()] == 1 && g == 0) {
         shift_and_draw(dc, 20, true);
         shift_and_draw(dc, 21, false);
         shift_and_draw(dc, 22, true);
@@ -216,7 +216,7 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     const int s = sys(), g = gv.selected_group, original = gv.selected_curve;
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     int lower = 2;
     if (g == 2) {
         if (original >= 35 && original <= 37) lower = 36;
@@ -226,7 +226,7 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
         lower = 52;
     }
     shift_and_draw(dc, lower, true);
-    if (g_extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
+    if (g_typedb.loaded.extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
         for (int code : {21, 23}) {
             shift_curve_down(code, g, 4096);
             gv.selected_curve = 2;
@@ -257,12 +257,12 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
 // The scale tables hold the groups up to THD; the groups above read as Log.
 bool channel_log(int s, int g) {
     if (g < 0 || g > 6) return true;
-    return g_setup.lin_log[s][g] == 0 && g_setup.spl_scale[s][g] == 0;
+    return g_typedb.loaded.setup.lin_log[s][g] == 0 && g_typedb.loaded.setup.spl_scale[s][g] == 0;
 }
 
 // Whether the dispatcher may open sub-mode `code` now.
 bool opener_allowed(int code) {
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const int s = sys(), g = gv.selected_group;
     GraphCmdLinks& l = g_graphcmd_links;
     switch (code) {

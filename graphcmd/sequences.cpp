@@ -104,7 +104,7 @@ void display_next_graph(const GraphCall& call) {
     g_graph.delta_mode = 0;
 
     const int s = system_index(gv.system);
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& ds = g_graph.display_select;
     const int code = gv.selected_curve;
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int channel) {
@@ -141,7 +141,8 @@ void display_next_graph(const GraphCall& call) {
         if (shown(ds.ch_c)) {
             mapped = map_curve_to_family(code, 1);
         } else {
-            if (g_c2_available[s] == 1 && shown(ds.c2)) mapped = map_curve_to_family(code, 35);
+            if (g_typedb.loaded.c2_available[s] == 1 && shown(ds.c2))
+                mapped = map_curve_to_family(code, 35);
             if (on(su.P_ON, su.P_CH, ds.phase, 2))
                 mapped = map_curve_to_family(code, 43);
             else if (on(su.B_ON, su.B_CH, ds.bl, 2))
@@ -156,7 +157,7 @@ void display_next_graph(const GraphCall& call) {
 std::int16_t find_graph_curve(int code, int direction, int group, int display_variant,
                               int view_kind, int system, int step) {
     const int s = system_index(system), k = step_index(step);
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& ds = g_graph.display_select;
     const auto& gv = g_graph.view;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
@@ -167,14 +168,14 @@ std::int16_t find_graph_curve(int code, int direction, int group, int display_va
         if (shown(ds.ch_a)) {
             add(seq, {1, 2, 3});
             if (gv.show_overlays == 1) {
-                if (g_has_comp_curve[k][s] == 1) add(seq, {5});
-                if (g_has_master_curve[0][s] == 1) {
+                if (g_typedb.loaded.has_comp_curve[k][s] == 1) add(seq, {5});
+                if (g_typedb.loaded.has_master_curve[0][s] == 1) {
                     add(seq, {12});
-                    if (g_has_master_comp[k][s] == 1) add(seq, {13});
+                    if (g_typedb.loaded.has_master_comp[k][s] == 1) add(seq, {13});
                 }
-                if (g_has_best_fit == 1 && view_kind == kEditView) add(seq, {19});
+                if (g_typedb.loaded.has_best_fit == 1 && view_kind == kEditView) add(seq, {19});
             }
-            if (g_extra_limits_on[k][s] == 1) add(seq, {20, 21, 22, 23});
+            if (g_typedb.loaded.extra_limits_on[k][s] == 1) add(seq, {20, 21, 22, 23});
         }
         if (on(su.P_ON, su.P_CH, ds.phase)) add(seq, {43, 44, 45});
         if (on(su.N_ON, su.N_CH, ds.noise)) add(seq, {59, 60});
@@ -222,7 +223,7 @@ int stat_member(int upper, int m) {
 std::int16_t find_next_display_curve(int code, int direction, int group, int display_variant,
                                      int system, int step) {
     const int k = step_index(step);
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& ds = g_graph.display_select;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
         return test_on(o, c, hide, group, 0, k);
@@ -232,7 +233,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
     if (group == 0) {
         if (ds.ch_a == 2) {
             blocks = {1};
-        } else if (g_settings.global_settings[39][0] == 'U' && g_has_best_fit == 1) {
+        } else if (g_settings.global_settings[39][0] == 'U' && g_typedb.loaded.has_best_fit == 1) {
             blocks = {1};
             best_fit = true;
         } else {
@@ -259,7 +260,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
         } else {
             const bool c_on = su.group_enabled[0][2] == 1;
             if (c_on && ds.ch_c == 0) blocks.push_back(1);
-            if (c_on && g_c2_available[0] == 1 && ds.c2 == 0 && display_variant != 1)
+            if (c_on && g_typedb.loaded.c2_available[0] == 1 && ds.c2 == 0 && display_variant != 1)
                 blocks.push_back(35);
             if (on(su.B_ON, su.B_CH, ds.bl)) blocks.push_back(61);
         }
@@ -307,7 +308,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
 std::int16_t find_best_fit_curve(int code, int direction, int group, int display_variant,
                                  int system, int step) {
     const int s = system_index(system), k = step_index(step);
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& ds = g_graph.display_select;
     // In its own group a test's channel does not matter.
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int own_group) {
@@ -335,7 +336,7 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
         const int hide = group == 0 ? ds.ch_a : group == 1 ? ds.ch_b : ds.ch_d;
         // 2: the statistics hold this channel alone, shown as well.
         const bool user = group == 0 && hide != 1 && g_settings.global_settings[39][0] == 'U' &&
-                          g_has_best_fit == 1;
+                          g_typedb.loaded.has_best_fit == 1;
         if (hide != 1) {
             block(1, 10);
             if (user) seq.push_back(19);

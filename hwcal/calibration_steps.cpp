@@ -10,7 +10,7 @@
 #include "engine/instrument_outputs.h"
 #include "engine/output_levels.h"
 #include "settings/calibration.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr int kToneHz = 1000;
 // Both amplifiers play: the loads hang on output A or B, whatever outputs
 // the type loaded last had on.
 void both_outputs_audible() {
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
-    g_setup.OUT_MUTE[0] &= ~6;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.OUT_MUTE[0] &= ~6;
 }
 
 void send_outputs_and_ranges() {
@@ -53,23 +53,23 @@ void write_factor(double& f, double v) {
 
 void open_calibration_instrument() {
     both_outputs_audible();
-    g_setup.group_enabled[0][2] = 1;
-    g_setup.lin_log[0][2] = 1;
-    g_setup.OUT_LEVEL2[0] = kReadoutLevel;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;
+    g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     for (int w = 64; w <= 71; ++w) set_bit(w, false);
     choose_channel_c_range(0);
     engine_state.slot_start_freq[0] = kToneHz;
-    g_setup.OUT_CH[0] = 0;
+    g_typedb.loaded.setup.OUT_CH[0] = 0;
     send_outputs_and_ranges();
 }
 
 void prepare_readout_system(int output) {
-    g_setup.OUT_CH[0] = static_cast<std::int16_t>(output);
+    g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
     both_outputs_audible();
-    g_setup.group_enabled[0][2] = 1;
-    g_setup.lin_log[0][2] = 1;
-    g_setup.OUT_LEVEL2[0] = kReadoutLevel;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;
+    g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     choose_channel_c_range(0);
     set_input_range(2, 0);
@@ -89,12 +89,12 @@ void stop_level_tone() {
 }
 
 void prepare_re_readout(int output) {
-    auto& train = g_setup.uses_measured_re[0][0];
+    auto& train = g_typedb.loaded.setup.uses_measured_re[0][0];
     const auto kept = train;
     train = 1;
-    g_setup.START_FREQ[0] = 0;
-    g_setup.END_FREQ[0] = 0;
-    g_setup.POINT[0] = 0;
+    g_typedb.loaded.setup.START_FREQ[0] = 0;
+    g_typedb.loaded.setup.END_FREQ[0] = 0;
+    g_typedb.loaded.setup.POINT[0] = 0;
     prepare_readout_system(output);
     for (int s = 0; s < engine::kSlots; ++s)
         engine_state.slot_start_freq[s] = engine_state.slot_end_freq[s] = 0;
@@ -108,7 +108,7 @@ void prepare_re_readout(int output) {
 }
 
 void send_output_selection(int output) {
-    g_setup.OUT_CH[0] = static_cast<std::int16_t>(output);
+    g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
     send_outputs_and_ranges();
 }
 

@@ -18,7 +18,7 @@
 #include "hwcal/hwcal_state.h"
 #include "settings/calibration.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -39,12 +39,12 @@ bool stop_seen(std::atomic<int>& event) {
 
 // Full scale of system 0's channel-C range, in volts.
 double channel_c_full_scale() {
-    const int code = g_setup.channel_gain[0][2];
+    const int code = g_typedb.loaded.setup.channel_gain[0][2];
     return code >= 0 && code < 18 ? g_range_full_scale[code] : g_range_full_scale[0];
 }
 
 double readout_volts() {
-    return out_level_to_volts(g_setup.OUT_LEVEL2[0]);
+    return out_level_to_volts(g_typedb.loaded.setup.OUT_LEVEL2[0]);
 }
 
 double level_ratio_of(double x) {
@@ -101,7 +101,7 @@ double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period) {
 }
 
 double re_from_level(double c) {
-    const int o = std::clamp<int>(g_setup.OUT_CH[0], 0, 1);
+    const int o = std::clamp<int>(g_typedb.loaded.setup.OUT_CH[0], 0, 1);
     const double v = as_recorded(c);
     if (!(v > 0)) return 0;
     const double rs = g_settings.ext_amplifier == 1 && o == 1

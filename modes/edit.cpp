@@ -8,19 +8,19 @@
 #include "graph/graph_state.h"
 #include "modes/modes_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& gv = g_graph.view;
 
 int points() {
-    return std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
 }
 
 int first_enabled_group() {
     for (int g = 0; g < 4; ++g)
-        if (g_setup.group_enabled[0][g] == 1) return g;
+        if (g_typedb.loaded.setup.group_enabled[0][g] == 1) return g;
     return std::clamp<int>(gv.panels[0].group, 0, 3);
 }
 
@@ -53,7 +53,7 @@ bool r23(int c) {
 
 EditFrameEnables open_edit_state() {
     gv.system = 0;
-    gv.cursor_point = static_cast<std::int16_t>(g_setup.POINT[0] / 2);
+    gv.cursor_point = static_cast<std::int16_t>(g_typedb.loaded.setup.POINT[0] / 2);
     gv.selected_group = static_cast<std::int16_t>(first_enabled_group());
     if (engine_state.fb_monitor_on.load() == 1) {
         const int ch = engine_state.fb_monitor_channel.load();
@@ -81,8 +81,8 @@ EditFrameEnables open_edit_state() {
     if (modes_state.ref_measured == 1) {
         e.convert_on = e.resonance_on = e.slope_on = 1;
         m.gain_adjust_on = gain_adjust_rule(gv.selected_group);
-        m.pulse_window_on = g_setup.PULS_ON[0][0] == 1 ? 1 : 0;
-        e.f_average_on = e.sen_ave_on = g_setup.lin_log[0][0] != 1 ? 1 : 0;
+        m.pulse_window_on = g_typedb.loaded.setup.PULS_ON[0][0] == 1 ? 1 : 0;
+        e.f_average_on = e.sen_ave_on = g_typedb.loaded.setup.lin_log[0][0] != 1 ? 1 : 0;
     } else {
         m.gain_adjust_on = m.pulse_window_on = 0;
     }
@@ -92,8 +92,8 @@ EditFrameEnables open_edit_state() {
 
 int gain_adjust_rule(int group) {
     const int g = std::clamp(group, 0, 6);
-    return g_setup.lin_log[0][g] == 0 && g_setup.spl_scale[0][g] == 0 && g != GROUP_C &&
-                   modes_state.ref_data_compensated == 0
+    return g_typedb.loaded.setup.lin_log[0][g] == 0 && g_typedb.loaded.setup.spl_scale[0][g] == 0 &&
+                   g != GROUP_C && modes_state.ref_data_compensated == 0
                ? 1
                : 0;
 }

@@ -7,12 +7,12 @@
 #include "modes/modes_state.h"
 #include "run/evaluate.h"
 #include "rundisplay/level_tests.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& fm = modes_state.f_average_mode;
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 int points() {
     return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);

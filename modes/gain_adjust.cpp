@@ -5,12 +5,12 @@
 #include "curves/edit.h"
 #include "modes/modes_state.h"
 #include "setupeditor/gain_step.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& gm = modes_state.gain_adjust_mode;
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 }  // namespace
 

@@ -7,12 +7,12 @@
 #include "curves/edit.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& gv = g_graph.view;
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 bool between(int c, int lo, int hi) {
     return c >= lo && c <= hi;
@@ -250,27 +250,37 @@ int tolerance_block(int group, int curve) {
 }
 
 void add_tolerance(int block) {
-    if (block < 0 || !upper_limit_x || !lower_limit_x || !upper_tol || !lower_tol) return;
+    if (block < 0 || !g_typedb.loaded.curves.upper_limit_x ||
+        !g_typedb.loaded.curves.lower_limit_x || !g_typedb.loaded.curves.upper_tol ||
+        !g_typedb.loaded.curves.lower_tol)
+        return;
     for (int i = 0; i < point_count(); ++i) {
-        upper_limit_x[block + i] = clamp_code(upper_limit_x[block + i] + upper_tol[i] - 2047);
-        lower_limit_x[block + i] = clamp_code(lower_limit_x[block + i] + lower_tol[i] - 2047);
+        g_typedb.loaded.curves.upper_limit_x[block + i] =
+            clamp_code(g_typedb.loaded.curves.upper_limit_x[block + i] +
+                       g_typedb.loaded.curves.upper_tol[i] - 2047);
+        g_typedb.loaded.curves.lower_limit_x[block + i] =
+            clamp_code(g_typedb.loaded.curves.lower_limit_x[block + i] +
+                       g_typedb.loaded.curves.lower_tol[i] - 2047);
     }
 }
 
 bool load_tolerance(ToleranceState& s, const std::string& name) {
-    if (name.empty() || !upper_tol || !lower_tol) return false;
-    const std::vector<std::int16_t> upper(upper_tol, upper_tol + 500),
-        lower(lower_tol, lower_tol + 500);
+    if (name.empty() || !g_typedb.loaded.curves.upper_tol || !g_typedb.loaded.curves.lower_tol)
+        return false;
+    const std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_tol,
+                                          g_typedb.loaded.curves.upper_tol + 500),
+        lower(g_typedb.loaded.curves.lower_tol, g_typedb.loaded.curves.lower_tol + 500);
     if (read_curve_record(name.c_str(), 0, kUpperTolerance, 0) != 0 ||
         read_curve_record(name.c_str(), 0, kLowerTolerance, 0) != 0) {
         // A pair with a missing curve leaves the loaded pair as it was.
-        std::copy(upper.begin(), upper.end(), upper_tol);
-        std::copy(lower.begin(), lower.end(), lower_tol);
+        std::copy(upper.begin(), upper.end(), g_typedb.loaded.curves.upper_tol);
+        std::copy(lower.begin(), lower.end(), g_typedb.loaded.curves.lower_tol);
         return false;
     }
     s.tol_name = name;
     s.add_on = s.delete_on = 1;
-    s.add2_on = s.add3_on = g_extra_limits_on[0][0] == 1 && gv.selected_group == 0 ? 1 : 0;
+    s.add2_on = s.add3_on =
+        g_typedb.loaded.extra_limits_on[0][0] == 1 && gv.selected_group == 0 ? 1 : 0;
     return true;
 }
 
@@ -284,8 +294,12 @@ void save_tolerance(const std::string& name) {
     const int channel = block < 2000 ? block / 500 : 0;
     const bool through_a = block >= 2000;
     auto swap_in = [&] {
-        std::swap_ranges(upper_limit_x + block, upper_limit_x + block + 500, upper_limit_x);
-        std::swap_ranges(lower_limit_x + block, lower_limit_x + block + 500, lower_limit_x);
+        std::swap_ranges(g_typedb.loaded.curves.upper_limit_x + block,
+                         g_typedb.loaded.curves.upper_limit_x + block + 500,
+                         g_typedb.loaded.curves.upper_limit_x);
+        std::swap_ranges(g_typedb.loaded.curves.lower_limit_x + block,
+                         g_typedb.loaded.curves.lower_limit_x + block + 500,
+                         g_typedb.loaded.curves.lower_limit_x);
     };
     if (through_a) swap_in();
     const std::int16_t upper = data_base_curve(name.c_str(), channel, kUpperTolerance, 1);
@@ -296,7 +310,8 @@ void save_tolerance(const std::string& name) {
         show_fatal_error("-gfx3 1, ERROR in write V7CURVE.DBF file !!!");
         return;
     }
-    if (lower == 1 || (g_curve_table && dbase::failed(g_curve_table->flush())))
+    if (lower == 1 ||
+        (g_typedb.tables.curve.table && dbase::failed(g_typedb.tables.curve.table->flush())))
         show_fatal_error("-gfx3 2, ERROR in write V7CURVE.DBF file !!!");
 }
 

@@ -5,7 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/output_levels.h"
 #include "modes/modes_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -13,13 +13,15 @@ auto& pm = modes_state.pulse_mode;
 
 void judge_polarity() {
     engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(0, 0));
-    pm.reset_on = g_setup.PULS_START[0][0] < 0 && g_setup.PULS_END[0][0] < 0 ? 0 : 1;
+    pm.reset_on =
+        g_typedb.loaded.setup.PULS_START[0][0] < 0 && g_typedb.loaded.setup.PULS_END[0][0] < 0 ? 0
+                                                                                               : 1;
 }
 
 }  // namespace
 
 int pulse_grid_points() {
-    return g_setup.POINT[0] > 250 ? 500 : 250;
+    return g_typedb.loaded.setup.POINT[0] > 250 ? 500 : 250;
 }
 
 int pulse_range_ms(int puls_freq) {
@@ -39,7 +41,7 @@ std::string pulse_time_label(int puls_freq, int points, int p) {
 }
 
 std::int16_t open_pulse_window(std::int16_t graph_cursor) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     pm.cursor = graph_cursor;
     if (t.PULS_END[0][0] > 0) pm.cursor = t.PULS_END[0][0];
     if (t.PULS_START[0][0] > 0) pm.cursor = t.PULS_START[0][0];
@@ -54,11 +56,11 @@ std::int16_t open_pulse_window(std::int16_t graph_cursor) {
 }
 
 void close_pulse_window(std::int16_t saved_points) {
-    g_setup.POINT[0] = saved_points;
+    g_typedb.loaded.setup.POINT[0] = saved_points;
 }
 
 bool pulse_low_mark() {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     if (pm.cursor < 0 || pm.cursor >= pulse_grid_points()) return false;
     if (t.PULS_END[0][0] != -1 && pm.cursor >= t.PULS_END[0][0]) return false;
     t.PULS_START[0][0] = pm.cursor;
@@ -67,7 +69,7 @@ bool pulse_low_mark() {
 }
 
 bool pulse_high_mark() {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     // An end past the grid would judge samples the pulse does not hold.
     if (pm.cursor < 0 || pm.cursor >= pulse_grid_points()) return false;
     if (t.PULS_START[0][0] != -1 && t.PULS_START[0][0] >= pm.cursor) return false;
@@ -77,14 +79,14 @@ bool pulse_high_mark() {
 }
 
 void pulse_reset_marks() {
-    g_setup.PULS_START[0][0] = -1;
-    g_setup.PULS_END[0][0] = -1;
+    g_typedb.loaded.setup.PULS_START[0][0] = -1;
+    g_typedb.loaded.setup.PULS_END[0][0] = -1;
     judge_polarity();
     pm.reset_on = 0;
 }
 
 void pulse_cursor_step(int dir) {
-    const int n = g_setup.POINT[0] > 0 ? g_setup.POINT[0] : 1;
+    const int n = g_typedb.loaded.setup.POINT[0] > 0 ? g_typedb.loaded.setup.POINT[0] : 1;
     int c = pm.cursor + dir * (pm.fast_cursor == 1 ? 10 : 1);
     if (c >= n) c = 0;
     if (c < 0) c = n - 1;
@@ -93,7 +95,7 @@ void pulse_cursor_step(int dir) {
 }
 
 bool pulse_cursor_to(int p) {
-    if (p < 0 || p >= g_setup.POINT[0]) return false;
+    if (p < 0 || p >= g_typedb.loaded.setup.POINT[0]) return false;
     pm.cursor = static_cast<std::int16_t>(p);
     pm.focus_lost = 0;
     return true;

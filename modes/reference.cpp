@@ -24,12 +24,12 @@
 #include "settings/settings_state.h"
 #include "testdialogs/recompute.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 int points() {
-    return std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
 }
 
 void clear_marks() {
@@ -38,8 +38,8 @@ void clear_marks() {
 }
 
 void empty_limits(int offset, int n) {
-    std::fill_n(upper_limit_x + offset, n, std::int16_t{0});
-    std::fill_n(lower_limit_x + offset, n, std::int16_t{CURVE_MAX});
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x + offset, n, std::int16_t{0});
+    std::fill_n(g_typedb.loaded.curves.lower_limit_x + offset, n, std::int16_t{CURVE_MAX});
 }
 
 // Limit offset of a chooser family of system 0; -1 for the others.
@@ -74,7 +74,8 @@ int family_offset(int choice) {
 void prepare_reference_mode() {
     modes_state.show_passed_pulse = 1;
     modes_state.ref_data_compensated = 1;
-    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                           g_typedb.loaded.setup.POINT[0], 0);
     set_output_level_all(-1);
     clear_marks();
 }
@@ -105,7 +106,8 @@ void reference_measure_and_evaluate() {
     run_measurement(points(), 0, 0);
     apply_input_offsets(0);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        if (g_setup.smooth_d[0][0][g] > 0) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
+        if (g_typedb.loaded.setup.smooth_d[0][0][g] > 0)
+            g_curves.group_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
     // The type's compensation curves wait for their own commands here.
     prepare_unit_curves(0, 0, false);
     clear_test_flags();
@@ -121,23 +123,23 @@ void reference_measure_and_evaluate() {
 void reference_measured() {
     ReferenceModeState& r = modes_state.reference_mode;
     modes_state.ref_measured = 1;
-    if (g_setup.uses_measured_re[0][0] == 1) modes_state.re_measured = 1;
+    if (g_typedb.loaded.setup.uses_measured_re[0][0] == 1) modes_state.re_measured = 1;
     r.include_on = 1;
-    if (g_has_comp_curve[0][0] == 1) r.compensate_on = 1;
-    if (g_has_master_curve[0][0] == 1) {
+    if (g_typedb.loaded.has_comp_curve[0][0] == 1) r.compensate_on = 1;
+    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
         r.make_mcomp_on = 1;
-        if (g_has_master_comp[0][0] == 1) r.master_comp_on = 1;
+        if (g_typedb.loaded.has_master_comp[0][0] == 1) r.master_comp_on = 1;
     }
     r.out_compress_on = r.noise_on = 1;
     g_graph.noise_panel_hidden = 0;
-    if (g_setup.group_enabled[0][GROUP_C] == 1) r.tsmall_on = 1;
+    if (g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1) r.tsmall_on = 1;
     modes_state.ref_data_compensated = 0;
 }
 
 void include_in_limits(int choice) {
     if (modes_state.ref_measured != 1 || choice == kChooseCancel) return;
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
         g_graphcmd.limits_edited_smoothed[g] = 1;
     }
     include_measure_in_limits(choice);
@@ -152,7 +154,7 @@ void reset_limits(int choice, ui::Window* parent) {
         reset_all_limits(parent);
         save_ai_limits(0, kChooseAll);
     } else if (choice == 12) {
-        std::fill_n(upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
     } else if (const int offset = family_offset(choice); offset >= 0) {
         empty_limits(offset, n);
         save_ai_limits(0, choice);
@@ -160,9 +162,9 @@ void reset_limits(int choice, ui::Window* parent) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.limits_smoothed[0][g] = 0;
         g_graphcmd.limits_edited_smoothed[g] = 0;
-        g_setup.smooth_r[0][0][g] = 0;
+        g_typedb.loaded.setup.smooth_r[0][0][g] = 0;
         g_curves.group_smoothing[g] = 0;
-        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
     }
 }
 
@@ -174,9 +176,9 @@ void compensate_reference_data() {
 }
 
 void make_out_compress_curve() {
-    g_setup.group_enabled[0][GROUP_C] = 0;
+    g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 0;
     make_output_compress_curve(0, points());
-    g_has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
     set_input_range(-1, 0);
     set_input_range(2, 0);
     send_data_block();
@@ -193,7 +195,7 @@ void apply_master_compensation() {
 
 void make_master_compensation(ui::Window* parent) {
     make_master_comp_curve(parent, points());
-    if (g_has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
+    if (g_typedb.loaded.has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
 }
 
 void before_edit_mode() {
@@ -204,5 +206,6 @@ void before_edit_mode() {
 }
 
 void after_edit_mode() {
-    if (g_setup.group_enabled[0][GROUP_C] == 1) modes_state.reference_mode.tsmall_on = 1;
+    if (g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1)
+        modes_state.reference_mode.tsmall_on = 1;
 }

@@ -10,12 +10,12 @@
 #include "run/run_state.h"
 #include "run/value_texts.h"
 #include "rundisplay/level_tests.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& rm = modes_state.resonance_mode;
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 template <std::size_t N>
 void set_text(char (&dst)[N], const std::string& text) {

@@ -9,7 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/spectrum.h"
 #include "modes/modes_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ int choose_fft_size() {
 }
 
 void build_fft_frequency_axis() {
-    const double start = g_setup.START_FREQ[0];
-    const double end = g_setup.END_FREQ[0];
+    const double start = g_typedb.loaded.setup.START_FREQ[0];
+    const double end = g_typedb.loaded.setup.END_FREQ[0];
     const double r =
         start > 0 && end > 0 ? std::pow(10.0, (std::log10(end) - std::log10(start)) / 999) : 1;
     double f = start;

@@ -10,7 +10,7 @@
 #include "run/resonance.h"
 #include "run/run_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr double kAirLoad = 566;
 constexpr double kSplOffset = 112.18;
 
 bool c_linear() {
-    return g_setup.lin_log[0][GROUP_C] != 0;
+    return g_typedb.loaded.setup.lin_log[0][GROUP_C] != 0;
 }
 
 // An impedance from a channel C value in the unit of its scale; empty when
@@ -35,11 +35,13 @@ std::optional<double> rule_z(double v) {
 }
 
 int point_count() {
-    return std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
 }
 
 const std::int16_t* curve_c() {
-    return input_data ? input_data + GROUP_C * INPUT_BLOCK : nullptr;
+    return g_typedb.loaded.curves.input_data
+               ? g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK
+               : nullptr;
 }
 
 TsMeasurement::Inductance inductance_at(double F) {
@@ -51,7 +53,7 @@ TsMeasurement::Inductance inductance_at(double F) {
     const int n = point_count();
     const float* f = engine_state.step_frequencies[0];
     int b = 0, a = 0;
-    if (g_setup.SWEEP_REV[0] != 1) {
+    if (g_typedb.loaded.setup.SWEEP_REV[0] != 1) {
         for (int i = 0; i < n && f[i] <= F; ++i) b = i;
         if (b + 1 < n && F - f[b] > f[b + 1] - F) ++b;
         a = b;

@@ -9,7 +9,7 @@
 #include "modes/modes_state.h"
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -124,7 +124,9 @@ std::string load_ts_record(std::string_view path) {
 }
 
 std::string default_ts_file_name() {
-    const std::string type(g_type_name[0], text_length(g_type_name[0], sizeof g_type_name[0]));
+    const std::string type(
+        g_typedb.loaded.type_name[0],
+        text_length(g_typedb.loaded.type_name[0], sizeof g_typedb.loaded.type_name[0]));
     if (g_settings.curve_file_path[2] == '\\')
         return std::string(g_settings.curve_file_path) + type + ".tsd";
     return type + ".tsd";

@@ -7,12 +7,12 @@
 #include "run/run_state.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 bool amplifier_on_b(int s) {
-    return g_settings.ext_amplifier != 0 && g_setup.OUT_CH[s] == 1;
+    return g_settings.ext_amplifier != 0 && g_typedb.loaded.setup.OUT_CH[s] == 1;
 }
 
 double sense_resistance(int s) {
@@ -20,7 +20,7 @@ double sense_resistance(int s) {
 }
 
 double full_scale(int s) {
-    const int code = g_setup.channel_gain[s][2];
+    const int code = g_typedb.loaded.setup.channel_gain[s][2];
     return code >= 0 && code < 18 ? g_range_full_scale[code] : g_range_full_scale[0];
 }
 
@@ -31,7 +31,8 @@ constexpr double kWindow[8] = {1, 8.0 / 7, 4.0 / 3, 8.0 / 5, 2, 8.0 / 3, 4, 8};
 double c2_point_to_current_db(short value, int) {
     const int s = get_active_system_slot();
     double v = value;
-    const int r = g_setup.display_range[s][4], o = g_setup.display_offset[s][4];
+    const int r = g_typedb.loaded.setup.display_range[s][4],
+              o = g_typedb.loaded.setup.display_offset[s][4];
     if (r > 0 && r < 8) v = std::ceil(v / kWindow[r] + 512.0 * (r - o));
     const double u = std::pow(10.0, (80 - v * 0.01953125) * -0.05);
     const double rs = sense_resistance(s);
@@ -52,7 +53,7 @@ void set_c2_current_offset(int system) {
     }
     for (int g = 0; g <= 5; ++g) run_state.curve_unit_offset[s][g] = 0.0;
     run_state.curve_unit_offset[s][4] = offset;
-    g_setup.channel_gain[s][4] = 4;
+    g_typedb.loaded.setup.channel_gain[s][4] = 4;
 }
 
 void reset_current_correction(int) {

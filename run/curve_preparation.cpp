@@ -12,7 +12,7 @@
 #include "settings/calibration.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::int16_t clamp_code(double v) {
 }
 
 int points(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 std::int16_t* block(std::int16_t* buffer, int group) {
@@ -29,11 +29,11 @@ std::int16_t* block(std::int16_t* buffer, int group) {
 }
 
 bool on(int s, int g) {
-    return g_setup.group_enabled[s][g] == 1;
+    return g_typedb.loaded.setup.group_enabled[s][g] == 1;
 }
 
 bool db_scale(int s, int g) {
-    return g_setup.lin_log[s][g] == 0;
+    return g_typedb.loaded.setup.lin_log[s][g] == 0;
 }
 
 bool relative_display(int mode) {
@@ -47,16 +47,17 @@ void make_relative(std::int16_t* curve, const std::int16_t* ref, int n, int top)
 
 // The reference of pass 1: the smoothed copy when its group is smoothed.
 const std::int16_t* reference(int pass, int s, int k, int g) {
-    const bool smoothed = pass == 1 && g_setup.smooth_d[k][s][g] >= 1;
-    return block(smoothed ? input_data_2 : input_data, g);
+    const bool smoothed = pass == 1 && g_typedb.loaded.setup.smooth_d[k][s][g] >= 1;
+    return block(smoothed ? g_typedb.loaded.curves.input_data_2 : g_typedb.loaded.curves.input_data,
+                 g);
 }
 
 bool pass_allowed(int pass, int s, int k, int g) {
-    return pass == 0 || g_setup.smooth_d[k][s][g] >= 1;
+    return pass == 0 || g_typedb.loaded.setup.smooth_d[k][s][g] >= 1;
 }
 
 int out_channel(int s) {
-    return std::clamp<int>(g_setup.OUT_CH[s], 0, 1);
+    return std::clamp<int>(g_typedb.loaded.setup.OUT_CH[s], 0, 1);
 }
 
 }  // namespace
@@ -64,76 +65,87 @@ int out_channel(int s) {
 void apply_input_offsets(int system) {
     const int s = system, n = points(s);
     for (int g = 0; g < 4; ++g) {
-        const int offset = g_setup.channel_options.MOVE_CUR[s][g];
-        if (offset == 0 || !on(s, g) || !db_scale(s, g) || g_setup.spl_scale[s][g] != 0) continue;
-        std::int16_t* c = block(input_data, g);
+        const int offset = g_typedb.loaded.setup.channel_options.MOVE_CUR[s][g];
+        if (offset == 0 || !on(s, g) || !db_scale(s, g) ||
+            g_typedb.loaded.setup.spl_scale[s][g] != 0)
+            continue;
+        std::int16_t* c = block(g_typedb.loaded.curves.input_data, g);
         for (int i = 0; i < n; ++i) c[i] = clamp_code(c[i] + offset);
-        if (g == 0 && input_bak_a[0])
-            for (int i = 0; i < n; ++i) input_bak_a[0][i] = clamp_code(input_bak_a[0][i] + offset);
+        if (g == 0 && g_typedb.loaded.curves.input_bak_a[0])
+            for (int i = 0; i < n; ++i)
+                g_typedb.loaded.curves.input_bak_a[0][i] =
+                    clamp_code(g_typedb.loaded.curves.input_bak_a[0][i] + offset);
     }
 }
 
 void make_c2_relative_curve(int step) {
     const int s = get_active_system_slot(), k = step, n = points(s);
-    if (on(s, 2) && db_scale(s, 2) && relative_display(g_setup.F3_DISP[s])) {
-        std::int16_t* c2 = block(input_data, GROUP_C2);
-        const std::int16_t* c = block(input_data, GROUP_C);
+    if (on(s, 2) && db_scale(s, 2) && relative_display(g_typedb.loaded.setup.F3_DISP[s])) {
+        std::int16_t* c2 = block(g_typedb.loaded.curves.input_data, GROUP_C2);
+        const std::int16_t* c = block(g_typedb.loaded.curves.input_data, GROUP_C);
         const double* c_exact = g_run_links.c_level_exact;
         const double* c2_exact = g_run_links.c2_level_exact;
         for (int i = 0; i < n; ++i) {
-            if (g_setup.F3_GAIN[k][s] > 0)
+            if (g_typedb.loaded.setup.F3_GAIN[k][s] > 0)
                 c2[i] = clamp_code(c2[i] - c[i] + 3071);
             else if (c_exact && c2_exact)
                 c2[i] = clamp_code(std::trunc(4095 - (c_exact[i] - c2_exact[i])));
         }
-    } else if (g_settings.ext_amplifier != 0 && g_setup.OUT_CH[s] == 1) {
+    } else if (g_settings.ext_amplifier != 0 && g_typedb.loaded.setup.OUT_CH[s] == 1) {
         reset_current_correction(s);
     }
 }
 
 void make_relative_curves(int pass, int step) {
     const int s = get_active_system_slot(), k = step, n = points(s);
-    std::int16_t* buffer = pass == 0 ? input_data : input_data_2;
-    const auto& mux = g_setup.channel_options.MUX[s];
+    std::int16_t* buffer =
+        pass == 0 ? g_typedb.loaded.curves.input_data : g_typedb.loaded.curves.input_data_2;
+    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
     if (on(s, 0) && mux[0] == mux[3] && db_scale(s, 3) && db_scale(s, 0) &&
-        relative_display(g_setup.F4_DISP[s]) && pass_allowed(pass, s, k, 3))
+        relative_display(g_typedb.loaded.setup.F4_DISP[s]) && pass_allowed(pass, s, k, 3))
         make_relative(block(buffer, 3), reference(pass, s, k, 0), n, 4095);
     if (on(s, 0) && mux[0] == mux[1] && db_scale(s, 1) && db_scale(s, 0) &&
-        relative_display(g_setup.F2_DISP[s]) && pass_allowed(pass, s, k, 1))
+        relative_display(g_typedb.loaded.setup.F2_DISP[s]) && pass_allowed(pass, s, k, 1))
         make_relative(block(buffer, 1), reference(pass, s, k, 0), n, 4095);
     if (pass == 0) g_run_links.clear_harmonic_points_above_limit(s, 0, k);
 }
 
 void make_thd_relative_curve(int pass, int step) {
     const int s = get_active_system_slot(), k = step, n = points(s);
-    const int src = g_setup.T_IN[k][s];
-    if (src >= 0 && src <= 3 && on(s, src) && db_scale(s, src) && g_setup.T_ON[k][s] == 1 &&
-        relative_display(g_setup.T_DISP[k][s]) && pass_allowed(pass, s, k, GROUP_THD))
-        make_relative(block(pass == 0 ? input_data : input_data_2, GROUP_THD),
+    const int src = g_typedb.loaded.setup.T_IN[k][s];
+    if (src >= 0 && src <= 3 && on(s, src) && db_scale(s, src) &&
+        g_typedb.loaded.setup.T_ON[k][s] == 1 &&
+        relative_display(g_typedb.loaded.setup.T_DISP[k][s]) && pass_allowed(pass, s, k, GROUP_THD))
+        make_relative(block(pass == 0 ? g_typedb.loaded.curves.input_data
+                                      : g_typedb.loaded.curves.input_data_2,
+                            GROUP_THD),
                       reference(pass, s, k, src), n, 4095);
     if (pass == 0) g_run_links.clear_points_above_limit(s, 0, k);
 }
 
 void make_hi2_relative_curve(int pass, int step) {
     const int s = get_active_system_slot(), k = step, n = points(s);
-    if (!on(s, 0) || !db_scale(s, 0) || g_setup.H_ON[k][s] != 1 ||
+    if (!on(s, 0) || !db_scale(s, 0) || g_typedb.loaded.setup.H_ON[k][s] != 1 ||
         !pass_allowed(pass, s, k, GROUP_HI2))
         return;
-    std::int16_t* hi2 = block(pass == 0 ? input_data : input_data_2, GROUP_HI2);
+    std::int16_t* hi2 =
+        block(pass == 0 ? g_typedb.loaded.curves.input_data : g_typedb.loaded.curves.input_data_2,
+              GROUP_HI2);
     make_relative(hi2, reference(pass, s, k, 0), n, 3583);
-    if (pass == 0 && demo_data)
-        for (int i = 0; i < n; ++i) demo_data[DEMO_HI2 + i] = hi2[i];
+    if (pass == 0 && g_typedb.loaded.curves.demo_data)
+        for (int i = 0; i < n; ++i) g_typedb.loaded.curves.demo_data[DEMO_HI2 + i] = hi2[i];
 }
 
 void convert_c_to_impedance(int mode, int kind) {
     const int s = get_active_system_slot(), out = out_channel(s);
     const bool ext = g_settings.ext_amplifier != 0;
-    double v =
-        (ext ? g_settings.ext_amp_vout : 14.0) / std::pow(10.0, g_setup.OUT_LEVEL2[s] / 2000.0);
-    const double rs =
-        ext && g_setup.OUT_CH[s] == 1 ? g_settings.ext_amp_rs : 0.05 * g_settings.output_cal[out];
+    double v = (ext ? g_settings.ext_amp_vout : 14.0) /
+               std::pow(10.0, g_typedb.loaded.setup.OUT_LEVEL2[s] / 2000.0);
+    const double rs = ext && g_typedb.loaded.setup.OUT_CH[s] == 1
+                          ? g_settings.ext_amp_rs
+                          : 0.05 * g_settings.output_cal[out];
     if (mode == 2) v *= g_settings.impedance_cal[out];
-    const int range = g_setup.channel_gain[s][2];
+    const int range = g_typedb.loaded.setup.channel_gain[s][2];
     const double k = v * rs / (range >= 0 && range < 18 ? g_range_full_scale[range] : 1.0);
     const bool db = db_scale(s, 2);
     auto amplitude = [db](double code) {
@@ -158,7 +170,9 @@ void convert_c_to_impedance(int mode, int kind) {
     // The wiring between the sense resistance and the unit comes off as it
     // does from the Re, so that a load reads alike on the curve and the Re.
     const double series = series_ohm(out, rs, engine_state.run_constant_b);
-    std::int16_t* c = block(mode == 0 ? input_data : input_data_2, GROUP_C);
+    std::int16_t* c =
+        block(mode == 0 ? g_typedb.loaded.curves.input_data : g_typedb.loaded.curves.input_data_2,
+              GROUP_C);
     for (int i = 0, n = points(s); i < n; ++i) {
         const double u = amplitude(c[i]);
         if (u <= 0) {

@@ -19,16 +19,16 @@
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 int points(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 const std::int16_t* measured(int group) {
-    return input_data + group * INPUT_BLOCK;
+    return g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
 }
 
 bool outside(int value, int upper, int lower) {
@@ -37,7 +37,8 @@ bool outside(int value, int upper, int lower) {
 
 // Group g's block copied into input_data_2 before it is smoothed in place.
 void keep_unsmoothed(int s, int g) {
-    std::memcpy(input_data_2 + g * INPUT_BLOCK, input_data + g * INPUT_BLOCK,
+    std::memcpy(g_typedb.loaded.curves.input_data_2 + g * INPUT_BLOCK,
+                g_typedb.loaded.curves.input_data + g * INPUT_BLOCK,
                 sizeof(std::int16_t) * static_cast<std::size_t>(points(s)));
 }
 
@@ -47,8 +48,8 @@ void smooth_group(int s, int k, int g) {
 }
 
 double channel_a_value(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_setup.lin_log[s][0],
-                                g_setup.channel_gain[s][0]);
+    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
+                                g_typedb.loaded.setup.channel_gain[s][0]);
 }
 
 char judge(bool active, bool failed) {
@@ -58,17 +59,22 @@ char judge(bool active, bool failed) {
 // Outside the limits at any point first..last of one block.
 bool block_outside(const std::int16_t* curve, int limit, int first, int last, int n) {
     for (int i = std::max(first, 0); i <= std::min(last, n - 1); ++i)
-        if (outside(curve[i], upper_limit_x[limit + i], lower_limit_x[limit + i])) return true;
+        if (outside(curve[i], g_typedb.loaded.curves.upper_limit_x[limit + i],
+                    g_typedb.loaded.curves.lower_limit_x[limit + i]))
+            return true;
     return false;
 }
 
 bool resonance_window_set(int s, int k) {
-    return g_setup.RES_START[k][s] >= 0 && g_setup.RES_END[k][s] >= 0 && channel_on(s, 2);
+    return g_typedb.loaded.setup.RES_START[k][s] >= 0 && g_typedb.loaded.setup.RES_END[k][s] >= 0 &&
+           channel_on(s, 2);
 }
 
 void store_result_set(int k) {
-    std::memcpy(input_bak[k], input_data, sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
-    std::memcpy(puls_data_bak[k], puls_data, sizeof(std::int16_t) * MAX_POINTS);
+    std::memcpy(g_typedb.loaded.curves.input_bak[k], g_typedb.loaded.curves.input_data,
+                sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
+    std::memcpy(g_typedb.loaded.curves.puls_data_bak[k], g_typedb.loaded.curves.puls_data,
+                sizeof(std::int16_t) * MAX_POINTS);
     run_state.step_polarity_failed[k] = polarity_failed();
 }
 
@@ -76,16 +82,18 @@ void store_result_set(int k) {
 
 int compare_limit_curves(int system, int step) {
     const int s = system, k = step, n = points(s);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     int c[16] = {};
-    const bool bands = g_extra_limits_on[k][s] == 1;
+    const bool bands = g_typedb.loaded.extra_limits_on[k][s] == 1;
     run_state.band2_accepted = run_state.band3_accepted = bands ? 1 : 0;
 
     const int in = t.N_IN[k][s];
     const int noise_channel = in == 12 || in == 22 ? 1 : in == 13 || in == 23 ? 3 : 0;
     const std::int16_t* noise = measured(GROUP_NOISE);
     const int noise_limit = limit_block_offset(LIMIT_NOISE, s);
-    auto noisy = [&](int i) { return noise[i] > upper_limit_x[noise_limit + i]; };
+    auto noisy = [&](int i) {
+        return noise[i] > g_typedb.loaded.curves.upper_limit_x[noise_limit + i];
+    };
     if (channel_on(s, noise_channel) && t.N_ON[k][s] == 1)
         for (int i = 0; i < n; ++i)
             if (noisy(i)) c[9] = 1;
@@ -96,21 +104,27 @@ int compare_limit_curves(int system, int step) {
         const int limit = limit_channel_offset(s, g);
         for (int i = 0; i < n; ++i) {
             const int v = curve[i];
-            if (outside(v, upper_limit_x[limit + i], lower_limit_x[limit + i])) {
+            if (outside(v, g_typedb.loaded.curves.upper_limit_x[limit + i],
+                        g_typedb.loaded.curves.lower_limit_x[limit + i])) {
                 c[g] = 1;
                 if (c[9] == 1 && i != 2 && noisy(i)) c[9] = 2;
             }
             if (g != 0 || !bands) continue;
-            const int b1u = upper_limit_x[limit + i], b1l = lower_limit_x[limit + i];
+            const int b1u = g_typedb.loaded.curves.upper_limit_x[limit + i],
+                      b1l = g_typedb.loaded.curves.lower_limit_x[limit + i];
             const int b2 = limit_band2_offset(s) + i, b3 = limit_band3_offset(s) + i;
-            if (outside(v, upper_limit_x[b2], lower_limit_x[b2])) {
+            if (outside(v, g_typedb.loaded.curves.upper_limit_x[b2],
+                        g_typedb.loaded.curves.lower_limit_x[b2])) {
                 c[4] = 1;
-                if (b1u < upper_limit_x[b2] || b1l > lower_limit_x[b2])
+                if (b1u < g_typedb.loaded.curves.upper_limit_x[b2] ||
+                    b1l > g_typedb.loaded.curves.lower_limit_x[b2])
                     run_state.band2_accepted = 0;
             }
-            if (outside(v, upper_limit_x[b3], lower_limit_x[b3])) {
+            if (outside(v, g_typedb.loaded.curves.upper_limit_x[b3],
+                        g_typedb.loaded.curves.lower_limit_x[b3])) {
                 c[5] = 1;
-                if (b1u < upper_limit_x[b3] || b1l > lower_limit_x[b3])
+                if (b1u < g_typedb.loaded.curves.upper_limit_x[b3] ||
+                    b1l > g_typedb.loaded.curves.lower_limit_x[b3])
                     run_state.band3_accepted = 0;
             }
         }
@@ -124,7 +138,9 @@ int compare_limit_curves(int system, int step) {
         const std::int16_t* thd = measured(GROUP_THD);
         const int limit = limit_block_offset(LIMIT_THD, s);
         for (int i = 0; i < n; ++i) {
-            if (!outside(thd[i], upper_limit_x[limit + i], lower_limit_x[limit + i])) continue;
+            if (!outside(thd[i], g_typedb.loaded.curves.upper_limit_x[limit + i],
+                         g_typedb.loaded.curves.lower_limit_x[limit + i]))
+                continue;
             c[8] = 1;
             if (c[9] == 1 && noisy(i)) c[9] = 2;
         }
@@ -137,7 +153,9 @@ int compare_limit_curves(int system, int step) {
         const float* f = point_frequencies(s);
         const int limit = limit_block_offset(LIMIT_HI2, s);
         for (int i = 0; i < n; ++i)
-            if (f[i] >= 20 && f[i] <= 1000 && hi2[i] > upper_limit_x[limit + i]) c[12] = 1;
+            if (f[i] >= 20 && f[i] <= 1000 &&
+                hi2[i] > g_typedb.loaded.curves.upper_limit_x[limit + i])
+                c[12] = 1;
     }
     if (r23_active(s, k))
         c[14] = block_outside(measured(GROUP_R23), limit_block_offset(LIMIT_R23, s),
@@ -177,25 +195,29 @@ int compare_limit_curves(int system, int step) {
 
 char sen_level_verdict(int system, int j, int step) {
     const int s = system, k = step;
-    if (g_setup.sen_ok[k][s][j] != 1) return '*';
+    if (g_typedb.loaded.setup.sen_ok[k][s][j] != 1) return '*';
     const float* f = point_frequencies(s);
     int p = 0;
-    for (int i = 0; i < points(s) && f[i] <= g_setup.sen_freq[k][s][j]; ++i) p = i;
+    for (int i = 0; i < points(s) && f[i] <= g_typedb.loaded.setup.sen_freq[k][s][j]; ++i) p = i;
     const double v = channel_a_value(s, measured(0)[p]);
-    return judge(true, v > g_setup.sen_upper[k][s][j] || v < g_setup.sen_lower[k][s][j]);
+    return judge(true, v > g_typedb.loaded.setup.sen_upper[k][s][j] ||
+                           v < g_typedb.loaded.setup.sen_lower[k][s][j]);
 }
 
 char ave_level_verdict(int step, int system, int j) {
     const int s = system, k = step;
     // An average of no frequency is not a test.
-    if (g_setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(s, j, k) == 0) return '*';
+    if (g_typedb.loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(s, j, k) == 0)
+        return '*';
     const double v = average_at_sen_frequencies(s, j, k);
-    return judge(true, v > g_setup.sen_upper[k][s][5 + j] || v < g_setup.sen_lower[k][s][5 + j]);
+    return judge(true, v > g_typedb.loaded.setup.sen_upper[k][s][5 + j] ||
+                           v < g_typedb.loaded.setup.sen_lower[k][s][5 + j]);
 }
 
 char band_average_verdict(int system, int step) {
     const int s = system, k = step;
-    const double high = g_setup.AVE_HIGH[k][s], low = g_setup.AVE_LOW[k][s];
+    const double high = g_typedb.loaded.setup.AVE_HIGH[k][s],
+                 low = g_typedb.loaded.setup.AVE_LOW[k][s];
     if ((high == 0.0 && low == 0.0) || !band_average_defined(s, k)) return '*';
     const double v = channel_a_value(s, compute_band_average_raw(s, k));
     return judge(true, v > high || v < low);
@@ -203,14 +225,14 @@ char band_average_verdict(int system, int step) {
 
 char q_verdict(int system, int step) {
     const int s = system, k = step;
-    const int high = g_setup.Q_HIGH[k][s], low = g_setup.Q_LOW[k][s];
+    const int high = g_typedb.loaded.setup.Q_HIGH[k][s], low = g_typedb.loaded.setup.Q_LOW[k][s];
     if (!resonance_window_set(s, k) || high == 0 || low == 0 || run_state.q_x100 <= 0) return '*';
     return judge(true, run_state.q_x100 > high || run_state.q_x100 < low);
 }
 
 char f_verdict(int system, int step) {
     const int s = system, k = step;
-    const int high = g_setup.F_HIGH[k][s], low = g_setup.F_LOW[k][s];
+    const int high = g_typedb.loaded.setup.F_HIGH[k][s], low = g_typedb.loaded.setup.F_LOW[k][s];
     if (!resonance_window_set(s, k) || high == 0 || high <= low || run_state.q_x100 <= 0)
         return '*';
     const long v =
@@ -220,7 +242,8 @@ char f_verdict(int system, int step) {
 
 char qr_verdict(int system, int step) {
     const int s = system, k = step;
-    const double high = g_setup.QR_HIGH[k][s], low = g_setup.QR_LOW[k][s];
+    const double high = g_typedb.loaded.setup.QR_HIGH[k][s],
+                 low = g_typedb.loaded.setup.QR_LOW[k][s];
     if (!resonance_window_set(s, k) || high == 0.0 || low == 0.0) return '*';
     const double v = impedance_ohm(run_state.res_level, s);
     return judge(true, v > high || v < low);
@@ -228,9 +251,9 @@ char qr_verdict(int system, int step) {
 
 char r_verdict(int system, int step) {
     const int s = system, k = step;
-    const int high = g_setup.R_HIGH[k][s], low = g_setup.R_LOW[k][s];
-    if (g_setup.R_START[k][s] < 0 || g_setup.R_END[k][s] <= 0 || !channel_on(s, 2) || high == 0 ||
-        low == 0)
+    const int high = g_typedb.loaded.setup.R_HIGH[k][s], low = g_typedb.loaded.setup.R_LOW[k][s];
+    if (g_typedb.loaded.setup.R_START[k][s] < 0 || g_typedb.loaded.setup.R_END[k][s] <= 0 ||
+        !channel_on(s, 2) || high == 0 || low == 0)
         return '*';
     const double v = point_frequencies(s)[std::clamp<int>(run_state.r2_point, 0, MAX_POINTS - 1)];
     return judge(true, v > 0.1 * high || v < 0.1 * low);
@@ -238,7 +261,7 @@ char r_verdict(int system, int step) {
 
 void prepare_unit_curves(int system, int step, bool compensate) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const auto& sm = t.smooth_d[k][s];
 
     for (int g = 0; g < 4; ++g)
@@ -249,8 +272,10 @@ void prepare_unit_curves(int system, int step, bool compensate) {
         if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(s, k, GROUP_THD + e);
     for (int g = 0; g < 4; ++g)
         if (sm[g] > 0) smooth_curve_octave(n, s, g, k);
-    if (g_settings.chain_on == 1 && input_bak_a[0] && input_bak_a[1 + k])
-        std::memcpy(input_bak_a[1 + k], input_bak_a[0],
+    if (g_settings.chain_on == 1 && g_typedb.loaded.curves.input_bak_a[0] &&
+        g_typedb.loaded.curves.input_bak_a[1 + k])
+        std::memcpy(g_typedb.loaded.curves.input_bak_a[1 + k],
+                    g_typedb.loaded.curves.input_bak_a[0],
                     sizeof(std::int16_t) * static_cast<std::size_t>(n));
     if (t.P_ON[k][s] == 1 && channel_on(s, 0) && sm[GROUP_PHASE] > 0)
         smooth_group(s, k, GROUP_PHASE);
@@ -266,9 +291,9 @@ void prepare_unit_curves(int system, int step, bool compensate) {
     for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(pass, k);
     for (int target = 0; target < 2; ++target) compensate_measured_curve(s, n, target);
     if (!compensate) return;
-    if (g_has_master_comp[k][s] == 1)
+    if (g_typedb.loaded.has_master_comp[k][s] == 1)
         for (int target = 0; target < 2; ++target) apply_master_comp_curve(s, n, target);
-    if (g_has_comp_curve[k][s] == 1)
+    if (g_typedb.loaded.has_comp_curve[k][s] == 1)
         for (int target = 0; target < 2; ++target) compensate_with_reference(s, n, target);
 }
 
@@ -307,7 +332,7 @@ int evaluate_unit(UnitRecord& rec, int step) {
         flags[19 + j] = rec.sen_char[j] == '1';
     }
 
-    if (g_setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
+    if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
         rec.fit_result =
             static_cast<std::int16_t>(fit_curve_between_limits(s, n, rec.fail_mask, k));
         switch (rec.fit_result) {
@@ -346,7 +371,7 @@ void add_step_fail_counts(int step) {
 
 void count_step_tests(int system, int step) {
     const int s = system, r = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     std::int16_t* done = run_state.step_tests_done[r];
     auto count = [done](int column, bool condition) {
         if (condition) ++done[column];
@@ -355,8 +380,8 @@ void count_step_tests(int system, int step) {
         count(0, true);
         count(1, t.PULS_ON[r][s] != 0);
         count(2, t.FREQ_MOVE[r][s] != 0);
-        count(10, g_extra_limits_on[r][s] == 1);
-        count(11, g_extra_limits_on[r][s] == 1);
+        count(10, g_typedb.loaded.extra_limits_on[r][s] == 1);
+        count(11, g_typedb.loaded.extra_limits_on[r][s] == 1);
         count(14, band_average_verdict(s, r) != '*');
         for (int j = 0; j < 5; ++j) count(18 + j, t.sen_ok[r][s][j] == 1);
         for (int j = 0; j < 2; ++j) count(16 + j, ave_level_verdict(r, s, j) != '*');

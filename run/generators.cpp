@@ -9,11 +9,11 @@
 #include "engine/sweep_plan.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 void prepare_system_generator(int s) {
-    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
-                           static_cast<short>(s));
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
+                           g_typedb.loaded.setup.POINT[s], static_cast<short>(s));
 }
 
 void prepare_run_generators() {
@@ -30,23 +30,26 @@ void prepare_run_generators() {
 void set_channel_state(int s, int k) {
     set_input_range(-1, s);
     // The capture ring of an input code is the channel that carries it.
-    const int noise = g_setup.N_ON[k][s] == 1 ? mux_ring(g_setup.N_IN[k][s]) : -1;
+    const int noise =
+        g_typedb.loaded.setup.N_ON[k][s] == 1 ? mux_ring(g_typedb.loaded.setup.N_IN[k][s]) : -1;
     std::int16_t kept_mux = 0, kept_gain = 0;
     for (int ch = 0; ch < 4; ++ch) {
         if (ch != noise) {
             set_input_range(ch, s);
             continue;
         }
-        kept_mux = g_setup.channel_options.MUX[s][ch];
-        kept_gain = g_setup.channel_gain[s][ch];
-        g_setup.channel_options.MUX[s][ch] = static_cast<std::int16_t>(g_setup.N_IN[k][s]);
-        g_setup.channel_gain[s][ch] = static_cast<std::int16_t>(g_setup.N_GAIN[k][s]);
+        kept_mux = g_typedb.loaded.setup.channel_options.MUX[s][ch];
+        kept_gain = g_typedb.loaded.setup.channel_gain[s][ch];
+        g_typedb.loaded.setup.channel_options.MUX[s][ch] =
+            static_cast<std::int16_t>(g_typedb.loaded.setup.N_IN[k][s]);
+        g_typedb.loaded.setup.channel_gain[s][ch] =
+            static_cast<std::int16_t>(g_typedb.loaded.setup.N_GAIN[k][s]);
         set_input_range(ch, s);
         set_input_range(-1, s);
     }
     send_data_block();
     if (noise >= 0) {
-        g_setup.channel_options.MUX[s][noise] = kept_mux;
-        g_setup.channel_gain[s][noise] = kept_gain;
+        g_typedb.loaded.setup.channel_options.MUX[s][noise] = kept_mux;
+        g_typedb.loaded.setup.channel_gain[s][noise] = kept_gain;
     }
 }

@@ -8,16 +8,16 @@
 #include "run/run_links.h"
 #include "run/run_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 const std::int16_t* impedance_curve() {
-    return input_data + GROUP_C * INPUT_BLOCK;
+    return g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
 }
 
 bool ohm_scale(int s) {
-    return g_setup.lin_log[s][2] != 0;
+    return g_typedb.loaded.setup.lin_log[s][2] != 0;
 }
 
 // Zmax for Q and EBP: a level of 0 dB or less is not turned into ohm.
@@ -28,7 +28,7 @@ double zmax_ohm(int s) {
 }
 
 int point_count(int s) {
-    return std::clamp<int>(g_setup.POINT[s], 1, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
 }
 
 std::int16_t hundredths(double q) {
@@ -37,7 +37,8 @@ std::int16_t hundredths(double q) {
 
 // Point frequency by the sweep's formula, in double.
 double sweep_frequency(int s, int i) {
-    const double start = g_setup.START_FREQ[s], end = g_setup.END_FREQ[s];
+    const double start = g_typedb.loaded.setup.START_FREQ[s],
+                 end = g_typedb.loaded.setup.END_FREQ[s];
     return start * std::pow(10.0, i * std::log10(end / start) / (point_count(s) - 1));
 }
 
@@ -101,7 +102,7 @@ int extreme(int s, bool max, bool window_on, int lo_edge, int hi_edge, bool min_
     const std::int16_t* c = impedance_curve();
     const int n = point_count(s);
     const int h = ohm_scale(s) ? 61 : 15;
-    const int cap = g_setup.POINT[s] <= 250 ? 249 : 499;
+    const int cap = g_typedb.loaded.setup.POINT[s] <= 250 ? 249 : 499;
     const int lo = window_on ? std::clamp(lo_edge, 0, n - 1) : 0;
     const int hi = window_on ? std::clamp(hi_edge, 0, n - 1) : n - 1;
 
@@ -145,7 +146,7 @@ bool crossings(int s, double level, Val val, double* f1, double* f2) {
 }  // namespace
 
 bool resonance_test_on(int s, int k) {
-    return g_setup.RES_START[k][s] >= 0 && g_setup.RES_END[k][s] > 0;
+    return g_typedb.loaded.setup.RES_START[k][s] >= 0 && g_typedb.loaded.setup.RES_END[k][s] > 0;
 }
 
 double impedance_value(int raw, int s) {
@@ -182,18 +183,19 @@ std::int16_t measure_resonance_verdict(int system, int step) {
     run_state.zmin_level = c[zmin];
 
     const bool on = resonance_test_on(s, k);
-    run_state.res_point = static_cast<std::int16_t>(
-        extreme(s, true, on, g_setup.RES_START[k][s], g_setup.RES_END[k][s], false));
+    run_state.res_point =
+        static_cast<std::int16_t>(extreme(s, true, on, g_typedb.loaded.setup.RES_START[k][s],
+                                          g_typedb.loaded.setup.RES_END[k][s], false));
     run_state.res_level = c[run_state.res_point];
     std::int16_t verdict = 0;
-    if (on && (run_state.res_point >= g_setup.RES_END[k][s] ||
-               run_state.res_point <= g_setup.RES_START[k][s]))
+    if (on && (run_state.res_point >= g_typedb.loaded.setup.RES_END[k][s] ||
+               run_state.res_point <= g_typedb.loaded.setup.RES_START[k][s]))
         verdict = 1;
 
     const double zmin_ohm = impedance_ohm(run_state.zmin_level, s);
-    const double re = g_setup.Q_RE[k][s];
+    const double re = g_typedb.loaded.setup.Q_RE[k][s];
     double q;
-    switch (g_setup.Q_TYPE[k][s]) {
+    switch (g_typedb.loaded.setup.Q_TYPE[k][s]) {
         case 1:
             q = compute_q_from_re(s, re, 0, k);
             break;
@@ -220,7 +222,7 @@ std::int16_t measure_resonance_verdict(int system, int step) {
     // Missing crossings also clear run_state.q_x100 here, whatever the method.
     run_state.q_bw_x100 = hundredths(compute_bandwidth_q(s));
 
-    switch (g_setup.EBP_TYPE[k][s]) {
+    switch (g_typedb.loaded.setup.EBP_TYPE[k][s]) {
         case 0:
             run_state.ebp_qms = compute_q_from_re(s, re, 0, k);
             break;
@@ -240,9 +242,9 @@ std::int16_t measure_resonance_verdict(int system, int step) {
 
 std::int16_t find_resonance(int system, int step) {
     const int s = system, k = step;
-    const int start = g_setup.R_START[k][s], end = g_setup.R_END[k][s];
+    const int start = g_typedb.loaded.setup.R_START[k][s], end = g_typedb.loaded.setup.R_END[k][s];
     const bool on = start >= 0 && end > 0;
-    const bool max = g_setup.R_MODE[k][s] == 0;
+    const bool max = g_typedb.loaded.setup.R_MODE[k][s] == 0;
     run_state.r2_point = static_cast<std::int16_t>(extreme(s, max, on, start, end, !max));
     run_state.r2_level = impedance_curve()[run_state.r2_point];
     if (!on) return 0;
@@ -270,8 +272,8 @@ double compute_bandwidth_q(int system) {
 
 double compute_q_from_re(int system, double re, int kind, int step) {
     const int s = system;
-    std::int16_t& offset = g_setup.display_offset[s][2];
-    std::int16_t& range = g_setup.display_range[s][2];
+    std::int16_t& offset = g_typedb.loaded.setup.display_offset[s][2];
+    std::int16_t& range = g_typedb.loaded.setup.display_range[s][2];
     const std::int16_t saved_offset = offset, saved_range = range;
     offset = range = 0;
 
@@ -295,8 +297,8 @@ void compute_ebp_value(int system, int step) {
     const int s = system, k = step;
     const double f0 = point_frequencies(s)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
     const double z = zmax_ohm(s);
-    const int type = g_setup.EBP_TYPE[k][s];
-    const double re = type == 1 || type == 2 ? run_state.ebp_re : g_setup.Q_RE[k][s];
+    const int type = g_typedb.loaded.setup.EBP_TYPE[k][s];
+    const double re = type == 1 || type == 2 ? run_state.ebp_re : g_typedb.loaded.setup.Q_RE[k][s];
     double v = 0;
     if (run_state.ebp_qms > 0 && re > 0) v = f0 * (z / re - 1) / run_state.ebp_qms;
     run_state.ebp_value = v > 999 ? 999.9 : v;
@@ -305,16 +307,18 @@ void compute_ebp_value(int system, int step) {
 char ebp_verdict(int system, int step) {
     const int s = system, k = step;
     compute_ebp_value(s, k);
-    const int high = g_setup.EBP_HIGH[k][s], low = g_setup.EBP_LOW[k][s];
-    if (!resonance_test_on(s, k) || g_setup.group_enabled[s][2] != 1 || high == 0 || low == 0 ||
-        run_state.ebp_value <= 0)
+    const int high = g_typedb.loaded.setup.EBP_HIGH[k][s],
+              low = g_typedb.loaded.setup.EBP_LOW[k][s];
+    if (!resonance_test_on(s, k) || g_typedb.loaded.setup.group_enabled[s][2] != 1 || high == 0 ||
+        low == 0 || run_state.ebp_value <= 0)
         return '*';
     return run_state.ebp_value > high * 0.01 || run_state.ebp_value < low * 0.01 ? '1' : '0';
 }
 
 std::int16_t qr_failed(int system, int step) {
     const int s = system, k = step;
-    const double high = g_setup.QR_HIGH[k][s], low = g_setup.QR_LOW[k][s];
+    const double high = g_typedb.loaded.setup.QR_HIGH[k][s],
+                 low = g_typedb.loaded.setup.QR_LOW[k][s];
     if (high <= 0 || low <= 0) return 0;
     const double qr = impedance_ohm(run_state.res_level, s);
     return qr > high || qr < low;

@@ -22,9 +22,9 @@
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ std::string db_text(bool shown, double value) {
 }
 
 bool type_folder_chosen(int s) {
-    return global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0';
+    return global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4) &&
+           g_typedb.loaded.setup.STAT_PATH[s][0] != '\0';
 }
 
 bool text_form() {
@@ -148,7 +149,7 @@ bool text_form() {
 // The step's last line still starts as this unit wrote it.
 bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
     char head[17];
-    const std::string expected = "Type=" + padded(g_type_name[s], 12);
+    const std::string expected = "Type=" + padded(g_typedb.loaded.type_name[s], 12);
     return sys::seek(f, at) && std::fread(head, 1, 17, f) == 17 &&
            std::memcmp(head, expected.data(), 17) == 0 && sys::seek(f, at);
 }
@@ -249,9 +250,9 @@ const char* verdict_to_text(char verdict) {
 
 StatResult make_stat_result(const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     StatResult r{};
-    copy_field(r.TYPE, sizeof r.TYPE, padded(g_type_name[s], 12));
+    copy_field(r.TYPE, sizeof r.TYPE, padded(g_typedb.loaded.type_name[s], 12));
     copy_field(r.CHAIN, sizeof r.CHAIN, padded(t.CHAIN[s], 12));
     const std::string stamp = padded(sys::g_date_stamp, 12);
     copy_field(r.DATE, sizeof r.DATE, stamp.substr(0, 6));
@@ -349,14 +350,14 @@ std::string stat_text_line(const StatResult& r) {
 
 std::string stat_result_folder(int s) {
     if (!type_folder_chosen(s)) return g_settings.stat_path;
-    const char* path = g_setup.STAT_PATH[s];
+    const char* path = g_typedb.loaded.setup.STAT_PATH[s];
     return is_contained_path(path) ? path : "";
 }
 
 bool write_stat_result(const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    if (type_folder_chosen(s) && is_contained_path(g_setup.STAT_PATH[s]))
-        ensure_config_path(g_setup.STAT_PATH[s], PATH_SIZE);
+    if (type_folder_chosen(s) && is_contained_path(g_typedb.loaded.setup.STAT_PATH[s]))
+        ensure_config_path(g_typedb.loaded.setup.STAT_PATH[s], PATH_SIZE);
     const StatResult r = make_stat_result(rec, k);
     bool torn = false;
     std::string why;
@@ -364,8 +365,9 @@ bool write_stat_result(const UnitRecord& rec, int step) {
         text_form() ? write_text_line(r, s, k, torn, why) : write_table_record(r, s, k, why);
     if (!ok) {
         const std::string folder = stat_result_folder(s);
-        const std::string path = (folder.empty() ? std::string(g_setup.STAT_PATH[s]) : folder) +
-                                 (text_form() ? kTextName : kTableName);
+        const std::string path =
+            (folder.empty() ? std::string(g_typedb.loaded.setup.STAT_PATH[s]) : folder) +
+            (text_form() ? kTextName : kTableName);
         show_error("The result of this unit could not be written to " + path +
                    (why.empty() ? std::string() : "\n" + why) +
                    (torn ? "\n" + torn_store_message(path) : std::string()));
@@ -466,7 +468,7 @@ void close_stat_table() {
 }
 
 void open_stat_table_for_type(int system) {
-    char* folder = g_setup.STAT_PATH[system];
+    char* folder = g_typedb.loaded.setup.STAT_PATH[system];
     if (folder[0] == '\0' || !is_contained_path(folder)) return;
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
@@ -496,7 +498,7 @@ void mark_user_deleted_dbf(int system, int step) {
     dbase::Table* t = chosen_table(s, false);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
-        if (type && type->text() == padded(g_type_name[s], 12)) {
+        if (type && type->text() == padded(g_typedb.loaded.type_name[s], 12)) {
             type->assign(kDeleted);
             t->flush();
         }
@@ -535,7 +537,7 @@ void write_result_serial(int system, int slot, const char* serial16) {
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         dbase::Field* number = t->field("NUMBER");
-        if (type && number && type->text() == padded(g_type_name[s], 12)) {
+        if (type && number && type->text() == padded(g_typedb.loaded.type_name[s], 12)) {
             number->assign(std::string_view(serial16, 16));
             t->flush();
         }

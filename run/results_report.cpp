@@ -7,7 +7,7 @@
 #include "run/run_state.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ ResultsReportData results_report_data(int system, int step) {
     ResultsReportData d;
     d.chain = g_settings.chain_on != 0;
     d.step = k;
-    const char* name = d.chain ? run_state.chain_type_names[k] : g_type_name[s];
+    const char* name = d.chain ? run_state.chain_type_names[k] : g_typedb.loaded.type_name[s];
     d.type_name.assign(name, strnlen(name, NAME_SIZE));
     const RunStatistics& st = run_state.run_stats;
     d.tested = st.unit_count[k][s][0];
@@ -110,7 +110,7 @@ ResultsReportData results_report_data(int system, int step) {
     d.rejected = st.rejected_count[k][s][0];
     for (int e = 0; e < kRejectCounters; ++e) {
         d.rejects[e] = st.reject_count[k][s][e];
-        d.active[e] = rundisplay::reject_test_active(g_setup, s, k, e);
+        d.active[e] = rundisplay::reject_test_active(g_typedb.loaded.setup, s, k, e);
     }
     return d;
 }

@@ -20,11 +20,11 @@
 #include "settings/sw_config.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -74,13 +74,13 @@ void report_unknown_type(const char* name, int s) {
     shown.erase(shown.find_last_not_of(' ') + 1);
     show_error("The type \"" + shown +
                "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
-    std::memcpy(g_type_name[s], g_default_type_name[s], NAME_SIZE);
+    std::memcpy(g_typedb.loaded.type_name[s], g_typedb.default_type_name[s], NAME_SIZE);
 }
 
-// One system at the run entry, with the name g_type_name[s].
+// One system at the run entry, with the name g_typedb.loaded.type_name[s].
 Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     char name[NAME_SIZE];
-    std::memcpy(name, g_type_name[s], NAME_SIZE);
+    std::memcpy(name, g_typedb.loaded.type_name[s], NAME_SIZE);
     name[NAME_SIZE - 1] = '\0';
     run_state.run_system_loaded[s] = 0;
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
@@ -101,9 +101,11 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
               std::int16_t{0});
     follow_type_change(s);
-    if (global_option_auto(18) && (g_setup.SAVE[s] & 4) && g_setup.STAT_PATH[s][0] != '\0')
+    if (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4) &&
+        g_typedb.loaded.setup.STAT_PATH[s][0] != '\0')
         open_stat_table_for_type(s);
-    if (g_setup.HELP_FILE[s][0] != '\0' && steps.show_help_file) steps.show_help_file(s);
+    if (g_typedb.loaded.setup.HELP_FILE[s][0] != '\0' && steps.show_help_file)
+        steps.show_help_file(s);
     run_state.run_system_loaded[s] = 1;
     return Loaded::yes;
 }
@@ -161,8 +163,8 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
     std::strncpy(name, type_name, NAME_SIZE - 1);
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), k);
     if (setup == 1 || setup == kNotFound) return 0;
-    init_osc_setup_or_exit(g_setup.START_FREQ[s], g_setup.END_FREQ[s], g_setup.POINT[s],
-                           static_cast<std::int16_t>(s));
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
+                           g_typedb.loaded.setup.POINT[s], static_cast<std::int16_t>(s));
     auto read = [](std::int16_t r) { return r == 1 || r == kNotFound ? 0 : 1; };
     int ok = read(read_curves_of_type(name, s, auto_range, k));
     ok &= read(read_fave_record(name, static_cast<std::int16_t>(s), k));
@@ -183,10 +185,10 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
 
 void keep_step_channel_layout(int s, int k) {
     for (int c = 0; c < 4; ++c) {
-        run_state.step_channel_layout.enabled[k][c] = g_setup.group_enabled[s][c];
-        run_state.step_channel_layout.filter_type[k][c] = g_setup.filter_type[s][c];
-        run_state.step_channel_layout.lin_log[k][c] = g_setup.lin_log[s][c];
-        run_state.step_channel_layout.points[k][c] = g_setup.POINT[s];
+        run_state.step_channel_layout.enabled[k][c] = g_typedb.loaded.setup.group_enabled[s][c];
+        run_state.step_channel_layout.filter_type[k][c] = g_typedb.loaded.setup.filter_type[s][c];
+        run_state.step_channel_layout.lin_log[k][c] = g_typedb.loaded.setup.lin_log[s][c];
+        run_state.step_channel_layout.points[k][c] = g_typedb.loaded.setup.POINT[s];
     }
 }
 
@@ -195,7 +197,7 @@ std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
         const std::int16_t loaded = load_run_type(run_state.chain_first_types[s], s, 0, 0);
         // The adaptive setup in the system is the last step's until the first
         // type's own is read back.
-        if (loaded == 1) load_adaptive_limits(g_type_name[s], s, 0);
+        if (loaded == 1) load_adaptive_limits(g_typedb.loaded.type_name[s], s, 0);
         return loaded;
     }
     return first_step_done;

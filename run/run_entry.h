@@ -12,7 +12,7 @@
 // The window side of the run entry.
 struct RunEntrySteps {
     // The type choice for a system caption (0 one system, else 1..3): 'C'
-    // when g_type_name of the system holds the chosen name.
+    // when g_typedb.loaded.type_name of the system holds the chosen name.
     std::function<char(int caption)> choose_type;
     // 1 when the operator's ID code was accepted.
     std::function<int()> ask_id_code;

@@ -26,7 +26,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "testdialogs/hi2_limits.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -75,14 +75,14 @@ void restore_result_set(int k) {
 // polarity switches left as they were.
 void load_step_results(int s, int k) {
     std::int16_t kept[SYSTEM_COUNT];
-    std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
+    std::memcpy(kept, g_typedb.loaded.setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(name, s, 1, k);
     restore_result_set(k);
     g_run_links.load_adaptive_limits(name, s, k);
     run_state.res_point = run_state.step_res_point[k];
     run_state.r2_point = run_state.step_r_point[k];
-    std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
+    std::memcpy(g_typedb.loaded.setup.PULS_ON[k], kept, sizeof kept);
 }
 
 }  // namespace
@@ -168,7 +168,8 @@ void open_run_mode() {
         setup_subharmonic_filters(s, 0);
     }
     if (g_settings.chain_on == 1)
-        std::memcpy(run_state.chain_first_types, g_type_name, sizeof run_state.chain_first_types);
+        std::memcpy(run_state.chain_first_types, g_typedb.loaded.type_name,
+                    sizeof run_state.chain_first_types);
 }
 
 void close_run_mode() {
@@ -210,8 +211,9 @@ UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
         set_system_select_outputs();
         set_channel_state(s, 0);
     }
-    if (g_setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
-    if (g_setup.START_FREQ[s] <= 20 && g_setup.END_FREQ[s] >= 1000 && g_setup.H_ON[0][s] == 1) {
+    if (g_typedb.loaded.setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
+    if (g_typedb.loaded.setup.START_FREQ[s] <= 20 && g_typedb.loaded.setup.END_FREQ[s] >= 1000 &&
+        g_typedb.loaded.setup.H_ON[0][s] == 1) {
         setup_tracking_filters(s, 0);
         set_hi2_band_edges(s);
         apply_hi2_limit_offset(s, 0);
@@ -315,7 +317,7 @@ void set_user_number(const std::string& text) {
     zero_pad_serial_text(number, 16);
     pad_serial_text(number);
     const int s = shown_system();
-    if (!confirm_entered_serial(g_app.home_path, g_type_name[s], shown_step(),
+    if (!confirm_entered_serial(g_app.home_path, g_typedb.loaded.type_name[s], shown_step(),
                                 std::strtoull(text.c_str(), nullptr, 10)))
         return;
     give_serial_number(number, s, shown_step());

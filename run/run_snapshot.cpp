@@ -11,7 +11,7 @@
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "settings/config_text.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ bool whole_snapshot(const std::optional<std::string>& bytes) {
 }  // namespace
 
 std::string run_snapshot_bytes() {
-    return snapshot_bytes(run_state.run_stats, g_type_name);
+    return snapshot_bytes(run_state.run_stats, g_typedb.loaded.type_name);
 }
 
 bool save_run_snapshot(std::string_view home) {
@@ -144,7 +144,7 @@ int load_run_snapshot(std::string_view home) {
     const bool third = bytes->size() == kSnapshotThreeSystems;
     visit_snapshot(run_state.run_stats, third, r);
     for (int s = 0; s < (third ? 3 : 2); ++s)
-        if (!r.same_name(s, g_type_name[s])) return 1;
+        if (!r.same_name(s, g_typedb.loaded.type_name[s])) return 1;
     return 0;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t kSnapshotTwoSystems = 4 * (72 + 2 * kSnapshotSystem
 inline constexpr std::size_t kSnapshotThreeSystems =
     kSnapshotTwoSystems + 4 * kSnapshotSystemBlock + 13;
 
-// The file's bytes for run_state.run_stats and g_type_name.
+// The file's bytes for run_state.run_stats and g_typedb.loaded.type_name.
 std::string run_snapshot_bytes();
 // Writes the file beside the old one and renames it into place; false when it
 // could not be written (the old file stays).
@@ -26,7 +26,7 @@ bool save_run_snapshot(std::string_view home);
 int load_run_snapshot(std::string_view home);
 
 // A unit the files hold and the saved counts may not: its type (as in
-// g_type_name), system, chain step, verdict, and the tested count of that
+// g_typedb.loaded.type_name), system, chain step, verdict, and the tested count of that
 // step the saved counts held before it.
 struct UnitCount {
     std::string type;

@@ -9,7 +9,7 @@
 #include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 bool screen_statistics_on() {
     return global_option_on(16);
@@ -61,7 +61,8 @@ double bandwidth(int s) {
 }
 
 bool r2_window_on(int s, int k) {
-    return g_setup.R_START[k][s] >= 0 && g_setup.R_END[k][s] > g_setup.R_START[k][s];
+    return g_typedb.loaded.setup.R_START[k][s] >= 0 &&
+           g_typedb.loaded.setup.R_END[k][s] > g_typedb.loaded.setup.R_START[k][s];
 }
 
 }  // namespace
@@ -73,14 +74,16 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
     if (run_state.q_x100 > 0) count(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
 
     // Loudness is not measured, so the Loud row has no value to take.
-    if (g_setup.LOUDNESS[k][s] >= 1 && g_setup.LOUDNESS[k][s] <= 6 &&
-        g_setup.group_enabled[s][0] == 1 && run_state.row_done[k][0] == 0)
+    if (g_typedb.loaded.setup.LOUDNESS[k][s] >= 1 && g_typedb.loaded.setup.LOUDNESS[k][s] <= 6 &&
+        g_typedb.loaded.setup.group_enabled[s][0] == 1 && run_state.row_done[k][0] == 0)
         run_state.row_done[k][0] = 1;
 
-    if (g_setup.group_enabled[s][2] != 1 || g_setup.RES_START[k][s] < 0 ||
-        g_setup.RES_END[k][s] <= g_setup.RES_START[k][s] || run_state.row_done[k][1] != 0)
+    if (g_typedb.loaded.setup.group_enabled[s][2] != 1 ||
+        g_typedb.loaded.setup.RES_START[k][s] < 0 ||
+        g_typedb.loaded.setup.RES_END[k][s] <= g_typedb.loaded.setup.RES_START[k][s] ||
+        run_state.row_done[k][1] != 0)
         return;
-    run_state.stat_c_scale[k] = g_setup.lin_log[s][2];
+    run_state.stat_c_scale[k] = g_typedb.loaded.setup.lin_log[s][2];
     run_state.row_done[k][1] = 1;
 
     if (stat_pass_mode()) {
@@ -168,8 +171,9 @@ void clear_run_statistics() {
 }
 
 void follow_type_change(int s) {
-    if (std::strncmp(g_type_name[s], run_state.stat_type_names[s], NAME_SIZE) == 0) return;
-    std::memcpy(run_state.stat_type_names[s], g_type_name[s], NAME_SIZE);
+    if (std::strncmp(g_typedb.loaded.type_name[s], run_state.stat_type_names[s], NAME_SIZE) == 0)
+        return;
+    std::memcpy(run_state.stat_type_names[s], g_typedb.loaded.type_name[s], NAME_SIZE);
     run_state.stat_type_names[s][NAME_SIZE - 1] = '\0';
     clear_system_statistics(s);
 }

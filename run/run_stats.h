@@ -41,6 +41,6 @@ void undo_last_unit_statistics(int step);
 // All three systems.
 void clear_run_statistics();
 void clear_system_statistics(int system);
-// When g_type_name of the system is not the type its statistics belong to,
+// When g_typedb.loaded.type_name of the system is not the type its statistics belong to,
 // they are cleared and the new name is kept.
 void follow_type_change(int system);

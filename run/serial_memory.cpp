@@ -10,7 +10,7 @@
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "settings/config_text.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void remember_serial(std::string_view home, const char* type, int step, std::uin
 
 void restore_unit_serials(std::string_view home, int system) {
     if (home.empty()) return;
-    const std::string key = type_key(g_type_name[system]);
+    const std::string key = type_key(g_typedb.loaded.type_name[system]);
     for (const Entry& e : load(home)) {
         if (e.type != key) continue;
         char text[kSerialText] = {};

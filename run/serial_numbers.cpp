@@ -11,7 +11,7 @@
 #include "run/serial_memory.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void format_serial(std::uint64_t v, char (&out)[kSerialText]) {
 }
 
 bool result_file_on(int s) {
-    return global_option_on(18) || (global_option_auto(18) && (g_setup.SAVE[s] & 4));
+    return global_option_on(18) || (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void give_serial_number(const char (&text)[kSerialText], int s, int step) {
     std::memcpy(run_state.last_serial_text[k], text, kSerialText);
     std::memcpy(run_state.unit_serials[k][s], text, kSerialText);
     run_state.serial_advanced[k] = 1;
-    remember_serial(g_app.home_path, g_type_name[s], k, serial_value(text));
+    remember_serial(g_app.home_path, g_typedb.loaded.type_name[s], k, serial_value(text));
     char block[35] = {};
     block[0] = static_cast<char>(0xFF);
     std::memcpy(block + 1, text, 16);
@@ -96,7 +96,7 @@ void step_back_serial_number(int s) {
         if (run_state.serial_step_flags[j] == 1) {
             std::memcpy(run_state.unit_serials[j][s], text, kSerialText);
             std::memcpy(run_state.last_serial_text[j], text, kSerialText);
-            remember_serial(g_app.home_path, g_type_name[s], j, v > 0 ? v - 1 : 0);
+            remember_serial(g_app.home_path, g_typedb.loaded.type_name[s], j, v > 0 ? v - 1 : 0);
         }
 }
 

@@ -16,13 +16,15 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 void restore_result_set(int k) {
-    std::memcpy(input_data, input_bak[k], sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
-    std::memcpy(puls_data, puls_data_bak[k], sizeof(std::int16_t) * MAX_POINTS);
+    std::memcpy(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_bak[k],
+                sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
+    std::memcpy(g_typedb.loaded.curves.puls_data, g_typedb.loaded.curves.puls_data_bak[k],
+                sizeof(std::int16_t) * MAX_POINTS);
     engine_state.polarity_failed = run_state.step_polarity_failed[k];
 }
 
@@ -44,12 +46,12 @@ void restore_result_set_last(int) {
 void load_chain_step(int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
     std::int16_t kept[SYSTEM_COUNT];
-    std::memcpy(kept, g_setup.PULS_ON[k], sizeof kept);
+    std::memcpy(kept, g_typedb.loaded.setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(name, s, 1, k);
     g_run_links.load_adaptive_limits(name, s, k);
     restore_result_set(k);
-    std::memcpy(g_setup.PULS_ON[k], kept, sizeof kept);
+    std::memcpy(g_typedb.loaded.setup.PULS_ON[k], kept, sizeof kept);
 }
 
 bool run_stat_command(UnitRecord& rec, char command, int step) {
@@ -67,7 +69,7 @@ bool run_stat_command(UnitRecord& rec, char command, int step) {
     if (rec.step_deleted[checked] != 0 || rec.step_deleted[shown] != 0) return false;
     if (!global_option_on(30)) return false;
 
-    const int save = g_setup.SAVE[s];
+    const int save = g_typedb.loaded.setup.SAVE[s];
     bool done = false;
     if (global_option_on(7) || global_option_on(14) || (global_option_auto(7) && (save & 1)) ||
         (global_option_auto(14) && (save & 2))) {

@@ -18,8 +18,8 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ struct Block {
 };
 
 std::vector<Block> curve_blocks(int s, int k) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const auto& sm = t.smooth_d[k][s];
     std::vector<Block> blocks;
     for (int g = 0; g < 4; ++g) {
@@ -117,7 +117,7 @@ std::vector<Block> curve_blocks(int s, int k) {
 }
 
 double mic_sensitivity_of_a(int s) {
-    const int mux = g_setup.channel_options.MUX[s][0];
+    const int mux = g_typedb.loaded.setup.channel_options.MUX[s][0];
     int i = 0;
     if (mux >= 11 && mux <= 13) i = mux - 11;
     if (mux >= 21 && mux <= 23) i = mux - 18;
@@ -125,7 +125,7 @@ double mic_sensitivity_of_a(int s) {
 }
 
 bool type_folder_chosen(int s) {
-    const int save = g_setup.SAVE[s];
+    const int save = g_typedb.loaded.setup.SAVE[s];
     return (global_option_auto(7) && (save & 1)) || (global_option_auto(14) && (save & 2));
 }
 
@@ -137,7 +137,7 @@ std::string file_path(int s) {
 }  // namespace
 
 std::string stat_data_folder(int s) {
-    const char* dat = g_setup.DAT_PATH[s];
+    const char* dat = g_typedb.loaded.setup.DAT_PATH[s];
     // An empty DAT_PATH would put the file in whatever folder is current.
     if (type_folder_chosen(s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
     return g_settings.curve_file_path;
@@ -145,7 +145,7 @@ std::string stat_data_folder(int s) {
 
 std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int step) {
     const int s = rec.system, k = step_index(step);
-    const int n = std::clamp<int>(g_setup.POINT[s], 0, MAX_POINTS);
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
     set_c2_current_offset(s);
     char result[kStatResultBytes];
     build_stat_record(result, rec, k);
@@ -159,7 +159,8 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
     out.u16(length);
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
-    std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
+    std::memcpy(name, g_typedb.loaded.type_name[s],
+                std::min(std::strlen(g_typedb.loaded.type_name[s]), sizeof name));
     out.text(name, sizeof name);
     char stamp[12];
     std::memset(stamp, '0', sizeof stamp);
@@ -173,11 +174,11 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
     out.text(result, kStatResultBytes);
     out.u16(31);
     out.byte(0xBF);
-    for (int c = 0; c < 4; ++c) out.byte(g_setup.spl_scale[s][c] == 1 ? 1 : 0);
+    for (int c = 0; c < 4; ++c) out.byte(g_typedb.loaded.setup.spl_scale[s][c] == 1 ? 1 : 0);
     for (int i = 0; i < 3; ++i) out.f64(mic_sensitivity_of_a(s));
-    out.u16(g_setup.START_FREQ[s]);
-    out.u16(static_cast<int>(g_setup.END_FREQ[s] & 0xFFFF));
-    out.u16(g_setup.POINT[s]);
+    out.u16(g_typedb.loaded.setup.START_FREQ[s]);
+    out.u16(static_cast<int>(g_typedb.loaded.setup.END_FREQ[s] & 0xFFFF));
+    out.u16(g_typedb.loaded.setup.POINT[s]);
     out.u16(static_cast<int>(blocks.size()));
     for (const Block& b : blocks) {
         for (int w : b.words) out.u16(w);
@@ -186,15 +187,16 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
         } else {
             for (int w : b.extra) out.u16(w);
         }
-        out.curve(input_data + b.group * INPUT_BLOCK, n);
-        if (b.words[3] != 0) out.curve(input_data_2 + b.group * INPUT_BLOCK, n);
+        out.curve(g_typedb.loaded.curves.input_data + b.group * INPUT_BLOCK, n);
+        if (b.words[3] != 0)
+            out.curve(g_typedb.loaded.curves.input_data_2 + b.group * INPUT_BLOCK, n);
     }
     return std::move(out.data());
 }
 
 bool write_stat_data_record(const UnitRecord& rec, int step) {
     const int s = rec.system, k = step_index(step);
-    char* dat = g_setup.DAT_PATH[s];
+    char* dat = g_typedb.loaded.setup.DAT_PATH[s];
     if (type_folder_chosen(s) && dat[0] != '\0' && is_contained_path(dat))
         ensure_config_path(dat, PATH_SIZE);
     const std::string path = file_path(s);
@@ -220,7 +222,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         return true;
     }
     std::string message = "V7M_STAT.DAT could not be written: " +
-                          (path.empty() ? std::string(g_setup.DAT_PATH[s]) : path);
+                          (path.empty() ? std::string(g_typedb.loaded.setup.DAT_PATH[s]) : path);
     message += sys::reason_line(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
     show_error(message);
@@ -239,7 +241,8 @@ std::FILE* open_own_record(int s, int k) {
     unsigned char head[16];
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
-    std::memcpy(name, g_type_name[s], std::min(std::strlen(g_type_name[s]), sizeof name));
+    std::memcpy(name, g_typedb.loaded.type_name[s],
+                std::min(std::strlen(g_typedb.loaded.type_name[s]), sizeof name));
     if (sys::seek(f, run_state.dat_record_offset[k]) && std::fread(head, 1, 16, f) == 16 &&
         head[0] == kStatDataVersion && head[1] == 0 &&
         std::memcmp(head + 4, name, sizeof name) == 0)

@@ -43,7 +43,7 @@ void format_slope_value(double value, char out[16]) {
 
 void build_stat_record(char* text, const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     std::memset(text, 0, kStatResultBytes);
     auto bit = [&rec](std::int32_t b, bool active) { return mask_verdict(rec, b, active); };
 

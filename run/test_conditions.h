@@ -3,49 +3,50 @@
 // and every result record take the same condition, so a test that was not
 // judged is never recorded as passed.
 
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 inline bool channel_on(int s, int channel) {
-    return channel >= 0 && channel < GROUP_COUNT && g_setup.group_enabled[s][channel] == 1;
+    return channel >= 0 && channel < GROUP_COUNT &&
+           g_typedb.loaded.setup.group_enabled[s][channel] == 1;
 }
 inline bool polarity_active(int s, int k) {
-    return g_setup.PULS_ON[k][s] == 1;
+    return g_typedb.loaded.setup.PULS_ON[k][s] == 1;
 }
 inline bool sen_active(int s, int k) {
-    return g_setup.FREQ_MOVE[k][s] == 1;
+    return g_typedb.loaded.setup.FREQ_MOVE[k][s] == 1;
 }
 inline bool bands_active(int s, int k) {
-    return g_extra_limits_on[k][s] == 1 && channel_on(s, GROUP_A);
+    return g_typedb.loaded.extra_limits_on[k][s] == 1 && channel_on(s, GROUP_A);
 }
 inline bool c2_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_setup.filter_type[s][2] > 0;
+    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.filter_type[s][2] > 0;
 }
 inline bool phase_active(int s, int k) {
-    return channel_on(s, GROUP_A) && g_setup.P_ON[k][s] == 1;
+    return channel_on(s, GROUP_A) && g_typedb.loaded.setup.P_ON[k][s] == 1;
 }
 // THD is measured on its source channel T_IN (A..D).
 inline bool thd_active(int s, int k) {
-    const int in = g_setup.T_IN[k][s];
-    return g_setup.T_ON[k][s] == 1 && in >= 0 && in <= 3 && channel_on(s, in);
+    const int in = g_typedb.loaded.setup.T_IN[k][s];
+    return g_typedb.loaded.setup.T_ON[k][s] == 1 && in >= 0 && in <= 3 && channel_on(s, in);
 }
 inline bool bl_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_setup.B_ON[k][s] == 1;
+    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.B_ON[k][s] == 1;
 }
 // Hi-2 is taken relative to channel A.
 inline bool hi2_active(int s, int k) {
-    return channel_on(s, GROUP_A) && g_setup.H_ON[k][s] == 1;
+    return channel_on(s, GROUP_A) && g_typedb.loaded.setup.H_ON[k][s] == 1;
 }
 inline bool r_window_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_setup.R_START[k][s] >= 0 &&
-           g_setup.R_END[k][s] > g_setup.R_START[k][s];
+    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.R_START[k][s] >= 0 &&
+           g_typedb.loaded.setup.R_END[k][s] > g_typedb.loaded.setup.R_START[k][s];
 }
 inline bool r23_active(int s, int k) {
-    const int in = g_setup.R23_IN[k][s];
-    if (g_setup.R23_ON[k][s] != 1 || in < 0 || in >= GROUP_COUNT) return false;
-    const int on = g_setup.group_enabled[s][in];
+    const int in = g_typedb.loaded.setup.R23_IN[k][s];
+    if (g_typedb.loaded.setup.R23_ON[k][s] != 1 || in < 0 || in >= GROUP_COUNT) return false;
+    const int on = g_typedb.loaded.setup.group_enabled[s][in];
     return on == 1 || on == 3;
 }
 inline bool qr_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_setup.RES_START[k][s] >= 0 &&
-           g_setup.RES_END[k][s] > g_setup.RES_START[k][s];
+    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.RES_START[k][s] >= 0 &&
+           g_typedb.loaded.setup.RES_END[k][s] > g_typedb.loaded.setup.RES_START[k][s];
 }

@@ -26,7 +26,7 @@
 #include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -43,12 +43,14 @@ bool measurement_disturbed() {
 }
 
 bool store_data(int option, int save_bit, int s) {
-    return global_option_on(option) || (global_option_auto(option) && (g_setup.SAVE[s] & save_bit));
+    return global_option_on(option) ||
+           (global_option_auto(option) && (g_typedb.loaded.setup.SAVE[s] & save_bit));
 }
 
 bool slope_shown(int s, int k) {
-    return g_setup.group_enabled[s][0] == 1 && g_setup.lin_log[s][0] == 0 &&
-           g_setup.SLP_UPPER[k][s] > g_setup.SLP_LOWER[k][s];
+    return g_typedb.loaded.setup.group_enabled[s][0] == 1 &&
+           g_typedb.loaded.setup.lin_log[s][0] == 0 &&
+           g_typedb.loaded.setup.SLP_UPPER[k][s] > g_typedb.loaded.setup.SLP_LOWER[k][s];
 }
 
 // The failures of every rejected step, for result lines set once per chain.
@@ -132,7 +134,7 @@ UnitLoopStation instrument_station() {
         if (delay >= 1 && delay <= 9999) sys::sleep_ms(static_cast<unsigned>(delay));
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
-        run_measurement(g_setup.POINT[s], s, k);
+        run_measurement(g_typedb.loaded.setup.POINT[s], s, k);
         if (measurement_disturbed()) return;
         apply_input_offsets(s);
         sys::make_date_stamp();
@@ -221,7 +223,8 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.save_kind = 1;
                 write_stat_data_record(rec, k);
             }
-            if (g_setup.AI_ON[s] == 1) g_run_links.learn_adaptive_limits(g_type_name[s], s, k);
+            if (g_typedb.loaded.setup.AI_ON[s] == 1)
+                g_run_links.learn_adaptive_limits(g_typedb.loaded.type_name[s], s, k);
             update_stats_after_unit(rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
@@ -234,7 +237,8 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             if (global_option_on(kP00DisplayApproved)) flags.result_area = 1;
             run_state.repeat_state = 2;
         } else {
-            const RejectRules rules{g_setup.N_ON[k][s] == 1, run_state.test_fail_flags[27],
+            const RejectRules rules{g_typedb.loaded.setup.N_ON[k][s] == 1,
+                                    run_state.test_fail_flags[27],
                                     global_option_on(kP67RepeatOnReject),
                                     global_option_on(kP68C2Stop), g_settings.noise_repeat_count};
             if (!rejected_pass_repeats(rec, rules, c2_stop)) {
@@ -302,17 +306,18 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 store_result_set_last(s);
                 break;
         }
-        std::memcpy(run_state.chain_type_names[k], g_type_name[s], NAME_SIZE);
+        std::memcpy(run_state.chain_type_names[k], g_typedb.loaded.type_name[s], NAME_SIZE);
         rec.stat_step = k;
         run_state.last_step[s] = k;
         if ((g_settings.chain_break == 1 && rec.rejected == 1) || c2_stop) {
             rec.pass_loop = 0;
         } else {
             if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
-            if (g_setup.SLP_LOWER[k][s] >= g_setup.SLP_UPPER[k][s]) run_state.slope_measured[k] = 0;
+            if (g_typedb.loaded.setup.SLP_LOWER[k][s] >= g_typedb.loaded.setup.SLP_UPPER[k][s])
+                run_state.slope_measured[k] = 0;
             if (!chain_continue) rec.pass_loop = 0;
             char next[NAME_SIZE];
-            std::memcpy(next, g_setup.CHAIN[s], NAME_SIZE);
+            std::memcpy(next, g_typedb.loaded.setup.CHAIN[s], NAME_SIZE);
             next[NAME_SIZE - 1] = '\0';
             // A chain ends after four steps or where it comes back to a type
             // it already tested: the rules alone would loop for ever.
@@ -320,7 +325,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 rec.pass_loop = 0;
             if (rec.pass_loop == 1) rec.pass_loop = load_run_type(next, s, 0, k + 1);
             if (rec.pass_loop == 1) {
-                g_run_links.load_adaptive_limits(g_type_name[s], s, k + 1);
+                g_run_links.load_adaptive_limits(g_typedb.loaded.type_name[s], s, k + 1);
                 wait_chain_delay();
             }
         }

@@ -25,12 +25,12 @@
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 bool result_file_due(int s) {
-    return global_option_on(18) || (global_option_auto(18) && (g_setup.SAVE[s] & 4));
+    return global_option_on(18) || (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4));
 }
 
 bool text_form() {
@@ -86,8 +86,8 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     finish_unit_syncs();
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
-    std::string text =
-        "Type=" + padded(g_type_name[s], 12) + "\nTime=" + padded(sys::g_date_stamp, 12) + "\n";
+    std::string text = "Type=" + padded(g_typedb.loaded.type_name[s], 12) +
+                       "\nTime=" + padded(sys::g_date_stamp, 12) + "\n";
     bool any = false;
     if (result_file_due(s)) {
         const std::string folder = stat_result_folder(s);

@@ -9,7 +9,7 @@
 #include "curves/frequencies.h"
 #include "run/resonance.h"
 #include "run/run_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string two_decimals(long v) {
 }
 
 std::string unit_text(int s) {
-    return g_setup.lin_log[s][2] == 0 ? " dBR" : " Ohm";
+    return g_typedb.loaded.setup.lin_log[s][2] == 0 ? " dBR" : " Ohm";
 }
 
 float frequency_at(int s, int point) {
@@ -46,12 +46,12 @@ float frequency_at(int s, int point) {
 }  // namespace
 
 bool resonance_shown(int s, int k) {
-    return resonance_test_on(s, k) && g_setup.group_enabled[s][2] == 1;
+    return resonance_test_on(s, k) && g_typedb.loaded.setup.group_enabled[s][2] == 1;
 }
 
 bool r2_point_valid(int s, int k) {
-    const int start = g_setup.R_START[k][s], end = g_setup.R_END[k][s];
-    return start >= 0 && end >= 0 && g_setup.group_enabled[s][2] == 1 &&
+    const int start = g_typedb.loaded.setup.R_START[k][s], end = g_typedb.loaded.setup.R_END[k][s];
+    return start >= 0 && end >= 0 && g_typedb.loaded.setup.group_enabled[s][2] == 1 &&
            start < run_state.r2_point && run_state.r2_point < end;
 }
 

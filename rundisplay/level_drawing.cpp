@@ -8,7 +8,7 @@
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace rundisplay {
 
@@ -53,13 +53,14 @@ std::string printed(const char* format, double v) {
 }
 
 double channel_a_level(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_setup.lin_log[s][0],
-                                g_setup.channel_gain[s][0]);
+    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
+                                g_typedb.loaded.setup.channel_gain[s][0]);
 }
 
 // Inside or outside the band limits; plain without limits.
 void limit_colours(double level, int step, int s, graph::Rgb& fg, graph::Rgb& bg) {
-    const double hi = g_setup.AVE_HIGH[step][s], lo = g_setup.AVE_LOW[step][s];
+    const double hi = g_typedb.loaded.setup.AVE_HIGH[step][s],
+                 lo = g_typedb.loaded.setup.AVE_LOW[step][s];
     if (hi == 0 && lo == 0) {
         fg = kBlack;
         bg = kWhite;
@@ -85,17 +86,17 @@ void draw_ave_results(RunPicture& pic, const PanelView& view, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
-    if (g_setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph.char_width, d = decimal_digits(g_setup.START_FREQ[0]);
+    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
+    const int cw = g_graph.char_width, d = decimal_digits(g_typedb.loaded.setup.START_FREQ[0]);
     for (int j = 0; j < 2; ++j) {
-        if (g_setup.sen_ok[k][s][5 + j] != 1) continue;
+        if (g_typedb.loaded.setup.sen_ok[k][s][5 + j] != 1) continue;
         const int m = place.upper_left ? (j == 0 ? 17 : 8) : (j == 0 ? 23 : 11);
         if (place.w / 2 - m * cw <= (d + 3) * cw) continue;
         const double v = average_at_sen_frequencies(s, j, k);
         // No frequency in the average: nothing to show.
         if (std::isnan(v)) continue;
-        const bool outside =
-            v > g_setup.sen_upper[k][s][5 + j] || v < g_setup.sen_lower[k][s][5 + j];
+        const bool outside = v > g_typedb.loaded.setup.sen_upper[k][s][5 + j] ||
+                             v < g_typedb.loaded.setup.sen_lower[k][s][5 + j];
         const std::string text = place.upper_left ? right_aligned(printed("%3.2f ", v), 8)
                                                   : right_aligned(printed("%3.2f dB", v), 10);
         pic.text(view.geo.ql + place.w / 2 - m * cw, place.y, text, outside ? kYellow : kWhite,
@@ -106,7 +107,7 @@ void draw_ave_results(RunPicture& pic, const PanelView& view, int s, int k) {
 void draw_band_average_result(RunPicture& pic, const PanelView& view, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     if (t.FAVE_START[k][s] < 0 || t.FAVE_START[k][s] >= t.FAVE_END[k][s] || t.lin_log[s][0] != 0)
         return;
     const int c = compute_band_average_raw(s, k);
@@ -129,8 +130,8 @@ void draw_value_with_limits(RunPicture& pic, const PanelView& view, int s,
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
-    if (g_setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph.char_width, d = decimal_digits(g_setup.END_FREQ[0]);
+    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
+    const int cw = g_graph.char_width, d = decimal_digits(g_typedb.loaded.setup.END_FREQ[0]);
     const int w = place.w, mid = view.geo.ql + w / 2;
     graph::Rgb fg, bg;
     limit_colours(level, k, s, fg, bg);

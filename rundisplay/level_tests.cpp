@@ -9,7 +9,7 @@
 
 #include "curves/frequencies.h"
 #include "curves/units.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 LevelTestLinks g_level_test_links;
 
@@ -28,14 +28,14 @@ int clamp_step(int k) {
 }
 
 double channel_a_level(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_setup.lin_log[s][0],
-                                g_setup.channel_gain[s][0]);
+    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
+                                g_typedb.loaded.setup.channel_gain[s][0]);
 }
 
 // The test point nearest to `freq`; the mid-point between two goes up.
 int nearest_point(int s, double freq) {
     const float* f = point_frequencies(s);
-    const int n = g_setup.POINT[s];
+    const int n = g_typedb.loaded.setup.POINT[s];
     int e = 0;
     for (int i = 0; i < n && f[i] <= freq; ++i) e = i;
     if (e < n - 1 && freq >= (static_cast<double>(f[e]) + f[e + 1]) / 2) ++e;
@@ -43,25 +43,26 @@ int nearest_point(int s, double freq) {
 }
 
 bool member(int s, int which, int k, int i) {
-    return g_setup.ave_include[k][s][which * 5 + i] == 1;
+    return g_typedb.loaded.setup.ave_include[k][s][which * 5 + i] == 1;
 }
 
 bool band_defined(int s, int k) {
-    return g_setup.FAVE_START[k][s] >= 0 && g_setup.FAVE_START[k][s] < g_setup.FAVE_END[k][s];
+    return g_typedb.loaded.setup.FAVE_START[k][s] >= 0 &&
+           g_typedb.loaded.setup.FAVE_START[k][s] < g_typedb.loaded.setup.FAVE_END[k][s];
 }
 
 bool band_has_limits(int s, int k) {
-    return g_setup.AVE_HIGH[k][s] != 0 || g_setup.AVE_LOW[k][s] != 0;
+    return g_typedb.loaded.setup.AVE_HIGH[k][s] != 0 || g_typedb.loaded.setup.AVE_LOW[k][s] != 0;
 }
 
 // Sum and count of the band's points.
 int band_points(int s, int k, long* sum) {
-    const int n = g_setup.POINT[s];
-    const int first = std::max<int>(0, g_setup.FAVE_START[k][s]);
-    const int last = std::min<int>(n - 1, g_setup.FAVE_END[k][s]);
+    const int n = g_typedb.loaded.setup.POINT[s];
+    const int first = std::max<int>(0, g_typedb.loaded.setup.FAVE_START[k][s]);
+    const int last = std::min<int>(n - 1, g_typedb.loaded.setup.FAVE_END[k][s]);
     *sum = 0;
     int count = 0;
-    for (int j = first; j <= last; ++j, ++count) *sum += input_data[j];
+    for (int j = first; j <= last; ++j, ++count) *sum += g_typedb.loaded.curves.input_data[j];
     return count;
 }
 
@@ -79,7 +80,9 @@ double average_at_sen_frequencies(int system, int which, int step) {
     int count = 0;
     for (int i = 0; i < 5; ++i) {
         if (!member(s, which, k, i)) continue;
-        sum += channel_a_level(s, input_data[nearest_point(s, g_setup.sen_freq[k][s][i])]);
+        sum += channel_a_level(
+            s, g_typedb.loaded.curves
+                   .input_data[nearest_point(s, g_typedb.loaded.setup.sen_freq[k][s][i])]);
         ++count;
     }
     return count ? sum / count : std::numeric_limits<double>::quiet_NaN();
@@ -97,7 +100,7 @@ int compute_band_average_raw(int system, int step) {
 }
 
 std::int16_t classify_group(int system, int reference, int value, int step) {
-    const std::int16_t* tol = g_setup.tol[step][system];
+    const std::int16_t* tol = g_typedb.loaded.setup.tol[step][system];
     for (int n = 1; n <= 15; ++n) {
         // TOL numbers are 1-based: n and n + 7 for P1..P7, n + 7 and n + 15 after.
         const int high = tol[(n <= 7 ? n : n + 7) - 1];
@@ -130,13 +133,14 @@ void compute_ave_results(int system, int step) {
     const int s = system, k = clamp_step(step);
     for (int which = 0; which < 2; ++which) {
         // An average with no frequency would judge a mean of nothing.
-        if (g_setup.sen_ok[k][s][5 + which] != 1 || ave_member_count(s, which, k) == 0) {
+        if (g_typedb.loaded.setup.sen_ok[k][s][5 + which] != 1 ||
+            ave_member_count(s, which, k) == 0) {
             g_rundisplay.ave_valid[k][which] = 0;
             continue;
         }
         g_rundisplay.ave_value[k][which] = average_at_sen_frequencies(s, which, k);
-        g_rundisplay.ave_upper[k][which] = g_setup.sen_upper[k][s][5 + which];
-        g_rundisplay.ave_lower[k][which] = g_setup.sen_lower[k][s][5 + which];
+        g_rundisplay.ave_upper[k][which] = g_typedb.loaded.setup.sen_upper[k][s][5 + which];
+        g_rundisplay.ave_lower[k][which] = g_typedb.loaded.setup.sen_lower[k][s][5 + which];
         g_rundisplay.ave_valid[k][which] = 1;
     }
 }
@@ -150,9 +154,9 @@ void evaluate_band_average(int system, int step) {
     }
     const int c = compute_band_average_raw(s, k);
     const float level = static_cast<float>(channel_a_level(s, c));
-    if (g_setup.FAVE_REF[k][s] >= 0) {
+    if (g_typedb.loaded.setup.FAVE_REF[k][s] >= 0) {
         g_rundisplay.fave_value[s][k] = level;
-        const std::int16_t g = classify_group(s, g_setup.FAVE_REF[k][s], c, k);
+        const std::int16_t g = classify_group(s, g_typedb.loaded.setup.FAVE_REF[k][s], c, k);
         g_rundisplay.fave_group[k][s] = g;
         g_rundisplay.fave_group_valid[s][k] = 1;
         g_level_test_links.write_ave_log_line(level, g, s);
@@ -162,8 +166,8 @@ void evaluate_band_average(int system, int step) {
     }
     if (band_has_limits(s, k)) {
         g_rundisplay.fave_limit_valid[s][k] = 1;
-        g_rundisplay.fave_upper[k][s] = g_setup.AVE_HIGH[k][s];
-        g_rundisplay.fave_lower[k][s] = g_setup.AVE_LOW[k][s];
+        g_rundisplay.fave_upper[k][s] = g_typedb.loaded.setup.AVE_HIGH[k][s];
+        g_rundisplay.fave_lower[k][s] = g_typedb.loaded.setup.AVE_LOW[k][s];
     }
 }
 
@@ -187,17 +191,18 @@ const char* format_group_limit(std::int16_t code) {
 }
 
 void set_reference_f_from_cursor(int res_point, int q_x100) {
-    if (g_setup.group_enabled[0][2] != 1 || g_setup.RES_START[0][0] <= 0 ||
-        g_setup.RES_END[0][0] <= 0)
+    if (g_typedb.loaded.setup.group_enabled[0][2] != 1 ||
+        g_typedb.loaded.setup.RES_START[0][0] <= 0 || g_typedb.loaded.setup.RES_END[0][0] <= 0)
         return;
     if (q_x100 <= 0) {
-        g_setup.F_VALUE[0][0] = 1;
+        g_typedb.loaded.setup.F_VALUE[0][0] = 1;
         return;
     }
-    const double start = g_setup.START_FREQ[0], end = g_setup.END_FREQ[0];
-    const double f =
-        start * std::pow(10.0, res_point * std::log10(end / start) / (g_setup.POINT[0] - 1));
+    const double start = g_typedb.loaded.setup.START_FREQ[0],
+                 end = g_typedb.loaded.setup.END_FREQ[0];
+    const double f = start * std::pow(10.0, res_point * std::log10(end / start) /
+                                                (g_typedb.loaded.setup.POINT[0] - 1));
     // The member is 16-bit: a value beyond it is held at its top, not wrapped.
     const double v = std::floor(f * 2000 / q_x100);
-    g_setup.F_VALUE[0][0] = static_cast<std::int16_t>(std::min(v, 32767.0));
+    g_typedb.loaded.setup.F_VALUE[0][0] = static_cast<std::int16_t>(std::min(v, 32767.0));
 }

@@ -10,7 +10,7 @@
 #include "graph/paint.h"
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace rundisplay {
 
@@ -25,13 +25,14 @@ int clamp(int v, int lo, int hi) {
 void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
-    if (g_setup.FREQ_MOVE[k][s] != 1 || input_data == nullptr) return;
-    const int v = input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
+    if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 1 || g_typedb.loaded.curves.input_data == nullptr)
+        return;
+    const int v = g_typedb.loaded.curves.input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
     ::draw_level_readout(dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
 }
 
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
-    const TypeSetup& u = g_setup;
+    const TypeSetup& u = g_typedb.loaded.setup;
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1),
               s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     if (unit.polarity_failed != 0) {
@@ -63,7 +64,8 @@ void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& 
     draw_verdict_banner_area(dc, pic, unit);
     const int s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1);
-    const char* name = g_settings.chain_on == 1 ? unit.chain_type_names[t] : g_type_name[s];
+    const char* name =
+        g_settings.chain_on == 1 ? unit.chain_type_names[t] : g_typedb.loaded.type_name[s];
     pic.text(1, 0, "Type: " + std::string(name, strnlen(name, NAME_SIZE)), kBlack, kWhite,
              RunFont::Graph);
     if (g_settings.multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)

@@ -9,7 +9,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "settings/sw_triples.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace rundisplay {
 
@@ -56,7 +56,7 @@ void draw_banner(RunPicture& pic, const std::string& text, graph::Rgb fg, graph:
     pic.text(x, 6 * g.ru(), text, fg, bg, font);
     const int step = clamp_step(unit.displayed_step);
     const int s = clamp_system(unit.system);
-    if (g_setup.N_ON[step][s] == 1 && unit.test_fail[27] > 0)
+    if (g_typedb.loaded.setup.N_ON[step][s] == 1 && unit.test_fail[27] > 0)
         pic.text(x, 7 * g.ru(),
                  g_settings.noise_text_on == 1 ? centred_banner(g_settings.label_ambient_noise)
                                                : "  Ambient Noise   ",
@@ -139,17 +139,18 @@ void draw_impedance_rows(RunPicture& pic, const RunScreenState& unit, int t, int
 }
 
 bool res_ok(int step, int s) {
-    return g_setup.RES_START[step][s] >= 0 && g_setup.RES_START[step][s] < g_setup.RES_END[step][s];
+    return g_typedb.loaded.setup.RES_START[step][s] >= 0 &&
+           g_typedb.loaded.setup.RES_START[step][s] < g_typedb.loaded.setup.RES_END[step][s];
 }
 
 bool r_ok(int step, int s) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     return t.R_START[step][s] >= 0 && t.R_START[step][s] < t.R_END[step][s] &&
            t.R_HIGH[step][s] > 0 && t.R_LOW[step][s] < t.R_HIGH[step][s];
 }
 
 bool slope_on(int step, int s, int lin_log) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     return lin_log == 0 && t.SLP_START[step][s] < t.SLP_END[step][s] &&
            t.SLP_UPPER[step][s] > t.SLP_LOWER[step][s];
 }
@@ -160,7 +161,7 @@ struct ChannelCLabels {
 };
 ChannelCLabels channel_c_labels(int step, int s, const RunScreenState& unit,
                                 std::int16_t filter_type) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const bool res = res_ok(step, s), qk = unit.q_x100 > 0;
     return {res,
             res && t.F_HIGH[step][s] > 0 && t.F_LOW[step][s] < t.F_HIGH[step][s] && qk,
@@ -191,11 +192,11 @@ std::string format_percent(double percent) {
 }
 
 TablePlan single_table_plan(const RunScreenState& unit) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const int s = clamp_system(unit.system);
     const bool a = t.group_enabled[s][0] == 1, b = t.group_enabled[s][1] == 1;
     const bool c = t.group_enabled[s][2] == 1, d = t.group_enabled[s][3] == 1;
-    const bool extra = g_extra_limits_on[0][s] == 1;
+    const bool extra = g_typedb.loaded.extra_limits_on[0][s] == 1;
     const bool pol = t.PULS_ON[0][s] != 0;
     auto on_ch = [&](const auto& on, const auto& ch, int channel) {
         return on[0][s] == 1 && ch[0][s] == channel;
@@ -329,12 +330,12 @@ int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit) {
 
 void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o) {
     const int s = clamp_system(unit.system);
-    if (!screen_statistics_on() || g_setup.group_enabled[s][2] != 1) return;
+    if (!screen_statistics_on() || g_typedb.loaded.setup.group_enabled[s][2] != 1) return;
     const int t = clamp_step(unit.displayed_step);
     const bool res = res_ok(t, s), r2 = r_ok(t, s);
     const int cu = pic.grid().cu();
-    draw_impedance_rows(pic, unit, t, o + !(res && r2), res, r2, g_setup.lin_log[s][2] != 0,
-                        59 * cu, 64 * cu);
+    draw_impedance_rows(pic, unit, t, o + !(res && r2), res, r2,
+                        g_typedb.loaded.setup.lin_log[s][2] != 0, 59 * cu, 64 * cu);
 }
 
 void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int o) {
@@ -360,7 +361,7 @@ int totals_row_offset(const RunScreenState& unit) {
         }
         return na > 6 || nc > 6;
     }
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const int s = clamp_system(unit.system);
     auto some = [](auto holds) {
         for (int k = 0; k < CHAIN_STEPS; ++k)
@@ -370,7 +371,7 @@ int totals_row_offset(const RunScreenState& unit) {
     int n = 0, o = 0;
     if (some([&](int k) { return unit.step_channel_valid[k][0] == 1; })) {
         n = some([&](int k) { return t.PULS_ON[k][s] != 0; }) ? 2 : 1;
-        n += 2 * some([&](int k) { return g_extra_limits_on[k][s] == 1; });
+        n += 2 * some([&](int k) { return g_typedb.loaded.extra_limits_on[k][s] == 1; });
         n += some([&](int k) { return t.P_ON[k][s] == 1; });
         n += some([&](int k) {
             return unit.step_channel_valid[k][2] == 1 && t.B_ON[k][s] == 1 && t.B_CH[k][s] == 0;
@@ -446,7 +447,7 @@ void draw_cell(RunPicture& pic, const RunScreenState& unit, int x, int row, int 
 
 // Level tests that are off show an inactive cell, so the block keeps its rows.
 bool level_test_on(int test, int step, int s) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     switch (test) {
         case 16:
             return t.sen_ok[step][s][5] == 1;
@@ -592,7 +593,7 @@ PanelGeometry panel_geometry_from_graph() {
 
 void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
                              int channel, int step) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const int s = clamp_system(unit.system);
     if (step > 3) step = 3;
     const int p = step < 0 ? 0 : step;
@@ -638,7 +639,7 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
         auto next = [&](bool on, const char* label, int test) {
             if (on) cell(x0, geo.qt + (n++ + 3) * ch, label, test);
         };
-        const bool extra = g_extra_limits_on[p][s] == 1;
+        const bool extra = g_typedb.loaded.extra_limits_on[p][s] == 1;
         next(extra, "2-L", 11);
         next(extra, "3-L", 12);
         next(t.PULS_ON[p][s] != 0, "Pol", 2);
@@ -748,8 +749,8 @@ int description_column(const RunGrid& grid) {
 }
 
 std::string compensation_note(int step, int system) {
-    const bool comp = g_has_comp_curve[step][system] == 1;
-    const bool out = g_has_out_comp_curve[step][system] == 1;
+    const bool comp = g_typedb.loaded.has_comp_curve[step][system] == 1;
+    const bool out = g_typedb.loaded.has_out_comp_curve[step][system] == 1;
     if (comp && out) return "*** Compensation & Compress used ***";
     if (comp) return "*** Compensation used ***";
     if (out) return "*** Compress Output ***";
@@ -782,14 +783,14 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
         put(11 * cu, 1, "Type:");
         put(desc, 1, "Description:");
         if (g_settings.multi_system == 0) {
-            put(18 * cu, 1, field_text(g_type_name[0]));
+            put(18 * cu, 1, field_text(g_typedb.loaded.type_name[0]));
             put(desc, 3, compensation_note(step, 0));
             if (g_settings.chain_on == 1) {
                 put(11 * cu, 2, "Chain:");
-                put(18 * cu, 2, field_text(g_setup.CHAIN[0]));
+                put(18 * cu, 2, field_text(g_typedb.loaded.setup.CHAIN[0]));
             }
         }
-        put(desc, 2, field_text(g_setup.MEMO[0]));
+        put(desc, 2, field_text(g_typedb.loaded.setup.MEMO[0]));
         return;
     }
     if (kind != 4) return;
@@ -798,13 +799,13 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
         put(desc, 2, "System " + std::to_string(unit.system_number));
     put(11 * cu, 3, "Type:");
     put(desc, 3, "Description:");
-    put(18 * cu, 3, field_text(g_type_name[s]));
+    put(18 * cu, 3, field_text(g_typedb.loaded.type_name[s]));
     put(desc, 5, compensation_note(step, s));
     if (g_settings.chain_on == 1) {
         put(11 * cu, 4, "Chain:");
-        put(18 * cu, 4, field_text(g_setup.CHAIN[s]));
+        put(18 * cu, 4, field_text(g_typedb.loaded.setup.CHAIN[s]));
     }
-    put(desc, 4, field_text(g_setup.MEMO[s]));
+    put(desc, 4, field_text(g_typedb.loaded.setup.MEMO[s]));
 }
 
 void draw_approved_banner(RunPicture& pic, const RunScreenState& unit) {

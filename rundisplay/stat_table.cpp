@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace rundisplay {
 
@@ -89,7 +89,7 @@ bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
             return res && limits(u.Q_LOW[t][s], u.Q_HIGH[t][s]);
         case 10:
         case 11:
-            return a_on && g_extra_limits_on[t][s] == 1;
+            return a_on && g_typedb.loaded.extra_limits_on[t][s] == 1;
         case 14:
             return a_on && (u.AVE_HIGH[t][s] != 0 || u.AVE_LOW[t][s] != 0);
         case 15:
@@ -133,7 +133,7 @@ bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
 std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, int q_x100) {
     s = std::clamp(s, 0, SYSTEM_COUNT - 1);
     t = std::clamp(t, 0, CHAIN_STEPS - 1);
-    const TypeSetup& u = g_setup;
+    const TypeSetup& u = g_typedb.loaded.setup;
     Table tab;
     if (g_settings.chain_on == 1) {
         static constexpr const char* kHeads[CHAIN_STEPS] = {"First Test", "No 2 Test ",

@@ -10,7 +10,7 @@
 #include "setupeditor/general_fields.h"
 #include "setupeditor/input_pairs.h"
 #include "setupeditor/state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::setup;
 using namespace edit_fields;
@@ -40,7 +40,7 @@ void set_relative_display(DialogControls& c, int ch, bool with_filter_flag) {
 }
 
 bool has_out_comp_curve() {
-    return g_has_out_comp_curve[0][0] == 1;
+    return g_typedb.loaded.has_out_comp_curve[0][0] == 1;
 }
 
 void enable_ref_channel(DialogControls& c, bool enabled) {

@@ -3,7 +3,7 @@
 #include "resources/setup_store_ids.h"
 
 #include "app/app_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int reset_chooser_resource() {
 }
 
 bool chooser_code_enabled(ChooserCode code) {
-    const auto channel = [](int g) { return g_setup.group_enabled[0][g] == 1; };
+    const auto channel = [](int g) { return g_typedb.loaded.setup.group_enabled[0][g] == 1; };
     switch (code) {
         case CHOOSE_A:
         case CHOOSE_B:
@@ -52,19 +52,19 @@ bool chooser_code_enabled(ChooserCode code) {
             return channel(code - CHOOSE_A);
         case CHOOSE_SECOND:
         case CHOOSE_THIRD:
-            return channel(0) && g_extra_limits_on[0][0] == 1;
+            return channel(0) && g_typedb.loaded.extra_limits_on[0][0] == 1;
         case CHOOSE_C2:
-            return g_c2_available[0] == 1;
+            return g_typedb.loaded.c2_available[0] == 1;
         case CHOOSE_PHASE:
-            return g_setup.P_ON[0][0] == 1;
+            return g_typedb.loaded.setup.P_ON[0][0] == 1;
         case CHOOSE_THD:
-            return g_setup.T_ON[0][0] == 1;
+            return g_typedb.loaded.setup.T_ON[0][0] == 1;
         case CHOOSE_NOISE:
-            return g_setup.N_ON[0][0] == 1;
+            return g_typedb.loaded.setup.N_ON[0][0] == 1;
         case CHOOSE_BL:
-            return g_setup.B_ON[0][0] == 1;
+            return g_typedb.loaded.setup.B_ON[0][0] == 1;
         case CHOOSE_R23:
-            return g_setup.R23_ON[0][0] == 1;
+            return g_typedb.loaded.setup.R23_ON[0][0] == 1;
         case CHOOSE_ALL:
         case CHOOSE_CANCEL:
             return true;

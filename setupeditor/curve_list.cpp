@@ -18,13 +18,13 @@
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::curve_list;
 
 namespace {
 
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 std::string format(const char* f, double v) {
     char b[64];
@@ -163,31 +163,35 @@ std::int16_t* target_block(int target) {
     const int g = g_graph.view.selected_group;
     switch (target) {
         case 1:
-            return g >= 0 && g <= 3 ? upper_limit_x + limit_channel_offset(0, g) : nullptr;
+            return g >= 0 && g <= 3
+                       ? g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, g)
+                       : nullptr;
         case 2:
-            return g >= 0 && g <= 3 ? lower_limit_x + limit_channel_offset(0, g) : nullptr;
+            return g >= 0 && g <= 3
+                       ? g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, g)
+                       : nullptr;
         case 7:
-            return upper_limit_x + 9000;
+            return g_typedb.loaded.curves.upper_limit_x + 9000;
         case 8:
-            return lower_limit_x + 9000;
+            return g_typedb.loaded.curves.lower_limit_x + 9000;
         case 9:
-            return upper_limit_x + 10500;
+            return g_typedb.loaded.curves.upper_limit_x + 10500;
         case 10:
-            return lower_limit_x + 10500;
+            return g_typedb.loaded.curves.lower_limit_x + 10500;
         case 11:
-            return upper_limit_x + 12000;
+            return g_typedb.loaded.curves.upper_limit_x + 12000;
         case 12:
-            return lower_limit_x + 12000;
+            return g_typedb.loaded.curves.lower_limit_x + 12000;
         case 13:
-            return upper_limit_x + 13500;
+            return g_typedb.loaded.curves.upper_limit_x + 13500;
         case 14:
-            return upper_limit_x + 15000;
+            return g_typedb.loaded.curves.upper_limit_x + 15000;
         case 15:
-            return lower_limit_x + 15000;
+            return g_typedb.loaded.curves.lower_limit_x + 15000;
         case 16:
-            return upper_limit_x + 18000;
+            return g_typedb.loaded.curves.upper_limit_x + 18000;
         case 17:
-            return lower_limit_x + 18000;
+            return g_typedb.loaded.curves.lower_limit_x + 18000;
         default:
             return nullptr;
     }
@@ -542,7 +546,8 @@ std::string CurveList::proposed_file_name() const {
     std::string name;
     if (std::strlen(g_settings.curve_file_path) > 2 && g_settings.curve_file_path[2] == '\\')
         name = g_settings.curve_file_path;
-    return name + safe_name_part(g_type_name[0]) + file_suffix(code_, group_) + ".txt";
+    return name + safe_name_part(g_typedb.loaded.type_name[0]) + file_suffix(code_, group_) +
+           ".txt";
 }
 
 bool CurveList::write_file(DialogControls&, const std::string& path) {

@@ -6,7 +6,7 @@
 
 #include "curves/curve_codes.h"
 #include "curves/edit.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -14,14 +14,16 @@ constexpr int kKindCodes[7] = {1, 2, 3, 20, 21, 22, 23};
 
 // The curve and its point count; nullptr for a kind or channel without one.
 const std::int16_t* kind_curve(int channel, int kind, int& points) {
-    points = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    points = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
     if (kind < 0 || kind > 6 || channel < 0 || channel > 3) return nullptr;
-    if (!upper_limit_x || !lower_limit_x || !input_data) return nullptr;
+    if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x ||
+        !g_typedb.loaded.curves.input_data)
+        return nullptr;
     return curve_of_code(kKindCodes[kind], channel, 0);
 }
 
 bool with_bands(int channel) {
-    return channel == 0 && g_extra_limits_on[0][0] == 1;
+    return channel == 0 && g_typedb.loaded.extra_limits_on[0][0] == 1;
 }
 
 }  // namespace
@@ -56,12 +58,12 @@ int set_gain_step(double room_above, double value, double cursor_db, int channel
     const double s = room_above + value;
     // The prompt keeps value + room within 120 dB, so the step stays <= 12.
     const int n = s == 0 ? 0 : std::clamp(static_cast<int>(std::ceil(s / 10)), -5, 12);
-    std::int16_t& gain = g_setup.spl_gain[0][channel];
+    std::int16_t& gain = g_typedb.loaded.setup.spl_gain[0][channel];
     const bool unset = gain == 0;
     gain = static_cast<std::int16_t>(13 - n);
     const double d = value - (10.0 * n - 80 + cursor_db);
     const auto shift = static_cast<std::int16_t>(static_cast<int>(std::trunc(d * 4096 / 80)));
-    std::int16_t& old = g_setup.channel_options.SPL_OLD[0][channel];
+    std::int16_t& old = g_typedb.loaded.setup.channel_options.SPL_OLD[0][channel];
     old = unset ? shift : static_cast<std::int16_t>(old + shift);
     copy_thd_gain_step();
     return shift;
@@ -74,6 +76,6 @@ void shift_gain_curves(int channel, int shift) {
 }
 
 void copy_thd_gain_step() {
-    auto& gain = g_setup.spl_gain[0];
-    gain[6] = gain[std::clamp<int>(g_setup.T_IN[0][0], 0, 6)];
+    auto& gain = g_typedb.loaded.setup.spl_gain[0];
+    gain[6] = gain[std::clamp<int>(g_typedb.loaded.setup.T_IN[0][0], 0, 6)];
 }

@@ -17,8 +17,8 @@
 #include "setupeditor/general_fields.h"
 #include "setupeditor/state.h"
 #include "typedb/config_path.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::setup;
 using edit_fields::format;
@@ -400,7 +400,8 @@ void path_focus_lost(DialogControls& c, int id) {
         if (!text.empty() && text.back() == ' ') text.pop_back();
         if (text.size() > 3 && text.back() != '\\') text += '\\';
         if (text.size() > 254) text.resize(254);
-        char* setup_path = data ? g_setup.DAT_PATH[0] : g_setup.STAT_PATH[0];
+        char* setup_path =
+            data ? g_typedb.loaded.setup.DAT_PATH[0] : g_typedb.loaded.setup.STAT_PATH[0];
         const std::string held = setup_path;
         copy_member(setup_path, PATH_SIZE, text);
         const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
@@ -439,7 +440,7 @@ void name_focus_lost(DialogControls& c) {
     copy_member(d.TYPE, sizeof d.TYPE, name);
     // A new type: the chain and the master belong to the old one; the
     // description is the engineer's, and a copy usually keeps it.
-    if (name != padded_name(g_type_name[0])) {
+    if (name != padded_name(g_typedb.loaded.type_name[0])) {
         d.CHAIN[0] = '\0';
         d.has_master = 0;
         c.set_text(kChain, "");
@@ -507,7 +508,8 @@ void read_external_amplifier() {
 
 void show_output_selection(DialogControls& c) {
     const EditParZ9Members& d = w();
-    if (!(g_settings.ext_amplifier == 1 && d.OUT_CH == 1)) c.select(kOutput, g_setup.OUT_CH[0]);
+    if (!(g_settings.ext_amplifier == 1 && d.OUT_CH == 1))
+        c.select(kOutput, g_typedb.loaded.setup.OUT_CH[0]);
     show_external_amplifier(c, -1);
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "rundisplay/level_tests.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ bool is_high_bound(int index) {
 }
 
 void GroupBounds::load() {
-    for (int i = 0; i < 30; ++i) bounds[i] = g_setup.tol[0][0][i];
+    for (int i = 0; i < 30; ++i) bounds[i] = g_typedb.loaded.setup.tol[0][0][i];
 }
 
 void GroupBounds::store() const {
-    for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = bounds[i];
+    for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = bounds[i];
 }
 
 std::int16_t GroupBounds::clamp_bound(int index, std::int16_t v) const {

@@ -11,7 +11,7 @@
 #include "setupeditor/general_fields.h"
 #include "setupeditor/input_pairs.h"
 #include "setupeditor/state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::setup;
 using namespace edit_fields;
@@ -19,11 +19,11 @@ using namespace edit_fields;
 namespace {
 
 void fill_status(DialogControls& c) {
-    const bool comp = g_has_comp_curve[0][0] == 1;
-    const bool out = g_has_out_comp_curve[0][0] == 1;
-    const bool master = g_has_master_curve[0][0] == 1;
-    const bool master_comp = g_has_master_comp[0][0] == 1;
-    bool fit = g_has_best_fit == 1;
+    const bool comp = g_typedb.loaded.has_comp_curve[0][0] == 1;
+    const bool out = g_typedb.loaded.has_out_comp_curve[0][0] == 1;
+    const bool master = g_typedb.loaded.has_master_curve[0][0] == 1;
+    const bool master_comp = g_typedb.loaded.has_master_comp[0][0] == 1;
+    bool fit = g_typedb.loaded.has_best_fit == 1;
     // A best-fit curve is named once.
     auto fit_named = [&] {
         const bool f = fit;
@@ -49,7 +49,7 @@ void fill_rows(DialogControls& c, int id, std::initializer_list<const char*> row
 
 void polarity_and_sync_rules(DialogControls& c) {
     EditParZ9Members& d = w();
-    const bool puls_on = g_setup.PULS_ON[0][0] == 1;
+    const bool puls_on = g_typedb.loaded.setup.PULS_ON[0][0] == 1;
     for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn}) c.enable(id, puls_on);
     c.enable(kSyncDelay, puls_on && d.sync_delay_on == 1);
     if (d.sync_delay_on == 1) {
@@ -68,7 +68,7 @@ void polarity_and_sync_rules(DialogControls& c) {
         c.enable(kProcessOut, false);
     } else {
         c.enable(kSlow, true);
-        c.set_checked(kSlow, g_setup.sweep_slow[0] == 1);
+        c.set_checked(kSlow, g_typedb.loaded.setup.sweep_slow[0] == 1);
         c.set_checked(kSyncDelayOn, false);
     }
 }
@@ -115,8 +115,9 @@ void fill_channels(DialogControls& c) {
 
 void compress_rule(DialogControls& c) {
     fill_rows(c, kRefCh, {"Off", "  B", "  D"});
-    if (g_has_out_comp_curve[0][0] == 1) {
-        const int max = g_out_comp_max[0], lin_log = g_out_comp_lin_log[0];
+    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1) {
+        const int max = g_typedb.loaded.out_comp_max[0],
+                  lin_log = g_typedb.loaded.out_comp_lin_log[0];
         double range;
         if (lin_log == 1 && max > 0)
             range = -20 * std::log10(max / 4096.0);
@@ -145,7 +146,7 @@ void disabled_channels(DialogControls& c) {
 void filter_rule(DialogControls& c, int f) {
     EditParZ9Members& d = w();
     const int sf = f + 1;
-    const int setup_type = g_setup.filter_type[0][sf];
+    const int setup_type = g_typedb.loaded.setup.filter_type[0][sf];
     if (filter_flag(f) == 1) {
         fill_filter_rows(c, f);
         c.select(kFilterType[f], type_row(d.F_TYPE[f]));
@@ -153,7 +154,7 @@ void filter_rule(DialogControls& c, int f) {
         c.add_row(kFilterHar[f], " ");
         for (int h = 1; h <= 12; ++h) c.add_row(kFilterHar[f], format("%d", h));
         if (is_fixed_frequency(setup_type)) {
-            c.set_text(kFilterFreq[f], format("%5.0f", g_setup.filter_fbw[0][sf]));
+            c.set_text(kFilterFreq[f], format("%5.0f", g_typedb.loaded.setup.filter_fbw[0][sf]));
             c.scroll_to_top(kFilterHar[f]);
         } else {
             c.set_text(kFilterFreq[f], " ");
@@ -235,7 +236,9 @@ void mute_rule(DialogControls& c) {
 }  // namespace
 
 std::int16_t& setup_filter_display(int f) {
-    return f == 0 ? g_setup.F2_DISP[0] : f == 1 ? g_setup.F3_DISP[0] : g_setup.F4_DISP[0];
+    return f == 0   ? g_typedb.loaded.setup.F2_DISP[0]
+           : f == 1 ? g_typedb.loaded.setup.F3_DISP[0]
+                    : g_typedb.loaded.setup.F4_DISP[0];
 }
 
 void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
@@ -249,33 +252,34 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     c.set_checked(kDataRej, e.check_data_rej == 1);
     c.set_checked(kResults, e.check_results == 1);
 
-    g_setup_editor_links.plan_sweep(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0],
-                                    0);
+    g_setup_editor_links.plan_sweep(g_typedb.loaded.setup.START_FREQ[0],
+                                    g_typedb.loaded.setup.END_FREQ[0],
+                                    g_typedb.loaded.setup.POINT[0], 0);
 
-    c.set_text(kName, g_type_name[0]);
+    c.set_text(kName, g_typedb.loaded.type_name[0]);
     c.set_text(kDescription, d.MEMO);
-    c.set_text(kChain, g_setup.CHAIN[0]);
-    c.set_text(kHelpFile, g_setup.HELP_FILE[0]);
+    c.set_text(kChain, g_typedb.loaded.setup.CHAIN[0]);
+    c.set_text(kHelpFile, g_typedb.loaded.setup.HELP_FILE[0]);
     c.set_text(kDataPath, e.edit_data_path);
     c.set_text(kResultPath, e.edit_result_path);
     fill_status(c);
 
     fill_rows(c, kIo, {"0", "1", "2", "3"});
     c.select(kIo, d.IO_8_15);
-    c.set_text(kStart, format("%d", g_setup.START_FREQ[0]));
-    c.set_text(kStop, format("%d", g_setup.END_FREQ[0]));
+    c.set_text(kStart, format("%d", g_typedb.loaded.setup.START_FREQ[0]));
+    c.set_text(kStop, format("%d", g_typedb.loaded.setup.END_FREQ[0]));
     c.set_text(kDelay, format("%d", d.DELAY_TIME));
-    c.set_text(kPoints, format("%d", g_setup.POINT[0]));
+    c.set_text(kPoints, format("%d", g_typedb.loaded.setup.POINT[0]));
     c.set_text(kTime, format("%2.1f", d.SWEEP_TIME / 10.0));
     c.set_checked(kReverse, d.SWEEP_REV == 1);
     c.set_text(kProcessDelay, format("%3.1f", d.P_DELAY / 10.0));
     c.set_checked(kProcessOut, d.out_delay_on == 1);
-    c.set_checked(kMove, g_setup.FREQ_MOVE[0][0] == 1);
-    c.set_text(kSenFreq, format("%d", g_setup.SEN_FREQ[0][0]));
-    c.enable(kSenFreq, g_setup.FREQ_MOVE[0][0] != 0);
-    c.set_checked(kPolarityOn, g_setup.PULS_ON[0][0] == 1);
-    c.set_checked(kNegative, g_setup.PULS_PP[0][0] == 1);
-    c.set_checked(kAfter, g_setup.PULS_POS[0][0] == 1);
+    c.set_checked(kMove, g_typedb.loaded.setup.FREQ_MOVE[0][0] == 1);
+    c.set_text(kSenFreq, format("%d", g_typedb.loaded.setup.SEN_FREQ[0][0]));
+    c.enable(kSenFreq, g_typedb.loaded.setup.FREQ_MOVE[0][0] != 0);
+    c.set_checked(kPolarityOn, g_typedb.loaded.setup.PULS_ON[0][0] == 1);
+    c.set_checked(kNegative, g_typedb.loaded.setup.PULS_PP[0][0] == 1);
+    c.set_checked(kAfter, g_typedb.loaded.setup.PULS_POS[0][0] == 1);
     fill_rows(c, kPulseTime, {" 50", " 20", " 10", "  5", "  3", " <3"});
     c.select(kPulseTime, d.PULS_FREQ);
     c.set_text(kSyncDelay, format("%3.1f", d.S_DELAY / 10.0));
@@ -293,9 +297,9 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     for (int f = 0; f < 3; ++f) filter_rule(c, f);
     filter_disabling_rule(c);
 
-    e.check_3_limit = g_extra_limits_on[0][0] == 1 ? 1 : 0;
+    e.check_3_limit = g_typedb.loaded.extra_limits_on[0][0] == 1 ? 1 : 0;
     c.set_checked(kThreeLimit, e.check_3_limit == 1);
-    const int save = g_setup.SAVE[0];
+    const int save = g_typedb.loaded.setup.SAVE[0];
     e.check_data_app = save & 1 ? 1 : 0;
     e.check_data_rej = save & 2 ? 1 : 0;
     e.check_results = save & 4 ? 1 : 0;

@@ -5,7 +5,7 @@
 
 #include "graph/graph_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ bool selected(int code, std::initializer_list<int> codes) {
 }
 
 void jitter_pair(int upper, int lower, int n) {
-    jitter_upper_block(upper_limit_x + upper, n);
-    if (lower >= 0) jitter_lower_block(lower_limit_x + lower, n);
+    jitter_upper_block(g_typedb.loaded.curves.upper_limit_x + upper, n);
+    if (lower >= 0) jitter_lower_block(g_typedb.loaded.curves.lower_limit_x + lower, n);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void jitter_lower_block(std::int16_t* l, int n) {
 }
 
 void jitter_limit_curves() {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const int g = g_graph.view.selected_group;
     const int c = g_graph.view.selected_curve;
     const int n = std::clamp<int>(t.POINT[0], 0, 500);

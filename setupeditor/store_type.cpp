@@ -24,7 +24,6 @@
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
@@ -34,6 +33,7 @@
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ constexpr int kReasonSave = 0, kReasonMaster = 2, kReasonBestFit = 3, kReasonDel
               kReasonCompensation = 20;
 
 const char* name() {
-    return g_type_name[0];
+    return g_typedb.loaded.type_name[0];
 }
 SetupEditorLinks& links() {
     return g_setup_editor_links;
@@ -56,17 +56,17 @@ SetupEditorLinks& links() {
 std::vector<std::int16_t*> working_curves() {
     std::vector<std::int16_t*> curves;
     for (int ch = 0; ch < 4; ++ch) {
-        curves.push_back(upper_limit_x + limit_channel_offset(0, ch));
-        curves.push_back(lower_limit_x + limit_channel_offset(0, ch));
+        curves.push_back(g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, ch));
+        curves.push_back(g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, ch));
     }
-    curves.push_back(co_out_curve);
-    curves.push_back(master_ref_test);
-    curves.push_back(master_co_curve);
-    curves.push_back(co_curve);
-    curves.push_back(master_ref_curve);
+    curves.push_back(g_typedb.loaded.curves.co_out_curve);
+    curves.push_back(g_typedb.loaded.curves.master_ref_test);
+    curves.push_back(g_typedb.loaded.curves.master_co_curve);
+    curves.push_back(g_typedb.loaded.curves.co_curve);
+    curves.push_back(g_typedb.loaded.curves.master_ref_curve);
     for (int block : {limit_band2_offset(0), limit_band3_offset(0), LIMIT_C2}) {
-        curves.push_back(upper_limit_x + block);
-        curves.push_back(lower_limit_x + block);
+        curves.push_back(g_typedb.loaded.curves.upper_limit_x + block);
+        curves.push_back(g_typedb.loaded.curves.lower_limit_x + block);
     }
     return curves;
 }
@@ -100,7 +100,8 @@ bool written(std::int16_t result, const char* fatal_message) {
 bool curve_written(int index, const char* fatal_message) {
     data_base_curve(name(), 0, index, 1);
     // The record reaches the file with the flush.
-    const bool ok = g_curve_table && !dbase::failed(g_curve_table->flush());
+    const bool ok =
+        g_typedb.tables.curve.table && !dbase::failed(g_typedb.tables.curve.table->flush());
     return written(ok ? 0 : 1, fatal_message);
 }
 
@@ -118,7 +119,7 @@ constexpr DemoRow kDemoRows[] = {
 
 bool demo_condition(int flag) {
     const auto on = [](const auto& v) { return v[0][0] == 1; };
-    const auto channel = [](int g) { return g_setup.group_enabled[0][g] == 1; };
+    const auto channel = [](int g) { return g_typedb.loaded.setup.group_enabled[0][g] == 1; };
     switch (flag) {
         case 0:
         case 1:
@@ -126,21 +127,21 @@ bool demo_condition(int flag) {
         case 3:
             return channel(flag);
         case 9:
-            return channel(0) && on(g_setup.PULS_ON);
+            return channel(0) && on(g_typedb.loaded.setup.PULS_ON);
         case 4:
-            return channel(2) && g_setup.filter_type[0][2] > 0;
+            return channel(2) && g_typedb.loaded.setup.filter_type[0][2] > 0;
         case 5:
-            return on(g_setup.P_ON);
+            return on(g_typedb.loaded.setup.P_ON);
         case 6:
-            return on(g_setup.T_ON);
+            return on(g_typedb.loaded.setup.T_ON);
         case 7:
-            return on(g_setup.N_ON);
+            return on(g_typedb.loaded.setup.N_ON);
         case 8:
-            return on(g_setup.B_ON);
+            return on(g_typedb.loaded.setup.B_ON);
         case 10:
-            return on(g_setup.H_ON);
+            return on(g_typedb.loaded.setup.H_ON);
         case 11:
-            return on(g_setup.R23_ON);
+            return on(g_typedb.loaded.setup.R23_ON);
         default:
             return false;
     }
@@ -149,11 +150,12 @@ bool demo_condition(int flag) {
 void store_demo_curves() {
     bool any = false;
     for (const DemoRow& row : kDemoRows) {
-        if (g_demo_data_kinds[row.flag] != 1 || !demo_condition(row.flag)) continue;
+        if (g_typedb.manager.demo_data_kinds[row.flag] != 1 || !demo_condition(row.flag)) continue;
         data_base_curve(row.type, row.channel, row.index, 1);
         any = true;
     }
-    if (any && (!g_curve_table || dbase::failed(g_curve_table->flush())))
+    if (any &&
+        (!g_typedb.tables.curve.table || dbase::failed(g_typedb.tables.curve.table->flush())))
         show_error("ERROR in write V7CURVE.DBF file");
 }
 
@@ -161,7 +163,7 @@ void store_demo_curves() {
 TypeScope save_scope() {
     TypeScope scope{{name()}, {}};
     for (const DemoRow& row : kDemoRows) {
-        if (g_demo_data_kinds[row.flag] == 1 && demo_condition(row.flag))
+        if (g_typedb.manager.demo_data_kinds[row.flag] == 1 && demo_condition(row.flag))
             scope.names.push_back(row.type);
     }
     return scope;
@@ -171,7 +173,8 @@ TypeScope save_scope() {
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
 bool log_type_save(int reason) {
-    for (int g = 0; g < GROUP_COUNT; ++g) g_setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        g_typedb.loaded.setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
     store_demo_curves();
     keep_working_curves();
     const bool logged = links().write_change_log(name(), reason, "", 0, 0);
@@ -185,7 +188,7 @@ bool write_setup_or_fatal() {
 
 std::string type_question(const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, name(), g_setup.MEMO[0]);
+    std::snprintf(text, sizeof text, format, name(), g_typedb.loaded.setup.MEMO[0]);
     return text;
 }
 
@@ -211,24 +214,30 @@ int delete_dialog_resource() {
 }
 
 void take_measured_smoothing() {
-    for (int g = 0; g < 9; ++g) g_curves.group_smoothing[g] = g_setup.smooth_d[0][0][g];
+    for (int g = 0; g < 9; ++g)
+        g_curves.group_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
 }
 
 void init_save_dialog(DialogControls& c) {
-    c.enable(kSaveMaster, g_has_master_curve[0][0] == 0);
+    c.enable(kSaveMaster, g_typedb.loaded.has_master_curve[0][0] == 0);
 }
 
 void init_delete_dialog(DialogControls& c) {
-    c.enable(kDeleteCompensation, g_has_comp_curve[0][0] == 1);
-    c.enable(kDeleteOutCompress, g_has_out_comp_curve[0][0] == 1);
-    c.enable(kDeleteMaster, g_has_master_curve[0][0] == 1 && g_has_master_comp[0][0] == 0);
-    c.enable(kDeleteMasterComp, g_has_master_comp[0][0] == 1);
-    c.enable(kDeleteBestFit, g_has_best_fit == 1);
+    c.enable(kDeleteCompensation, g_typedb.loaded.has_comp_curve[0][0] == 1);
+    c.enable(kDeleteOutCompress, g_typedb.loaded.has_out_comp_curve[0][0] == 1);
+    c.enable(kDeleteMaster, g_typedb.loaded.has_master_curve[0][0] == 1 &&
+                                g_typedb.loaded.has_master_comp[0][0] == 0);
+    c.enable(kDeleteMasterComp, g_typedb.loaded.has_master_comp[0][0] == 1);
+    c.enable(kDeleteBestFit, g_typedb.loaded.has_best_fit == 1);
 }
 
 int limits_differ() {
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, kPoints);
-    return std::equal(upper_limit_x, upper_limit_x + n, lower_limit_x) ? 0 : 1;
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, kPoints);
+    return std::equal(g_typedb.loaded.curves.upper_limit_x,
+                      g_typedb.loaded.curves.upper_limit_x + n,
+                      g_typedb.loaded.curves.lower_limit_x)
+               ? 0
+               : 1;
 }
 
 int ask_use_upper_curve() {
@@ -268,7 +277,7 @@ bool save_type_setup(int reason) {
 void save_as_reference() {
     // The adaptive questions come before the entry: a No stores nothing, so
     // nothing may be logged either.
-    if (g_setup.AI_ON[0] == 1) {
+    if (g_typedb.loaded.setup.AI_ON[0] == 1) {
         keep_working_curves();
         const std::uint16_t changed = links().changed_ai_limit_kinds(name());
         restore_working_curves();
@@ -284,16 +293,16 @@ void save_as_reference() {
     if (!write_setup_or_fatal()) return;
     if (!written(write_limit_curves(name()), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
         return;
-    if (g_has_master_curve[0][0] == 1) {
+    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
         if (!curve_written(21, "-spar 3, ERROR in write V7CURVE.DBF file !!!")) return;
-        if (g_has_master_test[0][0] == 1 &&
+        if (g_typedb.loaded.has_master_test[0][0] == 1 &&
             !curve_written(18, "-spar 5, ERROR in write V7CURVE.DBF file !!!"))
             return;
-        if (g_has_master_comp[0][0] == 1 &&
+        if (g_typedb.loaded.has_master_comp[0][0] == 1 &&
             !curve_written(19, "-spar 6, ERROR in write V7CURVE.DBF file !!!"))
             return;
     }
-    if (g_has_out_comp_curve[0][0] == 1 &&
+    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 &&
         !curve_written(1, "-spar 7, ERROR in write V7CURVE.DBF file !!!"))
         return;
     if (!written(write_fave_record(name()), "-spar 8, ERROR in write V7F_AVE.DBF file !!!")) return;
@@ -337,9 +346,9 @@ void save_curve_as(CurveChoice choice) {
     if (choice == CurveChoice::Compensation) {
         // The entry compares the stored compensation curve with system 0's:
         // it is given the curve about to be stored while it runs.
-        std::int16_t* comp = co_curve;
+        std::int16_t* comp = g_typedb.loaded.curves.co_curve;
         std::vector<std::int16_t> kept(comp, comp + kPoints);
-        std::copy_n(upper_limit_x, kPoints, comp);
+        std::copy_n(g_typedb.loaded.curves.upper_limit_x, kPoints, comp);
         const bool logged = links().write_change_log(name(), kReasonCompensation, "", 0, 0);
         std::copy(kept.begin(), kept.end(), comp);
         if (!logged) return;
@@ -352,7 +361,7 @@ void save_curve_as(CurveChoice choice) {
                          (choice == CurveChoice::Compensation ? "Reference & Compensation = curve."
                                                               : "Reference & MASTER = curve."));
         if (!written(write_limit_curves(name()), m.limits)) return;
-        if (g_has_out_comp_curve[0][0] == 1 && !curve_written(1, m.out_comp)) return;
+        if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 && !curve_written(1, m.out_comp)) return;
     }
     switch (choice) {
         case CurveChoice::Compensation:
@@ -360,10 +369,10 @@ void save_curve_as(CurveChoice choice) {
             break;
         case CurveChoice::Master:
             if (!curve_written(17, m.curve)) return;
-            if (g_has_master_test[0][0] == 1 &&
+            if (g_typedb.loaded.has_master_test[0][0] == 1 &&
                 !curve_written(18, "-spar 15, ERROR in write V7CURVE.DBF file !!!"))
                 return;
-            if (g_has_out_comp_curve[0][0] == 1 &&
+            if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 &&
                 !curve_written(1, "-spar 16, ERROR in write V7CURVE.DBF file !!!"))
                 return;
             break;
@@ -395,11 +404,12 @@ void delete_single_curve(int button_id) {
         return;
     if (button_id == kDeleteMaster && ask_master_key_code(g_app.home_path) != 1) return;
 
-    std::int16_t& comp = g_has_comp_curve[0][0];
-    std::int16_t& out_comp = g_has_out_comp_curve[0][0];
-    std::int16_t& master = g_has_master_curve[0][0];
-    std::int16_t& master_comp = g_has_master_comp[0][0];
-    const std::int16_t flags[] = {comp, out_comp, master, master_comp, g_has_best_fit};
+    std::int16_t& comp = g_typedb.loaded.has_comp_curve[0][0];
+    std::int16_t& out_comp = g_typedb.loaded.has_out_comp_curve[0][0];
+    std::int16_t& master = g_typedb.loaded.has_master_curve[0][0];
+    std::int16_t& master_comp = g_typedb.loaded.has_master_comp[0][0];
+    const std::int16_t flags[] = {comp, out_comp, master, master_comp,
+                                  g_typedb.loaded.has_best_fit};
     switch (button_id) {
         case kDeleteCompensation:
             comp = 0;
@@ -414,7 +424,7 @@ void delete_single_curve(int button_id) {
             master_comp = 0;
             break;
         default:
-            g_has_best_fit = 0;
+            g_typedb.loaded.has_best_fit = 0;
             break;
     }
     ChangeUnderWay change(ChangeKind::save, {{name()}, {}});
@@ -425,7 +435,7 @@ void delete_single_curve(int button_id) {
         out_comp = flags[1];
         master = flags[2];
         master_comp = flags[3];
-        g_has_best_fit = flags[4];
+        g_typedb.loaded.has_best_fit = flags[4];
         return;
     }
     switch (button_id) {
@@ -434,12 +444,13 @@ void delete_single_curve(int button_id) {
             break;
         case kDeleteOutCompress:
             report_delete(delete_curve_record(name(), 1));
-            g_setup.C_REF_CH[0] = 0;
+            g_typedb.loaded.setup.C_REF_CH[0] = 0;
             written(write_setup_record(name()), "-dpar 2, ERROR in write V7SETUP.DBF file !!!");
             break;
         case kDeleteMaster:
             report_delete(delete_curve_record(name(), 17));
-            if (g_has_master_test[0][0] == 1) report_delete(delete_curve_record(name(), 18));
+            if (g_typedb.loaded.has_master_test[0][0] == 1)
+                report_delete(delete_curve_record(name(), 18));
             report_delete(delete_curve_record(name(), 19));
             break;
         case kDeleteMasterComp:
@@ -453,7 +464,7 @@ void delete_single_curve(int button_id) {
 }
 
 bool confirm_delete_type() {
-    if (!seek_type(g_setup_table, name())) {
+    if (!seek_type(g_typedb.tables.setup.table, name())) {
         message_box(type_question("Type %s is not stored.\nThere is nothing to delete."),
                     "Delete Type", BoxIcon::Information);
         return false;
@@ -461,31 +472,31 @@ bool confirm_delete_type() {
     if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s\nMemo: %s"),
                    "Delete Type") != 0)
         return false;
-    return g_has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
+    return g_typedb.loaded.has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
 }
 
 void delete_whole_type() {
     ChangeUnderWay change(ChangeKind::del, {{name()}, {}});
     if (!change.begun()) return;
     links().clear_ai_include_flags();
-    const bool had_master = g_has_master_curve[0][0] == 1;
-    const std::int16_t had_master_comp = g_has_master_comp[0][0];
+    const bool had_master = g_typedb.loaded.has_master_curve[0][0] == 1;
+    const std::int16_t had_master_comp = g_typedb.loaded.has_master_comp[0][0];
     bool logged;
     if (had_master) {
-        g_has_master_curve[0][0] = 0;
-        g_has_master_comp[0][0] = 0;
+        g_typedb.loaded.has_master_curve[0][0] = 0;
+        g_typedb.loaded.has_master_comp[0][0] = 0;
         logged = links().write_change_log(name(), kReasonSave, "", 0, 0);
     } else {
         logged = links().write_change_log(name(), kReasonDelete, "", 0, 0);
     }
     if (!logged) {
         if (had_master) {
-            g_has_master_curve[0][0] = 1;
-            g_has_master_comp[0][0] = had_master_comp;
+            g_typedb.loaded.has_master_curve[0][0] = 1;
+            g_typedb.loaded.has_master_comp[0][0] = had_master_comp;
         }
         return;
     }
-    if (!seek_type(g_setup_table, name())) {
+    if (!seek_type(g_typedb.tables.setup.table, name())) {
         written(1, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!");
         return;
     }
@@ -498,13 +509,13 @@ void delete_whole_type() {
     std::vector<std::string> ph_curves;
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
         ph_curves.push_back(curve_key(ph_curve_tag(kind), type));
-    std::int16_t failed = delete_keyed_records(g_setup_table, {type});
-    failed |= delete_keyed_records(g_curve_table, curves);
-    failed |= delete_keyed_records(g_f_ave_table, {type});
-    failed |= delete_keyed_records(g_s_ave_table, {type});
+    std::int16_t failed = delete_keyed_records(g_typedb.tables.setup.table, {type});
+    failed |= delete_keyed_records(g_typedb.tables.curve.table, curves);
+    failed |= delete_keyed_records(g_typedb.tables.f_ave.table, {type});
+    failed |= delete_keyed_records(g_typedb.tables.s_ave.table, {type});
     if (!written(failed, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!")) return;
-    failed = delete_keyed_records(g_ph_setup_table, {type});
-    failed |= delete_keyed_records(g_ph_curve_table, ph_curves);
+    failed = delete_keyed_records(g_typedb.tables.ph_setup.table, {type});
+    failed |= delete_keyed_records(g_typedb.tables.ph_curve.table, ph_curves);
     if (failed != 0) show_error("ERROR in delete PH_CURVE.DBF file");
     links().delete_ai_type(name());
     change.finish();

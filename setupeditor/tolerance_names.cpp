@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "platform/dbase/dbase.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ std::vector<std::string> stored_tolerance_names(dbase::Table* table) {
 
 void list_tolerance_names(DialogControls& c, int list_id) {
     c.clear_rows(list_id);
-    for (const std::string& name : stored_tolerance_names(g_curve_table)) c.add_row(list_id, name);
+    for (const std::string& name : stored_tolerance_names(g_typedb.tables.curve.table))
+        c.add_row(list_id, name);
 }
 
 std::string chosen_tolerance_name(const DialogControls& c) {

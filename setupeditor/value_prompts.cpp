@@ -11,7 +11,7 @@
 #include "curves/units.h"
 #include "graph/graph_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -104,13 +104,13 @@ void show_ave_status(DialogControls& c, const AveLimitPrompt& p) {
 }  // namespace
 
 void AveLimitPrompt::open(DialogControls& c) {
-    upper = g_setup.AVE_HIGH[0][0];
-    lower = g_setup.AVE_LOW[0][0];
+    upper = g_typedb.loaded.setup.AVE_HIGH[0][0];
+    lower = g_typedb.loaded.setup.AVE_LOW[0][0];
     lowest = curve_value_to_unit(0, 0, 0, 0);
     highest = curve_value_to_unit(0, 4096, 0, 0);
     if (upper > highest || lower < lowest) {
         upper = lower = 0;
-        g_setup.AVE_HIGH[0][0] = g_setup.AVE_LOW[0][0] = 0;
+        g_typedb.loaded.setup.AVE_HIGH[0][0] = g_typedb.loaded.setup.AVE_LOW[0][0] = 0;
     }
     c.set_text(kAveUpper, formatted("%3.1f", upper));
     c.set_text(kAveLower, formatted("%3.1f", lower));
@@ -146,15 +146,15 @@ void AveLimitPrompt::reset(DialogControls& c) {
 }
 
 void AveLimitPrompt::ok() const {
-    g_setup.AVE_HIGH[0][0] = upper;
-    g_setup.AVE_LOW[0][0] = lower;
+    g_typedb.loaded.setup.AVE_HIGH[0][0] = upper;
+    g_typedb.loaded.setup.AVE_LOW[0][0] = lower;
 }
 
 // --- "Set F test limit" ----------------------------------------------------
 
 void FLimitPrompt::open(DialogControls& c) {
-    high = g_setup.F_HIGH[0][0];
-    low = g_setup.F_LOW[0][0];
+    high = g_typedb.loaded.setup.F_HIGH[0][0];
+    low = g_typedb.loaded.setup.F_LOW[0][0];
     c.set_text(kFHigh, formatted("%.1f", high * 0.1));
     c.set_text(kFLow, formatted("%.1f", low * 0.1));
 }
@@ -173,22 +173,22 @@ void FLimitPrompt::changed(DialogControls& c, int id) {
 
 void FLimitPrompt::ok() const {
     const bool off = high < 1 || low < 1;
-    g_setup.F_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
-    g_setup.F_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+    g_typedb.loaded.setup.F_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    g_typedb.loaded.setup.F_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
 }
 
 // --- "Set Q test parameters" -----------------------------------------------
 
 void QLimitPrompt::open(DialogControls& c) {
-    high = g_setup.Q_HIGH[0][0];
-    low = g_setup.Q_LOW[0][0];
-    re = g_setup.Q_RE[0][0];
+    high = g_typedb.loaded.setup.Q_HIGH[0][0];
+    low = g_typedb.loaded.setup.Q_LOW[0][0];
+    re = g_typedb.loaded.setup.Q_RE[0][0];
     c.set_text(kQHigh, formatted("%.2f", high * 0.01));
     c.set_text(kQLow, formatted("%.2f", low * 0.01));
     c.set_text(kQRe, formatted("%.2f", re));
     c.clear_rows(kQMethods);
     for (const char* name : kQMethodNames) c.add_row(kQMethods, name);
-    const int stored = g_setup.Q_TYPE[0][0];
+    const int stored = g_typedb.loaded.setup.Q_TYPE[0][0];
     method = static_cast<short>(stored >= 0 && stored <= 6 ? stored : 0);
     c.scroll_to_top(kQMethods);
     c.select(kQMethods, method);
@@ -231,10 +231,10 @@ void QLimitPrompt::focus_lost(DialogControls& c, int id) {
 
 void QLimitPrompt::ok() const {
     const bool off = high < 1 || low < 1;
-    g_setup.Q_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
-    g_setup.Q_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
-    g_setup.Q_TYPE[0][0] = method;
-    g_setup.Q_RE[0][0] = re;
+    g_typedb.loaded.setup.Q_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    g_typedb.loaded.setup.Q_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+    g_typedb.loaded.setup.Q_TYPE[0][0] = method;
+    g_typedb.loaded.setup.Q_RE[0][0] = re;
 }
 
 // --- "Move Data " ----------------------------------------------------------
@@ -247,7 +247,8 @@ bool move_in_range(double v) {
 
 void MoveDataPrompt::open(DialogControls& c) {
     c.set_text(kMove, formatted("%3.1f",
-                                g_setup.channel_options.MOVE_CUR[0][move_channel()] * 80.0 / 4096));
+                                g_typedb.loaded.setup.channel_options.MOVE_CUR[0][move_channel()] *
+                                    80.0 / 4096));
     move = filter_edit(c, kMove, 5, kSignedDigits, move_in_range);
 }
 
@@ -259,8 +260,8 @@ void MoveDataPrompt::ok() const {
     const int g = move_channel();
     const auto codes = static_cast<std::int16_t>(std::trunc(move * 4096 / 80));
     // The curve on screen already carries the stored move.
-    const int steps = codes - g_setup.channel_options.MOVE_CUR[0][g];
-    g_setup.channel_options.MOVE_CUR[0][g] = codes;
+    const int steps = codes - g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g];
+    g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g] = codes;
     shift_curve_up(3, g, steps);
 }
 
@@ -268,9 +269,11 @@ void MoveDataPrompt::ok() const {
 
 void NewValuePrompt::open(DialogControls& c) {
     channel = move_channel();
-    const int n = std::clamp<int>(g_setup.POINT[0], 1, MAX_POINTS);
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
     const int k = std::clamp<int>(g_graph.view.cursor_point, 0, n - 1);
-    code = input_data ? input_data[channel * INPUT_BLOCK + k] : 0;
+    code = g_typedb.loaded.curves.input_data
+               ? g_typedb.loaded.curves.input_data[channel * INPUT_BLOCK + k]
+               : 0;
     room = gain_room(channel, code);
     c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),
                                                                  static_cast<short>(code), 0, 0)));

@@ -50,7 +50,7 @@
 #include "testdialogs/links.h"
 #include "transfer/gui/reference_utility_window.h"
 #include "transfer/gui/type_text_dialogs.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -200,11 +200,13 @@ void install_settings_links() {
         start_continuous_run();
     };
     l.finish_run = finish_run;
-    l.output_channel = [](int system) { return static_cast<int>(g_setup.OUT_CH[system]); };
-    l.set_output_channel = [](int system, int channel) {
-        g_setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
+    l.output_channel = [](int system) {
+        return static_cast<int>(g_typedb.loaded.setup.OUT_CH[system]);
     };
-    l.enable_channel_c = [](int system) { g_setup.group_enabled[system][2] = 1; };
+    l.set_output_channel = [](int system, int channel) {
+        g_typedb.loaded.setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
+    };
+    l.enable_channel_c = [](int system) { g_typedb.loaded.setup.group_enabled[system][2] = 1; };
 }
 
 void install_testdialogs_links() {

@@ -18,8 +18,8 @@
 #include "settings/settings_state.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
-#include "typedb/globals.h"
 #include "typedb/setup_table.h"
+#include "typedb/typedb_state.h"
 
 void install_setup_editor_links() {
     SetupEditorLinks& l = g_setup_editor_links;

@@ -19,7 +19,7 @@
 #include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 InstrumentSteps g_instrument_steps;
 
@@ -74,8 +74,8 @@ bool hold_program_folder(sys::FolderLock& lock, std::string_view home) {
 
 void start_up_settings(std::string_view home) {
     engine_state.asio_setup_done = 0;
-    g_reindex_at_startup = 0;
-    for (int& kind : g_demo_data_kinds) kind = 0;
+    g_typedb.manager.reindex_at_startup = 0;
+    for (int& kind : g_typedb.manager.demo_data_kinds) kind = 0;
     set_setup_start_values();
     g_settings.multi_system = 0;
     read_sw_config(home);

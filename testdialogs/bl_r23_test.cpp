@@ -4,16 +4,16 @@
 
 #include "testdialogs/recompute.h"
 #include "testdialogs/testdialogs_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 int points() {
-    return g_setup.POINT[0];
+    return g_typedb.loaded.setup.POINT[0];
 }
 
 bool own_input(int ch) {
-    const int mux = g_setup.channel_options.MUX[0][ch];
+    const int mux = g_typedb.loaded.setup.channel_options.MUX[0][ch];
     const int own = ch == 0 ? 11 : ch == 1 ? 12 : 13;
     return mux == own || mux == own + 10;
 }
@@ -81,7 +81,8 @@ constexpr int kBlChannels[4] = {ids::bl_test::kChA, ids::bl_test::kChB, ids::bl_
 BlTestRules::BlTestRules()
     : PointWindowRules({ids::bl_test::kStart, ids::bl_test::kStartSpin, ids::bl_test::kEnd,
                         ids::bl_test::kEndSpin},
-                       &g_setup.B_STARTPT[0][0], &g_setup.B_ENDPT[0][0]) {}
+                       &g_typedb.loaded.setup.B_STARTPT[0][0],
+                       &g_typedb.loaded.setup.B_ENDPT[0][0]) {}
 
 DialogBindings BlTestRules::bindings() const {
     DialogBindings b;
@@ -94,7 +95,7 @@ DialogBindings BlTestRules::bindings() const {
 }
 
 float BlTestRules::shown_end(float hz) const {
-    const float end = static_cast<float>(g_setup.END_FREQ[0]);
+    const float end = static_cast<float>(g_typedb.loaded.setup.END_FREQ[0]);
     return hz > end ? end : hz;
 }
 
@@ -103,7 +104,7 @@ double BlTestRules::typed_end(double hz) const {
 }
 
 void BlTestRules::enable_controls(RuleControls& c) const {
-    const bool on = g_setup.B_ON[0][0] == 1;
+    const bool on = g_typedb.loaded.setup.B_ON[0][0] == 1;
     for (int id : kBlChannels) c.enable(id, on);
     for (int id :
          {static_cast<int>(ids::bl_test::kSmoothing), static_cast<int>(ids::bl_test::kStart),
@@ -114,7 +115,7 @@ void BlTestRules::enable_controls(RuleControls& c) const {
 }
 
 void BlTestRules::open(RuleControls& c) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     open_window(c);
     for (int ch = 0; ch < 4; ++ch) c.set_check(kBlChannels[ch], t.B_CH[0][0] == ch);
     c.set_check(ids::bl_test::kOn, t.B_ON[0][0] == 1);
@@ -134,7 +135,7 @@ void BlTestRules::recompute() {
 }
 
 void BlTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     if (id == ids::bl_test::kClose) {
         g_testdialogs.bl_tool_enabled = 1;
         return;
@@ -158,7 +159,7 @@ void BlTestRules::changed(RuleControls& c, int id) {
 }
 
 void BlTestRules::selected(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const int index = c.selection(id);
     if (t.B_ON[0][0] != 1) {
         c.set_selection(
@@ -191,7 +192,7 @@ constexpr int kChannels[3] = {0, 1, 3};
 R23TestRules::R23TestRules()
     : PointWindowRules({ids::r23_test::kStart, ids::r23_test::kStartSpin, ids::r23_test::kEnd,
                         ids::r23_test::kEndSpin},
-                       &g_setup.R23_START[0][0], &shown_end_) {}
+                       &g_typedb.loaded.setup.R23_START[0][0], &shown_end_) {}
 
 DialogBindings R23TestRules::bindings() const {
     DialogBindings b;
@@ -205,9 +206,11 @@ DialogBindings R23TestRules::bindings() const {
 }
 
 void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
-    const bool on = g_setup.R23_ON[0][0] == 1;
-    c.enable(ids::r23_test::kDispB, on && (!by_channel || g_setup.group_enabled[0][1] == 1));
-    c.enable(ids::r23_test::kDispD, on && (!by_channel || g_setup.group_enabled[0][3] == 1));
+    const bool on = g_typedb.loaded.setup.R23_ON[0][0] == 1;
+    c.enable(ids::r23_test::kDispB,
+             on && (!by_channel || g_typedb.loaded.setup.group_enabled[0][1] == 1));
+    c.enable(ids::r23_test::kDispD,
+             on && (!by_channel || g_typedb.loaded.setup.group_enabled[0][3] == 1));
     for (int i = 0; i < 3; ++i) c.enable(kR23Sources[i], on && own_input(kChannels[i]));
     for (int id :
          {static_cast<int>(ids::r23_test::kSmoothing), static_cast<int>(ids::r23_test::kStart),
@@ -217,11 +220,11 @@ void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
 }
 
 void R23TestRules::take_shown_end() {
-    g_setup.R23_END[0][0] = shown_end_;
+    g_typedb.loaded.setup.R23_END[0][0] = shown_end_;
 }
 
 void R23TestRules::open(RuleControls& c) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     open_window(c);
     c.set_check(ids::r23_test::kDispB, t.R23_CH[0][0] == 1);
     c.set_check(ids::r23_test::kDispD, t.R23_CH[0][0] == 3);
@@ -237,7 +240,7 @@ void R23TestRules::open(RuleControls& c) {
 }
 
 void R23TestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     take_shown_end();
     switch (id) {
         case ids::r23_test::kOn:
@@ -273,7 +276,7 @@ void R23TestRules::spun(RuleControls& c, int id, int pos) {
 void R23TestRules::selected(RuleControls& c, int id) {
     take_shown_end();
     const int index = c.selection(id);
-    auto& smooth = g_setup.smooth_d[0][0][GROUP_R23];
+    auto& smooth = g_typedb.loaded.setup.smooth_d[0][0][GROUP_R23];
     if (index >= 0 && index <= 7) smooth = static_cast<std::int16_t>(index);
     c.set_selection(id, smooth);
 }

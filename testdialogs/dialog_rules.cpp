@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/engine_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 double leading_decimal(std::string_view text, std::size_t chars) {
     text = text.substr(0, std::min(chars, text.size()));
@@ -76,8 +76,8 @@ const std::vector<std::string>& smoothing_texts() {
 
 void PointFrequencyTable::fill() {
     const float* stimulus = engine_state.step_frequencies[0];
-    if (g_setup.SWEEP_REV[0] == 1) {
-        const int n = std::clamp<int>(g_setup.POINT[0], 0, 500);
+    if (g_typedb.loaded.setup.SWEEP_REV[0] == 1) {
+        const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, 500);
         for (int i = 0; i < n; ++i) hz[i] = stimulus[n - 1 - i];
     } else {
         std::copy(stimulus, stimulus + 500, hz);

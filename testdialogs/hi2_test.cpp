@@ -3,7 +3,7 @@
 #include "testdialogs/hi2_limits.h"
 #include "testdialogs/recompute.h"
 #include "testdialogs/testdialogs_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -12,18 +12,18 @@ constexpr int kInput[3] = {ids::hi2_test::kInA, ids::hi2_test::kInB, ids::hi2_te
 constexpr int kChannel[3] = {0, 1, 3};
 
 bool channel_on(int ch) {
-    return g_setup.group_enabled[0][ch] == 1;
+    return g_typedb.loaded.setup.group_enabled[0][ch] == 1;
 }
 
 // The channel's input code is one of its own pair (A 11/21, B 12/22, D 13/23).
 bool own_input(int ch) {
-    const int mux = g_setup.channel_options.MUX[0][ch];
+    const int mux = g_typedb.loaded.setup.channel_options.MUX[0][ch];
     const int own = ch == 0 ? 11 : ch == 1 ? 12 : 13;
     return mux == own || mux == own + 10;
 }
 
 void enable_controls(RuleControls& c) {
-    const bool on = g_setup.H_ON[0][0] == 1;
+    const bool on = g_typedb.loaded.setup.H_ON[0][0] == 1;
     c.enable(ids::hi2_test::kSmoothing, on);
     c.enable(ids::hi2_test::kLimit, on);
     for (int i = 0; i < 3; ++i) {
@@ -45,7 +45,7 @@ std::vector<std::string> limit_texts() {
 }  // namespace
 
 bool hi2_sweep_supported() {
-    return g_setup.START_FREQ[0] <= 20 && g_setup.END_FREQ[0] >= 1000;
+    return g_typedb.loaded.setup.START_FREQ[0] <= 20 && g_typedb.loaded.setup.END_FREQ[0] >= 1000;
 }
 
 DialogBindings Hi2TestRules::bindings() const {
@@ -58,13 +58,13 @@ DialogBindings Hi2TestRules::bindings() const {
 }
 
 void Hi2TestRules::open(RuleControls& c) {
-    c.set_check(ids::hi2_test::kOn, g_setup.H_ON[0][0] == 1);
-    tick(c, kDisplay, g_setup.H_CH[0][0]);
-    tick(c, kInput, g_setup.H_IN[0][0]);
+    c.set_check(ids::hi2_test::kOn, g_typedb.loaded.setup.H_ON[0][0] == 1);
+    tick(c, kDisplay, g_typedb.loaded.setup.H_CH[0][0]);
+    tick(c, kInput, g_typedb.loaded.setup.H_IN[0][0]);
     c.fill_list(ids::hi2_test::kSmoothing, smoothing_texts());
     c.fill_list(ids::hi2_test::kLimit, limit_texts());
-    c.set_selection(ids::hi2_test::kSmoothing, g_setup.smooth_d[0][0][GROUP_HI2]);
-    c.set_selection(ids::hi2_test::kLimit, g_setup.H_LIMIT[0][0]);
+    c.set_selection(ids::hi2_test::kSmoothing, g_typedb.loaded.setup.smooth_d[0][0][GROUP_HI2]);
+    c.set_selection(ids::hi2_test::kLimit, g_typedb.loaded.setup.H_LIMIT[0][0]);
     enable_controls(c);
 }
 
@@ -74,7 +74,7 @@ void Hi2TestRules::refresh() {
 }
 
 void Hi2TestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     if (id == ids::hi2_test::kClose) {
         g_testdialogs.hi2_tool_enabled = 1;
         return;
@@ -108,7 +108,7 @@ void Hi2TestRules::clicked(RuleControls& c, int id) {
 }
 
 void Hi2TestRules::selected(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const int index = c.selection(id);
     if (id == ids::hi2_test::kSmoothing) {
         if (index < 0 || index > 7) return;

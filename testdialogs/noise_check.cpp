@@ -5,7 +5,7 @@
 #include "curves/smoothing.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -21,36 +21,37 @@ int pair_channel(int input) {
 }
 
 int channel_mux(int input) {
-    return g_setup.channel_options.MUX[0][pair_channel(input)];
+    return g_typedb.loaded.setup.channel_options.MUX[0][pair_channel(input)];
 }
 
 void fill_gain_list(RuleControls& c) {
     std::vector<std::string> texts(kGainTexts + 4, kGainTexts + 18);
     c.fill_list(ids::noise_check::kGain, texts);
-    c.set_selection(ids::noise_check::kGain, g_setup.N_GAIN[0][0] - 4);
+    c.set_selection(ids::noise_check::kGain, g_typedb.loaded.setup.N_GAIN[0][0] - 4);
 }
 
 void tick_display(RuleControls& c) {
-    const int ch = g_setup.N_CH[0][0];
+    const int ch = g_typedb.loaded.setup.N_CH[0][0];
     c.set_check(ids::noise_check::kChA, ch == 0);
     c.set_check(ids::noise_check::kChB, ch == 1);
     c.set_check(ids::noise_check::kChD, ch == 3);
 }
 
 bool shows_on(int ch) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     return (t.P_ON[0][0] == 1 && t.P_CH[0][0] == ch) || (t.T_ON[0][0] == 1 && t.T_CH[0][0] == ch);
 }
 
 void move_display_channel(RuleControls& c) {
-    auto& t = g_setup;
-    if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || g_extra_limits_on[0][0] != 1) return;
+    auto& t = g_typedb.loaded.setup;
+    if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || g_typedb.loaded.extra_limits_on[0][0] != 1)
+        return;
     t.N_CH[0][0] = shows_on(1) && !shows_on(3) ? 3 : 1;
     tick_display(c);
 }
 
 void update_controls(RuleControls& c) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     bool valid = false;
     for (int i = 0; i < 6; ++i) {
         const int code = kNoiseInputCodes[i];
@@ -70,7 +71,7 @@ void update_controls(RuleControls& c) {
     c.enable(ids::noise_check::kSmoothing, open);
     c.enable(ids::noise_check::kChB, open);
     c.enable(ids::noise_check::kChD, open);
-    c.enable(ids::noise_check::kChA, open && g_extra_limits_on[0][0] != 1);
+    c.enable(ids::noise_check::kChA, open && g_typedb.loaded.extra_limits_on[0][0] != 1);
     c.enable(ids::noise_check::kGain, on && (valid || c.enabled(ids::noise_check::kGain)));
     fill_gain_list(c);
 }
@@ -78,10 +79,12 @@ void update_controls(RuleControls& c) {
 }  // namespace
 
 void resmooth_noise_curve() {
-    if (!input_data || !demo_data) return;
-    std::copy(demo_data + DEMO_NOISE, demo_data + DEMO_NOISE + 500,
-              input_data + GROUP_NOISE * INPUT_BLOCK);
-    smooth_curve_octave(std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS), 0, GROUP_NOISE, 0);
+    if (!g_typedb.loaded.curves.input_data || !g_typedb.loaded.curves.demo_data) return;
+    std::copy(g_typedb.loaded.curves.demo_data + DEMO_NOISE,
+              g_typedb.loaded.curves.demo_data + DEMO_NOISE + 500,
+              g_typedb.loaded.curves.input_data + GROUP_NOISE * INPUT_BLOCK);
+    smooth_curve_octave(std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS), 0,
+                        GROUP_NOISE, 0);
 }
 
 DialogBindings NoiseCheckRules::bindings() const {
@@ -95,17 +98,18 @@ DialogBindings NoiseCheckRules::bindings() const {
 }
 
 void NoiseCheckRules::open(RuleControls& c) {
-    c.set_check(ids::noise_check::kOn, g_setup.N_ON[0][0] == 1);
+    c.set_check(ids::noise_check::kOn, g_typedb.loaded.setup.N_ON[0][0] == 1);
     tick_display(c);
     move_display_channel(c);
     fill_gain_list(c);
     c.fill_list(ids::noise_check::kSmoothing, smoothing_texts());
-    c.set_selection(ids::noise_check::kSmoothing, g_setup.smooth_d[0][0][GROUP_NOISE]);
+    c.set_selection(ids::noise_check::kSmoothing,
+                    g_typedb.loaded.setup.smooth_d[0][0][GROUP_NOISE]);
     update_controls(c);
 }
 
 void NoiseCheckRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     switch (id) {
         case ids::noise_check::kOn:
             t.N_ON[0][0] = c.checked(id) ? 1 : 0;
@@ -114,7 +118,7 @@ void NoiseCheckRules::clicked(RuleControls& c, int id) {
             repaint();
             return;
         case ids::noise_check::kChA:
-            if (g_extra_limits_on[0][0] == 1) {
+            if (g_typedb.loaded.extra_limits_on[0][0] == 1) {
                 c.set_check(id, false);
                 return;
             }
@@ -134,7 +138,7 @@ void NoiseCheckRules::clicked(RuleControls& c, int id) {
 }
 
 void NoiseCheckRules::selected(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const int index = c.selection(id);
     if (id == ids::noise_check::kSmoothing) {
         if (index >= 0 && index <= 7)

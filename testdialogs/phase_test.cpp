@@ -7,7 +7,7 @@
 #include "settings/settings_state.h"
 #include "testdialogs/recompute.h"
 #include "testdialogs/testdialogs_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ constexpr int kPointEdits[] = {ids::phase_test::kX2Start, ids::phase_test::kX4St
                                ids::phase_test::kStart, ids::phase_test::kEnd};
 
 int points() {
-    return g_setup.POINT[0];
+    return g_typedb.loaded.setup.POINT[0];
 }
 
 int delay_samples() {
-    return g_setup.PH_P_DELAY[0][0] - g_settings.phase_delay_base;
+    return g_typedb.loaded.setup.PH_P_DELAY[0][0] - g_settings.phase_delay_base;
 }
 
 void show_channel(RuleControls& c) {
-    const int ch = g_setup.P_CH[0][0];
+    const int ch = g_typedb.loaded.setup.P_CH[0][0];
     c.set_check(ids::phase_test::kChA, ch == 0);
     c.set_check(ids::phase_test::kChB, ch == 1);
     c.set_check(ids::phase_test::kChD, ch == 3);
@@ -66,7 +66,7 @@ void PhaseTestRules::show_delay(RuleControls& c) const {
 }
 
 void PhaseTestRules::open(RuleControls& c) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& st = g_testdialogs;
     const int top = point_spin_top(points());
     freqs_.fill();
@@ -104,7 +104,7 @@ void PhaseTestRules::refresh() {
 }
 
 void PhaseTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& st = g_testdialogs;
     const bool on = c.checked(id);
     switch (id) {
@@ -165,7 +165,7 @@ void PhaseTestRules::changed(RuleControls& c, int id) {
 }
 
 bool PhaseTestRules::take_window_point(bool start, int p) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     if (start ? p < t.P_ENDPT[0][0] : p > t.P_STARTPT[0][0]) {
         (start ? t.P_STARTPT : t.P_ENDPT)[0][0] = p;
         return true;
@@ -174,7 +174,7 @@ bool PhaseTestRules::take_window_point(bool start, int p) {
 }
 
 void PhaseTestRules::focus_lost(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& st = g_testdialogs;
     const std::string text = c.text(id);
     if (id == ids::phase_test::kDelay) {
@@ -213,7 +213,7 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
 }
 
 void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& st = g_testdialogs;
     const int top = point_spin_top(points());
     switch (id) {
@@ -250,7 +250,7 @@ void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
 void PhaseTestRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 7)
-        g_setup.smooth_d[0][0][GROUP_PHASE] = static_cast<std::int16_t>(index);
+        g_typedb.loaded.setup.smooth_d[0][0][GROUP_PHASE] = static_cast<std::int16_t>(index);
 }
 
 void PhaseTestRules::closed() {

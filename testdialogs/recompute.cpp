@@ -15,12 +15,12 @@
 #include "testdialogs/links.h"
 #include "testdialogs/testdialogs_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 int points() {
-    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 std::int16_t* block(std::int16_t* data, int group) {
@@ -32,7 +32,7 @@ std::int16_t* block(std::int16_t* data, int group) {
 // back for as long as it runs.
 class PlayingOrder {
   public:
-    PlayingOrder() : reversed_(g_setup.SWEEP_REV[0] == 1) {
+    PlayingOrder() : reversed_(g_typedb.loaded.setup.SWEEP_REV[0] == 1) {
         if (reversed_) turn_frequencies();
     }
     ~PlayingOrder() {
@@ -75,7 +75,8 @@ class AnalysisScope {
     // The block of a group back into rising order.
     void finish(int group) const {
         if (order_.reversed())
-            std::reverse(block(input_data, group), block(input_data, group) + points());
+            std::reverse(block(g_typedb.loaded.curves.input_data, group),
+                         block(g_typedb.loaded.curves.input_data, group) + points());
     }
 
   private:
@@ -120,7 +121,7 @@ struct ChainFilter {
 int thd_chain(int r, ChainFilter chain[3]) {
     auto& bank = engine_state.filter_bank;
     auto& st = engine_state.filter_states;
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     int n = 0;
     if (wide_input_lowpass(r))
         chain[n++] = {&bank.input_lp_wide, false, &st.input_lp_wide[0], 2, false, false};
@@ -182,8 +183,9 @@ void thd_curve_in_lanes(AnalysisScope& a, int r, const ChainFilter* chain, int s
         if (k < 0) continue;
         const PointWindow& win = windows[k % 3];
         double exact = 0;
-        block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
-            compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
+        block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
+            static_cast<std::int16_t>(level_to_display_a(
+                compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
     }
 }
 
@@ -192,9 +194,10 @@ int ring_of(int input) {
 }
 
 void keep_unsmoothed_and_smooth(int group) {
-    if (g_setup.smooth_d[0][0][group] <= 0) return;
-    std::copy(block(input_data, group), block(input_data, group) + points(),
-              block(input_data_2, group));
+    if (g_typedb.loaded.setup.smooth_d[0][0][group] <= 0) return;
+    std::copy(block(g_typedb.loaded.curves.input_data, group),
+              block(g_typedb.loaded.curves.input_data, group) + points(),
+              block(g_typedb.loaded.curves.input_data_2, group));
     smooth_curve_octave(points(), 0, group, 0);
 }
 
@@ -203,11 +206,12 @@ void keep_unsmoothed_and_smooth(int group) {
 bool capture_available(int ring) {
     const auto& v = engine_state.capture_view;
     if (ring < 0 || ring >= kMeasureRings || !v.rings[ring] || !v.write_position) return false;
-    return v.point_end_sample[ring] != nullptr && v.write_position(ring) > 0 && input_data;
+    return v.point_end_sample[ring] != nullptr && v.write_position(ring) > 0 &&
+           g_typedb.loaded.curves.input_data;
 }
 
 bool thd_recompute_curve() {
-    const int r = ring_of(g_setup.T_IN[0][0]);
+    const int r = ring_of(g_typedb.loaded.setup.T_IN[0][0]);
     if (!capture_available(r)) return false;
     AnalysisScope a;
     ChainFilter chain[3];
@@ -220,8 +224,9 @@ bool thd_recompute_curve() {
             const PointWindow win = point_window(a, r, k, base);
             thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
             double exact = 0;
-            block(input_data, GROUP_THD)[k] = static_cast<std::int16_t>(level_to_display_a(
-                compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+            block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
+                static_cast<std::int16_t>(level_to_display_a(
+                    compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
         }
     }
     a.finish(GROUP_THD);
@@ -229,8 +234,8 @@ bool thd_recompute_curve() {
 }
 
 bool thd_refresh() {
-    if (g_setup.T_ON[0][0] != 1) return false;
-    if (!capture_available(ring_of(g_setup.T_IN[0][0]))) return false;
+    if (g_typedb.loaded.setup.T_ON[0][0] != 1) return false;
+    if (!capture_available(ring_of(g_typedb.loaded.setup.T_IN[0][0]))) return false;
     {
         PlayingOrder order;  // the filters in playing order, as the sweep ran
         setup_highpass12_filters(0, 0);
@@ -243,14 +248,14 @@ bool thd_refresh() {
 }
 
 bool compute_hi2_curve() {
-    const int r = ring_of(g_setup.H_IN[0][0]);
+    const int r = ring_of(g_typedb.loaded.setup.H_IN[0][0]);
     if (!capture_available(r)) return false;
     AnalysisScope a;
     int base = 0;
     for (int k = 0; k < points(); ++k) {
         const PointWindow win = point_window(a, r, k, base);
         apply_band_filters(k, 0, a.raw(), win.length, a.filtered());
-        block(input_data, GROUP_HI2)[k] = static_cast<std::int16_t>(
+        block(g_typedb.loaded.curves.input_data, GROUP_HI2)[k] = static_cast<std::int16_t>(
             level_to_display_c(compute_rms_of_range(win.half, win.length, a.filtered()), r));
     }
     a.finish(GROUP_HI2);
@@ -258,8 +263,8 @@ bool compute_hi2_curve() {
 }
 
 bool refresh_hi2_curve() {
-    if (g_setup.H_ON[0][0] != 1) return false;
-    if (!capture_available(ring_of(g_setup.H_IN[0][0]))) return false;
+    if (g_typedb.loaded.setup.H_ON[0][0] != 1) return false;
+    if (!capture_available(ring_of(g_typedb.loaded.setup.H_IN[0][0]))) return false;
     {
         PlayingOrder order;
         setup_tracking_filters(0, 0);
@@ -285,18 +290,21 @@ int compress_phase_code(int v, int factor) {
 }
 
 void reevaluate_phase() {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& st = g_testdialogs;
     if (st.phase_scale_edit != t.P_SCALE[0][0] || st.phase_x2_start_edit != t.P_ST2XPT[0][0] ||
         st.phase_x4_start_edit != t.P_ST4XPT[0][0]) {
         const int base = limit_block_offset(LIMIT_PHASE, 0);
-        for (int i = 0; i < points() && upper_limit_x && lower_limit_x; ++i) {
+        for (int i = 0; i < points() && g_typedb.loaded.curves.upper_limit_x &&
+                        g_typedb.loaded.curves.lower_limit_x;
+             ++i) {
             const int from =
                 phase_scale_factor(i, t.P_SCALE[0][0], t.P_ST2XPT[0][0], t.P_ST4XPT[0][0]);
             const int to = phase_scale_factor(i, st.phase_scale_edit, st.phase_x2_start_edit,
                                               st.phase_x4_start_edit);
             if (from == to) continue;
-            for (std::int16_t* limit : {upper_limit_x + base + i, lower_limit_x + base + i}) {
+            for (std::int16_t* limit : {g_typedb.loaded.curves.upper_limit_x + base + i,
+                                        g_typedb.loaded.curves.lower_limit_x + base + i}) {
                 // A limit at the scale's edge stays on the 12-bit scale.
                 const int v = compress_phase_code(expand_phase_code(*limit, from), to);
                 *limit = static_cast<std::int16_t>(std::clamp(v, 0, 4095));
@@ -310,7 +318,7 @@ void reevaluate_phase() {
 }
 
 bool recompute_bl_curve() {
-    if (g_setup.B_ON[0][0] != 1 || !capture_available(2)) return false;
+    if (g_typedb.loaded.setup.B_ON[0][0] != 1 || !capture_available(2)) return false;
     analyse_third_input_points(0, 0);
     return true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ Ctx context(int system, int step) {
 }
 
 bool channel_on(const Ctx& c, int channel) {
-    return channel >= 0 && channel < 4 && g_setup.group_enabled[c.s][channel] == 1;
+    return channel >= 0 && channel < 4 && g_typedb.loaded.setup.group_enabled[c.s][channel] == 1;
 }
 
 // The extra tests: their on flag, the panel their curve is drawn in, the
@@ -32,17 +32,18 @@ struct TestBox {
 
 const TestBox* test_box(int box) {
     static const TestBox kTests[] = {
-        {kBoxPhase, &g_setup.P_ON, &g_setup.P_CH, &DisplaySelect::phase, &g_graph.phase_own_panel,
-         43, 45},
-        {kBoxThd, &g_setup.T_ON, &g_setup.T_CH, &DisplaySelect::thd, &g_graph.thd_own_panel, 51,
-         53},
-        {kBoxNoise, &g_setup.N_ON, &g_setup.N_CH, &DisplaySelect::noise,
+        {kBoxPhase, &g_typedb.loaded.setup.P_ON, &g_typedb.loaded.setup.P_CH, &DisplaySelect::phase,
+         &g_graph.phase_own_panel, 43, 45},
+        {kBoxThd, &g_typedb.loaded.setup.T_ON, &g_typedb.loaded.setup.T_CH, &DisplaySelect::thd,
+         &g_graph.thd_own_panel, 51, 53},
+        {kBoxNoise, &g_typedb.loaded.setup.N_ON, &g_typedb.loaded.setup.N_CH, &DisplaySelect::noise,
          &g_graph.noise_panel_hidden, 59, 61},
-        {kBoxBl, &g_setup.B_ON, &g_setup.B_CH, &DisplaySelect::bl, &g_graph.bl_own_panel, 61, 63},
-        {kBoxHi2, &g_setup.H_ON, &g_setup.H_CH, &DisplaySelect::hi2, &g_graph.hi2_own_panel, 69,
-         73},
-        {kBoxR23, &g_setup.R23_ON, &g_setup.R23_CH, &DisplaySelect::r23, &g_graph.r23_own_panel, 73,
-         75},
+        {kBoxBl, &g_typedb.loaded.setup.B_ON, &g_typedb.loaded.setup.B_CH, &DisplaySelect::bl,
+         &g_graph.bl_own_panel, 61, 63},
+        {kBoxHi2, &g_typedb.loaded.setup.H_ON, &g_typedb.loaded.setup.H_CH, &DisplaySelect::hi2,
+         &g_graph.hi2_own_panel, 69, 73},
+        {kBoxR23, &g_typedb.loaded.setup.R23_ON, &g_typedb.loaded.setup.R23_CH, &DisplaySelect::r23,
+         &g_graph.r23_own_panel, 73, 75},
     };
     for (const TestBox& t : kTests)
         if (t.box == box) return &t;
@@ -212,8 +213,9 @@ void move_off_hidden(const Ctx& c, const bool ticked[], int box) {
 bool ch_a_hide_available(int system, int step) {
     const Ctx c = context(system, step);
     return channel_on(c, 0) &&
-           (g_has_comp_curve[c.k][c.s] == 1 || g_has_master_comp[c.k][c.s] == 1 ||
-            g_has_master_curve[0][c.s] == 1 || g_has_best_fit == 1);
+           (g_typedb.loaded.has_comp_curve[c.k][c.s] == 1 ||
+            g_typedb.loaded.has_master_comp[c.k][c.s] == 1 ||
+            g_typedb.loaded.has_master_curve[0][c.s] == 1 || g_typedb.loaded.has_best_fit == 1);
 }
 
 SelectDisplayBoxes open_select_display(int system, int step) {
@@ -230,7 +232,7 @@ SelectDisplayBoxes open_select_display(int system, int step) {
     // The box decides whether the statistics curves show, so it tells the
     // truth even where it cannot be changed.
     b.ticked[kBoxChAHide] = g_graph.view.show_overlays == 0 || !b.ticked[kBoxChA];
-    if (channel_on(c, 2) && g_c2_available[c.s] == 1)
+    if (channel_on(c, 2) && g_typedb.loaded.c2_available[c.s] == 1)
         if_shown(kBoxCurrent);
     else
         d.c2 = 1;

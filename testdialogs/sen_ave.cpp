@@ -5,12 +5,13 @@
 
 #include "curves/frequencies.h"
 #include "curves/units.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 double scale_value(short raw) {
-    return raw_to_display_value(0, raw, g_setup.lin_log[0][0], g_setup.channel_gain[0][0]);
+    return raw_to_display_value(0, raw, g_typedb.loaded.setup.lin_log[0][0],
+                                g_typedb.loaded.setup.channel_gain[0][0]);
 }
 double top() {
     return scale_value(4095);
@@ -29,7 +30,7 @@ int index_of(const int (&ids)[N], int id) {
 }  // namespace
 
 int nearest_test_point(double hz) {
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
     const float* f = point_frequencies(0);
     if (n == 0 || hz < f[0]) return 0;
     for (int i = 0; i + 1 < n; ++i)
@@ -55,7 +56,8 @@ DialogBindings SenAveRules::bindings() const {
 }
 
 bool SenAveRules::valid(int k) const {
-    return freq_[k] >= g_setup.START_FREQ[0] && freq_[k] <= g_setup.END_FREQ[0];
+    return freq_[k] >= g_typedb.loaded.setup.START_FREQ[0] &&
+           freq_[k] <= g_typedb.loaded.setup.END_FREQ[0];
 }
 
 void SenAveRules::read_level(RuleControls& c, int k) {
@@ -63,7 +65,9 @@ void SenAveRules::read_level(RuleControls& c, int k) {
         c.enable(ids::sen_ave::kValue[k], false);
         return;
     }
-    level_[k] = input_data ? scale_value(input_data[nearest_test_point(freq_[k])]) : 0;
+    level_[k] = g_typedb.loaded.curves.input_data
+                    ? scale_value(g_typedb.loaded.curves.input_data[nearest_test_point(freq_[k])])
+                    : 0;
     c.enable(ids::sen_ave::kValue[k], true);
     c.set_text(ids::sen_ave::kValue[k], format_value("%7.2f dB ", level_[k]));
 }
@@ -113,7 +117,7 @@ void SenAveRules::refresh_average_limits(RuleControls& c) {
 }
 
 void SenAveRules::open(RuleControls& c) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     for (int k = 0; k < 5; ++k) {
         sen_[k] = t.sen_select[0][0][k];
         a_[k] = t.ave_include[0][0][k];
@@ -202,7 +206,7 @@ void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
 void SenAveRules::focus_lost(RuleControls& c, int id) {
     if (const int k = index_of(ids::sen_ave::kFreq, id); k >= 0) {
         const double v = leading_decimal(c.text(id), 7);
-        if (v > g_setup.END_FREQ[0] || v < g_setup.START_FREQ[0]) {
+        if (v > g_typedb.loaded.setup.END_FREQ[0] || v < g_typedb.loaded.setup.START_FREQ[0]) {
             c.set_text(id, format_value("%-7.1f", freq_[k]));
         } else {
             freq_[k] = v;
@@ -241,7 +245,7 @@ void SenAveRules::reset(RuleControls& c) {
 }
 
 bool SenAveRules::ok(RuleControls&) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const double hi = top(), lo = bottom();
     int counts[2] = {};
     for (int k = 0; k < 5; ++k) {

@@ -4,7 +4,7 @@
 
 #include "curves/frequencies.h"
 #include "curves/units.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ double compute_curve_slope(double start_freq, double end_freq, short system, int
                            int* points, double* octaves) {
     const int s = system;
     const float* f = point_frequencies(s);
-    const int n_points = g_setup.POINT[s];
+    const int n_points = g_typedb.loaded.setup.POINT[s];
     if (points) *points = 0;
     if (octaves) *octaves = 0;
 
@@ -47,10 +47,12 @@ double compute_curve_slope(double start_freq, double end_freq, short system, int
         if (octaves) *octaves = octave_span;
     }
 
-    const short linear = g_setup.lin_log[s][0], gain = g_setup.channel_gain[s][0];
+    const short linear = g_typedb.loaded.setup.lin_log[s][0],
+                gain = g_typedb.loaded.setup.channel_gain[s][0];
     double sx = 0, sy = 0, sxy = 0, sxx = 0;
     for (int i = i0, k = 1; i < i1; ++i, ++k) {
-        const double y = raw_to_display_value(0, input_data[i], linear, gain);
+        const double y =
+            raw_to_display_value(0, g_typedb.loaded.curves.input_data[i], linear, gain);
         sy += y;
         double x;
         if (unit == 0)

@@ -4,7 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "testdialogs/slope.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 DialogBindings SlopeTestRules::bindings() const {
     DialogBindings b;
@@ -31,7 +31,7 @@ void SlopeTestRules::present(RuleControls& c) {
 }
 
 void SlopeTestRules::open(RuleControls& c) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     start_ = t.SLP_START[0][0];
     end_ = t.SLP_END[0][0];
     unit_ = t.SLP_HZPTS[0][0];
@@ -105,7 +105,7 @@ void SlopeTestRules::changed(RuleControls& c, int id) {
 }
 
 void SlopeTestRules::focus_lost(RuleControls& c, int id) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
         const bool start = id == ids::slope_test::kStart;
         const double v = leading_decimal(c.text(id), 7);
@@ -130,7 +130,7 @@ void SlopeTestRules::focus_lost(RuleControls& c, int id) {
 }
 
 bool SlopeTestRules::ok(RuleControls&) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.SLP_START[0][0] = static_cast<int>(start_);
     t.SLP_END[0][0] = static_cast<int>(end_);
     t.SLP_HZPTS[0][0] = unit_;

@@ -4,12 +4,12 @@
 #include "curves/edit.h"
 #include "settings/settings_state.h"
 #include "testdialogs/recompute.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 auto& T_ON() {
-    return g_setup.T_ON[0][0];
+    return g_typedb.loaded.setup.T_ON[0][0];
 }
 
 constexpr int kControls[] = {
@@ -20,7 +20,7 @@ constexpr int kControls[] = {
     ids::thd_test::kSrcD};
 
 void show_channels(RuleControls& c) {
-    const int ch = g_setup.T_CH[0][0], in = g_setup.T_IN[0][0];
+    const int ch = g_typedb.loaded.setup.T_CH[0][0], in = g_typedb.loaded.setup.T_IN[0][0];
     c.set_check(ids::thd_test::kDispB, ch == 1);
     c.set_check(ids::thd_test::kDispD, ch == 3);
     c.set_check(ids::thd_test::kSrcA, in == 0);
@@ -29,7 +29,7 @@ void show_channels(RuleControls& c) {
 }
 
 void show_harmonics(RuleControls& c) {
-    const int h = g_setup.T_HAR[0][0];
+    const int h = g_typedb.loaded.setup.T_HAR[0][0];
     c.set_check(ids::thd_test::kHar2, h & 1);
     c.set_check(ids::thd_test::kHar3, h & 2);
     c.set_check(ids::thd_test::kHarAll, h & 4);
@@ -56,16 +56,16 @@ DialogBindings ThdTestRules::bindings() const {
 void ThdTestRules::enable_all(RuleControls& c, bool on) const {
     for (int id : kControls) c.enable(id, on);
     if (!on) return;
-    c.enable(ids::thd_test::kDispB, g_setup.group_enabled[0][1] == 1);
-    c.enable(ids::thd_test::kDispD, g_setup.group_enabled[0][3] == 1);
-    if (g_setup.T_DET[0][0] == 1) {
+    c.enable(ids::thd_test::kDispB, g_typedb.loaded.setup.group_enabled[0][1] == 1);
+    c.enable(ids::thd_test::kDispD, g_typedb.loaded.setup.group_enabled[0][3] == 1);
+    if (g_typedb.loaded.setup.T_DET[0][0] == 1) {
         c.set_selection(ids::thd_test::kDisplay, 0);
         c.enable(ids::thd_test::kDisplay, false);
     }
 }
 
 void ThdTestRules::open(RuleControls& c) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     c.set_check(ids::thd_test::kOn, T_ON() == 1);
     show_channels(c);
     show_harmonics(c);
@@ -83,15 +83,16 @@ void ThdTestRules::open(RuleControls& c) {
 }
 
 void ThdTestRules::refresh(bool display_shift) {
-    if (thd_refresh() && display_shift && g_setup.spl_scale[0][GROUP_THD] == 1)
+    if (thd_refresh() && display_shift && g_typedb.loaded.setup.spl_scale[0][GROUP_THD] == 1)
         // The shift of the SPL range that the measurement gives the curve.
-        shift_curve_down(53, GROUP_THD,
-                         static_cast<int>(g_setup.spl_shift[0][GROUP_THD] * 4096 / 80));
+        shift_curve_down(
+            53, GROUP_THD,
+            static_cast<int>(g_typedb.loaded.setup.spl_shift[0][GROUP_THD] * 4096 / 80));
     repaint();
 }
 
 void ThdTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     int& har = t.T_HAR[0][0];
     switch (id) {
         case ids::thd_test::kOn:
@@ -153,7 +154,7 @@ void ThdTestRules::clicked(RuleControls& c, int id) {
 }
 
 void ThdTestRules::selected(RuleControls& c, int id) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const int index = c.selection(id);
     switch (id) {
         case ids::thd_test::kDetector:

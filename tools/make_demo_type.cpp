@@ -77,7 +77,7 @@ bool copy_over(const fs::path& from, const fs::path& to) {
 void set_demo_setup(const Settings& s) {
     set_setup_defaults();
     set_speaker_type(kPoints);
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     copy_text(t.MEMO[0], MEMO_SIZE, "Demo type, limits from 20 units");
     t.group_enabled[0][GROUP_B] = 1;
     t.group_enabled[0][GROUP_D] = 0;
@@ -112,13 +112,14 @@ void set_limits(const std::vector<std::vector<int>>& units, int offset, double s
         auto code = [](double v) {
             return static_cast<std::int16_t>(std::clamp(std::lround(v), 0L, long{CURVE_MAX}));
         };
-        upper_limit_x[offset + i] = code(mean + tol);
-        lower_limit_x[offset + i] = upper_only ? std::int16_t{0} : code(mean - tol);
+        g_typedb.loaded.curves.upper_limit_x[offset + i] = code(mean + tol);
+        g_typedb.loaded.curves.lower_limit_x[offset + i] =
+            upper_only ? std::int16_t{0} : code(mean - tol);
     }
 }
 
 std::vector<int> block(int group) {
-    const std::int16_t* b = input_data + group * INPUT_BLOCK;
+    const std::int16_t* b = g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
     return {b, b + kPoints};
 }
 
@@ -195,8 +196,9 @@ bool write_tables() {
     BoxScript boxes;  // the tables do not exist yet: create them
     boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
     if (open_setup_tables() != 0) return fail("the tables cannot be created");
-    for (auto& name : g_type_name) copy_text(name, NAME_SIZE, padded_type_name(kTypeName));
-    const char* name = g_type_name[0];
+    for (auto& name : g_typedb.loaded.type_name)
+        copy_text(name, NAME_SIZE, padded_type_name(kTypeName));
+    const char* name = g_typedb.loaded.type_name[0];
     const bool written = write_setup_record(name) == 0 && write_limit_curves(name) == 0 &&
                          write_fave_record(name) == 0 && write_s_ave_record(name) == 0 &&
                          write_ph_setup_record(name) == 0 && write_ph_curves(name) == 0;

@@ -8,11 +8,11 @@
 #include "transfer/line_finder.h"
 #include "transfer/state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 // Nearest, not truncated: a value written with two decimals comes back to
 // the point it was written from.
@@ -130,61 +130,65 @@ void store_curve_points(int row, const double* values, int count, int start, int
     std::int16_t* flag = nullptr;
     switch (target) {
         case 0:
-            curve = upper_limit_x + limit_channel_offset(0, ch);
+            curve = g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, ch);
             break;
         case 1:
-            curve = lower_limit_x + limit_channel_offset(0, ch);
+            curve = g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, ch);
             break;
         case 2:
-            curve = co_curve, flag = &g_has_comp_curve[0][0];
+            curve = g_typedb.loaded.curves.co_curve, flag = &g_typedb.loaded.has_comp_curve[0][0];
             break;
         case 3:
-            curve = co_out_curve, flag = &g_has_out_comp_curve[0][0];
+            curve = g_typedb.loaded.curves.co_out_curve,
+            flag = &g_typedb.loaded.has_out_comp_curve[0][0];
             break;
         case 4:
-            curve = master_co_curve, flag = &g_has_master_comp[0][0];
+            curve = g_typedb.loaded.curves.master_co_curve,
+            flag = &g_typedb.loaded.has_master_comp[0][0];
             break;
         case 5:
-            curve = master_ref_curve, flag = &g_has_master_curve[0][0];
+            curve = g_typedb.loaded.curves.master_ref_curve,
+            flag = &g_typedb.loaded.has_master_curve[0][0];
             break;
         case 6:
-            curve = master_ref_test, flag = &g_has_master_test[0][0];
+            curve = g_typedb.loaded.curves.master_ref_test,
+            flag = &g_typedb.loaded.has_master_test[0][0];
             break;
         case 7:
-            curve = best_fit_ref_curve, flag = &g_has_best_fit;
+            curve = g_typedb.loaded.curves.best_fit_ref_curve, flag = &g_typedb.loaded.has_best_fit;
             break;
         case 8:
-            curve = upper_limit_x + limit_band2_offset(0);
+            curve = g_typedb.loaded.curves.upper_limit_x + limit_band2_offset(0);
             break;
         case 9:
-            curve = lower_limit_x + limit_band2_offset(0);
+            curve = g_typedb.loaded.curves.lower_limit_x + limit_band2_offset(0);
             break;
         case 10:
-            curve = upper_limit_x + limit_band3_offset(0);
+            curve = g_typedb.loaded.curves.upper_limit_x + limit_band3_offset(0);
             break;
         case 11:
-            curve = lower_limit_x + limit_band3_offset(0);
+            curve = g_typedb.loaded.curves.lower_limit_x + limit_band3_offset(0);
             break;
         case 12:
-            curve = upper_limit_x + LIMIT_THD;
+            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_THD;
             break;
         case 13:
-            curve = lower_limit_x + LIMIT_THD;
+            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_THD;
             break;
         case 14:
-            curve = upper_limit_x + LIMIT_NOISE;
+            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE;
             break;
         case 15:
-            curve = upper_limit_x + LIMIT_BL;
+            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_BL;
             break;
         case 16:
-            curve = lower_limit_x + LIMIT_BL;
+            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_BL;
             break;
         case 17:
-            curve = upper_limit_x + LIMIT_R23;
+            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_R23;
             break;
         case 18:
-            curve = lower_limit_x + LIMIT_R23;
+            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_R23;
             break;
         default:
             return;
@@ -192,9 +196,10 @@ void store_curve_points(int row, const double* values, int count, int start, int
     if (!curve || !values || start < 0) return;
     if (target == 3 && start == 0) {
         // The compressor level came in tenths of a dB; the record holds MAX.
-        const double level = g_out_comp_max[0] / 10.0;
-        g_out_comp_max[0] = static_cast<std::int16_t>(
-            g_out_comp_lin_log[0] != 0 ? std::pow(10.0, -level / 20) * 4096 : level * 4096 / 80);
+        const double level = g_typedb.loaded.out_comp_max[0] / 10.0;
+        g_typedb.loaded.out_comp_max[0] = static_cast<std::int16_t>(
+            g_typedb.loaded.out_comp_lin_log[0] != 0 ? std::pow(10.0, -level / 20) * 4096
+                                                     : level * 4096 / 80);
     }
     int non_zero = 0;
     for (int i = 0; i < count; ++i) {
@@ -215,7 +220,7 @@ void store_curve_points(int row, const double* values, int count, int start, int
                 break;
             case 3: {
                 const int level = t.OUT_LEVEL2[0] / 10;
-                if (g_out_comp_lin_log[0] != 0) {
+                if (g_typedb.loaded.out_comp_lin_log[0] != 0) {
                     const double r = level == 0 ? 14 : 14 / std::pow(10.0, level / 2000.0);
                     p = to_point((1 - v / r) * 4096);
                 } else {
@@ -257,7 +262,9 @@ void store_curve_points(int row, const double* values, int count, int start, int
 }
 
 void store_phase_limit_points(const double* values, int count, int start, int which) {
-    std::int16_t* curve = (which == 0 ? upper_limit_x : lower_limit_x) + LIMIT_PHASE;
+    std::int16_t* curve =
+        (which == 0 ? g_typedb.loaded.curves.upper_limit_x : g_typedb.loaded.curves.lower_limit_x) +
+        LIMIT_PHASE;
     for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
         if (start + i >= 0)
             curve[start + i] = static_cast<std::int16_t>(phase_to_point(values[i], 0, start + i));
@@ -266,7 +273,9 @@ void store_phase_limit_points(const double* values, int count, int start, int wh
 void store_c2_limit_points(const double* values, int count, int start, int which,
                            double reference) {
     if (t.lin_log[0][2] != 0) return;
-    std::int16_t* curve = (which == 1 ? upper_limit_x : lower_limit_x) + LIMIT_C2;
+    std::int16_t* curve =
+        (which == 1 ? g_typedb.loaded.curves.upper_limit_x : g_typedb.loaded.curves.lower_limit_x) +
+        LIMIT_C2;
     for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
         if (start + i >= 0)
             curve[start + i] =

@@ -11,12 +11,12 @@
 #include "transfer/type_text.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 
 namespace {
 
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 constexpr int kBreak = 126;
 
 using PointText = std::function<void(std::string&, int j)>;
@@ -98,14 +98,18 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
                                                                   : "%c%4.1f";
             const char* fl = linear && gain > 5 ? "%c%4.0f" : linear ? "%c%5.2f" : "%c%4.1f";
             up = [=](std::string& out, int j) {
-                append_format(out, fu, s, cv(2, upper_limit_x[at + j]));
+                append_format(out, fu, s, cv(2, g_typedb.loaded.curves.upper_limit_x[at + j]));
             };
             low = [=](std::string& out, int j) {
-                append_format(out, fl, s, cv(2, lower_limit_x[at + j]));
+                append_format(out, fl, s, cv(2, g_typedb.loaded.curves.lower_limit_x[at + j]));
             };
         } else {
-            up = [=](std::string& out, int j) { channel_value(out, s, c, upper_limit_x[at + j]); };
-            low = [=](std::string& out, int j) { channel_value(out, s, c, lower_limit_x[at + j]); };
+            up = [=](std::string& out, int j) {
+                channel_value(out, s, c, g_typedb.loaded.curves.upper_limit_x[at + j]);
+            };
+            low = [=](std::string& out, int j) {
+                channel_value(out, s, c, g_typedb.loaded.curves.lower_limit_x[at + j]);
+            };
         }
         row(o, s, 2, upper, channel_word(c), upper, limited, on, up);
         row(o, s, 1, lower, channel_word(c), lower, limited, on, low);
@@ -115,18 +119,18 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
     };
 
     channel_rows(0, "Reference Upper A", "Reference Lower A");
-    const bool comp = g_has_comp_curve[0][0] == 1;
+    const bool comp = g_typedb.loaded.has_comp_curve[0][0] == 1;
     row(o, s, 1, comp ? "Compensation Curve" : "Compensation A", on_word(comp),
-        "Compensation Curve", limited, comp, as_a(co_curve));
-    const bool master = g_has_master_curve[0][0] == 1;
+        "Compensation Curve", limited, comp, as_a(g_typedb.loaded.curves.co_curve));
+    const bool master = g_typedb.loaded.has_master_curve[0][0] == 1;
     row(o, s, 1, "Master Curve", on_word(master), "Master Curve", limited, master,
-        as_a(master_ref_curve));
-    const bool master_co = g_has_master_comp[0][0] == 1;
+        as_a(g_typedb.loaded.curves.master_ref_curve));
+    const bool master_co = g_typedb.loaded.has_master_comp[0][0] == 1;
     row(o, s, 1, "Master CO-Curve", on_word(master_co), "Master CO-Curve", limited, master_co,
         [&](std::string& out, int j) {
             const int gain = t.channel_gain[0][0];
             const bool linear = t.lin_log[0][0] == 1;
-            const int raw = master_co_curve[j];
+            const int raw = g_typedb.loaded.curves.master_co_curve[j];
             if (gain > 3 && linear)
                 append_format(out, "%c%4.0f", s, 1000 * (cv(0, raw) - cv(0, 2048)));
             else if (linear && (gain == 2 || gain == 3))
@@ -134,19 +138,19 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
             else
                 append_format(out, "%c%6.2f", s, cv(0, raw) - cv(0, 2047));
         });
-    const bool master_test = g_has_master_test[0][0] == 1;
+    const bool master_test = g_typedb.loaded.has_master_test[0][0] == 1;
     row(o, s, 1, "Master Test", on_word(master_test), "Master Test", limited, master_test,
-        as_a(master_ref_test));
+        as_a(g_typedb.loaded.curves.master_ref_test));
     channel_rows(1, "Reference Upper B", "Reference Lower B");
     channel_rows(2, "Reference Upper C", "Reference Lower C");
     channel_rows(3, "Reference Upper D", "Reference Lower D");
 
-    const bool out_comp = g_has_out_comp_curve[0][0] == 1;
-    const bool volts = g_out_comp_lin_log[0] != 0;
+    const bool out_comp = g_typedb.loaded.has_out_comp_curve[0][0] == 1;
+    const bool volts = g_typedb.loaded.out_comp_lin_log[0] != 0;
     const int level = t.OUT_LEVEL2[0] / 10;
     row(o, s, 2, "Compress Output", out_comp ? (volts ? "Volt" : "dB") : "OFF", "Compress Output",
         limited, out_comp, [&](std::string& out, int j) {
-            const int c = co_out_curve[j];
+            const int c = g_typedb.loaded.curves.co_out_curve[j];
             if (volts) {
                 const double v = 14 / std::pow(10.0, level / 2000.0) * (1 - c / 4096.0);
                 append_format(out, "%c%2.4f", s, v < 0 ? 0.0 : v);
@@ -154,34 +158,36 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
                 append_format(out, "%c%5.2f", s, (level + c * 1.953125) / 10);
             }
         });
-    const bool fit = g_has_best_fit == 1;
+    const bool fit = g_typedb.loaded.has_best_fit == 1;
     row(o, s, 2, "User Fit Reference", fit ? "dB" : "OFF", "User Fit Reference", limited, fit,
         [&](std::string& out, int j) {
-            append_format(out, "%c%6.2f", s, cv(0, best_fit_ref_curve[j]));
+            append_format(out, "%c%6.2f", s, cv(0, g_typedb.loaded.curves.best_fit_ref_curve[j]));
         });
 
     const bool a_on = t.group_enabled[0][0] == 1;
-    const bool bands = a_on && g_extra_limits_on[0][0] == 1;
+    const bool bands = a_on && g_typedb.loaded.extra_limits_on[0][0] == 1;
     const struct {
         int ends;
         const char* label;
         const std::int16_t* curve;
     } band_rows[] = {
-        {2, "Reference 2-Upper", upper_limit_x + limit_band2_offset(0)},
-        {1, "Reference 2-Lower", lower_limit_x + limit_band2_offset(0)},
-        {1, "Reference 3-Upper", upper_limit_x + limit_band3_offset(0)},
-        {1, "Reference 3-Lower", lower_limit_x + limit_band3_offset(0)},
+        {2, "Reference 2-Upper", g_typedb.loaded.curves.upper_limit_x + limit_band2_offset(0)},
+        {1, "Reference 2-Lower", g_typedb.loaded.curves.lower_limit_x + limit_band2_offset(0)},
+        {1, "Reference 3-Upper", g_typedb.loaded.curves.upper_limit_x + limit_band3_offset(0)},
+        {1, "Reference 3-Lower", g_typedb.loaded.curves.lower_limit_x + limit_band3_offset(0)},
     };
     for (const auto& b : band_rows)
         row(o, s, b.ends, b.label, on_word(bands), b.label, limited, a_on, as_a(b.curve));
 
     auto pair = [&](int ends, const char* upper, const char* lower, bool on, int offset,
                     const std::function<void(std::string&, int, int)>& value) {
-        row(o, s, ends, upper, on_word(on), upper, limited, on,
-            [&](std::string& out, int j) { value(out, j, upper_limit_x[offset + j]); });
+        row(o, s, ends, upper, on_word(on), upper, limited, on, [&](std::string& out, int j) {
+            value(out, j, g_typedb.loaded.curves.upper_limit_x[offset + j]);
+        });
         if (lower)
-            row(o, s, 1, lower, on_word(on), lower, limited, on,
-                [&](std::string& out, int j) { value(out, j, lower_limit_x[offset + j]); });
+            row(o, s, 1, lower, on_word(on), lower, limited, on, [&](std::string& out, int j) {
+                value(out, j, g_typedb.loaded.curves.lower_limit_x[offset + j]);
+            });
     };
     const double c2 = c2_correction();
     pair(1, "Reference C2-Upper", "Reference C2-Lower",
@@ -240,7 +246,7 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
     append_format(o, "\"Average Start  :\"%c%7.1f%c\"Hz\"\r\n", s, start, s);
     append_format(o, "\"Average End    :\"%c%7.1f%c\"Hz\"\r\n", s, end, s);
     append_format(o, "\"Average Ref.   :\"%c%7.2f%c\"dB\"\r\n", s, ref, s);
-    read_fave_record(g_type_name[0], 0, 0);
+    read_fave_record(g_typedb.loaded.type_name[0], 0, 0);
     for (int i = 0; i < 30; ++i) {
         const int tol = t.tol[0][0][i];
         const double v = tol < 0 ? -40.0 : (tol - 2047) * 80.0 / 4096;

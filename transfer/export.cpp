@@ -14,12 +14,12 @@
 #include "transfer/state.h"
 #include "transfer/type_text.h"
 #include "typedb/curve_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ void load_rest_of_type(const char* name, const char* curve_message) {
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
-    for (std::int16_t* block : {ai_ave_U_data[0], ai_ave_R_data[0]})
+    for (std::int16_t* block :
+         {g_typedb.loaded.curves.ai_ave_U_data[0], g_typedb.loaded.curves.ai_ave_R_data[0]})
         if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
     read_ai_setup_record(name, 0);
     if (read_ai_curves(name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
@@ -73,7 +74,7 @@ std::string export_companion_path(std::string_view export_path) {
 
 int load_type_for_export(const char* type_name) {
     const std::string name = padded(type_name);
-    std::memcpy(g_type_name[0], name.c_str(), NAME_SIZE);
+    std::memcpy(g_typedb.loaded.type_name[0], name.c_str(), NAME_SIZE);
     if (read_setup_of_type(name.c_str(), 0, 0) == 7) {
         show_error("Type not found");
         return 7;
@@ -96,16 +97,18 @@ bool export_all_types_text(const std::string& export_path, const std::string& co
                            const std::function<void(const std::string&)>& progress) {
     g_transfer.exported_count = 0;
     g_transfer.progress_text = "\nPlease wait";
-    if (!g_setup_table) return false;
+    if (!g_typedb.tables.setup.table) return false;
     int first = 1, counter = 1;
-    for (dbase::Code rc = g_setup_table->top(); rc == dbase::Code::ok && !g_setup_table->eof();
-         rc = g_setup_table->skip(1)) {
+    for (dbase::Code rc = g_typedb.tables.setup.table->top();
+         rc == dbase::Code::ok && !g_typedb.tables.setup.table->eof();
+         rc = g_typedb.tables.setup.table->skip(1)) {
         read_setup_record(0, 0);
         char text[64];
-        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", g_type_name[0], counter);
+        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d",
+                      g_typedb.loaded.type_name[0], counter);
         g_transfer.progress_text = text;
         if (progress) progress(text);
-        const std::string name = padded(g_type_name[0]);
+        const std::string name = padded(g_typedb.loaded.type_name[0]);
         load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF file");
         if (!write_both(first, export_path, companion_path, delimiter_choice, line_length_choice))
             return false;

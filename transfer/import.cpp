@@ -28,12 +28,12 @@
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -114,12 +114,13 @@ struct HeldState {
 
     using Flags = std::int16_t (*)[SYSTEM_COUNT];
     static std::array<Flags, 6> flag_arrays() {
-        return {g_has_comp_curve,  g_has_out_comp_curve, g_has_master_curve,
-                g_has_master_test, g_has_master_comp,    g_extra_limits_on};
+        return {g_typedb.loaded.has_comp_curve,   g_typedb.loaded.has_out_comp_curve,
+                g_typedb.loaded.has_master_curve, g_typedb.loaded.has_master_test,
+                g_typedb.loaded.has_master_comp,  g_typedb.loaded.extra_limits_on};
     }
 
     void take() {
-        *setup = g_setup;
+        *setup = g_typedb.loaded.setup;
         buffers.clear();
         const CurveBufferSpec* table = curve_buffer_table();
         for (int i = 0; i < CURVE_BUFFER_COUNT; ++i) {
@@ -129,10 +130,10 @@ struct HeldState {
         }
         auto arrays = flag_arrays();
         for (int i = 0; i < 6; ++i) std::memcpy(flags[i], arrays[i], sizeof flags[i]);
-        best_fit = g_has_best_fit;
-        comp_lin_log = g_out_comp_lin_log[0];
-        comp_max = g_out_comp_max[0];
-        std::memcpy(name, g_type_name[0], NAME_SIZE);
+        best_fit = g_typedb.loaded.has_best_fit;
+        comp_lin_log = g_typedb.loaded.out_comp_lin_log[0];
+        comp_max = g_typedb.loaded.out_comp_max[0];
+        std::memcpy(name, g_typedb.loaded.type_name[0], NAME_SIZE);
         std::memcpy(offsets, run_state.curve_unit_offset[0], sizeof offsets);
         std::memcpy(chain, g_settings.global_settings[11], sizeof chain);
         ext_rs = g_settings.ext_amp_rs;
@@ -140,22 +141,23 @@ struct HeldState {
     }
 
     void put_back() const {
-        g_setup = *setup;
+        g_typedb.loaded.setup = *setup;
         const CurveBufferSpec* table = curve_buffer_table();
         for (int i = 0; i < CURVE_BUFFER_COUNT && i < static_cast<int>(buffers.size()); ++i)
             if (std::int16_t* b = *table[i].slot; b && buffers[i].size() == table[i].elements)
                 std::copy(buffers[i].begin(), buffers[i].end(), b);
         auto arrays = flag_arrays();
         for (int i = 0; i < 6; ++i) std::memcpy(arrays[i], flags[i], sizeof flags[i]);
-        g_has_best_fit = best_fit;
-        g_out_comp_lin_log[0] = comp_lin_log;
-        g_out_comp_max[0] = comp_max;
-        std::memcpy(g_type_name[0], name, NAME_SIZE);
+        g_typedb.loaded.has_best_fit = best_fit;
+        g_typedb.loaded.out_comp_lin_log[0] = comp_lin_log;
+        g_typedb.loaded.out_comp_max[0] = comp_max;
+        std::memcpy(g_typedb.loaded.type_name[0], name, NAME_SIZE);
         std::memcpy(run_state.curve_unit_offset[0], offsets, sizeof offsets);
         std::memcpy(g_settings.global_settings[11], chain, sizeof chain);
         g_settings.ext_amp_rs = ext_rs;
         std::memcpy(g_transfer.spl_sensitivity_import, sensitivities, sizeof sensitivities);
-        init_osc_PC_setup(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+        init_osc_PC_setup(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                          g_typedb.loaded.setup.POINT[0], 0);
     }
 };
 
@@ -176,7 +178,7 @@ bool load_stored(const char* name) {
 // carry (Hi-2, a channel or test that is off) judges nothing.
 void new_type_defaults() {
     set_setup_defaults();
-    if (upper_limit_x && lower_limit_x) {
+    if (g_typedb.loaded.curves.upper_limit_x && g_typedb.loaded.curves.lower_limit_x) {
         const int blocks[] = {limit_channel_offset(0, 0),
                               limit_channel_offset(0, 1),
                               limit_channel_offset(0, 2),
@@ -191,17 +193,19 @@ void new_type_defaults() {
                               limit_block_offset(LIMIT_HI2, 0),
                               limit_block_offset(LIMIT_R23, 0)};
         for (int at : blocks) {
-            std::fill_n(upper_limit_x + at, MAX_POINTS, std::int16_t{CURVE_MAX});
-            std::fill_n(lower_limit_x + at, MAX_POINTS, std::int16_t{0});
+            std::fill_n(g_typedb.loaded.curves.upper_limit_x + at, MAX_POINTS,
+                        std::int16_t{CURVE_MAX});
+            std::fill_n(g_typedb.loaded.curves.lower_limit_x + at, MAX_POINTS, std::int16_t{0});
         }
     }
-    g_has_master_test[0][0] = g_has_master_comp[0][0] = 0;
-    g_has_comp_curve[0][0] = g_has_out_comp_curve[0][0] = g_has_master_curve[0][0] = 0;
-    g_has_best_fit = 0;
-    g_extra_limits_on[0][0] = 0;
+    g_typedb.loaded.has_master_test[0][0] = g_typedb.loaded.has_master_comp[0][0] = 0;
+    g_typedb.loaded.has_comp_curve[0][0] = g_typedb.loaded.has_out_comp_curve[0][0] =
+        g_typedb.loaded.has_master_curve[0][0] = 0;
+    g_typedb.loaded.has_best_fit = 0;
+    g_typedb.loaded.extra_limits_on[0][0] = 0;
     // What the setup defaults keep for the type loaded before is the new
     // type's own: it starts from the program's start values.
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.HELP_FILE[0][0] = '\0';
     t.OUT_CH[0] = 0;
     t.C_REF_CH[0] = 0;
@@ -223,14 +227,14 @@ void write_type(const char* name) {
     auto curve = [&](int code) {
         if (data_base_curve(name, 0, code, 1) == 1) show_error("ERROR in write V7CURVE.DBF file");
     };
-    if (g_has_out_comp_curve[0][0] == 1) curve(1);
-    if (g_has_master_curve[0][0] == 1) {
+    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1) curve(1);
+    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
         curve(21);
-        if (g_has_master_comp[0][0] == 1) curve(19);
-        if (g_has_master_test[0][0] == 1) curve(18);
+        if (g_typedb.loaded.has_master_comp[0][0] == 1) curve(19);
+        if (g_typedb.loaded.has_master_test[0][0] == 1) curve(18);
     }
-    if (g_has_comp_curve[0][0] == 1) curve(20);
-    if (g_has_best_fit == 1) curve(22);
+    if (g_typedb.loaded.has_comp_curve[0][0] == 1) curve(20);
+    if (g_typedb.loaded.has_best_fit == 1) curve(22);
     if (write_ph_setup_record(name) == 1) show_error("ERROR in write PH_SETUP.DBF file");
     if (write_ph_curves(name) == 1) show_error("ERROR in write PH_LIMIT.DBF file");
 }
@@ -318,7 +322,7 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         HeldState stored;
         stored.take();
         if (!exists || answers.use_defaults) new_type_defaults();
-        std::snprintf(g_type_name[0], NAME_SIZE, "%s", name.c_str());
+        std::snprintf(g_typedb.loaded.type_name[0], NAME_SIZE, "%s", name.c_str());
         const bool ok = import_type_block(c);
         if (!ok) {
             stored.put_back();

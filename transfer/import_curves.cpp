@@ -6,7 +6,7 @@
 #include "run/run_state.h"
 #include "transfer/conversions.h"
 #include "transfer/import_lookups.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void store(const CurveBlock& b, int count, int start, bool head_on) {
 }  // namespace
 
 void read_curve_blocks(ImportContext& c) {
-    std::int16_t& extra = g_extra_limits_on[0][0];
+    std::int16_t& extra = g_typedb.loaded.extra_limits_on[0][0];
     for (const CurveBlock& b : kBlocks) {
         if (b.extra == Extra::other && extra != 1) continue;
         int count = read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "");
@@ -97,11 +97,11 @@ void read_curve_blocks(ImportContext& c) {
         if (b.extra == Extra::no && c.line.value.rfind("off", 0) == 0) continue;
         // The volts or dB of the output compression follow its head.
         if (b.store == Store::curve && b.target == 3) {
-            if (find_text_nocase(c.line.value, "volt")) g_out_comp_lin_log[0] = 1;
-            if (find_text_nocase(c.line.value, "db")) g_out_comp_lin_log[0] = 0;
+            if (find_text_nocase(c.line.value, "volt")) g_typedb.loaded.out_comp_lin_log[0] = 1;
+            if (find_text_nocase(c.line.value, "db")) g_typedb.loaded.out_comp_lin_log[0] = 0;
         }
         store(b, count, 0, head_on);
-        if (count >= g_setup.POINT[0]) continue;
+        if (count >= g_typedb.loaded.setup.POINT[0]) continue;
         // The second upper limit is stored whatever its head: all of it.
         if (b.extra == Extra::other && extra != 1) continue;
         const int more =

@@ -17,13 +17,13 @@
 #include "settings/settings_state.h"
 #include "transfer/conversions.h"
 #include "transfer/state.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 using C = ImportContext;
 using F = const FoundLine&;
 
@@ -450,11 +450,11 @@ const Lookup kGeneral[] = {
     {14, L("Compressor level:"), 4, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
-             g_has_out_comp_curve[0][0] = 0;
-             g_out_comp_max[0] = 0;
+             g_typedb.loaded.has_out_comp_curve[0][0] = 0;
+             g_typedb.loaded.out_comp_max[0] = 0;
          } else {
-             g_has_out_comp_curve[0][0] = 1;
-             g_out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
+             g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+             g_typedb.loaded.out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
          }
      }},
     // Written "Ch. B" (1) and "Ch. D" (2).
@@ -794,11 +794,11 @@ const Lookup kGeneral[] = {
     {120, L("Relative A scale:"), 7, 0, nullptr, rel_scale<0>},
     {121, L("Relative A gain:"), 7, 0, nullptr, rel_gain<0>},
     {122, L("Compensation A:"), 4, 0, nullptr,
-     [](C&, F l) { g_has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
+     [](C&, F l) { g_typedb.loaded.has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
     {123, L("Master Curve A:"), 7, 0, nullptr,
-     [](C&, F l) { g_has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
+     [](C&, F l) { g_typedb.loaded.has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
     {124, L("Master CO-Curve:"), 4, 0, nullptr,
-     [](C&, F l) { g_has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
+     [](C&, F l) { g_typedb.loaded.has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
     {125, L("Move A Data:"), 6, 3, nullptr, move_line<0>},
     {126, L("Display A range:"), 2, 0, display_zero<0>, display_range<0, 0, 7>},
     {127, L("Display A window:"), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},

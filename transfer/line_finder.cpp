@@ -9,7 +9,7 @@
 #include "curves/units.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
 
 namespace {
 
-TypeSetup& t = g_setup;
+TypeSetup& t = g_typedb.loaded.setup;
 
 double number(const std::string& v) {
     return std::atof(v.c_str());

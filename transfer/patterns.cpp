@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "transfer/media_set.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ const char* record_key(dbase::Table* table, int width, char* buf) {
 }
 
 int find_first_setup_match(const char* pattern) {
-    return find_first_match(g_setup_table, pattern);
+    return find_first_match(g_typedb.tables.setup.table, pattern);
 }
 int find_first_media_match(const char* pattern) {
     return find_first_match(media_table(MEDIA_DBS), pattern);

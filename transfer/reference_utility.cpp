@@ -18,11 +18,11 @@
 #include "transfer/record_copy.h"
 #include "transfer/state.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -32,17 +32,17 @@ constexpr MediaKind kKinds[] = {MEDIA_DBS, MEDIA_DBC, MEDIA_DBA, MEDIA_DBN,
 dbase::Table* reference_table(MediaKind kind) {
     switch (kind) {
         case MEDIA_DBS:
-            return g_setup_table;
+            return g_typedb.tables.setup.table;
         case MEDIA_DBC:
-            return g_curve_table;
+            return g_typedb.tables.curve.table;
         case MEDIA_DBA:
-            return g_f_ave_table;
+            return g_typedb.tables.f_ave.table;
         case MEDIA_DBN:
-            return g_s_ave_table;
+            return g_typedb.tables.s_ave.table;
         case MEDIA_DPS:
-            return g_ph_setup_table;
+            return g_typedb.tables.ph_setup.table;
         case MEDIA_DPC:
-            return g_ph_curve_table;
+            return g_typedb.tables.ph_curve.table;
         case MEDIA_DIS:
             return g_adaptive.g_ai_setup_table;
         default:
@@ -128,11 +128,11 @@ bool rename_type_as(const char* old_in, const char* new_in) {
         show_error("Not valid name");
         return false;
     }
-    if (!seek_type(g_setup_table, old_name)) {
+    if (!seek_type(g_typedb.tables.setup.table, old_name)) {
         show_error("Old Type not found");
         return false;
     }
-    if (seek_type(g_setup_table, new_name)) {
+    if (seek_type(g_typedb.tables.setup.table, new_name)) {
         show_error("New Type already present");
         return false;
     }
@@ -145,17 +145,17 @@ bool rename_type_as(const char* old_in, const char* new_in) {
                                                         new_name.c_str(), 0, 0))
         return false;
 
-    rename_key(g_setup_table, old_name, new_name);
-    rename_curves(g_curve_table, v7_curve_tags(), old_name, new_name);
-    rename_key(g_f_ave_table, old_name, new_name);
-    if (g_f_ave_table) g_f_ave_table->flush();
-    rename_key(g_s_ave_table, old_name, new_name);
-    if (g_s_ave_table) g_s_ave_table->flush();
-    for (dbase::Table* t : {g_setup_table, g_curve_table})
+    rename_key(g_typedb.tables.setup.table, old_name, new_name);
+    rename_curves(g_typedb.tables.curve.table, v7_curve_tags(), old_name, new_name);
+    rename_key(g_typedb.tables.f_ave.table, old_name, new_name);
+    if (g_typedb.tables.f_ave.table) g_typedb.tables.f_ave.table->flush();
+    rename_key(g_typedb.tables.s_ave.table, old_name, new_name);
+    if (g_typedb.tables.s_ave.table) g_typedb.tables.s_ave.table->flush();
+    for (dbase::Table* t : {g_typedb.tables.setup.table, g_typedb.tables.curve.table})
         if (t) t->flush();
-    rename_key(g_ph_setup_table, old_name, new_name);
-    rename_curves(g_ph_curve_table, ph_curve_tags(), old_name, new_name);
-    for (dbase::Table* t : {g_ph_setup_table, g_ph_curve_table})
+    rename_key(g_typedb.tables.ph_setup.table, old_name, new_name);
+    rename_curves(g_typedb.tables.ph_curve.table, ph_curve_tags(), old_name, new_name);
+    for (dbase::Table* t : {g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table})
         if (t) t->flush();
     dbase::Table* ai_setup = g_adaptive.g_ai_setup_table;
     dbase::Table* ai_curve = g_adaptive.g_ai_curve_table;
@@ -185,8 +185,8 @@ int delete_types_matching(const char* pattern_in) {
     auto note = [&](const std::string& name) {
         if (seen.insert(name).second) names.push_back(name);
     };
-    walk(g_setup_table, [&] {
-        const std::string name = record_name(g_setup_table, false);
+    walk(g_typedb.tables.setup.table, [&] {
+        const std::string name = record_name(g_typedb.tables.setup.table, false);
         if (match_type_name(pattern, name.c_str()) != 0) return;
         note(name);
         if (name.compare(0, 7, "DEFAULT") == 0) ++default_types;
@@ -231,7 +231,8 @@ int delete_types_matching(const char* pattern_in) {
         if (saved && extra != other_curves.end()) {
             std::vector<const char*> tags;
             for (const std::string& tag : extra->second) tags.push_back(tag.c_str());
-            saved = changelog::copy_type_records(g_curve_table, g_log_curve_table, tags,
+            saved = changelog::copy_type_records(g_typedb.tables.curve.table,
+                                                 g_typedb.tables.log_curve.table, tags,
                                                  name.c_str(), sys::g_date_stamp, false);
             if (!saved)
                 show_error(
@@ -253,16 +254,16 @@ int delete_types_matching(const char* pattern_in) {
     delete_matches(MEDIA_DBS);
     delete_matches(MEDIA_DBC);
     delete_matches(MEDIA_DBA);
-    pack_and_flush({g_f_ave_table});
+    pack_and_flush({g_typedb.tables.f_ave.table});
     delete_matches(MEDIA_DBN);
-    pack_and_flush({g_s_ave_table});
+    pack_and_flush({g_typedb.tables.s_ave.table});
     delete_matches(MEDIA_DPS);
     delete_matches(MEDIA_DPC);
-    pack_and_flush({g_ph_setup_table, g_ph_curve_table});
+    pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table});
     delete_matches(MEDIA_DIS);
     delete_matches(MEDIA_DIC);
     pack_and_flush({g_adaptive.g_ai_setup_table, g_adaptive.g_ai_curve_table});
-    pack_and_flush({g_setup_table, g_curve_table});
+    pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table});
     changelog::close_log_copies();
     if (!change.finish()) return 0;
     return static_cast<int>(names.size() - kept.size());
@@ -412,7 +413,7 @@ int copy_types_from_media(const char* pattern, const std::string& base,
         char name[13] = {};
         std::strncpy(name, source.c_str(), 12);
         if (choice != 2) {
-            choice = ask ? ask(name) : (seek_type(g_setup_table, name) ? 1 : 0);
+            choice = ask ? ask(name) : (seek_type(g_typedb.tables.setup.table, name) ? 1 : 0);
         }
         if (choice == 1) return;
         const std::string target = padded_type_name(name);
@@ -426,18 +427,20 @@ int copy_types_from_media(const char* pattern, const std::string& base,
             !changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
 
-        const bool overwrite = choice == 3 || (choice == 2 && seek_type(g_setup_table, target));
-        if (overwrite && seek_type(g_setup_table, target)) {
-            copy_record_fields(dbs, g_setup_table);
-            g_setup_table->field("TYPE")->assign(target);
-            g_setup_table->flush();
+        const bool overwrite =
+            choice == 3 || (choice == 2 && seek_type(g_typedb.tables.setup.table, target));
+        if (overwrite && seek_type(g_typedb.tables.setup.table, target)) {
+            copy_record_fields(dbs, g_typedb.tables.setup.table);
+            g_typedb.tables.setup.table->field("TYPE")->assign(target);
+            g_typedb.tables.setup.table->flush();
         } else {
-            if (dbase::failed(g_setup_table->append_start()))
+            if (dbase::failed(g_typedb.tables.setup.table->append_start()))
                 show_error("ERROR in append -.DBF file");
-            copy_record_fields(dbs, g_setup_table);
-            g_setup_table->field("TYPE")->assign(target);
-            if (dbase::failed(g_setup_table->append())) show_error("ERROR in append -.DBF file");
-            g_setup_table->flush();
+            copy_record_fields(dbs, g_typedb.tables.setup.table);
+            g_typedb.tables.setup.table->field("TYPE")->assign(target);
+            if (dbase::failed(g_typedb.tables.setup.table->append()))
+                show_error("ERROR in append -.DBF file");
+            g_typedb.tables.setup.table->flush();
         }
         using Copy = void (*)(const char*, const char*, dbase::Table*, dbase::Table*);
         struct Pair {

@@ -6,11 +6,11 @@
 #include "curves/units.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
-const TypeSetup& t = g_setup;
+const TypeSetup& t = g_typedb.loaded.setup;
 constexpr int k = 0;
 
 using type_text::channel_scale;
@@ -111,9 +111,12 @@ void channel_abd(std::string& o, char s, int c, const std::string& unit,
                     unit);
     }
     if (c == 0) {
-        text_line(o, s, "Compensation A:", g_has_comp_curve[k][0] == 1 ? "USED" : "OFF");
-        text_line(o, s, "Master Curve A:", g_has_master_curve[0][0] == 1 ? "PRESENT" : "NONE");
-        text_line(o, s, "Master CO-Curve:", g_has_master_comp[k][0] == 1 ? "USED" : "NONE");
+        text_line(o, s,
+                  "Compensation A:", g_typedb.loaded.has_comp_curve[k][0] == 1 ? "USED" : "OFF");
+        text_line(o, s, "Master Curve A:",
+                  g_typedb.loaded.has_master_curve[0][0] == 1 ? "PRESENT" : "NONE");
+        text_line(o, s,
+                  "Master CO-Curve:", g_typedb.loaded.has_master_comp[k][0] == 1 ? "USED" : "NONE");
     }
     const int move = t.channel_options.MOVE_CUR[0][c];
     std::snprintf(label, sizeof label, "Move %c Data:", L);

@@ -14,8 +14,8 @@
 #include "run/c2_current.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 void append_format(std::string& out, const char* format, ...) {
     char buf[1024];
@@ -68,7 +68,7 @@ namespace {
 
 using type_text::point_frequency;
 
-const TypeSetup& t = g_setup;
+const TypeSetup& t = g_typedb.loaded.setup;
 
 using type_text::off_line;
 using type_text::pick;
@@ -91,7 +91,7 @@ std::string num_i(const char* format, long v) {
 
 void header_section(std::string& o, char s) {
     constexpr int k = 0;
-    text_line(o, s, "Type:", g_type_name[0]);
+    text_line(o, s, "Type:", g_typedb.loaded.type_name[0]);
     text_line(o, s, "Description:", t.MEMO[0]);
     text_line(o, s, "Chain Type:", t.CHAIN[0]);
     text_line(o, s, "Chain status:", g_settings.global_settings[11]);
@@ -107,9 +107,9 @@ void header_section(std::string& o, char s) {
     append_format(o, "\"Output level:\"%c%2.4f%c\"V =>\"%c%3.2f%c\"dB\"\r\n", s, volts, s, s,
                   -t.OUT_LEVEL2[0] / 100.0, s);
 
-    if (g_has_out_comp_curve[k][0] == 1) {
-        const double m = g_out_comp_max[0];
-        const int l = g_out_comp_lin_log[0];
+    if (g_typedb.loaded.has_out_comp_curve[k][0] == 1) {
+        const double m = g_typedb.loaded.out_comp_max[0];
+        const int l = g_typedb.loaded.out_comp_lin_log[0];
         double v = m;
         if (l == 0)
             v = m * 80 / 4096;
@@ -361,17 +361,18 @@ void filter_sections(std::string& o, char s) {
 }  // namespace
 
 std::string format_type_text(int first, char s, int line_length_choice) {
-    if (init_osc_PC_setup(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0) != 0)
+    if (init_osc_PC_setup(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                          g_typedb.loaded.setup.POINT[0], 0) != 0)
         return {};
     std::int16_t range[GROUP_COUNT], window[GROUP_COUNT];
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        range[g] = g_setup.display_range[0][g];
-        window[g] = g_setup.display_offset[0][g];
+        range[g] = g_typedb.loaded.setup.display_range[0][g];
+        window[g] = g_typedb.loaded.setup.display_offset[0][g];
     }
     for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2, GROUP_PHASE, GROUP_THD, GROUP_BL,
                   GROUP_R23}) {
-        g_setup.display_range[0][g] = 0;
-        g_setup.display_offset[0][g] = 0;
+        g_typedb.loaded.setup.display_range[0][g] = 0;
+        g_typedb.loaded.setup.display_offset[0][g] = 0;
     }
     const type_text::Units units = type_text::channel_units();
     set_c2_current_offset(0);
@@ -390,8 +391,8 @@ std::string format_type_text(int first, char s, int line_length_choice) {
     o += "\r\n\r\n\r\n";
 
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_setup.display_range[0][g] = range[g];
-        g_setup.display_offset[0][g] = window[g];
+        g_typedb.loaded.setup.display_range[0][g] = range[g];
+        g_typedb.loaded.setup.display_offset[0][g] = window[g];
     }
     return o;
 }

@@ -9,12 +9,12 @@
 #include "typedb/default_types.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
     const char answer = steps.choose_setup_type(0);
     if (answer != 'C' && answer != 'c') return;
 
-    const char* name = g_type_name[0];
+    const char* name = g_typedb.loaded.type_name[0];
     if (read_setup_of_type(name, 0, 0) == 7) {
         const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
@@ -52,7 +52,7 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
 }
 
 void read_default_types() {
-    for (auto& name : g_default_type_name) name[0] = '\0';
+    for (auto& name : g_typedb.default_type_name) name[0] = '\0';
     auto text = sys::read_all(default_types_path());
     if (!text) return;
     parse_default_types(*text);

@@ -11,7 +11,7 @@ class Window;
 // What the Setup mode lends the type load.
 struct TypeLoadSteps {
     // The type choice over V7SETUP for the active system ("Available
-    // Setup's" and the per-system captions): 'C' when g_type_name of that
+    // Setup's" and the per-system captions): 'C' when g_typedb.loaded.type_name of that
     // system now holds the chosen name, 'X' when nothing was chosen.
     char (*choose_setup_type)(int caption_kind);
     // The adaptive tables' records of a type.
@@ -29,7 +29,7 @@ struct TypeLoadSteps {
 // (or, for a new name, offers to create it from the defaults) and runs the
 // setup editor over it.
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps);
-// g_default_type_name from Z950-DEF.CFG; a missing file leaves all empty.
+// g_typedb.default_type_name from Z950-DEF.CFG; a missing file leaves all empty.
 void read_default_types();
-// Z950-DEF.CFG from g_type_name.
+// Z950-DEF.CFG from g_typedb.loaded.type_name.
 void write_default_types();

@@ -7,8 +7,8 @@
 #include "app/boxes.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/table_steps.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -48,12 +48,15 @@ void shift_points(std::int16_t* p, int count, int n) {
 }  // namespace
 
 const RefTableInfo& curve_table_info() {
-    static const RefTableInfo info{"V7CURVE",
-                                   "V7C",
-                                   kFields,
-                                   has_ten_data_fields,
-                                   {&g_curve_context, &g_curve_table, &g_curve_index},
-                                   {&g_log_curve_context, &g_log_curve_table, &g_log_curve_index}};
+    static const RefTableInfo info{
+        "V7CURVE",
+        "V7C",
+        kFields,
+        has_ten_data_fields,
+        {&g_typedb.tables.curve.context, &g_typedb.tables.curve.table,
+         &g_typedb.tables.curve.index},
+        {&g_typedb.tables.log_curve.context, &g_typedb.tables.log_curve.table,
+         &g_typedb.tables.log_curve.index}};
     return info;
 }
 
@@ -61,7 +64,7 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     const char* tag = curve_tag(index);
     if (!tag || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
     const int n = curve_points_of(s);
-    dbase::Table* t = g_curve_table;
+    dbase::Table* t = g_typedb.tables.curve.table;
     if (!seek_key(t, curve_key(tag, type_name))) {
         if (index == 28 || index == 30 || index == 32)
             reset_area(curve_read_target(index, s), n, 0);
@@ -71,11 +74,13 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     }
     TableRecord record(t);
     if (index == 1) {
-        g_out_comp_lin_log[s] = static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));
-        g_out_comp_max[s] = static_cast<std::int16_t>(record.number("MAX").value_or(0));
+        g_typedb.loaded.out_comp_lin_log[s] =
+            static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));
+        g_typedb.loaded.out_comp_max[s] =
+            static_cast<std::int16_t>(record.number("MAX").value_or(0));
     }
     if (is_band_index(index))
-        g_extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
+        g_typedb.loaded.extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
     std::int16_t* target = curve_read_target(index, s);
     if (!target) return 1;
     read_curve_points(record, target, n);
@@ -84,22 +89,22 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
 
 std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
-    g_has_comp_curve[k][s] = 0;
-    g_has_out_comp_curve[k][s] = 0;
-    g_has_master_curve[0][s] = 0;
-    g_has_master_test[0][0] = 0;
-    g_has_master_comp[k][s] = 0;
-    g_has_best_fit = 0;
+    g_typedb.loaded.has_comp_curve[k][s] = 0;
+    g_typedb.loaded.has_out_comp_curve[k][s] = 0;
+    g_typedb.loaded.has_master_curve[0][s] = 0;
+    g_typedb.loaded.has_master_test[0][0] = 0;
+    g_typedb.loaded.has_master_comp[k][s] = 0;
+    g_typedb.loaded.has_best_fit = 0;
 
-    if (read_curve_record(type_name, s, 0, k) == 0) g_has_comp_curve[k][s] = 1;
+    if (read_curve_record(type_name, s, 0, k) == 0) g_typedb.loaded.has_comp_curve[k][s] = 1;
     if (read_curve_record(type_name, s, 1, k) == 0)
-        g_has_out_comp_curve[k][s] = 1;
+        g_typedb.loaded.has_out_comp_curve[k][s] = 1;
     else
-        g_setup.C_REF_CH[s] = 0;
-    if (read_curve_record(type_name, s, 17, k) == 0) g_has_master_curve[0][s] = 1;
-    if (read_curve_record(type_name, s, 18, k) == 0) g_has_master_test[0][0] = 1;
-    if (read_curve_record(type_name, s, 19, k) == 0) g_has_master_comp[k][s] = 1;
-    if (read_curve_record(type_name, 0, 22, k) == 0) g_has_best_fit = 1;
+        g_typedb.loaded.setup.C_REF_CH[s] = 0;
+    if (read_curve_record(type_name, s, 17, k) == 0) g_typedb.loaded.has_master_curve[0][s] = 1;
+    if (read_curve_record(type_name, s, 18, k) == 0) g_typedb.loaded.has_master_test[0][0] = 1;
+    if (read_curve_record(type_name, s, 19, k) == 0) g_typedb.loaded.has_master_comp[k][s] = 1;
+    if (read_curve_record(type_name, 0, 22, k) == 0) g_typedb.loaded.has_best_fit = 1;
 
     for (int index : LIMIT_CURVE_INDEXES) {
         if (read_curve_record(type_name, s, index, k) != 0) return 1;
@@ -107,7 +112,7 @@ std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, i
     bool bands = true;
     for (int index : {28, 29, 30, 31})
         bands = read_curve_record(type_name, s, index, k) == 0 && bands;
-    if (!bands) g_extra_limits_on[k][s] = 0;
+    if (!bands) g_typedb.loaded.extra_limits_on[k][s] = 0;
     for (int index : {32, 33, 41, 42}) read_curve_record(type_name, s, index, k);
 
     if (g_typedb_links.auto_range_channels) g_typedb_links.auto_range_channels(s, range_mode);
@@ -115,25 +120,26 @@ std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, i
 }
 
 std::int16_t data_base_curve(const char* type_name, int c, int index, int target) {
-    dbase::Table* t = g_curve_table;
+    dbase::Table* t = g_typedb.tables.curve.table;
     if (target == 10) {
-        t = g_log_curve_table;
+        t = g_typedb.tables.log_curve.table;
     } else if (target != 1) {
         show_fatal_error("-dbf4 1, ERROR in data_base_curve select");
     }
     const char* tag = curve_tag(index);
     if (!t || !tag || c < 0 || c > 4) return 0;
     const int d = active_system_slot();
-    std::int16_t* source = curve_write_source(index, c, d, g_save_upper_as_data == 1);
+    std::int16_t* source =
+        curve_write_source(index, c, d, g_typedb.manager.save_upper_as_data == 1);
     if (!source) return 0;
     const int n = curve_points_of(0);
 
     // A channel shown in dB SPL holds its curves shifted down by the
     // automatic range; they are stored on their own scale.
     int shift = 0;
-    if (c < 4 && c != GROUP_C && curve_shifted_on_write(index) && g_setup.lin_log[d][c] == 0 &&
-        g_setup.spl_scale[d][c] == 1) {
-        shift = static_cast<int>(g_setup.spl_shift[d][c] * 4096 / 80);
+    if (c < 4 && c != GROUP_C && curve_shifted_on_write(index) &&
+        g_typedb.loaded.setup.lin_log[d][c] == 0 && g_typedb.loaded.setup.spl_scale[d][c] == 1) {
+        shift = static_cast<int>(g_typedb.loaded.setup.spl_shift[d][c] * 4096 / 80);
     }
     if (shift) shift_points(source, n, shift);
 
@@ -141,10 +147,10 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
         if (index == 1) {
-            record.set_number("LIN_LOG", g_out_comp_lin_log[0]);
-            record.set_number("MAX", g_out_comp_max[0]);
+            record.set_number("LIN_LOG", g_typedb.loaded.out_comp_lin_log[0]);
+            record.set_number("MAX", g_typedb.loaded.out_comp_max[0]);
         } else if (is_band_index(index)) {
-            record.set_text("LIN_LOG", g_extra_limits_on[0][0] == 1 ? "1" : "0");
+            record.set_text("LIN_LOG", g_typedb.loaded.extra_limits_on[0][0] == 1 ? "1" : "0");
             record.set_blank("MAX");
         } else {
             record.set_blank("LIN_LOG");
@@ -161,20 +167,21 @@ std::int16_t write_limit_curves(const char* type_name) {
     const int channels[8] = {0, 0, 1, 1, 2, 2, 3, 3};
     for (int i = 0; i < 8; ++i) data_base_curve(type_name, channels[i], LIMIT_CURVE_INDEXES[i], 1);
     for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) data_base_curve(type_name, 0, index, 1);
-    if (!g_curve_table) return 1;
-    return dbase::failed(g_curve_table->flush()) ? 1 : 0;
+    if (!g_typedb.tables.curve.table) return 1;
+    return dbase::failed(g_typedb.tables.curve.table->flush()) ? 1 : 0;
 }
 
 std::int16_t delete_curve_record(const char* type_name, int index) {
     const bool deletable =
         (index >= 0 && index <= 11) || index == 17 || index == 18 || index == 19 || index == 22;
     if (!deletable) return static_cast<std::int16_t>(dbase::Code::eof);
-    return delete_keyed_record(g_curve_table, curve_key(curve_tag(index), type_name));
+    return delete_keyed_record(g_typedb.tables.curve.table, curve_key(curve_tag(index), type_name));
 }
 
 std::int16_t is_limit_curve_missing(const char* type_name) {
     for (int index : LIMIT_CURVE_INDEXES) {
-        if (!seek_key(g_curve_table, curve_key(curve_tag(index), type_name))) return 1;
+        if (!seek_key(g_typedb.tables.curve.table, curve_key(curve_tag(index), type_name)))
+            return 1;
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "resources/dbf_manager_ids.h"
 
-// The kind boxes in the order of g_demo_data_kinds: channels A, B, C, D, C2,
+// The kind boxes in the order of g_typedb.manager.demo_data_kinds: channels A, B, C, D, C2,
 // phase, THD, noise check, Bl, polarity, Hi-2, R-23.
 inline constexpr std::array<int, 12> IDC_DBF_KINDS = {
     ids::dbf_manager::kDemoA,        ids::dbf_manager::kDemoB,     ids::dbf_manager::kDemoC,

@@ -1,21 +1,22 @@
 #include "typedb/default_types.h"
 
-#include "typedb/globals.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 std::string format_default_types() {
     std::string text;
     // A system no mode loaded a type into (a type choice cancelled) keeps
     // the default it had, instead of losing it.
     for (int s = 0; s < SYSTEM_COUNT; ++s) {
-        text += g_type_name[s][0] != '\0' ? g_type_name[s] : g_default_type_name[s];
+        text += g_typedb.loaded.type_name[s][0] != '\0' ? g_typedb.loaded.type_name[s]
+                                                        : g_typedb.default_type_name[s];
         text += '\n';
     }
     return text;
 }
 
 void parse_default_types(std::string_view text) {
-    for (auto& name : g_default_type_name) name[0] = '\0';
+    for (auto& name : g_typedb.default_type_name) name[0] = '\0';
     // One name a line, so a name with a blank inside stays whole and an empty
     // line does not move the next system's name up.
     std::size_t pos = 0;
@@ -28,6 +29,6 @@ void parse_default_types(std::string_view text) {
                (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.remove_suffix(1);
         }
-        copy_text(g_default_type_name[s], NAME_SIZE, line.substr(0, TYPE_NAME_LEN));
+        copy_text(g_typedb.default_type_name[s], NAME_SIZE, line.substr(0, TYPE_NAME_LEN));
     }
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// The file's text for the names held in g_type_name (trailing blanks kept).
+// The file's text for the names held in g_typedb.loaded.type_name (trailing blanks kept).
 std::string format_default_types();
-// Fills g_default_type_name from the file's text: line n names system n, cut
+// Fills g_typedb.default_type_name from the file's text: line n names system n, cut
 // to 12 characters, without trailing blanks; missing lines leave a system
 // empty.
 void parse_default_types(std::string_view text);

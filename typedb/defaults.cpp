@@ -3,22 +3,22 @@
 #include <algorithm>
 
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
 void reset_envelope(int offset, int points) {
-    if (!upper_limit_x || !lower_limit_x) return;
-    std::fill_n(upper_limit_x + offset, points, std::int16_t{0});
-    std::fill_n(lower_limit_x + offset, points, std::int16_t{CURVE_MAX});
+    if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x) return;
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x + offset, points, std::int16_t{0});
+    std::fill_n(g_typedb.loaded.curves.lower_limit_x + offset, points, std::int16_t{CURVE_MAX});
 }
 
 }  // namespace
 
 std::int16_t set_setup_defaults() {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     const int s = 0;
     const int k = 0;
 
@@ -57,7 +57,7 @@ std::int16_t set_setup_defaults() {
     }
     for (int sys = 0; sys < 2; ++sys) {
         t.uses_measured_re[k][sys] = 0;
-        g_c2_available[sys] = 0;
+        g_typedb.loaded.c2_available[sys] = 0;
     }
 
     for (int c = 0; c < 4; ++c) {
@@ -102,11 +102,11 @@ std::int16_t set_setup_defaults() {
 
     t.AI_ON[s] = 0;
 
-    g_has_master_curve[k][s] = 0;
-    g_has_out_comp_curve[k][s] = 0;
-    g_has_comp_curve[k][s] = 0;
-    g_has_best_fit = 0;
-    g_extra_limits_on[k][0] = g_extra_limits_on[k][1] = 0;
+    g_typedb.loaded.has_master_curve[k][s] = 0;
+    g_typedb.loaded.has_out_comp_curve[k][s] = 0;
+    g_typedb.loaded.has_comp_curve[k][s] = 0;
+    g_typedb.loaded.has_best_fit = 0;
+    g_typedb.loaded.extra_limits_on[k][0] = g_typedb.loaded.extra_limits_on[k][1] = 0;
 
     // Limit envelopes of system 0; the Hi-2 limits stay.
     const int n = t.POINT[s];

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "typedb/globals.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -50,27 +50,30 @@ bool fave_layout_current(dbase::Table* t) {
 }  // namespace
 
 const RefTableInfo& fave_table_info() {
-    static const RefTableInfo info{"V7F_AVE",
-                                   "V7F",
-                                   fave_fields(),
-                                   fave_layout_current,
-                                   {&g_f_ave_context, &g_f_ave_table, &g_f_ave_index},
-                                   {&g_log_f_ave_context, &g_log_f_ave_table, &g_log_f_ave_index}};
+    static const RefTableInfo info{
+        "V7F_AVE",
+        "V7F",
+        fave_fields(),
+        fave_layout_current,
+        {&g_typedb.tables.f_ave.context, &g_typedb.tables.f_ave.table,
+         &g_typedb.tables.f_ave.index},
+        {&g_typedb.tables.log_f_ave.context, &g_typedb.tables.log_f_ave.table,
+         &g_typedb.tables.log_f_ave.index}};
     return info;
 }
 
 std::int16_t write_fave_record(const char* type_name) {
-    return write_type_record(g_f_ave_table, type_name, encode_fave_record);
+    return write_type_record(g_typedb.tables.f_ave.table, type_name, encode_fave_record);
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    if (!seek_type_for(g_f_ave_table, type_name, s, k)) return 7;
-    decode_fave_record(TableRecord(g_f_ave_table), s, k);
+    if (!seek_type_for(g_typedb.tables.f_ave.table, type_name, s, k)) return 7;
+    decode_fave_record(TableRecord(g_typedb.tables.f_ave.table), s, k);
     return 0;
 }
 
 std::int16_t delete_fave_record(const char* type_name) {
-    return delete_type_record(g_f_ave_table, type_name);
+    return delete_type_record(g_typedb.tables.f_ave.table, type_name);
 }
 
 std::int16_t open_fave_table() {

@@ -13,7 +13,7 @@ std::span<const FieldDef> fave_fields();
 
 // Reads TOL_1..TOL_30 into step k of system s, as stored.
 void decode_fave_record(const RecordIn& record, int s, int k);
-// Writes TYPE from g_type_name of system 0 and the bounds of step 0, system 0.
+// Writes TYPE from g_typedb.loaded.type_name of system 0 and the bounds of step 0, system 0.
 void encode_fave_record(RecordOut& record);
 
 struct RefTableInfo;

@@ -1,6 +1,6 @@
 #pragma once
 // Services of other subsystems that the type database calls. Those
-// subsystems build on the type database (they read g_setup and the curve
+// subsystems build on the type database (they read g_typedb.loaded.setup and the curve
 // buffers), so they cannot be linked from here; the shell installs every
 // entry into g_typedb_links at start-up (see app/link_table.h).
 

@@ -5,9 +5,9 @@
 
 #include "app/boxes.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -27,8 +27,10 @@ const RefTableInfo& ph_curve_table_info() {
         "PHC",
         kFields,
         has_ten_data_fields,
-        {&g_ph_curve_context, &g_ph_curve_table, &g_ph_curve_index},
-        {&g_log_ph_curve_context, &g_log_ph_curve_table, &g_log_ph_curve_index}};
+        {&g_typedb.tables.ph_curve.context, &g_typedb.tables.ph_curve.table,
+         &g_typedb.tables.ph_curve.index},
+        {&g_typedb.tables.log_ph_curve.context, &g_typedb.tables.log_ph_curve.table,
+         &g_typedb.tables.log_ph_curve.index}};
     return info;
 }
 
@@ -41,9 +43,9 @@ std::int16_t prepare_ph_curve_table() {
 }
 
 std::int16_t PH_data_base(const char* type_name, int kind, int target) {
-    dbase::Table* t = g_ph_curve_table;
+    dbase::Table* t = g_typedb.tables.ph_curve.table;
     if (target == 10) {
-        t = g_log_ph_curve_table;
+        t = g_typedb.tables.log_ph_curve.table;
     } else if (target != 1) {
         show_fatal_error("ERROR in PH_data_base select");
     }
@@ -60,15 +62,17 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
 std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
     std::int16_t* block = ph_curve_block(kind);
     if (!block || s < 0 || s >= SYSTEM_COUNT) return 1;
-    if (!seek_key(g_ph_curve_table, curve_key(ph_curve_tag(kind), type_name))) return 1;
-    read_curve_points(TableRecord(g_ph_curve_table), block + s * 500, curve_points_of(s));
+    if (!seek_key(g_typedb.tables.ph_curve.table, curve_key(ph_curve_tag(kind), type_name)))
+        return 1;
+    read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500,
+                      curve_points_of(s));
     return 0;
 }
 
 std::int16_t write_ph_curves(const char* type_name) {
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) PH_data_base(type_name, kind, 1);
-    if (!g_ph_curve_table) return 1;
-    return dbase::failed(g_ph_curve_table->flush()) ? 1 : 0;
+    if (!g_typedb.tables.ph_curve.table) return 1;
+    return dbase::failed(g_typedb.tables.ph_curve.table->flush()) ? 1 : 0;
 }
 
 std::int16_t read_ph_curves(const char* type_name, int s) {
@@ -80,20 +84,21 @@ std::int16_t read_ph_curves(const char* type_name, int s) {
 
 std::int16_t delete_ph_curve_record(const char* type_name, int kind) {
     if (kind != 0 && kind != 1) return static_cast<std::int16_t>(dbase::Code::eof);
-    return delete_keyed_record(g_ph_curve_table, curve_key(ph_curve_tag(kind), type_name));
+    return delete_keyed_record(g_typedb.tables.ph_curve.table,
+                               curve_key(ph_curve_tag(kind), type_name));
 }
 
 std::int16_t delete_ph_type(const char* type_name) {
-    dbase::Table* setup = g_ph_setup_table;
+    dbase::Table* setup = g_typedb.tables.ph_setup.table;
     if (!seek_key(setup, padded_type_name(type_name))) return 1;
     setup->delete_record();
     setup->pack();
     setup->reindex();
     delete_ph_curve_record(type_name, 0);
     delete_ph_curve_record(type_name, 1);
-    if (g_ph_curve_table) {
-        g_ph_curve_table->pack();
-        g_ph_curve_table->reindex();
+    if (g_typedb.tables.ph_curve.table) {
+        g_typedb.tables.ph_curve.table->pack();
+        g_typedb.tables.ph_curve.table->reindex();
     }
     return 0;
 }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "typedb/globals.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ long r23_channel(long v, const RecordPlace&) {
 
 // The last point a test may use: 249 up to 250 points, else 499.
 long point_limit(int s) {
-    return g_setup.POINT[s] <= 250 ? 249 : 499;
+    return g_typedb.loaded.setup.POINT[s] <= 250 ? 249 : 499;
 }
 long within_points(long v, const RecordPlace& p) {
     return std::clamp(v, 0L, point_limit(p.s));
@@ -72,7 +72,7 @@ long phase_delay_read(long v, const RecordPlace& p) {
     return std::clamp(v, 0L, 1920L) + base_of(p);
 }
 long phase_delay_written(const RecordPlace& p) {
-    return std::clamp<long>(g_setup.PH_P_DELAY[p.k][p.s] - base_of(p), 0, 1920);
+    return std::clamp<long>(g_typedb.loaded.setup.PH_P_DELAY[p.k][p.s] - base_of(p), 0, 1920);
 }
 
 template <auto M>
@@ -259,7 +259,7 @@ static_assert(every_default_names_a_field());
 long resolve(Default d, int s) {
     switch (d.kind) {
         case Default::last_point:
-            return g_setup.POINT[s] - 1;
+            return g_typedb.loaded.setup.POINT[s] - 1;
         case Default::point_limit:
             return point_limit(s);
         default:
@@ -276,7 +276,7 @@ void apply_defaults(Default PhaseDefault::*column, int s, int k) {
 }
 
 long last_point_of_system_0(const RecordIn&) {
-    return g_setup.POINT[0] - 1;
+    return g_typedb.loaded.setup.POINT[0] - 1;
 }
 
 Fallback older_layout_value(const FieldDef& f) {
@@ -305,7 +305,7 @@ void set_ph_setup_defaults() {
 
 void decode_ph_setup_record(const RecordIn& r, int s, int k, int phase_delay_base) {
     read_record(r, kFields, {s, k, &phase_delay_base});
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.spl_scale[s][6] = t.T_DET[k][s] == 1 ? 1 : 0;
     t.spl_gain[s][6] = t.spl_gain[s][t.T_IN[k][s]];
 }
@@ -335,8 +335,10 @@ const RefTableInfo& ph_setup_table_info() {
         "PHS",
         kFields,
         ph_layout_current,
-        {&g_ph_setup_context, &g_ph_setup_table, &g_ph_setup_index},
-        {&g_log_ph_setup_context, &g_log_ph_setup_table, &g_log_ph_setup_index},
+        {&g_typedb.tables.ph_setup.context, &g_typedb.tables.ph_setup.table,
+         &g_typedb.tables.ph_setup.index},
+        {&g_typedb.tables.log_ph_setup.context, &g_typedb.tables.log_ph_setup.table,
+         &g_typedb.tables.log_ph_setup.index},
         older_layout_value};
     return info;
 }
@@ -354,11 +356,11 @@ std::int16_t prepare_ph_setup_table() {
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
     preset_ph_setup(s, k);
-    if (!seek_type_for(g_ph_setup_table, type_name, s, k)) return 7;
-    decode_ph_setup_record(TableRecord(g_ph_setup_table), s, k, phase_delay_base());
+    if (!seek_type_for(g_typedb.tables.ph_setup.table, type_name, s, k)) return 7;
+    decode_ph_setup_record(TableRecord(g_typedb.tables.ph_setup.table), s, k, phase_delay_base());
     return 0;
 }
 
 std::int16_t write_ph_setup_record(const char* type_name) {
-    return write_type_record(g_ph_setup_table, type_name, encode_with_base);
+    return write_type_record(g_typedb.tables.ph_setup.table, type_name, encode_with_base);
 }

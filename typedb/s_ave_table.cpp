@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "typedb/globals.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -90,27 +90,30 @@ bool s_ave_layout_current(dbase::Table* t) {
 }  // namespace
 
 const RefTableInfo& s_ave_table_info() {
-    static const RefTableInfo info{"V7S_AVE",
-                                   "V7SA",
-                                   kFields,
-                                   s_ave_layout_current,
-                                   {&g_s_ave_context, &g_s_ave_table, &g_s_ave_index},
-                                   {&g_log_s_ave_context, &g_log_s_ave_table, &g_log_s_ave_index}};
+    static const RefTableInfo info{
+        "V7S_AVE",
+        "V7SA",
+        kFields,
+        s_ave_layout_current,
+        {&g_typedb.tables.s_ave.context, &g_typedb.tables.s_ave.table,
+         &g_typedb.tables.s_ave.index},
+        {&g_typedb.tables.log_s_ave.context, &g_typedb.tables.log_s_ave.table,
+         &g_typedb.tables.log_s_ave.index}};
     return info;
 }
 
 std::int16_t write_s_ave_record(const char* type_name) {
-    return write_type_record(g_s_ave_table, type_name, encode_s_ave_record);
+    return write_type_record(g_typedb.tables.s_ave.table, type_name, encode_s_ave_record);
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    if (!seek_type_for(g_s_ave_table, type_name, s, k)) return 7;
-    decode_s_ave_record(TableRecord(g_s_ave_table), s, k);
+    if (!seek_type_for(g_typedb.tables.s_ave.table, type_name, s, k)) return 7;
+    decode_s_ave_record(TableRecord(g_typedb.tables.s_ave.table), s, k);
     return 0;
 }
 
 std::int16_t delete_s_ave_record(const char* type_name) {
-    return delete_type_record(g_s_ave_table, type_name);
+    return delete_type_record(g_typedb.tables.s_ave.table, type_name);
 }
 
 std::int16_t open_s_ave_table() {

@@ -1,9 +1,9 @@
 #include "typedb/setup_table.h"
 
 #include "app/boxes.h"
-#include "typedb/globals.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -38,14 +38,15 @@ bool layout_current(dbase::Table* t) {
 }  // namespace
 
 std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
-    if (!seek_type_for(g_setup_table, type_name, s, k)) return 7;
+    if (!seek_type_for(g_typedb.tables.setup.table, type_name, s, k)) return 7;
     read_setup_record(s, k);
     return 0;
 }
 
 void read_setup_record(std::int16_t s, int k) {
-    if (!g_setup_table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
-    TableRecord record(g_setup_table);
+    if (!g_typedb.tables.setup.table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS)
+        return;
+    TableRecord record(g_typedb.tables.setup.table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     if (decode_setup_record(record, s, k, cx) && g_typedb_links.set_system_select_outputs) {
         g_typedb_links.set_system_select_outputs();
@@ -53,7 +54,7 @@ void read_setup_record(std::int16_t s, int k) {
 }
 
 std::int16_t write_setup_record(const char* type_name) {
-    return write_type_record(g_setup_table, type_name, [](RecordOut& record) {
+    return write_type_record(g_typedb.tables.setup.table, type_name, [](RecordOut& record) {
         if (!encode_setup_record(record)) {
             show_error(
                 "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
@@ -63,19 +64,22 @@ std::int16_t write_setup_record(const char* type_name) {
 }
 
 const RefTableInfo& setup_table_info() {
-    static const RefTableInfo info{"V7SETUP",
-                                   "V7S",
-                                   setup_fields(),
-                                   layout_current,
-                                   {&g_setup_context, &g_setup_table, &g_setup_index},
-                                   {&g_log_setup_context, &g_log_setup_table, &g_log_setup_index}};
+    static const RefTableInfo info{
+        "V7SETUP",
+        "V7S",
+        setup_fields(),
+        layout_current,
+        {&g_typedb.tables.setup.context, &g_typedb.tables.setup.table,
+         &g_typedb.tables.setup.index},
+        {&g_typedb.tables.log_setup.context, &g_typedb.tables.log_setup.table,
+         &g_typedb.tables.log_setup.index}};
     return info;
 }
 
 std::int16_t prepare_setup_table() {
     return prepare_table({.table = setup_table_info(),
                           .question = "Do you want to create SETUP data files in subdir: %s",
-                          .answer = &g_setup_create_answer,
+                          .answer = &g_typedb.setup_create_answer,
                           .stale_rule = true});
 }
 

@@ -1,7 +1,7 @@
 #include "app/app_state.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 // Every value the type database takes from the settings or from subsystems
 // above it is read here.

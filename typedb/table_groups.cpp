@@ -9,7 +9,6 @@
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/log_tables.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
@@ -17,6 +16,7 @@
 #include "typedb/setup_table.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::int16_t& stat_file_answer() {
 }
 
 void clear_answers() {
-    g_setup_create_answer = 0;
+    g_typedb.setup_create_answer = 0;
     stat_file_answer() = 0;
 }
 
@@ -62,7 +62,7 @@ std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
         return 0;
     }
     // A declined create question is no error: the mode is just not entered.
-    if (g_setup_create_answer == 0 && stat_file_answer() == 0) show_fatal_error(open_error);
+    if (g_typedb.setup_create_answer == 0 && stat_file_answer() == 0) show_fatal_error(open_error);
     close();
     clear_answers();
     return 1;
@@ -173,14 +173,14 @@ std::int16_t close_util_tables() {
 }
 
 std::int16_t delete_type_setup(const char* type_name) {
-    if (!seek_key(g_setup_table, padded_type_name(type_name))) return 1;
-    g_setup_table->delete_record();
-    g_setup_table->pack();
+    if (!seek_key(g_typedb.tables.setup.table, padded_type_name(type_name))) return 1;
+    g_typedb.tables.setup.table->delete_record();
+    g_typedb.tables.setup.table->pack();
     // A curve that is missing is passed over.
     for (int index : LIMIT_CURVE_INDEXES) delete_curve_record(type_name, index);
-    if (g_curve_table) {
-        g_curve_table->pack();
-        g_curve_table->reindex();
+    if (g_typedb.tables.curve.table) {
+        g_typedb.tables.curve.table->pack();
+        g_typedb.tables.curve.table->reindex();
     }
     delete_fave_record(type_name);
     delete_s_ave_record(type_name);

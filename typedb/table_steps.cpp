@@ -4,8 +4,8 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
-#include "typedb/globals.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -176,11 +176,11 @@ std::int16_t prepare_table(const PrepareRules& rules) {
         if (!index) index = table->create_index(base, type_tag_list());
         *slot.index = index;
         if (!rules.reindex_after_test) {
-            if (g_reindex_at_startup == 1) reindex_in_step(table, dbf, mdx);
+            if (g_typedb.manager.reindex_at_startup == 1) reindex_in_step(table, dbf, mdx);
             if (rules.stale_rule && index_is_stale(dbf, mdx)) reindex_in_step(table, dbf, mdx);
         }
         upgraded = upgrade_table(rules.table, slot, folder);
-        if (!upgraded && rules.reindex_after_test && g_reindex_at_startup == 1)
+        if (!upgraded && rules.reindex_after_test && g_typedb.manager.reindex_at_startup == 1)
             reindex_in_step(table, dbf, mdx);
     }
     if (!upgraded) context.settings.report_field_name = true;

@@ -5,8 +5,8 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
-#include "typedb/globals.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "platform/sys/bytes.h"
 #include "platform/sys/files.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/links.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -328,14 +328,10 @@ std::vector<std::string> type_keys(int table, const std::string& name) {
 
 std::array<dbase::Table*, kTypeTables> open_type_tables() {
     auto held = [](dbase::Table** handle) { return handle ? *handle : nullptr; };
-    return {g_setup_table,
-            g_curve_table,
-            g_f_ave_table,
-            g_s_ave_table,
-            g_ph_setup_table,
-            g_ph_curve_table,
-            held(g_typedb_links.ai_setup_table),
-            held(g_typedb_links.ai_curve_table)};
+    return {g_typedb.tables.setup.table,         g_typedb.tables.curve.table,
+            g_typedb.tables.f_ave.table,         g_typedb.tables.s_ave.table,
+            g_typedb.tables.ph_setup.table,      g_typedb.tables.ph_curve.table,
+            held(g_typedb_links.ai_setup_table), held(g_typedb_links.ai_curve_table)};
 }
 
 TypeImage take_type_image(const TypeScope& scope,

@@ -1,5 +1,5 @@
 #pragma once
-// The in-memory setup of a test type (`TypeSetup`, held once as `g_setup`).
+// The in-memory setup of a test type (`TypeSetup`, held once as `g_typedb.loaded.setup`).
 //
 // Every member is an array over the three test systems. Shapes:
 //   [s]        one value per test system s (0..2): the type loaded last into s,

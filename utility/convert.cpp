@@ -15,7 +15,7 @@
 #include "platform/sys/files.h"
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
@@ -89,8 +89,8 @@ class PointTexts {
         }
         int segment = 0;
         if (h.w[0] == 6) {
-            segment = (point >= g_setup.P_ST2XPT[0][0] ? 1 : 0) +
-                      (point >= g_setup.P_ST4XPT[0][0] ? 2 : 0);
+            segment = (point >= g_typedb.loaded.setup.P_ST2XPT[0][0] ? 1 : 0) +
+                      (point >= g_typedb.loaded.setup.P_ST4XPT[0][0] ? 2 : 0);
         }
         if (std::memcmp(h.w, key_.w, sizeof h.w) != 0 || h.level != key_.level ||
             h.rel_kind != key_.rel_kind || h.pad_kind != key_.pad_kind || segment != segment_ ||
@@ -189,11 +189,12 @@ bool read_curve(StatInput& in, const WalkRecord& r, std::int64_t& at, ConvertCur
 }
 
 void set_system0_from(const WalkRecord& r) {
-    std::memcpy(g_type_name[0], r.frame.text, 12);
-    g_type_name[0][12] = 0;
-    g_setup.START_FREQ[0] = static_cast<std::int16_t>(r.header[0]);
-    g_setup.END_FREQ[0] = r.header[1];
-    g_setup.POINT[0] = static_cast<std::int16_t>(std::min<int>(r.header[2], MAX_POINTS));
+    std::memcpy(g_typedb.loaded.type_name[0], r.frame.text, 12);
+    g_typedb.loaded.type_name[0][12] = 0;
+    g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(r.header[0]);
+    g_typedb.loaded.setup.END_FREQ[0] = r.header[1];
+    g_typedb.loaded.setup.POINT[0] =
+        static_cast<std::int16_t>(std::min<int>(r.header[2], MAX_POINTS));
 }
 
 bool type_taken(const WalkRecord& r, const char* type_arg) {
@@ -382,7 +383,7 @@ std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
         return otherwise;
     };
     auto spl = [&](int channel) {
-        if (g_setup.spl_scale[0][channel] == 1)
+        if (g_typedb.loaded.setup.spl_scale[0][channel] == 1)
             return spl_range_text(channel, gain) + (row ? " db SPL" : " dB SPL");
         return range;
     };
@@ -629,8 +630,8 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         return false;
     }
     std::memcpy(g_settings.mic_sensitivity, head + 34, 3 * sizeof(double));
-    std::memcpy(g_type_name[0], head, 12);
-    g_type_name[0][12] = 0;
+    std::memcpy(g_typedb.loaded.type_name[0], head, 12);
+    g_typedb.loaded.type_name[0][12] = 0;
     std::memcpy(u.stat_sens_flags + 1, head + 30, 4);
     const std::int64_t block_bytes = kSortCurveHead + 2LL * points;
     const std::int64_t record_bytes = block_bytes * count;
@@ -641,9 +642,9 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         show_error("V7DAT.$$$: the frequencies of the records cannot be set up.");
         return false;
     }
-    g_setup.START_FREQ[0] = static_cast<std::int16_t>(hdr[0]);
-    g_setup.END_FREQ[0] = hdr[1];
-    g_setup.POINT[0] = static_cast<std::int16_t>(points);
+    g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(hdr[0]);
+    g_typedb.loaded.setup.END_FREQ[0] = hdr[1];
+    g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
     const float* freq = point_frequencies(0);
     {
         TextSink out(file);

@@ -1,7 +1,7 @@
 #include "utility/curve_choice.h"
 
 #include "graph/graph_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -28,11 +28,11 @@ bool hidden(int group) {
 }
 
 bool test_on(int group) {
-    if (group == kNoise) return g_setup.N_ON[0][0] == 1;
+    if (group == kNoise) return g_typedb.loaded.setup.N_ON[0][0] == 1;
     return choice_test_on(group);
 }
 int test_channel(int group) {
-    if (group == kNoise) return g_setup.N_CH[0][0];
+    if (group == kNoise) return g_typedb.loaded.setup.N_CH[0][0];
     return choice_test_channel(group);
 }
 
@@ -221,13 +221,13 @@ bool choice_restricted(int group) {
 bool choice_test_on(int group) {
     switch (group) {
         case CHOICE_PHASE:
-            return g_setup.P_ON[0][0] == 1;
+            return g_typedb.loaded.setup.P_ON[0][0] == 1;
         case CHOICE_THD:
-            return g_setup.T_ON[0][0] == 1;
+            return g_typedb.loaded.setup.T_ON[0][0] == 1;
         case CHOICE_BL:
-            return g_setup.B_ON[0][0] == 1;
+            return g_typedb.loaded.setup.B_ON[0][0] == 1;
         case CHOICE_R23:
-            return g_setup.R23_ON[0][0] == 1;
+            return g_typedb.loaded.setup.R23_ON[0][0] == 1;
         default:
             return false;
     }
@@ -236,13 +236,13 @@ bool choice_test_on(int group) {
 int choice_test_channel(int group) {
     switch (group) {
         case CHOICE_PHASE:
-            return g_setup.P_CH[0][0];
+            return g_typedb.loaded.setup.P_CH[0][0];
         case CHOICE_THD:
-            return g_setup.T_CH[0][0];
+            return g_typedb.loaded.setup.T_CH[0][0];
         case CHOICE_BL:
-            return g_setup.B_CH[0][0];
+            return g_typedb.loaded.setup.B_CH[0][0];
         case CHOICE_R23:
-            return g_setup.R23_CH[0][0];
+            return g_typedb.loaded.setup.R23_CH[0][0];
         default:
             return -1;
     }

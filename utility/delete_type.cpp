@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/boxes.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
@@ -88,6 +88,6 @@ StatDeleteResult delete_stat_type(StatInput& in, const std::string& path, const 
         result.removed = 0;
         return result;
     }
-    g_utility_links.delete_ai_type(g_type_name[0]);
+    g_utility_links.delete_ai_type(g_typedb.loaded.type_name[0]);
     return result;
 }

@@ -5,7 +5,7 @@
 #include "graph/graph_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -40,29 +40,29 @@ const Row kRows[] = {
      GROUP_PHASE,
      limit_block_offset(LIMIT_PHASE, 0),
      GROUP_PHASE,
-     &g_setup.P_ON,
-     &g_setup.P_CH,
+     &g_typedb.loaded.setup.P_ON,
+     &g_typedb.loaded.setup.P_CH,
      &g_graph.phase_own_panel},
     {{54, 56, 55, 57, 58},
      GROUP_THD,
      limit_block_offset(LIMIT_THD, 0),
      GROUP_THD,
-     &g_setup.T_ON,
-     &g_setup.T_CH,
+     &g_typedb.loaded.setup.T_ON,
+     &g_typedb.loaded.setup.T_CH,
      &g_graph.thd_own_panel},
     {{64, 66, 65, 67, 68},
      GROUP_BL,
      limit_block_offset(LIMIT_BL, 0),
      GROUP_BL,
-     &g_setup.B_ON,
-     &g_setup.B_CH,
+     &g_typedb.loaded.setup.B_ON,
+     &g_typedb.loaded.setup.B_CH,
      &g_graph.bl_own_panel},
     {{76, 78, 77, 79, 80},
      GROUP_R23,
      limit_block_offset(LIMIT_R23, 0),
      GROUP_R23,
-     &g_setup.R23_ON,
-     &g_setup.R23_CH,
+     &g_typedb.loaded.setup.R23_ON,
+     &g_typedb.loaded.setup.R23_CH,
      &g_graph.r23_own_panel},
 };
 
@@ -80,7 +80,7 @@ const Row* row_of(int code, Column& column) {
 }
 
 bool c2_available() {
-    return g_c2_available[0] == 1;
+    return g_typedb.loaded.c2_available[0] == 1;
 }
 
 bool test_on(const Row& r) {
@@ -96,11 +96,11 @@ bool row_holds(const Row& r, int group) {
 }
 
 int points() {
-    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 bool buffers_held() {
-    return upper_limit_x && lower_limit_x &&
+    return g_typedb.loaded.curves.upper_limit_x && g_typedb.loaded.curves.lower_limit_x &&
            u.stat_curves.size() >= static_cast<std::size_t>(kStatCurveCount);
 }
 
@@ -155,8 +155,8 @@ int replace_limits_with_curve(int code, int group, int selected_curve) {
         const bool upper = column == kMax || column == kPlus || column == kMean;
         const bool lower = column == kMin || column == kMinus || column == kMean;
         over_part(*r, column, group, [&](int at, std::int16_t v) {
-            if (upper) upper_limit_x[at] = v;
-            if (lower) lower_limit_x[at] = v;
+            if (upper) g_typedb.loaded.curves.upper_limit_x[at] = v;
+            if (lower) g_typedb.loaded.curves.lower_limit_x[at] = v;
         });
     }
     int next = selected_curve;
@@ -167,10 +167,10 @@ int replace_limits_with_curve(int code, int group, int selected_curve) {
     const struct {
         const StepInt& on;
         int own_panel, upper;
-    } tests[] = {{g_setup.P_ON, g_graph.phase_own_panel, 43},
-                 {g_setup.T_ON, g_graph.thd_own_panel, 51},
-                 {g_setup.B_ON, g_graph.bl_own_panel, 61},
-                 {g_setup.R23_ON, g_graph.r23_own_panel, 73}};
+    } tests[] = {{g_typedb.loaded.setup.P_ON, g_graph.phase_own_panel, 43},
+                 {g_typedb.loaded.setup.T_ON, g_graph.thd_own_panel, 51},
+                 {g_typedb.loaded.setup.B_ON, g_graph.bl_own_panel, 61},
+                 {g_typedb.loaded.setup.R23_ON, g_graph.r23_own_panel, 73}};
     for (const auto& t : tests)
         if (t.on[0][0] == 1 && t.own_panel == 2) next = next == 2 ? t.upper + 1 : t.upper;
     return next;
@@ -182,8 +182,10 @@ void include_curve_in_limits(int code, int group) {
     if (!r || (column != kPlus && column != kMinus) || !buffers_held() || !row_holds(*r, group))
         return;
     over_part(*r, column, group, [&](int at, std::int16_t v) {
-        if (column == kMinus && v < lower_limit_x[at]) lower_limit_x[at] = v;
-        if (column == kPlus && v > upper_limit_x[at]) upper_limit_x[at] = v;
+        if (column == kMinus && v < g_typedb.loaded.curves.lower_limit_x[at])
+            g_typedb.loaded.curves.lower_limit_x[at] = v;
+        if (column == kPlus && v > g_typedb.loaded.curves.upper_limit_x[at])
+            g_typedb.loaded.curves.upper_limit_x[at] = v;
     });
 }
 
@@ -199,7 +201,7 @@ int first_new_limits_curve(int group, int current) {
     while (kind < 7 && !option(22 + kind)) ++kind;
     if (kind == 7) return current;
 
-    const auto& su = g_setup;
+    const auto& su = g_typedb.loaded.setup;
     const auto& ds = g_graph.display_select;
     // The processed kind (2) shows like a shown one (0).
     auto shown = [](int flag) { return flag == 0 || flag == 2; };

@@ -15,7 +15,6 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_table.h"
@@ -23,6 +22,7 @@
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 #include "utility/stat_statistics.h"
 #include "utility/utility_state.h"
 
@@ -42,24 +42,28 @@ std::string trimmed(std::string_view name) {
 class MemoryBefore {
   public:
     MemoryBefore()
-        : setup_(std::make_unique<TypeSetup>(g_setup)),
-          limits_upper_(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS),
-          limits_lower_(lower_limit_x, lower_limit_x + LIMIT_BUFFER_POINTS),
-          averages_u_(ai_ave_U_data[0], ai_ave_U_data[0] + AI_KINDS * 500),
-          averages_r_(ai_ave_R_data[0], ai_ave_R_data[0] + AI_KINDS * 500) {}
+        : setup_(std::make_unique<TypeSetup>(g_typedb.loaded.setup)),
+          limits_upper_(g_typedb.loaded.curves.upper_limit_x,
+                        g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS),
+          limits_lower_(g_typedb.loaded.curves.lower_limit_x,
+                        g_typedb.loaded.curves.lower_limit_x + LIMIT_BUFFER_POINTS),
+          averages_u_(g_typedb.loaded.curves.ai_ave_U_data[0],
+                      g_typedb.loaded.curves.ai_ave_U_data[0] + AI_KINDS * 500),
+          averages_r_(g_typedb.loaded.curves.ai_ave_R_data[0],
+                      g_typedb.loaded.curves.ai_ave_R_data[0] + AI_KINDS * 500) {}
 
     const TypeSetup& setup() const { return *setup_; }
     // The limit curves as the engineer left them (the change log reads the
     // stored ones through the same buffers).
     void put_limits_back() const {
-        std::copy(limits_upper_.begin(), limits_upper_.end(), upper_limit_x);
-        std::copy(limits_lower_.begin(), limits_lower_.end(), lower_limit_x);
+        std::copy(limits_upper_.begin(), limits_upper_.end(), g_typedb.loaded.curves.upper_limit_x);
+        std::copy(limits_lower_.begin(), limits_lower_.end(), g_typedb.loaded.curves.lower_limit_x);
     }
     void put_back() const {
-        g_setup = *setup_;
+        g_typedb.loaded.setup = *setup_;
         put_limits_back();
-        std::copy(averages_u_.begin(), averages_u_.end(), ai_ave_U_data[0]);
-        std::copy(averages_r_.begin(), averages_r_.end(), ai_ave_R_data[0]);
+        std::copy(averages_u_.begin(), averages_u_.end(), g_typedb.loaded.curves.ai_ave_U_data[0]);
+        std::copy(averages_r_.begin(), averages_r_.end(), g_typedb.loaded.curves.ai_ave_R_data[0]);
     }
 
   private:
@@ -104,8 +108,8 @@ int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
         if (!c.reset[k]) continue;
         t.ai_kind_available[0][k] = t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = 0;
-        std::fill_n(ai_ave_U_data[0] + k * 500, n, std::int16_t{0});
-        std::fill_n(ai_ave_R_data[0] + k * 500, n, std::int16_t{0});
+        std::fill_n(g_typedb.loaded.curves.ai_ave_U_data[0] + k * 500, n, std::int16_t{0});
+        std::fill_n(g_typedb.loaded.curves.ai_ave_R_data[0] + k * 500, n, std::int16_t{0});
         ++changes;
     }
     const auto count =
@@ -117,8 +121,8 @@ int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
         t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = count;
         const std::int16_t* average = u.stat_curves.data() + save_kind_average_offset(k);
-        std::copy_n(average, n, ai_ave_U_data[0] + k * 500);
-        std::copy_n(average, n, ai_ave_R_data[0] + k * 500);
+        std::copy_n(average, n, g_typedb.loaded.curves.ai_ave_U_data[0] + k * 500);
+        std::copy_n(average, n, g_typedb.loaded.curves.ai_ave_R_data[0] + k * 500);
         ++changes;
     }
     if (changes > 0) t.AI_ON[0] = 0;
@@ -180,7 +184,7 @@ bool valid_save_name(std::string_view name) {
 }
 
 const TypeSetup& type_as_stored() {
-    return u.stored_setup ? *u.stored_setup : g_setup;
+    return u.stored_setup ? *u.stored_setup : g_typedb.loaded.setup;
 }
 
 bool save_kind_in_type(int kind) {
@@ -206,7 +210,8 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
         return SaveTypeResult::Refused;
     }
     const std::string name = padded_type_name(trimmed(choices.name));
-    if (name != padded_type_name(trimmed(g_type_name[0])) && seek_type(g_setup_table, name) &&
+    if (name != padded_type_name(trimmed(g_typedb.loaded.type_name[0])) &&
+        seek_type(g_typedb.tables.setup.table, name) &&
         ask_yes_no("\nType " + trimmed(name) + " is stored already.\nDo you want to overwrite it ?",
                    "Save Type") != 0)
         return SaveTypeResult::Refused;
@@ -217,10 +222,11 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
 
     // The writers take the type name of system 0 for the records' TYPE.
     char name_before[NAME_SIZE];
-    std::memcpy(name_before, g_type_name[0], NAME_SIZE);
-    std::memset(g_type_name[0], 0, NAME_SIZE);
-    std::memcpy(g_type_name[0], name.data(), std::min<std::size_t>(name.size(), NAME_SIZE - 1));
-    g_setup = *saved;
+    std::memcpy(name_before, g_typedb.loaded.type_name[0], NAME_SIZE);
+    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+    std::memcpy(g_typedb.loaded.type_name[0], name.data(),
+                std::min<std::size_t>(name.size(), NAME_SIZE - 1));
+    g_typedb.loaded.setup = *saved;
     TypeChange change(ChangeKind::save, {{name}, {}});
     const bool logged = change.begun() &&
                         changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
@@ -228,14 +234,14 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
     if (!logged || !write_tables(name.c_str(), choices, changes, change) || !change.finish()) {
         change.undo();
         before.put_back();
-        std::memcpy(g_type_name[0], name_before, NAME_SIZE);
+        std::memcpy(g_typedb.loaded.type_name[0], name_before, NAME_SIZE);
         return SaveTypeResult::Failed;
     }
 
     // The window goes on with the set-up of the records; the job puts the
     // type back as it is now stored.
-    g_setup = before.setup();
-    take_ai_members(g_setup, *saved);
+    g_typedb.loaded.setup = before.setup();
+    take_ai_members(g_typedb.loaded.setup, *saved);
     if (u.stored_setup) *u.stored_setup = *saved;
     return SaveTypeResult::Saved;
 }

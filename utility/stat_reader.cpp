@@ -8,7 +8,7 @@
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -246,7 +246,7 @@ bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, S
 void stat_type_name12(char out[13]) {
     std::memset(out, ' ', 12);
     out[12] = 0;
-    const char* name = g_type_name[0];
+    const char* name = g_typedb.loaded.type_name[0];
     const std::size_t n = strnlen(name, 12);
     std::memcpy(out, name, n);
 }
@@ -387,7 +387,7 @@ bool is_extended_id(int id) {
 
 void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool channel,
                               bool two_sets, std::int16_t count) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     const int id = w[0];
     const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
     if (channel) {
@@ -398,7 +398,7 @@ void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool c
             t.lin_log[0][g] = s16(1);
             t.channel_gain[0][g] = s16(2);
         }
-        if (g == GROUP_C2) g_c2_available[0] = 1;
+        if (g == GROUP_C2) g_typedb.loaded.c2_available[0] = 1;
         if (f.kind == kStatDataVersion) {
             if (id == 2) t.F2_GAIN[0][0] = s16(5);
             if (id == 4) t.F4_GAIN[0][0] = s16(5);
@@ -466,7 +466,7 @@ void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool c
 }
 
 bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std::int16_t count) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const int id = w[0];
     const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
     if (channel) {
@@ -550,12 +550,12 @@ bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& s
         } else if (compare && block_differs(f, w, channel, count16)) {
             selected = 2;
         }
-        if (selected == 1 && id >= 1 && id <= GROUP_COUNT && input_data) {
+        if (selected == 1 && id >= 1 && id <= GROUP_COUNT && g_typedb.loaded.curves.input_data) {
             if (two_sets && u.no_smoothing == 1) in.skip(2LL * points);
             unsigned char raw[2 * MAX_POINTS];
             if (!in.read_exact(raw, 2LL * points)) return false;
             for (int i = 0; i < points; ++i) values[i] = le16(raw + 2 * i);
-            std::int16_t* dst = input_data + (id - 1) * INPUT_BLOCK;
+            std::int16_t* dst = g_typedb.loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
             for (int i = 0; i < points; ++i) dst[i] = static_cast<std::int16_t>(values[i]);
         }
         at = end;
@@ -617,10 +617,10 @@ bool read_freq_header(StatInput& in, std::int64_t at) {
 }
 
 void clear_reference() {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
     for (int g = 0; g < GROUP_COUNT; ++g) t.group_enabled[0][g] = 0;
-    g_c2_available[0] = 0;
+    g_typedb.loaded.c2_available[0] = 0;
     t.P_ON[0][0] = t.T_ON[0][0] = t.B_ON[0][0] = t.R23_ON[0][0] = 0;
     u.stat_two_variant_count = 0;
 }
@@ -678,7 +678,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                 note_damaged_record(f.start, f.size);
                 selected = 0;
             } else {
-                TypeSetup& t = g_setup;
+                TypeSetup& t = g_typedb.loaded.setup;
                 t.START_FREQ[0] = static_cast<std::int16_t>(u.stat_freq_header[0]);
                 t.END_FREQ[0] = u.stat_freq_header[1];
                 t.POINT[0] = static_cast<std::int16_t>(u.stat_freq_header[2]);
@@ -756,7 +756,7 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
                 selected = 0;
             }
             if (selected == 1) {
-                const TypeSetup& t = g_setup;
+                const TypeSetup& t = g_typedb.loaded.setup;
                 if (u.stat_freq_header[0] != static_cast<std::uint16_t>(t.START_FREQ[0]) ||
                     u.stat_freq_header[1] != static_cast<std::uint16_t>(t.END_FREQ[0] & 0xFFFF) ||
                     u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/sys/date_stamp.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -49,7 +49,9 @@ std::vector<ResultPageLine> stat_result_page_lines() {
     };
     const auto v = result_verdict_word;
     const int s = u.stat_result_kind >= 135 ? 5 : 0;
-    left(2, "Type ..........: ", std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE)));
+    left(2, "Type ..........: ",
+         std::string(g_typedb.loaded.type_name[0],
+                     strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)));
     left(3, "Sn ............: ",
          std::string(u.stat_serial_text, strnlen(u.stat_serial_text, sizeof u.stat_serial_text)));
     const char* stamp = u.stat_record_text + 12;

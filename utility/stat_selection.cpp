@@ -12,7 +12,7 @@
 #include "platform/sys/paths.h"
 #include "settings/config_text.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_statistics.h"
@@ -41,10 +41,13 @@ void write_find_entry() {
 // The limit check of the 'B' mode: every checked group inside its limits
 // widened by the suppress value.
 bool inside_suppress_limits() {
-    if (!upper_limit_x || !lower_limit_x || !input_data) return true;
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
-    const int st2 = g_setup.P_ST2XPT[0][0], st4 = g_setup.P_ST4XPT[0][0];
-    const int scale = g_setup.P_SCALE[0][0];
+    if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x ||
+        !g_typedb.loaded.curves.input_data)
+        return true;
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
+    const int st2 = g_typedb.loaded.setup.P_ST2XPT[0][0],
+              st4 = g_typedb.loaded.setup.P_ST4XPT[0][0];
+    const int scale = g_typedb.loaded.setup.P_SCALE[0][0];
     for (int g : stat_enabled_groups()) {
         const int tol = u.suppress_code[g];
         if (tol < 0) continue;
@@ -54,14 +57,15 @@ bool inside_suppress_limits() {
         if (g == GROUP_THD) base = 12000;
         if (g == GROUP_BL) base = 15000;
         if (g == GROUP_R23) base = 18000;
-        const std::int16_t* v = input_data + g * INPUT_BLOCK;
+        const std::int16_t* v = g_typedb.loaded.curves.input_data + g * INPUT_BLOCK;
         for (int j = 0; j < n; ++j) {
             int t = tol;
             if (g == GROUP_PHASE) {
                 if ((scale & 1) && j >= st2) t = static_cast<int>(tol * 0.5);
                 if ((scale & 2) && j >= st4) t = static_cast<int>(tol * 0.25);
             }
-            if (v[j] > upper_limit_x[base + j] + t || v[j] < lower_limit_x[base + j] - t)
+            if (v[j] > g_typedb.loaded.curves.upper_limit_x[base + j] + t ||
+                v[j] < g_typedb.loaded.curves.lower_limit_x[base + j] - t)
                 return false;
         }
     }
@@ -80,7 +84,7 @@ void include_current(bool manual_include) {
 
 // Minimum and maximum again from the records still included.
 void refold_min_max() {
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
     const std::vector<int> groups = stat_enabled_groups();
     for (int g : groups)
         for (int j = 0; j < n; ++j) {
@@ -109,7 +113,7 @@ void refold_min_max() {
 // Takes the last included record out of the statistics and the files.
 void remove_last_included() {
     const std::int64_t stride = stat_selection_stride();
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
     const std::vector<int> groups = stat_enabled_groups();
     if (u.stat_included < 1 || u.stat_sel_used < stride) return;
     u.selection_file.flush_to_disk();
@@ -177,8 +181,8 @@ bool begin_stat_selection() {
     u.stat_taken.clear();
     u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
     u.find_list.open(stat_work_path(kFindListName), "wb");
-    u.util_puls_on = g_setup.PULS_ON[0][0];
-    g_setup.PULS_ON[0][0] = 0;
+    u.util_puls_on = g_typedb.loaded.setup.PULS_ON[0][0];
+    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
     u.stat_end = 0;
     u.stat_page = -1;
     u.stat_ring_pos = -1;
@@ -406,7 +410,7 @@ bool finish_stat_selection() {
     // Reopened: the offsets of the old file mean nothing in the new one.
     u.stat_file_end = in.size();
     u.stat_next_offset = u.stat_file_end;
-    g_utility_links.delete_ai_type(g_type_name[0]);
+    g_utility_links.delete_ai_type(g_typedb.loaded.type_name[0]);
     return true;
 }
 
@@ -450,7 +454,7 @@ void close_stat_selection() {
     sys::remove_file(stat_work_path(kSelectionFileName));
     sys::remove_file(stat_work_path(kFindListName));
     sys::remove_file(stat_work_path(kRestFileName));
-    g_setup.PULS_ON[0][0] = u.util_puls_on;
+    g_typedb.loaded.setup.PULS_ON[0][0] = u.util_puls_on;
 }
 
 void report_damaged_stat_records() {

@@ -8,7 +8,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 UtilityState& u = g_utility;
 
 int points() {
-    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 std::int16_t& curve(int set, int g, int j) {
@@ -47,11 +47,11 @@ void for_each_selected(StatInput& in, Each each) {
 }  // namespace
 
 std::vector<int> stat_enabled_groups() {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     std::vector<int> groups;
     for (int g = 0; g < 4; ++g)
         if (t.group_enabled[0][g]) groups.push_back(g);
-    if (t.group_enabled[0][GROUP_C] && g_c2_available[0]) groups.push_back(GROUP_C2);
+    if (t.group_enabled[0][GROUP_C] && g_typedb.loaded.c2_available[0]) groups.push_back(GROUP_C2);
     if (t.P_ON[0][0]) groups.push_back(GROUP_PHASE);
     if (t.T_ON[0][0]) groups.push_back(GROUP_THD);
     if (t.B_ON[0][0]) groups.push_back(GROUP_BL);
@@ -79,7 +79,7 @@ void add_stat_record(StatOutput& selection_file) {
     const int n = points();
     unsigned char bytes[2 * MAX_POINTS];
     for (int g : stat_enabled_groups()) {
-        const std::int16_t* v = input_data + g * INPUT_BLOCK;
+        const std::int16_t* v = g_typedb.loaded.curves.input_data + g * INPUT_BLOCK;
         for (int j = 0; j < n; ++j) {
             std::int16_t& lo = curve(STAT_MIN, g, j);
             std::int16_t& hi = curve(STAT_MAX, g, j);
@@ -184,8 +184,8 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
         return -1;
     }
     const int n = points();
-    const bool own_ref =
-        (g_settings.global_settings[39][0] == 'U') && g_has_best_fit && best_fit_ref_curve;
+    const bool own_ref = (g_settings.global_settings[39][0] == 'U') &&
+                         g_typedb.loaded.has_best_fit && g_typedb.loaded.curves.best_fit_ref_curve;
     bool use[4];
     for (int c = 0; c < 4; ++c) use[c] = global_option_on(35 + c);
 
@@ -216,7 +216,8 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
             const int g = groups[c];
             if (g > GROUP_D) continue;
             const unsigned char* p = rec + c * 2 * n;
-            const std::int16_t* ref = own_ref ? best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
+            const std::int16_t* ref =
+                own_ref ? g_typedb.loaded.curves.best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
             double sum = 0;
             for (int j = 0; j < n; ++j) {
                 const double d = ref[j] - static_cast<std::int16_t>(le16(p + 2 * j));
@@ -250,7 +251,7 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
     if (!selection_file.read_exact(rec.data(), stride)) return -1;
     for (std::size_t c = 0; c < groups.size(); ++c)
         for (int j = 0; j < n; ++j)
-            input_data[groups[c] * INPUT_BLOCK + j] =
+            g_typedb.loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
                 static_cast<std::int16_t>(le16(rec.data() + c * 2 * n + 2 * j));
     return 0;
 }

@@ -70,11 +70,15 @@ class AdaptiveTest : public TablesTest {
 
     // System s measures channels A..D with `points` points.
     static void set_type(int s, const char* name, int points) {
-        std::strcpy(g_type_name[s], padded_type_name(name).c_str());
-        g_setup.POINT[s] = static_cast<std::int16_t>(points);
-        for (int g = 0; g < 4; ++g) g_setup.group_enabled[s][g] = 1;
+        std::strcpy(g_typedb.loaded.type_name[s], padded_type_name(name).c_str());
+        g_typedb.loaded.setup.POINT[s] = static_cast<std::int16_t>(points);
+        for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[s][g] = 1;
     }
 
-    static std::int16_t* run_avg(int s, int k) { return ai_ave_R_data[s] + k * AI_POINTS; }
-    static std::int16_t* ref_avg(int s, int k) { return ai_ave_U_data[s] + k * AI_POINTS; }
+    static std::int16_t* run_avg(int s, int k) {
+        return g_typedb.loaded.curves.ai_ave_R_data[s] + k * AI_POINTS;
+    }
+    static std::int16_t* ref_avg(int s, int k) {
+        return g_typedb.loaded.curves.ai_ave_U_data[s] + k * AI_POINTS;
+    }
 };

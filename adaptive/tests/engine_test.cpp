@@ -53,33 +53,36 @@ class Engine : public AdaptiveTest {
     void SetUp() override {
         AdaptiveTest::SetUp();
         set_type(0, "T", 10);
-        std::fill(upper_limit_x, upper_limit_x + 19500, std::int16_t{3000});
-        std::fill(lower_limit_x, lower_limit_x + 19500, std::int16_t{1000});
+        std::fill(g_typedb.loaded.curves.upper_limit_x,
+                  g_typedb.loaded.curves.upper_limit_x + 19500, std::int16_t{3000});
+        std::fill(g_typedb.loaded.curves.lower_limit_x,
+                  g_typedb.loaded.curves.lower_limit_x + 19500, std::int16_t{1000});
         save_ai_limits(0, 5);
     }
     // A unit whose channel A..D curves are all `level`.
     static void unit(std::int16_t level) {
         for (int g = 0; g < 4; ++g)
-            std::fill(input_data + g * 501, input_data + g * 501 + 500, level);
+            std::fill(g_typedb.loaded.curves.input_data + g * 501,
+                      g_typedb.loaded.curves.input_data + g * 501 + 500, level);
     }
 };
 
 TEST_F(Engine, TheFirstUnitSetsTheAverageAndTheLimitsMoveFromTheSecond) {
-    g_setup.AI_ON[0] = 1;
-    g_setup.ai_limits_on[0][0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
     std::fill(ref_avg(0, 0), ref_avg(0, 0) + 500, std::int16_t{2000});
     std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{999});
     unit(2100);
     learn_adaptive_limits("T", 0, 0);
     EXPECT_EQ(run_avg(0, 0)[0], 2100);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 1);
-    EXPECT_EQ(upper_limit_x[0], 3000) << "count 0: not moved";
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000) << "count 0: not moved";
     unit(2100);
     learn_adaptive_limits("T", 0, 0);
-    EXPECT_EQ(upper_limit_x[0], 3100);
-    EXPECT_EQ(lower_limit_x[9], 1100);
-    EXPECT_EQ(upper_limit_x[10], 3000) << "POINT 10: point 10 untouched";
-    EXPECT_EQ(upper_limit_x[500], 3000) << "channel B is off";
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3100);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[9], 1100);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[10], 3000) << "POINT 10: point 10 untouched";
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3000) << "channel B is off";
 }
 
 TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
@@ -104,89 +107,92 @@ TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restore_ai_limits(0, 5, 0);
-        g_extra_limits_on[0][0] = c.extra_bands;
-        g_setup.filter_type[0][1] = static_cast<std::int16_t>(c.filter_b);
+        g_typedb.loaded.extra_limits_on[0][0] = c.extra_bands;
+        g_typedb.loaded.setup.filter_type[0][1] = static_cast<std::int16_t>(c.filter_b);
         save_ai_limits(0, 5);
-        std::fill(g_setup.ai_limits_on[0], g_setup.ai_limits_on[0] + 9, 0);
-        g_setup.ai_limits_on[0][c.kind] = 1;
-        g_setup.ai_count_r[0][c.kind] = 5;
+        std::fill(g_typedb.loaded.setup.ai_limits_on[0], g_typedb.loaded.setup.ai_limits_on[0] + 9,
+                  0);
+        g_typedb.loaded.setup.ai_limits_on[0][c.kind] = 1;
+        g_typedb.loaded.setup.ai_count_r[0][c.kind] = 5;
         std::fill(ref_avg(0, c.kind), ref_avg(0, c.kind) + 500, std::int16_t{2000});
         std::fill(run_avg(0, c.kind), run_avg(0, c.kind) + 500,
                   static_cast<std::int16_t>(2000 + c.drift));
         shift_ai_limits(0, 0);
-        EXPECT_EQ(upper_limit_x[c.block + 3], c.upper);
-        EXPECT_EQ(lower_limit_x[c.block + 3], c.lower);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[c.block + 3], c.upper);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[c.block + 3], c.lower);
     }
 }
 
 TEST_F(Engine, SaveRestoreAndTakeOverFollowTheirCodesAndFlags) {
     // Code 12 (the noise check) saves nothing.
-    upper_limit_x[1503] = 77;
+    g_typedb.loaded.curves.upper_limit_x[1503] = 77;
     save_ai_limits(0, 12);
-    EXPECT_EQ(ai_upper_limit_x[1503], 3000);
+    EXPECT_EQ(g_typedb.loaded.curves.ai_upper_limit_x[1503], 3000);
     save_ai_limits(0, 4);
-    EXPECT_EQ(ai_upper_limit_x[1503], 77);
+    EXPECT_EQ(g_typedb.loaded.curves.ai_upper_limit_x[1503], 77);
 
     // An included kind keeps its working limits when the others are restored.
-    upper_limit_x[3] = upper_limit_x[1003] = 5;
+    g_typedb.loaded.curves.upper_limit_x[3] = g_typedb.loaded.curves.upper_limit_x[1003] = 5;
     g_adaptive.ai_include_flags[2] = 1;
     restore_ai_limits(0, 5, 0);
-    EXPECT_EQ(upper_limit_x[3], 3000);
-    EXPECT_EQ(upper_limit_x[1003], 5);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 3000);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[1003], 5);
 
     // Take-over without a flag changes nothing.
     clear_ai_include_flags();
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     for (int k = 0; k < AI_KINDS; ++k) {
-        g_setup.ai_limits_on[0][k] = 1;
-        g_setup.ai_kind_available[0][k] = 0;
-        g_setup.ai_count_r[0][k] = 7;
-        g_setup.ai_count_x[0][k] = 3;
+        g_typedb.loaded.setup.ai_limits_on[0][k] = 1;
+        g_typedb.loaded.setup.ai_kind_available[0][k] = 0;
+        g_typedb.loaded.setup.ai_count_r[0][k] = 7;
+        g_typedb.loaded.setup.ai_count_x[0][k] = 3;
     }
     std::fill(run_avg(0, 3), run_avg(0, 3) + 500, std::int16_t{1234});
     const std::vector<std::int16_t> ref_before(ref_avg(0, 0), ref_avg(0, 0) + AI_KINDS * AI_POINTS);
     take_over_ai_averages();
-    EXPECT_EQ(g_setup.AI_ON[0], 1) << "no flag: nothing changes";
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1) << "no flag: nothing changes";
     for (int k = 0; k < AI_KINDS; ++k) {
-        EXPECT_EQ(g_setup.ai_limits_on[0][k], 1) << k;
-        EXPECT_EQ(g_setup.ai_kind_available[0][k], 0) << k;
-        EXPECT_EQ(g_setup.ai_count_r[0][k], 7) << k;
-        EXPECT_EQ(g_setup.ai_count_x[0][k], 3) << k;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 1) << k;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][k], 0) << k;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][k], 7) << k;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][k], 3) << k;
     }
     EXPECT_TRUE(std::equal(ref_before.begin(), ref_before.end(), ref_avg(0, 0)));
 
     // Take-over with the flag of channel D only.
     g_adaptive.ai_include_flags[3] = 1;
-    g_setup.ai_limits_on[0][3] = 1;
-    g_setup.ai_count_r[0][3] = 42;
+    g_typedb.loaded.setup.ai_limits_on[0][3] = 1;
+    g_typedb.loaded.setup.ai_count_r[0][3] = 42;
     std::fill(run_avg(0, 3), run_avg(0, 3) + 500, std::int16_t{1234});
     take_over_ai_averages();
-    EXPECT_EQ(g_setup.AI_ON[0], 0);
-    EXPECT_EQ(g_setup.ai_kind_available[0][3], 1);
-    EXPECT_EQ(g_setup.ai_limits_on[0][3], 0);
-    EXPECT_EQ(g_setup.ai_count_x[0][3], 42);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][3], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][3], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][3], 42);
     EXPECT_EQ(ref_avg(0, 3)[9], 1234);
     EXPECT_EQ(ref_avg(0, 3)[10], 0) << "only POINT points";
     EXPECT_EQ(ref_avg(0, 2)[0], 0);
 }
 
 TEST_F(Engine, KindsAreFoldedOnlyWhereTheTypeMeasuresThem) {
-    g_setup.ai_limits_on[0][5] = g_setup.ai_limits_on[0][6] = g_setup.ai_limits_on[0][8] = 1;
-    g_setup.P_ON[1][0] = 1;  // phase at chain step 1 only
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_IN[0][0] = 3;
-    g_setup.group_enabled[0][3] = 0;  // THD measured on a channel that is off
-    g_setup.R23_ON[0][0] = 1;
-    g_setup.R23_IN[0][0] = 1;
-    g_setup.group_enabled[0][1] = 3;
-    std::fill(input_data, input_data + 11 * 501, std::int16_t{700});
+    g_typedb.loaded.setup.ai_limits_on[0][5] = g_typedb.loaded.setup.ai_limits_on[0][6] =
+        g_typedb.loaded.setup.ai_limits_on[0][8] = 1;
+    g_typedb.loaded.setup.P_ON[1][0] = 1;  // phase at chain step 1 only
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_IN[0][0] = 3;
+    g_typedb.loaded.setup.group_enabled[0][3] = 0;  // THD measured on a channel that is off
+    g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_IN[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][1] = 3;
+    std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 11 * 501,
+              std::int16_t{700});
     update_ai_averages(0, 0);
     count_ai_included(0, 0);
     EXPECT_EQ(run_avg(0, 5)[0], 0) << "phase not measured at step 0";
     EXPECT_EQ(run_avg(0, 6)[0], 0) << "THD input off";
     EXPECT_EQ(run_avg(0, 8)[0], 700) << "R-23 on an input of value 3";
-    EXPECT_EQ(g_setup.ai_count_r[0][5], 0);
-    EXPECT_EQ(g_setup.ai_count_r[0][6], 1) << "THD counts by T_ON alone";
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][5], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][6], 1) << "THD counts by T_ON alone";
     update_ai_averages(0, 1);
     EXPECT_EQ(run_avg(0, 5)[0], 700);
 }

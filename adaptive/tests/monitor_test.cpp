@@ -17,15 +17,17 @@ class Monitor : public AdaptiveTest {
     void SetUp() override {
         AdaptiveTest::SetUp();
         set_type(0, "ALPHA", 10);
-        std::fill(upper_limit_x, upper_limit_x + 19500, std::int16_t{3000});
-        std::fill(lower_limit_x, lower_limit_x + 19500, std::int16_t{1000});
+        std::fill(g_typedb.loaded.curves.upper_limit_x,
+                  g_typedb.loaded.curves.upper_limit_x + 19500, std::int16_t{3000});
+        std::fill(g_typedb.loaded.curves.lower_limit_x,
+                  g_typedb.loaded.curves.lower_limit_x + 19500, std::int16_t{1000});
     }
     static AiMonitorState& m() { return g_adaptive.g_ai_monitor; }
     // Kinds with averages; the running one of each `drift` above.
     static void available(std::initializer_list<int> kinds, int drift = 40) {
         for (int k : kinds) {
-            g_setup.ai_kind_available[0][k] = 1;
-            g_setup.ai_count_r[0][k] = 10;
+            g_typedb.loaded.setup.ai_kind_available[0][k] = 1;
+            g_typedb.loaded.setup.ai_count_r[0][k] = 10;
             std::fill(ref_avg(0, k), ref_avg(0, k) + 500, std::int16_t{2000});
             std::fill(run_avg(0, k), run_avg(0, k) + 500, static_cast<std::int16_t>(2000 + drift));
         }
@@ -33,7 +35,7 @@ class Monitor : public AdaptiveTest {
 };
 
 TEST_F(Monitor, ATypeWithoutAveragesHasNothingToSwitch) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     ai_monitor_init();
     EXPECT_FALSE(m().active.enabled);
     EXPECT_FALSE(m().shift_on.enabled);
@@ -44,12 +46,13 @@ TEST_F(Monitor, ATypeWithoutAveragesHasNothingToSwitch) {
 }
 
 TEST_F(Monitor, OpeningSwitchesNothingOnAndCancelUndoesTheKinds) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0, 2, 4});
     ai_monitor_init();
-    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0) << "the Reference mode opened: the type unchanged";
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0)
+        << "the Reference mode opened: the type unchanged";
     ai_monitor_show();
-    for (int k : {0, 2, 4}) EXPECT_EQ(g_setup.ai_limits_on[0][k], 1) << k;
+    for (int k : {0, 2, 4}) EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 1) << k;
     EXPECT_TRUE(m().kind_limits[2].checked);
     EXPECT_FALSE(m().kind_limits[1].enabled);
     EXPECT_EQ(m().m_on_count, 3);
@@ -58,71 +61,71 @@ TEST_F(Monitor, OpeningSwitchesNothingOnAndCancelUndoesTheKinds) {
     // The last kind that is on stays on.
     ai_monitor_kind_limits_clicked(4, false);
     EXPECT_TRUE(m().kind_limits[4].checked);
-    EXPECT_EQ(g_setup.ai_limits_on[0][4], 1);
-    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][4], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0);
     ai_monitor_cancel();
-    for (int k : {0, 2, 4}) EXPECT_EQ(g_setup.ai_limits_on[0][k], 0) << k;
+    for (int k : {0, 2, 4}) EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 0) << k;
 
     // Ok keeps them.
     ai_monitor_show();
     ai_monitor_kind_limits_clicked(0, false);
     ai_monitor_ok();
-    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
-    EXPECT_EQ(g_setup.ai_limits_on[0][2], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][2], 1);
 }
 
 TEST_F(Monitor, OnShiftsUncheckedKindsAndIncludeChoicesReachTheFlagsOnOk) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0, 1});
-    g_setup.ai_limits_on[0][0] = g_setup.ai_limits_on[0][1] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = g_typedb.loaded.setup.ai_limits_on[0][1] = 1;
     save_ai_limits(0, 5);
     ai_monitor_init();
     ai_monitor_show();
     EXPECT_TRUE(ai_monitor_shift_clicked(true));
     EXPECT_EQ(g_adaptive.g_ai_monitor_on, 1);
-    EXPECT_EQ(upper_limit_x[0], 3040);
-    EXPECT_EQ(upper_limit_x[500], 3040);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3040);
     EXPECT_TRUE(m().kind_include[1].enabled);
     EXPECT_FALSE(m().kind_include[2].enabled);
     ai_monitor_kind_include_clicked(1, true);
     ai_monitor_ok();
     EXPECT_EQ(g_adaptive.ai_include_flags[1], 1);
     EXPECT_EQ(g_adaptive.ai_include_flags[0], 0);
-    EXPECT_EQ(g_setup.AI_ON[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     // Unchecking "On" restores every kind but the included one.
     ai_monitor_shift_clicked(false);
-    EXPECT_EQ(upper_limit_x[0], 3000);
-    EXPECT_EQ(upper_limit_x[500], 3040);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3040);
     EXPECT_FALSE(m().kind_include[1].checked);
     // Cancel clears every include flag and leaves AI_ON.
     ai_monitor_show();
     ai_monitor_active_clicked(false);
     ai_monitor_cancel();
     EXPECT_EQ(g_adaptive.ai_include_flags[1], 0);
-    EXPECT_EQ(g_setup.AI_ON[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
 }
 
 TEST_F(Monitor, LimitsShownShiftedGoBackWhenNothingShowsThemSo) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0});
-    g_setup.ai_limits_on[0][0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
     save_ai_limits(0, 5);
     for (int way = 0; way < 2; ++way) {
         ai_monitor_init();
         ai_monitor_show();
         ai_monitor_shift_clicked(true);
-        ASSERT_EQ(upper_limit_x[0], 3040);
+        ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
         const bool redraw = way == 0 ? ai_monitor_active_clicked(false) : ai_monitor_close();
         EXPECT_TRUE(redraw);
         EXPECT_EQ(g_adaptive.g_ai_monitor_on, 0);
-        EXPECT_EQ(upper_limit_x[0], 3000) << way;
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000) << way;
     }
 }
 
 TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0});
-    g_setup.ai_limits_on[0][0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
     save_ai_limits(0, 5);
     ai_monitor_init();
     ai_monitor_show();
@@ -130,11 +133,12 @@ TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
     ai_monitor_kind_include_clicked(0, true);
     ai_edit_around(
         [](void*) {
-            EXPECT_EQ(upper_limit_x[0], 3000) << "the Edit mode edits the saved limits";
-            upper_limit_x[0] = 2500;
+            EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000)
+                << "the Edit mode edits the saved limits";
+            g_typedb.loaded.curves.upper_limit_x[0] = 2500;
         },
         nullptr);
-    EXPECT_EQ(ai_upper_limit_x[0], 2500);
+    EXPECT_EQ(g_typedb.loaded.curves.ai_upper_limit_x[0], 2500);
     EXPECT_FALSE(m().shift_on.checked);
     EXPECT_FALSE(m().kind_include[0].checked);
     EXPECT_FALSE(m().kind_include[0].enabled);
@@ -142,7 +146,7 @@ TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
 }
 
 TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0, 3});
     ui::Window frame;
     EXPECT_FALSE(ai_monitor_made());
@@ -158,13 +162,13 @@ TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {
     EXPECT_FALSE(w.is_item_enabled(ids::ai_monitor::kKindLimits[1]));
     EXPECT_FALSE(w.is_item_visible(ids::ai_monitor::kDefault));
     ui::testing::click(w, ids::ai_monitor::kShiftOn);
-    EXPECT_EQ(upper_limit_x[1503], 3040);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[1503], 3040);
     ui::testing::click(w, ids::ai_monitor::kKindInclude[3]);
     ui::testing::click(w, ids::ai_monitor::kActive);
     EXPECT_FALSE(w.is_item_enabled(ids::ai_monitor::kKindLimits[0]));
     ui::testing::click(w, ids::ai_monitor::kOk);
     EXPECT_FALSE(w.is_visible());
-    EXPECT_EQ(g_setup.AI_ON[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
     EXPECT_EQ(g_adaptive.ai_include_flags[3], 0) << "Active cleared the choices";
     show_ai_monitor();
     ui::testing::click(w, ids::ai_monitor::kCancel);

@@ -26,12 +26,12 @@ class Tables : public AdaptiveTest {
     }
     // Every adaptive member and average of system 0 with values of its own.
     static void fill_system0() {
-        g_setup.AI_ON[0] = 1;
+        g_typedb.loaded.setup.AI_ON[0] = 1;
         for (int k = 0; k < AI_KINDS; ++k) {
-            g_setup.ai_count_x[0][k] = 100 + k;
-            g_setup.ai_count_r[0][k] = 200 + k;
-            g_setup.ai_kind_available[0][k] = 1;
-            g_setup.ai_limits_on[0][k] = k % 2;
+            g_typedb.loaded.setup.ai_count_x[0][k] = 100 + k;
+            g_typedb.loaded.setup.ai_count_r[0][k] = 200 + k;
+            g_typedb.loaded.setup.ai_kind_available[0][k] = 1;
+            g_typedb.loaded.setup.ai_limits_on[0][k] = k % 2;
             for (int i = 0; i < AI_POINTS; ++i) {
                 ref_avg(0, k)[i] = static_cast<std::int16_t>((k * 500 + i) % 4096);
                 run_avg(0, k)[i] = static_cast<std::int16_t>((k * 7 + i * 3) % 4096);
@@ -61,15 +61,16 @@ TEST_F(Tables, TypeRoundTripsThroughBothTables) {
     std::vector<std::int16_t> ref(ref_avg(0, 4), ref_avg(0, 4) + 73);
     std::vector<std::int16_t> run(run_avg(0, 8), run_avg(0, 8) + 73);
     set_setup_start_values();
-    std::fill(ai_ave_U_data[1], ai_ave_U_data[1] + 4500, std::int16_t{-1});
-    g_setup.POINT[1] = 73;
+    std::fill(g_typedb.loaded.curves.ai_ave_U_data[1],
+              g_typedb.loaded.curves.ai_ave_U_data[1] + 4500, std::int16_t{-1});
+    g_typedb.loaded.setup.POINT[1] = 73;
     ASSERT_EQ(read_ai_setup_record("ALPHA", 1), 0);
     ASSERT_EQ(read_ai_curves("ALPHA", 1), 0);
-    EXPECT_EQ(g_setup.AI_ON[1], 1);
-    EXPECT_EQ(g_setup.ai_count_x[1][8], 108);
-    EXPECT_EQ(g_setup.ai_count_r[1][3], 203);
-    EXPECT_EQ(g_setup.ai_limits_on[1][3], 1);
-    EXPECT_EQ(g_setup.ai_limits_on[1][4], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[1], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[1][8], 108);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[1][3], 203);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[1][3], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[1][4], 0);
     EXPECT_TRUE(std::equal(ref.begin(), ref.end(), ref_avg(1, 4)));
     EXPECT_TRUE(std::equal(run.begin(), run.end(), run_avg(1, 8)));
     EXPECT_EQ(ref_avg(1, 4)[73], -1) << "only POINT points";
@@ -86,17 +87,18 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     TableRecord(g_adaptive.g_ai_setup_table).set_number("AI_NR3", -2);
     g_adaptive.g_ai_setup_table->flush();
     ASSERT_EQ(delete_ai_curve("ALPHA", 11), 0);
-    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{-5});
+    std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
+              g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{-5});
     EXPECT_EQ(read_ai_setup_record("ALPHA", 0), 0);
-    EXPECT_EQ(g_setup.AI_ON[0], 0);
-    EXPECT_EQ(g_setup.ai_count_r[0][3], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][3], 0);
     EXPECT_EQ(read_ai_curves("ALPHA", 0), 1) << "r1 missing";
     EXPECT_NE(ref_avg(0, 1)[0], -5) << "a1 was read";
     EXPECT_EQ(ref_avg(0, 2)[0], -5) << "the kinds after B are not read";
 
-    g_setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     EXPECT_EQ(read_ai_setup_record("OTHER", 0), 7);
-    EXPECT_EQ(g_setup.AI_ON[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
 }
 
 TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
@@ -111,15 +113,15 @@ TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_C1R"), "1");
     // The run writes the counts and running curves of its own system only.
     set_type(2, "BETA", 20);
-    g_setup.ai_count_r[2][0] = 9;
-    g_setup.ai_limits_on[2][0] = 1;
+    g_typedb.loaded.setup.ai_count_r[2][0] = 9;
+    g_typedb.loaded.setup.ai_limits_on[2][0] = 1;
     std::fill(run_avg(2, 0), run_avg(2, 0) + 500, std::int16_t{321});
     ASSERT_EQ(write_ai_run_counts("BETA", 2), 0);
     ASSERT_EQ(write_ai_run_curves("BETA", 2), 0);
     ASSERT_EQ(read_ai_setup_record("BETA", 1), 0);
-    EXPECT_EQ(g_setup.ai_count_r[1][0], 9);
-    EXPECT_EQ(g_setup.ai_count_x[1][0], 0);
-    g_setup.POINT[1] = 20;
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[1][0], 9);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[1][0], 0);
+    g_typedb.loaded.setup.POINT[1] = 20;
     ASSERT_EQ(read_ai_curve("BETA", 1, 10), 0);
     EXPECT_EQ(run_avg(1, 0)[19], 321);
     EXPECT_EQ(read_ai_curve("BETA", 1, 0), 1) << "the run writes no reference";
@@ -150,8 +152,8 @@ TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
     reset[3] = true;
     ASSERT_EQ(store_ai_reset_kinds("ALPHA", reset), 0);
     ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
-    EXPECT_EQ(g_setup.ai_limits_on[0][3], 0);
-    EXPECT_EQ(g_setup.ai_limits_on[0][1], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][3], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][1], 1);
     EXPECT_EQ(read_ai_curve("ALPHA", 0, 3), 1);
     EXPECT_EQ(read_ai_curve("ALPHA", 0, 13), 1);
     EXPECT_EQ(read_ai_curve("ALPHA", 0, 2), 0);
@@ -167,11 +169,11 @@ TEST_F(Tables, ABadSelectorEndsTheProgram) {
 }
 
 TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
-    g_setup.AI_ON[0] = 1;
-    g_setup.ai_limits_on[0][2] = 0;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][2] = 0;
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    g_setup.AI_ON[0] = 0;
-    g_setup.ai_limits_on[0][2] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 0;
+    g_typedb.loaded.setup.ai_limits_on[0][2] = 1;
     struct Case {
         int reason;
         const char* lines;
@@ -216,23 +218,28 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
     ASSERT_EQ(write_ai_curves("ALPHA"), 0);
     // The live type in system 0 has more points than the stored one.
-    g_setup.POINT[0] = 300;
-    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{4000});
-    std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{4001});
+    g_typedb.loaded.setup.POINT[0] = 300;
+    std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
+              g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{4000});
+    std::fill(g_typedb.loaded.curves.ai_ave_R_data[0],
+              g_typedb.loaded.curves.ai_ave_R_data[0] + 4500, std::int16_t{4001});
     ASSERT_EQ(open_existing_log_ai_setup_table(), 0);
     ASSERT_EQ(open_existing_log_ai_curve_table(), 0);
     EXPECT_TRUE(backup_ai_records("ALPHA", "121326120000"));
     EXPECT_TRUE(backup_ai_records("NOSUCH", "121326120001")) << "nothing to copy";
-    EXPECT_TRUE(std::all_of(ai_ave_U_data[0], ai_ave_U_data[0] + 4500,
+    EXPECT_TRUE(std::all_of(g_typedb.loaded.curves.ai_ave_U_data[0],
+                            g_typedb.loaded.curves.ai_ave_U_data[0] + 4500,
                             [](std::int16_t v) { return v == 4000; }));
-    EXPECT_TRUE(std::all_of(ai_ave_R_data[0], ai_ave_R_data[0] + 4500,
+    EXPECT_TRUE(std::all_of(g_typedb.loaded.curves.ai_ave_R_data[0],
+                            g_typedb.loaded.curves.ai_ave_R_data[0] + 4500,
                             [](std::int16_t v) { return v == 4001; }));
     EXPECT_EQ(g_adaptive.g_log_ai_setup_table->record_count(), 1);
     EXPECT_EQ(g_adaptive.g_log_ai_curve_table->record_count(), 18);
 
     // Restored over a changed type, byte for byte; cleaned by date.
-    g_setup.POINT[0] = 73;
-    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{1});
+    g_typedb.loaded.setup.POINT[0] = 73;
+    std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
+              g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{1});
     ASSERT_EQ(write_ai_curves("ALPHA"), 0);
     const std::string before = curve_field("a5", "DATA2");
     EXPECT_TRUE(restore_ai_records("121326120000", "ALPHA"));
@@ -250,9 +257,9 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
 // tables reopen by themselves and hold the unit's counts and running
 // averages, or those of the unit before.
 TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
-    g_setup.AI_ON[0] = 1;
-    g_setup.ai_limits_on[0][0] = g_setup.ai_kind_available[0][0] = 1;
-    g_setup.ai_count_r[0][0] = 4;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = g_typedb.loaded.setup.ai_kind_available[0][0] = 1;
+    g_typedb.loaded.setup.ai_count_r[0][0] = 4;
     std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
@@ -271,9 +278,10 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
         for (const auto& [path, bytes] : saved) ASSERT_TRUE(sys::write_all(path, bytes));
         ASSERT_EQ(open_ai_setup_table_for_use(), 0);
         ASSERT_EQ(open_ai_curve_table_for_use(), 0);
-        g_setup.ai_count_r[0][0] = 4;
+        g_typedb.loaded.setup.ai_count_r[0][0] = 4;
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
-        std::fill(input_data, input_data + 500, std::int16_t{2000});
+        std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 500,
+                  std::int16_t{2000});
         {
             BoxScript boxes;
             boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
@@ -291,7 +299,7 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
         ASSERT_EQ(open_ai_setup_table_for_use(), 0);
         ASSERT_EQ(open_ai_curve_table_for_use(), 0);
         ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
-        const int count = g_setup.ai_count_r[0][0];
+        const int count = g_typedb.loaded.setup.ai_count_r[0][0];
         EXPECT_TRUE(count == 4 || count == 5) << count;
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{-1});
         ASSERT_EQ(read_ai_curve("ALPHA", 0, 10), 0);

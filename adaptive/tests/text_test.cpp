@@ -28,12 +28,12 @@ class Text : public AdaptiveTest {
     // System 0 as the golden files' writer fills it for `seed`.
     static void load(int seed, const char* name, int points) {
         set_type(0, name, points);
-        g_setup.AI_ON[0] = seed % 2;
+        g_typedb.loaded.setup.AI_ON[0] = seed % 2;
         for (int k = 0; k < AI_KINDS; ++k) {
-            g_setup.ai_kind_available[0][k] = (k + seed) % 2;
-            g_setup.ai_limits_on[0][k] = (k + seed + 1) % 2;
-            g_setup.ai_count_x[0][k] = seed * 1000 + k;
-            g_setup.ai_count_r[0][k] = seed * 2000 + k * 3;
+            g_typedb.loaded.setup.ai_kind_available[0][k] = (k + seed) % 2;
+            g_typedb.loaded.setup.ai_limits_on[0][k] = (k + seed + 1) % 2;
+            g_typedb.loaded.setup.ai_count_x[0][k] = seed * 1000 + k;
+            g_typedb.loaded.setup.ai_count_r[0][k] = seed * 2000 + k * 3;
             for (int i = 0; i < AI_POINTS; ++i) {
                 ref_avg(0, k)[i] = static_cast<std::int16_t>((seed * 13 + k * 500 + i * 7) % 4096);
                 run_avg(0, k)[i] = static_cast<std::int16_t>((seed * 29 + k * 300 + i * 11) % 4096);
@@ -41,22 +41,25 @@ class Text : public AdaptiveTest {
         }
     }
     static void clear_system0() {
-        g_setup.AI_ON[0] = 7;
+        g_typedb.loaded.setup.AI_ON[0] = 7;
         for (int k = 0; k < AI_KINDS; ++k)
-            g_setup.ai_kind_available[0][k] = g_setup.ai_limits_on[0][k] =
-                g_setup.ai_count_x[0][k] = g_setup.ai_count_r[0][k] = 7;
-        std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{7});
-        std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{7});
+            g_typedb.loaded.setup.ai_kind_available[0][k] =
+                g_typedb.loaded.setup.ai_limits_on[0][k] = g_typedb.loaded.setup.ai_count_x[0][k] =
+                    g_typedb.loaded.setup.ai_count_r[0][k] = 7;
+        std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
+                  g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{7});
+        std::fill(g_typedb.loaded.curves.ai_ave_R_data[0],
+                  g_typedb.loaded.curves.ai_ave_R_data[0] + 4500, std::int16_t{7});
     }
     // Whether system 0 holds what `load` put there for the first `points`.
     static void expect_loaded(int seed, int points) {
-        EXPECT_EQ(g_setup.AI_ON[0], seed % 2);
+        EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], seed % 2);
         for (int k = 0; k < AI_KINDS; ++k) {
             SCOPED_TRACE(k);
-            EXPECT_EQ(g_setup.ai_kind_available[0][k], (k + seed) % 2);
-            EXPECT_EQ(g_setup.ai_limits_on[0][k], (k + seed + 1) % 2);
-            EXPECT_EQ(g_setup.ai_count_x[0][k], seed * 1000 + k);
-            EXPECT_EQ(g_setup.ai_count_r[0][k], seed * 2000 + k * 3);
+            EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][k], (k + seed) % 2);
+            EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], (k + seed + 1) % 2);
+            EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][k], seed * 1000 + k);
+            EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][k], seed * 2000 + k * 3);
             for (int i : {0, 125, points - 1}) {
                 EXPECT_EQ(ref_avg(0, k)[i], (seed * 13 + k * 500 + i * 7) % 4096) << i;
                 EXPECT_EQ(run_avg(0, k)[i], (seed * 29 + k * 300 + i * 11) % 4096) << i;
@@ -101,10 +104,12 @@ TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
     open_new_group();
     // ALPHA has averages of channel A; BETA none at all.
     set_type(0, "ALPHA", 20);
-    g_setup.ai_kind_available[0][0] = 1;
-    g_setup.ai_count_r[0][0] = 5;
-    std::fill(ai_ave_U_data[0], ai_ave_U_data[0] + 4500, std::int16_t{1111});
-    std::fill(ai_ave_R_data[0], ai_ave_R_data[0] + 4500, std::int16_t{2222});
+    g_typedb.loaded.setup.ai_kind_available[0][0] = 1;
+    g_typedb.loaded.setup.ai_count_r[0][0] = 5;
+    std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
+              g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{1111});
+    std::fill(g_typedb.loaded.curves.ai_ave_R_data[0],
+              g_typedb.loaded.curves.ai_ave_R_data[0] + 4500, std::int16_t{2222});
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
     ASSERT_EQ(write_ai_curves("ALPHA"), 0);
     set_type(0, "BETA", 20);
@@ -150,7 +155,7 @@ TEST_F(Text, AnImportWithoutItsSectionReadsNothing) {
     EXPECT_FALSE(import_ai_text("C:\\HOME\\missing.tai", 1));
     set_type(0, "ALPHA", 127);
     EXPECT_FALSE(import_ai_text(path, 0)) << "no type imported";
-    EXPECT_EQ(g_setup.AI_ON[0], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7);
     EXPECT_EQ(ref_avg(0, 0)[0], 7);
 }
 
@@ -171,18 +176,18 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     set_type(0, "ALPHA", 5);
     clear_system0();
     EXPECT_TRUE(import_ai_text(path, 1));
-    EXPECT_EQ(g_setup.AI_ON[0], 1);
-    EXPECT_EQ(g_setup.ai_kind_available[0][0], 0);
-    EXPECT_EQ(g_setup.ai_limits_on[0][0], 1);
-    EXPECT_EQ(g_setup.ai_count_x[0][0], -12);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 345);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], -12);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 345);
     EXPECT_EQ(ref_avg(0, 0)[0], 4096);
     EXPECT_EQ(ref_avg(0, 0)[1], 0);
     EXPECT_EQ(ref_avg(0, 0)[2], 0);
     EXPECT_EQ(ref_avg(0, 0)[3], 17);
     EXPECT_EQ(ref_avg(0, 0)[4], 7) << "a short row leaves the rest";
     EXPECT_EQ(run_avg(0, 0)[4], 5);
-    EXPECT_EQ(g_setup.ai_count_r[0][8], 7) << "R-23 not in the file";
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][8], 7) << "R-23 not in the file";
     EXPECT_EQ(run_avg(0, 8)[0], 7);
 }
 

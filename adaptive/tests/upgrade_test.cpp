@@ -75,7 +75,7 @@ TEST_F(Upgrade, OldTablesAreRebuiltWithTheirLiveRecordsInBothFolders) {
     ASSERT_EQ(open_ai_setup_table_for_use(), 0);
     ASSERT_EQ(open_ai_curve_table_for_use(), 0);
     set_type(0, "ONE", 250);
-    g_setup.ai_limits_on[0][0] = 1;
+    g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
     ASSERT_EQ(read_ai_curve("ONE", 0, 10), 0);
     EXPECT_EQ(run_avg(0, 0)[1], 345);
     EXPECT_EQ(run_avg(0, 0)[2], 6);

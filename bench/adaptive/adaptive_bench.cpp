@@ -18,9 +18,9 @@
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -33,16 +33,18 @@ void run_units(benchmark::State& state) {
     alloc_curve_buffers();
     g_adaptive.reset();
     const int points = static_cast<int>(state.range(0));
-    std::strcpy(g_type_name[0], padded_type_name("BENCH").c_str());
-    g_setup.POINT[0] = static_cast<std::int16_t>(points);
-    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
-    g_setup.filter_type[0][2] = 1;
-    g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 1;
-    g_setup.R23_IN[0][0] = 1;
-    g_c2_available[0] = 1;
-    g_setup.AI_ON[0] = 1;
+    std::strcpy(g_typedb.loaded.type_name[0], padded_type_name("BENCH").c_str());
+    g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
+    for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
+    g_typedb.loaded.setup.filter_type[0][2] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+        g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_IN[0][0] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
     for (int k = 0; k < AI_KINDS; ++k)
-        g_setup.ai_limits_on[0][k] = g_setup.ai_kind_available[0][k] = 1;
+        g_typedb.loaded.setup.ai_limits_on[0][k] = g_typedb.loaded.setup.ai_kind_available[0][k] =
+            1;
     check_ai_curve_table();
     // AI_SETUP is created without the question in a fresh folder.
     {
@@ -54,14 +56,15 @@ void run_units(benchmark::State& state) {
         state.SkipWithError("tables did not open");
         return;
     }
-    write_ai_run_flags(g_type_name[0]);
-    write_ai_setup_record(g_type_name[0]);
-    write_ai_curves(g_type_name[0]);
-    std::fill(input_data, input_data + 11 * 501, std::int16_t{2048});
+    write_ai_run_flags(g_typedb.loaded.type_name[0]);
+    write_ai_setup_record(g_typedb.loaded.type_name[0]);
+    write_ai_curves(g_typedb.loaded.type_name[0]);
+    std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 11 * 501,
+              std::int16_t{2048});
     int unit = 0;
     for (auto _ : state) {
-        input_data[0] = static_cast<std::int16_t>(2000 + unit++ % 100);
-        learn_adaptive_limits(g_type_name[0], 0, 0);
+        g_typedb.loaded.curves.input_data[0] = static_cast<std::int16_t>(2000 + unit++ % 100);
+        learn_adaptive_limits(g_typedb.loaded.type_name[0], 0, 0);
     }
     close_ai_tables();
     free_curve_buffers();

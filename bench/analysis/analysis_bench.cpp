@@ -28,7 +28,7 @@
 #include "engine/response.h"
 #include "engine/spectrum.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ struct Recording {
 // Channels A, B (tracking high-pass), C with C2, D (tracking band), phase
 // and THD on ring 0.
 void full_type() {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.POINT[0] = kPoints;
     for (int c = 0; c < 4; ++c) t.group_enabled[0][c] = 1;
     t.channel_options.MUX[0][0] = 11;

@@ -17,7 +17,7 @@
 #include "engine/output_levels.h"
 #include "engine/sweep_plan.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -66,13 +66,13 @@ void BM_StepRunCallback(benchmark::State& state) {
     FakeInterface iface;
     g_settings.right_invert = 1;
     g_settings.calibration_gain = 1.0;
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
-    g_setup.SWEEP_TIME[0] = 42;
-    g_setup.WAKEUP[0] = 50;
-    g_setup.uses_measured_re[0][0] = 1;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_FREQ[0][0] = 2;
-    g_setup.tone_burst[0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 42;
+    g_typedb.loaded.setup.WAKEUP[0] = 50;
+    g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_FREQ[0][0] = 2;
+    g_typedb.loaded.setup.tone_burst[0] = 1;
     init_osc_PC_setup(20, 50000, 500, 0);
     set_output_level_all(600);
     for (int c = 0; c < 4; ++c) engine_state.input_gain[c] = 1.0421;
@@ -105,9 +105,9 @@ void BM_CallbackSpread(benchmark::State& state) {
     init_audio_engine();
     allocate_sample_buffers();
     FakeInterface iface;
-    g_setup.SWEEP_TIME[0] = 42;
-    g_setup.WAKEUP[0] = 50;
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 42;
+    g_typedb.loaded.setup.WAKEUP[0] = 50;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     init_osc_PC_setup(20, 50000, 500, 0);
     set_output_level_all(600);
     constexpr int kBuffers = 100000;

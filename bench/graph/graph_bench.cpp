@@ -14,7 +14,7 @@
 #include "graph/paint.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -33,28 +33,28 @@ void load_graph() {
     ensure_application();
     set_setup_start_values();
     reset_graph_state();
-    if (!upper_limit_x) alloc_curve_buffers();
-    auto& su = g_setup;
+    if (!g_typedb.loaded.curves.upper_limit_x) alloc_curve_buffers();
+    auto& su = g_typedb.loaded.setup;
     su.POINT[0] = 500;
     su.START_FREQ[0] = 20;
     su.END_FREQ[0] = 20000;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     for (int g = 0; g < 4; ++g) {
         su.group_enabled[0][g] = 1;
         for (int i = 0; i < 500; ++i) {
-            upper_limit_x[limit_channel_offset(0, g) + i] =
+            g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, g) + i] =
                 static_cast<short>(3000 + 200 * std::sin(i / 50.0));
-            lower_limit_x[limit_channel_offset(0, g) + i] =
+            g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, g) + i] =
                 static_cast<short>(1000 + 200 * std::sin(i / 50.0));
-            input_data[g * INPUT_BLOCK + i] =
+            g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i] =
                 static_cast<short>(2000 + 1200 * std::sin(i / (30.0 + g * 7)));
         }
     }
     for (int i = 0; i < 500; ++i) {
-        upper_limit_x[limit_band2_offset(0) + i] = 3300;
-        lower_limit_x[limit_band2_offset(0) + i] = 700;
-        upper_limit_x[limit_band3_offset(0) + i] = 3500;
-        lower_limit_x[limit_band3_offset(0) + i] = 500;
+        g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0) + i] = 3300;
+        g_typedb.loaded.curves.lower_limit_x[limit_band2_offset(0) + i] = 700;
+        g_typedb.loaded.curves.upper_limit_x[limit_band3_offset(0) + i] = 3500;
+        g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0) + i] = 500;
     }
     std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);

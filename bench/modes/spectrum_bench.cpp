@@ -21,7 +21,7 @@
 #include "platform/ui/draw.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ void load_spectrum(int tone) {
     ensure_application();
     set_setup_start_values();
     reset_graph_state();
-    if (!upper_limit_x) alloc_curve_buffers();
-    g_setup.POINT[0] = 500;
-    g_setup.START_FREQ[0] = 20;
-    g_setup.END_FREQ[0] = 20000;
-    g_setup.group_enabled[0][0] = 1;
+    if (!g_typedb.loaded.curves.upper_limit_x) alloc_curve_buffers();
+    g_typedb.loaded.setup.POINT[0] = 500;
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
     std::strcpy(g_settings.global_settings[8], "OFF");
     graph::init_graph_font(0);
     g_graph.view.single_panel = 1;

@@ -8,15 +8,15 @@
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 inline void prepare_bench_unit() {
     sys::make_dirs("C:\\DATA");
     std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
     set_setup_start_values();
     alloc_curve_buffers();
-    std::strcpy(g_type_name[0], "BENCH       ");
+    std::strcpy(g_typedb.loaded.type_name[0], "BENCH       ");
     std::strcpy(sys::g_date_stamp, "121226103059");
-    g_setup.POINT[0] = 500;
-    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+    g_typedb.loaded.setup.POINT[0] = 500;
+    for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
 }

@@ -27,7 +27,7 @@
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void prepare_run() {
     std::strcpy(g_settings.global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
     run_state.run_system_loaded[0] = 1;
-    g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;
+    g_typedb.loaded.setup.group_enabled[0][1] = g_typedb.loaded.setup.group_enabled[0][3] = 0;
     set_speaker_type(kPoints);
 }
 

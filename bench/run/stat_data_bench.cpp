@@ -22,7 +22,7 @@
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void append_records(benchmark::State& state) {
     sys::TempDir dir;
     dir.make_station();
     prepare_bench_unit();
-    g_setup.smooth_d[0][0][0] = 3;
+    g_typedb.loaded.setup.smooth_d[0][0][0] = 3;
 
     const std::uint64_t start = static_cast<std::uint64_t>(state.range(0)) << 20;
     if (start > 0) {

@@ -39,7 +39,7 @@
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -101,10 +101,10 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
     std::strcpy(g_settings.global_settings[17], "ALL");
     run_state.serial_auto[0] = 1;
     run_state.run_system_loaded[0] = 1;
-    g_setup.group_enabled[0][1] = g_setup.group_enabled[0][3] = 0;
-    g_setup.filter_type[0][2] = 1;
-    g_setup.filter_har[0][2] = 1;
-    g_setup.filter_fbw[0][2] = 0.4;
+    g_typedb.loaded.setup.group_enabled[0][1] = g_typedb.loaded.setup.group_enabled[0][3] = 0;
+    g_typedb.loaded.setup.filter_type[0][2] = 1;
+    g_typedb.loaded.setup.filter_har[0][2] = 1;
+    g_typedb.loaded.setup.filter_fbw[0][2] = 0.4;
     set_speaker_type(points);
     g_stepped_run = engine_state.measurement_engine.start_stepped_run;
     g_wait_run_done = engine_state.measurement_engine.wait_run_done;
@@ -137,7 +137,7 @@ void unit_on_station(benchmark::State& state) {
         timed(g_spent.transfers, [&] { real.measuring_line_off(s, k); });
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
-        timed(g_spent.measurement, [&] { run_measurement(g_setup.POINT[s], s, k); });
+        timed(g_spent.measurement, [&] { run_measurement(g_typedb.loaded.setup.POINT[s], s, k); });
         g_spent.capture_to_curves += ms_since(g_run_returned);
         timed(g_spent.evaluation, [&] {
             apply_input_offsets(s);

@@ -81,7 +81,7 @@ void thd_setting_change(benchmark::State& state) {
                 break;
         }
     }
-    benchmark::DoNotOptimize(input_data[GROUP_THD * INPUT_BLOCK + 100]);
+    benchmark::DoNotOptimize(g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK + 100]);
     close_sim_engine();
     free_curve_buffers();
 }

@@ -22,7 +22,7 @@
 #include "platform/sys/temp_dir.h"
 #include "resources/utility_ids.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/delete_type.h"
 #include "utility/gui/select_dialogs.h"

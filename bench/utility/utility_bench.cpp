@@ -18,7 +18,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -40,8 +40,8 @@ struct Station {
         alloc_curve_buffers();
         g_utility.reset();
         g_utility.select_date_count = g_utility.select_number_count = INT64_MAX;
-        std::memset(g_type_name[0], 0, NAME_SIZE);
-        std::strcpy(g_type_name[0], "TYPEA");
+        std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+        std::strcpy(g_typedb.loaded.type_name[0], "TYPEA");
         g_utility_links.delete_ai_type = [](const char*) { return std::int16_t{1}; };
         g_utility_links.plan_point_frequencies = [](std::int16_t start, std::int32_t end,
                                                     std::int16_t points, std::int16_t s) {
@@ -128,8 +128,8 @@ void select_past_4gib_in_sparse_10gb(benchmark::State& state) {
 // selection leaves them, then the statistics window's computations.
 void sigma_and_best_fit_500k(benchmark::State& state) {
     Station station;
-    g_setup.POINT[0] = kPoints;
-    for (int g : {0, 1, 3}) g_setup.group_enabled[0][g] = 1;
+    g_typedb.loaded.setup.POINT[0] = kPoints;
+    for (int g : {0, 1, 3}) g_typedb.loaded.setup.group_enabled[0][g] = 1;
     constexpr std::int64_t n = 500000;
     const std::string sel = stat_work_path(kSelectionFileName);
     const std::string find = stat_work_path(kFindListName);

@@ -20,7 +20,7 @@
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/stat_windows.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -51,10 +51,10 @@ struct Station {
     Station() {
         ensure_application();
         utility_bench::make_station(dir);
-        if (!upper_limit_x) alloc_curve_buffers();
+        if (!g_typedb.loaded.curves.upper_limit_x) alloc_curve_buffers();
         g_utility.reset();
-        std::memset(g_type_name[0], 0, NAME_SIZE);
-        std::strcpy(g_type_name[0], "TYPEA");
+        std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+        std::strcpy(g_typedb.loaded.type_name[0], "TYPEA");
         g_utility_links.delete_ai_type = [](const char*) { return std::int16_t{1}; };
         g_utility_links.plan_point_frequencies = [](std::int16_t start, std::int32_t end,
                                                     std::int16_t points, std::int16_t s) {
@@ -94,7 +94,8 @@ void step_one_record(benchmark::State& state) {
         close_stat_selection();
         open_stat_selection(kStat, 0, 'M', "");
         begin_stat_selection();
-        std::memcpy(g_utility.stat_groups, g_setup.group_enabled[0], sizeof g_utility.stat_groups);
+        std::memcpy(g_utility.stat_groups, g_typedb.loaded.setup.group_enabled[0],
+                    sizeof g_utility.stat_groups);
     };
     begin();
     for (auto _ : state) {
@@ -115,10 +116,11 @@ BENCHMARK(step_one_record)->Unit(benchmark::kMillisecond);
 
 void open_statistics_500k(benchmark::State& state) {
     Station station;
-    g_setup.POINT[0] = kPoints;
-    g_setup.START_FREQ[0] = 20;
-    g_setup.END_FREQ[0] = 20000;
-    for (int g : {0, 1, 3}) g_setup.group_enabled[0][g] = g_utility.stat_groups[g] = 1;
+    g_typedb.loaded.setup.POINT[0] = kPoints;
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    for (int g : {0, 1, 3})
+        g_typedb.loaded.setup.group_enabled[0][g] = g_utility.stat_groups[g] = 1;
     std::strcpy(g_settings.global_settings[27], "ON");
     std::strcpy(g_settings.global_settings[28], "ON");
     constexpr std::int64_t n = 500000;

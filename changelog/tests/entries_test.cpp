@@ -21,17 +21,17 @@ TEST_F(EntryTest, NewTypeIsLoggedOnceAndASecondSaveLogsNothing) {
     EXPECT_TRUE(write_change_log(kType, 0, "", 0, 0));
     EXPECT_EQ(log_text(), after_first);
     EXPECT_FALSE(work_file_left());
-    EXPECT_EQ(g_log_setup_table, nullptr);  // LOG copies closed again
+    EXPECT_EQ(g_typedb.tables.log_setup.table, nullptr);  // LOG copies closed again
 }
 
 TEST_F(EntryTest, ChangedCurvesAndAveragesWriteTheirLinesAndABackup) {
     make_stored_type();
-    upper_limit_x[500 + 7] += 1;  // channel B upper limit, one point
-    lower_limit_x[LIMIT_PHASE + 3] -= 5;
-    lower_limit_x[LIMIT_PHASE + 4] -= 5;
-    g_setup.sen_freq[0][0][3] = 1250.0;  // FREQ_4
-    g_setup.sen_upper[0][0][6] = 2.25;   // UP_AVE_2
-    g_setup.SLP_HZPTS[0][0] = 2;
+    g_typedb.loaded.curves.upper_limit_x[500 + 7] += 1;  // channel B upper limit, one point
+    g_typedb.loaded.curves.lower_limit_x[LIMIT_PHASE + 3] -= 5;
+    g_typedb.loaded.curves.lower_limit_x[LIMIT_PHASE + 4] -= 5;
+    g_typedb.loaded.setup.sen_freq[0][0][3] = 1250.0;  // FREQ_4
+    g_typedb.loaded.setup.sen_upper[0][0][6] = 2.25;   // UP_AVE_2
+    g_typedb.loaded.setup.SLP_HZPTS[0][0] = 2;
     ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
     EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\n"
                                "Type: SPEAKER     \n"
@@ -45,7 +45,7 @@ TEST_F(EntryTest, ChangedCurvesAndAveragesWriteTheirLinesAndABackup) {
                                kStars + "\n"));
     // The backup holds the records as stored before the change.
     ASSERT_EQ(open_log_curve_table(), 0);
-    ASSERT_TRUE(seek_key(g_log_curve_table, "ub030526090703"));
+    ASSERT_TRUE(seek_key(g_typedb.tables.log_curve.table, "ub030526090703"));
     close_log_curve_table();
 }
 
@@ -98,8 +98,8 @@ TEST_F(EntryTest, CalibrationEntryNamesTheAdjusterAndMasksTheUserId) {
     make_stored_type();
     g_settings.global_settings[15][0] = 'O';
     g_settings.global_settings[15][1] = 'N';
-    co_curve[10] += 3;
-    co_curve[11] += 3;
+    g_typedb.loaded.curves.co_curve[10] += 3;
+    g_typedb.loaded.curves.co_curve[11] += 3;
     ASSERT_TRUE(write_change_log(kType, 20, "", 0, 0));
     const std::string text = log_text();
     EXPECT_NE(text.find(crlf("Changes made by: *****\nUser ID is: ****\n"
@@ -139,16 +139,23 @@ TEST_F(EntryTest, FailedBackupIsReportedAndNothingIsLogged) {
 
 TEST_F(EntryTest, ComparingLeavesTheInMemorySetupAsItWas) {
     make_stored_type();
-    upper_limit_x[3] = 7;
-    g_setup.SAVE[0] = 9;  // out of range: the writer would clear it
-    g_extra_limits_on[0][0] = 1;
-    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS);
-    const std::vector<std::int16_t> comp(co_curve, co_curve + 1500);
+    g_typedb.loaded.curves.upper_limit_x[3] = 7;
+    g_typedb.loaded.setup.SAVE[0] = 9;  // out of range: the writer would clear it
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
+    const std::vector<std::int16_t> upper(
+        g_typedb.loaded.curves.upper_limit_x,
+        g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS);
+    const std::vector<std::int16_t> comp(g_typedb.loaded.curves.co_curve,
+                                         g_typedb.loaded.curves.co_curve + 1500);
     ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
-    EXPECT_EQ(std::vector<std::int16_t>(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS), upper);
-    EXPECT_EQ(std::vector<std::int16_t>(co_curve, co_curve + 1500), comp);
-    EXPECT_EQ(g_setup.SAVE[0], 9);
-    EXPECT_EQ(g_extra_limits_on[0][0], 1);
+    EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.upper_limit_x,
+                                        g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS),
+              upper);
+    EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.co_curve,
+                                        g_typedb.loaded.curves.co_curve + 1500),
+              comp);
+    EXPECT_EQ(g_typedb.loaded.setup.SAVE[0], 9);
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[0][0], 1);
     EXPECT_NE(log_text().find("Tree limit ch A changed        from: OFF\r\n"), std::string::npos);
 }
 
@@ -159,10 +166,10 @@ namespace {
 TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
     using namespace changelog;
     make_stored_type();
-    g_setup.AI_ON[0] = 1;
-    upper_limit_x[LIMIT_PHASE + 1] += 1;
-    upper_limit_x[LIMIT_NOISE + 1] += 1;
-    upper_limit_x[LIMIT_C2 + 1] += 1;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
+    g_typedb.loaded.curves.upper_limit_x[LIMIT_PHASE + 1] += 1;
+    g_typedb.loaded.curves.upper_limit_x[LIMIT_NOISE + 1] += 1;
+    g_typedb.loaded.curves.upper_limit_x[LIMIT_C2 + 1] += 1;
     ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
     EXPECT_EQ(g_ai_limits_changed[AI_PHASE], 1);
     EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
@@ -171,9 +178,9 @@ TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
 
     // C2 regardless of the adaptive switch, channel B only with it.
     store_type();
-    g_setup.AI_ON[0] = 0;
-    upper_limit_x[LIMIT_C2 + 2] += 1;
-    upper_limit_x[500 + 2] += 1;
+    g_typedb.loaded.setup.AI_ON[0] = 0;
+    g_typedb.loaded.curves.upper_limit_x[LIMIT_C2 + 2] += 1;
+    g_typedb.loaded.curves.upper_limit_x[500 + 2] += 1;
     ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
     EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
     EXPECT_EQ(g_ai_limits_changed[AI_CH_B], 0);
@@ -188,10 +195,10 @@ TEST_F(EntryTest, CalibrationComparesWithTheSystemHoldingTheType) {
     make_stored_type();
     ASSERT_EQ(read_setup_of_type(kType, 1, 0), 0);
     ASSERT_EQ(read_curves_of_type(kType, 1, 0, 0), 0);
-    std::strcpy(g_type_name[0], "OTHER       ");
-    g_setup.POINT[0] = 300;  // system 0 holds another type
-    co_curve[500 + 3] += 2;
-    co_curve[500 + 4] += 2;
+    std::strcpy(g_typedb.loaded.type_name[0], "OTHER       ");
+    g_typedb.loaded.setup.POINT[0] = 300;  // system 0 holds another type
+    g_typedb.loaded.curves.co_curve[500 + 3] += 2;
+    g_typedb.loaded.curves.co_curve[500 + 4] += 2;
     ASSERT_TRUE(changelog::write_change_log(kType, 20, "", 0, 0));
     EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\nType: SPEAKER     \nChanges made by: *****\n"
                                "Compensation curve changed       in: 2 points\n"

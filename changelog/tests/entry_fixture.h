@@ -74,11 +74,11 @@ class EntryTest : public TablesTest {
 
     // Stores system 0 under kType in every table of a type.
     static void store_type() {
-        std::strcpy(g_type_name[0], kType);
+        std::strcpy(g_typedb.loaded.type_name[0], kType);
         write_setup_record(kType);
         write_limit_curves(kType);
         data_base_curve(kType, 0, 0, 1);  // dc: channel A's upper limit
-        g_curve_table->flush();
+        g_typedb.tables.curve.table->flush();
         write_fave_record(kType);
         write_s_ave_record(kType);
         write_ph_setup_record(kType);
@@ -88,21 +88,24 @@ class EntryTest : public TablesTest {
     // A type whose curves and values are all distinct, stored and loaded.
     void make_stored_type() {
         set_setup_defaults();
-        g_setup.POINT[0] = 200;
+        g_typedb.loaded.setup.POINT[0] = 200;
         preset_ph_setup(0, 0);  // its end points follow POINT
-        g_setup.group_enabled[0][GROUP_A] = g_setup.group_enabled[0][GROUP_B] = 1;
-        g_setup.group_enabled[0][GROUP_C] = g_setup.group_enabled[0][GROUP_D] = 1;
+        g_typedb.loaded.setup.group_enabled[0][GROUP_A] =
+            g_typedb.loaded.setup.group_enabled[0][GROUP_B] = 1;
+        g_typedb.loaded.setup.group_enabled[0][GROUP_C] =
+            g_typedb.loaded.setup.group_enabled[0][GROUP_D] = 1;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
-            upper_limit_x[i] = static_cast<std::int16_t>(2000 + i % 700);
-            lower_limit_x[i] = static_cast<std::int16_t>(1000 + i % 300);
+            g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(2000 + i % 700);
+            g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(1000 + i % 300);
         }
         // dc is stored from channel A's upper limit.
-        for (int i = 0; i < 500; ++i) co_curve[i] = upper_limit_x[i];
-        g_setup.SLP_HZPTS[0][0] = 0;
-        g_setup.sen_freq[0][0][3] = 1000.0;
-        g_setup.sen_upper[0][0][6] = 1.5;
+        for (int i = 0; i < 500; ++i)
+            g_typedb.loaded.curves.co_curve[i] = g_typedb.loaded.curves.upper_limit_x[i];
+        g_typedb.loaded.setup.SLP_HZPTS[0][0] = 0;
+        g_typedb.loaded.setup.sen_freq[0][0][3] = 1000.0;
+        g_typedb.loaded.setup.sen_upper[0][0][6] = 1.5;
         store_type();
-        g_has_comp_curve[0][0] = 1;
+        g_typedb.loaded.has_comp_curve[0][0] = 1;
     }
 
     std::string log_text() const {

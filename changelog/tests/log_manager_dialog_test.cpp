@@ -83,7 +83,7 @@ TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
         t::click(d, ids::log_manager::kExit);
     });
     run_log_manager(nullptr);
-    EXPECT_TRUE(seek_type(g_setup_table, kType));
+    EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
     EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
 }
 

@@ -196,15 +196,15 @@ class RestoreTest : public GrantedEntryTest {
             for (int i = 2; i <= t->field_count(); ++i) r += t->field(i)->text() + "|";
             out.push_back(r);
         };
-        dump(g_setup_table, kType);
+        dump(g_typedb.tables.setup.table, kType);
         for (const char* tag : {"dc", "ua", "la", "ub", "lb", "uc", "lc", "ud", "ld", "2u", "2l",
                                 "3u", "3l", "4u", "4l", "hu", "hl"})
-            dump(g_curve_table, std::string(tag) + kType);
-        dump(g_f_ave_table, kType);
-        dump(g_s_ave_table, kType);
-        dump(g_ph_setup_table, kType);
+            dump(g_typedb.tables.curve.table, std::string(tag) + kType);
+        dump(g_typedb.tables.f_ave.table, kType);
+        dump(g_typedb.tables.s_ave.table, kType);
+        dump(g_typedb.tables.ph_setup.table, kType);
         for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
-            dump(g_ph_curve_table, std::string(tag) + kType);
+            dump(g_typedb.tables.ph_curve.table, std::string(tag) + kType);
         return out;
     }
 };
@@ -227,14 +227,14 @@ TEST_F(RestoreTest, DeletedTypeComesBackRecordForRecord) {
     EXPECT_NE(log_text().find(
                   crlf("Current Type Created\nRestore Type with a BACKUP setup:   SPEAKER     \n")),
               std::string::npos);
-    EXPECT_EQ(g_log_setup_table, nullptr);
+    EXPECT_EQ(g_typedb.tables.log_setup.table, nullptr);
 }
 
 TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
     make_stored_type();
     const std::vector<std::string> original = stored_records();
     ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));  // backup 030526090703
-    upper_limit_x[5] = 9;
+    g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     const std::vector<std::string> changed = stored_records();
 
@@ -271,7 +271,7 @@ TEST_F(RestoreTest, MissingTypeIsRestoredOnlyWithTheSetupCode) {
     set_code_entry({});
     g_settings.code_list_disabled[kSetupList] = 0;
     EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
-    EXPECT_FALSE(seek_type(g_setup_table, kType));
+    EXPECT_FALSE(seek_type(g_typedb.tables.setup.table, kType));
 }
 
 TEST_F(RestoreTest, MissingCurveOfTheStoredTypeIsReportedAndTheRestoreGoesOn) {
@@ -284,7 +284,7 @@ TEST_F(RestoreTest, MissingCurveOfTheStoredTypeIsReportedAndTheRestoreGoesOn) {
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].text, "-Log 2, ERROR in read V7CURVE.DBF file !!!");
     EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
-    EXPECT_TRUE(seek_key(g_curve_table, std::string("lb") + kType));
+    EXPECT_TRUE(seek_key(g_typedb.tables.curve.table, std::string("lb") + kType));
 }
 
 TEST_F(RestoreTest, MissingBackupOrUnusableNameRestoresNothing) {
@@ -303,11 +303,11 @@ TEST_F(RestoreTest, CleanUpRemovesBackupsUpToTheDayInEveryCopy) {
     ASSERT_TRUE(clean_log_data("C:\\HOME", chosen_day(26, 3, 5)));
     ASSERT_TRUE(open_log_copies());
     EXPECT_FALSE(has_backup("030526090703"));
-    EXPECT_FALSE(seek_key(g_log_curve_table, "ua030526090703"));
-    EXPECT_FALSE(seek_key(g_log_ph_curve_table, "pu030526090703"));
+    EXPECT_FALSE(seek_key(g_typedb.tables.log_curve.table, "ua030526090703"));
+    EXPECT_FALSE(seek_key(g_typedb.tables.log_ph_curve.table, "pu030526090703"));
     EXPECT_TRUE(has_backup("030626080000"));
-    EXPECT_TRUE(seek_key(g_log_curve_table, "ua030626080000"));
-    EXPECT_TRUE(seek_key(g_log_ph_curve_table, "pu030626080000"));
+    EXPECT_TRUE(seek_key(g_typedb.tables.log_curve.table, "ua030626080000"));
+    EXPECT_TRUE(seek_key(g_typedb.tables.log_ph_curve.table, "pu030626080000"));
     close_log_copies();
     EXPECT_EQ(parse_change_log(log_text()).size(), 1u);
 }

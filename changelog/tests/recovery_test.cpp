@@ -43,7 +43,7 @@ class RecoveryTest : public GrantedEntryTest {
 
 TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
     ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
-    upper_limit_x[5] = 9;
+    g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     type_crash::crash_close();
     type_crash::Change restore;
@@ -60,7 +60,7 @@ TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
 // tables were: the restore is undone rather than kept in part, and says so.
 TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
     ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
-    upper_limit_x[5] = 9;
+    g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     type_crash::crash_close();
     const type_crash::StationTypes before = type_crash::read_types();
@@ -83,7 +83,7 @@ TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
 TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
     ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // 5 March 2026
     set_clock(2026, 3, 6, 8, 0, 0);
-    upper_limit_x[5] = 9;
+    g_typedb.loaded.curves.upper_limit_x[5] = 9;
     ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));
     type_crash::crash_close();
     const std::set<std::string> all = {"030526090703", "030626080000"}, kept = {"030626080000"};
@@ -218,7 +218,7 @@ TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
         ASSERT_TRUE(change.begun());
         mark = *sys::read_all(kMark);
         set_clock(2026, 3, 6, 8, 0, 0);
-        upper_limit_x[5] = 9;
+        g_typedb.loaded.curves.upper_limit_x[5] = 9;
         ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));  // named: 030626080000
         ASSERT_TRUE(make_type_backup("OTHER", "030626080001", 0));    // no entry names it
         ASSERT_TRUE(change.finish());

@@ -60,57 +60,60 @@ auto nothing = [] {};
 
 TEST_F(SectionTest, SetupItems) {
     const Case cases[] = {
-        {"description filled in", [] { g_setup.MEMO[0][0] = 0; },
-         [] { std::strcpy(g_setup.MEMO[0], "woofer"); }, ""},
-        {"description changed", [] { std::strcpy(g_setup.MEMO[0], "woofer"); },
-         [] { std::strcpy(g_setup.MEMO[0], "tweeter"); },
+        {"description filled in", [] { g_typedb.loaded.setup.MEMO[0][0] = 0; },
+         [] { std::strcpy(g_typedb.loaded.setup.MEMO[0], "woofer"); }, ""},
+        {"description changed", [] { std::strcpy(g_typedb.loaded.setup.MEMO[0], "woofer"); },
+         [] { std::strcpy(g_typedb.loaded.setup.MEMO[0], "tweeter"); },
          "Description changed            from: woofer\n" + kTo + "tweeter\n"},
-        {"auto save", [] { g_setup.SAVE[0] = 1; }, [] { g_setup.SAVE[0] = 6; },
+        {"auto save", [] { g_typedb.loaded.setup.SAVE[0] = 1; },
+         [] { g_typedb.loaded.setup.SAVE[0] = 6; },
          "Auto Save by Approve changed   from: ON\n" + kTo + "OFF\n" +
              "Auto Save by Reject changed    from: OFF\n" + kTo + "ON\n" +
              "Auto Save Results changed      from: OFF\n" + kTo + "ON\n"},
-        {"process delay", [] { g_setup.P_DELAY[0] = 125; }, [] { g_setup.P_DELAY[0] = 130; },
+        {"process delay", [] { g_typedb.loaded.setup.P_DELAY[0] = 125; },
+         [] { g_typedb.loaded.setup.P_DELAY[0] = 130; },
          "Process Delay changed          from: 12.5\n" + kTo + "13.0\n"},
-        {"output channel", [] { g_setup.OUT_CH[0] = 0; }, [] { g_setup.OUT_CH[0] = 1; },
+        {"output channel", [] { g_typedb.loaded.setup.OUT_CH[0] = 0; },
+         [] { g_typedb.loaded.setup.OUT_CH[0] = 1; },
          "Output channel changed         from: A \n" + kTo + "B\n"},
-        {"multiplexer read as 21", [] { g_setup.channel_options.MUX[0][0] = 21; },
-         [] { g_setup.channel_options.MUX[0][0] = 12; },
+        {"multiplexer read as 21", [] { g_typedb.loaded.setup.channel_options.MUX[0][0] = 21; },
+         [] { g_typedb.loaded.setup.channel_options.MUX[0][0] = 12; },
          "Multiplex A changed            from:   21\n" + kTo + "  12\n"},
         {"SPL scale dropped",
          [] {
-             g_setup.channel_gain[0][0] = 8;
-             g_setup.spl_scale[0][0] = 1;
+             g_typedb.loaded.setup.channel_gain[0][0] = 8;
+             g_typedb.loaded.setup.spl_scale[0][0] = 1;
          },
-         [] { g_setup.spl_scale[0][0] = 0; },
+         [] { g_typedb.loaded.setup.spl_scale[0][0] = 0; },
          "Channel A changed              from:    0.0 db SPL\n" + kTo + "   0.0 db\n"},
-        {"right output added", [] { g_setup.right_out_on[0] = 0; },
-         [] { g_setup.right_out_on[0] = 1; },
+        {"right output added", [] { g_typedb.loaded.setup.right_out_on[0] = 0; },
+         [] { g_typedb.loaded.setup.right_out_on[0] = 1; },
          "Right Out \t\t\t\t\t\t  from: Off\n" + kTo + "On \n"},
-        {"display range of a linear channel", [] { g_setup.lin_log[0][1] = 1; },
-         [] { g_setup.display_range[0][1] = 3; }, ""},
+        {"display range of a linear channel", [] { g_typedb.loaded.setup.lin_log[0][1] = 1; },
+         [] { g_typedb.loaded.setup.display_range[0][1] = 3; }, ""},
         {"resonance switched off",
          [] {
-             g_setup.RES_START[0][0] = 0;
-             g_setup.RES_END[0][0] = 199;
-             g_setup.Q_HIGH[0][0] = 250;
-             g_setup.Q_LOW[0][0] = 50;
-             g_setup.Q_TYPE[0][0] = 1;
+             g_typedb.loaded.setup.RES_START[0][0] = 0;
+             g_typedb.loaded.setup.RES_END[0][0] = 199;
+             g_typedb.loaded.setup.Q_HIGH[0][0] = 250;
+             g_typedb.loaded.setup.Q_LOW[0][0] = 50;
+             g_typedb.loaded.setup.Q_TYPE[0][0] = 1;
          },
-         [] { g_setup.RES_START[0][0] = -1; },
+         [] { g_typedb.loaded.setup.RES_START[0][0] = -1; },
          "Resonance test changed         from:  20.0 Hz - 20000.0 Hz\n"
          "                                     Q-type = Qms Re\n"
          "                                     Q-high =  2.50 Q-low =  0.50\n"
          "F = OFF\n" +
              kTo + "OFF\n"},
-        {"data path set where none was stored", [] { g_setup.DAT_PATH[0][0] = 0; },
-         [] { std::strcpy(g_setup.DAT_PATH[0], "C:\\DATA"); },
+        {"data path set where none was stored", [] { g_typedb.loaded.setup.DAT_PATH[0][0] = 0; },
+         [] { std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\DATA"); },
          "Auto Save Data path changed    from: " + std::string(253, ' ') + "\n" + kTo +
              "C:\\DATA\n"},
-        {"result path changed", [] { std::strcpy(g_setup.STAT_PATH[0], "C:\\OLD"); },
-         [] { std::strcpy(g_setup.STAT_PATH[0], "C:\\NEW"); },
+        {"result path changed", [] { std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\OLD"); },
+         [] { std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\NEW"); },
          "Auto Save Result path changed  from: C:\\OLD" + std::string(247, ' ') + "\n" + kTo +
              "C:\\NEW\n"},
-        {"EBP limit after the items", nothing, [] { g_setup.EBP_HIGH[0][0] = 150; },
+        {"EBP limit after the items", nothing, [] { g_typedb.loaded.setup.EBP_HIGH[0][0] = 150; },
          "EBP upper limit changed        from:  0.00 to  1.50\n"},
     };
     for (const Case& c : cases) run(c);
@@ -120,43 +123,45 @@ TEST_F(SectionTest, ChannelTestsAndFilters) {
     const Case cases[] = {
         {"channel B filter off",
          [] {
-             g_setup.filter_type[0][1] = 2;
-             g_setup.filter_har[0][1] = 3;
-             g_setup.filter_fbw[0][1] = 1.5;
+             g_typedb.loaded.setup.filter_type[0][1] = 2;
+             g_typedb.loaded.setup.filter_har[0][1] = 3;
+             g_typedb.loaded.setup.filter_fbw[0][1] = 1.5;
          },
-         [] { g_setup.filter_type[0][1] = 0; },
+         [] { g_typedb.loaded.setup.filter_type[0][1] = 0; },
          "Filter CH B changed            from: TRK-HP   harmonic  3, Bw 1.50, Gain 0 dB, Display "
          "Absolute \n" +
              kTo + "OFF\n"},
-        {"channel D filter off in both", nothing, [] { g_setup.filter_har[0][3] = 4; }, ""},
-        {"channel D filter limit", [] { g_setup.filter_type[0][3] = 3; },
-         [] { g_setup.F_LIMIT[0] = 0x02; },
+        {"channel D filter off in both", nothing,
+         [] { g_typedb.loaded.setup.filter_har[0][3] = 4; }, ""},
+        {"channel D filter limit", [] { g_typedb.loaded.setup.filter_type[0][3] = 3; },
+         [] { g_typedb.loaded.setup.F_LIMIT[0] = 0x02; },
          "Filter D limit changed         from: 45 KHz\n" + kTo + "22 KHz\n"},
-        {"move data of channel C", nothing, [] { g_setup.channel_options.MOVE_CUR[0][2] = 100; },
+        {"move data of channel C", nothing,
+         [] { g_typedb.loaded.setup.channel_options.MOVE_CUR[0][2] = 100; },
          "Channel C move data            from: OFF\n" + kTo + "   1.2 dB\n"},
-        {"polarity markers equal", [] { g_setup.PULS_ON[0][0] = 1; },
+        {"polarity markers equal", [] { g_typedb.loaded.setup.PULS_ON[0][0] = 1; },
          [] {
-             g_setup.PULS_START[0][0] = 10;
-             g_setup.PULS_END[0][0] = 10;
+             g_typedb.loaded.setup.PULS_START[0][0] = 10;
+             g_typedb.loaded.setup.PULS_END[0][0] = 10;
          },
          "Polarity test changed          from: 50 mSec, POSITIVE, First, markers OFF\n" + kTo +
              "50 mSec, POSITIVE, First, markers OFF\n"},
         {"frequency-average flag test off",
          [] {
-             g_setup.AVE_HIGH[0][0] = 1.5;
-             g_setup.AVE_LOW[0][0] = -1.5;
+             g_typedb.loaded.setup.AVE_HIGH[0][0] = 1.5;
+             g_typedb.loaded.setup.AVE_LOW[0][0] = -1.5;
          },
-         [] { g_setup.AVE_HIGH[0][0] = g_setup.AVE_LOW[0][0] = 0; },
+         [] { g_typedb.loaded.setup.AVE_HIGH[0][0] = g_typedb.loaded.setup.AVE_LOW[0][0] = 0; },
          "F-Ave. flag test Upper Limit   from:    1.5 dB to    0.0 dB\n"
          "F-Ave. flag test Lower Limit   from:   -1.5 dB to    0.0 dB\n"
          "Freq ave. flag test changed    from: ON to OFF\n"},
         {"one tolerance",
          [] {
-             g_setup.FAVE_START[0][0] = 0, g_setup.FAVE_END[0][0] = 199,
-             g_setup.FAVE_REF[0][0] = -1;
-             g_setup.tol[0][0][7] = 0;
+             g_typedb.loaded.setup.FAVE_START[0][0] = 0, g_typedb.loaded.setup.FAVE_END[0][0] = 199,
+             g_typedb.loaded.setup.FAVE_REF[0][0] = -1;
+             g_typedb.loaded.setup.tol[0][0][7] = 0;
          },
-         [] { g_setup.tol[0][0][7] = 2047; },
+         [] { g_typedb.loaded.setup.tol[0][0][7] = 2047; },
          "Freq ave. test changed         from:  20.0 Hz - 20000.0 Hz, ref = OFF\n" + kTo +
              " 20.0 Hz - 20000.0 Hz, ref = OFF\n" +
              "P1 low value changed      from: -39.98 dB to   0.00 dB\n"},
@@ -167,28 +172,32 @@ TEST_F(SectionTest, ChannelTestsAndFilters) {
 TEST_F(SectionTest, PhaseFamilySettings) {
     g_settings.phase_delay_base = 50;
     const Case cases[] = {
-        {"phase delay less its base", [] { g_setup.PH_P_DELAY[0][0] = 1010; },
-         [] { g_setup.PH_P_DELAY[0][0] = 1106; },
+        {"phase delay less its base", [] { g_typedb.loaded.setup.PH_P_DELAY[0][0] = 1010; },
+         [] { g_typedb.loaded.setup.PH_P_DELAY[0][0] = 1106; },
          "Phase Delay changed            from: 10.00 ms to 11.00 ms\n"},
-        {"phase window as a view number", [] { g_setup.display_offset[0][5] = 2; },
-         [] { g_setup.display_offset[0][5] = 3; },
+        {"phase window as a view number", [] { g_typedb.loaded.setup.display_offset[0][5] = 2; },
+         [] { g_typedb.loaded.setup.display_offset[0][5] = 3; },
          "Phase Display window changed   from: 3 sub view down from top\n" + kTo + "4. view\n"},
-        {"Bl gain", [] { g_setup.B_GAIN[0][0] = -2; }, [] { g_setup.B_GAIN[0][0] = 0; },
+        {"Bl gain", [] { g_typedb.loaded.setup.B_GAIN[0][0] = -2; },
+         [] { g_typedb.loaded.setup.B_GAIN[0][0] = 0; },
          "Bl gain                       from:  0.2 to  1.0 \n"},
-        {"R mode", [] { g_setup.R_MODE[0][0] = 0; }, [] { g_setup.R_MODE[0][0] = 1; },
+        {"R mode", [] { g_typedb.loaded.setup.R_MODE[0][0] = 0; },
+         [] { g_typedb.loaded.setup.R_MODE[0][0] = 1; },
          "R Test Max-Min changed         from: MIN to MAX\n"},
-        {"R mode from a value of neither", [] { g_setup.R_MODE[0][0] = 2; },
-         [] { g_setup.R_MODE[0][0] = 0; }, "R Test Max-Min changed         from: MAX to MIN\n"},
+        {"R mode from a value of neither", [] { g_typedb.loaded.setup.R_MODE[0][0] = 2; },
+         [] { g_typedb.loaded.setup.R_MODE[0][0] = 0; },
+         "R Test Max-Min changed         from: MAX to MIN\n"},
         {"QR high limit in ohm",
          [] {
-             g_setup.QR_HIGH[0][0] = 10.0;
-             g_setup.QR_LOW[0][0] = 5.0;
+             g_typedb.loaded.setup.QR_HIGH[0][0] = 10.0;
+             g_typedb.loaded.setup.QR_LOW[0][0] = 5.0;
          },
-         [] { g_setup.QR_HIGH[0][0] = 12.0; },
+         [] { g_typedb.loaded.setup.QR_HIGH[0][0] = 12.0; },
          "QR Test high limit changed      from:   10.0 ohm to   12.0 ohm\n"},
-        {"wake-up time", [] { g_setup.WAKEUP[0] = 25; }, [] { g_setup.WAKEUP[0] = 30; },
+        {"wake-up time", [] { g_typedb.loaded.setup.WAKEUP[0] = 25; },
+         [] { g_typedb.loaded.setup.WAKEUP[0] = 30; },
          "Wakeup time changed            from: 2.5\n" + kTo + "3.0\n"},
-        {"Hi-2 switched on", nothing, [] { g_setup.H_ON[0][0] = 1; },
+        {"Hi-2 switched on", nothing, [] { g_typedb.loaded.setup.H_ON[0][0] = 1; },
          "Hi-2 Test changed              from: OFF to ON\n"},
     };
     for (const Case& c : cases) run(c);
@@ -197,7 +206,7 @@ TEST_F(SectionTest, PhaseFamilySettings) {
 TEST_F(SectionTest, TypeWithoutPhaseRecordLogsOnlyTestsSwitchedOn) {
     make_stored_type();
     ASSERT_EQ(delete_ph_type(kType), 0);
-    g_setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
     ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
     EXPECT_EQ(entry_lines(), "Thd Test changed               from: OFF to ON\n");
 }

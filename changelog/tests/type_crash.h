@@ -32,13 +32,13 @@
 #include "platform/sys/paths.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_steps.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace type_crash {
 

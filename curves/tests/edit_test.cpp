@@ -11,11 +11,12 @@ class EditTest : public CurvesTest {
     static constexpr int N = 5;
     void SetUp() override {
         CurvesTest::SetUp();
-        g_setup.POINT[0] = N;
-        set_curve(upper_limit_x + 500, {100, 200, 300, 400, 500});  // channel B upper
-        std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{-7});
+        g_typedb.loaded.setup.POINT[0] = N;
+        set_curve(g_typedb.loaded.curves.upper_limit_x + 500,
+                  {100, 200, 300, 400, 500});  // channel B upper
+        std::fill_n(g_typedb.loaded.curves.gfx_old_x, MAX_POINTS, std::int16_t{-7});
     }
-    static std::int16_t* b_upper() { return upper_limit_x + 500; }
+    static std::int16_t* b_upper() { return g_typedb.loaded.curves.upper_limit_x + 500; }
     static std::vector<int> b_curve() { return get_curve(b_upper(), N + 1); }
 };
 
@@ -24,29 +25,29 @@ TEST_F(EditTest, CurveCodesNameTheFirstSystemsCurves) {
         int code, ch;
         std::int16_t* expected;
     } const cases[] = {
-        {1, 3, upper_limit_x + 1500},
-        {2, 0, lower_limit_x},
-        {3, 10, input_data + 5010},
-        {6, 2, input_data + 1002},
-        {5, 0, co_curve},
-        {12, 0, master_ref_curve},
-        {19, 0, best_fit_ref_curve},
-        {34, 0, master_ref_test},
-        {20, 0, upper_limit_x + 6000},
-        {23, 0, lower_limit_x + 6500},
-        {35, 2, upper_limit_x + 9000},
-        {37, 2, input_data + 2004},
-        {44, 0, lower_limit_x + 10500},
-        {45, 0, input_data + 2505},
-        {52, 0, lower_limit_x + 12000},
-        {53, 0, input_data + 3006},
-        {60, 0, upper_limit_x + 13500},
-        {59, 0, input_data + 3507},
-        {61, 0, upper_limit_x + 15000},
-        {63, 0, input_data + 4008},
-        {71, 0, lower_limit_x + 16500},
-        {74, 0, lower_limit_x + 18000},
-        {75, 0, input_data + 5010},
+        {1, 3, g_typedb.loaded.curves.upper_limit_x + 1500},
+        {2, 0, g_typedb.loaded.curves.lower_limit_x},
+        {3, 10, g_typedb.loaded.curves.input_data + 5010},
+        {6, 2, g_typedb.loaded.curves.input_data + 1002},
+        {5, 0, g_typedb.loaded.curves.co_curve},
+        {12, 0, g_typedb.loaded.curves.master_ref_curve},
+        {19, 0, g_typedb.loaded.curves.best_fit_ref_curve},
+        {34, 0, g_typedb.loaded.curves.master_ref_test},
+        {20, 0, g_typedb.loaded.curves.upper_limit_x + 6000},
+        {23, 0, g_typedb.loaded.curves.lower_limit_x + 6500},
+        {35, 2, g_typedb.loaded.curves.upper_limit_x + 9000},
+        {37, 2, g_typedb.loaded.curves.input_data + 2004},
+        {44, 0, g_typedb.loaded.curves.lower_limit_x + 10500},
+        {45, 0, g_typedb.loaded.curves.input_data + 2505},
+        {52, 0, g_typedb.loaded.curves.lower_limit_x + 12000},
+        {53, 0, g_typedb.loaded.curves.input_data + 3006},
+        {60, 0, g_typedb.loaded.curves.upper_limit_x + 13500},
+        {59, 0, g_typedb.loaded.curves.input_data + 3507},
+        {61, 0, g_typedb.loaded.curves.upper_limit_x + 15000},
+        {63, 0, g_typedb.loaded.curves.input_data + 4008},
+        {71, 0, g_typedb.loaded.curves.lower_limit_x + 16500},
+        {74, 0, g_typedb.loaded.curves.lower_limit_x + 18000},
+        {75, 0, g_typedb.loaded.curves.input_data + 5010},
         {1, 4, nullptr},
         {6, 4, nullptr},
         {3, 11, nullptr},
@@ -55,17 +56,17 @@ TEST_F(EditTest, CurveCodesNameTheFirstSystemsCurves) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(curve_of_code(c.code, c.ch, 0), c.expected) << c.code << "/" << c.ch;
-    EXPECT_EQ(curve_of_code(1, 1, 2), upper_limit_x + 4500);
-    EXPECT_EQ(curve_of_code(21, 0, 1), lower_limit_x + 7000);
-    EXPECT_EQ(curve_of_code(5, 0, 2), co_curve + 1000);
-    EXPECT_EQ(curve_of_code(73, 0, 1), upper_limit_x + 18500);
+    EXPECT_EQ(curve_of_code(1, 1, 2), g_typedb.loaded.curves.upper_limit_x + 4500);
+    EXPECT_EQ(curve_of_code(21, 0, 1), g_typedb.loaded.curves.lower_limit_x + 7000);
+    EXPECT_EQ(curve_of_code(5, 0, 2), g_typedb.loaded.curves.co_curve + 1000);
+    EXPECT_EQ(curve_of_code(73, 0, 1), g_typedb.loaded.curves.upper_limit_x + 18500);
 }
 
 TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
     set_curve(b_upper(), {4050, 30, 2000, 4095, 0});
     shift_curve_up(1, 1, 100);
     EXPECT_EQ(b_curve(), (std::vector<int>{4095, 130, 2100, 4095, 100, 0}));
-    EXPECT_EQ(gfx_old_x[0], 4050);  // the copy as it was displayed
+    EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], 4050);  // the copy as it was displayed
     shift_curve_down(1, 1, 100);
     EXPECT_EQ(b_curve(), (std::vector<int>{3995, 30, 2000, 3995, 0, 0}));
     shift_curve_down(1, 1, -5);  // a negative count moves the other way
@@ -73,7 +74,7 @@ TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
     shift_curve_down(1, 1, 4096);
     EXPECT_EQ(b_curve(), std::vector<int>(N + 1, 0));
     shift_curve_up(2, 1, 4096);
-    EXPECT_EQ(get_curve(lower_limit_x + 500, N), std::vector<int>(N, 4095));
+    EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x + 500, N), std::vector<int>(N, 4095));
 
     for (int code : {4, 6, 7, 71, 76}) {
         set_curve(b_upper(), {1, 1, 1, 1, 1});
@@ -81,14 +82,14 @@ TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
         EXPECT_EQ(b_upper()[0], 1) << code;
     }
     // Measured and reference curves move without a scaled copy.
-    std::fill_n(gfx_old_x, MAX_POINTS, std::int16_t{-7});
+    std::fill_n(g_typedb.loaded.curves.gfx_old_x, MAX_POINTS, std::int16_t{-7});
     const int unscaled[][2] = {{3, 9}, {5, 0}, {12, 0}, {19, 0}, {34, 0}};
     for (auto [code, ch] : unscaled) {
         shift_curve_up(code, ch, 10);
         EXPECT_EQ(curve_of_code(code, ch, 0)[N - 1], 10) << code;
         EXPECT_EQ(curve_of_code(code, ch, 0)[N], 0) << code;
     }
-    EXPECT_EQ(gfx_old_x[0], -7);
+    EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], -7);
 }
 
 TEST_F(EditTest, MarkedPartsIncludeBothMarks) {
@@ -115,7 +116,7 @@ TEST_F(EditTest, PointEditsAtBothEnds) {
     edit_points_down(1, 1, N - 1, 80);
     EXPECT_EQ(b_curve(), (std::vector<int>{108, 200, 300, 400, 420, 0}));
     edit_points_up(1, 1, 2, 4000);
-    EXPECT_EQ(gfx_old_x[2], 300);  // the curve as it was displayed
+    EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[2], 300);  // the curve as it was displayed
     edit_points_down(1, 1, 1, 4000);
     EXPECT_EQ(b_curve(), (std::vector<int>{108, 0, 4095, 400, 420, 0}));
     // Data codes and points off the curve change nothing.
@@ -123,7 +124,7 @@ TEST_F(EditTest, PointEditsAtBothEnds) {
     edit_points_up(1, 1, N, 8);
     edit_points_up(1, 1, -1, 8);
     EXPECT_EQ(b_curve(), (std::vector<int>{108, 0, 4095, 400, 420, 0}));
-    EXPECT_EQ(input_data[INPUT_BLOCK], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK], 0);
 }
 
 TEST_F(EditTest, CopyingAPointSideways) {
@@ -172,7 +173,7 @@ TEST_F(EditTest, PartMovesCarryTheMoveStepOnce) {
     move_part_left(1, 1, 0, 2);  // at the start: points 0, 1
     EXPECT_EQ(b_curve(), (std::vector<int>{110, 210, 310, 400, 500, 0}));
     move_part_left(3, 1, 4, 2);  // not a limit code
-    EXPECT_EQ(input_data[INPUT_BLOCK + 3], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK + 3], 0);
 }
 
 TEST_F(EditTest, OneLimitPoint) {
@@ -184,8 +185,8 @@ TEST_F(EditTest, OneLimitPoint) {
     set_limit_point(1, 6, 1, 7);
     set_limit_point(0, 60, 1, 123);
     EXPECT_EQ(b_curve(), (std::vector<int>{0, 200, 300, 400, 4095, 0}));
-    EXPECT_EQ(upper_limit_x[LIMIT_NOISE + 1], 123);
-    EXPECT_EQ(gfx_old_x[0], -7);  // no scaled copy
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_NOISE + 1], 123);
+    EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], -7);  // no scaled copy
 }
 
 TEST_F(EditTest, CentreLimits) {
@@ -193,12 +194,12 @@ TEST_F(EditTest, CentreLimits) {
     center_limit_curve(1, 2);
     center_limit_curve(1, 3);
     EXPECT_EQ(b_curve(), (std::vector<int>{2047, 2047, 2047, 2047, 2047, 0}));
-    EXPECT_EQ(get_curve(lower_limit_x + 500, N), std::vector<int>(N, 2047));
-    EXPECT_EQ(gfx_old_x[0], 0);  // the lower curve as it was
+    EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x + 500, N), std::vector<int>(N, 2047));
+    EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], 0);  // the lower curve as it was
 }
 
 TEST_F(EditTest, StraightLines) {
-    g_setup.POINT[0] = 30;
+    g_typedb.loaded.setup.POINT[0] = 30;
     std::fill_n(b_upper(), 30, std::int16_t{0});
     b_upper()[10] = 1000;
     b_upper()[20] = 2000;
@@ -218,9 +219,10 @@ TEST_F(EditTest, StraightLines) {
     EXPECT_EQ(b_upper()[20], 900);
 
     // Hi-2's lower limit takes lines too.
-    lower_limit_x[LIMIT_HI2 + 3] = 300;
+    g_typedb.loaded.curves.lower_limit_x[LIMIT_HI2 + 3] = 300;
     interpolate_limit_line(5, 71, 3, 0, 0);
-    EXPECT_EQ(get_curve(lower_limit_x + LIMIT_HI2, 4), (std::vector<int>{0, 100, 200, 300}));
+    EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x + LIMIT_HI2, 4),
+              (std::vector<int>{0, 100, 200, 300}));
 }
 
 TEST_F(EditTest, LinesFromEndToEnd) {
@@ -286,28 +288,32 @@ TEST_F(EditTest, CopiesAndDifferences) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_setup.POINT[0] = 3;
-        set_curve(input_data + 2 * INPUT_BLOCK, {2000, 2001, 2002});  // channel C
-        set_curve(upper_limit_x + 1000, {4000, 100, 3000});
-        set_curve(lower_limit_x + 1000, {10, 20, 30});
+        g_typedb.loaded.setup.POINT[0] = 3;
+        set_curve(g_typedb.loaded.curves.input_data + 2 * INPUT_BLOCK,
+                  {2000, 2001, 2002});  // channel C
+        set_curve(g_typedb.loaded.curves.upper_limit_x + 1000, {4000, 100, 3000});
+        set_curve(g_typedb.loaded.curves.lower_limit_x + 1000, {10, 20, 30});
         c.op(c.code, 2);
-        EXPECT_EQ(get_curve(input_data + 2 * INPUT_BLOCK, 3), c.data) << c.name;
-        EXPECT_EQ(get_curve(upper_limit_x + 1000, 3), c.upper) << c.name;
-        EXPECT_EQ(get_curve(lower_limit_x + 1000, 3), c.lower) << c.name;
+        EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data + 2 * INPUT_BLOCK, 3), c.data)
+            << c.name;
+        EXPECT_EQ(get_curve(g_typedb.loaded.curves.upper_limit_x + 1000, 3), c.upper) << c.name;
+        EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x + 1000, 3), c.lower) << c.name;
     }
 }
 
 TEST_F(EditTest, DifferencesOfOtherFamilies) {
-    g_setup.POINT[0] = 2;
-    set_curve(input_data + 6 * INPUT_BLOCK, {1500, 4000});
-    set_curve(upper_limit_x + LIMIT_THD, {1500, 100});
+    g_typedb.loaded.setup.POINT[0] = 2;
+    set_curve(g_typedb.loaded.curves.input_data + 6 * INPUT_BLOCK, {1500, 4000});
+    set_curve(g_typedb.loaded.curves.upper_limit_x + LIMIT_THD, {1500, 100});
     subtract_upper_from_data(53, 0);
-    EXPECT_EQ(get_curve(input_data + 6 * INPUT_BLOCK, 2), (std::vector<int>{2047, 4095}));
-    set_curve(input_data + 10 * INPUT_BLOCK, {5, 6});
+    EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data + 6 * INPUT_BLOCK, 2),
+              (std::vector<int>{2047, 4095}));
+    set_curve(g_typedb.loaded.curves.input_data + 10 * INPUT_BLOCK, {5, 6});
     copy_data_to_lower(74, 0);
-    EXPECT_EQ(get_curve(lower_limit_x + LIMIT_R23, 2), (std::vector<int>{5, 6}));
+    EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x + LIMIT_R23, 2),
+              (std::vector<int>{5, 6}));
     copy_upper_to_data(59, 0);  // no item for the noise check
-    EXPECT_EQ(input_data[7 * INPUT_BLOCK], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[7 * INPUT_BLOCK], 0);
 }
 
 }  // namespace

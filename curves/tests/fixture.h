@@ -13,8 +13,8 @@
 #include "curves/curves_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 class CurvesTest : public TypeDbState {
   protected:

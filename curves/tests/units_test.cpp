@@ -45,10 +45,10 @@ TEST_F(UnitsTest, RawToDisplayValueByChannelScaleAndGain) {
 TEST_F(UnitsTest, RawToDisplayValueTakesTheSplRangeOfTheActiveSystem) {
     g_settings.multi_system = 1;
     g_curves.system_number = 2;
-    g_setup.spl_scale[1][0] = 1;
-    g_setup.spl_range[1][0] = 11;  // top 100 dB SPL
+    g_typedb.loaded.setup.spl_scale[1][0] = 1;
+    g_typedb.loaded.setup.spl_range[1][0] = 11;  // top 100 dB SPL
     EXPECT_NEAR(raw_to_display_value(0, 4095, 0, 8), 99.98046875, kTol);
-    g_setup.spl_range[1][0] = 15;  // top 60
+    g_typedb.loaded.setup.spl_range[1][0] = 15;  // top 60
     EXPECT_NEAR(raw_to_display_value(0, 0, 0, 8), -20.0, kTol);
     // System 0 is not the active one: its channel stays on dBV.
     g_curves.system_number = 1;
@@ -68,153 +68,162 @@ void none() {}
 TEST_F(UnitsTest, CurveValueToUnitFollowsTheGroupsDisplaySettings) {
     const UnitCase cases[] = {
         // dBV tops by gain range, display range and offset.
-        {"dBV top of 0 dB range", [] { g_setup.channel_gain[0][0] = 8; }, 0, 4095, 0, -0.01953125},
-        {"dBV bottom of 0 dB range", [] { g_setup.channel_gain[0][0] = 8; }, 0, 0, 0, -80.0},
-        {"range 17 reads -50 dB", [] { g_setup.channel_gain[0][0] = 17; }, 0, 4095, 0,
+        {"dBV top of 0 dB range", [] { g_typedb.loaded.setup.channel_gain[0][0] = 8; }, 0, 4095, 0,
+         -0.01953125},
+        {"dBV bottom of 0 dB range", [] { g_typedb.loaded.setup.channel_gain[0][0] = 8; }, 0, 0, 0,
+         -80.0},
+        {"range 17 reads -50 dB", [] { g_typedb.loaded.setup.channel_gain[0][0] = 17; }, 0, 4095, 0,
          -50.01953125},
-        {"range 17 clamped at -120", [] { g_setup.channel_gain[0][0] = 17; }, 0, 0, 0, -120.0},
+        {"range 17 clamped at -120", [] { g_typedb.loaded.setup.channel_gain[0][0] = 17; }, 0, 0, 0,
+         -120.0},
         {"range 0 top", none, 3, 4095, 0, 39.98046875},
         {"zoom 40 dB, offset 1",
          [] {
-             g_setup.channel_gain[0][1] = 8;
-             g_setup.display_range[0][1] = 4;
-             g_setup.display_offset[0][1] = 1;
+             g_typedb.loaded.setup.channel_gain[0][1] = 8;
+             g_typedb.loaded.setup.display_range[0][1] = 4;
+             g_typedb.loaded.setup.display_offset[0][1] = 1;
          },
          1, 2048, 0, -30.0},
         // Filtered measurements lie 20 dB lower.
         {"filtered B",
          [] {
-             g_setup.channel_gain[0][1] = 8;
-             g_setup.F2_GAIN[0][0] = 1;
-             g_setup.filter_type[0][1] = 2;
+             g_typedb.loaded.setup.channel_gain[0][1] = 8;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][1] = 2;
          },
          1, 4095, 0, -20.01953125},
         {"filter gain without a filter",
          [] {
-             g_setup.channel_gain[0][1] = 8;
-             g_setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.channel_gain[0][1] = 8;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
          },
          1, 4095, 0, -0.01953125},
         {"filtered D clamped at -140",
          [] {
-             g_setup.channel_gain[0][3] = 17;
-             g_setup.F4_GAIN[0][0] = 1;
-             g_setup.filter_type[0][3] = 1;
+             g_typedb.loaded.setup.channel_gain[0][3] = 17;
+             g_typedb.loaded.setup.F4_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][3] = 1;
          },
          3, 0, 0, -140.0},
         {"THD uses T_IN's gain and is always in dB",
          [] {
-             g_setup.T_IN[0][0] = 3;
-             g_setup.channel_gain[0][3] = 4;
-             g_setup.channel_gain[0][6] = 8;
-             g_setup.lin_log[0][6] = 1;
+             g_typedb.loaded.setup.T_IN[0][0] = 3;
+             g_typedb.loaded.setup.channel_gain[0][3] = 4;
+             g_typedb.loaded.setup.channel_gain[0][6] = 8;
+             g_typedb.loaded.setup.lin_log[0][6] = 1;
          },
          6, 4095, 0, 19.98046875},
         {"THD gain of its chain step",
          [] {
-             g_setup.channel_gain[0][0] = 8;
-             g_setup.T_GAIN[2][0] = 1;
+             g_typedb.loaded.setup.channel_gain[0][0] = 8;
+             g_typedb.loaded.setup.T_GAIN[2][0] = 1;
          },
          6, 4095, 2, -20.01953125},
         // Microphone gains.
-        {"mic gain 1", [] { g_setup.spl_gain[0][0] = 1; }, 0, 4095, 0, 119.98046875},
-        {"mic gain 19 clamped at 120", [] { g_setup.spl_gain[0][0] = 19; }, 0, 4095, 0, 120.0},
-        {"mic gain 26 clamped at -120", [] { g_setup.spl_gain[0][0] = 26; }, 0, 0, 0, -120.0},
+        {"mic gain 1", [] { g_typedb.loaded.setup.spl_gain[0][0] = 1; }, 0, 4095, 0, 119.98046875},
+        {"mic gain 19 clamped at 120", [] { g_typedb.loaded.setup.spl_gain[0][0] = 19; }, 0, 4095,
+         0, 120.0},
+        {"mic gain 26 clamped at -120", [] { g_typedb.loaded.setup.spl_gain[0][0] = 26; }, 0, 0, 0,
+         -120.0},
         {"mic gain with offset 2",
          [] {
-             g_setup.spl_gain[0][0] = 5;
-             g_setup.display_offset[0][0] = 2;
+             g_typedb.loaded.setup.spl_gain[0][0] = 5;
+             g_typedb.loaded.setup.display_offset[0][0] = 2;
          },
          0, 4095, 0, 59.98046875},
         {"filtered mic gain 1",
          [] {
-             g_setup.spl_gain[0][1] = 1;
-             g_setup.F2_GAIN[0][0] = 1;
-             g_setup.filter_type[0][1] = 1;
+             g_typedb.loaded.setup.spl_gain[0][1] = 1;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][1] = 1;
          },
          1, 4095, 0, 99.98046875},
         {"filtered mic gain 23",
          [] {
-             g_setup.spl_gain[0][1] = 23;
-             g_setup.F2_GAIN[0][0] = 1;
-             g_setup.filter_type[0][1] = 1;
+             g_typedb.loaded.setup.spl_gain[0][1] = 23;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][1] = 1;
          },
          1, 4095, 0, 119.98046875},
         {"filtered mic gain 10 has top 0",
          [] {
-             g_setup.spl_gain[0][1] = 10;
-             g_setup.F2_GAIN[0][0] = 1;
-             g_setup.filter_type[0][1] = 1;
+             g_typedb.loaded.setup.spl_gain[0][1] = 10;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][1] = 1;
          },
          1, 4095, 0, -0.01953125},
         {"filtered mic gain 17 has top 0",
          [] {
-             g_setup.spl_gain[0][6] = 17;
-             g_setup.T_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.spl_gain[0][6] = 17;
+             g_typedb.loaded.setup.T_GAIN[0][0] = 1;
          },
          6, 0, 0, -80.0},
-        {"mic gain out of table has top 0", [] { g_setup.spl_gain[0][0] = 40; }, 0, 4095, 0,
-         -0.01953125},
+        {"mic gain out of table has top 0", [] { g_typedb.loaded.setup.spl_gain[0][0] = 40; }, 0,
+         4095, 0, -0.01953125},
         // Automatic SPL range.
         {"SPL range 11",
          [] {
-             g_setup.spl_scale[0][0] = 1;
-             g_setup.spl_gain[0][0] = 5;
-             g_setup.spl_range[0][0] = 11;
+             g_typedb.loaded.setup.spl_scale[0][0] = 1;
+             g_typedb.loaded.setup.spl_gain[0][0] = 5;
+             g_typedb.loaded.setup.spl_range[0][0] = 11;
          },
          0, 4095, 0, 99.98046875},
         {"filtered SPL range 11",
          [] {
-             g_setup.spl_scale[0][3] = 1;
-             g_setup.spl_range[0][3] = 11;
-             g_setup.F4_GAIN[0][0] = 1;
-             g_setup.filter_type[0][3] = 4;
+             g_typedb.loaded.setup.spl_scale[0][3] = 1;
+             g_typedb.loaded.setup.spl_range[0][3] = 11;
+             g_typedb.loaded.setup.F4_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][3] = 4;
          },
          3, 4095, 0, 79.98046875},
         {"SPL clamped at -20",
          [] {
-             g_setup.spl_scale[0][0] = 1;
-             g_setup.spl_range[0][0] = 15;
+             g_typedb.loaded.setup.spl_scale[0][0] = 1;
+             g_typedb.loaded.setup.spl_range[0][0] = 15;
          },
          0, 0, 0, -20.0},
         // Relative displays.
-        {"B relative", [] { g_setup.F2_DISP[0] = 1; }, 1, 4095, 0, -0.01953125},
+        {"B relative", [] { g_typedb.loaded.setup.F2_DISP[0] = 1; }, 1, 4095, 0, -0.01953125},
         {"B relative with filter gain",
          [] {
-             g_setup.F2_DISP[0] = 1;
-             g_setup.F2_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.F2_DISP[0] = 1;
+             g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
          },
          1, 4095, 0, -20.01953125},
-        {"B percent, 20 dB down", [] { g_setup.F2_DISP[0] = 2; }, 1, 3072, 0, 10.0},
-        {"D percent at the top", [] { g_setup.F4_DISP[0] = 2; }, 3, 4095, 0,
+        {"B percent, 20 dB down", [] { g_typedb.loaded.setup.F2_DISP[0] = 2; }, 1, 3072, 0, 10.0},
+        {"D percent at the top", [] { g_typedb.loaded.setup.F4_DISP[0] = 2; }, 3, 4095, 0,
          100.0 * std::pow(10.0, -0.01953125 / 20)},
-        {"THD percent of its chain step", [] { g_setup.T_DISP[1][0] = 2; }, 6, 3072, 1, 10.0},
+        {"THD percent of its chain step", [] { g_typedb.loaded.setup.T_DISP[1][0] = 2; }, 6, 3072,
+         1, 10.0},
         {"relative clamped at -100",
          [] {
-             g_setup.F4_DISP[0] = 1;
-             g_setup.display_offset[0][3] = 7;
+             g_typedb.loaded.setup.F4_DISP[0] = 1;
+             g_typedb.loaded.setup.display_offset[0][3] = 7;
          },
          3, 0, 0, -100.0},
-        {"C2 relative", [] { g_setup.F3_DISP[0] = 1; }, 4, 3072, 0, -20.0},
-        {"C2 percent at 0 dB", [] { g_setup.F3_DISP[0] = 2; }, 4, 4096 - 1, 0,
+        {"C2 relative", [] { g_typedb.loaded.setup.F3_DISP[0] = 1; }, 4, 3072, 0, -20.0},
+        {"C2 percent at 0 dB", [] { g_typedb.loaded.setup.F3_DISP[0] = 2; }, 4, 4096 - 1, 0,
          100.0 * std::pow(10.0, -0.01953125 / 20)},
-        {"C2 percent 20 dB down", [] { g_setup.F3_DISP[0] = 2; }, 4, 3072, 0, 10.0},
+        {"C2 percent 20 dB down", [] { g_typedb.loaded.setup.F3_DISP[0] = 2; }, 4, 3072, 0, 10.0},
         // Channel C.
         {"channel C dB", none, 2, 4095, 0, 4095 / 81.92},
-        {"channel C dB offset 1", [] { g_setup.display_offset[0][2] = 1; }, 2, 2048, 0, 15.0},
-        {"channel C dB offset 1 clamped", [] { g_setup.display_offset[0][2] = 1; }, 2, 800, 0, 0.0},
+        {"channel C dB offset 1", [] { g_typedb.loaded.setup.display_offset[0][2] = 1; }, 2, 2048,
+         0, 15.0},
+        {"channel C dB offset 1 clamped", [] { g_typedb.loaded.setup.display_offset[0][2] = 1; }, 2,
+         800, 0, 0.0},
         {"channel C ohm offset 1",
          [] {
-             g_setup.lin_log[0][2] = 1;
-             g_setup.display_offset[0][2] = 1;
+             g_typedb.loaded.setup.lin_log[0][2] = 1;
+             g_typedb.loaded.setup.display_offset[0][2] = 1;
          },
          2, 2048, 0, 35.0},
         // Linear level.
-        {"linear A range 0", [] { g_setup.lin_log[0][0] = 1; }, 0, 4095, 0, 100.0 * 4095 / 4096},
+        {"linear A range 0", [] { g_typedb.loaded.setup.lin_log[0][0] = 1; }, 0, 4095, 0,
+         100.0 * 4095 / 4096},
         {"linear phase by its gain",
          [] {
-             g_setup.lin_log[0][5] = 1;
-             g_setup.channel_gain[0][5] = 8;
+             g_typedb.loaded.setup.lin_log[0][5] = 1;
+             g_typedb.loaded.setup.channel_gain[0][5] = 8;
          },
          5, 2048, 0, 0.5},
         // Groups with converters of their own.
@@ -225,21 +234,21 @@ TEST_F(UnitsTest, CurveValueToUnitFollowsTheGroupsDisplaySettings) {
         // Stored settings outside their tables.
         {"display range 9 reads the 10 dB span",
          [] {
-             g_setup.channel_gain[0][0] = 8;
-             g_setup.display_range[0][0] = 9;
+             g_typedb.loaded.setup.channel_gain[0][0] = 8;
+             g_typedb.loaded.setup.display_range[0][0] = 9;
          },
          0, 0, 0, -10.0},
         {"gain 30 filtered reads the last column",
          [] {
-             g_setup.channel_gain[0][3] = 30;
-             g_setup.F4_GAIN[0][0] = 1;
-             g_setup.filter_type[0][3] = 1;
+             g_typedb.loaded.setup.channel_gain[0][3] = 30;
+             g_typedb.loaded.setup.F4_GAIN[0][0] = 1;
+             g_typedb.loaded.setup.filter_type[0][3] = 1;
          },
          3, 4095, 0, -70.01953125},
         {"T_IN out of range reads channel A",
          [] {
-             g_setup.T_IN[0][0] = 9;
-             g_setup.channel_gain[0][0] = 8;
+             g_typedb.loaded.setup.T_IN[0][0] = 9;
+             g_typedb.loaded.setup.channel_gain[0][0] = 8;
          },
          6, 4095, 0, -0.01953125},
     };
@@ -261,25 +270,25 @@ TEST_F(UnitsTest, AbsoluteC2ReadsTheCurrentFromTheRun) {
 TEST_F(UnitsTest, SingleGroupConverters) {
     EXPECT_NEAR(raw_to_db50(4095, 0), 4095 / 81.92, kTol);
     EXPECT_NEAR(raw_to_db50(0, 0), 0.0, kTol);
-    g_setup.lin_log[1][2] = 1;
+    g_typedb.loaded.setup.lin_log[1][2] = 1;
     EXPECT_EQ(raw_to_db50(4095, 1), 0.0);
 
     EXPECT_NEAR(raw_to_percent(2048, 0), 0.0, kTol);
     EXPECT_NEAR(raw_to_percent(4095, 0), 100.0 * 2047 / 2048, kTol);
     EXPECT_NEAR(raw_to_percent(0, 0), -100.0, kTol);
-    g_setup.display_offset[0][8] = -2;
+    g_typedb.loaded.setup.display_offset[0][8] = -2;
     EXPECT_NEAR(raw_to_percent(2048, 0), 20.0, kTol);
-    g_setup.display_range[0][8] = 5;  // span 50 %
-    g_setup.display_offset[0][8] = 1;
+    g_typedb.loaded.setup.display_range[0][8] = 5;  // span 50 %
+    g_typedb.loaded.setup.display_offset[0][8] = 1;
     EXPECT_NEAR(raw_to_percent(2048, 0), -10.0, kTol);
-    g_setup.display_offset[0][8] = -12;  // beyond the table: 90 %
+    g_typedb.loaded.setup.display_offset[0][8] = -12;  // beyond the table: 90 %
     EXPECT_NEAR(raw_to_percent(0, 0), 40.0, kTol);
 
-    g_setup.N_GAIN[1][2] = 8;
+    g_typedb.loaded.setup.N_GAIN[1][2] = 8;
     EXPECT_NEAR(raw_to_db_range(4095, 2, 1), -0.01953125, kTol);
-    g_setup.N_GAIN[1][2] = 17;
+    g_typedb.loaded.setup.N_GAIN[1][2] = 17;
     EXPECT_NEAR(raw_to_db_range(0, 2, 1), -130.0, kTol);
-    g_setup.N_GAIN[1][2] = 0x10000 + 8;  // low 16 bits
+    g_typedb.loaded.setup.N_GAIN[1][2] = 0x10000 + 8;  // low 16 bits
     EXPECT_NEAR(raw_to_db_range(4095, 2, 1), -0.01953125, kTol);
 
     EXPECT_NEAR(raw_to_db_m70(0), -70.0, kTol);
@@ -393,17 +402,17 @@ TEST_F(UnitsTest, CurveValueToUnitDbvOverEveryGainRange) {
     for (const RangeRow& r : rows) {
         const std::string range = "range " + std::to_string(r.range);
         reset();
-        g_setup.channel_gain[0][1] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.channel_gain[0][1] = static_cast<std::int16_t>(r.range);
         expect_edges(1, 0, r.first, "B " + range);
-        g_setup.F2_GAIN[0][0] = 1;
-        g_setup.filter_type[0][1] = 3;
+        g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+        g_typedb.loaded.setup.filter_type[0][1] = 3;
         expect_edges(1, 0, r.second, "filtered B " + range);
 
         reset();  // THD reads the range of its input channel
-        g_setup.T_IN[2][0] = 3;
-        g_setup.channel_gain[0][3] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.T_IN[2][0] = 3;
+        g_typedb.loaded.setup.channel_gain[0][3] = static_cast<std::int16_t>(r.range);
         expect_edges(6, 2, r.first, "THD " + range);
-        g_setup.T_GAIN[2][0] = 1;
+        g_typedb.loaded.setup.T_GAIN[2][0] = 1;
         expect_edges(6, 2, r.second, "filtered THD " + range);
     }
 }
@@ -455,9 +464,9 @@ TEST_F(UnitsTest, CurveValueToUnitOverEveryDisplayRangeAndOffset) {
     for (const Row& r : level)
         for (short g : {0, 3, 5}) {
             reset();
-            g_setup.channel_gain[0][g] = 8;
-            g_setup.display_range[0][g] = static_cast<std::int16_t>(r.range);
-            g_setup.display_offset[0][g] = static_cast<std::int16_t>(r.offset);
+            g_typedb.loaded.setup.channel_gain[0][g] = 8;
+            g_typedb.loaded.setup.display_range[0][g] = static_cast<std::int16_t>(r.range);
+            g_typedb.loaded.setup.display_offset[0][g] = static_cast<std::int16_t>(r.offset);
             expect_edges(g, 0, r.expected,
                          "group " + std::to_string(g) + " range " + std::to_string(r.range) +
                              " offset " + std::to_string(r.offset));
@@ -490,10 +499,10 @@ TEST_F(UnitsTest, ChannelCOverEveryDisplayRangeAndOffset) {
         const std::string what =
             " range " + std::to_string(r.range) + " offset " + std::to_string(r.offset);
         reset();
-        g_setup.display_range[0][2] = static_cast<std::int16_t>(r.range);
-        g_setup.display_offset[0][2] = static_cast<std::int16_t>(r.offset);
+        g_typedb.loaded.setup.display_range[0][2] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.display_offset[0][2] = static_cast<std::int16_t>(r.offset);
         expect_edges(2, 0, r.dbr, "dBR" + what);
-        g_setup.lin_log[0][2] = 1;
+        g_typedb.loaded.setup.lin_log[0][2] = 1;
         expect_edges(2, 0, r.ohm, "ohm" + what);
     }
 }
@@ -531,11 +540,11 @@ TEST_F(UnitsTest, MicrophoneTopsOverEveryGain) {
     for (const RangeRow& r : rows) {
         const std::string gain = "gain " + std::to_string(r.range);
         reset();
-        g_setup.spl_gain[0][3] = static_cast<std::int16_t>(r.range);
-        g_setup.channel_gain[0][3] = 4;  // not read
+        g_typedb.loaded.setup.spl_gain[0][3] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.channel_gain[0][3] = 4;  // not read
         expect_edges(3, 0, r.first, gain);
-        g_setup.F4_GAIN[0][0] = 1;
-        g_setup.filter_type[0][3] = 2;
+        g_typedb.loaded.setup.F4_GAIN[0][0] = 1;
+        g_typedb.loaded.setup.filter_type[0][3] = 2;
         expect_edges(3, 0, r.second, "filtered " + gain);
     }
 }
@@ -563,11 +572,11 @@ TEST_F(UnitsTest, SplTopsOverEveryRange) {
     for (const RangeRow& r : rows) {
         const std::string range = "SPL range " + std::to_string(r.range);
         reset();
-        g_setup.spl_scale[0][6] = 1;
-        g_setup.spl_range[0][6] = static_cast<std::int16_t>(r.range);
-        g_setup.spl_gain[0][6] = 3;  // not read on the SPL scale
+        g_typedb.loaded.setup.spl_scale[0][6] = 1;
+        g_typedb.loaded.setup.spl_range[0][6] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.spl_gain[0][6] = 3;  // not read on the SPL scale
         expect_edges(6, 0, r.first, "THD " + range);
-        g_setup.T_GAIN[0][0] = 1;
+        g_typedb.loaded.setup.T_GAIN[0][0] = 1;
         expect_edges(6, 0, r.second, "filtered THD " + range);
     }
 }
@@ -592,16 +601,17 @@ TEST_F(UnitsTest, RelativeDisplaysOverEveryOffset) {
         const std::string offset = " offset " + std::to_string(r.offset);
         reset();
         for (short g : {1, 3, 4, 6}) {
-            g_setup.display_range[0][g] = 7;
-            g_setup.display_offset[0][g] = static_cast<std::int16_t>(r.offset);
+            g_typedb.loaded.setup.display_range[0][g] = 7;
+            g_typedb.loaded.setup.display_offset[0][g] = static_cast<std::int16_t>(r.offset);
         }
-        g_setup.F2_DISP[0] = g_setup.F4_DISP[0] = g_setup.F3_DISP[0] = 1;
-        g_setup.T_DISP[0][0] = 1;
-        g_setup.T_GAIN[0][0] = 1;  // no column of its own for THD
+        g_typedb.loaded.setup.F2_DISP[0] = g_typedb.loaded.setup.F4_DISP[0] =
+            g_typedb.loaded.setup.F3_DISP[0] = 1;
+        g_typedb.loaded.setup.T_DISP[0][0] = 1;
+        g_typedb.loaded.setup.T_GAIN[0][0] = 1;  // no column of its own for THD
         expect_edges(1, 0, r.plain, "B" + offset);
         expect_edges(6, 0, r.plain, "THD" + offset);
         expect_edges(4, 0, r.plain, "C2" + offset);
-        g_setup.F4_GAIN[0][0] = 1;
+        g_typedb.loaded.setup.F4_GAIN[0][0] = 1;
         expect_edges(3, 0, r.filter_gain, "D with filter gain" + offset);
     }
 }
@@ -630,8 +640,8 @@ TEST_F(UnitsTest, BlPercentOverEveryRangeAndOffset) {
         {9, 9, {-100.0, -90.0, -80.0048828125}}, {9, -9, {80.0, 90.0, 99.9951171875}},
     };
     for (const Row& r : rows) {
-        g_setup.display_range[1][8] = static_cast<std::int16_t>(r.range);
-        g_setup.display_offset[1][8] = static_cast<std::int16_t>(r.offset);
+        g_typedb.loaded.setup.display_range[1][8] = static_cast<std::int16_t>(r.range);
+        g_typedb.loaded.setup.display_offset[1][8] = static_cast<std::int16_t>(r.offset);
         const short values[3] = {0, 2048, 4095};
         for (int e = 0; e < 3; ++e)
             EXPECT_NEAR(raw_to_percent(values[e], 1), r.expected[e], kTol)
@@ -656,7 +666,7 @@ TEST_F(UnitsTest, NoiseCheckOverEveryGainRange) {
         {16, {-120.0, -80.01953125, -40.01953125}}, {17, {-130.0, -90.01953125, -50.01953125}},
     };
     for (const Row& r : rows) {
-        g_setup.N_GAIN[3][1] = r.gain;
+        g_typedb.loaded.setup.N_GAIN[3][1] = r.gain;
         for (int e = 0; e < 3; ++e)
             EXPECT_NEAR(raw_to_db_range(kEdges[e], 1, 3), r.expected[e], kTol)
                 << "N_GAIN " << r.gain << " at " << kEdges[e];

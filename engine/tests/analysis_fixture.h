@@ -15,7 +15,7 @@
 #include "engine/filter_bank.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 // A stepped sweep recorded into rings: point k of every slot plays
 // freqs[k] for the same number of samples; ring sample p holds sweep sample
@@ -85,7 +85,7 @@ class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine_state.reset();
-        std::memset(&g_setup, 0, sizeof g_setup);
+        std::memset(&g_typedb.loaded.setup, 0, sizeof g_typedb.loaded.setup);
         g_settings.model_flag = 0;
         g_settings.latency_correction = 0;
         engine_state.sync_offset = engine_state.sync_allowance = 0;
@@ -106,9 +106,11 @@ class EngineTest : public ::testing::Test {
     }
     // One system with `points` points over the sweep.
     void use_points(const SyntheticSweep& sw, int s = 0) {
-        g_setup.POINT[s] = static_cast<short>(sw.freqs.size());
+        g_typedb.loaded.setup.POINT[s] = static_cast<short>(sw.freqs.size());
     }
-    static int code(int group, int k) { return input_data[group * INPUT_BLOCK + k]; }
+    static int code(int group, int k) {
+        return g_typedb.loaded.curves.input_data[group * INPUT_BLOCK + k];
+    }
 
   private:
     std::int32_t* work_[3] = {};

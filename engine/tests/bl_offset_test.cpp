@@ -56,9 +56,9 @@ TEST_F(BlOffsetTest, PeaksAfterTheFirstCrossing) {
 TEST_F(BlOffsetTest, AsymmetricWaveEveryPoint) {
     SyntheticSweep sw;
     sw.plan(20, 100, 1000, 2400);
-    g_setup.POINT[0] = 20;
-    g_setup.B_ON[0][0] = 1;
-    g_setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.POINT[0] = 20;
+    g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
     sw.write(2, 14, [](int, double ph, float) {
         const double v = std::sin(ph);
         return 1e6 * v * (v > 0 ? 1.1 : 0.9);

@@ -10,7 +10,7 @@
 #include "engine/capture.h"
 #include "engine/engine_state.h"
 #include "fixture.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ int halve(int, int, int, int sample, int) {
 
 TEST_F(Capture, FeedbackRingTakesOneEntryPerSample) {
     // Channel B monitored through its filter: the filtered value only.
-    g_setup.group_enabled[0][1] = 1;
-    g_setup.channel_options.MUX[0][1] = 22;
-    g_setup.filter_type[0][1] = 1;
-    g_setup.POINT[0] = 10;
+    g_typedb.loaded.setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] = 22;
+    g_typedb.loaded.setup.filter_type[0][1] = 1;
+    g_typedb.loaded.setup.POINT[0] = 10;
     engine_state.fb_monitor_channel = 1;
     engine_state.fb_continuous = 1;
     engine_state.fb_first_block = 0;
@@ -112,10 +112,10 @@ int note_step(int, int, int, int sample, int step) {
 }
 
 TEST_F(Capture, FeedbackFiltersWithTheFilterSetOfTheChainStepItIsGiven) {
-    g_setup.group_enabled[0][1] = 1;
-    g_setup.channel_options.MUX[0][1] = 22;
-    g_setup.filter_type[0][1] = 1;
-    g_setup.POINT[0] = 10;
+    g_typedb.loaded.setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] = 22;
+    g_typedb.loaded.setup.filter_type[0][1] = 1;
+    g_typedb.loaded.setup.POINT[0] = 10;
     engine_state.fb_monitor_channel = 1;
     engine_state.fb_continuous = 1;
     engine_state.fb_point_filter = &note_step;

@@ -19,7 +19,7 @@
 #include "fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ using namespace enginetest;
 // Ohm from channel C's exact code, as the calibration readout converts it:
 // V Rs / full scale of the range / v - Rs - the load calibration.
 double impedance(double code) {
-    const int o = g_setup.OUT_CH[0];
-    const double v_out = out_level_to_volts(g_setup.OUT_LEVEL2[0]) * g_settings.impedance_cal[o];
+    const int o = g_typedb.loaded.setup.OUT_CH[0];
+    const double v_out =
+        out_level_to_volts(g_typedb.loaded.setup.OUT_LEVEL2[0]) * g_settings.impedance_cal[o];
     const double rs = 0.05 * g_settings.output_cal[o];
-    const int c = g_setup.channel_gain[0][2];
+    const int c = g_typedb.loaded.setup.channel_gain[0][2];
     const double r = c >= 0 && c <= 17 ? g_range_full_scale[c] : 1.0;
     const double v = std::pow(10.0, -(80 - code * 80.0 / 4096) / 20);
     return v_out * rs / r / v - rs - g_settings.load_cal[o];
@@ -86,9 +87,11 @@ class EndToEnd : public EngineTest {
     // sensitivity (dB re 1 V/Pa), re 20 uPa.
     static double spl(int k) {
         const double mic = audio::sim::Settings{}.mic_sensitivity[3];
-        return raw_to_display_value(0, input_data[k], 0, g_setup.channel_gain[0][0]) + mic + 93.98;
+        return raw_to_display_value(0, g_typedb.loaded.curves.input_data[k], 0,
+                                    g_typedb.loaded.setup.channel_gain[0][0]) +
+               mic + 93.98;
     }
-    static int thd(int k) { return input_data[GROUP_THD * 501 + k]; }
+    static int thd(int k) { return g_typedb.loaded.curves.input_data[GROUP_THD * 501 + k]; }
     static int point_at(double hz) {
         int k = 0;
         while (k + 1 < kPoints && f(k) < hz) ++k;

@@ -44,7 +44,7 @@ class FilterBankTest : public EngineTest {
     void points(std::vector<float> f, int rate) {
         engine_state.sample_rate = rate;
         std::copy(f.begin(), f.end(), engine_state.point_frequencies[0]);
-        g_setup.POINT[0] = static_cast<short>(f.size());
+        g_typedb.loaded.setup.POINT[0] = static_cast<short>(f.size());
     }
 };
 
@@ -71,9 +71,9 @@ TEST_F(FilterBankTest, ChannelCornersFollowTypeBoundsAndCaps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " har " << c.har << " f " << c.f);
         one_point(static_cast<float>(c.f), c.rate);
-        g_setup.filter_type[0][1] = static_cast<short>(c.type);
-        g_setup.filter_har[0][1] = static_cast<short>(c.har);
-        g_setup.filter_fbw[0][1] = c.fbw;
+        g_typedb.loaded.setup.filter_type[0][1] = static_cast<short>(c.type);
+        g_typedb.loaded.setup.filter_har[0][1] = static_cast<short>(c.har);
+        g_typedb.loaded.setup.filter_fbw[0][1] = c.fbw;
         engine_state.filter_bank.chan_lp_coefs[0][1][0] = FilterCoefs{};
         setup_main_filters(0, 0);
         const int n = std::string_view(c.hp_name) == "HpBu12" ? 12 : 8;
@@ -89,11 +89,11 @@ TEST_F(FilterBankTest, ChannelCornersFollowTypeBoundsAndCaps) {
 
 TEST_F(FilterBankTest, ThdHi2AndModHpRecords) {
     one_point(1000, 48000);
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 4;
-    g_setup.H_ON[0][0] = 1;
-    g_setup.filter_type[0][3] = 8;
-    g_setup.filter_fbw[0][3] = 2000;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 4;
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][3] = 8;
+    g_typedb.loaded.setup.filter_fbw[0][3] = 2000;
     setup_main_filters(0, 0);
     setup_tracking_filters(0, 0);
     expect_same(engine_state.filter_bank.thd_hp_coefs[0][0], expected("HpBu12", 12, 48000, 1500));
@@ -122,8 +122,8 @@ TEST_F(FilterBankTest, WideInputLowPassPassesTheBandAtEveryRate) {
 // The phase band of a point above 29.4 kHz lies wholly above half of
 // 44.1 kHz: no design, the point is marked as not measurable.
 TEST_F(FilterBankTest, PhaseBandAboveNyquistIsMarkedNotMeasured) {
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
     for (auto [f, valid] : {std::pair{20000.0f, true}, std::pair{30000.0f, false}}) {
         one_point(f, 44100);
         setup_subharmonic_filters(0, 0);
@@ -133,8 +133,8 @@ TEST_F(FilterBankTest, PhaseBandAboveNyquistIsMarkedNotMeasured) {
 
 TEST_F(FilterBankTest, BlockStateCarriesFromPointToPointAndResetsAtPointZero) {
     points({500, 500}, 48000);
-    g_setup.filter_type[0][1] = 3;
-    g_setup.filter_fbw[0][1] = 200;
+    g_typedb.loaded.setup.filter_type[0][1] = 3;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 200;
     setup_main_filters(0, 0);
     auto x = sine(2000, 400, 48000, 1e6);
     std::vector<std::int32_t> whole(2000), split(2000);
@@ -149,9 +149,9 @@ TEST_F(FilterBankTest, BlockStateCarriesFromPointToPointAndResetsAtPointZero) {
 
 TEST_F(FilterBankTest, TwentyDecibelStageClampsToFullScale) {
     one_point(1000, 48000);
-    g_setup.filter_type[0][1] = 3;
-    g_setup.filter_fbw[0][1] = 10;
-    g_setup.F2_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][1] = 3;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 10;
+    g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
     setup_main_filters(0, 0);
     auto x = sine(4800, 1000, 48000, 900000);
     filter_chan_hp_block(0, 1, 0, x.data(), 4800, x.data(), 0);
@@ -164,10 +164,10 @@ TEST_F(FilterBankTest, MonitorFilterKeepsRecordsOfItsReset) {
     std::vector<float> f;
     for (int k = 0; k < 10; ++k) f.push_back(100.0f * (k + 1));
     points(f, 48000);
-    g_setup.filter_type[0][1] = 1;
-    g_setup.filter_har[0][1] = 1;
-    g_setup.filter_fbw[0][1] = 1;
-    g_setup.F_LIMIT[0] = 1;
+    g_typedb.loaded.setup.filter_type[0][1] = 1;
+    g_typedb.loaded.setup.filter_har[0][1] = 1;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 1;
+    g_typedb.loaded.setup.F_LIMIT[0] = 1;
     setup_main_filters(0, 0);
     auto x = sine(500, 400, 48000, 1e6);
     std::vector<std::int32_t> a, b;

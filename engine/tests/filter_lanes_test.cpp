@@ -44,10 +44,10 @@ class FilterLanesTest : public EngineTest {};
 // record that runs away so NaN and infinities reach the conversion.
 TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
     engine_state.sample_rate = 192000;
-    g_setup.T_GAIN[0][0] = 1;
-    g_setup.F2_GAIN[0][0] = 1;
-    g_setup.filter_type[0][1] = 1;  // B: a four-section high-pass
-    g_setup.filter_type[0][3] = 2;  // D: six sections
+    g_typedb.loaded.setup.T_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][1] = 1;  // B: a four-section high-pass
+    g_typedb.loaded.setup.filter_type[0][3] = 2;  // D: six sections
     auto& b = engine_state.filter_bank;
     b.thd_hp_coefs[0][1] = designed("HpBu12", 12, 700);
     b.thd_lp_coefs[0][1] = designed("LpBu8", 8, 3000);
@@ -172,8 +172,10 @@ struct Results {
 
 Results results() {
     Results r;
-    r.codes.assign(input_data, input_data + GROUP_COUNT * INPUT_BLOCK);
-    if (puls_data) r.pulse.assign(puls_data, puls_data + 500);
+    r.codes.assign(g_typedb.loaded.curves.input_data,
+                   g_typedb.loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK);
+    if (g_typedb.loaded.curves.puls_data)
+        r.pulse.assign(g_typedb.loaded.curves.puls_data, g_typedb.loaded.curves.puls_data + 500);
     r.c_exact.assign(engine_state.c_level_exact, engine_state.c_level_exact + MAX_POINTS);
     r.c2_exact.assign(engine_state.c2_level_exact, engine_state.c2_level_exact + MAX_POINTS);
     return r;
@@ -203,14 +205,15 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
         sw.reference.resize(sw.rings[0].size());
         for (std::size_t i = 0; i < sw.reference.size(); ++i)
             sw.reference[i] = sw.rings[0][(i + kLead + kBuffer) % sw.rings[0].size()] / 2;
-        for (int c = 0; c < 4; ++c) g_setup.group_enabled[0][c] = 1;
-        auto& m = g_setup.channel_options.MUX[0];
+        for (int c = 0; c < 4; ++c) g_typedb.loaded.setup.group_enabled[0][c] = 1;
+        auto& m = g_typedb.loaded.setup.channel_options.MUX[0];
         m[0] = 11, m[1] = 12, m[3] = 13;
     }
 
     Results analyse(int lanes) {
         LaneLimit limit(lanes);
-        std::fill(input_data, input_data + GROUP_COUNT * INPUT_BLOCK, std::int16_t{-1});
+        std::fill(g_typedb.loaded.curves.input_data,
+                  g_typedb.loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK, std::int16_t{-1});
         engine_state.filter_states = FilterStates{};
         sw.attach();
         setup_main_filters(0, 0);
@@ -243,7 +246,7 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
 // Channels A to D with C2, phase and THD: tracking high-pass on B, a band on
 // D, a fixed high-pass on C.
 TEST_P(WholeAnalysisTest, FullSweepGivesTheScalarCodes) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.filter_type[0][1] = 2, t.filter_har[0][1] = 2, t.filter_fbw[0][1] = 25;
     t.filter_type[0][2] = 3, t.filter_fbw[0][2] = 10;
     t.filter_type[0][3] = 1, t.filter_har[0][3] = 1, t.filter_fbw[0][3] = 1;
@@ -261,7 +264,7 @@ TEST_P(WholeAnalysisTest, FullSweepGivesTheScalarCodes) {
 // channel whose set changes along the sweep, the chosen input low-passes,
 // Hi-2, the harmonic bands, the THD limit and the noise check.
 TEST_P(WholeAnalysisTest, EveryChainGivesTheScalarCodes) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     auto& m = t.channel_options.MUX[0];
     m[1] = 11;
     t.filter_type[0][1] = 8, t.filter_fbw[0][1] = 3000;
@@ -285,7 +288,7 @@ TEST_P(WholeAnalysisTest, CaptureStillRunningGivesTheScalarCodes) {
     static int total, step;
     total = static_cast<int>(sw.rings[0].size());
     step = sw.rate / 24;
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.filter_type[0][1] = 2, t.filter_har[0][1] = 2, t.filter_fbw[0][1] = 25;
     t.filter_type[0][3] = 1, t.filter_har[0][3] = 1, t.filter_fbw[0][3] = 1;
     t.T_ON[0][0] = 1;

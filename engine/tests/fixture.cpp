@@ -19,7 +19,7 @@
 #include "platform/audio/host.h"
 #include "platform/audio/sim/driver.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace enginetest {
 
@@ -55,7 +55,7 @@ void reset_program_state() {
     engine_state.fb_play_reset = 0;
     engine_state.fb_monitor_gain = 1.0;
     engine_state.fb_point_filter = nullptr;
-    for (auto& row : g_has_out_comp_curve)
+    for (auto& row : g_typedb.loaded.has_out_comp_curve)
         for (auto& v : row) v = 0;
     set_link_wait_slack_ms(3000);
 }
@@ -85,7 +85,7 @@ void EngineTest::TearDown() {
 UnitCurves measured_curves(int points) {
     UnitCurves c;
     for (int k = 0; k < points; ++k) {
-        c.spl.push_back(input_data[k]);
+        c.spl.push_back(g_typedb.loaded.curves.input_data[k]);
         c.current.push_back(engine_state.c_level_exact[k]);
     }
     return c;
@@ -105,23 +105,23 @@ void run_unit_measurement(int points, bool polarity) {
 
 void prepare_unit_measurement(int points, bool polarity) {
     engine_state.measurement_engine = audio_engine_operations();
-    g_setup.START_FREQ[0] = 20;
-    g_setup.END_FREQ[0] = 20000;
-    g_setup.POINT[0] = points;
-    g_setup.SWEEP_TIME[0] = 42;
-    g_setup.DELAY_TIME[0] = 50;
-    g_setup.OUT_LEVEL2[0] = 1389;  // 2.83 V
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
-    g_setup.channel_options.MUX[0][0] = 21;
-    g_setup.channel_gain[0][0] = 10;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 3;
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    g_typedb.loaded.setup.POINT[0] = points;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 42;
+    g_typedb.loaded.setup.DELAY_TIME[0] = 50;
+    g_typedb.loaded.setup.OUT_LEVEL2[0] = 1389;  // 2.83 V
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][0] = 21;
+    g_typedb.loaded.setup.channel_gain[0][0] = 10;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 3;
     if (polarity) {
-        g_setup.PULS_ON[0][0] = 1;
-        g_setup.PULS_FREQ[0][0] = 2;
+        g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+        g_typedb.loaded.setup.PULS_FREQ[0][0] = 2;
         // The evaluation window over the first pulse of the burst.
-        g_setup.PULS_START[0][0] = 1;
-        g_setup.PULS_END[0][0] = 300;
+        g_typedb.loaded.setup.PULS_START[0][0] = 1;
+        g_typedb.loaded.setup.PULS_END[0][0] = 300;
     }
     init_instrument_outputs();
     set_input_range(-1, 0);
@@ -130,7 +130,8 @@ void prepare_unit_measurement(int points, bool polarity) {
     set_input_range(2, 0);
     send_data_block();
     switch_output_on();
-    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                           g_typedb.loaded.setup.POINT[0], 0);
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];

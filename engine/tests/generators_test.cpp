@@ -15,7 +15,7 @@
 #include "fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ class Generators : public EngineTest {
   protected:
     // A one-frequency sweep of `tenths` 0.1 s at `level`.
     void plan(int freq, int tenths, int level = 0) {
-        g_setup.SWEEP_TIME[0] = static_cast<std::int16_t>(tenths);
-        g_setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(level);
+        g_typedb.loaded.setup.SWEEP_TIME[0] = static_cast<std::int16_t>(tenths);
+        g_typedb.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(level);
         ASSERT_EQ(init_osc_PC_setup(static_cast<std::int16_t>(freq), freq, 10, 0), 0);
         set_output_level_all(level);
     }
@@ -57,7 +57,7 @@ class Generators : public EngineTest {
 
 TEST_F(Generators, SweepIsTheScaledSineTable) {
     g_settings.calibration_gain = 1.2;
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
     plan(1000, 1, 600);  // 0.1 s: 9600 samples
     run();
     const Samples o1 = out(0), o2 = out(1);
@@ -73,7 +73,7 @@ TEST_F(Generators, SweepIsTheScaledSineTable) {
 
 TEST_F(Generators, RightInvertNegatesOutputsTwoAndFour) {
     g_settings.right_invert = 1;
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
     plan(1000, 1);
     run();
     const Samples o1 = out(0), o2 = out(1), o3 = out(2), o4 = out(3);
@@ -92,9 +92,9 @@ TEST_F(Generators, OutputSwitchesOfTheType) {
         {4, 1, 1, {0, 1}}, {2, 1, 1, {2, 3}}, {6, 1, 1, {}}, {0, 0, 0, {0, 2}}, {0, 0, 1, {1, 3}},
     };
     for (const Case& c : cases) {
-        g_setup.OUT_MUTE[0] = c.mute;
-        g_setup.left_out_on[0] = c.a;
-        g_setup.right_out_on[0] = c.b;
+        g_typedb.loaded.setup.OUT_MUTE[0] = c.mute;
+        g_typedb.loaded.setup.left_out_on[0] = c.a;
+        g_typedb.loaded.setup.right_out_on[0] = c.b;
         plan(2000, 1);
         run();
         for (int o = 0; o < 4; ++o) {
@@ -107,8 +107,8 @@ TEST_F(Generators, OutputSwitchesOfTheType) {
 }
 
 TEST_F(Generators, WakeUpToneBeforeTheSweep) {
-    open(quiet_settings(), 1);  // 48 kHz
-    g_setup.WAKEUP[0] = 100;    // 10 ms: 480 samples
+    open(quiet_settings(), 1);              // 48 kHz
+    g_typedb.loaded.setup.WAKEUP[0] = 100;  // 10 ms: 480 samples
     plan(1000, 1);
     run();
     const Samples o1 = out(0);
@@ -128,9 +128,9 @@ TEST_F(Generators, SweepEndMidBufferIsSilentOrCarriesTheBurst) {
     for (int j = 128 * 100 + 37; j < 128 * 101; ++j) ASSERT_EQ(o1[j], 0) << j;
 
     // A burst after the sweep at 96 kHz, 5 ms segments: t0 192, t1 672, t2 1152, t3 3552.
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_POS[0][0] = 1;
-    g_setup.PULS_FREQ[0][0] = 2;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 1;
+    g_typedb.loaded.setup.PULS_FREQ[0][0] = 2;
     setup_pulse_window(0, 0);
     EXPECT_EQ(engine_state.generator_slots[0].pulse_start, 192);
     EXPECT_EQ(engine_state.generator_slots[0].t1, 672);
@@ -148,7 +148,7 @@ TEST_F(Generators, SweepEndMidBufferIsSilentOrCarriesTheBurst) {
 }
 
 TEST_F(Generators, PulseTrainOfTenPeriods) {
-    g_setup.uses_measured_re[0][0] = 1;
+    g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
     plan(1000, 1);
     run();
     const Samples o1 = out(0);
@@ -160,11 +160,11 @@ TEST_F(Generators, PulseTrainOfTenPeriods) {
 TEST_F(Generators, PulseSignsFollowRightInvertAndPulseSense) {
     // Pulse train, then a burst before the sweep of 1.5 ms segments: 144
     // samples of the first half, 145 of the second, silence to 2688.
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
-    g_setup.uses_measured_re[0][0] = 1;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_POS[0][0] = 0;
-    g_setup.PULS_FREQ[0][0] = 5;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 0;
+    g_typedb.loaded.setup.PULS_FREQ[0][0] = 5;
     struct Case {
         int invert, negative;
         int train_first[4], burst_first[4];
@@ -196,10 +196,11 @@ TEST_F(Generators, PulseSignsFollowRightInvertAndPulseSense) {
 
 TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
     alloc_curve_buffers();
-    g_has_out_comp_curve[0][0] = 1;
-    g_out_comp_lin_log[0] = 0;
-    g_setup.POINT[0] = 10;
-    for (int p = 0; p < 10; ++p) co_out_curve[p] = static_cast<std::int16_t>(p * 100);
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.out_comp_lin_log[0] = 0;
+    g_typedb.loaded.setup.POINT[0] = 10;
+    for (int p = 0; p < 10; ++p)
+        g_typedb.loaded.curves.co_out_curve[p] = static_cast<std::int16_t>(p * 100);
     plan(1000, 1);
     run();
     EXPECT_EQ(engine_state.per_point_levels, 1);
@@ -212,9 +213,9 @@ TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
 
 TEST_F(Generators, LeadToneBeforeTheBurst) {
     // PULS_FREQ 0: 25 ms segments, 2400 samples each at 96 kHz.
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_POS[0][0] = 0;
-    g_setup.tone_burst[0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 0;
+    g_typedb.loaded.setup.tone_burst[0] = 1;
     plan(1000, 1);
     run();
     const Samples o1 = out(0);
@@ -244,7 +245,7 @@ TEST_F(Generators, FeedbackPlaybackOnOutputsThreeAndFour) {
     engine_state.fb_play_hold = 0;
     engine_state.fb_monitor_gain = 3.16;
     engine_state.fb_monitor_on = 1;
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
     rearm_feedback_monitor(true);
     engine_state.fb_continuous = 0;
     plan(1000, 1);

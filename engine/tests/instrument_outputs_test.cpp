@@ -14,7 +14,7 @@
 #include "platform/audio/sim/instrument.h"
 #include "platform/audio/z950_protocol.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(Outputs, RangeBitsAndGains) {
         SCOPED_TRACE(c.channel * 100 + c.code);
         g_settings.model_flag = c.model;
         load_default_range_factors();
-        g_setup.channel_gain[0][c.channel] = static_cast<std::int16_t>(c.code);
+        g_typedb.loaded.setup.channel_gain[0][c.channel] = static_cast<std::int16_t>(c.code);
         set_input_range(c.channel, 0);
         const z950::ChannelBits& b = z950::kChannelBits[c.channel];
         std::vector<int> on;
@@ -68,12 +68,13 @@ TEST_F(Outputs, RangeBitsAndGains) {
 TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     const int codes[4] = {16, 12, 13, 17};
     for (int ch = 0; ch < 4; ++ch) {
-        g_setup.channel_gain[0][ch] = static_cast<std::int16_t>(codes[ch]);
+        g_typedb.loaded.setup.channel_gain[0][ch] = static_cast<std::int16_t>(codes[ch]);
         set_input_range(ch, 0);
     }
-    g_setup.channel_options.MUX[0][0] = 21;
-    g_setup.channel_options.MUX[0][1] = 12;  // with swap off, only the 2x values switch
-    g_setup.OUT_CH[0] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][0] = 21;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] =
+        12;  // with swap off, only the 2x values switch
+    g_typedb.loaded.setup.OUT_CH[0] = 1;
     g_settings.input_48v_on[0] = 1;
     set_input_range(-1, 0);
     EXPECT_TRUE(bit_on(z950::kMuxA));
@@ -107,8 +108,8 @@ TEST_F(Outputs, MultiplexersSelectTheTypesInputsWithEitherWiring) {
         s.swap_inputs = c.swapped;
         station().configure(s);
         g_settings.swap_inputs = c.swapped ? 1 : 0;
-        g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.a_mux);
-        g_setup.channel_options.MUX[0][3] = static_cast<std::int16_t>(c.d_mux);
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.a_mux);
+        g_typedb.loaded.setup.channel_options.MUX[0][3] = static_cast<std::int16_t>(c.d_mux);
         set_input_range(-1, 0);
         send_data_block();
         const audio::sim::Routing r = station().routing();
@@ -124,9 +125,9 @@ TEST_F(Outputs, ChannelCRangeBoundaries) {
     } cases[] = {{10.0001, 3}, {10, 4},      {5.0001, 4},   {5, 5},        {3.16, 6},
                  {0.5, 9},     {0.0316, 14}, {0.00317, 16}, {0.00316, 17}, {0, 17}};
     for (const Case& c : cases) EXPECT_EQ(channel_c_range_for(c.x), c.code) << c.x;
-    g_setup.OUT_LEVEL2[1] = 0;  // 14 V: x = 0.7
+    g_typedb.loaded.setup.OUT_LEVEL2[1] = 0;  // 14 V: x = 0.7
     choose_channel_c_range(1);
-    EXPECT_EQ(g_setup.channel_gain[1][2], 8);
+    EXPECT_EQ(g_typedb.loaded.setup.channel_gain[1][2], 8);
 }
 
 TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
@@ -171,7 +172,7 @@ TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
 
 TEST_F(Outputs, SystemSelectAndMeasuringLine) {
     for (int io = 0; io < 4; ++io) {
-        g_setup.IO_8_15[0] = static_cast<std::int16_t>(io);
+        g_typedb.loaded.setup.IO_8_15[0] = static_cast<std::int16_t>(io);
         set_system_select_outputs();
         const auto bits = station().switch_bits();
         EXPECT_EQ(bits[z950::kSystemSelect1], io == 1 || io == 3) << io;
@@ -235,7 +236,7 @@ TEST_F(Outputs, DeleteRequest) {
     std::snprintf(g_settings.global_settings[7], sizeof g_settings.global_settings[7], "AUT");
     r.step_deleted[0] = 0;
     EXPECT_EQ(poll_start_inputs(r), 'z') << "AUT without the type's SAVE bit";
-    g_setup.SAVE[0] = 1;
+    g_typedb.loaded.setup.SAVE[0] = 1;
     EXPECT_EQ(poll_start_inputs(r), 'W');
 }
 

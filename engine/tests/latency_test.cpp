@@ -14,7 +14,7 @@
 #include "fixture.h"
 #include "platform/audio/host.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(Latency, AMeasurementInWhichTheDriverLostABufferIsNotTheUnits) {
     const UnitCurves shipped = measure(quiet_settings(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int k = 0; k < kPoints; ++k) input_data[k] = -1;
+        for (int k = 0; k < kPoints; ++k) g_typedb.loaded.curves.input_data[k] = -1;
         Notice::send = c.send;
         measure_with_notices();
         EXPECT_EQ(engine_state.measurement_failed, kMeasurementDisturbed);

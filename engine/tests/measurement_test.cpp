@@ -67,9 +67,9 @@ class MeasurementTest : public EngineTest {
         sw = SyntheticSweep{};
         sw.rate = 48000;
         sw.plan(50, 200, 5000, 960, 8);
-        g_setup.POINT[0] = 50;
-        g_setup.group_enabled[0][0] = 1;
-        g_setup.channel_options.MUX[0][0] = 11;
+        g_typedb.loaded.setup.POINT[0] = 50;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = 11;
         engine_state.measurement_engine = MeasurementEngine{};
         engine_state.measurement_engine.fill_capture_view = FakeEngine::fill;
         engine_state.measurement_engine.start_stepped_run = FakeEngine::run;
@@ -93,12 +93,12 @@ TEST_F(MeasurementTest, WorkerFollowsTheCaptureAndFillsEveryPoint) {
     EXPECT_EQ(engine_state.analysis_done.load(), 1);
     for (int k = 0; k < 50; ++k) {
         EXPECT_NEAR(code(GROUP_A, k), 3071, 2) << k;
-        EXPECT_EQ(demo_data[k], input_data[k]);
+        EXPECT_EQ(g_typedb.loaded.curves.demo_data[k], g_typedb.loaded.curves.input_data[k]);
     }
 }
 
 TEST_F(MeasurementTest, DescendingSweepEndsInRisingOrder) {
-    g_setup.SWEEP_REV[0] = 1;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;
     auto& sw = FakeEngine::sweep;
     // Recorded as played, falling, with a level that falls with frequency so
     // that the order shows; the measurement plans the falling sweep again.
@@ -115,7 +115,7 @@ TEST_F(MeasurementTest, DescendingSweepEndsInRisingOrder) {
 }
 
 TEST_F(MeasurementTest, ProcessDelayInSamples) {
-    g_setup.P_DELAY[0] = 25;
+    g_typedb.loaded.setup.P_DELAY[0] = 25;
     for (auto [rate, samples] :
          {std::pair{48000, 120}, std::pair{96000, 240}, std::pair{192000, 480}}) {
         engine_state.capture_view.sample_rate = rate;
@@ -128,18 +128,19 @@ TEST_F(MeasurementTest, ProcessDelayInSamples) {
 TEST_F(MeasurementTest, PulseAfterTheSweepLeavesNoStaleEntries) {
     auto& sw = FakeEngine::sweep;
     sw.plan(100, 200, 5000, 480, 4);
-    g_setup.POINT[0] = 100;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_POS[0][0] = 1;
+    g_typedb.loaded.setup.POINT[0] = 100;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 1;
     record_level(1e5);
-    std::fill(puls_data, puls_data + 500, std::int16_t{777});
+    std::fill(g_typedb.loaded.curves.puls_data, g_typedb.loaded.curves.puls_data + 500,
+              std::int16_t{777});
     for (int i = 0; i < 4000; ++i) sw.rings[0][sw.rings[0].size() - 20000 + i] = 8192 * 100;
     sw.attach();
     engine_state.capture_view.slot_sample_count[0] = static_cast<int>(sw.rings[0].size()) - 20000;
     read_pulse_after_sweep(0, 0);
-    for (int j = 0; j < 100; ++j) EXPECT_EQ(puls_data[j], 200) << j;
-    for (int j = 100; j < 250; ++j) EXPECT_EQ(puls_data[j], 0) << j;
-    EXPECT_EQ(puls_data[250], 777);
+    for (int j = 0; j < 100; ++j) EXPECT_EQ(g_typedb.loaded.curves.puls_data[j], 200) << j;
+    for (int j = 100; j < 250; ++j) EXPECT_EQ(g_typedb.loaded.curves.puls_data[j], 0) << j;
+    EXPECT_EQ(g_typedb.loaded.curves.puls_data[250], 777);
 }
 
 TEST_F(MeasurementTest, MissingBuffersFailVisibly) {

@@ -18,7 +18,7 @@
 #include "fixture.h"
 #include "platform/pcaudio/sink.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ class Monitor : public EngineTest {
         g_settings.pc_sound_monitor_on = 1;
         free_sample_buffers();
         ASSERT_EQ(allocate_sample_buffers(), 0);
-        g_setup.OUT_MUTE[0] = 1;
-        g_setup.SWEEP_TIME[0] = 1;
-        g_setup.DELAY_TIME[0] = 0;
+        g_typedb.loaded.setup.OUT_MUTE[0] = 1;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 1;
+        g_typedb.loaded.setup.DELAY_TIME[0] = 0;
         ASSERT_EQ(init_osc_PC_setup(1000, 1000, 10, 0), 0);
         set_output_level_all(0);
     }
@@ -92,7 +92,7 @@ class Monitor : public EngineTest {
 };
 
 TEST_F(Monitor, PlaysTheCopyOfOutputOneForTheSweepTimeAndHalfASecond) {
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
     run();
     // 0.1 s sweep + 0.5 s at 96 kHz, rounded up to whole device buffers.
     const long long total = monitor_total_frames();
@@ -111,14 +111,14 @@ TEST_F(Monitor, PlaysTheCopyOfOutputOneForTheSweepTimeAndHalfASecond) {
         << "the copy is the table value at 0.7";
     EXPECT_FLOAT_EQ(p[2 * 20000], 0.0f) << "beyond the copy: silence";
 
-    g_setup.SWEEP_TIME[0] = 30;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 30;
     engine_state.sweep_lead = 4800;
     EXPECT_EQ(monitor_total_frames(), 96000 * 35 / 10 + 4800);
 }
 
 TEST_F(Monitor, OutputBDisabledSilencesTheFirstChannel) {
-    g_setup.left_out_on[0] = 1;
-    g_setup.right_out_on[0] = 0;
+    g_typedb.loaded.setup.left_out_on[0] = 1;
+    g_typedb.loaded.setup.right_out_on[0] = 0;
     run();
     ASSERT_GT(g_device.played.size(), 200u);
     EXPECT_FLOAT_EQ(g_device.played[2 * 25], 0.0f);

@@ -11,7 +11,7 @@
 #include "fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(OutputLevels, LevelFactors) {
 }
 
 TEST_F(OutputLevels, CompressionCurveLevels) {
-    g_setup.OUT_LEVEL2[1] = 300;
+    g_typedb.loaded.setup.OUT_LEVEL2[1] = 300;
     struct Case {
         int lin_log, code, level;
     } cases[] = {
@@ -52,8 +52,8 @@ TEST_F(OutputLevels, CompressionCurveLevels) {
         {0, 2048, 300 + 4000},
     };
     for (const Case& c : cases) {
-        g_out_comp_lin_log[1] = static_cast<std::int16_t>(c.lin_log);
-        co_out_curve[1 * 500 + 3] = static_cast<std::int16_t>(c.code);
+        g_typedb.loaded.out_comp_lin_log[1] = static_cast<std::int16_t>(c.lin_log);
+        g_typedb.loaded.curves.co_out_curve[1 * 500 + 3] = static_cast<std::int16_t>(c.code);
         EXPECT_EQ(compressed_level(3, 1), c.level) << c.lin_log << " " << c.code;
     }
     convert_level_offset(3, 1);
@@ -65,43 +65,46 @@ TEST_F(OutputLevels, ToneFollowsThePlayingOrder) {
     const float f[3] = {8000, 800, 80};  // a descending plan
     for (int s = 0; s < 4; ++s)
         for (int j = 0; j < 3; ++j) engine_state.step_frequencies[s][j] = f[j];
-    g_setup.SWEEP_REV[0] = 1;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;
     set_tone_to_point(0, 0);
     EXPECT_EQ(engine_state.slot_start_freq[0], 80);
     EXPECT_EQ(engine_state.slot_start_freq[1], 80);
-    g_setup.SWEEP_REV[0] = 0;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 0;
     set_tone_to_point(0, 0);
     EXPECT_EQ(engine_state.slot_start_freq[0], 8000);
 }
 
 TEST_F(OutputLevels, InputGainAdjustments) {
-    auto& mux = g_setup.channel_options.MUX[0];
+    auto& mux = g_typedb.loaded.setup.channel_options.MUX[0];
     mux[0] = 11;  // A: input 11, logarithmic
     mux[1] = 22;  // B: input 22, shown as sound pressure
     mux[3] = 23;  // D: input 23, linear
-    g_setup.spl_scale[0][1] = 1;
-    g_setup.lin_log[0][3] = 1;
+    g_typedb.loaded.setup.spl_scale[0][1] = 1;
+    g_typedb.loaded.setup.lin_log[0][3] = 1;
     g_settings.gain_adjust[0] = 10;
     g_settings.gain_adjust[5] = 10;
     g_settings.gain_adjust[7] = 6;
     g_settings.gain_adjust[2] = 10;
-    for (int g = 0; g < 4; ++g) input_data[g * INPUT_BLOCK] = 2000;
-    input_data[0 * INPUT_BLOCK + 1] = 4000;  // clamped at the top
+    for (int g = 0; g < 4; ++g) g_typedb.loaded.curves.input_data[g * INPUT_BLOCK] = 2000;
+    g_typedb.loaded.curves.input_data[0 * INPUT_BLOCK + 1] = 4000;  // clamped at the top
     scale_input_gain(2, 0);
-    EXPECT_EQ(input_data[0], 2512);
-    EXPECT_EQ(input_data[1], 4095);
-    EXPECT_EQ(input_data[1 * INPUT_BLOCK], 2000);
-    EXPECT_EQ(input_data[3 * INPUT_BLOCK], static_cast<int>(std::ceil(2000 * std::pow(10.0, 0.3))));
-    EXPECT_EQ(input_data[2 * INPUT_BLOCK], 2000 - 512) << "channel C works the other way";
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 2512);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[1], 4095);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[1 * INPUT_BLOCK], 2000);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[3 * INPUT_BLOCK],
+              static_cast<int>(std::ceil(2000 * std::pow(10.0, 0.3))));
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[2 * INPUT_BLOCK], 2000 - 512)
+        << "channel C works the other way";
 }
 
 // Fills the pulse response and returns the verdict.
 int polarity(const std::vector<int>& codes, int pp, int start = 0, int end = 0) {
-    g_setup.POINT[0] = 500;
-    g_setup.PULS_PP[0][0] = static_cast<std::int16_t>(pp);
-    g_setup.PULS_START[0][0] = static_cast<std::int16_t>(start);
-    g_setup.PULS_END[0][0] = static_cast<std::int16_t>(end);
-    for (int i = 0; i < 500; ++i) puls_data[i] = static_cast<std::int16_t>(codes[i]);
+    g_typedb.loaded.setup.POINT[0] = 500;
+    g_typedb.loaded.setup.PULS_PP[0][0] = static_cast<std::int16_t>(pp);
+    g_typedb.loaded.setup.PULS_START[0][0] = static_cast<std::int16_t>(start);
+    g_typedb.loaded.setup.PULS_END[0][0] = static_cast<std::int16_t>(end);
+    for (int i = 0; i < 500; ++i)
+        g_typedb.loaded.curves.puls_data[i] = static_cast<std::int16_t>(codes[i]);
     return evaluate_pulse_polarity(0, 0);
 }
 
@@ -121,10 +124,11 @@ TEST_F(OutputLevels, PolarityDecision) {
     EXPECT_EQ(polarity(pulse, 0), 0);
     EXPECT_EQ(polarity(pulse, 1), 1);
     for (int i = 0; i < 500; ++i) {
-        EXPECT_GE(puls_data[i], 0) << i;
-        EXPECT_LE(puls_data[i], 4095) << i;
+        EXPECT_GE(g_typedb.loaded.curves.puls_data[i], 0) << i;
+        EXPECT_LE(g_typedb.loaded.curves.puls_data[i], 4095) << i;
     }
-    EXPECT_EQ(demo_data[DEMO_POLARITY + 30], 2600 - (2600 + 1700 - 2 * 2047) / 500 + 0);
+    EXPECT_EQ(g_typedb.loaded.curves.demo_data[DEMO_POLARITY + 30],
+              2600 - (2600 + 1700 - 2 * 2047) / 500 + 0);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ class PhaseTest : public EngineTest {
     SyntheticSweep sw;
     void SetUp() override {
         EngineTest::SetUp();
-        g_setup.group_enabled[0][0] = 1;
-        g_setup.P_ON[0][0] = 1;
-        g_setup.P_FILTER[0][0] = 1;
-        g_setup.channel_options.MUX[0][0] = 11;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.P_ON[0][0] = 1;
+        g_typedb.loaded.setup.P_FILTER[0][0] = 1;
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = 11;
     }
     // Reference and channel A of a sweep whose response lags by `lag`
     // degrees at every point; the codes of the phase block.
@@ -27,7 +27,7 @@ class PhaseTest : public EngineTest {
         sw.rate = rate;
         // Points of 20 ms or 20 periods: fewer half-waves than a list holds.
         sw.plan(10, 200, 2000, rate / 50, 20);
-        g_setup.POINT[0] = 10;
+        g_typedb.loaded.setup.POINT[0] = 10;
         sw.write(0, 0, [&](int, double ph, float) {
             return 4e6 * std::sin(ph - lag * std::numbers::pi / 180);
         });
@@ -47,22 +47,22 @@ class PhaseTest : public EngineTest {
 TEST_F(PhaseTest, CodesByRangeAndFolding) {
     engine_state.phase_context.offset = 0;
     engine_state.phase_context.count = 500;
-    g_setup.P_SCALE[0][0] = 1;
-    g_setup.P_ST2XPT[0][0] = 100;
+    g_typedb.loaded.setup.P_SCALE[0][0] = 1;
+    g_typedb.loaded.setup.P_ST2XPT[0][0] = 100;
     EXPECT_EQ(phase_code(90, 90, 99, 0, 0), 2047 - 512);
     EXPECT_EQ(phase_code(90, 90, 100, 0, 0), 2047 - 256);
-    g_setup.SWEEP_REV[0] = 1;  // the thresholds count from the other end
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;  // the thresholds count from the other end
     EXPECT_EQ(phase_code(90, 90, 400, 0, 0), 2047 - 512);
     EXPECT_EQ(phase_code(90, 90, 399, 0, 0), 2047 - 256);
-    g_setup.SWEEP_REV[0] = 0;
-    g_setup.P_SCALE[0][0] = 0;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 0;
+    g_typedb.loaded.setup.P_SCALE[0][0] = 0;
     // Polarities more than 300 degrees apart are brought together: 177.5.
     EXPECT_EQ(phase_code(170, -175, 0, 0, 0), 2047 + static_cast<int>(-2048 * 177.5 / 360));
     EXPECT_EQ(phase_code(400, 400, 0, 0, 0), 3867);  // -320 degrees
-    g_setup.P_OFFSET[0][0] = 30;
+    g_typedb.loaded.setup.P_OFFSET[0][0] = 30;
     engine_state.phase_context.offset = -10;
     EXPECT_EQ(phase_code(40, 40, 0, 0, 0), 2047);
-    g_setup.P_SCALE[0][0] = 7;  // no range: the point keeps 2047
+    g_typedb.loaded.setup.P_SCALE[0][0] = 7;  // no range: the point keeps 2047
     EXPECT_EQ(phase_code(90, 90, 0, 0, 0), 2047);
 }
 
@@ -77,7 +77,7 @@ TEST_F(PhaseTest, ConstantLagShiftsEveryPointAlike) {
 
 TEST_F(PhaseTest, InvertedReferenceShiftsByHalfAPeriod) {
     const auto plain = measure(30);
-    g_setup.P_INV[0][0] = 1;
+    g_typedb.loaded.setup.P_INV[0][0] = 1;
     const auto inverted = measure(30);
     for (int k = 0; k < 10; ++k) {
         const int d = ((plain[k] - inverted[k]) % 4096 + 4096) % 4096;
@@ -87,12 +87,12 @@ TEST_F(PhaseTest, InvertedReferenceShiftsByHalfAPeriod) {
 }
 
 TEST_F(PhaseTest, TestOffOrChannelAOffLeavesTheBlock) {
-    for (int k = 0; k < 10; ++k) input_data[GROUP_PHASE * 501 + k] = 1111;
-    g_setup.group_enabled[0][0] = 0;
+    for (int k = 0; k < 10; ++k) g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + k] = 1111;
+    g_typedb.loaded.setup.group_enabled[0][0] = 0;
     measure(0);
     EXPECT_EQ(code(GROUP_PHASE, 3), 1111);
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.P_ON[0][0] = 0;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 0;
     measure(0);
     EXPECT_EQ(code(GROUP_PHASE, 3), 1111);
 }
@@ -102,7 +102,7 @@ TEST_F(PhaseTest, TestOffOrChannelAOffLeavesTheBlock) {
 TEST_F(PhaseTest, PointsAboveTheRateAreNotMeasured) {
     sw.rate = 44100;
     sw.plan(10, 20000, 40000, 4410, 20);
-    g_setup.POINT[0] = 10;
+    g_typedb.loaded.setup.POINT[0] = 10;
     sw.write(0, 0, [&](int, double ph, float) { return 4e6 * std::sin(ph - 1.0); });
     sw.write(1, 0, [&](int, double ph, float) { return 4e6 * std::sin(ph); });
     sw.reference = sw.rings[1];

@@ -20,7 +20,7 @@
 #include "platform/audio/testing/heap_count.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 // The sanitizer keeps its own heap; counting is for the plain build.
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,18 +46,18 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     // recording through its filter.
     g_settings.right_invert = 1;
     g_settings.output_pulse_negative = 1;
-    g_setup.left_out_on[0] = g_setup.right_out_on[0] = 1;
-    g_setup.WAKEUP[0] = 20;
-    g_setup.uses_measured_re[0][0] = 1;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_POS[0][0] = 0;
-    g_setup.tone_burst[0] = 1;
-    g_setup.SWEEP_TIME[0] = 2;
-    g_setup.POINT[0] = 20;
-    g_setup.group_enabled[0][1] = 1;
-    g_setup.channel_options.MUX[0][1] = 22;
-    g_setup.filter_type[0][1] = 1;
-    g_has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
+    g_typedb.loaded.setup.WAKEUP[0] = 20;
+    g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 0;
+    g_typedb.loaded.setup.tone_burst[0] = 1;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 2;
+    g_typedb.loaded.setup.POINT[0] = 20;
+    g_typedb.loaded.setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] = 22;
+    g_typedb.loaded.setup.filter_type[0][1] = 1;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
     engine_state.fb_monitor_channel = 1;
     engine_state.fb_continuous = 1;
     engine_state.fb_point_filter = &pass_through;

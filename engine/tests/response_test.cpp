@@ -16,8 +16,8 @@ using ResponseTest = EngineTest;
 constexpr double kFullSineRms = 8388607 / 1.414;
 
 TEST_F(ResponseTest, LevelCodes) {
-    g_setup.lin_log[0][1] = 1;
-    g_setup.lin_log[0][4] = 1;
+    g_typedb.loaded.setup.lin_log[0][1] = 1;
+    g_typedb.loaded.setup.lin_log[0][4] = 1;
     // x giving the ratio c on a channel with k = 2.
     auto x_of = [](double c) { return c * 8388607 / (0.965 * 2 * 1.414); };
     struct Case {
@@ -67,7 +67,7 @@ TEST_F(ResponseTest, PointWindows) {
     engine_state.capture_view.pre_delay_samples = 120;
     g_settings.latency_correction = -10;
     engine_state.sync_offset = 5;
-    g_setup.POINT[0] = 4;
+    g_typedb.loaded.setup.POINT[0] = 4;
     int base = 0, base_c = 0;
     const PointWindow w0 = get_point_window_next(0, 0, 0, base, 0);
     EXPECT_EQ(w0.start, 5056);
@@ -102,7 +102,7 @@ TEST_F(ResponseTest, RelativeLevelOfTheHarmonicBands) {
     EXPECT_EQ(relative_level_code(1000, 0, 0, 1000), 2047);
     EXPECT_EQ(relative_level_code(0, 0, 0, 0), 2047);  // both capped at 110 dB
     EXPECT_EQ(relative_level_code(10000, 0, 0, 1000), 2047 + 1024);
-    g_setup.lin_log[0][1] = 1;
+    g_typedb.loaded.setup.lin_log[0][1] = 1;
     EXPECT_EQ(relative_level_code(0, 0, 1, 1000), 0);
 }
 
@@ -119,7 +119,7 @@ class SweepAnalysisTest : public EngineTest {
         engine_state.capture_view.sweep_lead = kLead;
         engine_state.capture_view.buffer_size = kBuffer;
         use_points(sw);
-        auto& m = g_setup.channel_options.MUX[0];
+        auto& m = g_typedb.loaded.setup.channel_options.MUX[0];
         m[0] = 11, m[1] = 12, m[3] = 13;
     }
     // Writes channel `r` with a fundamental of `rms` and optional harmonics
@@ -138,12 +138,13 @@ class SweepAnalysisTest : public EngineTest {
 };
 
 TEST_F(SweepAnalysisTest, ChannelLevelsEveryPoint) {
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = g_setup.group_enabled[0][3] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][2] =
+        g_typedb.loaded.setup.group_enabled[0][3] = 1;
     record(0, sine_rms_for_code(3071));  // -20 dB
     record(2, sine_rms_for_code(2047));  // -40 dB
     record(3, sine_rms_for_code(3071));
-    g_setup.filter_type[0][3] = 3;  // D through a fixed 100 Hz high-pass
-    g_setup.filter_fbw[0][3] = 100;
+    g_typedb.loaded.setup.filter_type[0][3] = 3;  // D through a fixed 100 Hz high-pass
+    g_typedb.loaded.setup.filter_fbw[0][3] = 100;
     analyse();
     for (int k = 0; k < 100; ++k) {
         SCOPED_TRACE(k);
@@ -158,21 +159,21 @@ TEST_F(SweepAnalysisTest, ChannelLevelsEveryPoint) {
 // A channel routed to a ring whose lead channel is not measured is not
 // computed: A on ring 1 while B is off.
 TEST_F(SweepAnalysisTest, ChannelOnARingWithoutItsLeadIsNotComputed) {
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.channel_options.MUX[0][0] = 12;
-    for (int k = 0; k < 100; ++k) input_data[k] = 1234;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][0] = 12;
+    for (int k = 0; k < 100; ++k) g_typedb.loaded.curves.input_data[k] = 1234;
     record(1, sine_rms_for_code(3071));
     analyse();
     EXPECT_EQ(code(GROUP_A, 0), 1234);
-    g_setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.group_enabled[0][1] = 1;
     analyse();
     EXPECT_NEAR(code(GROUP_A, 50), 3071, 2);
 }
 
 TEST_F(SweepAnalysisTest, DistortionTestsFollowTheHarmonics) {
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.T_ON[0][0] = g_setup.R23_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 3;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 3;
     record(0, sine_rms_for_code(4095 - 512), 0.01, 0.01);  // -10 dB, each harmonic 40 dB down
     analyse();
     // Both harmonics together: -10 - 40 + 3 dB.
@@ -185,9 +186,9 @@ TEST_F(SweepAnalysisTest, DistortionTestsFollowTheHarmonics) {
 }
 
 TEST_F(SweepAnalysisTest, ModHpChannelGivesZeroAboveItsBand) {
-    g_setup.group_enabled[0][1] = 1;
-    g_setup.filter_type[0][1] = 8;
-    g_setup.filter_fbw[0][1] = 2000;
+    g_typedb.loaded.setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.filter_type[0][1] = 8;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 2000;
     // A fundamental with its 7th harmonic 20 dB down.
     const double a = sine_rms_for_code(3071) * std::sqrt(2.0);
     sw.write(1, kLead + kBuffer,
@@ -203,17 +204,17 @@ TEST_F(SweepAnalysisTest, ClearsPointsWhoseHarmonicsPassTheLimit) {
     sw.plan(20, 1000, 20000, 960);
     sw.attach();
     use_points(sw);
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 2;  // third harmonic
-    for (int k = 0; k < 20; ++k) input_data[GROUP_THD * 501 + k] = 1000;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 2;  // third harmonic
+    for (int k = 0; k < 20; ++k) g_typedb.loaded.curves.input_data[GROUP_THD * 501 + k] = 1000;
     clear_points_above_limit(0, 0, 0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(code(GROUP_THD, k), sw.freqs[k] * 3 >= 22000 ? 0 : 1000) << sw.freqs[k];
 
     sw.rate = 192000;
     sw.attach();
-    g_setup.T_HAR[0][0] = 1;
-    g_setup.T_LIMIT[0][0] = 1;  // "22 KHz" at every rate
+    g_typedb.loaded.setup.T_HAR[0][0] = 1;
+    g_typedb.loaded.setup.T_LIMIT[0][0] = 1;  // "22 KHz" at every rate
     clear_points_above_limit(0, 0, 0);
     for (int k = 0; k < 20; ++k)
         if (sw.freqs[k] * 2 >= 22000) {
@@ -222,21 +223,21 @@ TEST_F(SweepAnalysisTest, ClearsPointsWhoseHarmonicsPassTheLimit) {
 
     sw.rate = 96000;
     sw.attach();
-    g_setup.filter_type[0][1] = 2;
-    g_setup.filter_har[0][1] = 2;
-    for (int k = 0; k < 20; ++k) input_data[GROUP_B * 501 + k] = 1000;
+    g_typedb.loaded.setup.filter_type[0][1] = 2;
+    g_typedb.loaded.setup.filter_har[0][1] = 2;
+    for (int k = 0; k < 20; ++k) g_typedb.loaded.curves.input_data[GROUP_B * 501 + k] = 1000;
     clear_harmonic_points_above_limit(0, 0, 0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(code(GROUP_B, k), sw.freqs[k] >= 19000 ? 0 : 1000) << sw.freqs[k];
 }
 
 TEST_F(SweepAnalysisTest, PulseTrainLevelOfSilenceWithoutATrain) {
-    g_setup.uses_measured_re[0][0] = 1;
+    g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
     record(2, 0);
     sw.attach();
     measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
     EXPECT_EQ(engine_state.pulse_level, -1);
-    g_setup.lin_log[0][2] = 1;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;
     measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
     EXPECT_EQ(engine_state.pulse_level, 0);
 }
@@ -248,10 +249,10 @@ namespace {
 // The noise check reads its own ring through the 22 kHz low-pass and is
 // logarithmic also on a channel set to linear.
 TEST_F(SweepAnalysisTest, NoiseCheckIsLogarithmicOnItsRing) {
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.lin_log[0][0] = 1;
-    g_setup.N_ON[0][0] = 1;
-    g_setup.N_IN[0][0] = 21;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.lin_log[0][0] = 1;
+    g_typedb.loaded.setup.N_ON[0][0] = 1;
+    g_typedb.loaded.setup.N_IN[0][0] = 21;
     record(0, sine_rms_for_code(3071));
     analyse();
     for (int k = 0; k < 100; k += 9) EXPECT_NEAR(code(GROUP_NOISE, k), 3071, 2) << k;
@@ -270,7 +271,7 @@ TEST_F(SweepAnalysisTest, SyncToneDelay) {
             static_cast<std::int32_t>(3e6 * std::sin(2 * std::numbers::pi * 8000.0 * i / 48000));
     sw.attach();
     setup_band_filters(0);
-    g_setup.S_DELAY[0] = 25;  // 2.5 ms: 120 samples at 48 kHz
+    g_typedb.loaded.setup.S_DELAY[0] = 25;  // 2.5 ms: 120 samples at 48 kHz
     sync_delay_detect(0);
     EXPECT_NEAR(engine_state.sync_offset, tone_end / 13 * 12 + 48 + 120, 3 * 12);
 }
@@ -284,9 +285,9 @@ namespace {
 // weighting 0.72, eighth-order low-pass 0.82 at 48 kHz), the fundamental
 // nothing.
 TEST_F(SweepAnalysisTest, HiTwoWeighsTheBandAboveTenTimesTheFundamental) {
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.H_ON[0][0] = 1;
-    g_setup.H_IN[0][0] = 0;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.H_IN[0][0] = 0;
     const double a = sine_rms_for_code(4095 - 512) * std::sqrt(2.0);  // -10 dB
     sw.write(0, kLead + kBuffer, [=](int, double ph, float) {
         return a * (std::sin(ph) + 0.01 * std::sin(10.5 * ph));
@@ -311,7 +312,7 @@ namespace {
 // released for playback after point 0 of a rising sweep, never past the
 // monitor ring.
 TEST_F(SweepAnalysisTest, MonitorCopiesChannelAFromTheSweepStart) {
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][1] = 1;
     record(0, 1e5);
     record(1, 2e5);
     std::vector<std::int32_t> fb(kRingLength, -7);

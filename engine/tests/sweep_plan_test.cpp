@@ -10,7 +10,7 @@
 #include "engine/generators.h"
 #include "engine/sweep_plan.h"
 #include "fixture.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ class SweepPlan : public ::testing::Test {
     void SetUp() override {
         enginetest::reset_program_state();
         at_rate(48000);
-        g_setup.SWEEP_TIME[0] = 10;  // 1 s
-        g_setup.DELAY_TIME[0] = 0;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 10;  // 1 s
+        g_typedb.loaded.setup.DELAY_TIME[0] = 0;
     }
     void at_rate(int rate) {
         engine_state.sample_rate = rate;
@@ -107,7 +107,7 @@ TEST_F(SweepPlan, EqualFrequenciesAndOnePoint) {
 }
 
 TEST_F(SweepPlan, DescendingSweepPlaysFromTheTop) {
-    g_setup.SWEEP_REV[0] = 1;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 3, 0), 0);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][0], 10000.0f);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][2], 100.0f);
@@ -125,18 +125,18 @@ TEST_F(SweepPlan, MinimumDurationByOptions) {
         {0, 0, 1, 1, 5, 192000, 1536},
     };
     for (const Case& c : cases) {
-        g_setup.SWEEP_REV[0] = static_cast<std::int16_t>(c.reverse);
-        g_setup.sweep_slow[0] = static_cast<std::int16_t>(c.slow);
-        g_setup.tone_burst[0] = c.lead_tone;
-        g_setup.OUT_MUTE[0] = c.monitor;
-        g_setup.WAKEUP[0] = c.wakeup;
+        g_typedb.loaded.setup.SWEEP_REV[0] = static_cast<std::int16_t>(c.reverse);
+        g_typedb.loaded.setup.sweep_slow[0] = static_cast<std::int16_t>(c.slow);
+        g_typedb.loaded.setup.tone_burst[0] = c.lead_tone;
+        g_typedb.loaded.setup.OUT_MUTE[0] = c.monitor;
+        g_typedb.loaded.setup.WAKEUP[0] = c.wakeup;
         EXPECT_EQ(minimum_point_samples(0, c.rate), c.m) << c.rate << " " << c.m;
     }
 }
 
 TEST_F(SweepPlan, RefitKeepsTheSweepWithinTenMilliseconds) {
     // 200 points from 20 Hz to 20 kHz in 1 s: the high points hit the minimum.
-    g_setup.sweep_slow[0] = 1;  // minimum 96 samples at 48 kHz
+    g_typedb.loaded.setup.sweep_slow[0] = 1;  // minimum 96 samples at 48 kHz
     ASSERT_EQ(init_osc_PC_setup(20, 20000, 200, 0), 0);
     EXPECT_GE(engine_state.point_end_sample[0][199] - engine_state.point_end_sample[0][198], 96);
     EXPECT_LE(last_end(200), 48000 + 480);
@@ -145,8 +145,8 @@ TEST_F(SweepPlan, RefitKeepsTheSweepWithinTenMilliseconds) {
 }
 
 TEST_F(SweepPlan, TooShortASweepGivesEveryPointTheMinimum) {
-    g_setup.SWEEP_TIME[0] = 1;  // 0.1 s for 500 points of at least 19 samples
-    g_setup.sweep_slow[0] = 1;  // 96 samples each: 48000 in all
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 1;  // 0.1 s for 500 points of at least 19 samples
+    g_typedb.loaded.setup.sweep_slow[0] = 1;  // 96 samples each: 48000 in all
     ASSERT_EQ(init_osc_PC_setup(20, 20000, 500, 0), 0);
     for (int j = 0; j < 500; ++j) ASSERT_EQ(engine_state.point_end_sample[0][j], 96 * (j + 1)) << j;
     // The run plays the whole end table.
@@ -154,7 +154,7 @@ TEST_F(SweepPlan, TooShortASweepGivesEveryPointTheMinimum) {
 }
 
 TEST_F(SweepPlan, LeadInFromTheDelay) {
-    g_setup.DELAY_TIME[0] = 50;
+    g_typedb.loaded.setup.DELAY_TIME[0] = 50;
     at_rate(96000);
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 10, 0), 0);
     EXPECT_EQ(engine_state.sweep_lead, 4800);

@@ -8,8 +8,8 @@
 
 #include "graph/graph_state.h"
 #include "settings/tests/settings_fixture.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class CursorInputTest : public TypeDbState {
         TypeDbState::SetUp();
         reset_settings_state();
         reset_graph_state();
-        g_setup.POINT[0] = 10;
+        g_typedb.loaded.setup.POINT[0] = 10;
         gv.panel_count = 2;
         for (int i = 0; i < 2; ++i) {
             gv.panels[i].group = static_cast<std::int16_t>(i);

@@ -19,28 +19,28 @@ TEST_F(CurveCodes, DisplayWindowScaling) {
         {3, 2, 1, 0, 2000, 1476},   // (2000 - 819) * 1.25
     };
     for (const Case& c : cases) {
-        g_setup.display_range[0][c.group] = static_cast<short>(c.range);
-        g_setup.display_offset[0][c.group] = static_cast<short>(c.offset);
-        input_data[c.group * INPUT_BLOCK + 7] = static_cast<short>(c.stored);
-        co_out_curve[7] = static_cast<short>(c.stored);
+        g_typedb.loaded.setup.display_range[0][c.group] = static_cast<short>(c.range);
+        g_typedb.loaded.setup.display_offset[0][c.group] = static_cast<short>(c.offset);
+        g_typedb.loaded.curves.input_data[c.group * INPUT_BLOCK + 7] = static_cast<short>(c.stored);
+        g_typedb.loaded.curves.co_out_curve[7] = static_cast<short>(c.stored);
         EXPECT_EQ(get_curve_point_value(7, c.group, 0, c.code), c.shown)
             << c.code << " " << c.stored;
     }
 }
 
 TEST_F(CurveCodes, CodesFetchTheirBuffers) {
-    lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 500;
+    g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 500;
     EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 0);  // pass line below 0 draws at 0
-    lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 1000;
+    g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 1000;
     EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 386);
-    master_ref_curve[4] = 111;
+    g_typedb.loaded.curves.master_ref_curve[4] = 111;
     for (int s = 0; s < 3; ++s) EXPECT_EQ(get_curve_point_value(4, 0, s, 12), 111);
-    co_curve[500 + 4] = 222;
+    g_typedb.loaded.curves.co_curve[500 + 4] = 222;
     EXPECT_EQ(get_curve_point_value(4, 0, 1, 5), 222);
     EXPECT_EQ(get_curve_point_value(4, 0, 0, 5), 0);
     // Codes 1 and 2 in the C2 panel read the C2 limits, not system 2's channel A.
-    upper_limit_x[limit_block_offset(LIMIT_C2, 0) + 2] = 2500;
-    upper_limit_x[limit_channel_offset(1, 0) + 2] = 77;
+    g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_C2, 0) + 2] = 2500;
+    g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(1, 0) + 2] = 77;
     EXPECT_EQ(get_curve_point_value(2, 4, 0, 1), 2500);
     // Statistics read nothing while the utility holds no curves.
     EXPECT_EQ(get_curve_point_value(2, 0, 0, 9), 0);
@@ -56,7 +56,7 @@ TEST_F(CurveCodes, CodesFetchTheirBuffers) {
 }
 
 TEST_F(CurveCodes, PhaseDegreesByRangeMode) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 4095, 0, 0), 360.0);
     EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 0, 0, 0), -360.0);
     su.P_SCALE[0][0] = 3;
@@ -71,7 +71,7 @@ TEST_F(CurveCodes, PhaseDegreesByRangeMode) {
 }
 
 TEST_F(CurveCodes, LegendTexts) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.P_CH[0][0] = 1;
     struct Case {
         int code, group;

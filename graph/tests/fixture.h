@@ -12,8 +12,8 @@
 #include "graph/tests/recording_canvas.h"
 #include "settings/tests/settings_fixture.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 class GraphTest : public TypeDbState {
   protected:
@@ -24,16 +24,16 @@ class GraphTest : public TypeDbState {
         reset_settings_state();
         reset_graph_state();
         alloc_curve_buffers();
-        auto& su = g_setup;
+        auto& su = g_typedb.loaded.setup;
         su.POINT[0] = 500;
         su.START_FREQ[0] = 20;
         su.END_FREQ[0] = 20000;
         for (int g = 0; g < 4; ++g) {
             su.group_enabled[0][g] = 1;
             for (int i = 0; i < 500; ++i) {
-                upper_limit_x[limit_channel_offset(0, g) + i] = kUpper;
-                lower_limit_x[limit_channel_offset(0, g) + i] = kLower;
-                input_data[g * INPUT_BLOCK + i] = kData;
+                g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, g) + i] = kUpper;
+                g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, g) + i] = kLower;
+                g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i] = kData;
             }
         }
         set_option(8, "OFF");

@@ -44,9 +44,9 @@ TEST_F(Grid, DivisionsFromTheScaleSettings) {
         {6, 0, 0, 2, 10, 1, 9},
     };
     for (const Case& c : cases) {
-        g_setup.display_range[0][0] = static_cast<short>(c.range);
-        g_setup.lin_log[0][0] = static_cast<short>(c.lin_log);
-        g_setup.channel_gain[0][0] = static_cast<short>(c.gain);
+        g_typedb.loaded.setup.display_range[0][0] = static_cast<short>(c.range);
+        g_typedb.loaded.setup.lin_log[0][0] = static_cast<short>(c.lin_log);
+        g_typedb.loaded.setup.channel_gain[0][0] = static_cast<short>(c.gain);
         const double d = get_panel_grid_scale(0, 0, 3, 0, 0);
         EXPECT_EQ(d, c.major);
         EXPECT_EQ(minor_division_count(d), c.minor);
@@ -88,7 +88,7 @@ TEST_F(Grid, FrequencyLinesAtEachDecadeStep) {
 }
 
 TEST_F(Grid, PercentAxisHasLogMinorLines) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.F2_DISP[0] = 2;
     su.display_range[0][1] = 4;  // two decades
     g_graph.view.panels[0].group = 1;
@@ -107,7 +107,7 @@ TEST_F(Grid, PercentAxisHasLogMinorLines) {
 }
 
 TEST_F(Grid, ATestOverAPanelCountsByThePanelsChannel) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     // Channels B and D only: panel 1 shows channel D.
     su.group_enabled[0][0] = su.group_enabled[0][2] = 0;
     g_graph.view.panels[0].group = 1;

@@ -37,7 +37,7 @@ class GraphImage : public GraphTest {
         // Measured curves with a resonance bump over channel A's limits.
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 500; ++i)
-                input_data[g * INPUT_BLOCK + i] =
+                g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i] =
                     static_cast<short>(2000 + (g + 1) * 150 * std::sin(i / 40.0) +
                                        1200 * std::exp(-(i - 120) * (i - 120) / 300.0) * (g == 0));
     }
@@ -115,8 +115,8 @@ TEST_F(GraphImage, EditedLimitIsErasedByOverdrawing) {
     // The upper limit moves up: the command keeps the old picture, edits,
     // erases the whole old curve (kind 2), then draws the new one.
     for (int i = 0; i < 500; ++i) {
-        gfx_old_x[i] = upper_limit_x[i];
-        upper_limit_x[i] = 3500;
+        g_typedb.loaded.curves.gfx_old_x[i] = g_typedb.loaded.curves.upper_limit_x[i];
+        g_typedb.loaded.curves.upper_limit_x[i] = 3500;
     }
     gv.redraw_kind = 2;
     redraw(img);
@@ -126,7 +126,7 @@ TEST_F(GraphImage, EditedLimitIsErasedByOverdrawing) {
     EXPECT_GT(count_in_row(img, row(3500), e.left, e.right, yellow), 300);
 
     // A whole-curve redraw of the recorded curve (redraw kind 1) likewise.
-    for (int i = 0; i < 500; ++i) upper_limit_x[i] = 3800;
+    for (int i = 0; i < 500; ++i) g_typedb.loaded.curves.upper_limit_x[i] = 3800;
     gv.redraw_kind = 1;
     redraw(img);
     EXPECT_EQ(count_in_row(img, row(3500), e.left, e.right, yellow), 0);
@@ -137,17 +137,17 @@ TEST_F(GraphImage, EditedLimitIsErasedByOverdrawing) {
 // resonance window on channel C, phase over channel B, the cursor on
 // channel A's data.
 TEST_F(GraphImage, FourPanelGraphMatchesTheReviewedImage) {
-    auto& su = g_setup;
-    g_extra_limits_on[0][0] = 1;
+    auto& su = g_typedb.loaded.setup;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     for (int i = 0; i < 500; ++i) {
-        upper_limit_x[limit_band2_offset(0) + i] = 3300;
-        lower_limit_x[limit_band2_offset(0) + i] = 700;
-        upper_limit_x[limit_band3_offset(0) + i] = 3500;
-        lower_limit_x[limit_band3_offset(0) + i] = 500;
-        input_data[GROUP_PHASE * INPUT_BLOCK + i] =
+        g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0) + i] = 3300;
+        g_typedb.loaded.curves.lower_limit_x[limit_band2_offset(0) + i] = 700;
+        g_typedb.loaded.curves.upper_limit_x[limit_band3_offset(0) + i] = 3500;
+        g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0) + i] = 500;
+        g_typedb.loaded.curves.input_data[GROUP_PHASE * INPUT_BLOCK + i] =
             static_cast<short>(2047 + 900 * std::cos(i / 70.0));
-        upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 3200;
-        lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 900;
+        g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 3200;
+        g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = 900;
     }
     su.P_ON[0][0] = 1;
     su.P_CH[0][0] = 1;

@@ -18,9 +18,9 @@ TEST_F(Labels, LevelTextsFollowOffsetRangeAndGain) {
         {0, 0, 5, "  14", " -66"},
     };
     for (const Case& c : cases) {
-        g_setup.display_offset[0][0] = static_cast<short>(c.offset);
-        g_setup.display_range[0][0] = static_cast<short>(c.range);
-        g_setup.channel_gain[0][0] = static_cast<short>(c.gain);
+        g_typedb.loaded.setup.display_offset[0][0] = static_cast<short>(c.offset);
+        g_typedb.loaded.setup.display_range[0][0] = static_cast<short>(c.range);
+        g_typedb.loaded.setup.channel_gain[0][0] = static_cast<short>(c.gain);
         AxisTexts t;
         make_channel_labels(t, 0, 0, 3, 0);
         EXPECT_EQ(t.top, c.top) << c.offset << " " << c.range << " " << c.gain;
@@ -31,7 +31,7 @@ TEST_F(Labels, LevelTextsFollowOffsetRangeAndGain) {
 
 TEST_F(Labels, ChannelCasesPickTheirUnits) {
     AxisTexts t;
-    g_setup.group_enabled[0][1] = 0;
+    g_typedb.loaded.setup.group_enabled[0][1] = 0;
     make_channel_labels(t, 1, 0, 3, 0);
     EXPECT_EQ(t.top, "   ");
     EXPECT_EQ(t.bottom, "    ");
@@ -42,8 +42,8 @@ TEST_F(Labels, ChannelCasesPickTheirUnits) {
     EXPECT_EQ(t.top, "  50");
     EXPECT_EQ(t.bottom, "   0");
 
-    g_setup.lin_log[0][3] = 1;
-    g_setup.channel_gain[0][3] = 10;
+    g_typedb.loaded.setup.lin_log[0][3] = 1;
+    g_typedb.loaded.setup.channel_gain[0][3] = 10;
     make_channel_labels(t, 3, 0, 3, 0);
     EXPECT_EQ(t.unit, " mV");
     EXPECT_EQ(t.top, "316");
@@ -54,8 +54,8 @@ TEST_F(Labels, ChannelCasesPickTheirUnits) {
     EXPECT_EQ(t.top, "  40");
     EXPECT_EQ(t.bottom, " -80");
 
-    g_setup.spl_scale[0][0] = 1;
-    g_setup.spl_range[0][0] = 3;
+    g_typedb.loaded.setup.spl_scale[0][0] = 1;
+    g_typedb.loaded.setup.spl_range[0][0] = 3;
     make_channel_labels(t, 0, 0, 3, 0);
     EXPECT_EQ(t.unit, "SPL");
     EXPECT_EQ(t.top, " 180");
@@ -63,7 +63,7 @@ TEST_F(Labels, ChannelCasesPickTheirUnits) {
 }
 
 TEST_F(Labels, ExtraTestsTakeOverTheirChannelPanel) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.P_ON[0][0] = 1;
     su.P_CH[0][0] = 1;
     su.P_SCALE[0][0] = 2;  // 1440 degrees from the first point

@@ -62,7 +62,7 @@ TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
 }
 
 TEST_F(Layout, ArrangementsByCountAndAutoOption) {
-    auto& en = g_setup.group_enabled[0];
+    auto& en = g_typedb.loaded.setup.group_enabled[0];
     struct Case {
         int a, b, c, d;
         const char* auto_option;
@@ -94,7 +94,7 @@ TEST_F(Layout, ArrangementsByCountAndAutoOption) {
 }
 
 TEST_F(Layout, NoPanelOrATestShownAlone) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     for (int g = 0; g < 4; ++g) su.group_enabled[0][g] = 0;
     RecordingCanvas dc;
     EXPECT_EQ(layout(dc), 0);
@@ -131,7 +131,7 @@ TEST_F(Layout, PartialRedrawClearsThePanelOfTheCurve) {
     EXPECT_EQ(dc.fills[0].y, 28);
 
     // Phase lower limit drawn over channel B, with channels A, B and D.
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.group_enabled[0][2] = 0;
     su.P_ON[0][0] = 1;
     su.P_CH[0][0] = 1;

@@ -42,9 +42,10 @@ class Plotter : public GraphTest {
 };
 
 TEST_F(Plotter, MeasuredCurveColouredByItsLimits) {
-    input_data[10] = kUpper + 1;  // channel A, point 10 above the upper limit
-    input_data[11] = kUpper;      // on the limit: inside
-    input_data[20] = kLower - 1;
+    g_typedb.loaded.curves.input_data[10] =
+        kUpper + 1;                                  // channel A, point 10 above the upper limit
+    g_typedb.loaded.curves.input_data[11] = kUpper;  // on the limit: inside
+    g_typedb.loaded.curves.input_data[20] = kLower - 1;
     RecordingCanvas dc;
     draw_graph_curves(dc, request(0, 0, 0));
     auto red = in_panel(dc.lines_of(colour_red), 0);
@@ -137,7 +138,7 @@ TEST_F(Plotter, SpectrumViewLiftsTheCurveNotItsReadout) {
 }
 
 TEST_F(Plotter, ErasePassOfPartialRedraws) {
-    for (int i = 0; i < 500; ++i) gfx_old_x[i] = 100;
+    for (int i = 0; i < 500; ++i) g_typedb.loaded.curves.gfx_old_x[i] = 100;
     struct Case {
         int redraw_kind, cursor, moved;
         std::vector<int> erased;
@@ -217,17 +218,19 @@ TEST_F(Plotter, StatisticsFamiliesByViewAndOption) {
 }
 
 TEST_F(Plotter, PhaseWindowAndCursorClamp) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.P_ON[0][0] = 1;
     su.P_CH[0][0] = 1;
     su.P_STARTPT[0][0] = 100;
     su.P_ENDPT[0][0] = 199;
-    for (int i = 0; i < 500; ++i) input_data[GROUP_PHASE * INPUT_BLOCK + i] = 2047;
+    for (int i = 0; i < 500; ++i)
+        g_typedb.loaded.curves.input_data[GROUP_PHASE * INPUT_BLOCK + i] = 2047;
     for (int i = 0; i < 500; ++i) {
-        upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = kUpper;
-        lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = kLower;
+        g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = kUpper;
+        g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + i] = kLower;
     }
-    upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + 150] = 0;  // point 150 fails
+    g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + 150] =
+        0;  // point 150 fails
     RecordingCanvas dc;
     auto r = request(45, 1, 20);  // cursor before the window
     draw_graph_curves(dc, r);
@@ -255,7 +258,7 @@ TEST_F(Plotter, PhaseWindowAndCursorClamp) {
 }
 
 TEST_F(Plotter, SelectedTestGroupPlotsEveryPanelAsThatGroup) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.group_enabled[0][2] = su.group_enabled[0][3] = 0;
     RecordingCanvas layout_dc;
     layout_graph_panels(layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -270,7 +273,7 @@ TEST_F(Plotter, SelectedTestGroupPlotsEveryPanelAsThatGroup) {
 }
 
 TEST_F(Plotter, Hi2RecordsItsSpansInItsBand) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.H_ON[0][0] = 1;
     su.H_CH[0][0] = 0;
     static float freqs[3][500];
@@ -328,7 +331,7 @@ TEST_F(Plotter, StatisticsWindowStoreDrawsEachSegmentOnce) {
     EXPECT_EQ(draw(), 499u);
     EXPECT_EQ(count[0], 1);
     EXPECT_EQ(draw(), 0u);  // the same curve again: nothing new
-    input_data[300] = 2100;
+    g_typedb.loaded.curves.input_data[300] = 2100;
     EXPECT_EQ(draw(), 2u);  // segments 299 and 300 differ
     for (int n = 0; n < 20; ++n) draw();
     EXPECT_EQ(count[0], 19);  // the 21st and later records over the 20th trace
@@ -337,7 +340,7 @@ TEST_F(Plotter, StatisticsWindowStoreDrawsEachSegmentOnce) {
 }
 
 TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     su.RES_START[0][0] = 100;
     su.RES_END[0][0] = 300;
     RecordingCanvas dc;
@@ -368,7 +371,7 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
 }
 
 TEST_F(Plotter, ReadoutTexts) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     g_graph.delta_reference = 2048 - 512;
     ReadoutTexts r = cursor_readout_texts(0, 0, 2048, 0);
     EXPECT_EQ(r.frequency, "   20.0 Hz");
@@ -396,7 +399,7 @@ TEST_F(Plotter, ReadoutTexts) {
 namespace {
 
 TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
-    auto& su = g_setup;
+    auto& su = g_typedb.loaded.setup;
     auto lines = [&](Rgb colour, int panel, PlotRequest r = PlotRequest{}) {
         RecordingCanvas dc;
         g_graph.cursor_saved = 0;
@@ -408,8 +411,9 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     su.N_ON[0][0] = 1;
     su.N_CH[0][0] = 1;
     for (int i = 0; i < 500; ++i) {
-        input_data[GROUP_NOISE * INPUT_BLOCK + i] = 2000;
-        upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + i] = i < 10 ? 1999 : 2000;
+        g_typedb.loaded.curves.input_data[GROUP_NOISE * INPUT_BLOCK + i] = 2000;
+        g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + i] =
+            i < 10 ? 1999 : 2000;
     }
     EXPECT_EQ(lines(colour_magenta, 1), 10u);
     EXPECT_EQ(lines(colour_blue, 1), 489u);
@@ -419,9 +423,9 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     EXPECT_EQ(lines(colour_blue, 1) + lines(colour_cyan, 1), 0u);
 
     // Overlays on channel A only, while asked for.
-    g_has_master_curve[0][0] = 1;
-    g_has_master_comp[0][0] = 1;
-    g_has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_master_curve[0][0] = 1;
+    g_typedb.loaded.has_master_comp[0][0] = 1;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
     PlotRequest overlays;
     overlays.show_overlays = 1;
     overlays.stat_view = 1;

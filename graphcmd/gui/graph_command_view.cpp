@@ -9,7 +9,7 @@
 #include "platform/ui/draw.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace graphcmd {
 
@@ -136,8 +136,8 @@ void GraphCommandView::on_key_down(int vk, int, int) {
 bool GraphCommandView::hit(int x, int y, int& panel, int& point) const {
     const auto& gv = g_graph.view;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
-    const int points =
-        std::clamp<int>(g_setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 1, 500);
+    const int points = std::clamp<int>(
+        g_typedb.loaded.setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 1, 500);
     for (int i = 0; i < count; ++i) {
         const GraphPanel& p = gv.panels[i];
         if (x < p.left || x > p.right || y < p.top || y > p.bottom || p.right <= p.left) continue;

@@ -33,23 +33,25 @@ class Calibration : public GraphCmdTest {
             boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
             ASSERT_EQ(open_setup_tables(), 0);
         }
-        copy_text(g_type_name[0], sizeof g_type_name[0], "SPK-1       ");
+        copy_text(g_typedb.loaded.type_name[0], sizeof g_typedb.loaded.type_name[0],
+                  "SPK-1       ");
         log_answer = true;
         set_option(21, "ON ");
         set_option(40, "ON ");
         g_settings.chain_on = 1;
-        g_has_comp_curve[0][0] = 1;
-        g_setup.POINT[0] = 100;
+        g_typedb.loaded.has_comp_curve[0][0] = 1;
+        g_typedb.loaded.setup.POINT[0] = 100;
         for (int i = 0; i < 500; ++i) {
-            co_curve[i] = kStored;
-            input_bak_a[0][i] = kStored;
-            input_data[i] = 2560;  // compensated on screen
+            g_typedb.loaded.curves.co_curve[i] = kStored;
+            g_typedb.loaded.curves.input_bak_a[0][i] = kStored;
+            g_typedb.loaded.curves.input_data[i] = 2560;  // compensated on screen
         }
         // The type's compensation record as stored before.
-        ASSERT_EQ(data_base_curve(g_type_name[0], 0, 20, 1), 0);
+        ASSERT_EQ(data_base_curve(g_typedb.loaded.type_name[0], 0, 20, 1), 0);
         g_graphcmd_links.write_change_log = [](const char*, int reason, const char*, int, int) {
             // The entry sees the new curve held and the old one still stored.
-            record("change log %d, held %d, stored %d", reason, co_curve[5], stored_point(5));
+            record("change log %d, held %d, stored %d", reason, g_typedb.loaded.curves.co_curve[5],
+                   stored_point(5));
             return log_answer;
         };
     }
@@ -62,7 +64,7 @@ class Calibration : public GraphCmdTest {
     // Point i of the stored compensation record, read into system 2's block.
     static int stored_point(int i) {
         if (read_curve_record("SPK-1       ", 2, 20, 0) != 0) return -1;
-        return co_curve[1000 + i];
+        return g_typedb.loaded.curves.co_curve[1000 + i];
     }
     static inline bool log_answer = true;
     static bool logged() {
@@ -74,17 +76,18 @@ class Calibration : public GraphCmdTest {
 };
 
 TEST_F(Calibration, LogsThenStoresThenCompensates) {
-    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 153);
+    for (int i = 0; i < 100; ++i)
+        g_typedb.loaded.curves.input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 153);
     BoxScript boxes;  // within 3 dB: straight to the key code
     calibrate();
     EXPECT_TRUE(boxes.done());
     EXPECT_EQ(calls, (std::vector<std::string>{"key code", "change log 20, held 2153, stored 2000",
                                                "clear ai"}));
     EXPECT_EQ(stored_point(5), kStored + 153);
-    EXPECT_EQ(co_curve[5], kStored + 153);
-    EXPECT_EQ(co_curve[100], kStored);  // beyond POINT
+    EXPECT_EQ(g_typedb.loaded.curves.co_curve[5], kStored + 153);
+    EXPECT_EQ(g_typedb.loaded.curves.co_curve[100], kStored);  // beyond POINT
     // The unit's curve compensated once with the new curve.
-    EXPECT_EQ(input_data[5], 2560);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[5], 2560);
     EXPECT_EQ(g_graph.view.submode_opened, 1);
 }
 
@@ -159,12 +162,14 @@ TEST_F(Calibration, ChangesAboveThreeOrSixDbAskOrRefuse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        g_setup.lin_log[0][0] = static_cast<std::int16_t>(c.lin);
+        g_typedb.loaded.setup.lin_log[0][0] = static_cast<std::int16_t>(c.lin);
         set_option(40, c.lock);
-        for (int i = 0; i < 500; ++i) co_curve[i] = static_cast<std::int16_t>(c.stored);
-        input_bak_a[0][42] = static_cast<std::int16_t>(c.measured);
+        for (int i = 0; i < 500; ++i)
+            g_typedb.loaded.curves.co_curve[i] = static_cast<std::int16_t>(c.stored);
+        g_typedb.loaded.curves.input_bak_a[0][42] = static_cast<std::int16_t>(c.measured);
         for (int i = 0; i < 100; ++i)
-            if (i != 42) input_bak_a[0][i] = static_cast<std::int16_t>(c.stored);
+            if (i != 42)
+                g_typedb.loaded.curves.input_bak_a[0][i] = static_cast<std::int16_t>(c.stored);
         BoxScript boxes;
         for (BoxAnswer a : c.answers) boxes.answer(a);
         calibrate();
@@ -175,18 +180,18 @@ TEST_F(Calibration, ChangesAboveThreeOrSixDbAskOrRefuse) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].text, c.box);
         }
-        EXPECT_EQ(co_curve[42], c.changed ? c.measured : c.stored);
+        EXPECT_EQ(g_typedb.loaded.curves.co_curve[42], c.changed ? c.measured : c.stored);
         EXPECT_EQ(logged(), c.changed);
     }
 }
 
 TEST_F(Calibration, RefusedKeyCodeChangesNothing) {
     key_code_answer = 0;
-    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
+    for (int i = 0; i < 100; ++i) g_typedb.loaded.curves.input_bak_a[0][i] = 2100;
     BoxScript boxes;
     calibrate();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(co_curve[0], kStored);
+    EXPECT_EQ(g_typedb.loaded.curves.co_curve[0], kStored);
     EXPECT_EQ(stored_point(0), kStored);
     EXPECT_EQ(calls, std::vector<std::string>{"key code"});
 }
@@ -194,12 +199,12 @@ TEST_F(Calibration, RefusedKeyCodeChangesNothing) {
 TEST_F(Calibration, FailedLogEntryChangesNothing) {
     // The change log reported it (no entry or no backup): nothing goes on.
     log_answer = false;
-    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
+    for (int i = 0; i < 100; ++i) g_typedb.loaded.curves.input_bak_a[0][i] = 2100;
     BoxScript boxes;
     calibrate();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(co_curve[0], kStored);
-    EXPECT_EQ(input_data[0], 2560);
+    EXPECT_EQ(g_typedb.loaded.curves.co_curve[0], kStored);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 2560);
     EXPECT_EQ(stored_point(0), kStored);
     EXPECT_EQ(calls.back(), "change log 20, held 2100, stored 2000");
 }
@@ -223,14 +228,14 @@ TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
         SCOPED_TRACE(c.what);
         calls.clear();
         set_option(21, c.password);
-        g_has_comp_curve[0][0] = static_cast<std::int16_t>(c.has_curve);
+        g_typedb.loaded.has_comp_curve[0][0] = static_cast<std::int16_t>(c.has_curve);
         g_settings.chain_on = static_cast<short>(c.chain);
-        for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
+        for (int i = 0; i < 100; ++i) g_typedb.loaded.curves.input_bak_a[0][i] = 2100;
         BoxScript boxes;
         run(c.view_kind, kCalibrate);
         EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_EQ(co_curve[0], kStored);
-        EXPECT_EQ(input_data[0], 2560);
+        EXPECT_EQ(g_typedb.loaded.curves.co_curve[0], kStored);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 2560);
         EXPECT_EQ(stored_point(0), kStored);
         for (const std::string& call : calls)
             EXPECT_EQ(call.rfind("change log", 0), std::string::npos);
@@ -239,7 +244,7 @@ TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
 
 TEST_F(Calibration, FailedWriteIsFatal) {
     close_ref_tables();  // the curve table is gone
-    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = 2100;
+    for (int i = 0; i < 100; ++i) g_typedb.loaded.curves.input_bak_a[0][i] = 2100;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     calibrate();
@@ -257,7 +262,8 @@ TEST_F(Calibration, TheEntryAndTheRecordAreOneChangeOfTheType) {
         marked_at_entry = change_mark_exists();
         return true;
     };
-    for (int i = 0; i < 100; ++i) input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 100);
+    for (int i = 0; i < 100; ++i)
+        g_typedb.loaded.curves.input_bak_a[0][i] = static_cast<std::int16_t>(kStored + 100);
     BoxScript boxes;
     calibrate();
     EXPECT_TRUE(marked_at_entry);

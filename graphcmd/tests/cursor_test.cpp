@@ -26,11 +26,11 @@ TEST_F(Cursor, StepsWrapAtTheCurveOrTheTestWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " code " << c.code_sent << " g" << c.group);
-        g_setup.POINT[0] = static_cast<std::int16_t>(c.points);
-        g_setup.P_ON[0][0] = 1;
-        g_setup.P_CH[0][0] = 1;
-        g_setup.P_STARTPT[0][0] = 100;
-        g_setup.P_ENDPT[0][0] = 300;
+        g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(c.points);
+        g_typedb.loaded.setup.P_ON[0][0] = 1;
+        g_typedb.loaded.setup.P_CH[0][0] = 1;
+        g_typedb.loaded.setup.P_STARTPT[0][0] = 100;
+        g_typedb.loaded.setup.P_ENDPT[0][0] = 300;
         auto& gv = g_graph.view;
         gv.fast_cursor = static_cast<std::int16_t>(c.fast);
         gv.selected_group = static_cast<std::int16_t>(c.group);
@@ -45,11 +45,11 @@ TEST_F(Cursor, StepsWrapAtTheCurveOrTheTestWindow) {
 
 TEST_F(Cursor, TestWindowBeyondTheCurveStaysOnIt) {
     // A window read from a damaged table must not lead the cursor off the curve.
-    g_setup.POINT[0] = 200;
-    g_setup.B_ON[0][0] = 1;
-    g_setup.B_CH[0][0] = 0;
-    g_setup.B_STARTPT[0][0] = 150;
-    g_setup.B_ENDPT[0][0] = 499;
+    g_typedb.loaded.setup.POINT[0] = 200;
+    g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.B_CH[0][0] = 0;
+    g_typedb.loaded.setup.B_STARTPT[0][0] = 150;
+    g_typedb.loaded.setup.B_ENDPT[0][0] = 499;
     auto& gv = g_graph.view;
     gv.selected_curve = 63;
     gv.cursor_point = 199;
@@ -63,7 +63,7 @@ TEST_F(Cursor, TestWindowBeyondTheCurveStaysOnIt) {
 TEST_F(Cursor, PlayingToneFollowsTheCursor) {
     auto& gv = g_graph.view;
     gv.cursor_point = 10;
-    g_setup.OUT_LEVEL2[0] = 1250;
+    g_typedb.loaded.setup.OUT_LEVEL2[0] = 1250;
     run(kEditView, kCursorRight);
     EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
                              [](const std::string& c) { return c.rfind("tone", 0) == 0; }));
@@ -77,7 +77,7 @@ TEST_F(Cursor, PlayingToneFollowsTheCursor) {
 
     // With an output-compression curve the level comes from that curve;
     // the Run - Cursor window's step chooses the flag.
-    g_has_out_comp_curve[2][0] = 1;
+    g_typedb.loaded.has_out_comp_curve[2][0] = 1;
     calls.clear();
     run(kRunCursorView, kCursorLeft, 0, 2);
     EXPECT_EQ(calls[0], "tone 11 0");

@@ -20,7 +20,7 @@ TEST_F(Dispatcher, CodesOutsideTheirWindowsOnlyRedraw) {
         {kBestFitView, kTestTone},
     };
     set_option(21, "ON ");
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.view_kind << " code " << c.code);
         calls.clear();
@@ -30,7 +30,7 @@ TEST_F(Dispatcher, CodesOutsideTheirWindowsOnlyRedraw) {
         gv.tone_on = 1;
         gv.show_overlays = 0;
         run(c.view_kind, c.code);
-        EXPECT_EQ(upper_limit_x[10], kUpper);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[10], kUpper);
         EXPECT_EQ(gv.show_overlays, 0);
         for (const std::string& call : calls)
             EXPECT_TRUE(call.rfind("band average", 0) == 0 || call.rfind("ave results", 0) == 0)
@@ -75,7 +75,7 @@ TEST_F(Dispatcher, StatisticsCurvesNeedAReferenceCurve) {
     EXPECT_EQ(gv.show_overlays, 0);
     EXPECT_EQ(gv.selected_curve, 13);
 
-    g_has_master_curve[0][0] = 1;
+    g_typedb.loaded.has_master_curve[0][0] = 1;
     run(kEditView, kStatisticsCurves);
     EXPECT_EQ(gv.show_overlays, 1);
     EXPECT_EQ(gv.view_kind, 3);
@@ -88,7 +88,7 @@ TEST_F(Dispatcher, StatisticsCurvesNeedAReferenceCurve) {
 TEST_F(Dispatcher, TestToneStartsAndStops) {
     auto& gv = g_graph.view;
     gv.cursor_point = 33;
-    g_setup.OUT_LEVEL2[0] = 600;
+    g_typedb.loaded.setup.OUT_LEVEL2[0] = 600;
     gv.tone_on = 1;
     run(kEditView, kTestTone);
     EXPECT_EQ(calls, (std::vector<std::string>{"tone 33 0", "level 600 0", "start"}));
@@ -103,9 +103,9 @@ TEST_F(Dispatcher, ClosingRedrawDrawsLegendResultsAndReadout) {
     gv.selected_curve = 3;
     gv.selected_group = 0;
     gv.single_panel = 1;
-    g_setup.FREQ_MOVE[0][0] = 1;
+    g_typedb.loaded.setup.FREQ_MOVE[0][0] = 1;
     g_curves.sen_point = 600;  // a stale point stays inside the curve
-    input_data[499] = 100;
+    g_typedb.loaded.curves.input_data[499] = 100;
     g_curves.fit_shift = 300;
     run(kRunCursorView, kRepaint, 0, 1);
     EXPECT_EQ(calls[0], "band average 1 0");

@@ -6,10 +6,10 @@ namespace {
 class LimitEdits : public GraphCmdTest {
   protected:
     static std::int16_t upper(int ch, int i) {
-        return upper_limit_x[limit_channel_offset(0, ch) + i];
+        return g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, ch) + i];
     }
     static std::int16_t lower(int ch, int i) {
-        return lower_limit_x[limit_channel_offset(0, ch) + i];
+        return g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, ch) + i];
     }
     void select(int group, int code, int point) {
         auto& gv = g_graph.view;
@@ -62,7 +62,7 @@ TEST_F(LimitEdits, EditOffsetAccumulatesOverPointEditsOnly) {
 
 TEST_F(LimitEdits, LineStartAndEndDrawAStraightLine) {
     select(0, 1, 10);
-    upper_limit_x[limit_channel_offset(0, 0) + 10] = 1000;
+    g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, 0) + 10] = 1000;
     run(kEditView, kLineMark);
     auto& gv = g_graph.view;
     EXPECT_EQ(gv.line_start_mark, 10);
@@ -80,10 +80,10 @@ TEST_F(LimitEdits, LineStartAndEndDrawAStraightLine) {
 }
 
 TEST_F(LimitEdits, EditsMarkTheirFamilysSmoothing) {
-    g_setup.smooth_d[0][0][10] = 4;
+    g_typedb.loaded.setup.smooth_d[0][0][10] = 4;
     g_curves.limits_smoothed[0][10] = 1;
-    g_setup.R23_ON[0][0] = 1;
-    g_setup.R23_CH[0][0] = 1;
+    g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_CH[0][0] = 1;
     select(1, 73, 100);
     run(kEditView, kPointsLeft);
     EXPECT_EQ(g_graphcmd.edit_smoothing[10], 4);
@@ -96,9 +96,9 @@ TEST_F(LimitEdits, EditsMarkTheirFamilysSmoothing) {
 }
 
 TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
-    g_setup.P_ON[0][0] = 1;
-    g_setup.P_CH[0][0] = 1;
-    g_setup.smooth_r[0][0][5] = 3;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_CH[0][0] = 1;
+    g_typedb.loaded.setup.smooth_r[0][0][5] = 3;
     g_curves.limits_smoothed[0][5] = 1;
     g_curves.group_smoothing[5] = 2;
     auto& gv = g_graph.view;
@@ -108,7 +108,7 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     EXPECT_EQ(get_limit_point(1, 43, 10), 0);
     EXPECT_EQ(get_limit_point(1, 44, 10), 4095);
     EXPECT_EQ(upper(1, 10), kUpper);  // the channel's own limits stay
-    EXPECT_EQ(g_setup.smooth_r[0][0][5], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][5], 0);
     EXPECT_EQ(g_curves.limits_smoothed[0][5], 0);
     EXPECT_EQ(g_curves.group_smoothing[5], 0);
 
@@ -120,7 +120,7 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     EXPECT_EQ(lower(0, 10), 4095);
 
     // The noise check has an upper limit only.
-    g_setup.N_CH[0][0] = 3;
+    g_typedb.loaded.setup.N_CH[0][0] = 3;
     select(3, 59, 10);
     run(kEditView, kResetChannelLimit);
     EXPECT_EQ(gv.selected_curve, 60);
@@ -137,15 +137,15 @@ TEST_F(LimitEdits, CenterLimitsKeepsTheSelection) {
 
 TEST_F(LimitEdits, LowLimitOffSwitchesOffTheRightLowerLimit) {
     auto& gv = g_graph.view;
-    g_setup.B_ON[0][0] = 1;
-    g_setup.B_CH[0][0] = 1;
+    g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.B_CH[0][0] = 1;
     select(1, 62, 10);  // a Bl curve: the channel's lower limit
     run(kEditView, kLowLimitOff);
     EXPECT_EQ(gv.selected_curve, 2);
     EXPECT_EQ(lower(1, 10), 0);
 
     // Channel A with the bands: both band lowers as well, then every panel.
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     select(0, 3, 10);
     calls.clear();
     run(kEditView, kLowLimitOff);
@@ -155,10 +155,10 @@ TEST_F(LimitEdits, LowLimitOffSwitchesOffTheRightLowerLimit) {
     EXPECT_EQ(calls.front(), "band average 0 0");
 
     // Not for the R-23 curves.
-    g_setup.R23_ON[0][0] = 1;
-    g_setup.R23_CH[0][0] = 1;
+    g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_CH[0][0] = 1;
     select(1, 74, 10);
-    lower_limit_x[limit_channel_offset(0, 1) + 10] = 1000;
+    g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, 1) + 10] = 1000;
     run(kEditView, kLowLimitOff);
     EXPECT_EQ(gv.selected_curve, 74);
     EXPECT_EQ(lower(1, 10), 1000);
@@ -186,8 +186,8 @@ TEST_F(LimitEdits, OpenersRunTheirSubModeWhenAllowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        g_setup.lin_log[0][c.group] = static_cast<std::int16_t>(c.lin_log);
-        g_setup.spl_scale[0][c.group] = static_cast<std::int16_t>(c.spl);
+        g_typedb.loaded.setup.lin_log[0][c.group] = static_cast<std::int16_t>(c.lin_log);
+        g_typedb.loaded.setup.spl_scale[0][c.group] = static_cast<std::int16_t>(c.spl);
         reference_measured = static_cast<std::int16_t>(c.measured);
         measure_compensated = static_cast<std::int16_t>(c.compensated);
         select(c.group, 1, 10);

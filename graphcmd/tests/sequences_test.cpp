@@ -8,8 +8,8 @@ class Sequences : public GraphCmdTest {
   protected:
     // A test on chain step 0 of system 0, over channel `ch`.
     static void test_on(StepInt TypeSetup::*on, StepInt TypeSetup::*channel, int ch) {
-        (g_setup.*on)[0][0] = 1;
-        (g_setup.*channel)[0][0] = ch;
+        (g_typedb.loaded.setup.*on)[0][0] = 1;
+        (g_typedb.loaded.setup.*channel)[0][0] = ch;
     }
     // The codes `steps` commands of `code` select from `from`.
     std::vector<int> walk(int view_kind, int code, int group, int from, int steps,
@@ -32,17 +32,18 @@ class Sequences : public GraphCmdTest {
 TEST_F(Sequences, GraphWindowsRunThroughThePanelsBlocks) {
     for (auto t : {&TypeSetup::P_ON, &TypeSetup::T_ON, &TypeSetup::N_ON, &TypeSetup::B_ON,
                    &TypeSetup::H_ON, &TypeSetup::R23_ON})
-        (g_setup.*t)[0][0] = 1;
+        (g_typedb.loaded.setup.*t)[0][0] = 1;
     for (auto c : {&TypeSetup::P_CH, &TypeSetup::T_CH, &TypeSetup::N_CH, &TypeSetup::B_CH,
                    &TypeSetup::H_CH, &TypeSetup::R23_CH})
-        (g_setup.*c)[0][0] = 1;
+        (g_typedb.loaded.setup.*c)[0][0] = 1;
     const V b = {1,  2,  3,  43, 44, 45, 51, 52, 53, 59, 60,
                  61, 62, 63, 69, 70, 71, 72, 73, 74, 75, 1};
     EXPECT_EQ(walk(kEditView, kNextCurve, 1, 1, 21), b);
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 1, 1, 21), V(b.rbegin(), b.rend()));
 
     // Channel B hidden: only its tests; phase and R-23 alone.
-    g_setup.T_ON[0][0] = g_setup.N_ON[0][0] = g_setup.B_ON[0][0] = g_setup.H_ON[0][0] = 0;
+    g_typedb.loaded.setup.T_ON[0][0] = g_typedb.loaded.setup.N_ON[0][0] =
+        g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.H_ON[0][0] = 0;
     g_graph.display_select.ch_b = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 1, 75, 1), (V{75, 43}));
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 1, 43, 1), (V{43, 75}));
@@ -51,18 +52,18 @@ TEST_F(Sequences, GraphWindowsRunThroughThePanelsBlocks) {
 TEST_F(Sequences, ChannelAReferenceCurvesAndBands) {
     auto& gv = g_graph.view;
     gv.show_overlays = 1;
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 0, 1, 4), (V{1, 2, 3, 5, 1}));
     EXPECT_EQ(walk(kEditView, kPreviousCurve, 0, 1, 4), (V{1, 5, 3, 2, 1}));
 
     // The user curve joins in the Edit Mode window only.
-    g_has_best_fit = 1;
+    g_typedb.loaded.has_best_fit = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 0, 5, 2), (V{5, 19, 1}));
     EXPECT_EQ(walk(kRunCursorView, kNextCurve, 0, 5, 1), (V{5, 1}));
 
     // Bands whatever the statistics display; the tests after them.
     gv.show_overlays = 0;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     EXPECT_EQ(walk(kEditView, kNextCurve, 0, 3, 5), (V{3, 20, 21, 22, 23, 1}));
     test_on(&TypeSetup::P_ON, &TypeSetup::P_CH, 0);
     test_on(&TypeSetup::N_ON, &TypeSetup::N_CH, 0);
@@ -106,7 +107,7 @@ TEST_F(Sequences, StatisticsBlocksAndMemberSwitches) {
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 0, 1, 7), all);
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 0, 1, 7), V(all.rbegin(), all.rend()));
 
-    g_c2_available[0] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 2, 15, 1, 0), (V{15, 35}));
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 2, 42, 1, 0), (V{42, 1}));
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 2, 15, 1, 1), (V{15, 1}));
@@ -132,7 +133,7 @@ TEST_F(Sequences, StatisticsBlocksAndMemberSwitches) {
 TEST_F(Sequences, StatisticsBestFitReferenceCurve) {
     g_graph.view.stat_view = 6;
     set_option(39, "USER");
-    g_has_best_fit = 1;
+    g_typedb.loaded.has_best_fit = 1;
     EXPECT_EQ(walk(kNewLimitsView, kNextCurve, 0, 1, 8), (V{1, 2, 9, 10, 11, 14, 15, 19, 1}));
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 0, 19, 1), (V{19, 15}));
     EXPECT_EQ(walk(kNewLimitsView, kPreviousCurve, 0, 1, 1), (V{1, 19}));
@@ -172,7 +173,7 @@ TEST_F(Sequences, BestFitWindowBlocks) {
 
     // The user curve follows channel A's average, THD and R-23 stay out.
     set_option(39, "USER");
-    g_has_best_fit = 1;
+    g_typedb.loaded.has_best_fit = 1;
     test_on(&TypeSetup::P_ON, &TypeSetup::P_CH, 0);
     test_on(&TypeSetup::R23_ON, &TypeSetup::R23_CH, 0);
     EXPECT_EQ(walk(kBestFitView, kNextCurve, 0, 10, 6), (V{10, 19, 43, 44, 45, 47, 1}));
@@ -206,7 +207,7 @@ TEST_F(Sequences, NextPanelMapsTheRoleIntoThePanelsFamily) {
         g_graph.display_select.ch_a = c.hide_a;
         g_graph.display_select.ch_b = c.hide_b;
         g_graph.display_select.ch_c = c.hide_c;
-        g_c2_available[0] = static_cast<std::int16_t>(c.c2);
+        g_typedb.loaded.c2_available[0] = static_cast<std::int16_t>(c.c2);
         struct Test {
             int upper;
             StepInt TypeSetup::*on;

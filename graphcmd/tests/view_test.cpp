@@ -29,7 +29,7 @@ class EditWindow : public GraphCmdTest {
         return {p.left + static_cast<int>((p.right - p.left) * fraction), (p.top + p.bottom) / 2};
     }
     static std::int16_t upper(int ch, int i) {
-        return upper_limit_x[limit_channel_offset(0, ch) + i];
+        return g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, ch) + i];
     }
 
     ui::Frame frame;
@@ -149,7 +149,7 @@ TEST_F(RunCursorWindow, CalibrateShowsEveryCurveWhileItRuns) {
     ui::testing::process_events();
     set_option(21, "ON ");
     g_settings.chain_on = 1;
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     static int hidden_during = -1;
     g_graphcmd_links.ask_user_key_code = [](ui::Window*) {
         hidden_during = g_graph.display_select.ch_b;

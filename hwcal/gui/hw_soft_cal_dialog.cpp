@@ -21,7 +21,7 @@
 #include "settings/calibration.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ HwSoftCalZ950::HwSoftCalZ950(std::string home, ui::Window* owner)
       home_(std::move(home)),
       impedance_(g_hwcal.impedance_readout_stop, g_hwcal.impedance_readout_run),
       re_(g_hwcal.re_readout_stop, g_hwcal.re_readout_run) {
-    channel_c_enabled_ = g_setup.group_enabled[0][2];
-    g_setup.group_enabled[0][2] = 1;
+    channel_c_enabled_ = g_typedb.loaded.setup.group_enabled[0][2];
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
     alloc_curve_buffers();
     for (int box : kModeBoxes) on(box, ui::Notify::Clicked, [this, box] { mode_clicked(box); });
     on(ids::hw_calibration::kOutputA, ui::Notify::Clicked, [this] { output_clicked(0); });
@@ -87,7 +87,7 @@ HwSoftCalZ950::~HwSoftCalZ950() {
     set_readout_display({});
     set_readout_wait({});
     set_readout_broken_link({});
-    g_setup.group_enabled[0][2] = channel_c_enabled_;
+    g_typedb.loaded.setup.group_enabled[0][2] = channel_c_enabled_;
     send_i2c_enable_end();
     free_curve_buffers();
 }
@@ -253,7 +253,7 @@ void HwSoftCalZ950::ratio(bool checked) {
         prepare_readout_system(output_);
     }
     enable_item(ids::hw_calibration::kGainSpin, true);
-    g_setup.OUT_CH[0] = static_cast<std::int16_t>(output_);
+    g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output_);
     tone_on_ = 1;
     start_level_tone();
 }

@@ -100,9 +100,9 @@ TEST_F(CalibrationDialog, OpensWithTheFactorsAndEveryModeOff) {
         for (int box : kModeBoxes) EXPECT_FALSE(d.is_checked(box)) << box;
         t::key(d, ui::VK_RETURN);  // Enter does nothing
         EXPECT_TRUE(d.is_running_modal());
-        EXPECT_EQ(g_setup.OUT_LEVEL2[0], 2000);
-        EXPECT_EQ(g_setup.lin_log[0][2], 1);
-        EXPECT_EQ(g_setup.group_enabled[0][2], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.OUT_LEVEL2[0], 2000);
+        EXPECT_EQ(g_typedb.loaded.setup.lin_log[0][2], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][2], 1);
     });
 }
 

@@ -118,7 +118,7 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
 }
 
 TEST_F(Readouts, ReversedSweepHasNoPulseTrainAndReadsZero) {
-    g_setup.SWEEP_REV[0] = 1;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;
     open_calibration_instrument();
     start_re(0, 0);
     EXPECT_EQ(reading(ids::hw_calibration::kRe20), "0.00");
@@ -169,7 +169,7 @@ TEST(ReadoutValues, EmptyOrLateWindowsReadNoSignal) {
     EXPECT_EQ(pulse_level_ratio(nullptr, 0, 0, 960), 0);
     EXPECT_EQ(pulse_level_ratio(w.data(), 9600, 0, 0), 0);
     set_setup_start_values();
-    g_setup.lin_log[0][2] = 1;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;
     EXPECT_EQ(re_from_level(0), 0);
     EXPECT_EQ(re_from_level(-0.5), 0);
     EXPECT_EQ(impedance_from_level(0, 0), 50);

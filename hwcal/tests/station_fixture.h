@@ -21,7 +21,7 @@
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 // The load factor that takes off the fixture's 1.0 ohm of wiring with the
 // nominal 0.05 ohm sense resistance: 4.32 x (0.05 + f) - 0.05 = 1.0.

@@ -27,7 +27,7 @@
 #include "settings/settings_state.h"
 #include "testdialogs/gui/modal_dialogs.h"
 #include "testdialogs/gui/select_display_dialog.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -74,10 +74,10 @@ void TstView2::on_create() {
     enables_.fast_on = 1;
     enables_.normal_on = 0;
     int enabled = 0;
-    for (int g = 0; g < 4; ++g) enabled += g_setup.group_enabled[0][g] == 1 ? 1 : 0;
+    for (int g = 0; g < 4; ++g) enabled += g_typedb.loaded.setup.group_enabled[0][g] == 1 ? 1 : 0;
     enables_.zoom_in_on = enabled >= 2 ? 1 : 0;
     enables_.zoom_out_on = 0;
-    display_mode_ = g_c2_available[0] == 1 ? 0 : 1;
+    display_mode_ = g_typedb.loaded.c2_available[0] == 1 ? 0 : 1;
     saved_stat_char_ = stat_char();
     saved_display_ = g_graph.display_select;
     gv.replace_mode = 0;
@@ -264,13 +264,13 @@ void TstView2::select_display() {
 
 void TstView2::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
     if (gv.show_overlays == 0 && !ch_a_hide) {
-        if (g_has_best_fit == 1) {
+        if (g_typedb.loaded.has_best_fit == 1) {
             saved_stat_char_ = stat_char();
             stat_char() = 'U';
         }
         SendGraphCommandAndRedraw(kStatisticsCurves);
     } else if (gv.show_overlays == 1 && ch_a_hide) {
-        if (g_has_best_fit == 1) stat_char() = saved_stat_char_;
+        if (g_typedb.loaded.has_best_fit == 1) stat_char() = saved_stat_char_;
         SendGraphCommandAndRedraw(kStatisticsCurves);
     }
     if (apply) apply();
@@ -351,7 +351,7 @@ bool TstView2::own_key(graph::GraphKey k) {
             menu(ID_EDIT_GAIN_ADJUST);
             return true;
         case GraphKey::HeldW:
-            if (g_setup.PULS_ON[0][0] != 0 && modes_state.ref_measured != 0)
+            if (g_typedb.loaded.setup.PULS_ON[0][0] != 0 && modes_state.ref_measured != 0)
                 menu(ID_EDIT_POLARITY_WINDOW);
             return true;
         case GraphKey::HeldP:

@@ -18,7 +18,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/gui/group_dialog.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TstView9::~TstView9() {
 
 void TstView9::on_create() {
     g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
+    for (int g = 0; g < 4; ++g)
+        g_typedb.loaded.setup.display_range[0][g] = g_typedb.loaded.setup.display_offset[0][g] = 0;
 }
 
 void TstView9::put_back_display() {
@@ -174,7 +175,7 @@ void TstView9::on_mouse(const ui::MouseEvent& e) {
 
 void TstView9::submode_click(int, int x) {
     // A click on no column keeps the cursor where it is.
-    if (f_average_cursor_to(graph::point_in_group_column(0, x, g_setup.POINT[0])))
+    if (f_average_cursor_to(graph::point_in_group_column(0, x, g_typedb.loaded.setup.POINT[0])))
         after_cursor_move();
 }
 

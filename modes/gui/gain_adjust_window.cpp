@@ -14,7 +14,7 @@
 #include "resources/modes5_ids.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void TstView7::on_create() {
     g_graph.display_select = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     gv.channel_c_view = 0;
     gv.selected_curve = 1;
-    for (int g = 0; g < 4; ++g) g_setup.display_range[0][g] = g_setup.display_offset[0][g] = 0;
+    for (int g = 0; g < 4; ++g)
+        g_typedb.loaded.setup.display_range[0][g] = g_typedb.loaded.setup.display_offset[0][g] = 0;
     int* shown[4] = {&g_graph.display_select.ch_a, &g_graph.display_select.ch_b,
                      &g_graph.display_select.ch_c, &g_graph.display_select.ch_d};
     *shown[channel_] = 0;
@@ -93,7 +94,7 @@ void TstView7::cursor_step(int dir) {
 
 void TstView7::submode_click(int, int x) {
     // A click on no column keeps the cursor where it is.
-    const int p = graph::point_in_group_column(channel_, x, g_setup.POINT[0]);
+    const int p = graph::point_in_group_column(channel_, x, g_typedb.loaded.setup.POINT[0]);
     if (p < 0) return;
     gv.cursor_point = static_cast<std::int16_t>(p);
     after_cursor_move();

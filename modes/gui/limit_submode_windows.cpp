@@ -17,7 +17,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/gui/tolerance_dialogs.h"
 #include "setupeditor/tolerance_names.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ LimitSubmodeFrame::LimitSubmodeFrame(LimitSubmode mode)
 
 LimitSubmodeFrame::~LimitSubmodeFrame() {
     view_->on_destroy();
-    if (mode_ == LimitSubmode::Convert) g_setup.PULS_ON[0][0] = saved_puls_on_;
+    if (mode_ == LimitSubmode::Convert) g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
 }
 
 void LimitSubmodeFrame::on_size(int, int, int) {
@@ -150,8 +150,8 @@ void LimitSubmodeFrame::on_size(int, int, int) {
 
 void LimitSubmodeFrame::convert_commands() {
     // No pulse panel is laid out while the window is open.
-    saved_puls_on_ = g_setup.PULS_ON[0][0];
-    g_setup.PULS_ON[0][0] = 0;
+    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
+    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
     LimitSubmodeView& v = *view_;
     for (int id :
          {ID_CONVERT_UPPER_TO_DATA, ID_CONVERT_LOWER_TO_DATA, ID_CONVERT_DATA_TO_UPPER,

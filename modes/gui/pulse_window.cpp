@@ -15,7 +15,7 @@
 #include "modes/pulse_window.h"
 #include "resources/modes3_ids.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ void TstView8::cursor_step(int dir) {
 
 void TstView8::submode_click(int, int x) {
     // A click on no column keeps the cursor where it is.
-    if (pulse_cursor_to(graph::point_in_group_column(gv.panels[0].group, x, g_setup.POINT[0])))
+    if (pulse_cursor_to(
+            graph::point_in_group_column(gv.panels[0].group, x, g_typedb.loaded.setup.POINT[0])))
         redraw();
 }
 
@@ -100,7 +101,7 @@ void TstView8::paint(graph::Canvas& canvas, int w, int h) {
 
     const int left = gv.area_left1, right = gv.area_right2;
     const int top = gv.area_top1 + 1, bottom = gv.area_bottom2 - 1;
-    const int freq = g_setup.PULS_FREQ[0][0];
+    const int freq = g_typedb.loaded.setup.PULS_FREQ[0][0];
     const graph::GraphPen grid{graph::LineStyle::Solid, graph::graph_line_width(),
                                graph::colour_grey};
     const graph::GraphPen old_pen = canvas.select_pen(grid);
@@ -118,7 +119,7 @@ void TstView8::paint(graph::Canvas& canvas, int w, int h) {
 
     const graph::Rgb text = canvas.set_text_colour(graph::colour_white);
     const graph::Rgb bk = canvas.set_bk_colour(graph::colour_dark_grey);
-    const std::string label = pulse_time_label(freq, g_setup.POINT[0], pm.cursor);
+    const std::string label = pulse_time_label(freq, g_typedb.loaded.setup.POINT[0], pm.cursor);
     canvas.text_out(w - 12 * canvas.max_char_width() - 5, 1, label);
     canvas.set_bk_colour(bk);
     canvas.set_text_colour(text);

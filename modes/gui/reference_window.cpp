@@ -28,7 +28,7 @@
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/modal_dialogs.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ void TstFrame1::thiele_small() {
         }
         return;
     }
-    const int n = g_setup.POINT[0];
+    const int n = g_typedb.loaded.setup.POINT[0];
     if (run_state.res_point == 0 || run_state.res_point == n - 1) {
         message_box(
             "Setup the Resonance test to find the resosance \nfrequency Fs before enter this "

@@ -20,7 +20,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/gui/value_prompt_dialogs.h"
 #include "testdialogs/gui/modal_dialogs.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class Panels {
 };
 
 void draw_value_panels(graph::Canvas& dc, int w, int h) {
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     const std::string rq = format_rq_text();
     std::snprintf(rm.rq_text, sizeof rm.rq_text, "%s", rq.c_str());
     if (rm.r_on == 1) after_r_dialog();
@@ -250,7 +250,7 @@ void TstView6::cursor_step(int dir) {
 
 void TstView6::submode_click(int panel, int x) {
     gv.active_panel = static_cast<std::int16_t>(panel);
-    const int p = graph::point_in_group_column(2, x, g_setup.POINT[0]);
+    const int p = graph::point_in_group_column(2, x, g_typedb.loaded.setup.POINT[0]);
     // A click on no column keeps the cursor where it is.
     if (p < 0) return;
     gv.cursor_point = static_cast<std::int16_t>(p);
@@ -283,8 +283,8 @@ void TstView6::paint(graph::Canvas& canvas, int w, int h) {
 TstFrame6::TstFrame6()
     : SubmodeFrame(IDR_RESONANCE_WINDOW, " Z950 - Edit - Resonance Mode", rm.focus_lost) {
     // The plotter draws no pulse window while this window is open.
-    saved_puls_on_ = g_setup.PULS_ON[0][0];
-    g_setup.PULS_ON[0][0] = 0;
+    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
+    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
     gv.cursor_point = static_cast<std::int16_t>(open_resonance_mode(gv.cursor_point));
     auto owned = std::make_unique<TstView6>();
     view_ = owned.get();
@@ -324,7 +324,7 @@ TstFrame6::TstFrame6()
 }
 
 TstFrame6::~TstFrame6() {
-    g_setup.PULS_ON[0][0] = saved_puls_on_;
+    g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
 }
 
 void start_tst6_window(ui::Window& opener) {

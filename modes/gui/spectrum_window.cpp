@@ -20,7 +20,7 @@
 #include "platform/ui/print.h"
 #include "resources/modes4_ids.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ constexpr int kReadoutMargin = 10;
 
 TstViewFFT::TstViewFFT() : graphcmd::GraphCommandView(kEditView, 0, 1) {
     saved_display_ = g_graph.display_select;
-    saved_range_ = g_setup.display_range[0][GROUP_A];
-    saved_offset_ = g_setup.display_offset[0][GROUP_A];
+    saved_range_ = g_typedb.loaded.setup.display_range[0][GROUP_A];
+    saved_offset_ = g_typedb.loaded.setup.display_offset[0][GROUP_A];
 }
 
 TstViewFFT::~TstViewFFT() {
@@ -44,8 +44,8 @@ TstViewFFT::~TstViewFFT() {
 
 void TstViewFFT::on_create() {
     g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    g_setup.display_range[0][GROUP_A] = 0;
-    g_setup.display_offset[0][GROUP_A] = 0;
+    g_typedb.loaded.setup.display_range[0][GROUP_A] = 0;
+    g_typedb.loaded.setup.display_offset[0][GROUP_A] = 0;
     fast_enabled = gv.fast_cursor == 1 ? 0 : 1;
     normal_enabled = gv.fast_cursor == 1 ? 1 : 0;
     transform_length = choose_fft_size();
@@ -76,8 +76,8 @@ void TstViewFFT::on_destroy() {
     gv.selected_curve = saved_curve_code_;
     gv.view_kind = saved_draw_mode_;
     g_graph.display_select = saved_display_;
-    g_setup.display_range[0][GROUP_A] = saved_range_;
-    g_setup.display_offset[0][GROUP_A] = saved_offset_;
+    g_typedb.loaded.setup.display_range[0][GROUP_A] = saved_range_;
+    g_typedb.loaded.setup.display_offset[0][GROUP_A] = saved_offset_;
     if (holds_spectrum_) uninstall_spectrum_source();
     holds_spectrum_ = false;
 }
@@ -217,7 +217,7 @@ bool TstViewFFT::in_plot_area(ui::Point p) const {
 
 int TstViewFFT::point_at_x(int x) const {
     const int group = std::clamp<int>(gv.panels[0].group, 0, 10);
-    const int points = std::clamp<int>(g_setup.POINT[0], 0, 500);
+    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, 500);
     for (int i = 0; i < points; ++i)
         if (g_graph.point_x_span[group][0][i] <= x && x <= g_graph.point_x_span[group][1][i])
             return i;
@@ -265,8 +265,8 @@ void TstViewFFT::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
 TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
     saved_zoomed_panel_ = gv.single_panel;
     gv.single_panel = 1;
-    saved_puls_on_ = g_setup.PULS_ON[0][0];
-    g_setup.PULS_ON[0][0] = 0;
+    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
+    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
 
     set_text(" FFT - Spectrum");
     auto owned = std::make_unique<TstViewFFT>();
@@ -320,7 +320,7 @@ void TstFrameFFT::restore_state() {
     // Everything is back before the opener goes on.
     view_->on_destroy();
     gv.single_panel = saved_zoomed_panel_;
-    g_setup.PULS_ON[0][0] = saved_puls_on_;
+    g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
 }
 
 void TstFrameFFT::on_size(int size_type, int, int) {
@@ -340,5 +340,6 @@ void start_spectrum_window(ui::Window& opener, const std::function<void()>& tone
         open_mode_window(opener, frame);
     }
     tone_off();
-    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                           g_typedb.loaded.setup.POINT[0], 0);
 }

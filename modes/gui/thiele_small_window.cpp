@@ -20,7 +20,7 @@
 #include "platform/ui/draw.h"
 #include "resources/modes4_ids.h"
 #include "run/run_links.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ void copy_text(char* out, const std::string& text) {
 }
 
 bool type_measures_re() {
-    return g_setup.EBP_TYPE[0][0] == 2 || g_setup.Q_TYPE[0][0] == 5 || g_setup.Q_TYPE[0][0] == 6;
+    return g_typedb.loaded.setup.EBP_TYPE[0][0] == 2 || g_typedb.loaded.setup.Q_TYPE[0][0] == 5 ||
+           g_typedb.loaded.setup.Q_TYPE[0][0] == 6;
 }
 
 }  // namespace

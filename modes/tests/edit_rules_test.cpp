@@ -43,7 +43,7 @@ TEST_F(EditRules, OpeningStateFollowsTheMeasurement) {
 
     modes_state.ref_measured = 1;
     modes_state.ref_data_compensated = 0;
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     e = open_edit_state();
     EXPECT_EQ(e.convert_on + e.resonance_on + e.slope_on + e.f_average_on + e.sen_ave_on, 5);
     EXPECT_EQ(modes_state.edit_mode.gain_adjust_on, 1);
@@ -52,7 +52,7 @@ TEST_F(EditRules, OpeningStateFollowsTheMeasurement) {
     // Compensated data is not gain-adjusted; a linear channel A has no
     // frequency average.
     modes_state.ref_data_compensated = 1;
-    g_setup.lin_log[0][0] = 1;
+    g_typedb.loaded.setup.lin_log[0][0] = 1;
     e = open_edit_state();
     EXPECT_EQ(modes_state.edit_mode.gain_adjust_on, 0);
     EXPECT_EQ(e.f_average_on + e.sen_ave_on, 0);
@@ -139,8 +139,8 @@ TEST_F(EditRules, ValueAtYGoesThroughTheDisplayScale) {
     EXPECT_EQ(value_at_y(100, 299, 0), 0);
     EXPECT_EQ(value_at_y(100, 310, 0), 0);
     for (int range : {0, 2, 4}) {
-        g_setup.display_range[0][0] = static_cast<std::int16_t>(range);
-        g_setup.display_offset[0][0] = 1;
+        g_typedb.loaded.setup.display_range[0][0] = static_cast<std::int16_t>(range);
+        g_typedb.loaded.setup.display_offset[0][0] = 1;
         for (int y : {60, 150, 240}) {
             const double shown = 4095 - static_cast<int>((y - 31) * 4095.0 / (299 - 31));
             const int v = value_at_y(100, y, 0);

@@ -61,7 +61,7 @@ class EditWindowTest : public GraphCmdTest {
     static bool called(const std::string& call) {
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
-    static std::int16_t upper(int point) { return upper_limit_x[point]; }
+    static std::int16_t upper(int point) { return g_typedb.loaded.curves.upper_limit_x[point]; }
     // Client x of point p's column in panel 0 and a y inside it.
     static int column_x(int p) {
         return (g_graph.point_x_span[0][0][p] + g_graph.point_x_span[0][1][p]) / 2;
@@ -75,7 +75,7 @@ TEST_F(EditWindowTest, SubModeCommandsWaitForAMeasurement) {
     const int submodes[] = {
         ID_EDIT_CONVERT,      ID_EDIT_RESONANCE, ID_EDIT_GAIN_ADJUST, ID_EDIT_POLARITY_WINDOW,
         ID_EDIT_FREQ_AVERAGE, ID_EDIT_SEN_AVE,   ID_EDIT_SLOPE};
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     gv.fast_cursor = 1;  // an earlier opening ended fast
     run([&](TstFrame2& f, TstView2&) {
         for (int id : submodes) EXPECT_FALSE(enabled(f, id)) << id;
@@ -109,7 +109,7 @@ TEST_F(EditWindowTest, SubModeKeysFollowTheMenuEnables) {
         {'R', 0, 1, nullptr},     {'R', 1, 1, "submode 6"}, {'W', 0, 1, nullptr},
         {'W', 1, 1, "submode 8"}, {'H', 1, 1, nullptr},
     };
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + " measured " +
                      std::to_string(c.measured) + " curve " + std::to_string(c.curve));
@@ -286,11 +286,11 @@ TEST_F(EditWindowTest, DrawReleaseOutsideTheColumnsWritesNothing) {
             g_graph.point_x_span[0][0][i] = g_graph.point_x_span[0][1][i] = -5;
         ASSERT_EQ(point_at_x(x), -1);
         std::int16_t before[500];
-        std::memcpy(before, upper_limit_x, sizeof before);
+        std::memcpy(before, g_typedb.loaded.curves.upper_limit_x, sizeof before);
         ui::MouseEvent up{ui::MouseEvent::Up, ui::kMouseLeft, 0, {x, middle_y()}, 0};
         v.on_mouse(up);
         EXPECT_EQ(gv.cursor_point, 100);
-        EXPECT_EQ(std::memcmp(before, upper_limit_x, sizeof before), 0);
+        EXPECT_EQ(std::memcmp(before, g_typedb.loaded.curves.upper_limit_x, sizeof before), 0);
         EXPECT_EQ(gv.line_start_mark, 100);
     });
 }

@@ -29,7 +29,7 @@ namespace {
 
 auto& fm = modes_state.f_average_mode;
 auto& gm = modes_state.gain_adjust_mode;
-auto& t = g_setup;
+auto& t = g_typedb.loaded.setup;
 
 class FAverageRules : public TypeDbState {
   protected:
@@ -40,7 +40,8 @@ class FAverageRules : public TypeDbState {
         t.POINT[0] = 100;
         t.group_enabled[0][0] = 1;
         t.channel_gain[0][0] = 8;
-        for (int i = 0; i < 100; ++i) input_data[i] = static_cast<std::int16_t>(2000 + i);
+        for (int i = 0; i < 100; ++i)
+            g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(2000 + i);
         t.FAVE_START[0][0] = t.FAVE_END[0][0] = t.FAVE_REF[0][0] = -1;
         for (auto& b : t.tol[0][0]) b = -1;
     }
@@ -91,7 +92,7 @@ TEST_F(FAverageRules, IncludeTakesTheBandsTruncatedMeanAndResetDropsReferenceAnd
     EXPECT_EQ(t.FAVE_REF[0][0], -1);
     EXPECT_FALSE(f_average_panel().band_valid);
     // Two adjacent points: their integer mean, truncated.
-    input_data[10] = 2001, input_data[11] = 2004;
+    g_typedb.loaded.curves.input_data[10] = 2001, g_typedb.loaded.curves.input_data[11] = 2004;
     t.FAVE_START[0][0] = 10, t.FAVE_END[0][0] = 11;
     f_average_include();
     EXPECT_EQ(t.FAVE_REF[0][0], 2002);
@@ -209,14 +210,20 @@ class GainAdjustRules : public FAverageRules {
         t.POINT[0] = 10;
         t.T_IN[0][0] = GROUP_D;
         for (int i = 0; i < 10; ++i) {
-            upper_limit_x[limit_channel_offset(0, GROUP_D) + i] = 3000;
-            lower_limit_x[limit_channel_offset(0, GROUP_D) + i] = 1000;
-            input_data[GROUP_D * INPUT_BLOCK + i] = 2000;
+            g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_D) + i] = 3000;
+            g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, GROUP_D) + i] = 1000;
+            g_typedb.loaded.curves.input_data[GROUP_D * INPUT_BLOCK + i] = 2000;
         }
     }
-    static int upper(int i = 0) { return upper_limit_x[limit_channel_offset(0, GROUP_D) + i]; }
-    static int lower(int i = 0) { return lower_limit_x[limit_channel_offset(0, GROUP_D) + i]; }
-    static int data(int i = 0) { return input_data[GROUP_D * INPUT_BLOCK + i]; }
+    static int upper(int i = 0) {
+        return g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_D) + i];
+    }
+    static int lower(int i = 0) {
+        return g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, GROUP_D) + i];
+    }
+    static int data(int i = 0) {
+        return g_typedb.loaded.curves.input_data[GROUP_D * INPUT_BLOCK + i];
+    }
 };
 
 TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
@@ -244,7 +251,7 @@ TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
 }
 
 TEST_F(GainAdjustRules, PointsClampedByAShiftDoNotComeBack) {
-    upper_limit_x[limit_channel_offset(0, GROUP_D) + 1] = 4000;
+    g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_D) + 1] = 4000;
     const int shift = set_gain_step(0, 5, 70, GROUP_D);  // up by 5 dB
     ASSERT_EQ(shift, 256);
     shift_gain_curves(GROUP_D, shift);
@@ -256,7 +263,8 @@ TEST_F(GainAdjustRules, PointsClampedByAShiftDoNotComeBack) {
 
 TEST_F(GainAdjustRules, ResetMoveTakesTheStoredMoveOffTheMeasuredCurveOnly) {
     t.channel_options.MOVE_CUR[0][GROUP_D] = -300;
-    for (int i = 0; i < 10; ++i) input_data[GROUP_D * INPUT_BLOCK + i] = 1700;
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.input_data[GROUP_D * INPUT_BLOCK + i] = 1700;
     gain_adjust_reset_move(GROUP_D);
     EXPECT_EQ(data(), 2000);
     EXPECT_EQ(upper(), 3000);
@@ -338,23 +346,23 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
 TEST_F(FAverageStation, ANewValueIsReadAgainByTheNextMeasurement) {
     measure();
     const int k = point_at(1000);
-    const int v = input_data[k];
+    const int v = g_typedb.loaded.curves.input_data[k];
     // Limits 10 dB either side of the unit.
     for (int i = 0; i < t.POINT[0]; ++i) {
-        upper_limit_x[i] = static_cast<std::int16_t>(v + 512);
-        lower_limit_x[i] = static_cast<std::int16_t>(v - 512);
+        g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(v + 512);
+        g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(v - 512);
     }
     const GainRoom room = gain_room(GROUP_A, v);
     const double shown = curve_value_to_unit(0, static_cast<short>(v), 0, 0);
     const double wanted = std::round(shown) + 7;
     const int shift = set_gain_step(room.above, wanted, 80.0 * v / 4096, GROUP_A);
     shift_gain_curves(GROUP_A, shift);
-    EXPECT_NEAR(curve_value_to_unit(0, input_data[k], 0, 0), wanted, 0.02);
+    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.02);
     measure();
-    EXPECT_NEAR(curve_value_to_unit(0, input_data[k], 0, 0), wanted, 0.2);
+    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.2);
     gain_adjust_reset_value(GROUP_A);
     measure();
-    EXPECT_NEAR(curve_value_to_unit(0, input_data[k], 0, 0), shown, 0.2);
+    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), shown, 0.2);
 }
 
 }  // namespace

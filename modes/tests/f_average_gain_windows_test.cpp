@@ -26,7 +26,7 @@ namespace {
 
 namespace t = ui::testing;
 auto& gv = g_graph.view;
-auto& su = g_setup;
+auto& su = g_typedb.loaded.setup;
 auto& fm = modes_state.f_average_mode;
 
 class SubmodeWindows3Test : public GraphCmdTest {
@@ -42,9 +42,10 @@ class SubmodeWindows3Test : public GraphCmdTest {
         su.POINT[0] = 200;
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 200; ++i) {
-                input_data[g * INPUT_BLOCK + i] = static_cast<std::int16_t>(2000 + i);
-                upper_limit_x[limit_channel_offset(0, g) + i] = 3000;
-                lower_limit_x[limit_channel_offset(0, g) + i] = 1000;
+                g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i] =
+                    static_cast<std::int16_t>(2000 + i);
+                g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, g) + i] = 3000;
+                g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, g) + i] = 1000;
             }
         su.FAVE_START[0][0] = su.FAVE_END[0][0] = su.FAVE_REF[0][0] = -1;
         su.PULS_ON[0][0] = 1;
@@ -172,7 +173,7 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         });
         t::key(v, '1');
         EXPECT_EQ(su.spl_gain[0][GROUP_B], 0);
-        EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
         drv.next([](t::Modal& d) {
             t::type(*d.dialog(), ids::new_value::kNewValue, "10");
             d.click(ui::IDOK);
@@ -180,12 +181,13 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         f.command(ID_GAIN_NEW_VALUE);
         EXPECT_NE(su.spl_gain[0][GROUP_B], 0);
         const int shift = su.channel_options.SPL_OLD[0][GROUP_B];
-        EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100 + shift);
-        EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_B)], 3000 + shift);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_B * INPUT_BLOCK + 100], 2100 + shift);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_B)],
+                  3000 + shift);
         EXPECT_TRUE(f.command_state(ID_GAIN_RESET_VALUE).enabled);
         t::key(v, ui::VK_NUMPAD0 + 2);
         EXPECT_EQ(su.spl_gain[0][GROUP_B], 0);
-        EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
         // Move Data, then Reset Move.
         drv.next([](t::Modal& d) {
             EXPECT_EQ(d.caption(), "Move Data ");
@@ -194,11 +196,11 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         });
         t::key(v, '3');
         EXPECT_EQ(su.channel_options.MOVE_CUR[0][GROUP_B], -256);
-        EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100 - 256);
-        EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_B)], 3000);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_B * INPUT_BLOCK + 100], 2100 - 256);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_B)], 3000);
         t::key(v, '4');
         EXPECT_EQ(su.channel_options.MOVE_CUR[0][GROUP_B], 0);
-        EXPECT_EQ(input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_B * INPUT_BLOCK + 100], 2100);
         // The cursor is the Edit mode's; clicks and keys move it.
         ASSERT_GT(g_graph.point_x_span[GROUP_B][1][199], 0);
         t::click_at(v, column_x(GROUP_B, 150), middle_y());

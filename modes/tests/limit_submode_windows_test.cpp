@@ -75,28 +75,29 @@ class LimitSubmodeWindows : public GraphCmdTest {
 TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
     gv.selected_group = 0;
     gv.selected_curve = 1;
-    g_setup.display_range[0][0] = 2;
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.display_range[0][0] = 2;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     g_graph.display_select = DisplaySelect{};
-    for (int i = 0; i < 10; ++i) input_data[i] = upper_limit_x[i] = 1500;
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.input_data[i] = g_typedb.loaded.curves.upper_limit_x[i] = 1500;
     run(start_tst3_window, " Z950 - Edit - Convert Mode", [](LimitSubmodeFrame& f) {
-        EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
-        EXPECT_EQ(g_setup.display_range[0][0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         t::key(f, '5');
-        EXPECT_EQ(input_data[3], 2047);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[3], 2047);
         EXPECT_EQ(f.submode_view()->draw_mode(), 0);
         EXPECT_TRUE(f.command(ID_CONVERT_DATA_TO_UPPER));
         EXPECT_EQ(f.submode_view()->draw_mode(), 1);
-        EXPECT_EQ(upper_limit_x[3], 2047);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 2047);
         t::render(f);
         t::key(f, 'E');
     });
-    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
-    EXPECT_EQ(g_setup.display_range[0][0], 2);
+    EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 2);
     EXPECT_EQ(g_graph.display_select.ch_b, 0);
-    EXPECT_EQ(upper_limit_x[3], 2047);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 2047);
 }
 
 TEST_F(LimitSubmodeWindows, ScaleWindowKeepsItsScale) {
@@ -109,13 +110,13 @@ TEST_F(LimitSubmodeWindows, ScaleWindowKeepsItsScale) {
         t::key(f, '1');
         t::key(f, '1');
         t::key(f, '3');
-        EXPECT_EQ(g_setup.display_range[0][1], 2);
-        EXPECT_EQ(g_setup.display_offset[0][1], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][1], 2);
+        EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][1], 1);
         t::render(f);
     });
     EXPECT_EQ(g_graph.display_select.ch_a, 0);
-    EXPECT_EQ(g_setup.display_range[0][1], 2);
-    EXPECT_EQ(g_setup.display_offset[0][1], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][1], 2);
+    EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][1], 1);
 }
 
 TEST_F(LimitSubmodeWindows, ToleranceOpensWithoutAPair) {
@@ -147,21 +148,22 @@ TEST_F(LimitSubmodeWindows, JitterAndCurveEditorRefuseCurvesTheyCannotUse) {
         EXPECT_EQ(boxes.shown()[1].text, "Invalid curve to Edit. Select a valid curve.");
 
         // Channel A's upper limit widened by one point on either side.
-        g_setup.POINT[0] = 200;
-        for (int i = 0; i < 200; ++i) upper_limit_x[i] = 100;
-        upper_limit_x[50] = 900;
+        g_typedb.loaded.setup.POINT[0] = 200;
+        for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[i] = 100;
+        g_typedb.loaded.curves.upper_limit_x[50] = 900;
         gv.selected_group = 0;
         gv.selected_curve = 1;
         EXPECT_TRUE(f.command(ID_EDIT_FREQ_JITTER));
-        EXPECT_EQ(upper_limit_x[49], 900);
-        EXPECT_EQ(upper_limit_x[51], 900);
-        EXPECT_EQ(upper_limit_x[52], 100);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[49], 900);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[51], 900);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[52], 100);
     });
 }
 
 TEST_F(LimitSubmodeWindows, CurveEditorLoadAndReplaceKeepTheCurve) {
     edit([](t::Driver& drv, TstFrame2& f) {
-        for (int i = 0; i < 500; ++i) lower_limit_x[i] = static_cast<std::int16_t>(i * 7);
+        for (int i = 0; i < 500; ++i)
+            g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(i * 7);
         gv.selected_group = 0;
         gv.selected_curve = 2;
         drv.next([](t::Modal& m) {
@@ -169,14 +171,15 @@ TEST_F(LimitSubmodeWindows, CurveEditorLoadAndReplaceKeepTheCurve) {
             ui::Dialog& d = *m.dialog();
             EXPECT_EQ(d.item_text(ids::curve_list::kTitle), "Ch A - Lower Limit");
             t::click(d, ids::curve_list::kLoad);
-            EXPECT_EQ(d.count(ids::curve_list::kList), g_setup.POINT[0]);
-            lower_limit_x[10] = 4000;  // Replace writes the listed value back
+            EXPECT_EQ(d.count(ids::curve_list::kList), g_typedb.loaded.setup.POINT[0]);
+            g_typedb.loaded.curves.lower_limit_x[10] =
+                4000;  // Replace writes the listed value back
             t::click(d, ids::curve_list::kReplace);
             EXPECT_FALSE(m.is_open());
         });
         EXPECT_TRUE(f.command(ID_EDIT_CURVE_EDITOR));
-        EXPECT_EQ(lower_limit_x[10], 70);
-        EXPECT_EQ(lower_limit_x[11], 77);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[10], 70);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[11], 77);
     });
 }
 

@@ -25,10 +25,12 @@ class LimitSubmodes : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        g_setup.POINT[0] = 5;
+        g_typedb.loaded.setup.POINT[0] = 5;
         g_graph.display_select = DisplaySelect{};
-        std::memset(g_setup.display_range, 0, sizeof g_setup.display_range);
-        std::memset(g_setup.display_offset, 0, sizeof g_setup.display_offset);
+        std::memset(g_typedb.loaded.setup.display_range, 0,
+                    sizeof g_typedb.loaded.setup.display_range);
+        std::memset(g_typedb.loaded.setup.display_offset, 0,
+                    sizeof g_typedb.loaded.setup.display_offset);
         gv.channel_c_view = 0;
     }
     static void select(int code, int group) {
@@ -63,9 +65,9 @@ TEST_F(LimitSubmodes, ConversionsWorkOnTheSelectedFamily) {
         {60, 0, ID_CONVERT_UPPER_TO_DATA, 0, 13500, 13500, 1000, 3000, 500, 0},
     };
     for (const Case& k : cases) {
-        fill(input_data + k.data, 1000);
-        fill(upper_limit_x + k.upper, 3000);
-        fill(lower_limit_x + k.lower, 500);
+        fill(g_typedb.loaded.curves.input_data + k.data, 1000);
+        fill(g_typedb.loaded.curves.upper_limit_x + k.upper, 3000);
+        fill(g_typedb.loaded.curves.lower_limit_x + k.lower, 500);
         select(k.code, k.group);
         EXPECT_EQ(run_conversion(k.command), k.draw_mode) << k.code;
         for (int i = 0; i < 5; ++i) {
@@ -73,24 +75,27 @@ TEST_F(LimitSubmodes, ConversionsWorkOnTheSelectedFamily) {
                 k.command == ID_CONVERT_DATA_MINUS_UPPER || k.command == ID_CONVERT_LOWER_MINUS_DATA
                     ? 0
                     : i;
-            EXPECT_EQ(input_data[k.data + i], k.want_data + shift) << k.code << " point " << i;
-            EXPECT_EQ(upper_limit_x[k.upper + i], k.want_upper + i) << k.code;
-            EXPECT_EQ(lower_limit_x[k.lower + i], k.want_lower + i) << k.code;
+            EXPECT_EQ(g_typedb.loaded.curves.input_data[k.data + i], k.want_data + shift)
+                << k.code << " point " << i;
+            EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[k.upper + i], k.want_upper + i)
+                << k.code;
+            EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[k.lower + i], k.want_lower + i)
+                << k.code;
         }
     }
 }
 
 TEST_F(LimitSubmodes, DifferenceOfEqualCurvesIsTheCentreAndCopiesGoBack) {
     select(2, 0);
-    fill(input_data, 1200);
-    fill(upper_limit_x, 1200);
+    fill(g_typedb.loaded.curves.input_data, 1200);
+    fill(g_typedb.loaded.curves.upper_limit_x, 1200);
     run_conversion(ID_CONVERT_DATA_MINUS_UPPER);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(input_data[i], 2047);
-    fill(input_data, 700);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 2047);
+    fill(g_typedb.loaded.curves.input_data, 700);
     run_conversion(ID_CONVERT_DATA_TO_UPPER);
-    fill(input_data, 0);
+    fill(g_typedb.loaded.curves.input_data, 0);
     run_conversion(ID_CONVERT_UPPER_TO_DATA);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(input_data[i], 700 + i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 700 + i);
 }
 
 TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
@@ -116,16 +121,21 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
         {"C2 ungained", 35, 4, 4, 1, 1, C::WindowUp, 1, 0},
     };
     for (const Case& k : cases) {
-        std::memset(g_setup.display_range, 0, sizeof g_setup.display_range);
-        std::memset(g_setup.display_offset, 0, sizeof g_setup.display_offset);
-        g_setup.display_range[0][k.scale_group] = static_cast<std::int16_t>(k.range);
-        g_setup.display_offset[0][k.scale_group] = static_cast<std::int16_t>(k.window);
+        std::memset(g_typedb.loaded.setup.display_range, 0,
+                    sizeof g_typedb.loaded.setup.display_range);
+        std::memset(g_typedb.loaded.setup.display_offset, 0,
+                    sizeof g_typedb.loaded.setup.display_offset);
+        g_typedb.loaded.setup.display_range[0][k.scale_group] = static_cast<std::int16_t>(k.range);
+        g_typedb.loaded.setup.display_offset[0][k.scale_group] =
+            static_cast<std::int16_t>(k.window);
         select(k.code, k.group);
         EXPECT_TRUE(scale_window_command(k.command)) << k.name;
-        EXPECT_EQ(g_setup.display_range[0][k.scale_group], k.want_range) << k.name;
-        EXPECT_EQ(g_setup.display_offset[0][k.scale_group], k.want_window) << k.name;
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][k.scale_group], k.want_range) << k.name;
+        EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][k.scale_group], k.want_window) << k.name;
         for (int g = 0; g < GROUP_COUNT; ++g)
-            EXPECT_EQ(g_setup.display_range[0][g], g == k.scale_group ? k.want_range : 0) << k.name;
+            EXPECT_EQ(g_typedb.loaded.setup.display_range[0][g],
+                      g == k.scale_group ? k.want_range : 0)
+                << k.name;
     }
     select(43, 0);
     EXPECT_FALSE(scale_window_command(C::RangeUp));
@@ -133,30 +143,31 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
 
 TEST_F(LimitSubmodes, GainedFamiliesStepByTwo) {
     auto step_of = [](int code, int group, int scale_group) {
-        g_setup.display_range[0][scale_group] = 1;
+        g_typedb.loaded.setup.display_range[0][scale_group] = 1;
         select(code, group);
         scale_window_command(ScaleCommand::RangeUp);
-        return g_setup.display_range[0][scale_group] - 1;
+        return g_typedb.loaded.setup.display_range[0][scale_group] - 1;
     };
     // Channel B in percent of channel A on A's input.
-    g_setup.F2_DISP[0] = 2;
-    g_setup.channel_options.MUX[0][1] = g_setup.channel_options.MUX[0][0];
+    g_typedb.loaded.setup.F2_DISP[0] = 2;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] =
+        g_typedb.loaded.setup.channel_options.MUX[0][0];
     EXPECT_EQ(step_of(1, 1, 1), 2);
-    g_setup.lin_log[0][0] = 1;
+    g_typedb.loaded.setup.lin_log[0][0] = 1;
     EXPECT_EQ(step_of(1, 1, 1), 1);
-    g_setup.T_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.T_GAIN[0][0] = 1;
     EXPECT_EQ(step_of(52, 3, 6), 2);
-    g_setup.F3_GAIN[0][0] = 1;
-    g_setup.filter_type[0][2] = 1;
+    g_typedb.loaded.setup.F3_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][2] = 1;
     EXPECT_EQ(step_of(36, 4, 4), 2);
 }
 
 TEST_F(LimitSubmodes, C2WindowMovesItsRangeWithinTheScale) {
-    g_setup.F3_GAIN[0][0] = 1;
-    g_setup.filter_type[0][2] = 1;
+    g_typedb.loaded.setup.F3_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][2] = 1;
     select(37, 4);
-    auto& r = g_setup.display_range[0][4];
-    auto& w = g_setup.display_offset[0][4];
+    auto& r = g_typedb.loaded.setup.display_range[0][4];
+    auto& w = g_typedb.loaded.setup.display_offset[0][4];
     r = 7, w = 7;
     scale_window_command(ScaleCommand::WindowUp);
     EXPECT_EQ(r, 7);
@@ -172,7 +183,7 @@ TEST_F(LimitSubmodes, C2WindowMovesItsRangeWithinTheScale) {
 }
 
 TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
-    g_setup.display_range[0][0] = 3;
+    g_typedb.loaded.setup.display_range[0][0] = 3;
     g_graph.display_select.ch_b = 1;
     select(36, 2);
     SavedSubmodeDisplay saved;
@@ -182,14 +193,14 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     EXPECT_EQ(g_graph.display_select.ch_c, 1);
     EXPECT_EQ(g_graph.display_select.ch_a, 1);
     EXPECT_EQ(gv.channel_c_view, 2);
-    EXPECT_EQ(g_setup.display_range[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
     select(1, 0);
     saved.put_back(true);
     EXPECT_EQ(g_graph.display_select.ch_b, 1);
     EXPECT_EQ(g_graph.display_select.c2, 0);
     EXPECT_EQ(g_graph.display_select.ch_a, 0);
     EXPECT_EQ(gv.selected_curve, 36);
-    EXPECT_EQ(g_setup.display_range[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3);
     EXPECT_EQ(gv.channel_c_view, 0);
 
     // Scale Window keeps the scale it set.
@@ -197,30 +208,30 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     saved.take();
     show_selected_family(LimitSubmode::ScaleWindow);
     EXPECT_EQ(g_graph.display_select.ch_d, 0);
-    EXPECT_EQ(g_setup.display_range[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3);
     scale_window_command(ScaleCommand::RangeUp);
     saved.put_back(false);
-    EXPECT_EQ(g_setup.display_range[0][3], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][3], 1);
 }
 
 TEST_F(LimitSubmodes, ToleranceIsAddedAndClamped) {
     const int n = 5;
     for (int i = 0; i < n; ++i) {
-        upper_tol[i] = lower_tol[i] = 2047;
-        upper_limit_x[500 + i] = 3000;
-        lower_limit_x[500 + i] = 1000;
+        g_typedb.loaded.curves.upper_tol[i] = g_typedb.loaded.curves.lower_tol[i] = 2047;
+        g_typedb.loaded.curves.upper_limit_x[500 + i] = 3000;
+        g_typedb.loaded.curves.lower_limit_x[500 + i] = 1000;
     }
     EXPECT_EQ(tolerance_block(2, 1), 1000);
     add_tolerance(tolerance_block(1, 3));
-    EXPECT_EQ(upper_limit_x[502], 3000);
-    EXPECT_EQ(lower_limit_x[502], 1000);
-    upper_limit_x[500] = 4000;
-    upper_tol[0] = 2200;
-    lower_limit_x[500] = 50;
-    lower_tol[0] = 1900;
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[502], 3000);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[502], 1000);
+    g_typedb.loaded.curves.upper_limit_x[500] = 4000;
+    g_typedb.loaded.curves.upper_tol[0] = 2200;
+    g_typedb.loaded.curves.lower_limit_x[500] = 50;
+    g_typedb.loaded.curves.lower_tol[0] = 1900;
     add_tolerance(500);
-    EXPECT_EQ(upper_limit_x[500], 4095);
-    EXPECT_EQ(lower_limit_x[500], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 4095);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[500], 0);
     EXPECT_EQ(tolerance_block(4, 60), -1);
     EXPECT_EQ(tolerance_block(4, 37), 9000);
     EXPECT_EQ(tolerance_block(5, 1), -1);
@@ -250,19 +261,19 @@ class ToleranceLibrary : public LimitSubmodes {
 };
 
 TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
-    fill(upper_limit_x, 100);  // channel A
-    fill(upper_limit_x + 500, 2100);
-    fill(lower_limit_x + 500, 1900);
+    fill(g_typedb.loaded.curves.upper_limit_x, 100);  // channel A
+    fill(g_typedb.loaded.curves.upper_limit_x + 500, 2100);
+    fill(g_typedb.loaded.curves.lower_limit_x + 500, 1900);
     select(2, 1);
     save_tolerance("WIDE        ");
-    fill(upper_tol, 0);
-    fill(lower_tol, 0);
+    fill(g_typedb.loaded.curves.upper_tol, 0);
+    fill(g_typedb.loaded.curves.lower_tol, 0);
     ToleranceState s;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     ASSERT_TRUE(load_tolerance(s, "WIDE        "));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(upper_tol[i], 2100 + i);
-        EXPECT_EQ(lower_tol[i], 1900 + i);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_tol[i], 2100 + i);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_tol[i], 1900 + i);
     }
     EXPECT_EQ(s.tol_name, "WIDE        ");
     EXPECT_EQ(s.add_on, 1);
@@ -270,14 +281,14 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
     EXPECT_EQ(s.add2_on, 0);  // channel B: no second and third band
 
     // Another family's limits are stored as they are; channel A's stay.
-    fill(upper_limit_x + 15000, 2500);
-    fill(lower_limit_x + 15000, 1500);
+    fill(g_typedb.loaded.curves.upper_limit_x + 15000, 2500);
+    fill(g_typedb.loaded.curves.lower_limit_x + 15000, 1500);
     select(62, 8);
     save_tolerance("BL          ");
-    EXPECT_EQ(upper_limit_x[0], 100);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 100);
     ASSERT_TRUE(load_tolerance(s, "BL          "));
-    EXPECT_EQ(upper_tol[4], 2504);
-    EXPECT_EQ(lower_tol[4], 1504);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_tol[4], 2504);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_tol[4], 1504);
     select(1, 0);
     ASSERT_TRUE(load_tolerance(s, "BL          "));
     EXPECT_EQ(s.add2_on, 1);
@@ -285,29 +296,29 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
 }
 
 TEST_F(ToleranceLibrary, LoadOfAnIncompletePairChangesNothing) {
-    fill(upper_limit_x, 2100);
-    fill(lower_limit_x, 1900);
+    fill(g_typedb.loaded.curves.upper_limit_x, 2100);
+    fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
     save_tolerance("HALF        ");
     ASSERT_EQ(delete_curve_record("HALF        ", 3), 0);
-    fill(upper_tol, 7);
-    fill(lower_tol, 8);
+    fill(g_typedb.loaded.curves.upper_tol, 7);
+    fill(g_typedb.loaded.curves.lower_tol, 8);
     ToleranceState s;
     s.tol_name = "OTHER       ";
     s.add_on = s.delete_on = 1;
     EXPECT_FALSE(load_tolerance(s, "HALF        "));
     EXPECT_FALSE(load_tolerance(s, ""));
-    EXPECT_EQ(upper_tol[0], 7);
-    EXPECT_EQ(lower_tol[0], 8);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_tol[0], 7);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_tol[0], 8);
     EXPECT_EQ(s.tol_name, "OTHER       ");
     EXPECT_EQ(s.add_on, 1);
 }
 
 TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
-    fill(upper_limit_x, 2100);
-    fill(lower_limit_x, 1900);
+    fill(g_typedb.loaded.curves.upper_limit_x, 2100);
+    fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     save_tolerance("GONE        ");
     ToleranceState s;
     ASSERT_TRUE(load_tolerance(s, "GONE        "));

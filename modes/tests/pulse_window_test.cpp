@@ -18,7 +18,7 @@
 namespace {
 
 auto& pm = modes_state.pulse_mode;
-auto& t = g_setup;
+auto& t = g_typedb.loaded.setup;
 
 class PulseWindow : public TypeDbState {
   protected:
@@ -38,11 +38,11 @@ class PulseWindow : public TypeDbState {
     // (down then up when reversed), the other way round for the closing one.
     static void doublet(bool reversed) {
         const std::int16_t up = reversed ? 1000 : 3000, down = reversed ? 3000 : 1000;
-        for (int i = 0; i < 500; ++i) puls_data[i] = 2047;
-        for (int i = 25; i < 35; ++i) puls_data[i] = up;
-        for (int i = 40; i < 50; ++i) puls_data[i] = down;
-        for (int i = 165; i < 175; ++i) puls_data[i] = down;
-        for (int i = 180; i < 190; ++i) puls_data[i] = up;
+        for (int i = 0; i < 500; ++i) g_typedb.loaded.curves.puls_data[i] = 2047;
+        for (int i = 25; i < 35; ++i) g_typedb.loaded.curves.puls_data[i] = up;
+        for (int i = 40; i < 50; ++i) g_typedb.loaded.curves.puls_data[i] = down;
+        for (int i = 165; i < 175; ++i) g_typedb.loaded.curves.puls_data[i] = down;
+        for (int i = 180; i < 190; ++i) g_typedb.loaded.curves.puls_data[i] = up;
     }
 };
 

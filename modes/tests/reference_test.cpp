@@ -26,7 +26,7 @@ void set_bookkeeping(std::int16_t value) {
         g_graphcmd.edit_smoothing[g] = g_graphcmd.limits_edited_smoothed[g] =
             g_curves.group_smoothing[g] = value;
         g_curves.limits_smoothed[0][g] = value;
-        g_setup.smooth_r[0][0][g] = value;
+        g_typedb.loaded.setup.smooth_r[0][0][g] = value;
     }
 }
 
@@ -37,15 +37,17 @@ class ReferenceStation : public SimStation {
         open(speaker_station());
         set_speaker_type(200);
         // Limits that hold nothing: Include must open them around the unit.
-        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) upper_limit_x[i] = 0, lower_limit_x[i] = 4095;
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
+            g_typedb.loaded.curves.upper_limit_x[i] = 0,
+            g_typedb.loaded.curves.lower_limit_x[i] = 4095;
         set_bookkeeping(0);
-        g_setup.smooth_d[0][0][GROUP_A] = 3;
+        g_typedb.loaded.setup.smooth_d[0][0][GROUP_A] = 3;
     }
     void TearDown() override {
         modes_state.reset();
         set_bookkeeping(0);
         // Some cases give the type a compensation curve; the next test's type has none.
-        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
+        std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
         SimStation::TearDown();
     }
     static void measure() {
@@ -67,16 +69,16 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
 
     include_in_limits(1);
     for (int i = 0; i < 200; ++i) {
-        const int v = input_data[GROUP_A * INPUT_BLOCK + i];
-        EXPECT_LE(lower_limit_x[i], v) << i;
-        EXPECT_GE(upper_limit_x[i], v) << i;
+        const int v = g_typedb.loaded.curves.input_data[GROUP_A * INPUT_BLOCK + i];
+        EXPECT_LE(g_typedb.loaded.curves.lower_limit_x[i], v) << i;
+        EXPECT_GE(g_typedb.loaded.curves.upper_limit_x[i], v) << i;
     }
-    EXPECT_GT(upper_limit_x[100], 0);
+    EXPECT_GT(g_typedb.loaded.curves.upper_limit_x[100], 0);
     // Channel C's limits are not the chosen family.
-    EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_C)], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_C)], 0);
     for (int g = 0; g < GROUP_COUNT; ++g) {
         EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 1) << g;
-        EXPECT_EQ(g_graphcmd.edit_smoothing[g], g_setup.smooth_d[0][0][g]) << g;
+        EXPECT_EQ(g_graphcmd.edit_smoothing[g], g_typedb.loaded.setup.smooth_d[0][0][g]) << g;
     }
 }
 
@@ -91,7 +93,7 @@ TEST_F(ReferenceStation, EachMeasureIsOfTheNextUnitUnlessOneIsPinned) {
         s.systems[0].next_unit_per_measurement = !pinned;
         station().configure(s);
         auto sound = [] {
-            const std::int16_t* a = input_data + GROUP_A * INPUT_BLOCK;
+            const std::int16_t* a = g_typedb.loaded.curves.input_data + GROUP_A * INPUT_BLOCK;
             return std::vector<std::int16_t>(a, a + 200);
         };
         measure();
@@ -110,14 +112,14 @@ TEST_F(ReferenceStation, EachMeasureIsOfTheNextUnitUnlessOneIsPinned) {
 }
 
 TEST_F(ReferenceStation, OutCompressSwitchesChannelCOffAndTakesCompensateAway) {
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     measure();
     ASSERT_EQ(modes_state.reference_mode.compensate_on, 1);
     make_out_compress_curve();
     EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);
     EXPECT_EQ(modes_state.reference_mode.out_compress_on, 0);
-    EXPECT_EQ(g_setup.group_enabled[0][GROUP_C], 0);
-    EXPECT_EQ(g_has_out_comp_curve[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_C], 0);
+    EXPECT_EQ(g_typedb.loaded.has_out_comp_curve[0][0], 1);
 }
 
 class ReferenceLimits : public TypeDbState {
@@ -127,14 +129,14 @@ class ReferenceLimits : public TypeDbState {
         TypeDbState::SetUp();
         modes_state.reset();
         alloc_curve_buffers();
-        g_setup.POINT[0] = 100;
+        g_typedb.loaded.setup.POINT[0] = 100;
         fill();
     }
     static void fill() {
-        std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, kUpper);
-        std::fill_n(lower_limit_x, LIMIT_BUFFER_POINTS, kLower);
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS, kUpper);
+        std::fill_n(g_typedb.loaded.curves.lower_limit_x, LIMIT_BUFFER_POINTS, kLower);
         set_bookkeeping(1);
-        g_setup.smooth_d[0][0][GROUP_B] = 5;
+        g_typedb.loaded.setup.smooth_d[0][0][GROUP_B] = 5;
     }
     void TearDown() override {
         set_bookkeeping(0);
@@ -143,7 +145,9 @@ class ReferenceLimits : public TypeDbState {
     }
     static bool block_is(int offset, int count, std::int16_t upper, std::int16_t lower) {
         for (int i = offset; i < offset + count; ++i)
-            if (upper_limit_x[i] != upper || lower_limit_x[i] != lower) return false;
+            if (g_typedb.loaded.curves.upper_limit_x[i] != upper ||
+                g_typedb.loaded.curves.lower_limit_x[i] != lower)
+                return false;
         return true;
     }
 };
@@ -166,7 +170,7 @@ TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
         EXPECT_TRUE(block_is(c.offset + 100, 400, kUpper, kLower)) << c.choice;
         EXPECT_TRUE(block_is(c.offset == 0 ? 500 : 0, 100, kUpper, kLower)) << c.choice;
         for (int g = 0; g < GROUP_COUNT; ++g) {
-            EXPECT_EQ(g_setup.smooth_r[0][0][g], 0) << c.choice;
+            EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][g], 0) << c.choice;
             EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 0) << c.choice;
             EXPECT_EQ(g_curves.group_smoothing[g], 0) << c.choice;
             EXPECT_EQ(g_curves.limits_smoothed[0][g], 0) << c.choice;
@@ -182,7 +186,7 @@ TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
     reset_limits(6, nullptr);
     EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        EXPECT_EQ(g_setup.smooth_r[0][0][g], 1) << g;
+        EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][g], 1) << g;
         EXPECT_EQ(g_graphcmd.limits_edited_smoothed[g], 1) << g;
         EXPECT_EQ(g_graphcmd.edit_smoothing[g], 1) << g;
         EXPECT_EQ(g_curves.group_smoothing[g], 1) << g;
@@ -211,10 +215,10 @@ TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {
     };
     for (const Case& c : cases) {
         open_reference_state();
-        g_has_comp_curve[0][0] = c.comp;
-        g_has_master_curve[0][0] = c.master;
-        g_has_master_comp[0][0] = c.master_comp;
-        g_setup.group_enabled[0][GROUP_C] = 1;
+        g_typedb.loaded.has_comp_curve[0][0] = c.comp;
+        g_typedb.loaded.has_master_curve[0][0] = c.master;
+        g_typedb.loaded.has_master_comp[0][0] = c.master_comp;
+        g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 1;
         modes_state.ref_data_compensated = 1;
         reference_measured();
         const ReferenceModeState& r = modes_state.reference_mode;
@@ -229,7 +233,7 @@ TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {
 }
 
 TEST_F(ReferenceLimits, CompensateIsOncePerMeasurement) {
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     reference_measured();
     compensate_reference_data();
     EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);

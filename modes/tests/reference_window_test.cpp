@@ -18,7 +18,7 @@
 #include "resources/setup_store_ids.h"
 #include "run/tests/station_fixture.h"
 #include "testdialogs/testdialogs_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -34,8 +34,10 @@ class ReferenceWindowTest : public SimStation {
         open(speaker_station());
         set_speaker_type(200);
         // Other suites leave the type with a compensation curve.
-        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
-        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) upper_limit_x[i] = 0, lower_limit_x[i] = 4095;
+        std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
+        for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
+            g_typedb.loaded.curves.upper_limit_x[i] = 0,
+            g_typedb.loaded.curves.lower_limit_x[i] = 4095;
         caller.widget()->resize(800, 600);
         caller.show();
         t::process_events();
@@ -80,7 +82,7 @@ TEST_F(ReferenceWindowTest, MeasureThenIncludeChannelAThroughTheChooser) {
         // Include before a measurement: nothing happens.
         modes_state.reference_mode.include_on = 1;
         f.include();
-        EXPECT_EQ(upper_limit_x[0], 0);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 0);
 
         ASSERT_TRUE(f.command(ID_REF_MEASURE));
         EXPECT_EQ(modes_state.ref_measured, 1);
@@ -100,9 +102,9 @@ TEST_F(ReferenceWindowTest, MeasureThenIncludeChannelAThroughTheChooser) {
         });
         ASSERT_TRUE(f.command(ID_REF_INCLUDE));
         for (int i = 0; i < 200; ++i) {
-            const int v = input_data[GROUP_A * INPUT_BLOCK + i];
-            EXPECT_LE(lower_limit_x[i], v) << i;
-            EXPECT_GE(upper_limit_x[i], v) << i;
+            const int v = g_typedb.loaded.curves.input_data[GROUP_A * INPUT_BLOCK + i];
+            EXPECT_LE(g_typedb.loaded.curves.lower_limit_x[i], v) << i;
+            EXPECT_GE(g_typedb.loaded.curves.upper_limit_x[i], v) << i;
         }
         // Showing the phase window takes its button away until it closes.
         ASSERT_TRUE(f.command(33132));
@@ -119,13 +121,13 @@ TEST_F(ReferenceWindowTest, ResetChooserCancelledKeepsTheLimits) {
             EXPECT_EQ(m.caption(), "Reset Limits");
             t::click(*m.dialog(), ids::reset_limits::kCancel);
         });
-        upper_limit_x[0] = 3000;
+        g_typedb.loaded.curves.upper_limit_x[0] = 3000;
         ASSERT_TRUE(f.command(ID_REF_RESET));
-        EXPECT_EQ(upper_limit_x[0], 3000);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000);
         drv.next([](t::Modal& m) { t::click(*m.dialog(), ids::reset_limits::kChannelA); });
         ASSERT_TRUE(f.command(ID_REF_RESET));
-        EXPECT_EQ(upper_limit_x[0], 0);
-        EXPECT_EQ(lower_limit_x[0], 4095);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 0);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[0], 4095);
     });
 }
 

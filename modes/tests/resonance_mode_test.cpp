@@ -25,7 +25,7 @@
 namespace {
 
 auto& rm = modes_state.resonance_mode;
-auto& t = g_setup;
+auto& t = g_typedb.loaded.setup;
 
 class ResonanceRules : public TypeDbState {
   protected:
@@ -38,7 +38,7 @@ class ResonanceRules : public TypeDbState {
         t.START_FREQ[0] = 20, t.END_FREQ[0] = 20000, t.POINT[0] = 200;
         t.group_enabled[0][2] = 1;
         // An impedance peak at point 60.
-        std::int16_t* c = input_data + GROUP_C * INPUT_BLOCK;
+        std::int16_t* c = g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
         for (int i = 0; i < 200; ++i)
             c[i] = static_cast<std::int16_t>(2000 + 1500 * std::exp(-(i - 60) * (i - 60) / 50.0));
         t.RES_START[0][0] = t.RES_END[0][0] = t.R_START[0][0] = t.R_END[0][0] = -1;

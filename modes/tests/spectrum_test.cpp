@@ -28,8 +28,8 @@ class Spectrum : public TypeDbState {
         modes_state.reset();
         g_settings.model_flag = 0;
         engine_state.capture_buffers[0] = ring.data();
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
     }
     void TearDown() override {
         engine_state.capture_buffers[0] = nullptr;

@@ -75,8 +75,8 @@ class SpectrumWindowTest : public GraphCmdTest {
 };
 
 TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack) {
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.display_range[0][0] = 7;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.display_range[0][0] = 7;
     g_graph.display_select.ch_b = 0;
     DisplaySelect display{};
     std::int16_t curve = 0, mode = 0, panel = 0;
@@ -91,19 +91,19 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         EXPECT_TRUE(enabled(f, ID_FFT_POWER_ON));
         EXPECT_FALSE(enabled(f, ID_FFT_POWER_OFF));
         EXPECT_FALSE(v.has_timer(kFftTimer));
-        EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
         EXPECT_EQ(gv.single_panel, 1);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
-        EXPECT_EQ(g_setup.display_range[0][0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
         EXPECT_EQ(gv.selected_curve, 3);
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
         EXPECT_EQ(g_settings.print_scheme, print_scheme);
         t::key(f, 'E');
     });
-    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
-    EXPECT_EQ(g_setup.display_range[0][0], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 7);
     EXPECT_EQ(g_graph.display_select.ch_b, display.ch_b);
     EXPECT_EQ(gv.selected_curve, curve);
     EXPECT_EQ(gv.view_kind, mode);

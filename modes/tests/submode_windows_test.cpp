@@ -21,7 +21,7 @@ namespace {
 
 namespace t = ui::testing;
 auto& gv = g_graph.view;
-auto& su = g_setup;
+auto& su = g_typedb.loaded.setup;
 
 class SubmodeWindowTest : public GraphCmdTest {
   protected:
@@ -34,7 +34,7 @@ class SubmodeWindowTest : public GraphCmdTest {
         caller.show();
         t::process_events();
         su.POINT[0] = 200;
-        std::int16_t* c = input_data + GROUP_C * INPUT_BLOCK;
+        std::int16_t* c = g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
         for (int i = 0; i < 200; ++i) c[i] = static_cast<std::int16_t>(2000 + (i == 60 ? 900 : 0));
         su.RES_START[0][0] = su.RES_END[0][0] = su.R_START[0][0] = su.R_END[0][0] = -1;
         su.PULS_START[0][0] = su.PULS_END[0][0] = -1;

@@ -36,10 +36,10 @@ class TsStation : public SimStation {
         set_speaker_type(500);
         // Points 0.36 % apart around the resonances, each long enough for
         // the unit to settle.
-        g_setup.START_FREQ[0] = 25;
-        g_setup.END_FREQ[0] = 150;
-        g_setup.SWEEP_TIME[0] = 300;
-        g_setup.lin_log[0][GROUP_C] = 0;
+        g_typedb.loaded.setup.START_FREQ[0] = 25;
+        g_typedb.loaded.setup.END_FREQ[0] = 150;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 300;
+        g_typedb.loaded.setup.lin_log[0][GROUP_C] = 0;
         // The current range the setup editor chooses for the output level.
         choose_channel_c_range(0);
         plan_system_0_sweep();

@@ -144,7 +144,7 @@ class TsMeasure : public TypeDbState {
         run_state.reset();
         install_quiet_run_links();
         engine_state.reset();
-        g_setup.POINT[0] = 100;
+        g_typedb.loaded.setup.POINT[0] = 100;
         // 100 points from 100 Hz to 10 kHz, one per 1/50 decade.
         for (int i = 0; i < 100; ++i) {
             table[0][i] = static_cast<float>(100 * std::pow(10.0, i / 49.5));
@@ -163,7 +163,9 @@ class TsMeasure : public TypeDbState {
         modes_state.reset();
         TypeDbState::TearDown();
     }
-    static std::int16_t* curve_c() { return input_data + GROUP_C * INPUT_BLOCK; }
+    static std::int16_t* curve_c() {
+        return g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
+    }
 };
 
 TEST_F(TsMeasure, ResonanceIsThePointFrequencyAndItsImpedanceInOhm) {
@@ -177,11 +179,11 @@ TEST_F(TsMeasure, ResonanceIsThePointFrequencyAndItsImpedanceInOhm) {
 
 TEST_F(TsMeasure, OhmScaleGivesZeroImpedancesAndZeroCodeKeepsTheField) {
     run_state.res_level = 2000;
-    g_setup.lin_log[0][GROUP_C] = 1;
+    g_typedb.loaded.setup.lin_log[0][GROUP_C] = 1;
     ASSERT_TRUE(ts_measure(6).z_res);
     EXPECT_EQ(*ts_measure(6).z_res, 0);
 
-    g_setup.lin_log[0][GROUP_C] = 0;
+    g_typedb.loaded.setup.lin_log[0][GROUP_C] = 0;
     run_state.res_level = 0;
     ThieleSmallParams p;
     p.Zmax = 12.5;
@@ -214,13 +216,13 @@ TEST_F(TsMeasure, InductanceTakesTheNearestPointAndOnlyInsideTheSweep) {
 }
 
 TEST_F(TsMeasure, DownwardSweepReadsTheCurveFromItsOtherEnd) {
-    g_setup.SWEEP_REV[0] = 1;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 1;
     for (int i = 0; i < 100; ++i) {
         engine_state.step_frequencies[0][i] = table[0][99 - i];
         curve_c()[i] = static_cast<std::int16_t>(1000 + 10 * i);
     }
     const TsMeasurement down = ts_measure(6);
-    g_setup.SWEEP_REV[0] = 0;
+    g_typedb.loaded.setup.SWEEP_REV[0] = 0;
     for (int i = 0; i < 100; ++i) engine_state.step_frequencies[0][i] = table[0][i];
     const TsMeasurement up = ts_measure(6);
     EXPECT_FLOAT_EQ(down.l1k.f, up.l1k.f);

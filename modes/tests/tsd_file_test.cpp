@@ -14,7 +14,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -179,15 +179,15 @@ TEST_F(TsdFile, SaveThatCannotBeWrittenSaysSo) {
 TEST_F(TsdFile, DefaultNameFollowsTheCurveFolder) {
     char saved_path[sizeof g_settings.curve_file_path];
     std::memcpy(saved_path, g_settings.curve_file_path, sizeof saved_path);
-    char saved_name[sizeof g_type_name[0]];
-    std::memcpy(saved_name, g_type_name[0], sizeof saved_name);
-    std::strcpy(g_type_name[0], "SPEAKER-1   ");
+    char saved_name[sizeof g_typedb.loaded.type_name[0]];
+    std::memcpy(saved_name, g_typedb.loaded.type_name[0], sizeof saved_name);
+    std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-1   ");
     std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
     EXPECT_EQ(default_ts_file_name(), "C:\\DATA\\SPEAKER-1   .tsd");
     std::strcpy(g_settings.curve_file_path, "c:");
     EXPECT_EQ(default_ts_file_name(), "SPEAKER-1   .tsd");
     std::memcpy(g_settings.curve_file_path, saved_path, sizeof saved_path);
-    std::memcpy(g_type_name[0], saved_name, sizeof saved_name);
+    std::memcpy(g_typedb.loaded.type_name[0], saved_name, sizeof saved_name);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/sys/paths.h"
 #include "run/help_view_path.h"
 #include "run/run_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ void RunFrame6::on_size(int, int, int) {
 }
 
 void show_type_help_file(ui::Window& caller, int system) {
-    std::string path =
-        help_file_path(g_setup.HELP_FILE[system], sys::to_windows(sys::current_dir()));
+    std::string path = help_file_path(g_typedb.loaded.setup.HELP_FILE[system],
+                                      sys::to_windows(sys::current_dir()));
     if (path.empty() || sys::dir_exists(path)) return;
     std::FILE* f = sys::open_file(path, "rb");
     if (!f) return;

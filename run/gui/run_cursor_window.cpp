@@ -27,7 +27,7 @@
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/select_display_dialog.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -49,14 +49,14 @@ int laid_out_groups(int* groups) {
     const int s = get_active_system_slot();
     int n = 0;
     for (int g = 0; g < 4; ++g)
-        if (g_setup.group_enabled[s][g] == 1) groups[n++] = g;
+        if (g_typedb.loaded.setup.group_enabled[s][g] == 1) groups[n++] = g;
     return n;
 }
 
 // The graph state the window opens with.
 void open_graph_state() {
     gv.system = static_cast<std::int16_t>(shown_system());
-    gv.cursor_point = static_cast<std::int16_t>(g_setup.POINT[gv.system] / 2);
+    gv.cursor_point = static_cast<std::int16_t>(g_typedb.loaded.setup.POINT[gv.system] / 2);
     int groups[4];
     gv.selected_group =
         static_cast<std::int16_t>(laid_out_groups(groups) > 0 ? groups[0] : gv.panels[0].group);
@@ -108,7 +108,7 @@ void RunView3::on_create() {
     enabled_.power_on = 1;
     enabled_.power_off = 0;
     enabled_.calibrate =
-        option_on(21) && g_has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
+        option_on(21) && g_typedb.loaded.has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
     display_mode_ = 0;
     saved_reference_choice_ = first_char(39);
 }
@@ -128,7 +128,7 @@ void RunView3::on_destroy() {
 // --- Dispatch
 
 void RunView3::dispatch(int code) {
-    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
     if (rescale_check_ == 1) request_rescale();
     send(code);
     rescale_check_ = 0;
@@ -145,7 +145,7 @@ void RunView3::dispatch_with_repaint(int code) {
 }
 
 void RunView3::repaint_cursor() {
-    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
     send(kRepaint);
 }
 
@@ -153,7 +153,7 @@ void RunView3::repaint_cursor() {
 
 void RunView3::calibrate_command() {
     gv.mouse_selected = 0;
-    set_display_variant(g_c2_available[shown_system()] != 1 ? 1 : 0);
+    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
     if (rescale_check_ == 1) request_rescale();
     // Every curve is shown while it runs; the flags come back afterwards.
     calibrate();
@@ -262,14 +262,14 @@ void RunView3::select_display() {
 
 void RunView3::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
     if (gv.show_overlays == 0 && !ch_a_hide) {
-        if (g_has_best_fit == 1) {
+        if (g_typedb.loaded.has_best_fit == 1) {
             saved_reference_choice_ = first_char(39);
             first_char(39) = 'U';
         }
         dispatch_with_repaint(kStatisticsCurves);
     }
     if (gv.show_overlays == 1 && ch_a_hide) {
-        if (g_has_best_fit == 1) first_char(39) = saved_reference_choice_;
+        if (g_typedb.loaded.has_best_fit == 1) first_char(39) = saved_reference_choice_;
         dispatch_with_repaint(kStatisticsCurves);
     }
     if (apply) apply();
@@ -329,7 +329,7 @@ void RunView3::on_draw(QImage* image) {
     draw_fast_cursor_label(canvas);
     const graph::Rgb bk = canvas.set_bk_colour(graph::colour_white);
     const graph::Rgb text = canvas.set_text_colour(graph::g_background_colour);
-    const char* name = g_type_name[shown_system()];
+    const char* name = g_typedb.loaded.type_name[shown_system()];
     canvas.text_out(41 * cu - 13, 0, std::string(name, strnlen(name, NAME_SIZE)));
     canvas.set_text_colour(text);
     canvas.set_bk_colour(bk);

@@ -22,7 +22,7 @@
 #include "run/stat_commands.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 int stat_system() {
     return engine_state.run_record.system >= 0 && engine_state.run_record.system < SYSTEM_COUNT
@@ -132,7 +132,7 @@ RunFrame2::~RunFrame2() {
     const int s = stat_system();
     for (int k = 0; k < 3; ++k)
         if (run_state.step_channel_layout.points[k][0] > 0)
-            g_setup.POINT[s] = run_state.step_channel_layout.points[k][0];
+            g_typedb.loaded.setup.POINT[s] = run_state.step_channel_layout.points[k][0];
 }
 
 void RunFrame2::on_size(int, int, int) {

@@ -17,7 +17,7 @@ class AveLog : public RunState {
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\RES"));
         std::strcpy(g_settings.stat_path, "C:\\RES\\");
-        std::strcpy(g_type_name[1], "WOOFER      ");
+        std::strcpy(g_typedb.loaded.type_name[1], "WOOFER      ");
         std::strcpy(sys::g_date_stamp, "010226081500");
     }
     void TearDown() override {

@@ -53,8 +53,8 @@ class CalibrationMatrix : public ::testing::Test {
     void TearDown() override {
         close();
         g_settings.ext_amplifier = 0;
-        g_setup.OUT_CH[0] = 0;
-        g_setup.right_out_on[0] = 0;
+        g_typedb.loaded.setup.OUT_CH[0] = 0;
+        g_typedb.loaded.setup.right_out_on[0] = 0;
         g_app.instrument_serial = 0;
         g_settings.calibration_gain = 1.0;
         for (int o = 0; o < 2; ++o)
@@ -87,7 +87,7 @@ class CalibrationMatrix : public ::testing::Test {
     // points in ohm.
     void measure(double& re, double& lowest, double& highest, int output = 0) {
         engine_state.measurement_engine = audio_engine_operations();
-        auto& t = g_setup;
+        auto& t = g_typedb.loaded.setup;
         t.OUT_CH[0] = static_cast<std::int16_t>(output);
         t.right_out_on[0] = static_cast<std::int16_t>(output);
         t.START_FREQ[0] = 100;
@@ -115,7 +115,9 @@ class CalibrationMatrix : public ::testing::Test {
         std::vector<double> ohm;
         for (int k = 0; k < kPoints; ++k)
             ohm.push_back(std::pow(
-                10.0, curve_value_to_unit(GROUP_C, input_data[GROUP_C * 501 + k], 0, 0) / 20));
+                10.0, curve_value_to_unit(
+                          GROUP_C, g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0) /
+                          20));
         const auto [lo, hi] = std::minmax_element(ohm.begin(), ohm.end());
         lowest = *lo;
         highest = *hi;

@@ -11,19 +11,21 @@ class CurvePreparation : public RunState {
   protected:
     void SetUp() override {
         RunState::SetUp();
-        g_setup.POINT[0] = 3;
-        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
-        for (int g = 0; g < 4; ++g) g_setup.channel_options.MUX[0][g] = 11;
+        g_typedb.loaded.setup.POINT[0] = 3;
+        for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
+        for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.channel_options.MUX[0][g] = 11;
         g_settings.ext_amplifier = 0;
         g_settings.output_cal[0] = 1.0;
         g_settings.impedance_cal[0] = 1.0;
         g_settings.load_cal[0] = 0.0;
     }
-    static void set(int group, std::initializer_list<int> v, std::int16_t* buffer = input_data) {
+    static void set(int group, std::initializer_list<int> v,
+                    std::int16_t* buffer = g_typedb.loaded.curves.input_data) {
         int i = 0;
         for (int x : v) buffer[group * INPUT_BLOCK + i++] = static_cast<std::int16_t>(x);
     }
-    static std::vector<int> get(int group, std::int16_t* buffer = input_data) {
+    static std::vector<int> get(int group,
+                                std::int16_t* buffer = g_typedb.loaded.curves.input_data) {
         return {buffer + group * INPUT_BLOCK, buffer + group * INPUT_BLOCK + 3};
     }
 };
@@ -32,32 +34,32 @@ TEST_F(CurvePreparation, ChannelsRelativeToA) {
     set(0, {3000, 2000, 1000});
     set(3, {3000, 1488, 4000});  // equal, 10 dB below, above A
     set(1, {100, 200, 300});
-    g_setup.F4_DISP[0] = 1;
-    g_setup.F2_DISP[0] = 2;
-    g_setup.channel_options.MUX[0][1] = 12;  // B measured elsewhere: stays absolute
+    g_typedb.loaded.setup.F4_DISP[0] = 1;
+    g_typedb.loaded.setup.F2_DISP[0] = 2;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] = 12;  // B measured elsewhere: stays absolute
     make_relative_curves(0, 0);
     EXPECT_EQ(get(3), (std::vector<int>{4095, 3583, 4095}));
     EXPECT_EQ(get(1), (std::vector<int>{100, 200, 300}));
 
     // Pass 1 only for a smoothed channel, against the smoothed A when A is.
-    set(3, {10, 20, 30}, input_data_2);
-    set(0, {0, 10, 20}, input_data_2);
+    set(3, {10, 20, 30}, g_typedb.loaded.curves.input_data_2);
+    set(0, {0, 10, 20}, g_typedb.loaded.curves.input_data_2);
     make_relative_curves(1, 0);
-    EXPECT_EQ(get(3, input_data_2), (std::vector<int>{10, 20, 30}));
-    g_setup.smooth_d[0][0][3] = 2;
-    g_setup.smooth_d[0][0][0] = 1;
+    EXPECT_EQ(get(3, g_typedb.loaded.curves.input_data_2), (std::vector<int>{10, 20, 30}));
+    g_typedb.loaded.setup.smooth_d[0][0][3] = 2;
+    g_typedb.loaded.setup.smooth_d[0][0][0] = 1;
     make_relative_curves(1, 0);
-    EXPECT_EQ(get(3, input_data_2), (std::vector<int>{4095, 4095, 4095}));
+    EXPECT_EQ(get(3, g_typedb.loaded.curves.input_data_2), (std::vector<int>{4095, 4095, 4095}));
 }
 
 TEST_F(CurvePreparation, C2Hi2AndThd) {
     set(2, {2000, 2000, 2000});
     set(4, {2000, 1500, 2500});
-    g_setup.F3_DISP[0] = 1;
-    g_setup.F3_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.F3_DISP[0] = 1;
+    g_typedb.loaded.setup.F3_GAIN[0][0] = 1;
     make_c2_relative_curve(0);
     EXPECT_EQ(get(4), (std::vector<int>{3071, 2571, 3571}));
-    g_setup.F3_GAIN[0][0] = 0;
+    g_typedb.loaded.setup.F3_GAIN[0][0] = 0;
     const double c[3] = {1000.25, 500, 0}, c2[3] = {1000.25, 400, 0};
     g_run_links.c_level_exact = c;
     g_run_links.c2_level_exact = c2;
@@ -66,16 +68,16 @@ TEST_F(CurvePreparation, C2Hi2AndThd) {
 
     set(0, {3000, 3000, 3000});
     set(9, {3000, 2488, 100});
-    g_setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
     make_hi2_relative_curve(0, 0);
     EXPECT_EQ(get(9), (std::vector<int>{3583, 3071, 683}));
-    EXPECT_EQ(demo_data[DEMO_HI2 + 1], 3071);
+    EXPECT_EQ(g_typedb.loaded.curves.demo_data[DEMO_HI2 + 1], 3071);
 
     set(6, {2000, 2100, 2200});
     set(2, {3000, 3000, 3000});
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_IN[0][0] = 2;
-    g_setup.T_DISP[0][0] = 2;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_IN[0][0] = 2;
+    g_typedb.loaded.setup.T_DISP[0][0] = 2;
     make_thd_relative_curve(0, 0);
     EXPECT_EQ(get(6), (std::vector<int>{3095, 3195, 3295}));
 }
@@ -85,13 +87,13 @@ TEST_F(CurvePreparation, ImpedanceOfChannelC) {
     // down (u = 0.1): 6.95 ohm less the sense resistance. The curve also
     // takes off the wiring production's Re takes off: 4.32 x (0.05 + load
     // factor) - 0.05 ohm, 0.166 ohm with the load factor 0.
-    g_setup.channel_gain[0][2] = 8;
+    g_typedb.loaded.setup.channel_gain[0][2] = 8;
     set(2, {3072, 4095, 0});
-    g_setup.lin_log[0][2] = 1;  // ohm scale: 4095 at 50 ohm; u = v / 4095
+    g_typedb.loaded.setup.lin_log[0][2] = 1;  // ohm scale: 4095 at 50 ohm; u = v / 4095
     convert_c_to_impedance(0, 2);
     EXPECT_EQ(get(2)[1], 39);    // 4095 x (0.7 - 0.05 - 0.166) / 50
     EXPECT_EQ(get(2)[2], 4095);  // no signal
-    g_setup.lin_log[0][2] = 0;
+    g_typedb.loaded.setup.lin_log[0][2] = 0;
     set(2, {3072, 4095, 0});
     convert_c_to_impedance(0, 2);
     EXPECT_EQ(get(2)[0], 1362);    // 20 log10(6.784) dB at 81.92 codes per dB
@@ -115,16 +117,16 @@ TEST_F(CurvePreparation, OffsetsOnlyOnPlainDbChannels) {
     set(0, {100, 4090, 0});
     set(1, {100, 100, 100});
     set(2, {100, 100, 100});
-    g_setup.channel_options.MOVE_CUR[0][0] = 10;
-    g_setup.channel_options.MOVE_CUR[0][1] = 10;
-    g_setup.spl_scale[0][1] = 1;  // SPL-scaled: not moved
-    g_setup.channel_options.MOVE_CUR[0][2] = -200;
-    input_bak_a[0][0] = 4090;
+    g_typedb.loaded.setup.channel_options.MOVE_CUR[0][0] = 10;
+    g_typedb.loaded.setup.channel_options.MOVE_CUR[0][1] = 10;
+    g_typedb.loaded.setup.spl_scale[0][1] = 1;  // SPL-scaled: not moved
+    g_typedb.loaded.setup.channel_options.MOVE_CUR[0][2] = -200;
+    g_typedb.loaded.curves.input_bak_a[0][0] = 4090;
     apply_input_offsets(0);
     EXPECT_EQ(get(0), (std::vector<int>{110, 4095, 10}));
     EXPECT_EQ(get(1), (std::vector<int>{100, 100, 100}));
     EXPECT_EQ(get(2), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(input_bak_a[0][0], 4095);
+    EXPECT_EQ(g_typedb.loaded.curves.input_bak_a[0][0], 4095);
 }
 
 }  // namespace

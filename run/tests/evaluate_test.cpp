@@ -17,24 +17,28 @@ class Evaluate : public RunState {
     // and every measured curve at 2000.
     void SetUp() override {
         RunState::SetUp();
-        g_setup.POINT[0] = 10;
-        g_setup.START_FREQ[0] = 100;
-        g_setup.END_FREQ[0] = 10000;
+        g_typedb.loaded.setup.POINT[0] = 10;
+        g_typedb.loaded.setup.START_FREQ[0] = 100;
+        g_typedb.loaded.setup.END_FREQ[0] = 10000;
         for (int i = 0; i < 10; ++i)
             freqs_[0][i] = static_cast<float>(100 * std::pow(10.0, i * 2.0 / 9));
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
-            upper_limit_x[i] = 2100, lower_limit_x[i] = 1900;
-        for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i) input_data[i] = 2000;
-        g_setup.group_enabled[0][0] = 1;
-        g_setup.channel_gain[0][0] = 8;
+            g_typedb.loaded.curves.upper_limit_x[i] = 2100,
+            g_typedb.loaded.curves.lower_limit_x[i] = 1900;
+        for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i)
+            g_typedb.loaded.curves.input_data[i] = 2000;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.channel_gain[0][0] = 8;
         std::memset(run_state.step_slope_done, 0, sizeof run_state.step_slope_done);
         clear_test_flags();
     }
-    static std::int16_t& at(int group, int i) { return input_data[group * INPUT_BLOCK + i]; }
+    static std::int16_t& at(int group, int i) {
+        return g_typedb.loaded.curves.input_data[group * INPUT_BLOCK + i];
+    }
 };
 
 TEST_F(Evaluate, ChannelsEqualToALimitPass) {
-    for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
+    for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
     struct Case {
         int group, value, mask;
     };
@@ -46,15 +50,15 @@ TEST_F(Evaluate, ChannelsEqualToALimitPass) {
         EXPECT_EQ(compare_limit_curves(0, 0), c.mask) << c.group << " " << c.value;
         at(c.group, 4) = 2000;
     }
-    g_setup.group_enabled[0][1] = 0;  // a channel that is off is not judged
+    g_typedb.loaded.setup.group_enabled[0][1] = 0;  // a channel that is off is not judged
     at(1, 4) = 4000;
     EXPECT_EQ(compare_limit_curves(0, 0), 0);
 }
 
 TEST_F(Evaluate, NoiseStates) {
-    g_setup.N_ON[0][0] = 1;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_IN[0][0] = 0;
+    g_typedb.loaded.setup.N_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_IN[0][0] = 0;
     struct Case {
         int noise_point, a_point, thd_point, state;
     };
@@ -79,11 +83,11 @@ TEST_F(Evaluate, NoiseStates) {
 }
 
 TEST_F(Evaluate, SecondBandAcceptedOnlyInsideTheFirst) {
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     const int b2 = limit_band2_offset(0);
     // The 2nd band is narrower at point 3 and wider at point 6.
-    upper_limit_x[b2 + 3] = 2050;
-    upper_limit_x[b2 + 6] = 2200;
+    g_typedb.loaded.curves.upper_limit_x[b2 + 3] = 2050;
+    g_typedb.loaded.curves.upper_limit_x[b2 + 6] = 2200;
     at(0, 3) = 2060;
     EXPECT_EQ(compare_limit_curves(0, 0), 0x20);
     EXPECT_EQ(run_state.band2_accepted, 1);
@@ -95,9 +99,9 @@ TEST_F(Evaluate, SecondBandAcceptedOnlyInsideTheFirst) {
 }
 
 TEST_F(Evaluate, ExtraCurvesInTheirWindows) {
-    g_setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
     freqs_[0][0] = 19.9f, freqs_[0][1] = 20.0f, freqs_[0][2] = 1000.0f, freqs_[0][3] = 1000.5f;
-    g_setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
     struct Case {
         int point, mask;
     };
@@ -106,34 +110,35 @@ TEST_F(Evaluate, ExtraCurvesInTheirWindows) {
         EXPECT_EQ(compare_limit_curves(0, 0), c.mask) << "Hi-2 point " << c.point;
         at(GROUP_HI2, c.point) = 2000;
     }
-    g_setup.B_ON[0][0] = 1;
-    g_setup.B_STARTPT[0][0] = 2, g_setup.B_ENDPT[0][0] = 5;
+    g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.B_STARTPT[0][0] = 2, g_typedb.loaded.setup.B_ENDPT[0][0] = 5;
     at(GROUP_BL, 6) = 0;
     EXPECT_EQ(compare_limit_curves(0, 0), 0);
     at(GROUP_BL, 5) = 0;
     EXPECT_EQ(compare_limit_curves(0, 0), 0x400);
     // THD is judged where it is recorded: on its source channel.
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_IN[0][0] = 3;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_IN[0][0] = 3;
     at(GROUP_THD, 0) = 0;
     EXPECT_EQ(compare_limit_curves(0, 0), 0x400);
-    g_setup.group_enabled[0][3] = 1;
+    g_typedb.loaded.setup.group_enabled[0][3] = 1;
     EXPECT_EQ(compare_limit_curves(0, 0), 0x600);
 }
 
 TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
     for (int i = 0; i < 10; ++i) at(0, i) = static_cast<std::int16_t>(2000 + 51 * i);
-    for (int i = 0; i < 10; ++i) upper_limit_x[i] = 4095;
-    g_setup.SLP_START[0][0] = 100, g_setup.SLP_END[0][0] = 10000;
-    g_setup.SLP_HZPTS[0][0] = 1;
-    g_setup.SLP_UPPER[0][0] = 0.5, g_setup.SLP_LOWER[0][0] = -0.5;  // about 1 dB a point
+    for (int i = 0; i < 10; ++i) g_typedb.loaded.curves.upper_limit_x[i] = 4095;
+    g_typedb.loaded.setup.SLP_START[0][0] = 100, g_typedb.loaded.setup.SLP_END[0][0] = 10000;
+    g_typedb.loaded.setup.SLP_HZPTS[0][0] = 1;
+    g_typedb.loaded.setup.SLP_UPPER[0][0] = 0.5,
+    g_typedb.loaded.setup.SLP_LOWER[0][0] = -0.5;  // about 1 dB a point
     EXPECT_EQ(compare_limit_curves(0, 0), 0x800);
     EXPECT_EQ(run_state.step_slope_done[0], 1);
-    g_setup.SLP_END[0][0] = 100;  // no span: not active, not a pass either
+    g_typedb.loaded.setup.SLP_END[0][0] = 100;  // no span: not active, not a pass either
     EXPECT_EQ(compare_limit_curves(0, 0), 0);
     EXPECT_EQ(run_state.step_slope_done[0], 0);
     EXPECT_FALSE(slope_judged(0, 0));
-    g_setup.lin_log[0][0] = 1;  // linear channel A: not judged, kept as it was
+    g_typedb.loaded.setup.lin_log[0][0] = 1;  // linear channel A: not judged, kept as it was
     run_state.step_slope_done[0] = 1;
     compare_limit_curves(0, 0);
     EXPECT_EQ(run_state.step_slope_done[0], 1);
@@ -143,19 +148,19 @@ TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
 
 TEST_F(Evaluate, ValueVerdicts) {
     // Channel C off: every resonance verdict is '*'.
-    g_setup.RES_START[0][0] = 1, g_setup.RES_END[0][0] = 8;
-    g_setup.R_START[0][0] = 1, g_setup.R_END[0][0] = 8;
-    g_setup.Q_HIGH[0][0] = 500, g_setup.Q_LOW[0][0] = 100;
-    g_setup.F_HIGH[0][0] = 5000, g_setup.F_LOW[0][0] = 100;
-    g_setup.QR_HIGH[0][0] = 20, g_setup.QR_LOW[0][0] = 5;
-    g_setup.R_HIGH[0][0] = 100000, g_setup.R_LOW[0][0] = 10;
+    g_typedb.loaded.setup.RES_START[0][0] = 1, g_typedb.loaded.setup.RES_END[0][0] = 8;
+    g_typedb.loaded.setup.R_START[0][0] = 1, g_typedb.loaded.setup.R_END[0][0] = 8;
+    g_typedb.loaded.setup.Q_HIGH[0][0] = 500, g_typedb.loaded.setup.Q_LOW[0][0] = 100;
+    g_typedb.loaded.setup.F_HIGH[0][0] = 5000, g_typedb.loaded.setup.F_LOW[0][0] = 100;
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 20, g_typedb.loaded.setup.QR_LOW[0][0] = 5;
+    g_typedb.loaded.setup.R_HIGH[0][0] = 100000, g_typedb.loaded.setup.R_LOW[0][0] = 10;
     run_state.q_x100 = 250;
     run_state.res_point = 3;
     run_state.res_level = 1638;  // about 10 ohm
     run_state.r2_point = 3;
     const char off[] = {q_verdict(0, 0), f_verdict(0, 0), qr_verdict(0, 0), r_verdict(0, 0)};
     EXPECT_EQ(std::string(off, 4), "****");
-    g_setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
     EXPECT_EQ(q_verdict(0, 0), '0');
     run_state.q_x100 = 500;  // on the limit
     EXPECT_EQ(q_verdict(0, 0), '0');
@@ -164,38 +169,39 @@ TEST_F(Evaluate, ValueVerdicts) {
     // F = f0 x 1000 / (Q x 100): 464.2 Hz at Q 2.5 gives 1856, inside 100..5000.
     run_state.q_x100 = 250;
     EXPECT_EQ(f_verdict(0, 0), '0');
-    g_setup.F_LOW[0][0] = 5000;
+    g_typedb.loaded.setup.F_LOW[0][0] = 5000;
     EXPECT_EQ(f_verdict(0, 0), '*');
     EXPECT_EQ(qr_verdict(0, 0), '0');
     EXPECT_EQ(r_verdict(0, 0), '0');
-    g_setup.R_END[0][0] = 0;
+    g_typedb.loaded.setup.R_END[0][0] = 0;
     EXPECT_EQ(r_verdict(0, 0), '*');
 
     // Sen: the point at or below the frequency; values on a limit pass.
-    g_setup.sen_ok[0][0][0] = 1;
-    g_setup.sen_freq[0][0][0] = 50;  // below the sweep: point 0
-    at(0, 0) = 3584;                 // -10 dBV
-    g_setup.sen_upper[0][0][0] = -10, g_setup.sen_lower[0][0][0] = -12;
+    g_typedb.loaded.setup.sen_ok[0][0][0] = 1;
+    g_typedb.loaded.setup.sen_freq[0][0][0] = 50;  // below the sweep: point 0
+    at(0, 0) = 3584;                               // -10 dBV
+    g_typedb.loaded.setup.sen_upper[0][0][0] = -10, g_typedb.loaded.setup.sen_lower[0][0][0] = -12;
     EXPECT_EQ(sen_level_verdict(0, 0, 0), '0');
-    g_setup.sen_freq[0][0][0] = freqs_[0][1] - 1.0;  // between 0 and 1: point 0
+    g_typedb.loaded.setup.sen_freq[0][0][0] = freqs_[0][1] - 1.0;  // between 0 and 1: point 0
     EXPECT_EQ(sen_level_verdict(0, 0, 0), '0');
     at(0, 0) = 3585;
     EXPECT_EQ(sen_level_verdict(0, 0, 0), '1');
-    g_setup.sen_ok[0][0][0] = 0;
+    g_typedb.loaded.setup.sen_ok[0][0][0] = 0;
     EXPECT_EQ(sen_level_verdict(0, 0, 0), '*');
 
     // F-Ave with one zero limit judges against it; an average of nothing is off.
-    g_setup.FAVE_START[0][0] = 0, g_setup.FAVE_END[0][0] = 9;
-    g_setup.AVE_HIGH[0][0] = 0, g_setup.AVE_LOW[0][0] = -100;
+    g_typedb.loaded.setup.FAVE_START[0][0] = 0, g_typedb.loaded.setup.FAVE_END[0][0] = 9;
+    g_typedb.loaded.setup.AVE_HIGH[0][0] = 0, g_typedb.loaded.setup.AVE_LOW[0][0] = -100;
     EXPECT_EQ(band_average_verdict(0, 0), '0') << compute_band_average_raw(0, 0);  // -37.85 dBV
-    g_setup.AVE_LOW[0][0] = -37;
+    g_typedb.loaded.setup.AVE_LOW[0][0] = -37;
     EXPECT_EQ(band_average_verdict(0, 0), '1');
-    g_setup.FAVE_START[0][0] = 10, g_setup.FAVE_END[0][0] = 20;  // beyond the points
+    g_typedb.loaded.setup.FAVE_START[0][0] = 10,
+    g_typedb.loaded.setup.FAVE_END[0][0] = 20;  // beyond the points
     EXPECT_EQ(band_average_verdict(0, 0), '*');
 }
 
 TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
-    g_setup.FREQ_MOVE[0][0] = 1;
+    g_typedb.loaded.setup.FREQ_MOVE[0][0] = 1;
     struct Case {
         int low_point;  // -1: only point 5 lies above (a shift fits)
         int sen_freq;   // 100 Hz: point 0; 1300 Hz: point 5
@@ -208,10 +214,11 @@ TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
         {6, 1300, 0x11, 1, 1},   // no fit, point outside: both
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i) input_data[i] = 2000;
+        for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i)
+            g_typedb.loaded.curves.input_data[i] = 2000;
         at(0, 5) = 2150;
         if (c.low_point >= 0) at(0, c.low_point) = 1850;
-        g_setup.SEN_FREQ[0][0] = c.sen_freq;
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = c.sen_freq;
         UnitRecord rec;
         EXPECT_EQ(evaluate_unit(rec, 0), c.flag3) << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(rec.fail_mask, c.mask) << c.low_point << " " << c.sen_freq;
@@ -222,13 +229,16 @@ TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
 }
 
 TEST_F(Evaluate, RWindowFailsTheMaskWhileFlag31FollowsRChar) {
-    g_setup.group_enabled[0][2] = 1;
-    g_setup.R_START[0][0] = 6, g_setup.R_END[0][0] = 8;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.R_START[0][0] = 6, g_typedb.loaded.setup.R_END[0][0] = 8;
     // The voltage over the sense resistance dips at point 2: the impedance peaks.
     g_settings.output_cal[0] = 1.0;
-    g_setup.channel_gain[0][2] = 8;
+    g_typedb.loaded.setup.channel_gain[0][2] = 8;
     for (int i = 0; i < 10; ++i) at(GROUP_C, i) = static_cast<std::int16_t>(i == 2 ? 3000 : 3500);
-    for (int i = 0; i < 10; ++i) upper_limit_x[1000 + i] = 4095, lower_limit_x[1000 + i] = 0;
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.upper_limit_x[1000 + i] = 4095,
+                                                    g_typedb.loaded.curves.lower_limit_x[1000 + i] =
+                                                        0;
     UnitRecord rec;
     evaluate_unit(rec, 0);
     EXPECT_EQ(run_state.r2_point, 2);
@@ -246,7 +256,7 @@ TEST_F(Evaluate, StepCountsAndFlags) {
     add_step_fail_counts(2);
     add_step_fail_counts(2);
     EXPECT_EQ(run_state.step_fail_flags[2][5], 2);  // later steps add a repeat
-    g_setup.PULS_ON[3][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[3][0] = 1;
     count_step_tests(0, 7);  // above 3 counts as 3
     EXPECT_EQ(run_state.step_tests_done[3][0], 1);
     EXPECT_EQ(run_state.step_tests_done[3][1], 1);

@@ -20,22 +20,23 @@ class Generators : public SimStation {
     void SetUp() override {
         open(quiet_station());
         for (int s = 0; s < 3; ++s) {
-            g_setup.START_FREQ[s] = static_cast<short>(20 + 10 * s);
-            g_setup.END_FREQ[s] = 10000 + 1000 * s;
-            g_setup.POINT[s] = static_cast<short>(100 + 50 * s);
+            g_typedb.loaded.setup.START_FREQ[s] = static_cast<short>(20 + 10 * s);
+            g_typedb.loaded.setup.END_FREQ[s] = 10000 + 1000 * s;
+            g_typedb.loaded.setup.POINT[s] = static_cast<short>(100 + 50 * s);
         }
-        g_setup.channel_gain[0][0] = 12;
-        g_setup.channel_gain[0][1] = 9;
-        g_setup.channel_gain[0][3] = 14;
-        g_setup.channel_options.MUX[0][0] = 11;
-        g_setup.channel_options.MUX[0][1] = 12;
-        g_setup.channel_options.MUX[0][3] = 13;
+        g_typedb.loaded.setup.channel_gain[0][0] = 12;
+        g_typedb.loaded.setup.channel_gain[0][1] = 9;
+        g_typedb.loaded.setup.channel_gain[0][3] = 14;
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = 11;
+        g_typedb.loaded.setup.channel_options.MUX[0][1] = 12;
+        g_typedb.loaded.setup.channel_options.MUX[0][3] = 13;
     }
     static bool planned(int s) {
         const float* f = engine_state.point_frequencies[s];
-        const int n = g_setup.POINT[s];
-        return std::abs(f[0] - g_setup.START_FREQ[s]) < 0.5 &&
-               std::abs(f[n - 1] - g_setup.END_FREQ[s]) < 0.5 * g_setup.END_FREQ[s] / 100;
+        const int n = g_typedb.loaded.setup.POINT[s];
+        return std::abs(f[0] - g_typedb.loaded.setup.START_FREQ[s]) < 0.5 &&
+               std::abs(f[n - 1] - g_typedb.loaded.setup.END_FREQ[s]) <
+                   0.5 * g_typedb.loaded.setup.END_FREQ[s] / 100;
     }
 };
 
@@ -64,7 +65,7 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
 }
 
 TEST_F(Generators, RefusedSweepEndsTheProgram) {
-    g_setup.START_FREQ[0] = 3;
+    g_typedb.loaded.setup.START_FREQ[0] = 3;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     prepare_system_generator(0);
@@ -79,9 +80,9 @@ TEST_F(Generators, NoiseSourceTakesItsChannelForOneMeasurement) {
     } cases[] = {{0, 22, -1}, {1, 22, 1}, {1, 11, 0}, {1, 23, 3}, {1, 14, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        g_setup.N_ON[1][0] = c.on;
-        g_setup.N_IN[1][0] = c.in;
-        g_setup.N_GAIN[1][0] = 16;
+        g_typedb.loaded.setup.N_ON[1][0] = c.on;
+        g_typedb.loaded.setup.N_IN[1][0] = c.in;
+        g_typedb.loaded.setup.N_GAIN[1][0] = 16;
         set_channel_state(0, 1);
         const auto r = station().routing();
         const int own[4] = {12, 9, 0, 14};
@@ -92,8 +93,8 @@ TEST_F(Generators, NoiseSourceTakesItsChannelForOneMeasurement) {
             EXPECT_EQ(r.socket[ch] >= 3, second) << ch;
         }
         // The type keeps its own settings.
-        EXPECT_EQ(g_setup.channel_options.MUX[0][1], 12);
-        EXPECT_EQ(g_setup.channel_gain[0][1], 9);
+        EXPECT_EQ(g_typedb.loaded.setup.channel_options.MUX[0][1], 12);
+        EXPECT_EQ(g_typedb.loaded.setup.channel_gain[0][1], 9);
     }
 }
 

@@ -45,16 +45,16 @@ class ImpedanceScale : public SimStation {
     // prepares it; leaves the ohm of every point.
     void measure(int lin_log) {
         engine_state.measurement_engine = audio_engine_operations();
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.POINT[0] = kPoints;
-        g_setup.SWEEP_TIME[0] = 42;
-        g_setup.DELAY_TIME[0] = 50;
-        g_setup.OUT_LEVEL2[0] = 1389;  // 2.83 V
-        g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
-        g_setup.channel_options.MUX[0][0] = 21;
-        g_setup.channel_gain[0][0] = 10;
-        g_setup.lin_log[0][2] = static_cast<short>(lin_log);
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.POINT[0] = kPoints;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 42;
+        g_typedb.loaded.setup.DELAY_TIME[0] = 50;
+        g_typedb.loaded.setup.OUT_LEVEL2[0] = 1389;  // 2.83 V
+        g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][2] = 1;
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = 21;
+        g_typedb.loaded.setup.channel_gain[0][0] = 10;
+        g_typedb.loaded.setup.lin_log[0][2] = static_cast<short>(lin_log);
         g_settings.load_cal[0] = kWiringLoadFactor;
         init_instrument_outputs();
         set_input_range(-1, 0);
@@ -71,7 +71,8 @@ class ImpedanceScale : public SimStation {
         convert_c_to_impedance(0, 2);
         ohm_.clear();
         for (int k = 0; k < kPoints; ++k) {
-            const double x = curve_value_to_unit(GROUP_C, input_data[GROUP_C * 501 + k], 0, 0);
+            const double x = curve_value_to_unit(
+                GROUP_C, g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0);
             ohm_.push_back(lin_log ? x : std::pow(10.0, x / 20));
         }
     }

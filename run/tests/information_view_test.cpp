@@ -14,7 +14,7 @@
 #include "run/gui/information_view.h"
 #include "run/help_view_path.h"
 #include "run/run_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ class InformationViewTest : public ::testing::Test {
         t::process_events();
     }
     void TearDown() override {
-        for (auto& h : g_setup.HELP_FILE) h[0] = '\0';
+        for (auto& h : g_typedb.loaded.setup.HELP_FILE) h[0] = '\0';
         run_state.help_view_path.clear();
         g_app.main_placement = {};
     }
     void set_help(int s, const char* name) {
-        std::strncpy(g_setup.HELP_FILE[s], name, PATH_SIZE - 1);
+        std::strncpy(g_typedb.loaded.setup.HELP_FILE[s], name, PATH_SIZE - 1);
     }
 
     sys::TempDir dir;

@@ -32,7 +32,8 @@ using Curves = std::vector<std::int16_t>;
 Curves measured_curves() {
     Curves c;
     for (int g : {GROUP_A, GROUP_C})
-        c.insert(c.end(), input_data + g * 501, input_data + g * 501 + kPoints);
+        c.insert(c.end(), g_typedb.loaded.curves.input_data + g * 501,
+                 g_typedb.loaded.curves.input_data + g * 501 + kPoints);
     return c;
 }
 
@@ -60,12 +61,12 @@ class JackRun : public ::testing::Test {
         run_state.reset();
         install_quiet_run_links();
         store_results_as_text();
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         g_settings.chain_on = 0;
         engine_state.polarity_failed = 0;
         set_speaker_type(kPoints);
-        g_setup.T_ON[0][0] = 1;
-        g_setup.T_HAR[0][0] = 3;
+        g_typedb.loaded.setup.T_ON[0][0] = 1;
+        g_typedb.loaded.setup.T_HAR[0][0] = 3;
         plan_system_0_sweep();
         engine_state.run_record = UnitRecord{};
     }

@@ -13,7 +13,7 @@ class Resonance : public RunState {
     void SetUp() override {
         RunState::SetUp();
         sweep(0, 301);  // 100 points a decade: f(i) = 20 x 10^(i / 100)
-        g_setup.group_enabled[0][2] = 1;
+        g_typedb.loaded.setup.group_enabled[0][2] = 1;
     }
     // A peak of `top` at point p falling `slope` codes a point on each side.
     static void peak(int p, int top, int slope, int n = 301) {
@@ -24,7 +24,7 @@ class Resonance : public RunState {
 };
 
 TEST_F(Resonance, ExtremeSearchTakesThePlateauMiddle) {
-    g_setup.POINT[0] = 100;
+    g_typedb.loaded.setup.POINT[0] = 100;
     for (int i = 0; i < 100; ++i) curve(2)[i] = 1500;
     measure_resonance_verdict(0, 0);
     EXPECT_EQ(run_state.res_point, 49);  // up 49, down 50, the tie to the upward scan
@@ -41,38 +41,38 @@ TEST_F(Resonance, ExtremeSearchTakesThePlateauMiddle) {
 
 TEST_F(Resonance, WindowEdgesJudgeAsDesigned) {
     peak(60, 3000, 40);
-    g_setup.RES_START[0][0] = 20;
+    g_typedb.loaded.setup.RES_START[0][0] = 20;
     struct Case {
         int end;
         std::int16_t verdict;
     };
     // A peak at RES_END or beyond fails; strictly inside passes.
     for (Case c : {Case{61, 0}, Case{60, 1}, Case{50, 1}}) {
-        g_setup.RES_END[0][0] = static_cast<std::int16_t>(c.end);
+        g_typedb.loaded.setup.RES_END[0][0] = static_cast<std::int16_t>(c.end);
         EXPECT_EQ(measure_resonance_verdict(0, 0), c.verdict) << "end " << c.end;
     }
-    g_setup.RES_START[0][0] = 60;
-    g_setup.RES_END[0][0] = 90;
+    g_typedb.loaded.setup.RES_START[0][0] = 60;
+    g_typedb.loaded.setup.RES_END[0][0] = 90;
     EXPECT_EQ(measure_resonance_verdict(0, 0), 1);  // on RES_START
-    g_setup.RES_START[0][0] = -1;
+    g_typedb.loaded.setup.RES_START[0][0] = -1;
     EXPECT_EQ(measure_resonance_verdict(0, 0), 0);  // test off
 
     // R2: a maximum on R_END passes, a minimum there fails.
-    g_setup.R_START[0][0] = 30;
-    g_setup.R_END[0][0] = 60;
-    g_setup.R_MODE[0][0] = 0;
+    g_typedb.loaded.setup.R_START[0][0] = 30;
+    g_typedb.loaded.setup.R_END[0][0] = 60;
+    g_typedb.loaded.setup.R_MODE[0][0] = 0;
     EXPECT_EQ(find_resonance(0, 0), 0);
     EXPECT_EQ(run_state.r2_point, 60);
     for (int i = 0; i < 301; ++i) curve(2)[i] = static_cast<std::int16_t>(4000 - curve(2)[i]);
-    g_setup.R_MODE[0][0] = 1;
+    g_typedb.loaded.setup.R_MODE[0][0] = 1;
     EXPECT_EQ(find_resonance(0, 0), 1);
     EXPECT_EQ(run_state.r2_point, 60);
-    g_setup.R_END[0][0] = 0;  // window off
+    g_typedb.loaded.setup.R_END[0][0] = 0;  // window off
     EXPECT_EQ(find_resonance(0, 0), 0);
 }
 
 TEST_F(Resonance, MinimumTiesCountOnlyARunOfEqualPoints) {
-    g_setup.POINT[0] = 20;
+    g_typedb.loaded.setup.POINT[0] = 20;
     for (int i = 0; i < 20; ++i) curve(2)[i] = 2000;
     curve(2)[4] = curve(2)[5] = curve(2)[6] = 100;  // a run of three: its middle
     measure_resonance_verdict(0, 0);
@@ -87,7 +87,7 @@ TEST_F(Resonance, MinimumTiesCountOnlyARunOfEqualPoints) {
 TEST_F(Resonance, BandwidthQOnTheDbrScale) {
     peak(50, 2000, 50);  // 3 dB level 1754 falls between points 54/55 and 45/46
     for (int type : {0, 7}) {
-        g_setup.Q_TYPE[0][0] = static_cast<std::int16_t>(type);
+        g_typedb.loaded.setup.Q_TYPE[0][0] = static_cast<std::int16_t>(type);
         measure_resonance_verdict(0, 0);
         EXPECT_EQ(run_state.res_point, 50);
         const double f2 = f(54) + (f(55) - f(54)) * 0.92, f1 = f(46) + (f(45) - f(46)) * 0.92;
@@ -97,8 +97,8 @@ TEST_F(Resonance, BandwidthQOnTheDbrScale) {
     }
     // No crossing above the peak: Q 0 whatever the method.
     for (int i = 50; i < 301; ++i) curve(2)[i] = 2000;
-    g_setup.Q_TYPE[0][0] = 1;
-    g_setup.Q_RE[0][0] = 6.0;
+    g_typedb.loaded.setup.Q_TYPE[0][0] = 1;
+    g_typedb.loaded.setup.Q_RE[0][0] = 6.0;
     measure_resonance_verdict(0, 0);
     EXPECT_EQ(run_state.q_x100, 0);
     EXPECT_EQ(run_state.q_bw_x100, 0);
@@ -108,8 +108,8 @@ TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
     // About 40 dBR (100 ohm) at the peak; Re 4 ohm: r0 about 25, the level
     // 4 sqrt(r0), about 20 ohm or 26 dBR.
     peak(150, 3277, 300);
-    g_setup.Q_TYPE[0][0] = 1;
-    g_setup.Q_RE[0][0] = 4.0;
+    g_typedb.loaded.setup.Q_TYPE[0][0] = 1;
+    g_typedb.loaded.setup.Q_RE[0][0] = 4.0;
     measure_resonance_verdict(0, 0);
     const double r0 = std::pow(10.0, 3277 / 81.92 / 20) / 4;
     const double level = 20 * std::log10(4 * std::sqrt(r0)) * 81.92;
@@ -122,34 +122,34 @@ TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
     EXPECT_EQ(run_state.q_x100, static_cast<int>(100 * qms));
 
     // A very sharp peak: Q above 327.67 is held at the top.
-    g_setup.POINT[0] = 500;
-    g_setup.END_FREQ[0] = 21;
+    g_typedb.loaded.setup.POINT[0] = 500;
+    g_typedb.loaded.setup.END_FREQ[0] = 21;
     peak(250, 3277, 1500, 500);
     measure_resonance_verdict(0, 0);
     EXPECT_EQ(run_state.q_x100, 32767);
 }
 
 TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
-    g_setup.lin_log[0][2] = 1;  // 4095 at 50 ohm
-    peak(100, 1638, 30);        // 20.0 ohm
-    g_setup.QR_HIGH[0][0] = 19.9;
-    g_setup.QR_LOW[0][0] = 5;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;  // 4095 at 50 ohm
+    peak(100, 1638, 30);                      // 20.0 ohm
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 19.9;
+    g_typedb.loaded.setup.QR_LOW[0][0] = 5;
     measure_resonance_verdict(0, 0);
     EXPECT_NEAR(impedance_ohm(run_state.res_level, 0), 1638 * 50.0 / 4095, 1e-12);
     EXPECT_EQ(qr_failed(0, 0), 1);
-    g_setup.QR_HIGH[0][0] = 20.1;
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 20.1;
     EXPECT_EQ(qr_failed(0, 0), 0);
-    g_setup.QR_LOW[0][0] = 0;  // a zero limit switches the test off
-    g_setup.QR_HIGH[0][0] = 1;
+    g_typedb.loaded.setup.QR_LOW[0][0] = 0;  // a zero limit switches the test off
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 1;
     EXPECT_EQ(qr_failed(0, 0), 0);
 
     // The EBP takes Zmax and Re in ohm: f0 (20 / 8 - 1) / Qms.
-    g_setup.RES_START[0][0] = 10;
-    g_setup.RES_END[0][0] = 200;
-    g_setup.EBP_TYPE[0][0] = 0;
-    g_setup.Q_RE[0][0] = 8.0;
-    g_setup.EBP_HIGH[0][0] = 100000;
-    g_setup.EBP_LOW[0][0] = 1;
+    g_typedb.loaded.setup.RES_START[0][0] = 10;
+    g_typedb.loaded.setup.RES_END[0][0] = 200;
+    g_typedb.loaded.setup.EBP_TYPE[0][0] = 0;
+    g_typedb.loaded.setup.Q_RE[0][0] = 8.0;
+    g_typedb.loaded.setup.EBP_HIGH[0][0] = 100000;
+    g_typedb.loaded.setup.EBP_LOW[0][0] = 1;
     measure_resonance_verdict(0, 0);
     ASSERT_GT(run_state.ebp_qms, 0);
     EXPECT_EQ(ebp_verdict(0, 0), '0');
@@ -158,10 +158,10 @@ TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
 }
 
 TEST_F(Resonance, EbpLimitsAndCap) {
-    g_setup.RES_START[0][0] = 10;
-    g_setup.RES_END[0][0] = 200;
-    g_setup.EBP_TYPE[0][0] = 0;
-    g_setup.Q_RE[0][0] = 1.0;
+    g_typedb.loaded.setup.RES_START[0][0] = 10;
+    g_typedb.loaded.setup.RES_END[0][0] = 200;
+    g_typedb.loaded.setup.EBP_TYPE[0][0] = 0;
+    g_typedb.loaded.setup.Q_RE[0][0] = 1.0;
     run_state.res_point = 100;
     run_state.res_level = 1638;  // about 20 dB, 10 ohm: EBP = f0 (z - 1) / Qms
     struct Case {
@@ -174,15 +174,15 @@ TEST_F(Resonance, EbpLimitsAndCap) {
         EXPECT_NEAR(run_state.ebp_value, c.value, 1e-6) << c.qms;
     }
     run_state.ebp_qms = f0 * z1 / 50;  // EBP 50
-    g_setup.EBP_HIGH[0][0] = 5000;
-    g_setup.EBP_LOW[0][0] = 4000;
+    g_typedb.loaded.setup.EBP_HIGH[0][0] = 5000;
+    g_typedb.loaded.setup.EBP_LOW[0][0] = 4000;
     EXPECT_EQ(ebp_verdict(0, 0), '0');  // equal to a limit passes
-    g_setup.EBP_HIGH[0][0] = 4999;
+    g_typedb.loaded.setup.EBP_HIGH[0][0] = 4999;
     EXPECT_EQ(ebp_verdict(0, 0), '1');
-    g_setup.EBP_LOW[0][0] = 0;
+    g_typedb.loaded.setup.EBP_LOW[0][0] = 0;
     EXPECT_EQ(ebp_verdict(0, 0), '*');
-    g_setup.EBP_LOW[0][0] = 4000;
-    g_setup.group_enabled[0][2] = 0;
+    g_typedb.loaded.setup.EBP_LOW[0][0] = 4000;
+    g_typedb.loaded.setup.group_enabled[0][2] = 0;
     EXPECT_EQ(ebp_verdict(0, 0), '*');
 }
 

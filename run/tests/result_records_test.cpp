@@ -30,12 +30,12 @@ class ResultRecords : public RunState {
         std::strcpy(g_settings.global_settings[18], "ON ");
         std::strcpy(g_settings.global_settings[19], "TXT");
         std::strcpy(g_settings.stat_path, "C:\\RES\\");
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        std::strcpy(g_setup.CHAIN[0], "NEXT-TYPE");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.setup.CHAIN[0], "NEXT-TYPE");
         std::strcpy(sys::g_date_stamp, "121226103059");
         std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);
-        g_setup.POINT[0] = 100;
-        g_setup.group_enabled[0][0] = 1;  // channel A only
+        g_typedb.loaded.setup.POINT[0] = 100;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;  // channel A only
         g_run_links.operator_number = [] { return 3; };
         static double re = 6.2;
         g_run_links.measured_re = &re;
@@ -93,9 +93,9 @@ TEST_F(ResultRecords, VerdictTexts) {
     EXPECT_STREQ(verdict_to_text('*'), "N/A");
     EXPECT_STREQ(verdict_to_text('\0'), "N/A");
     // R-23 stays N/A while its switch is off, also with its channel on.
-    g_setup.R23_IN[0][0] = 0;
+    g_typedb.loaded.setup.R23_IN[0][0] = 0;
     EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '*');
-    g_setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_ON[0][0] = 1;
     EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '0');
 }
 
@@ -263,14 +263,14 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
 
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     std::strcpy(g_settings.global_settings[18], "AUT");
-    g_setup.SAVE[0] = 4;
-    std::strcpy(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN");
+    g_typedb.loaded.setup.SAVE[0] = 4;
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\OWN");
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes);  // "Create Path"
         ASSERT_TRUE(write_stat_result(rec, 0));
     }
-    EXPECT_STREQ(g_setup.STAT_PATH[0], "C:\\TYPE\\OWN\\");
+    EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\OWN\\");
     EXPECT_EQ(file("C:\\TYPE\\OWN\\V7STAT.TXT"), kChannelAOnly);
 
     std::strcpy(g_settings.global_settings[19], "DBF");
@@ -278,7 +278,7 @@ TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     EXPECT_TRUE(sys::file_exists("C:\\TYPE\\OWN\\V7STAT.DBF"));
     EXPECT_EQ(run_state.type_stat_table, nullptr);  // open only during the write
 
-    std::strcpy(g_setup.STAT_PATH[0], "C:\\..\\..\\ELSEWHERE\\");
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\..\\..\\ELSEWHERE\\");
     BoxScript boxes;
     EXPECT_FALSE(write_stat_result(rec, 0));
     EXPECT_EQ(boxes.shown().size(), 1u);

@@ -60,9 +60,9 @@ class ResultRepair : public RunState {
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         std::strcpy(g_settings.global_settings[18], "ON ");
         std::strcpy(g_settings.global_settings[19], "TXT");
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
-        g_setup.POINT[0] = 50;
-        g_setup.group_enabled[0][0] = 1;
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
+        g_typedb.loaded.setup.POINT[0] = 50;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
         g_settings.hw_config[18] = 1;
         static double re = 6.2;
         g_run_links.measured_re = &re;
@@ -94,7 +94,7 @@ class ResultRepair : public RunState {
             {"V7M_STAT.DAT", "C:\\DATA\\V7M_STAT.DAT",
              [this](int u) {
                  stamp(u);
-                 input_data[0] = static_cast<std::int16_t>(100 * u);
+                 g_typedb.loaded.curves.input_data[0] = static_cast<std::int16_t>(100 * u);
                  return write_stat_data_record(rec, 0);
              },
              [](const std::string& p) { return repair_stat_data_file(p); }},
@@ -393,18 +393,18 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
             keep_run_counts();
         }
         if (c.stop == other_type) {
-            std::strcpy(g_type_name[0], "TWEETER-3");
+            std::strcpy(g_typedb.loaded.type_name[0], "TWEETER-3");
             keep_run_counts();
-            std::strcpy(g_type_name[0], "SPEAKER-12  ");
+            std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         }
 
         clear_run_statistics();
         repair_result_files();
         EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
         EXPECT_EQ(change_log().find(counted_note) != std::string::npos, c.logged) << change_log();
-        if (c.stop == other_type) std::strcpy(g_type_name[0], "TWEETER-3");
+        if (c.stop == other_type) std::strcpy(g_typedb.loaded.type_name[0], "TWEETER-3");
         EXPECT_EQ(load_run_snapshot("C:\\HOME"), 0);
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         EXPECT_EQ(totals(),
                   (c.counted ? std::array<int, 3>{2, 1, 1} : std::array<int, 3>{1, 1, 0}));
         EXPECT_EQ(units_in(result), c.stop == before_stores ? 1 : 2);

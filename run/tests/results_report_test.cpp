@@ -11,8 +11,8 @@
 #include "run/tests/run_links_fixture.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -136,10 +136,10 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     st.reject_count[2][1][4] = 5;
     st.unit_count[0][1][0] = 7;  // another step
     st.unit_count[2][0][0] = 9;  // another system
-    std::strcpy(g_type_name[1], "SYSTEM-TWO  ");
+    std::strcpy(g_typedb.loaded.type_name[1], "SYSTEM-TWO  ");
     std::strcpy(run_state.chain_type_names[2], "STEP-THREE  ");
-    g_setup.group_enabled[1][0] = 0;
-    g_setup.group_enabled[1][1] = 1;
+    g_typedb.loaded.setup.group_enabled[1][0] = 0;
+    g_typedb.loaded.setup.group_enabled[1][1] = 1;
 
     g_settings.chain_on = 1;
     ResultsReportData d = results_report_data(1, 2);

@@ -36,7 +36,7 @@ class RunCursorTest : public GraphCmdTest {
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
         std::strcpy(g_app.home_path, "C:\\V7");
-        std::strcpy(g_type_name[0], "WOOFER-12");
+        std::strcpy(g_typedb.loaded.type_name[0], "WOOFER-12");
         engine_state.run_record = {};
         set_option(21, "OFF");
         caller.widget()->resize(800, 600);
@@ -164,7 +164,8 @@ TEST_F(RunCursorTest, TheRunViewsDisplayComesBackWhenTheWindowCloses) {
 TEST_F(RunCursorTest, ZoomInNeedsTwoPanels) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
-        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = g < channels ? 1 : 0;
+        for (int g = 0; g < 4; ++g)
+            g_typedb.loaded.setup.group_enabled[0][g] = g < channels ? 1 : 0;
         run([&](RunFrame3& f, RunView3&) {
             EXPECT_EQ(enabled(f, ID_CURSOR_ZOOM_IN), channels == 2);
         });
@@ -353,7 +354,7 @@ TEST_F(RunCursorTest, CalibrateIsOfferedByOptionAndCompensationCurve) {
     for (const Case& c : {Case{"OFF", 1, false}, Case{"ON ", 0, false}, Case{"ON ", 1, true}}) {
         SCOPED_TRACE(std::string(c.p21) + std::to_string(c.comp_curve));
         set_option(21, c.p21);
-        g_has_comp_curve[0][0] = static_cast<std::int16_t>(c.comp_curve);
+        g_typedb.loaded.has_comp_curve[0][0] = static_cast<std::int16_t>(c.comp_curve);
         run([&](RunFrame3& f, RunView3&) {
             EXPECT_EQ(enabled(f, ID_CURSOR_CALIBRATE), c.enabled);
         });
@@ -363,10 +364,11 @@ TEST_F(RunCursorTest, CalibrateIsOfferedByOptionAndCompensationCurve) {
 TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
     set_option(21, "ON ");
     g_settings.chain_on = 1;
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     for (int i = 0; i < 500; ++i) {
-        co_curve[i] = 2560;
-        input_bak_a[0][i] = 2600;  // within 3 dB: no question before the code
+        g_typedb.loaded.curves.co_curve[i] = 2560;
+        g_typedb.loaded.curves.input_bak_a[0][i] =
+            2600;  // within 3 dB: no question before the code
     }
     g_graph.display_select.ch_b = 1;
     static int ch_b_while_asked = -1;
@@ -381,8 +383,8 @@ TEST_F(RunCursorTest, CalibrateAsksTheKeyCodeAndARefusalChangesNothing) {
         t::key(f, 'A');
         EXPECT_TRUE(called("key code"));
         EXPECT_FALSE(called("change log 20"));
-        EXPECT_EQ(co_curve[0], 2560);
-        EXPECT_EQ(input_data[0], kData);
+        EXPECT_EQ(g_typedb.loaded.curves.co_curve[0], 2560);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0], kData);
         EXPECT_EQ(ch_b_while_asked, 0);  // every curve shown while it runs
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
     });
@@ -445,7 +447,7 @@ TEST_F(RunCursorTest, DisplayModeFollowsTheHiddenCurves) {
 }
 
 TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBack) {
-    g_has_best_fit = 1;
+    g_typedb.loaded.has_best_fit = 1;
     set_option(39, "AVE.");
     g_graph.display_select.ch_d = 1;
     run([&](RunFrame3&, RunView3& v) {
@@ -468,9 +470,9 @@ TEST_F(RunCursorTest, StatisticsCurvesFollowChAHideAndTheReferenceChoiceComesBac
 }
 
 TEST_F(RunCursorTest, SelectDisplayDialogChoosesTheCurvesWhileTheWindowIsOpen) {
-    g_has_comp_curve[0][0] = 1;
-    g_setup.P_ON[0][0] = 1;  // the phase curve keeps panel B alive
-    g_setup.P_CH[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;  // the phase curve keeps panel B alive
+    g_typedb.loaded.setup.P_CH[0][0] = 1;
     run([&](RunFrame3& f, RunView3&) {
         t::Driver drv;
         drv.next([](t::Modal& m) {

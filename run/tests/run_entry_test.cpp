@@ -34,7 +34,7 @@ class RunEntry : public TablesTest {
         make_type("ALPHA", 100, "");
         make_type("BETA", 50, "ALPHA");
         ASSERT_EQ(close_setup_tables(), 0);
-        std::memset(g_type_name, 0, sizeof g_type_name);
+        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
         BoxScript boxes;
         ASSERT_EQ(open_run_tables(), 0);
         std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
@@ -48,10 +48,10 @@ class RunEntry : public TablesTest {
     }
     static void make_type(const char* name, int points, const char* chain) {
         set_setup_defaults();
-        g_setup.POINT[0] = static_cast<std::int16_t>(points);
-        copy_text(g_setup.CHAIN[0], NAME_SIZE, chain);
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        write_type_tables(g_type_name[0]);
+        g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
+        copy_text(g_typedb.loaded.setup.CHAIN[0], NAME_SIZE, chain);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_typedb.loaded.type_name[0]);
     }
 
     // The operator's answers: per system caption the chosen type ("" for a
@@ -70,7 +70,8 @@ class RunEntry : public TablesTest {
             op.captions.push_back(caption);
             const char* t = op.types.at(op.captions.size() - 1);
             if (!*t) return 'X';
-            copy_text(g_type_name[caption == 0 ? 0 : caption - 1], NAME_SIZE, padded_type_name(t));
+            copy_text(g_typedb.loaded.type_name[caption == 0 ? 0 : caption - 1], NAME_SIZE,
+                      padded_type_name(t));
             return 'C';
         };
         st.ask_id_code = [&op] {
@@ -95,7 +96,7 @@ TEST_F(RunEntry, OneSystemReadsTheChosenType) {
     EXPECT_TRUE(start_run_mode(steps(op)));
     EXPECT_EQ(op.windows, 1);
     EXPECT_EQ(op.captions, std::vector<int>{0});
-    EXPECT_EQ(g_setup.POINT[0], 50);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 50);
     EXPECT_EQ(run_state.serial_auto[0], 0);
     EXPECT_EQ(run_state.run_system_loaded[0], 1);
     // The statistics of the old type go, those of the other systems stay.
@@ -126,7 +127,7 @@ TEST_F(RunEntry, NoWindowWithoutAReadType) {
 }
 
 TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
-    copy_text(g_default_type_name[0], NAME_SIZE, "ALPHA       ");
+    copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
     Operator op{{"ALPAH"}, {}};
     BoxScript boxes;
     EXPECT_FALSE(start_run_mode(steps(op)));
@@ -134,7 +135,7 @@ TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
               "The type \"ALPAH\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
-    EXPECT_STREQ(g_type_name[0], "ALPHA       ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "ALPHA       ");
 }
 
 TEST_F(RunEntry, SeveralSystems) {
@@ -167,12 +168,12 @@ TEST_F(RunEntry, SeveralSystems) {
 }
 
 TEST_F(RunEntry, ChainStepLoads) {
-    copy_text(g_type_name[0], NAME_SIZE, padded_type_name("BETA"));
-    ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name("BETA"));
+    ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
     EXPECT_EQ(run_state.step_channel_layout.points[0][0], 50);
     // The successor named by the CHAIN field the read overwrites.
-    ASSERT_EQ(load_run_type(g_setup.CHAIN[0], 0, 0, 7), 1);
-    EXPECT_EQ(g_setup.POINT[0], 100);
+    ASSERT_EQ(load_run_type(g_typedb.loaded.setup.CHAIN[0], 0, 0, 7), 1);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);
     EXPECT_EQ(run_state.step_channel_layout.points[3][0], 100);
     EXPECT_EQ(run_state.step_channel_layout.points[1][0], 0);
     EXPECT_EQ(load_run_type("NOSUCH", 0, 0, 1), 0);
@@ -181,12 +182,12 @@ TEST_F(RunEntry, ChainStepLoads) {
     // Before the next unit the system's first chain type comes back.
     copy_text(run_state.chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
     EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
-    EXPECT_EQ(g_setup.POINT[0], 100);  // chain function off: nothing read
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);  // chain function off: nothing read
     g_settings.chain_on = 1;
     EXPECT_EQ(load_type_if_multi(0, 0, 0), 0);
-    EXPECT_EQ(g_setup.POINT[0], 100);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);
     EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
-    EXPECT_EQ(g_setup.POINT[0], 50);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 50);
 }
 
 }  // namespace

@@ -62,13 +62,15 @@ class RunState : public TypeDbState {
     // System s sweeps 20 Hz .. 20 kHz over n points, the table following the
     // sweep's formula.
     void sweep(int s, int n) {
-        g_setup.POINT[s] = static_cast<short>(n);
-        g_setup.START_FREQ[s] = 20;
-        g_setup.END_FREQ[s] = 20000;
+        g_typedb.loaded.setup.POINT[s] = static_cast<short>(n);
+        g_typedb.loaded.setup.START_FREQ[s] = 20;
+        g_typedb.loaded.setup.END_FREQ[s] = 20000;
         for (int i = 0; i < n; ++i)
             freqs_[s][i] = static_cast<float>(20 * std::pow(10.0, i * 3.0 / (n - 1)));
     }
-    static std::int16_t* curve(int group) { return input_data + group * INPUT_BLOCK; }
+    static std::int16_t* curve(int group) {
+        return g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
+    }
 
     float freqs_[SYSTEM_COUNT][MAX_POINTS];
     static inline const float kZero[SYSTEM_COUNT][MAX_POINTS] = {};

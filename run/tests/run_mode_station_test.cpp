@@ -33,7 +33,7 @@ class RunModeStation : public SimStation {
     void SetUp() override {
         open(speaker_station());
         store_results_as_text();
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         g_settings.chain_on = 0;
         set_speaker_type(200);
         for (int p : {16, 30}) std::strcpy(g_settings.global_settings[p], "ON ");

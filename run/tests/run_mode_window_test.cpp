@@ -257,23 +257,23 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
 
         t::key(f, 'F');
         EXPECT_EQ(engine_state.run_record.stat_step, 0);
-        EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
+        EXPECT_EQ(std::string(g_typedb.loaded.type_name[0], 5), "ALPHA");
         EXPECT_EQ(enabled(f, kSteps), (std::vector<int>{1, 1, 0, 0}));
         EXPECT_EQ(flags().view_mode, 1);
         t::key(f, 'O');
         EXPECT_EQ(engine_state.run_record.stat_step, 1);
-        EXPECT_EQ(std::string(g_type_name[0], 4), "BETA");
+        EXPECT_EQ(std::string(g_typedb.loaded.type_name[0], 4), "BETA");
         // The result area's title names the shown step's type.
         EXPECT_EQ(std::string(current_run_screen_state().chain_type_names[1], 4), "BETA");
 
         t::key(f, 'X');
         EXPECT_EQ(engine_state.run_record.stat_step, 2);
-        EXPECT_EQ(std::string(g_type_name[0], 5), "GAMMA");
+        EXPECT_EQ(std::string(g_typedb.loaded.type_name[0], 5), "GAMMA");
         EXPECT_EQ(flags().view_mode, 0);
         EXPECT_EQ(flags().chain_verdict_table, 1);
     });
     // Closing puts the chain's first type back.
-    EXPECT_EQ(std::string(g_type_name[0], 5), "ALPHA");
+    EXPECT_EQ(std::string(g_typedb.loaded.type_name[0], 5), "ALPHA");
     g_settings.chain_on = 0;
 }
 
@@ -385,11 +385,11 @@ class RunSnapshotQuestion : public RunModeWindow {
         RunModeWindow::SetUp();
         for (int p : {16, 33}) std::strcpy(g_settings.global_settings[p], "ON ");
         // Statistics of another type, stored by an earlier session.
-        std::strcpy(g_type_name[0], "OTHER       ");
+        std::strcpy(g_typedb.loaded.type_name[0], "OTHER       ");
         run_state.run_stats.approved_count[0][0][0] = 9;
         ASSERT_TRUE(save_run_snapshot(g_app.home_path));
         stored = file(kFile);
-        std::strcpy(g_type_name[0], "ALPHA       ");
+        std::strcpy(g_typedb.loaded.type_name[0], "ALPHA       ");
     }
     void answer(int id) {
         t::Driver drv;

@@ -65,7 +65,9 @@ class RunResultsWindow : public UnitLoop {
         return enabled_commands(
             f, {ID_RESULTS_FIRST, ID_RESULTS_SECOND, ID_RESULTS_THIRD, ID_RESULTS_LAST});
     }
-    static std::string loaded_type() { return std::string(g_type_name[0], NAME_SIZE - 1); }
+    static std::string loaded_type() {
+        return std::string(g_typedb.loaded.type_name[0], NAME_SIZE - 1);
+    }
     static std::string shown_type() {
         return results_report_data(0, engine_state.run_record.stat_step).type_name;
     }
@@ -127,14 +129,15 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         EXPECT_EQ(run_state.serial_step_flags[0], 0);
 
         // The step's polarity switch survives the reload; its curves come back.
-        g_setup.PULS_ON[1][0] = static_cast<std::int16_t>(g_setup.PULS_ON[1][0] == 1 ? 0 : 1);
-        const std::int16_t switch_before = g_setup.PULS_ON[1][0];
-        input_bak[1][0] = 1234;
+        g_typedb.loaded.setup.PULS_ON[1][0] =
+            static_cast<std::int16_t>(g_typedb.loaded.setup.PULS_ON[1][0] == 1 ? 0 : 1);
+        const std::int16_t switch_before = g_typedb.loaded.setup.PULS_ON[1][0];
+        g_typedb.loaded.curves.input_bak[1][0] = 1234;
         t::key(f, 'O');
         EXPECT_EQ(engine_state.run_record.stat_step, 1);
         EXPECT_EQ(loaded_type(), "BETA        ");
-        EXPECT_EQ(g_setup.PULS_ON[1][0], switch_before);
-        EXPECT_EQ(input_data[0], 1234);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[1][0], switch_before);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 1234);
 
         // Third and Last are not steps this unit's window offers.
         t::key(f, 'H');
@@ -151,7 +154,7 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         EXPECT_EQ(shown_type(), "GAMMA       ");
 
         // A paint draws what is in memory and reads no table.
-        std::memcpy(g_type_name[0], "UNTOUCHED   ", NAME_SIZE);
+        std::memcpy(g_typedb.loaded.type_name[0], "UNTOUCHED   ", NAME_SIZE);
         f.view()->invalidate();
         EXPECT_TRUE(drew_something(*f.results_view()));
         EXPECT_EQ(loaded_type(), "UNTOUCHED   ");

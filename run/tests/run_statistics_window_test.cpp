@@ -20,7 +20,7 @@
 #include "run/tests/stat_window_checks.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -106,9 +106,9 @@ TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
     engine_state.run_record.stat_step = 1;
     run_state.last_step[1] = 1;
     run_state.run_stats.unit_count[0][1][0] = 3;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.PULS_ON[0][1] = 0;
-    g_setup.PULS_ON[0][2] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][1] = 0;
+    g_typedb.loaded.setup.PULS_ON[0][2] = 1;
     run([&](RunFrame2& f) {
         // A second step nobody was tested at: an empty page.
         EXPECT_FALSE(drew_something(*f.stat_view()));
@@ -116,9 +116,9 @@ TEST_F(RunStatisticsTest, ChainStepCommandsSwitchStepAndKeepThePolaritySwitch) {
         t::key(f, 'F');
         EXPECT_EQ(engine_state.run_record.stat_step, 0);
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, false, false, false}));
-        EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
-        EXPECT_EQ(g_setup.PULS_ON[0][1], 0);
-        EXPECT_EQ(g_setup.PULS_ON[0][2], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][1], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][2], 1);
         EXPECT_TRUE(drew_something(*f.stat_view()));
     });
 }
@@ -127,7 +127,7 @@ TEST_F(RunStatisticsTest, ClosingRestoresTheRunLayoutSizeAndTheStepPoints) {
     run_state.run_view_height = 30;
     run_state.run_view_width = 80;
     engine_state.run_record.system = 1;
-    g_setup.POINT[1] = 500;
+    g_typedb.loaded.setup.POINT[1] = 500;
     run_state.step_channel_layout.points[0][0] = 200;
     run_state.step_channel_layout.points[1][0] = 300;
     run_state.step_channel_layout.points[2][0] = 0;  // not positive: the second step's count wins
@@ -137,7 +137,7 @@ TEST_F(RunStatisticsTest, ClosingRestoresTheRunLayoutSizeAndTheStepPoints) {
     });
     EXPECT_EQ(run_state.run_view_height, 30);
     EXPECT_EQ(run_state.run_view_width, 80);
-    EXPECT_EQ(g_setup.POINT[1], 300);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[1], 300);
 }
 
 std::tm fixed_time() {

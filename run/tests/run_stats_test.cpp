@@ -33,13 +33,13 @@ class RunStats : public RunState {
         std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
         sweep(1, 100);
         // System 2 (index 1): channel C on the ohm scale, resonance and R2 windows on.
-        g_setup.group_enabled[1][2] = 1;
-        g_setup.lin_log[1][2] = 1;
+        g_typedb.loaded.setup.group_enabled[1][2] = 1;
+        g_typedb.loaded.setup.lin_log[1][2] = 1;
         for (int k = 0; k < CHAIN_STEPS; ++k) {
-            g_setup.RES_START[k][1] = 5;
-            g_setup.RES_END[k][1] = 60;
-            g_setup.R_START[k][1] = 10;
-            g_setup.R_END[k][1] = 50;
+            g_typedb.loaded.setup.RES_START[k][1] = 5;
+            g_typedb.loaded.setup.RES_END[k][1] = 60;
+            g_typedb.loaded.setup.R_START[k][1] = 10;
+            g_typedb.loaded.setup.R_END[k][1] = 50;
         }
         rec.system = 1;
         rec.resonance_verdict = 0;
@@ -186,7 +186,7 @@ TEST_F(RunStats, ResetAndTypeChangeClearEveryCounter) {
     RunStatistics zero;
     std::memset(&zero, 0, sizeof zero);
 
-    std::strcpy(g_type_name[1], "NEW-TYPE    ");
+    std::strcpy(g_typedb.loaded.type_name[1], "NEW-TYPE    ");
     std::strcpy(run_state.stat_type_names[1], "OLD-TYPE    ");
     follow_type_change(1);
     EXPECT_STREQ(run_state.stat_type_names[1], "NEW-TYPE    ");
@@ -211,9 +211,9 @@ class RunSnapshot : public RunStats {
     void SetUp() override {
         RunStats::SetUp();
         dir.make_station();
-        std::strcpy(g_type_name[0], "ALPHA       ");
-        std::strcpy(g_type_name[1], "BETA        ");
-        std::strcpy(g_type_name[2], "GAMMA       ");
+        std::strcpy(g_typedb.loaded.type_name[0], "ALPHA       ");
+        std::strcpy(g_typedb.loaded.type_name[1], "BETA        ");
+        std::strcpy(g_typedb.loaded.type_name[2], "GAMMA       ");
         // Every member distinct, so a field out of place shows.
         std::mt19937 gen(7);
         std::uniform_int_distribution<int> n(1, 1 << 30);
@@ -276,10 +276,10 @@ TEST_F(RunSnapshot, StoredTypeNamesAreComparedUpToTheLoadedTerminator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded);
         char keep[NAME_SIZE];
-        std::memcpy(keep, g_type_name[c.system], NAME_SIZE);
-        std::strcpy(g_type_name[c.system], c.loaded);
+        std::memcpy(keep, g_typedb.loaded.type_name[c.system], NAME_SIZE);
+        std::strcpy(g_typedb.loaded.type_name[c.system], c.loaded);
         EXPECT_EQ(load_run_snapshot(home), c.result);
-        std::memcpy(g_type_name[c.system], keep, NAME_SIZE);
+        std::memcpy(g_typedb.loaded.type_name[c.system], keep, NAME_SIZE);
     }
 }
 

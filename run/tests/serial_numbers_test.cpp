@@ -180,18 +180,18 @@ TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
 TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
     std::strcpy(g_settings.global_settings[18], "AUT");
     std::strcpy(g_settings.global_settings[19], "DBF");
-    g_setup.SAVE[0] = 4;
-    std::strcpy(g_setup.STAT_PATH[0], "C:\\RES\\");
+    g_typedb.loaded.setup.SAVE[0] = 4;
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     ASSERT_EQ(prepare_stat_table(), 0);
     ASSERT_EQ(open_stat_table(), 0);
     // System 2 writes to the Results folder's open table, system 1 to the
     // same file as its own folder, in turn.
-    std::strcpy(g_type_name[1], "WOOFER      ");
-    g_setup.SAVE[1] = 4;
-    g_setup.POINT[1] = 4;
-    g_setup.group_enabled[1][0] = 1;
+    std::strcpy(g_typedb.loaded.type_name[1], "WOOFER      ");
+    g_typedb.loaded.setup.SAVE[1] = 4;
+    g_typedb.loaded.setup.POINT[1] = 4;
+    g_typedb.loaded.setup.group_enabled[1][0] = 1;
     UnitRecord other;
     other.system = 1;
     ASSERT_TRUE(write_stat_result(other, 1));

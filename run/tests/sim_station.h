@@ -26,7 +26,7 @@
 #include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 // As fast as the machine goes, no noise, no spread, no defects.
 inline audio::sim::Settings quiet_station() {
@@ -89,7 +89,8 @@ inline void close_sim_engine() {
 // The sweep of system 0 as its setup says, the capture told the rate and
 // points, and the main filters of step 0.
 inline void plan_system_0_sweep() {
-    init_osc_setup_or_exit(g_setup.START_FREQ[0], g_setup.END_FREQ[0], g_setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
+                           g_typedb.loaded.setup.POINT[0], 0);
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
@@ -101,7 +102,7 @@ inline void plan_system_0_sweep() {
 // its first 12 ms (points of its grid: 500, or 250 up to 250 points), before
 // the doublet's closing edge; every limit open. The instrument at rest.
 inline void set_speaker_type(int points) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.START_FREQ[0] = 20;
     t.END_FREQ[0] = 20000;
     t.POINT[0] = static_cast<std::int16_t>(points);
@@ -116,10 +117,11 @@ inline void set_speaker_type(int points) {
     t.PULS_START[0][0] = 1;
     t.PULS_END[0][0] = points > 250 ? 300 : 150;
     for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i)
-        upper_limit_x[i] = 32767, lower_limit_x[i] = -32768;
+        g_typedb.loaded.curves.upper_limit_x[i] = 32767,
+        g_typedb.loaded.curves.lower_limit_x[i] = -32768;
     g_settings.swap_inputs = g_settings.model_flag = g_settings.output_pulse_negative =
         g_settings.right_invert = 0;
-    std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
+    std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
     engine_state.measurement_engine = audio_engine_operations();
     g_curve_links.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();

@@ -100,8 +100,8 @@ TEST_F(StatCommands, ResetOnlyBeforeTheFirstUnit) {
 TEST_F(StatCommands, ResultSetsComeBackPerStep) {
     g_run_links.polarity_failed = [] { return static_cast<short>(engine_state.polarity_failed); };
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        input_data[7] = static_cast<std::int16_t>(100 + k);
-        puls_data[499] = static_cast<std::int16_t>(200 + k);
+        g_typedb.loaded.curves.input_data[7] = static_cast<std::int16_t>(100 + k);
+        g_typedb.loaded.curves.puls_data[499] = static_cast<std::int16_t>(200 + k);
         engine_state.polarity_failed = static_cast<std::int16_t>(k % 2);
         void (*store[])(int) = {store_result_set_1, store_result_set_2, store_result_set_3,
                                 store_result_set_last};
@@ -111,8 +111,8 @@ TEST_F(StatCommands, ResultSetsComeBackPerStep) {
                               restore_result_set_last};
     for (int k : {2, 0, 3, 1}) {
         restore[k](0);
-        EXPECT_EQ(input_data[7], 100 + k);
-        EXPECT_EQ(puls_data[499], 200 + k);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[7], 100 + k);
+        EXPECT_EQ(g_typedb.loaded.curves.puls_data[499], 200 + k);
         EXPECT_EQ(engine_state.polarity_failed, k % 2);
     }
 }

@@ -32,7 +32,7 @@ class StatDataFile : public RunState {
         ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         std::strcpy(sys::g_date_stamp, "121226103059");
         std::memset(run_state.dat_record_stored, 0, sizeof run_state.dat_record_stored);
         std::memset(run_state.curve_unit_offset, 0, sizeof run_state.curve_unit_offset);
@@ -40,18 +40,19 @@ class StatDataFile : public RunState {
                   0.0);
         g_settings.mic_sensitivity[0] = 11.5;
         g_settings.mic_sensitivity[4] = 22.25;
-        g_setup.POINT[0] = 4;
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 1;
-        g_setup.channel_gain[0][0] = 8;
-        g_setup.channel_gain[0][1] = 9;
-        g_setup.F2_DISP[0] = 1;
-        g_setup.F2_GAIN[2][0] = 1;
+        g_typedb.loaded.setup.POINT[0] = 4;
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][1] = 1;
+        g_typedb.loaded.setup.channel_gain[0][0] = 8;
+        g_typedb.loaded.setup.channel_gain[0][1] = 9;
+        g_typedb.loaded.setup.F2_DISP[0] = 1;
+        g_typedb.loaded.setup.F2_GAIN[2][0] = 1;
         for (int i = 0; i < 4; ++i) {
-            input_data[i] = static_cast<std::int16_t>(1000 + i);
-            input_data[INPUT_BLOCK + i] = static_cast<std::int16_t>(2000 + i);
-            input_data_2[i] = static_cast<std::int16_t>(3000 + i);
+            g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(1000 + i);
+            g_typedb.loaded.curves.input_data[INPUT_BLOCK + i] =
+                static_cast<std::int16_t>(2000 + i);
+            g_typedb.loaded.curves.input_data_2[i] = static_cast<std::int16_t>(3000 + i);
         }
     }
     static Bytes file(const std::string& path) { return sys::read_all(path).value_or(""); }
@@ -88,11 +89,11 @@ TEST_F(StatDataFile, RecordByteForByte) {
 }
 
 TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
-    g_setup.POINT[0] = 500;
+    g_typedb.loaded.setup.POINT[0] = 500;
     EXPECT_EQ(build_stat_data_record(rec, 0).size(), 2318u);
     // Smoothing on channel A adds the unsmoothed copy, and the length says so.
-    g_setup.smooth_d[0][0][0] = 3;
-    g_setup.POINT[0] = 4;
+    g_typedb.loaded.setup.smooth_d[0][0][0] = 3;
+    g_typedb.loaded.setup.POINT[0] = 4;
     auto r = build_stat_data_record(rec, 0);
     ASSERT_EQ(r.size(), 278u + 2 * 28 + 8);
     EXPECT_EQ(r[2] | r[3] << 8, static_cast<int>(r.size()));
@@ -100,7 +101,7 @@ TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
     EXPECT_EQ(rb.substr(278 + 6, 2), u16(3));
     EXPECT_EQ(rb.substr(278 + 20, 16), curve(1000, 4) + curve(3000, 4));
     // A channel whose enable is not 1 is neither written nor counted.
-    g_setup.group_enabled[0][3] = 3;
+    g_typedb.loaded.setup.group_enabled[0][3] = 3;
     r = build_stat_data_record(rec, 0);
     EXPECT_EQ(r[276], 2);
 
@@ -124,7 +125,7 @@ TEST_F(StatDataFile, MicrophoneOfChannelA) {
     };
     g_settings.mic_sensitivity[1] = 12.0;
     for (Case c : {Case{22, 22.25}, Case{5, 11.5}, Case{12, 12.0}, Case{11, 11.5}}) {
-        g_setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.mux);
+        g_typedb.loaded.setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.mux);
         const auto r = build_stat_data_record(rec, 0);
         const Bytes rb(r.begin(), r.end());
         EXPECT_EQ(rb.substr(246, 8), f64(c.mic)) << c.mux;
@@ -132,7 +133,7 @@ TEST_F(StatDataFile, MicrophoneOfChannelA) {
 }
 
 TEST_F(StatDataFile, FolderRule) {
-    std::strcpy(g_setup.DAT_PATH[0], "C:\\TYPE\\");
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\TYPE\\");
     struct Case {
         const char *p07, *p14;
         int save;
@@ -151,8 +152,8 @@ TEST_F(StatDataFile, FolderRule) {
     for (const Case& c : cases) {
         std::strcpy(g_settings.global_settings[7], c.p07);
         std::strcpy(g_settings.global_settings[14], c.p14);
-        g_setup.SAVE[0] = static_cast<short>(c.save);
-        std::strcpy(g_setup.DAT_PATH[0], c.dat);
+        g_typedb.loaded.setup.SAVE[0] = static_cast<short>(c.save);
+        std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], c.dat);
         EXPECT_EQ(stat_data_folder(0), c.folder) << c.p07 << c.p14 << c.save << c.dat;
     }
     // The refused folder: nothing written, the operator told.
@@ -179,7 +180,7 @@ TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {
     run_state.dat_record_stored[0] = 0;
     mark_user_deleted_dat(0, 0);
     run_state.dat_record_stored[0] = 1;
-    std::strcpy(g_type_name[0], "OTHER       ");
+    std::strcpy(g_typedb.loaded.type_name[0], "OTHER       ");
     mark_user_deleted_dat(0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT").substr(4, 12), "SPEAKER-12  ");
 }

@@ -16,7 +16,7 @@ class StatRecordText : public RunState {
     // System 1 at chain step 2: channels A and C, most tests on.
     void SetUp() override {
         RunState::SetUp();
-        TypeSetup& t = g_setup;
+        TypeSetup& t = g_typedb.loaded.setup;
         const int s = 1, k = 2;
         t.POINT[s] = 100;
         t.group_enabled[s][0] = t.group_enabled[s][2] = 1;
@@ -25,7 +25,7 @@ class StatRecordText : public RunState {
         t.FREQ_MOVE[k][s] = 1;
         t.RES_START[k][s] = 5, t.RES_END[k][s] = 80;
         t.R_START[k][s] = 10, t.R_END[k][s] = 40;
-        g_extra_limits_on[k][s] = 1;
+        g_typedb.loaded.extra_limits_on[k][s] = 1;
         t.filter_type[s][2] = 1;
         t.AVE_HIGH[k][s] = 3;
         t.FAVE_START[k][s] = 0, t.FAVE_END[k][s] = 9;
@@ -37,9 +37,9 @@ class StatRecordText : public RunState {
         t.SLP_UPPER[k][s] = 1, t.SLP_LOWER[k][s] = -1;
         for (int i = 0; i < 100; ++i) {
             freqs_[s][i] = i < 30 ? 50.0f + i : 100.0f + 10.0f * (i - 31);
-            input_data[i] = 3584;  // -10 dBV
+            g_typedb.loaded.curves.input_data[i] = 3584;  // -10 dBV
         }
-        input_data[30] = 3840;  // -5 dBV at the Ave-1 frequency
+        g_typedb.loaded.curves.input_data[30] = 3840;  // -5 dBV at the Ave-1 frequency
         freqs_[s][30] = 85.37f, freqs_[s][99] = 1234.56f;
         run_state.res_point = 30, run_state.res_level = 1011;
         run_state.zmin_point = 99, run_state.zmin_level = 578;
@@ -104,7 +104,7 @@ TEST_F(StatRecordText, EveryFieldAtItsPosition) {
 }
 
 TEST_F(StatRecordText, ChannelCOffAndAnUnmeasuredSlope) {
-    g_setup.group_enabled[1][2] = 0;
+    g_typedb.loaded.setup.group_enabled[1][2] = 0;
     run_state.step_slope_value[2] = std::numeric_limits<double>::quiet_NaN();
     g_run_links.operator_number = [] { return 0; };
     const std::string t = build();

@@ -37,12 +37,12 @@ class StationRun : public SimStation {
     void open_with(bool reversed) {
         open(speaker_station(reversed));
         store_results_as_text();
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         g_settings.chain_on = 0;
         engine_state.polarity_failed = 0;
         set_speaker_type(500);
-        g_setup.T_ON[0][0] = 1;
-        g_setup.T_HAR[0][0] = 3;
+        g_typedb.loaded.setup.T_ON[0][0] = 1;
+        g_typedb.loaded.setup.T_HAR[0][0] = 3;
         plan_system_0_sweep();
         g_settings.hw_config[4] = 1;  // polarity on result line 1
         engine_state.run_record = UnitRecord{};
@@ -92,9 +92,9 @@ TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
         SCOPED_TRACE(testing::Message() << c.points << " points, " << c.start << ".." << c.end
                                         << (c.reversed ? ", reversed" : ""));
         station().configure(speaker_station(c.reversed));
-        g_setup.POINT[0] = c.points;
-        g_setup.PULS_START[0][0] = c.start;
-        g_setup.PULS_END[0][0] = c.end;
+        g_typedb.loaded.setup.POINT[0] = c.points;
+        g_typedb.loaded.setup.PULS_START[0][0] = c.start;
+        g_typedb.loaded.setup.PULS_END[0][0] = c.end;
         plan_system_0_sweep();
         UnitRecord rec;
         instrument_station().prepare(0, 0);
@@ -112,7 +112,8 @@ TEST_F(StationRun, TheAnalysisNeedsNoSamplePastTheRun) {
     instrument_station().prepare(0, 0);
     instrument_station().measure_and_evaluate(rec, 0, 0);
     ASSERT_EQ(engine_state.measurement_failed, 0);
-    const std::vector<std::int16_t> whole(input_data, input_data + GROUP_COUNT * 501);
+    const std::vector<std::int16_t> whole(g_typedb.loaded.curves.input_data,
+                                          g_typedb.loaded.curves.input_data + GROUP_COUNT * 501);
     const long long buffer = engine_state.asio_host.preferred_buffer;
     ASSERT_GT(buffer, 0);
 
@@ -127,7 +128,8 @@ TEST_F(StationRun, TheAnalysisNeedsNoSamplePastTheRun) {
     int differ = 0;
     for (int g : {GROUP_A, GROUP_C})
         for (int k = 0; k < 500; ++k)
-            differ += std::abs(input_data[g * 501 + k] - whole[g * 501 + k]) > 20;
+            differ +=
+                std::abs(g_typedb.loaded.curves.input_data[g * 501 + k] - whole[g * 501 + k]) > 20;
     EXPECT_EQ(differ, 0) << "points read otherwise than with the stream running on";
 }
 

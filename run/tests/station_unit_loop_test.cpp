@@ -75,9 +75,9 @@ class StationUnitLoop : public TablesTest {
         std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
         std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
         std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name("ALPHA"));
-        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_type_name[0]);
-        ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name("ALPHA"));
+        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_typedb.loaded.type_name[0]);
+        ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
         run_state.run_system_loaded[0] = 1;
         run_state.serial_auto[0] = 1;
         std::strcpy(run_state.unit_serials[0][0], "0000000000000007");
@@ -109,7 +109,7 @@ class StationUnitLoop : public TablesTest {
     // C2 the current's band around each point; channel D the room
     // microphone, the source of the noise check.
     static void set_noise_check_and_c2() {
-        auto& t = g_setup;
+        auto& t = g_typedb.loaded.setup;
         t.filter_type[0][2] = 1;
         t.filter_har[0][2] = 1;
         t.filter_fbw[0][2] = 0.4;
@@ -128,23 +128,26 @@ class StationUnitLoop : public TablesTest {
         instrument_station().prepare(0, 0);
         instrument_station().measure_and_evaluate(rec, 0, 0);
         switch_output_off();  // the next good unit into the fixture
-        const int n = g_setup.POINT[0];
+        const int n = g_typedb.loaded.setup.POINT[0];
         auto around = [n](int group, int limit, int margin) {
             for (int i = 0; i < n; ++i) {
-                const int v = input_data[group * INPUT_BLOCK + i];
-                upper_limit_x[limit + i] = static_cast<std::int16_t>(v + margin);
-                lower_limit_x[limit + i] = static_cast<std::int16_t>(v - margin);
+                const int v = g_typedb.loaded.curves.input_data[group * INPUT_BLOCK + i];
+                g_typedb.loaded.curves.upper_limit_x[limit + i] =
+                    static_cast<std::int16_t>(v + margin);
+                g_typedb.loaded.curves.lower_limit_x[limit + i] =
+                    static_cast<std::int16_t>(v - margin);
             }
         };
         around(GROUP_A, limit_channel_offset(0, 0), 6 * 4096 / 80);
         around(GROUP_C2, limit_block_offset(LIMIT_C2, 0), 2 * 4096 / 80);
-        for (int i = 0; i < n; ++i) upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + i] = 2048;
+        for (int i = 0; i < n; ++i)
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + i] = 2048;
     }
 
     static void store_type(const char* name, const char* chain) {
-        copy_text(g_setup.CHAIN[0], NAME_SIZE, chain);
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        write_type_tables(g_type_name[0]);
+        copy_text(g_typedb.loaded.setup.CHAIN[0], NAME_SIZE, chain);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_typedb.loaded.type_name[0]);
     }
 
     static bool line(int b) {
@@ -212,7 +215,7 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
         g_settings.chain_on = c.options & kChain ? 1 : 0;
         // In memory only: the chain cases come last, as their next unit
         // reads the first type again.
-        g_setup.N_ON[0][0] = c.options & kNoiseCheck ? 1 : 0;
+        g_typedb.loaded.setup.N_ON[0][0] = c.options & kNoiseCheck ? 1 : 0;
         const auto before_lines = stored_lines().size();
         const RunStatistics before = run_state.run_stats;
         char before_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];

@@ -29,10 +29,10 @@ class StoredResults : public RunState {
         std::strcpy(g_settings.global_settings[19], "TXT");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
         std::strcpy(g_settings.stat_path, "C:\\RES\\");
-        std::strcpy(g_type_name[0], "SPEAKER-12  ");
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         std::strcpy(sys::g_date_stamp, "121226103059");
-        g_setup.POINT[0] = 4;
-        g_setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.POINT[0] = 4;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
         std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
         std::memset(run_state.last_serial_text, 0, sizeof run_state.last_serial_text);
         std::memset(run_state.serial_step_flags, 0, sizeof run_state.serial_step_flags);

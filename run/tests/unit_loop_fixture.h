@@ -86,16 +86,16 @@ class UnitLoop : public TablesTest {
     }
     static void make_type(const char* name, const char* chain) {
         set_setup_defaults();
-        g_setup.POINT[0] = 20;
-        g_setup.group_enabled[0][0] = 1;
-        copy_text(g_setup.CHAIN[0], NAME_SIZE, chain);
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        write_type_tables(g_type_name[0]);
+        g_typedb.loaded.setup.POINT[0] = 20;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
+        copy_text(g_typedb.loaded.setup.CHAIN[0], NAME_SIZE, chain);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_typedb.loaded.type_name[0]);
     }
     static void load(const char* name) {
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_type_name[0]);
-        ASSERT_EQ(load_run_type(g_type_name[0], 0, 0, 0), 1);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        copy_text(run_state.chain_first_types[0], NAME_SIZE, g_typedb.loaded.type_name[0]);
+        ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
         run_state.run_system_loaded[0] = 1;
     }
 

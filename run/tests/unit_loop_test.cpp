@@ -281,7 +281,7 @@ TEST_F(UnitLoop, LostBufferMeasuresOnceMoreAndNeverJudgesDamagedCurves) {
 }
 
 TEST_F(UnitLoop, AmbientNoiseRepeatsUntilTheCountOrAQuietPass) {
-    g_setup.N_ON[0][0] = 1;
+    g_typedb.loaded.setup.N_ON[0][0] = 1;
     const Pass noisy{FAIL_A, 0, 2};
     const struct {
         const char* name;

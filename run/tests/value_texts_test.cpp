@@ -11,12 +11,12 @@ class ValueTexts : public RunState {
   protected:
     void SetUp() override {
         RunState::SetUp();
-        g_setup.POINT[0] = 100;
-        g_setup.group_enabled[0][2] = 1;
-        g_setup.RES_START[1][0] = 5;
-        g_setup.RES_END[1][0] = 80;
-        g_setup.R_START[1][0] = 10;
-        g_setup.R_END[1][0] = 40;
+        g_typedb.loaded.setup.POINT[0] = 100;
+        g_typedb.loaded.setup.group_enabled[0][2] = 1;
+        g_typedb.loaded.setup.RES_START[1][0] = 5;
+        g_typedb.loaded.setup.RES_END[1][0] = 80;
+        g_typedb.loaded.setup.R_START[1][0] = 10;
+        g_typedb.loaded.setup.R_END[1][0] = 40;
         freqs_[0][30] = 85.37f;
         freqs_[0][12] = 1234.56f;
         run_state.res_point = 30;
@@ -36,12 +36,12 @@ TEST_F(ValueTexts, FrequenciesAndImpedancesTruncated) {
     EXPECT_NEAR(run_state.last_unit_values[1][4], 578 / 81.92, 1e-12);
 
     // The ohm scale shows the impedance, 50 ohm at 4095.
-    g_setup.lin_log[0][2] = 1;
+    g_typedb.loaded.setup.lin_log[0][2] = 1;
     run_state.res_level = 2000;  // 24.42 ohm
     EXPECT_STREQ(format_zvalue_text(0, 0, 1), "24.42 Ohm");
 
     // Not measured: "*", and nothing stored.
-    g_setup.RES_END[1][0] = 0;
+    g_typedb.loaded.setup.RES_END[1][0] = 0;
     run_state.last_unit_values[1][2] = -1;
     EXPECT_STREQ(format_res_freq_text(0, 0, 1), "*");
     EXPECT_STREQ(format_zvalue_text(0, 0, 1), "*");

@@ -24,9 +24,9 @@ class PanelLevels : public TypeDbState {
         graph::init_graph_font(0);
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         std::strcpy(g_settings.global_settings[8], "OFF");
-        g_setup.group_enabled[0][0] = 1;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
         view_.geo = {14, 28, 300, 314, 416, 600, 32, 400, 800};
         view_.panel_count = 4;
     }
@@ -54,8 +54,8 @@ TEST_F(PanelLevels, FourPanelsWriteUnderTheUpperLeftPanelWithoutUnits) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->text, "Grp:P1");
 
-    g_setup.AVE_HIGH[0][0] = 12.0;
-    g_setup.AVE_LOW[0][0] = -12.0;
+    g_typedb.loaded.setup.AVE_HIGH[0][0] = 12.0;
+    g_typedb.loaded.setup.AVE_LOW[0][0] = -12.0;
     EXPECT_EQ(draw(12.355).at(mid + g_graph.char_width, 300)->back_colour, kMaroon);
     EXPECT_EQ(draw(12.0).at(mid + g_graph.char_width, 300)->back_colour,
               kDarkGreen);  // on the limit: inside
@@ -93,12 +93,12 @@ const float kNoFreqs[SYSTEM_COUNT][MAX_POINTS] = {};
 void ave1_inside_its_limits() {
     alloc_curve_buffers();
     g_curve_links.point_frequency_table = g_freqs;
-    auto& u = g_setup;
+    auto& u = g_typedb.loaded.setup;
     u.POINT[0] = 10;
     u.channel_gain[0][0] = 8;
     for (int i = 0; i < 10; ++i) {
         g_freqs[0][i] = 100.0f * (i + 1);
-        input_data[i] = 3000;
+        g_typedb.loaded.curves.input_data[i] = 3000;
     }
     u.sen_ok[0][0][5] = 1;
     u.ave_include[0][0][0] = 1;
@@ -108,7 +108,7 @@ void ave1_inside_its_limits() {
 
 TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     ave1_inside_its_limits();
-    auto& u = g_setup;
+    auto& u = g_typedb.loaded.setup;
     u.sen_ok[0][0][6] = 1;
     u.ave_include[0][0][5] = 1;
     u.sen_upper[0][0][6] = -22.0;  // Ave-2 above its upper limit
@@ -133,9 +133,9 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
 }
 
 TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
-    g_setup.FAVE_START[0][0] = 2;
-    g_setup.FAVE_END[0][0] = 5;
-    g_setup.lin_log[0][0] = 1;
+    g_typedb.loaded.setup.FAVE_START[0][0] = 2;
+    g_typedb.loaded.setup.FAVE_END[0][0] = 5;
+    g_typedb.loaded.setup.lin_log[0][0] = 1;
     RunPicture pic(run_grid_for_client(636, 298));
     draw_band_average_result(pic, view_, 0, 0);
     EXPECT_TRUE(pic.cells().empty());

@@ -32,9 +32,9 @@ class LevelTests : public TypeDbState {
             g_log.push_back({l, g, s});
         };
         // Ten points at 100 .. 1000 Hz; channel A in dBV with 0 dB at the top.
-        g_setup.POINT[1] = 10;
+        g_typedb.loaded.setup.POINT[1] = 10;
         for (int i = 0; i < 10; ++i) g_freqs[1][i] = 100.0f * (i + 1);
-        g_setup.channel_gain[1][0] = 8;
+        g_typedb.loaded.setup.channel_gain[1][0] = 8;
         for (int k = 0; k < CHAIN_STEPS; ++k) clear_level_results(1);
     }
     void TearDown() override {
@@ -44,7 +44,7 @@ class LevelTests : public TypeDbState {
     }
     static double db(int code) { return code / 51.2 - 80.0; }
     static void set_all_tol(int k, int s, int v) {
-        for (auto& t : g_setup.tol[k][s]) t = static_cast<std::int16_t>(v);
+        for (auto& t : g_typedb.loaded.setup.tol[k][s]) t = static_cast<std::int16_t>(v);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(LevelTests, GroupWindowsInTheirOrder) {
     for (const Case& c : cases) {
         set_all_tol(2, 1, -1);
         for (const Bound& b : c.bounds)
-            g_setup.tol[2][1][b.tol - 1] = static_cast<std::int16_t>(b.code);
+            g_typedb.loaded.setup.tol[2][1][b.tol - 1] = static_cast<std::int16_t>(b.code);
         EXPECT_EQ(classify_group(1, ref, c.value, 2), c.group)
             << c.what << ", value reference " << c.value - ref;
     }
@@ -105,9 +105,10 @@ TEST_F(LevelTests, GroupWindowsInTheirOrder) {
 }
 
 TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
-    for (int i = 0; i < 10; ++i) input_data[i] = static_cast<std::int16_t>(3000 + 100 * i);
-    auto& inc = g_setup.ave_include[1][1];
-    auto& f = g_setup.sen_freq[1][1];
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(3000 + 100 * i);
+    auto& inc = g_typedb.loaded.setup.ave_include[1][1];
+    auto& f = g_typedb.loaded.setup.sen_freq[1][1];
     f[0] = 50;                    // below the sweep: point 0
     f[1] = 250;                   // on the mid-point of 200 and 300 Hz: point 2
     f[2] = 249;                   // just below it: point 1
@@ -117,9 +118,9 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
     EXPECT_NEAR(average_at_sen_frequencies(1, 0, 1), (db(3000) + db(3200)) / 2, 1e-9);
     EXPECT_NEAR(average_at_sen_frequencies(1, 1, 1), (db(3100) + db(3900)) / 2, 1e-9);
 
-    g_setup.sen_ok[1][1][5] = g_setup.sen_ok[1][1][6] = 1;
-    g_setup.sen_upper[1][1][5] = 3.5;
-    g_setup.sen_lower[1][1][5] = -20;
+    g_typedb.loaded.setup.sen_ok[1][1][5] = g_typedb.loaded.setup.sen_ok[1][1][6] = 1;
+    g_typedb.loaded.setup.sen_upper[1][1][5] = 3.5;
+    g_typedb.loaded.setup.sen_lower[1][1][5] = -20;
     compute_ave_results(1, 1);
     EXPECT_EQ(g_rundisplay.ave_valid[1][0], 1);
     EXPECT_EQ(g_rundisplay.ave_upper[1][0], 3.5);
@@ -135,13 +136,15 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
 }
 
 TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
-    for (int i = 0; i < 10; ++i) input_data[i] = static_cast<std::int16_t>(2000 + i);
-    g_setup.FAVE_START[0][1] = 7;
-    g_setup.FAVE_END[0][1] = 40;  // beyond the last point: 7..9 count
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(2000 + i);
+    g_typedb.loaded.setup.FAVE_START[0][1] = 7;
+    g_typedb.loaded.setup.FAVE_END[0][1] = 40;  // beyond the last point: 7..9 count
     EXPECT_EQ(compute_band_average_raw(1, 0), 2008);
-    g_setup.FAVE_REF[0][1] = 2008;
+    g_typedb.loaded.setup.FAVE_REF[0][1] = 2008;
     set_all_tol(0, 1, -1);
-    g_setup.tol[0][1][14] = 2047, g_setup.tol[0][1][22] = 2047;  // centre group exactly
+    g_typedb.loaded.setup.tol[0][1][14] = 2047,
+    g_typedb.loaded.setup.tol[0][1][22] = 2047;  // centre group exactly
 
     evaluate_band_average(1, 0);
     EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 1);
@@ -153,10 +156,10 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     EXPECT_EQ(g_log[0].system, 1);
 
     // A unit in M7, whose window is open below: kept and logged as group 15.
-    for (int i = 0; i < 10; ++i) input_data[i] = 1000;
-    g_setup.FAVE_REF[0][1] = 2500;
+    for (int i = 0; i < 10; ++i) g_typedb.loaded.curves.input_data[i] = 1000;
+    g_typedb.loaded.setup.FAVE_REF[0][1] = 2500;
     set_all_tol(0, 1, -1);
-    g_setup.tol[0][1][21] = 1996;  // TOL_22, M7 high
+    g_typedb.loaded.setup.tol[0][1][21] = 1996;  // TOL_22, M7 high
     evaluate_band_average(1, 0);
     EXPECT_EQ(g_rundisplay.fave_group[0][1], 15);
     ASSERT_EQ(g_log.size(), 2u);
@@ -164,9 +167,9 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     g_log.pop_back();
 
     // Limits without a reference: the level and limits are kept, no log line.
-    g_setup.FAVE_REF[0][1] = -1;
-    g_setup.AVE_HIGH[0][1] = 0;
-    g_setup.AVE_LOW[0][1] = -40;
+    g_typedb.loaded.setup.FAVE_REF[0][1] = -1;
+    g_typedb.loaded.setup.AVE_HIGH[0][1] = 0;
+    g_typedb.loaded.setup.AVE_LOW[0][1] = -40;
     evaluate_band_average(1, 0);
     EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0);
     EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 1);
@@ -179,8 +182,8 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     };
     for (Band b : {Band{5, 5}, Band{-1, 9}, Band{12, 40}}) {
         g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
-        g_setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
-        g_setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
+        g_typedb.loaded.setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
+        g_typedb.loaded.setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
         evaluate_band_average(1, 0);
         EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0) << b.start << ".." << b.end;
         EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0) << b.start << ".." << b.end;
@@ -203,21 +206,21 @@ TEST_F(LevelTests, Texts) {
 }
 
 TEST_F(LevelTests, ReferenceFFromTheResonancePoint) {
-    g_setup.group_enabled[0][2] = 1;
-    g_setup.RES_START[0][0] = 5;
-    g_setup.RES_END[0][0] = 50;
-    g_setup.START_FREQ[0] = 20;
-    g_setup.END_FREQ[0] = 20000;
-    g_setup.POINT[0] = 301;                 // 100 points a decade
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.RES_START[0][0] = 5;
+    g_typedb.loaded.setup.RES_END[0][0] = 50;
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    g_typedb.loaded.setup.POINT[0] = 301;   // 100 points a decade
     set_reference_f_from_cursor(100, 250);  // 200 Hz, Q 2.5
-    EXPECT_EQ(g_setup.F_VALUE[0][0], 1600);
+    EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 1600);
     set_reference_f_from_cursor(100, 0);
-    EXPECT_EQ(g_setup.F_VALUE[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 1);
     set_reference_f_from_cursor(300, 1);  // 20 kHz at Q 0.01 stays at the member's top
-    EXPECT_EQ(g_setup.F_VALUE[0][0], 32767);
-    g_setup.RES_START[0][0] = 0;
+    EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 32767);
+    g_typedb.loaded.setup.RES_START[0][0] = 0;
     set_reference_f_from_cursor(100, 250);
-    EXPECT_EQ(g_setup.F_VALUE[0][0], 32767);  // window start not above 0: unchanged
+    EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 32767);  // window start not above 0: unchanged
 }
 
 }  // namespace

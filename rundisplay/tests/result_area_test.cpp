@@ -28,8 +28,8 @@ class ResultArea : public GraphTest {
         GraphTest::SetUp();
         graph::init_graph_font(0);
         g_rundisplay.flags = RunDisplayFlags{};
-        std::strcpy(g_type_name[0], "WOOFER-8");
-        auto& u = g_setup;
+        std::strcpy(g_typedb.loaded.type_name[0], "WOOFER-8");
+        auto& u = g_typedb.loaded.setup;
         u.PULS_START[1][0] = 12;
         u.PULS_END[1][0] = 40;
         u.FAVE_START[1][0] = 100;
@@ -76,7 +76,7 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
 // fit's shift, belongs to the steps that move their frequency only.
 TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     auto readout = [&](int freq_move, int shift) -> std::string {
-        g_setup.FREQ_MOVE[1][0] = static_cast<std::int16_t>(freq_move);
+        g_typedb.loaded.setup.FREQ_MOVE[1][0] = static_cast<std::int16_t>(freq_move);
         g_curves.sen_point = 5;
         g_curves.fit_shift = static_cast<std::int16_t>(shift);
         RecordingCanvas dc;
@@ -93,7 +93,7 @@ TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
     EXPECT_NE(shifted, " 0.00 dBV");
     // A shift beyond the code range is clamped, not wrapped.
     EXPECT_EQ(readout(1, -30000), readout(1, 2000 - 4095));
-    g_setup.FREQ_MOVE[1][0] = 0;
+    g_typedb.loaded.setup.FREQ_MOVE[1][0] = 0;
     g_curves.fit_shift = g_curves.sen_point = 0;
 }
 

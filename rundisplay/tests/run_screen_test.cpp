@@ -36,11 +36,11 @@ class RunScreen : public TypeDbState {
         graph::init_graph_font(0);
         g_settings.reset();
         g_rundisplay.reset();
-        std::strcpy(g_type_name[0], "WOOFER-8");
-        std::strcpy(g_type_name[2], "TWEETER");
-        std::strcpy(g_setup.MEMO[0], "8 inch woofer");
-        std::strcpy(g_setup.MEMO[2], "dome tweeter");
-        std::strcpy(g_setup.CHAIN[0], "CHAIN-A");
+        std::strcpy(g_typedb.loaded.type_name[0], "WOOFER-8");
+        std::strcpy(g_typedb.loaded.type_name[2], "TWEETER");
+        std::strcpy(g_typedb.loaded.setup.MEMO[0], "8 inch woofer");
+        std::strcpy(g_typedb.loaded.setup.MEMO[2], "dome tweeter");
+        std::strcpy(g_typedb.loaded.setup.CHAIN[0], "CHAIN-A");
     }
     void TearDown() override {
         g_settings.reset();
@@ -93,7 +93,7 @@ TEST_F(RunScreen, GridScalesWithTheClientAreaAndPicksTheLargeFontFrom653) {
 
 TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
     g_settings.chain_on = 1;
-    g_has_comp_curve[1][0] = g_has_out_comp_curve[1][0] = 1;
+    g_typedb.loaded.has_comp_curve[1][0] = g_typedb.loaded.has_out_comp_curve[1][0] = 1;
     RunPicture pic(grid_);
     draw_type_header(pic, 3, unit_, 1);
     struct Want {
@@ -136,8 +136,8 @@ TEST_F(RunScreen, CompensationNoteFollowsBothCurveFlags) {
                  {0, 1, "*** Compress Output ***"},
                  {1, 1, "*** Compensation & Compress used ***"}};
     for (const Case& c : cases) {
-        g_has_comp_curve[2][1] = static_cast<std::int16_t>(c.comp);
-        g_has_out_comp_curve[2][1] = static_cast<std::int16_t>(c.out);
+        g_typedb.loaded.has_comp_curve[2][1] = static_cast<std::int16_t>(c.comp);
+        g_typedb.loaded.has_out_comp_curve[2][1] = static_cast<std::int16_t>(c.out);
         EXPECT_EQ(compensation_note(2, 1), c.note);
     }
 }
@@ -145,7 +145,7 @@ TEST_F(RunScreen, CompensationNoteFollowsBothCurveFlags) {
 TEST_F(RunScreen, MultiSystemHeaderStandsTwoRowsLowerForTheUnitsSystem) {
     unit_.system = 2;
     unit_.system_number = 3;
-    g_has_comp_curve[0][2] = 1;
+    g_typedb.loaded.has_comp_curve[0][2] = 1;
     RunPicture off(grid_);
     draw_type_header(off, 4, unit_, 0);
     EXPECT_EQ(off.find("System 3"), nullptr);
@@ -217,9 +217,9 @@ TEST_F(RunScreen, AmbientNoiseRowOnlyWithTheNoiseCheckOnAtTheDisplayedStep) {
         rejected ? draw_rejected_banner(pic, unit_) : draw_approved_banner(pic, unit_);
         return pic.at(desc(), 7 * 16) ? *pic.at(desc(), 7 * 16) : RunCell{-1, -1, ""};
     };
-    g_setup.N_ON[0][0] = 1;  // another step
+    g_typedb.loaded.setup.N_ON[0][0] = 1;  // another step
     EXPECT_EQ(noise_row(false).x, -1);
-    g_setup.N_ON[1][0] = 1;
+    g_typedb.loaded.setup.N_ON[1][0] = 1;
     for (bool rejected : {false, true}) {
         const RunCell row = noise_row(rejected);
         EXPECT_EQ(row.text, "  Ambient Noise   ");
@@ -326,15 +326,15 @@ TEST_F(RunScreen, ResultAreaModeLeavesOutTheTableLayout) {
 
 TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
     screen_statistics("ON ");
-    g_setup.group_enabled[0][0] = 1;
-    g_setup.PULS_ON[0][0] = 1;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     RunPicture four(grid_);
     EXPECT_EQ(draw_verdict_table(four, unit_), 0);
     EXPECT_EQ(column(four, 8 * 8), (Labels{"11:CH A ", "12:2-L  ", "13:3-L  ", "14:POL  ",
                                            "17:AVE-1", "18:AVE-2", "19:F-AVE"}));
-    g_setup.P_ON[0][0] = 1;
-    g_setup.P_CH[0][0] = 0;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_CH[0][0] = 0;
     RunPicture five(grid_);
     EXPECT_EQ(draw_verdict_table(five, unit_), -1);
     EXPECT_EQ(column(five, 8 * 8).front(), "10:CH A ");
@@ -350,10 +350,10 @@ TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
 
 TEST_F(RunScreen, TallSingleTableMovesHi2ToChannelBUnlessEightRows) {
     screen_statistics("ON ");
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][0] = t.group_enabled[0][1] = 1;
     t.PULS_ON[0][0] = 1;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     t.P_ON[0][0] = 1;
     t.H_ON[0][0] = 1;  // Hi-2 on channel A: 6 rows, then the slope makes 7
     t.SLP_START[0][0] = 100;
@@ -376,7 +376,7 @@ TEST_F(RunScreen, TallSingleTableMovesHi2ToChannelBUnlessEightRows) {
 
 TEST_F(RunScreen, ChannelCLabelsNeedTheirLimitsAndAMeasuredValue) {
     screen_statistics("ON ");
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][2] = 1;
     t.RES_START[0][0] = 10;
     t.RES_END[0][0] = 90;
@@ -413,7 +413,7 @@ TEST_F(RunScreen, ChainTableShowsTestsActiveAtAnyStep) {
 
 TEST_F(RunScreen, ImpedanceRowsFollowTheUnitOfEachStep) {
     screen_statistics("ON ");
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][2] = 1;
     t.RES_START[0][0] = 10;
     t.RES_END[0][0] = 90;
@@ -501,14 +501,14 @@ TEST_F(RunScreen, RejectPercentFillsFiveCharacters) {
 
 TEST_F(RunScreen, SingleTableLabelsStandBesideTheirOwnCells) {
     screen_statistics("ON ");
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][0] = t.group_enabled[0][1] = 1;
     t.H_ON[0][0] = 1;
     t.LOUDNESS[0][0] = 1;
     t.SLP_START[0][0] = 100;
     t.SLP_END[0][0] = 1000;
     t.SLP_UPPER[0][0] = 2.0;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     unit_.test_fail[11] = 1;  // test 10 failed, accepted in band 2
     unit_.band2_accepted = 1;
     unit_.test_fail[29] = 1;  // slope
@@ -580,9 +580,9 @@ class CompactRow : public RunScreen {
 };
 
 TEST_F(CompactRow, ChannelABlockCellsAndColours) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][0] = 1;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     t.sen_ok[0][0][0] = t.sen_ok[0][0][2] = 1;
     t.N_ON[0][0] = 1;
     unit_.test_fail[11] = 1;  // 2-L failed, accepted in band 2
@@ -620,7 +620,7 @@ TEST_F(CompactRow, ChannelABlockCellsAndColours) {
 }
 
 TEST_F(CompactRow, ZoomedOntoChannelCShowsItsBlockWithFixedRows) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
     t.filter_type[0][2] = 1;
     t.R_START[1][0] = 10;  // the shown step's setup
@@ -640,7 +640,7 @@ TEST_F(CompactRow, ZoomedOntoChannelCShowsItsBlockWithFixedRows) {
 // Zoomed onto A: the other measured channels' labels stay off the panel,
 // also those only a chain step measured.
 TEST_F(CompactRow, ZoomedOntoChannelAShowsNoOtherChannel) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
     unit_.step_channel_valid[0][1] = unit_.step_channel_valid[0][3] = 1;
     const RunPicture all = draw();
@@ -652,7 +652,7 @@ TEST_F(CompactRow, ZoomedOntoChannelAShowsNoOtherChannel) {
 }
 
 TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
-    for (auto& e : g_setup.group_enabled[0]) e = 0;
+    for (auto& e : g_typedb.loaded.setup.group_enabled[0]) e = 0;
     struct Case {
         const char* name;
         bool a, b, c, d, auto_scale;
@@ -668,10 +668,10 @@ TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_setup.group_enabled[0][0] = c.a;
-        g_setup.group_enabled[0][1] = c.b;
-        g_setup.group_enabled[0][2] = c.c;
-        g_setup.group_enabled[0][3] = c.d;
+        g_typedb.loaded.setup.group_enabled[0][0] = c.a;
+        g_typedb.loaded.setup.group_enabled[0][1] = c.b;
+        g_typedb.loaded.setup.group_enabled[0][2] = c.c;
+        g_typedb.loaded.setup.group_enabled[0][3] = c.d;
         std::strcpy(g_settings.global_settings[8], c.auto_scale ? "ON " : "OFF");
         const RunPicture pic = draw();
         auto place = [&](const char* label) {
@@ -683,8 +683,8 @@ TEST_F(CompactRow, BlocksFollowThePanelArrangement) {
         EXPECT_EQ(place("ChD"), (std::pair{c.dx, c.dy}));
     }
     // Two panels one above the other: C's label 28 units below the top.
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 0;
-    g_setup.group_enabled[0][2] = g_setup.group_enabled[0][3] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][1] = 0;
+    g_typedb.loaded.setup.group_enabled[0][2] = g_typedb.loaded.setup.group_enabled[0][3] = 1;
     std::strcpy(g_settings.global_settings[8], "ON ");
     EXPECT_EQ(draw().find("ChC")->y, 28 + 28);
 }
@@ -806,7 +806,7 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     g_rundisplay.flags.header_kind = 3;
     g_rundisplay.flags.rejected_banner = 1;
     g_rundisplay.flags.slope_values = 1;
-    g_setup.N_ON[0][0] = 1;
+    g_typedb.loaded.setup.N_ON[0][0] = 1;
     unit_.test_fail[27] = 1;
     unit_.test_fail[29] = 1;
     unit_.slope_value[0] = 12.5;
@@ -817,9 +817,9 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
     g_rundisplay.flags.verdict_table = g_rundisplay.flags.totals_first = 1;
     g_rundisplay.flags.value_table = 1;
     unit_.stat_rejects[0][0][5] = 1;
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
-    g_setup.RES_START[0][0] = 10;
-    g_setup.RES_END[0][0] = 90;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.RES_START[0][0] = 10;
+    g_typedb.loaded.setup.RES_END[0][0] = 90;
     unit_.stat_last_value[0][1] = 85.25;
     unit_.stat_tested[0][0] = 3;
     unit_.stat_approved[0][0] = 2;
@@ -856,9 +856,9 @@ TEST_F(RunScreen, ViewDrawsTheUnitAndF8ShowsTheImpedanceRows) {
     g_rundisplay.flags.header_kind = 3;
     g_rundisplay.flags.approved_banner = 1;
     g_rundisplay.flags.verdict_table = 1;
-    g_setup.group_enabled[0][2] = 1;
-    g_setup.RES_START[0][0] = 10;
-    g_setup.RES_END[0][0] = 90;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.setup.RES_START[0][0] = 10;
+    g_typedb.loaded.setup.RES_END[0][0] = 90;
     int paints = 0;
     ui::Frame frame;
     auto owned = std::make_unique<RunTablesView>([&] {

@@ -23,7 +23,7 @@ class StatTable : public TypeDbState {
         g_settings.chain_on = 0;
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         std::strcpy(g_settings.global_settings[17], "ALL ");
-        auto& t = g_setup;
+        auto& t = g_typedb.loaded.setup;
         t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
         t.RES_START[0][0] = 10;
         t.RES_END[0][0] = 90;
@@ -69,7 +69,7 @@ TEST_F(StatTable, RejectRowsShowShareAndDeviation) {
 }
 
 TEST_F(StatTable, OnlyTestsThatCanRejectGetARow) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.B_ON[0][0] = 1;
     t.B_CH[0][0] = 3;  // channel D is off
     t.R_START[0][0] = 20;

@@ -16,9 +16,9 @@ constexpr int A = 0, B = 1, C = 2, D = 3;
 class ChannelFields : public EditorTest {
   protected:
     void set_inputs(int a, int b, int d) {
-        g_setup.channel_options.MUX[0][A] = static_cast<std::int16_t>(input_code(a));
-        g_setup.channel_options.MUX[0][B] = static_cast<std::int16_t>(input_code(b));
-        g_setup.channel_options.MUX[0][D] = static_cast<std::int16_t>(input_code(d));
+        g_typedb.loaded.setup.channel_options.MUX[0][A] = static_cast<std::int16_t>(input_code(a));
+        g_typedb.loaded.setup.channel_options.MUX[0][B] = static_cast<std::int16_t>(input_code(b));
+        g_typedb.loaded.setup.channel_options.MUX[0][D] = static_cast<std::int16_t>(input_code(d));
     }
     // Chooses an input and returns the "Not Valid" message, "" when taken.
     std::string choose_input(int ch, int input) {
@@ -104,8 +104,8 @@ TEST(InputPairs, TheLastMessageThatAppliesIsShown) {
 
 TEST_F(ChannelFields, SharingAnInputTakesTheOwnersGainAndComingHomeTheKeptOne) {
     set_inputs(1, 2, 3);
-    g_setup.channel_gain[0][A] = 6;
-    g_setup.channel_gain[0][D] = 11;
+    g_typedb.loaded.setup.channel_gain[0][A] = 6;
+    g_typedb.loaded.setup.channel_gain[0][D] = 11;
     open();
     EXPECT_EQ(choose_input(D, 1), "");
     EXPECT_EQ(work().MUX[D], 11);
@@ -130,9 +130,9 @@ TEST_F(ChannelFields, SharingAnInputTakesTheOwnersGainAndComingHomeTheKeptOne) {
 
 TEST_F(ChannelFields, AKeptGainSurvivesAVisitToTwoPairs) {
     set_inputs(1, 5, 6);
-    g_setup.channel_gain[0][A] = 9;
-    g_setup.channel_gain[0][B] = 5;
-    g_setup.channel_gain[0][D] = 13;
+    g_typedb.loaded.setup.channel_gain[0][A] = 9;
+    g_typedb.loaded.setup.channel_gain[0][B] = 5;
+    g_typedb.loaded.setup.channel_gain[0][D] = 13;
     open();
     ASSERT_EQ(choose_input(A, 5), "");
     ASSERT_EQ(choose_input(A, 6), "");
@@ -165,7 +165,7 @@ TEST_F(ChannelFields, SwitchingOff) {
 }
 
 TEST_F(ChannelFields, DetectorsAndTheGainNote) {
-    g_setup.F2_DISP[0] = 1;
+    g_typedb.loaded.setup.F2_DISP[0] = 1;
     open();
     choose(kDetector[A], 2);
     EXPECT_EQ(work().spl[A], 1);
@@ -183,8 +183,8 @@ TEST_F(ChannelFields, DetectorsAndTheGainNote) {
 }
 
 TEST_F(ChannelFields, SplChannelShowsOnlyAnAbsoluteDisplay) {
-    g_setup.spl_scale[0][B] = 1;
-    g_setup.filter_type[0][1] = 2;
+    g_typedb.loaded.setup.spl_scale[0][B] = 1;
+    g_typedb.loaded.setup.filter_type[0][1] = 2;
     set_inputs(1, 1, 3);
     open();
     choose(kFilterDisplay[0], 1);
@@ -193,8 +193,8 @@ TEST_F(ChannelFields, SplChannelShowsOnlyAnAbsoluteDisplay) {
 }
 
 TEST_F(ChannelFields, FilterSwitchedOnForATypeWithoutOne) {
-    g_setup.filter_fbw[0][1] = 0;
-    g_setup.filter_har[0][1] = 0;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 0;
+    g_typedb.loaded.setup.filter_har[0][1] = 0;
     open();
     click(kFilterOn[0]);
     EXPECT_EQ(work().F_TYPE[0], 2);
@@ -227,8 +227,8 @@ TEST_F(ChannelFields, FixedFilterFrequency) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
-        g_setup.END_FREQ[0] = c.end;
+        g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_typedb.loaded.setup.END_FREQ[0] = c.end;
         open();
         click(kFilterOn[2]);
         choose(kFilterType[2], 2);
@@ -262,8 +262,8 @@ TEST_F(ChannelFields, FilterTypesSetTheirHarmonicAndBandwidth) {
 }
 
 TEST_F(ChannelFields, ChannelCDisplayHoldsTheGain) {
-    g_setup.filter_type[0][2] = 2;
-    g_setup.F3_GAIN[0][0] = 1;
+    g_typedb.loaded.setup.filter_type[0][2] = 2;
+    g_typedb.loaded.setup.F3_GAIN[0][0] = 1;
     open();
     choose(kFilterDisplay[1], 2);
     EXPECT_EQ(controls.selection(kFilterGain[1]), 0);
@@ -278,8 +278,8 @@ TEST_F(ChannelFields, ChannelCDisplayHoldsTheGain) {
 }
 
 TEST_F(ChannelFields, ReferenceChannelSpringsBack) {
-    g_has_out_comp_curve[0][0] = 1;
-    g_out_comp_max[0] = 1024;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.out_comp_max[0] = 1024;
     set_inputs(1, 1, 3);
     open();
     EXPECT_EQ(controls.text(kCompressRange), "20.0 ");

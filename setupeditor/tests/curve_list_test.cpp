@@ -20,7 +20,7 @@
 #include "setupeditor/curve_list.h"
 #include "setupeditor/jitter.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::curve_list;
 
@@ -42,8 +42,8 @@ class CurveListTest : public ::testing::Test {
         std::memset(g_freqs, 0, sizeof g_freqs);
         saved_table_ = g_curve_links.point_frequency_table;
         g_curve_links.point_frequency_table = g_freqs;
-        g_setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
-        std::strcpy(g_type_name[0], "SPEAKER1    ");
+        g_typedb.loaded.setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER1    ");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
         g_graph.reset();
         select(1, 0);
@@ -52,13 +52,13 @@ class CurveListTest : public ::testing::Test {
         g_curve_links.point_frequency_table = saved_table_;
         free_curve_buffers();
         set_setup_start_values();
-        std::memset(g_type_name, 0, sizeof g_type_name);
+        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
         std::memset(g_settings.curve_file_path, 0, sizeof g_settings.curve_file_path);
     }
     // A few test points around the cases that matter.
     static void few_points() {
         const float f[] = {20.0f, 1000.0f, 1013.9f, 1234.04f, 1251.2f, 20000.0f};
-        g_setup.POINT[0] = 6;
+        g_typedb.loaded.setup.POINT[0] = 6;
         std::copy(std::begin(f), std::end(f), g_freqs[0]);
     }
     static void select(int code, int group) {
@@ -97,8 +97,8 @@ TEST_F(CurveListTest, ListAndFileLinesAreWrittenByteForByte) {
         {1, 8, 2048, 1, "  2 S  1000.0      0.500", " 1000.0;S;0.500  \r\n"},
     };
     for (const Case& k : cases) {
-        g_setup.lin_log[0][0] = static_cast<std::int16_t>(k.lin_log);
-        g_setup.channel_gain[0][0] = static_cast<std::int16_t>(k.gain);
+        g_typedb.loaded.setup.lin_log[0][0] = static_cast<std::int16_t>(k.lin_log);
+        g_typedb.loaded.setup.channel_gain[0][0] = static_cast<std::int16_t>(k.gain);
         open();
         list.point_index[1] = 1;
         list.point_value[1] = k.raw;
@@ -139,7 +139,7 @@ TEST_F(CurveListTest, OpeningSetsTitleHeadingAndTarget) {
     };
     for (const Case& k : cases) {
         ControlModel fresh;
-        g_setup.lin_log[0][0] = static_cast<std::int16_t>(k.lin_log);
+        g_typedb.loaded.setup.lin_log[0][0] = static_cast<std::int16_t>(k.lin_log);
         list.open(fresh, k.code, k.group);
         EXPECT_EQ(fresh.text(kTitle), k.title) << k.code;
         EXPECT_EQ(fresh.text(kUnit), k.unit) << k.code;
@@ -150,13 +150,14 @@ TEST_F(CurveListTest, OpeningSetsTitleHeadingAndTarget) {
 }
 
 TEST_F(CurveListTest, ReplaceHoldsOrDrawsLinesBetweenListedPoints) {
-    g_setup.POINT[0] = 40;
+    g_typedb.loaded.setup.POINT[0] = 40;
     log_points(40);
     struct Listed {
         int point, value, slope;
     };
     auto run = [&](const std::vector<Listed>& listed) {
-        for (int i = 0; i < 40; ++i) upper_limit_x[i] = static_cast<std::int16_t>(3000 + i);
+        for (int i = 0; i < 40; ++i)
+            g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(3000 + i);
         open();
         for (const Listed& l : listed) {
             list.point_index[l.point] = l.point;
@@ -164,7 +165,8 @@ TEST_F(CurveListTest, ReplaceHoldsOrDrawsLinesBetweenListedPoints) {
             list.point_slope[l.point] = l.slope;
         }
         list.replace();
-        return std::vector<int>(upper_limit_x, upper_limit_x + 40);
+        return std::vector<int>(g_typedb.loaded.curves.upper_limit_x,
+                                g_typedb.loaded.curves.upper_limit_x + 40);
     };
     auto expect_range = [](const std::vector<int>& got, int from, int to, auto value) {
         for (int i = from; i <= to; ++i) EXPECT_EQ(got[i], value(i)) << "point " << i;
@@ -201,18 +203,21 @@ TEST_F(CurveListTest, ReplaceHoldsOrDrawsLinesBetweenListedPoints) {
 }
 
 TEST_F(CurveListTest, LoadThenReplaceLeavesTheCurve) {
-    g_setup.POINT[0] = 200;
+    g_typedb.loaded.setup.POINT[0] = 200;
     log_points(200);
     select(2, 3);
     for (int i = 0; i < 500; ++i)
-        lower_limit_x[1500 + i] = static_cast<std::int16_t>((i * 37) % 4096);
-    const std::vector<std::int16_t> before(lower_limit_x + 1500, lower_limit_x + 2000);
+        g_typedb.loaded.curves.lower_limit_x[1500 + i] = static_cast<std::int16_t>((i * 37) % 4096);
+    const std::vector<std::int16_t> before(g_typedb.loaded.curves.lower_limit_x + 1500,
+                                           g_typedb.loaded.curves.lower_limit_x + 2000);
     open();
     list.load(c);
     EXPECT_EQ(c.row_count(kList), 200);
     EXPECT_TRUE(c.enabled(kWriteFile));
     list.replace();
-    EXPECT_EQ(std::vector<std::int16_t>(lower_limit_x + 1500, lower_limit_x + 2000), before);
+    EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.lower_limit_x + 1500,
+                                        g_typedb.loaded.curves.lower_limit_x + 2000),
+              before);
 }
 
 TEST_F(CurveListTest, EditsFilterWhatIsTyped) {
@@ -239,8 +244,8 @@ TEST_F(CurveListTest, EditsFilterWhatIsTyped) {
 
 TEST_F(CurveListTest, EnterListsThePointAndRefusesAValueThatIsNoNumber) {
     few_points();
-    g_setup.lin_log[0][0] = 1;
-    g_setup.channel_gain[0][0] = 9;  // 0.5 V full scale, typed in mV
+    g_typedb.loaded.setup.lin_log[0][0] = 1;
+    g_typedb.loaded.setup.channel_gain[0][0] = 9;  // 0.5 V full scale, typed in mV
     open();
     c.set_text(kFrequency, "1013.9");
     c.set_text(kValue, "250");
@@ -302,7 +307,7 @@ TEST_F(CurveListTest, DoubleClickDeleteAndResetAll) {
 TEST_F(CurveListTest, ProposedFileNameStaysInItsFolder) {
     open();
     EXPECT_EQ(list.proposed_file_name(), "C:\\DATA\\SPEAKER1    _ChA_up.txt");
-    std::strcpy(g_type_name[0], "..\\A/B:C    ");
+    std::strcpy(g_typedb.loaded.type_name[0], "..\\A/B:C    ");
     std::strcpy(g_settings.curve_file_path, "DATA");
     select(74, 10);
     open();
@@ -325,12 +330,12 @@ class CurveFileTest : public CurveListTest {
 };
 
 TEST_F(CurveFileTest, EveryPointComesBackFromItsFile) {
-    g_setup.POINT[0] = 500;
+    g_typedb.loaded.setup.POINT[0] = 500;
     log_points(500);
     struct Case {
         int code, group;
     };
-    g_setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
     const Case cases[] = {{1, 0}, {2, 0}, {43, 5}, {61, 8}, {73, 10}, {60, 7}};
     std::mt19937 random(7);
     for (const Case& k : cases) {
@@ -431,7 +436,7 @@ TEST_F(CurveFileTest, AFileWithNoUsableLineSaysSo) {
 // Test points closer than the file's 0.1 Hz cannot come back apart: Write
 // File says how many do, and that many do.
 TEST_F(CurveFileTest, WriteFileSaysWhenPointsWillMerge) {
-    g_setup.POINT[0] = 500;
+    g_typedb.loaded.setup.POINT[0] = 500;
     for (const auto& [low, high] : {std::pair{10.0, 100.0}, std::pair{20.0, 20000.0}}) {
         SCOPED_TRACE(low);
         for (int i = 0; i < 500; ++i)
@@ -524,21 +529,24 @@ TEST_F(JitterTest, BlocksTakeTheExtremeOfTheirNeighbours) {
 }
 
 TEST_F(JitterTest, SelectionNamesTheFamilyThatIsWidened) {
-    g_setup.POINT[0] = 5;
+    g_typedb.loaded.setup.POINT[0] = 5;
     const std::int16_t shape[5] = {10, 50, 20, 20, 90};
     auto fill = [&] {
         for (int b : {0, 500, 6000, 6500, 9000, 13500, 15000})
-            for (int i = 0; i < 5; ++i) upper_limit_x[b + i] = lower_limit_x[b + i] = shape[i];
+            for (int i = 0; i < 5; ++i)
+                g_typedb.loaded.curves.upper_limit_x[b + i] =
+                    g_typedb.loaded.curves.lower_limit_x[b + i] = shape[i];
     };
     auto widened = [](int block) {
-        return upper_limit_x[block] == 50 && lower_limit_x[block + 4] == 20;
+        return g_typedb.loaded.curves.upper_limit_x[block] == 50 &&
+               g_typedb.loaded.curves.lower_limit_x[block + 4] == 20;
     };
     struct Case {
         int code, group;
         int block;  // the one block that changes, -1 none
     };
-    g_setup.B_ON[0][0] = 1;
-    g_setup.B_CH[0][0] = 1;
+    g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.B_CH[0][0] = 1;
     const Case cases[] = {
         {3, 0, 0},     {1, 1, 500},    {22, 0, 6500},  {21, 0, 6000},
         {37, 4, 9000}, {61, 8, 15000}, {62, 1, 15000}, {69, 0, -1},

@@ -17,7 +17,7 @@
 #include "setupeditor/editor.h"
 #include "setupeditor/state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 // What the editor asked of the instrument, in order.
 struct InstrumentCalls {
@@ -45,18 +45,19 @@ class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_setup_start_values();
-        std::memset(g_type_name, 0, sizeof g_type_name);
-        std::memset(g_c2_available, 0, sizeof g_c2_available);
-        std::memset(g_has_comp_curve, 0, sizeof g_has_comp_curve);
-        std::memset(g_has_out_comp_curve, 0, sizeof g_has_out_comp_curve);
-        std::memset(g_has_master_curve, 0, sizeof g_has_master_curve);
-        std::memset(g_has_master_comp, 0, sizeof g_has_master_comp);
-        std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
-        std::memset(g_out_comp_max, 0, sizeof g_out_comp_max);
-        std::memset(g_out_comp_lin_log, 0, sizeof g_out_comp_lin_log);
+        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
+        std::memset(g_typedb.loaded.c2_available, 0, sizeof g_typedb.loaded.c2_available);
+        std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
+        std::memset(g_typedb.loaded.has_out_comp_curve, 0,
+                    sizeof g_typedb.loaded.has_out_comp_curve);
+        std::memset(g_typedb.loaded.has_master_curve, 0, sizeof g_typedb.loaded.has_master_curve);
+        std::memset(g_typedb.loaded.has_master_comp, 0, sizeof g_typedb.loaded.has_master_comp);
+        std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
+        std::memset(g_typedb.loaded.out_comp_max, 0, sizeof g_typedb.loaded.out_comp_max);
+        std::memset(g_typedb.loaded.out_comp_lin_log, 0, sizeof g_typedb.loaded.out_comp_lin_log);
         g_graphcmd.reset();
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        g_has_best_fit = 0;
+        g_typedb.loaded.has_best_fit = 0;
         g_settings.reset();
         g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};
@@ -98,22 +99,22 @@ class EditorTest : public ::testing::Test {
     // A type on its own inputs A 1, B 2, D 3, every channel on and
     // logarithmic, a 20 Hz .. 20 kHz sweep of 200 points.
     static void typical_type() {
-        std::strcpy(g_type_name[0], "SPEAKER1    ");
-        std::strcpy(g_setup.MEMO[0], "woofer 8 ohm   ");
-        std::strcpy(g_setup.CHAIN[0], "            ");
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.POINT[0] = 200;
-        g_setup.SWEEP_TIME[0] = 20;
-        g_setup.OUT_LEVEL2[0] = 2000;
-        g_setup.SEN_FREQ[0][0] = 1000;
+        std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER1    ");
+        std::strcpy(g_typedb.loaded.setup.MEMO[0], "woofer 8 ohm   ");
+        std::strcpy(g_typedb.loaded.setup.CHAIN[0], "            ");
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.POINT[0] = 200;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 20;
+        g_typedb.loaded.setup.OUT_LEVEL2[0] = 2000;
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = 1000;
         const std::int16_t mux[4] = {11, 12, 11, 13};
         for (int ch = 0; ch < 4; ++ch) {
-            g_setup.group_enabled[0][ch] = 1;
-            g_setup.channel_options.MUX[0][ch] = mux[ch];
-            g_setup.channel_gain[0][ch] = static_cast<std::int16_t>(8 + ch);
+            g_typedb.loaded.setup.group_enabled[0][ch] = 1;
+            g_typedb.loaded.setup.channel_options.MUX[0][ch] = mux[ch];
+            g_typedb.loaded.setup.channel_gain[0][ch] = static_cast<std::int16_t>(8 + ch);
         }
-        g_setup.left_out_on[0] = 1;
+        g_typedb.loaded.setup.left_out_on[0] = 1;
     }
 
     // The working copy built and the dialog opened over the model.

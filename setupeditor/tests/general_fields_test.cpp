@@ -103,9 +103,9 @@ TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
     for (const Case& c : cases) {
         SetUp();
         g_calls.max_frequency = c.max_frequency;
-        g_setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
-        g_setup.END_FREQ[0] = c.end;
-        g_setup.SEN_FREQ[0][0] = 100;
+        g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_typedb.loaded.setup.END_FREQ[0] = c.end;
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = 100;
         open();
         g_calls.plans.clear();
         enter(c.id, c.typed);
@@ -167,7 +167,7 @@ TEST_F(GeneralFields, PointsTimeAndDelays) {
 }
 
 TEST_F(GeneralFields, ShortTimeDependsOnTheStartFrequency) {
-    g_setup.START_FREQ[0] = 100;
+    g_typedb.loaded.setup.START_FREQ[0] = 100;
     open();
     enter(kTime, "0.0");
     EXPECT_EQ(work().SWEEP_TIME, 1);
@@ -193,9 +193,9 @@ TEST_F(GeneralFields, PointsPerOctave) {
     } cases[] = {{20, 20000, 500, "50.2 pt/oct"}, {20, 40, 100, "100.0 pt/oct"}, {20, 39, 100, ""}};
     for (const Case& c : cases) {
         SetUp();
-        g_setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
-        g_setup.END_FREQ[0] = c.end;
-        g_setup.POINT[0] = static_cast<std::int16_t>(c.points);
+        g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_typedb.loaded.setup.END_FREQ[0] = c.end;
+        g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(c.points);
         open();
         EXPECT_EQ(controls.text(kPointsPerOctave), c.shown) << c.end;
     }
@@ -243,9 +243,9 @@ TEST_F(GeneralFields, SensitivityFrequency) {
 }
 
 TEST_F(GeneralFields, SyncDelayKeepsTheProcessDelay) {
-    g_setup.P_DELAY[0] = 123;
-    g_setup.S_DELAY[0] = 55;
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_DELAY[0] = 123;
+    g_typedb.loaded.setup.S_DELAY[0] = 55;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     open();
     click(kSyncDelayOn);
     EXPECT_EQ(controls.text(kProcessDelay), "0.0");
@@ -269,8 +269,8 @@ TEST_F(GeneralFields, SyncDelayKeepsTheProcessDelay) {
 }
 
 TEST_F(GeneralFields, PolarityOffSwitchesTheSyncDelayOffFirst) {
-    g_setup.P_DELAY[0] = 40;
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_DELAY[0] = 40;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     open();
     click(kSyncDelayOn);
     click(kPolarityOn);
@@ -295,7 +295,7 @@ TEST_F(GeneralFields, MuteBoxesAndSides) {
 
     SetUp();
     g_settings.pc_sound_monitor_on = 1;
-    g_setup.was_sound[0] = 1;
+    g_typedb.loaded.setup.was_sound[0] = 1;
     open();
     click(kMuteOut);
     click(kMuteMonitor);

@@ -85,13 +85,13 @@ TEST_F(SavedType, EditedTypeReadsBackFieldForField) {
     click(kFilterOn[2]);
     choose(kFilterType[2], 2);
     enter(kFilterFreq[2], "500");
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     click(kPolarityOn);
     click(kPolarityOn);
     click(kSyncDelayOn);
     enter(kSyncDelay, "1.5");
     ASSERT_TRUE(write_back_working_copy(false, nullptr));
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
 
     const auto stored = stored_record("C:\\V7\\REF\\V7SETUP.DBF", "NEWTYPE");
     ASSERT_FALSE(stored.empty());
@@ -105,7 +105,7 @@ TEST_F(SavedType, EditedTypeReadsBackFieldForField) {
     // Read back through the engine, the dialog shows the same.
     set_setup_start_values();
     ASSERT_EQ(read_setup_of_type("NEWTYPE     ", 0, 0), 0);
-    std::strcpy(g_type_name[0], "NEWTYPE     ");
+    std::strcpy(g_typedb.loaded.type_name[0], "NEWTYPE     ");
     ControlModel again;
     build_working_copy();
     init_setup_dialog(again, host);
@@ -138,7 +138,7 @@ TEST_F(SavedType, FolderThatCannotBeMadeIsReportedAndNotTaken) {
     EXPECT_TRUE(sys::dir_exists("C:\\RESULTS\\"));
     EXPECT_EQ(g_setup_editor.edit_data_path, "C:\\RESULTS\\");
     EXPECT_EQ(controls.text(kDataPath), "C:\\RESULTS\\");
-    EXPECT_STREQ(g_setup.DAT_PATH[0], "") << "the setup keeps its path until saved";
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], "") << "the setup keeps its path until saved";
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ TEST_F(SetupDialog, TypedValuesAreTakenAndSavedWithSaveAndExit) {
     quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_setup.END_FREQ[0], 12000);
-    EXPECT_EQ(g_setup.OUT_LEVEL2[0], 602);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 12000);
+    EXPECT_EQ(g_typedb.loaded.setup.OUT_LEVEL2[0], 602);
     EXPECT_EQ(g_settings.setup_access, 0) << "the save dialog ends the access";
 }
 
@@ -76,7 +76,7 @@ TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
     run_setup_editor(nullptr);
     EXPECT_EQ(g_references, 1);
     EXPECT_EQ(drv.seen(), std::vector<std::string>(2, "Setup Of Parameters")) << "no save dialog";
-    EXPECT_EQ(g_setup.END_FREQ[0], 10000);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 10000);
     EXPECT_EQ(g_settings.setup_access, 0);
     EXPECT_EQ(g_calls.plans.back().end, 10000) << "Exit plans the sweep of the setup";
 }
@@ -85,7 +85,7 @@ TEST_F(SetupDialog, WhatTheReferenceModeChangedIsNotSavedOver) {
     // The Reference mode's Out Compress switches channel C off.
     g_setup_editor_links.enter_reference_mode = [](ui::Window*) {
         ++g_references;
-        g_setup.group_enabled[0][2] = 0;
+        g_typedb.loaded.setup.group_enabled[0][2] = 0;
     };
     t::Driver drv;
     drv.next([](t::Modal& m) { t::click(*m.dialog(), kReference); });
@@ -96,7 +96,7 @@ TEST_F(SetupDialog, WhatTheReferenceModeChangedIsNotSavedOver) {
     quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_setup.group_enabled[0][2], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][2], 0);
 }
 
 TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
@@ -108,7 +108,7 @@ TEST_F(SetupDialog, DeleteLeavesWithoutWritingBack) {
     quits(drv, "Delete Parameters", ids::delete_parameters::kQuitDelete);
     run_setup_editor(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
-    EXPECT_EQ(g_setup.END_FREQ[0], 20000);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
 }
 
 TEST_F(SetupDialog, RefusedInputShowsNotValid) {
@@ -124,7 +124,7 @@ TEST_F(SetupDialog, RefusedInputShowsNotValid) {
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].caption, "Not Valid");
     EXPECT_EQ(boxes.shown()[0].text, "Release input 1 on Ch A or Ch B");
-    EXPECT_EQ(g_setup.channel_options.MUX[0][3], 13) << "Exit writes nothing back";
+    EXPECT_EQ(g_typedb.loaded.setup.channel_options.MUX[0][3], 13) << "Exit writes nothing back";
 }
 
 // Escape (or Exit) after an edit asks before the edits are dropped; No keeps
@@ -165,7 +165,7 @@ TEST_F(SetupDialog, LeavingAfterEditsAsksBeforeTheyAreDiscarded) {
         if (c.questions == 2) {
             EXPECT_EQ(kept, "8000") << "No keeps the dialog and the edit";
         }
-        EXPECT_EQ(g_setup.END_FREQ[0], 20000) << "nothing written back";
+        EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000) << "nothing written back";
         EXPECT_EQ(drv.seen(), std::vector<std::string>{"Setup Of Parameters"}) << "no save dialog";
     }
 }
@@ -191,7 +191,7 @@ TEST_F(SetupDialog, DescriptionTakesNoMoreThanShowsAndARenameKeepsIt) {
     });
     quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
-    EXPECT_STREQ(g_setup.MEMO[0], "woofer 8 ohm");
+    EXPECT_STREQ(g_typedb.loaded.setup.MEMO[0], "woofer 8 ohm");
 }
 
 // Every list shows whole rows.

@@ -68,30 +68,37 @@ class StoreCrashTest : public GrantedEntryTest {
     // compensation and a master curve, and adaptive averages of four kinds.
     static void load(int seed) {
         set_setup_defaults();
-        std::strcpy(g_type_name[0], name_of(seed));
-        g_setup.POINT[0] = 120;
+        std::strcpy(g_typedb.loaded.type_name[0], name_of(seed));
+        g_typedb.loaded.setup.POINT[0] = 120;
         preset_ph_setup(0, 0);
-        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
-        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = 1;
+        for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] = 1;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
-            upper_limit_x[i] = static_cast<std::int16_t>(2400 + seed * 10 + i % 600);
-            lower_limit_x[i] = static_cast<std::int16_t>(1200 + seed * 10 + i % 400);
+            g_typedb.loaded.curves.upper_limit_x[i] =
+                static_cast<std::int16_t>(2400 + seed * 10 + i % 600);
+            g_typedb.loaded.curves.lower_limit_x[i] =
+                static_cast<std::int16_t>(1200 + seed * 10 + i % 400);
         }
         for (int i = 0; i < 500; ++i) {
-            co_curve[i] = upper_limit_x[i];
-            master_ref_curve[i] = static_cast<std::int16_t>(2000 + seed + i % 50);
+            g_typedb.loaded.curves.co_curve[i] = g_typedb.loaded.curves.upper_limit_x[i];
+            g_typedb.loaded.curves.master_ref_curve[i] =
+                static_cast<std::int16_t>(2000 + seed + i % 50);
         }
-        g_has_comp_curve[0][0] = g_has_master_curve[0][0] = 1;
-        g_has_master_test[0][0] = g_has_master_comp[0][0] = g_has_out_comp_curve[0][0] = 0;
-        g_has_best_fit = 0;
-        g_setup.AI_ON[0] = 0;
+        g_typedb.loaded.has_comp_curve[0][0] = g_typedb.loaded.has_master_curve[0][0] = 1;
+        g_typedb.loaded.has_master_test[0][0] = g_typedb.loaded.has_master_comp[0][0] =
+            g_typedb.loaded.has_out_comp_curve[0][0] = 0;
+        g_typedb.loaded.has_best_fit = 0;
+        g_typedb.loaded.setup.AI_ON[0] = 0;
         for (int k = 0; k < 4; ++k) {
-            g_setup.ai_kind_available[0][k] = 1;
-            g_setup.ai_count_x[0][k] = 100 * seed + k;
-            std::fill_n(ai_ave_U_data[0] + k * 500, 500, static_cast<std::int16_t>(2000 + seed));
-            std::fill_n(ai_ave_R_data[0] + k * 500, 500, static_cast<std::int16_t>(2100 + seed));
+            g_typedb.loaded.setup.ai_kind_available[0][k] = 1;
+            g_typedb.loaded.setup.ai_count_x[0][k] = 100 * seed + k;
+            std::fill_n(g_typedb.loaded.curves.ai_ave_U_data[0] + k * 500, 500,
+                        static_cast<std::int16_t>(2000 + seed));
+            std::fill_n(g_typedb.loaded.curves.ai_ave_R_data[0] + k * 500, 500,
+                        static_cast<std::int16_t>(2100 + seed));
         }
-        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = static_cast<std::int16_t>(2040 + seed);
+        for (int i = 0; i < 30; ++i)
+            g_typedb.loaded.setup.tol[0][0][i] = static_cast<std::int16_t>(2040 + seed);
     }
 
     static void store(int seed) {
@@ -110,11 +117,12 @@ TEST_F(StoreCrashTest, ASaveStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
     save.open = [] {
         open_group();
         load(1);
-        g_setup.SWEEP_TIME[0] = 35;
-        for (int i = 0; i < 2000; ++i) upper_limit_x[i] = static_cast<std::int16_t>(3000 + i % 9);
-        for (int i = 0; i < 500; ++i) master_ref_curve[i] = 2222;
-        g_setup.ai_count_x[0][2] = 7;
-        g_demo_data_kinds[0] = 1;  // the save stores the demo curve of channel A too
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
+        for (int i = 0; i < 2000; ++i)
+            g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(3000 + i % 9);
+        for (int i = 0; i < 500; ++i) g_typedb.loaded.curves.master_ref_curve[i] = 2222;
+        g_typedb.loaded.setup.ai_count_x[0][2] = 7;
+        g_typedb.manager.demo_data_kinds[0] = 1;  // the save stores the demo curve of channel A too
     };
     save.run = [] { save_as_reference(); };
     save.close = [] { close_all(); };
@@ -152,7 +160,8 @@ TEST_F(StoreCrashTest, CurveSavesAndDeletesStoppedPartWayAreUndone) {
         change.open = [] {
             open_group();
             load(3);
-            for (int i = 0; i < 500; ++i) lower_limit_x[i] = upper_limit_x[i];
+            for (int i = 0; i < 500; ++i)
+                g_typedb.loaded.curves.lower_limit_x[i] = g_typedb.loaded.curves.upper_limit_x[i];
         };
         change.run = c.run;
         change.close = [] { close_all(); };

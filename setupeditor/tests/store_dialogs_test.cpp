@@ -12,7 +12,7 @@
 #include "setupeditor/gui/value_prompt_dialogs.h"
 #include "setupeditor/store_type.h"
 #include "setupeditor/tolerance_names.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 #include "fixture.h"
 
@@ -29,14 +29,15 @@ class StoreDialogs : public EditorTest {
         g_app.dialog_variant = 0;
         g_settings.setup_access = 1;
         for (auto* on :
-             {&g_setup.P_ON, &g_setup.T_ON, &g_setup.N_ON, &g_setup.B_ON, &g_setup.R23_ON})
+             {&g_typedb.loaded.setup.P_ON, &g_typedb.loaded.setup.T_ON, &g_typedb.loaded.setup.N_ON,
+              &g_typedb.loaded.setup.B_ON, &g_typedb.loaded.setup.R23_ON})
             (*on)[0][0] = 0;
     }
 };
 
 TEST_F(StoreDialogs, QuitWritesNothingYetTakesTheSmoothingAndEndsTheAccess) {
-    g_setup.smooth_d[0][0][1] = 4;
-    g_has_master_curve[0][0] = 1;
+    g_typedb.loaded.setup.smooth_d[0][0][1] = 4;
+    g_typedb.loaded.has_master_curve[0][0] = 1;
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Save File");
@@ -51,7 +52,7 @@ TEST_F(StoreDialogs, QuitWritesNothingYetTakesTheSmoothingAndEndsTheAccess) {
 }
 
 TEST_F(StoreDialogs, DeleteDialogOffersOnlyStoredCurves) {
-    g_has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Delete Parameters");
@@ -77,26 +78,27 @@ TEST_F(StoreDialogs, ChoosersEnableTheFamiliesTheTypeUses) {
     const Case cases[] = {
         {"channel A only",
          [] {
-             for (int g = 1; g < 4; ++g) g_setup.group_enabled[0][g] = 0;
+             for (int g = 1; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 0;
          },
          {CHOOSE_A, CHOOSE_ALL, CHOOSE_CANCEL}},
         {"bands need channel A and the band switch",
          [] {
-             for (int g = 1; g < 4; ++g) g_setup.group_enabled[0][g] = 0;
-             g_extra_limits_on[0][0] = 1;
+             for (int g = 1; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 0;
+             g_typedb.loaded.extra_limits_on[0][0] = 1;
          },
          {CHOOSE_A, CHOOSE_SECOND, CHOOSE_THIRD, CHOOSE_ALL, CHOOSE_CANCEL}},
         {"channel C without a C2 curve",
          [] {
-             for (int g : {0, 1, 3}) g_setup.group_enabled[0][g] = 0;
+             for (int g : {0, 1, 3}) g_typedb.loaded.setup.group_enabled[0][g] = 0;
          },
          {CHOOSE_C, CHOOSE_ALL, CHOOSE_CANCEL}},
         {"the extra tests",
          [] {
-             for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 0;
-             g_c2_available[0] = 1;
-             g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.N_ON[0][0] = 1;
-             g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 1;
+             for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 0;
+             g_typedb.loaded.c2_available[0] = 1;
+             g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+                 g_typedb.loaded.setup.N_ON[0][0] = 1;
+             g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
          },
          {CHOOSE_C2, CHOOSE_PHASE, CHOOSE_THD, CHOOSE_NOISE, CHOOSE_BL, CHOOSE_R23, CHOOSE_ALL,
           CHOOSE_CANCEL}},
@@ -104,8 +106,8 @@ TEST_F(StoreDialogs, ChoosersEnableTheFamiliesTheTypeUses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         typical_type();
-        g_extra_limits_on[0][0] = 0;
-        g_c2_available[0] = 0;
+        g_typedb.loaded.extra_limits_on[0][0] = 0;
+        g_typedb.loaded.c2_available[0] = 0;
         c.setup();
         for (auto buttons : {include_chooser_buttons(), reset_chooser_buttons()}) {
             ControlModel m;
@@ -159,8 +161,8 @@ TEST_F(StoreDialogs, ChooserLeavesThePressedCodeAndSixOnCancelOrCloseBox) {
 namespace {
 
 TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
-    g_setup.F_HIGH[0][0] = 900;
-    g_setup.F_LOW[0][0] = 500;
+    g_typedb.loaded.setup.F_HIGH[0][0] = 900;
+    g_typedb.loaded.setup.F_LOW[0][0] = 500;
     {
         qsmqfset dialog(f_limit_resource());
         t::Driver drv;
@@ -173,10 +175,10 @@ TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
         });
         dialog.run_modal();
     }
-    EXPECT_EQ(g_setup.F_HIGH[0][0], 1200);
-    EXPECT_EQ(g_setup.F_LOW[0][0], 500);
+    EXPECT_EQ(g_typedb.loaded.setup.F_HIGH[0][0], 1200);
+    EXPECT_EQ(g_typedb.loaded.setup.F_LOW[0][0], 500);
 
-    for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = -1;
+    for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = -1;
     for (bool ok : {false, true}) {
         t::Driver drv;
         drv.next([ok](t::Modal& m) {
@@ -190,8 +192,9 @@ TEST_F(StoreDialogs, PromptAndGroupWindowsWriteOnlyOnOk) {
             t::click(d, ok ? ids::group_bounds::kOk : ids::group_bounds::kCancel);
         });
         open_group_dialog();
-        EXPECT_EQ(g_setup.tol[0][0][14], ok ? 2098 : -1);
-        EXPECT_EQ(g_setup.tol[0][0][22], -1) << "left as shown, an unset bound stays unset";
+        EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], ok ? 2098 : -1);
+        EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][22], -1)
+            << "left as shown, an unset bound stays unset";
     }
 }
 

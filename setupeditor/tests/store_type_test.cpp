@@ -37,7 +37,7 @@ class StoreTest : public GrantedEntryTest {
         g_setup_editor.reset();
         g_ai_calls.clear();
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        std::memset(g_demo_data_kinds, 0, sizeof g_demo_data_kinds);
+        std::memset(g_typedb.manager.demo_data_kinds, 0, sizeof g_typedb.manager.demo_data_kinds);
         g_settings.setup_access = 0;
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
@@ -77,39 +77,42 @@ class StoreTest : public GrantedEntryTest {
             for (int i = 2; i <= t->field_count(); ++i) r += t->field(i)->text() + "|";
             out.push_back(r);
         };
-        dump(g_setup_table, type);
+        dump(g_typedb.tables.setup.table, type);
         for (const char* tag : {"dc", "oc", "ma", "ml", "mc", "bm", "ua", "la", "ub", "lb", "uc",
                                 "lc", "ud", "ld", "2u", "2l", "3u", "3l", "4u", "4l", "hu", "hl"})
-            dump(g_curve_table, std::string(tag) + type);
-        dump(g_f_ave_table, type);
-        dump(g_s_ave_table, type);
-        dump(g_ph_setup_table, type);
+            dump(g_typedb.tables.curve.table, std::string(tag) + type);
+        dump(g_typedb.tables.f_ave.table, type);
+        dump(g_typedb.tables.s_ave.table, type);
+        dump(g_typedb.tables.ph_setup.table, type);
         for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
-            dump(g_ph_curve_table, std::string(tag) + type);
+            dump(g_typedb.tables.ph_curve.table, std::string(tag) + type);
         return out;
     }
     static bool has_curve(const char* tag, const char* type = kType) {
-        return seek_key(g_curve_table, std::string(tag) + type);
+        return seek_key(g_typedb.tables.curve.table, std::string(tag) + type);
     }
 
     // A rich type in memory: every test on, every channel measured.
     void rich_type() {
         set_setup_defaults();
-        std::strcpy(g_type_name[0], kType);
-        g_setup.POINT[0] = 200;
+        std::strcpy(g_typedb.loaded.type_name[0], kType);
+        g_typedb.loaded.setup.POINT[0] = 200;
         preset_ph_setup(0, 0);
-        for (int g = 0; g < 4; ++g) g_setup.group_enabled[0][g] = 1;
-        for (auto* on : {&g_setup.P_ON, &g_setup.T_ON, &g_setup.N_ON, &g_setup.B_ON, &g_setup.H_ON,
-                         &g_setup.R23_ON})
+        for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
+        for (auto* on : {&g_typedb.loaded.setup.P_ON, &g_typedb.loaded.setup.T_ON,
+                         &g_typedb.loaded.setup.N_ON, &g_typedb.loaded.setup.B_ON,
+                         &g_typedb.loaded.setup.H_ON, &g_typedb.loaded.setup.R23_ON})
             (*on)[0][0] = 1;
-        g_setup.PULS_ON[0][0] = 1;
+        g_typedb.loaded.setup.PULS_ON[0][0] = 1;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
-            upper_limit_x[i] = static_cast<std::int16_t>(2400 + i % 600);
-            lower_limit_x[i] = static_cast<std::int16_t>(1200 + i % 400);
+            g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(2400 + i % 600);
+            g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(1200 + i % 400);
         }
         // Three systems' compensation curves.
-        for (int i = 0; i < 1500; ++i) co_curve[i] = static_cast<std::int16_t>(2047 + i % 13);
-        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = static_cast<std::int16_t>(2047 + i);
+        for (int i = 0; i < 1500; ++i)
+            g_typedb.loaded.curves.co_curve[i] = static_cast<std::int16_t>(2047 + i % 13);
+        for (int i = 0; i < 30; ++i)
+            g_typedb.loaded.setup.tol[0][0][i] = static_cast<std::int16_t>(2047 + i);
     }
 
     std::string log_entries() { return log_text(); }
@@ -130,7 +133,8 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
               "SP ua la ub lb uc lc ud ld 2u 2l 3u 3l 4u 4l hu hl SP SP SP pu pl tu tl nu bu "
               "bl ru rl ");
     EXPECT_EQ(g_ai_calls, (std::vector<std::string>{"take_over", "run_flags", "setup", "curves"}));
-    EXPECT_EQ(g_setup.smooth_r[0][0][GROUP_B], 3) << "the smoothing the limits were made with";
+    EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][GROUP_B], 3)
+        << "the smoothing the limits were made with";
     const std::string log = log_entries();
     EXPECT_NE(log.find(crlf("Type: SPEAKER     \nChanges made by: ****\nCurrent Type Created\n")),
               std::string::npos);
@@ -141,33 +145,36 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
     EXPECT_EQ(stored_records(), stored);
 
     // Read back through the engine into a fresh system.
-    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + 2000);
+    const std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_limit_x,
+                                          g_typedb.loaded.curves.upper_limit_x + 2000);
     set_setup_defaults();
-    std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, 0);
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS, 0);
     ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
     ASSERT_EQ(read_ph_setup_record(kType, 0, 0), 0);
     ASSERT_EQ(read_curves_of_type(kType, 0, 0, 0), 0);
-    EXPECT_EQ(g_setup.POINT[0], 200);
-    EXPECT_EQ(g_setup.R23_ON[0][0], 1);
-    EXPECT_EQ(g_setup.smooth_r[0][0][GROUP_B], 3);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(upper_limit_x[i], upper[i]) << i;
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 200);
+    EXPECT_EQ(g_typedb.loaded.setup.R23_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][GROUP_B], 3);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[i], upper[i]) << i;
 }
 
 TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     make_stored_type();
     const std::string before_log = log_entries();
     // Edited limits of channel B and an edited setup value.
-    for (int i = 0; i < 200; ++i) upper_limit_x[500 + i] = 3000;
-    g_setup.SWEEP_TIME[0] = 35;
-    std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS);
-    std::vector<std::int16_t> lower(lower_limit_x, lower_limit_x + LIMIT_BUFFER_POINTS);
-    std::vector<char> setup(sizeof g_setup);
-    std::memcpy(setup.data(), &g_setup, sizeof g_setup);
+    for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[500 + i] = 3000;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
+    std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_limit_x,
+                                    g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS);
+    std::vector<std::int16_t> lower(g_typedb.loaded.curves.lower_limit_x,
+                                    g_typedb.loaded.curves.lower_limit_x + LIMIT_BUFFER_POINTS);
+    std::vector<char> setup(sizeof g_typedb.loaded.setup);
+    std::memcpy(setup.data(), &g_typedb.loaded.setup, sizeof g_typedb.loaded.setup);
     // What the entry's comparison leaves in the working buffers must not
     // reach the tables.
     g_setup_editor_links.write_change_log = [](const char* t, int r, const char* n, int o, int k) {
         const bool ok = changelog::write_change_log(t, r, n, o, k);
-        std::fill_n(upper_limit_x, 2000, std::int16_t{7});
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x, 2000, std::int16_t{7});
         return ok;
     };
 
@@ -181,28 +188,30 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     EXPECT_EQ(entry, *golden);
     // Stored are the edits, and memory is as before the save but for the
     // reference smoothing it records.
-    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), upper_limit_x));
-    EXPECT_TRUE(std::equal(lower.begin(), lower.end(), lower_limit_x));
-    EXPECT_EQ(std::memcmp(setup.data(), &g_setup, sizeof g_setup), 0);
-    std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, 0);
+    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), g_typedb.loaded.curves.upper_limit_x));
+    EXPECT_TRUE(std::equal(lower.begin(), lower.end(), g_typedb.loaded.curves.lower_limit_x));
+    EXPECT_EQ(std::memcmp(setup.data(), &g_typedb.loaded.setup, sizeof g_typedb.loaded.setup), 0);
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS, 0);
     ASSERT_EQ(read_curves_of_type(kType, 0, 0, 0), 0);
-    EXPECT_EQ(upper_limit_x[500], 3000);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3000);
     set_setup_defaults();
     ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
-    EXPECT_EQ(g_setup.SWEEP_TIME[0], 35);
+    EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 35);
 }
 
 TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     make_stored_type();
     const std::vector<std::string> stored = stored_records();
-    g_setup.AI_ON[0] = 1;
-    g_setup.SWEEP_TIME[0] = 35;
+    g_typedb.loaded.setup.AI_ON[0] = 1;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
     // Limits of channels A, B and D changed.
     for (int ch : {0, 1, 3})
-        for (int i = 0; i < 200; ++i) upper_limit_x[ch * 500 + i] = 3500;
+        for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[ch * 500 + i] = 3500;
 
     const std::string log = log_entries();
-    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + LIMIT_BUFFER_POINTS);
+    const std::vector<std::int16_t> upper(
+        g_typedb.loaded.curves.upper_limit_x,
+        g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS);
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
     save_as_reference();
@@ -216,7 +225,8 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     EXPECT_TRUE(g_ai_calls.empty());
     EXPECT_EQ(log_entries(), log) << "nothing stored, nothing logged";
     EXPECT_FALSE(work_file_left());
-    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), upper_limit_x)) << "the edits stay";
+    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), g_typedb.loaded.curves.upper_limit_x))
+        << "the edits stay";
 
     // Yes to all three: stored, and the changes logged once.
     BoxScript yes;
@@ -231,8 +241,8 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     // Without adaptive limits nobody is asked.
     make_stored_type();
     const std::vector<std::string> again = stored_records();
-    g_setup.AI_ON[0] = 0;
-    g_setup.SWEEP_TIME[0] = 36;
+    g_typedb.loaded.setup.AI_ON[0] = 0;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 36;
     BoxScript quiet;
     save_as_reference();
     EXPECT_TRUE(quiet.shown().empty());
@@ -241,11 +251,11 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
 
 TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     make_stored_type();
-    g_setup.SWEEP_TIME[0] = 35;
-    for (int i = 0; i < 200; ++i) upper_limit_x[i] = 3500;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
+    for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[i] = 3500;
     // The third table of the save, V7F_AVE, is gone.
-    g_f_ave_table->close();
-    g_f_ave_table = nullptr;
+    g_typedb.tables.f_ave.table->close();
+    g_typedb.tables.f_ave.table = nullptr;
     const std::vector<std::string> stored = stored_records();
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
@@ -261,12 +271,12 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
 
 TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
     rich_type();
-    g_ph_curve_table->close();
-    g_ph_curve_table = nullptr;
-    g_ph_setup_table->close();
-    g_ph_setup_table = nullptr;
-    g_s_ave_table->close();
-    g_s_ave_table = nullptr;
+    g_typedb.tables.ph_curve.table->close();
+    g_typedb.tables.ph_curve.table = nullptr;
+    g_typedb.tables.ph_setup.table->close();
+    g_typedb.tables.ph_setup.table = nullptr;
+    g_typedb.tables.s_ave.table->close();
+    g_typedb.tables.s_ave.table = nullptr;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
     save_as_reference();
@@ -285,8 +295,9 @@ class CurveChoiceTest : public StoreTest, public ::testing::WithParamInterface<C
 TEST_P(CurveChoiceTest, StoresChannelAsUpperLimitUnderItsTagAndLogsIt) {
     const CurveCase& c = GetParam();
     make_stored_type();
-    g_setup.SWEEP_TIME[0] = 35;
-    for (int i = 0; i < 500; ++i) upper_limit_x[i] = lower_limit_x[i] = 2100;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
+    for (int i = 0; i < 500; ++i)
+        g_typedb.loaded.curves.upper_limit_x[i] = g_typedb.loaded.curves.lower_limit_x[i] = 2100;
     const std::string before_log = log_entries();
     BoxScript boxes;
     save_curve_as(c.choice);
@@ -296,7 +307,7 @@ TEST_P(CurveChoiceTest, StoresChannelAsUpperLimitUnderItsTagAndLogsIt) {
     EXPECT_GT(log_entries().size(), before_log.size());
     set_setup_defaults();
     ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
-    EXPECT_EQ(g_setup.SWEEP_TIME[0] == 35, c.setup_written);
+    EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0] == 35, c.setup_written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, CurveChoiceTest,
@@ -321,9 +332,9 @@ TEST_F(StoreTest, DifferentLimitsAskForTheUpperCurveAndNoWritesNothing) {
 
 TEST_F(StoreTest, ButtonsFollowTheStoredCurves) {
     ControlModel save, del;
-    g_has_master_curve[0][0] = 1;
-    g_has_master_comp[0][0] = 1;
-    g_has_comp_curve[0][0] = 1;
+    g_typedb.loaded.has_master_curve[0][0] = 1;
+    g_typedb.loaded.has_master_comp[0][0] = 1;
+    g_typedb.loaded.has_comp_curve[0][0] = 1;
     init_save_dialog(save);
     init_delete_dialog(del);
     EXPECT_FALSE(save.enabled(kSaveMaster));
@@ -332,9 +343,9 @@ TEST_F(StoreTest, ButtonsFollowTheStoredCurves) {
     EXPECT_TRUE(del.enabled(kDeleteCompensation));
     EXPECT_FALSE(del.enabled(kDeleteOutCompress));
     EXPECT_FALSE(del.enabled(kDeleteBestFit));
-    g_has_master_comp[0][0] = 0;
-    g_has_master_curve[0][0] = 0;
-    g_has_best_fit = 1;
+    g_typedb.loaded.has_master_comp[0][0] = 0;
+    g_typedb.loaded.has_master_curve[0][0] = 0;
+    g_typedb.loaded.has_best_fit = 1;
     init_save_dialog(save);
     init_delete_dialog(del);
     EXPECT_TRUE(save.enabled(kSaveMaster));
@@ -352,7 +363,7 @@ TEST_F(StoreTest, DeletingTheCompensationCurveLogsAndBacksItUp) {
     EXPECT_EQ(boxes.shown().at(0).text,
               "Do you really want to delete this record.\nType: SPEAKER     ");
     EXPECT_FALSE(has_curve("dc"));
-    EXPECT_EQ(g_has_comp_curve[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 0);
     const std::string log = log_entries();
     EXPECT_NE(log.find(crlf("Ch A Compensation Curve            : Deleted\n")), std::string::npos);
     EXPECT_NE(log.find("Backup setup made in LOG path"), std::string::npos);
@@ -366,7 +377,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     ASSERT_TRUE(confirm_delete_type());
     EXPECT_EQ(boxes.shown().at(0).text,
               "Do you really want to delete this record.\nType: SPEAKER     \nMemo: " +
-                  std::string(g_setup.MEMO[0]));
+                  std::string(g_typedb.loaded.setup.MEMO[0]));
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete Type");
     delete_whole_type();
     for (const std::string& left : stored_records()) ADD_FAILURE() << left.substr(0, 16);
@@ -384,7 +395,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
 
 TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
     set_setup_defaults();
-    std::strcpy(g_type_name[0], "NEVERSAVED  ");
+    std::strcpy(g_typedb.loaded.type_name[0], "NEVERSAVED  ");
     BoxScript boxes;
     EXPECT_FALSE(confirm_delete_type());
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -395,8 +406,9 @@ TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
 
 TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {
     rich_type();
-    g_setup.group_enabled[0][GROUP_B] = 0;
-    g_demo_data_kinds[0] = g_demo_data_kinds[1] = g_demo_data_kinds[11] = 1;
+    g_typedb.loaded.setup.group_enabled[0][GROUP_B] = 0;
+    g_typedb.manager.demo_data_kinds[0] = g_typedb.manager.demo_data_kinds[1] =
+        g_typedb.manager.demo_data_kinds[11] = 1;
     BoxScript boxes;
     save_as_reference();
     EXPECT_TRUE(has_curve("xa", "DEMO0       "));
@@ -406,7 +418,7 @@ TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {
 
 TEST_F(StoreTest, OpeningTheSaveDialogTakesTheDataSmoothing) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_setup.smooth_d[0][0][g] = static_cast<std::int16_t>(g + 1);
+        g_typedb.loaded.setup.smooth_d[0][0][g] = static_cast<std::int16_t>(g + 1);
         g_curves.group_smoothing[g] = 0;
     }
     take_measured_smoothing();
@@ -427,7 +439,7 @@ TEST_F(StoreTest, LibraryListsTheUpperToleranceNamesInKeyOrder) {
         data_base_curve(name, 0, 2, 1);  // au
         data_base_curve(name, 0, 3, 1);  // al
     }
-    ASSERT_FALSE(dbase::failed(g_curve_table->flush()));
+    ASSERT_FALSE(dbase::failed(g_typedb.tables.curve.table->flush()));
     list_tolerance_names(c, ids::tolerance_load::kLoadList);
     EXPECT_EQ(c.rows(ids::tolerance_load::kLoadList),
               (std::vector<std::string>{"SPK         ", "WOOFER      "}));

@@ -63,8 +63,8 @@ TEST_F(Prompts, FilteredTextLosesWhatBreaksItsRule) {
 }
 
 TEST_F(Prompts, FTestLimits) {
-    g_setup.F_HIGH[0][0] = 900;
-    g_setup.F_LOW[0][0] = 500;
+    g_typedb.loaded.setup.F_HIGH[0][0] = 900;
+    g_typedb.loaded.setup.F_LOW[0][0] = 500;
     FLimitPrompt p;
     p.open(controls);
     EXPECT_EQ(controls.text(kFHigh), "90.0");
@@ -75,21 +75,21 @@ TEST_F(Prompts, FTestLimits) {
     type(p, kFLow, "3300");
     EXPECT_EQ(controls.text(kFLow), "330") << "the low limit stays below the high one";
     p.ok();
-    EXPECT_EQ(g_setup.F_HIGH[0][0], 32000);
-    EXPECT_EQ(g_setup.F_LOW[0][0], 3300);
+    EXPECT_EQ(g_typedb.loaded.setup.F_HIGH[0][0], 32000);
+    EXPECT_EQ(g_typedb.loaded.setup.F_LOW[0][0], 3300);
     // With the high limit 0 a low limit is taken, and OK switches the test
     // off.
     type(p, kFHigh, "0");
     type(p, kFLow, "40");
     EXPECT_EQ(p.low, 400);
     p.ok();
-    EXPECT_EQ(g_setup.F_HIGH[0][0], 0);
-    EXPECT_EQ(g_setup.F_LOW[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.F_HIGH[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.F_LOW[0][0], 0);
 }
 
 TEST_F(Prompts, QTestMethodsAndRe) {
-    g_setup.Q_TYPE[0][0] = 7;
-    g_setup.Q_RE[0][0] = 6.4;
+    g_typedb.loaded.setup.Q_TYPE[0][0] = 7;
+    g_typedb.loaded.setup.Q_RE[0][0] = 6.4;
     QLimitPrompt p;
     p.open(controls);
     ASSERT_EQ(controls.row_count(kQMethods), 7);
@@ -109,20 +109,20 @@ TEST_F(Prompts, QTestMethodsAndRe) {
     type(p, kQHigh, "2.5");
     type(p, kQLow, "1.25");
     p.ok();
-    EXPECT_EQ(g_setup.Q_TYPE[0][0], 3);
-    EXPECT_DOUBLE_EQ(g_setup.Q_RE[0][0], 0.01);
-    EXPECT_EQ(g_setup.Q_HIGH[0][0], 250);
-    EXPECT_EQ(g_setup.Q_LOW[0][0], 125);
+    EXPECT_EQ(g_typedb.loaded.setup.Q_TYPE[0][0], 3);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[0][0], 0.01);
+    EXPECT_EQ(g_typedb.loaded.setup.Q_HIGH[0][0], 250);
+    EXPECT_EQ(g_typedb.loaded.setup.Q_LOW[0][0], 125);
 }
 
 TEST_F(Prompts, FAveLimits) {
     // A stored limit above the scale switches the test off at once.
-    g_setup.AVE_HIGH[0][0] = 1000;
-    g_setup.AVE_LOW[0][0] = -3;
+    g_typedb.loaded.setup.AVE_HIGH[0][0] = 1000;
+    g_typedb.loaded.setup.AVE_LOW[0][0] = -3;
     AveLimitPrompt p;
     p.open(controls);
-    EXPECT_EQ(g_setup.AVE_HIGH[0][0], 0);
-    EXPECT_EQ(g_setup.AVE_LOW[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], 0);
     EXPECT_EQ(controls.text(kAveUpper), "0.0");
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
 
@@ -142,16 +142,17 @@ TEST_F(Prompts, FAveLimits) {
     type(p, kAveLower, std::to_string(static_cast<int>(top) - 3));
     p.focus_lost(controls, kAveLower);
     p.ok();
-    EXPECT_EQ(g_setup.AVE_HIGH[0][0], top);
-    EXPECT_EQ(g_setup.AVE_LOW[0][0], top - 3);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], top);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], top - 3);
     p.reset(controls);
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
 }
 
 TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
     g_graph.view.selected_group = GROUP_B;
-    g_setup.POINT[0] = 10;
-    for (int i = 0; i < 10; ++i) input_data[INPUT_BLOCK * GROUP_B + i] = 2000;
+    g_typedb.loaded.setup.POINT[0] = 10;
+    for (int i = 0; i < 10; ++i)
+        g_typedb.loaded.curves.input_data[INPUT_BLOCK * GROUP_B + i] = 2000;
     MoveDataPrompt p;
     p.open(controls);
     EXPECT_EQ(controls.text(kMove), "0.0");
@@ -159,8 +160,8 @@ TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
     EXPECT_EQ(controls.text(kMove), "8");
     type(p, kMove, "-80");
     p.ok();
-    EXPECT_EQ(g_setup.channel_options.MOVE_CUR[0][GROUP_B], -4096);
-    EXPECT_EQ(input_data[INPUT_BLOCK * GROUP_B], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.channel_options.MOVE_CUR[0][GROUP_B], -4096);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK * GROUP_B], 0);
 }
 
 // --- New Scale - Gain ---------------------------------------------------------
@@ -169,19 +170,23 @@ class NewValue : public Prompts {
   protected:
     void SetUp() override {
         Prompts::SetUp();
-        g_setup.POINT[0] = 10;
-        g_setup.T_IN[0][0] = GROUP_B;
+        g_typedb.loaded.setup.POINT[0] = 10;
+        g_typedb.loaded.setup.T_IN[0][0] = GROUP_B;
     }
     // Upper limit, lower limit and measured curve of channel g, flat.
     static void curves(int g, int upper, int lower, int measured) {
         for (int i = 0; i < 10; ++i) {
-            upper_limit_x[limit_channel_offset(0, g) + i] = static_cast<std::int16_t>(upper);
-            lower_limit_x[limit_channel_offset(0, g) + i] = static_cast<std::int16_t>(lower);
-            input_data[g * INPUT_BLOCK + i] = static_cast<std::int16_t>(measured);
+            g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, g) + i] =
+                static_cast<std::int16_t>(upper);
+            g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, g) + i] =
+                static_cast<std::int16_t>(lower);
+            g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i] =
+                static_cast<std::int16_t>(measured);
         }
     }
     static double shown_at(int g, int k) {
-        return curve_value_to_unit(static_cast<short>(g), input_data[g * INPUT_BLOCK + k], 0, 0);
+        return curve_value_to_unit(static_cast<short>(g),
+                                   g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + k], 0, 0);
     }
 };
 
@@ -198,29 +203,31 @@ TEST_F(NewValue, StepFromTheValueAndTheRoomAbove) {
         {0, -5, 13},    {0, -15, 14},
     };
     for (const Case& c : cases) {
-        g_setup.spl_gain[0][GROUP_A] = 0;
+        g_typedb.loaded.setup.spl_gain[0][GROUP_A] = 0;
         const double cursor = 40;
         const int shift = set_gain_step(c.room, c.value, cursor, GROUP_A);
-        EXPECT_EQ(g_setup.spl_gain[0][GROUP_A], c.gain) << c.room << " + " << c.value;
+        EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][GROUP_A], c.gain) << c.room << " + " << c.value;
         const int n = 13 - c.gain;
         const double d = c.value - (10.0 * n - 80 + cursor);
         EXPECT_EQ(shift, static_cast<int>(std::trunc(d * 4096 / 80))) << c.value;
-        EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_A], shift);
+        EXPECT_EQ(g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_A], shift);
     }
 }
 
 TEST_F(NewValue, OffsetsAddUpAndTheThdStepFollowsItsInput) {
-    g_setup.channel_options.SPL_OLD[0][GROUP_B] = 77;  // left over while no step was set
+    g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B] =
+        77;  // left over while no step was set
     const int first = set_gain_step(10, 60, 40, GROUP_B);
-    EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_B], first);
-    EXPECT_EQ(g_setup.spl_gain[0][6], 6) << "channel B's step copied for the THD test";
+    EXPECT_EQ(g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B], first);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 6)
+        << "channel B's step copied for the THD test";
     const int second = set_gain_step(0, 20, 40, GROUP_B);
-    EXPECT_EQ(g_setup.channel_options.SPL_OLD[0][GROUP_B], first + second);
-    EXPECT_EQ(g_setup.spl_gain[0][6], 11);
+    EXPECT_EQ(g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B], first + second);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 11);
     // A step on channel A copies channel B's again.
     set_gain_step(0, 0, 40, GROUP_A);
-    EXPECT_EQ(g_setup.spl_gain[0][GROUP_A], 13);
-    EXPECT_EQ(g_setup.spl_gain[0][6], 11);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][GROUP_A], 13);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 11);
 }
 
 TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
@@ -250,14 +257,14 @@ TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
 TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
     g_graph.view.selected_group = GROUP_A;
     g_graph.view.cursor_point = 3;
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     for (const char* wanted : {"94", "-12.5", "0", "3"}) {
         curves(GROUP_A, 3000, 1000, 2000);
         for (int i = 0; i < 10; ++i) {
-            upper_limit_x[limit_band2_offset(0) + i] = 2500;
-            lower_limit_x[limit_band3_offset(0) + i] = 1500;
+            g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0) + i] = 2500;
+            g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0) + i] = 1500;
         }
-        g_setup.spl_gain[0][GROUP_A] = 0;
+        g_typedb.loaded.setup.spl_gain[0][GROUP_A] = 0;
         NewValuePrompt p;
         p.open(controls);
         char shown[16];
@@ -266,22 +273,24 @@ TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
         type(p, kNewValue, wanted);
         const int shift = p.ok();
         EXPECT_NEAR(shown_at(GROUP_A, 3), std::atof(wanted), 0.02) << wanted;
-        EXPECT_EQ(upper_limit_x[limit_channel_offset(0, GROUP_A)],
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_A)],
                   std::clamp(3000 + shift, 0, 4095));
-        EXPECT_EQ(lower_limit_x[limit_channel_offset(0, GROUP_A)],
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, GROUP_A)],
                   std::clamp(1000 + shift, 0, 4095));
-        EXPECT_EQ(upper_limit_x[limit_band2_offset(0)], std::clamp(2500 + shift, 0, 4095));
-        EXPECT_EQ(lower_limit_x[limit_band3_offset(0)], std::clamp(1500 + shift, 0, 4095));
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)],
+                  std::clamp(2500 + shift, 0, 4095));
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0)],
+                  std::clamp(1500 + shift, 0, 4095));
     }
     // Channel B has no bands to move.
     g_graph.view.selected_group = GROUP_B;
     curves(GROUP_B, 3000, 1000, 2000);
-    const std::int16_t band = upper_limit_x[limit_band2_offset(0)];
+    const std::int16_t band = g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)];
     NewValuePrompt p;
     p.open(controls);
     type(p, kNewValue, "10");
     EXPECT_NE(p.ok(), 0);
-    EXPECT_EQ(upper_limit_x[limit_band2_offset(0)], band);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)], band);
     EXPECT_NEAR(shown_at(GROUP_B, 3), 10, 0.02);
 }
 
@@ -351,8 +360,8 @@ TEST_F(Groups, NoSequenceOfEntriesMakesGroupsOverlap) {
 }
 
 TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
-    for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = -1;
-    g_setup.tol[0][0][14] = 2098;
+    for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = -1;
+    g_typedb.loaded.setup.tol[0][0][14] = 2098;
     g.load();
     show_group_bounds(controls, g);
     EXPECT_EQ(controls.text(edit(14)), "1.00");
@@ -364,9 +373,9 @@ TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
     commit_group_edit(controls, g, 0);
     EXPECT_EQ(g.bounds[0], -1);
     g.reset();
-    EXPECT_EQ(g_setup.tol[0][0][14], 2098) << "only Ok stores";
+    EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], 2098) << "only Ok stores";
     g.store();
-    EXPECT_EQ(g_setup.tol[0][0][14], -1);
+    EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], -1);
 }
 
 }  // namespace

@@ -31,24 +31,24 @@ TEST_F(WorkingCopy, StatusListNamesTheStoredCurves) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g_has_comp_curve[0][0] = static_cast<std::int16_t>(c.comp);
-        g_has_out_comp_curve[0][0] = static_cast<std::int16_t>(c.out);
-        g_has_master_curve[0][0] = static_cast<std::int16_t>(c.master);
-        g_has_master_comp[0][0] = static_cast<std::int16_t>(c.master_comp);
-        g_has_best_fit = static_cast<std::int16_t>(c.fit);
+        g_typedb.loaded.has_comp_curve[0][0] = static_cast<std::int16_t>(c.comp);
+        g_typedb.loaded.has_out_comp_curve[0][0] = static_cast<std::int16_t>(c.out);
+        g_typedb.loaded.has_master_curve[0][0] = static_cast<std::int16_t>(c.master);
+        g_typedb.loaded.has_master_comp[0][0] = static_cast<std::int16_t>(c.master_comp);
+        g_typedb.loaded.has_best_fit = static_cast<std::int16_t>(c.fit);
         open();
         EXPECT_EQ(controls.rows(kStatus), c.rows);
     }
 }
 
 TEST_F(WorkingCopy, OpeningShowsTheType) {
-    g_setup.channel_options.MUX[0][A] = 21;
-    g_setup.channel_options.MUX[0][B] = 11;
-    g_setup.filter_type[0][1] = 2;
-    g_setup.filter_fbw[0][1] = 12;
-    g_setup.filter_type[0][3] = 1;
-    g_setup.filter_fbw[0][3] = 0.6;
-    g_setup.F_LIMIT[0] = 5;
+    g_typedb.loaded.setup.channel_options.MUX[0][A] = 21;
+    g_typedb.loaded.setup.channel_options.MUX[0][B] = 11;
+    g_typedb.loaded.setup.filter_type[0][1] = 2;
+    g_typedb.loaded.setup.filter_fbw[0][1] = 12;
+    g_typedb.loaded.setup.filter_type[0][3] = 1;
+    g_typedb.loaded.setup.filter_fbw[0][3] = 0.6;
+    g_typedb.loaded.setup.F_LIMIT[0] = 5;
     open();
     EXPECT_EQ(controls.text(kName), "SPEAKER1    ");
     EXPECT_EQ(controls.text(kDescription), "woofer 8 ohm");
@@ -76,7 +76,7 @@ TEST_F(WorkingCopy, SwappedInputsAndAnExternalAmplifier) {
     g_settings.swap_inputs = 1;
     g_settings.ext_amp_mode = 1;
     g_settings.ext_amp_vout = 20;
-    g_setup.OUT_CH[0] = 1;
+    g_typedb.loaded.setup.OUT_CH[0] = 1;
     open();
     EXPECT_EQ(controls.row_text(kMux[A], 0), " 4");
     EXPECT_EQ(controls.row_text(kMux[A], 3), " 1");
@@ -87,9 +87,9 @@ TEST_F(WorkingCopy, SwappedInputsAndAnExternalAmplifier) {
 }
 
 TEST_F(WorkingCopy, StoredSyncDelayOpensWithItsRules) {
-    g_setup.tone_burst[0] = 1;
-    g_setup.PULS_ON[0][0] = 1;
-    g_setup.P_DELAY[0] = 77;
+    g_typedb.loaded.setup.tone_burst[0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_DELAY[0] = 77;
     open();
     EXPECT_FALSE(controls.enabled(kAfter));
     EXPECT_TRUE(controls.checked(kSyncDelayOn));
@@ -128,7 +128,7 @@ TEST_F(WorkingCopy, FLimitPacking) {
         choose(kFilterLimit[2], c.d);
         choose(kFilterLimit[1], c.c);
         ASSERT_TRUE(save());
-        EXPECT_EQ(g_setup.F_LIMIT[0], c.f_limit);
+        EXPECT_EQ(g_typedb.loaded.setup.F_LIMIT[0], c.f_limit);
         // Read back, the rows are those chosen.
         build_working_copy();
         EXPECT_EQ(work().limit[0], c.b) << c.f_limit;
@@ -151,12 +151,13 @@ TEST_F(WorkingCopy, SaveWritesTheEditsAndSendsTheDataBlock) {
     g_calls.plans.clear();
     ASSERT_TRUE(save());
     EXPECT_EQ(work().result_code, 1);
-    EXPECT_EQ(g_setup.END_FREQ[0], 12000);
-    EXPECT_EQ(g_setup.OUT_LEVEL2[0], 602);
-    EXPECT_EQ(g_setup.filter_type[0][1], 3);
-    EXPECT_EQ(g_setup.filter_fbw[0][1], 2000) << "a fixed filter stores its frequency";
-    EXPECT_EQ(g_extra_limits_on[0][0], 1);
-    EXPECT_EQ(g_setup.SAVE[0], 2);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 12000);
+    EXPECT_EQ(g_typedb.loaded.setup.OUT_LEVEL2[0], 602);
+    EXPECT_EQ(g_typedb.loaded.setup.filter_type[0][1], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.filter_fbw[0][1], 2000)
+        << "a fixed filter stores its frequency";
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.SAVE[0], 2);
     EXPECT_EQ(g_calls.sync_shift, 0);
     ASSERT_EQ(g_calls.plans.size(), 1u);
     EXPECT_EQ(g_calls.plans[0].end, 12000);
@@ -209,7 +210,7 @@ TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
          false, [this] { choose(kFilterDisplay[1], 0); },
          [this] {
              ASSERT_TRUE(save());
-             EXPECT_EQ(g_setup.F3_GAIN[0][0], 1);
+             EXPECT_EQ(g_typedb.loaded.setup.F3_GAIN[0][0], 1);
          }},
         {"B unticked, the Reference mode stores its own filter", 0, 1, 1.0, untick(0), true, [] {},
          [this] {
@@ -221,15 +222,15 @@ TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        g_setup.filter_type[0][c.f + 1] = c.type;
-        g_setup.filter_har[0][c.f + 1] = c.type == 3 ? 0 : 1;
-        g_setup.filter_fbw[0][c.f + 1] = c.fbw;
+        g_typedb.loaded.setup.filter_type[0][c.f + 1] = c.type;
+        g_typedb.loaded.setup.filter_har[0][c.f + 1] = c.type == 3 ? 0 : 1;
+        g_typedb.loaded.setup.filter_fbw[0][c.f + 1] = c.fbw;
         open();
         c.before_pass();
         ASSERT_TRUE(write_back_working_copy(true, nullptr));
         if (c.mode_changes_filter) {
-            g_setup.filter_type[0][c.f + 1] = 2;
-            g_setup.filter_fbw[0][c.f + 1] = 4.0;
+            g_typedb.loaded.setup.filter_type[0][c.f + 1] = 2;
+            g_typedb.loaded.setup.filter_fbw[0][c.f + 1] = 4.0;
         }
         refresh_after_reference();
         init_setup_dialog(controls, host);
@@ -239,7 +240,7 @@ TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
 }
 
 TEST_F(WorkingCopy, ChangedPointsAreAsked) {
-    g_setup.POINT[0] = 500;
+    g_typedb.loaded.setup.POINT[0] = 500;
     open();
     enter(kPoints, "250");
     {
@@ -251,56 +252,56 @@ TEST_F(WorkingCopy, ChangedPointsAreAsked) {
         EXPECT_EQ(boxes.shown()[0].text,
                   "Warning\nNo of points is changed from 500 to 250.\nYour reference curves maybee "
                   "not valid");
-        EXPECT_EQ(g_setup.POINT[0], 500);
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 500);
         EXPECT_TRUE(g_calls.plans.size() > 0);
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     EXPECT_TRUE(save());
-    EXPECT_EQ(g_setup.POINT[0], 250);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 250);
 }
 
 TEST_F(WorkingCopy, ExitLeavesTheLiveSetupAsItWas) {
-    g_c2_available[0] = 1;
-    g_setup.filter_type[0][2] = 2;
-    g_setup.spl_scale[0][B] = 1;
-    g_setup.F2_DISP[0] = 2;
+    g_typedb.loaded.c2_available[0] = 1;
+    g_typedb.loaded.setup.filter_type[0][2] = 2;
+    g_typedb.loaded.setup.spl_scale[0][B] = 1;
+    g_typedb.loaded.setup.F2_DISP[0] = 2;
     open();
     enter(kStop, "5000");
     EXPECT_EQ(work().spl[B], 0);
     g_calls.plans.clear();
     cancel_setup_dialog();
     EXPECT_EQ(work().result_code, 0);
-    EXPECT_EQ(g_c2_available[0], 1);
-    EXPECT_EQ(g_setup.spl_scale[0][B], 1);
-    EXPECT_EQ(g_setup.END_FREQ[0], 20000);
+    EXPECT_EQ(g_typedb.loaded.c2_available[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_scale[0][B], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
     ASSERT_EQ(g_calls.plans.size(), 1u);
     EXPECT_EQ(g_calls.plans[0].end, 20000) << "the sweep plan of the unchanged setup";
 }
 
 TEST_F(WorkingCopy, ChannelCFilterOnALinearDetectorStoresNoC2) {
-    g_setup.filter_type[0][2] = 2;
+    g_typedb.loaded.setup.filter_type[0][2] = 2;
     open();
     choose(kDetector[C], 1);
     ASSERT_TRUE(save());
-    EXPECT_EQ(g_setup.filter_type[0][2], 0);
-    EXPECT_EQ(g_c2_available[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.filter_type[0][2], 0);
+    EXPECT_EQ(g_typedb.loaded.c2_available[0], 0);
     SetUp();
-    g_setup.filter_type[0][2] = 2;
+    g_typedb.loaded.setup.filter_type[0][2] = 2;
     open();
     ASSERT_TRUE(save());
-    EXPECT_EQ(g_c2_available[0], 1);
+    EXPECT_EQ(g_typedb.loaded.c2_available[0], 1);
 }
 
 TEST_F(WorkingCopy, HiTwoInputMovesToAChannelOnItsOwnPair) {
-    g_setup.H_IN[0][0] = B;
-    g_setup.channel_options.MUX[0][A] = 21;
+    g_typedb.loaded.setup.H_IN[0][0] = B;
+    g_typedb.loaded.setup.channel_options.MUX[0][A] = 21;
     open();
     BoxScript boxes;
     choose(kMux[B], 3);  // shares A's input 4
     ASSERT_TRUE(boxes.shown().empty());
     ASSERT_TRUE(save());
-    EXPECT_EQ(g_setup.H_IN[0][0], A);
+    EXPECT_EQ(g_typedb.loaded.setup.H_IN[0][0], A);
 }
 
 // A test shown over a channel that is off (switched off in the dialog, or
@@ -324,11 +325,11 @@ TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        g_setup.P_ON[0][0] = 1;
-        g_setup.P_CH[0][0] = 3;
-        g_setup.T_ON[0][0] = 1;
-        g_setup.T_CH[0][0] = 1;
-        g_setup.group_enabled[0][B] = static_cast<std::int16_t>(c.stored_b);
+        g_typedb.loaded.setup.P_ON[0][0] = 1;
+        g_typedb.loaded.setup.P_CH[0][0] = 3;
+        g_typedb.loaded.setup.T_ON[0][0] = 1;
+        g_typedb.loaded.setup.T_CH[0][0] = 1;
+        g_typedb.loaded.setup.group_enabled[0][B] = static_cast<std::int16_t>(c.stored_b);
         open();
         if (c.d_off) click(kValid[D]);
         BoxScript boxes;
@@ -346,16 +347,16 @@ TEST_F(WorkingCopy, TestsOnAChannelThatIsOffAreSwitchedOffOnceAsked) {
                                                  "channel is turned on.\nSwitch the " +
                                                  name + " test off?");
         }
-        EXPECT_EQ(g_setup.P_ON[0][0], c.p_on);
-        EXPECT_EQ(g_setup.T_ON[0][0], c.t_on);
+        EXPECT_EQ(g_typedb.loaded.setup.P_ON[0][0], c.p_on);
+        EXPECT_EQ(g_typedb.loaded.setup.T_ON[0][0], c.t_on);
         if (c.answer == BoxAnswer::No) {
-            EXPECT_EQ(g_setup.group_enabled[0][D], 1) << "nothing written back";
+            EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][D], 1) << "nothing written back";
         }
     }
 }
 
 TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
-    g_setup.smooth_r[0][0][GROUP_B] = 2;
+    g_typedb.loaded.setup.smooth_r[0][0][GROUP_B] = 2;
     g_graphcmd.edit_smoothing[GROUP_B] = 0;
     open();
     choose(kSmoothing[B], 3);
@@ -365,11 +366,11 @@ TEST_F(WorkingCopy, SmoothingThatDiffersFromTheLimitsIsWarnedOf) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Warning");
     EXPECT_EQ(boxes.shown()[0].text, "Data and Reference do not have same Smoothing.");
-    EXPECT_EQ(g_setup.smooth_d[0][0][GROUP_B], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.smooth_d[0][0][GROUP_B], 3);
 }
 
 TEST_F(WorkingCopy, SyncDelayAndOutputBitsAreWritten) {
-    g_setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     g_settings.pc_sound_monitor_on = 1;
     open();
     click(kSyncDelayOn);
@@ -377,11 +378,11 @@ TEST_F(WorkingCopy, SyncDelayAndOutputBitsAreWritten) {
     click(kWasOn);
     click(kMuteOut);
     ASSERT_TRUE(save());
-    EXPECT_EQ(g_setup.tone_burst[0], 1);
-    EXPECT_EQ(g_setup.S_DELAY[0], 25);
+    EXPECT_EQ(g_typedb.loaded.setup.tone_burst[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.S_DELAY[0], 25);
     EXPECT_EQ(g_calls.sync_shift, 2400);
-    EXPECT_EQ(g_setup.OUT_MUTE[0], 3);
-    EXPECT_EQ(g_setup.was_sound[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.OUT_MUTE[0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.was_sound[0], 1);
 }
 
 }  // namespace
@@ -400,12 +401,12 @@ TEST_F(EditorTest, NameIsCheckedWholeOnOk) {
         BoxScript boxes;
         EXPECT_FALSE(write_back_working_copy(false, nullptr)) << name;
         EXPECT_EQ(boxes.shown().size(), 1u) << name;
-        EXPECT_STREQ(g_type_name[0], "SPEAKER1    ") << name;
+        EXPECT_STREQ(g_typedb.loaded.type_name[0], "SPEAKER1    ") << name;
     }
     open();
     std::strcpy(work().TYPE, "T-NEW (2)   ");
     EXPECT_TRUE(write_back_working_copy(false, nullptr));
-    EXPECT_STREQ(g_type_name[0], "T-NEW (2)   ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "T-NEW (2)   ");
 }
 
 }  // namespace

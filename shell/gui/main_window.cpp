@@ -166,7 +166,7 @@ std::int16_t no_ai_records(const char*, int) {
 // A loaded type's limits count as made with its own data smoothing.
 void reset_edit_state_for_loaded_type(int last_group) {
     for (int g = 0; g <= last_group && g < GROUP_COUNT; ++g) {
-        g_graphcmd.edit_smoothing[g] = g_setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
         g_curves.group_smoothing[g] = 0;
         g_curves.limits_smoothed[0][g] = 0;
         g_graphcmd.limits_edited_smoothed[g] = 0;

@@ -21,8 +21,8 @@
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "testdialogs/links.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "station_copy.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/dbf_manager.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/utility_select.h"
 
 namespace {
@@ -155,12 +155,12 @@ TEST_F(MainWindow, HardwareCalibAsksItsCodeBeforeTheDialogTouchesAnything) {
     t::Driver drv;
     QTimer::singleShot(0, [&] {
         CMainFrame& f = *app.frame();
-        g_setup.group_enabled[0][2] = 0;
+        g_typedb.loaded.setup.group_enabled[0][2] = 0;
         // Making the dialog allocates the curve buffers and turns channel C
         // on; a refused code leaves both as they were.
         auto untouched = [] {
-            EXPECT_EQ(input_data, nullptr);
-            EXPECT_EQ(g_setup.group_enabled[0][2], 0);
+            EXPECT_EQ(g_typedb.loaded.curves.input_data, nullptr);
+            EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][2], 0);
         };
         drv.next([&](t::Modal& m) {
             EXPECT_EQ(m.caption(), "Divuva Devaruv");
@@ -232,7 +232,7 @@ TEST_F(MainWindow, RunWithASilentInstrumentShowsTheTimeoutAndEnds) {
         });
         f.command(ID_RUN);
         EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
-        EXPECT_EQ(input_data, nullptr);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data, nullptr);
         configure_instrument([](audio::sim::Settings& s) { s.fault = audio::sim::Fault::none; });
         any_code(drv);
         f.command(ID_EXIT);

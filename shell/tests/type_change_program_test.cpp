@@ -10,8 +10,8 @@
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
 #include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
     std::string mark;
     {
         dbase::Context setup_ctx, curve_ctx;
-        g_setup_table = setup_ctx.open("C:\\V7\\REF\\V7SETUP");
-        g_curve_table = curve_ctx.open("C:\\V7\\REF\\V7CURVE");
-        ASSERT_TRUE(g_setup_table && g_curve_table);
+        g_typedb.tables.setup.table = setup_ctx.open("C:\\V7\\REF\\V7SETUP");
+        g_typedb.tables.curve.table = curve_ctx.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(g_typedb.tables.setup.table && g_typedb.tables.curve.table);
         {
             TypeChange change(ChangeKind::del, {{"SPEAKER-DEMO"}, {}});
             ASSERT_TRUE(change.begun());
             mark = st.get("LOG/V7_TYPE.JNL");
-            for (dbase::Table* t : {g_setup_table, g_curve_table}) {
+            for (dbase::Table* t : {g_typedb.tables.setup.table, g_typedb.tables.curve.table}) {
                 for (long r = 1; r <= t->record_count(); ++r) {
                     ASSERT_EQ(t->go(r), dbase::Code::ok);
                     if (t->field("TYPE")->text().find("SPEAKER-DEMO") != std::string::npos)
@@ -57,7 +57,7 @@ TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
             }
             ASSERT_TRUE(change.finish());
         }
-        g_setup_table = g_curve_table = nullptr;
+        g_typedb.tables.setup.table = g_typedb.tables.curve.table = nullptr;
     }
     std::strcpy(g_app.home_path, home_was.c_str());
     std::strcpy(g_settings.ref_path, ref_was.c_str());

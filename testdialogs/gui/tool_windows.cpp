@@ -11,7 +11,7 @@
 #include "testdialogs/phase_test.h"
 #include "testdialogs/testdialogs_state.h"
 #include "testdialogs/thd_test.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace testdialogs {
 
@@ -55,7 +55,7 @@ ToolWindows::~ToolWindows() {
 
 void ToolWindows::create(ui::Window* owner) {
     destroy();
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     if (!hi2_sweep_supported()) {
         t.H_ON[0][0] = 0;
     } else if (t.H_ON[0][0] == 1) {

@@ -60,11 +60,13 @@ class MeasuredUnit : public ::testing::Test {
         return {data + group * INPUT_BLOCK, data + group * INPUT_BLOCK + points};
     }
     static void clear_block(int group) {
-        std::memset(input_data + group * INPUT_BLOCK, 0, INPUT_BLOCK * sizeof(std::int16_t));
+        std::memset(g_typedb.loaded.curves.input_data + group * INPUT_BLOCK, 0,
+                    INPUT_BLOCK * sizeof(std::int16_t));
     }
     static int point_at(double hz) {
         int k = 0;
-        while (k + 1 < g_setup.POINT[0] && engine_state.point_frequencies[0][k] < hz) ++k;
+        while (k + 1 < g_typedb.loaded.setup.POINT[0] && engine_state.point_frequencies[0][k] < hz)
+            ++k;
         return k;
     }
 

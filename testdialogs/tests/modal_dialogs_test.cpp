@@ -226,10 +226,11 @@ class SenAveDialog : public ModalTest {
   protected:
     void SetUp() override {
         ModalTest::SetUp();
-        auto& s = g_setup;
+        auto& s = g_typedb.loaded.setup;
         s.channel_gain[0][0] = 10;
         // Channel A's curve: code 2000 + point.
-        for (int i = 0; i < kPoints; ++i) input_data[i] = static_cast<std::int16_t>(2000 + i);
+        for (int i = 0; i < kPoints; ++i)
+            g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(2000 + i);
         s.sen_select[0][0][0] = 1;
         s.sen_freq[0][0][0] = engine_state.point_frequencies[0][50];
         s.sen_upper[0][0][0] = 10;
@@ -275,8 +276,8 @@ TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
             EXPECT_TRUE(d.is_item_enabled(ids::sen_ave::kUpper[6]));
         },
         ids::sen_ave::kCancel);
-    EXPECT_EQ(g_setup.sen_freq[0][0][0], engine_state.point_frequencies[0][50]);
-    EXPECT_EQ(g_setup.ave_include[0][0][5], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.sen_freq[0][0][0], engine_state.point_frequencies[0][50]);
+    EXPECT_EQ(g_typedb.loaded.setup.ave_include[0][0][5], 0);
 }
 
 TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
@@ -317,7 +318,7 @@ TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
             t::type(d, ids::sen_ave::kFreq[1], "640");
         },
         ids::sen_ave::kOk);
-    const auto& s = g_setup;
+    const auto& s = g_typedb.loaded.setup;
     EXPECT_DOUBLE_EQ(s.sen_upper[0][0][0], -20);
     EXPECT_DOUBLE_EQ(s.sen_lower[0][0][0], -50);
     EXPECT_DOUBLE_EQ(s.sen_lower[0][0][5], -30);
@@ -328,7 +329,7 @@ TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
 }
 
 TEST_F(SenAveDialog, ResetThenCancelKeepsTheSetupAndOkFlagsRowsOutsideTheSweep) {
-    const TypeSetup before = g_setup;
+    const TypeSetup before = g_typedb.loaded.setup;
     sen(
         [](ui::Dialog& d) {
             t::click(d, ids::sen_ave::kReset);
@@ -338,14 +339,14 @@ TEST_F(SenAveDialog, ResetThenCancelKeepsTheSetupAndOkFlagsRowsOutsideTheSweep) 
             EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kUpper[5]));
         },
         ids::sen_ave::kCancel);
-    EXPECT_EQ(std::memcmp(&before, &g_setup, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &g_typedb.loaded.setup, sizeof before), 0);
     // The sweep narrowed below row 1's frequency: no level, no average, off.
-    g_setup.END_FREQ[0] = 100;
+    g_typedb.loaded.setup.END_FREQ[0] = 100;
     sen([](ui::Dialog& d) { EXPECT_FALSE(d.is_item_enabled(ids::sen_ave::kValue[1])); },
         ids::sen_ave::kOk);
-    EXPECT_EQ(g_setup.sen_ok[0][0][0], 0);
-    EXPECT_EQ(g_setup.sen_ok[0][0][5], 0);
-    EXPECT_DOUBLE_EQ(g_setup.sen_upper[0][0][0], 10);  // kept, just not active
+    EXPECT_EQ(g_typedb.loaded.setup.sen_ok[0][0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.sen_ok[0][0][5], 0);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.sen_upper[0][0][0], 10);  // kept, just not active
 }
 
 // --- slope ---------------------------------------------------------------------
@@ -354,8 +355,9 @@ class SlopeDialog : public ModalTest {
   protected:
     void SetUp() override {
         ModalTest::SetUp();
-        for (int i = 0; i < kPoints; ++i) input_data[i] = static_cast<std::int16_t>(2000 + 2 * i);
-        auto& s = g_setup;
+        for (int i = 0; i < kPoints; ++i)
+            g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(2000 + 2 * i);
+        auto& s = g_typedb.loaded.setup;
         s.SLP_START[0][0] = 3;
         s.SLP_END[0][0] = 40000;
         s.SLP_HZPTS[0][0] = 1;
@@ -376,8 +378,8 @@ TEST_F(SlopeDialog, DefaultsOnOpeningReachTheSetupOnlyByOk) {
             EXPECT_FALSE(d.is_checked(ids::slope_test::kPerPoint));
         },
         ui::IDCANCEL);
-    EXPECT_EQ(g_setup.SLP_START[0][0], 3);
-    g_setup.START_FREQ[0] = 5;
+    EXPECT_EQ(g_typedb.loaded.setup.SLP_START[0][0], 3);
+    g_typedb.loaded.setup.START_FREQ[0] = 5;
     slope(
         [](ui::Dialog& d) {
             EXPECT_EQ(d.item_text(ids::slope_test::kStart), "5");
@@ -401,10 +403,10 @@ TEST_F(SlopeDialog, DefaultsOnOpeningReachTheSetupOnlyByOk) {
             enter(d, ids::slope_test::kStart, "100.7", ids::slope_test::kUpper);
         },
         ui::IDOK);
-    EXPECT_EQ(g_setup.SLP_START[0][0], 100);
-    EXPECT_EQ(g_setup.SLP_END[0][0], 20000);
-    EXPECT_EQ(g_setup.SLP_HZPTS[0][0], 0);
-    EXPECT_EQ(g_setup.SLP_SPAN[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.SLP_START[0][0], 100);
+    EXPECT_EQ(g_typedb.loaded.setup.SLP_END[0][0], 20000);
+    EXPECT_EQ(g_typedb.loaded.setup.SLP_HZPTS[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.SLP_SPAN[0][0], 1);
 }
 
 TEST_F(SlopeDialog, LimitsStayApartWithinTheRange) {
@@ -431,13 +433,13 @@ TEST_F(SlopeDialog, LimitsStayApartWithinTheRange) {
             EXPECT_EQ(d.item_text(ids::slope_test::kLower), "0.0000");
         },
         ui::IDCANCEL);
-    EXPECT_DOUBLE_EQ(g_setup.SLP_UPPER[0][0], 1);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.SLP_UPPER[0][0], 1);
 }
 
 // --- impedance limits ---------------------------------------------------------
 
 TEST_F(ModalTest, ResonanceLimitsInTenthsOfAHertz) {
-    g_setup.R_HIGH[0][0] = 500;
+    g_typedb.loaded.setup.R_HIGH[0][0] = 500;
     run([] { return testdialogs::run_r_test(nullptr); },
         [](ui::Dialog& d) {
             EXPECT_EQ(d.item_text(ids::r_test::kHigh), "50.0");
@@ -466,19 +468,19 @@ TEST_F(ModalTest, ResonanceLimitsInTenthsOfAHertz) {
             EXPECT_FALSE(d.is_checked(ids::r_test::kMax));
         },
         ui::IDOK);
-    EXPECT_EQ(g_setup.R_HIGH[0][0], 456);
-    EXPECT_EQ(g_setup.R_LOW[0][0], 20);
-    EXPECT_EQ(g_setup.R_MODE[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.R_HIGH[0][0], 456);
+    EXPECT_EQ(g_typedb.loaded.setup.R_LOW[0][0], 20);
+    EXPECT_EQ(g_typedb.loaded.setup.R_MODE[0][0], 1);
     // One limit set alone switches the test off.
     run([] { return testdialogs::run_r_test(nullptr); },
         [](ui::Dialog& d) { t::type(d, ids::r_test::kLow, "0"); }, ui::IDOK);
-    EXPECT_EQ(g_setup.R_HIGH[0][0], 0);
-    EXPECT_EQ(g_setup.R_LOW[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.R_HIGH[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.R_LOW[0][0], 0);
 }
 
 TEST_F(ModalTest, LoweredHighLimitBelowTheLowOneIsNotWritten) {
-    g_setup.QR_HIGH[0][0] = 20;
-    g_setup.QR_LOW[0][0] = 10;
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 20;
+    g_typedb.loaded.setup.QR_LOW[0][0] = 10;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     run([] { return testdialogs::run_qr_set(nullptr); },
@@ -492,13 +494,13 @@ TEST_F(ModalTest, LoweredHighLimitBelowTheLowOneIsNotWritten) {
         },
         ui::IDOK);
     EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_DOUBLE_EQ(g_setup.QR_HIGH[0][0], 32000);
-    EXPECT_DOUBLE_EQ(g_setup.QR_LOW[0][0], 3200);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.QR_HIGH[0][0], 32000);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.QR_LOW[0][0], 3200);
 }
 
 TEST_F(ModalTest, EbpLimitsInExactHundredths) {
-    g_setup.Q_RE[0][0] = 6.2;
-    g_setup.EBP_TYPE[0][0] = 7;
+    g_typedb.loaded.setup.Q_RE[0][0] = 6.2;
+    g_typedb.loaded.setup.EBP_TYPE[0][0] = 7;
     run([] { return testdialogs::run_ebp_test(nullptr); },
         [](ui::Dialog& d) {
             EXPECT_EQ(d.cur_sel(ids::ebp_test::kMode), 0);
@@ -528,10 +530,10 @@ TEST_F(ModalTest, EbpLimitsInExactHundredths) {
             EXPECT_FALSE(d.is_item_enabled(ids::ebp_test::kRe));
         },
         ui::IDOK);
-    EXPECT_EQ(g_setup.EBP_HIGH[0][0], 8029);  // no hundredth lost
-    EXPECT_EQ(g_setup.EBP_LOW[0][0], 57);
-    EXPECT_EQ(g_setup.EBP_TYPE[0][0], 2);
-    EXPECT_DOUBLE_EQ(g_setup.Q_RE[0][0], 0.01);
+    EXPECT_EQ(g_typedb.loaded.setup.EBP_HIGH[0][0], 8029);  // no hundredth lost
+    EXPECT_EQ(g_typedb.loaded.setup.EBP_LOW[0][0], 57);
+    EXPECT_EQ(g_typedb.loaded.setup.EBP_TYPE[0][0], 2);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[0][0], 0.01);
     EXPECT_EQ(decimal_steps("4.35", 5, 100), 435);
     EXPECT_EQ(decimal_steps("45.67", 7, 10), 456);
 }

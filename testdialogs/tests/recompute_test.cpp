@@ -13,7 +13,7 @@
 #include "testdialogs/tests/measured_unit.h"
 #include "testdialogs/tests/window_fixture.h"
 #include "testdialogs/thd_test.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ TEST_P(RecomputeAtRate, ThdAndHi2MatchTheMeasurementCodeForCode) {
         t.T_HAR[0][0] = 3;
         t.H_ON[0][0] = 1;
     });
-    const auto thd = block(input_data, GROUP_THD, 200);
-    const auto hi2 = block(input_data, GROUP_HI2, 200);
+    const auto thd = block(g_typedb.loaded.curves.input_data, GROUP_THD, 200);
+    const auto hi2 = block(g_typedb.loaded.curves.input_data, GROUP_HI2, 200);
     ASSERT_GT(*std::max_element(thd.begin(), thd.end()), 0);
     ASSERT_GT(*std::max_element(hi2.begin(), hi2.end()), 0);
 
@@ -38,8 +38,8 @@ TEST_P(RecomputeAtRate, ThdAndHi2MatchTheMeasurementCodeForCode) {
     clear_block(GROUP_HI2);
     ASSERT_TRUE(thd_refresh());
     ASSERT_TRUE(refresh_hi2_curve());
-    EXPECT_EQ(block(input_data, GROUP_THD, 200), thd);
-    EXPECT_EQ(block(input_data, GROUP_HI2, 200), hi2);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 200), thd);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_HI2, 200), hi2);
     EXPECT_EQ(relative_calls, (std::vector<int>{100, 200}));
 }
 
@@ -60,7 +60,7 @@ TEST_F(Recompute, ThdChainsMatchTheMeasurementInLanesAndInOneLane) {
             t.T_LIMIT[0][0] = c.limit;
             t.T_GAIN[0][0] = c.gain;
         });
-        const auto thd = block(input_data, GROUP_THD, 120);
+        const auto thd = block(g_typedb.loaded.curves.input_data, GROUP_THD, 120);
         ASSERT_GT(*std::max_element(thd.begin(), thd.end()), 0) << c.har;
         for (int lanes : {0, 1}) {
             set_filter_lane_limit(lanes);
@@ -68,7 +68,7 @@ TEST_F(Recompute, ThdChainsMatchTheMeasurementInLanesAndInOneLane) {
             const bool done = thd_refresh();
             set_filter_lane_limit(0);
             ASSERT_TRUE(done);
-            EXPECT_EQ(block(input_data, GROUP_THD, 120), thd)
+            EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 120), thd)
                 << "harmonics " << c.har << ", limit " << c.limit << ", gain " << c.gain
                 << ", lane limit " << lanes;
         }
@@ -81,18 +81,18 @@ TEST_F(Recompute, PhaseAndBlMatchTheMeasurementCodeForCode) {
         t.P_ENDPT[0][0] = 199;
         t.B_ON[0][0] = 1;
     });
-    const auto phase = block(input_data, GROUP_PHASE, 200);
-    const auto bl = block(input_data, GROUP_BL, 200);
+    const auto phase = block(g_typedb.loaded.curves.input_data, GROUP_PHASE, 200);
+    const auto bl = block(g_typedb.loaded.curves.input_data, GROUP_BL, 200);
     ASSERT_NE(*std::max_element(phase.begin(), phase.end()), 0);
     ASSERT_NE(*std::max_element(bl.begin(), bl.end()), 0);
-    g_testdialogs.phase_scale_edit = g_setup.P_SCALE[0][0];
+    g_testdialogs.phase_scale_edit = g_typedb.loaded.setup.P_SCALE[0][0];
 
     clear_block(GROUP_PHASE);
     clear_block(GROUP_BL);
     reevaluate_phase();
     ASSERT_TRUE(recompute_bl_curve());
-    EXPECT_EQ(block(input_data, GROUP_PHASE, 200), phase);
-    EXPECT_EQ(block(input_data, GROUP_BL, 200), bl);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_PHASE, 200), phase);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_BL, 200), bl);
 }
 
 TEST_F(Recompute, FallingSweepComesBackInRisingOrder) {
@@ -101,23 +101,25 @@ TEST_F(Recompute, FallingSweepComesBackInRisingOrder) {
         t.T_ON[0][0] = 1;
         t.T_HAR[0][0] = 1;
     });
-    const auto thd = block(input_data, GROUP_THD, 120);
+    const auto thd = block(g_typedb.loaded.curves.input_data, GROUP_THD, 120);
     clear_block(GROUP_THD);
     ASSERT_TRUE(thd_refresh());
-    EXPECT_EQ(block(input_data, GROUP_THD, 120), thd);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 120), thd);
     // The engine's point frequencies stay rising.
     EXPECT_LT(engine_state.point_frequencies[0][0], engine_state.point_frequencies[0][119]);
 }
 
 TEST_F(Recompute, WithoutACaptureNothingChanges) {
-    g_setup.T_ON[0][0] = g_setup.H_ON[0][0] = g_setup.B_ON[0][0] = 1;
-    g_setup.group_enabled[0][2] = 1;
-    for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i) input_data[i] = 1234;
+    g_typedb.loaded.setup.T_ON[0][0] = g_typedb.loaded.setup.H_ON[0][0] =
+        g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i) g_typedb.loaded.curves.input_data[i] = 1234;
     EXPECT_FALSE(thd_refresh());
     EXPECT_FALSE(refresh_hi2_curve());
     EXPECT_FALSE(recompute_bl_curve());
     reevaluate_phase();
-    for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i) ASSERT_EQ(input_data[i], 1234) << i;
+    for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i)
+        ASSERT_EQ(g_typedb.loaded.curves.input_data[i], 1234) << i;
     EXPECT_TRUE(relative_calls.empty());
 }
 
@@ -150,7 +152,7 @@ TEST_F(Recompute, ThdWindowGainRaisesTheDistortedUnitsCurve) {
         t.T_ON[0][0] = 1;
         t.T_HAR[0][0] = 3;
     });
-    const auto before = block(input_data, GROUP_THD, 200);
+    const auto before = block(g_typedb.loaded.curves.input_data, GROUP_THD, 200);
     g_graphcmd_links = quiet_graphcmd_links();
     ui::Frame frame;
     auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);
@@ -162,14 +164,14 @@ TEST_F(Recompute, ThdWindowGainRaisesTheDistortedUnitsCurve) {
     ASSERT_TRUE(tools.command(testdialogs::ID_THD_TEST));
     auto& thd = *tools.window(testdialogs::Tool::thd);
     t::select(thd, ids::thd_test::kGain, 1);
-    EXPECT_EQ(g_setup.T_GAIN[0][0], 1);
-    const auto after = block(input_data, GROUP_THD, 200);
+    EXPECT_EQ(g_typedb.loaded.setup.T_GAIN[0][0], 1);
+    const auto after = block(g_typedb.loaded.curves.input_data, GROUP_THD, 200);
     // Below resonance the harmonics stand far above the floor: +20 dB.
     const int low = point_at(40);
     EXPECT_NEAR(after[low] - before[low], 1024, 40);
     // Back to 0 dB: the curve of the measurement again, code for code.
     t::select(thd, ids::thd_test::kGain, 0);
-    EXPECT_EQ(block(input_data, GROUP_THD, 200), before);
+    EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 200), before);
     g_graphcmd_links = GraphCmdLinks{};
 }
 

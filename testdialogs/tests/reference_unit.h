@@ -13,7 +13,7 @@
 // channel A the microphone on input 21, channel C the current; `tests` sets
 // the extra tests, whose filters are set up; then the measurement.
 inline void measure_reference_unit(int points, const std::function<void(TypeSetup&)>& tests) {
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     t.START_FREQ[0] = 20;
     t.END_FREQ[0] = 20000;
     t.POINT[0] = static_cast<std::int16_t>(points);

@@ -22,7 +22,7 @@ class SelectDisplay : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         reset_graph_state();
-        g_setup.group_enabled[kS][0] = g_setup.group_enabled[kS][1] = 1;
+        g_typedb.loaded.setup.group_enabled[kS][0] = g_typedb.loaded.setup.group_enabled[kS][1] = 1;
     }
     void TearDown() override {
         reset_graph_state();
@@ -52,8 +52,8 @@ class SelectDisplay : public TypeDbState {
 };
 
 TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
-    test_on(g_setup.P_ON, g_setup.P_CH, 1);
-    test_on(g_setup.T_ON, g_setup.T_CH, 3);  // channel D is off: no Thd
+    test_on(g_typedb.loaded.setup.P_ON, g_typedb.loaded.setup.P_CH, 1);
+    test_on(g_typedb.loaded.setup.T_ON, g_typedb.loaded.setup.T_CH, 3);  // channel D is off: no Thd
     g_graph.display_select.ch_b = 1;
     g_graph.phase_own_panel = 2;  // locked by the statistics utility
     run([&](ui::Dialog& d) {
@@ -76,8 +76,8 @@ TEST_F(SelectDisplay, BoxesOpenByWhatTheTypeMeasures) {
 }
 
 TEST_F(SelectDisplay, EveryPanelKeepsACurve) {
-    g_setup.group_enabled[kS][1] = 0;
-    test_on(g_setup.H_ON, g_setup.H_CH, 0);
+    g_typedb.loaded.setup.group_enabled[kS][1] = 0;
+    test_on(g_typedb.loaded.setup.H_ON, g_typedb.loaded.setup.H_CH, 0);
     run([&](ui::Dialog& d) {
         t::click(d, id(kBoxHi2));  // Ch A still ticked
         EXPECT_FALSE(d.is_checked(id(kBoxHi2)));
@@ -97,7 +97,7 @@ TEST_F(SelectDisplay, EveryPanelKeepsACurve) {
 }
 
 TEST_F(SelectDisplay, ChAHideFollowsTheStatisticsDisplay) {
-    g_has_comp_curve[kK][kS] = 1;
+    g_typedb.loaded.has_comp_curve[kK][kS] = 1;
     for (int shown : {0, 1}) {
         SCOPED_TRACE(shown);
         g_graph.view.show_overlays = static_cast<std::int16_t>(shown);
@@ -113,9 +113,9 @@ TEST_F(SelectDisplay, ChAHideFollowsTheStatisticsDisplay) {
 
 TEST_F(SelectDisplay, HidingTheSelectedCurveMovesTheSelection) {
     auto& gv = g_graph.view;
-    test_on(g_setup.P_ON, g_setup.P_CH, 1);
-    test_on(g_setup.B_ON, g_setup.B_CH, 1);
-    g_setup.group_enabled[kS][2] = 1;  // Bl needs channel C
+    test_on(g_typedb.loaded.setup.P_ON, g_typedb.loaded.setup.P_CH, 1);
+    test_on(g_typedb.loaded.setup.B_ON, g_typedb.loaded.setup.B_CH, 1);
+    g_typedb.loaded.setup.group_enabled[kS][2] = 1;  // Bl needs channel C
     struct Case {
         bool ch_b;
         int curve;

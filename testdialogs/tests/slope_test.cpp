@@ -12,10 +12,10 @@ class Slope : public PointFrequencies {
   protected:
     // n points at 100, 200, 300 ... Hz, channel A falling `step` codes a point.
     static void linear_grid(int n, int top, int step) {
-        g_setup.POINT[0] = static_cast<short>(n);
+        g_typedb.loaded.setup.POINT[0] = static_cast<short>(n);
         for (int i = 0; i < n; ++i) {
             freqs[0][i] = 100.0f * (i + 1);
-            input_data[i] = static_cast<std::int16_t>(top - step * i);
+            g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(top - step * i);
         }
     }
 };
@@ -36,10 +36,11 @@ TEST_F(Slope, PerPointPerKhzAndAcrossTheSpan) {
 }
 
 TEST_F(Slope, PerOctaveUsesTheDesignedDivisor) {
-    g_setup.POINT[0] = 8;
+    g_typedb.loaded.setup.POINT[0] = 8;
     for (int i = 0; i < 8; ++i) {
         freqs[0][i] = 100.0f * static_cast<float>(1 << i);
-        input_data[i] = static_cast<std::int16_t>(1000 + 256 * i);  // +5 dB an octave
+        g_typedb.loaded.curves.input_data[i] =
+            static_cast<std::int16_t>(1000 + 256 * i);  // +5 dB an octave
     }
     int n = 0;
     double oct = 0;

@@ -96,8 +96,8 @@ TEST_F(ToolWindowsTest, CommandsShowTheWindowsAndTheEnableFlagsFollowThem) {
 TEST_F(ToolWindowsTest, ReopeningReloadsEveryWindowFromTheSetup) {
     auto& thd = open(Tool::thd);
     EXPECT_FALSE(thd.is_checked(ids::thd_test::kOn));
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 2;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 2;
     tools->destroy();
     tools->create(view);
     auto& again = *tools->window(Tool::thd);
@@ -107,11 +107,11 @@ TEST_F(ToolWindowsTest, ReopeningReloadsEveryWindowFromTheSetup) {
 }
 
 TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
-    g_setup.P_ON[0][0] = 1;
-    g_setup.P_STARTPT[0][0] = 10;
-    g_setup.P_ENDPT[0][0] = 150;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_STARTPT[0][0] = 10;
+    g_typedb.loaded.setup.P_ENDPT[0][0] = 150;
     g_settings.phase_delay_base = 100;
-    g_setup.PH_P_DELAY[0][0] = 100;
+    g_typedb.loaded.setup.PH_P_DELAY[0][0] = 100;
     auto& d = open(Tool::phase);
     struct Case {
         const char* typed;
@@ -128,12 +128,12 @@ TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
         t::type(d, c.field, c.typed);
         // Not confirmed yet: the setup keeps its value.
         if (c.field == ids::phase_test::kOffset) {
-            EXPECT_NE(g_setup.P_OFFSET[0][0], c.offset) << c.typed;
+            EXPECT_NE(g_typedb.loaded.setup.P_OFFSET[0][0], c.offset) << c.typed;
         }
         t::focus(d, ids::phase_test::kSmoothing);
         EXPECT_EQ(d.item_text(c.field), c.shown) << c.typed;
-        EXPECT_EQ(g_setup.PH_P_DELAY[0][0], c.delay) << c.typed;
-        EXPECT_EQ(g_setup.P_OFFSET[0][0], c.offset) << c.typed;
+        EXPECT_EQ(g_typedb.loaded.setup.PH_P_DELAY[0][0], c.delay) << c.typed;
+        EXPECT_EQ(g_typedb.loaded.setup.P_OFFSET[0][0], c.offset) << c.typed;
     }
     EXPECT_EQ(d.spin_pos(ids::phase_test::kDelaySpin), 48);
     EXPECT_EQ(d.spin_pos(ids::phase_test::kOffsetSpin), 45);
@@ -148,10 +148,10 @@ TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
 
     // The test window keeps start below end.
     enter(d, ids::phase_test::kEnd, "10", ids::phase_test::kSmoothing);
-    EXPECT_EQ(g_setup.P_ENDPT[0][0], 150);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 150);
     EXPECT_EQ(d.item_text(ids::phase_test::kEnd), hz(150));
     enter(d, ids::phase_test::kStart, between(40), ids::phase_test::kSmoothing);
-    EXPECT_EQ(g_setup.P_STARTPT[0][0], 40);
+    EXPECT_EQ(g_typedb.loaded.setup.P_STARTPT[0][0], 40);
     // Between two points the lower one; below the first, point 0.
     enter(d, ids::phase_test::kX2Start, between(60), ids::phase_test::kSmoothing);
     EXPECT_EQ(g_testdialogs.phase_x2_start_edit, 60);
@@ -162,9 +162,9 @@ TEST_F(ToolWindowsTest, PhaseFieldsTakeTheirValueOnFocusLoss) {
     // Spins: the start comes up to the point below the end and no further.
     enter(d, ids::phase_test::kStart, between(148), ids::phase_test::kSmoothing);
     t::spin(d, ids::phase_test::kStartSpin, 1);
-    EXPECT_EQ(g_setup.P_STARTPT[0][0], 149);
+    EXPECT_EQ(g_typedb.loaded.setup.P_STARTPT[0][0], 149);
     t::spin(d, ids::phase_test::kStartSpin, 1);
-    EXPECT_EQ(g_setup.P_STARTPT[0][0], 149);
+    EXPECT_EQ(g_typedb.loaded.setup.P_STARTPT[0][0], 149);
     EXPECT_EQ(d.spin_pos(ids::phase_test::kStartSpin), 149);
     EXPECT_EQ(d.item_text(ids::phase_test::kStart), hz(149));
 }
@@ -178,84 +178,84 @@ TEST_F(ToolWindowsTest, PhaseOffKeepsOnCloseAndTheOffsetSpin) {
     for (int id : {ids::phase_test::kOn, ids::phase_test::kClose, ids::phase_test::kOffsetSpin})
         EXPECT_TRUE(d.is_item_enabled(id)) << id;
     t::spin(d, ids::phase_test::kOffsetSpin, -1);
-    EXPECT_EQ(g_setup.P_OFFSET[0][0], -1);
+    EXPECT_EQ(g_typedb.loaded.setup.P_OFFSET[0][0], -1);
     EXPECT_EQ(d.item_text(ids::phase_test::kOffset), "-1");
     t::click(d, ids::phase_test::kOn);
-    EXPECT_EQ(g_setup.P_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ON[0][0], 1);
     EXPECT_TRUE(d.is_item_enabled(ids::phase_test::kDelay));
 }
 
 TEST_F(ToolWindowsTest, PhaseAndThdShareNoPanel) {
-    g_setup.P_ON[0][0] = 1;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_CH[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_CH[0][0] = 1;
     auto& phase = open(Tool::phase);
     t::click(phase, ids::phase_test::kChB);
     EXPECT_FALSE(phase.is_checked(ids::phase_test::kChB));
-    EXPECT_EQ(g_setup.P_CH[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.P_CH[0][0], 0);
     t::click(phase, ids::phase_test::kChD);
-    EXPECT_EQ(g_setup.P_CH[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.P_CH[0][0], 3);
     t::click(phase, ids::phase_test::kChA);
-    EXPECT_EQ(g_setup.P_CH[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.P_CH[0][0], 0);
 
     auto& thd = *tools->window(Tool::thd);
     tools->command(33136);
-    g_setup.P_CH[0][0] = 3;
+    g_typedb.loaded.setup.P_CH[0][0] = 3;
     t::click(thd, ids::thd_test::kDispD);
     EXPECT_FALSE(thd.is_checked(ids::thd_test::kDispD));
-    EXPECT_EQ(g_setup.T_CH[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.T_CH[0][0], 1);
     // Switching THD on while both show on B moves THD to D.
-    g_setup.P_CH[0][0] = 1;
+    g_typedb.loaded.setup.P_CH[0][0] = 1;
     t::click(thd, ids::thd_test::kOn);
     t::click(thd, ids::thd_test::kOn);
-    EXPECT_EQ(g_setup.T_ON[0][0], 1);
-    EXPECT_EQ(g_setup.T_CH[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.T_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.T_CH[0][0], 3);
     EXPECT_TRUE(thd.is_checked(ids::thd_test::kDispD));
 }
 
 TEST_F(ToolWindowsTest, PhaseScaleChangesReachTheLimitsAtRefresh) {
-    g_setup.P_ON[0][0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = 1;
     const int base = limit_block_offset(LIMIT_PHASE, 0);
     for (int i = 0; i < kPoints; ++i) {
-        upper_limit_x[base + i] = 3047;
-        lower_limit_x[base + i] = 1047;
+        g_typedb.loaded.curves.upper_limit_x[base + i] = 3047;
+        g_typedb.loaded.curves.lower_limit_x[base + i] = 1047;
     }
-    upper_limit_x[base + 199] = 4095;
-    g_setup.P_ST2XPT[0][0] = 100;
-    g_setup.P_ST4XPT[0][0] = 150;
+    g_typedb.loaded.curves.upper_limit_x[base + 199] = 4095;
+    g_typedb.loaded.setup.P_ST2XPT[0][0] = 100;
+    g_typedb.loaded.setup.P_ST4XPT[0][0] = 150;
     auto& d = open(Tool::phase);
     t::click(d, ids::phase_test::kX2On);
-    EXPECT_EQ(g_setup.P_SCALE[0][0], 1);
-    EXPECT_EQ(upper_limit_x[base + 99], 3047);
-    EXPECT_EQ(upper_limit_x[base + 100], 2547);
-    EXPECT_EQ(lower_limit_x[base + 100], 1547);
+    EXPECT_EQ(g_typedb.loaded.setup.P_SCALE[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 99], 3047);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 100], 2547);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[base + 100], 1547);
     t::click(d, ids::phase_test::kX4On);  // x4 from 150 on, x2 before it
-    EXPECT_EQ(upper_limit_x[base + 149], 2547);
-    EXPECT_EQ(upper_limit_x[base + 150], 2297);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 149], 2547);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 150], 2297);
     t::click(d, ids::phase_test::kX2On);
     t::click(d, ids::phase_test::kX4On);
-    EXPECT_EQ(g_setup.P_SCALE[0][0], 0);
-    EXPECT_EQ(upper_limit_x[base + 120], 3047);
+    EXPECT_EQ(g_typedb.loaded.setup.P_SCALE[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 120], 3047);
     // A limit at the scale's top comes back on the 12-bit scale.
-    EXPECT_EQ(upper_limit_x[base + 199], 4095);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[base + 199], 4095);
     // A start typed without Refresh waits for it.
     enter(d, ids::phase_test::kX2Start, between(50), ids::phase_test::kSmoothing);
-    EXPECT_EQ(g_setup.P_ST2XPT[0][0], 100);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ST2XPT[0][0], 100);
     t::click(d, ids::phase_test::kRefresh);
-    EXPECT_EQ(g_setup.P_ST2XPT[0][0], 50);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ST2XPT[0][0], 50);
 }
 
 TEST_F(ToolWindowsTest, ThdHarmonicsDetectorAndSources) {
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_HAR[0][0] = 1;
-    g_setup.group_enabled[0][3] = 0;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_HAR[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][3] = 0;
     auto& d = open(Tool::thd);
     EXPECT_TRUE(d.is_item_enabled(ids::thd_test::kDispB));
     EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kDispD));
     // The only harmonic choice cannot be cleared.
     t::click(d, ids::thd_test::kHar2);
     EXPECT_TRUE(d.is_checked(ids::thd_test::kHar2));
-    EXPECT_EQ(g_setup.T_HAR[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.T_HAR[0][0], 1);
     struct Case {
         int box, har;
     } steps[] = {{ids::thd_test::kHar3, 3},
@@ -265,25 +265,25 @@ TEST_F(ToolWindowsTest, ThdHarmonicsDetectorAndSources) {
                  {ids::thd_test::kHar2, 3}};
     for (const Case& c : steps) {
         t::click(d, c.box);
-        EXPECT_EQ(g_setup.T_HAR[0][0], c.har) << c.box;
+        EXPECT_EQ(g_typedb.loaded.setup.T_HAR[0][0], c.har) << c.box;
     }
     EXPECT_FALSE(d.is_checked(ids::thd_test::kHarAll));
     // SPL forces Absolute and greys the display list until Log.
     t::select(d, ids::thd_test::kDisplay, 2);
-    EXPECT_EQ(g_setup.T_DISP[0][0], 2);
+    EXPECT_EQ(g_typedb.loaded.setup.T_DISP[0][0], 2);
     t::select(d, ids::thd_test::kDetector, 1);
-    EXPECT_EQ(g_setup.T_DISP[0][0], 0);
-    EXPECT_EQ(g_setup.spl_scale[0][GROUP_THD], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.T_DISP[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_scale[0][GROUP_THD], 1);
     EXPECT_FALSE(d.is_item_enabled(ids::thd_test::kDisplay));
     EXPECT_EQ(d.cur_sel(ids::thd_test::kDisplay), 0);
     t::select(d, ids::thd_test::kDetector, 0);
-    EXPECT_EQ(g_setup.spl_scale[0][GROUP_THD], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_scale[0][GROUP_THD], 0);
     EXPECT_TRUE(d.is_item_enabled(ids::thd_test::kDisplay));
     // The source takes its channel's SPL gain.
-    g_setup.spl_gain[0][1] = 7;
+    g_typedb.loaded.setup.spl_gain[0][1] = 7;
     t::click(d, ids::thd_test::kSrcB);
-    EXPECT_EQ(g_setup.T_IN[0][0], 1);
-    EXPECT_EQ(g_setup.spl_gain[0][GROUP_THD], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.T_IN[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][GROUP_THD], 7);
     EXPECT_FALSE(d.is_checked(ids::thd_test::kSrcA));
     // A source the hardware does not wire stays grey when the test comes on.
     g_settings.hw_config[1] = g_settings.hw_config[5] = -1;
@@ -295,44 +295,47 @@ TEST_F(ToolWindowsTest, ThdHarmonicsDetectorAndSources) {
 }
 
 TEST_F(ToolWindowsTest, Hi2LimitsInputsAndTheSweepItNeeds) {
-    g_setup.H_ON[0][0] = 1;
-    g_setup.channel_options.MUX[0][1] = 13;  // B measures on D's input
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.channel_options.MUX[0][1] = 13;  // B measures on D's input
     auto& d = open(Tool::hi2);
     EXPECT_TRUE(d.is_item_enabled(ids::hi2_test::kInA));
     EXPECT_FALSE(d.is_item_enabled(ids::hi2_test::kInB));
     EXPECT_TRUE(d.is_item_enabled(ids::hi2_test::kInD));
     const int hl = limit_block_offset(LIMIT_HI2, 0);
     // The frame built both lines on opening (limit 12).
-    EXPECT_EQ(lower_limit_x[hl], 3583);
-    EXPECT_EQ(upper_limit_x[hl], 3583 - 12 * 51);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[hl], 3583);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[hl], 3583 - 12 * 51);
     t::select(d, ids::hi2_test::kLimit, 5);
-    EXPECT_EQ(g_setup.H_LIMIT[0][0], 5);
-    for (int i : {0, 50, 199}) EXPECT_EQ(upper_limit_x[hl + i], lower_limit_x[hl + i] - 255) << i;
+    EXPECT_EQ(g_typedb.loaded.setup.H_LIMIT[0][0], 5);
+    for (int i : {0, 50, 199})
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[hl + i],
+                  g_typedb.loaded.curves.lower_limit_x[hl + i] - 255)
+            << i;
     t::click(d, ids::hi2_test::kInD);
-    EXPECT_EQ(g_setup.H_IN[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.H_IN[0][0], 3);
     EXPECT_FALSE(d.is_checked(ids::hi2_test::kInA));
     t::click(d, ids::hi2_test::kInD);
     EXPECT_TRUE(d.is_checked(ids::hi2_test::kInD));
     t::click(d, ids::hi2_test::kOn);
-    EXPECT_EQ(g_setup.H_ON[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.H_ON[0][0], 0);
     EXPECT_FALSE(d.is_item_enabled(ids::hi2_test::kLimit));
 
     // A sweep from 30 Hz: the frame switched the test off and "On" cannot
     // switch it on again.
-    g_setup.START_FREQ[0] = 30;
-    g_setup.H_ON[0][0] = 1;
+    g_typedb.loaded.setup.START_FREQ[0] = 30;
+    g_typedb.loaded.setup.H_ON[0][0] = 1;
     tools->create(view);
-    EXPECT_EQ(g_setup.H_ON[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.H_ON[0][0], 0);
     auto& again = *tools->window(Tool::hi2);
     t::click(again, ids::hi2_test::kOn);
-    EXPECT_EQ(g_setup.H_ON[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.H_ON[0][0], 0);
     EXPECT_FALSE(again.is_checked(ids::hi2_test::kOn));
     t::click(again, ids::hi2_test::kClose);
     EXPECT_EQ(g_testdialogs.hi2_tool_enabled, 1);
 }
 
 TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
-    auto& s = g_setup;
+    auto& s = g_typedb.loaded.setup;
     s.N_ON[0][0] = 1;
     s.N_IN[0][0] = 21;
     s.N_GAIN[0][0] = 10;
@@ -362,7 +365,7 @@ TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
 
     // With the second and third limits on, channel A is refused and the
     // check moves off it when switched on.
-    g_extra_limits_on[0][0] = 1;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
     s.N_CH[0][0] = 0;
     s.T_ON[0][0] = 1;
     s.T_CH[0][0] = 1;
@@ -382,7 +385,7 @@ TEST_F(ToolWindowsTest, NoiseCheckInputsFollowTheMeasuringChannels) {
 }
 
 TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
-    auto& s = g_setup;
+    auto& s = g_typedb.loaded.setup;
     s.B_ON[0][0] = 1;
     s.B_STARTPT[0][0] = 10;
     s.B_ENDPT[0][0] = 150;
@@ -434,7 +437,7 @@ TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
 }
 
 TEST_F(ToolWindowsTest, R23OpeningChangesNothingUntilTheEngineerActs) {
-    auto& s = g_setup;
+    auto& s = g_typedb.loaded.setup;
     s.R23_ON[0][0] = 1;
     s.R23_START[0][0] = s.R23_END[0][0] = 40;
     s.channel_options.MUX[0][3] = 23;

@@ -26,8 +26,8 @@
 #include "testdialogs/links.h"
 #include "testdialogs/testdialogs_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/type_setup.h"
+#include "typedb/typedb_state.h"
 
 namespace t = ui::testing;
 
@@ -65,7 +65,7 @@ class WindowTest : public ::testing::Test {
         g_graphcmd_links = quiet_graphcmd_links();
         g_testdialogs_links.make_thd_relative_curve = [](int, int) {};
         g_testdialogs_links.make_hi2_relative_curve = [](int, int) {};
-        auto& s = g_setup;
+        auto& s = g_typedb.loaded.setup;
         s.START_FREQ[0] = 20;
         s.END_FREQ[0] = 20000;
         s.POINT[0] = kPoints;
@@ -85,7 +85,7 @@ class WindowTest : public ::testing::Test {
         g_settings.monitor_disabled = 0;
         g_settings.phase_delay_base = 0;
         for (auto& v : g_settings.hw_config) v = 0;
-        std::memset(g_extra_limits_on, 0, sizeof g_extra_limits_on);
+        std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
         g_graph.reset();
         auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);
         view = owned.get();

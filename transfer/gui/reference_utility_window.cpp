@@ -14,9 +14,9 @@
 #include "transfer/media_set.h"
 #include "transfer/patterns.h"
 #include "transfer/reference_utility.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ bool UtilTypeList2::on_init() {
     each_listed_type(table_, [this](const std::string& type) {
         insert_string(ids::util_type_list2::kList, -1, type);
     });
-    const std::string def = g_default_type_name[0];
+    const std::string def = g_typedb.default_type_name[0];
     if (!def.empty()) {
         const int at = find_string(ids::util_type_list2::kList, -1, def);
         if (at >= 0) set_cur_sel(ids::util_type_list2::kList, at);
@@ -236,7 +236,7 @@ void UtilOverWrite1::on_cancel() {
 
 int ask_overwrite_rename(char* name, ui::Window* parent) {
     std::string current = padded_type_name(name);
-    if (!seek_type(g_setup_table, current)) return 0;
+    if (!seek_type(g_typedb.tables.setup.table, current)) return 0;
     for (;;) {
         UtilOverWrite1 dialog(parent);
         dialog.name = current;
@@ -244,7 +244,7 @@ int ask_overwrite_rename(char* name, ui::Window* parent) {
         if (dialog.name != current) {
             current = dialog.name;
             std::snprintf(name, 13, "%s", current.c_str());
-            if (!seek_type(g_setup_table, current)) return dialog.choice;
+            if (!seek_type(g_typedb.tables.setup.table, current)) return dialog.choice;
             continue;
         }
         if (dialog.choice != 0) return dialog.choice;
@@ -275,19 +275,19 @@ void list_media_types(ui::Window* parent) {
 }
 
 void rename_type(ui::Window* parent) {
-    UtilTypeRename dialog(g_setup_table, parent);
+    UtilTypeRename dialog(g_typedb.tables.setup.table, parent);
     if (dialog.run_modal() != ui::IDOK) return;
     rename_type_as(dialog.old_name().c_str(), dialog.new_name().c_str());
 }
 
 void delete_types(ui::Window* parent) {
-    UtilTypeList2 list("Type list - Select Type to Delete", g_setup_table, parent);
+    UtilTypeList2 list("Type list - Select Type to Delete", g_typedb.tables.setup.table, parent);
     if (list.run_modal() != ui::IDOK) return;
     delete_types_matching(list.pattern().c_str());
 }
 
 void export_types_to_media(ui::Window* parent) {
-    UtilTypeList2 list("Type list - Select Type to Copy", g_setup_table, parent);
+    UtilTypeList2 list("Type list - Select Type to Copy", g_typedb.tables.setup.table, parent);
     if (list.run_modal() == ui::IDOK && !list.pattern().empty()) {
         refresh(parent);
         const std::string pattern = list.pattern();
@@ -364,7 +364,7 @@ void run_reference_utility(ui::Window* parent) {
         }
         switch (code) {
             case 1:
-                show_available_setups(g_setup_table, parent);
+                show_available_setups(g_typedb.tables.setup.table, parent);
                 break;
             case 3:
                 list_media_types(parent);

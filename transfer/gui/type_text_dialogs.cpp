@@ -12,8 +12,8 @@
 #include "transfer/export.h"
 #include "transfer/import.h"
 #include "transfer/state.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/select_dialogs.h"
 
 namespace {
@@ -51,10 +51,11 @@ bool UtilExportList::on_init() {
     picked_ = 0;
     name_.clear();
     set_item_text(ids::util_export_list::kName, "");
-    if (g_setup_table) {
-        for (dbase::Code rc = g_setup_table->top(); rc == dbase::Code::ok && !g_setup_table->eof();
-             rc = g_setup_table->skip(1)) {
-            dbase::Field* f = g_setup_table->field("TYPE");
+    if (g_typedb.tables.setup.table) {
+        for (dbase::Code rc = g_typedb.tables.setup.table->top();
+             rc == dbase::Code::ok && !g_typedb.tables.setup.table->eof();
+             rc = g_typedb.tables.setup.table->skip(1)) {
+            dbase::Field* f = g_typedb.tables.setup.table->field("TYPE");
             std::string name = f ? f->text() : std::string();
             name.resize(TYPE_NAME_LEN, ' ');
             if (name.rfind("DEFAULT", 0) != 0) add_string(ids::util_export_list::kList, name);
@@ -82,7 +83,7 @@ void export_types_to_text(ui::Window* parent) {
     UtilExportList list(parent);
     UtilLineDelim format(false);
     list.run_modal();
-    std::snprintf(g_type_name[0], NAME_SIZE, "%s", list.name().c_str());
+    std::snprintf(g_typedb.loaded.type_name[0], NAME_SIZE, "%s", list.name().c_str());
     refresh(parent);
     const int choice = list.choice();
     g_transfer.export_choice = static_cast<std::int16_t>(choice);
@@ -106,7 +107,8 @@ void export_types_to_text(ui::Window* parent) {
         if (choice == 1) {
             note.set_message("\nPlease wait - working");
             note.CreateModeless(info_box_resource());
-            export_one_type_text(g_type_name[0], path, format.delimiter(), format.line_length());
+            export_one_type_text(g_typedb.loaded.type_name[0], path, format.delimiter(),
+                                 format.line_length());
             note.DestroyWindow();
         } else {
             note.set_message("\nPlease wait");

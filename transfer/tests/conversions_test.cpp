@@ -7,8 +7,8 @@
 #include "curves/units.h"
 #include "transfer/conversions.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ class Conversions : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
-        g_setup.POINT[0] = 10;
-        g_setup.group_enabled[0][0] = 1;
+        g_typedb.loaded.setup.POINT[0] = 10;
+        g_typedb.loaded.setup.group_enabled[0][0] = 1;
     }
 };
 
 TEST_F(Conversions, PointsOfTheScales) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.channel_gain[0][0] = 0;
     EXPECT_EQ(value_to_point(0, 40, 0, 0), 4095);
     EXPECT_EQ(value_to_point(0, -40, 0, 0), 0);
@@ -47,7 +47,7 @@ TEST_F(Conversions, PointsOfTheScales) {
 
 // Every point of channel A survives its two-decimal text, at every range.
 TEST_F(Conversions, WrittenValuesComeBackToTheirPoint) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     for (int gain : {0, 4, 8, 12}) {
         t.channel_gain[0][0] = static_cast<std::int16_t>(gain);
         for (int p = 0; p < 4096; ++p) {
@@ -65,7 +65,7 @@ TEST_F(Conversions, WrittenValuesComeBackToTheirPoint) {
 // Channel C is written on its 50 dB (50 ohm) scale at every range: a range
 // of 3 or more must not move its points (36.6 dB was read as 26.6).
 TEST_F(Conversions, ChannelCComesBackAtEveryRange) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.group_enabled[0][2] = 1;
     const struct {
         int linear, gain;
@@ -90,32 +90,32 @@ TEST_F(Conversions, ChannelCComesBackAtEveryRange) {
 TEST_F(Conversions, RowsStopAtTheBufferAndFlagPresentCurves) {
     std::vector<double> row(300, 10.0);
     store_curve_points(0, row.data(), 300, 250, 17);
-    EXPECT_EQ(upper_limit_x[LIMIT_R23 + 249], 0);
-    EXPECT_EQ(upper_limit_x[LIMIT_R23 + 250], level_to_point_b(10));
-    EXPECT_EQ(upper_limit_x[LIMIT_R23 + 499], level_to_point_b(10));
-    EXPECT_EQ(upper_limit_x[LIMIT_BL], 0) << "nothing past point 499";
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_R23 + 249], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_R23 + 250], level_to_point_b(10));
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_R23 + 499], level_to_point_b(10));
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_BL], 0) << "nothing past point 499";
 
     std::vector<double> zeros(10, 0.0);
     store_curve_points(0, zeros.data(), 10, 0, 2);
-    EXPECT_EQ(g_has_comp_curve[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 0);
     store_curve_points(0, zeros.data(), 10, 0, 2, true);
-    EXPECT_EQ(g_has_comp_curve[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 1);
     std::vector<double> one(10, 0.0);
     one[3] = 1;
     store_curve_points(0, one.data(), 5, 0, 5);
-    EXPECT_EQ(g_has_master_curve[0][0], 0) << "the last point not reached";
+    EXPECT_EQ(g_typedb.loaded.has_master_curve[0][0], 0) << "the last point not reached";
     store_curve_points(0, one.data(), 10, 0, 5);
-    EXPECT_EQ(g_has_master_curve[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.has_master_curve[0][0], 1);
 }
 
 TEST_F(Conversions, MillivoltsFollowTheRowsOwnRange) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.channel_gain[0][0] = 0;  // A on its own volt range
     t.lin_log[0][1] = 1;
     t.channel_gain[0][1] = 9;  // 0.5 V, written in mV
     std::vector<double> mv(10, 250.0);
     store_curve_points(1, mv.data(), 10, 0, 0);
-    EXPECT_EQ(upper_limit_x[limit_channel_offset(0, 1)], 2048);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, 1)], 2048);
 }
 
 }  // namespace

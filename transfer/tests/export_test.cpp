@@ -29,11 +29,11 @@ class Export : public TransferTest {
     // frequency, so that each block can be told apart.
     static void store(const char* name, int seed) {
         small_type(name);
-        std::snprintf(g_setup.MEMO[0], MEMO_SIZE, "memo %d", seed);
-        g_setup.FREQ_MOVE[0][0] = 1;
-        g_setup.SEN_FREQ[0][0] = 100 * seed;
-        g_setup.T_ON[0][0] = seed % 2;
-        g_setup.AI_ON[0] = seed % 2;
+        std::snprintf(g_typedb.loaded.setup.MEMO[0], MEMO_SIZE, "memo %d", seed);
+        g_typedb.loaded.setup.FREQ_MOVE[0][0] = 1;
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = 100 * seed;
+        g_typedb.loaded.setup.T_ON[0][0] = seed % 2;
+        g_typedb.loaded.setup.AI_ON[0] = seed % 2;
         const std::string padded = padded_type_name(name);
         write_type_tables(padded.c_str());
         ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
@@ -112,7 +112,7 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
         // A sweep the engine cannot plan is refused, not the end of the program.
         BoxScript boxes;
         small_type("BAD");
-        g_setup.START_FREQ[0] = 2;
+        g_typedb.loaded.setup.START_FREQ[0] = 2;
         EXPECT_FALSE(export_type_text(1, path, 0, 0));
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);

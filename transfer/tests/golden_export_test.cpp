@@ -27,7 +27,7 @@ class GoldenExport : public Import {
     // The rich type with the rest of its curves, tests and adaptive data.
     static void golden_type(const char* name, int points) {
         rich_type(name, points, false, false);
-        TypeSetup& t = g_setup;
+        TypeSetup& t = g_typedb.loaded.setup;
         std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "ON");
         t.filter_type[0][2] = 1;
         t.filter_har[0][2] = 2;
@@ -55,25 +55,28 @@ class GoldenExport : public Import {
         }
         for (int i = 0; i < 6; ++i) g_settings.mic_sensitivity[i] = 40 + i;
         g_settings.ext_amp_rs = 0.47;
-        g_has_out_comp_curve[0][0] = 1;
-        g_out_comp_lin_log[0] = 1;
-        g_out_comp_max[0] = 1024;
-        g_has_best_fit = 1;
-        g_has_master_comp[0][0] = 1;
-        g_has_master_test[0][0] = 1;
+        g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+        g_typedb.loaded.out_comp_lin_log[0] = 1;
+        g_typedb.loaded.out_comp_max[0] = 1024;
+        g_typedb.loaded.has_best_fit = 1;
+        g_typedb.loaded.has_master_comp[0][0] = 1;
+        g_typedb.loaded.has_master_test[0][0] = 1;
         for (int j = 0; j < points; ++j) {
-            co_out_curve[j] = static_cast<std::int16_t>(100 * j);
-            best_fit_ref_curve[j] = static_cast<std::int16_t>(2000 + 11 * j);
-            master_co_curve[j] = static_cast<std::int16_t>(2040 + j);
-            master_ref_test[j] = static_cast<std::int16_t>(2300 - 9 * j);
-            upper_limit_x[limit_block_offset(LIMIT_C2, 0) + j] = static_cast<std::int16_t>(3500);
-            lower_limit_x[limit_block_offset(LIMIT_C2, 0) + j] =
+            g_typedb.loaded.curves.co_out_curve[j] = static_cast<std::int16_t>(100 * j);
+            g_typedb.loaded.curves.best_fit_ref_curve[j] = static_cast<std::int16_t>(2000 + 11 * j);
+            g_typedb.loaded.curves.master_co_curve[j] = static_cast<std::int16_t>(2040 + j);
+            g_typedb.loaded.curves.master_ref_test[j] = static_cast<std::int16_t>(2300 - 9 * j);
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_C2, 0) + j] =
+                static_cast<std::int16_t>(3500);
+            g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_C2, 0) + j] =
                 static_cast<std::int16_t>(400 + 3 * j);
-            upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + j] =
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_NOISE, 0) + j] =
                 static_cast<std::int16_t>(1200 + j);
             for (int k = 0; k < AI_KINDS; ++k) {
-                ai_ave_U_data[0][k * AI_POINTS + j] = static_cast<std::int16_t>(2000 + 10 * k + j);
-                ai_ave_R_data[0][k * AI_POINTS + j] = static_cast<std::int16_t>(2100 - 10 * k - j);
+                g_typedb.loaded.curves.ai_ave_U_data[0][k * AI_POINTS + j] =
+                    static_cast<std::int16_t>(2000 + 10 * k + j);
+                g_typedb.loaded.curves.ai_ave_R_data[0][k * AI_POINTS + j] =
+                    static_cast<std::int16_t>(2100 - 10 * k - j);
             }
         }
     }

@@ -48,12 +48,12 @@ inline void collect(dbase::Table* table, const std::string& name, const char* wh
 
 inline Records records_of(const std::string& name12) {
     Records r;
-    collect(g_setup_table, name12, "V7SETUP", r);
-    collect(g_curve_table, name12, "V7CURVE", r);
-    collect(g_f_ave_table, name12, "V7F_AVE", r);
-    collect(g_s_ave_table, name12, "V7S_AVE", r);
-    collect(g_ph_setup_table, name12, "PH_SETUP", r);
-    collect(g_ph_curve_table, name12, "PH_CURVE", r);
+    collect(g_typedb.tables.setup.table, name12, "V7SETUP", r);
+    collect(g_typedb.tables.curve.table, name12, "V7CURVE", r);
+    collect(g_typedb.tables.f_ave.table, name12, "V7F_AVE", r);
+    collect(g_typedb.tables.s_ave.table, name12, "V7S_AVE", r);
+    collect(g_typedb.tables.ph_setup.table, name12, "PH_SETUP", r);
+    collect(g_typedb.tables.ph_curve.table, name12, "PH_CURVE", r);
     collect(g_adaptive.g_ai_setup_table, name12, "AI_SETUP", r);
     collect(g_adaptive.g_ai_curve_table, name12, "AI_CURVE", r);
     return r;
@@ -107,15 +107,17 @@ class Import : public TransferTest {
 
     static void store(const char* name) {
         const std::string padded = padded_type_name(name);
-        std::snprintf(g_type_name[0], NAME_SIZE, "%s", padded.c_str());
+        std::snprintf(g_typedb.loaded.type_name[0], NAME_SIZE, "%s", padded.c_str());
         write_type_tables(padded.c_str());
-        if (g_has_out_comp_curve[0][0] == 1) data_base_curve(padded.c_str(), 0, 1, 1);
-        if (g_has_comp_curve[0][0] == 1) data_base_curve(padded.c_str(), 0, 20, 1);
-        if (g_has_best_fit == 1) data_base_curve(padded.c_str(), 0, 22, 1);
-        if (g_has_master_curve[0][0] == 1) {
+        if (g_typedb.loaded.has_out_comp_curve[0][0] == 1) data_base_curve(padded.c_str(), 0, 1, 1);
+        if (g_typedb.loaded.has_comp_curve[0][0] == 1) data_base_curve(padded.c_str(), 0, 20, 1);
+        if (g_typedb.loaded.has_best_fit == 1) data_base_curve(padded.c_str(), 0, 22, 1);
+        if (g_typedb.loaded.has_master_curve[0][0] == 1) {
             data_base_curve(padded.c_str(), 0, 21, 1);
-            if (g_has_master_comp[0][0] == 1) data_base_curve(padded.c_str(), 0, 19, 1);
-            if (g_has_master_test[0][0] == 1) data_base_curve(padded.c_str(), 0, 18, 1);
+            if (g_typedb.loaded.has_master_comp[0][0] == 1)
+                data_base_curve(padded.c_str(), 0, 19, 1);
+            if (g_typedb.loaded.has_master_test[0][0] == 1)
+                data_base_curve(padded.c_str(), 0, 18, 1);
         }
         ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
         ASSERT_EQ(write_ai_curves(padded.c_str()), 0);
@@ -139,7 +141,7 @@ class Import : public TransferTest {
     static void rich_type(const char* name, int points, bool reversed, bool linear_b,
                           bool spl = false) {
         small_type(name, points);
-        TypeSetup& t = g_setup;
+        TypeSetup& t = g_typedb.loaded.setup;
         std::snprintf(t.MEMO[0], MEMO_SIZE, "Rich memo");
         std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "OFF");
         std::snprintf(t.CHAIN[0], NAME_SIZE, "CHAIN1");
@@ -259,36 +261,46 @@ class Import : public TransferTest {
         ASSERT_EQ(init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0), 0);
         // Curves: every point a value the export writes to two decimals.
         // Limits that are not set are open.
-        std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{CURVE_MAX});
-        std::fill_n(lower_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{0});
-        g_extra_limits_on[0][0] = 1;
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS,
+                    std::int16_t{CURVE_MAX});
+        std::fill_n(g_typedb.loaded.curves.lower_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{0});
+        g_typedb.loaded.extra_limits_on[0][0] = 1;
         for (int j = 0; j < points; ++j) {
-            upper_limit_x[limit_band2_offset(0) + j] = static_cast<std::int16_t>(3200 + j);
-            lower_limit_x[limit_band2_offset(0) + j] = static_cast<std::int16_t>(800 + j);
-            upper_limit_x[limit_band3_offset(0) + j] = static_cast<std::int16_t>(3300);
-            lower_limit_x[limit_band3_offset(0) + j] = static_cast<std::int16_t>(700);
+            g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0) + j] =
+                static_cast<std::int16_t>(3200 + j);
+            g_typedb.loaded.curves.lower_limit_x[limit_band2_offset(0) + j] =
+                static_cast<std::int16_t>(800 + j);
+            g_typedb.loaded.curves.upper_limit_x[limit_band3_offset(0) + j] =
+                static_cast<std::int16_t>(3300);
+            g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0) + j] =
+                static_cast<std::int16_t>(700);
             for (int c = 0; c < 4; ++c) {
-                upper_limit_x[limit_channel_offset(0, c) + j] =
+                g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, c) + j] =
                     static_cast<std::int16_t>(3000 + 3 * j + c);
-                lower_limit_x[limit_channel_offset(0, c) + j] =
+                g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, c) + j] =
                     static_cast<std::int16_t>(1000 + 5 * j);
             }
-            co_curve[j] = static_cast<std::int16_t>(j % 2 ? 2047 : 2100 + j);
-            master_ref_curve[j] = static_cast<std::int16_t>(2200 + j);
-            upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] = static_cast<std::int16_t>(3000);
-            lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] = static_cast<std::int16_t>(1000);
-            upper_limit_x[limit_block_offset(LIMIT_THD, 0) + j] =
+            g_typedb.loaded.curves.co_curve[j] = static_cast<std::int16_t>(j % 2 ? 2047 : 2100 + j);
+            g_typedb.loaded.curves.master_ref_curve[j] = static_cast<std::int16_t>(2200 + j);
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] =
+                static_cast<std::int16_t>(3000);
+            g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_PHASE, 0) + j] =
+                static_cast<std::int16_t>(1000);
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_THD, 0) + j] =
                 static_cast<std::int16_t>(2500 + j);
-            lower_limit_x[limit_block_offset(LIMIT_THD, 0) + j] = static_cast<std::int16_t>(100);
-            upper_limit_x[limit_block_offset(LIMIT_BL, 0) + j] =
+            g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_THD, 0) + j] =
+                static_cast<std::int16_t>(100);
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_BL, 0) + j] =
                 static_cast<std::int16_t>(3100 - j);
-            lower_limit_x[limit_block_offset(LIMIT_BL, 0) + j] = static_cast<std::int16_t>(900 + j);
-            upper_limit_x[limit_block_offset(LIMIT_R23, 0) + j] = static_cast<std::int16_t>(2600);
-            lower_limit_x[limit_block_offset(LIMIT_R23, 0) + j] =
+            g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_BL, 0) + j] =
+                static_cast<std::int16_t>(900 + j);
+            g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_R23, 0) + j] =
+                static_cast<std::int16_t>(2600);
+            g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_R23, 0) + j] =
                 static_cast<std::int16_t>(1500 + j);
         }
-        g_has_comp_curve[0][0] = 1;
-        g_has_master_curve[0][0] = 1;
+        g_typedb.loaded.has_comp_curve[0][0] = 1;
+        g_typedb.loaded.has_master_curve[0][0] = 1;
     }
 
     const std::string path = "C:\\HOME\\V7export.txt";

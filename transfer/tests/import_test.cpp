@@ -86,7 +86,7 @@ class Lookups : public TransferTest {
 };
 
 TEST_F(Lookups, EachLineSetsItsField) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     const LookupCase cases[] = {
         {"general", "\"Output level:\",1.4000,\"V =>\",-20.00,\"dB\"\r\n",
          [&] { return t.OUT_LEVEL2[0]; }, 2000},
@@ -187,7 +187,7 @@ TEST_F(Lookups, EachLineSetsItsField) {
 // same words (the slope test's start frequency for the sweep's, Channel C2
 // for Channel C, an Ave-1 limit for the Ave limit).
 TEST_F(Lookups, ALabelIsTakenOnlyWhereItStandsAsThatLabel) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     const LookupCase cases[] = {
         {"general", "\"Slope test start freq.:\",  200,\"Hz\"\r\n", [&] { return t.START_FREQ[0]; },
          20},
@@ -223,11 +223,11 @@ TEST_F(Lookups, ALineBeyondTwoHundredLinesIsNotFound) {
     for (int i = 0; i < 200; ++i) text += "\"Filler:\",1\r\n";
     text += "\"Sync Delay:\",5.0\r\n";
     small_type("CASE");
-    g_setup.S_DELAY[0] = 7;
+    g_typedb.loaded.setup.S_DELAY[0] = 7;
     ImportContext c;
     c.block = text;
     EXPECT_TRUE(run_lookups(c, general_lookups()));
-    EXPECT_EQ(g_setup.S_DELAY[0], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.S_DELAY[0], 7);
 }
 
 }  // namespace
@@ -243,7 +243,9 @@ class ImportFile : public Import {
         EXPECT_TRUE(export_one_type_text(name, path, 0, 0));
         return sys::read_all(path).value_or("");
     }
-    static long setup_records() { return g_setup_table ? g_setup_table->record_count() : -1; }
+    static long setup_records() {
+        return g_typedb.tables.setup.table ? g_typedb.tables.setup.table->record_count() : -1;
+    }
     static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
 };
 
@@ -390,7 +392,7 @@ TEST_F(ImportFile, ANewTypeStartsFromTheDefaults) {
          "WAS Sound:", "Mute Left:", "Mute Right:", "Wakeup Time:"});
     ASSERT_TRUE(sys::write_all(copy, block));
     // The type loaded before, with every one of them set.
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     std::snprintf(t.HELP_FILE[0], PATH_SIZE, "C:\\V7\\old.htm");
     t.OUT_CH[0] = 1;
     t.C_REF_CH[0] = 2;
@@ -434,7 +436,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     const std::string a = exported("FIRST");
     const std::string b = exported("SECOND");
     small_type("FIRST");
-    g_setup.SWEEP_TIME[0] = 99;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 99;
     store_normalized("FIRST");
     const std::string text =
         a + replaced(b.substr(std::string(kTypeTextHeader).size()), "SECOND      ", "THIRD       ");
@@ -446,7 +448,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST       ");
     EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
     ASSERT_EQ(read_setup_of_type("FIRST       ", 0, 0), 0);
-    EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
+    EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 99);
     EXPECT_FALSE(records_of("THIRD       ").empty());
 }
 
@@ -455,7 +457,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
 TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
     const std::string text = exported("SPEAKER");
     small_type("SPEAKER");
-    g_setup.SWEEP_TIME[0] = 99;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 99;
     store_normalized("SPEAKER");
     ASSERT_TRUE(sys::write_all(copy, text));
     {
@@ -466,7 +468,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         EXPECT_TRUE(import_type_text_file(copy).empty());
         EXPECT_TRUE(boxes.done());
         ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
-        EXPECT_EQ(g_setup.SWEEP_TIME[0], 99);
+        EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 99);
     }
     {
         g_settings.code_list_disabled[kSetupList] = 1;
@@ -479,7 +481,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
                   "Do you want to use default or present setup\nif parameters not found\nYes for "
                   "Present type");
         ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
-        EXPECT_EQ(g_setup.SWEEP_TIME[0], 10);
+        EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 10);
         const std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
         EXPECT_NE(log.find("Overwrite OLD Type with NEW setup"), std::string::npos);
         EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "transfer/line_finder.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST(FindTextNocase, Offsets) {
 }
 
 TEST_F(LineFinder, ValueParsers) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     parse_channel_unit(0, "6", "dB SPL");
     EXPECT_EQ(t.group_enabled[0][0], 1);
     EXPECT_EQ(t.spl_scale[0][0], 1);

@@ -59,10 +59,10 @@ TEST_F(FirstMatch, EmptyTableNoMatchAndFirstInIndexOrder) {
         ASSERT_EQ(write_setup_record(padded_type_name(name).c_str()), 0);
     }
     EXPECT_EQ(find_first_setup_match("GAMMA"), 2);
-    EXPECT_TRUE(g_setup_table->eof());
+    EXPECT_TRUE(g_typedb.tables.setup.table->eof());
     ASSERT_EQ(find_first_setup_match("LINE?"), 0);
     char key[16];
-    EXPECT_STREQ(record_key(g_setup_table, 12, key), "LINE1       ");
+    EXPECT_STREQ(record_key(g_typedb.tables.setup.table, 12, key), "LINE1       ");
     // No media set is open.
     EXPECT_EQ(find_first_media_match("*"), 1);
 }

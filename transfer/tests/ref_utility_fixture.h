@@ -53,17 +53,18 @@ class RefUtilityTest : public TransferTest {
     // compensation curve.
     static void store(const char* name, int seed) {
         small_type(name);
-        std::snprintf(g_setup.MEMO[0], MEMO_SIZE, "memo %d", seed);
-        g_setup.SEN_FREQ[0][0] = 100 * seed;
-        g_setup.AI_ON[0] = 1;
+        std::snprintf(g_typedb.loaded.setup.MEMO[0], MEMO_SIZE, "memo %d", seed);
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = 100 * seed;
+        g_typedb.loaded.setup.AI_ON[0] = 1;
         for (int i = 0; i < 2000; ++i) {
-            upper_limit_x[i] = static_cast<std::int16_t>(3000 + seed + i % 7);
-            lower_limit_x[i] = static_cast<std::int16_t>(1000 + seed);
+            g_typedb.loaded.curves.upper_limit_x[i] =
+                static_cast<std::int16_t>(3000 + seed + i % 7);
+            g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(1000 + seed);
         }
         const std::string padded = padded_type_name(name);
         write_type_tables(padded.c_str());
         ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
-        add_record(g_curve_table, "dc" + padded, seed);
+        add_record(g_typedb.tables.curve.table, "dc" + padded, seed);
         add_record(g_adaptive.g_ai_curve_table, "a0" + padded, seed);
         add_record(g_adaptive.g_ai_curve_table, "r0" + padded, seed + 1);
     }
@@ -84,12 +85,12 @@ class RefUtilityTest : public TransferTest {
         dbase::Table* table;
     };
     static std::vector<NamedTable> ref_tables() {
-        return {{"V7SETUP", g_setup_table},
-                {"V7CURVE", g_curve_table},
-                {"V7F_AVE", g_f_ave_table},
-                {"V7S_AVE", g_s_ave_table},
-                {"PH_SETUP", g_ph_setup_table},
-                {"PH_CURVE", g_ph_curve_table},
+        return {{"V7SETUP", g_typedb.tables.setup.table},
+                {"V7CURVE", g_typedb.tables.curve.table},
+                {"V7F_AVE", g_typedb.tables.f_ave.table},
+                {"V7S_AVE", g_typedb.tables.s_ave.table},
+                {"PH_SETUP", g_typedb.tables.ph_setup.table},
+                {"PH_CURVE", g_typedb.tables.ph_curve.table},
                 {"AI_SETUP", g_adaptive.g_ai_setup_table},
                 {"AI_CURVE", g_adaptive.g_ai_curve_table}};
     }

@@ -76,7 +76,8 @@ TEST_F(RefUtilityDialogs, DeleteThroughThePatternListAndEscapeLeavesTheMenu) {
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
     EXPECT_EQ(code_prompts_, 1);
-    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{"BETA        ", "DEFAULT1    "}));
+    EXPECT_EQ(keys(g_typedb.tables.setup.table),
+              (std::vector<std::string>{"BETA        ", "DEFAULT1    "}));
 }
 
 TEST_F(RefUtilityDialogs, RenameAsksTheCodeOnceAndMovesTheType) {
@@ -108,7 +109,8 @@ TEST_F(RefUtilityDialogs, RenameAsksTheCodeOnceAndMovesTheType) {
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].text, "New Type already present");
-    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{"BETA        ", "GAMMA       "}));
+    EXPECT_EQ(keys(g_typedb.tables.setup.table),
+              (std::vector<std::string>{"BETA        ", "GAMMA       "}));
 }
 
 TEST_F(RefUtilityDialogs, OverwriteQuestionRoundsUntilANewNameOrAChoice) {

@@ -24,7 +24,7 @@ class Rename : public RefUtilityTest {};
 TEST_F(Rename, EveryKeyOfTheTypeMovesAndTheEntryComesFirst) {
     store("ALPHA", 1);
     store("OTHER", 2);
-    add_record(g_curve_table, "au" + kAlpha, 9);  // a tolerance curve of that name
+    add_record(g_typedb.tables.curve.table, "au" + kAlpha, 9);  // a tolerance curve of that name
     std::vector<std::vector<std::string>> expected;
     for (const NamedTable& t : ref_tables()) {
         std::vector<std::string> k = keys(t.table);
@@ -110,10 +110,10 @@ TEST_F(Delete, StarTakesEverythingSaysSoAndBacksUpEveryName) {
     store("ALPHA", 1);
     store("BETA", 2);
     store("DEFAULT1", 3);
-    add_record(g_curve_table, "au" + std::string("TOLX        "), 4);
-    add_record(g_curve_table, "al" + std::string("TOLX        "), 5);
-    add_record(g_curve_table, "xp" + std::string("DEMO0       "), 6);
-    add_record(g_ph_curve_table, "pu" + std::string("ORPHAN      "), 7);
+    add_record(g_typedb.tables.curve.table, "au" + std::string("TOLX        "), 4);
+    add_record(g_typedb.tables.curve.table, "al" + std::string("TOLX        "), 5);
+    add_record(g_typedb.tables.curve.table, "xp" + std::string("DEMO0       "), 6);
+    add_record(g_typedb.tables.ph_curve.table, "pu" + std::string("ORPHAN      "), 7);
 
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
@@ -130,18 +130,19 @@ TEST_F(Delete, StarTakesEverythingSaysSoAndBacksUpEveryName) {
     const std::string log = change_log();
     EXPECT_EQ(count_of(log, "Current Type Deleted"), 6);
     ASSERT_TRUE(changelog::open_log_copies());
-    const auto log_setups = keys(g_log_setup_table);
+    const auto log_setups = keys(g_typedb.tables.log_setup.table);
     EXPECT_EQ(log_setups.size(), 3u);
     std::vector<std::string> stamps;
-    for (const std::string& k : keys(g_log_curve_table)) stamps.push_back(k.substr(2));
-    const auto curves = keys(g_log_curve_table);
+    for (const std::string& k : keys(g_typedb.tables.log_curve.table))
+        stamps.push_back(k.substr(2));
+    const auto curves = keys(g_typedb.tables.log_curve.table);
     EXPECT_EQ(std::count_if(curves.begin(), curves.end(),
                             [](const std::string& k) { return k.rfind("au", 0) == 0; }),
               1);
     EXPECT_EQ(std::count_if(curves.begin(), curves.end(),
                             [](const std::string& k) { return k.rfind("xp", 0) == 0; }),
               1);
-    const auto ph = keys(g_log_ph_curve_table);
+    const auto ph = keys(g_typedb.tables.log_ph_curve.table);
     EXPECT_EQ(std::count_if(ph.begin(), ph.end(),
                             [](const std::string& k) { return k.rfind("pu", 0) == 0; }),
               4);
@@ -176,7 +177,8 @@ TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
         for (const std::string& k : keys(t.table))
             EXPECT_EQ(k.find("AB1         "), std::string::npos) << t.name;
     }
-    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{"AB          ", "AB12        "}));
+    EXPECT_EQ(keys(g_typedb.tables.setup.table),
+              (std::vector<std::string>{"AB          ", "AB12        "}));
     EXPECT_EQ(keys(g_adaptive.g_ai_curve_table).size(), 4u);
 }
 
@@ -256,7 +258,7 @@ TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
     store("ALPHA", 1);
     store("BETA", 2);
     store("DEFAULT1", 3);
-    add_record(g_curve_table, "au" + std::string("TOLX        "), 4);
+    add_record(g_typedb.tables.curve.table, "au" + std::string("TOLX        "), 4);
     const auto stored = all_records();
 
     std::vector<std::string> notes;
@@ -322,7 +324,8 @@ TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
     close_media_set();
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
     EXPECT_EQ(asked, (std::vector<std::string>{kAlpha, kBeta}));
-    EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{kAlpha, kBeta, "GAMMA       "}));
+    EXPECT_EQ(keys(g_typedb.tables.setup.table),
+              (std::vector<std::string>{kAlpha, kBeta, "GAMMA       "}));
     const auto now = all_records();
     EXPECT_NE(now[0].at(kAlpha), own[0].at(kAlpha));
     EXPECT_EQ(now[0].at(kBeta), own[0].at(kBeta));
@@ -331,7 +334,7 @@ TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
     // The overwritten type was backed up first.
     ASSERT_TRUE(changelog::open_log_copies());
     bool backed_up = false;
-    for (const auto& [key, rest] : records(g_log_setup_table))
+    for (const auto& [key, rest] : records(g_typedb.tables.log_setup.table))
         backed_up = backed_up || rest == own[0].at(kAlpha);
     changelog::close_log_copies();
     EXPECT_TRUE(backed_up);
@@ -384,7 +387,7 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     close_media_set();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("not a valid type name"), std::string::npos);
-    EXPECT_TRUE(keys(g_setup_table).empty());
+    EXPECT_TRUE(keys(g_typedb.tables.setup.table).empty());
 }
 
 TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {
@@ -434,7 +437,7 @@ TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {
                 EXPECT_TRUE(seek_key(t.table, key)) << t.name << " " << key;
         }
         if (completed) {
-            EXPECT_EQ(keys(g_setup_table), (std::vector<std::string>{kAlpha, kBeta}));
+            EXPECT_EQ(keys(g_typedb.tables.setup.table), (std::vector<std::string>{kAlpha, kBeta}));
         }
         close_ref_tables();
         close_ai_tables();

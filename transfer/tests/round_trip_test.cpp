@@ -38,8 +38,9 @@ class StationTypes : public Import {
         BoxScript boxes;
         EXPECT_EQ(load_type_for_export(name.c_str()), 0);
         std::vector<int> points;
-        for (const std::int16_t* curve : {upper_limit_x, lower_limit_x})
-            for (int i = 0; i < g_setup.POINT[0]; ++i)
+        for (const std::int16_t* curve :
+             {g_typedb.loaded.curves.upper_limit_x, g_typedb.loaded.curves.lower_limit_x})
+            for (int i = 0; i < g_typedb.loaded.setup.POINT[0]; ++i)
                 points.push_back(curve[limit_channel_offset(0, GROUP_C) + i]);
         return points;
     }

@@ -37,24 +37,25 @@ class TransferTest : public AdaptiveTest {
     // of an earlier type left.
     static void small_type(const char* name, int points = 10) {
         set_setup_start_values();
-        for (auto* flags : {&g_has_comp_curve, &g_has_out_comp_curve, &g_has_master_curve,
-                            &g_has_master_test, &g_has_master_comp, &g_extra_limits_on})
+        for (auto* flags : {&g_typedb.loaded.has_comp_curve, &g_typedb.loaded.has_out_comp_curve,
+                            &g_typedb.loaded.has_master_curve, &g_typedb.loaded.has_master_test,
+                            &g_typedb.loaded.has_master_comp, &g_typedb.loaded.extra_limits_on})
             std::memset(flags, 0, sizeof *flags);
-        g_has_best_fit = 0;
-        g_out_comp_lin_log[0] = g_out_comp_max[0] = 0;
+        g_typedb.loaded.has_best_fit = 0;
+        g_typedb.loaded.out_comp_lin_log[0] = g_typedb.loaded.out_comp_max[0] = 0;
         g_settings.swap_inputs = 0;
         g_settings.pc_sound_monitor_on = 0;
         std::memset(g_settings.mic_sensitivity, 0, sizeof g_settings.mic_sensitivity);
         set_type(0, name, points);
-        g_setup.START_FREQ[0] = 20;
-        g_setup.END_FREQ[0] = 20000;
-        g_setup.SWEEP_TIME[0] = 10;
-        for (int c = 0; c < 4; ++c) g_setup.channel_gain[0][c] = 8;
-        g_setup.RES_START[0][0] = g_setup.RES_END[0][0] = -1;
-        g_setup.R_START[0][0] = g_setup.R_END[0][0] = -1;
-        g_setup.FAVE_START[0][0] = 0;
-        g_setup.FAVE_END[0][0] = 0;
-        g_setup.Q_RE[0][0] = 0.01;
-        for (int i = 0; i < 30; ++i) g_setup.tol[0][0][i] = 2047;
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 10;
+        for (int c = 0; c < 4; ++c) g_typedb.loaded.setup.channel_gain[0][c] = 8;
+        g_typedb.loaded.setup.RES_START[0][0] = g_typedb.loaded.setup.RES_END[0][0] = -1;
+        g_typedb.loaded.setup.R_START[0][0] = g_typedb.loaded.setup.R_END[0][0] = -1;
+        g_typedb.loaded.setup.FAVE_START[0][0] = 0;
+        g_typedb.loaded.setup.FAVE_END[0][0] = 0;
+        g_typedb.loaded.setup.Q_RE[0][0] = 0.01;
+        for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = 2047;
     }
 };

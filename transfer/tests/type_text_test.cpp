@@ -47,7 +47,7 @@ class TypeText : public TransferTest {
     // A type that sets most of the header, resonance and channel A lines.
     static void rich_type() {
         small_type("RICH");
-        TypeSetup& t = g_setup;
+        TypeSetup& t = g_typedb.loaded.setup;
         std::strcpy(t.MEMO[0], "Woofer 8 ohm");
         std::strcpy(t.CHAIN[0], "CHAIN1");
         std::strcpy(g_settings.global_settings[11], "ON ");
@@ -56,8 +56,8 @@ class TypeText : public TransferTest {
         t.sweep_slow[0] = 1;
         t.DELAY_TIME[0] = 100;
         t.OUT_LEVEL2[0] = 2000;
-        g_has_out_comp_curve[0][0] = 1;
-        g_out_comp_max[0] = 2048;
+        g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+        g_typedb.loaded.out_comp_max[0] = 2048;
         t.C_REF_CH[0] = 1;
         t.OUT_CH[0] = 1;
         t.FREQ_MOVE[0][0] = 1;
@@ -91,7 +91,7 @@ class TypeText : public TransferTest {
         t.channel_options.MUX[0][0] = 21;
         t.smooth_r[0][0][GROUP_A] = 3;
         t.spl_gain[0][0] = 3;
-        g_has_comp_curve[0][0] = 1;
+        g_typedb.loaded.has_comp_curve[0][0] = 1;
         t.channel_options.MOVE_CUR[0][0] = 512;
         t.display_range[0][GROUP_A] = 2;
         t.display_offset[0][GROUP_A] = 1;
@@ -169,8 +169,8 @@ TEST_F(TypeText, HeaderSectionsOfARichTypeFollowTheLayout) {
         "\"Channel B:\";    0.0;\"db\"\r\n";
     EXPECT_EQ(lines_from(out, "Channel A:", 14), channel_a);
     // The display settings were zero only while the type was written.
-    EXPECT_EQ(g_setup.display_range[0][GROUP_A], 2);
-    EXPECT_EQ(g_setup.display_offset[0][GROUP_A], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][GROUP_A], 2);
+    EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][GROUP_A], 1);
 }
 
 TEST_F(TypeText, BlockEndsWithThreeEmptyLinesAndOnlyTheFirstHasTheHeader) {
@@ -204,7 +204,7 @@ TEST_F(TypeText, LinesFollowTheirSettings) {
         int nth;
         const char* line;
     };
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     const Case cases[] = {
         {"A off while shown as SPL",
          [&] {
@@ -360,7 +360,7 @@ TEST_F(TypeText, LinesFollowTheirSettings) {
 }
 
 TEST_F(TypeText, FilterGroupsByType) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.filter_type[0][1] = 3;
     t.filter_fbw[0][1] = 1000;
     t.filter_type[0][2] = 1;
@@ -415,22 +415,22 @@ TEST_F(TypeText, CurveRowsAndTheirLineBreaks) {
 }
 
 TEST_F(TypeText, CurveValuesInTheirUnits) {
-    TypeSetup& t = g_setup;
+    TypeSetup& t = g_typedb.loaded.setup;
     t.group_enabled[0][1] = 0;
     // Channel A at step 8 (0 dB top): 2048 is -40 dB.
-    for (int j = 0; j < 10; ++j) upper_limit_x[j] = 2048;
+    for (int j = 0; j < 10; ++j) g_typedb.loaded.curves.upper_limit_x[j] = 2048;
     t.lin_log[0][2] = 1;
     t.channel_gain[0][2] = 4;
     for (int j = 0; j < 10; ++j) {
-        upper_limit_x[1000 + j] = 4096 / 2;
-        lower_limit_x[1000 + j] = 4096 / 2;
+        g_typedb.loaded.curves.upper_limit_x[1000 + j] = 4096 / 2;
+        g_typedb.loaded.curves.lower_limit_x[1000 + j] = 4096 / 2;
     }
     t.tol[0][0][0] = -1;
     t.tol[0][0][1] = 2098;
-    g_has_out_comp_curve[0][0] = 1;
-    g_out_comp_lin_log[0] = 1;
+    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+    g_typedb.loaded.out_comp_lin_log[0] = 1;
     t.R23_ON[0][0] = 1;
-    for (int j = 0; j < 10; ++j) upper_limit_x[LIMIT_R23 + j] = 2048;
+    for (int j = 0; j < 10; ++j) g_typedb.loaded.curves.upper_limit_x[LIMIT_R23 + j] = 2048;
     const std::string out = text();
     EXPECT_EQ(line_of(out, "Reference Upper A"),
               "\"Reference Upper "

@@ -5,8 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
-#include "typedb/globals.h"
 #include "typedb/tables.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ bool TypeList::on_init() {
     result_ = 'X';
     limit_text(ids::type_list::kName, kNameChars);
     fill_list();
-    std::string def(g_default_type_name[slot_]);
+    std::string def(g_typedb.default_type_name[slot_]);
     select_string(ids::type_list::kList, -1, def);
     set_item_text(ids::type_list::kName, def);
     if (!def.empty()) result_ = 'C';
@@ -103,7 +103,7 @@ void TypeList::on_ok() {
     std::string name = item_text(ids::type_list::kName).substr(0, kNameChars);
     if (!all_valid(name) || name.find_first_not_of(' ') == std::string::npos) result_ = 'X';
     if (result_ != 'X')
-        std::snprintf(g_type_name[slot_], NAME_SIZE, "%s", padded_name(name).c_str());
+        std::snprintf(g_typedb.loaded.type_name[slot_], NAME_SIZE, "%s", padded_name(name).c_str());
     end_dialog(ui::IDOK);
 }
 
@@ -122,5 +122,5 @@ char choose_setup_type(dbase::Table* table, int kind) {
 }
 
 char choose_setup_type(int kind) {
-    return choose_setup_type(g_setup_table, kind);
+    return choose_setup_type(g_typedb.tables.setup.table, kind);
 }

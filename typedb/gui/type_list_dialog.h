@@ -32,7 +32,7 @@ class TypeList : public ui::Dialog {
 bool valid_type_name_char(char c);
 
 // Kind 0: the single-system choice; 1..3: the choice for that system. 'C'
-// when g_type_name of the active system's slot now holds the chosen name
+// when g_typedb.loaded.type_name of the active system's slot now holds the chosen name
 // (12 characters, blank padded), 'X' when nothing was chosen.
 char choose_setup_type(dbase::Table* table, int kind);
 // The same over the V7SETUP table of the open table group.

@@ -15,13 +15,13 @@ TEST_F(AverageRecordsTest, ToleranceBoundsAsStored) {
     for (int i = 1; i <= 30; ++i) r.set_number("TOL_" + std::to_string(i), 2000 + i);
     r.set_number("TOL_15", -1);
     decode_fave_record(r, 2, 3);
-    EXPECT_EQ(g_setup.tol[3][2][0], 2001);
-    EXPECT_EQ(g_setup.tol[3][2][14], -1);
-    EXPECT_EQ(g_setup.tol[0][2][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.tol[3][2][0], 2001);
+    EXPECT_EQ(g_typedb.loaded.setup.tol[3][2][14], -1);
+    EXPECT_EQ(g_typedb.loaded.setup.tol[0][2][0], 0);
 
-    copy_text(g_type_name[0], NAME_SIZE, "TOL         ");
-    g_setup.tol[0][0][29] = -1;
-    g_setup.tol[0][0][0] = 2559;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "TOL         ");
+    g_typedb.loaded.setup.tol[0][0][29] = -1;
+    g_typedb.loaded.setup.tol[0][0][0] = 2559;
     RecordMap w(fave_fields());
     encode_fave_record(w);
     EXPECT_EQ(w.number("TOL_30"), -1);
@@ -30,8 +30,8 @@ TEST_F(AverageRecordsTest, ToleranceBoundsAsStored) {
 }
 
 TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
-    auto& t = g_setup;
-    copy_text(g_type_name[0], NAME_SIZE, "SEN         ");
+    auto& t = g_typedb.loaded.setup;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "SEN         ");
     t.sen_freq[0][0][0] = 99.994;
     t.sen_lower[0][0][4] = -3.456;
     t.sen_upper[0][0][6] = 0.29;
@@ -84,7 +84,7 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
                  {-2.625, -263, -2625}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
-        auto& t = g_setup;
+        auto& t = g_typedb.loaded.setup;
         for (int i = 0; i < 5; ++i) t.sen_freq[0][0][i] = c.held;
         for (int i = 0; i < 7; ++i) t.sen_upper[0][0][i] = t.sen_lower[0][0][i] = c.held;
         t.SLP_UPPER[0][0] = t.SLP_LOWER[0][0] = c.held;

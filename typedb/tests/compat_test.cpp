@@ -46,9 +46,9 @@ class CompatTest : public TablesTest {
 TEST_F(CompatTest, OtherReadersReadTheStoredType) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_setup.MEMO[0], MEMO_SIZE, "read elsewhere");
+    copy_text(g_typedb.loaded.setup.MEMO[0], MEMO_SIZE, "read elsewhere");
     for (const char* name : {"ZETA        ", "ALPHA       "}) {
-        copy_text(g_type_name[0], NAME_SIZE, name);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, name);
         write_type_tables(name);
     }
     ASSERT_EQ(close_ref_tables(), 0);

@@ -22,18 +22,18 @@ class ConfigPathTest : public TypeDbState {
 
 TEST_F(ConfigPathTest, TypeFoldersGetTheirBackslashAndExist) {
     ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
-    std::strcpy(g_setup.DAT_PATH[1], "C:\\DATA");
-    std::strcpy(g_setup.STAT_PATH[2], "C:");
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[1], "C:\\DATA");
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[2], "C:");
     BoxScript boxes;
     EXPECT_EQ(ensure_config_path(kConfigDatPath, 1), 0);
-    EXPECT_STREQ(g_setup.DAT_PATH[1], "C:\\DATA\\");
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[1], "C:\\DATA\\");
     EXPECT_EQ(ensure_config_path(kConfigStatPath, 2), 0);
-    EXPECT_STREQ(g_setup.STAT_PATH[2], "C:");
+    EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[2], "C:");
     EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ConfigPathTest, MissingFolderIsCreatedOnYesAndKeptOnNo) {
-    std::strcpy(g_setup.STAT_PATH[0], "C:\\V7\\RES");
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\V7\\RES");
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
@@ -50,12 +50,12 @@ TEST_F(ConfigPathTest, MissingFolderIsCreatedOnYesAndKeptOnNo) {
 }
 
 TEST_F(ConfigPathTest, OtherSelectorsAndSystemsDoNothing) {
-    std::strcpy(g_setup.DAT_PATH[0], "C:\\X");
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\X");
     BoxScript boxes;
     EXPECT_EQ(ensure_config_path(3, 0), 0);
     EXPECT_EQ(ensure_config_path(kConfigDatPath, 3), 0);
     EXPECT_EQ(ensure_config_path(kConfigDatPath, -1), 0);
-    EXPECT_STREQ(g_setup.DAT_PATH[0], "C:\\X");
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], "C:\\X");
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -29,7 +29,7 @@ class CurrentTypeTest : public TablesTest {
         TypeLoadSteps steps;
         steps.choose_setup_type = [](int) -> char {
             if (!g_calls.chosen) return 'X';
-            copy_text(g_type_name[0], NAME_SIZE, padded_type_name(g_calls.chosen));
+            copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(g_calls.chosen));
             return 'C';
         };
         steps.run_setup_editor = [](ui::Window*) { ++g_calls.editor; };
@@ -45,11 +45,11 @@ class CurrentTypeTest : public TablesTest {
 
     void store_type(const char* name, bool with_curves) {
         set_setup_defaults();
-        g_setup.POINT[0] = 250;
-        copy_text(g_type_name[0], NAME_SIZE, padded_type_name(name));
-        ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
+        g_typedb.loaded.setup.POINT[0] = 250;
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
         if (with_curves) {
-            ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
+            ASSERT_EQ(write_limit_curves(g_typedb.loaded.type_name[0]), 0);
         }
         set_setup_start_values();
     }
@@ -58,7 +58,7 @@ class CurrentTypeTest : public TablesTest {
 TEST_F(CurrentTypeTest, CancelledChoiceLoadsNothing) {
     load();
     EXPECT_EQ(g_calls.editor, 0);
-    EXPECT_EQ(g_setup.POINT[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0);
 }
 
 TEST_F(CurrentTypeTest, NewNameIsCreatedFromTheDefaultsOnYes) {
@@ -71,12 +71,12 @@ TEST_F(CurrentTypeTest, NewNameIsCreatedFromTheDefaultsOnYes) {
         EXPECT_EQ(boxes.shown()[0].caption, "CREATE NEW TYPE");
         EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create the new type: BRAND NEW   ");
         EXPECT_EQ(g_calls.editor, 0);
-        EXPECT_EQ(g_setup.POINT[0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0);
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     load();
-    EXPECT_EQ(g_setup.POINT[0], 500);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 500);
     EXPECT_EQ(g_calls.editor, 1);
 }
 
@@ -86,8 +86,8 @@ TEST_F(CurrentTypeTest, StoredTypeIsLoadedFromEveryTable) {
     BoxScript boxes;
     load();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(g_setup.POINT[0], 250);
-    EXPECT_EQ(g_setup.PH_P_DELAY[0][0], 60);  // no PH_SETUP record: the defaults
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 250);
+    EXPECT_EQ(g_typedb.loaded.setup.PH_P_DELAY[0][0], 60);  // no PH_SETUP record: the defaults
     EXPECT_EQ(g_calls.ai_reads, 2);
     EXPECT_EQ(g_calls.edit_state_last_group, GROUP_R23);
     EXPECT_EQ(g_calls.editor, 1);

@@ -60,8 +60,8 @@ TEST_F(CurveBuffersTest, EveryModeStartsFromZeroedCurves) {
             std::fill_n(p, table[i].elements, std::int16_t{99});
         }
         free_curve_buffers();
-        EXPECT_EQ(upper_limit_x, nullptr);
-        EXPECT_EQ(ai_ave_R_data[2], nullptr);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x, nullptr);
+        EXPECT_EQ(g_typedb.loaded.curves.ai_ave_R_data[2], nullptr);
     }
 }
 
@@ -79,8 +79,9 @@ TEST_F(CurveBuffersTest, FailedAllocationNamesItsBufferAndGoesOn) {
         std::int16_t** slot;
     };
     for (const Case& c :
-         {Case{3, "Memory Error: co_out_curve       ", &co_out_curve},
-          Case{CURVE_BUFFER_COUNT, "Memory Error : ai_lower_limit_x      ", &ai_lower_limit_x}}) {
+         {Case{3, "Memory Error: co_out_curve       ", &g_typedb.loaded.curves.co_out_curve},
+          Case{CURVE_BUFFER_COUNT, "Memory Error : ai_lower_limit_x      ",
+               &g_typedb.loaded.curves.ai_lower_limit_x}}) {
         SCOPED_TRACE(c.message);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Cancel);  // closed without OK: allocation goes on
@@ -93,7 +94,7 @@ TEST_F(CurveBuffersTest, FailedAllocationNamesItsBufferAndGoesOn) {
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
         EXPECT_EQ(boxes.shown()[0].text, c.message);
         EXPECT_EQ(*c.slot, nullptr);
-        EXPECT_NE(upper_limit_x, nullptr);
+        EXPECT_NE(g_typedb.loaded.curves.upper_limit_x, nullptr);
         EXPECT_EQ(g_calls, CURVE_BUFFER_COUNT);
         EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
         free_curve_buffers();

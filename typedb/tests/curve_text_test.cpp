@@ -75,29 +75,37 @@ TEST_F(CurveIndexTest, ReadTargetsAndWriteSources) {
         std::int16_t* write;  // channel 1, active system 1
     };
     const Case cases[] = {
-        {0, co_curve + 1000, upper_limit_x + 500},
-        {1, co_out_curve + 1000, co_out_curve},
-        {2, upper_tol, upper_limit_x + 500},
-        {3, lower_tol, lower_limit_x + 500},
-        {4, upper_limit_x + 4000, upper_limit_x + 500},
-        {9, lower_limit_x + 5000, lower_limit_x + 500},
-        {11, lower_limit_x + 5500, lower_limit_x + 500},
-        {13, nullptr, demo_data + 500},
-        {17, master_ref_curve, upper_limit_x + 500},
-        {18, master_ref_test, master_ref_test},
-        {19, master_co_curve + 1000, master_co_curve},
-        {20, co_curve + 1000, co_curve + 500},
-        {21, master_ref_curve, master_ref_curve},
-        {22, best_fit_ref_curve, upper_limit_x + 500},
+        {0, g_typedb.loaded.curves.co_curve + 1000, g_typedb.loaded.curves.upper_limit_x + 500},
+        {1, g_typedb.loaded.curves.co_out_curve + 1000, g_typedb.loaded.curves.co_out_curve},
+        {2, g_typedb.loaded.curves.upper_tol, g_typedb.loaded.curves.upper_limit_x + 500},
+        {3, g_typedb.loaded.curves.lower_tol, g_typedb.loaded.curves.lower_limit_x + 500},
+        {4, g_typedb.loaded.curves.upper_limit_x + 4000,
+         g_typedb.loaded.curves.upper_limit_x + 500},
+        {9, g_typedb.loaded.curves.lower_limit_x + 5000,
+         g_typedb.loaded.curves.lower_limit_x + 500},
+        {11, g_typedb.loaded.curves.lower_limit_x + 5500,
+         g_typedb.loaded.curves.lower_limit_x + 500},
+        {13, nullptr, g_typedb.loaded.curves.demo_data + 500},
+        {17, g_typedb.loaded.curves.master_ref_curve, g_typedb.loaded.curves.upper_limit_x + 500},
+        {18, g_typedb.loaded.curves.master_ref_test, g_typedb.loaded.curves.master_ref_test},
+        {19, g_typedb.loaded.curves.master_co_curve + 1000, g_typedb.loaded.curves.master_co_curve},
+        {20, g_typedb.loaded.curves.co_curve + 1000, g_typedb.loaded.curves.co_curve + 500},
+        {21, g_typedb.loaded.curves.master_ref_curve, g_typedb.loaded.curves.master_ref_curve},
+        {22, g_typedb.loaded.curves.best_fit_ref_curve, g_typedb.loaded.curves.upper_limit_x + 500},
         {24, nullptr, nullptr},
-        {28, upper_limit_x + 8000, upper_limit_x + 6000},
-        {31, lower_limit_x + 8500, lower_limit_x + 6500},
-        {33, lower_limit_x + 10000, lower_limit_x + 9000},
-        {34, nullptr, demo_data + 2500},
-        {36, nullptr, demo_data + 3500},
-        {40, nullptr, demo_data + 5500},
-        {41, upper_limit_x + 17500, upper_limit_x + 16500},
-        {42, lower_limit_x + 17500, lower_limit_x + 16500},
+        {28, g_typedb.loaded.curves.upper_limit_x + 8000,
+         g_typedb.loaded.curves.upper_limit_x + 6000},
+        {31, g_typedb.loaded.curves.lower_limit_x + 8500,
+         g_typedb.loaded.curves.lower_limit_x + 6500},
+        {33, g_typedb.loaded.curves.lower_limit_x + 10000,
+         g_typedb.loaded.curves.lower_limit_x + 9000},
+        {34, nullptr, g_typedb.loaded.curves.demo_data + 2500},
+        {36, nullptr, g_typedb.loaded.curves.demo_data + 3500},
+        {40, nullptr, g_typedb.loaded.curves.demo_data + 5500},
+        {41, g_typedb.loaded.curves.upper_limit_x + 17500,
+         g_typedb.loaded.curves.upper_limit_x + 16500},
+        {42, g_typedb.loaded.curves.lower_limit_x + 17500,
+         g_typedb.loaded.curves.lower_limit_x + 16500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -105,17 +113,17 @@ TEST_F(CurveIndexTest, ReadTargetsAndWriteSources) {
         EXPECT_EQ(curve_write_source(c.index, 1, 1, false), c.write);
     }
     // Demo curves of the groups taken from their upper limits.
-    EXPECT_EQ(curve_write_source(34, 0, 1, true), upper_limit_x + 9000);
-    EXPECT_EQ(curve_write_source(36, 0, 1, true), upper_limit_x + 12500);
-    EXPECT_EQ(curve_write_source(39, 0, 1, true), demo_data + 5000);
-    EXPECT_EQ(curve_write_source(12, 4, 0, false), demo_data + 2000);
+    EXPECT_EQ(curve_write_source(34, 0, 1, true), g_typedb.loaded.curves.upper_limit_x + 9000);
+    EXPECT_EQ(curve_write_source(36, 0, 1, true), g_typedb.loaded.curves.upper_limit_x + 12500);
+    EXPECT_EQ(curve_write_source(39, 0, 1, true), g_typedb.loaded.curves.demo_data + 5000);
+    EXPECT_EQ(curve_write_source(12, 4, 0, false), g_typedb.loaded.curves.demo_data + 2000);
 }
 
 TEST_F(CurveIndexTest, PhaseFamilyBlocks) {
     EXPECT_STREQ(ph_curve_tag(6), "bl");
-    EXPECT_EQ(ph_curve_block(6) + 2 * 500, lower_limit_x + 16000);
-    EXPECT_EQ(ph_curve_block(4), upper_limit_x + 13500);
-    EXPECT_EQ(ph_curve_block(7), upper_limit_x + 18000);
+    EXPECT_EQ(ph_curve_block(6) + 2 * 500, g_typedb.loaded.curves.lower_limit_x + 16000);
+    EXPECT_EQ(ph_curve_block(4), g_typedb.loaded.curves.upper_limit_x + 13500);
+    EXPECT_EQ(ph_curve_block(7), g_typedb.loaded.curves.upper_limit_x + 18000);
     EXPECT_EQ(ph_curve_block(9), nullptr);
 }
 

@@ -32,12 +32,14 @@ TEST_F(DbfManagerDialog, OkTakesOverTheBoxesForTheRun) {
         t::click(d, ids::dbf_manager::kOk);
     });
     run_dbf_manager(nullptr);
-    EXPECT_EQ(g_reindex_at_startup, 1);
-    EXPECT_EQ(g_demo_data_kinds[3], 1);
-    EXPECT_EQ(g_demo_data_kinds[9], 1);
-    EXPECT_EQ(g_demo_data_kinds[11], 1);
-    EXPECT_EQ(g_demo_data_kinds[0] + g_demo_data_kinds[4] + g_demo_data_kinds[10], 0);
-    EXPECT_EQ(g_save_upper_as_data, 1);
+    EXPECT_EQ(g_typedb.manager.reindex_at_startup, 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[3], 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[9], 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[11], 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[0] + g_typedb.manager.demo_data_kinds[4] +
+                  g_typedb.manager.demo_data_kinds[10],
+              0);
+    EXPECT_EQ(g_typedb.manager.save_upper_as_data, 1);
 
     // Opened again: the kinds as confirmed, "Save Upper Limit as Data"
     // unchecked; unchecking "Reindex On" does not stop the reindexing.
@@ -53,14 +55,14 @@ TEST_F(DbfManagerDialog, OkTakesOverTheBoxesForTheRun) {
         t::click(d, ids::dbf_manager::kOk);
     });
     run_dbf_manager(nullptr);
-    EXPECT_EQ(g_reindex_at_startup, 1);
-    EXPECT_EQ(g_demo_data_kinds[3], 0);
-    EXPECT_EQ(g_save_upper_as_data, 0);
+    EXPECT_EQ(g_typedb.manager.reindex_at_startup, 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[3], 0);
+    EXPECT_EQ(g_typedb.manager.save_upper_as_data, 0);
 }
 
 TEST_F(DbfManagerDialog, CancelAndEscapeChangeNothing) {
-    g_demo_data_kinds[5] = 1;
-    g_save_upper_as_data = 1;
+    g_typedb.manager.demo_data_kinds[5] = 1;
+    g_typedb.manager.save_upper_as_data = 1;
     t::Driver drv;
     drv.next([](t::Modal& m) {
         t::click(*m.dialog(), ids::dbf_manager::kReindex);
@@ -73,10 +75,10 @@ TEST_F(DbfManagerDialog, CancelAndEscapeChangeNothing) {
     });
     run_dbf_manager(nullptr);
     run_dbf_manager(nullptr);
-    EXPECT_EQ(g_reindex_at_startup, 0);
-    EXPECT_EQ(g_demo_data_kinds[5], 1);
-    EXPECT_EQ(g_demo_data_kinds[0], 0);
-    EXPECT_EQ(g_save_upper_as_data, 1);
+    EXPECT_EQ(g_typedb.manager.reindex_at_startup, 0);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[5], 1);
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[0], 0);
+    EXPECT_EQ(g_typedb.manager.save_upper_as_data, 1);
 }
 
 TEST_F(DbfManagerDialog, OneTemplatePerFontVariant) {

@@ -19,29 +19,29 @@ TEST_F(DefaultTypesTest, NamesRoundTripOneALine) {
         {{"A B C       ", "", ""}, {"A B C", "", ""}},
     };
     for (const Case& c : cases) {
-        for (auto& name : g_default_type_name) name[0] = '\0';
-        for (int s = 0; s < 3; ++s) copy_text(g_type_name[s], NAME_SIZE, c.names[s]);
+        for (auto& name : g_typedb.default_type_name) name[0] = '\0';
+        for (int s = 0; s < 3; ++s) copy_text(g_typedb.loaded.type_name[s], NAME_SIZE, c.names[s]);
         std::string text = format_default_types();
         EXPECT_EQ(text, std::string(c.names[0]) + "\n" + c.names[1] + "\n" + c.names[2] + "\n");
         parse_default_types(text);
-        for (int s = 0; s < 3; ++s) EXPECT_STREQ(g_default_type_name[s], c.read[s]) << s;
+        for (int s = 0; s < 3; ++s) EXPECT_STREQ(g_typedb.default_type_name[s], c.read[s]) << s;
     }
 }
 
 TEST_F(DefaultTypesTest, ASystemWithoutATypeKeepsItsDefault) {
     parse_default_types("FIRST\r\nSECOND\r\n\r\n");
-    copy_text(g_type_name[0], NAME_SIZE, "");
-    copy_text(g_type_name[1], NAME_SIZE, "NEW         ");
-    copy_text(g_type_name[2], NAME_SIZE, "");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "");
+    copy_text(g_typedb.loaded.type_name[1], NAME_SIZE, "NEW         ");
+    copy_text(g_typedb.loaded.type_name[2], NAME_SIZE, "");
     EXPECT_EQ(format_default_types(), "FIRST\nNEW         \n\n");
 }
 
 TEST_F(DefaultTypesTest, ReadingAcceptsCrLfAndShortFiles) {
-    copy_text(g_default_type_name[2], NAME_SIZE, "STALE");
+    copy_text(g_typedb.default_type_name[2], NAME_SIZE, "STALE");
     parse_default_types("FIRST   \r\nA NAME LONGER THAN TWELVE\r\n");
-    EXPECT_STREQ(g_default_type_name[0], "FIRST");
-    EXPECT_STREQ(g_default_type_name[1], "A NAME LONGE");
-    EXPECT_STREQ(g_default_type_name[2], "");
+    EXPECT_STREQ(g_typedb.default_type_name[0], "FIRST");
+    EXPECT_STREQ(g_typedb.default_type_name[1], "A NAME LONGE");
+    EXPECT_STREQ(g_typedb.default_type_name[2], "");
 }
 
 }  // namespace

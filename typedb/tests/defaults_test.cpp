@@ -26,7 +26,7 @@ int g_new_type_resets;
 
 // The defaults as a new type's records store them.
 TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
-    g_setup.POINT[0] = 200;  // the end points follow the 500 points set
+    g_typedb.loaded.setup.POINT[0] = 200;  // the end points follow the 500 points set
     EXPECT_EQ(set_setup_defaults(), 0);
     struct Record {
         const char* table;
@@ -94,25 +94,26 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
 // What the defaults leave alone: the settings of the type held before, the
 // other chain steps and systems, and the Hi-2 limits.
 TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
-    std::memset(&g_setup, 0x5A, sizeof g_setup);
+    std::memset(&g_typedb.loaded.setup, 0x5A, sizeof g_typedb.loaded.setup);
     const std::int16_t old = 0x5A5A;
-    for (auto* flags : {&g_has_master_curve, &g_has_out_comp_curve, &g_has_comp_curve,
-                        &g_has_master_test, &g_extra_limits_on}) {
+    for (auto* flags : {&g_typedb.loaded.has_master_curve, &g_typedb.loaded.has_out_comp_curve,
+                        &g_typedb.loaded.has_comp_curve, &g_typedb.loaded.has_master_test,
+                        &g_typedb.loaded.extra_limits_on}) {
         for (auto& row : *flags) std::fill_n(row, SYSTEM_COUNT, std::int16_t{7});
     }
-    g_has_best_fit = 7;
-    std::fill_n(g_c2_available, SYSTEM_COUNT, std::int16_t{7});
-    std::fill_n(upper_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{1234});
-    std::fill_n(lower_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{1234});
-    const TypeSetup b = g_setup;
-    copy_text(g_type_name[0], NAME_SIZE, "OLD         ");
+    g_typedb.loaded.has_best_fit = 7;
+    std::fill_n(g_typedb.loaded.c2_available, SYSTEM_COUNT, std::int16_t{7});
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{1234});
+    std::fill_n(g_typedb.loaded.curves.lower_limit_x, LIMIT_BUFFER_POINTS, std::int16_t{1234});
+    const TypeSetup b = g_typedb.loaded.setup;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "OLD         ");
     g_typedb_links.reset_type_state_for_new_type = [] { ++g_new_type_resets; };
     g_new_type_resets = 0;
 
     EXPECT_EQ(set_setup_defaults(), 0);
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     EXPECT_EQ(g_new_type_resets, 1);
-    EXPECT_STREQ(g_type_name[0], "OLD         ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "OLD         ");
     for (auto* m : {&t.PULS_ON, &t.PULS_FREQ, &t.PULS_PP, &t.PULS_POS, &t.FREQ_MOVE, &t.LOUDNESS,
                     &t.LOUD_REF, &t.LOUD_TEST, &t.F_VALUE, &t.F_TOL, &t.Q_HIGH, &t.Q_LOW, &t.Q_TYPE,
                     &t.F_HIGH, &t.F_LOW}) {
@@ -138,7 +139,7 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
     EXPECT_EQ(t.F_LIMIT[0], 0);
     for (int s = 0; s < SYSTEM_COUNT; ++s) {
         EXPECT_EQ(t.uses_measured_re[0][s], s < 2 ? 0 : b.uses_measured_re[0][s]);
-        EXPECT_EQ(g_c2_available[s], s < 2 ? 0 : 7);
+        EXPECT_EQ(g_typedb.loaded.c2_available[s], s < 2 ? 0 : 7);
     }
     const auto& o = t.channel_options;
     for (int c = 0; c < 4; ++c) {
@@ -203,15 +204,15 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
     EXPECT_EQ(t.AI_ON[1], b.AI_ON[1]);
 
     // Curve flags.
-    EXPECT_EQ(g_has_master_curve[0][0], 0);
-    EXPECT_EQ(g_has_out_comp_curve[0][0], 0);
-    EXPECT_EQ(g_has_comp_curve[0][0], 0);
-    EXPECT_EQ(g_has_best_fit, 0);
-    EXPECT_EQ(g_extra_limits_on[0][0], 0);
-    EXPECT_EQ(g_extra_limits_on[0][1], 0);
-    EXPECT_EQ(g_extra_limits_on[0][2], 7);
-    EXPECT_EQ(g_has_master_test[0][0], 7);
-    EXPECT_EQ(g_has_comp_curve[1][0], 7);
+    EXPECT_EQ(g_typedb.loaded.has_master_curve[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_out_comp_curve[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_best_fit, 0);
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[0][1], 0);
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[0][2], 7);
+    EXPECT_EQ(g_typedb.loaded.has_master_test[0][0], 7);
+    EXPECT_EQ(g_typedb.loaded.has_comp_curve[1][0], 7);
 
     // Kept from the type held before.
     EXPECT_EQ(std::memcmp(t.HELP_FILE[0], b.HELP_FILE[0], PATH_SIZE), 0);
@@ -242,15 +243,15 @@ TEST_F(DefaultsTest, OnlyTheNewTypesMembersChange) {
         reset.push_back(block);
     for (int at : reset) {
         SCOPED_TRACE(at);
-        EXPECT_EQ(upper_limit_x[at], 0);
-        EXPECT_EQ(upper_limit_x[at + 499], 0);
-        EXPECT_EQ(lower_limit_x[at], CURVE_MAX);
-        EXPECT_EQ(lower_limit_x[at + 499], CURVE_MAX);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[at], 0);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[at + 499], 0);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[at], CURVE_MAX);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[at + 499], CURVE_MAX);
     }
     for (int at : {LIMIT_HI2, LIMIT_HI2 + 499, limit_channel_offset(1, 0), limit_band2_offset(1),
                    LIMIT_PHASE + 500}) {
-        EXPECT_EQ(upper_limit_x[at], 1234) << at;
-        EXPECT_EQ(lower_limit_x[at], 1234) << at;
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[at], 1234) << at;
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[at], 1234) << at;
     }
 }
 

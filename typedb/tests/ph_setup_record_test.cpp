@@ -16,7 +16,7 @@ class PhSetupRecordTest : public TypeDbState {
     // Preset and read a record holding `stored` into system s, step k.
     void read(std::vector<std::pair<const char*, long>> stored, int point = 500, int s = 0,
               int k = 0, int base = 0) {
-        g_setup.POINT[s] = static_cast<std::int16_t>(point);
+        g_typedb.loaded.setup.POINT[s] = static_cast<std::int16_t>(point);
         RecordMap r(ph_setup_fields());
         for (auto [name, v] : stored) r.set_number(name, v);
         preset_ph_setup(s, k);
@@ -25,9 +25,9 @@ class PhSetupRecordTest : public TypeDbState {
 };
 
 TEST_F(PhSetupRecordTest, PresetsOfATypeWithoutRecord) {
-    g_setup.POINT[1] = 200;
+    g_typedb.loaded.setup.POINT[1] = 200;
     preset_ph_setup(1, 2);
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     EXPECT_EQ(t.PH_P_DELAY[2][1], 60);  // no base
     EXPECT_EQ(t.P_ENDPT[2][1], 199);
     EXPECT_EQ(t.B_ENDPT[2][1], 199);
@@ -46,7 +46,7 @@ struct Case {
 };
 
 TEST_F(PhSetupRecordTest, ReadRulesRepairStoredValues) {
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     const std::vector<Case> cases = {
         {"P_DELAY above range",
          {{"P_DELAY", 2500}},
@@ -90,7 +90,7 @@ TEST_F(PhSetupRecordTest, ReadRulesRepairStoredValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        g_setup.spl_gain[0][3] = 9;
+        g_typedb.loaded.setup.spl_gain[0][3] = 9;
         read(c.stored, c.point, 0, 0, 7);
         c.check();
     }
@@ -103,28 +103,28 @@ TEST_F(PhSetupRecordTest, FieldsAnOlderLayoutLacks) {
     r.erase("R_START");
     r.erase("WAKEUP");
     r.erase("P_DELAY");
-    g_setup.POINT[0] = 300;
-    g_setup.WAKEUP[0] = 55;
+    g_typedb.loaded.setup.POINT[0] = 300;
+    g_typedb.loaded.setup.WAKEUP[0] = 55;
     preset_ph_setup(0, 0);
     decode_ph_setup_record(r, 0, 0, 4);
-    EXPECT_EQ(g_setup.N_CH[0][0], 1);
-    EXPECT_EQ(g_setup.H_LIMIT[0][0], 12);
-    EXPECT_EQ(g_setup.R_START[0][0], -1);
-    EXPECT_EQ(g_setup.WAKEUP[0], 0);
-    EXPECT_EQ(g_setup.PH_P_DELAY[0][0], 64);
+    EXPECT_EQ(g_typedb.loaded.setup.N_CH[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.H_LIMIT[0][0], 12);
+    EXPECT_EQ(g_typedb.loaded.setup.R_START[0][0], -1);
+    EXPECT_EQ(g_typedb.loaded.setup.WAKEUP[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.PH_P_DELAY[0][0], 64);
 }
 
 TEST_F(PhSetupRecordTest, ReadOfSystemTwoLeavesSystemZero) {
-    g_setup.WAKEUP[0] = 11;
+    g_typedb.loaded.setup.WAKEUP[0] = 11;
     read({{"WAKEUP", 250}, {"B_GAIN", -2}}, 500, 2, 1);
-    EXPECT_EQ(g_setup.WAKEUP[2], 250);
-    EXPECT_EQ(g_setup.WAKEUP[0], 11);
-    EXPECT_EQ(g_setup.B_GAIN[1][2], -2);
+    EXPECT_EQ(g_typedb.loaded.setup.WAKEUP[2], 250);
+    EXPECT_EQ(g_typedb.loaded.setup.WAKEUP[0], 11);
+    EXPECT_EQ(g_typedb.loaded.setup.B_GAIN[1][2], -2);
 }
 
 TEST_F(PhSetupRecordTest, WriteStoresWithoutTheBaseAndInTenths) {
-    auto& t = g_setup;
-    copy_text(g_type_name[0], NAME_SIZE, "PHASE       ");
+    auto& t = g_typedb.loaded.setup;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PHASE       ");
     t.PH_P_DELAY[0][0] = 5;
     t.QR_HIGH[0][0] = 1.25;
     t.QR_LOW[0][0] = 1.2;
@@ -167,8 +167,8 @@ TEST_F(PhSetupRecordTest, ReadThenWriteKeepsInRangeValues) {
     stored.set_number("R_START", -1);
     stored.set_number("R23_END", 480);
     stored.set_text("TYPE", "PHASE");
-    copy_text(g_type_name[0], NAME_SIZE, "PHASE       ");
-    g_setup.POINT[0] = 500;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PHASE       ");
+    g_typedb.loaded.setup.POINT[0] = 500;
     preset_ph_setup(0, 0);
     decode_ph_setup_record(stored, 0, 0, 25);
     RecordMap written(ph_setup_fields());
@@ -185,7 +185,7 @@ TEST_F(PhSetupRecordTest, UpgradeCopyFillsTheNewerFields) {
     }
     old_layout.set_text("TYPE", "OLDPHASE");
     old_layout.set_number("P_DELAY", 120);
-    g_setup.POINT[0] = 250;
+    g_typedb.loaded.setup.POINT[0] = 250;
     RecordMap target(ph_setup_fields());
     const RefTableInfo& info = ph_setup_table_info();
     copy_record(old_layout, target, info.fields, info.copy_fallback);

@@ -33,15 +33,15 @@ TEST_F(SetupRecordTest, ReadThenWriteKeepsEveryField) {
 TEST_F(SetupRecordTest, ReadFillsRowOfItsStepAndSlotOfItsSystem) {
     RecordMap stored = full_setup_record();
     decode_setup_record(stored, 2, 3, k192);
-    EXPECT_EQ(g_setup.SEN_FREQ[3][2], 1250);
-    EXPECT_EQ(g_setup.POINT[2], 321);
+    EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[3][2], 1250);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[2], 321);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(g_setup.SEN_FREQ[k][2], 0);
-        EXPECT_EQ(g_setup.RES_START[k][2], -1);
+        EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[k][2], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.RES_START[k][2], -1);
     }
-    EXPECT_EQ(g_setup.POINT[0], 0);
-    EXPECT_STREQ(g_type_name[2], "ROUNDTRIP   ");
-    EXPECT_STREQ(g_setup.CHAIN[2], "NEXT TYPE   ");
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0);
+    EXPECT_STREQ(g_typedb.loaded.type_name[2], "ROUNDTRIP   ");
+    EXPECT_STREQ(g_typedb.loaded.setup.CHAIN[2], "NEXT TYPE   ");
 }
 
 // Row (k, s) of a step member, or slot s of a per-system member, compared
@@ -76,10 +76,10 @@ void expect_only_slot(const char* name, const T (&now)[S], const T (&before)[S],
 }
 
 TEST_F(SetupRecordTest, StepMembersFillTheRowOfTheirStepOnly) {
-    std::memset(&g_setup, 0x5A, sizeof g_setup);
-    const TypeSetup before = g_setup;
+    std::memset(&g_typedb.loaded.setup, 0x5A, sizeof g_typedb.loaded.setup);
+    const TypeSetup before = g_typedb.loaded.setup;
     decode_setup_record(full_setup_record(), 2, 3, k192);
-    const auto& t = g_setup;
+    const auto& t = g_typedb.loaded.setup;
     const auto& b = before;
 #define STEP(m) expect_only_row(#m, t.m, b.m, 3, 2)
     STEP(PULS_ON);
@@ -182,7 +182,7 @@ struct ReadCase {
 TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
     const SetupReadContext k96{40000, false, false};
     const SetupReadContext k96mon{40000, false, true};
-    auto& t = g_setup;
+    auto& t = g_typedb.loaded.setup;
     const std::vector<ReadCase> cases = {
         {"POINT 0", {{"POINT", 0L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
         {"POINT 9", {{"POINT", 9L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
@@ -306,11 +306,11 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
         {"C2 measured",
          {{"F3_TYPE", 1L}, {"C_LIN_LOG", 0L}, {"C_VALID", 1L}},
          k192,
-         [&] { EXPECT_EQ(g_c2_available[0], 1); }},
+         [&] { EXPECT_EQ(g_typedb.loaded.c2_available[0], 1); }},
         {"C2 not on linear C",
          {{"F3_TYPE", 1L}, {"C_LIN_LOG", 1L}, {"C_VALID", 1L}},
          k192,
-         [&] { EXPECT_EQ(g_c2_available[0], 0); }},
+         [&] { EXPECT_EQ(g_typedb.loaded.c2_available[0], 0); }},
         {"measured Re by EBP_TYPE",
          {{"EBP_TYPE", 2L}, {"Q_TYPE", 0L}},
          k192,
@@ -319,8 +319,8 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        g_setup.OUT_MUTE[0] = 5;
-        g_setup.IO_8_15[0] = 7;
+        g_typedb.loaded.setup.OUT_MUTE[0] = 5;
+        g_typedb.loaded.setup.IO_8_15[0] = 7;
         RecordMap r(setup_fields());
         for (const auto& [name, v] : c.stored) {
             if (std::holds_alternative<long>(v))
@@ -338,10 +338,10 @@ TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
     r.set_number("IO_8_15", 3);
     EXPECT_FALSE(decode_setup_record(r, 1, 0, {40000, false, false}));
     EXPECT_TRUE(decode_setup_record(r, 1, 0, {40000, true, false}));
-    EXPECT_EQ(g_setup.IO_8_15[1], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 3);
     r.erase("IO_8_15");
     EXPECT_TRUE(decode_setup_record(r, 1, 0, {40000, true, false}));
-    EXPECT_EQ(g_setup.IO_8_15[1], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 0);
 }
 
 TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
@@ -352,20 +352,20 @@ TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
         r.erase(name);
     }
     decode_setup_record(r, 0, 1, {40000, false, true});
-    EXPECT_EQ(g_setup.PULS_START[1][0], -1);
-    EXPECT_EQ(g_setup.FAVE_REF[1][0], -1);
-    EXPECT_DOUBLE_EQ(g_setup.Q_RE[1][0], 1.0);
-    EXPECT_STREQ(g_setup.HELP_FILE[0], "");
-    EXPECT_STREQ(g_setup.DAT_PATH[0], "C:");
-    EXPECT_STREQ(g_setup.STAT_PATH[0], "C:");
-    EXPECT_EQ(g_setup.OUT_MUTE[0], 24);  // 8 + 16: both outputs on
-    EXPECT_EQ(g_setup.left_out_on[0], 1);
-    EXPECT_EQ(g_setup.right_out_on[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.PULS_START[1][0], -1);
+    EXPECT_EQ(g_typedb.loaded.setup.FAVE_REF[1][0], -1);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[1][0], 1.0);
+    EXPECT_STREQ(g_typedb.loaded.setup.HELP_FILE[0], "");
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], "C:");
+    EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[0], "C:");
+    EXPECT_EQ(g_typedb.loaded.setup.OUT_MUTE[0], 24);  // 8 + 16: both outputs on
+    EXPECT_EQ(g_typedb.loaded.setup.left_out_on[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.right_out_on[0], 1);
 }
 
 TEST_F(SetupRecordTest, WriteRulesEncodeHeldValues) {
-    auto& t = g_setup;
-    copy_text(g_type_name[0], NAME_SIZE, "NEW TYPE    ");
+    auto& t = g_typedb.loaded.setup;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "NEW TYPE    ");
     t.channel_options.MUX[0][0] = 21;
     t.channel_options.MUX[0][1] = 12;
     t.channel_options.MUX[0][2] = 0;
@@ -414,10 +414,10 @@ TEST_F(SetupRecordTest, HundredthsAreRoundedHalfAwayFromZero) {
                  {0.124, 12}, {-0.004, 0},   {64.0, 6400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
-        for (int f = 0; f < 4; ++f) g_setup.filter_fbw[0][f] = c.held;
-        g_setup.Q_RE[0][0] = c.held;
-        g_setup.AVE_HIGH[0][0] = c.held;
-        g_setup.AVE_LOW[0][0] = c.held;
+        for (int f = 0; f < 4; ++f) g_typedb.loaded.setup.filter_fbw[0][f] = c.held;
+        g_typedb.loaded.setup.Q_RE[0][0] = c.held;
+        g_typedb.loaded.setup.AVE_HIGH[0][0] = c.held;
+        g_typedb.loaded.setup.AVE_LOW[0][0] = c.held;
         RecordMap w(setup_fields());
         encode_setup_record(w);
         for (const char* name : {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FBW", "AVE_HIGH", "AVE_LOW"}) {
@@ -459,8 +459,8 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
         r.set_text("HELP_FILE", c.stored);
         r.set_text("DAT_PATH", c.stored);
         decode_setup_record(r, 0, 0, k192);
-        EXPECT_STREQ(g_setup.HELP_FILE[0], c.help);
-        EXPECT_STREQ(g_setup.DAT_PATH[0], c.path);
+        EXPECT_STREQ(g_typedb.loaded.setup.HELP_FILE[0], c.help);
+        EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], c.path);
     }
     // A blank in the field's last position ends the path there.
     std::string full(253, 'x');

@@ -45,15 +45,15 @@ TEST_F(StationDemoType, TablesHoldTheDemoTypeWithLimitsThatJudge) {
                           fs::copy_options::overwrite_existing);
     BoxScript boxes;
     ASSERT_EQ(open_ref_tables_with_stat(), 0);
-    copy_text(g_type_name[0], NAME_SIZE, padded_type_name(kDemoType));
-    EXPECT_EQ(read_setup_of_type(g_type_name[0], 1, 0), 0);
-    EXPECT_EQ(read_curves_of_type(g_type_name[0], 1, 0, 0), 0);
-    EXPECT_EQ(read_ph_setup_record(g_type_name[0], 1, 0), 0);
-    EXPECT_EQ(read_ph_curves(g_type_name[0], 1), 0);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(kDemoType));
+    EXPECT_EQ(read_setup_of_type(g_typedb.loaded.type_name[0], 1, 0), 0);
+    EXPECT_EQ(read_curves_of_type(g_typedb.loaded.type_name[0], 1, 0, 0), 0);
+    EXPECT_EQ(read_ph_setup_record(g_typedb.loaded.type_name[0], 1, 0), 0);
+    EXPECT_EQ(read_ph_curves(g_typedb.loaded.type_name[0], 1), 0);
     EXPECT_TRUE(boxes.shown().empty());
     close_ref_tables_with_stat();
 
-    const TypeSetup& t = g_setup;
+    const TypeSetup& t = g_typedb.loaded.setup;
     EXPECT_EQ(t.POINT[1], 500);
     EXPECT_EQ(t.PULS_ON[0][1], 1);
     EXPECT_EQ(t.T_ON[0][1], 1);
@@ -76,12 +76,19 @@ TEST_F(StationDemoType, TablesHoldTheDemoTypeWithLimitsThatJudge) {
         EXPECT_EQ(t.group_enabled[1][c], 1);
         for (int i = 0; i < 500; ++i) {
             const int at = limit_channel_offset(1, c) + i;
-            ASSERT_LT(upper_limit_x[at] - lower_limit_x[at], 40 * 4096 / 80) << c << " " << i;
-            ASSERT_GT(upper_limit_x[at], lower_limit_x[at]) << c << " " << i;
+            ASSERT_LT(
+                g_typedb.loaded.curves.upper_limit_x[at] - g_typedb.loaded.curves.lower_limit_x[at],
+                40 * 4096 / 80)
+                << c << " " << i;
+            ASSERT_GT(g_typedb.loaded.curves.upper_limit_x[at],
+                      g_typedb.loaded.curves.lower_limit_x[at])
+                << c << " " << i;
         }
     }
     for (int i = 0; i < 500; ++i)
-        ASSERT_LT(upper_limit_x[limit_block_offset(LIMIT_THD, 1) + i], CURVE_MAX) << i;
+        ASSERT_LT(g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_THD, 1) + i],
+                  CURVE_MAX)
+            << i;
 }
 
 }  // namespace

@@ -111,12 +111,12 @@ TEST_F(TablesTest, CreatedTablesHaveTheDesignedFields) {
         int count;
     };
     const Layout layouts[] = {
-        {"V7SETUP", g_setup_table, expected_setup_layout(), 127},
-        {"V7CURVE", g_curve_table, "TYPE C14 LIN_LOG N1 MAX N4 " + data, 13},
-        {"V7F_AVE", g_f_ave_table, "TYPE C12 " + series("TOL_", 1, 30, "", "N4"), 31},
-        {"V7S_AVE", g_s_ave_table, s_ave, 48},
-        {"PH_SETUP", g_ph_setup_table, ph_setup, 68},
-        {"PH_CURVE", g_ph_curve_table, "TYPE C14 " + data, 11},
+        {"V7SETUP", g_typedb.tables.setup.table, expected_setup_layout(), 127},
+        {"V7CURVE", g_typedb.tables.curve.table, "TYPE C14 LIN_LOG N1 MAX N4 " + data, 13},
+        {"V7F_AVE", g_typedb.tables.f_ave.table, "TYPE C12 " + series("TOL_", 1, 30, "", "N4"), 31},
+        {"V7S_AVE", g_typedb.tables.s_ave.table, s_ave, 48},
+        {"PH_SETUP", g_typedb.tables.ph_setup.table, ph_setup, 68},
+        {"PH_CURVE", g_typedb.tables.ph_curve.table, "TYPE C14 " + data, 11},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.table);
@@ -141,11 +141,11 @@ TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     g_typedb_links.max_frequency = [] { return 50000; };
     g_settings.pc_sound_monitor_on = 1;
     g_settings.hw_config[17] = 3;
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
 
     // The stored record holds the sample's every field.
-    ASSERT_TRUE(seek_type(g_setup_table, "ROUNDTRIP"));
-    TableRecord stored(g_setup_table);
+    ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, "ROUNDTRIP"));
+    TableRecord stored(g_typedb.tables.setup.table);
     for (const FieldDef& f : setup_fields()) {
         if (std::string_view(f.name) == "CUR_GAIN") continue;
         if (f.type == 'C')
@@ -160,105 +160,109 @@ TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     g_typedb_links.set_system_select_outputs = [] { ++*counter; };
     ASSERT_EQ(read_setup_of_type("ROUNDTRIP   ", 2, 3), 0);
     EXPECT_EQ(selects, 1);
-    EXPECT_EQ(g_setup.POINT[2], 321);
-    EXPECT_EQ(g_setup.SEN_FREQ[3][2], 1250);
-    EXPECT_STREQ(g_setup.DAT_PATH[2], "D:\\DATA\\LINE 1\\");
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[2], 321);
+    EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[3][2], 1250);
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[2], "D:\\DATA\\LINE 1\\");
     EXPECT_EQ(read_setup_of_type("NOSUCHTYPE  ", 0, 0), 7);
 }
 
 TEST_F(TablesTest, SecondWriteOverwritesTheRecord) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "FIRST       ");
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
-    EXPECT_EQ(g_setup_table->record_count(), 1);
-    g_setup.POINT[0] = 250;
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
-    EXPECT_EQ(g_setup_table->record_count(), 1);
-    copy_text(g_type_name[0], NAME_SIZE, "SECOND      ");
-    ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
-    EXPECT_EQ(g_setup_table->record_count(), 2);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "FIRST       ");
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
+    EXPECT_EQ(g_typedb.tables.setup.table->record_count(), 1);
+    g_typedb.loaded.setup.POINT[0] = 250;
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
+    EXPECT_EQ(g_typedb.tables.setup.table->record_count(), 1);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "SECOND      ");
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
+    EXPECT_EQ(g_typedb.tables.setup.table->record_count(), 2);
     ASSERT_EQ(read_setup_of_type("FIRST       ", 1, 0), 0);
-    EXPECT_EQ(g_setup.POINT[1], 250);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[1], 250);
 }
 
 TEST_F(TablesTest, CurveRecordsAreByteExact) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "CURVES      ");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "CURVES      ");
     for (int i = 0; i < 500; ++i) {
-        upper_limit_x[i] = static_cast<std::int16_t>(i * 8);  // channel A
-        lower_limit_x[i] = static_cast<std::int16_t>(i);
+        g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(i * 8);  // channel A
+        g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(i);
     }
-    upper_limit_x[0] = 7;
-    upper_limit_x[499] = 4095;
-    ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
+    g_typedb.loaded.curves.upper_limit_x[0] = 7;
+    g_typedb.loaded.curves.upper_limit_x[499] = 4095;
+    ASSERT_EQ(write_limit_curves(g_typedb.loaded.type_name[0]), 0);
 
-    ASSERT_TRUE(seek_key(g_curve_table, "uaCURVES      "));
-    std::string data1 = raw_text(g_curve_table, "DATA1");
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "uaCURVES      "));
+    std::string data1 = raw_text(g_typedb.tables.curve.table, "DATA1");
     EXPECT_EQ(data1.substr(0, 12), "7   8   16  ");
-    EXPECT_EQ(raw_text(g_curve_table, "DATA10").substr(196, 4), "4095");
-    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), " ");
-    EXPECT_EQ(raw_text(g_curve_table, "MAX"), "    ");
-    ASSERT_TRUE(seek_key(g_curve_table, "2uCURVES      "));
-    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "0");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA10").substr(196, 4), "4095");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "LIN_LOG"), " ");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "MAX"), "    ");
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "2uCURVES      "));
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "LIN_LOG"), "0");
 
     // A 120-point curve fills DATA1, DATA2 and 80 characters of DATA3.
-    g_setup.POINT[0] = 120;
-    copy_text(g_type_name[0], NAME_SIZE, "SHORT       ");
-    data_base_curve(g_type_name[0], 0, 4, 1);
-    ASSERT_TRUE(seek_key(g_curve_table, "uaSHORT       "));
-    EXPECT_EQ(raw_text(g_curve_table, "DATA3").substr(76, 4), "952 ");
-    EXPECT_EQ(raw_text(g_curve_table, "DATA3").substr(80), std::string(120, ' '));
-    EXPECT_EQ(raw_text(g_curve_table, "DATA4"), std::string(200, ' '));
+    g_typedb.loaded.setup.POINT[0] = 120;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "SHORT       ");
+    data_base_curve(g_typedb.loaded.type_name[0], 0, 4, 1);
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "uaSHORT       "));
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA3").substr(76, 4), "952 ");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA3").substr(80), std::string(120, ' '));
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA4"), std::string(200, ' '));
 
     // Read back into system 1.
-    g_setup.POINT[1] = 500;
+    g_typedb.loaded.setup.POINT[1] = 500;
     ASSERT_EQ(read_curves_of_type("CURVES      ", 1, 0, 0), 0);
     for (int i = 0; i < 500; ++i) {
-        ASSERT_EQ(upper_limit_x[2000 + i], upper_limit_x[i]) << i;
-        ASSERT_EQ(lower_limit_x[2000 + i], lower_limit_x[i]) << i;
+        ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[2000 + i],
+                  g_typedb.loaded.curves.upper_limit_x[i])
+            << i;
+        ASSERT_EQ(g_typedb.loaded.curves.lower_limit_x[2000 + i],
+                  g_typedb.loaded.curves.lower_limit_x[i])
+            << i;
     }
 }
 
 TEST_F(TablesTest, CurveRecordFlagsAndTheirReading) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "FLAGS       ");
-    g_out_comp_lin_log[0] = 1;
-    g_out_comp_max[0] = 812;
-    g_extra_limits_on[0][0] = 1;
-    data_base_curve(g_type_name[0], 0, 1, 1);   // oc
-    data_base_curve(g_type_name[0], 0, 30, 1);  // 3u
-    ASSERT_TRUE(seek_key(g_curve_table, "ocFLAGS       "));
-    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
-    EXPECT_EQ(raw_text(g_curve_table, "MAX"), " 812");
-    ASSERT_TRUE(seek_key(g_curve_table, "3uFLAGS       "));
-    EXPECT_EQ(raw_text(g_curve_table, "LIN_LOG"), "1");
-    EXPECT_EQ(raw_text(g_curve_table, "MAX"), "    ");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "FLAGS       ");
+    g_typedb.loaded.out_comp_lin_log[0] = 1;
+    g_typedb.loaded.out_comp_max[0] = 812;
+    g_typedb.loaded.extra_limits_on[0][0] = 1;
+    data_base_curve(g_typedb.loaded.type_name[0], 0, 1, 1);   // oc
+    data_base_curve(g_typedb.loaded.type_name[0], 0, 30, 1);  // 3u
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "ocFLAGS       "));
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "MAX"), " 812");
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "3uFLAGS       "));
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "LIN_LOG"), "1");
+    EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "MAX"), "    ");
 
-    g_setup.POINT[2] = 500;
+    g_typedb.loaded.setup.POINT[2] = 500;
     EXPECT_EQ(read_curve_record("FLAGS       ", 2, 1, 3), 0);
-    EXPECT_EQ(g_out_comp_lin_log[2], 1);
-    EXPECT_EQ(g_out_comp_max[2], 812);
+    EXPECT_EQ(g_typedb.loaded.out_comp_lin_log[2], 1);
+    EXPECT_EQ(g_typedb.loaded.out_comp_max[2], 812);
     EXPECT_EQ(read_curve_record("FLAGS       ", 2, 30, 3), 0);
-    EXPECT_EQ(g_extra_limits_on[3][2], 1);
+    EXPECT_EQ(g_typedb.loaded.extra_limits_on[3][2], 1);
     // A missing band is reset: upper 0, lower 4095.
-    upper_limit_x[limit_band2_offset(2) + 499] = 5;
-    lower_limit_x[limit_band2_offset(2) + 499] = 5;
+    g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(2) + 499] = 5;
+    g_typedb.loaded.curves.lower_limit_x[limit_band2_offset(2) + 499] = 5;
     EXPECT_EQ(read_curve_record("FLAGS       ", 2, 28, 3), 1);
     EXPECT_EQ(read_curve_record("FLAGS       ", 2, 29, 3), 1);
-    EXPECT_EQ(upper_limit_x[limit_band2_offset(2) + 499], 0);
-    EXPECT_EQ(lower_limit_x[limit_band2_offset(2) + 499], CURVE_MAX);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(2) + 499], 0);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[limit_band2_offset(2) + 499], CURVE_MAX);
 }
 
 TEST_F(TablesTest, SplScaledChannelIsStoredOnItsOwnScale) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "SPL         ");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "SPL         ");
     for (int c : {0, 2}) {
-        g_setup.lin_log[0][c] = 0;
-        g_setup.spl_scale[0][c] = 1;
+        g_typedb.loaded.setup.lin_log[0][c] = 0;
+        g_typedb.loaded.setup.spl_scale[0][c] = 1;
     }
     struct Case {
         double shift_db;
@@ -271,30 +275,31 @@ TEST_F(TablesTest, SplScaledChannelIsStoredOnItsOwnScale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shift_db);
-        g_setup.spl_shift[0][0] = c.shift_db;
-        g_setup.spl_shift[0][2] = c.shift_db;
-        upper_limit_x[0] = 100;
-        upper_limit_x[1] = 3800;
-        lower_limit_x[0] = 200;
-        upper_limit_x[limit_channel_offset(0, 2)] = 100;  // channel C is never shifted
-        ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
-        ASSERT_TRUE(seek_key(g_curve_table, "uaSPL         "));
-        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 8), c.ua);
-        ASSERT_TRUE(seek_key(g_curve_table, "laSPL         "));
-        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), c.la);
-        ASSERT_TRUE(seek_key(g_curve_table, "ucSPL         "));
-        EXPECT_EQ(raw_text(g_curve_table, "DATA1").substr(0, 4), "100 ");
-        EXPECT_EQ(upper_limit_x[0], 100);
-        EXPECT_EQ(upper_limit_x[1], c.second_after);
-        EXPECT_EQ(lower_limit_x[0], 200);
+        g_typedb.loaded.setup.spl_shift[0][0] = c.shift_db;
+        g_typedb.loaded.setup.spl_shift[0][2] = c.shift_db;
+        g_typedb.loaded.curves.upper_limit_x[0] = 100;
+        g_typedb.loaded.curves.upper_limit_x[1] = 3800;
+        g_typedb.loaded.curves.lower_limit_x[0] = 200;
+        g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, 2)] =
+            100;  // channel C is never shifted
+        ASSERT_EQ(write_limit_curves(g_typedb.loaded.type_name[0]), 0);
+        ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "uaSPL         "));
+        EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA1").substr(0, 8), c.ua);
+        ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "laSPL         "));
+        EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA1").substr(0, 4), c.la);
+        ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "ucSPL         "));
+        EXPECT_EQ(raw_text(g_typedb.tables.curve.table, "DATA1").substr(0, 4), "100 ");
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 100);
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[1], c.second_after);
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[0], 200);
     }
 }
 
 TEST_F(TablesTest, MissingChannelLimitStopsTheCurveRead) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "PARTIAL     ");
-    ASSERT_EQ(write_limit_curves(g_type_name[0]), 0);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PARTIAL     ");
+    ASSERT_EQ(write_limit_curves(g_typedb.loaded.type_name[0]), 0);
     EXPECT_EQ(is_limit_curve_missing("PARTIAL     "), 0);
     EXPECT_EQ(delete_curve_record("PARTIAL     ", 6), 0);  // ub
     EXPECT_EQ(is_limit_curve_missing("PARTIAL     "), 1);
@@ -303,22 +308,23 @@ TEST_F(TablesTest, MissingChannelLimitStopsTheCurveRead) {
     int ranges = 0;
     static int* counter = &ranges;
     g_typedb_links.auto_range_channels = [](int, int) { ++*counter; };
-    upper_limit_x[limit_band2_offset(0)] = 123;
+    g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)] = 123;
     EXPECT_EQ(read_curves_of_type("PARTIAL     ", 0, 0, 0), 1);
-    EXPECT_EQ(upper_limit_x[limit_band2_offset(0)], 123);  // bands not reached
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)],
+              123);  // bands not reached
     EXPECT_EQ(ranges, 0);
 }
 
 TEST_F(TablesTest, DeleteTypeSetupRemovesItsRecords) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "GONE        ");
-    write_setup_record(g_type_name[0]);
-    write_limit_curves(g_type_name[0]);
-    write_fave_record(g_type_name[0]);
-    write_s_ave_record(g_type_name[0]);
-    copy_text(g_type_name[0], NAME_SIZE, "KEPT        ");
-    write_setup_record(g_type_name[0]);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "GONE        ");
+    write_setup_record(g_typedb.loaded.type_name[0]);
+    write_limit_curves(g_typedb.loaded.type_name[0]);
+    write_fave_record(g_typedb.loaded.type_name[0]);
+    write_s_ave_record(g_typedb.loaded.type_name[0]);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "KEPT        ");
+    write_setup_record(g_typedb.loaded.type_name[0]);
     delete_curve_record("GONE        ", 11);  // only some limit curves
 
     EXPECT_EQ(delete_type_setup("NOSUCH      "), 1);
@@ -326,8 +332,8 @@ TEST_F(TablesTest, DeleteTypeSetupRemovesItsRecords) {
     EXPECT_EQ(read_setup_of_type("GONE        ", 0, 0), 7);
     EXPECT_EQ(read_setup_of_type("KEPT        ", 0, 0), 0);
     EXPECT_EQ(is_limit_curve_missing("GONE        "), 1);
-    EXPECT_FALSE(seek_key(g_curve_table, "uaGONE        "));
-    EXPECT_TRUE(seek_key(g_curve_table, "2uGONE        "));  // bands stay
+    EXPECT_FALSE(seek_key(g_typedb.tables.curve.table, "uaGONE        "));
+    EXPECT_TRUE(seek_key(g_typedb.tables.curve.table, "2uGONE        "));  // bands stay
     EXPECT_EQ(read_fave_record("GONE        ", 0, 0), 7);
     EXPECT_EQ(read_s_ave_record("GONE        ", 0, 0), 7);
     const std::int16_t missing = delete_fave_record("GONE        ");
@@ -338,24 +344,25 @@ TEST_F(TablesTest, PhaseFamilyRecordsThroughTheEngine) {
     open_new_setup_group();
     set_setup_defaults();
     g_settings.phase_delay_base = 40;
-    copy_text(g_type_name[0], NAME_SIZE, "PHASE       ");
-    g_setup.PH_P_DELAY[0][0] = 100;
-    g_setup.QR_HIGH[0][0] = 1.25;
-    g_setup.T_DET[0][0] = 1;
-    for (int i = 0; i < 500; ++i) lower_limit_x[LIMIT_BL + i] = static_cast<std::int16_t>(4095 - i);
-    ASSERT_EQ(write_ph_setup_record(g_type_name[0]), 0);
-    ASSERT_EQ(write_ph_curves(g_type_name[0]), 0);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PHASE       ");
+    g_typedb.loaded.setup.PH_P_DELAY[0][0] = 100;
+    g_typedb.loaded.setup.QR_HIGH[0][0] = 1.25;
+    g_typedb.loaded.setup.T_DET[0][0] = 1;
+    for (int i = 0; i < 500; ++i)
+        g_typedb.loaded.curves.lower_limit_x[LIMIT_BL + i] = static_cast<std::int16_t>(4095 - i);
+    ASSERT_EQ(write_ph_setup_record(g_typedb.loaded.type_name[0]), 0);
+    ASSERT_EQ(write_ph_curves(g_typedb.loaded.type_name[0]), 0);
 
-    g_setup.POINT[2] = 500;
+    g_typedb.loaded.setup.POINT[2] = 500;
     ASSERT_EQ(read_ph_setup_record("PHASE       ", 2, 1), 0);
-    EXPECT_EQ(g_setup.PH_P_DELAY[1][2], 100);
-    EXPECT_DOUBLE_EQ(g_setup.QR_HIGH[1][2], 1.2);
-    EXPECT_EQ(g_setup.spl_scale[2][6], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.PH_P_DELAY[1][2], 100);
+    EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.QR_HIGH[1][2], 1.2);
+    EXPECT_EQ(g_typedb.loaded.setup.spl_scale[2][6], 1);
     ASSERT_EQ(read_ph_curves("PHASE       ", 2), 0);
-    EXPECT_EQ(lower_limit_x[LIMIT_BL + 1000 + 499], 4095 - 499);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[LIMIT_BL + 1000 + 499], 4095 - 499);
 
     EXPECT_EQ(read_ph_setup_record("NONE        ", 0, 0), 7);
-    EXPECT_EQ(g_setup.PH_P_DELAY[0][0], 60);
+    EXPECT_EQ(g_typedb.loaded.setup.PH_P_DELAY[0][0], 60);
     EXPECT_EQ(delete_ph_type("NONE        "), 1);
     EXPECT_EQ(delete_ph_type("PHASE       "), 0);
     EXPECT_EQ(read_ph_setup_record("PHASE       ", 0, 0), 7);
@@ -453,8 +460,8 @@ TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
 TEST_F(TablesTest, MissingIndexIsRebuiltWithoutAQuestion) {
     open_new_setup_group();
     set_setup_defaults();
-    copy_text(g_type_name[0], NAME_SIZE, "KEEP        ");
-    write_setup_record(g_type_name[0]);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "KEEP        ");
+    write_setup_record(g_typedb.loaded.type_name[0]);
     close_ref_tables();
     ASSERT_EQ(sys::remove_file(ref("V7SETUP.MDX")), 0);
 
@@ -495,7 +502,7 @@ TEST_F(TablesTest, EmptyFolderAsksForTheTablesWithQuestions) {
     EXPECT_EQ(boxes.shown()[1].text,
               "\n\nDo you want to create PH_SETUP data files in subdir: C:\\V7\\REF\\");
     EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
-    EXPECT_EQ(g_setup_create_answer, 0);  // set back after the failed open
+    EXPECT_EQ(g_typedb.setup_create_answer, 0);  // set back after the failed open
     EXPECT_FALSE(sys::file_exists(ref("V7SETUP.DBF")));
     for (const char* name :
          {"V7CURVE.DBF", "V7F_AVE.DBF", "V7S_AVE.DBF", "PH_SETUP.DBF", "PH_CURVE.DBF"}) {
@@ -531,14 +538,14 @@ TEST_F(TablesTest, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
 
 TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {
     open_new_setup_group();
-    copy_text(g_type_name[0], NAME_SIZE, "TWO WORDS   ");
-    copy_text(g_type_name[2], NAME_SIZE, "THIRD       ");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "TWO WORDS   ");
+    copy_text(g_typedb.loaded.type_name[2], NAME_SIZE, "THIRD       ");
     EXPECT_EQ(close_setup_tables(), 0);
     EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), "TWO WORDS   \r\n\r\nTHIRD       \r\n");
     ASSERT_EQ(open_setup_tables(), 0);  // reads them back
-    EXPECT_STREQ(g_default_type_name[0], "TWO WORDS");
-    EXPECT_STREQ(g_default_type_name[1], "");
-    EXPECT_STREQ(g_default_type_name[2], "THIRD");
+    EXPECT_STREQ(g_typedb.default_type_name[0], "TWO WORDS");
+    EXPECT_STREQ(g_typedb.default_type_name[1], "");
+    EXPECT_STREQ(g_typedb.default_type_name[2], "THIRD");
 }
 
 }  // namespace

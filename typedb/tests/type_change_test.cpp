@@ -19,13 +19,13 @@ class TypeImageTest : public TablesTest {
         TablesTest::SetUp();
         open_new_setup_group();
         set_setup_defaults();
-        g_setup.POINT[0] = 50;
+        g_typedb.loaded.setup.POINT[0] = 50;
         for (const char* name : {"ONE", "TWO"}) {
-            std::strcpy(g_type_name[0], padded_type_name(name).c_str());
+            std::strcpy(g_typedb.loaded.type_name[0], padded_type_name(name).c_str());
             write_type_tables(padded_type_name(name).c_str());
             data_base_curve(padded_type_name(name).c_str(), 0, 0, 1);  // dc
         }
-        ASSERT_FALSE(dbase::failed(g_curve_table->flush()));
+        ASSERT_FALSE(dbase::failed(g_typedb.tables.curve.table->flush()));
     }
 
     // Every record of every open table as stored, in key order.
@@ -49,16 +49,16 @@ TEST_F(TypeImageTest, EveryWayARecordWasChangedIsPutBack) {
     const std::vector<std::string> before = all_records();
     const TypeImage image = take_type_image({{"ONE"}, {}}, open_type_tables());
     const std::string one = padded_type_name("ONE");
-    std::strcpy(g_type_name[0], one.c_str());  // the writers key some records by it
+    std::strcpy(g_typedb.loaded.type_name[0], one.c_str());  // the writers key some records by it
     // The setup changed, a curve deleted but not packed, another packed
     // away, and records added that the type did not have.
-    ASSERT_TRUE(seek_key(g_setup_table, one));
-    g_setup_table->field("MEMO")->assign("changed");
-    ASSERT_TRUE(seek_key(g_curve_table, curve_key("ua", one)));
-    ASSERT_FALSE(dbase::failed(g_curve_table->delete_record()));
-    ASSERT_EQ(delete_keyed_record(g_curve_table, curve_key("dc", one)), 0);
+    ASSERT_TRUE(seek_key(g_typedb.tables.setup.table, one));
+    g_typedb.tables.setup.table->field("MEMO")->assign("changed");
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, curve_key("ua", one)));
+    ASSERT_FALSE(dbase::failed(g_typedb.tables.curve.table->delete_record()));
+    ASSERT_EQ(delete_keyed_record(g_typedb.tables.curve.table, curve_key("dc", one)), 0);
     data_base_curve(one.c_str(), 0, 22, 1);  // bm, new
-    ASSERT_EQ(delete_type_record(g_f_ave_table, one.c_str()), 0);
+    ASSERT_EQ(delete_type_record(g_typedb.tables.f_ave.table, one.c_str()), 0);
     ASSERT_EQ(write_ph_setup_record(one.c_str()), 0);
     ASSERT_NE(all_records(), before);
 
@@ -71,8 +71,8 @@ TEST_F(TypeImageTest, EveryWayARecordWasChangedIsPutBack) {
     EXPECT_EQ(changed, 0);
     // The index finds each record again.
     for (const char* tag : {"ua", "dc"})
-        EXPECT_TRUE(seek_key(g_curve_table, curve_key(tag, one))) << tag;
-    EXPECT_FALSE(seek_key(g_curve_table, curve_key("bm", one)));
+        EXPECT_TRUE(seek_key(g_typedb.tables.curve.table, curve_key(tag, one))) << tag;
+    EXPECT_FALSE(seek_key(g_typedb.tables.curve.table, curve_key("bm", one)));
 }
 
 TEST_F(TypeImageTest, ATableThatWasNotOpenIsLeftAlone) {
@@ -80,9 +80,9 @@ TEST_F(TypeImageTest, ATableThatWasNotOpenIsLeftAlone) {
     tables[2] = nullptr;  // V7F_AVE
     const TypeImage image = take_type_image({{"ONE"}, {}}, tables);
     EXPECT_FALSE(image.tables[2].present);
-    ASSERT_EQ(delete_type_record(g_f_ave_table, "ONE"), 0);
+    ASSERT_EQ(delete_type_record(g_typedb.tables.f_ave.table, "ONE"), 0);
     ASSERT_TRUE(put_type_image(image, open_type_tables()));
-    EXPECT_FALSE(seek_type(g_f_ave_table, "ONE"));
+    EXPECT_FALSE(seek_type(g_typedb.tables.f_ave.table, "ONE"));
     // A table that has gone since cannot get its records back.
     const TypeImage all = take_type_image({{"TWO"}, {}}, open_type_tables());
     tables = open_type_tables();

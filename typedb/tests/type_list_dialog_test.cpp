@@ -17,9 +17,9 @@ class TypeListDialog : public TablesTest {
         open_new_setup_group();
     }
     void store(const char* name, const char* memo) {
-        copy_text(g_setup.MEMO[0], MEMO_SIZE, memo);
-        std::snprintf(g_type_name[0], NAME_SIZE, "%-12s", name);
-        ASSERT_EQ(write_setup_record(g_type_name[0]), 0);
+        copy_text(g_typedb.loaded.setup.MEMO[0], MEMO_SIZE, memo);
+        std::snprintf(g_typedb.loaded.type_name[0], NAME_SIZE, "%-12s", name);
+        ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
     }
     static std::vector<std::string> lines(ui::Dialog& d) {
         std::vector<std::string> out;
@@ -34,7 +34,7 @@ TEST_F(TypeListDialog, ListsStoredTypesInNameOrderAndStartsFromTheDefault) {
     store("DEFAULT", "factory values");
     store("TWEET", "dome tweeter");
     store("TWEETER2", "second tweeter");
-    copy_text(g_default_type_name[0], NAME_SIZE, "TWEET");
+    copy_text(g_typedb.default_type_name[0], NAME_SIZE, "TWEET");
 
     t::Driver drv;
     drv.next([](t::Modal& m) {
@@ -54,22 +54,22 @@ TEST_F(TypeListDialog, ListsStoredTypesInNameOrderAndStartsFromTheDefault) {
         EXPECT_EQ(d.item_text(ids::type_list::kName), "TWEET");
         t::click(d, ui::IDOK);
     });
-    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
-    EXPECT_STREQ(g_type_name[0], "TWEET       ");
+    EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 0), 'C');
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "TWEET       ");
 
     drv.next([](t::Modal& m) {
         t::select(*m.dialog(), ids::type_list::kList, 2);
         EXPECT_EQ(m.dialog()->item_text(ids::type_list::kName), "WOOFER12    ");
         t::key(*m.dialog(), ui::VK_RETURN);
     });
-    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
-    EXPECT_STREQ(g_type_name[0], "WOOFER12    ");
+    EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 0), 'C');
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "WOOFER12    ");
 }
 
 TEST_F(TypeListDialog, AClickTakesALineAndADoubleClickChoosesIt) {
     store("TWEET", "dome tweeter");
     store("WOOFER12", "12 inch woofer");
-    copy_text(g_default_type_name[0], NAME_SIZE, "TWEET");
+    copy_text(g_typedb.default_type_name[0], NAME_SIZE, "TWEET");
     t::Driver drv;
     // A name typed over the selected default, then the default clicked again.
     drv.next([](t::Modal& m) {
@@ -79,16 +79,16 @@ TEST_F(TypeListDialog, AClickTakesALineAndADoubleClickChoosesIt) {
         EXPECT_EQ(d.item_text(ids::type_list::kName), "TWEET       ");
         t::click(d, ui::IDOK);
     });
-    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
-    EXPECT_STREQ(g_type_name[0], "TWEET       ");
+    EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 0), 'C');
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "TWEET       ");
 
     drv.next([](t::Modal& m) { t::double_click_item(*m.dialog(), ids::type_list::kList, 1); });
-    EXPECT_EQ(choose_setup_type(g_setup_table, 0), 'C');
-    EXPECT_STREQ(g_type_name[0], "WOOFER12    ");
+    EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 0), 'C');
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "WOOFER12    ");
 }
 
 TEST_F(TypeListDialog, TypedNamesAreCheckedWhenLeftAndWhenConfirmed) {
-    copy_text(g_type_name[0], NAME_SIZE, "KEPT        ");
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "KEPT        ");
     struct Case {
         const char* typed;
         bool leave_by_click;  // the field loses the focus before Ok
@@ -106,7 +106,7 @@ TEST_F(TypeListDialog, TypedNamesAreCheckedWhenLeftAndWhenConfirmed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         // A default makes the result 'C' from the start.
-        copy_text(g_default_type_name[0], NAME_SIZE, "DEF");
+        copy_text(g_typedb.default_type_name[0], NAME_SIZE, "DEF");
         t::Driver drv;
         drv.next([&c](t::Modal& m) {
             t::type(*m.dialog(), ids::type_list::kName, c.typed);
@@ -115,15 +115,15 @@ TEST_F(TypeListDialog, TypedNamesAreCheckedWhenLeftAndWhenConfirmed) {
             else
                 t::key(*m.dialog(), ui::VK_RETURN);
         });
-        EXPECT_EQ(choose_setup_type(g_setup_table, 0), c.result);
-        EXPECT_STREQ(g_type_name[0], c.name);
-        if (c.result == 'C') copy_text(g_type_name[0], NAME_SIZE, "KEPT        ");
+        EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 0), c.result);
+        EXPECT_STREQ(g_typedb.loaded.type_name[0], c.name);
+        if (c.result == 'C') copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "KEPT        ");
     }
 }
 
 TEST_F(TypeListDialog, CancelAndOtherSystemsAndAnEmptyTable) {
     g_typedb_links.active_system_slot = [] { return 1; };
-    copy_text(g_default_type_name[1], NAME_SIZE, "SYS2TYPE");
+    copy_text(g_typedb.default_type_name[1], NAME_SIZE, "SYS2TYPE");
     t::Driver drv;
     drv.next([](t::Modal& m) {
         EXPECT_EQ(m.caption(), "Available Setup's for SYSTEM 2");
@@ -131,16 +131,16 @@ TEST_F(TypeListDialog, CancelAndOtherSystemsAndAnEmptyTable) {
         EXPECT_EQ(m.dialog()->item_text(ids::type_list::kName), "SYS2TYPE");
         t::click(*m.dialog(), ui::IDOK);
     });
-    EXPECT_EQ(choose_setup_type(g_setup_table, 2), 'C');
-    EXPECT_STREQ(g_type_name[1], "SYS2TYPE    ");
-    EXPECT_STREQ(g_type_name[0], "");
+    EXPECT_EQ(choose_setup_type(g_typedb.tables.setup.table, 2), 'C');
+    EXPECT_STREQ(g_typedb.loaded.type_name[1], "SYS2TYPE    ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "");
 
     drv.next([](t::Modal& m) {
         t::type(*m.dialog(), ids::type_list::kName, "OTHER");
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     EXPECT_EQ(choose_setup_type(nullptr, 3), 'X');
-    EXPECT_STREQ(g_type_name[1], "SYS2TYPE    ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[1], "SYS2TYPE    ");
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
           {"R_END", "-1"}},
          "0"},
     };
-    g_setup.POINT[0] = 250;  // B_ENDPT of the copies
+    g_typedb.loaded.setup.POINT[0] = 250;  // B_ENDPT of the copies
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const std::vector<dbase::FieldInfo> old_fields = old_layout(c.fields(), c.dropped);

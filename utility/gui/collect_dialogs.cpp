@@ -11,7 +11,7 @@
 #include "app/dialog_resource.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/select_rules.h"
 #include "utility/utility_state.h"
 
@@ -177,15 +177,15 @@ constexpr ChannelButton kChannelButtons[] = {
 bool channel_offered(int group) {
     switch (group) {
         case GROUP_PHASE:
-            return g_setup.P_ON[0][0] == 1;
+            return g_typedb.loaded.setup.P_ON[0][0] == 1;
         case GROUP_THD:
-            return g_setup.T_ON[0][0] == 1;
+            return g_typedb.loaded.setup.T_ON[0][0] == 1;
         case GROUP_BL:
-            return g_setup.B_ON[0][0] == 1;
+            return g_typedb.loaded.setup.B_ON[0][0] == 1;
         case GROUP_R23:
-            return g_setup.R23_ON[0][0] == 1;
+            return g_typedb.loaded.setup.R23_ON[0][0] == 1;
         default:
-            return g_setup.group_enabled[0][group] == 1;
+            return g_typedb.loaded.setup.group_enabled[0][group] == 1;
     }
 }
 
@@ -266,8 +266,9 @@ constexpr SuppressField kSuppressFields[] = {
 
 bool suppress_field_enabled(int g, int group) {
     if (g == GROUP_C2)
-        return ((g_setup.group_enabled[0][GROUP_C] == 1 && group == -1) || group == GROUP_C2) &&
-               g_c2_available[0] == 1;
+        return ((g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1 && group == -1) ||
+                group == GROUP_C2) &&
+               g_typedb.loaded.c2_available[0] == 1;
     return (channel_offered(g) && group == -1) || group == g;
 }
 
@@ -405,22 +406,28 @@ std::string collect_channel_text(int channel) {
         joined += label;
     };
     for (int g = GROUP_A; g <= GROUP_D; ++g)
-        if (g_setup.group_enabled[0][g] == 1) add(kLabels[g]);
-    if (g_setup.group_enabled[0][GROUP_C] == 1 && g_c2_available[0] == 1) add("C2");
-    if (g_setup.P_ON[0][0] == 1) add("Ph");
-    if (g_setup.T_ON[0][0] == 1) add("Thd");
-    if (g_setup.B_ON[0][0] == 1) add("Bl");
-    if (g_setup.R23_ON[0][0] == 1) add("R23");
+        if (g_typedb.loaded.setup.group_enabled[0][g] == 1) add(kLabels[g]);
+    if (g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1 &&
+        g_typedb.loaded.c2_available[0] == 1)
+        add("C2");
+    if (g_typedb.loaded.setup.P_ON[0][0] == 1) add("Ph");
+    if (g_typedb.loaded.setup.T_ON[0][0] == 1) add("Thd");
+    if (g_typedb.loaded.setup.B_ON[0][0] == 1) add("Bl");
+    if (g_typedb.loaded.setup.R23_ON[0][0] == 1) add("R23");
     return text + joined;
 }
 
 bool channel_a_limits_usable() {
-    if (!upper_limit_x || !lower_limit_x) return false;
-    const int n = std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x)
+        return false;
+    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
     bool all_open = n > 0;
     for (int j = 0; j < n; ++j) {
-        if (upper_limit_x[j] < lower_limit_x[j]) return false;
-        if (!(upper_limit_x[j] >= 4095 && lower_limit_x[j] <= 0)) all_open = false;
+        if (g_typedb.loaded.curves.upper_limit_x[j] < g_typedb.loaded.curves.lower_limit_x[j])
+            return false;
+        if (!(g_typedb.loaded.curves.upper_limit_x[j] >= 4095 &&
+              g_typedb.loaded.curves.lower_limit_x[j] <= 0))
+            all_open = false;
     }
     return !all_open;
 }

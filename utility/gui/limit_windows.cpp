@@ -17,7 +17,7 @@
 #include "graphcmd/commands.h"
 #include "platform/ui/print.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/processed_groups.h"
 #include "utility/new_limits.h"
 #include "utility/utility_state.h"
@@ -30,7 +30,7 @@ auto& gv = g_graph.view;
 constexpr int kReadoutMargin = 10;
 
 int point_count() {
-    return std::clamp<int>(g_setup.POINT[0], 0, MAX_POINTS);
+    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 int by_variant(int v0, int v1, int v2, int variant) {
@@ -236,9 +236,9 @@ UtilView3::UtilView3() : UtilGraphView(kBestFitView, 240) {
     const int g = u.util_group;
     if (g == GROUP_C)
         gv.selected_curve = u.util_c_mode == 2 ? 37 : 3;
-    else if (g_setup.P_ON[0][0] == 1 && g_graph.phase_own_panel == 2)
+    else if (g_typedb.loaded.setup.P_ON[0][0] == 1 && g_graph.phase_own_panel == 2)
         gv.selected_curve = 45;
-    else if (g_setup.T_ON[0][0] == 1 && g_graph.thd_own_panel == 2)
+    else if (g_typedb.loaded.setup.T_ON[0][0] == 1 && g_graph.thd_own_panel == 2)
         gv.selected_curve = 53;
     else
         gv.selected_curve = 3;

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 class ProcessedGroups {
   public:
     ProcessedGroups() {
-        std::memcpy(kept_, g_setup.group_enabled[0], sizeof kept_);
-        std::memcpy(g_setup.group_enabled[0], g_utility.stat_groups, sizeof kept_);
+        std::memcpy(kept_, g_typedb.loaded.setup.group_enabled[0], sizeof kept_);
+        std::memcpy(g_typedb.loaded.setup.group_enabled[0], g_utility.stat_groups, sizeof kept_);
     }
-    ~ProcessedGroups() { std::memcpy(g_setup.group_enabled[0], kept_, sizeof kept_); }
+    ~ProcessedGroups() { std::memcpy(g_typedb.loaded.setup.group_enabled[0], kept_, sizeof kept_); }
     ProcessedGroups(const ProcessedGroups&) = delete;
     ProcessedGroups& operator=(const ProcessedGroups&) = delete;
 

@@ -7,7 +7,7 @@
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -42,7 +42,7 @@ bool manual_collection() {
 }
 
 bool channel_enabled(int ch) {
-    return g_setup.group_enabled[0][ch] == 1;
+    return g_typedb.loaded.setup.group_enabled[0][ch] == 1;
 }
 
 bool test_on_channel(int test, int ch) {
@@ -175,7 +175,7 @@ void UtilSelectC8::channel_row(int ch) {
     for (int test : {CHOICE_PHASE, CHOICE_THD, CHOICE_BL, CHOICE_R23})
         if (test_on_channel(test, ch)) ++n;
     if (ch == CHOICE_C) {
-        if (g_c2_available[0] == 1) {
+        if (g_typedb.loaded.c2_available[0] == 1) {
             ++n;
             const bool current = g_graph.display_select.c2 == 0;
             state_[CHOICE_CURRENT] = current ? 1 : 0;

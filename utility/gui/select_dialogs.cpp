@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
 #include "platform/ui/worker.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/delete_type.h"
 #include "utility/select_rules.h"
 #include "utility/utility_state.h"
@@ -14,7 +14,8 @@
 namespace {
 
 std::string type_label() {
-    return std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
+    return std::string(g_typedb.loaded.type_name[0],
+                       strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
 }
 
 // Only digits can be typed into the selection fields.

@@ -18,10 +18,10 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
-#include "typedb/globals.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/gui/collect_dialogs.h"
 #include "utility/gui/select_dialogs.h"
@@ -56,7 +56,7 @@ class KeptSensitivities {
 };
 
 void load_stat_type_setup() {
-    const char* name = g_type_name[0];
+    const char* name = g_typedb.loaded.type_name[0];
     if (read_setup_of_type(name, 0, 0) != 0) {
         set_setup_defaults();
         return;
@@ -69,7 +69,7 @@ void load_stat_type_setup() {
     read_ai_curves(name, 0);
 }
 
-// 'C' a type was chosen (now g_type_name of system 0), 'A' every listed
+// 'C' a type was chosen (now g_typedb.loaded.type_name of system 0), 'A' every listed
 // type, 'X' nothing.
 char choose_stat_type(int count, int mode) {
     W3UtilList list(mode == kConvertStatistics, count);
@@ -78,8 +78,8 @@ char choose_stat_type(int count, int mode) {
     const std::string& name = list.selected_name();
     if (name.empty()) return 'X';
     if (answer != 1 && !(mode == kConvertStatistics && answer == 3)) return 'X';
-    std::memset(g_type_name[0], 0, NAME_SIZE);
-    std::strncpy(g_type_name[0], name.c_str(), NAME_SIZE - 1);
+    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+    std::strncpy(g_typedb.loaded.type_name[0], name.c_str(), NAME_SIZE - 1);
     return answer == 3 ? 'A' : 'C';
 }
 
@@ -134,12 +134,12 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
 // takes from a record never outlives it.
 class KeptStoredType {
   public:
-    KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_setup)) {
+    KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_typedb.loaded.setup)) {
         u.stored_setup = stored_.get();
     }
     ~KeptStoredType() {
         u.stored_setup = nullptr;
-        g_setup = *stored_;
+        g_typedb.loaded.setup = *stored_;
     }
     KeptStoredType(const KeptStoredType&) = delete;
     KeptStoredType& operator=(const KeptStoredType&) = delete;
@@ -172,7 +172,8 @@ class KeptRestrictions {
 };
 
 std::string type_text() {
-    return std::string(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
+    return std::string(g_typedb.loaded.type_name[0],
+                       strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
 }
 
 // The Record Select dialog over the full ranges.
@@ -187,7 +188,7 @@ void ask_record_selection() {
 
 // Only the processing channel's group (and test) on, the others' tests off.
 void apply_processing_channel(int channel) {
-    auto& en = g_setup.group_enabled[0];
+    auto& en = g_typedb.loaded.setup.group_enabled[0];
     auto& ds = g_graph.display_select;
     auto only = [&en](int g) {
         for (int i = 0; i < GROUP_COUNT; ++i) en[i] = static_cast<std::int16_t>(i == g);
@@ -207,10 +208,10 @@ void apply_processing_channel(int channel) {
         StepInt* on;
         int* panel;
     };
-    const Test tests[] = {{GROUP_PHASE, &g_setup.P_ON, &g_graph.phase_own_panel},
-                          {GROUP_THD, &g_setup.T_ON, &g_graph.thd_own_panel},
-                          {GROUP_BL, &g_setup.B_ON, &g_graph.bl_own_panel},
-                          {GROUP_R23, &g_setup.R23_ON, &g_graph.r23_own_panel}};
+    const Test tests[] = {{GROUP_PHASE, &g_typedb.loaded.setup.P_ON, &g_graph.phase_own_panel},
+                          {GROUP_THD, &g_typedb.loaded.setup.T_ON, &g_graph.thd_own_panel},
+                          {GROUP_BL, &g_typedb.loaded.setup.B_ON, &g_graph.bl_own_panel},
+                          {GROUP_R23, &g_typedb.loaded.setup.R23_ON, &g_graph.r23_own_panel}};
     for (const Test& t : tests) {
         en[t.group] = 0;
         (*t.on)[0][0] = 0;
@@ -231,10 +232,13 @@ char ask_collect_mode(int channel) {
     step.run_modal();
     char mode = step.answer();
     if (mode == 'A') {
-        bool judged = g_setup.P_ON[0][0] == 1 || g_setup.T_ON[0][0] == 1 ||
-                      g_setup.B_ON[0][0] == 1 || g_setup.R23_ON[0][0] == 1;
+        bool judged =
+            g_typedb.loaded.setup.P_ON[0][0] == 1 || g_typedb.loaded.setup.T_ON[0][0] == 1 ||
+            g_typedb.loaded.setup.B_ON[0][0] == 1 || g_typedb.loaded.setup.R23_ON[0][0] == 1;
         for (int g = GROUP_A; g <= GROUP_D; ++g)
-            if (g_setup.group_enabled[0][g] == 1 && g_setup.lin_log[0][g] == 0) judged = true;
+            if (g_typedb.loaded.setup.group_enabled[0][g] == 1 &&
+                g_typedb.loaded.setup.lin_log[0][g] == 0)
+                judged = true;
         if (channel_a_limits_usable() && judged) {
             W3UtilCollectC8 suppress(type_text(), channels, channel);
             suppress.run_modal();
@@ -259,7 +263,8 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     repaint(main);
     load_stat_type_setup();
     KeptStoredType kept_type;
-    g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
+    g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
+        g_typedb.loaded.setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
     std::string target;
     if (job != 0) {
@@ -271,7 +276,7 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     ask_channel.run_modal();
     int channel = ask_channel.answer();
     apply_processing_channel(channel);
-    std::memcpy(u.stat_groups, g_setup.group_enabled[0], sizeof u.stat_groups);
+    std::memcpy(u.stat_groups, g_typedb.loaded.setup.group_enabled[0], sizeof u.stat_groups);
     ask_smoothing_choice();
     repaint(main);
     const char mode = ask_collect_mode(channel);
@@ -308,7 +313,8 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
     if (date.answer() != 1) return;
     load_stat_type_setup();
     KeptStoredType kept_type;
-    g_setup.FAVE_START[0][0] = g_setup.FAVE_END[0][0] = g_setup.FAVE_REF[0][0] = -1;
+    g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
+        g_typedb.loaded.setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
     const std::string target = open_extract_file(main, path);
     if (target.empty()) return;
@@ -335,7 +341,7 @@ void delete_type_records(const std::string& path) {
     W3ListDate date(kDeleteSelection);
     date.run_modal();
     if (date.answer() != 1) return;
-    W3UtilDelStat del(u.stat_file, path, padded_type_name(g_type_name[0]));
+    W3UtilDelStat del(u.stat_file, path, padded_type_name(g_typedb.loaded.type_name[0]));
     del.run_modal();
 }
 
@@ -403,7 +409,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     // What an earlier job left unfinished is undone before this one.
     if (!recover_stat_jobs()) return;
     KeptSensitivities kept_mic;
-    const std::int16_t gain_c = g_setup.channel_gain[0][2];
+    const std::int16_t gain_c = g_typedb.loaded.setup.channel_gain[0][2];
     const std::string start_name = default_stat_file_name(g_settings.curve_file_path);
     u.stat_curves.assign(kStatCurveCount, 0);
     ui::FileDialog open(ui::FileDialog::Open, "Open Statistical Data File", start_name,
@@ -429,7 +435,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
                 main);
             const char choice = choose_stat_type(count, mode);
             repaint(main);
-            std::string type_arg = padded_type_name(g_type_name[0]);
+            std::string type_arg = padded_type_name(g_typedb.loaded.type_name[0]);
             if (choice == 'C' && mode == kConvertStatistics) {
                 convert_selected_type(main, type_arg);
             } else if (choice == 'C') {
@@ -446,5 +452,5 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     }
     sys::set_current_dir(g_app.home_path);
     u.stat_curves.assign(kStatCurveCount, 0);
-    g_setup.channel_gain[0][2] = gain_c;
+    g_typedb.loaded.setup.channel_gain[0][2] = gain_c;
 }

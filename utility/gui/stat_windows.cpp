@@ -23,7 +23,7 @@
 #include "platform/ui/modal.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
-#include "typedb/globals.h"
+#include "typedb/typedb_state.h"
 #include "utility/curve_choice.h"
 #include "utility/gui/limit_windows.h"
 #include "utility/gui/processed_groups.h"
@@ -40,8 +40,8 @@ namespace {
 // The processing windows show the loaded type's groups at range and offset 0.
 void show_processed_groups_unscaled() {
     for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
-        g_setup.display_range[0][g] = 0;
-        g_setup.display_offset[0][g] = 0;
+        g_typedb.loaded.setup.display_range[0][g] = 0;
+        g_typedb.loaded.setup.display_offset[0][g] = 0;
     }
 }
 
@@ -94,7 +94,7 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
     const std::string blanks(9, ' ');
     if (r > 45 * w) {
         std::string type = "Type: ";
-        type.append(g_type_name[0], strnlen(g_type_name[0], NAME_SIZE));
+        type.append(g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
         dc.text_out(1, 1, type);
     }
     int s = 0;
@@ -579,10 +579,10 @@ void UtilView2::save() {
     if (!stat_commands_) return;
     if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
     if (g_settings.setup_access == 1) {
-        g_setup.PULS_ON[0][0] = u.util_puls_on;
+        g_typedb.loaded.setup.PULS_ON[0][0] = u.util_puls_on;
         UtilSaveAi dialog;
         dialog.run_modal();
-        g_setup.PULS_ON[0][0] = 0;
+        g_typedb.loaded.setup.PULS_ON[0][0] = 0;
         invalidate();
     }
     g_settings.setup_access = 0;
@@ -650,9 +650,10 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
     u.collect_mode = collect_mode;
     u.stat_mode = static_cast<std::int16_t>(kind);
     u.util_group = static_cast<std::int16_t>(channel == GROUP_C2 ? GROUP_C : std::max(0, channel));
-    u.util_c_mode = channel == GROUP_C2                                               ? 2
-                    : (channel == GROUP_C || g_setup.group_enabled[0][GROUP_C2] != 1) ? 1
-                                                                                      : 0;
+    u.util_c_mode = channel == GROUP_C2 ? 2
+                    : (channel == GROUP_C || g_typedb.loaded.setup.group_enabled[0][GROUP_C2] != 1)
+                        ? 1
+                        : 0;
     // The plotter draws the statistics curves from the utility's work area.
     static std::int16_t* curves = nullptr;
     curves = u.stat_curves.data();
@@ -673,8 +674,8 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         u.stat_continue = 1;
         if (u.stat_included == 0) message_box("No record found", "Z950", BoxIcon::Information);
     } else {
-        g_setup.N_ON[0][0] = 0;
-        g_setup.H_ON[0][0] = 0;
+        g_typedb.loaded.setup.N_ON[0][0] = 0;
+        g_typedb.loaded.setup.H_ON[0][0] = 0;
         show_processed_groups_unscaled();
         reset_marker_lines();
         UtilFrame1 stepping(page);

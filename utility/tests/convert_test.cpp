@@ -81,7 +81,7 @@ TEST_F(ConvertTest, TheLineFormat) {
     StatInput& in = open(f.str());
     std::strcpy(g_utility.select_date[1], "0315241800");
     g_settings.mic_sensitivity[0] = 40;
-    g_setup.spl_scale[0][0] = 1;
+    g_typedb.loaded.setup.spl_scale[0][0] = 1;
     ASSERT_TRUE(convert_to_lines(in, kOut, 0, 0, "TYPE1       "));
     check_golden("line_format.txt");
 }
@@ -195,7 +195,7 @@ TEST_F(ConvertTest, TheRowFormat) {
     f.add(a_flag);
     StatInput& in = open(f.str());
     g_settings.mic_sensitivity[0] = 40;
-    g_setup.spl_scale[0][0] = 1;
+    g_typedb.loaded.setup.spl_scale[0][0] = 1;
     ASSERT_TRUE(sort_convert_records(in, "TYPE1       "));
     // Three records of 8 curves of 4 points in the sort file.
     EXPECT_EQ(read(stat_work_path(kSortFileName)).size(), 58u + 3 * 8 * (20 + 8));

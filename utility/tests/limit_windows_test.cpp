@@ -152,7 +152,7 @@ TEST_F(LimitWindows, FindShowsTheRecordNearestTheMean) {
             EXPECT_EQ(g_utility.stat_best_total, 2);
             EXPECT_STREQ(g_utility.stat_best_serial, "0000000000000101");
             EXPECT_STREQ(g_utility.stat_prev_text, "0202241200");
-            EXPECT_EQ(input_data[5], 1025);
+            EXPECT_EQ(g_typedb.loaded.curves.input_data[5], 1025);
             auto& gv = g_graph.view;
             EXPECT_EQ(gv.selected_curve, 3);
             EXPECT_EQ(gv.cursor_point, kPoints / 2);
@@ -236,8 +236,8 @@ TEST_F(LimitWindows, BestFitOpensOnTheProcessedCurve) {
         SCOPED_TRACE(c.what);
         g_utility.util_group = static_cast<std::int16_t>(c.group);
         g_utility.util_c_mode = static_cast<std::int16_t>(c.c_mode);
-        g_setup.P_ON[0][0] = c.p_on;
-        g_setup.T_ON[0][0] = c.t_on;
+        g_typedb.loaded.setup.P_ON[0][0] = c.p_on;
+        g_typedb.loaded.setup.T_ON[0][0] = c.t_on;
         g_graph.phase_own_panel = c.phase_panel;
         g_graph.thd_own_panel = c.thd_panel;
         UtilView3 view;
@@ -264,8 +264,10 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
             ASSERT_NE(v, nullptr);
             auto& gv = g_graph.view;
             v->draw_now();
-            upper_before.assign(upper_limit_x, upper_limit_x + kPoints);
-            lower_before.assign(lower_limit_x, lower_limit_x + kPoints);
+            upper_before.assign(g_typedb.loaded.curves.upper_limit_x,
+                                g_typedb.loaded.curves.upper_limit_x + kPoints);
+            lower_before.assign(g_typedb.loaded.curves.lower_limit_x,
+                                g_typedb.loaded.curves.lower_limit_x + kPoints);
             // +STD is the first Display Curve choice that is on.
             EXPECT_EQ(gv.selected_curve, 14);
             EXPECT_TRUE(enabled(fr, ID_UTIL4_REPLACE));
@@ -284,8 +286,9 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
             EXPECT_TRUE(fr.command(ID_UTIL4_REPLACE));
             for (int j = 0; j < kPoints; ++j) {
                 SCOPED_TRACE(j);
-                EXPECT_EQ(upper_limit_x[j], j >= 10 && j <= 15 ? 1107 + j : upper_before[j]);
-                EXPECT_EQ(lower_limit_x[j], lower_before[j]);
+                EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[j],
+                          j >= 10 && j <= 15 ? 1107 + j : upper_before[j]);
+                EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[j], lower_before[j]);
             }
             // -STD widens the lower limit; an end mark alone marks no part.
             t::key(*v, '4');
@@ -293,14 +296,15 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
             EXPECT_EQ(g_utility.limit_part_end[0], -1);
             t::key(*v, '2');
             for (int j = 0; j < kPoints; ++j)
-                lower_limit_x[j] = static_cast<std::int16_t>(j % 2 ? 900 : 1000);
+                g_typedb.loaded.curves.lower_limit_x[j] =
+                    static_cast<std::int16_t>(j % 2 ? 900 : 1000);
             gv.selected_curve = 15;
             v->invalidate();
             v->draw_now();
             EXPECT_TRUE(fr.command(ID_UTIL4_INCLUDE));
             for (int j = 0; j < kPoints; ++j) {
                 SCOPED_TRACE(j);
-                EXPECT_EQ(lower_limit_x[j], j % 2 ? 900 : 952 + j);
+                EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[j], j % 2 ? 900 : 952 + j);
             }
             EXPECT_GT(colours(t::render(*v)), 3);
             // Sixty wheel units step one curve here.
@@ -320,8 +324,8 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
         EXPECT_EQ(g_utility.limit_part_end[0], 16);
     });
     // The new limits outlive the job; only Save Type writes them.
-    for (int j = 10; j <= 15; ++j) EXPECT_EQ(upper_limit_x[j], 1107 + j);
-    EXPECT_EQ(upper_limit_x[16], upper_before[16]);
+    for (int j = 10; j <= 15; ++j) EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[j], 1107 + j);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[16], upper_before[16]);
 }
 
 }  // namespace

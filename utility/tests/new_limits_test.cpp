@@ -43,11 +43,12 @@ class NewLimitsTest : public UtilityTest {
     }
     // Limits, statistics, options and display switches as each case starts.
     void fill() {
-        g_setup.POINT[0] = kPoints;
-        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 0;
+        g_typedb.loaded.setup.POINT[0] = kPoints;
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+            g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 0;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
-            upper_limit_x[i] = kUpper;
-            lower_limit_x[i] = kLower;
+            g_typedb.loaded.curves.upper_limit_x[i] = kUpper;
+            g_typedb.loaded.curves.lower_limit_x[i] = kLower;
         }
         // Block b (min, max, mean, +n, -n), slot s, point i: recognisable.
         for (int b = 0; b < 5; ++b)
@@ -119,24 +120,28 @@ TEST_F(NewLimitsTest, ReplaceWritesTheColumnsLimitsOverThePart) {
         {"third band -n sd", 33, 0, -1, -1, kBand3, kMinus, 0, false, true, range(0, kPoints - 1)},
         {"C2 mean", 39, 2, 0, 1, kC2, kMean, GROUP_C2, true, true, range(0, 1)},
     };
-    g_c2_available[0] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fill();
         mark(c.group, c.start, c.end);
         replace_limits_with_curve(c.code, c.group, c.code);
-        EXPECT_EQ(changed(upper_limit_x, c.limit, kUpper), c.upper ? c.points : std::vector<int>{});
-        EXPECT_EQ(changed(lower_limit_x, c.limit, kLower), c.lower ? c.points : std::vector<int>{});
+        EXPECT_EQ(changed(g_typedb.loaded.curves.upper_limit_x, c.limit, kUpper),
+                  c.upper ? c.points : std::vector<int>{});
+        EXPECT_EQ(changed(g_typedb.loaded.curves.lower_limit_x, c.limit, kLower),
+                  c.lower ? c.points : std::vector<int>{});
         const int i = c.points.front();
         if (c.upper) {
-            EXPECT_EQ(upper_limit_x[c.limit + i], stat(c.block, c.slot, i));
+            EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[c.limit + i], stat(c.block, c.slot, i));
         }
         if (c.lower) {
-            EXPECT_EQ(lower_limit_x[c.limit + i], stat(c.block, c.slot, i));
+            EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[c.limit + i], stat(c.block, c.slot, i));
         }
         // No other limit curve moved.
-        EXPECT_EQ(changed_anywhere(upper_limit_x, kUpper), c.upper ? c.points.size() : 0);
-        EXPECT_EQ(changed_anywhere(lower_limit_x, kLower), c.lower ? c.points.size() : 0);
+        EXPECT_EQ(changed_anywhere(g_typedb.loaded.curves.upper_limit_x, kUpper),
+                  c.upper ? c.points.size() : 0);
+        EXPECT_EQ(changed_anywhere(g_typedb.loaded.curves.lower_limit_x, kLower),
+                  c.lower ? c.points.size() : 0);
     }
 }
 
@@ -167,25 +172,27 @@ TEST_F(NewLimitsTest, RowsChangeOnlyUnderTheirCondition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fill();
-        g_c2_available[0] = 1;
-        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 1;
-        g_setup.P_CH[0][0] = 1;
-        g_setup.T_CH[0][0] = 1;
-        g_setup.B_CH[0][0] = 2;
-        g_setup.R23_CH[0][0] = 1;
+        g_typedb.loaded.c2_available[0] = 1;
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+            g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
+        g_typedb.loaded.setup.P_CH[0][0] = 1;
+        g_typedb.loaded.setup.T_CH[0][0] = 1;
+        g_typedb.loaded.setup.B_CH[0][0] = 2;
+        g_typedb.loaded.setup.R23_CH[0][0] = 1;
         replace_limits_with_curve(c.code, c.group, c.code);
-        const bool moved = !changed(upper_limit_x, c.limit, kUpper).empty() ||
-                           !changed(lower_limit_x, c.limit, kLower).empty();
+        const bool moved =
+            !changed(g_typedb.loaded.curves.upper_limit_x, c.limit, kUpper).empty() ||
+            !changed(g_typedb.loaded.curves.lower_limit_x, c.limit, kLower).empty();
         EXPECT_EQ(moved, c.changes);
         if (!c.changes) {
-            EXPECT_EQ(changed_anywhere(upper_limit_x, kUpper), 0u);
-            EXPECT_EQ(changed_anywhere(lower_limit_x, kLower), 0u);
+            EXPECT_EQ(changed_anywhere(g_typedb.loaded.curves.upper_limit_x, kUpper), 0u);
+            EXPECT_EQ(changed_anywhere(g_typedb.loaded.curves.lower_limit_x, kLower), 0u);
         }
     }
     fill();
-    g_setup.P_ON[0][0] = 0;
+    g_typedb.loaded.setup.P_ON[0][0] = 0;
     replace_limits_with_curve(46, GROUP_PHASE, 46);
-    EXPECT_TRUE(changed(lower_limit_x, kPhase, kLower).empty());
+    EXPECT_TRUE(changed(g_typedb.loaded.curves.lower_limit_x, kPhase, kLower).empty());
 }
 
 // Include widens only: a point already outside the curve stays.
@@ -193,8 +200,8 @@ TEST_F(NewLimitsTest, IncludeWidensTheLimitToTheCurve) {
     for (int i = 0; i < kPoints; ++i) {
         g_utility.stat_curves[STAT_PLUS + i] = static_cast<std::int16_t>(2000 + i);
         g_utility.stat_curves[STAT_MINUS + i] = static_cast<std::int16_t>(1000 + i);
-        upper_limit_x[i] = static_cast<std::int16_t>(i % 2 ? 2500 : 1900);
-        lower_limit_x[i] = static_cast<std::int16_t>(i % 2 ? 500 : 1100);
+        g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(i % 2 ? 2500 : 1900);
+        g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(i % 2 ? 500 : 1100);
     }
     mark(0, 10, 20);
     include_curve_in_limits(14, 0);
@@ -202,20 +209,24 @@ TEST_F(NewLimitsTest, IncludeWidensTheLimitToTheCurve) {
     for (int i = 0; i < kPoints; ++i) {
         const bool in = i >= 10 && i <= 20;
         SCOPED_TRACE(i);
-        EXPECT_EQ(upper_limit_x[i], i % 2 ? 2500 : (in ? 2000 + i : 1900));
-        EXPECT_EQ(lower_limit_x[i], i % 2 ? 500 : (in ? 1000 + i : 1100));
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[i], i % 2 ? 2500 : (in ? 2000 + i : 1900));
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[i], i % 2 ? 500 : (in ? 1000 + i : 1100));
     }
     // Any other curve changes nothing.
-    const std::vector<std::int16_t> before(upper_limit_x, upper_limit_x + 1000);
+    const std::vector<std::int16_t> before(g_typedb.loaded.curves.upper_limit_x,
+                                           g_typedb.loaded.curves.upper_limit_x + 1000);
     for (int code : {9, 10, 11, 1, 3}) include_curve_in_limits(code, 0);
-    EXPECT_EQ(std::vector<std::int16_t>(upper_limit_x, upper_limit_x + 1000), before);
-    EXPECT_EQ(lower_limit_x[1], 500);
+    EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.upper_limit_x,
+                                        g_typedb.loaded.curves.upper_limit_x + 1000),
+              before);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[1], 500);
 }
 
 TEST_F(NewLimitsTest, TheSelectedCurveOffersReplaceAndInclude) {
-    g_c2_available[0] = 1;
-    g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = 1;
-    g_setup.R23_ON[0][0] = 0;
+    g_typedb.loaded.c2_available[0] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+        g_typedb.loaded.setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.R23_ON[0][0] = 0;
     g_graph.thd_own_panel = 1;  // processing restricted to another group
     struct Case {
         int code, group;
@@ -234,7 +245,7 @@ TEST_F(NewLimitsTest, TheSelectedCurveOffersReplaceAndInclude) {
         EXPECT_EQ(replace_enabled(c.code, c.group), c.replace);
         EXPECT_EQ(include_enabled(c.code, c.group), c.include);
     }
-    g_c2_available[0] = 0;
+    g_typedb.loaded.c2_available[0] = 0;
     EXPECT_FALSE(replace_enabled(38, 2));
     EXPECT_FALSE(include_enabled(41, 2));
 }
@@ -263,9 +274,9 @@ TEST_F(NewLimitsTest, ReplaceSelectsTheLimitItWrote) {
         SCOPED_TRACE(c.what);
         std::memcpy(g_settings.global_settings[22], c.upper, 3);
         std::memcpy(g_settings.global_settings[23], c.lower, 3);
-        g_setup.P_ON[0][0] = c.own_test == 1 ? 1 : 0;
-        g_setup.B_ON[0][0] = c.own_test == 3 ? 1 : 0;
-        g_setup.R23_ON[0][0] = c.own_test == 4 ? 1 : 0;
+        g_typedb.loaded.setup.P_ON[0][0] = c.own_test == 1 ? 1 : 0;
+        g_typedb.loaded.setup.B_ON[0][0] = c.own_test == 3 ? 1 : 0;
+        g_typedb.loaded.setup.R23_ON[0][0] = c.own_test == 4 ? 1 : 0;
         g_graph.phase_own_panel = c.own_test == 1 ? 2 : 1;
         g_graph.bl_own_panel = c.own_test == 3 ? 2 : 1;
         g_graph.r23_own_panel = c.own_test == 4 ? 2 : 1;
@@ -294,7 +305,7 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
         {"Lower, R-23 group", 23, GROUP_R23, 0, 74},
         {"Upper, noise group: as left", 22, GROUP_NOISE, 0, 77},
     };
-    g_c2_available[0] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set_options("OFF");
@@ -307,8 +318,8 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
     set_options("OFF");
     std::memcpy(g_settings.global_settings[25], "ON ", 3);
     g_graph.display_select.ch_b = 1;
-    g_setup.T_ON[0][0] = 1;
-    g_setup.T_CH[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_CH[0][0] = 1;
     EXPECT_EQ(first_new_limits_curve(1, 77), 54);
     g_graph.thd_own_panel = 1;
     EXPECT_EQ(first_new_limits_curve(1, 77), 77);
@@ -379,8 +390,8 @@ TEST_F(NewLimitsTest, NewLimitsFromAKnownSpread) {
         for (int x : v) squares += (x - mean) * (x - mean);
         const double sigma = std::sqrt(squares / (n - 1));
         SCOPED_TRACE(j);
-        EXPECT_EQ(upper_limit_x[j], static_cast<int>(mean + 3 * sigma));
-        EXPECT_EQ(lower_limit_x[j], static_cast<int>(mean - 3 * sigma));
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[j], static_cast<int>(mean + 3 * sigma));
+        EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[j], static_cast<int>(mean - 3 * sigma));
     }
 }
 

@@ -328,18 +328,18 @@ TEST_F(Processing, CollectionWithoutTheGraphOpensOnTheStatistics) {
 
 TEST_F(Processing, AJobPutsBackWhatItSwitchedOff) {
     set_setup_defaults();
-    const TypeSetup stored = g_setup;
+    const TypeSetup stored = g_typedb.loaded.setup;
     start_job(ids::how_to_process::kProcess, ids::ask_channel::kPhase);  // phase only
     step("Statistical Data - Collect", [](ui::Dialog& d) {
         EXPECT_EQ(d.item_text(ids::auto_step::kChannels), "Ch Ph");
         t::click(d, ids::auto_step::kCancel);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
-    EXPECT_EQ(
-        0, std::memcmp(g_setup.group_enabled, stored.group_enabled, sizeof stored.group_enabled));
-    EXPECT_EQ(g_setup.P_ON[0][0], stored.P_ON[0][0]);
-    EXPECT_EQ(g_setup.T_ON[0][0], stored.T_ON[0][0]);
-    EXPECT_EQ(g_setup.FAVE_START[0][0], stored.FAVE_START[0][0]);
+    EXPECT_EQ(0, std::memcmp(g_typedb.loaded.setup.group_enabled, stored.group_enabled,
+                             sizeof stored.group_enabled));
+    EXPECT_EQ(g_typedb.loaded.setup.P_ON[0][0], stored.P_ON[0][0]);
+    EXPECT_EQ(g_typedb.loaded.setup.T_ON[0][0], stored.T_ON[0][0]);
+    EXPECT_EQ(g_typedb.loaded.setup.FAVE_START[0][0], stored.FAVE_START[0][0]);
     EXPECT_EQ(read(kStat), source);
 }
 
@@ -374,8 +374,8 @@ TEST_F(Processing, RecordSelectAppliesItsFieldRules) {
 }
 
 TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][1] = 1;
-    g_setup.P_ON[0][0] = g_setup.B_ON[0][0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][1] = 1;
+    g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.B_ON[0][0] = 1;
     struct Case {
         int field;
         const char* typed;
@@ -423,7 +423,7 @@ TEST_F(Processing, SuppressFieldsStoreCodesOrNothing) {
 
 TEST_F(Processing, EscapeInTheChannelDialogNeverChoosesADisabledChannel) {
     for (int a : {1, 0}) {
-        g_setup.group_enabled[0][0] = static_cast<std::int16_t>(a);
+        g_typedb.loaded.setup.group_enabled[0][0] = static_cast<std::int16_t>(a);
         drv.next([a](t::Modal& m) {
             EXPECT_EQ(m.dialog()->is_item_enabled(ids::ask_channel::kChannelA), a == 1);
             t::key(*m.dialog(), ui::VK_ESCAPE);
@@ -435,13 +435,13 @@ TEST_F(Processing, EscapeInTheChannelDialogNeverChoosesADisabledChannel) {
 }
 
 TEST_F(Processing, ChannelTextNamesWhatIsProcessed) {
-    std::memset(g_setup.group_enabled, 0, sizeof g_setup.group_enabled);
-    g_setup.P_ON[0][0] = g_setup.R23_ON[0][0] = 1;
-    g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = 0;
+    std::memset(g_typedb.loaded.setup.group_enabled, 0, sizeof g_typedb.loaded.setup.group_enabled);
+    g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
+    g_typedb.loaded.setup.T_ON[0][0] = g_typedb.loaded.setup.B_ON[0][0] = 0;
     EXPECT_EQ(collect_channel_text(-1), "Ch Ph,R23");
     EXPECT_EQ(collect_channel_text(4), "Ch C2");
-    g_setup.group_enabled[0][0] = g_setup.group_enabled[0][2] = 1;
-    g_c2_available[0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][0] = g_typedb.loaded.setup.group_enabled[0][2] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
     EXPECT_EQ(collect_channel_text(-1), "Ch A,C,C2,Ph,R23");
 }
 

@@ -32,16 +32,16 @@ TEST_F(ReaderTest, ARecordAsTheRunWritesItIsTheReference) {
     EXPECT_EQ(section, 28);
     EXPECT_EQ(28 + g_utility.stat_section_length, 270);  // the frequency header
     EXPECT_EQ(next, f.records[0].second);
-    EXPECT_EQ(g_setup.POINT[0], 20);
-    EXPECT_EQ(g_setup.START_FREQ[0], 20);
-    EXPECT_EQ(g_setup.group_enabled[0][GROUP_A], 1);
-    EXPECT_EQ(g_setup.group_enabled[0][GROUP_B], 1);
-    EXPECT_EQ(g_setup.P_ON[0][0], 1);
-    EXPECT_EQ(g_setup.P_ENDPT[0][0], 19);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 20);
+    EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_A], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_B], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 19);
     EXPECT_EQ(g_utility.stat_phase_ref[8], 3);
-    EXPECT_EQ(input_data[0], 1000);
-    EXPECT_EQ(input_data[INPUT_BLOCK + 19], 1001);
-    EXPECT_EQ(input_data[GROUP_PHASE * INPUT_BLOCK], 2047);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 1000);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK + 19], 1001);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_PHASE * INPUT_BLOCK], 2047);
     EXPECT_EQ(std::string(g_utility.stat_record_text, 24), "TYPE1       031524101530");
 }
 
@@ -81,17 +81,17 @@ TEST_F(ReaderTest, EveryLayoutIsReadAndCompared) {
         f.add(second);
         StatInput& in = open(f.str());
         ASSERT_EQ(find_first(in), in.size());
-        EXPECT_EQ(g_setup.group_enabled[0][GROUP_A], 1);
-        EXPECT_EQ(g_setup.channel_gain[0][GROUP_D], 3);
-        EXPECT_EQ(g_setup.lin_log[0][GROUP_D], 1);
-        EXPECT_EQ(input_data[GROUP_D * INPUT_BLOCK + 11], 900);
+        EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_A], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.channel_gain[0][GROUP_D], 3);
+        EXPECT_EQ(g_typedb.loaded.setup.lin_log[0][GROUP_D], 1);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_D * INPUT_BLOCK + 11], 900);
         if (kind >= 31) {
-            EXPECT_EQ(g_setup.T_ON[0][0], 1);
-            EXPECT_EQ(input_data[GROUP_THD * INPUT_BLOCK], 300);
+            EXPECT_EQ(g_typedb.loaded.setup.T_ON[0][0], 1);
+            EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK], 300);
         }
         ASSERT_EQ(step(in), 0);
         EXPECT_EQ(record, f.records[2].first);
-        EXPECT_EQ(input_data[0], 510);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 510);
         ASSERT_EQ(step(in), 0);
         EXPECT_EQ(record, f.records[4].first);
         EXPECT_EQ(g_utility.stat_miss_count, 1);
@@ -135,8 +135,9 @@ TEST_F(ReaderTest, BlockSectionsOfEveryShape) {
         EXPECT_STREQ(g_utility.stat_serial_text, c.serial_text);
         EXPECT_EQ(g_utility.stat_result_text[0] != 0 ? g_utility.stat_result_kind : 0,
                   c.result_kind);
-        EXPECT_EQ(g_setup.spl_scale[0][0], c.reference_read ? 1 : 0);
-        EXPECT_EQ(input_data[0], 700);  // the frequency header is found by the section length
+        EXPECT_EQ(g_typedb.loaded.setup.spl_scale[0][0], c.reference_read ? 1 : 0);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0],
+                  700);  // the frequency header is found by the section length
     }
 }
 
@@ -208,10 +209,10 @@ TEST_F(ReaderTest, ZeroPaddingIsSkippedAndTheRecordStartsAtItsFirstByte) {
     EXPECT_EQ(record, 5);
     ASSERT_EQ(step(in), 0);
     EXPECT_EQ(record, f.records[1].first);
-    EXPECT_EQ(input_data[0], 2);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 2);
     ASSERT_EQ(step(in), 0);  // an untagged record compares by its channel blocks
     EXPECT_EQ(record, f.records[2].first);
-    EXPECT_EQ(input_data[0], 3);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 3);
     EXPECT_EQ(step(in), 1);  // zeros up to the end of the file end the scan
 }
 
@@ -228,10 +229,11 @@ TEST_F(ReaderTest, TheSecondSetIsReadWithoutSmoothing) {
         ASSERT_EQ(find_first(in), in.size());
         EXPECT_EQ(g_utility.stat_two_variant_count, 1);
         EXPECT_TRUE(stat_smoothing_choice_needed());
-        EXPECT_EQ(input_data[3], no_smoothing ? 200 : 100);
-        EXPECT_EQ(input_data[INPUT_BLOCK], 101);  // the next block is found past both sets
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[3], no_smoothing ? 200 : 100);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK],
+                  101);  // the next block is found past both sets
         ASSERT_EQ(step(in), 0);
-        EXPECT_EQ(input_data[3], no_smoothing ? 200 : 100);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[3], no_smoothing ? 200 : 100);
     }
 }
 
@@ -308,9 +310,9 @@ TEST_F(ReaderTest, AFirstRecordWithAnUnplayableSweepIsSkipped) {
         StatInput& in = open(f.str());
         ASSERT_EQ(find_first(in), in.size());
         EXPECT_EQ(g_utility.stat_first_damaged, f.records[0].first);
-        EXPECT_EQ(g_setup.START_FREQ[0], 20);
-        EXPECT_EQ(g_setup.END_FREQ[0], 20000);
-        EXPECT_EQ(g_setup.POINT[0], 6);
+        EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
+        EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 6);
     }
 }
 

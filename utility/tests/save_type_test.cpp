@@ -57,22 +57,26 @@ class SaveType : public GrantedEntryTest {
             ASSERT_EQ(open_setup_tables(), 0);
         }
         make_stored_type();
-        g_setup.PULS_ON[0][0] = 1;
+        g_typedb.loaded.setup.PULS_ON[0][0] = 1;
         // Kind B's adaptive data as the type has them stored.
-        g_setup.AI_ON[0] = 1;
-        g_setup.ai_kind_available[0][1] = g_setup.ai_limits_on[0][1] = 1;
-        g_setup.ai_count_x[0][1] = g_setup.ai_count_r[0][1] = 7;
-        g_setup.ai_kind_available[0][2] = g_setup.ai_limits_on[0][2] = 1;
-        g_setup.ai_count_x[0][2] = g_setup.ai_count_r[0][2] = 3;
+        g_typedb.loaded.setup.AI_ON[0] = 1;
+        g_typedb.loaded.setup.ai_kind_available[0][1] = g_typedb.loaded.setup.ai_limits_on[0][1] =
+            1;
+        g_typedb.loaded.setup.ai_count_x[0][1] = g_typedb.loaded.setup.ai_count_r[0][1] = 7;
+        g_typedb.loaded.setup.ai_kind_available[0][2] = g_typedb.loaded.setup.ai_limits_on[0][2] =
+            1;
+        g_typedb.loaded.setup.ai_count_x[0][2] = g_typedb.loaded.setup.ai_count_r[0][2] = 3;
         for (int i = 0; i < kPoints; ++i) {
-            ai_ave_U_data[0][500 + i] = ai_ave_R_data[0][500 + i] = 1111;
-            ai_ave_U_data[0][1000 + i] = ai_ave_R_data[0][1000 + i] = 2222;
+            g_typedb.loaded.curves.ai_ave_U_data[0][500 + i] =
+                g_typedb.loaded.curves.ai_ave_R_data[0][500 + i] = 1111;
+            g_typedb.loaded.curves.ai_ave_U_data[0][1000 + i] =
+                g_typedb.loaded.curves.ai_ave_R_data[0][1000 + i] = 2222;
         }
         write_setup_record(kType);
         ASSERT_EQ(write_ai_setup_record(kType), 0);
         ASSERT_EQ(write_ai_run_flags(kType), 0);
         ASSERT_EQ(write_ai_curves(kType), 0);
-        stored_ = std::make_unique<TypeSetup>(g_setup);
+        stored_ = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
     }
     void TearDown() override {
         g_utility.reset();
@@ -92,8 +96,9 @@ class SaveType : public GrantedEntryTest {
     // restricted, and the statistics of five records.
     void start_channel_a_job() {
         g_utility.stored_setup = stored_.get();
-        for (int g = 0; g < GROUP_COUNT; ++g) g_setup.group_enabled[0][g] = g == GROUP_A;
-        g_setup.PULS_ON[0][0] = 0;
+        for (int g = 0; g < GROUP_COUNT; ++g)
+            g_typedb.loaded.setup.group_enabled[0][g] = g == GROUP_A;
+        g_typedb.loaded.setup.PULS_ON[0][0] = 0;
         g_utility.stat_included = 5;
         g_utility.stat_curves.assign(kStatCurveCount, 0);
         for (int i = 0; i < kPoints; ++i)
@@ -109,13 +114,13 @@ class SaveType : public GrantedEntryTest {
             for (int i = 2; i <= t->field_count(); ++i) r += t->field(i)->text() + "|";
             out.push_back(r);
         };
-        dump(g_setup_table, type);
+        dump(g_typedb.tables.setup.table, type);
         for (const char* tag : {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld", "2u", "2l", "3u",
                                 "3l", "4u", "4l", "hu", "hl"})
-            dump(g_curve_table, std::string(tag) + type);
-        dump(g_ph_setup_table, type);
+            dump(g_typedb.tables.curve.table, std::string(tag) + type);
+        dump(g_typedb.tables.ph_setup.table, type);
         for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
-            dump(g_ph_curve_table, std::string(tag) + type);
+            dump(g_typedb.tables.ph_curve.table, std::string(tag) + type);
         dump(g_adaptive.g_ai_setup_table, type);
         for (const char* tag : ai_curve_tags()) dump(g_adaptive.g_ai_curve_table, tag + type);
         return out;
@@ -134,13 +139,13 @@ class SaveType : public GrantedEntryTest {
     // The writers name the records after system 0's type.
     static void store_type_as(const char* type) {
         char kept[NAME_SIZE];
-        std::memcpy(kept, g_type_name[0], NAME_SIZE);
-        std::strcpy(g_type_name[0], type);
+        std::memcpy(kept, g_typedb.loaded.type_name[0], NAME_SIZE);
+        std::strcpy(g_typedb.loaded.type_name[0], type);
         ASSERT_EQ(write_setup_record(type), 0);
         ASSERT_EQ(write_limit_curves(type), 0);
         ASSERT_EQ(write_ph_setup_record(type), 0);
         ASSERT_EQ(write_ph_curves(type), 0);
-        std::memcpy(g_type_name[0], kept, NAME_SIZE);
+        std::memcpy(g_typedb.loaded.type_name[0], kept, NAME_SIZE);
     }
 
     static SaveTypeChoices choices(const char* name) {
@@ -156,8 +161,9 @@ class SaveType : public GrantedEntryTest {
 
 TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
     start_channel_a_job();
-    upper_limit_x[5] = 3333;  // a new limit point
-    const std::vector<std::int16_t> upper(upper_limit_x, upper_limit_x + kPoints);
+    g_typedb.loaded.curves.upper_limit_x[5] = 3333;  // a new limit point
+    const std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_limit_x,
+                                          g_typedb.loaded.curves.upper_limit_x + kPoints);
     SaveTypeChoices c = choices("SPEAKER");
     c.select[0] = true;
     c.reset[1] = false;  // B keeps its data
@@ -165,8 +171,8 @@ TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
     ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
     EXPECT_TRUE(boxes.shown().empty());
     // The window goes on with the job's set-up.
-    EXPECT_EQ(g_setup.group_enabled[0][GROUP_B], 0);
-    EXPECT_EQ(g_setup.ai_count_x[0][0], 5);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_B], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 5);
     EXPECT_EQ(stored_->group_enabled[0][GROUP_B], 1);
     EXPECT_EQ(stored_->ai_count_r[0][0], 5);
     EXPECT_NE(log_text().find("Type: SPEAKER"), std::string::npos);
@@ -175,23 +181,26 @@ TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
     EXPECT_EQ(g_adaptive.g_ai_setup_table->field("AI_C2R")->to_long(), 0);
     EXPECT_FALSE(seek_key(g_adaptive.g_ai_curve_table, std::string("a2") + kType));
 
-    std::memset(ai_ave_U_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
-    std::memset(ai_ave_R_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
+    std::memset(g_typedb.loaded.curves.ai_ave_U_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
+    std::memset(g_typedb.loaded.curves.ai_ave_R_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
     load_as_run(kType);
-    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
-    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
-    EXPECT_EQ(std::vector<std::int16_t>(upper_limit_x, upper_limit_x + kPoints), upper);
-    EXPECT_EQ(g_setup.AI_ON[0], 0);
-    EXPECT_EQ(g_setup.ai_kind_available[0][0], 1);
-    EXPECT_EQ(g_setup.ai_limits_on[0][0], 0);
-    EXPECT_EQ(g_setup.ai_count_x[0][0], 5);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 5);
-    EXPECT_EQ(g_setup.ai_count_r[0][1], 7);
-    EXPECT_EQ(g_setup.ai_kind_available[0][2], 0);
+    for (int g = GROUP_A; g <= GROUP_D; ++g)
+        EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
+    EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.upper_limit_x,
+                                        g_typedb.loaded.curves.upper_limit_x + kPoints),
+              upper);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 5);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 5);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][2], 0);
     for (int i = 0; i < kPoints; ++i) {
-        ASSERT_EQ(ai_ave_U_data[0][i], 1500 + i % 100) << i;
-        ASSERT_EQ(ai_ave_R_data[0][i], 1500 + i % 100) << i;
-        ASSERT_EQ(ai_ave_R_data[0][500 + i], 1111) << i;
+        ASSERT_EQ(g_typedb.loaded.curves.ai_ave_U_data[0][i], 1500 + i % 100) << i;
+        ASSERT_EQ(g_typedb.loaded.curves.ai_ave_R_data[0][i], 1500 + i % 100) << i;
+        ASSERT_EQ(g_typedb.loaded.curves.ai_ave_R_data[0][500 + i], 1111) << i;
     }
 }
 
@@ -209,8 +218,9 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         start_channel_a_job();
-        const TypeSetup memory = g_setup;
-        const std::vector<std::int16_t> averages(ai_ave_R_data[0], ai_ave_R_data[0] + 500 * 9);
+        const TypeSetup memory = g_typedb.loaded.setup;
+        const std::vector<std::int16_t> averages(g_typedb.loaded.curves.ai_ave_R_data[0],
+                                                 g_typedb.loaded.curves.ai_ave_R_data[0] + 500 * 9);
         close_table_slot(*c.slot);
         SaveTypeChoices choice = choices("SPEAKER");
         choice.select[0] = true;
@@ -220,15 +230,18 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
             ASSERT_FALSE(boxes.shown().empty());
             EXPECT_EQ(boxes.shown().back().text, c.message);
         }
-        EXPECT_EQ(
-            std::memcmp(memory.group_enabled, g_setup.group_enabled, sizeof memory.group_enabled),
-            0);
-        EXPECT_EQ(std::memcmp(memory.ai_count_r, g_setup.ai_count_r, sizeof memory.ai_count_r), 0);
-        EXPECT_EQ(std::memcmp(memory.ai_kind_available, g_setup.ai_kind_available,
+        EXPECT_EQ(std::memcmp(memory.group_enabled, g_typedb.loaded.setup.group_enabled,
+                              sizeof memory.group_enabled),
+                  0);
+        EXPECT_EQ(std::memcmp(memory.ai_count_r, g_typedb.loaded.setup.ai_count_r,
+                              sizeof memory.ai_count_r),
+                  0);
+        EXPECT_EQ(std::memcmp(memory.ai_kind_available, g_typedb.loaded.setup.ai_kind_available,
                               sizeof memory.ai_kind_available),
                   0);
-        EXPECT_EQ(g_setup.AI_ON[0], memory.AI_ON[0]);
-        EXPECT_EQ(std::vector<std::int16_t>(ai_ave_R_data[0], ai_ave_R_data[0] + 500 * 9),
+        EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], memory.AI_ON[0]);
+        EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.ai_ave_R_data[0],
+                                            g_typedb.loaded.curves.ai_ave_R_data[0] + 500 * 9),
                   averages);
         EXPECT_EQ(stored_->ai_count_r[0][0], 0);
         {
@@ -260,7 +273,7 @@ TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
     // A whole save counts the writes; the second stops half way.
     const std::uint64_t first = dbase::detail::write_count();
     start_channel_a_job();
-    upper_limit_x[5] = 3333;
+    g_typedb.loaded.curves.upper_limit_x[5] = 3333;
     {
         BoxScript quiet;
         ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
@@ -270,7 +283,7 @@ TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
     start.put_back();
     reopen();
     start_channel_a_job();
-    upper_limit_x[5] = 3333;
+    g_typedb.loaded.curves.upper_limit_x[5] = 3333;
     dbase::detail::stop_writes_after(writes / 2);
     {
         BoxScript boxes;
@@ -298,7 +311,7 @@ TEST_F(SaveType, ASaveStoppedPartWayIsUndoneAtTheNextStart) {
         BoxScript quiet;
         ASSERT_EQ(open_setup_tables(), 0);
         start_channel_a_job();
-        upper_limit_x[5] = 3333;
+        g_typedb.loaded.curves.upper_limit_x[5] = 3333;
     };
     save.run = [] {
         SaveTypeChoices c = choices("SPEAKER");
@@ -325,7 +338,7 @@ TEST_F(SaveType, TheNameIsCheckedWholeAndAnotherTypeIsOverwrittenOnlyWhenAsked) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start_channel_a_job();
-        std::strcpy(g_type_name[0], kType);
+        std::strcpy(g_typedb.loaded.type_name[0], kType);
         BoxScript boxes;
         if (c.answer == 0) boxes.answer(BoxAnswer::Yes);
         if (c.answer == 1) boxes.answer(BoxAnswer::No);
@@ -340,14 +353,14 @@ TEST_F(SaveType, TheNameIsCheckedWholeAndAnotherTypeIsOverwrittenOnlyWhenAsked) 
             EXPECT_TRUE(boxes.shown().empty());
         }
         if (c.result == SaveTypeResult::Refused) {
-            EXPECT_STREQ(g_type_name[0], kType);
+            EXPECT_STREQ(g_typedb.loaded.type_name[0], kType);
             EXPECT_EQ(stored_records("OTHER       "), other);
         } else {
-            EXPECT_EQ(std::string(g_type_name[0]), padded_type_name(c.name));
+            EXPECT_EQ(std::string(g_typedb.loaded.type_name[0]), padded_type_name(c.name));
         }
     }
-    EXPECT_FALSE(seek_type(g_setup_table, "A.B"));
-    EXPECT_TRUE(seek_type(g_setup_table, "NEW TYPE    "));
+    EXPECT_FALSE(seek_type(g_typedb.tables.setup.table, "A.B"));
+    EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, "NEW TYPE    "));
 }
 
 TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
@@ -357,7 +370,7 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
     stored_->R23_CH[0][0] = 1;
     stored_->P_ON[0][0] = stored_->T_ON[0][0] = stored_->B_ON[0][0] = 0;
     stored_->filter_type[0][2] = 0;  // no C2
-    g_c2_available[0] = 0;
+    g_typedb.loaded.c2_available[0] = 0;
     g_utility.stored_setup = stored_.get();
     struct Case {
         const char* job;
@@ -366,25 +379,30 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
     } cases[] = {
         {"every channel",
          [] {
-             for (int g = GROUP_A; g <= GROUP_D; ++g) g_setup.group_enabled[0][g] = 1;
-             g_setup.R23_ON[0][0] = 1;
+             for (int g = GROUP_A; g <= GROUP_D; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
+             g_typedb.loaded.setup.R23_ON[0][0] = 1;
          },
          {1, 2, 8},
          {1, 2, 8}},
         // The job switched every group but R-23 off: B is still the type's.
         {"R-23 alone",
          [] {
-             g_setup.R23_ON[0][0] = 1;
+             g_typedb.loaded.setup.R23_ON[0][0] = 1;
              g_graph.r23_own_panel = 2;
          },
          {8},
          {1, 2, 8}},
-        {"channel A alone", [] { g_setup.group_enabled[0][GROUP_A] = 1; }, {}, {1, 2, 8}},
+        {"channel A alone",
+         [] { g_typedb.loaded.setup.group_enabled[0][GROUP_A] = 1; },
+         {},
+         {1, 2, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.job);
-        std::memset(g_setup.group_enabled, 0, sizeof g_setup.group_enabled);
-        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 0;
+        std::memset(g_typedb.loaded.setup.group_enabled, 0,
+                    sizeof g_typedb.loaded.setup.group_enabled);
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+            g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 0;
         c.working();
         std::vector<int> seeded, reset;
         for (int k = 0; k < AI_KINDS; ++k) {
@@ -399,7 +417,7 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
 
 TEST_F(SaveType, TheDialogKeepsItsBoxesWhenTheNameIsEdited) {
     start_channel_a_job();
-    std::strcpy(g_type_name[0], kType);
+    std::strcpy(g_typedb.loaded.type_name[0], kType);
     drv.next([](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         EXPECT_EQ(d.item_text(kName), "SPEAKER");
@@ -420,14 +438,14 @@ TEST_F(SaveType, TheDialogKeepsItsBoxesWhenTheNameIsEdited) {
     });
     UtilSaveAi dialog;
     EXPECT_EQ(dialog.run_modal(), ui::IDOK);
-    EXPECT_STREQ(g_type_name[0], "NEW1        ");
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "NEW1        ");
     load_as_run("NEW1        ");
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 5);
-    EXPECT_EQ(g_setup.ai_count_r[0][1], 7);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 5);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1], 7);
     // The type it was saved from is as it was.
     load_as_run(kType);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 0);
-    EXPECT_EQ(g_setup.AI_ON[0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
 }
 
 TEST_F(SaveType, CancelAndEscapeChangeNothing) {
@@ -445,7 +463,7 @@ TEST_F(SaveType, CancelAndEscapeChangeNothing) {
         EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
     }
     EXPECT_EQ(stored_records(kType), before);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 0);
 }
 
 // --- through the statistics window -------------------------------------------------
@@ -468,7 +486,7 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
                                 100 + 10 * i));
     const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
     ASSERT_TRUE(sys::write_all(stat, f.str()));
-    std::memset(g_type_name[0], 0, NAME_SIZE);
+    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
     g_settings.setup_access = 0;
 
     drv.next([stat](t::Modal& m) { m.choose(stat); });
@@ -496,27 +514,31 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         ASSERT_TRUE(fr.command_state(ID_UTIL_SAVE).enabled);
         step("Save Type", [](ui::Dialog& d) {
             EXPECT_TRUE(d.edit_shows(kName, d.item_text(kName))) << "the whole name shows";
-            EXPECT_EQ(g_setup.PULS_ON[0][0], 1);  // the type's own while it is saved
+            EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);  // the type's own while it is saved
             t::click(d, kSaveA);
             t::click(d, kOk);
         });
         fr.command(ID_UTIL_SAVE);
-        EXPECT_EQ(g_setup.PULS_ON[0][0], 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
         fr.command(ID_UTIL2_EXIT);
     });
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_EQ(g_settings.setup_access, 0);
     // The job ends on the type as saved.
-    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
-    EXPECT_EQ(g_setup.PULS_ON[0][0], 1);
-    EXPECT_EQ(g_setup.ai_count_r[0][0], 3);
+    for (int g = GROUP_A; g <= GROUP_D; ++g)
+        EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
+    EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 3);
 
     load_as_run(kType);
-    EXPECT_EQ(g_setup.ai_count_x[0][0], 3);
-    EXPECT_EQ(g_setup.ai_count_r[0][1], 0);  // B reset: every Reset box starts checked
-    for (int i = 0; i < kPoints; ++i) ASSERT_EQ(ai_ave_U_data[0][i], 110) << i;
-    for (int g = GROUP_A; g <= GROUP_D; ++g) EXPECT_EQ(g_setup.group_enabled[0][g], 1) << g;
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1],
+              0);  // B reset: every Reset box starts checked
+    for (int i = 0; i < kPoints; ++i)
+        ASSERT_EQ(g_typedb.loaded.curves.ai_ave_U_data[0][i], 110) << i;
+    for (int g = GROUP_A; g <= GROUP_D; ++g)
+        EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
 }
 
 }  // namespace

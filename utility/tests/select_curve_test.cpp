@@ -33,7 +33,7 @@ class SelectCurve : public UtilityTest {
         reset_graph_state();
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         for (int g = GROUP_A; g <= GROUP_D; ++g) {
-            g_setup.group_enabled[0][g] = 1;
+            g_typedb.loaded.setup.group_enabled[0][g] = 1;
             g_utility.stat_groups[g] = 1;
         }
         g_utility.collect_mode = 'A';
@@ -69,8 +69,8 @@ class SelectCurve : public UtilityTest {
 };
 
 TEST_F(SelectCurve, OkStoresTheChoicesAndTheFileKeepsThemOverARestart) {
-    g_setup.group_enabled[0][GROUP_C] = 1;
-    g_c2_available[0] = 1;
+    g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 1;
+    g_typedb.loaded.c2_available[0] = 1;
     EXPECT_EQ(run([](ui::Dialog& d) {
                   EXPECT_EQ(d.cur_sel(kSigmaList), 1);
                   EXPECT_TRUE(d.is_checked(kUpper));
@@ -153,30 +153,30 @@ TEST_F(SelectCurve, AChannelIsHiddenOnlyWhileAnotherCurveShowsIt) {
         {"channel without tests", [] {}, kShowA, false, &g_graph.display_select.ch_a},
         {"channel B with phase on B",
          [] {
-             g_setup.P_ON[0][0] = 1;
-             g_setup.P_CH[0][0] = 1;
+             g_typedb.loaded.setup.P_ON[0][0] = 1;
+             g_typedb.loaded.setup.P_CH[0][0] = 1;
          },
          kShowB, true, &g_graph.display_select.ch_b},
         {"phase measured on C",
          [] {
-             g_setup.P_ON[0][0] = 1;
-             g_setup.P_CH[0][0] = 2;
+             g_typedb.loaded.setup.P_ON[0][0] = 1;
+             g_typedb.loaded.setup.P_CH[0][0] = 2;
          },
          kShowPhase, false, &g_graph.display_select.phase},
         {"R-23 measured on A",
          [] {
-             g_setup.R23_ON[0][0] = 1;
-             g_setup.R23_CH[0][0] = 0;
+             g_typedb.loaded.setup.R23_ON[0][0] = 1;
+             g_typedb.loaded.setup.R23_CH[0][0] = 0;
          },
          kShowR23, false, &g_graph.display_select.r23},
-        {"channel C with its current shown", [] { g_c2_available[0] = 1; }, kShowC, true,
-         &g_graph.display_select.ch_c},
+        {"channel C with its current shown", [] { g_typedb.loaded.c2_available[0] = 1; }, kShowC,
+         true, &g_graph.display_select.ch_c},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_graph_state();
-        g_setup.P_ON[0][0] = g_setup.R23_ON[0][0] = 0;
-        g_c2_available[0] = 0;
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 0;
+        g_typedb.loaded.c2_available[0] = 0;
         c.setup();
         option(22, "ON ");
         // Cancel stores nothing, but the boxes still decide what is shown.
@@ -238,8 +238,8 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
     } cases[] = {
         {"channel A hidden: its phase curve",
          [] {
-             g_setup.P_ON[0][0] = 1;
-             g_setup.P_CH[0][0] = 0;
+             g_typedb.loaded.setup.P_ON[0][0] = 1;
+             g_typedb.loaded.setup.P_CH[0][0] = 0;
          },
          0,
          5,
@@ -247,23 +247,23 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
          43},
         {"channel B hidden: past its THD curve to its R-23 curve",
          [] {
-             g_setup.T_ON[0][0] = g_setup.R23_ON[0][0] = 1;
-             g_setup.T_CH[0][0] = g_setup.R23_CH[0][0] = 1;
+             g_typedb.loaded.setup.T_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 1;
+             g_typedb.loaded.setup.T_CH[0][0] = g_typedb.loaded.setup.R23_CH[0][0] = 1;
          },
          1,
          2,
          {1, 0, 1, 1, 1, 1, 1, 1, 1},
          73},
         {"current hidden with channel C shown",
-         [] { g_c2_available[0] = 1; },
+         [] { g_typedb.loaded.c2_available[0] = 1; },
          2,
          36,
          {1, 1, 1, 1, 0, 1, 1, 1, 1},
          1},
         {"Bl hidden on its channel: back to the channel",
          [] {
-             g_setup.B_ON[0][0] = 1;
-             g_setup.B_CH[0][0] = 3;
+             g_typedb.loaded.setup.B_ON[0][0] = 1;
+             g_typedb.loaded.setup.B_CH[0][0] = 3;
          },
          3,
          62,
@@ -273,7 +273,8 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_graph_state();
-        g_setup.P_ON[0][0] = g_setup.T_ON[0][0] = g_setup.B_ON[0][0] = g_setup.R23_ON[0][0] = 0;
+        g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] =
+            g_typedb.loaded.setup.B_ON[0][0] = g_typedb.loaded.setup.R23_ON[0][0] = 0;
         c.setup();
         g_graph.display_select.noise = 1;
         g_graph.view.selected_group = static_cast<std::int16_t>(c.group);

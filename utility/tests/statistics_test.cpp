@@ -86,7 +86,7 @@ TEST_F(StatisticsTest, LimitCurvesStayOnTheScale) {
 // Channel A off, B on: each record's first curve in the selection file is B.
 TEST_F(StatisticsTest, TheSelectionFileFollowsTheEnabledGroups) {
     collect({300, 340}, {2, 11});
-    EXPECT_EQ(g_setup.group_enabled[0][GROUP_A], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_A], 0);
     EXPECT_EQ(at(STAT_MEAN, GROUP_B), 320);
     EXPECT_EQ(at(STAT_MEAN, GROUP_R23), 320);
     EXPECT_NEAR(g_utility.stat_sigma[GROUP_B][0], std::sqrt(800.0), 1e-9);
@@ -111,7 +111,7 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
         ASSERT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), 0);
         EXPECT_EQ(g_utility.stat_best_seq, c.best);
-        EXPECT_EQ(input_data[0], c.values[c.best - 1]);
+        EXPECT_EQ(g_typedb.loaded.curves.input_data[0], c.values[c.best - 1]);
         EXPECT_STREQ(g_utility.stat_prev_text, "0102241200");
         // The find list carries each record's squared deviation of channel A.
         const std::string list = read(stat_work_path(kFindListName));
@@ -127,11 +127,11 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
 // Only a test's curve processed: nothing to fit, no record made current.
 TEST_F(StatisticsTest, TheBestFitNeedsAChannelGroup) {
     collect({100, 200}, {7});
-    input_data[GROUP_THD * INPUT_BLOCK] = -5;
+    g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK] = -5;
     StatInput sel;
     ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
     EXPECT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), -1);
-    EXPECT_EQ(input_data[GROUP_THD * INPUT_BLOCK], -5);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK], -5);
     close_stat_selection();
 }
 
@@ -156,14 +156,14 @@ TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
     ASSERT_EQ(read_next_stat_record(), 0);
     EXPECT_TRUE(step_back_stat_record());
     ASSERT_EQ(read_next_stat_record(), 0);
-    EXPECT_EQ(input_data[0], 50);
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 50);
     EXPECT_TRUE(step_back_stat_record());
     EXPECT_EQ(g_utility.stat_included, 1);
     EXPECT_EQ(g_utility.stat_sums[0][0], sum);
     EXPECT_EQ(g_utility.stat_curves, after_first);
     EXPECT_EQ(g_utility.stat_sel_used, 8);
     ASSERT_EQ(read_next_stat_record(), 0);
-    EXPECT_EQ(input_data[0], 300);  // the second record is shown again
+    EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 300);  // the second record is shown again
     close_stat_selection();
 }
 

@@ -15,8 +15,8 @@
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
-#include "typedb/globals.h"
 #include "typedb/tests/fixture.h"
+#include "typedb/typedb_state.h"
 #include "utility/stat_reader.h"
 #include "utility/testing/stat_file_builder.h"
 #include "utility/utility_state.h"
@@ -107,8 +107,8 @@ class UtilityTest : public TypeDbState {
         TypeDbState::TearDown();
     }
     static void set_type(const char* name) {
-        std::memset(g_type_name[0], 0, NAME_SIZE);
-        std::strncpy(g_type_name[0], name, 12);
+        std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+        std::strncpy(g_typedb.loaded.type_name[0], name, 12);
     }
     static void write(const std::string& path, const std::string& bytes) {
         ASSERT_TRUE(sys::write_all(path, bytes));

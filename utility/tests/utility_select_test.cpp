@@ -133,7 +133,7 @@ TEST_F(UtilitySelect, LogManagerShowsBothBranchesAndTheMenuComesBack) {
 
 TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
     g_settings.mic_sensitivity[0] = 41.5;
-    g_setup.channel_gain[0][2] = 3;
+    g_typedb.loaded.setup.channel_gain[0][2] = 3;
     choose_type1();
     step("Statistical Data - Select Menu",
          [](ui::Dialog& d) { t::click(d, ids::how_to_process::kDelete); });
@@ -156,7 +156,7 @@ TEST_F(UtilitySelect, DeleteTakesTheTypesRecordsInTheRangesOutOfTheFile) {
     EXPECT_EQ(read(kStat), without({0, 2}));
     EXPECT_EQ(g_ai_deleted, 1);
     EXPECT_EQ(g_settings.mic_sensitivity[0], 41.5);
-    EXPECT_EQ(g_setup.channel_gain[0][2], 3);
+    EXPECT_EQ(g_typedb.loaded.setup.channel_gain[0][2], 3);
 }
 
 TEST_F(UtilitySelect, EveryCancelOnTheDeletePathLeavesTheFileAlone) {
