@@ -1,7 +1,7 @@
 #pragma once
 // The shared curve buffers of the Setup, Run and Utility modes: zero-filled
 // heap arrays of 16-bit curve values, allocated on entering a mode and freed
-// on leaving it. The pointers are in typedb/globals.h.
+// on leaving it. The pointers are the loaded type's (typedb/typedb_state.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,18 +1,17 @@
 #include "typedb/typedb_state.h"
 
-#include <memory>
-
-#include "typedb/curve_buffers.h"
+#include <cstring>
 
 TypeDatabaseState g_typedb;
 TypeDbLinks g_typedb_links;
 
-// In place: the engine contexts cannot be copied, and their tables' places
-// are held by the table descriptions.
 void TypeDatabaseState::reset() {
-    free_curve_buffers();
-    std::destroy_at(this);
-    std::construct_at(this);
+    const CurveBuffers curves = loaded.curves;
+    loaded = LoadedType{};
+    loaded.curves = curves;
+    std::memset(default_type_name, 0, sizeof default_type_name);
+    manager = DbaseManagerSettings{};
+    setup_create_answer = 0;
 }
 
 void set_setup_start_values() {

@@ -94,7 +94,7 @@ struct TypeDatabaseState {
     std::int16_t setup_create_answer = 0;
     TypeTables tables;
 
-    // Frees the curve buffers and closes every table first.
+    // Values to their start; buffers and open tables stay with their owners.
     void reset();
 };
 extern TypeDatabaseState g_typedb;

@@ -44,20 +44,10 @@ class NoWindowHost : public SetupDialogHost {
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        g_typedb.reset();
         set_setup_start_values();
-        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
-        std::memset(g_typedb.loaded.c2_available, 0, sizeof g_typedb.loaded.c2_available);
-        std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
-        std::memset(g_typedb.loaded.has_out_comp_curve, 0,
-                    sizeof g_typedb.loaded.has_out_comp_curve);
-        std::memset(g_typedb.loaded.has_master_curve, 0, sizeof g_typedb.loaded.has_master_curve);
-        std::memset(g_typedb.loaded.has_master_comp, 0, sizeof g_typedb.loaded.has_master_comp);
-        std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
-        std::memset(g_typedb.loaded.out_comp_max, 0, sizeof g_typedb.loaded.out_comp_max);
-        std::memset(g_typedb.loaded.out_comp_lin_log, 0, sizeof g_typedb.loaded.out_comp_lin_log);
         g_graphcmd.reset();
         std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        g_typedb.loaded.has_best_fit = 0;
         g_settings.reset();
         g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};

@@ -16,24 +16,8 @@ class TypeDbState : public ::testing::Test {
         reset();
     }
     static void reset() {
+        g_typedb.reset();
         set_setup_start_values();
-        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
-        std::memset(g_typedb.default_type_name, 0, sizeof g_typedb.default_type_name);
-        std::memset(g_typedb.loaded.c2_available, 0, sizeof g_typedb.loaded.c2_available);
-        std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
-        std::memset(g_typedb.loaded.has_out_comp_curve, 0,
-                    sizeof g_typedb.loaded.has_out_comp_curve);
-        std::memset(g_typedb.loaded.has_master_curve, 0, sizeof g_typedb.loaded.has_master_curve);
-        std::memset(g_typedb.loaded.has_master_test, 0, sizeof g_typedb.loaded.has_master_test);
-        std::memset(g_typedb.loaded.has_master_comp, 0, sizeof g_typedb.loaded.has_master_comp);
-        std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
-        std::memset(g_typedb.loaded.out_comp_lin_log, 0, sizeof g_typedb.loaded.out_comp_lin_log);
-        std::memset(g_typedb.loaded.out_comp_max, 0, sizeof g_typedb.loaded.out_comp_max);
-        std::memset(g_typedb.manager.demo_data_kinds, 0, sizeof g_typedb.manager.demo_data_kinds);
-        g_typedb.loaded.has_best_fit = 0;
-        g_typedb.manager.reindex_at_startup = 0;
-        g_typedb.manager.save_upper_as_data = 0;
-        g_typedb.setup_create_answer = 0;
         g_typedb_links = quiet_links();
     }
 
