@@ -127,7 +127,7 @@ bool write_curve(dbase::Table* t, const char* type_name, int code, int s) {
     const std::string key = curve_key(tag, type_name);
     return write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
-        write_curve_points(record, block, curve_points_of(s));
+        write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, s));
     });
 }
 
@@ -241,7 +241,7 @@ std::int16_t read_ai_curve(const char* type_name, int s, int code) {
     std::int16_t* block = curve_block(s, code);
     dbase::Table* t = g_adaptive.g_ai_curve_table;
     if (!block || !seek_key(t, curve_key(ai_curve_code_tag(code), type_name))) return 1;
-    read_curve_points(TableRecord(t), block, curve_points_of(s));
+    read_curve_points(TableRecord(t), block, curve_points_of(g_typedb.loaded.setup, s));
     return 0;
 }
 

@@ -29,7 +29,7 @@ int spl_shift_codes(int channel, int s = 0) {
 template <typename Read>
 int differing_points(std::int16_t* working, int shift, Read read) {
     if (!working) return -1;
-    const int n = curve_points_of(0);
+    const int n = curve_points_of(g_typedb.loaded.setup, 0);
     std::vector<std::int16_t> kept(working, working + n);
     int count = -1;
     if (read() == 0) {
@@ -41,7 +41,7 @@ int differing_points(std::int16_t* working, int shift, Read read) {
 }
 
 int differing_curve_points(const char* type_name, int index, int shift, int s = 0) {
-    return differing_points(curve_read_target(index, s), shift,
+    return differing_points(curve_read_target(g_typedb.loaded.curves, index, s), shift,
                             [&] { return read_curve_record(type_name, s, index, 0); });
 }
 
@@ -89,7 +89,7 @@ void log_extra_limit_changes(Entry& e, const char* type_name) {
     const std::int16_t held = g_typedb.loaded.extra_limits_on[0][0];
     // The stored switch is the LIN_LOG of the stored second upper band.
     std::int16_t stored = 0;
-    differing_points(curve_read_target(28, 0), 0, [&] {
+    differing_points(curve_read_target(g_typedb.loaded.curves, 28, 0), 0, [&] {
         const std::int16_t found = read_curve_record(type_name, 0, 28, 0);
         stored = found == 0 ? g_typedb.loaded.extra_limits_on[0][0] : 0;
         return found;
@@ -170,7 +170,7 @@ void log_phase_limit_changes(Entry& e, const char* type_name) {
     std::int16_t curves_before = e.changed_curves;
     const Pair* pair = kPairs;
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) {
-        const int n = differing_points(ph_curve_block(kind), 0,
+        const int n = differing_points(ph_curve_block(g_typedb.loaded.curves, kind), 0,
                                        [&] { return read_ph_curve_record(type_name, 0, kind); });
         curve_line(e, n, kLines[kind]);
         if (kind == 4) curves_before = e.changed_curves;

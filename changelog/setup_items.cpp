@@ -225,7 +225,7 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     // The compressor: its reference channel and the stored oc record.
     const std::int16_t lin_log = g_typedb.loaded.out_comp_lin_log[0],
                        max = g_typedb.loaded.out_comp_max[0];
-    const int n = curve_points_of(0);
+    const int n = curve_points_of(g_typedb.loaded.setup, 0);
     std::vector<std::int16_t> points(g_typedb.loaded.curves.co_out_curve,
                                      g_typedb.loaded.curves.co_out_curve + n);
     const bool stored = read_curve_record(type_name, 0, 1, 0) == 0;

@@ -5,78 +5,76 @@
 
 namespace {
 
-std::int16_t* measured(int group) {
-    return g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
+std::int16_t* measured(const CurveBuffers& curves, int group) {
+    return curves.input_data + group * INPUT_BLOCK;
 }
 
 }  // namespace
 
-std::int16_t* curve_of_code(int code, int ch, int system) {
+std::int16_t* curve_of_code(const CurveBuffers& curves, int code, int ch, int system) {
     const int s = system;
     const bool channel = ch >= 0 && ch < 4;
     switch (code) {
         case 1:
-            return channel ? g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(s, ch)
-                           : nullptr;
+            return channel ? curves.upper_limit_x + limit_channel_offset(s, ch) : nullptr;
         case 2:
-            return channel ? g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(s, ch)
-                           : nullptr;
+            return channel ? curves.lower_limit_x + limit_channel_offset(s, ch) : nullptr;
         case 3:
-            return ch >= 0 && ch < GROUP_COUNT ? measured(ch) : nullptr;
+            return ch >= 0 && ch < GROUP_COUNT ? measured(curves, ch) : nullptr;
         case 6:
-            return channel ? measured(ch) : nullptr;
+            return channel ? measured(curves, ch) : nullptr;
         case 5:
-            return g_typedb.loaded.curves.co_curve + s * MAX_POINTS;
+            return curves.co_curve + s * MAX_POINTS;
         case 12:
-            return g_typedb.loaded.curves.master_ref_curve;
+            return curves.master_ref_curve;
         case 19:
-            return g_typedb.loaded.curves.best_fit_ref_curve;
+            return curves.best_fit_ref_curve;
         case 34:
-            return g_typedb.loaded.curves.master_ref_test;
+            return curves.master_ref_test;
         case 20:
-            return g_typedb.loaded.curves.upper_limit_x + limit_band2_offset(s);
+            return curves.upper_limit_x + limit_band2_offset(s);
         case 21:
-            return g_typedb.loaded.curves.lower_limit_x + limit_band2_offset(s);
+            return curves.lower_limit_x + limit_band2_offset(s);
         case 22:
-            return g_typedb.loaded.curves.upper_limit_x + limit_band3_offset(s);
+            return curves.upper_limit_x + limit_band3_offset(s);
         case 23:
-            return g_typedb.loaded.curves.lower_limit_x + limit_band3_offset(s);
+            return curves.lower_limit_x + limit_band3_offset(s);
         case 35:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_C2, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_C2, s);
         case 36:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_C2, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_C2, s);
         case 37:
-            return measured(GROUP_C2);
+            return measured(curves, GROUP_C2);
         case 43:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_PHASE, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_PHASE, s);
         case 44:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_PHASE, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_PHASE, s);
         case 45:
-            return measured(GROUP_PHASE);
+            return measured(curves, GROUP_PHASE);
         case 51:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_THD, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_THD, s);
         case 52:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_THD, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_THD, s);
         case 53:
-            return measured(GROUP_THD);
+            return measured(curves, GROUP_THD);
         case 60:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_NOISE, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_NOISE, s);
         case 59:
-            return measured(GROUP_NOISE);
+            return measured(curves, GROUP_NOISE);
         case 61:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_BL, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_BL, s);
         case 62:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_BL, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_BL, s);
         case 63:
-            return measured(GROUP_BL);
+            return measured(curves, GROUP_BL);
         case 71:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
         case 73:
-            return g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_R23, s);
+            return curves.upper_limit_x + limit_block_offset(LIMIT_R23, s);
         case 74:
-            return g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_R23, s);
+            return curves.lower_limit_x + limit_block_offset(LIMIT_R23, s);
         case 75:
-            return measured(GROUP_R23);
+            return measured(curves, GROUP_R23);
         default:
             return nullptr;
     }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct CurveBuffers;
+
 // Point 0 of the curve that `code` names for channel or group ch, with the
 // limit blocks, compensation curve and limit bands of system s; nullptr for
 // a code (or a channel) that names no curve. Codes: 1, 2 limits of channel
@@ -12,7 +14,7 @@
 // 20, 21 and 22, 23 the second and third limit band; 35-37 C2, 43-45 phase,
 // 51-53 THD, 60 and 59 noise check, 61-63 Bl, 71 Hi-2 lower limit, 73-75 R-23
 // (upper, lower, measured).
-std::int16_t* curve_of_code(int code, int ch, int system);
+std::int16_t* curve_of_code(const CurveBuffers& curves, int code, int ch, int system);
 
 // The limit codes: one limit curve each.
 bool is_limit_code(int code);

@@ -41,7 +41,7 @@ struct ScaledSource {
 
 // The channel limits and data keep the scaling of their channel.
 ScaledSource channel_source(int code, int ch, int h) {
-    ScaledSource src{curve_of_code(code, ch, h), Scaling::None, ch};
+    ScaledSource src{curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::None, ch};
     // A group that is no channel has no block and no scale setting to read.
     if (src.curve == nullptr) return {};
     if (ch == GROUP_C)
@@ -68,32 +68,33 @@ ScaledSource scaled_source(int code, int ch, int h) {
             // Without the bands the panel shows the channel's own limits.
             ScaledSource src = channel_source(code == 20 || code == 22 ? 1 : 2, ch, h);
             if (src.curve != nullptr && g_typedb.loaded.extra_limits_on[0][h] == 1)
-                src.curve = curve_of_code(code, ch, h);
+                src.curve = curve_of_code(g_typedb.loaded.curves, code, ch, h);
             return src;
         }
         case 35:
         case 36:
         case 37:
-            return {curve_of_code(code, ch, h), Scaling::C2, GROUP_C2};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::C2, GROUP_C2};
         case 43:
         case 44:
         case 45:
-            return {curve_of_code(code, ch, h), Scaling::None, GROUP_PHASE};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::None, GROUP_PHASE};
         case 51:
         case 52:
         case 53:
-            return {curve_of_code(code, ch, h), Scaling::Level, GROUP_THD};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_THD};
         case 59:
         case 60:
-            return {curve_of_code(code, ch, h), Scaling::Level, GROUP_NOISE};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level,
+                    GROUP_NOISE};
         case 61:
         case 62:
         case 63:
-            return {curve_of_code(code, ch, h), Scaling::Level, GROUP_BL};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_BL};
         case 73:
         case 74:
         case 75:
-            return {curve_of_code(code, ch, h), Scaling::Level, GROUP_R23};
+            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_R23};
         default:
             return {};
     }

@@ -61,7 +61,7 @@ bool shift_keeps_scaled_copy(int code) {
 // The limit curve of an accepted limit code, its scaled copy made.
 std::int16_t* edited_limit(int code, int ch) {
     if (!is_limit_code(code)) return nullptr;
-    std::int16_t* curve = curve_of_code(code, ch, kEditSystem);
+    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
     if (curve != nullptr) scale_curve_to_buffer(code, ch);
     return curve;
 }
@@ -73,7 +73,7 @@ bool inside(int point, int n) {
 // Adds delta to points first..last of the curve, within the system's points.
 void shift_range(int system, int code, int ch, long long delta, int first, int last) {
     if (!is_shift_code(code)) return;
-    std::int16_t* curve = curve_of_code(code, ch, system);
+    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, system);
     if (curve == nullptr) return;
     if (shift_keeps_scaled_copy(code)) scale_curve_to_buffer(code, ch);
     first = std::max(first, 0);
@@ -116,9 +116,9 @@ template <class Op>
 void convert_family(int code, int ch, Role role, Op op) {
     const Family* f = family_of(code, role);
     if (f == nullptr) return;
-    std::int16_t* data = curve_of_code(f->data, ch, kEditSystem);
-    std::int16_t* upper = curve_of_code(f->upper, ch, kEditSystem);
-    std::int16_t* lower = curve_of_code(f->lower, ch, kEditSystem);
+    std::int16_t* data = curve_of_code(g_typedb.loaded.curves, f->data, ch, kEditSystem);
+    std::int16_t* upper = curve_of_code(g_typedb.loaded.curves, f->upper, ch, kEditSystem);
+    std::int16_t* lower = curve_of_code(g_typedb.loaded.curves, f->lower, ch, kEditSystem);
     if (data == nullptr || upper == nullptr || lower == nullptr) return;
     scale_curve_to_buffer(code, ch);
     std::int16_t* out = role == Role::Data ? data : role == Role::Upper ? upper : lower;
@@ -202,14 +202,14 @@ void move_part_left(int code, int ch, int point, int count) {
 
 std::int16_t get_limit_point(int ch, int code, int point) {
     if (!is_limit_code(code)) return -1;
-    const std::int16_t* curve = curve_of_code(code, ch, kEditSystem);
+    const std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
     if (curve == nullptr || !inside(point, edit_point_count())) return -1;
     return curve[point];
 }
 
 void set_limit_point(int ch, int code, int point, int value) {
     if (!is_limit_code(code)) return;
-    std::int16_t* curve = curve_of_code(code, ch, kEditSystem);
+    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
     if (curve == nullptr || !inside(point, edit_point_count())) return;
     curve[point] = clamp_code(value);
 }
@@ -225,7 +225,7 @@ void interpolate_limit_line(int ch, int code, int point, int start_point, int st
     const int p = point, q = start_point, v = start_value;
     if (v < 0 || p == q) return;
     if (!is_limit_code(code) && code != 71) return;
-    std::int16_t* curve = curve_of_code(code, ch, kEditSystem);
+    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
     const int n = edit_point_count();
     if (curve == nullptr || !inside(p, n) || !inside(q, n)) return;
     const int lo = std::min(p, q), hi = std::max(p, q), count = hi - lo;

@@ -19,7 +19,7 @@ const std::int16_t* kind_curve(int channel, int kind, int& points) {
     if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x ||
         !g_typedb.loaded.curves.input_data)
         return nullptr;
-    return curve_of_code(kKindCodes[kind], channel, 0);
+    return curve_of_code(g_typedb.loaded.curves, kKindCodes[kind], channel, 0);
 }
 
 bool with_bands(int channel) {

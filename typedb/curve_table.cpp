@@ -63,13 +63,13 @@ const RefTableInfo& curve_table_info() {
 std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     const char* tag = curve_tag(index);
     if (!tag || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
-    const int n = curve_points_of(s);
+    const int n = curve_points_of(g_typedb.loaded.setup, s);
     dbase::Table* t = g_typedb.tables.curve.table;
     if (!seek_key(t, curve_key(tag, type_name))) {
         if (index == 28 || index == 30 || index == 32)
-            reset_area(curve_read_target(index, s), n, 0);
+            reset_area(curve_read_target(g_typedb.loaded.curves, index, s), n, 0);
         if (index == 29 || index == 31 || index == 33)
-            reset_area(curve_read_target(index, s), n, CURVE_MAX);
+            reset_area(curve_read_target(g_typedb.loaded.curves, index, s), n, CURVE_MAX);
         return 1;
     }
     TableRecord record(t);
@@ -81,7 +81,7 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     }
     if (is_band_index(index))
         g_typedb.loaded.extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
-    std::int16_t* target = curve_read_target(index, s);
+    std::int16_t* target = curve_read_target(g_typedb.loaded.curves, index, s);
     if (!target) return 1;
     read_curve_points(record, target, n);
     return 0;
@@ -129,10 +129,10 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     const char* tag = curve_tag(index);
     if (!t || !tag || c < 0 || c > 4) return 0;
     const int d = active_system_slot();
-    std::int16_t* source =
-        curve_write_source(index, c, d, g_typedb.manager.save_upper_as_data == 1);
+    std::int16_t* source = curve_write_source(g_typedb.loaded.curves, index, c, d,
+                                              g_typedb.manager.save_upper_as_data == 1);
     if (!source) return 0;
-    const int n = curve_points_of(0);
+    const int n = curve_points_of(g_typedb.loaded.setup, 0);
 
     // A channel shown in dB SPL holds its curves shifted down by the
     // automatic range; they are stored on their own scale.

@@ -74,8 +74,8 @@ void write_curve_points(RecordOut& record, const std::int16_t* points, int n) {
         record.set_text(data_field_name(static_cast<int>(f)), fields[f]);
 }
 
-int curve_points_of(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+int curve_points_of(const TypeSetup& setup, int s) {
+    return std::clamp<int>(setup.POINT[s], 0, MAX_POINTS);
 }
 
 const char* curve_tag(int index) {
@@ -87,60 +87,59 @@ std::string curve_key(const char* tag, std::string_view name) {
     return tag + padded_type_name(name);
 }
 
-std::int16_t* curve_read_target(int index, int s) {
+std::int16_t* curve_read_target(const CurveBuffers& curves, int index, int s) {
     switch (index) {
         case 0:
         case 20:
-            return at(g_typedb.loaded.curves.co_curve, s * 500);
+            return at(curves.co_curve, s * 500);
         case 1:
-            return at(g_typedb.loaded.curves.co_out_curve, s * 500);
+            return at(curves.co_out_curve, s * 500);
         case 2:
-            return g_typedb.loaded.curves.upper_tol;
+            return curves.upper_tol;
         case 3:
-            return g_typedb.loaded.curves.lower_tol;
+            return curves.lower_tol;
         case 4:
         case 6:
         case 8:
         case 10:
-            return at(g_typedb.loaded.curves.upper_limit_x,
-                      limit_channel_offset(s, (index - 4) / 2));
+            return at(curves.upper_limit_x, limit_channel_offset(s, (index - 4) / 2));
         case 5:
         case 7:
         case 9:
         case 11:
-            return at(g_typedb.loaded.curves.lower_limit_x,
-                      limit_channel_offset(s, (index - 5) / 2));
+            return at(curves.lower_limit_x, limit_channel_offset(s, (index - 5) / 2));
         case 17:
         case 21:
-            return g_typedb.loaded.curves.master_ref_curve;
+            return curves.master_ref_curve;
         case 18:
-            return g_typedb.loaded.curves.master_ref_test;
+            return curves.master_ref_test;
         case 19:
-            return at(g_typedb.loaded.curves.master_co_curve, s * 500);
+            return at(curves.master_co_curve, s * 500);
         case 22:
-            return g_typedb.loaded.curves.best_fit_ref_curve;
+            return curves.best_fit_ref_curve;
         case 28:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_band2_offset(s));
+            return at(curves.upper_limit_x, limit_band2_offset(s));
         case 29:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_band2_offset(s));
+            return at(curves.lower_limit_x, limit_band2_offset(s));
         case 30:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_band3_offset(s));
+            return at(curves.upper_limit_x, limit_band3_offset(s));
         case 31:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_band3_offset(s));
+            return at(curves.lower_limit_x, limit_band3_offset(s));
         case 32:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_C2, s));
+            return at(curves.upper_limit_x, limit_block_offset(LIMIT_C2, s));
         case 33:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_C2, s));
+            return at(curves.lower_limit_x, limit_block_offset(LIMIT_C2, s));
         case 41:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_HI2, s));
+            return at(curves.upper_limit_x, limit_block_offset(LIMIT_HI2, s));
         case 42:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s));
+            return at(curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s));
         default:
             return nullptr;
     }
 }
 
-std::int16_t* curve_write_source(int index, int c, int d, bool save_upper) {
+std::int16_t* curve_write_source(const CurveBuffers& curves, int index, int c, int d,
+                                 bool save_upper) {
     switch (index) {
         case 0:
         case 2:
@@ -150,68 +149,63 @@ std::int16_t* curve_write_source(int index, int c, int d, bool save_upper) {
         case 10:
         case 17:
         case 22:
-            return at(g_typedb.loaded.curves.upper_limit_x, c * 500);
+            return at(curves.upper_limit_x, c * 500);
         case 3:
         case 5:
         case 7:
         case 9:
         case 11:
-            return at(g_typedb.loaded.curves.lower_limit_x, c * 500);
+            return at(curves.lower_limit_x, c * 500);
         case 1:
-            return g_typedb.loaded.curves.co_out_curve;
+            return curves.co_out_curve;
         case 12:
         case 13:
         case 14:
         case 15:
         case 16:
-            return at(g_typedb.loaded.curves.demo_data, c * 500);
+            return at(curves.demo_data, c * 500);
         case 18:
-            return g_typedb.loaded.curves.master_ref_test;
+            return curves.master_ref_test;
         case 19:
-            return g_typedb.loaded.curves.master_co_curve;
+            return curves.master_co_curve;
         case 20:
-            return at(g_typedb.loaded.curves.co_curve, d * 500);
+            return at(curves.co_curve, d * 500);
         case 21:
-            return g_typedb.loaded.curves.master_ref_curve;
+            return curves.master_ref_curve;
         case 28:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_band2_offset(0));
+            return at(curves.upper_limit_x, limit_band2_offset(0));
         case 29:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_band2_offset(0));
+            return at(curves.lower_limit_x, limit_band2_offset(0));
         case 30:
-            return at(g_typedb.loaded.curves.upper_limit_x, limit_band3_offset(0));
+            return at(curves.upper_limit_x, limit_band3_offset(0));
         case 31:
-            return at(g_typedb.loaded.curves.lower_limit_x, limit_band3_offset(0));
+            return at(curves.lower_limit_x, limit_band3_offset(0));
         case 32:
-            return at(g_typedb.loaded.curves.upper_limit_x, LIMIT_C2);
+            return at(curves.upper_limit_x, LIMIT_C2);
         case 33:
-            return at(g_typedb.loaded.curves.lower_limit_x, LIMIT_C2);
+            return at(curves.lower_limit_x, LIMIT_C2);
         case 34:
-            return save_upper ? at(g_typedb.loaded.curves.upper_limit_x, LIMIT_C2)
-                              : at(g_typedb.loaded.curves.demo_data, DEMO_C2);
+            return save_upper ? at(curves.upper_limit_x, LIMIT_C2) : at(curves.demo_data, DEMO_C2);
         case 35:
-            return save_upper ? at(g_typedb.loaded.curves.upper_limit_x,
-                                   limit_block_offset(LIMIT_PHASE, d))
-                              : at(g_typedb.loaded.curves.demo_data, DEMO_PHASE);
+            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_PHASE, d))
+                              : at(curves.demo_data, DEMO_PHASE);
         case 36:
-            return save_upper
-                       ? at(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_THD, d))
-                       : at(g_typedb.loaded.curves.demo_data, DEMO_THD);
+            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_THD, d))
+                              : at(curves.demo_data, DEMO_THD);
         case 37:
-            return save_upper ? at(g_typedb.loaded.curves.upper_limit_x,
-                                   limit_block_offset(LIMIT_NOISE, d))
-                              : at(g_typedb.loaded.curves.demo_data, DEMO_NOISE);
+            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_NOISE, d))
+                              : at(curves.demo_data, DEMO_NOISE);
         case 38:
-            return save_upper
-                       ? at(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_BL, d))
-                       : at(g_typedb.loaded.curves.demo_data, DEMO_BL);
+            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_BL, d))
+                              : at(curves.demo_data, DEMO_BL);
         case 39:
-            return at(g_typedb.loaded.curves.demo_data, DEMO_HI2);
+            return at(curves.demo_data, DEMO_HI2);
         case 40:
-            return at(g_typedb.loaded.curves.demo_data, DEMO_R23);
+            return at(curves.demo_data, DEMO_R23);
         case 41:
-            return at(g_typedb.loaded.curves.upper_limit_x, LIMIT_HI2);
+            return at(curves.upper_limit_x, LIMIT_HI2);
         case 42:
-            return at(g_typedb.loaded.curves.lower_limit_x, LIMIT_HI2);
+            return at(curves.lower_limit_x, LIMIT_HI2);
         default:
             return nullptr;
     }
@@ -245,9 +239,8 @@ const char* ph_curve_tag(int kind) {
     return kind >= 0 && kind < PH_CURVE_KINDS ? kPhTags[kind] : nullptr;
 }
 
-std::int16_t* ph_curve_block(int kind) {
+std::int16_t* ph_curve_block(const CurveBuffers& curves, int kind) {
     if (kind < 0 || kind >= PH_CURVE_KINDS) return nullptr;
-    std::int16_t* buffer = kPhUpper[kind] ? g_typedb.loaded.curves.upper_limit_x
-                                          : g_typedb.loaded.curves.lower_limit_x;
+    std::int16_t* buffer = kPhUpper[kind] ? curves.upper_limit_x : curves.lower_limit_x;
     return at(buffer, kPhBlocks[kind]);
 }

@@ -11,6 +11,9 @@
 
 #include "typedb/record.h"
 
+struct CurveBuffers;
+struct TypeSetup;
+
 inline constexpr int POINTS_PER_FIELD = 50;
 inline constexpr int DATA_FIELD_WIDTH = 200;
 inline constexpr int DATA_FIELDS = 10;
@@ -38,7 +41,7 @@ std::int16_t point_from_field(std::string_view field_text, int i);
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
 void write_curve_points(RecordOut& record, const std::int16_t* points, int n);
 // POINT of system s as far as the 500-point curve blocks allow.
-int curve_points_of(int s);
+int curve_points_of(const TypeSetup& setup, int s);
 
 // V7CURVE curve indexes (the selector of the curve operations).
 inline constexpr int CURVE_INDEX_COUNT = 43;
@@ -49,11 +52,12 @@ std::string curve_key(const char* tag, std::string_view name);
 
 // Where read_curve_record puts the points of an index for system s; nullptr
 // for the write-only indexes. Needs the curve buffers.
-std::int16_t* curve_read_target(int index, int s);
+std::int16_t* curve_read_target(const CurveBuffers& curves, int index, int s);
 // Where data_base_curve takes the points of an index from: channel c (0..4)
 // of system 0's areas, d the active system; save_upper: the demo curves of
 // C2, phase, THD, noise check and Bl come from their upper limits.
-std::int16_t* curve_write_source(int index, int c, int d, bool save_upper);
+std::int16_t* curve_write_source(const CurveBuffers& curves, int index, int c, int d,
+                                 bool save_upper);
 // The indexes whose curve is held shifted down on an SPL-scaled channel and
 // is shifted back up while it is written.
 bool curve_shifted_on_write(int index);
@@ -65,4 +69,4 @@ inline constexpr int LIMIT_CURVE_INDEXES[8] = {4, 5, 6, 7, 8, 9, 10, 11};
 inline constexpr int PH_CURVE_KINDS = 9;
 const char* ph_curve_tag(int kind);
 // The start of a kind's block; point i of system s is at s * 500 + i from it.
-std::int16_t* ph_curve_block(int kind);
+std::int16_t* ph_curve_block(const CurveBuffers& curves, int kind);

@@ -49,23 +49,23 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
     } else if (target != 1) {
         show_fatal_error("ERROR in PH_data_base select");
     }
-    std::int16_t* block = ph_curve_block(kind);
+    std::int16_t* block = ph_curve_block(g_typedb.loaded.curves, kind);
     if (!t || !block) return 0;
     const std::string key = curve_key(ph_curve_tag(kind), type_name);
     write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
-        write_curve_points(record, block, curve_points_of(0));
+        write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, 0));
     });
     return 0;
 }
 
 std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
-    std::int16_t* block = ph_curve_block(kind);
+    std::int16_t* block = ph_curve_block(g_typedb.loaded.curves, kind);
     if (!block || s < 0 || s >= SYSTEM_COUNT) return 1;
     if (!seek_key(g_typedb.tables.ph_curve.table, curve_key(ph_curve_tag(kind), type_name)))
         return 1;
     read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500,
-                      curve_points_of(s));
+                      curve_points_of(g_typedb.loaded.setup, s));
     return 0;
 }
 

@@ -55,11 +55,16 @@ TEST_F(EditTest, CurveCodesNameTheFirstSystemsCurves) {
         {72, 0, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(curve_of_code(c.code, c.ch, 0), c.expected) << c.code << "/" << c.ch;
-    EXPECT_EQ(curve_of_code(1, 1, 2), g_typedb.loaded.curves.upper_limit_x + 4500);
-    EXPECT_EQ(curve_of_code(21, 0, 1), g_typedb.loaded.curves.lower_limit_x + 7000);
-    EXPECT_EQ(curve_of_code(5, 0, 2), g_typedb.loaded.curves.co_curve + 1000);
-    EXPECT_EQ(curve_of_code(73, 0, 1), g_typedb.loaded.curves.upper_limit_x + 18500);
+        EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, c.code, c.ch, 0), c.expected)
+            << c.code << "/" << c.ch;
+    EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, 1, 1, 2),
+              g_typedb.loaded.curves.upper_limit_x + 4500);
+    EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, 21, 0, 1),
+              g_typedb.loaded.curves.lower_limit_x + 7000);
+    EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, 5, 0, 2),
+              g_typedb.loaded.curves.co_curve + 1000);
+    EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, 73, 0, 1),
+              g_typedb.loaded.curves.upper_limit_x + 18500);
 }
 
 TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
@@ -86,8 +91,8 @@ TEST_F(EditTest, WholeCurveShiftsClampAndKeepToTheirCodes) {
     const int unscaled[][2] = {{3, 9}, {5, 0}, {12, 0}, {19, 0}, {34, 0}};
     for (auto [code, ch] : unscaled) {
         shift_curve_up(code, ch, 10);
-        EXPECT_EQ(curve_of_code(code, ch, 0)[N - 1], 10) << code;
-        EXPECT_EQ(curve_of_code(code, ch, 0)[N], 0) << code;
+        EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, code, ch, 0)[N - 1], 10) << code;
+        EXPECT_EQ(curve_of_code(g_typedb.loaded.curves, code, ch, 0)[N], 0) << code;
     }
     EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], -7);
 }

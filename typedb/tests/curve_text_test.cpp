@@ -109,22 +109,51 @@ TEST_F(CurveIndexTest, ReadTargetsAndWriteSources) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(curve_read_target(c.index, 2), c.read);
-        EXPECT_EQ(curve_write_source(c.index, 1, 1, false), c.write);
+        EXPECT_EQ(curve_read_target(g_typedb.loaded.curves, c.index, 2), c.read);
+        EXPECT_EQ(curve_write_source(g_typedb.loaded.curves, c.index, 1, 1, false), c.write);
     }
     // Demo curves of the groups taken from their upper limits.
-    EXPECT_EQ(curve_write_source(34, 0, 1, true), g_typedb.loaded.curves.upper_limit_x + 9000);
-    EXPECT_EQ(curve_write_source(36, 0, 1, true), g_typedb.loaded.curves.upper_limit_x + 12500);
-    EXPECT_EQ(curve_write_source(39, 0, 1, true), g_typedb.loaded.curves.demo_data + 5000);
-    EXPECT_EQ(curve_write_source(12, 4, 0, false), g_typedb.loaded.curves.demo_data + 2000);
+    EXPECT_EQ(curve_write_source(g_typedb.loaded.curves, 34, 0, 1, true),
+              g_typedb.loaded.curves.upper_limit_x + 9000);
+    EXPECT_EQ(curve_write_source(g_typedb.loaded.curves, 36, 0, 1, true),
+              g_typedb.loaded.curves.upper_limit_x + 12500);
+    EXPECT_EQ(curve_write_source(g_typedb.loaded.curves, 39, 0, 1, true),
+              g_typedb.loaded.curves.demo_data + 5000);
+    EXPECT_EQ(curve_write_source(g_typedb.loaded.curves, 12, 4, 0, false),
+              g_typedb.loaded.curves.demo_data + 2000);
+}
+
+// The addressing reads the buffers and setup it is handed, never the loaded
+// type's (null here).
+TEST_F(TypeDbState, CurveAddressesComeFromTheGivenBuffers) {
+    std::vector<std::int16_t> upper(LIMIT_BUFFER_POINTS), lower(LIMIT_BUFFER_POINTS), co(1500);
+    CurveBuffers given;
+    given.upper_limit_x = upper.data();
+    given.lower_limit_x = lower.data();
+    given.co_curve = co.data();
+    EXPECT_EQ(curve_read_target(given, 0, 2), co.data() + 1000);
+    EXPECT_EQ(curve_read_target(given, 42, 2), lower.data() + 17500);
+    EXPECT_EQ(curve_write_source(given, 34, 0, 1, true), upper.data() + 9000);
+    EXPECT_EQ(curve_write_source(given, 41, 0, 1, false), upper.data() + 16500);
+    EXPECT_EQ(ph_curve_block(given, 6), lower.data() + 15000);
+    EXPECT_EQ(ph_curve_block(given, 4), upper.data() + 13500);
+
+    TypeSetup setup{};
+    setup.POINT[1] = 200;
+    setup.POINT[2] = 900;
+    EXPECT_EQ(curve_points_of(setup, 1), 200);
+    EXPECT_EQ(curve_points_of(setup, 2), MAX_POINTS);
 }
 
 TEST_F(CurveIndexTest, PhaseFamilyBlocks) {
     EXPECT_STREQ(ph_curve_tag(6), "bl");
-    EXPECT_EQ(ph_curve_block(6) + 2 * 500, g_typedb.loaded.curves.lower_limit_x + 16000);
-    EXPECT_EQ(ph_curve_block(4), g_typedb.loaded.curves.upper_limit_x + 13500);
-    EXPECT_EQ(ph_curve_block(7), g_typedb.loaded.curves.upper_limit_x + 18000);
-    EXPECT_EQ(ph_curve_block(9), nullptr);
+    EXPECT_EQ(ph_curve_block(g_typedb.loaded.curves, 6) + 2 * 500,
+              g_typedb.loaded.curves.lower_limit_x + 16000);
+    EXPECT_EQ(ph_curve_block(g_typedb.loaded.curves, 4),
+              g_typedb.loaded.curves.upper_limit_x + 13500);
+    EXPECT_EQ(ph_curve_block(g_typedb.loaded.curves, 7),
+              g_typedb.loaded.curves.upper_limit_x + 18000);
+    EXPECT_EQ(ph_curve_block(g_typedb.loaded.curves, 9), nullptr);
 }
 
 }  // namespace
