@@ -65,6 +65,30 @@ TEST_F(CurveBuffersTest, EveryModeStartsFromZeroedCurves) {
     }
 }
 
+// A reset between tests or modes puts the values back but must not drop the
+// buffers a mode still works on (they would leak and the mode would write
+// through null).
+TEST_F(CurveBuffersTest, ResetKeepsTheBuffersAndClearsTheValues) {
+    alloc_curve_buffers();
+    std::int16_t* const upper = g_typedb.loaded.curves.upper_limit_x;
+    g_typedb.loaded.setup.POINT[0] = 300;
+    g_typedb.loaded.has_best_fit = 1;
+    g_typedb.loaded.type_name[1][0] = 'X';
+    g_typedb.default_type_name[2][0] = 'Y';
+    g_typedb.manager.demo_data_kinds[11] = 1;
+    g_typedb.setup_create_answer = 1;
+
+    g_typedb.reset();
+
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x, upper);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0);
+    EXPECT_EQ(g_typedb.loaded.has_best_fit, 0);
+    EXPECT_EQ(g_typedb.loaded.type_name[1][0], '\0');
+    EXPECT_EQ(g_typedb.default_type_name[2][0], '\0');
+    EXPECT_EQ(g_typedb.manager.demo_data_kinds[11], 0);
+    EXPECT_EQ(g_typedb.setup_create_answer, 0);
+}
+
 int g_calls;
 int g_failing_call;
 std::int16_t* fail_one(std::size_t elements) {
