@@ -103,6 +103,48 @@ int CursorTarget::point_at(int x) const {
     return point_in_group_column(gv.panels[gv.mouse_panel].group, x, shown_points());
 }
 
+void open_cursor_view(int system, int point, int group, int view_kind) {
+    gv.system = static_cast<std::int16_t>(system);
+    gv.cursor_point = static_cast<std::int16_t>(point);
+    gv.selected_group = static_cast<std::int16_t>(group);
+    gv.view_kind = static_cast<std::int16_t>(view_kind);
+    gv.single_panel = 0;
+    gv.line_start_mark = -1;
+    gv.fast_cursor = 0;
+    gv.redraw_kind = 0;
+    gv.mouse_selected = 0;
+    gv.part_mark_mode = 0;
+    gv.part_mark_point = -1;
+    gv.record_x_span = 1;
+}
+
+void ZoomSpeedItems::open(int panels, bool fast_cursor) {
+    zoom_in = panels >= 2 ? 1 : 0;
+    zoom_out = 0;
+    set_speed(fast_cursor);
+}
+
+bool ZoomSpeedItems::take_zoom_in(int single_panel) {
+    if (single_panel != 0) return false;
+    zoom_in = 0;
+    zoom_out = 1;
+    return true;
+}
+
+void ZoomSpeedItems::zoomed_out() {
+    zoom_out = 0;
+    zoom_in = 1;
+}
+
+void ZoomSpeedItems::set_speed(bool fast_cursor) {
+    fast = fast_cursor ? 0 : 1;
+    normal = 1 - fast;
+}
+
+void ZoomSpeedItems::toggle_speed() {
+    std::swap(fast, normal);
+}
+
 bool GraphCursorInput::key(GraphKey k, CursorTarget& t) {
     if (rules_.panels) {
         switch (k) {

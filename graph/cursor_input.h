@@ -145,4 +145,27 @@ class GraphCursorInput {
     int last_panel_ = 0;
 };
 
+// The cursor state a graph-cursor window opens with: every panel, the
+// normal cursor at `point` of `system` on `group`'s panel, no line or part
+// mark.
+void open_cursor_view(int system, int point, int group, int view_kind);
+
+// The zoom and speed items of the graph-cursor windows: Zoom In while every
+// panel is shown, then Zoom Out; Fast while the cursor is normal, Normal
+// while it is fast. The window sends the commands; this keeps the items.
+struct ZoomSpeedItems {
+    int zoom_in = 0, zoom_out = 0, fast = 1, normal = 0;
+
+    // The window opens on `panels` panels with the cursor as it finds it.
+    void open(int panels, bool fast_cursor);
+    // Zoom In is sent only while every panel is shown (single_panel 0);
+    // false when it is not.
+    bool take_zoom_in(int single_panel);
+    void zoomed_out();
+    // "Normal" (fast false) or "Fast" was given.
+    void set_speed(bool fast_cursor);
+    // Key 0 or a middle double click: the other speed.
+    void toggle_speed();
+};
+
 }  // namespace graph

@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/generators.h"
+#include "graph/cursor_input.h"
 #include "graph/curve_codes.h"
 #include "graph/graph_state.h"
 #include "modes/modes_state.h"
@@ -52,27 +53,16 @@ bool r23(int c) {
 }  // namespace
 
 EditFrameEnables open_edit_state() {
-    gv.system = 0;
-    gv.cursor_point = static_cast<std::int16_t>(g_typedb.loaded.setup.POINT[0] / 2);
-    gv.selected_group = static_cast<std::int16_t>(first_enabled_group());
+    graph::open_cursor_view(0, g_typedb.loaded.setup.POINT[0] / 2, first_enabled_group(), 0);
     if (engine_state.fb_monitor_on.load() == 1) {
         const int ch = engine_state.fb_monitor_channel.load();
         if (ch == 0 || ch == 1 || ch == 3) gv.selected_group = static_cast<std::int16_t>(ch);
         gv.active_panel = gv.selected_group;
     }
     gv.selected_curve = 1;
-    gv.single_panel = 0;
-    gv.redraw_kind = 0;
-    gv.line_start_mark = -1;
     gv.stat_view = 1;
     gv.redraw_flag = 1;
-    gv.fast_cursor = 0;
     gv.tone_on = 0;
-    gv.view_kind = 0;
-    gv.record_x_span = 1;
-    gv.mouse_selected = 0;
-    gv.part_mark_mode = 0;
-    gv.part_mark_point = -1;
     gv.replace_mode = 0;
     discard_cursor_background();
 
@@ -86,7 +76,6 @@ EditFrameEnables open_edit_state() {
     } else {
         m.gain_adjust_on = m.pulse_window_on = 0;
     }
-    m.window_changed = 0;
     return e;
 }
 

@@ -30,8 +30,6 @@ struct EditModeState {
     int gain_adjust_on = 0;
     int pulse_window_on = 0;
     std::int16_t tolerance_draw_mode = 0;
-    // 1 after the frame was resized, maximised or minimised.
-    int window_changed = 0;
 };
 
 // The Pulse window sub-mode, kept between its openings.

@@ -58,11 +58,6 @@ struct ProductionRunState {
     // 1 while the Reference mode measures; the Run window's set-up clears it.
     int reference_mode_on = 0;
 
-    // --- The Run - Cursor window ---
-    // 1 after the window was resized, maximised or minimised: the next paint
-    // draws everything.
-    int cursor_resized = 0;
-
     // --- The Information View ---
     // The path last shown in the Information View.
     std::string help_view_path{};

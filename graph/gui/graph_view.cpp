@@ -60,6 +60,26 @@ struct ScreenRecords {
 
 }  // namespace
 
+ScreenLayout::ScreenLayout(Readout readout, int system)
+    : readout_right_(g_graph.readout_right), readout_(readout), system_(system) {}
+
+void ScreenLayout::resize(int cx, int cy) {
+    // The backing image is at least one pixel each way.
+    cx = std::max(cx, 1);
+    cy = std::max(cy, 1);
+    client_ = {0, 0, cx, cy};
+    if (readout_ == Readout::Own) readout_right_ = static_cast<std::int16_t>(cx - kReadoutMargin);
+    sized_ = true;
+    use();
+}
+
+void ScreenLayout::use() const {
+    if (!sized_) return;
+    g_graph.client_rect = client_;
+    if (readout_ != Readout::None) g_graph.readout_right = readout_right_;
+    if (system_ >= 0) g_graph.view.system = static_cast<std::int16_t>(system_);
+}
+
 void GraphView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     const QImage* image = backing_image();
     const int width = image && !image->isNull() ? image->width() : 800;
@@ -78,9 +98,16 @@ void GraphView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     g_graph.readout_right = readout;
 }
 
+void ScreenView::on_size(int, int cx, int cy) {
+    screen_.resize(cx, cy);
+}
+
+void ScreenView::invalidate() {
+    screen_.use();
+    ui::View::invalidate();
+}
+
 void GraphView::on_draw(QImage* image) {
-    g_graph.client_rect = {0, 0, image->width(), image->height()};
-    g_graph.readout_right = static_cast<std::int16_t>(image->width() - kReadoutMargin);
     ui::DrawContext dc(image);
     DrawCanvas canvas(dc);
     paint_graph_view(canvas, window_kind_, chain_step_);

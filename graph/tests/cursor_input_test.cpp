@@ -368,6 +368,61 @@ TEST_F(CursorInputTest, KeysByName) {
     }
 }
 
+// The zoom and speed items after each command of one window's life.
+TEST(ZoomSpeedItems, FollowTheCommands) {
+    using Items = graph::ZoomSpeedItems;
+    struct Step {
+        const char* name;
+        std::function<bool(Items&)> command;  // true: the command is sent
+        bool sent;
+        int zoom_in, zoom_out, fast, normal;
+    };
+    auto open = [](int panels, bool fast) {
+        return [=](Items& i) {
+            i.open(panels, fast);
+            return false;
+        };
+    };
+    auto zoom_in = [](int single_panel) {
+        return [=](Items& i) { return i.take_zoom_in(single_panel); };
+    };
+    auto zoomed_out = [](Items& i) {
+        i.zoomed_out();
+        return false;
+    };
+    auto speed = [](bool fast) {
+        return [=](Items& i) {
+            i.set_speed(fast);
+            return false;
+        };
+    };
+    auto toggle = [](Items& i) {
+        i.toggle_speed();
+        return false;
+    };
+    const Step steps[] = {
+        {"one panel: nothing to zoom", open(1, false), false, 0, 0, 1, 0},
+        {"opened on the fast cursor", open(2, true), false, 1, 0, 0, 1},
+        {"opened normal", open(2, false), false, 1, 0, 1, 0},
+        {"Zoom In", zoom_in(0), true, 0, 1, 1, 0},
+        {"Zoom In on the enlarged panel", zoom_in(1), false, 0, 1, 1, 0},
+        {"Zoom Out", zoomed_out, false, 1, 0, 1, 0},
+        {"key 0", toggle, false, 1, 0, 0, 1},
+        {"key 0 again", toggle, false, 1, 0, 1, 0},
+        {"Fast", speed(true), false, 1, 0, 0, 1},
+        {"Fast again", speed(true), false, 1, 0, 0, 1},
+        {"Normal", speed(false), false, 1, 0, 1, 0},
+    };
+    Items items;
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.command(items), s.sent) << s.name;
+        EXPECT_EQ(items.zoom_in, s.zoom_in) << s.name;
+        EXPECT_EQ(items.zoom_out, s.zoom_out) << s.name;
+        EXPECT_EQ(items.fast, s.fast) << s.name;
+        EXPECT_EQ(items.normal, s.normal) << s.name;
+    }
+}
+
 TEST(GraphKeys, HeldCodesAndDigits) {
     EXPECT_EQ(graph::held_graph_key(75), GraphKey::HeldLeft);
     EXPECT_EQ(graph::held_graph_key(77), GraphKey::HeldRight);

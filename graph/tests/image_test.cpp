@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "graph/colours.h"
 #include "graph/gui/draw_canvas.h"
@@ -208,6 +209,60 @@ TEST_F(GraphImage, ViewShowsTheGraphAndTheCommandRedraws) {
     QImage after_print = ui::testing::render(*view);
     view->invalidate();
     EXPECT_EQ(differing(after_print, ui::testing::render(*view)), 0);
+}
+
+// A view opened over another one, as the Edit sub-modes are.
+class OpenedView : public graph::GraphView {
+  public:
+    explicit OpenedView(graph::ScreenLayout::Readout readout) {
+        set_screen_layout(graph::ScreenLayout(readout, 0));
+    }
+};
+
+// The layout and readouts follow the view that is sized or asks for a full
+// redraw, not the one that painted last; the view underneath gets its own
+// size back when it redraws.
+TEST_F(GraphImage, EachViewPutsItsOwnScreenSizeInPlace) {
+    auto open = [](ui::Frame& frame, std::unique_ptr<graph::GraphView> view, int w, int h) {
+        graph::GraphView* v = view.get();
+        frame.set_view(std::move(view));
+        frame.widget()->resize(w, h);
+        frame.show(ui::kShowNormal);
+        ui::testing::process_events();
+        return v;
+    };
+    auto expect_size = [](const graph::GraphView& v, int readout, const char* when) {
+        EXPECT_EQ(g_graph.client_rect.right, v.widget()->width()) << when;
+        EXPECT_EQ(g_graph.client_rect.bottom, v.widget()->height()) << when;
+        EXPECT_EQ(g_graph.readout_right, readout) << when;
+    };
+    g_graph.view.system = 1;
+    ui::Frame under_frame;
+    graph::GraphView* under = open(under_frame, std::make_unique<graph::GraphView>(), 800, 600);
+    const int under_readout = under->widget()->width() - 10;
+    expect_size(*under, under_readout, "the first view shown");
+    EXPECT_EQ(g_graph.view.system, 1) << "a view without a system of its own keeps the shown one";
+
+    ui::Frame over_frame;
+    graph::GraphView* over = open(
+        over_frame, std::make_unique<OpenedView>(graph::ScreenLayout::Readout::Opener), 500, 400);
+    ASSERT_NE(over->widget()->width(), under->widget()->width());
+    expect_size(*over, under_readout, "the readout stays where the opener writes it");
+    EXPECT_EQ(g_graph.view.system, 0);
+
+    under->invalidate();
+    expect_size(*under, under_readout, "the view underneath redraws");
+    over_frame.widget()->resize(450, 380);
+    ui::testing::process_events();
+    expect_size(*over, under_readout, "resized");
+
+    g_graph.readout_right = 123;
+    ui::Frame quiet_frame;
+    graph::GraphView* quiet = open(
+        quiet_frame, std::make_unique<OpenedView>(graph::ScreenLayout::Readout::None), 600, 300);
+    under->invalidate();
+    quiet->invalidate();
+    expect_size(*quiet, under_readout, "a view without readout leaves the last one");
 }
 
 }  // namespace

@@ -34,8 +34,6 @@ namespace {
 auto& gv = g_graph.view;
 auto& em = modes_state.edit_mode;
 
-constexpr int kReadoutMargin = 10;
-
 // Software setting p39's first character: the statistics reference choice.
 char& stat_char() {
     return g_settings.global_settings[39][0];
@@ -57,7 +55,9 @@ graph::GraphCursorInput::Rules cursor_rules() {
 
 }  // namespace
 
-TstView2::TstView2() : GraphCursorView(cursor_rules(), kEditView, 0) {}
+TstView2::TstView2() : GraphCursorView(cursor_rules(), kEditView, 0) {
+    set_screen_layout(graph::ScreenLayout(graph::ScreenLayout::Readout::Own, 0));
+}
 
 TstView2::~TstView2() {
     on_destroy();
@@ -71,12 +71,10 @@ void TstView2::on_create() {
     gv.part_mark_point = -1;
     enables_.power_on_on = 1;
     enables_.power_off_on = 0;
-    enables_.fast_on = 1;
-    enables_.normal_on = 0;
     int enabled = 0;
     for (int g = 0; g < 4; ++g) enabled += g_typedb.loaded.setup.group_enabled[0][g] == 1 ? 1 : 0;
-    enables_.zoom_in_on = enabled >= 2 ? 1 : 0;
-    enables_.zoom_out_on = 0;
+    // The window opens with the normal cursor.
+    enables_.open(enabled, false);
     display_mode_ = g_typedb.loaded.c2_available[0] == 1 ? 0 : 1;
     saved_stat_char_ = stat_char();
     saved_display_ = g_graph.display_select;
@@ -120,11 +118,11 @@ void TstView2::SendGraphCommandAndRedraw(int code) {
 }
 
 void TstView2::full_redraw_first() {
-    if (em.window_changed == 1) {
+    if (window_changed_ == 1) {
         invalidate();
         draw_now();
     }
-    em.window_changed = 0;
+    window_changed_ = 0;
 }
 
 // --- Commands
@@ -153,7 +151,7 @@ void TstView2::scale_window() {
     tone_off_for_submode();
     scale_check_ = 1;
     SendGraphCommandAndRedraw(kScaleWindow);
-    em.window_changed = 0;
+    window_changed_ = 0;
     scale_check_ = legend_refresh_ = 1;
     gv.part_mark_mode = 0;
 }
@@ -179,25 +177,20 @@ void TstView2::power_off() {
 
 void TstView2::zoom_in() {
     gv.mouse_selected = 0;
-    if (gv.single_panel == 0) {
-        SendGraphCommandAndRedraw(kZoomIn);
-        enables_.zoom_in_on = 0;
-        enables_.zoom_out_on = 1;
-    }
+    if (enables_.take_zoom_in(gv.single_panel)) SendGraphCommandAndRedraw(kZoomIn);
     scale_check_ = 1;
 }
 
 void TstView2::zoom_out() {
     gv.mouse_selected = 0;
     SendGraphCommandAndRedraw(kZoomOut);
-    enables_.zoom_out_on = 0;
-    enables_.zoom_in_on = 1;
+    enables_.zoomed_out();
     scale_check_ = 1;
 }
 
 void TstView2::speed_toggle() {
     SendGraphCommand(kFastMode);
-    std::swap(enables_.fast_on, enables_.normal_on);
+    enables_.toggle_speed();
 }
 
 void TstView2::line_toggle() {
@@ -388,7 +381,7 @@ void TstView2::click_off_points() {
 }
 
 void TstView2::cursor_moved() {
-    em.window_changed = 0;
+    window_changed_ = 0;
     modes_state.fb_monitor_point_changed = 1;
     engine_state.fb_point = gv.cursor_point;
     set_display_variant(display_mode_);
@@ -436,11 +429,7 @@ void TstView2::limit_point(int point, int panel, int x, int y) {
 
 void TstView2::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    if (em.window_changed == 1 && legend_refresh_ != 1) scale_check_ = 0;
-    g_graph.client_rect = {0, 0, w, h};
-    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
-    gv.system = 0;
+    if (window_changed_ == 1 && legend_refresh_ != 1) scale_check_ = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: each paint draws in full,
@@ -464,12 +453,22 @@ void TstView2::on_draw(QImage* image) {
     draw_fast_cursor_label(canvas);
     canvas.restore_font();
     scale_check_ = 0;
-    em.window_changed = 0;
+    window_changed_ = 0;
     if (modes_state.ref_measured == 1) {
         rundisplay::paint_band_average_result(canvas, 0, gv.single_panel, gv.selected_group, 0);
         rundisplay::paint_ave_results(canvas, 0, gv.single_panel, gv.selected_group, 0);
     }
+}
+
+// The monitor measures at the point the full redraw shows.
+void TstView2::invalidate() {
     if (monitor_on()) engine_state.fb_point = gv.cursor_point;
+    GraphCursorView::invalidate();
+}
+
+void TstView2::on_size(int size_type, int cx, int cy) {
+    if (monitor_on()) engine_state.fb_point = gv.cursor_point;
+    GraphCursorView::on_size(size_type, cx, cy);
 }
 
 // --- Frame
@@ -484,6 +483,7 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     create_status_bar();
     view_->on_create();
     enables_ = open_edit_state();
+    view_->set_frame_resized(false);
     // The tone stops and the display comes back as the window closes.
     add_destroy_listener([this] { view_->on_destroy(); });
 
@@ -553,9 +553,9 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     });
     command(ID_EDIT_SELECT_DISPLAY, [&v] { v.select_display(); });
     command(
-        ID_EDIT_ZOOM_IN, [&v] { v.zoom_in(); }, [&v] { return v.enables().zoom_in_on == 1; });
+        ID_EDIT_ZOOM_IN, [&v] { v.zoom_in(); }, [&v] { return v.enables().zoom_in == 1; });
     command(
-        ID_EDIT_ZOOM_OUT, [&v] { v.zoom_out(); }, [&v] { return v.enables().zoom_out_on == 1; });
+        ID_EDIT_ZOOM_OUT, [&v] { v.zoom_out(); }, [&v] { return v.enables().zoom_out == 1; });
     command(
         ID_EDIT_LINE_START, [&v] { v.line_toggle(); },
         [&v] { return v.enables().line_start_on == 1; });
@@ -565,9 +565,9 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     command(ID_EDIT_CURVE_EDITOR, [&v] { curve_editor_command(v); });
     command(ID_EDIT_FREQ_JITTER, [&v] { freq_jitter_command(v); });
     command(
-        ID_EDIT_NORMAL, [&v] { v.speed_toggle(); }, [&v] { return v.enables().normal_on == 1; });
+        ID_EDIT_NORMAL, [&v] { v.speed_toggle(); }, [&v] { return v.enables().normal == 1; });
     command(
-        ID_EDIT_FAST, [&v] { v.speed_toggle(); }, [&v] { return v.enables().fast_on == 1; });
+        ID_EDIT_FAST, [&v] { v.speed_toggle(); }, [&v] { return v.enables().fast == 1; });
     command(ID_EDIT_NEXT_CH, [&v] { v.next_panel(); });
     command(ID_EDIT_LEFT, [&v] { v.cursor_left(); });
     command(ID_EDIT_RIGHT, [&v] { v.cursor_right(); });
@@ -595,7 +595,7 @@ TstFrame2::~TstFrame2() {
 }
 
 void TstFrame2::on_size(int size_type, int, int) {
-    em.window_changed = 1;
+    if (view_) view_->set_frame_resized(true);
     if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
     keep_dialog_placement(*this, placement_calls_);
 }

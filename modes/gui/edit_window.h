@@ -80,14 +80,17 @@ class TstView2 : public graphcmd::GraphCursorView {
     void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
     void after_dialog();
 
-    struct Enables {
-        int line_start_on, line_end_on, fast_on, normal_on, power_on_on, power_off_on, zoom_in_on,
-            zoom_out_on;
+    struct Enables : graph::ZoomSpeedItems {
+        int line_start_on, line_end_on, power_on_on, power_off_on;
     };
     const Enables& enables() const { return enables_; }
     int display_mode() const { return display_mode_; }
     void on_draw(QImage* image) override;
+    void invalidate() override;
+    void on_size(int size_type, int cx, int cy) override;
     void on_key_down(int vk, int repeat, int flags) override;
+    // The frame was sized: the next paint lays out without the scale check.
+    void set_frame_resized(bool on) { window_changed_ = on ? 1 : 0; }
 
   protected:
     bool own_key(graph::GraphKey k) override;
@@ -108,6 +111,7 @@ class TstView2 : public graphcmd::GraphCursorView {
     DisplaySelect saved_display_{};
     int scale_check_ = 0;
     int legend_refresh_ = 0;
+    int window_changed_ = 0;
     short display_mode_ = 0;
     char saved_stat_char_ = 0;
     bool destroyed_ = false;

@@ -29,6 +29,7 @@ auto& em = modes_state.edit_mode;
 // --- View
 
 LimitSubmodeView::LimitSubmodeView(LimitSubmode mode) : graph::GraphView(0, 0), mode_(mode) {
+    set_screen_layout(graph::ScreenLayout(graph::ScreenLayout::Readout::Opener, 0));
     saved_.take();
 }
 
@@ -62,9 +63,6 @@ void LimitSubmodeView::print() {
 
 void LimitSubmodeView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    g_graph.client_rect = {0, 0, w, h};
-    gv.system = 0;
     const int g = gv.selected_group;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);

@@ -35,8 +35,6 @@ namespace {
 auto& gv = g_graph.view;
 auto& ref = modes_state.reference_mode;
 
-constexpr int kReadoutMargin = 10;
-
 }  // namespace
 
 ReferenceChoosers& reference_choosers() {
@@ -46,7 +44,9 @@ ReferenceChoosers& reference_choosers() {
 
 // --- View
 
-TstView1::TstView1() : graph::GraphView(0, 0) {}
+TstView1::TstView1() : graph::GraphView(0, 0) {
+    set_screen_layout(graph::ScreenLayout(graph::ScreenLayout::Readout::Own, 0));
+}
 
 void TstView1::begin_measure() {
     draw_now();
@@ -81,10 +81,6 @@ void TstView1::on_draw(QImage* image) {
         }
         return;
     }
-    const int w = image->width(), h = image->height();
-    g_graph.client_rect = {0, 0, w, h};
-    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
-    gv.system = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     discard_cursor_background();

@@ -26,8 +26,6 @@ namespace {
 
 auto& gv = g_graph.view;
 
-constexpr int kReadoutMargin = 10;
-
 }  // namespace
 
 // --- View
@@ -161,23 +159,17 @@ void TstViewFFT::on_timer(int) {
 
 void TstViewFFT::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
-    const int w = image->width(), h = image->height();
-    g_graph.client_rect = {0, 0, w, h};
-    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     discard_cursor_background();
     paint_graph_view(canvas, 0, 0, 1);
     canvas.select_graph_font();
     const bool fast = gv.fast_cursor == 1;
-    graph::Rgb text, bk;
-    if (g_settings.print_scheme == 1) {
-        text = canvas.set_text_colour(fast ? graph::g_background_colour : graph::colour_white);
-        bk = canvas.set_bk_colour(graph::colour_white);
-    } else {
-        text = canvas.set_text_colour(graph::colour_white);
-        bk = canvas.set_bk_colour(fast ? graph::Rgb{63, 63, 63} : graph::colour_white);
-    }
+    const bool white = g_settings.print_scheme == 1;
+    const graph::Rgb text =
+        canvas.set_text_colour(white && fast ? graph::g_background_colour : graph::colour_white);
+    const graph::Rgb bk =
+        canvas.set_bk_colour(!white && fast ? graph::Rgb{63, 63, 63} : graph::colour_white);
     canvas.text_out(11 * g_graph.char_width + static_cast<int>(0.75 * g_graph.char_width), 1,
                     "Fast cursor");
     canvas.set_text_colour(text);

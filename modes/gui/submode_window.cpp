@@ -5,14 +5,15 @@
 #include "app/gui/held_key.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
-#include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/gui/graph_keys.h"
 #include "modes/gui/submode_drawing.h"
 #include "platform/ui/draw.h"
 
 SubmodeView::SubmodeView(SubmodeFlags flags, const graph::GraphCursorInput::Rules& rules)
-    : flags_(flags), cursor_(rules) {}
+    : graph::ScreenView(graph::ScreenLayout(graph::ScreenLayout::Readout::Opener, 0)),
+      flags_(flags),
+      cursor_(rules) {}
 
 void SubmodeView::redraw() {
     invalidate();
@@ -61,8 +62,6 @@ void SubmodeView::on_mouse(const ui::MouseEvent& e) {
 void SubmodeView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int w = image->width(), h = image->height();
-    g_graph.client_rect = {0, 0, w, h};
-    g_graph.view.system = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     paint(canvas, w + 4, h + 48);

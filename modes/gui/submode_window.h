@@ -12,6 +12,7 @@
 #include "app/gui/my_menu.h"
 #include "graph/canvas.h"
 #include "graph/cursor_input.h"
+#include "graph/gui/graph_view.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
@@ -22,7 +23,7 @@ struct SubmodeFlags {
     int& focus_lost;
 };
 
-class SubmodeView : public ui::View, public ui::Printable, public graph::CursorTarget {
+class SubmodeView : public graph::ScreenView, public ui::Printable, public graph::CursorTarget {
   public:
     SubmodeView(SubmodeFlags flags, const graph::GraphCursorInput::Rules& rules);
 

@@ -23,7 +23,6 @@
 #include "graphcmd/links.h"
 #include "platform/ui/print.h"
 #include "run/run_screen_source.h"
-#include "run/run_state.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/select_display_dialog.h"
@@ -32,8 +31,6 @@
 namespace {
 
 auto& gv = g_graph.view;
-
-constexpr int kReadoutMargin = 10;
 
 int shown_system() {
     return std::clamp<int>(engine_state.run_record.system, 0, SYSTEM_COUNT - 1);
@@ -55,27 +52,17 @@ int laid_out_groups(int* groups) {
 
 // The graph state the window opens with.
 void open_graph_state() {
-    gv.system = static_cast<std::int16_t>(shown_system());
-    gv.cursor_point = static_cast<std::int16_t>(g_typedb.loaded.setup.POINT[gv.system] / 2);
+    const int system = shown_system();
     int groups[4];
-    gv.selected_group =
-        static_cast<std::int16_t>(laid_out_groups(groups) > 0 ? groups[0] : gv.panels[0].group);
-    gv.selected_curve = 1;
-    gv.single_panel = 0;
-    gv.redraw_kind = 0;
+    graph::open_cursor_view(system, g_typedb.loaded.setup.POINT[system] / 2,
+                            laid_out_groups(groups) > 0 ? groups[0] : gv.panels[0].group, 0);
     gv.show_overlays = 0;
+    gv.selected_curve = 1;
     gv.stat_view = 1;
-    gv.line_start_mark = -1;
     gv.redraw_flag = 1;
-    gv.fast_cursor = 0;
     gv.active_panel = 0;
-    gv.view_kind = 0;
     gv.result_step = engine_state.run_record.stat_step;
     gv.replace_mode = 0;
-    gv.mouse_selected = 0;
-    gv.part_mark_mode = 0;
-    gv.part_mark_point = -1;
-    gv.record_x_span = 1;
 }
 
 // A software option's first character, as p39 keeps its choice.
@@ -101,10 +88,7 @@ RunView3::~RunView3() {
 void RunView3::on_create() {
     int groups[4];
     const int panels = laid_out_groups(groups);
-    enabled_.zoom_in = (panels > 0 ? panels : gv.panel_count) >= 2 ? 1 : 0;
-    enabled_.zoom_out = 0;
-    enabled_.fast = gv.fast_cursor != 0 ? 0 : 1;
-    enabled_.normal = 1 - enabled_.fast;
+    enabled_.open(panels > 0 ? panels : gv.panel_count, gv.fast_cursor != 0);
     enabled_.power_on = 1;
     enabled_.power_off = 0;
     enabled_.calibrate =
@@ -195,39 +179,32 @@ void RunView3::print() {
 
 void RunView3::zoom_in() {
     gv.mouse_selected = 0;
-    if (gv.single_panel == 0) {
-        dispatch_with_repaint(kZoomIn);
-        enabled_.zoom_out = 1;
-        enabled_.zoom_in = 0;
-    }
+    if (enabled_.take_zoom_in(gv.single_panel)) dispatch_with_repaint(kZoomIn);
     rescale_check_ = 1;
 }
 
 void RunView3::zoom_out() {
     gv.mouse_selected = 0;
     dispatch_with_repaint(kZoomOut);
-    enabled_.zoom_out = 0;
-    enabled_.zoom_in = 1;
+    enabled_.zoomed_out();
     rescale_check_ = 1;
 }
 
 void RunView3::normal_speed() {
     gv.mouse_selected = 0;
     dispatch(kFastMode);
-    enabled_.fast = 1;
-    enabled_.normal = 0;
+    enabled_.set_speed(false);
 }
 
 void RunView3::fast_speed() {
     gv.mouse_selected = 0;
     dispatch(kFastMode);
-    enabled_.fast = 0;
-    enabled_.normal = 1;
+    enabled_.set_speed(true);
 }
 
 void RunView3::speed_toggle() {
     dispatch(kFastMode);
-    std::swap(enabled_.fast, enabled_.normal);
+    enabled_.toggle_speed();
 }
 
 void RunView3::next_channel() {
@@ -306,7 +283,7 @@ void RunView3::on_draw(QImage* image) {
     const int w = image->width(), h = image->height();
     const int step = shown_step();
     const int cu = (w + 4) * 8 / 640;
-    if (run_state.cursor_resized == 1) rescale_check_ = 0;
+    if (frame_resized_ == 1) rescale_check_ = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: what a curves-only paint
@@ -342,14 +319,7 @@ void RunView3::on_draw(QImage* image) {
     rundisplay::paint_run_picture(dc, row);
 
     rescale_check_ = 0;
-    run_state.cursor_resized = 0;
-}
-
-// The sizes the layout and the readout work from follow the view's size;
-// painting only reads them.
-void RunView3::on_size(int, int cx, int cy) {
-    g_graph.readout_right = static_cast<std::int16_t>(cx - kReadoutMargin);
-    g_graph.client_rect = {0, 0, cx, cy};
+    frame_resized_ = 0;
 }
 
 // --- Frame
@@ -365,7 +335,7 @@ RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
     open_graph_state();
     // The view's first states follow the graph state the window opens with.
     view_->on_create();
-    run_state.cursor_resized = 0;
+    view_->set_frame_resized(false);
 
     RunView3& v = *view_;
     struct Command {
@@ -410,7 +380,7 @@ RunFrame3::~RunFrame3() {
 }
 
 void RunFrame3::on_size(int size_type, int, int) {
-    run_state.cursor_resized = 1;
+    if (view_) view_->set_frame_resized(true);
     if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
     keep_dialog_placement(*this, placement_count_);
 }

@@ -62,15 +62,16 @@ class RunView3 : public graphcmd::GraphCursorView {
     void next_curve() override;
     void previous_curve() override;
 
-    struct Enables {
-        int zoom_in, zoom_out, fast, normal, power_on, power_off, calibrate;
+    struct Enables : graph::ZoomSpeedItems {
+        int power_on, power_off, calibrate;
     };
     const Enables& enables() const { return enabled_; }
     int display_mode() const { return display_mode_; }
     short wheel_accumulator() const { return wheel_sum(); }
 
     void on_draw(QImage* image) override;
-    void on_size(int size_type, int cx, int cy) override;
+    // The frame was sized: the next paint draws everything.
+    void set_frame_resized(bool on) { frame_resized_ = on ? 1 : 0; }
 
   protected:
     bool own_key(graph::GraphKey k) override;
@@ -87,11 +88,12 @@ class RunView3 : public graphcmd::GraphCursorView {
     void power_toggle();
     void set_display_mode();
 
-    Enables enabled_{0, 0, 0, 1, 0, 1, 0};
+    Enables enabled_{{0, 0, 0, 1}, 0, 1, 0};
     DisplaySelect saved_hide_flags_;
     short display_mode_ = 0;
     char saved_reference_choice_ = 0;
     int rescale_check_ = 0;
+    int frame_resized_ = 0;
     bool destroyed_ = false;
 };
 

@@ -46,7 +46,6 @@ class RunCursorTest : public GraphCmdTest {
     void TearDown() override {
         g_app.home_path[0] = 0;
         g_app.main_placement = {};
-        run_state.cursor_resized = 0;
         engine_state.run_record = {};
         GraphCmdTest::TearDown();
     }

@@ -27,8 +27,6 @@ namespace {
 UtilityState& u = g_utility;
 auto& gv = g_graph.view;
 
-constexpr int kReadoutMargin = 10;
-
 int point_count() {
     return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
 }
@@ -45,22 +43,18 @@ bool multi_group_display() {
     return shown != 1;
 }
 
+// A paint starts on a blank image: the plotter draws the group's include
+// marks anew.
+void forget_drawn_include_marks(int group) {
+    if (group >= 0 && group < 4)
+        g_graph.include_marks[0][group] = g_graph.include_marks[1][group] = -1;
+}
+
 // What the graph state holds when either window opens.
 void open_graph_state(int draw_mode) {
-    gv.system = 0;
-    gv.single_panel = 0;
-    gv.cursor_point = static_cast<std::int16_t>(point_count() / 2);
+    graph::open_cursor_view(0, point_count() / 2, u.util_group, draw_mode);
     gv.show_overlays = 0;
-    gv.line_start_mark = -1;
-    gv.fast_cursor = 0;
-    gv.view_kind = static_cast<std::int16_t>(draw_mode);
     gv.grid_mode = 0;
-    gv.selected_group = u.util_group;
-    gv.redraw_kind = 0;
-    gv.mouse_selected = 0;
-    gv.part_mark_mode = 0;
-    gv.part_mark_point = -1;
-    gv.record_x_span = 1;
 }
 
 template <class Frame, class View, class Act>
@@ -95,9 +89,7 @@ graph::GraphCursorInput::Rules cursor_rules(int wheel_step) {
 UtilGraphView::UtilGraphView(int view_kind, int wheel_step)
     : GraphCursorView(cursor_rules(wheel_step), view_kind), view_kind_(view_kind) {
     // The speed commands follow the fast cursor as the previous window left it.
-    fast_ = gv.fast_cursor == 0;
-    normal_ = !fast_;
-    zoom_in_ = gv.panel_count > 1;
+    items_.open(gv.panel_count, gv.fast_cursor != 0);
     set_display_variant(u.util_c_mode);
 }
 
@@ -139,34 +131,27 @@ void UtilGraphView::zoom(int code) {
 }
 
 void UtilGraphView::zoom_in() {
-    if (gv.single_panel != 0) return;
-    zoom(kZoomIn);
-    zoom_out_ = true;
-    zoom_in_ = false;
+    if (items_.take_zoom_in(gv.single_panel)) zoom(kZoomIn);
 }
 
 void UtilGraphView::zoom_out() {
     zoom(kZoomOut);
-    zoom_out_ = false;
-    zoom_in_ = true;
+    items_.zoomed_out();
 }
 
 void UtilGraphView::toggle_fast() {
     command(kFastMode);
-    fast_ = !fast_;
-    normal_ = !fast_;
+    items_.toggle_speed();
 }
 
 void UtilGraphView::cursor_normal() {
     command(kFastMode);
-    fast_ = true;
-    normal_ = false;
+    items_.set_speed(false);
 }
 
 void UtilGraphView::cursor_fast() {
     command(kFastMode);
-    fast_ = false;
-    normal_ = true;
+    items_.set_speed(true);
 }
 
 void UtilGraphView::invert() {
@@ -183,9 +168,6 @@ int UtilGraphView::point_in_group(int g, int x) const {
 }
 
 void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
-    const int w = image->width(), h = image->height();
-    g_graph.client_rect = {0, 0, w, h};
-    g_graph.readout_right = static_cast<std::int16_t>(w - kReadoutMargin);
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     ProcessedGroups groups;
@@ -269,7 +251,7 @@ UtilView4::~UtilView4() {
 void UtilView4::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const int g = gv.selected_group;
-    if (g >= 0 && g < 4) g_graph.include_marks[0][g] = g_graph.include_marks[1][g] = -1;
+    forget_drawn_include_marks(g);
     draw_graph(image, g, check_scale_);
     update_limit_commands();
     check_scale_ = false;
@@ -328,12 +310,10 @@ void UtilView4::cursor_moved() {
 
 void UtilView4::zoom_in() {
     gv.mouse_selected = 0;
-    if (gv.single_panel == 0) {
+    if (items_.take_zoom_in(gv.single_panel)) {
         reset_include_marks();
         zoom(kZoomIn);
         gv.view_kind = 1;
-        zoom_out_ = true;
-        zoom_in_ = false;
     }
     check_scale_ = multi_group_display();
 }
@@ -344,8 +324,7 @@ void UtilView4::zoom_out() {
     zoom(kZoomOut);
     gv.view_kind = 1;
     reset_include_marks();
-    zoom_out_ = false;
-    zoom_in_ = true;
+    items_.zoomed_out();
     check_scale_ = multi_group_display();
 }
 

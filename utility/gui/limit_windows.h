@@ -66,10 +66,10 @@ class UtilGraphView : public graphcmd::GraphCursorView {
     void invert();
     void print();
 
-    bool fast_enabled() const { return fast_; }
-    bool normal_enabled() const { return normal_; }
-    bool zoom_in_enabled() const { return zoom_in_; }
-    bool zoom_out_enabled() const { return zoom_out_; }
+    bool fast_enabled() const { return items_.fast != 0; }
+    bool normal_enabled() const { return items_.normal != 0; }
+    bool zoom_in_enabled() const { return items_.zoom_in != 0; }
+    bool zoom_out_enabled() const { return items_.zoom_out != 0; }
 
   protected:
     void cursor_moved() override;
@@ -80,7 +80,7 @@ class UtilGraphView : public graphcmd::GraphCursorView {
     // Layout of the processed groups' panels and the plot, as the state asks.
     void draw_graph(QImage* image, int layout_group, bool check_scale);
 
-    bool fast_ = false, normal_ = false, zoom_in_ = false, zoom_out_ = false;
+    graph::ZoomSpeedItems items_;
 
   private:
     int view_kind_;

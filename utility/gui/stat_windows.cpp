@@ -59,8 +59,7 @@ int toolbar_id(const int (&variants)[3]) {
                                       : (g_app.toolbar_variant == 1 ? variants[1] : variants[0]);
 }
 
-void lay_out(graph::Canvas& canvas, const QImage* image) {
-    g_graph.client_rect = {0, 0, image->width(), image->height()};
+void lay_out(graph::Canvas& canvas) {
     ProcessedGroups groups;
     layout_graph_panels(canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
 }
@@ -177,7 +176,7 @@ void print_stored_image(ui::DrawContext& dc, ui::PrintInfo& info) {
 void draw_stepping_page(QImage* image) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
-    lay_out(canvas, image);
+    lay_out(canvas);
     plot(canvas, 2, 0, 0);
     draw_status_line(canvas, true);
 }
@@ -185,7 +184,7 @@ void draw_stepping_page(QImage* image) {
 void draw_statistics_page(QImage* image) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
-    lay_out(canvas, image);
+    lay_out(canvas);
     for (std::int16_t& m : g_graph.cursor_marks) m = -1;
     plot(canvas, 1, 2, 6);
     draw_status_line(canvas, true);
@@ -193,7 +192,10 @@ void draw_statistics_page(QImage* image) {
 
 // --- the stepping view ----------------------------------------------------------
 
-UtilView1::UtilView1(StatPage& page) : manual_(manual()), stat_page_(page) {
+UtilView1::UtilView1(StatPage& page)
+    : graph::ScreenView(graph::ScreenLayout(graph::ScreenLayout::Readout::None)),
+      manual_(manual()),
+      stat_page_(page) {
     stat_page_ = {};
     if (manual_) {
         skip_ = true;
@@ -210,7 +212,7 @@ void UtilView1::on_draw(QImage* image) {
     } else if (!stat_page_.valid) {
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
-        lay_out(canvas, image);
+        lay_out(canvas);
         if (u.util_show_limits == 1) plot(canvas, 1, 0, 0);
         draw_status_line(canvas, true);
     } else {
@@ -219,7 +221,7 @@ void UtilView1::on_draw(QImage* image) {
         {
             ui::DrawContext dc(image);
             graph::DrawCanvas canvas(dc);
-            lay_out(canvas, image);
+            lay_out(canvas);
         }
         draw_image_into(image, stat_page_.image);
         ui::DrawContext dc(image);
@@ -460,7 +462,10 @@ void UtilFrame1::on_size(int, int, int) {
 // --- the statistics view ------------------------------------------------------------
 
 UtilView2::UtilView2(const StatPage& page)
-    : limit_(u.reject_graph == 0), statistics_(u.reject_graph == 0), stat_page_(page) {
+    : graph::ScreenView(graph::ScreenLayout(graph::ScreenLayout::Readout::None)),
+      limit_(u.reject_graph == 0),
+      statistics_(u.reject_graph == 0),
+      stat_page_(page) {
     g_graph.display_select.noise = 1;
     statistics_shown_ = u.reject_graph == 1 || !stat_page_.valid;
     if (statistics_shown_) limit_ = statistics_ = false;
@@ -483,7 +488,7 @@ void UtilView2::on_draw(QImage* image) {
     {
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
-        lay_out(canvas, image);
+        lay_out(canvas);
     }
     if (stat_page_.valid) draw_image_into(image, stat_page_.image);
     ui::DrawContext dc(image);

@@ -8,6 +8,7 @@
 
 #include "app/gui/log_scroll_view.h"
 #include "app/gui/my_menu.h"
+#include "graph/gui/graph_view.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
@@ -46,7 +47,7 @@ struct StatPage {
     bool valid = false;
 };
 
-class UtilView1 : public ui::View, public ui::Printable {
+class UtilView1 : public graph::ScreenView, public ui::Printable {
   public:
     explicit UtilView1(StatPage& page);
     void on_draw(QImage* image) override;
@@ -121,7 +122,7 @@ class UtilFrame1 : public ui::Frame {
     std::unique_ptr<CMyMenu> owner_menu_;
 };
 
-class UtilView2 : public ui::View, public ui::Printable {
+class UtilView2 : public graph::ScreenView, public ui::Printable {
   public:
     explicit UtilView2(const StatPage& page);
     ~UtilView2() override;
