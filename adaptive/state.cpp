@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/state_resets.h"
+
 AdaptiveState g_adaptive;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(5, "adaptive", [] { g_adaptive.reset(); });
 
 void AdaptiveState::reset() {
     std::fill(std::begin(ai_include_flags), std::end(ai_include_flags), 0);

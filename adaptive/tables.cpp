@@ -262,18 +262,6 @@ std::int16_t write_ai_run_counts(const char* type_name, int s) {
                               [](std::string_view name) { return is_count(name, 'R'); });
 }
 
-std::int16_t AI_data_base(const char* type_name, int code, int selector, int s) {
-    dbase::Table* t = g_adaptive.g_ai_curve_table;
-    if (selector == 10) {
-        t = g_adaptive.g_log_ai_curve_table;
-    } else if (selector != 1) {
-        show_fatal_error("ERROR in AI_data_base select");
-        return 0;
-    }
-    write_curve(t, type_name, code, s);
-    return 0;
-}
-
 namespace {
 
 std::int16_t write_kinds(const char* type_name, int s, const std::int32_t* on, bool reference) {

@@ -46,10 +46,6 @@ std::int16_t write_ai_run_flags(const char* type_name);
 std::int16_t write_ai_run_counts(const char* type_name, int s);
 std::int16_t write_ai_curves(const char* type_name);
 std::int16_t write_ai_run_curves(const char* type_name, int s);
-// One curve record from system s's buffers into AI_CURVE (selector 1) or its
-// LOG copy (10); not flushed.
-std::int16_t AI_data_base(const char* type_name, int code, int selector, int s);
-
 std::int16_t delete_ai_curve(const char* type_name, int code);
 // 1 (nothing deleted) when AI_SETUP has no record of the type.
 std::int16_t delete_ai_type(const char* type_name);

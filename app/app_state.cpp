@@ -1,6 +1,10 @@
 #include "app/app_state.h"
 
+#include "app/state_resets.h"
+
 AppState g_app;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(0, "app", [] { g_app.reset(); });
 
 FontSizeValues font_size_values(int setting) {
     static const FontSizeValues kValues[5] = {

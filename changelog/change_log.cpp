@@ -8,6 +8,7 @@
 #include "app/boxes.h"
 #include "changelog/backup.h"
 #include "changelog/entry.h"
+#include "changelog/links.h"
 #include "changelog/sections.h"
 #include "changelog/setup_items.h"
 #include "changelog/stamp.h"
@@ -19,24 +20,6 @@
 #include "typedb/typedb_state.h"
 
 namespace changelog {
-
-ChangeLogLinks g_change_log_links;
-
-std::vector<std::string> missing_entries(const ChangeLogLinks& links) {
-    // A new entry must be listed below before this builds again.
-    static_assert(sizeof(ChangeLogLinks) == 6 * sizeof(void*));
-    std::vector<std::string> missing;
-#define Z950_CHECK(entry) \
-    if (!link_installed(links.entry)) missing.push_back(#entry)
-    Z950_CHECK(log_ai_changes);
-    Z950_CHECK(backup_ai_records);
-    Z950_CHECK(restore_ai_records);
-    Z950_CHECK(delete_ai_backups_up_to);
-    Z950_CHECK(read_ai_setup_record);
-    Z950_CHECK(read_ai_curves);
-#undef Z950_CHECK
-    return missing;
-}
 
 void check_log_size(ui::Window* owner, std::string_view home) {
     constexpr std::uint64_t kLimit = 10'000'000;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/change_log_file.h"
-#include "app/link_table.h"
 
 namespace ui {
 class Window;
@@ -61,28 +60,5 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
 // nothing written, so that a save can ask about them before it logs. The
 // working curve buffers are left as an entry's comparison leaves them.
 std::uint16_t changed_ai_limit_kinds(const char* type_name);
-
-// Services of the adaptive limits, which build on the change log; the shell
-// installs every entry at start-up (see app/link_table.h). The opening and
-// closing of the AI LOG copies are the type database's links.
-struct ChangeLogLinks {
-    // The adaptive lines of an entry (AI switch and run-active flags); adds 1
-    // to *changed_items per changed item.
-    void (*log_ai_changes)(std::int16_t* changed_items, EntryWriter& out, const char* type_name,
-                           int reason) = missing_link;
-    // AI_SETUP and AI_CURVE records of a type copied to and from their LOG
-    // copies (open); true when every record was copied.
-    bool (*backup_ai_records)(const char* type_name, const char* backup_name) = missing_link;
-    bool (*restore_ai_records)(const char* backup_name, const char* type_name) = missing_link;
-    // Deletes the backups dated on or before the day (YYYYMMDD) from the open
-    // AI LOG copies and packs them; true when both were cleaned.
-    bool (*delete_ai_backups_up_to)(long day) = missing_link;
-    // The type's adaptive setup and curves into system s: 0, else non-zero.
-    std::int16_t (*read_ai_setup_record)(const char* type_name, int system) = missing_link;
-    std::int16_t (*read_ai_curves)(const char* type_name, int system) = missing_link;
-};
-extern ChangeLogLinks g_change_log_links;
-// The names of the entries not installed.
-std::vector<std::string> missing_entries(const ChangeLogLinks& links);
 
 }  // namespace changelog

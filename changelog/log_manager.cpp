@@ -9,6 +9,7 @@
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
 #include "changelog/entry.h"
+#include "changelog/links.h"
 #include "platform/sys/files.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"

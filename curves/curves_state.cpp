@@ -1,13 +1,7 @@
 #include "curves/curves_state.h"
 
-CurvesState g_curves;
-CurveLinks g_curve_links;
+#include "app/state_resets.h"
 
-std::vector<std::string> missing_entries(const CurveLinks& links) {
-    // A new entry must be listed below before this builds again.
-    static_assert(sizeof(CurveLinks) == 2 * sizeof(void*));
-    std::vector<std::string> missing;
-    if (!link_installed(links.c2_point_to_current_db)) missing.push_back("c2_point_to_current_db");
-    if (links.point_frequency_table == kNoFrequencies) missing.push_back("point_frequency_table");
-    return missing;
-}
+CurvesState g_curves;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(3, "curves", [] { g_curves.reset(); });

@@ -6,6 +6,7 @@
 // table of zeros.
 
 #include "curves/curves_state.h"
+#include "curves/links.h"
 #include "typedb/type_setup.h"
 
 // Point i of system s at [i]; POINT[s] points are valid.

@@ -5,6 +5,7 @@
 #include "curves/curve_math.h"
 #include "curves/curves_state.h"
 #include "curves/limits.h"
+#include "curves/links.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 

@@ -129,7 +129,6 @@ class GraphCursorInput {
 
     Rules& rules() { return rules_; }
     short wheel_sum() const { return wheel_sum_; }
-    int last_panel() const { return last_panel_; }
 
   private:
     template <class F>

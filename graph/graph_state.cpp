@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "app/state_resets.h"
+#include "graph/links.h"
+
 GraphState g_graph;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(4, "graph", [] { reset_graph_state(); });
 
 void reset_graph_state() {
     g_graph.reset();

@@ -10,6 +10,7 @@
 #include "graph/extra_tests.h"
 #include "graph/graph_state.h"
 #include "graph/grid.h"
+#include "graph/links.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"

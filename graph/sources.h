@@ -1,26 +1,9 @@
 #pragma once
-// Data of other subsystems that the plotter reads. The shell installs the
-// program-wide sources once at start-up and checks them with the link tables;
-// a window that shows data of its own installs it while it shows and removes
-// it when it ends. Not installed reads as absent: no frequencies, polarity
-// good, Reference mode off, no resonance point, no spectrum, no statistics,
-// no selected part, segment store off.
+// Data of other subsystems that a window shows in the graphs while it shows:
+// installed and removed by that window. Not installed reads as absent: no
+// spectrum, no statistics, no selected part, segment store off.
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
-struct GraphSources {
-    const float (*point_frequencies)[500] = nullptr;  // [system][point], Hz
-    const std::int16_t* polarity_failed = nullptr;
-    const std::int16_t* reference_mode_on = nullptr;
-    const std::int16_t* res_point = nullptr;
-    const std::int16_t* r2_point = nullptr;
-};
-extern GraphSources g_graph_sources;
-
-// The names of the sources in `sources` that are not installed.
-std::vector<std::string> missing_entries(const GraphSources& sources);
 
 struct ScreenPoint {
     std::int32_t x, y;

@@ -11,6 +11,7 @@
 #include "graph/cursor.h"
 #include "graph/grid.h"
 #include "graph/layout.h"
+#include "graph/links.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/common.h"
 #include "graphcmd/links.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/state_resets.h"
 #include "curves/curves_state.h"
 #include "curves/edit.h"
 #include "graphcmd/commands.h"
@@ -12,6 +13,8 @@
 using namespace graphcmd;
 
 GraphcmdState g_graphcmd;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(5, "graphcmd", [] { g_graphcmd.reset(); });
 
 namespace {
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/state_resets.h"
+
 ModesState modes_state;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(7, "modes", [] { modes_state.reset(); });
 
 void ModesState::reset() {
     reference_mode = ReferenceModeState{};

@@ -7,7 +7,7 @@
 #include "curves/units.h"
 #include "engine/engine_state.h"
 #include "run/c2_current.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "settings/calibration.h"
 #include "settings/settings_state.h"

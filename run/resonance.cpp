@@ -5,7 +5,7 @@
 
 #include "curves/frequencies.h"
 #include "curves/units.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"

@@ -5,9 +5,9 @@
 
 #include "engine/engine_state.h"
 #include "run/evaluate.h"
+#include "run/links.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
-#include "run/run_links.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"

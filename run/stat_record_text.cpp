@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "curves/units.h"
+#include "run/links.h"
 #include "run/resonance.h"
-#include "run/run_links.h"
 #include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/test_conditions.h"

@@ -7,19 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/link_table.h"
 #include "rundisplay/rundisplay_state.h"
 #include "typedb/type_setup.h"
-
-// The production run's average log, built on the level tests: the shell
-// installs the entry at start-up (see app/link_table.h).
-struct LevelTestLinks {
-    void (*write_ave_log_line)(float level, int group, int system) = missing_link;
-};
-extern LevelTestLinks g_level_test_links;
-
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const LevelTestLinks& links);
 
 // Number of sensitivity frequencies that belong to Ave-1 (which 0) or Ave-2
 // (which 1) of system s at step k.

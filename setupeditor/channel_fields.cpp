@@ -9,6 +9,7 @@
 #include "setupeditor/fields.h"
 #include "setupeditor/general_fields.h"
 #include "setupeditor/input_pairs.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "typedb/typedb_state.h"
 

@@ -15,6 +15,7 @@
 #include "setupeditor/editor.h"
 #include "setupeditor/fields.h"
 #include "setupeditor/general_fields.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "typedb/config_path.h"
 #include "typedb/setup_record.h"

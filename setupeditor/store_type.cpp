@@ -6,6 +6,7 @@
 
 #include "setupeditor/store_type.h"
 #include "app/dialog_resource.h"
+#include "setupeditor/links.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,6 +16,7 @@
 #include "engine/sweep_plan.h"
 #include "modes/gui/mode_windows.h"
 #include "settings/settings_state.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "shell/links.h"
 #include "typedb/setup_table.h"

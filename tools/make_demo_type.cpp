@@ -25,7 +25,7 @@
 #include "platform/audio/sim/unit.h"
 #include "platform/sys/paths.h"
 #include "run/evaluate.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "run/tests/sim_station.h"
 #include "run/unit_loop.h"

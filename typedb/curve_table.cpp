@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_text.h"
+#include "typedb/links.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
 

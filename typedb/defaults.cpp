@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "typedb/curve_buffers.h"
+#include "typedb/links.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"

@@ -1,5 +1,7 @@
 #include "typedb/links.h"
 
+TypeDbLinks g_typedb_links;
+
 std::vector<std::string> missing_entries(const TypeDbLinks& links) {
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(TypeDbLinks) == 22 * sizeof(void*));

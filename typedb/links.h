@@ -68,6 +68,7 @@ struct TypeDbLinks {
     dbase::Table** ai_setup_table = nullptr;
     dbase::Table** ai_curve_table = nullptr;
 };
+extern TypeDbLinks g_typedb_links;
 
 // The names of the entries of `links` that are not installed.
 std::vector<std::string> missing_entries(const TypeDbLinks& links);

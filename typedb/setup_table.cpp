@@ -1,6 +1,7 @@
 #include "typedb/setup_table.h"
 
 #include "app/boxes.h"
+#include "typedb/links.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "settings/settings_state.h"
+#include "typedb/links.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 

@@ -9,6 +9,7 @@
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
+#include "typedb/links.h"
 #include "typedb/log_tables.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "app/state_resets.h"
+
 TypeDatabaseState g_typedb;
-TypeDbLinks g_typedb_links;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(2, "typedb", [] { g_typedb.reset(); });
 
 void TypeDatabaseState::reset() {
     const CurveBuffers curves = loaded.curves;

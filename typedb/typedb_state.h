@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/dbase/dbase.h"
-#include "typedb/links.h"
 #include "typedb/type_setup.h"
 
 // The shared curve buffers (alloc_curve_buffers .. free_curve_buffers); null
@@ -98,6 +97,3 @@ struct TypeDatabaseState {
     void reset();
 };
 extern TypeDatabaseState g_typedb;
-
-// The services of other subsystems that the type database calls.
-extern TypeDbLinks g_typedb_links;

@@ -16,6 +16,7 @@
 #include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
+#include "utility/links.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"

@@ -6,6 +6,7 @@
 
 #include "app/boxes.h"
 #include "typedb/typedb_state.h"
+#include "utility/links.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"

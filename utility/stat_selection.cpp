@@ -13,6 +13,7 @@
 #include "settings/config_text.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
+#include "utility/links.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_statistics.h"

@@ -2,20 +2,13 @@
 
 #include <memory>
 
+#include "app/state_resets.h"
+
 UtilityState g_utility;
-UtilityLinks g_utility_links;
+[[maybe_unused]] static const bool registered_reset =
+    register_state_reset(7, "utility", [] { g_utility.reset(); });
 
 void UtilityState::reset() {
     std::destroy_at(this);
     std::construct_at(this);
-}
-
-std::vector<std::string> missing_entries(const UtilityLinks& links) {
-    std::vector<std::string> missing;
-    if (!link_installed(links.delete_ai_type)) missing.push_back("delete_ai_type");
-    if (!link_installed(links.plan_point_frequencies)) missing.push_back("plan_point_frequencies");
-    if (!link_installed(links.run_reference_utility)) missing.push_back("run_reference_utility");
-    if (!link_installed(links.export_types_to_text)) missing.push_back("export_types_to_text");
-    if (!link_installed(links.import_setup_text)) missing.push_back("import_setup_text");
-    return missing;
 }

@@ -11,13 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/link_table.h"
 #include "typedb/type_setup.h"
 #include "utility/stat_io.h"
-
-namespace ui {
-class Window;
-}
 
 inline constexpr int kStatTypeListSize = 512;
 inline constexpr int kStatCurveCount = 27500;  // five sets of 11 groups x 500 points
@@ -142,24 +137,3 @@ struct UtilityState {
 };
 static_assert(GROUP_COUNT == 11, "limit_part_start and limit_part_end list one -1 per group");
 extern UtilityState g_utility;
-
-// Services of subsystems built on the Utility mode or beside it that it calls;
-// the shell installs every entry (see app/link_table.h).
-struct UtilityLinks {
-    // Deletes the type's adaptive-limit records; 1 when there were none.
-    std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
-    // Plans the test frequencies of a system for a sweep set-up; 0 when
-    // planned, 1 when the set-up was rejected (nothing changes then).
-    int (*plan_point_frequencies)(std::int16_t start, std::int32_t end, std::int16_t points,
-                                  std::int16_t system) = missing_link;
-    // The Utility Select entries of the type transfer, each with the main
-    // window: copying types to and from a media set, the type text export
-    // and the type text import.
-    void (*run_reference_utility)(ui::Window* main) = missing_link;
-    void (*export_types_to_text)(ui::Window* main) = missing_link;
-    void (*import_setup_text)(ui::Window* main) = missing_link;
-};
-extern UtilityLinks g_utility_links;
-
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const UtilityLinks& links);

@@ -10,6 +10,8 @@
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "changelog/change_log.h"
+#include "changelog/links.h"
+#include "typedb/links.h"
 #include "typedb/tests/table_fixture.h"
 
 // The type database's entries for the adaptive tables, as the shell
@@ -46,14 +48,12 @@ class AdaptiveTest : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
-        g_adaptive.reset();
         install_adaptive_table_links();
     }
     void TearDown() override {
         close_ai_tables();
         close_log_ai_setup_table();
         close_log_ai_curve_table();
-        g_adaptive.reset();
         TablesTest::TearDown();
     }
 

@@ -159,15 +159,6 @@ TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
     EXPECT_EQ(read_ai_curve("ALPHA", 0, 2), 0);
 }
 
-TEST_F(Tables, ABadSelectorEndsTheProgram) {
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    AI_data_base("ALPHA", 0, 3, 0);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "ERROR in AI_data_base select");
-    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
-}
-
 TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     g_typedb.loaded.setup.ai_limits_on[0][2] = 0;

@@ -30,19 +30,6 @@ bool holds_bitmap(const std::uint8_t* header, std::size_t available) {
     return image && kDibHeaderSize + table + *image <= available;
 }
 
-// 256 colours spread over the colour cube, for true-colour pictures.
-ui::Palette halftone_palette() {
-    ui::Palette p;
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) p.entries.push_back(ui::rgb(r * 51, g * 51, b * 51));
-    for (int i = 1; p.entries.size() < 256; ++i) {
-        int v = i * 255 / 41;
-        p.entries.push_back(ui::rgb(v, v, v));
-    }
-    return p;
-}
-
 }  // namespace
 
 CDib::CDib() = default;
@@ -153,18 +140,6 @@ int CDib::MakeTablePalette() {
     }
     m_palette = std::move(p);
     return 1;
-}
-
-int CDib::MakeHalftonePalette(ui::DrawContext&) {
-    if (m_color_entries != 0) return 0;
-    m_palette = halftone_palette();
-    return 1;
-}
-
-int CDib::ApplyPalette(ui::DrawContext& dc, int background) {
-    if (!m_palette) return 0;
-    dc.select_palette(&*m_palette, background != 0);
-    return dc.realize_palette();
 }
 
 int CDib::Draw(ui::DrawContext& dc, ui::Point origin, ui::Size size) {

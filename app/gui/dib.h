@@ -40,8 +40,6 @@ class CDib {
     bool ComputeImageBytes();
     void ComputeColorTableEntries(int bits_per_pixel);
     int MakeTablePalette();
-    int MakeHalftonePalette(ui::DrawContext& dc);
-    int ApplyPalette(ui::DrawContext& dc, int background);
     int Draw(ui::DrawContext& dc, ui::Point origin, ui::Size size);
     ui::Size GetExtent() const;
 

@@ -68,7 +68,7 @@ class DibTest : public ::testing::Test {
     BoxScript boxes;
 };
 
-TEST_F(DibTest, TrueColourPictureDrawsStretchedWithAHalftonePalette) {
+TEST_F(DibTest, TrueColourPictureDrawsStretched) {
     write_file("Z950-1.bmp", picture(24));
     CDib dib;
     ASSERT_EQ(dib.MapBitmapFile("Z950-1.bmp", 1), 1);
@@ -81,9 +81,6 @@ TEST_F(DibTest, TrueColourPictureDrawsStretchedWithAHalftonePalette) {
     QImage page(40, 40, QImage::Format_RGB32);
     page.fill(Qt::white);
     ui::DrawContext dc(&page);
-    EXPECT_EQ(dib.ApplyPalette(dc, 0), 0);
-    EXPECT_EQ(dib.MakeHalftonePalette(dc), 1);
-    EXPECT_EQ(dib.ApplyPalette(dc, 0), 256);
     EXPECT_EQ(dib.Draw(dc, {4, 4}, {8, 20}), 1);
     EXPECT_EQ(pixel_at(page, 4, 4), 0xFF0000u);
     EXPECT_EQ(pixel_at(page, 11, 13), 0xFF0000u);
@@ -111,7 +108,6 @@ TEST_F(DibTest, ColourTablePicturesGetTheirTablePalette) {
         EXPECT_EQ(dib.palette()->entries[1], ui::rgb(255, 0, 0));
         QImage page(4, 2, QImage::Format_RGB32);
         ui::DrawContext dc(&page);
-        EXPECT_EQ(dib.MakeHalftonePalette(dc), 0);
         EXPECT_EQ(dib.Draw(dc, {0, 0}, {4, 2}), 1);
         EXPECT_EQ(pixel_at(page, 3, 0), 0xFF0000u) << c.bits;
         EXPECT_EQ(pixel_at(page, 3, 1), c.bottom) << c.bits;

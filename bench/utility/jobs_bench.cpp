@@ -27,6 +27,7 @@
 #include "utility/delete_type.h"
 #include "utility/gui/select_dialogs.h"
 #include "utility/gui/stat_work_box.h"
+#include "utility/links.h"
 #include "utility/testing/stat_file_builder.h"
 #include "utility/utility_state.h"
 

@@ -240,9 +240,4 @@ void TreeList::on_exit() {
     end_dialog(ui::IDOK);
 }
 
-void run_log_manager(ui::Window* owner) {
-    TreeList dialog(owner);
-    dialog.run_modal();
-}
-
 }  // namespace changelog

@@ -58,7 +58,4 @@ class TreeList : public ui::Dialog {
     int total_lines_ = 0, widest_line_ = 0;
 };
 
-// Shows the Log Manager modally.
-void run_log_manager(ui::Window* owner);
-
 }  // namespace changelog

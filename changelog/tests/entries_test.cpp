@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "changelog/backup.h"
+#include "changelog/links.h"
 #include "entry_fixture.h"
 #include "typedb/log_tables.h"
 #include "typedb/table_groups.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "changelog/change_log.h"
+#include "changelog/links.h"
 #include "changelog/stamp.h"
 #include "changelog/state.h"
 #include "platform/sys/date_stamp.h"

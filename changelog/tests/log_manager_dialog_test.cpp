@@ -82,7 +82,7 @@ TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
         EXPECT_TRUE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
         t::click(d, ids::log_manager::kExit);
     });
-    run_log_manager(nullptr);
+    TreeList(nullptr).run_modal();
     EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
     EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
 }
@@ -106,7 +106,7 @@ TEST_F(LogManagerDialog, ScrollingMovesTheTextWithinItsLines) {
         EXPECT_EQ(d.item_text(ids::log_manager::kText).rfind("\nDate: 030526090703\n", 0), 0u);
         t::click(d, ids::log_manager::kExit);
     });
-    run_log_manager(nullptr);
+    TreeList(nullptr).run_modal();
 }
 
 TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
@@ -139,7 +139,7 @@ TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
         EXPECT_TRUE(c.is_item_enabled(ids::log_clean_up::kClean));
         t::click(c, ids::log_clean_up::kClean);
     });
-    run_log_manager(nullptr);
+    TreeList(nullptr).run_modal();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "\n\nClean && Delete All Log data less and equel 260315?");
     EXPECT_EQ(log_text(), later);

@@ -6,6 +6,7 @@
 
 #include "changelog/backup.h"
 #include "changelog/clean_up.h"
+#include "changelog/links.h"
 #include "changelog/log_index.h"
 #include "changelog/log_manager.h"
 #include "changelog/recovery.h"

@@ -32,6 +32,7 @@
 #include "platform/sys/paths.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
+#include "typedb/links.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"

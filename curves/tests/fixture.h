@@ -10,7 +10,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "curves/curves_state.h"
+#include "curves/links.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
@@ -27,11 +29,10 @@ class CurvesTest : public TypeDbState {
         TypeDbState::TearDown();
         reset();
     }
-    // The type database's state and what the curve operations add to it.
+    // Also for a test that starts over within itself.
     static void reset() {
+        reset_all_state();
         TypeDbState::reset();
-        g_settings.reset();
-        g_curves.reset();
         g_curve_links.c2_point_to_current_db = [](short, int) { return 0.0; };
     }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "curves/links.h"
 #include "curves/units.h"
 #include "fixture.h"
 

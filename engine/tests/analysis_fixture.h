@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
@@ -84,7 +85,7 @@ struct SyntheticSweep {
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine_state.reset();
+        reset_all_state();
         std::memset(&g_typedb.loaded.setup, 0, sizeof g_typedb.loaded.setup);
         g_settings.model_flag = 0;
         g_settings.latency_correction = 0;

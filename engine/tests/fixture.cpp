@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/state_resets.h"
 #include "curves/curves_state.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
@@ -37,10 +38,8 @@ audio::sim::Settings quiet_settings() {
 }
 
 void reset_program_state() {
-    engine_state.reset();
+    ::reset_all_state();
     set_setup_start_values();
-    g_settings.reset();
-    g_curves.system_number = 0;
     engine_state.polarity_failed = 0;
     engine_state.run_record = UnitRecord{};
     engine_state.asio_setup_done = 0;
@@ -55,8 +54,6 @@ void reset_program_state() {
     engine_state.fb_play_reset = 0;
     engine_state.fb_monitor_gain = 1.0;
     engine_state.fb_point_filter = nullptr;
-    for (auto& row : g_typedb.loaded.has_out_comp_curve)
-        for (auto& v : row) v = 0;
     set_link_wait_slack_ms(3000);
 }
 

@@ -65,8 +65,6 @@ class GraphView : public ScreenView, public ui::Printable {
 
     void on_print(ui::DrawContext& dc, ui::PrintInfo& info) override;
 
-    void set_chain_step(int step) { chain_step_ = step; }
-
   private:
     int window_kind_;
     int chain_step_;

@@ -58,8 +58,6 @@ class CursorInputTest : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        reset_settings_state();
-        reset_graph_state();
         g_typedb.loaded.setup.POINT[0] = 10;
         gv.panel_count = 2;
         for (int i = 0; i < 2; ++i) {

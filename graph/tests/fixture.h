@@ -21,8 +21,6 @@ class GraphTest : public TypeDbState {
 
     void SetUp() override {
         TypeDbState::SetUp();
-        reset_settings_state();
-        reset_graph_state();
         alloc_curve_buffers();
         auto& su = g_typedb.loaded.setup;
         su.POINT[0] = 500;
@@ -44,8 +42,6 @@ class GraphTest : public TypeDbState {
     }
     void TearDown() override {
         free_curve_buffers();
-        reset_graph_state();
-        reset_settings_state();
         TypeDbState::TearDown();
     }
     static void set_option(int key, const char* value) {

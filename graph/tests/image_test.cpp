@@ -11,6 +11,7 @@
 #include "graph/colours.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/gui/graph_view.h"
+#include "graph/links.h"
 #include "graph/paint.h"
 #include "graph/tests/fixture.h"
 #include "platform/sys/temp_dir.h"

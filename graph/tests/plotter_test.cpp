@@ -7,6 +7,7 @@
 #include "graph/colours.h"
 #include "graph/cursor.h"
 #include "graph/layout.h"
+#include "graph/links.h"
 #include "graph/tests/fixture.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "graph/gui/draw_canvas.h"
 #include "graphcmd/commands.h"
 #include "platform/ui/draw.h"
-#include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "typedb/typedb_state.h"
 
@@ -38,23 +37,6 @@ bool repaints_whole(int code) {
     }
 }
 
-bool is_opener(int code) {
-    return (code >= kCurveConvert && code <= kPolarityWindow) || code == kFreqAverage;
-}
-
-struct MenuCode {
-    int id, code;
-};
-constexpr MenuCode kEditMenu[] = {
-    {32918, kPointsUp},          {32919, kPointsDown},    {32922, kPointsLeft},
-    {32917, kPointsRight},       {32913, kLineMark},      {32914, kLineMark},
-    {32912, kCenterLimits},      {32911, kLowLimitOff},   {32908, kMoveUp},
-    {32909, kMoveDown},          {32925, kPartLeft},      {32926, kPartRight},
-    {32915, kResetChannelLimit}, {32823, kCurveConvert},  {32824, kScaleWindow},
-    {32825, kToleranceCurve},    {32826, kResonanceTest}, {32827, kGainAdjust},
-    {32828, kPolarityWindow},    {32829, kFreqAverage},
-};
-
 }  // namespace
 
 GraphCommandView::GraphCommandView(int view_kind, int chain_step, int spectrum)
@@ -78,17 +60,6 @@ void GraphCommandView::send(int code) {
         invalidate();
     else
         refresh();
-}
-
-void GraphCommandView::toggle_tone() {
-    auto& gv = g_graph.view;
-    gv.tone_on = static_cast<std::int16_t>(gv.tone_on == 1 ? 0 : 1);
-    send(kTestTone);
-}
-
-void GraphCommandView::open_submode(int code) {
-    if (g_graph.view.tone_on == 1) toggle_tone();
-    send(code);
 }
 
 void GraphCommandView::calibrate() {
@@ -199,24 +170,6 @@ void GraphCommandView::on_mouse(const ui::MouseEvent& e) {
         }
         default:
             return;
-    }
-}
-
-int edit_menu_code(int command_id) {
-    for (const MenuCode& m : kEditMenu)
-        if (m.id == command_id) return m.code;
-    return 0;
-}
-
-void connect_edit_menu(ui::Frame& frame, GraphCommandView& view) {
-    for (const MenuCode& m : kEditMenu) {
-        const int code = m.code;
-        frame.on_command(m.id, [&view, code] {
-            if (is_opener(code))
-                view.open_submode(code);
-            else
-                view.send(code);
-        });
     }
 }
 

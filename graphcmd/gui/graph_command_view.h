@@ -5,10 +5,6 @@
 
 #include "graph/gui/graph_view.h"
 
-namespace ui {
-class Frame;
-}
-
 namespace graphcmd {
 
 class GraphCommandView : public graph::GraphView {
@@ -18,10 +14,6 @@ class GraphCommandView : public graph::GraphView {
 
     // One graph command, as every input sends it.
     void send(int code);
-    // The menu's "Tone" command: flips the tone and tells the engine.
-    void toggle_tone();
-    // A sub-mode opener: a playing tone stops first.
-    void open_submode(int code);
     // The Run - Cursor window's Calibrate: every curve shown while it runs.
     void calibrate();
 
@@ -42,11 +34,5 @@ class GraphCommandView : public graph::GraphView {
     int display_variant_ = 0;
     int rescale_ = 0;
 };
-
-// The Edit Mode menu's command ids and the codes they send; 0 for an id
-// that sends none.
-int edit_menu_code(int command_id);
-// Connects the Edit Mode menu's graph commands of `frame` to `view`.
-void connect_edit_menu(ui::Frame& frame, GraphCommandView& view);
 
 }  // namespace graphcmd

@@ -1,4 +1,5 @@
 #include "graph/layout.h"
+#include "graph/links.h"
 #include "graphcmd/tests/fixture.h"
 
 namespace {

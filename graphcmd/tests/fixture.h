@@ -30,13 +30,7 @@ class GraphCmdTest : public GraphTest {
         reference_measured = 1;
         measure_compensated = 0;
         key_code_answer = 1;
-        g_curves.point_edit = PointEditState{};
-        std::memset(g_curves.limits_smoothed, 0, sizeof g_curves.limits_smoothed);
-        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        g_graphcmd.reset();
-        g_curves.fit_shift = g_curves.sen_point = 0;
         g_settings.multi_system = 0;
-        g_curves.system_number = 0;
         g_settings.chain_on = 0;
         g_graph.delta_mode = 0;
         g_settings.print_scheme = 0;

@@ -112,27 +112,6 @@ TEST_F(EditWindow, WheelEditsByTheMarkingMode) {
     EXPECT_EQ(gv.redraw_kind, 0);
 }
 
-TEST_F(EditWindow, MenuCommandsAndTheToneBeforeAnOpener) {
-    graphcmd::connect_edit_menu(frame, *view);
-    auto& gv = g_graph.view;
-    gv.selected_group = 1;
-    gv.selected_curve = 1;
-    gv.cursor_point = 7;
-    EXPECT_TRUE(frame.command(32918));  // Edit Points, Up
-    EXPECT_EQ(upper(1, 7), kUpper + 8);
-    EXPECT_EQ(graphcmd::edit_menu_code(32915), kResetChannelLimit);
-    EXPECT_EQ(graphcmd::edit_menu_code(1), 0);
-
-    view->toggle_tone();
-    EXPECT_EQ(gv.tone_on, 1);
-    calls.clear();
-    EXPECT_TRUE(frame.command(32823));  // Curve Convert
-    EXPECT_EQ(gv.tone_on, 0);
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "stop");
-    EXPECT_EQ(calls[2], "submode 3");
-}
-
 }  // namespace
 
 namespace {

@@ -45,10 +45,6 @@ class CalibrationDialog : public CalibrationStation {
         CalibrationStation::SetUp();
         g_app.instrument_serial = 210001;
     }
-    void TearDown() override {
-        g_app.instrument_serial = 0;
-        CalibrationStation::TearDown();
-    }
     // Runs the dialog with `steps` in it; its result.
     int run(const std::function<void(ui::Dialog&)>& steps) {
         t::Driver drv;

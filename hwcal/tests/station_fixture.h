@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/state_resets.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/engine_state.h"
@@ -49,10 +50,17 @@ inline audio::sim::Settings resistor_station(double ohm, double wiring = 1.0,
 
 class CalibrationStation : public ::testing::Test {
   protected:
-    void SetUp() override { open(resistor_station(10)); }
-    void TearDown() override { close(); }
+    void SetUp() override {
+        reset_all_state();
+        open(resistor_station(10));
+    }
+    void TearDown() override {
+        close();
+        reset_all_state();
+    }
 
-    // At 96 kHz unless `rate_key` (hardware key p15) says otherwise.
+    // At 96 kHz unless `rate_key` (hardware key p15) says otherwise. A test
+    // that opens again keeps what it set outside the engine and the settings.
     void open(const audio::sim::Settings& s, int rate_key = 0) {
         if (opened_) close();
         engine_state.reset();

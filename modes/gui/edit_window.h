@@ -124,7 +124,6 @@ class TstFrame2 : public ui::Frame {
     void on_size(int size_type, int cx, int cy) override;
 
     TstView2* edit_view() const { return view_; }
-    const EditFrameEnables& frame_enables() const { return enables_; }
 
   private:
     short placement_calls_ = 0;

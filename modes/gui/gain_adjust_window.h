@@ -39,9 +39,6 @@ class TstView7 : public SubmodeView {
     void move_data();
     void reset_move();
 
-    int fast_checked() const { return normal_item_on(); }
-    int normal_checked() const { return fast_item_on(); }
-
   protected:
     void cursor_step(int dir) override;
     void paint(graph::Canvas& canvas, int w, int h) override;

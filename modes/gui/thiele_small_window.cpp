@@ -19,7 +19,7 @@
 #include "modes/tsd_file.h"
 #include "platform/ui/draw.h"
 #include "resources/modes4_ids.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "typedb/typedb_state.h"
 
 namespace {

@@ -17,13 +17,11 @@ class EditRules : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
-        modes_state.reset();
         engine_state.fb_monitor_on = 0;
         engine_state.fb_monitor_channel = 0;
         panels({0, 1});
     }
     void TearDown() override {
-        modes_state.reset();
         engine_state.fb_monitor_on = 0;
         engine_state.fb_monitor_channel = 0;
         GraphCmdTest::TearDown();

@@ -28,14 +28,12 @@ class EditWindowTest : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
-        modes_state.reset();
         engine_state.fb_monitor_on = 0;
         caller.widget()->resize(800, 600);
         caller.show();
         t::process_events();
     }
     void TearDown() override {
-        modes_state.reset();
         g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }

@@ -18,7 +18,7 @@
 #include "modes/modes_state.h"
 #include "modes/reference.h"
 #include "run/evaluate.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/tests/station_fixture.h"
 #include "rundisplay/level_tests.h"
 #include "setupeditor/gain_step.h"
@@ -35,7 +35,6 @@ class FAverageRules : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        modes_state.reset();
         alloc_curve_buffers();
         t.POINT[0] = 100;
         t.group_enabled[0][0] = 1;
@@ -45,10 +44,7 @@ class FAverageRules : public TypeDbState {
         t.FAVE_START[0][0] = t.FAVE_END[0][0] = t.FAVE_REF[0][0] = -1;
         for (auto& b : t.tol[0][0]) b = -1;
     }
-    void TearDown() override {
-        modes_state.reset();
-        TypeDbState::TearDown();
-    }
+    void TearDown() override { TypeDbState::TearDown(); }
     static void at(int p) { fm.cursor_point = static_cast<std::int16_t>(p); }
     static double level(int code) { return raw_to_display_value(0, code, 0, 8); }
 };
@@ -286,13 +282,11 @@ TEST_F(GainAdjustRules, OnlyLevelChannelsWithTheirOwnStepAreAdjusted) {
 class FAverageStation : public SimStation {
   protected:
     void SetUp() override {
-        modes_state.reset();
         open(speaker_station());
         set_speaker_type(200);
         link_engine_values();
     }
     void TearDown() override {
-        modes_state.reset();
         install_quiet_run_links();
         SimStation::TearDown();
     }

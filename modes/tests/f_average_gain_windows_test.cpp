@@ -33,8 +33,6 @@ class SubmodeWindows3Test : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         caller.widget()->resize(800, 600);
         caller.show();
@@ -60,8 +58,6 @@ class SubmodeWindows3Test : public GraphCmdTest {
         su.display_range[0][3] = 3;
     }
     void TearDown() override {
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         g_app.main_placement = {};
         g_graph.display_select = DisplaySelect{};

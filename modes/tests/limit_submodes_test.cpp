@@ -14,6 +14,7 @@
 #include "setupeditor/tests/fixture.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
+#include "typedb/links.h"
 #include "typedb/table_groups.h"
 #include "typedb/tests/fixture.h"
 

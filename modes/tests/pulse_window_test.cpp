@@ -11,7 +11,7 @@
 #include "modes/modes_state.h"
 #include "modes/pulse_window.h"
 #include "modes/reference.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/tests/station_fixture.h"
 #include "typedb/tests/fixture.h"
 
@@ -24,16 +24,12 @@ class PulseWindow : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        modes_state.reset();
         alloc_curve_buffers();
         t.POINT[0] = 200;
         t.PULS_ON[0][0] = 1;
         t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
     }
-    void TearDown() override {
-        modes_state.reset();
-        TypeDbState::TearDown();
-    }
+    void TearDown() override { TypeDbState::TearDown(); }
     // The unit's answer on the 250 grid: up then down for the opening edge
     // (down then up when reversed), the other way round for the closing one.
     static void doublet(bool reversed) {
@@ -161,7 +157,6 @@ TEST_F(PulseWindow, CursorWrapsAtTheGrid) {
 class PulseStation : public SimStation {
   protected:
     void TearDown() override {
-        modes_state.reset();
         install_quiet_run_links();
         SimStation::TearDown();
     }
@@ -169,7 +164,6 @@ class PulseStation : public SimStation {
     // the Pulse window; the polarity verdict (1 failed), and again after a
     // high mark past the grid was refused.
     void judged(bool reversed, int& failed, int& after_refusal) {
-        modes_state.reset();
         open(speaker_station(reversed));
         set_speaker_type(200);
         link_engine_values();

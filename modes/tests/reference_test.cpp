@@ -33,7 +33,6 @@ void set_bookkeeping(std::int16_t value) {
 class ReferenceStation : public SimStation {
   protected:
     void SetUp() override {
-        modes_state.reset();
         open(speaker_station());
         set_speaker_type(200);
         // Limits that hold nothing: Include must open them around the unit.
@@ -44,7 +43,6 @@ class ReferenceStation : public SimStation {
         g_typedb.loaded.setup.smooth_d[0][0][GROUP_A] = 3;
     }
     void TearDown() override {
-        modes_state.reset();
         set_bookkeeping(0);
         // Some cases give the type a compensation curve; the next test's type has none.
         std::memset(g_typedb.loaded.has_comp_curve, 0, sizeof g_typedb.loaded.has_comp_curve);
@@ -127,7 +125,6 @@ class ReferenceLimits : public TypeDbState {
     static constexpr std::int16_t kUpper = 3000, kLower = 1000;
     void SetUp() override {
         TypeDbState::SetUp();
-        modes_state.reset();
         alloc_curve_buffers();
         g_typedb.loaded.setup.POINT[0] = 100;
         fill();
@@ -140,7 +137,6 @@ class ReferenceLimits : public TypeDbState {
     }
     void TearDown() override {
         set_bookkeeping(0);
-        modes_state.reset();
         TypeDbState::TearDown();
     }
     static bool block_is(int offset, int count, std::int16_t upper, std::int16_t lower) {

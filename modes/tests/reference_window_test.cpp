@@ -27,8 +27,6 @@ namespace t = ui::testing;
 class ReferenceWindowTest : public SimStation {
   protected:
     void SetUp() override {
-        modes_state.reset();
-        g_testdialogs.reset();
         // The Edit window turns the outputs off through it as it closes.
         g_graphcmd_links.set_output_level_all = [](int, int, int) {};
         open(speaker_station());
@@ -43,8 +41,6 @@ class ReferenceWindowTest : public SimStation {
         t::process_events();
     }
     void TearDown() override {
-        modes_state.reset();
-        g_testdialogs.reset();
         g_app.main_placement = {};
         g_graphcmd_links = GraphCmdLinks{};
         SimStation::TearDown();

@@ -15,8 +15,8 @@
 #include "modes/reference.h"
 #include "modes/resonance_mode.h"
 #include "run/evaluate.h"
+#include "run/links.h"
 #include "run/resonance.h"
-#include "run/run_links.h"
 #include "run/tests/run_links_fixture.h"
 #include "run/tests/station_fixture.h"
 #include "typedb/curve_buffers.h"
@@ -31,8 +31,6 @@ class ResonanceRules : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         alloc_curve_buffers();
         t.START_FREQ[0] = 20, t.END_FREQ[0] = 20000, t.POINT[0] = 200;
@@ -44,8 +42,6 @@ class ResonanceRules : public TypeDbState {
         t.RES_START[0][0] = t.RES_END[0][0] = t.R_START[0][0] = t.R_END[0][0] = -1;
     }
     void TearDown() override {
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         TypeDbState::TearDown();
     }
@@ -210,13 +206,11 @@ TEST(ResonanceLimitTexts, ShownOnlyForAnOrderedPair) {
 class ResonanceStation : public SimStation {
   protected:
     void SetUp() override {
-        modes_state.reset();
         open(speaker_station());
         set_speaker_type(500);
         link_engine_values();
     }
     void TearDown() override {
-        modes_state.reset();
         install_quiet_run_links();
         SimStation::TearDown();
     }

@@ -24,8 +24,6 @@ class Spectrum : public TypeDbState {
 
     void SetUp() override {
         TypeDbState::SetUp();
-        engine_state.reset();
-        modes_state.reset();
         g_settings.model_flag = 0;
         engine_state.capture_buffers[0] = ring.data();
         g_typedb.loaded.setup.START_FREQ[0] = 20;
@@ -33,8 +31,6 @@ class Spectrum : public TypeDbState {
     }
     void TearDown() override {
         engine_state.capture_buffers[0] = nullptr;
-        engine_state.reset();
-        modes_state.reset();
         TypeDbState::TearDown();
     }
     void tune(int rate, int frequency) {

@@ -28,7 +28,6 @@ class SpectrumWindowTest : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
-        modes_state.reset();
         engine_state.fb_monitor_on = 0;
         engine_state.sample_rate = 48000;
         engine_state.slot_start_freq[0] = 1000;
@@ -37,7 +36,6 @@ class SpectrumWindowTest : public GraphCmdTest {
         t::process_events();
     }
     void TearDown() override {
-        modes_state.reset();
         g_app.main_placement = {};
         GraphCmdTest::TearDown();
     }

@@ -27,8 +27,6 @@ class SubmodeWindowTest : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         caller.widget()->resize(800, 600);
         caller.show();
@@ -45,8 +43,6 @@ class SubmodeWindowTest : public GraphCmdTest {
         gv.record_x_span = 1;
     }
     void TearDown() override {
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         g_app.main_placement = {};
         GraphCmdTest::TearDown();

@@ -25,7 +25,6 @@ class TsStation : public SimStation {
     audio::sim::UnitSettings& unit = settings.systems[0];
 
     void SetUp() override {
-        modes_state.reset();
         settings = speaker_station();
         // A heavy cone of small area: the air load the added-mass method
         // counts on top of the measured mass stays small.
@@ -46,7 +45,6 @@ class TsStation : public SimStation {
     }
     void TearDown() override {
         g_settings.load_cal[0] = g_settings.load_cal[1] = 1.0;
-        modes_state.reset();
         SimStation::TearDown();
     }
     void measure_with(double added_mass, double box_volume) {

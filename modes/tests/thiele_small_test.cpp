@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "curves/units.h"
 #include "engine/engine_state.h"
 #include "modes/modes_state.h"
@@ -140,10 +141,7 @@ class TsMeasure : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         alloc_curve_buffers();
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
-        engine_state.reset();
         g_typedb.loaded.setup.POINT[0] = 100;
         // 100 points from 100 Hz to 10 kHz, one per 1/50 decade.
         for (int i = 0; i < 100; ++i) {
@@ -157,10 +155,7 @@ class TsMeasure : public TypeDbState {
     }
     void TearDown() override {
         g_curve_links.point_frequency_table = saved_table;
-        engine_state.reset();
-        run_state.reset();
         install_quiet_run_links();
-        modes_state.reset();
         TypeDbState::TearDown();
     }
     static std::int16_t* curve_c() {

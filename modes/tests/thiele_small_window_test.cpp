@@ -32,13 +32,9 @@ class TsWindow : public TypeDbState {
         TypeDbState::SetUp();
         dir.make_station();
         sys::make_dirs("C:\\TS");
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
     }
     void TearDown() override {
-        modes_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         TypeDbState::TearDown();
     }
@@ -204,12 +200,10 @@ TEST_F(TsWindow, ReadingADamagedFileSaysSoAndChangesNothing) {
 class TsBesideReference : public SimStation {
   protected:
     void SetUp() override {
-        modes_state.reset();
         open(speaker_station());
         set_speaker_type(200);
     }
     void TearDown() override {
-        modes_state.reset();
         g_app.main_placement = {};
         SimStation::TearDown();
     }

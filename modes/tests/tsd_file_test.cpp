@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/state_resets.h"
 #include "modes/modes_state.h"
 #include "modes/thiele_small.h"
 #include "modes/tsd_file.h"
@@ -24,9 +25,9 @@ class TsdFile : public ::testing::Test {
     void SetUp() override {
         dir.make_station();
         sys::make_dirs("C:\\TS");
-        modes_state.reset();
+        reset_all_state();
     }
-    void TearDown() override { modes_state.reset(); }
+    void TearDown() override { reset_all_state(); }
 
     static void fill_record() {
         int i = 0;

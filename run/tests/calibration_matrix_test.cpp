@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "curves/limits.h"
 #include "curves/units.h"
@@ -62,9 +63,8 @@ class CalibrationMatrix : public ::testing::Test {
     }
     void open(const audio::sim::Settings& s, int rate_key) {
         close();
-        run_state.reset();
+        reset_all_state();
         install_quiet_run_links();
-        engine_state.reset();
         set_setup_start_values();
         dir_.make_station();
         ASSERT_TRUE(open_sim_engine(dir_, s, rate_key));

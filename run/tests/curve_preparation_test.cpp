@@ -1,6 +1,6 @@
 #include "run/curve_preparation.h"
 
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
+#include "curves/links.h"
 #include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/sim/settings.h"
 #include "platform/sys/files.h"
@@ -80,9 +82,8 @@ class JackRun : public ::testing::Test {
     static Curves in_process() {
         sys::TempDir dir;
         dir.make_station();
-        run_state.reset();
+        reset_all_state();
         install_quiet_run_links();
-        engine_state.reset();
         set_setup_start_values();
         EXPECT_TRUE(open_sim_engine(dir, speaker_station()));
         alloc_curve_buffers();
@@ -96,9 +97,8 @@ class JackRun : public ::testing::Test {
     }
 
     void open_jack() {
-        run_state.reset();
+        reset_all_state();
         install_quiet_run_links();
-        engine_state.reset();
         set_setup_start_values();
         engine_at_rest();
         ASSERT_EQ(open_instrument_audio(), 0)

@@ -12,7 +12,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/run_command.h"
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "run/tests/run_fixture.h"
 #include "settings/settings_state.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/engine_state.h"
 #include "run/resonance.h"
 #include "run/run_state.h"
@@ -35,9 +36,7 @@ class RunState : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        run_state.reset();
         install_quiet_run_links();
-        engine_state.reset();
         alloc_curve_buffers();
         std::memset(freqs_, 0, sizeof freqs_);
         g_curve_links.point_frequency_table = freqs_;

@@ -3,8 +3,9 @@
 // adaptive limits or the average log needs them: no values linked, nothing
 // cleared, polarity good, no operator, no adaptive limits, no log line.
 
-#include "run/run_links.h"
+#include "run/links.h"
 #include "rundisplay/level_tests.h"
+#include "rundisplay/links.h"
 
 inline void install_quiet_run_links() {
     RunLinks& l = g_run_links;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
@@ -56,7 +57,6 @@ class RunModeStation : public SimStation {
         run_state.run_system_loaded[0] = 0;
         g_curve_links.point_frequency_table = kZero;
         g_app.main_placement = {};
-        g_rundisplay.reset();
         SimStation::TearDown();
     }
     // One press of the start inputs `bits`, seen by one poll.

@@ -40,7 +40,6 @@ class RunModeWindow : public UnitLoop {
     void TearDown() override {
         g_app.main_placement = {};
         for (auto& v : run_state.last_step) v = 0;
-        g_rundisplay.reset();
         engine_state.link_broken.store(0);
         UnitLoop::TearDown();
     }

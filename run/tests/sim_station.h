@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/analysis_state.h"
 #include "engine/audio_engine.h"
 #include "engine/capture.h"

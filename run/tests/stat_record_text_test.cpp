@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "run/run_links.h"
+#include "run/links.h"
 #include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/tests/run_fixture.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state_resets.h"
 #include "run/run_state.h"
 #include "run/tests/sim_station.h"
 #include "typedb/curve_buffers.h"
@@ -11,9 +12,8 @@
 class SimStation : public ::testing::Test {
   protected:
     void open(const audio::sim::Settings& s) {
-        run_state.reset();
+        reset_all_state();
         install_quiet_run_links();
-        engine_state.reset();
         set_setup_start_values();
         dir_.make_station();
         ASSERT_TRUE(open_sim_engine(dir_, s));
@@ -22,6 +22,7 @@ class SimStation : public ::testing::Test {
     void TearDown() override {
         free_curve_buffers();
         close_sim_engine();
+        reset_all_state();
     }
     static audio::sim::Station& station() { return audio::sim::station(); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/analysis_state.h"
 #include "engine/audio_engine.h"
 #include "engine/engine_state.h"

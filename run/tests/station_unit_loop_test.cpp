@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/analysis_state.h"
 #include "engine/distortion.h"
 #include "engine/engine_state.h"
@@ -19,9 +20,9 @@
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/files.h"
 #include "run/evaluate.h"
+#include "run/links.h"
 #include "run/result_records.h"
 #include "run/run_entry.h"
-#include "run/run_links.h"
 #include "run/run_screen_source.h"
 #include "run/run_snapshot.h"
 #include "run/run_state.h"

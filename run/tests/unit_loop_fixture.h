@@ -50,9 +50,7 @@ class UnitLoop : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
-        run_state.reset();
         install_quiet_run_links();
-        engine_state.reset();
         for (auto& v : g_settings.hw_config) v = 0;
         store_results_as_text();
         std::strcpy(g_settings.global_settings[16], "ON ");

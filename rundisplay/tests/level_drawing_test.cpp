@@ -1,6 +1,7 @@
 // The level-test results on the graph panels.
 
 #include "rundisplay/level_drawing.h"
+#include "curves/links.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "rundisplay/level_tests.h"
+#include "curves/links.h"
+#include "rundisplay/links.h"
 
 #include <gtest/gtest.h>
 

@@ -34,19 +34,13 @@ class RunScreen : public TypeDbState {
     void SetUp() override {
         TypeDbState::SetUp();
         graph::init_graph_font(0);
-        g_settings.reset();
-        g_rundisplay.reset();
         std::strcpy(g_typedb.loaded.type_name[0], "WOOFER-8");
         std::strcpy(g_typedb.loaded.type_name[2], "TWEETER");
         std::strcpy(g_typedb.loaded.setup.MEMO[0], "8 inch woofer");
         std::strcpy(g_typedb.loaded.setup.MEMO[2], "dome tweeter");
         std::strcpy(g_typedb.loaded.setup.CHAIN[0], "CHAIN-A");
     }
-    void TearDown() override {
-        g_settings.reset();
-        g_rundisplay.reset();
-        TypeDbState::TearDown();
-    }
+    void TearDown() override { TypeDbState::TearDown(); }
     const RunGrid grid_ = run_grid_for_client(636, 298);  // 640 x 350
     RunScreenState unit_;
     static void screen_statistics(const char* value) {

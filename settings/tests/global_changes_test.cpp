@@ -351,7 +351,7 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
         {"p87 = 1 p00 = OFF", [] { std::strcpy(g_settings.global_settings[0], "ON "); }, {}},
     };
     for (const Case& c : cases) {
-        reset_settings_state();
+        reset_all_state();
         std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
         c.set();
         log_against(std::string(c.old_file) + "\r\n");

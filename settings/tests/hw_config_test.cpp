@@ -144,7 +144,7 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p50 = 2", [] { return g_settings.hw_config[17] == 3; }},
     };
     for (const Case& c : cases) {
-        reset_settings_state();
+        reset_all_state();
         g_app.instrument_serial = 210001;
         read(std::string(c.line) + "\r\n");
         EXPECT_TRUE(c.check()) << c.line;

@@ -10,23 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
-
-inline void reset_settings_state() {
-    g_settings.reset();
-    g_app.instrument_serial = 0;
-}
 
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir.make_station();
         home = dir.path().string();
-        reset_settings_state();
+        reset_all_state();
     }
-    void TearDown() override { reset_settings_state(); }
+    void TearDown() override { reset_all_state(); }
 
     void put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;

@@ -84,7 +84,7 @@ TEST_F(StationTest, SoftwareConfiguration) {
     write_sw_config(home);
     check_station_file("Z950-SW.CFG");
     // Read and written again, it stays the same and logs nothing.
-    reset_settings_state();
+    reset_all_state();
     use_station_file("Z950-SW.CFG");
     read_sw_config(home);
     EXPECT_STREQ(g_settings.ref_path, "C:\\V7\\REF\\");
@@ -137,7 +137,7 @@ TEST_F(StationTest, AccessCodesStayOpenUntilTheManagerSetsThemUp) {
     check_station_file(kManagerCodeFile);
     check_station_file(kAccessCodeFile);
 
-    reset_settings_state();
+    reset_all_state();
     use_station_file(kManagerCodeFile);
     use_station_file(kAccessCodeFile);
     ASSERT_EQ(read_manager_code(home), 0);

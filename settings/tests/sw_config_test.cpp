@@ -168,7 +168,7 @@ TEST_F(SwConfigTest, OptionFieldsFollowTheirReadingRules) {
         {"p76 = 7", 76, "7"},    // kept, though the style falls back to 1
     };
     for (const Case& c : cases) {
-        reset_settings_state();
+        reset_all_state();
         read(std::string(c.line) + "\r\n");
         EXPECT_EQ(field(c.field), c.expected) << c.line;
     }
@@ -219,7 +219,7 @@ TEST_F(SwConfigTest, DerivedValuesAndTheirRanges) {
         {"p87 = x", [] { return g_settings.noise_repeat_count == 0; }},
     };
     for (const Case& c : cases) {
-        reset_settings_state();
+        reset_all_state();
         read(std::string(c.line) + "\r\n");
         EXPECT_TRUE(c.check()) << c.line;
     }

@@ -13,6 +13,7 @@
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/store_dialogs.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
@@ -37,6 +39,7 @@ void log_points(int n) {
 class CurveListTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        reset_all_state();
         set_setup_start_values();
         alloc_curve_buffers();
         std::memset(g_freqs, 0, sizeof g_freqs);
@@ -45,15 +48,13 @@ class CurveListTest : public ::testing::Test {
         g_typedb.loaded.setup.channel_gain[0][0] = 8;  // 0 dBV at the top: -80..0 dB
         std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER1    ");
         std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
-        g_graph.reset();
         select(1, 0);
     }
     void TearDown() override {
         g_curve_links.point_frequency_table = saved_table_;
         free_curve_buffers();
+        reset_all_state();
         set_setup_start_values();
-        std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
-        std::memset(g_settings.curve_file_path, 0, sizeof g_settings.curve_file_path);
     }
     // A few test points around the cases that matter.
     static void few_points() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "curves/curves_state.h"
 #include "graphcmd/commands.h"
@@ -15,6 +16,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/controls.h"
 #include "setupeditor/editor.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -44,21 +46,17 @@ class NoWindowHost : public SetupDialogHost {
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_typedb.reset();
+        reset_all_state();
         set_setup_start_values();
-        g_graphcmd.reset();
-        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        g_settings.reset();
         g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
         g_calls = InstrumentCalls{};
-        g_setup_editor.reset();
         install_recording_links();
         alloc_curve_buffers();
         typical_type();
     }
     void TearDown() override {
         free_curve_buffers();
-        g_setup_editor.reset();
+        reset_all_state();
     }
 
     static void install_recording_links() {

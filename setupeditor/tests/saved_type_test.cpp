@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "typedb/links.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_groups.h"
 #include "typedb/tests/fixture.h"

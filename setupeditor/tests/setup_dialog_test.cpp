@@ -10,6 +10,7 @@
 #include "platform/ui/testing/driver.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/setup_dialog.h"
+#include "setupeditor/links.h"
 #include "setupeditor/store_type.h"
 
 #include "fixture.h"

@@ -11,6 +11,7 @@
 #include "changelog/tests/entry_fixture.h"
 #include "changelog/tests/type_crash.h"
 #include "curves/curves_state.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/store_type.h"
 #include "typedb/log_tables.h"
@@ -21,8 +22,6 @@ class StoreCrashTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
-        g_setup_editor.reset();
-        g_adaptive.reset();
         install_ai_table_links();
         install_ai_change_log_links();
         SetupEditorLinks& l = g_setup_editor_links;
@@ -43,8 +42,6 @@ class StoreCrashTest : public GrantedEntryTest {
     }
     void TearDown() override {
         close_all();
-        g_setup_editor.reset();
-        g_adaptive.reset();
         GrantedEntryTest::TearDown();
     }
 

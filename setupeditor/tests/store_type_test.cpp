@@ -12,6 +12,7 @@
 #include "curves/curves_state.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
+#include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/store_type.h"
 #include "setupeditor/tolerance_names.h"
@@ -34,10 +35,7 @@ class StoreTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
-        g_setup_editor.reset();
         g_ai_calls.clear();
-        std::memset(g_curves.group_smoothing, 0, sizeof g_curves.group_smoothing);
-        std::memset(g_typedb.manager.demo_data_kinds, 0, sizeof g_typedb.manager.demo_data_kinds);
         g_settings.setup_access = 0;
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
@@ -64,7 +62,6 @@ class StoreTest : public GrantedEntryTest {
     }
     void TearDown() override {
         dbase::detail::stop_writes_after(-1);
-        g_setup_editor.reset();
         GrantedEntryTest::TearDown();
     }
 

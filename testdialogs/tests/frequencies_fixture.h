@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "typedb/tests/fixture.h"
 
 class PointFrequencies : public TypeDbState {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/state_resets.h"
 #include "engine/distortion.h"
 #include "engine/instrument_outputs.h"
 #include "run/tests/sim_station.h"
@@ -22,10 +23,8 @@
 class MeasuredUnit : public ::testing::Test {
   protected:
     void SetUp() override {
+        reset_all_state();
         set_setup_start_values();
-        engine_state.capture_view = CaptureView{};
-        engine_state.work_buffer_length = 0;
-        g_testdialogs.reset();
         relative_calls.clear();
         g_testdialogs_links.make_thd_relative_curve = [](int pass, int step) {
             relative_calls.push_back(100 + pass * 10 + step);
@@ -39,9 +38,8 @@ class MeasuredUnit : public ::testing::Test {
     void TearDown() override {
         free_curve_buffers();
         if (opened_) close_sim_engine();
-        engine_state.capture_view = CaptureView{};
         g_testdialogs_links = TestDialogsLinks{};
-        g_testdialogs.reset();
+        reset_all_state();
     }
 
     // The type of the case: the sweep and channels as above, then `tests`

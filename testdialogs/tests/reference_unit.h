@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "curves/links.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
 #include "run/tests/sim_station.h"

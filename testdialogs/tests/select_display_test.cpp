@@ -21,13 +21,9 @@ class SelectDisplay : public TypeDbState {
 
     void SetUp() override {
         TypeDbState::SetUp();
-        reset_graph_state();
         g_typedb.loaded.setup.group_enabled[kS][0] = g_typedb.loaded.setup.group_enabled[kS][1] = 1;
     }
-    void TearDown() override {
-        reset_graph_state();
-        TypeDbState::TearDown();
-    }
+    void TearDown() override { TypeDbState::TearDown(); }
     static void test_on(StepInt& on, StepInt& panel, int channel) {
         on[kK][kS] = 1;
         panel[kK][kS] = channel;

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "app/state_resets.h"
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
@@ -58,10 +60,9 @@ class WindowTest : public ::testing::Test {
     static constexpr int kPoints = 200;
 
     void SetUp() override {
+        reset_all_state();
         set_setup_start_values();
         alloc_curve_buffers();
-        g_testdialogs.reset();
-        engine_state.capture_view = CaptureView{};
         g_graphcmd_links = quiet_graphcmd_links();
         g_testdialogs_links.make_thd_relative_curve = [](int, int) {};
         g_testdialogs_links.make_hi2_relative_curve = [](int, int) {};
@@ -85,8 +86,6 @@ class WindowTest : public ::testing::Test {
         g_settings.monitor_disabled = 0;
         g_settings.phase_delay_base = 0;
         for (auto& v : g_settings.hw_config) v = 0;
-        std::memset(g_typedb.loaded.extra_limits_on, 0, sizeof g_typedb.loaded.extra_limits_on);
-        g_graph.reset();
         auto owned = std::make_unique<graphcmd::GraphCommandView>(kEditView);
         view = owned.get();
         frame.set_view(std::move(owned));
@@ -98,8 +97,8 @@ class WindowTest : public ::testing::Test {
         free_curve_buffers();
         g_testdialogs_links = TestDialogsLinks{};
         g_graphcmd_links = GraphCmdLinks{};
-        g_testdialogs.reset();
         g_curve_links.point_frequency_table = saved_table_;
+        reset_all_state();
     }
 
     static std::string hz(int point) {

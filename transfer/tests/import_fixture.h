@@ -15,6 +15,7 @@
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "changelog/change_log.h"
+#include "changelog/links.h"
 #include "curves/display.h"
 #include "engine/instrument_outputs.h"
 #include "engine/sweep_plan.h"
@@ -26,6 +27,7 @@
 #include "transfer/import_lookups.h"
 #include "transfer/type_text.h"
 #include "transfer_fixture.h"
+#include "typedb/links.h"
 
 // Every record of a type in the eight tables, keyed by table and curve code,
 // with all fields but the name.

@@ -16,6 +16,7 @@
 #include "transfer/export.h"
 #include "transfer/import.h"
 #include "transfer/reference_utility.h"
+#include "typedb/links.h"
 #include "typedb/table_groups.h"
 
 namespace {

@@ -17,9 +17,6 @@ class TransferTest : public AdaptiveTest {
   protected:
     void SetUp() override {
         AdaptiveTest::SetUp();
-        g_transfer.reset();
-        engine_state.reset();
-        run_state.reset();
         install_quiet_run_links();
         std::memset(g_settings.mic_sensitivity, 0, sizeof g_settings.mic_sensitivity);
         std::memset(g_settings.global_settings[11], 0, sizeof g_settings.global_settings[11]);
@@ -28,10 +25,7 @@ class TransferTest : public AdaptiveTest {
         g_settings.swap_inputs = 0;
         small_type("SMALL");
     }
-    void TearDown() override {
-        g_transfer.reset();
-        AdaptiveTest::TearDown();
-    }
+    void TearDown() override { AdaptiveTest::TearDown(); }
 
     // System 0: channels A..D valid in dB at gain 8, every test off; nothing
     // of an earlier type left.

@@ -9,6 +9,7 @@
 
 #include "transfer/type_text.h"
 #include "transfer_fixture.h"
+#include "typedb/links.h"
 
 namespace {
 

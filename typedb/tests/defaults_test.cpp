@@ -7,6 +7,7 @@
 #include "record_map.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
+#include "typedb/links.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"

@@ -1,20 +1,28 @@
 #pragma once
-// Resets the type database's program-wide state around each test.
+// Every state object back to its start around each test, the type database's
+// links answering as the program does when nothing above it acts.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "app/state_resets.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/links.h"
 #include "typedb/typedb_state.h"
 
 class TypeDbState : public ::testing::Test {
   protected:
-    void SetUp() override { reset(); }
-    void TearDown() override {
-        free_curve_buffers();
+    void SetUp() override {
+        reset_all_state();
         reset();
     }
+    void TearDown() override {
+        free_curve_buffers();
+        reset_all_state();
+        reset();
+    }
+    // The type database alone, for a test that starts over within itself.
     static void reset() {
         g_typedb.reset();
         set_setup_start_values();

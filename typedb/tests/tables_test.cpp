@@ -11,6 +11,7 @@
 #include "typedb/curve_text.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
+#include "typedb/links.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"

@@ -4,6 +4,7 @@
 #include "platform/ui/testing/driver.h"
 #include "table_fixture.h"
 #include "typedb/gui/type_list_dialog.h"
+#include "typedb/links.h"
 #include "typedb/setup_table.h"
 
 namespace {

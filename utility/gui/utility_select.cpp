@@ -4,6 +4,7 @@
 #include "app/dialog_resource.h"
 #include "changelog/gui/log_manager_dialog.h"
 #include "utility/gui/stat_driver.h"
+#include "utility/links.h"
 #include "utility/stat_job_mark.h"
 #include "utility/utility_state.h"
 

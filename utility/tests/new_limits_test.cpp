@@ -38,7 +38,6 @@ class NewLimitsTest : public UtilityTest {
   protected:
     void SetUp() override {
         UtilityTest::SetUp();
-        g_graph.reset();
         fill();
     }
     // Limits, statistics, options and display switches as each case starts.
@@ -62,10 +61,7 @@ class NewLimitsTest : public UtilityTest {
         g_graph.display_select = DisplaySelect{};
         for (int g = 0; g < GROUP_COUNT; ++g) mark(g, -1, -1);
     }
-    void TearDown() override {
-        g_graph.reset();
-        UtilityTest::TearDown();
-    }
+    void TearDown() override { UtilityTest::TearDown(); }
     static int stat(int block, int slot, int i) { return 5000 * block + 200 * slot + i + 1; }
     static void set_options(const char* value) {
         for (int key = 22; key <= 28; ++key) std::memcpy(g_settings.global_settings[key], value, 3);

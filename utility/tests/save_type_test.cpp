@@ -47,8 +47,6 @@ class SaveType : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
-        g_utility.reset();
-        g_adaptive.reset();
         close_ref_tables();
         install_adaptive_links();
         {
@@ -79,11 +77,9 @@ class SaveType : public GrantedEntryTest {
         stored_ = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
     }
     void TearDown() override {
-        g_utility.reset();
         close_ai_tables();
         close_log_ai_setup_table();
         close_log_ai_curve_table();
-        g_adaptive.reset();
         GrantedEntryTest::TearDown();
     }
 

@@ -30,7 +30,6 @@ class SelectCurve : public UtilityTest {
     void SetUp() override {
         UtilityTest::SetUp();
         ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
-        reset_graph_state();
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
         for (int g = GROUP_A; g <= GROUP_D; ++g) {
             g_typedb.loaded.setup.group_enabled[0][g] = 1;
@@ -45,10 +44,7 @@ class SelectCurve : public UtilityTest {
         // A station has its configuration file: a write logs what changed.
         write("C:\\V7\\Z950-SW.CFG", "p00 = ON \r\n");
     }
-    void TearDown() override {
-        reset_graph_state();
-        UtilityTest::TearDown();
-    }
+    void TearDown() override { UtilityTest::TearDown(); }
     static void option(int key, const char* text) {
         std::snprintf(g_settings.global_settings[key], sizeof g_settings.global_settings[key], "%s",
                       text);

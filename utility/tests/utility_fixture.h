@@ -11,12 +11,14 @@
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "curves/frequencies.h"
+#include "curves/links.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/tests/fixture.h"
 #include "typedb/typedb_state.h"
+#include "utility/links.h"
 #include "utility/stat_reader.h"
 #include "utility/testing/stat_file_builder.h"
 #include "utility/utility_state.h"
@@ -81,7 +83,6 @@ class UtilityTest : public TypeDbState {
         dir.make_station();
         ASSERT_TRUE(sys::make_dirs("C:\\V7"));
         std::strcpy(g_app.home_path, "C:\\V7");
-        g_utility.reset();
         for (double& m : g_settings.mic_sensitivity) m = 38.08;
         std::memset(g_settings.global_settings, ' ', sizeof g_settings.global_settings);
         g_ai_deleted = 0;
@@ -102,10 +103,7 @@ class UtilityTest : public TypeDbState {
         g_curve_links.point_frequency_table = g_test_frequencies;
         set_type("TYPE1");
     }
-    void TearDown() override {
-        g_utility.reset();
-        TypeDbState::TearDown();
-    }
+    void TearDown() override { TypeDbState::TearDown(); }
     static void set_type(const char* name) {
         std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
         std::strncpy(g_typedb.loaded.type_name[0], name, 12);

@@ -17,6 +17,7 @@
 #include "utility/gui/stat_driver.h"
 #include "utility/gui/stat_work_box.h"
 #include "utility/gui/utility_select.h"
+#include "utility/links.h"
 #include "utility_fixture.h"
 
 namespace utility_test {

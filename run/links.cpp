@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "run/run_links.h"
+#include "run/links.h"
 
 RunLinks g_run_links;
 

@@ -1,0 +1,12 @@
+#include "curves/links.h"
+
+CurveLinks g_curve_links;
+
+std::vector<std::string> missing_entries(const CurveLinks& links) {
+    // A new entry must be listed below before this builds again.
+    static_assert(sizeof(CurveLinks) == 2 * sizeof(void*));
+    std::vector<std::string> missing;
+    if (!link_installed(links.c2_point_to_current_db)) missing.push_back("c2_point_to_current_db");
+    if (links.point_frequency_table == kNoFrequencies) missing.push_back("point_frequency_table");
+    return missing;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Data of other subsystems that the plotter reads. The shell installs these
+// program-wide sources once at start-up and checks them with the link tables.
+// Not installed reads as absent: no frequencies, polarity good, Reference mode
+// off, no resonance point.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GraphSources {
+    const float (*point_frequencies)[500] = nullptr;  // [system][point], Hz
+    const std::int16_t* polarity_failed = nullptr;
+    const std::int16_t* reference_mode_on = nullptr;
+    const std::int16_t* res_point = nullptr;
+    const std::int16_t* r2_point = nullptr;
+};
+extern GraphSources g_graph_sources;
+
+// The names of the sources in `sources` that are not installed.
+std::vector<std::string> missing_entries(const GraphSources& sources);

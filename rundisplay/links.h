@@ -1,0 +1,17 @@
+#pragma once
+// The level tests' link table.
+
+#include <string>
+#include <vector>
+
+#include "app/link_table.h"
+
+// The production run's average log, built on the level tests: the shell
+// installs the entry at start-up (see app/link_table.h).
+struct LevelTestLinks {
+    void (*write_ave_log_line)(float level, int group, int system) = missing_link;
+};
+extern LevelTestLinks g_level_test_links;
+
+// The names of the entries of `links` that are not installed.
+std::vector<std::string> missing_entries(const LevelTestLinks& links);

@@ -1,0 +1,57 @@
+#pragma once
+// The setup editor's link table.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/link_table.h"
+
+namespace ui {
+class Window;
+}
+
+// What the editor calls on the instrument link and on the subsystems built
+// above it; the shell installs every entry.
+struct SetupEditorLinks {
+    // --- instrument link and measurement engine ----------------------------
+    void (*plan_sweep)(std::int16_t start, std::int32_t end, std::int16_t points,
+                       std::int16_t system) = missing_link;
+    int (*max_frequency)() = missing_link;
+    void (*send_i2c_enable_begin)() = missing_link;
+    // -1 when no status word came back.
+    int (*read_instrument_inputs)() = missing_link;
+    int (*instrument_status)() = missing_link;
+    void (*setup_main_filters)(int system, int t) = missing_link;
+    void (*setup_band_filters)(int system) = missing_link;
+    void (*set_input_range)(int channel, int system) = missing_link;
+    void (*choose_channel_c_range)(int system) = missing_link;
+    void (*send_data_block)() = missing_link;
+    void (*clear_sync_offset)() = missing_link;
+    void (*set_sync_shift)(int samples) = missing_link;
+
+    // --- adaptive limits ---------------------------------------------------
+    void (*clear_ai_include_flags)() = missing_link;
+    void (*take_over_ai_averages)() = missing_link;
+    // Writers of the type of system 0: 0, or 1 on a failure.
+    std::int16_t (*write_ai_run_flags)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_setup_record)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_curves)(const char* type_name) = missing_link;
+    std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
+
+    // --- change log ---------------------------------------------------------
+    // The entry (and the backup of the type) before a stored type changes;
+    // false when either failed and was reported: the change must not go on.
+    bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
+                             int tables_open, int curve_kind) = missing_link;
+    // The adaptive kinds (bit k) whose limits an entry would find changed;
+    // nothing is written.
+    std::uint16_t (*changed_ai_limit_kinds)(const char* type_name) = missing_link;
+
+    // --- the Reference mode ------------------------------------------------------
+    // The Reference mode over the setup just written; returns when its
+    // window has closed.
+    void (*enter_reference_mode)(ui::Window* main_frame) = missing_link;
+};
+extern SetupEditorLinks g_setup_editor_links;
+std::vector<std::string> missing_entries(const SetupEditorLinks& links);

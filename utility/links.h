@@ -1,0 +1,33 @@
+#pragma once
+// The Utility mode's link table.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/link_table.h"
+
+namespace ui {
+class Window;
+}
+
+// Services of subsystems built on the Utility mode or beside it that it calls;
+// the shell installs every entry (see app/link_table.h).
+struct UtilityLinks {
+    // Deletes the type's adaptive-limit records; 1 when there were none.
+    std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
+    // Plans the test frequencies of a system for a sweep set-up; 0 when
+    // planned, 1 when the set-up was rejected (nothing changes then).
+    int (*plan_point_frequencies)(std::int16_t start, std::int32_t end, std::int16_t points,
+                                  std::int16_t system) = missing_link;
+    // The Utility Select entries of the type transfer, each with the main
+    // window: copying types to and from a media set, the type text export
+    // and the type text import.
+    void (*run_reference_utility)(ui::Window* main) = missing_link;
+    void (*export_types_to_text)(ui::Window* main) = missing_link;
+    void (*import_setup_text)(ui::Window* main) = missing_link;
+};
+extern UtilityLinks g_utility_links;
+
+// The names of the entries of `links` that are not installed.
+std::vector<std::string> missing_entries(const UtilityLinks& links);
