@@ -36,18 +36,18 @@ void calibrate(const GraphCall& call) {
     auto& gv = g_graph.view;
     gv.redraw_flag = 1;
     const int s = system_index(gv.system), k = step_index(call.chain_step);
-    if (g_typedb.loaded.has_comp_curve[k][s] != 1) return;
+    if (call.loaded.has_comp_curve[k][s] != 1) return;
     // The unit's curve before compensation is kept only with the chain
     // function on; without it there is nothing to calibrate from.
     if (g_settings.chain_on != 1) return;
-    const std::int16_t* m = g_typedb.loaded.curves.input_bak_a[step_index(gv.result_step)];
-    if (m == nullptr || g_typedb.loaded.curves.co_curve == nullptr ||
-        g_typedb.loaded.curves.input_data == nullptr)
+    const std::int16_t* m = call.loaded.curves.input_bak_a[step_index(gv.result_step)];
+    if (m == nullptr || call.loaded.curves.co_curve == nullptr ||
+        call.loaded.curves.input_data == nullptr)
         return;
-    std::int16_t* c = g_typedb.loaded.curves.co_curve + s * 500;
-    const int points = point_count();
+    std::int16_t* c = call.loaded.curves.co_curve + s * 500;
+    const int points = point_count(call.loaded);
 
-    int level = change_level(m, c, points, g_typedb.loaded.setup.lin_log[s][0] == 1);
+    int level = change_level(m, c, points, call.loaded.setup.lin_log[s][0] == 1);
     const char lock = g_settings.global_settings[40][1];
     const bool lock_on = lock == 'N' || lock == 'n', lock_off = lock == 'F' || lock == 'f';
     if (level == 2 && lock_on) {
@@ -66,22 +66,22 @@ void calibrate(const GraphCall& call) {
     // The entry compares the new curve with the stored one and backs the type
     // up, so it comes before the record; when it fails nothing changes.
     std::vector<std::int16_t> kept_curve(c, c + points),
-        kept_data(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + points);
+        kept_data(call.loaded.curves.input_data, call.loaded.curves.input_data + points);
     for (int i = 0; i < points; ++i) {
-        g_typedb.loaded.curves.input_data[i] = m[i];
+        call.loaded.curves.input_data[i] = m[i];
         c[i] = m[i];
     }
     // One change of the type: a crash in the backup leaves no part of it.
-    TypeChange change(ChangeKind::save, {{g_typedb.loaded.type_name[s]}, {}});
+    TypeChange change(ChangeKind::save, {{call.loaded.type_name[s]}, {}});
     if (!change.begun() ||
-        !g_graphcmd_links.write_change_log(g_typedb.loaded.type_name[s], 20, "", 0, 0)) {
+        !g_graphcmd_links.write_change_log(call.loaded.type_name[s], 20, "", 0, 0)) {
         std::copy(kept_curve.begin(), kept_curve.end(), c);
-        std::copy(kept_data.begin(), kept_data.end(), g_typedb.loaded.curves.input_data);
+        std::copy(kept_data.begin(), kept_data.end(), call.loaded.curves.input_data);
         return;
     }
     g_graphcmd_links.clear_ai_include_flags();
     if (g_typedb.tables.curve.table == nullptr ||
-        data_base_curve(g_typedb.loaded.type_name[s], 0, 20, 1) == 1 ||
+        data_base_curve(call.loaded.type_name[s], 0, 20, 1) == 1 ||
         dbase::failed(g_typedb.tables.curve.table->flush())) {
         change.undo();
         show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!");

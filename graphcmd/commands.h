@@ -1,7 +1,7 @@
 #pragma once
 // The graph commands: one dispatcher of numbered commands for every graph
-// window and its workers. Everything works on g_graph.view and the
-// program-wide setup and curve buffers; the windows only turn keys, mouse
+// window and its workers. Everything works on g_graph.view and the setup
+// and curve buffers of the type handed in; the windows only turn keys, mouse
 // and menu commands into codes.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "graphcmd/graphcmd_state.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
 namespace graph {
 class Canvas;
 }
@@ -65,6 +66,8 @@ enum GraphCode : int {
 
 // What the calling window hands in with each command.
 struct GraphCall {
+    // The type whose setup and curves the command works on.
+    LoadedType& loaded;
     graph::Canvas& dc;
     ui::Window* parent = nullptr;
     int view_kind = kEditView;
@@ -75,8 +78,9 @@ struct GraphCall {
     int chain_step = 0;
 };
 
-void run_graph_command(graph::Canvas& dc, ui::Window* parent, int view_kind, int code,
-                       int display_variant, int legend, int spectrum, int rescale, int chain_step);
+void run_graph_command(LoadedType& loaded, graph::Canvas& dc, ui::Window* parent, int view_kind,
+                       int code, int display_variant, int legend, int spectrum, int rescale,
+                       int chain_step);
 void run_graph_command(const GraphCall& call, int code);
 
 // The new-limits window's status line under the plot area.
@@ -88,11 +92,11 @@ const char* replace_prompt_text(int curve_code, char* buffer, int size);
 void toggle_fast_cursor(graph::Canvas& dc);
 // "Fast cursor" on the top line, lit while the fast cursor is on.
 void draw_fast_cursor_label(graph::Canvas& dc);
-void move_cursor_right(int chain_step);
-void move_cursor_left(int chain_step);
+void move_cursor_right(LoadedType& loaded, int chain_step);
+void move_cursor_left(LoadedType& loaded, int chain_step);
 void repaint_graph(const GraphCall& call);
 // Retunes a playing test tone to the cursor point.
-void retune_test_tone(int chain_step);
+void retune_test_tone(LoadedType& loaded, int chain_step);
 
 // --- Limit edits and the edit sub-mode openers (view kind 0)
 void run_limit_edit(const GraphCall& call, int code);
@@ -115,11 +119,11 @@ void display_previous_curve(const GraphCall& call);
 int map_curve_to_family(int code, int family_upper);
 // The statistics sequences of the Utility windows (direction 0 next, 1
 // previous; `code` already stepped).
-std::int16_t find_next_display_curve(int code, int direction, int group, int display_variant,
-                                     int system, int step);
+std::int16_t find_next_display_curve(const LoadedType& loaded, int code, int direction, int group,
+                                     int display_variant, int system, int step);
 // The best-fit window's sequences, same conventions.
-std::int16_t find_best_fit_curve(int code, int direction, int group, int display_variant,
-                                 int system, int step);
+std::int16_t find_best_fit_curve(const LoadedType& loaded, int code, int direction, int group,
+                                 int display_variant, int system, int step);
 // The Edit Mode, Spectrum and Run - Cursor windows' sequences.
-std::int16_t find_graph_curve(int code, int direction, int group, int display_variant,
-                              int view_kind, int system, int step);
+std::int16_t find_graph_curve(const LoadedType& loaded, int code, int direction, int group,
+                              int display_variant, int view_kind, int system, int step);

@@ -22,8 +22,8 @@ inline int group_index(int g) {
 }
 
 // POINT of the system shown, 1..500.
-inline int point_count() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[system_index(g_graph.view.system)], 1, 500);
+inline int point_count(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[system_index(g_graph.view.system)], 1, 500);
 }
 
 // A software option is on by its second character ('N'), off by 'F'.

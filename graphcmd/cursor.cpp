@@ -17,12 +17,12 @@ struct PointRange {
 
 // The point window of the phase, Bl or R-23 test whose curve is selected in
 // its channel's panel; else the whole curve.
-PointRange cursor_range(int step) {
+PointRange cursor_range(const LoadedType& loaded, int step) {
     const auto& gv = g_graph.view;
     const int s = system_index(gv.system), k = step_index(step);
     const int g = gv.selected_group, code = gv.selected_curve;
-    const auto& su = g_typedb.loaded.setup;
-    const int last_point = point_count() - 1;
+    const auto& su = loaded.setup;
+    const int last_point = point_count(loaded) - 1;
     auto range = [&](int first, int last) {
         first = std::clamp(first, 0, last_point);
         last = std::clamp(last, first, last_point);
@@ -44,44 +44,44 @@ void start_move() {
 
 }  // namespace
 
-void retune_test_tone(int chain_step) {
+void retune_test_tone(LoadedType& loaded, int chain_step) {
     const auto& gv = g_graph.view;
     if (gv.tone_on != 1) return;
     const int s = system_index(gv.system), k = step_index(chain_step);
     g_graphcmd_links.set_tone_to_point(gv.cursor_point, s);
-    if (g_typedb.loaded.has_out_comp_curve[k][s] == 1)
+    if (loaded.has_out_comp_curve[k][s] == 1)
         g_graphcmd_links.convert_level_offset(gv.cursor_point, s);
     else
-        g_graphcmd_links.set_output_level_all(g_typedb.loaded.setup.OUT_LEVEL2[s], 0, s);
+        g_graphcmd_links.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
 }
 
-void move_cursor_right(int chain_step) {
+void move_cursor_right(LoadedType& loaded, int chain_step) {
     auto& gv = g_graph.view;
     start_move();
     int p = gv.cursor_point + (gv.fast_cursor == 1 ? 10 : 1);
-    const PointRange r = cursor_range(chain_step);
+    const PointRange r = cursor_range(loaded, chain_step);
     if (r.on) {
         if (p > r.last) p = r.first;
-    } else if (p >= point_count()) {
+    } else if (p >= point_count(loaded)) {
         p = 0;
     }
     gv.cursor_point = static_cast<std::int16_t>(p);
-    retune_test_tone(chain_step);
+    retune_test_tone(loaded, chain_step);
 }
 
-void move_cursor_left(int chain_step) {
+void move_cursor_left(LoadedType& loaded, int chain_step) {
     auto& gv = g_graph.view;
     start_move();
     int p = gv.cursor_point - (gv.fast_cursor == 1 ? 10 : 1);
-    const PointRange r = cursor_range(chain_step);
+    const PointRange r = cursor_range(loaded, chain_step);
     if (r.on) {
         if (p < r.first) p = r.last;
         if (p > r.last) p = r.last;
     } else if (p < 0) {
-        p = point_count() - 1;
+        p = point_count(loaded) - 1;
     }
     gv.cursor_point = static_cast<std::int16_t>(p);
-    retune_test_tone(chain_step);
+    retune_test_tone(loaded, chain_step);
 }
 
 void toggle_fast_cursor(graph::Canvas& dc) {
@@ -118,7 +118,7 @@ void repaint_graph(const GraphCall& call) {
         if (gv.selected_group < 4) gv.selected_group = gv.panels[gv.active_panel].group;
     }
     g_graph.delta_mode = 0;
-    retune_test_tone(gv.result_step);
+    retune_test_tone(call.loaded, gv.result_step);
 }
 
 namespace graphcmd {

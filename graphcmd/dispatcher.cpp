@@ -68,8 +68,8 @@ void zoom_out(const GraphCall& call) {
 
 void statistics_curves(const GraphCall& call) {
     const int s = system_index(gv.system), k = step_index(call.chain_step);
-    if (g_typedb.loaded.has_comp_curve[k][s] != 1 && g_typedb.loaded.has_master_comp[k][s] != 1 &&
-        g_typedb.loaded.has_master_curve[0][s] != 1 && g_typedb.loaded.has_best_fit != 1)
+    if (call.loaded.has_comp_curve[k][s] != 1 && call.loaded.has_master_comp[k][s] != 1 &&
+        call.loaded.has_master_curve[0][s] != 1 && call.loaded.has_best_fit != 1)
         return;
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
@@ -91,17 +91,17 @@ void statistics_curves(const GraphCall& call) {
     gv.submode_opened = 1;
 }
 
-void test_tone(int chain_step) {
+void test_tone(const LoadedType& loaded, int chain_step) {
     const int s = system_index(gv.system), k = step_index(chain_step);
     GraphCmdLinks& l = g_graphcmd_links;
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     if (gv.tone_on == 1) {
         l.set_tone_to_point(gv.cursor_point, s);
-        if (g_typedb.loaded.has_out_comp_curve[k][s] == 1)
+        if (loaded.has_out_comp_curve[k][s] == 1)
             l.convert_level_offset(gv.cursor_point, s);
         else
-            l.set_output_level_all(g_typedb.loaded.setup.OUT_LEVEL2[s], 0, s);
+            l.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
         l.start_continuous_run();
     } else {
         l.stop_run();
@@ -145,10 +145,9 @@ void closing_redraw(const GraphCall& call) {
     }
     draw_curve_legend(call.dc, gv.selected_curve, gv.selected_group, s, call.chain_step);
     if (gv.replace_mode == 1) draw_replace_prompt(call.dc, call.view_kind);
-    if (call.view_kind == kRunCursorView && g_typedb.loaded.setup.FREQ_MOVE[0][s] == 1 &&
-        g_typedb.loaded.curves.input_data != nullptr) {
-        const int v =
-            g_typedb.loaded.curves.input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
+    if (call.view_kind == kRunCursorView && call.loaded.setup.FREQ_MOVE[0][s] == 1 &&
+        call.loaded.curves.input_data != nullptr) {
+        const int v = call.loaded.curves.input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
         const int c = std::clamp(v - g_curves.fit_shift, 0, 4095);
         draw_level_readout(call.dc, v, c, call.chain_step);
     }
@@ -156,10 +155,11 @@ void closing_redraw(const GraphCall& call) {
 
 }  // namespace
 
-void run_graph_command(graph::Canvas& dc, ui::Window* parent, int view_kind, int code,
-                       int display_variant, int legend, int spectrum, int rescale, int chain_step) {
-    run_graph_command(GraphCall{dc, parent, view_kind, display_variant, legend, spectrum, rescale,
-                                step_index(chain_step)},
+void run_graph_command(LoadedType& loaded, graph::Canvas& dc, ui::Window* parent, int view_kind,
+                       int code, int display_variant, int legend, int spectrum, int rescale,
+                       int chain_step) {
+    run_graph_command(GraphCall{loaded, dc, parent, view_kind, display_variant, legend, spectrum,
+                                rescale, step_index(chain_step)},
                       code);
 }
 
@@ -174,7 +174,7 @@ void run_graph_command(const GraphCall& call, int code) {
 
     if (call.view_kind == kEditView &&
         (code == kNextCurve || code == kPreviousCurve || code == kPointsUp || code == kPointsDown))
-        std::fill_n(g_curves.point_edit.point_marks, point_count(), std::int16_t{0});
+        std::fill_n(g_curves.point_edit.point_marks, point_count(call.loaded), std::int16_t{0});
 
     if (code_in_kind(code, call.view_kind)) {
         switch (code) {
@@ -182,10 +182,10 @@ void run_graph_command(const GraphCall& call, int code) {
                 toggle_fast_cursor(dc);
                 break;
             case kCursorLeft:
-                move_cursor_left(call.chain_step);
+                move_cursor_left(call.loaded, call.chain_step);
                 break;
             case kCursorRight:
-                move_cursor_right(call.chain_step);
+                move_cursor_right(call.loaded, call.chain_step);
                 break;
             case kNextCurve:
                 display_next_curve(call);
@@ -206,7 +206,7 @@ void run_graph_command(const GraphCall& call, int code) {
                 statistics_curves(call);
                 break;
             case kTestTone:
-                test_tone(call.chain_step);
+                test_tone(call.loaded, call.chain_step);
                 break;
             case kCalibrate:
                 calibrate_compensation(call);

@@ -25,20 +25,20 @@ int sys() {
 }
 
 // The edited limits keep the data smoothing they were edited with.
-void note_edit(int k) {
+void note_edit(LoadedType& loaded, int k) {
     k = group_index(k);
-    g_graphcmd.edit_smoothing[k] = g_typedb.loaded.setup.smooth_d[0][sys()][k];
+    g_graphcmd.edit_smoothing[k] = loaded.setup.smooth_d[0][sys()][k];
     if (g_curves.limits_smoothed[sys()][k] == 1) g_graphcmd.limits_edited_smoothed[k] = 1;
 }
 
 // Limits set anew: no smoothing counts for them any more.
-void reset_smoothing(int k) {
+void reset_smoothing(LoadedType& loaded, int k) {
     k = group_index(k);
     const int s = sys();
-    g_graphcmd.edit_smoothing[k] = g_typedb.loaded.setup.smooth_d[0][s][k];
+    g_graphcmd.edit_smoothing[k] = loaded.setup.smooth_d[0][s][k];
     g_graphcmd.limits_edited_smoothed[k] = 0;
     g_curves.limits_smoothed[s][k] = 0;
-    g_typedb.loaded.setup.smooth_r[0][s][k] = 0;
+    loaded.setup.smooth_r[0][s][k] = 0;
     g_curves.group_smoothing[k] = 0;
 }
 
@@ -59,12 +59,12 @@ void shift_and_draw(graph::Canvas& dc, int code, bool down) {
     draw_changed(dc, code);
 }
 
-void point_edit(int code) {
+void point_edit(LoadedType& loaded, int code) {
     const int step = gv.fast_cursor == 1 ? 80 : 8;
     const int count = gv.fast_cursor == 1 ? 10 : 1;
     const int c = gv.selected_curve, g = gv.selected_group, p = gv.cursor_point;
-    const int last = point_count() - 1;
-    note_edit(edited_family(c, g));
+    const int last = point_count(loaded) - 1;
+    note_edit(loaded, edited_family(c, g));
     gv.redraw_flag = 1;
     gv.view_kind = 1;
     auto& offset = g_curves.point_edit.move_step;
@@ -145,10 +145,10 @@ void set_line_mark() {
     gv.line_start_value = -1;
 }
 
-void center_limits(graph::Canvas& dc) {
+void center_limits(LoadedType& loaded, graph::Canvas& dc) {
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
-    reset_smoothing(edited_family(gv.selected_curve, gv.selected_group));
+    reset_smoothing(loaded, edited_family(gv.selected_curve, gv.selected_group));
     gv.view_kind = 0;
     const std::int16_t kept = gv.selected_curve;
     for (int kind = 1; kind <= 2; ++kind) {
@@ -163,9 +163,9 @@ void center_limits(graph::Canvas& dc) {
 
 // The upper-limit code of the test family whose curves `code` is, when that
 // test is shown in panel `g`; 1 (the channel) otherwise.
-int reset_family(int code, int g) {
+int reset_family(const LoadedType& loaded, int code, int g) {
     const int s = sys();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     if (g == 2 && code >= 35 && code <= 37) return 35;
     if (g == su.P_CH[0][s] && code >= 43 && code <= 45) return 43;
     if (g == su.T_CH[0][s] && code >= 51 && code <= 53) return 51;
@@ -194,15 +194,15 @@ int group_of_family(int upper, int g) {
     }
 }
 
-void reset_channel_limit(graph::Canvas& dc) {
+void reset_channel_limit(LoadedType& loaded, graph::Canvas& dc) {
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     const int g = gv.selected_group;
-    const int family = reset_family(gv.selected_curve, g);
-    reset_smoothing(group_of_family(family, g));
+    const int family = reset_family(loaded, gv.selected_curve, g);
+    reset_smoothing(loaded, group_of_family(family, g));
     gv.view_kind = 0;
-    if (g_typedb.loaded.extra_limits_on[0][sys()] == 1 && g == 0) {
+    if (loaded.extra_limits_on[0][sys()] == 1 && g == 0) {
         shift_and_draw(dc, 20, true);
         shift_and_draw(dc, 21, false);
         shift_and_draw(dc, 22, true);
@@ -214,12 +214,12 @@ void reset_channel_limit(graph::Canvas& dc) {
     g_graph.delta_mode = 0;
 }
 
-void low_limit_off(graph::Canvas& dc, int chain_step) {
+void low_limit_off(LoadedType& loaded, graph::Canvas& dc, int chain_step) {
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.line_start_mark = -1;
     const int s = sys(), g = gv.selected_group, original = gv.selected_curve;
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     int lower = 2;
     if (g == 2) {
         if (original >= 35 && original <= 37) lower = 36;
@@ -229,7 +229,7 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
         lower = 52;
     }
     shift_and_draw(dc, lower, true);
-    if (g_typedb.loaded.extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
+    if (loaded.extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
         for (int code : {21, 23}) {
             shift_curve_down(code, g, 4096);
             gv.selected_curve = 2;
@@ -258,21 +258,21 @@ void low_limit_off(graph::Canvas& dc, int chain_step) {
 }
 
 // The scale tables hold the groups up to THD; the groups above read as Log.
-bool channel_log(int s, int g) {
+bool channel_log(const LoadedType& loaded, int s, int g) {
     if (g < 0 || g > 6) return true;
-    return g_typedb.loaded.setup.lin_log[s][g] == 0 && g_typedb.loaded.setup.spl_scale[s][g] == 0;
+    return loaded.setup.lin_log[s][g] == 0 && loaded.setup.spl_scale[s][g] == 0;
 }
 
 // Whether the dispatcher may open sub-mode `code` now.
-bool opener_allowed(int code) {
-    const auto& su = g_typedb.loaded.setup;
+bool opener_allowed(const LoadedType& loaded, int code) {
+    const auto& su = loaded.setup;
     const int s = sys(), g = gv.selected_group;
     GraphCmdLinks& l = g_graphcmd_links;
     switch (code) {
         case kResonanceTest:
             return su.group_enabled[0][2] == 1 && l.reference_measured() == 1;
         case kGainAdjust:
-            return channel_log(0, g) && g != 2 && l.reference_measured() != 0 &&
+            return channel_log(loaded, 0, g) && g != 2 && l.reference_measured() != 0 &&
                    l.measure_compensated() == 0;
         case kPolarityWindow:
             return su.group_enabled[s][0] == 1 && l.reference_measured() == 1 &&
@@ -317,7 +317,7 @@ void open_submode(const GraphCall& call, int code) {
     };
     const Opener* o = std::find_if(std::begin(kOpeners), std::end(kOpeners),
                                    [&](const Opener& x) { return x.code == code; });
-    if (o == std::end(kOpeners) || !opener_allowed(code)) return;
+    if (o == std::end(kOpeners) || !opener_allowed(call.loaded, code)) return;
     g_curves.point_edit.move_step = 0;
     g_graph.delta_mode = 0;
     gv.redraw_flag = 1;
@@ -383,20 +383,20 @@ void run_limit_edit(const GraphCall& call, int code) {
         case kPartRight:
         case kMarkedPartUp:
         case kMarkedPartDown:
-            point_edit(code);
+            point_edit(call.loaded, code);
             break;
         case kLineMark:
             set_line_mark();
             break;
         case kCenterLimits:
-            center_limits(call.dc);
+            center_limits(call.loaded, call.dc);
             break;
         case kLowLimitOff:
             if (gv.selected_curve < 73 || gv.selected_curve > 75)
-                low_limit_off(call.dc, call.chain_step);
+                low_limit_off(call.loaded, call.dc, call.chain_step);
             break;
         case kResetChannelLimit:
-            reset_channel_limit(call.dc);
+            reset_channel_limit(call.loaded, call.dc);
             break;
         default:
             open_submode(call, code);

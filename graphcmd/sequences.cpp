@@ -104,7 +104,7 @@ void display_next_graph(const GraphCall& call) {
     g_graph.delta_mode = 0;
 
     const int s = system_index(gv.system);
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = call.loaded.setup;
     const auto& ds = g_graph.display_select;
     const int code = gv.selected_curve;
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int channel) {
@@ -141,7 +141,7 @@ void display_next_graph(const GraphCall& call) {
         if (shown(ds.ch_c)) {
             mapped = map_curve_to_family(code, 1);
         } else {
-            if (g_typedb.loaded.c2_available[s] == 1 && shown(ds.c2))
+            if (call.loaded.c2_available[s] == 1 && shown(ds.c2))
                 mapped = map_curve_to_family(code, 35);
             if (on(su.P_ON, su.P_CH, ds.phase, 2))
                 mapped = map_curve_to_family(code, 43);
@@ -154,10 +154,10 @@ void display_next_graph(const GraphCall& call) {
 
 // --- Edit Mode, Spectrum and Run - Cursor sequences
 
-std::int16_t find_graph_curve(int code, int direction, int group, int display_variant,
-                              int view_kind, int system, int step) {
+std::int16_t find_graph_curve(const LoadedType& loaded, int code, int direction, int group,
+                              int display_variant, int view_kind, int system, int step) {
     const int s = system_index(system), k = step_index(step);
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const auto& ds = g_graph.display_select;
     const auto& gv = g_graph.view;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
@@ -168,14 +168,14 @@ std::int16_t find_graph_curve(int code, int direction, int group, int display_va
         if (shown(ds.ch_a)) {
             add(seq, {1, 2, 3});
             if (gv.show_overlays == 1) {
-                if (g_typedb.loaded.has_comp_curve[k][s] == 1) add(seq, {5});
-                if (g_typedb.loaded.has_master_curve[0][s] == 1) {
+                if (loaded.has_comp_curve[k][s] == 1) add(seq, {5});
+                if (loaded.has_master_curve[0][s] == 1) {
                     add(seq, {12});
-                    if (g_typedb.loaded.has_master_comp[k][s] == 1) add(seq, {13});
+                    if (loaded.has_master_comp[k][s] == 1) add(seq, {13});
                 }
-                if (g_typedb.loaded.has_best_fit == 1 && view_kind == kEditView) add(seq, {19});
+                if (loaded.has_best_fit == 1 && view_kind == kEditView) add(seq, {19});
             }
-            if (g_typedb.loaded.extra_limits_on[k][s] == 1) add(seq, {20, 21, 22, 23});
+            if (loaded.extra_limits_on[k][s] == 1) add(seq, {20, 21, 22, 23});
         }
         if (on(su.P_ON, su.P_CH, ds.phase)) add(seq, {43, 44, 45});
         if (on(su.N_ON, su.N_CH, ds.noise)) add(seq, {59, 60});
@@ -220,10 +220,10 @@ int stat_member(int upper, int m) {
 
 }  // namespace
 
-std::int16_t find_next_display_curve(int code, int direction, int group, int display_variant,
-                                     int system, int step) {
+std::int16_t find_next_display_curve(const LoadedType& loaded, int code, int direction, int group,
+                                     int display_variant, int system, int step) {
     const int k = step_index(step);
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const auto& ds = g_graph.display_select;
     auto on = [&](const StepInt& o, const StepInt& c, int hide) {
         return test_on(o, c, hide, group, 0, k);
@@ -233,7 +233,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
     if (group == 0) {
         if (ds.ch_a == 2) {
             blocks = {1};
-        } else if (g_settings.global_settings[39][0] == 'U' && g_typedb.loaded.has_best_fit == 1) {
+        } else if (g_settings.global_settings[39][0] == 'U' && loaded.has_best_fit == 1) {
             blocks = {1};
             best_fit = true;
         } else {
@@ -260,7 +260,7 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
         } else {
             const bool c_on = su.group_enabled[0][2] == 1;
             if (c_on && ds.ch_c == 0) blocks.push_back(1);
-            if (c_on && g_typedb.loaded.c2_available[0] == 1 && ds.c2 == 0 && display_variant != 1)
+            if (c_on && loaded.c2_available[0] == 1 && ds.c2 == 0 && display_variant != 1)
                 blocks.push_back(35);
             if (on(su.B_ON, su.B_CH, ds.bl)) blocks.push_back(61);
         }
@@ -305,10 +305,10 @@ std::int16_t find_next_display_curve(int code, int direction, int group, int dis
 
 // --- Best-fit window sequences
 
-std::int16_t find_best_fit_curve(int code, int direction, int group, int display_variant,
-                                 int system, int step) {
+std::int16_t find_best_fit_curve(const LoadedType& loaded, int code, int direction, int group,
+                                 int display_variant, int system, int step) {
     const int s = system_index(system), k = step_index(step);
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const auto& ds = g_graph.display_select;
     // In its own group a test's channel does not matter.
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int own_group) {
@@ -336,7 +336,7 @@ std::int16_t find_best_fit_curve(int code, int direction, int group, int display
         const int hide = group == 0 ? ds.ch_a : group == 1 ? ds.ch_b : ds.ch_d;
         // 2: the statistics hold this channel alone, shown as well.
         const bool user = group == 0 && hide != 1 && g_settings.global_settings[39][0] == 'U' &&
-                          g_typedb.loaded.has_best_fit == 1;
+                          loaded.has_best_fit == 1;
         if (hide != 1) {
             block(1, 10);
             if (user) seq.push_back(19);
@@ -364,14 +364,14 @@ void step_curve(const GraphCall& call, int direction) {
     const int candidate = gv.selected_curve + (direction == 0 ? 1 : -1);
     std::int16_t code;
     if (call.view_kind == kBestFitView)
-        code = find_best_fit_curve(candidate, direction, gv.selected_group, call.display_variant,
-                                   gv.system, call.chain_step);
+        code = find_best_fit_curve(call.loaded, candidate, direction, gv.selected_group,
+                                   call.display_variant, gv.system, call.chain_step);
     else if (gv.stat_view >= 2 && gv.stat_view <= 7)
-        code = find_next_display_curve(candidate, direction, gv.selected_group,
+        code = find_next_display_curve(call.loaded, candidate, direction, gv.selected_group,
                                        call.display_variant, gv.system, call.chain_step);
     else
-        code = find_graph_curve(candidate, direction, gv.selected_group, call.display_variant,
-                                call.view_kind, gv.system, call.chain_step);
+        code = find_graph_curve(call.loaded, candidate, direction, gv.selected_group,
+                                call.display_variant, call.view_kind, gv.system, call.chain_step);
     gv.selected_curve = code;
     g_graph.delta_mode = 0;
 }

@@ -31,9 +31,9 @@ void gain_adjust_new_value_done() {
 void gain_adjust_reset_value(int channel) {
     t.spl_gain[0][channel] = 0;
     std::int16_t& old = t.channel_options.SPL_OLD[0][channel];
-    shift_gain_curves(channel, -old);
+    shift_gain_curves(g_typedb.loaded, channel, -old);
     old = 0;
-    copy_thd_gain_step();
+    copy_thd_gain_step(g_typedb.loaded);
 }
 
 void gain_adjust_reset_move(int channel) {

@@ -40,13 +40,13 @@ void set_relative_display(DialogControls& c, int ch, bool with_filter_flag) {
     c.enable(kFilterDisplay[filter_of(ch)], enabled);
 }
 
-bool has_out_comp_curve() {
-    return g_typedb.loaded.has_out_comp_curve[0][0] == 1;
+bool has_out_comp_curve(const LoadedType& loaded) {
+    return loaded.has_out_comp_curve[0][0] == 1;
 }
 
-void enable_ref_channel(DialogControls& c, bool enabled) {
+void enable_ref_channel(const LoadedType& loaded, DialogControls& c, bool enabled) {
     c.enable(kRefCh, enabled);
-    if (enabled && has_out_comp_curve()) c.select(kRefCh, w().C_REF_CH);
+    if (enabled && has_out_comp_curve(loaded)) c.select(kRefCh, w().C_REF_CH);
 }
 
 void channel_lists(DialogControls& c, int ch, bool enabled) {
@@ -102,7 +102,7 @@ void switch_off(DialogControls& c, int ch) {
     show_gain_note(c);
 }
 
-void switch_on(DialogControls& c, int ch) {
+void switch_on(const LoadedType& loaded, DialogControls& c, int ch) {
     EditParZ9Members& d = w();
     d.VALID[ch] = 1;
     channel_lists(c, ch, true);
@@ -116,7 +116,7 @@ void switch_on(DialogControls& c, int ch) {
             if (log_detector(A) && on(x) && log_detector(x) && d.MUX[A] == d.MUX[x])
                 c.enable(kFilterDisplay[filter_of(x)], true);
         if ((on(B) && d.MUX[A] == d.MUX[B]) || (on(D) && d.MUX[A] == d.MUX[D]))
-            enable_ref_channel(c, true);
+            enable_ref_channel(loaded, c, true);
     } else {
         const int f = filter_of(ch);
         const int other = ch == B ? D : B;
@@ -124,7 +124,7 @@ void switch_on(DialogControls& c, int ch) {
         filter_controls(c, f, true, false);
         if (filter_flag(f) == 1) c.enable(kFilterLimit[f], true);
         if (on(A) && (d.MUX[A] == d.MUX[ch] || (on(other) && d.MUX[A] == d.MUX[other])))
-            enable_ref_channel(c, true);
+            enable_ref_channel(loaded, c, true);
     }
     if (d.spl[ch] == 1) d.gain_adjust_off = 1;
     c.set_text(kGainNote, d.gain_adjust_off == 1 ? "Global Gain Adjustment Disabled" : " ");
@@ -229,9 +229,9 @@ void smoothing_selected(DialogControls& c, int id) {
     if (id == kSmoothingC2) d.D_SMOOTHC2 = v;
 }
 
-void ref_channel_selected(DialogControls& c) {
+void ref_channel_selected(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
-    if (!(on(A) && has_out_comp_curve())) return;
+    if (!(on(A) && has_out_comp_curve(loaded))) return;
     const int row = c.selection(kRefCh);
     if (row == 0) d.C_REF_CH = 0;
     if (row == 1 && on(B)) d.C_REF_CH = 1;
@@ -451,12 +451,12 @@ void fill_filter_rows(DialogControls& c, int f) {
     for (int r = 0; r < (f == 1 ? 2 : 4); ++r) c.add_row(kFilterType[f], rows[r]);
 }
 
-bool handle_channel_event(DialogControls& c, int id, EditEvent e) {
+bool handle_channel_event(const LoadedType& loaded, DialogControls& c, int id, EditEvent e) {
     int i;
     if (e == EditEvent::Clicked) {
         if ((i = index_of(kValid, id)) >= 0) {
             if (c.checked(id))
-                switch_on(c, i);
+                switch_on(loaded, c, i);
             else
                 switch_off(c, i);
             return true;
@@ -484,7 +484,7 @@ bool handle_channel_event(DialogControls& c, int id, EditEvent e) {
     if ((i = index_of(kDetector, id)) >= 0) return detector_selected(c, i), true;
     if ((i = index_of(kGain, id)) >= 0) return gain_selected(c, i), true;
     if (index_of(kSmoothing, id) >= 0 || id == kSmoothingC2) return smoothing_selected(c, id), true;
-    if (id == kRefCh) return ref_channel_selected(c), true;
+    if (id == kRefCh) return ref_channel_selected(loaded, c), true;
     if ((i = index_of(kFilterType, id)) >= 0) return filter_type_selected(c, i), true;
     if ((i = index_of(kFilterHar, id)) >= 0) return harmonic_selected(c, i), true;
     if ((i = index_of(kFilterBw, id)) >= 0) return bandwidth_selected(c, i), true;

@@ -42,8 +42,8 @@ int reset_chooser_resource() {
     return dialog_resource(ids::reset_limits::kDialog);
 }
 
-bool chooser_code_enabled(ChooserCode code) {
-    const auto channel = [](int g) { return g_typedb.loaded.setup.group_enabled[0][g] == 1; };
+bool chooser_code_enabled(const LoadedType& loaded, ChooserCode code) {
+    const auto channel = [&](int g) { return loaded.setup.group_enabled[0][g] == 1; };
     switch (code) {
         case CHOOSE_A:
         case CHOOSE_B:
@@ -52,19 +52,19 @@ bool chooser_code_enabled(ChooserCode code) {
             return channel(code - CHOOSE_A);
         case CHOOSE_SECOND:
         case CHOOSE_THIRD:
-            return channel(0) && g_typedb.loaded.extra_limits_on[0][0] == 1;
+            return channel(0) && loaded.extra_limits_on[0][0] == 1;
         case CHOOSE_C2:
-            return g_typedb.loaded.c2_available[0] == 1;
+            return loaded.c2_available[0] == 1;
         case CHOOSE_PHASE:
-            return g_typedb.loaded.setup.P_ON[0][0] == 1;
+            return loaded.setup.P_ON[0][0] == 1;
         case CHOOSE_THD:
-            return g_typedb.loaded.setup.T_ON[0][0] == 1;
+            return loaded.setup.T_ON[0][0] == 1;
         case CHOOSE_NOISE:
-            return g_typedb.loaded.setup.N_ON[0][0] == 1;
+            return loaded.setup.N_ON[0][0] == 1;
         case CHOOSE_BL:
-            return g_typedb.loaded.setup.B_ON[0][0] == 1;
+            return loaded.setup.B_ON[0][0] == 1;
         case CHOOSE_R23:
-            return g_typedb.loaded.setup.R23_ON[0][0] == 1;
+            return loaded.setup.R23_ON[0][0] == 1;
         case CHOOSE_ALL:
         case CHOOSE_CANCEL:
             return true;
@@ -72,7 +72,8 @@ bool chooser_code_enabled(ChooserCode code) {
     return false;
 }
 
-short init_chooser(DialogControls& c, std::span<const ChooserButton> buttons) {
-    for (const ChooserButton& b : buttons) c.enable(b.id, chooser_code_enabled(b.code));
+short init_chooser(const LoadedType& loaded, DialogControls& c,
+                   std::span<const ChooserButton> buttons) {
+    for (const ChooserButton& b : buttons) c.enable(b.id, chooser_code_enabled(loaded, b.code));
     return CHOOSE_CANCEL;
 }

@@ -7,6 +7,8 @@
 
 #include "setupeditor/controls.h"
 
+struct LoadedType;
+
 enum ChooserCode : short {
     CHOOSE_A = 1,
     CHOOSE_B = 2,
@@ -37,6 +39,7 @@ int include_chooser_resource();
 int reset_chooser_resource();
 
 // Whether the type of system 0, chain step 0, uses the family of a code.
-bool chooser_code_enabled(ChooserCode code);
+bool chooser_code_enabled(const LoadedType& loaded, ChooserCode code);
 // Enables the buttons of a chooser; the result is the starting choice.
-short init_chooser(DialogControls& c, std::span<const ChooserButton> buttons);
+short init_chooser(const LoadedType& loaded, DialogControls& c,
+                   std::span<const ChooserButton> buttons);

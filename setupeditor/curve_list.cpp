@@ -24,15 +24,13 @@ using namespace ids::curve_list;
 
 namespace {
 
-TypeSetup& t = g_typedb.loaded.setup;
-
 std::string format(const char* f, double v) {
     char b[64];
     std::snprintf(b, sizeof b, f, v);
     return b;
 }
 
-int point_count() {
+int point_count(const TypeSetup& t) {
     return std::clamp<int>(t.POINT[0], 1, CurveList::kPoints);
 }
 
@@ -90,7 +88,7 @@ const char* linear_heading(int gain) {
     return gain >= 9 ? "Val.   mV" : "Val. Volt";
 }
 
-const char* unit_heading(int c, int g) {
+const char* unit_heading(const TypeSetup& t, int c, int g) {
     const bool phase = c == 43 || c == 44, bl = c == 61 || c == 62;
     switch (g) {
         case 0:
@@ -159,39 +157,35 @@ const char* file_suffix(int c, int g) {
     }
 }
 
-std::int16_t* target_block(int target) {
+std::int16_t* target_block(const CurveBuffers& curves, int target) {
     const int g = g_graph.view.selected_group;
     switch (target) {
         case 1:
-            return g >= 0 && g <= 3
-                       ? g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, g)
-                       : nullptr;
+            return g >= 0 && g <= 3 ? curves.upper_limit_x + limit_channel_offset(0, g) : nullptr;
         case 2:
-            return g >= 0 && g <= 3
-                       ? g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, g)
-                       : nullptr;
+            return g >= 0 && g <= 3 ? curves.lower_limit_x + limit_channel_offset(0, g) : nullptr;
         case 7:
-            return g_typedb.loaded.curves.upper_limit_x + 9000;
+            return curves.upper_limit_x + 9000;
         case 8:
-            return g_typedb.loaded.curves.lower_limit_x + 9000;
+            return curves.lower_limit_x + 9000;
         case 9:
-            return g_typedb.loaded.curves.upper_limit_x + 10500;
+            return curves.upper_limit_x + 10500;
         case 10:
-            return g_typedb.loaded.curves.lower_limit_x + 10500;
+            return curves.lower_limit_x + 10500;
         case 11:
-            return g_typedb.loaded.curves.upper_limit_x + 12000;
+            return curves.upper_limit_x + 12000;
         case 12:
-            return g_typedb.loaded.curves.lower_limit_x + 12000;
+            return curves.lower_limit_x + 12000;
         case 13:
-            return g_typedb.loaded.curves.upper_limit_x + 13500;
+            return curves.upper_limit_x + 13500;
         case 14:
-            return g_typedb.loaded.curves.upper_limit_x + 15000;
+            return curves.upper_limit_x + 15000;
         case 15:
-            return g_typedb.loaded.curves.lower_limit_x + 15000;
+            return curves.lower_limit_x + 15000;
         case 16:
-            return g_typedb.loaded.curves.upper_limit_x + 18000;
+            return curves.upper_limit_x + 18000;
         case 17:
-            return g_typedb.loaded.curves.lower_limit_x + 18000;
+            return curves.lower_limit_x + 18000;
         default:
             return nullptr;
     }
@@ -283,7 +277,7 @@ void CurveList::open(DialogControls& c, int code, int group) {
     if (const auto o = opening(code, group)) {
         c.set_text(kTitle,
                    std::string(o->family) + (o->upper ? " - Upper Limit" : " - Lower Limit"));
-        c.set_text(kUnit, unit_heading(code, group));
+        c.set_text(kUnit, unit_heading(loaded_.setup, code, group));
         target_ = o->target;
     }
     clear_points();
@@ -298,11 +292,12 @@ void CurveList::set_slope(DialogControls& c, int on) {
 }
 
 bool CurveList::linear_channel() const {
-    return (group_ == 0 || group_ == 1 || group_ == 3) && code_ < 35 && t.lin_log[0][group_] == 1;
+    return (group_ == 0 || group_ == 1 || group_ == 3) && code_ < 35 &&
+           loaded_.setup.lin_log[0][group_] == 1;
 }
 
 bool CurveList::high_gain() const {
-    return linear_channel() && t.channel_gain[0][group_] >= 9;
+    return linear_channel() && loaded_.setup.channel_gain[0][group_] >= 9;
 }
 
 double CurveList::to_value(int i, int raw) const {
@@ -371,7 +366,7 @@ std::string CurveList::file_line(int i) const {
 
 int CurveList::nearest_point(double x) const {
     const float* f = point_frequencies(0);
-    const int n = point_count();
+    const int n = point_count(loaded_.setup);
     int best = 0;
     for (int i = 1; i < n; ++i)
         if (std::fabs(f[i] - x) < std::fabs(f[best] - x)) best = i;
@@ -463,7 +458,7 @@ void CurveList::reset_all(DialogControls& c, ui::Window* parent) {
 
 void CurveList::load(DialogControls& c) {
     clear_points();
-    for (int i = 0; i < point_count(); ++i) {
+    for (int i = 0; i < point_count(loaded_.setup); ++i) {
         point_index[i] = i;
         point_value[i] = read_target_point(i);
     }
@@ -472,17 +467,18 @@ void CurveList::load(DialogControls& c) {
 }
 
 int CurveList::read_target_point(int i) const {
-    const std::int16_t* block = target_block(target_);
+    const std::int16_t* block = target_block(loaded_.curves, target_);
     return block ? block[i] : 0;
 }
 
 void CurveList::write_target_point(int i, int value) const {
-    if (std::int16_t* block = target_block(target_)) block[i] = static_cast<std::int16_t>(value);
+    if (std::int16_t* block = target_block(loaded_.curves, target_))
+        block[i] = static_cast<std::int16_t>(value);
 }
 
 void CurveList::replace() {
     const int n = listed_count();
-    const int points = point_count();
+    const int points = point_count(loaded_.setup);
     int latest = -1, met = 0;
     bool slope = false;
     for (int i = 0; i < points; ++i) {
@@ -546,8 +542,7 @@ std::string CurveList::proposed_file_name() const {
     std::string name;
     if (std::strlen(g_settings.curve_file_path) > 2 && g_settings.curve_file_path[2] == '\\')
         name = g_settings.curve_file_path;
-    return name + safe_name_part(g_typedb.loaded.type_name[0]) + file_suffix(code_, group_) +
-           ".txt";
+    return name + safe_name_part(loaded_.type_name[0]) + file_suffix(code_, group_) + ".txt";
 }
 
 bool CurveList::write_file(DialogControls&, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "resources/modes2_ids.h"
 #include "setupeditor/controls.h"
 
+struct LoadedType;
 namespace ui {
 class Window;
 }
@@ -20,7 +21,8 @@ inline constexpr char kCurveFileFilter[] = "Data Files(*.txt)|*.txt||";
 class CurveList {
   public:
     static constexpr int kPoints = 500;
-    CurveList() { clear_points(); }
+    // The list edits a limit curve of this type.
+    explicit CurveList(LoadedType& loaded) : loaded_(loaded) { clear_points(); }
 
     // The curve code and group selected in the graph when the dialog opens.
     void open(DialogControls& c, int code, int group);
@@ -79,6 +81,7 @@ class CurveList {
     std::string value_text(int i, const char* linear_mv, const char* linear_v,
                            const char* other) const;
 
+    LoadedType& loaded_;
     int code_ = 0;
     int group_ = 0;
     int target_ = 0;

@@ -10,6 +10,7 @@
 
 #include "setupeditor/controls.h"
 
+struct LoadedType;
 namespace ui {
 class Window;
 }
@@ -29,21 +30,22 @@ class SetupDialogHost {
 enum class EditEvent { Clicked, Changed, FocusLost, Selected };
 
 // Builds the working copy from the setup of system 0, chain step 0.
-void build_working_copy();
+void build_working_copy(LoadedType& loaded);
 // Fills the controls each time the dialog opens.
-void init_setup_dialog(DialogControls& c, SetupDialogHost& host);
+void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost& host);
 // One notification of a control; ids without a rule are ignored.
-void handle_setup_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e);
+void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
+                        EditEvent e);
 // "Save && exit" (reference false) and "Reference" (true): false when the
 // engineer kept the dialog open at the points question, nothing written.
-bool write_back_working_copy(bool reference, ui::Window* owner);
+bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* owner);
 // "Exit": the sweep plan from the unchanged setup.
-void cancel_setup_dialog();
+void cancel_setup_dialog(LoadedType& loaded);
 // "Delete && exit".
 void delete_and_exit();
 // After a Reference pass: the working copy again from the setup the mode
 // may have changed.
-void refresh_after_reference();
+void refresh_after_reference(LoadedType& loaded);
 
 // Label 2169.
 void show_points_per_octave(DialogControls& c);

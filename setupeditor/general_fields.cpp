@@ -392,7 +392,7 @@ void path_changed(DialogControls& c, int id) {
     typed = text;
 }
 
-void path_focus_lost(DialogControls& c, int id) {
+void path_focus_lost(LoadedType& loaded, DialogControls& c, int id) {
     SetupEditorState& e = g_setup_editor;
     const bool data = id == kDataPath;
     std::string& in_force = data ? e.edit_data_path : e.edit_result_path;
@@ -401,8 +401,7 @@ void path_focus_lost(DialogControls& c, int id) {
         if (!text.empty() && text.back() == ' ') text.pop_back();
         if (text.size() > 3 && text.back() != '\\') text += '\\';
         if (text.size() > 254) text.resize(254);
-        char* setup_path =
-            data ? g_typedb.loaded.setup.DAT_PATH[0] : g_typedb.loaded.setup.STAT_PATH[0];
+        char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
         const std::string held = setup_path;
         copy_member(setup_path, PATH_SIZE, text);
         const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
@@ -435,13 +434,13 @@ void help_button(DialogControls& c, SetupDialogHost& host) {
     c.set_text(kHelpFile, g_setup_editor.edit_help_file);
 }
 
-void name_focus_lost(DialogControls& c) {
+void name_focus_lost(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     const std::string name = padded_name(d.TYPE);
     copy_member(d.TYPE, sizeof d.TYPE, name);
     // A new type: the chain and the master belong to the old one; the
     // description is the engineer's, and a copy usually keeps it.
-    if (name != padded_name(g_typedb.loaded.type_name[0])) {
+    if (name != padded_name(loaded.type_name[0])) {
         d.CHAIN[0] = '\0';
         d.has_master = 0;
         c.set_text(kChain, "");
@@ -507,10 +506,10 @@ void read_external_amplifier() {
     take_ext_amplifier(g_setup_editor_links.instrument_status());
 }
 
-void show_output_selection(DialogControls& c) {
+void show_output_selection(const LoadedType& loaded, DialogControls& c) {
     const EditParZ9Members& d = w();
     if (!(g_settings.ext_amplifier == 1 && d.OUT_CH == 1))
-        c.select(kOutput, g_typedb.loaded.setup.OUT_CH[0]);
+        c.select(kOutput, loaded.setup.OUT_CH[0]);
     show_external_amplifier(c, -1);
 }
 
@@ -529,7 +528,8 @@ void show_points_per_octave(DialogControls& c) {
         c.set_text(kPointsPerOctave, "");
 }
 
-bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e) {
+bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
+                          EditEvent e) {
     EditParZ9Members& d = w();
     SetupEditorState& st = g_setup_editor;
     using edit_fields::is_digit;
@@ -579,7 +579,7 @@ bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, Edit
     if (e == EditEvent::FocusLost) {
         switch (id) {
             case kName:
-                name_focus_lost(c);
+                name_focus_lost(loaded, c);
                 return true;
             case kChain: {
                 copy_member(d.CHAIN, sizeof d.CHAIN, padded_name(d.CHAIN));
@@ -623,7 +623,7 @@ bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, Edit
                 return true;
             case kDataPath:
             case kResultPath:
-                path_focus_lost(c, id);
+                path_focus_lost(loaded, c, id);
                 return true;
             default:
                 return false;

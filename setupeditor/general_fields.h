@@ -18,21 +18,22 @@ inline EditParZ9Members& w() {
 }  // namespace edit_fields
 
 // True when the id is one of the group's controls.
-bool handle_general_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e);
-bool handle_channel_event(DialogControls& c, int id, EditEvent e);
+bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
+                          EditEvent e);
+bool handle_channel_event(const LoadedType& loaded, DialogControls& c, int id, EditEvent e);
 
 // The instrument's status word read and g_settings.ext_amplifier set from it and the
 // "Force Ext. Amp." setting.
 void read_external_amplifier();
 // The "Output" selection, the 0 dB label and channel C's two one-row lists.
-void show_output_selection(DialogControls& c);
+void show_output_selection(const LoadedType& loaded, DialogControls& c);
 
 // Channel rules the initial display uses.
 void show_gain_note(DialogControls& c);
 bool channel_on_own_pair(int ch);
 void fill_filter_rows(DialogControls& c, int f);
 // F2_DISP, F3_DISP, F4_DISP of system 0 for filter 0, 1, 2.
-std::int16_t& setup_filter_display(int f);
+std::int16_t& setup_filter_display(LoadedType& loaded, int f);
 
 // A type name (not blank) or chain name (may be blank) made only of the
 // characters its edit accepts: a pasted or middle-typed character is checked

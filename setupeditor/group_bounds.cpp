@@ -42,12 +42,12 @@ bool is_high_bound(int index) {
     return index < 7 || (index >= 14 && index <= 21);
 }
 
-void GroupBounds::load() {
-    for (int i = 0; i < 30; ++i) bounds[i] = g_typedb.loaded.setup.tol[0][0][i];
+void GroupBounds::load(const LoadedType& loaded) {
+    for (int i = 0; i < 30; ++i) bounds[i] = loaded.setup.tol[0][0][i];
 }
 
-void GroupBounds::store() const {
-    for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = bounds[i];
+void GroupBounds::store(LoadedType& loaded) const {
+    for (int i = 0; i < 30; ++i) loaded.setup.tol[0][0][i] = bounds[i];
 }
 
 std::int16_t GroupBounds::clamp_bound(int index, std::int16_t v) const {

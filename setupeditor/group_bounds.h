@@ -12,6 +12,8 @@
 #include "resources/setup_store_ids.h"
 #include "setupeditor/controls.h"
 
+struct LoadedType;
+
 int group_dialog_resource();
 
 // The High and Low bound indexes of group 0..14 (P1..P7, 0, M1..M7).
@@ -28,8 +30,8 @@ class GroupBounds {
     std::array<std::int16_t, 30> bounds{};
 
     // The type's tolerances of system 0, chain step 0, and back.
-    void load();
-    void store() const;
+    void load(const LoadedType& loaded);
+    void store(LoadedType& loaded) const;
 
     // The bound moved out of its neighbour group when that group's bound is
     // set.

@@ -19,12 +19,12 @@ using namespace edit_fields;
 
 namespace {
 
-void fill_status(DialogControls& c) {
-    const bool comp = g_typedb.loaded.has_comp_curve[0][0] == 1;
-    const bool out = g_typedb.loaded.has_out_comp_curve[0][0] == 1;
-    const bool master = g_typedb.loaded.has_master_curve[0][0] == 1;
-    const bool master_comp = g_typedb.loaded.has_master_comp[0][0] == 1;
-    bool fit = g_typedb.loaded.has_best_fit == 1;
+void fill_status(const LoadedType& loaded, DialogControls& c) {
+    const bool comp = loaded.has_comp_curve[0][0] == 1;
+    const bool out = loaded.has_out_comp_curve[0][0] == 1;
+    const bool master = loaded.has_master_curve[0][0] == 1;
+    const bool master_comp = loaded.has_master_comp[0][0] == 1;
+    bool fit = loaded.has_best_fit == 1;
     // A best-fit curve is named once.
     auto fit_named = [&] {
         const bool f = fit;
@@ -48,9 +48,9 @@ void fill_rows(DialogControls& c, int id, std::initializer_list<const char*> row
     for (const char* r : rows) c.add_row(id, r);
 }
 
-void polarity_and_sync_rules(DialogControls& c) {
+void polarity_and_sync_rules(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
-    const bool puls_on = g_typedb.loaded.setup.PULS_ON[0][0] == 1;
+    const bool puls_on = loaded.setup.PULS_ON[0][0] == 1;
     for (int id : {kNegative, kPulseTime, kAfter, kSyncDelayOn}) c.enable(id, puls_on);
     c.enable(kSyncDelay, puls_on && d.sync_delay_on == 1);
     if (d.sync_delay_on == 1) {
@@ -69,7 +69,7 @@ void polarity_and_sync_rules(DialogControls& c) {
         c.enable(kProcessOut, false);
     } else {
         c.enable(kSlow, true);
-        c.set_checked(kSlow, g_typedb.loaded.setup.sweep_slow[0] == 1);
+        c.set_checked(kSlow, loaded.setup.sweep_slow[0] == 1);
         c.set_checked(kSyncDelayOn, false);
     }
 }
@@ -114,11 +114,10 @@ void fill_channels(DialogControls& c) {
     c.select(kSmoothing[D], d.D_SMOOTH_D);
 }
 
-void compress_rule(DialogControls& c) {
+void compress_rule(const LoadedType& loaded, DialogControls& c) {
     fill_rows(c, kRefCh, {"Off", "  B", "  D"});
-    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1) {
-        const int max = g_typedb.loaded.out_comp_max[0],
-                  lin_log = g_typedb.loaded.out_comp_lin_log[0];
+    if (loaded.has_out_comp_curve[0][0] == 1) {
+        const int max = loaded.out_comp_max[0], lin_log = loaded.out_comp_lin_log[0];
         double range;
         if (lin_log == 1 && max > 0)
             range = -20 * std::log10(max / 4096.0);
@@ -144,10 +143,10 @@ void disabled_channels(DialogControls& c) {
         for (int id : {kDetector[C], kGain[C], kSmoothing[C], kSmoothingC2}) c.enable(id, false);
 }
 
-void filter_rule(DialogControls& c, int f) {
+void filter_rule(LoadedType& loaded, DialogControls& c, int f) {
     EditParZ9Members& d = w();
     const int sf = f + 1;
-    const int setup_type = g_typedb.loaded.setup.filter_type[0][sf];
+    const int setup_type = loaded.setup.filter_type[0][sf];
     if (filter_flag(f) == 1) {
         fill_filter_rows(c, f);
         c.select(kFilterType[f], type_row(d.F_TYPE[f]));
@@ -155,7 +154,7 @@ void filter_rule(DialogControls& c, int f) {
         c.add_row(kFilterHar[f], " ");
         for (int h = 1; h <= 12; ++h) c.add_row(kFilterHar[f], format("%d", h));
         if (is_fixed_frequency(setup_type)) {
-            c.set_text(kFilterFreq[f], format("%5.0f", g_typedb.loaded.setup.filter_fbw[0][sf]));
+            c.set_text(kFilterFreq[f], format("%5.0f", loaded.setup.filter_fbw[0][sf]));
             c.scroll_to_top(kFilterHar[f]);
         } else {
             c.set_text(kFilterFreq[f], " ");
@@ -185,7 +184,7 @@ void filter_rule(DialogControls& c, int f) {
     if (f == 0) {
         c.select(kFilterDisplay[f], d.F_DISP[f]);
     } else {
-        c.select(kFilterDisplay[f], setup_filter_display(f));
+        c.select(kFilterDisplay[f], setup_filter_display(loaded, f));
     }
     bool display;
     if (f == 1) {
@@ -236,13 +235,13 @@ void mute_rule(DialogControls& c) {
 
 }  // namespace
 
-std::int16_t& setup_filter_display(int f) {
-    return f == 0   ? g_typedb.loaded.setup.F2_DISP[0]
-           : f == 1 ? g_typedb.loaded.setup.F3_DISP[0]
-                    : g_typedb.loaded.setup.F4_DISP[0];
+std::int16_t& setup_filter_display(LoadedType& loaded, int f) {
+    return f == 0   ? loaded.setup.F2_DISP[0]
+           : f == 1 ? loaded.setup.F3_DISP[0]
+                    : loaded.setup.F4_DISP[0];
 }
 
-void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
+void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost&) {
     EditParZ9Members& d = w();
     SetupEditorState& e = g_setup_editor;
     g_setup_editor_links.clear_sync_offset();
@@ -253,54 +252,53 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     c.set_checked(kDataRej, e.check_data_rej == 1);
     c.set_checked(kResults, e.check_results == 1);
 
-    g_setup_editor_links.plan_sweep(g_typedb.loaded.setup.START_FREQ[0],
-                                    g_typedb.loaded.setup.END_FREQ[0],
-                                    g_typedb.loaded.setup.POINT[0], 0);
+    g_setup_editor_links.plan_sweep(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                                    loaded.setup.POINT[0], 0);
 
-    c.set_text(kName, g_typedb.loaded.type_name[0]);
+    c.set_text(kName, loaded.type_name[0]);
     c.set_text(kDescription, d.MEMO);
-    c.set_text(kChain, g_typedb.loaded.setup.CHAIN[0]);
-    c.set_text(kHelpFile, g_typedb.loaded.setup.HELP_FILE[0]);
+    c.set_text(kChain, loaded.setup.CHAIN[0]);
+    c.set_text(kHelpFile, loaded.setup.HELP_FILE[0]);
     c.set_text(kDataPath, e.edit_data_path);
     c.set_text(kResultPath, e.edit_result_path);
-    fill_status(c);
+    fill_status(loaded, c);
 
     fill_rows(c, kIo, {"0", "1", "2", "3"});
     c.select(kIo, d.IO_8_15);
-    c.set_text(kStart, format("%d", g_typedb.loaded.setup.START_FREQ[0]));
-    c.set_text(kStop, format("%d", g_typedb.loaded.setup.END_FREQ[0]));
+    c.set_text(kStart, format("%d", loaded.setup.START_FREQ[0]));
+    c.set_text(kStop, format("%d", loaded.setup.END_FREQ[0]));
     c.set_text(kDelay, format("%d", d.DELAY_TIME));
-    c.set_text(kPoints, format("%d", g_typedb.loaded.setup.POINT[0]));
+    c.set_text(kPoints, format("%d", loaded.setup.POINT[0]));
     c.set_text(kTime, format("%2.1f", d.SWEEP_TIME / 10.0));
     c.set_checked(kReverse, d.SWEEP_REV == 1);
     c.set_text(kProcessDelay, format("%3.1f", d.P_DELAY / 10.0));
     c.set_checked(kProcessOut, d.out_delay_on == 1);
-    c.set_checked(kMove, g_typedb.loaded.setup.FREQ_MOVE[0][0] == 1);
-    c.set_text(kSenFreq, format("%d", g_typedb.loaded.setup.SEN_FREQ[0][0]));
-    c.enable(kSenFreq, g_typedb.loaded.setup.FREQ_MOVE[0][0] != 0);
-    c.set_checked(kPolarityOn, g_typedb.loaded.setup.PULS_ON[0][0] == 1);
-    c.set_checked(kNegative, g_typedb.loaded.setup.PULS_PP[0][0] == 1);
-    c.set_checked(kAfter, g_typedb.loaded.setup.PULS_POS[0][0] == 1);
+    c.set_checked(kMove, loaded.setup.FREQ_MOVE[0][0] == 1);
+    c.set_text(kSenFreq, format("%d", loaded.setup.SEN_FREQ[0][0]));
+    c.enable(kSenFreq, loaded.setup.FREQ_MOVE[0][0] != 0);
+    c.set_checked(kPolarityOn, loaded.setup.PULS_ON[0][0] == 1);
+    c.set_checked(kNegative, loaded.setup.PULS_PP[0][0] == 1);
+    c.set_checked(kAfter, loaded.setup.PULS_POS[0][0] == 1);
     fill_rows(c, kPulseTime, {" 50", " 20", " 10", "  5", "  3", " <3"});
     c.select(kPulseTime, d.PULS_FREQ);
     c.set_text(kSyncDelay, format("%3.1f", d.S_DELAY / 10.0));
-    polarity_and_sync_rules(c);
+    polarity_and_sync_rules(loaded, c);
 
     fill_rows(c, kOutput, {"A", "B", "Ext"});
     fill_rows(c, kMux[C], {"Internal"});
     fill_rows(c, kGain[C], {"0.05 ohm"});
     read_external_amplifier();
-    show_output_selection(c);
+    show_output_selection(loaded, c);
 
     fill_channels(c);
-    compress_rule(c);
+    compress_rule(loaded, c);
     disabled_channels(c);
-    for (int f = 0; f < 3; ++f) filter_rule(c, f);
+    for (int f = 0; f < 3; ++f) filter_rule(loaded, c, f);
     filter_disabling_rule(c);
 
-    e.check_3_limit = g_typedb.loaded.extra_limits_on[0][0] == 1 ? 1 : 0;
+    e.check_3_limit = loaded.extra_limits_on[0][0] == 1 ? 1 : 0;
     c.set_checked(kThreeLimit, e.check_3_limit == 1);
-    const int save = g_typedb.loaded.setup.SAVE[0];
+    const int save = loaded.setup.SAVE[0];
     e.check_data_app = save & 1 ? 1 : 0;
     e.check_data_rej = save & 2 ? 1 : 0;
     e.check_results = save & 4 ? 1 : 0;
@@ -312,7 +310,8 @@ void init_setup_dialog(DialogControls& c, SetupDialogHost&) {
     mute_rule(c);
 }
 
-void handle_setup_event(DialogControls& c, SetupDialogHost& host, int id, EditEvent e) {
-    if (handle_general_event(c, host, id, e)) return;
-    handle_channel_event(c, id, e);
+void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
+                        EditEvent e) {
+    if (handle_general_event(loaded, c, host, id, e)) return;
+    handle_channel_event(loaded, c, id, e);
 }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 // Works on the selected curve and group of the graph, system 0.
-void jitter_limit_curves();
+void jitter_limit_curves(LoadedType& loaded);
 
 // One block of n points: a three-point running maximum (upper) or minimum.
 void jitter_upper_block(std::int16_t* block, int n);

@@ -45,8 +45,8 @@ constexpr int kPoints = 500;
 constexpr int kReasonSave = 0, kReasonMaster = 2, kReasonBestFit = 3, kReasonDelete = 10,
               kReasonCompensation = 20;
 
-const char* name() {
-    return g_typedb.loaded.type_name[0];
+const char* name(const LoadedType& loaded) {
+    return loaded.type_name[0];
 }
 SetupEditorLinks& links() {
     return g_setup_editor_links;
@@ -54,20 +54,20 @@ SetupEditorLinks& links() {
 
 // The curves a change-log entry may overwrite while it reads the stored
 // type, in the order they are kept.
-std::vector<std::int16_t*> working_curves() {
+std::vector<std::int16_t*> working_curves(const LoadedType& loaded) {
     std::vector<std::int16_t*> curves;
     for (int ch = 0; ch < 4; ++ch) {
-        curves.push_back(g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, ch));
-        curves.push_back(g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, ch));
+        curves.push_back(loaded.curves.upper_limit_x + limit_channel_offset(0, ch));
+        curves.push_back(loaded.curves.lower_limit_x + limit_channel_offset(0, ch));
     }
-    curves.push_back(g_typedb.loaded.curves.co_out_curve);
-    curves.push_back(g_typedb.loaded.curves.master_ref_test);
-    curves.push_back(g_typedb.loaded.curves.master_co_curve);
-    curves.push_back(g_typedb.loaded.curves.co_curve);
-    curves.push_back(g_typedb.loaded.curves.master_ref_curve);
+    curves.push_back(loaded.curves.co_out_curve);
+    curves.push_back(loaded.curves.master_ref_test);
+    curves.push_back(loaded.curves.master_co_curve);
+    curves.push_back(loaded.curves.co_curve);
+    curves.push_back(loaded.curves.master_ref_curve);
     for (int block : {limit_band2_offset(0), limit_band3_offset(0), LIMIT_C2}) {
-        curves.push_back(g_typedb.loaded.curves.upper_limit_x + block);
-        curves.push_back(g_typedb.loaded.curves.lower_limit_x + block);
+        curves.push_back(loaded.curves.upper_limit_x + block);
+        curves.push_back(loaded.curves.lower_limit_x + block);
     }
     return curves;
 }
@@ -98,8 +98,8 @@ bool written(std::int16_t result, const char* fatal_message) {
     return false;
 }
 
-bool curve_written(int index, const char* fatal_message) {
-    data_base_curve(name(), 0, index, 1);
+bool curve_written(const LoadedType& loaded, int index, const char* fatal_message) {
+    data_base_curve(name(loaded), 0, index, 1);
     // The record reaches the file with the flush.
     const bool ok =
         g_typedb.tables.curve.table && !dbase::failed(g_typedb.tables.curve.table->flush());
@@ -118,9 +118,9 @@ constexpr DemoRow kDemoRows[] = {
     {7, "DEMO8", 1, 37}, {8, "DEMO9", 1, 38}, {10, "DEMO10", 1, 39}, {11, "DEMO11", 1, 40},
 };
 
-bool demo_condition(int flag) {
+bool demo_condition(const LoadedType& loaded, int flag) {
     const auto on = [](const auto& v) { return v[0][0] == 1; };
-    const auto channel = [](int g) { return g_typedb.loaded.setup.group_enabled[0][g] == 1; };
+    const auto channel = [&](int g) { return loaded.setup.group_enabled[0][g] == 1; };
     switch (flag) {
         case 0:
         case 1:
@@ -128,30 +128,31 @@ bool demo_condition(int flag) {
         case 3:
             return channel(flag);
         case 9:
-            return channel(0) && on(g_typedb.loaded.setup.PULS_ON);
+            return channel(0) && on(loaded.setup.PULS_ON);
         case 4:
-            return channel(2) && g_typedb.loaded.setup.filter_type[0][2] > 0;
+            return channel(2) && loaded.setup.filter_type[0][2] > 0;
         case 5:
-            return on(g_typedb.loaded.setup.P_ON);
+            return on(loaded.setup.P_ON);
         case 6:
-            return on(g_typedb.loaded.setup.T_ON);
+            return on(loaded.setup.T_ON);
         case 7:
-            return on(g_typedb.loaded.setup.N_ON);
+            return on(loaded.setup.N_ON);
         case 8:
-            return on(g_typedb.loaded.setup.B_ON);
+            return on(loaded.setup.B_ON);
         case 10:
-            return on(g_typedb.loaded.setup.H_ON);
+            return on(loaded.setup.H_ON);
         case 11:
-            return on(g_typedb.loaded.setup.R23_ON);
+            return on(loaded.setup.R23_ON);
         default:
             return false;
     }
 }
 
-void store_demo_curves() {
+void store_demo_curves(const LoadedType& loaded) {
     bool any = false;
     for (const DemoRow& row : kDemoRows) {
-        if (g_typedb.manager.demo_data_kinds[row.flag] != 1 || !demo_condition(row.flag)) continue;
+        if (g_typedb.manager.demo_data_kinds[row.flag] != 1 || !demo_condition(loaded, row.flag))
+            continue;
         data_base_curve(row.type, row.channel, row.index, 1);
         any = true;
     }
@@ -161,10 +162,10 @@ void store_demo_curves() {
 }
 
 // What a save writes: the type, and the demo curves it stores.
-TypeScope save_scope() {
-    TypeScope scope{{name()}, {}};
+TypeScope save_scope(const LoadedType& loaded) {
+    TypeScope scope{{name(loaded)}, {}};
     for (const DemoRow& row : kDemoRows) {
-        if (g_typedb.manager.demo_data_kinds[row.flag] == 1 && demo_condition(row.flag))
+        if (g_typedb.manager.demo_data_kinds[row.flag] == 1 && demo_condition(loaded, row.flag))
             scope.names.push_back(row.type);
     }
     return scope;
@@ -173,23 +174,24 @@ TypeScope save_scope() {
 // Steps of a type save up to its first write of the type's own records:
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
-bool log_type_save(int reason) {
+bool log_type_save(LoadedType& loaded, int reason) {
     for (int g = 0; g < GROUP_COUNT; ++g)
-        g_typedb.loaded.setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
-    store_demo_curves();
-    keep_working_curves();
-    const bool logged = links().write_change_log(name(), reason, "", 0, 0);
-    restore_working_curves();
+        loaded.setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
+    store_demo_curves(loaded);
+    keep_working_curves(loaded);
+    const bool logged = links().write_change_log(name(loaded), reason, "", 0, 0);
+    restore_working_curves(loaded);
     return logged;
 }
 
-bool write_setup_or_fatal() {
-    return written(write_setup_record(name()), "-spar 1, ERROR in write V7SETUP.DBF file !!!");
+bool write_setup_or_fatal(const LoadedType& loaded) {
+    return written(write_setup_record(name(loaded)),
+                   "-spar 1, ERROR in write V7SETUP.DBF file !!!");
 }
 
-std::string type_question(const char* format) {
+std::string type_question(const LoadedType& loaded, const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, name(), g_typedb.loaded.setup.MEMO[0]);
+    std::snprintf(text, sizeof text, format, name(loaded), loaded.setup.MEMO[0]);
     return text;
 }
 
@@ -214,29 +216,27 @@ int delete_dialog_resource() {
     return dialog_resource(ids::delete_parameters::kDialog);
 }
 
-void take_measured_smoothing() {
-    for (int g = 0; g < 9; ++g)
-        g_curves.group_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
+void take_measured_smoothing(const LoadedType& loaded) {
+    for (int g = 0; g < 9; ++g) g_curves.group_smoothing[g] = loaded.setup.smooth_d[0][0][g];
 }
 
-void init_save_dialog(DialogControls& c) {
-    c.enable(kSaveMaster, g_typedb.loaded.has_master_curve[0][0] == 0);
+void init_save_dialog(const LoadedType& loaded, DialogControls& c) {
+    c.enable(kSaveMaster, loaded.has_master_curve[0][0] == 0);
 }
 
-void init_delete_dialog(DialogControls& c) {
-    c.enable(kDeleteCompensation, g_typedb.loaded.has_comp_curve[0][0] == 1);
-    c.enable(kDeleteOutCompress, g_typedb.loaded.has_out_comp_curve[0][0] == 1);
-    c.enable(kDeleteMaster, g_typedb.loaded.has_master_curve[0][0] == 1 &&
-                                g_typedb.loaded.has_master_comp[0][0] == 0);
-    c.enable(kDeleteMasterComp, g_typedb.loaded.has_master_comp[0][0] == 1);
-    c.enable(kDeleteBestFit, g_typedb.loaded.has_best_fit == 1);
+void init_delete_dialog(const LoadedType& loaded, DialogControls& c) {
+    c.enable(kDeleteCompensation, loaded.has_comp_curve[0][0] == 1);
+    c.enable(kDeleteOutCompress, loaded.has_out_comp_curve[0][0] == 1);
+    c.enable(kDeleteMaster,
+             loaded.has_master_curve[0][0] == 1 && loaded.has_master_comp[0][0] == 0);
+    c.enable(kDeleteMasterComp, loaded.has_master_comp[0][0] == 1);
+    c.enable(kDeleteBestFit, loaded.has_best_fit == 1);
 }
 
-int limits_differ() {
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, kPoints);
-    return std::equal(g_typedb.loaded.curves.upper_limit_x,
-                      g_typedb.loaded.curves.upper_limit_x + n,
-                      g_typedb.loaded.curves.lower_limit_x)
+int limits_differ(const LoadedType& loaded) {
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, kPoints);
+    return std::equal(loaded.curves.upper_limit_x, loaded.curves.upper_limit_x + n,
+                      loaded.curves.lower_limit_x)
                ? 0
                : 1;
 }
@@ -256,71 +256,75 @@ int ask_save_ai_changed(int kind) {
     return ask_yes_no(text, "Save Type");
 }
 
-void keep_working_curves() {
+void keep_working_curves(const LoadedType& loaded) {
     auto& kept = g_setup_editor.kept_curves;
     kept.clear();
-    for (const std::int16_t* curve : working_curves())
+    for (const std::int16_t* curve : working_curves(loaded))
         kept.insert(kept.end(), curve, curve + kPoints);
 }
 
-void restore_working_curves() {
+void restore_working_curves(LoadedType& loaded) {
     const auto& kept = g_setup_editor.kept_curves;
-    const auto curves = working_curves();
+    const auto curves = working_curves(loaded);
     if (kept.size() != curves.size() * kPoints) return;
     for (size_t i = 0; i < curves.size(); ++i)
         std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(i * kPoints), kPoints, curves[i]);
 }
 
-bool save_type_setup(int reason) {
-    return log_type_save(reason) && write_setup_or_fatal();
+bool save_type_setup(LoadedType& loaded, int reason) {
+    return log_type_save(loaded, reason) && write_setup_or_fatal(loaded);
 }
 
-void save_as_reference() {
+void save_as_reference(LoadedType& loaded) {
     // The adaptive questions come before the entry: a No stores nothing, so
     // nothing may be logged either.
-    if (g_typedb.loaded.setup.AI_ON[0] == 1) {
-        keep_working_curves();
-        const std::uint16_t changed = links().changed_ai_limit_kinds(name());
-        restore_working_curves();
+    if (loaded.setup.AI_ON[0] == 1) {
+        keep_working_curves(loaded);
+        const std::uint16_t changed = links().changed_ai_limit_kinds(name(loaded));
+        restore_working_curves(loaded);
         int refused = 0;
         for (int kind = 0; kind < AI_KINDS; ++kind) {
             if ((changed >> kind & 1u) != 0 && ask_save_ai_changed(kind) != 0) ++refused;
         }
         if (refused > 0) return;
     }
-    ChangeUnderWay change(ChangeKind::save, save_scope());
-    if (!change.begun() || !log_type_save(kReasonSave)) return;
+    ChangeUnderWay change(ChangeKind::save, save_scope(loaded));
+    if (!change.begun() || !log_type_save(loaded, kReasonSave)) return;
 
-    if (!write_setup_or_fatal()) return;
-    if (!written(write_limit_curves(name()), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
+    if (!write_setup_or_fatal(loaded)) return;
+    if (!written(write_limit_curves(name(loaded)), "-spar 2, ERROR in write V7LIMIT?.DBF file !!!"))
         return;
-    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
-        if (!curve_written(21, "-spar 3, ERROR in write V7CURVE.DBF file !!!")) return;
-        if (g_typedb.loaded.has_master_test[0][0] == 1 &&
-            !curve_written(18, "-spar 5, ERROR in write V7CURVE.DBF file !!!"))
+    if (loaded.has_master_curve[0][0] == 1) {
+        if (!curve_written(loaded, 21, "-spar 3, ERROR in write V7CURVE.DBF file !!!")) return;
+        if (loaded.has_master_test[0][0] == 1 &&
+            !curve_written(loaded, 18, "-spar 5, ERROR in write V7CURVE.DBF file !!!"))
             return;
-        if (g_typedb.loaded.has_master_comp[0][0] == 1 &&
-            !curve_written(19, "-spar 6, ERROR in write V7CURVE.DBF file !!!"))
+        if (loaded.has_master_comp[0][0] == 1 &&
+            !curve_written(loaded, 19, "-spar 6, ERROR in write V7CURVE.DBF file !!!"))
             return;
     }
-    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 &&
-        !curve_written(1, "-spar 7, ERROR in write V7CURVE.DBF file !!!"))
+    if (loaded.has_out_comp_curve[0][0] == 1 &&
+        !curve_written(loaded, 1, "-spar 7, ERROR in write V7CURVE.DBF file !!!"))
         return;
-    if (!written(write_fave_record(name()), "-spar 8, ERROR in write V7F_AVE.DBF file !!!")) return;
-    if (!written(write_s_ave_record(name()), "-spar 20, ERROR in write V7S_AVE.DBF file !!!"))
+    if (!written(write_fave_record(name(loaded)), "-spar 8, ERROR in write V7F_AVE.DBF file !!!"))
         return;
-    if (write_ph_setup_record(name()) != 0)
+    if (!written(write_s_ave_record(name(loaded)), "-spar 20, ERROR in write V7S_AVE.DBF file !!!"))
+        return;
+    if (write_ph_setup_record(name(loaded)) != 0)
         show_error("-spar 21, ERROR in write PH_SETUP.DBF file");
-    if (write_ph_curves(name()) != 0) show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
+    if (write_ph_curves(name(loaded)) != 0)
+        show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
     links().take_over_ai_averages();
-    if (!written(links().write_ai_run_flags(name()), "-sparERROR in write AI_SETUP.DBF file !!!"))
+    if (!written(links().write_ai_run_flags(name(loaded)),
+                 "-sparERROR in write AI_SETUP.DBF file !!!"))
         return;
-    if (links().write_ai_setup_record(name()) != 0) show_error("ERROR in write AI_SETUP.DBF file");
-    if (links().write_ai_curves(name()) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+    if (links().write_ai_setup_record(name(loaded)) != 0)
+        show_error("ERROR in write AI_SETUP.DBF file");
+    if (links().write_ai_curves(name(loaded)) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
     change.finish();
 }
 
-void save_curve_as(CurveChoice choice) {
+void save_curve_as(LoadedType& loaded, CurveChoice choice) {
     struct Messages {
         const char* limits;
         const char* out_comp;
@@ -339,52 +343,53 @@ void save_curve_as(CurveChoice choice) {
     };
     const Messages& m = kMessages[static_cast<int>(choice)];
 
-    if (limits_differ() == 1 && ask_use_upper_curve() != 0) return;
+    if (limits_differ(loaded) == 1 && ask_use_upper_curve() != 0) return;
     ChangeUnderWay change(ChangeKind::save, choice == CurveChoice::Compensation
-                                                ? TypeScope{{name()}, {}}
-                                                : save_scope());
+                                                ? TypeScope{{name(loaded)}, {}}
+                                                : save_scope(loaded));
     if (!change.begun()) return;
     if (choice == CurveChoice::Compensation) {
         // The entry compares the stored compensation curve with system 0's:
         // it is given the curve about to be stored while it runs.
-        std::int16_t* comp = g_typedb.loaded.curves.co_curve;
+        std::int16_t* comp = loaded.curves.co_curve;
         std::vector<std::int16_t> kept(comp, comp + kPoints);
-        std::copy_n(g_typedb.loaded.curves.upper_limit_x, kPoints, comp);
-        const bool logged = links().write_change_log(name(), kReasonCompensation, "", 0, 0);
+        std::copy_n(loaded.curves.upper_limit_x, kPoints, comp);
+        const bool logged = links().write_change_log(name(loaded), kReasonCompensation, "", 0, 0);
         std::copy(kept.begin(), kept.end(), comp);
         if (!logged) return;
-    } else if (!save_type_setup(choice == CurveChoice::Master ? kReasonMaster : kReasonBestFit)) {
+    } else if (!save_type_setup(loaded,
+                                choice == CurveChoice::Master ? kReasonMaster : kReasonBestFit)) {
         return;
     }
-    if (is_limit_curve_missing(name()) == 1) {
+    if (is_limit_curve_missing(name(loaded)) == 1) {
         show_warning(nullptr,
                      std::string("No Reference Curve stored under this type !!\n") +
                          (choice == CurveChoice::Compensation ? "Reference & Compensation = curve."
                                                               : "Reference & MASTER = curve."));
-        if (!written(write_limit_curves(name()), m.limits)) return;
-        if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 && !curve_written(1, m.out_comp)) return;
+        if (!written(write_limit_curves(name(loaded)), m.limits)) return;
+        if (loaded.has_out_comp_curve[0][0] == 1 && !curve_written(loaded, 1, m.out_comp)) return;
     }
     switch (choice) {
         case CurveChoice::Compensation:
-            if (!curve_written(0, m.curve)) return;
+            if (!curve_written(loaded, 0, m.curve)) return;
             break;
         case CurveChoice::Master:
-            if (!curve_written(17, m.curve)) return;
-            if (g_typedb.loaded.has_master_test[0][0] == 1 &&
-                !curve_written(18, "-spar 15, ERROR in write V7CURVE.DBF file !!!"))
+            if (!curve_written(loaded, 17, m.curve)) return;
+            if (loaded.has_master_test[0][0] == 1 &&
+                !curve_written(loaded, 18, "-spar 15, ERROR in write V7CURVE.DBF file !!!"))
                 return;
-            if (g_typedb.loaded.has_out_comp_curve[0][0] == 1 &&
-                !curve_written(1, "-spar 16, ERROR in write V7CURVE.DBF file !!!"))
+            if (loaded.has_out_comp_curve[0][0] == 1 &&
+                !curve_written(loaded, 1, "-spar 16, ERROR in write V7CURVE.DBF file !!!"))
                 return;
             break;
         case CurveChoice::BestFit:
-            if (!curve_written(22, m.curve)) return;
+            if (!curve_written(loaded, 22, m.curve)) return;
             break;
     }
     change.finish();
 }
 
-void delete_single_curve(int button_id) {
+void delete_single_curve(LoadedType& loaded, int button_id) {
     struct Row {
         int id;
         const char* caption;
@@ -400,17 +405,16 @@ void delete_single_curve(int button_id) {
     const Row* row = std::find_if(std::begin(kRows), std::end(kRows),
                                   [&](const Row& r) { return r.id == button_id; });
     if (row == std::end(kRows)) return;
-    if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s"),
+    if (ask_yes_no(type_question(loaded, "Do you really want to delete this record.\nType: %s"),
                    row->caption) != 0)
         return;
     if (button_id == kDeleteMaster && ask_master_key_code(g_app.home_path) != 1) return;
 
-    std::int16_t& comp = g_typedb.loaded.has_comp_curve[0][0];
-    std::int16_t& out_comp = g_typedb.loaded.has_out_comp_curve[0][0];
-    std::int16_t& master = g_typedb.loaded.has_master_curve[0][0];
-    std::int16_t& master_comp = g_typedb.loaded.has_master_comp[0][0];
-    const std::int16_t flags[] = {comp, out_comp, master, master_comp,
-                                  g_typedb.loaded.has_best_fit};
+    std::int16_t& comp = loaded.has_comp_curve[0][0];
+    std::int16_t& out_comp = loaded.has_out_comp_curve[0][0];
+    std::int16_t& master = loaded.has_master_curve[0][0];
+    std::int16_t& master_comp = loaded.has_master_comp[0][0];
+    const std::int16_t flags[] = {comp, out_comp, master, master_comp, loaded.has_best_fit};
     switch (button_id) {
         case kDeleteCompensation:
             comp = 0;
@@ -425,86 +429,88 @@ void delete_single_curve(int button_id) {
             master_comp = 0;
             break;
         default:
-            g_typedb.loaded.has_best_fit = 0;
+            loaded.has_best_fit = 0;
             break;
     }
-    ChangeUnderWay change(ChangeKind::save, {{name()}, {}});
+    ChangeUnderWay change(ChangeKind::save, {{name(loaded)}, {}});
     links().clear_ai_include_flags();
-    if (!change.begun() || !links().write_change_log(name(), kReasonSave, "", 0, row->kind)) {
+    if (!change.begun() || !links().write_change_log(name(loaded), kReasonSave, "", 0, row->kind)) {
         // Not logged, not deleted: the type keeps its curve.
         comp = flags[0];
         out_comp = flags[1];
         master = flags[2];
         master_comp = flags[3];
-        g_typedb.loaded.has_best_fit = flags[4];
+        loaded.has_best_fit = flags[4];
         return;
     }
     switch (button_id) {
         case kDeleteCompensation:
-            report_delete(delete_curve_record(name(), 0));
+            report_delete(delete_curve_record(name(loaded), 0));
             break;
         case kDeleteOutCompress:
-            report_delete(delete_curve_record(name(), 1));
-            g_typedb.loaded.setup.C_REF_CH[0] = 0;
-            written(write_setup_record(name()), "-dpar 2, ERROR in write V7SETUP.DBF file !!!");
+            report_delete(delete_curve_record(name(loaded), 1));
+            loaded.setup.C_REF_CH[0] = 0;
+            written(write_setup_record(name(loaded)),
+                    "-dpar 2, ERROR in write V7SETUP.DBF file !!!");
             break;
         case kDeleteMaster:
-            report_delete(delete_curve_record(name(), 17));
-            if (g_typedb.loaded.has_master_test[0][0] == 1)
-                report_delete(delete_curve_record(name(), 18));
-            report_delete(delete_curve_record(name(), 19));
+            report_delete(delete_curve_record(name(loaded), 17));
+            if (loaded.has_master_test[0][0] == 1)
+                report_delete(delete_curve_record(name(loaded), 18));
+            report_delete(delete_curve_record(name(loaded), 19));
             break;
         case kDeleteMasterComp:
-            report_delete(delete_curve_record(name(), 19));
+            report_delete(delete_curve_record(name(loaded), 19));
             break;
         default:
-            report_delete(delete_curve_record(name(), 22));
+            report_delete(delete_curve_record(name(loaded), 22));
             break;
     }
     change.finish();
 }
 
-bool confirm_delete_type() {
-    if (!seek_type(g_typedb.tables.setup.table, name())) {
-        message_box(type_question("Type %s is not stored.\nThere is nothing to delete."),
+bool confirm_delete_type(LoadedType& loaded) {
+    if (!seek_type(g_typedb.tables.setup.table, name(loaded))) {
+        message_box(type_question(loaded, "Type %s is not stored.\nThere is nothing to delete."),
                     "Delete Type", BoxIcon::Information);
         return false;
     }
-    if (ask_yes_no(type_question("Do you really want to delete this record.\nType: %s\nMemo: %s"),
-                   "Delete Type") != 0)
+    if (ask_yes_no(
+            type_question(loaded, "Do you really want to delete this record.\nType: %s\nMemo: %s"),
+            "Delete Type") != 0)
         return false;
-    return g_typedb.loaded.has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
+    return loaded.has_master_curve[0][0] != 1 || ask_master_key_code(g_app.home_path) == 1;
 }
 
-void delete_whole_type() {
-    ChangeUnderWay change(ChangeKind::del, {{name()}, {}});
+void delete_whole_type(LoadedType& loaded) {
+    ChangeUnderWay change(ChangeKind::del, {{name(loaded)}, {}});
     if (!change.begun()) return;
     links().clear_ai_include_flags();
-    const bool had_master = g_typedb.loaded.has_master_curve[0][0] == 1;
-    const std::int16_t had_master_comp = g_typedb.loaded.has_master_comp[0][0];
+    const bool had_master = loaded.has_master_curve[0][0] == 1;
+    const std::int16_t had_master_comp = loaded.has_master_comp[0][0];
     bool logged;
     if (had_master) {
-        g_typedb.loaded.has_master_curve[0][0] = 0;
-        g_typedb.loaded.has_master_comp[0][0] = 0;
-        logged = links().write_change_log(name(), kReasonSave, "", 0, 0);
+        loaded.has_master_curve[0][0] = 0;
+        loaded.has_master_comp[0][0] = 0;
+        logged = links().write_change_log(name(loaded), kReasonSave, "", 0, 0);
     } else {
-        logged = links().write_change_log(name(), kReasonDelete, "", 0, 0);
+        logged = links().write_change_log(name(loaded), kReasonDelete, "", 0, 0);
     }
     if (!logged) {
         if (had_master) {
-            g_typedb.loaded.has_master_curve[0][0] = 1;
-            g_typedb.loaded.has_master_comp[0][0] = had_master_comp;
+            loaded.has_master_curve[0][0] = 1;
+            loaded.has_master_comp[0][0] = had_master_comp;
         }
         return;
     }
-    if (!seek_type(g_typedb.tables.setup.table, name())) {
+    if (!seek_type(g_typedb.tables.setup.table, name(loaded))) {
         written(1, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!");
         return;
     }
     // Every record of the type, each table packed once: the setup, its
     // curves (limits, bands, C2, Hi-2, compensation, master and best fit),
     // the tolerances, the averages and the phase family.
-    const std::string type = padded_type_name(name());
+    const std::string type = padded_type_name(name(loaded));
     std::vector<std::string> curves;
     for (int index : kTypeCurveIndexes) curves.push_back(curve_key(curve_tag(index), type));
     std::vector<std::string> ph_curves;
@@ -518,6 +524,6 @@ void delete_whole_type() {
     failed = delete_keyed_records(g_typedb.tables.ph_setup.table, {type});
     failed |= delete_keyed_records(g_typedb.tables.ph_curve.table, ph_curves);
     if (failed != 0) show_error("ERROR in delete PH_CURVE.DBF file");
-    links().delete_ai_type(name());
+    links().delete_ai_type(name(loaded));
     change.finish();
 }

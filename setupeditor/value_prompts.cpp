@@ -103,14 +103,14 @@ void show_ave_status(DialogControls& c, const AveLimitPrompt& p) {
 }
 }  // namespace
 
-void AveLimitPrompt::open(DialogControls& c) {
-    upper = g_typedb.loaded.setup.AVE_HIGH[0][0];
-    lower = g_typedb.loaded.setup.AVE_LOW[0][0];
+void AveLimitPrompt::open(LoadedType& loaded, DialogControls& c) {
+    upper = loaded.setup.AVE_HIGH[0][0];
+    lower = loaded.setup.AVE_LOW[0][0];
     lowest = curve_value_to_unit(0, 0, 0, 0);
     highest = curve_value_to_unit(0, 4096, 0, 0);
     if (upper > highest || lower < lowest) {
         upper = lower = 0;
-        g_typedb.loaded.setup.AVE_HIGH[0][0] = g_typedb.loaded.setup.AVE_LOW[0][0] = 0;
+        loaded.setup.AVE_HIGH[0][0] = loaded.setup.AVE_LOW[0][0] = 0;
     }
     c.set_text(kAveUpper, formatted("%3.1f", upper));
     c.set_text(kAveLower, formatted("%3.1f", lower));
@@ -145,16 +145,16 @@ void AveLimitPrompt::reset(DialogControls& c) {
     show_ave_status(c, *this);
 }
 
-void AveLimitPrompt::ok() const {
-    g_typedb.loaded.setup.AVE_HIGH[0][0] = upper;
-    g_typedb.loaded.setup.AVE_LOW[0][0] = lower;
+void AveLimitPrompt::ok(LoadedType& loaded) const {
+    loaded.setup.AVE_HIGH[0][0] = upper;
+    loaded.setup.AVE_LOW[0][0] = lower;
 }
 
 // --- "Set F test limit" ----------------------------------------------------
 
-void FLimitPrompt::open(DialogControls& c) {
-    high = g_typedb.loaded.setup.F_HIGH[0][0];
-    low = g_typedb.loaded.setup.F_LOW[0][0];
+void FLimitPrompt::open(const LoadedType& loaded, DialogControls& c) {
+    high = loaded.setup.F_HIGH[0][0];
+    low = loaded.setup.F_LOW[0][0];
     c.set_text(kFHigh, formatted("%.1f", high * 0.1));
     c.set_text(kFLow, formatted("%.1f", low * 0.1));
 }
@@ -171,24 +171,24 @@ void FLimitPrompt::changed(DialogControls& c, int id) {
     }
 }
 
-void FLimitPrompt::ok() const {
+void FLimitPrompt::ok(LoadedType& loaded) const {
     const bool off = high < 1 || low < 1;
-    g_typedb.loaded.setup.F_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
-    g_typedb.loaded.setup.F_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+    loaded.setup.F_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    loaded.setup.F_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
 }
 
 // --- "Set Q test parameters" -----------------------------------------------
 
-void QLimitPrompt::open(DialogControls& c) {
-    high = g_typedb.loaded.setup.Q_HIGH[0][0];
-    low = g_typedb.loaded.setup.Q_LOW[0][0];
-    re = g_typedb.loaded.setup.Q_RE[0][0];
+void QLimitPrompt::open(const LoadedType& loaded, DialogControls& c) {
+    high = loaded.setup.Q_HIGH[0][0];
+    low = loaded.setup.Q_LOW[0][0];
+    re = loaded.setup.Q_RE[0][0];
     c.set_text(kQHigh, formatted("%.2f", high * 0.01));
     c.set_text(kQLow, formatted("%.2f", low * 0.01));
     c.set_text(kQRe, formatted("%.2f", re));
     c.clear_rows(kQMethods);
     for (const char* name : kQMethodNames) c.add_row(kQMethods, name);
-    const int stored = g_typedb.loaded.setup.Q_TYPE[0][0];
+    const int stored = loaded.setup.Q_TYPE[0][0];
     method = static_cast<short>(stored >= 0 && stored <= 6 ? stored : 0);
     c.scroll_to_top(kQMethods);
     c.select(kQMethods, method);
@@ -229,12 +229,12 @@ void QLimitPrompt::focus_lost(DialogControls& c, int id) {
     re = v;
 }
 
-void QLimitPrompt::ok() const {
+void QLimitPrompt::ok(LoadedType& loaded) const {
     const bool off = high < 1 || low < 1;
-    g_typedb.loaded.setup.Q_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
-    g_typedb.loaded.setup.Q_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
-    g_typedb.loaded.setup.Q_TYPE[0][0] = method;
-    g_typedb.loaded.setup.Q_RE[0][0] = re;
+    loaded.setup.Q_HIGH[0][0] = static_cast<std::int16_t>(off ? 0 : high);
+    loaded.setup.Q_LOW[0][0] = static_cast<std::int16_t>(off ? 0 : low);
+    loaded.setup.Q_TYPE[0][0] = method;
+    loaded.setup.Q_RE[0][0] = re;
 }
 
 // --- "Move Data " ----------------------------------------------------------
@@ -245,10 +245,9 @@ bool move_in_range(double v) {
 }
 }  // namespace
 
-void MoveDataPrompt::open(DialogControls& c) {
-    c.set_text(kMove, formatted("%3.1f",
-                                g_typedb.loaded.setup.channel_options.MOVE_CUR[0][move_channel()] *
-                                    80.0 / 4096));
+void MoveDataPrompt::open(const LoadedType& loaded, DialogControls& c) {
+    c.set_text(kMove, formatted("%3.1f", loaded.setup.channel_options.MOVE_CUR[0][move_channel()] *
+                                             80.0 / 4096));
     move = filter_edit(c, kMove, 5, kSignedDigits, move_in_range);
 }
 
@@ -256,25 +255,23 @@ void MoveDataPrompt::changed(DialogControls& c, int id) {
     if (id == kMove) move = filter_edit(c, id, 5, kSignedDigits, move_in_range);
 }
 
-void MoveDataPrompt::ok() const {
+void MoveDataPrompt::ok(LoadedType& loaded) const {
     const int g = move_channel();
     const auto codes = static_cast<std::int16_t>(std::trunc(move * 4096 / 80));
     // The curve on screen already carries the stored move.
-    const int steps = codes - g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g];
-    g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g] = codes;
+    const int steps = codes - loaded.setup.channel_options.MOVE_CUR[0][g];
+    loaded.setup.channel_options.MOVE_CUR[0][g] = codes;
     shift_curve_up(3, g, steps);
 }
 
 // --- "New Scale - Gain" ----------------------------------------------------
 
-void NewValuePrompt::open(DialogControls& c) {
+void NewValuePrompt::open(const LoadedType& loaded, DialogControls& c) {
     channel = move_channel();
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 1, MAX_POINTS);
     const int k = std::clamp<int>(g_graph.view.cursor_point, 0, n - 1);
-    code = g_typedb.loaded.curves.input_data
-               ? g_typedb.loaded.curves.input_data[channel * INPUT_BLOCK + k]
-               : 0;
-    room = gain_room(channel, code);
+    code = loaded.curves.input_data ? loaded.curves.input_data[channel * INPUT_BLOCK + k] : 0;
+    room = gain_room(loaded, channel, code);
     c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),
                                                                  static_cast<short>(code), 0, 0)));
     changed(c, kNewValue);
@@ -287,8 +284,8 @@ void NewValuePrompt::changed(DialogControls& c, int id) {
     });
 }
 
-int NewValuePrompt::ok() const {
-    const int shift = set_gain_step(room.above, value, 80.0 * code / 4096, channel);
-    shift_gain_curves(channel, shift);
+int NewValuePrompt::ok(LoadedType& loaded) const {
+    const int shift = set_gain_step(loaded, room.above, value, 80.0 * code / 4096, channel);
+    shift_gain_curves(loaded, channel, shift);
     return shift;
 }

@@ -32,19 +32,19 @@ std::string filter_value_text(std::string text, std::size_t limit, std::string_v
 struct AveLimitPrompt {
     double upper = 0, lower = 0;
     double lowest = 0, highest = 0;
-    void open(DialogControls& c);
+    void open(LoadedType& loaded, DialogControls& c);
     void changed(DialogControls& c, int id);
     void focus_lost(DialogControls& c, int id);
     void reset(DialogControls& c);
-    void ok() const;
+    void ok(LoadedType& loaded) const;
 };
 
 // "Set F test limit" (qsmqfset): limits in 0.1 Hz.
 struct FLimitPrompt {
     int high = 0, low = 0;
-    void open(DialogControls& c);
+    void open(const LoadedType& loaded, DialogControls& c);
     void changed(DialogControls& c, int id);
-    void ok() const;
+    void ok(LoadedType& loaded) const;
 };
 
 // "Set Q test parameters" (qsm_qset): limits in hundredths.
@@ -52,19 +52,19 @@ struct QLimitPrompt {
     int high = 0, low = 0;
     short method = 0;
     double re = 0;
-    void open(DialogControls& c);
+    void open(const LoadedType& loaded, DialogControls& c);
     void changed(DialogControls& c, int id);
     void method_selected(DialogControls& c);
     void focus_lost(DialogControls& c, int id);
-    void ok() const;
+    void ok(LoadedType& loaded) const;
 };
 
 // "Move Data " (qsm19mv) for the selected channel of the graph.
 struct MoveDataPrompt {
     double move = 0;  // dB
-    void open(DialogControls& c);
+    void open(const LoadedType& loaded, DialogControls& c);
     void changed(DialogControls& c, int id);
-    void ok() const;
+    void ok(LoadedType& loaded) const;
 };
 
 // "New Scale - Gain" (qsmt19nv) at the cursor point of the selected channel:
@@ -75,8 +75,8 @@ struct NewValuePrompt {
     GainRoom room;
     int channel = 0;
     int code = 0;  // measured code at the cursor
-    void open(DialogControls& c);
+    void open(const LoadedType& loaded, DialogControls& c);
     void changed(DialogControls& c, int id);
     // The new step and offset; the channel's curves moved. Returns the shift.
-    int ok() const;
+    int ok(LoadedType& loaded) const;
 };

@@ -45,10 +45,10 @@ std::string without_trailing_blanks(const char* text) {
 int setup_filter(int f) {
     return f + 1;
 }
-std::int16_t& setup_filter_gain(int f) {
-    return f == 0   ? g_typedb.loaded.setup.F2_GAIN[0][0]
-           : f == 1 ? g_typedb.loaded.setup.F3_GAIN[0][0]
-                    : g_typedb.loaded.setup.F4_GAIN[0][0];
+std::int16_t& setup_filter_gain(LoadedType& loaded, int f) {
+    return f == 0   ? loaded.setup.F2_GAIN[0][0]
+           : f == 1 ? loaded.setup.F3_GAIN[0][0]
+                    : loaded.setup.F4_GAIN[0][0];
 }
 // The channel (0..3) of filter f.
 int filter_channel(int f) {
@@ -96,15 +96,16 @@ StoredFilter filter_to_store(const EditParZ9Members& d, int f, int flag) {
     return r;
 }
 
-StoredFilter filter_in_setup(int f) {
+StoredFilter filter_in_setup(LoadedType& loaded, int f) {
     const int sf = setup_filter(f);
-    return {g_typedb.loaded.setup.filter_type[0][sf], g_typedb.loaded.setup.filter_har[0][sf],
-            g_typedb.loaded.setup.filter_fbw[0][sf], setup_filter_gain(f), setup_filter_display(f)};
+    return {loaded.setup.filter_type[0][sf], loaded.setup.filter_har[0][sf],
+            loaded.setup.filter_fbw[0][sf], setup_filter_gain(loaded, f),
+            setup_filter_display(loaded, f)};
 }
 
 }  // namespace
 
-void build_working_copy() {
+void build_working_copy(LoadedType& loaded) {
     const int s = 0, k = 0;
     SetupEditorState& e = st();
     // The typing buffers outlive the dialog object.
@@ -114,34 +115,34 @@ void build_working_copy() {
     e.typed_result_path = typed_result;
     EditParZ9Members& d = e.dialog;
 
-    copy_text(d.TYPE, sizeof d.TYPE, g_typedb.loaded.type_name[s]);
-    copy_text(d.MEMO, sizeof d.MEMO, without_trailing_blanks(g_typedb.loaded.setup.MEMO[s]));
-    copy_text(d.CHAIN, sizeof d.CHAIN, g_typedb.loaded.setup.CHAIN[s]);
-    e.edit_help_file = g_typedb.loaded.setup.HELP_FILE[s];
-    e.edit_data_path = g_typedb.loaded.setup.DAT_PATH[s];
-    e.edit_result_path = g_typedb.loaded.setup.STAT_PATH[s];
+    copy_text(d.TYPE, sizeof d.TYPE, loaded.type_name[s]);
+    copy_text(d.MEMO, sizeof d.MEMO, without_trailing_blanks(loaded.setup.MEMO[s]));
+    copy_text(d.CHAIN, sizeof d.CHAIN, loaded.setup.CHAIN[s]);
+    e.edit_help_file = loaded.setup.HELP_FILE[s];
+    e.edit_data_path = loaded.setup.DAT_PATH[s];
+    e.edit_result_path = loaded.setup.STAT_PATH[s];
 
-    d.has_master = g_typedb.loaded.has_master_curve[k][s];
-    d.IO_8_15 = g_typedb.loaded.setup.IO_8_15[s];
-    d.START_FREQ = g_typedb.loaded.setup.START_FREQ[s];
-    d.END_FREQ = g_typedb.loaded.setup.END_FREQ[s];
-    d.DELAY_TIME = g_typedb.loaded.setup.DELAY_TIME[s];
-    d.P_DELAY = d.kept_p_delay = g_typedb.loaded.setup.P_DELAY[s];
-    d.S_DELAY = d.kept_s_delay = g_typedb.loaded.setup.S_DELAY[s];
-    d.out_delay_on = g_typedb.loaded.setup.process_output[s];
-    d.SWEEP_TIME = g_typedb.loaded.setup.SWEEP_TIME[s];
-    d.SWEEP_REV = g_typedb.loaded.setup.SWEEP_REV[s];
-    d.sweep_slow = g_typedb.loaded.setup.sweep_slow[s];
-    d.POINT = g_typedb.loaded.setup.POINT[s];
-    d.OUT_CH = g_typedb.loaded.setup.OUT_CH[s];
-    d.OUT_LEVEL = g_typedb.loaded.setup.OUT_LEVEL2[s];
-    d.FREQ_MOVE = g_typedb.loaded.setup.FREQ_MOVE[k][s];
-    d.SEN_FREQ = g_typedb.loaded.setup.SEN_FREQ[k][s];
-    d.sync_delay_on = g_typedb.loaded.setup.tone_burst[s];
-    d.PULS_ON = g_typedb.loaded.setup.PULS_ON[k][s];
-    d.PULS_PP = g_typedb.loaded.setup.PULS_PP[k][s];
-    d.pulse_after = g_typedb.loaded.setup.PULS_POS[k][s];
-    d.PULS_FREQ = g_typedb.loaded.setup.PULS_FREQ[k][s];
+    d.has_master = loaded.has_master_curve[k][s];
+    d.IO_8_15 = loaded.setup.IO_8_15[s];
+    d.START_FREQ = loaded.setup.START_FREQ[s];
+    d.END_FREQ = loaded.setup.END_FREQ[s];
+    d.DELAY_TIME = loaded.setup.DELAY_TIME[s];
+    d.P_DELAY = d.kept_p_delay = loaded.setup.P_DELAY[s];
+    d.S_DELAY = d.kept_s_delay = loaded.setup.S_DELAY[s];
+    d.out_delay_on = loaded.setup.process_output[s];
+    d.SWEEP_TIME = loaded.setup.SWEEP_TIME[s];
+    d.SWEEP_REV = loaded.setup.SWEEP_REV[s];
+    d.sweep_slow = loaded.setup.sweep_slow[s];
+    d.POINT = loaded.setup.POINT[s];
+    d.OUT_CH = loaded.setup.OUT_CH[s];
+    d.OUT_LEVEL = loaded.setup.OUT_LEVEL2[s];
+    d.FREQ_MOVE = loaded.setup.FREQ_MOVE[k][s];
+    d.SEN_FREQ = loaded.setup.SEN_FREQ[k][s];
+    d.sync_delay_on = loaded.setup.tone_burst[s];
+    d.PULS_ON = loaded.setup.PULS_ON[k][s];
+    d.PULS_PP = loaded.setup.PULS_PP[k][s];
+    d.pulse_after = loaded.setup.PULS_POS[k][s];
+    d.PULS_FREQ = loaded.setup.PULS_FREQ[k][s];
     if (d.sync_delay_on == 1) {
         d.PULS_ON = 1;
         d.pulse_after = 0;
@@ -149,39 +150,38 @@ void build_working_copy() {
     }
 
     for (int ch = 0; ch < 4; ++ch) {
-        d.VALID[ch] = g_typedb.loaded.setup.group_enabled[s][ch];
-        d.MUX[ch] = g_typedb.loaded.setup.channel_options.MUX[s][ch];
-        d.LIN_LOG[ch] = g_typedb.loaded.setup.lin_log[s][ch];
-        d.spl[ch] = ch == 2 ? 0 : g_typedb.loaded.setup.spl_scale[s][ch];
-        d.GAIN[ch] = g_typedb.loaded.setup.channel_gain[s][ch];
+        d.VALID[ch] = loaded.setup.group_enabled[s][ch];
+        d.MUX[ch] = loaded.setup.channel_options.MUX[s][ch];
+        d.LIN_LOG[ch] = loaded.setup.lin_log[s][ch];
+        d.spl[ch] = ch == 2 ? 0 : loaded.setup.spl_scale[s][ch];
+        d.GAIN[ch] = loaded.setup.channel_gain[s][ch];
         d.kept_gain[ch] = d.GAIN[ch];
     }
-    d.D_SMOOTH_A = g_typedb.loaded.setup.smooth_d[k][s][GROUP_A];
-    d.D_SMOOTH_B = g_typedb.loaded.setup.smooth_d[k][s][GROUP_B];
-    d.D_SMOOTH_C = g_typedb.loaded.setup.smooth_d[k][s][GROUP_C];
-    d.D_SMOOTHC2 = g_typedb.loaded.setup.smooth_d[k][s][GROUP_C2];
-    d.D_SMOOTH_D = g_typedb.loaded.setup.smooth_d[k][s][GROUP_D];
-    d.C_REF_CH = g_typedb.loaded.setup.C_REF_CH[s];
+    d.D_SMOOTH_A = loaded.setup.smooth_d[k][s][GROUP_A];
+    d.D_SMOOTH_B = loaded.setup.smooth_d[k][s][GROUP_B];
+    d.D_SMOOTH_C = loaded.setup.smooth_d[k][s][GROUP_C];
+    d.D_SMOOTHC2 = loaded.setup.smooth_d[k][s][GROUP_C2];
+    d.D_SMOOTH_D = loaded.setup.smooth_d[k][s][GROUP_D];
+    d.C_REF_CH = loaded.setup.C_REF_CH[s];
 
     constexpr std::int16_t kNegativeHarmonic[3] = {5, 2, 5};
     for (int f = 0; f < 3; ++f) {
         const int sf = setup_filter(f), ch = filter_channel(f);
-        d.F_TYPE[f] = g_typedb.loaded.setup.filter_type[s][sf];
+        d.F_TYPE[f] = loaded.setup.filter_type[s][sf];
         bool on = d.F_TYPE[f] != 0 && d.VALID[ch] == 1;
         if (f == 1) on = on && d.LIN_LOG[GROUP_C] == 0;
         filter_flag(f) = on ? 1 : 0;
-        d.F_HAR[f] = g_typedb.loaded.setup.filter_har[s][sf] < 0
-                         ? kNegativeHarmonic[f]
-                         : g_typedb.loaded.setup.filter_har[s][sf];
-        d.F_FBW[f] = g_typedb.loaded.setup.filter_fbw[s][sf];
+        d.F_HAR[f] = loaded.setup.filter_har[s][sf] < 0 ? kNegativeHarmonic[f]
+                                                        : loaded.setup.filter_har[s][sf];
+        d.F_FBW[f] = loaded.setup.filter_fbw[s][sf];
         d.f_freq[f] = std::max<std::int32_t>(fixed_frequency_of(d.F_FBW[f]), d.START_FREQ);
-        d.F_GAIN[f] = setup_filter_gain(f);
-        d.F_DISP[f] = setup_filter_display(f);
+        d.F_GAIN[f] = setup_filter_gain(loaded, f);
+        d.F_DISP[f] = setup_filter_display(loaded, f);
     }
-    // g_typedb.loaded.c2_available stays as loaded: "Exit" must leave the live setup as
+    // loaded.c2_available stays as loaded: "Exit" must leave the live setup as
     // it was; "Save && exit" and "Reference" set it.
 
-    const int limit = g_typedb.loaded.setup.F_LIMIT[s];
+    const int limit = loaded.setup.F_LIMIT[s];
     for (int f = 0; f < 3; ++f) {
         const LimitCodes& codes = kLimitCodes[f];
         if (at_192k()) {
@@ -200,20 +200,20 @@ void build_working_copy() {
     if (d.F_DISP[0] == 2 && d.spl[GROUP_B] == 1) d.spl[GROUP_B] = 0;
     if (d.F_DISP[2] == 2 && d.spl[GROUP_D] == 1) d.spl[GROUP_D] = 0;
 
-    d.mute_bits = g_typedb.loaded.setup.OUT_MUTE[s] & 6;
-    d.was_on = g_typedb.loaded.setup.was_sound[s];
-    d.out_left = g_typedb.loaded.setup.left_out_on[s];
-    d.out_right = g_typedb.loaded.setup.right_out_on[s];
-    d.WAKEUP = g_typedb.loaded.setup.WAKEUP[s];
+    d.mute_bits = loaded.setup.OUT_MUTE[s] & 6;
+    d.was_on = loaded.setup.was_sound[s];
+    d.out_left = loaded.setup.left_out_on[s];
+    d.out_right = loaded.setup.right_out_on[s];
+    d.WAKEUP = loaded.setup.WAKEUP[s];
 }
 
-void refresh_after_reference() {
+void refresh_after_reference(LoadedType& loaded) {
     // The kept values are the engineer's, not the setup's: the setup holds
     // 0 for a delay that is switched off.
     const EditParZ9Members before = w();
     int flags[3];
     for (int f = 0; f < 3; ++f) flags[f] = filter_flag(f);
-    build_working_copy();
+    build_working_copy(loaded);
     EditParZ9Members& d = w();
     d.kept_p_delay = before.kept_p_delay;
     d.kept_s_delay = before.kept_s_delay;
@@ -223,7 +223,7 @@ void refresh_after_reference() {
     // display, a fixed filter's bandwidth, the I/O row the type does not set.
     // A filter the Reference mode changed is taken from the setup.
     for (int f = 0; f < 3; ++f) {
-        if (filter_in_setup(f) != filter_to_store(before, f, flags[f])) continue;
+        if (filter_in_setup(loaded, f) != filter_to_store(before, f, flags[f])) continue;
         filter_flag(f) = flags[f];
         d.F_TYPE[f] = before.F_TYPE[f];
         d.F_HAR[f] = before.F_HAR[f];
@@ -240,7 +240,7 @@ namespace {
 // A test shown over a channel that is off would reject units without a
 // sign on the Run screen, so the write-back switches it off (below); the
 // engineer is told first and may turn the channel on instead.
-bool tests_on_off_channels_confirmed(ui::Window* owner) {
+bool tests_on_off_channels_confirmed(const LoadedType& loaded, ui::Window* owner) {
     const int s = 0, k = 0;
     const EditParZ9Members& d = st().dialog;
     static const char* const kChannel[] = {"A", "B", "C", "D"};
@@ -248,9 +248,8 @@ bool tests_on_off_channels_confirmed(ui::Window* owner) {
         const char* name;
         int on, channel, lowest;  // lowest: the first channel the rule looks at
     };
-    const Test tests[] = {
-        {"phase", g_typedb.loaded.setup.P_ON[k][s], g_typedb.loaded.setup.P_CH[k][s], GROUP_A},
-        {"THD", g_typedb.loaded.setup.T_ON[k][s], g_typedb.loaded.setup.T_CH[k][s], GROUP_B}};
+    const Test tests[] = {{"phase", loaded.setup.P_ON[k][s], loaded.setup.P_CH[k][s], GROUP_A},
+                          {"THD", loaded.setup.T_ON[k][s], loaded.setup.T_CH[k][s], GROUP_B}};
     for (const Test& t : tests) {
         if (t.on != 1 || t.channel < t.lowest || t.channel > GROUP_D || t.channel == GROUP_C ||
             d.VALID[t.channel] != 0)
@@ -268,7 +267,7 @@ bool tests_on_off_channels_confirmed(ui::Window* owner) {
 
 }  // namespace
 
-bool write_back_working_copy(bool reference, ui::Window* owner) {
+bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* owner) {
     const int s = 0, k = 0;
     SetupEditorState& e = st();
     EditParZ9Members& d = e.dialog;
@@ -279,97 +278,97 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
                                                 d.TYPE, d.CHAIN));
         return false;
     }
-    if (d.POINT != g_typedb.loaded.setup.POINT[s]) {
+    if (d.POINT != loaded.setup.POINT[s]) {
         const std::string question = edit_fields::format(
             "Warning\nNo of points is changed from %d to %d.\nYour reference curves maybee not "
             "valid",
-            g_typedb.loaded.setup.POINT[s], d.POINT);
+            loaded.setup.POINT[s], d.POINT);
         if (ask_yes_no_parent(question, "Do You want to continue.", owner) != 0) return false;
     }
-    if (!tests_on_off_channels_confirmed(owner)) return false;
+    if (!tests_on_off_channels_confirmed(loaded, owner)) return false;
 
-    copy_text(g_typedb.loaded.type_name[s], sizeof g_typedb.loaded.type_name[s], d.TYPE);
-    copy_text(g_typedb.loaded.setup.MEMO[s], sizeof g_typedb.loaded.setup.MEMO[s], d.MEMO);
-    copy_text(g_typedb.loaded.setup.CHAIN[s], sizeof g_typedb.loaded.setup.CHAIN[s], d.CHAIN);
+    copy_text(loaded.type_name[s], sizeof loaded.type_name[s], d.TYPE);
+    copy_text(loaded.setup.MEMO[s], sizeof loaded.setup.MEMO[s], d.MEMO);
+    copy_text(loaded.setup.CHAIN[s], sizeof loaded.setup.CHAIN[s], d.CHAIN);
     // A path that would leave the drive folders is not taken.
     auto take_path = [](char* to, const std::string& from) {
         if (is_contained_path(from)) copy_text(to, PATH_SIZE, from);
     };
-    take_path(g_typedb.loaded.setup.HELP_FILE[s], e.edit_help_file);
-    take_path(g_typedb.loaded.setup.DAT_PATH[s], e.edit_data_path);
-    take_path(g_typedb.loaded.setup.STAT_PATH[s], e.edit_result_path);
+    take_path(loaded.setup.HELP_FILE[s], e.edit_help_file);
+    take_path(loaded.setup.DAT_PATH[s], e.edit_data_path);
+    take_path(loaded.setup.STAT_PATH[s], e.edit_result_path);
 
     if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType)
-        g_typedb.loaded.setup.IO_8_15[s] = d.IO_8_15;
+        loaded.setup.IO_8_15[s] = d.IO_8_15;
 
-    g_typedb.loaded.has_master_curve[k][s] = d.has_master;
-    g_typedb.loaded.setup.START_FREQ[s] = d.START_FREQ;
-    g_typedb.loaded.setup.END_FREQ[s] = d.END_FREQ;
-    g_typedb.loaded.setup.DELAY_TIME[s] = d.DELAY_TIME;
-    g_typedb.loaded.setup.P_DELAY[s] = d.P_DELAY;
-    g_typedb.loaded.setup.S_DELAY[s] = d.S_DELAY;
-    g_typedb.loaded.setup.process_output[s] = d.out_delay_on;
-    g_typedb.loaded.setup.SWEEP_TIME[s] = d.SWEEP_TIME;
-    g_typedb.loaded.setup.SWEEP_REV[s] = d.SWEEP_REV;
-    g_typedb.loaded.setup.sweep_slow[s] = d.sweep_slow;
-    g_typedb.loaded.setup.POINT[s] = d.POINT;
-    g_typedb.loaded.setup.OUT_CH[s] = d.OUT_CH;
-    g_typedb.loaded.setup.OUT_LEVEL2[s] = d.OUT_LEVEL;
-    g_typedb.loaded.setup.FREQ_MOVE[k][s] = d.FREQ_MOVE;
-    g_typedb.loaded.setup.SEN_FREQ[k][s] = d.SEN_FREQ;
-    g_typedb.loaded.setup.PULS_ON[k][s] = d.PULS_ON;
-    g_typedb.loaded.setup.PULS_PP[k][s] = d.PULS_PP;
-    g_typedb.loaded.setup.PULS_POS[k][s] = d.pulse_after;
-    g_typedb.loaded.setup.PULS_FREQ[k][s] = d.PULS_FREQ;
-    g_typedb.loaded.setup.tone_burst[s] = d.sync_delay_on;
+    loaded.has_master_curve[k][s] = d.has_master;
+    loaded.setup.START_FREQ[s] = d.START_FREQ;
+    loaded.setup.END_FREQ[s] = d.END_FREQ;
+    loaded.setup.DELAY_TIME[s] = d.DELAY_TIME;
+    loaded.setup.P_DELAY[s] = d.P_DELAY;
+    loaded.setup.S_DELAY[s] = d.S_DELAY;
+    loaded.setup.process_output[s] = d.out_delay_on;
+    loaded.setup.SWEEP_TIME[s] = d.SWEEP_TIME;
+    loaded.setup.SWEEP_REV[s] = d.SWEEP_REV;
+    loaded.setup.sweep_slow[s] = d.sweep_slow;
+    loaded.setup.POINT[s] = d.POINT;
+    loaded.setup.OUT_CH[s] = d.OUT_CH;
+    loaded.setup.OUT_LEVEL2[s] = d.OUT_LEVEL;
+    loaded.setup.FREQ_MOVE[k][s] = d.FREQ_MOVE;
+    loaded.setup.SEN_FREQ[k][s] = d.SEN_FREQ;
+    loaded.setup.PULS_ON[k][s] = d.PULS_ON;
+    loaded.setup.PULS_PP[k][s] = d.PULS_PP;
+    loaded.setup.PULS_POS[k][s] = d.pulse_after;
+    loaded.setup.PULS_FREQ[k][s] = d.PULS_FREQ;
+    loaded.setup.tone_burst[s] = d.sync_delay_on;
     g_setup_editor_links.set_sync_shift(d.sync_delay_on == 1 ? 2400 : 0);
 
     for (int ch = 0; ch < 4; ++ch) {
-        g_typedb.loaded.setup.group_enabled[s][ch] = d.VALID[ch];
-        g_typedb.loaded.setup.channel_options.MUX[s][ch] = d.MUX[ch];
-        g_typedb.loaded.setup.lin_log[s][ch] = d.LIN_LOG[ch];
+        loaded.setup.group_enabled[s][ch] = d.VALID[ch];
+        loaded.setup.channel_options.MUX[s][ch] = d.MUX[ch];
+        loaded.setup.lin_log[s][ch] = d.LIN_LOG[ch];
     }
 
     constexpr int kSplChannels[3] = {GROUP_A, GROUP_B, GROUP_D};
     bool spl_changed = false;
     for (int ch : kSplChannels)
-        spl_changed = spl_changed || d.spl[ch] != g_typedb.loaded.setup.spl_scale[s][ch];
+        spl_changed = spl_changed || d.spl[ch] != loaded.setup.spl_scale[s][ch];
     if (spl_changed) {
         apply_channel_offsets(s);
-        for (int ch : kSplChannels) g_typedb.loaded.setup.spl_scale[s][ch] = d.spl[ch];
+        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
         auto_range_channels(s, 0);
     } else {
-        for (int ch : kSplChannels) g_typedb.loaded.setup.spl_scale[s][ch] = d.spl[ch];
+        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
     }
 
-    g_typedb.loaded.setup.channel_gain[s][GROUP_A] = d.GAIN[GROUP_A];
-    g_typedb.loaded.setup.channel_gain[s][GROUP_B] = d.GAIN[GROUP_B];
+    loaded.setup.channel_gain[s][GROUP_A] = d.GAIN[GROUP_A];
+    loaded.setup.channel_gain[s][GROUP_B] = d.GAIN[GROUP_B];
     g_setup_editor_links.choose_channel_c_range(s);
-    g_typedb.loaded.setup.channel_gain[s][GROUP_D] = d.GAIN[GROUP_D];
+    loaded.setup.channel_gain[s][GROUP_D] = d.GAIN[GROUP_D];
 
-    auto& smooth_d = g_typedb.loaded.setup.smooth_d[k][s];
+    auto& smooth_d = loaded.setup.smooth_d[k][s];
     smooth_d[GROUP_A] = d.D_SMOOTH_A;
     smooth_d[GROUP_B] = d.D_SMOOTH_B;
     smooth_d[GROUP_C] = d.D_SMOOTH_C;
     smooth_d[GROUP_D] = d.D_SMOOTH_D;
     smooth_d[GROUP_C2] = d.D_SMOOTHC2;
     for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2})
-        if (smooth_d[g] == 0 && g_typedb.loaded.setup.smooth_r[k][s][g] == 0)
+        if (smooth_d[g] == 0 && loaded.setup.smooth_r[k][s][g] == 0)
             g_curves.group_smoothing[g] = 0;
 
-    g_typedb.loaded.setup.C_REF_CH[s] = d.C_REF_CH;
+    loaded.setup.C_REF_CH[s] = d.C_REF_CH;
 
     for (int f = 0; f < 3; ++f) {
         const int sf = setup_filter(f);
         const StoredFilter stored = filter_to_store(d, f, filter_flag(f));
-        g_typedb.loaded.setup.filter_type[s][sf] = stored.type;
-        g_typedb.loaded.setup.filter_har[s][sf] = stored.har;
-        g_typedb.loaded.setup.filter_fbw[s][sf] = stored.fbw;
-        setup_filter_gain(f) = stored.gain;
-        setup_filter_display(f) = stored.disp;
+        loaded.setup.filter_type[s][sf] = stored.type;
+        loaded.setup.filter_har[s][sf] = stored.har;
+        loaded.setup.filter_fbw[s][sf] = stored.fbw;
+        setup_filter_gain(loaded, f) = stored.gain;
+        setup_filter_display(loaded, f) = stored.disp;
     }
     // C2 is measured exactly when channel C's filter is stored.
-    g_typedb.loaded.c2_available[s] = g_typedb.loaded.setup.filter_type[s][2] != 0 ? 1 : 0;
+    loaded.c2_available[s] = loaded.setup.filter_type[s][2] != 0 ? 1 : 0;
 
     int f_limit = 0;
     for (int f = 0; f < 3; ++f) {
@@ -379,21 +378,19 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
         else if (row == 1)
             f_limit += kLimitCodes[f].low_bit;
     }
-    g_typedb.loaded.setup.F_LIMIT[s] = f_limit;
+    loaded.setup.F_LIMIT[s] = f_limit;
 
-    g_typedb.loaded.extra_limits_on[k][s] = e.check_3_limit == 1 ? 1 : 0;
-    g_typedb.loaded.setup.SAVE[s] =
+    loaded.extra_limits_on[k][s] = e.check_3_limit == 1 ? 1 : 0;
+    loaded.setup.SAVE[s] =
         static_cast<std::int16_t>(e.check_data_app + 2 * e.check_data_rej + 4 * e.check_results);
 
-    g_setup_editor_links.plan_sweep(g_typedb.loaded.setup.START_FREQ[s],
-                                    g_typedb.loaded.setup.END_FREQ[s],
-                                    g_typedb.loaded.setup.POINT[s], s);
+    g_setup_editor_links.plan_sweep(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+                                    loaded.setup.POINT[s], s);
 
     bool smoothing_differs = false;
     for (int g = 0; g <= GROUP_HI2; ++g) {
         if (smooth_d[g] != g_graphcmd.edit_smoothing[g] &&
-            (g_typedb.loaded.setup.smooth_r[k][s][g] > 0 ||
-             g_graphcmd.limits_edited_smoothed[g] == 1))
+            (loaded.setup.smooth_r[k][s][g] > 0 || g_graphcmd.limits_edited_smoothed[g] == 1))
             smoothing_differs = true;
     }
     if (smoothing_differs) show_warning(owner, "Data and Reference do not have same Smoothing.");
@@ -401,22 +398,22 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     if (!reference) g_setup_editor_links.setup_main_filters(s, 0);
 
     auto channel_off = [&](int ch) { return d.VALID[ch] == 0; };
-    const int p_ch = g_typedb.loaded.setup.P_CH[k][s];
+    const int p_ch = loaded.setup.P_CH[k][s];
     if ((p_ch == 0 && channel_off(GROUP_A)) || (p_ch == 1 && channel_off(GROUP_B)) ||
         (p_ch == 3 && channel_off(GROUP_D)))
-        g_typedb.loaded.setup.P_ON[k][s] = 0;
-    const int t_ch = g_typedb.loaded.setup.T_CH[k][s];
+        loaded.setup.P_ON[k][s] = 0;
+    const int t_ch = loaded.setup.T_CH[k][s];
     if ((t_ch == 1 && channel_off(GROUP_B)) || (t_ch == 3 && channel_off(GROUP_D)))
-        g_typedb.loaded.setup.T_ON[k][s] = 0;
+        loaded.setup.T_ON[k][s] = 0;
 
     auto hi2_input_usable = [&](int ch) {
         return (ch == GROUP_A || ch == GROUP_B || ch == GROUP_D) && d.VALID[ch] == 1 &&
                on_own_pair(ch, d.MUX[ch]);
     };
-    if (!hi2_input_usable(g_typedb.loaded.setup.H_IN[k][s])) {
+    if (!hi2_input_usable(loaded.setup.H_IN[k][s])) {
         for (int ch : {GROUP_A, GROUP_B, GROUP_D}) {
             if (hi2_input_usable(ch)) {
-                g_typedb.loaded.setup.H_IN[k][s] = ch;
+                loaded.setup.H_IN[k][s] = ch;
                 break;
             }
         }
@@ -429,20 +426,19 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     g_setup_editor_links.set_input_range(-1, s);
     g_setup_editor_links.send_data_block();
 
-    g_typedb.loaded.setup.OUT_MUTE[s] = d.was_on + d.mute_bits;
-    if (g_settings.pc_sound_monitor_on == 1) g_typedb.loaded.setup.was_sound[s] = d.was_on;
-    g_typedb.loaded.setup.left_out_on[s] = d.out_left;
-    g_typedb.loaded.setup.right_out_on[s] = d.out_right;
-    g_typedb.loaded.setup.WAKEUP[s] = d.WAKEUP;
+    loaded.setup.OUT_MUTE[s] = d.was_on + d.mute_bits;
+    if (g_settings.pc_sound_monitor_on == 1) loaded.setup.was_sound[s] = d.was_on;
+    loaded.setup.left_out_on[s] = d.out_left;
+    loaded.setup.right_out_on[s] = d.out_right;
+    loaded.setup.WAKEUP[s] = d.WAKEUP;
 
     if (reference) d.result_code = 2;
     return true;
 }
 
-void cancel_setup_dialog() {
-    g_setup_editor_links.plan_sweep(g_typedb.loaded.setup.START_FREQ[0],
-                                    g_typedb.loaded.setup.END_FREQ[0],
-                                    g_typedb.loaded.setup.POINT[0], 0);
+void cancel_setup_dialog(LoadedType& loaded) {
+    g_setup_editor_links.plan_sweep(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                                    loaded.setup.POINT[0], 0);
     g_setup_editor.dialog.result_code = 0;
 }
 

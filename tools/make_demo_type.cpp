@@ -74,10 +74,10 @@ bool copy_over(const fs::path& from, const fs::path& to) {
 // polarity pulse on A, the distortion of A above the fundamental (where a
 // rubbing coil rings) shown over B's panel, the one a distortion can be shown
 // over. D is not wired on the station.
-void set_demo_setup(const Settings& s) {
+void set_demo_setup(LoadedType& loaded, const Settings& s) {
     set_setup_defaults();
     set_speaker_type(kPoints);
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded.setup;
     copy_text(t.MEMO[0], MEMO_SIZE, "Demo type, limits from 20 units");
     t.group_enabled[0][GROUP_B] = 1;
     t.group_enabled[0][GROUP_D] = 0;
@@ -100,8 +100,8 @@ struct Curves {
 
 // Per point over the units: mean +- max(k sigma, floor); one-sided (an
 // upper limit only) for distortion.
-void set_limits(const std::vector<std::vector<int>>& units, int offset, double sigmas,
-                double floor_db, bool upper_only) {
+void set_limits(LoadedType& loaded, const std::vector<std::vector<int>>& units, int offset,
+                double sigmas, double floor_db, bool upper_only) {
     const double n = static_cast<double>(units.size());
     for (int i = 0; i < kPoints; ++i) {
         double sum = 0, sum2 = 0;
@@ -112,14 +112,13 @@ void set_limits(const std::vector<std::vector<int>>& units, int offset, double s
         auto code = [](double v) {
             return static_cast<std::int16_t>(std::clamp(std::lround(v), 0L, long{CURVE_MAX}));
         };
-        g_typedb.loaded.curves.upper_limit_x[offset + i] = code(mean + tol);
-        g_typedb.loaded.curves.lower_limit_x[offset + i] =
-            upper_only ? std::int16_t{0} : code(mean - tol);
+        loaded.curves.upper_limit_x[offset + i] = code(mean + tol);
+        loaded.curves.lower_limit_x[offset + i] = upper_only ? std::int16_t{0} : code(mean - tol);
     }
 }
 
-std::vector<int> block(int group) {
-    const std::int16_t* b = g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
+std::vector<int> block(const LoadedType& loaded, int group) {
+    const std::int16_t* b = loaded.curves.input_data + group * INPUT_BLOCK;
     return {b, b + kPoints};
 }
 
@@ -146,20 +145,20 @@ bool open_station(const fs::path& source, const sys::TempDir& dir, const Setting
     return true;
 }
 
-bool learn(Curves& curves) {
+bool learn(LoadedType& loaded, Curves& curves) {
     UnitRecord rec;
     for (int u = 0; u < kUnits; ++u) {
         measure_unit(rec);
         if (engine_state.measurement_failed) return fail("a measurement failed");
-        curves.a.push_back(block(GROUP_A));
-        curves.b.push_back(block(GROUP_B));
-        curves.c.push_back(block(GROUP_C));
-        curves.thd.push_back(block(GROUP_THD));
+        curves.a.push_back(block(loaded, GROUP_A));
+        curves.b.push_back(block(loaded, GROUP_B));
+        curves.c.push_back(block(loaded, GROUP_C));
+        curves.thd.push_back(block(loaded, GROUP_THD));
     }
-    set_limits(curves.a, limit_channel_offset(0, GROUP_A), 4, 3, false);
-    set_limits(curves.b, limit_channel_offset(0, GROUP_B), 4, 3, false);
-    set_limits(curves.c, limit_channel_offset(0, GROUP_C), 4, 2, false);
-    set_limits(curves.thd, limit_block_offset(LIMIT_THD, 0), 4, 6, true);
+    set_limits(loaded, curves.a, limit_channel_offset(0, GROUP_A), 4, 3, false);
+    set_limits(loaded, curves.b, limit_channel_offset(0, GROUP_B), 4, 3, false);
+    set_limits(loaded, curves.c, limit_channel_offset(0, GROUP_C), 4, 2, false);
+    set_limits(loaded, curves.thd, limit_block_offset(LIMIT_THD, 0), 4, 6, true);
     return true;
 }
 
@@ -192,13 +191,12 @@ bool check(Settings s) {
     return right || fail("a unit is judged wrongly");
 }
 
-bool write_tables() {
+bool write_tables(LoadedType& loaded) {
     BoxScript boxes;  // the tables do not exist yet: create them
     boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
     if (open_setup_tables() != 0) return fail("the tables cannot be created");
-    for (auto& name : g_typedb.loaded.type_name)
-        copy_text(name, NAME_SIZE, padded_type_name(kTypeName));
-    const char* name = g_typedb.loaded.type_name[0];
+    for (auto& name : loaded.type_name) copy_text(name, NAME_SIZE, padded_type_name(kTypeName));
+    const char* name = loaded.type_name[0];
     const bool written = write_setup_record(name) == 0 && write_limit_curves(name) == 0 &&
                          write_fave_record(name) == 0 && write_s_ave_record(name) == 0 &&
                          write_ph_setup_record(name) == 0 && write_ph_curves(name) == 0;
@@ -206,6 +204,8 @@ bool write_tables() {
 }
 
 bool make(const fs::path& station) {
+    // Like the shell, the tool names the loaded type once and hands it on.
+    LoadedType& loaded = g_typedb.loaded;
     sys::TempDir dir;
     dir.make_station();
     std::ifstream in(station / audio::sim::kSettingsFile, std::ios::binary);
@@ -219,10 +219,10 @@ bool make(const fs::path& station) {
         return fail("no folders in " + dir.path().string());
     set_setup_start_values();
     alloc_curve_buffers();
-    set_demo_setup(s);
+    set_demo_setup(loaded, s);
 
     Curves curves;
-    bool ok = learn(curves) && check(s) && write_tables();
+    bool ok = learn(loaded, curves) && check(s) && write_tables(loaded);
     if (ok) {
         const fs::path ref = station / "drives" / "c" / "V7" / "REF";
         fs::create_directories(ref);

@@ -32,21 +32,20 @@ std::string padded(const char* name) {
 // Everything of the type but V7SETUP, which the caller has read. The
 // adaptive averages of kinds without stored curves are cleared, so that no
 // other type's curves go out with this one.
-void load_rest_of_type(const char* name, const char* curve_message) {
+void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_message) {
     if (read_curves_of_type(name, 0, 0, 0) == 1) show_error(curve_message);
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
-    for (std::int16_t* block :
-         {g_typedb.loaded.curves.ai_ave_U_data[0], g_typedb.loaded.curves.ai_ave_R_data[0]})
+    for (std::int16_t* block : {loaded.curves.ai_ave_U_data[0], loaded.curves.ai_ave_R_data[0]})
         if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
     read_ai_setup_record(name, 0);
     if (read_ai_curves(name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
 }
 
-bool write_both(int first, const std::string& path, const std::string& companion, int delimiter,
-                int line_length) {
-    if (!export_type_text(first, path, delimiter, line_length)) return false;
+bool write_both(LoadedType& loaded, int first, const std::string& path,
+                const std::string& companion, int delimiter, int line_length) {
+    if (!export_type_text(loaded, first, path, delimiter, line_length)) return false;
     errno = 0;
     if (!export_ai_text(first, companion, delimiter, line_length)) {
         show_error("Error writing file " + companion + sys::reason_line(errno));
@@ -72,28 +71,29 @@ std::string export_companion_path(std::string_view export_path) {
     return path;
 }
 
-int load_type_for_export(const char* type_name) {
+int load_type_for_export(LoadedType& loaded, const char* type_name) {
     const std::string name = padded(type_name);
-    std::memcpy(g_typedb.loaded.type_name[0], name.c_str(), NAME_SIZE);
+    std::memcpy(loaded.type_name[0], name.c_str(), NAME_SIZE);
     if (read_setup_of_type(name.c_str(), 0, 0) == 7) {
         show_error("Type not found");
         return 7;
     }
-    load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF");
+    load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF");
     return 0;
 }
 
-bool export_one_type_text(const char* type_name, const std::string& export_path,
+bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::string& export_path,
                           int delimiter_choice, int line_length_choice) {
     g_transfer.exported_count = 0;
-    if (load_type_for_export(type_name) != 0) return false;
+    if (load_type_for_export(loaded, type_name) != 0) return false;
     g_transfer.progress_text = "\nPlease wait - working";
-    return write_both(1, export_path, export_companion_path(export_path), delimiter_choice,
+    return write_both(loaded, 1, export_path, export_companion_path(export_path), delimiter_choice,
                       line_length_choice);
 }
 
-bool export_all_types_text(const std::string& export_path, const std::string& companion_path,
-                           int delimiter_choice, int line_length_choice,
+bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
+                           const std::string& companion_path, int delimiter_choice,
+                           int line_length_choice,
                            const std::function<void(const std::string&)>& progress) {
     g_transfer.exported_count = 0;
     g_transfer.progress_text = "\nPlease wait";
@@ -104,13 +104,14 @@ bool export_all_types_text(const std::string& export_path, const std::string& co
          rc = g_typedb.tables.setup.table->skip(1)) {
         read_setup_record(0, 0);
         char text[64];
-        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d",
-                      g_typedb.loaded.type_name[0], counter);
+        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", loaded.type_name[0],
+                      counter);
         g_transfer.progress_text = text;
         if (progress) progress(text);
-        const std::string name = padded(g_typedb.loaded.type_name[0]);
-        load_rest_of_type(name.c_str(), "ERROR in read V7CURVE.DBF file");
-        if (!write_both(first, export_path, companion_path, delimiter_choice, line_length_choice))
+        const std::string name = padded(loaded.type_name[0]);
+        load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF file");
+        if (!write_both(loaded, first, export_path, companion_path, delimiter_choice,
+                        line_length_choice))
             return false;
         first = 0;
         ++counter;

@@ -68,8 +68,6 @@ namespace {
 
 using type_text::point_frequency;
 
-const TypeSetup& t = g_typedb.loaded.setup;
-
 using type_text::off_line;
 using type_text::pick;
 using type_text::text_line;
@@ -89,9 +87,10 @@ std::string num_i(const char* format, long v) {
     return r;
 }
 
-void header_section(std::string& o, char s) {
+void header_section(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
-    text_line(o, s, "Type:", g_typedb.loaded.type_name[0]);
+    text_line(o, s, "Type:", loaded.type_name[0]);
     text_line(o, s, "Description:", t.MEMO[0]);
     text_line(o, s, "Chain Type:", t.CHAIN[0]);
     text_line(o, s, "Chain status:", g_settings.global_settings[11]);
@@ -107,9 +106,9 @@ void header_section(std::string& o, char s) {
     append_format(o, "\"Output level:\"%c%2.4f%c\"V =>\"%c%3.2f%c\"dB\"\r\n", s, volts, s, s,
                   -t.OUT_LEVEL2[0] / 100.0, s);
 
-    if (g_typedb.loaded.has_out_comp_curve[k][0] == 1) {
-        const double m = g_typedb.loaded.out_comp_max[0];
-        const int l = g_typedb.loaded.out_comp_lin_log[0];
+    if (loaded.has_out_comp_curve[k][0] == 1) {
+        const double m = loaded.out_comp_max[0];
+        const int l = loaded.out_comp_lin_log[0];
         double v = m;
         if (l == 0)
             v = m * 80 / 4096;
@@ -165,7 +164,8 @@ void header_section(std::string& o, char s) {
     append_format(o, "\"Test Points:\"%c%d\r\n", s, t.POINT[0]);
 }
 
-void resonance_section(std::string& o, char s) {
+void resonance_section(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
     o += "\r\n";
     const bool on = t.RES_START[k][0] >= 0 && t.RES_END[k][0] >= 0 && t.group_enabled[0][2] == 1;
@@ -218,7 +218,8 @@ void resonance_section(std::string& o, char s) {
     }
 }
 
-void average_section(std::string& o, char s) {
+void average_section(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
     if (t.AVE_HIGH[k][0] == 0 && t.AVE_LOW[k][0] == 0) {
         off_line(o, s, "Ave test high:");
@@ -266,7 +267,8 @@ void average_section(std::string& o, char s) {
     }
 }
 
-void slope_section(std::string& o, char s) {
+void slope_section(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
     o += "\r\n";
     number_line(o, s, "Slope test start freq.:", num_i("%5ld", t.SLP_START[k][0]).c_str(), "Hz");
@@ -281,7 +283,8 @@ void slope_section(std::string& o, char s) {
         text_line(o, s, "Slope presentation:", kSpan[t.SLP_SPAN[k][0]]);
 }
 
-void loudness_section(std::string& o, char s) {
+void loudness_section(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
     o += "\r\n";
     static const char* const kLoud[] = {"SLR 200 - 4000 Hz",    "RLR 200 - 4000 Hz",
@@ -305,7 +308,8 @@ void loudness_section(std::string& o, char s) {
     text_line(o, s, "Auto Result Path:", t.STAT_PATH[0]);
 }
 
-void filter_sections(std::string& o, char s) {
+void filter_sections(const LoadedType& loaded, std::string& o, char s) {
+    const TypeSetup& t = loaded.setup;
     static const char* const kNames[] = {"OFF     ", "TRK-BP  ", "TRK-HP  ", "FIX-HP  ", "TRK-HP++",
                                          "FIX-HP++", "FIX-HP~ ", "TRK-HP~ ", "MOD-HP  "};
     static const char* const kDisp[] = {"Absolute ", "Relative ", "Relative%"};
@@ -360,47 +364,47 @@ void filter_sections(std::string& o, char s) {
 
 }  // namespace
 
-std::string format_type_text(int first, char s, int line_length_choice) {
-    if (init_osc_PC_setup(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                          g_typedb.loaded.setup.POINT[0], 0) != 0)
+std::string format_type_text(LoadedType& loaded, int first, char s, int line_length_choice) {
+    if (init_osc_PC_setup(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                          loaded.setup.POINT[0], 0) != 0)
         return {};
     std::int16_t range[GROUP_COUNT], window[GROUP_COUNT];
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        range[g] = g_typedb.loaded.setup.display_range[0][g];
-        window[g] = g_typedb.loaded.setup.display_offset[0][g];
+        range[g] = loaded.setup.display_range[0][g];
+        window[g] = loaded.setup.display_offset[0][g];
     }
     for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2, GROUP_PHASE, GROUP_THD, GROUP_BL,
                   GROUP_R23}) {
-        g_typedb.loaded.setup.display_range[0][g] = 0;
-        g_typedb.loaded.setup.display_offset[0][g] = 0;
+        loaded.setup.display_range[0][g] = 0;
+        loaded.setup.display_offset[0][g] = 0;
     }
     const type_text::Units units = type_text::channel_units();
     set_c2_current_offset(0);
 
     std::string o;
     if (first == 1) o += kTypeTextHeader;
-    header_section(o, s);
-    resonance_section(o, s);
-    average_section(o, s);
-    slope_section(o, s);
-    loudness_section(o, s);
-    filter_sections(o, s);
+    header_section(loaded, o, s);
+    resonance_section(loaded, o, s);
+    average_section(loaded, o, s);
+    slope_section(loaded, o, s);
+    loudness_section(loaded, o, s);
+    filter_sections(loaded, o, s);
     type_text::write_channel_sections(o, s, units, range, window);
     type_text::write_test_sections(o, s, range, window);
     type_text::write_curve_blocks(o, s, line_length_choice);
     o += "\r\n\r\n\r\n";
 
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_typedb.loaded.setup.display_range[0][g] = range[g];
-        g_typedb.loaded.setup.display_offset[0][g] = window[g];
+        loaded.setup.display_range[0][g] = range[g];
+        loaded.setup.display_offset[0][g] = window[g];
     }
     return o;
 }
 
-bool export_type_text(int first, const std::string& path, int delimiter_choice,
+bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
                       int line_length_choice) {
     const std::string text =
-        format_type_text(first, delimiter_choice == 1 ? ';' : ',', line_length_choice);
+        format_type_text(loaded, first, delimiter_choice == 1 ? ';' : ',', line_length_choice);
     if (text.empty()) {
         show_error("-osc 1, ERROR: in init_osc_PC_setup");
         return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct LoadedType;
+
 // The export header line and the empty line after it.
 inline constexpr char kTypeTextHeader[] = "\"Export Utility ver. 3.9\"\r\n\r\n";
 
@@ -14,12 +16,12 @@ inline constexpr char kTypeTextHeader[] = "\"Export Utility ver. 3.9\"\r\n\r\n";
 // with its three empty lines. Plans the sweep of system 0 and recomputes its
 // C2 correction; the display settings are left as they were. Empty when the
 // type's sweep cannot be planned.
-std::string format_type_text(int first, char separator, int line_length_choice);
+std::string format_type_text(LoadedType& loaded, int first, char separator, int line_length_choice);
 
 // Appends the type of system 0 to the file (emptied first when `first` is 1).
 // False, after an error box naming the file, when the file cannot be opened
 // or written or the sweep of the type cannot be planned.
-bool export_type_text(int first, const std::string& path, int delimiter_choice,
+bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
                       int line_length_choice);
 
 // Appends printf-style text.

@@ -27,24 +27,24 @@ bool hidden(int group) {
     return flag_hidden(flag_of(group));
 }
 
-bool test_on(int group) {
-    if (group == kNoise) return g_typedb.loaded.setup.N_ON[0][0] == 1;
-    return choice_test_on(group);
+bool test_on(const LoadedType& loaded, int group) {
+    if (group == kNoise) return loaded.setup.N_ON[0][0] == 1;
+    return choice_test_on(loaded, group);
 }
-int test_channel(int group) {
-    if (group == kNoise) return g_typedb.loaded.setup.N_CH[0][0];
-    return choice_test_channel(group);
+int test_channel(const LoadedType& loaded, int group) {
+    if (group == kNoise) return loaded.setup.N_CH[0][0];
+    return choice_test_channel(loaded, group);
 }
 
 // The test is on and measured on channel `ch`.
-bool on_channel(int group, int ch) {
-    return test_on(group) && test_channel(group) == ch;
+bool on_channel(const LoadedType& loaded, int group, int ch) {
+    return test_on(loaded, group) && test_channel(loaded, group) == ch;
 }
-bool shown_on(int group, int ch) {
-    return shown(group) && on_channel(group, ch);
+bool shown_on(const LoadedType& loaded, int group, int ch) {
+    return shown(group) && on_channel(loaded, group, ch);
 }
-bool hidden_on(int group, int ch) {
-    return hidden(group) && on_channel(group, ch);
+bool hidden_on(const LoadedType& loaded, int group, int ch) {
+    return hidden(group) && on_channel(loaded, group, ch);
 }
 
 bool channel_shown(int ch) {
@@ -61,12 +61,12 @@ void raise(int& c, int k) {
     if (c < k) c = k;
 }
 
-void hide_rule(int group, int& c, int g) {
+void hide_rule(const LoadedType& loaded, int group, int& c, int g) {
     switch (group) {
         case CHOICE_A:
             if (g != CHOICE_A) return;
-            if (shown_on(CHOICE_PHASE, CHOICE_A)) raise(c, kPhaseCurves);
-            if (shown_on(CHOICE_BL, CHOICE_A)) raise(c, kBlCurves);
+            if (shown_on(loaded, CHOICE_PHASE, CHOICE_A)) raise(c, kPhaseCurves);
+            if (shown_on(loaded, CHOICE_BL, CHOICE_A)) raise(c, kBlCurves);
             return;
         case CHOICE_B:
         case CHOICE_D: {
@@ -74,55 +74,55 @@ void hide_rule(int group, int& c, int g) {
             const int tests[] = {CHOICE_PHASE, CHOICE_THD, kNoise, CHOICE_BL, CHOICE_R23};
             const int firsts[] = {kPhaseCurves, kThdCurves, kNoiseCurves, kBlCurves, kR23Curves};
             for (int i = 0; i < 5; ++i)
-                if (shown_on(tests[i], g)) raise(c, firsts[i]);
+                if (shown_on(loaded, tests[i], g)) raise(c, firsts[i]);
             return;
         }
         case CHOICE_C:
             if (g != CHOICE_C) return;
             if (shown(CHOICE_CURRENT)) raise(c, kC2Curves);
-            if (shown_on(CHOICE_BL, CHOICE_C)) raise(c, kBlCurves);
+            if (shown_on(loaded, CHOICE_BL, CHOICE_C)) raise(c, kBlCurves);
             return;
         case CHOICE_CURRENT:
             c = kChannelCurves;
-            if (shown_on(CHOICE_BL, CHOICE_C)) c = kBlCurves;
+            if (shown_on(loaded, CHOICE_BL, CHOICE_C)) c = kBlCurves;
             if (channel_shown(CHOICE_C) && c > 3) c = kChannelCurves;
             return;
         case CHOICE_PHASE:
             c = kChannelCurves;
-            if (g == test_channel(CHOICE_PHASE)) {
-                if (shown_on(CHOICE_BL, g)) c = kBlCurves;
-                if (shown_on(kNoise, g)) raise(c, kNoiseCurves);
-                if (shown_on(CHOICE_THD, g)) raise(c, kThdCurves);
+            if (g == test_channel(loaded, CHOICE_PHASE)) {
+                if (shown_on(loaded, CHOICE_BL, g)) c = kBlCurves;
+                if (shown_on(loaded, kNoise, g)) raise(c, kNoiseCurves);
+                if (shown_on(loaded, CHOICE_THD, g)) raise(c, kThdCurves);
             }
             if (c > 3 && g != CHOICE_C && channel_shown(g)) c = kChannelCurves;
             return;
         case CHOICE_THD:
-            if (g != test_channel(CHOICE_THD)) return;
+            if (g != test_channel(loaded, CHOICE_THD)) return;
             c = kChannelCurves;
-            if (shown_on(CHOICE_BL, g)) c = kBlCurves;
-            if (shown_on(kNoise, g)) raise(c, kNoiseCurves);
+            if (shown_on(loaded, CHOICE_BL, g)) c = kBlCurves;
+            if (shown_on(loaded, kNoise, g)) raise(c, kNoiseCurves);
             if (c > 3 && side_channel(g) && channel_shown(g)) c = kChannelCurves;
             return;
         case CHOICE_BL:
-            if (g != test_channel(CHOICE_BL)) return;
+            if (g != test_channel(loaded, CHOICE_BL)) return;
             c = kChannelCurves;
-            if (shown_on(kNoise, g)) c = kNoiseCurves;
-            if (shown_on(CHOICE_THD, g) && c < 53) c = kThdCurves;
-            if (shown_on(CHOICE_PHASE, g) && c < 45) c = kPhaseCurves;
+            if (shown_on(loaded, kNoise, g)) c = kNoiseCurves;
+            if (shown_on(loaded, CHOICE_THD, g) && c < 53) c = kThdCurves;
+            if (shown_on(loaded, CHOICE_PHASE, g) && c < 45) c = kPhaseCurves;
             if (c > 3 && channel_shown(g)) c = kChannelCurves;
             return;
         case CHOICE_R23:
-            if (g != test_channel(CHOICE_R23)) return;
+            if (g != test_channel(loaded, CHOICE_R23)) return;
             // The first test still shown on the R-23 channel, else the
             // channel's own curves.
             c = kChannelCurves;
-            if (shown_on(CHOICE_BL, g))
+            if (shown_on(loaded, CHOICE_BL, g))
                 c = kBlCurves;
-            else if (shown_on(kNoise, g))
+            else if (shown_on(loaded, kNoise, g))
                 c = kNoiseCurves;
-            else if (shown_on(CHOICE_THD, g))
+            else if (shown_on(loaded, CHOICE_THD, g))
                 c = kThdCurves;
-            else if (shown_on(CHOICE_PHASE, g))
+            else if (shown_on(loaded, CHOICE_PHASE, g))
                 c = kPhaseCurves;
             if (c > 3 && side_channel(g) && channel_shown(g)) c = kChannelCurves;
             return;
@@ -131,7 +131,7 @@ void hide_rule(int group, int& c, int g) {
     }
 }
 
-void show_rule(int group, int& c, int g) {
+void show_rule(const LoadedType& loaded, int group, int& c, int g) {
     switch (group) {
         case CHOICE_A:
             if (hidden(CHOICE_BL) && c > 45) c = kPhaseCurves;
@@ -160,16 +160,18 @@ void show_rule(int group, int& c, int g) {
             if (side_channel(g) && channel_hidden(g)) raise(c, kThdCurves);
             return;
         case CHOICE_BL: {
-            const int ch = test_channel(CHOICE_BL);
-            if ((c > 53 && hidden_on(kNoise, ch)) || (c > 45 && hidden_on(CHOICE_THD, ch)) ||
-                (c > 42 && hidden_on(CHOICE_PHASE, ch)) ||
-                (c > 3 && hidden(CHOICE_CURRENT) && on_channel(CHOICE_BL, CHOICE_C)))
+            const int ch = test_channel(loaded, CHOICE_BL);
+            if ((c > 53 && hidden_on(loaded, kNoise, ch)) ||
+                (c > 45 && hidden_on(loaded, CHOICE_THD, ch)) ||
+                (c > 42 && hidden_on(loaded, CHOICE_PHASE, ch)) ||
+                (c > 3 && hidden(CHOICE_CURRENT) && on_channel(loaded, CHOICE_BL, CHOICE_C)))
                 c = kBlCurves;
             if (channel_hidden(g)) raise(c, kBlCurves);
             return;
         }
         case CHOICE_R23:
-            if (c > 3 && hidden(CHOICE_CURRENT) && on_channel(CHOICE_R23, CHOICE_C)) c = kR23Curves;
+            if (c > 3 && hidden(CHOICE_CURRENT) && on_channel(loaded, CHOICE_R23, CHOICE_C))
+                c = kR23Curves;
             if (c < 61 && channel_hidden(g)) c = kR23Curves;
             return;
         default:
@@ -218,39 +220,39 @@ bool choice_restricted(int group) {
     }
 }
 
-bool choice_test_on(int group) {
+bool choice_test_on(const LoadedType& loaded, int group) {
     switch (group) {
         case CHOICE_PHASE:
-            return g_typedb.loaded.setup.P_ON[0][0] == 1;
+            return loaded.setup.P_ON[0][0] == 1;
         case CHOICE_THD:
-            return g_typedb.loaded.setup.T_ON[0][0] == 1;
+            return loaded.setup.T_ON[0][0] == 1;
         case CHOICE_BL:
-            return g_typedb.loaded.setup.B_ON[0][0] == 1;
+            return loaded.setup.B_ON[0][0] == 1;
         case CHOICE_R23:
-            return g_typedb.loaded.setup.R23_ON[0][0] == 1;
+            return loaded.setup.R23_ON[0][0] == 1;
         default:
             return false;
     }
 }
 
-int choice_test_channel(int group) {
+int choice_test_channel(const LoadedType& loaded, int group) {
     switch (group) {
         case CHOICE_PHASE:
-            return g_typedb.loaded.setup.P_CH[0][0];
+            return loaded.setup.P_CH[0][0];
         case CHOICE_THD:
-            return g_typedb.loaded.setup.T_CH[0][0];
+            return loaded.setup.T_CH[0][0];
         case CHOICE_BL:
-            return g_typedb.loaded.setup.B_CH[0][0];
+            return loaded.setup.B_CH[0][0];
         case CHOICE_R23:
-            return g_typedb.loaded.setup.R23_CH[0][0];
+            return loaded.setup.R23_CH[0][0];
         default:
             return -1;
     }
 }
 
-bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]) {
+bool choice_box_may_clear(const LoadedType& loaded, int group, const bool checked[CHOICE_GROUPS]) {
     // A test's box counts while it is set and the test is on the channel.
-    auto set_on = [&](int test, int ch) { return checked[test] && on_channel(test, ch); };
+    auto set_on = [&](int test, int ch) { return checked[test] && on_channel(loaded, test, ch); };
     auto any_test_on = [&](std::initializer_list<int> tests, int ch) {
         for (int t : tests)
             if (set_on(t, ch)) return true;
@@ -267,19 +269,19 @@ bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]) {
         case CHOICE_CURRENT:
             return checked[CHOICE_C] || set_on(CHOICE_BL, CHOICE_C);
         case CHOICE_PHASE: {
-            const int ch = test_channel(CHOICE_PHASE);
+            const int ch = test_channel(loaded, CHOICE_PHASE);
             if (ch == CHOICE_A) return checked[CHOICE_A] || set_on(CHOICE_BL, ch);
             if (side_channel(ch))
                 return checked[ch] || set_on(CHOICE_THD, ch) || set_on(CHOICE_BL, ch);
             return false;
         }
         case CHOICE_THD: {
-            const int ch = test_channel(CHOICE_THD);
+            const int ch = test_channel(loaded, CHOICE_THD);
             if (!side_channel(ch)) return false;
             return checked[ch] || set_on(CHOICE_PHASE, ch) || set_on(CHOICE_BL, ch);
         }
         case CHOICE_BL: {
-            const int ch = test_channel(CHOICE_BL);
+            const int ch = test_channel(loaded, CHOICE_BL);
             switch (ch) {
                 case CHOICE_A:
                     return checked[CHOICE_A] || set_on(CHOICE_PHASE, ch);
@@ -294,7 +296,7 @@ bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]) {
             }
         }
         case CHOICE_R23: {
-            const int ch = test_channel(CHOICE_R23);
+            const int ch = test_channel(loaded, CHOICE_R23);
             if (!side_channel(ch)) return false;
             return checked[ch] || any_test_on({CHOICE_PHASE, CHOICE_THD, CHOICE_BL}, ch);
         }
@@ -303,7 +305,7 @@ bool choice_box_may_clear(int group, const bool checked[CHOICE_GROUPS]) {
     }
 }
 
-void apply_curve_choice(const int states[CHOICE_GROUPS]) {
+void apply_curve_choice(const LoadedType& loaded, const int states[CHOICE_GROUPS]) {
     GraphViewState& gv = g_graph.view;
     for (int group = 0; group < CHOICE_GROUPS; ++group) {
         int& flag = choice_display_flag(group);
@@ -311,10 +313,10 @@ void apply_curve_choice(const int states[CHOICE_GROUPS]) {
         const int g = gv.selected_group;
         if (flag == 0 && states[group] == 0) {
             flag = 1;
-            hide_rule(group, c, g);
+            hide_rule(loaded, group, c, g);
         } else if (flag == 1 && states[group] == 1) {
             flag = 0;
-            show_rule(group, c, g);
+            show_rule(loaded, group, c, g);
         } else {
             continue;
         }

@@ -35,8 +35,8 @@ std::int64_t stat_file_kilobytes(std::int64_t size) {
     return size / 1000;
 }
 
-StatDeleteResult delete_stat_type(StatInput& in, const std::string& path, const char* type12,
-                                  const std::function<void(int)>& progress) {
+StatDeleteResult delete_stat_type(const LoadedType& loaded, StatInput& in, const std::string& path,
+                                  const char* type12, const std::function<void(int)>& progress) {
     StatDeleteResult result;
     UtilityState& u = g_utility;
     clear_damaged_records();
@@ -89,6 +89,6 @@ StatDeleteResult delete_stat_type(StatInput& in, const std::string& path, const 
         result.removed = 0;
         return result;
     }
-    g_utility_links.delete_ai_type(g_typedb.loaded.type_name[0]);
+    g_utility_links.delete_ai_type(loaded.type_name[0]);
     return result;
 }

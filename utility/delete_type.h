@@ -12,6 +12,8 @@
 
 #include "utility/stat_io.h"
 
+struct LoadedType;
+
 struct StatDeleteResult {
     std::int64_t removed = 0;  // records taken out
     std::int64_t kept = 0;     // records kept
@@ -21,7 +23,8 @@ struct StatDeleteResult {
 // `file` is the open statistics file at `path`; after a delete it is the
 // reopened new file. `type12` the blank-padded type name. `progress` is told
 // the percentage processed as it grows.
-StatDeleteResult delete_stat_type(StatInput& file, const std::string& path, const char* type12,
+StatDeleteResult delete_stat_type(const LoadedType& loaded, StatInput& file,
+                                  const std::string& path, const char* type12,
                                   const std::function<void(int)>& progress = {});
 
 // The size shown in the dialog: thousands of bytes, rounded down.

@@ -20,8 +20,8 @@ struct Row {
     int slot;      // statistics slot; -1: the selected group's own
     int limit;     // offset in the limit buffers; -1: the selected group's channel
     int group;     // the test's own group, -1 for the channel, band and C2 rows
-    const StepInt* on;
-    const StepInt* channel;
+    StepInt TypeSetup::*on;
+    StepInt TypeSetup::*channel;
     const int* own_panel;
 };
 
@@ -40,29 +40,29 @@ const Row kRows[] = {
      GROUP_PHASE,
      limit_block_offset(LIMIT_PHASE, 0),
      GROUP_PHASE,
-     &g_typedb.loaded.setup.P_ON,
-     &g_typedb.loaded.setup.P_CH,
+     &TypeSetup::P_ON,
+     &TypeSetup::P_CH,
      &g_graph.phase_own_panel},
     {{54, 56, 55, 57, 58},
      GROUP_THD,
      limit_block_offset(LIMIT_THD, 0),
      GROUP_THD,
-     &g_typedb.loaded.setup.T_ON,
-     &g_typedb.loaded.setup.T_CH,
+     &TypeSetup::T_ON,
+     &TypeSetup::T_CH,
      &g_graph.thd_own_panel},
     {{64, 66, 65, 67, 68},
      GROUP_BL,
      limit_block_offset(LIMIT_BL, 0),
      GROUP_BL,
-     &g_typedb.loaded.setup.B_ON,
-     &g_typedb.loaded.setup.B_CH,
+     &TypeSetup::B_ON,
+     &TypeSetup::B_CH,
      &g_graph.bl_own_panel},
     {{76, 78, 77, 79, 80},
      GROUP_R23,
      limit_block_offset(LIMIT_R23, 0),
      GROUP_R23,
-     &g_typedb.loaded.setup.R23_ON,
-     &g_typedb.loaded.setup.R23_CH,
+     &TypeSetup::R23_ON,
+     &TypeSetup::R23_CH,
      &g_graph.r23_own_panel},
 };
 
@@ -79,37 +79,37 @@ const Row* row_of(int code, Column& column) {
     return nullptr;
 }
 
-bool c2_available() {
-    return g_typedb.loaded.c2_available[0] == 1;
+bool c2_available(const LoadedType& loaded) {
+    return loaded.c2_available[0] == 1;
 }
 
-bool test_on(const Row& r) {
-    return (*r.on)[0][0] == 1;
+bool test_on(const LoadedType& loaded, const Row& r) {
+    return (loaded.setup.*r.on)[0][0] == 1;
 }
 
 // The condition under which a row's points change with `group` selected.
-bool row_holds(const Row& r, int group) {
+bool row_holds(const LoadedType& loaded, const Row& r, int group) {
     if (&r == &kRows[0]) return group >= GROUP_A && group <= GROUP_D;
     if (&r == &kRows[1] || &r == &kRows[2]) return group == GROUP_A;
-    if (&r == &kRows[3]) return group == GROUP_C && c2_available();
-    return test_on(r) && (group == (*r.channel)[0][0] || group == r.group);
+    if (&r == &kRows[3]) return group == GROUP_C && c2_available(loaded);
+    return test_on(loaded, r) && (group == (loaded.setup.*r.channel)[0][0] || group == r.group);
 }
 
-int points() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
+int points(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
-bool buffers_held() {
-    return g_typedb.loaded.curves.upper_limit_x && g_typedb.loaded.curves.lower_limit_x &&
+bool buffers_held(const LoadedType& loaded) {
+    return loaded.curves.upper_limit_x && loaded.curves.lower_limit_x &&
            u.stat_curves.size() >= static_cast<std::size_t>(kStatCurveCount);
 }
 
 // Calls each(limit index, statistics value) over the part of `group`.
 template <class Each>
-void over_part(const Row& r, Column column, int group, Each each) {
+void over_part(const LoadedType& loaded, const Row& r, Column column, int group, Each each) {
     const int slot = r.slot < 0 ? group : r.slot;
     const int limit = r.limit < 0 ? limit_channel_offset(0, group) : r.limit;
-    const LimitPart part = limit_part(group);
+    const LimitPart part = limit_part(loaded, group);
     for (int i = part.first; i <= part.last; ++i)
         each(limit + i,
              u.stat_curves[static_cast<std::size_t>(kStatBlock[column] + slot * MAX_POINTS + i)]);
@@ -121,42 +121,42 @@ bool option(int key) {
 
 }  // namespace
 
-LimitPart limit_part(int group) {
-    const int last = points() - 1;
+LimitPart limit_part(const LoadedType& loaded, int group) {
+    const int last = points(loaded) - 1;
     if (group < 0 || group >= GROUP_COUNT) return {0, last};
     const int start = u.limit_part_start[group], end = u.limit_part_end[group];
     if (start < 0 || start >= end) return {0, last};
     return {std::min(start, last), std::min<int>(end, last)};
 }
 
-bool replace_enabled(int code, int group) {
+bool replace_enabled(const LoadedType& loaded, int code, int group) {
     Column column;
     const Row* r = row_of(code, column);
     if (!r) return false;
     if (r == &kRows[0]) return true;
     if (r == &kRows[1] || r == &kRows[2]) return column != kMean || group == GROUP_A;
-    if (r == &kRows[3]) return group == GROUP_C && c2_available();
-    return test_on(*r) && *r->own_panel != 1;
+    if (r == &kRows[3]) return group == GROUP_C && c2_available(loaded);
+    return test_on(loaded, *r) && *r->own_panel != 1;
 }
 
-bool include_enabled(int code, int group) {
+bool include_enabled(const LoadedType& loaded, int code, int group) {
     Column column;
     const Row* r = row_of(code, column);
     if (!r || (column != kPlus && column != kMinus)) return false;
     if (r == &kRows[0]) return true;
     if (r == &kRows[1] || r == &kRows[2]) return column == kMinus || group == GROUP_A;
-    return replace_enabled(code, group);
+    return replace_enabled(loaded, code, group);
 }
 
-int replace_limits_with_curve(int code, int group, int selected_curve) {
+int replace_limits_with_curve(LoadedType& loaded, int code, int group, int selected_curve) {
     Column column;
     const Row* r = row_of(code, column);
-    if (r && buffers_held() && row_holds(*r, group)) {
+    if (r && buffers_held(loaded) && row_holds(loaded, *r, group)) {
         const bool upper = column == kMax || column == kPlus || column == kMean;
         const bool lower = column == kMin || column == kMinus || column == kMean;
-        over_part(*r, column, group, [&](int at, std::int16_t v) {
-            if (upper) g_typedb.loaded.curves.upper_limit_x[at] = v;
-            if (lower) g_typedb.loaded.curves.lower_limit_x[at] = v;
+        over_part(loaded, *r, column, group, [&](int at, std::int16_t v) {
+            if (upper) loaded.curves.upper_limit_x[at] = v;
+            if (lower) loaded.curves.lower_limit_x[at] = v;
         });
     }
     int next = selected_curve;
@@ -167,29 +167,30 @@ int replace_limits_with_curve(int code, int group, int selected_curve) {
     const struct {
         const StepInt& on;
         int own_panel, upper;
-    } tests[] = {{g_typedb.loaded.setup.P_ON, g_graph.phase_own_panel, 43},
-                 {g_typedb.loaded.setup.T_ON, g_graph.thd_own_panel, 51},
-                 {g_typedb.loaded.setup.B_ON, g_graph.bl_own_panel, 61},
-                 {g_typedb.loaded.setup.R23_ON, g_graph.r23_own_panel, 73}};
+    } tests[] = {{loaded.setup.P_ON, g_graph.phase_own_panel, 43},
+                 {loaded.setup.T_ON, g_graph.thd_own_panel, 51},
+                 {loaded.setup.B_ON, g_graph.bl_own_panel, 61},
+                 {loaded.setup.R23_ON, g_graph.r23_own_panel, 73}};
     for (const auto& t : tests)
         if (t.on[0][0] == 1 && t.own_panel == 2) next = next == 2 ? t.upper + 1 : t.upper;
     return next;
 }
 
-void include_curve_in_limits(int code, int group) {
+void include_curve_in_limits(LoadedType& loaded, int code, int group) {
     Column column;
     const Row* r = row_of(code, column);
-    if (!r || (column != kPlus && column != kMinus) || !buffers_held() || !row_holds(*r, group))
+    if (!r || (column != kPlus && column != kMinus) || !buffers_held(loaded) ||
+        !row_holds(loaded, *r, group))
         return;
-    over_part(*r, column, group, [&](int at, std::int16_t v) {
-        if (column == kMinus && v < g_typedb.loaded.curves.lower_limit_x[at])
-            g_typedb.loaded.curves.lower_limit_x[at] = v;
-        if (column == kPlus && v > g_typedb.loaded.curves.upper_limit_x[at])
-            g_typedb.loaded.curves.upper_limit_x[at] = v;
+    over_part(loaded, *r, column, group, [&](int at, std::int16_t v) {
+        if (column == kMinus && v < loaded.curves.lower_limit_x[at])
+            loaded.curves.lower_limit_x[at] = v;
+        if (column == kPlus && v > loaded.curves.upper_limit_x[at])
+            loaded.curves.upper_limit_x[at] = v;
     });
 }
 
-int first_new_limits_curve(int group, int current) {
+int first_new_limits_curve(const LoadedType& loaded, int group, int current) {
     // Per Display Curve kind (p22..p28): channel, C2, phase, THD, Bl, R-23.
     static constexpr int kCodes[7][6] = {
         {1, 35, 43, 51, 61, 73},  {2, 36, 44, 52, 62, 74},  {11, 40, 48, 56, 66, 78},
@@ -201,7 +202,7 @@ int first_new_limits_curve(int group, int current) {
     while (kind < 7 && !option(22 + kind)) ++kind;
     if (kind == 7) return current;
 
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const auto& ds = g_graph.display_select;
     // The processed kind (2) shows like a shown one (0).
     auto shown = [](int flag) { return flag == 0 || flag == 2; };
@@ -236,7 +237,7 @@ int first_new_limits_curve(int group, int current) {
         case GROUP_C:
             if (shown(ds.ch_c) && (kind != 0 || u.util_c_mode != 2))
                 f = kChannel;
-            else if (c2_available() && u.util_c_mode == 2 && shown(ds.c2))
+            else if (c2_available(loaded) && u.util_c_mode == 2 && shown(ds.c2))
                 f = kC2;
             else if (bl(2))
                 f = kBl;

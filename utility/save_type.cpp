@@ -41,32 +41,34 @@ std::string trimmed(std::string_view name) {
 // What a save changes in memory, put back unless it is kept.
 class MemoryBefore {
   public:
-    MemoryBefore()
-        : setup_(std::make_unique<TypeSetup>(g_typedb.loaded.setup)),
-          limits_upper_(g_typedb.loaded.curves.upper_limit_x,
-                        g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS),
-          limits_lower_(g_typedb.loaded.curves.lower_limit_x,
-                        g_typedb.loaded.curves.lower_limit_x + LIMIT_BUFFER_POINTS),
-          averages_u_(g_typedb.loaded.curves.ai_ave_U_data[0],
-                      g_typedb.loaded.curves.ai_ave_U_data[0] + AI_KINDS * 500),
-          averages_r_(g_typedb.loaded.curves.ai_ave_R_data[0],
-                      g_typedb.loaded.curves.ai_ave_R_data[0] + AI_KINDS * 500) {}
+    explicit MemoryBefore(LoadedType& loaded)
+        : loaded_(loaded),
+          setup_(std::make_unique<TypeSetup>(loaded.setup)),
+          limits_upper_(loaded.curves.upper_limit_x,
+                        loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS),
+          limits_lower_(loaded.curves.lower_limit_x,
+                        loaded.curves.lower_limit_x + LIMIT_BUFFER_POINTS),
+          averages_u_(loaded.curves.ai_ave_U_data[0],
+                      loaded.curves.ai_ave_U_data[0] + AI_KINDS * 500),
+          averages_r_(loaded.curves.ai_ave_R_data[0],
+                      loaded.curves.ai_ave_R_data[0] + AI_KINDS * 500) {}
 
     const TypeSetup& setup() const { return *setup_; }
     // The limit curves as the engineer left them (the change log reads the
     // stored ones through the same buffers).
     void put_limits_back() const {
-        std::copy(limits_upper_.begin(), limits_upper_.end(), g_typedb.loaded.curves.upper_limit_x);
-        std::copy(limits_lower_.begin(), limits_lower_.end(), g_typedb.loaded.curves.lower_limit_x);
+        std::copy(limits_upper_.begin(), limits_upper_.end(), loaded_.curves.upper_limit_x);
+        std::copy(limits_lower_.begin(), limits_lower_.end(), loaded_.curves.lower_limit_x);
     }
     void put_back() const {
-        g_typedb.loaded.setup = *setup_;
+        loaded_.setup = *setup_;
         put_limits_back();
-        std::copy(averages_u_.begin(), averages_u_.end(), g_typedb.loaded.curves.ai_ave_U_data[0]);
-        std::copy(averages_r_.begin(), averages_r_.end(), g_typedb.loaded.curves.ai_ave_R_data[0]);
+        std::copy(averages_u_.begin(), averages_u_.end(), loaded_.curves.ai_ave_U_data[0]);
+        std::copy(averages_r_.begin(), averages_r_.end(), loaded_.curves.ai_ave_R_data[0]);
     }
 
   private:
+    LoadedType& loaded_;
     std::unique_ptr<TypeSetup> setup_;
     std::vector<std::int16_t> limits_upper_, limits_lower_, averages_u_, averages_r_;
 };
@@ -101,15 +103,15 @@ bool stored_type_has_kind(const TypeSetup& t, int kind) {
 
 // The reset and seed choices applied to `t` and system 0's averages; the
 // number of kinds changed.
-int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
+int apply_ai_choices(LoadedType& loaded, TypeSetup& t, const SaveTypeChoices& c) {
     const int n = std::clamp<int>(t.POINT[0], 0, 500);
     int changes = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
         if (!c.reset[k]) continue;
         t.ai_kind_available[0][k] = t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = 0;
-        std::fill_n(g_typedb.loaded.curves.ai_ave_U_data[0] + k * 500, n, std::int16_t{0});
-        std::fill_n(g_typedb.loaded.curves.ai_ave_R_data[0] + k * 500, n, std::int16_t{0});
+        std::fill_n(loaded.curves.ai_ave_U_data[0] + k * 500, n, std::int16_t{0});
+        std::fill_n(loaded.curves.ai_ave_R_data[0] + k * 500, n, std::int16_t{0});
         ++changes;
     }
     const auto count =
@@ -121,8 +123,8 @@ int apply_ai_choices(TypeSetup& t, const SaveTypeChoices& c) {
         t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = count;
         const std::int16_t* average = u.stat_curves.data() + save_kind_average_offset(k);
-        std::copy_n(average, n, g_typedb.loaded.curves.ai_ave_U_data[0] + k * 500);
-        std::copy_n(average, n, g_typedb.loaded.curves.ai_ave_R_data[0] + k * 500);
+        std::copy_n(average, n, loaded.curves.ai_ave_U_data[0] + k * 500);
+        std::copy_n(average, n, loaded.curves.ai_ave_R_data[0] + k * 500);
         ++changes;
     }
     if (changes > 0) t.AI_ON[0] = 0;
@@ -183,16 +185,16 @@ bool valid_save_name(std::string_view name) {
     });
 }
 
-const TypeSetup& type_as_stored() {
-    return u.stored_setup ? *u.stored_setup : g_typedb.loaded.setup;
+const TypeSetup& type_as_stored(const LoadedType& loaded) {
+    return u.stored_setup ? *u.stored_setup : loaded.setup;
 }
 
-bool save_kind_in_type(int kind) {
-    return kind >= 0 && kind < AI_KINDS && stored_type_has_kind(type_as_stored(), kind);
+bool save_kind_in_type(const LoadedType& loaded, int kind) {
+    return kind >= 0 && kind < AI_KINDS && stored_type_has_kind(type_as_stored(loaded), kind);
 }
 
-bool save_kind_offered(int kind) {
-    if (!save_kind_in_type(kind) ||
+bool save_kind_offered(const LoadedType& loaded, int kind) {
+    if (!save_kind_in_type(loaded, kind) ||
         u.stat_curves.size() < static_cast<std::size_t>(kStatCurveCount))
         return false;
     const std::vector<int> processed = stat_enabled_groups();
@@ -203,30 +205,30 @@ int save_kind_average_offset(int kind) {
     return STAT_MEAN + kKindGroup[std::clamp(kind, 0, AI_KINDS - 1)] * 500;
 }
 
-SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
+SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choices) {
     if (!valid_save_name(choices.name)) {
         show_error("Type name \"" + trimmed(choices.name) +
                    "\" is not valid.\nUse letters, digits, blanks and !#$%&'()-@^_`{}");
         return SaveTypeResult::Refused;
     }
     const std::string name = padded_type_name(trimmed(choices.name));
-    if (name != padded_type_name(trimmed(g_typedb.loaded.type_name[0])) &&
+    if (name != padded_type_name(trimmed(loaded.type_name[0])) &&
         seek_type(g_typedb.tables.setup.table, name) &&
         ask_yes_no("\nType " + trimmed(name) + " is stored already.\nDo you want to overwrite it ?",
                    "Save Type") != 0)
         return SaveTypeResult::Refused;
 
-    const MemoryBefore before;
-    auto saved = std::make_unique<TypeSetup>(type_as_stored());
-    const int changes = apply_ai_choices(*saved, choices);
+    const MemoryBefore before(loaded);
+    auto saved = std::make_unique<TypeSetup>(type_as_stored(loaded));
+    const int changes = apply_ai_choices(loaded, *saved, choices);
 
     // The writers take the type name of system 0 for the records' TYPE.
     char name_before[NAME_SIZE];
-    std::memcpy(name_before, g_typedb.loaded.type_name[0], NAME_SIZE);
-    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
-    std::memcpy(g_typedb.loaded.type_name[0], name.data(),
+    std::memcpy(name_before, loaded.type_name[0], NAME_SIZE);
+    std::memset(loaded.type_name[0], 0, NAME_SIZE);
+    std::memcpy(loaded.type_name[0], name.data(),
                 std::min<std::size_t>(name.size(), NAME_SIZE - 1));
-    g_typedb.loaded.setup = *saved;
+    loaded.setup = *saved;
     TypeChange change(ChangeKind::save, {{name}, {}});
     const bool logged = change.begun() &&
                         changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
@@ -234,14 +236,14 @@ SaveTypeResult save_utility_type(const SaveTypeChoices& choices) {
     if (!logged || !write_tables(name.c_str(), choices, changes, change) || !change.finish()) {
         change.undo();
         before.put_back();
-        std::memcpy(g_typedb.loaded.type_name[0], name_before, NAME_SIZE);
+        std::memcpy(loaded.type_name[0], name_before, NAME_SIZE);
         return SaveTypeResult::Failed;
     }
 
     // The window goes on with the set-up of the records; the job puts the
     // type back as it is now stored.
-    g_typedb.loaded.setup = before.setup();
-    take_ai_members(g_typedb.loaded.setup, *saved);
+    loaded.setup = before.setup();
+    take_ai_members(loaded.setup, *saved);
     if (u.stored_setup) *u.stored_setup = *saved;
     return SaveTypeResult::Saved;
 }

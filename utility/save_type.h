@@ -9,6 +9,8 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 struct SaveTypeChoices {
     std::string name;  // as typed
     bool select[AI_KINDS] = {};
@@ -22,13 +24,13 @@ bool save_name_char_allowed(unsigned char c);
 bool valid_save_name(std::string_view name);
 
 // The type a save starts from: the one the job loaded, else system 0's.
-const TypeSetup& type_as_stored();
+const TypeSetup& type_as_stored(const LoadedType& loaded);
 
 // The stored type has kind k (its channel and test are on).
-bool save_kind_in_type(int kind);
+bool save_kind_in_type(const LoadedType& loaded, int kind);
 // Kind k can be seeded: the stored type has it, and the statistics hold its
 // average curve.
-bool save_kind_offered(int kind);
+bool save_kind_offered(const LoadedType& loaded, int kind);
 
 // The first value of the kind's average curve in g_utility.stat_curves.
 int save_kind_average_offset(int kind);
@@ -39,4 +41,4 @@ enum class SaveTypeResult { Saved, Refused, Failed };
 // logs and writes the type's tables. Saved: system 0 carries the name and the
 // adaptive data, and the job will put back the type as saved. Refused and
 // Failed leave memory and tables as they were (the failure is reported).
-SaveTypeResult save_utility_type(const SaveTypeChoices& choices);
+SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choices);

@@ -94,7 +94,7 @@ struct EditImage {
     void send(int code) {
         ui::DrawContext dc(&image);
         graph::DrawCanvas canvas(dc);
-        run_graph_command(canvas, nullptr, kEditView, code, 0, 0, 0, 0, 0);
+        run_graph_command(g_typedb.loaded, canvas, nullptr, kEditView, code, 0, 0, 0, 0, 0);
     }
 };
 

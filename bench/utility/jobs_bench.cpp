@@ -123,7 +123,7 @@ void delete_type(benchmark::State& state, bool job) {
         in.open(kStat);
         state.ResumeTiming();
         if (!job) {
-            if (delete_stat_type(in, kStat, kType).removed != kRecords * 3 / 4)
+            if (delete_stat_type(g_typedb.loaded, in, kStat, kType).removed != kRecords * 3 / 4)
                 state.SkipWithError("delete failed");
             continue;
         }

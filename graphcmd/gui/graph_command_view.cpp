@@ -52,8 +52,8 @@ void GraphCommandView::send(int code) {
     {
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
-        run_graph_command(canvas, this, view_kind_, code, display_variant_, 0, spectrum_, rescale_,
-                          chain_step_);
+        run_graph_command(g_typedb.loaded, canvas, this, view_kind_, code, display_variant_, 0,
+                          spectrum_, rescale_, chain_step_);
     }
     rescale_ = 0;
     if (repaints_whole(code))

@@ -132,12 +132,12 @@ TEST_F(Dispatcher, RescaleLaysThePanelsOutWhenTheScaleChanged) {
     const double laid_out = gv.panel_divisions[0];
 
     // Same scale: the panels stay as laid out.
-    run_graph_command(dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
+    run_graph_command(g_typedb.loaded, dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
     EXPECT_EQ(gv.panel_divisions[0], laid_out);
 
     // A stale scale (a dialog changed the range): laid out anew.
     gv.panel_divisions[0] = laid_out + 3;
-    run_graph_command(dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
+    run_graph_command(g_typedb.loaded, dc, nullptr, kRunCursorView, kCursorRight, 0, 0, 0, 1, 0);
     EXPECT_EQ(gv.panel_divisions[0], laid_out);
     // Without the rescale flag the stale value is left to the next paint.
     gv.panel_divisions[0] = laid_out + 3;

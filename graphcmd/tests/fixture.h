@@ -81,7 +81,7 @@ class GraphCmdTest : public GraphTest {
 
     // One command as the window sends it.
     void run(int view_kind, int code, int variant = 0, int step = 0) {
-        run_graph_command(dc, nullptr, view_kind, code, variant, 0, 0, 0, step);
+        run_graph_command(g_typedb.loaded, dc, nullptr, view_kind, code, variant, 0, 0, 0, step);
     }
 
     // Two panels A and B laid out side by side, as the layout leaves them.

@@ -6,6 +6,7 @@
 #include "modes/gui/edit_window.h"
 #include "setupeditor/gui/curve_list_dialog.h"
 #include "setupeditor/jitter.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -34,6 +35,6 @@ void freq_jitter_command(TstView2& view) {
     if (gv.selected_curve >= 69 && gv.selected_curve <= 72)
         show_warning(&view, "Invalid curve to Jitter. Select a valid curve.");
     else
-        jitter_limit_curves();
+        jitter_limit_curves(g_typedb.loaded);
     complete_redraw(view);
 }

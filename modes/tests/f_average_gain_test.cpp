@@ -225,12 +225,12 @@ class GainAdjustRules : public FAverageRules {
 TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
     open_gain_adjust_mode(GROUP_D);
     EXPECT_EQ(gm.reset_value_on, 0) << "no scale step yet";
-    const int a = set_gain_step(20, 30, 40, GROUP_D);
-    shift_gain_curves(GROUP_D, a);
+    const int a = set_gain_step(g_typedb.loaded, 20, 30, 40, GROUP_D);
+    shift_gain_curves(g_typedb.loaded, GROUP_D, a);
     gain_adjust_new_value_done();
     EXPECT_EQ(gm.reset_value_on, 1);
-    const int b = set_gain_step(20, 5, 40 + a * 80.0 / 4096, GROUP_D);
-    shift_gain_curves(GROUP_D, b);
+    const int b = set_gain_step(g_typedb.loaded, 20, 5, 40 + a * 80.0 / 4096, GROUP_D);
+    shift_gain_curves(g_typedb.loaded, GROUP_D, b);
     EXPECT_EQ(t.channel_options.SPL_OLD[0][GROUP_D], a + b);
     EXPECT_EQ(t.spl_gain[0][6], t.spl_gain[0][GROUP_D]);
     gain_adjust_reset_value(GROUP_D);
@@ -248,9 +248,9 @@ TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
 
 TEST_F(GainAdjustRules, PointsClampedByAShiftDoNotComeBack) {
     g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_D) + 1] = 4000;
-    const int shift = set_gain_step(0, 5, 70, GROUP_D);  // up by 5 dB
+    const int shift = set_gain_step(g_typedb.loaded, 0, 5, 70, GROUP_D);  // up by 5 dB
     ASSERT_EQ(shift, 256);
-    shift_gain_curves(GROUP_D, shift);
+    shift_gain_curves(g_typedb.loaded, GROUP_D, shift);
     EXPECT_EQ(upper(1), 4095);
     gain_adjust_reset_value(GROUP_D);
     EXPECT_EQ(upper(1), 4095 - shift);
@@ -346,11 +346,11 @@ TEST_F(FAverageStation, ANewValueIsReadAgainByTheNextMeasurement) {
         g_typedb.loaded.curves.upper_limit_x[i] = static_cast<std::int16_t>(v + 512);
         g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(v - 512);
     }
-    const GainRoom room = gain_room(GROUP_A, v);
+    const GainRoom room = gain_room(g_typedb.loaded, GROUP_A, v);
     const double shown = curve_value_to_unit(0, static_cast<short>(v), 0, 0);
     const double wanted = std::round(shown) + 7;
-    const int shift = set_gain_step(room.above, wanted, 80.0 * v / 4096, GROUP_A);
-    shift_gain_curves(GROUP_A, shift);
+    const int shift = set_gain_step(g_typedb.loaded, room.above, wanted, 80.0 * v / 4096, GROUP_A);
+    shift_gain_curves(g_typedb.loaded, GROUP_A, shift);
     EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.02);
     measure();
     EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.2);

@@ -3,6 +3,7 @@
 #include "app/gui/file_dialogs.h"
 #include "graph/graph_state.h"
 #include "setupeditor/gui/dialog_view.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::curve_list;
 
@@ -21,7 +22,8 @@ EditCurveList::ChooseFile& EditCurveList::choose_file() {
     return choose;
 }
 
-EditCurveList::EditCurveList(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
+EditCurveList::EditCurveList(int resource_id, ui::Window* owner)
+    : ui::Dialog(resource_id, owner), list_(g_typedb.loaded) {
     auto bind = [this](int id, ui::Notify n, void (CurveList::*f)(DialogControls&)) {
         on(id, n, [this, f] {
             if (filling_ || ending()) return;

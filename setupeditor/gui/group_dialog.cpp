@@ -1,6 +1,7 @@
 #include "setupeditor/gui/group_dialog.h"
 
 #include "setupeditor/gui/dialog_view.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::group_bounds;
 
@@ -31,7 +32,7 @@ GroupAve15::GroupAve15(int resource_id, ui::Window* owner) : ui::Dialog(resource
 }
 
 bool GroupAve15::on_init() {
-    group_bounds.load();
+    group_bounds.load(g_typedb.loaded);
     filling_ = true;
     DialogView view(*this);
     show_group_bounds(view, group_bounds);
@@ -46,7 +47,7 @@ void GroupAve15::on_ok() {
         DialogView view(*this);
         commit_group_edit(view, group_bounds, i);
     }
-    group_bounds.store();
+    group_bounds.store(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }
 

@@ -15,6 +15,7 @@
 #include "setupeditor/gui/store_dialogs.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
         if (auto* list = qobject_cast<QListWidget*>(control(id))) show_whole_rows(list);
     on(kReference, ui::Notify::Clicked, [this] {
         take_focused_value();
-        if (write_back_working_copy(true, this)) end_dialog(ui::IDOK);
+        if (write_back_working_copy(g_typedb.loaded, true, this)) end_dialog(ui::IDOK);
     });
     on(kDeleteExit, ui::Notify::Clicked, [this] {
         delete_and_exit();
@@ -130,7 +131,7 @@ void EditParZ9::route(int id, EditEvent e) {
     if (e != EditEvent::FocusLost && id != kHelpButton && id != kDataPathButton &&
         id != kResultPathButton)
         edited_ = true;
-    handle_setup_event(*this, *this, id, e);
+    handle_setup_event(g_typedb.loaded, *this, *this, id, e);
 }
 
 bool EditParZ9::description_fits() {
@@ -143,7 +144,7 @@ bool EditParZ9::description_fits() {
 
 bool EditParZ9::on_init() {
     filling_ = true;
-    init_setup_dialog(*this, *this);
+    init_setup_dialog(g_typedb.loaded, *this, *this);
     limit_text(kDescription, kDescriptionChars);
     if (auto* e = qobject_cast<QLineEdit*>(control(kDescription)))
         e->setToolTip(
@@ -158,12 +159,12 @@ void EditParZ9::take_focused_value() {
 
 void EditParZ9::on_ok() {
     take_focused_value();
-    if (write_back_working_copy(false, this)) end_dialog(ui::IDOK);
+    if (write_back_working_copy(g_typedb.loaded, false, this)) end_dialog(ui::IDOK);
 }
 
 void EditParZ9::on_cancel() {
     if (edited_ && ask_yes_no_parent("Discard the changes?", "Exit", this) != 0) return;
-    cancel_setup_dialog();
+    cancel_setup_dialog(g_typedb.loaded);
     end_dialog(ui::IDCANCEL);
 }
 
@@ -184,7 +185,7 @@ std::optional<std::string> EditParZ9::browse_folder() {
 }
 
 void run_setup_editor(ui::Window* main_frame) {
-    build_working_copy();
+    build_working_copy(g_typedb.loaded);
     g_setup_editor_links.clear_ai_include_flags();
     for (;;) {
         if (main_frame) main_frame->update_window();
@@ -200,7 +201,7 @@ void run_setup_editor(ui::Window* main_frame) {
                 if (g_settings.setup_access == 0) ask_setup_key_code(g_app.home_path);
                 if (g_settings.setup_access == 1) {
                     g_setup_editor_links.enter_reference_mode(main_frame);
-                    refresh_after_reference();
+                    refresh_after_reference(g_typedb.loaded);
                 }
                 continue;
             case 3:

@@ -8,6 +8,7 @@
 #include "settings/settings_state.h"
 #include "setupeditor/gui/dialog_view.h"
 #include "setupeditor/store_type.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -28,17 +29,19 @@ qsm_spar::qsm_spar(int resource_id, ui::Window* owner) : ui::Dialog(resource_id,
             end_dialog(ui::IDOK);
         };
     };
-    on(kSaveReference, ui::Notify::Clicked, then_close([] { save_as_reference(); }));
+    on(kSaveReference, ui::Notify::Clicked, then_close([] { save_as_reference(g_typedb.loaded); }));
     on(kSaveCompensation, ui::Notify::Clicked,
-       then_close([] { save_curve_as(CurveChoice::Compensation); }));
-    on(kSaveMaster, ui::Notify::Clicked, then_close([] { save_curve_as(CurveChoice::Master); }));
-    on(kSaveBestFit, ui::Notify::Clicked, then_close([] { save_curve_as(CurveChoice::BestFit); }));
+       then_close([] { save_curve_as(g_typedb.loaded, CurveChoice::Compensation); }));
+    on(kSaveMaster, ui::Notify::Clicked,
+       then_close([] { save_curve_as(g_typedb.loaded, CurveChoice::Master); }));
+    on(kSaveBestFit, ui::Notify::Clicked,
+       then_close([] { save_curve_as(g_typedb.loaded, CurveChoice::BestFit); }));
     on(kQuitSave, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
 }
 
 bool qsm_spar::on_init() {
     DialogView buttons(*this);
-    init_save_dialog(buttons);
+    init_save_dialog(g_typedb.loaded, buttons);
     return true;
 }
 
@@ -46,17 +49,17 @@ DeletePar::DeletePar(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
     for (int id : {kDeleteCompensation, kDeleteOutCompress, kDeleteMaster, kDeleteMasterComp,
                    kDeleteBestFit}) {
         on(id, ui::Notify::Clicked, [this, id] {
-            delete_single_curve(id);
+            delete_single_curve(g_typedb.loaded, id);
             end_dialog(ui::IDOK);
         });
     }
     on(kDeleteType, ui::Notify::Clicked, [this] {
-        if (confirm_delete_type()) {
+        if (confirm_delete_type(g_typedb.loaded)) {
             const int id = dialog_resource(ids::message::kDialog);
             InfoBox note(id);
             note.set_message("\nPlease wait - working");
             note.CreateModeless(id);
-            delete_whole_type();
+            delete_whole_type(g_typedb.loaded);
             note.DestroyWindow();
         }
         end_dialog(ui::IDOK);
@@ -66,7 +69,7 @@ DeletePar::DeletePar(int resource_id, ui::Window* owner) : ui::Dialog(resource_i
 
 bool DeletePar::on_init() {
     DialogView buttons(*this);
-    init_delete_dialog(buttons);
+    init_delete_dialog(g_typedb.loaded, buttons);
     return true;
 }
 
@@ -83,14 +86,14 @@ LimitChooser::LimitChooser(int resource_id, std::span<const ChooserButton> butto
 
 bool LimitChooser::on_init() {
     DialogView controls(*this);
-    choice = init_chooser(controls, buttons_);
+    choice = init_chooser(g_typedb.loaded, controls, buttons_);
     return true;
 }
 
 void run_save_curve_dialog(ui::Window*) {
     if (setup_access_granted()) {
         qsm_spar dialog(save_dialog_resource());
-        take_measured_smoothing();
+        take_measured_smoothing(g_typedb.loaded);
         dialog.run_modal();
     }
     g_settings.setup_access = 0;

@@ -1,6 +1,7 @@
 #include "setupeditor/gui/value_prompt_dialogs.h"
 
 #include "setupeditor/gui/dialog_view.h"
+#include "typedb/typedb_state.h"
 
 using namespace ids::ave_limit;
 using namespace ids::f_limit;
@@ -32,7 +33,7 @@ GetAveTestLimit::GetAveTestLimit(int resource_id, ui::Window* owner)
 bool GetAveTestLimit::on_init() {
     filling_ = true;
     DialogView view(*this);
-    prompt_.open(view);
+    prompt_.open(g_typedb.loaded, view);
     filling_ = false;
     return true;
 }
@@ -43,7 +44,7 @@ void GetAveTestLimit::on_ok() {
         DialogView view(*this);
         prompt_.focus_lost(view, id);
     }
-    prompt_.ok();
+    prompt_.ok(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }
 
@@ -60,13 +61,13 @@ qsmqfset::qsmqfset(int resource_id, ui::Window* owner) : ui::Dialog(resource_id,
 bool qsmqfset::on_init() {
     filling_ = true;
     DialogView view(*this);
-    prompt_.open(view);
+    prompt_.open(g_typedb.loaded, view);
     filling_ = false;
     return true;
 }
 
 void qsmqfset::on_ok() {
-    prompt_.ok();
+    prompt_.ok(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }
 
@@ -92,7 +93,7 @@ qsm_qset::qsm_qset(int resource_id, ui::Window* owner) : ui::Dialog(resource_id,
 bool qsm_qset::on_init() {
     filling_ = true;
     DialogView view(*this);
-    prompt_.open(view);
+    prompt_.open(g_typedb.loaded, view);
     filling_ = false;
     return true;
 }
@@ -102,7 +103,7 @@ void qsm_qset::on_ok() {
         DialogView view(*this);
         prompt_.focus_lost(view, kQRe);
     }
-    prompt_.ok();
+    prompt_.ok(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }
 
@@ -117,13 +118,13 @@ qsm19mv::qsm19mv(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, o
 bool qsm19mv::on_init() {
     filling_ = true;
     DialogView view(*this);
-    prompt_.open(view);
+    prompt_.open(g_typedb.loaded, view);
     filling_ = false;
     return true;
 }
 
 void qsm19mv::on_ok() {
-    prompt_.ok();
+    prompt_.ok(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }
 
@@ -138,12 +139,12 @@ qsmt19nv::qsmt19nv(int resource_id, ui::Window* owner) : ui::Dialog(resource_id,
 bool qsmt19nv::on_init() {
     filling_ = true;
     DialogView view(*this);
-    prompt_.open(view);
+    prompt_.open(g_typedb.loaded, view);
     filling_ = false;
     return true;
 }
 
 void qsmt19nv::on_ok() {
-    prompt_.ok();
+    prompt_.ok(g_typedb.loaded);
     end_dialog(ui::IDOK);
 }

@@ -79,7 +79,7 @@ class CurveListTest : public ::testing::Test {
 
     const float (*saved_table_)[MAX_POINTS] = nullptr;
     ControlModel c;
-    CurveList list;
+    CurveList list{g_typedb.loaded};
 };
 
 TEST_F(CurveListTest, ListAndFileLinesAreWrittenByteForByte) {
@@ -353,7 +353,7 @@ TEST_F(CurveFileTest, EveryPointComesBackFromItsFile) {
         ASSERT_TRUE(bytes);
         EXPECT_EQ(bytes->substr(0, written.file_line(0).size()), written.file_line(0));
 
-        CurveList back;
+        CurveList back{g_typedb.loaded};
         ControlModel fresh;
         back.open(fresh, k.code, k.group);
         ASSERT_TRUE(back.read_file(fresh, "C:\\DATA\\curve.txt"));
@@ -451,7 +451,7 @@ TEST_F(CurveFileTest, WriteFileSaysWhenPointsWillMerge) {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
         ASSERT_TRUE(list.write_file(c, "C:\\DATA\\curve.txt"));
-        CurveList again;
+        CurveList again{g_typedb.loaded};
         ControlModel fresh;
         again.open(fresh, 1, 0);
         ASSERT_TRUE(again.read_file(fresh, "C:\\DATA\\curve.txt"));
@@ -555,7 +555,7 @@ TEST_F(JitterTest, SelectionNamesTheFamilyThatIsWidened) {
     for (const Case& k : cases) {
         fill();
         select(k.code, k.group);
-        jitter_limit_curves();
+        jitter_limit_curves(g_typedb.loaded);
         for (int b : {0, 500, 6000, 6500, 9000, 15000})
             EXPECT_EQ(widened(b), b == k.block) << k.code << " block " << b;
     }
@@ -563,7 +563,7 @@ TEST_F(JitterTest, SelectionNamesTheFamilyThatIsWidened) {
     fill();
     g_graph.display_select.ch_b = 1;
     select(2, 1);
-    jitter_limit_curves();
+    jitter_limit_curves(g_typedb.loaded);
     EXPECT_FALSE(widened(500));
 }
 

@@ -107,30 +107,32 @@ class EditorTest : public ::testing::Test {
 
     // The working copy built and the dialog opened over the model.
     void open() {
-        build_working_copy();
-        init_setup_dialog(controls, host);
+        build_working_copy(g_typedb.loaded);
+        init_setup_dialog(g_typedb.loaded, controls, host);
     }
-    void lose_focus(int id) { handle_setup_event(controls, host, id, EditEvent::FocusLost); }
+    void lose_focus(int id) {
+        handle_setup_event(g_typedb.loaded, controls, host, id, EditEvent::FocusLost);
+    }
     // Types each character at the end, as keys do.
     void type(int id, const std::string& keys) {
         for (char ch : keys) {
             controls.set_text(id, controls.text(id) + ch);
-            handle_setup_event(controls, host, id, EditEvent::Changed);
+            handle_setup_event(g_typedb.loaded, controls, host, id, EditEvent::Changed);
         }
     }
     void enter(int id, const std::string& keys) {
         controls.set_text(id, "");
-        handle_setup_event(controls, host, id, EditEvent::Changed);
+        handle_setup_event(g_typedb.loaded, controls, host, id, EditEvent::Changed);
         type(id, keys);
         lose_focus(id);
     }
     void click(int id) {
         controls.set_checked(id, !controls.checked(id));
-        handle_setup_event(controls, host, id, EditEvent::Clicked);
+        handle_setup_event(g_typedb.loaded, controls, host, id, EditEvent::Clicked);
     }
     void choose(int id, int row) {
         controls.select(id, row);
-        handle_setup_event(controls, host, id, EditEvent::Selected);
+        handle_setup_event(g_typedb.loaded, controls, host, id, EditEvent::Selected);
     }
 
     EditParZ9Members& work() { return g_setup_editor.dialog; }

@@ -45,7 +45,7 @@ TEST_F(GeneralFields, OnlyTheLastCharacterIsCheckedAndTheLengthKept) {
 TEST_F(GeneralFields, ACharacterInTheMiddleIsNotExamined) {
     open();
     controls.set_text(kPoints, "1x5");
-    handle_setup_event(controls, host, kPoints, EditEvent::Changed);
+    handle_setup_event(g_typedb.loaded, controls, host, kPoints, EditEvent::Changed);
     EXPECT_EQ(controls.text(kPoints), "1x5");
     lose_focus(kPoints);
     EXPECT_EQ(work().POINT, 10) << "the leading digits: 1";
@@ -54,7 +54,7 @@ TEST_F(GeneralFields, ACharacterInTheMiddleIsNotExamined) {
 TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
     open();
     controls.set_text(kStart, "1234567");
-    handle_setup_event(controls, host, kStart, EditEvent::Changed);
+    handle_setup_event(g_typedb.loaded, controls, host, kStart, EditEvent::Changed);
     EXPECT_EQ(controls.text(kStart), "12345");
 }
 
@@ -372,13 +372,13 @@ TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
                  {"D:\\  ", "D:\\ "}};
     for (const Case& c : cases) {
         controls.set_text(kResultPath, "");
-        handle_setup_event(controls, host, kResultPath, EditEvent::Changed);
+        handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
         type(kResultPath, c.keys);
         EXPECT_EQ(controls.text(kResultPath), c.shown) << c.keys;
     }
     // A text without a drive is not offered; the path in force comes back.
     controls.set_text(kResultPath, "");
-    handle_setup_event(controls, host, kResultPath, EditEvent::Changed);
+    handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
     g_setup_editor.edit_result_path = "C:\\RES\\";
     type(kResultPath, "DATA");
     lose_focus(kResultPath);

@@ -91,7 +91,7 @@ TEST_F(SavedType, EditedTypeReadsBackFieldForField) {
     click(kPolarityOn);
     click(kSyncDelayOn);
     enter(kSyncDelay, "1.5");
-    ASSERT_TRUE(write_back_working_copy(false, nullptr));
+    ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
     ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
 
     const auto stored = stored_record("C:\\V7\\REF\\V7SETUP.DBF", "NEWTYPE");
@@ -108,8 +108,8 @@ TEST_F(SavedType, EditedTypeReadsBackFieldForField) {
     ASSERT_EQ(read_setup_of_type("NEWTYPE     ", 0, 0), 0);
     std::strcpy(g_typedb.loaded.type_name[0], "NEWTYPE     ");
     ControlModel again;
-    build_working_copy();
-    init_setup_dialog(again, host);
+    build_working_copy(g_typedb.loaded);
+    init_setup_dialog(g_typedb.loaded, again, host);
     EXPECT_EQ(again.text(kDescription), "edited");
     EXPECT_EQ(again.text(kStop), "12000");
     EXPECT_EQ(again.text(kTime), "3.5");

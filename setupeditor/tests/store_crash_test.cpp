@@ -121,7 +121,7 @@ TEST_F(StoreCrashTest, ASaveStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
         g_typedb.loaded.setup.ai_count_x[0][2] = 7;
         g_typedb.manager.demo_data_kinds[0] = 1;  // the save stores the demo curve of channel A too
     };
-    save.run = [] { save_as_reference(); };
+    save.run = [] { save_as_reference(g_typedb.loaded); };
     save.close = [] { close_all(); };
     EXPECT_GT(type_crash::stop_at_every_write(save), 100);
 }
@@ -132,7 +132,7 @@ TEST_F(StoreCrashTest, ADeleteStoppedAtAnyWriteLeavesTheTypeWholeOrGone) {
         open_group();
         load(2);
     };
-    del.run = [] { delete_whole_type(); };
+    del.run = [] { delete_whole_type(g_typedb.loaded); };
     del.close = [] { close_all(); };
     EXPECT_GT(type_crash::stop_at_every_write(del), 50);
 }
@@ -143,12 +143,12 @@ TEST_F(StoreCrashTest, CurveSavesAndDeletesStoppedPartWayAreUndone) {
         const char* what;
         std::function<void()> run;
     } cases[] = {
-        {"save as best fit", [] { save_curve_as(CurveChoice::BestFit); }},
+        {"save as best fit", [] { save_curve_as(g_typedb.loaded, CurveChoice::BestFit); }},
         {"delete the compensation curve",
          [] {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes);
-             delete_single_curve(ids::delete_parameters::kDeleteCompensation);
+             delete_single_curve(g_typedb.loaded, ids::delete_parameters::kDeleteCompensation);
          }},
     };
     for (const Case& c : cases) {

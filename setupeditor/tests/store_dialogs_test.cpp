@@ -111,7 +111,7 @@ TEST_F(StoreDialogs, ChoosersEnableTheFamiliesTheTypeUses) {
         c.setup();
         for (auto buttons : {include_chooser_buttons(), reset_chooser_buttons()}) {
             ControlModel m;
-            EXPECT_EQ(init_chooser(m, buttons), CHOOSE_CANCEL);
+            EXPECT_EQ(init_chooser(g_typedb.loaded, m, buttons), CHOOSE_CANCEL);
             for (const ChooserButton& b : buttons) {
                 const bool want =
                     std::find(c.enabled.begin(), c.enabled.end(), b.code) != c.enabled.end();

@@ -119,7 +119,7 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
     rich_type();
     g_curves.group_smoothing[GROUP_B] = 3;
     BoxScript boxes;
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     EXPECT_TRUE(boxes.shown().empty());
     const std::vector<std::string> stored = stored_records();
     std::string keys;
@@ -137,7 +137,7 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
               std::string::npos);
 
     // The same type saved again: nothing to log, nothing changes.
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     EXPECT_EQ(log_entries(), log);
     EXPECT_EQ(stored_records(), stored);
 
@@ -176,7 +176,7 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     };
 
     BoxScript boxes;
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     // The entry, byte for byte: the setup change and the limit change, with
     // the backup of the type as it was stored.
     const std::string entry = log_entries().substr(before_log.size());
@@ -211,7 +211,7 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
         g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS);
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown()[0].caption, "Save Type");
     EXPECT_EQ(boxes.shown()[0].text,
@@ -228,7 +228,7 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     // Yes to all three: stored, and the changes logged once.
     BoxScript yes;
     yes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     EXPECT_TRUE(yes.done());
     EXPECT_NE(stored_records(), stored);
     const std::string entry = log_entries().substr(log.size());
@@ -241,7 +241,7 @@ TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     g_typedb.loaded.setup.AI_ON[0] = 0;
     g_typedb.loaded.setup.SWEEP_TIME[0] = 36;
     BoxScript quiet;
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     EXPECT_TRUE(quiet.shown().empty());
     EXPECT_NE(stored_records(), again);
 }
@@ -256,7 +256,7 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     const std::vector<std::string> stored = stored_records();
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text, "-spar 8, ERROR in write V7F_AVE.DBF file !!!");
@@ -276,7 +276,7 @@ TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
     g_typedb.tables.s_ave.table = nullptr;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "-spar 20, ERROR in write V7S_AVE.DBF file !!!");
     EXPECT_TRUE(stored_records().empty());
@@ -297,7 +297,7 @@ TEST_P(CurveChoiceTest, StoresChannelAsUpperLimitUnderItsTagAndLogsIt) {
         g_typedb.loaded.curves.upper_limit_x[i] = g_typedb.loaded.curves.lower_limit_x[i] = 2100;
     const std::string before_log = log_entries();
     BoxScript boxes;
-    save_curve_as(c.choice);
+    save_curve_as(g_typedb.loaded, c.choice);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(has_curve(c.tag));
     // Every change of a stored type is logged, the compensation too.
@@ -318,7 +318,7 @@ TEST_F(StoreTest, DifferentLimitsAskForTheUpperCurveAndNoWritesNothing) {
     const std::string log = log_entries();
     BoxScript boxes;
     boxes.answer(BoxAnswer::No);
-    save_curve_as(CurveChoice::Master);
+    save_curve_as(g_typedb.loaded, CurveChoice::Master);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "\nUpper and Lower reference NOT same type.\n"
@@ -332,8 +332,8 @@ TEST_F(StoreTest, ButtonsFollowTheStoredCurves) {
     g_typedb.loaded.has_master_curve[0][0] = 1;
     g_typedb.loaded.has_master_comp[0][0] = 1;
     g_typedb.loaded.has_comp_curve[0][0] = 1;
-    init_save_dialog(save);
-    init_delete_dialog(del);
+    init_save_dialog(g_typedb.loaded, save);
+    init_delete_dialog(g_typedb.loaded, del);
     EXPECT_FALSE(save.enabled(kSaveMaster));
     EXPECT_FALSE(del.enabled(kDeleteMaster)) << "the master compensation goes first";
     EXPECT_TRUE(del.enabled(kDeleteMasterComp));
@@ -343,8 +343,8 @@ TEST_F(StoreTest, ButtonsFollowTheStoredCurves) {
     g_typedb.loaded.has_master_comp[0][0] = 0;
     g_typedb.loaded.has_master_curve[0][0] = 0;
     g_typedb.loaded.has_best_fit = 1;
-    init_save_dialog(save);
-    init_delete_dialog(del);
+    init_save_dialog(g_typedb.loaded, save);
+    init_delete_dialog(g_typedb.loaded, del);
     EXPECT_TRUE(save.enabled(kSaveMaster));
     EXPECT_FALSE(del.enabled(kDeleteMaster));
     EXPECT_TRUE(del.enabled(kDeleteBestFit));
@@ -355,7 +355,7 @@ TEST_F(StoreTest, DeletingTheCompensationCurveLogsAndBacksItUp) {
     ASSERT_TRUE(has_curve("dc"));
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    delete_single_curve(kDeleteCompensation);
+    delete_single_curve(g_typedb.loaded, kDeleteCompensation);
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete only Compensation Curve");
     EXPECT_EQ(boxes.shown().at(0).text,
               "Do you really want to delete this record.\nType: SPEAKER     ");
@@ -371,12 +371,12 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     const std::vector<std::string> stored = stored_records();
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    ASSERT_TRUE(confirm_delete_type());
+    ASSERT_TRUE(confirm_delete_type(g_typedb.loaded));
     EXPECT_EQ(boxes.shown().at(0).text,
               "Do you really want to delete this record.\nType: SPEAKER     \nMemo: " +
                   std::string(g_typedb.loaded.setup.MEMO[0]));
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete Type");
-    delete_whole_type();
+    delete_whole_type(g_typedb.loaded);
     for (const std::string& left : stored_records()) ADD_FAILURE() << left.substr(0, 16);
     EXPECT_EQ(g_ai_calls, (std::vector<std::string>{"clear_include", "delete"}));
     const std::string log = log_entries();
@@ -394,7 +394,7 @@ TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
     set_setup_defaults();
     std::strcpy(g_typedb.loaded.type_name[0], "NEVERSAVED  ");
     BoxScript boxes;
-    EXPECT_FALSE(confirm_delete_type());
+    EXPECT_FALSE(confirm_delete_type(g_typedb.loaded));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text,
@@ -407,7 +407,7 @@ TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {
     g_typedb.manager.demo_data_kinds[0] = g_typedb.manager.demo_data_kinds[1] =
         g_typedb.manager.demo_data_kinds[11] = 1;
     BoxScript boxes;
-    save_as_reference();
+    save_as_reference(g_typedb.loaded);
     EXPECT_TRUE(has_curve("xa", "DEMO0       "));
     EXPECT_FALSE(has_curve("xb", "DEMO1       "));
     EXPECT_TRUE(has_curve("xa", "DEMO11      ")) << "the name keeps it apart from DEMO0";
@@ -418,7 +418,7 @@ TEST_F(StoreTest, OpeningTheSaveDialogTakesTheDataSmoothing) {
         g_typedb.loaded.setup.smooth_d[0][0][g] = static_cast<std::int16_t>(g + 1);
         g_curves.group_smoothing[g] = 0;
     }
-    take_measured_smoothing();
+    take_measured_smoothing(g_typedb.loaded);
     EXPECT_EQ(g_curves.group_smoothing[0], 1);
     EXPECT_EQ(g_curves.group_smoothing[8], 9);
     EXPECT_EQ(g_curves.group_smoothing[9], 0) << "Hi-2 and R-23 keep theirs";

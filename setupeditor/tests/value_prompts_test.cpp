@@ -66,7 +66,7 @@ TEST_F(Prompts, FTestLimits) {
     g_typedb.loaded.setup.F_HIGH[0][0] = 900;
     g_typedb.loaded.setup.F_LOW[0][0] = 500;
     FLimitPrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     EXPECT_EQ(controls.text(kFHigh), "90.0");
     EXPECT_EQ(controls.text(kFLow), "50.0");
     type(p, kFHigh, "3200.1");
@@ -74,7 +74,7 @@ TEST_F(Prompts, FTestLimits) {
     EXPECT_EQ(p.high, 32000);
     type(p, kFLow, "3300");
     EXPECT_EQ(controls.text(kFLow), "330") << "the low limit stays below the high one";
-    p.ok();
+    p.ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.F_HIGH[0][0], 32000);
     EXPECT_EQ(g_typedb.loaded.setup.F_LOW[0][0], 3300);
     // With the high limit 0 a low limit is taken, and OK switches the test
@@ -82,7 +82,7 @@ TEST_F(Prompts, FTestLimits) {
     type(p, kFHigh, "0");
     type(p, kFLow, "40");
     EXPECT_EQ(p.low, 400);
-    p.ok();
+    p.ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.F_HIGH[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.F_LOW[0][0], 0);
 }
@@ -91,7 +91,7 @@ TEST_F(Prompts, QTestMethodsAndRe) {
     g_typedb.loaded.setup.Q_TYPE[0][0] = 7;
     g_typedb.loaded.setup.Q_RE[0][0] = 6.4;
     QLimitPrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     ASSERT_EQ(controls.row_count(kQMethods), 7);
     EXPECT_EQ(controls.row_text(kQMethods, 1), "Qms - Use defined Re             ");
     EXPECT_EQ(controls.selection(kQMethods), 0) << "a stored method outside 0..6";
@@ -108,7 +108,7 @@ TEST_F(Prompts, QTestMethodsAndRe) {
     EXPECT_EQ(controls.text(kQRe), "0.01");
     type(p, kQHigh, "2.5");
     type(p, kQLow, "1.25");
-    p.ok();
+    p.ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.Q_TYPE[0][0], 3);
     EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[0][0], 0.01);
     EXPECT_EQ(g_typedb.loaded.setup.Q_HIGH[0][0], 250);
@@ -120,7 +120,7 @@ TEST_F(Prompts, FAveLimits) {
     g_typedb.loaded.setup.AVE_HIGH[0][0] = 1000;
     g_typedb.loaded.setup.AVE_LOW[0][0] = -3;
     AveLimitPrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], 0);
     EXPECT_EQ(controls.text(kAveUpper), "0.0");
@@ -141,7 +141,7 @@ TEST_F(Prompts, FAveLimits) {
     EXPECT_EQ(p.upper, top);
     type(p, kAveLower, std::to_string(static_cast<int>(top) - 3));
     p.focus_lost(controls, kAveLower);
-    p.ok();
+    p.ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], top);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], top - 3);
     p.reset(controls);
@@ -154,12 +154,12 @@ TEST_F(Prompts, MoveDataStoresCodesAndMovesTheMeasuredCurveOnce) {
     for (int i = 0; i < 10; ++i)
         g_typedb.loaded.curves.input_data[INPUT_BLOCK * GROUP_B + i] = 2000;
     MoveDataPrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     EXPECT_EQ(controls.text(kMove), "0.0");
     type(p, kMove, "81");
     EXPECT_EQ(controls.text(kMove), "8");
     type(p, kMove, "-80");
-    p.ok();
+    p.ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.channel_options.MOVE_CUR[0][GROUP_B], -4096);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK * GROUP_B], 0);
 }
@@ -205,7 +205,7 @@ TEST_F(NewValue, StepFromTheValueAndTheRoomAbove) {
     for (const Case& c : cases) {
         g_typedb.loaded.setup.spl_gain[0][GROUP_A] = 0;
         const double cursor = 40;
-        const int shift = set_gain_step(c.room, c.value, cursor, GROUP_A);
+        const int shift = set_gain_step(g_typedb.loaded, c.room, c.value, cursor, GROUP_A);
         EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][GROUP_A], c.gain) << c.room << " + " << c.value;
         const int n = 13 - c.gain;
         const double d = c.value - (10.0 * n - 80 + cursor);
@@ -217,15 +217,15 @@ TEST_F(NewValue, StepFromTheValueAndTheRoomAbove) {
 TEST_F(NewValue, OffsetsAddUpAndTheThdStepFollowsItsInput) {
     g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B] =
         77;  // left over while no step was set
-    const int first = set_gain_step(10, 60, 40, GROUP_B);
+    const int first = set_gain_step(g_typedb.loaded, 10, 60, 40, GROUP_B);
     EXPECT_EQ(g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B], first);
     EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 6)
         << "channel B's step copied for the THD test";
-    const int second = set_gain_step(0, 20, 40, GROUP_B);
+    const int second = set_gain_step(g_typedb.loaded, 0, 20, 40, GROUP_B);
     EXPECT_EQ(g_typedb.loaded.setup.channel_options.SPL_OLD[0][GROUP_B], first + second);
     EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 11);
     // A step on channel A copies channel B's again.
-    set_gain_step(0, 0, 40, GROUP_A);
+    set_gain_step(g_typedb.loaded, 0, 0, 40, GROUP_A);
     EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][GROUP_A], 13);
     EXPECT_EQ(g_typedb.loaded.setup.spl_gain[0][6], 11);
 }
@@ -235,7 +235,7 @@ TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
     g_graph.view.cursor_point = 4;
     curves(GROUP_A, 4095, 0, 2047);
     NewValuePrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     EXPECT_NEAR(p.room.above, 40, 0.05);
     EXPECT_NEAR(p.room.below, 40, 0.05);
     type(p, kNewValue, "81");
@@ -250,7 +250,7 @@ TEST_F(NewValue, RoomAboveAndBelowBoundWhatIsTaken) {
     EXPECT_EQ(controls.text(kNewValue), "12");
     // The room below stops at code 4086 even when every curve lies higher.
     curves(GROUP_A, 4095, 4090, 4093);
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     EXPECT_NEAR(p.room.below, 80.0 * 7 / 4096, 1e-9);
 }
 
@@ -266,12 +266,12 @@ TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
         }
         g_typedb.loaded.setup.spl_gain[0][GROUP_A] = 0;
         NewValuePrompt p;
-        p.open(controls);
+        p.open(g_typedb.loaded, controls);
         char shown[16];
         std::snprintf(shown, sizeof shown, "%3.1f", shown_at(GROUP_A, 3));
         EXPECT_EQ(controls.text(kNewValue), shown) << "the cursor's measured value";
         type(p, kNewValue, wanted);
-        const int shift = p.ok();
+        const int shift = p.ok(g_typedb.loaded);
         EXPECT_NEAR(shown_at(GROUP_A, 3), std::atof(wanted), 0.02) << wanted;
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_A)],
                   std::clamp(3000 + shift, 0, 4095));
@@ -287,9 +287,9 @@ TEST_F(NewValue, OkPutsTheCursorsValueWhereItWasAskedAndMovesTheLimitsAlong) {
     curves(GROUP_B, 3000, 1000, 2000);
     const std::int16_t band = g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)];
     NewValuePrompt p;
-    p.open(controls);
+    p.open(g_typedb.loaded, controls);
     type(p, kNewValue, "10");
-    EXPECT_NE(p.ok(), 0);
+    EXPECT_NE(p.ok(g_typedb.loaded), 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)], band);
     EXPECT_NEAR(shown_at(GROUP_B, 3), 10, 0.02);
 }
@@ -362,7 +362,7 @@ TEST_F(Groups, NoSequenceOfEntriesMakesGroupsOverlap) {
 TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
     for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = -1;
     g_typedb.loaded.setup.tol[0][0][14] = 2098;
-    g.load();
+    g.load(g_typedb.loaded);
     show_group_bounds(controls, g);
     EXPECT_EQ(controls.text(edit(14)), "1.00");
     EXPECT_EQ(controls.text(edit(0)), "--.--");
@@ -374,7 +374,7 @@ TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
     EXPECT_EQ(g.bounds[0], -1);
     g.reset();
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], 2098) << "only Ok stores";
-    g.store();
+    g.store(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], -1);
 }
 

@@ -14,7 +14,7 @@ constexpr int A = 0, B = 1, C = 2, D = 3;
 
 class WorkingCopy : public EditorTest {
   protected:
-    bool save() { return write_back_working_copy(false, nullptr); }
+    bool save() { return write_back_working_copy(g_typedb.loaded, false, nullptr); }
 };
 
 TEST_F(WorkingCopy, StatusListNamesTheStoredCurves) {
@@ -101,9 +101,9 @@ TEST_F(WorkingCopy, StoredSyncDelayOpensWithItsRules) {
     EXPECT_TRUE(controls.enabled(kSyncDelay));
     EXPECT_FALSE(controls.enabled(kProcessOut));
     // A second display (after Reference) keeps the engineer's delay.
-    ASSERT_TRUE(write_back_working_copy(true, nullptr));
-    refresh_after_reference();
-    init_setup_dialog(controls, host);
+    ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, true, nullptr));
+    refresh_after_reference(g_typedb.loaded);
+    init_setup_dialog(g_typedb.loaded, controls, host);
     EXPECT_EQ(work().kept_p_delay, 77);
     click(kSyncDelayOn);
     EXPECT_EQ(work().P_DELAY, 77);
@@ -130,7 +130,7 @@ TEST_F(WorkingCopy, FLimitPacking) {
         ASSERT_TRUE(save());
         EXPECT_EQ(g_typedb.loaded.setup.F_LIMIT[0], c.f_limit);
         // Read back, the rows are those chosen.
-        build_working_copy();
+        build_working_copy(g_typedb.loaded);
         EXPECT_EQ(work().limit[0], c.b) << c.f_limit;
         EXPECT_EQ(work().limit[2], c.d) << c.f_limit;
         EXPECT_EQ(work().limit[1], c.c) << c.f_limit;
@@ -169,7 +169,7 @@ TEST_F(WorkingCopy, SaveWritesTheEditsAndSendsTheDataBlock) {
 TEST_F(WorkingCopy, ReferenceDoesNotDesignTheFiltersTwice) {
     open();
     g_calls.calls.clear();
-    ASSERT_TRUE(write_back_working_copy(true, nullptr));
+    ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, true, nullptr));
     EXPECT_EQ(work().result_code, 2);
     EXPECT_EQ(std::count(g_calls.calls.begin(), g_calls.calls.end(), "main_filters"), 1);
 }
@@ -227,13 +227,13 @@ TEST_F(WorkingCopy, AReferencePassKeepsWhatOnlyTheWorkingCopyHeld) {
         g_typedb.loaded.setup.filter_fbw[0][c.f + 1] = c.fbw;
         open();
         c.before_pass();
-        ASSERT_TRUE(write_back_working_copy(true, nullptr));
+        ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, true, nullptr));
         if (c.mode_changes_filter) {
             g_typedb.loaded.setup.filter_type[0][c.f + 1] = 2;
             g_typedb.loaded.setup.filter_fbw[0][c.f + 1] = 4.0;
         }
-        refresh_after_reference();
-        init_setup_dialog(controls, host);
+        refresh_after_reference(g_typedb.loaded);
+        init_setup_dialog(g_typedb.loaded, controls, host);
         c.after_pass();
         c.check();
     }
@@ -270,7 +270,7 @@ TEST_F(WorkingCopy, ExitLeavesTheLiveSetupAsItWas) {
     enter(kStop, "5000");
     EXPECT_EQ(work().spl[B], 0);
     g_calls.plans.clear();
-    cancel_setup_dialog();
+    cancel_setup_dialog(g_typedb.loaded);
     EXPECT_EQ(work().result_code, 0);
     EXPECT_EQ(g_typedb.loaded.c2_available[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.spl_scale[0][B], 1);
@@ -399,13 +399,13 @@ TEST_F(EditorTest, NameIsCheckedWholeOnOk) {
         lose_focus(ids::setup::kName);
         std::strcpy(work().TYPE, name);
         BoxScript boxes;
-        EXPECT_FALSE(write_back_working_copy(false, nullptr)) << name;
+        EXPECT_FALSE(write_back_working_copy(g_typedb.loaded, false, nullptr)) << name;
         EXPECT_EQ(boxes.shown().size(), 1u) << name;
         EXPECT_STREQ(g_typedb.loaded.type_name[0], "SPEAKER1    ") << name;
     }
     open();
     std::strcpy(work().TYPE, "T-NEW (2)   ");
-    EXPECT_TRUE(write_back_working_copy(false, nullptr));
+    EXPECT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
     EXPECT_STREQ(g_typedb.loaded.type_name[0], "T-NEW (2)   ");
 }
 

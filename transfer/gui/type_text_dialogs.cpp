@@ -87,7 +87,8 @@ void export_types_to_text(ui::Window* parent) {
     refresh(parent);
     const int choice = list.choice();
     g_transfer.export_choice = static_cast<std::int16_t>(choice);
-    bool go = choice == 2 || (choice == 1 && load_type_for_export(list.name().c_str()) == 0);
+    bool go = choice == 2 ||
+              (choice == 1 && load_type_for_export(g_typedb.loaded, list.name().c_str()) == 0);
     std::string path;
     if (go) {
         W3SaveFile save("Save Exported Data to File", "V7export.txt", "Data Files(*.txt)|*.txt||",
@@ -107,14 +108,14 @@ void export_types_to_text(ui::Window* parent) {
         if (choice == 1) {
             note.set_message("\nPlease wait - working");
             note.CreateModeless(info_box_resource());
-            export_one_type_text(g_typedb.loaded.type_name[0], path, format.delimiter(),
-                                 format.line_length());
+            export_one_type_text(g_typedb.loaded, g_typedb.loaded.type_name[0], path,
+                                 format.delimiter(), format.line_length());
             note.DestroyWindow();
         } else {
             note.set_message("\nPlease wait");
             note.CreateModeless(info_box_resource());
-            export_all_types_text(path, export_companion_path(path), format.delimiter(),
-                                  format.line_length(),
+            export_all_types_text(g_typedb.loaded, path, export_companion_path(path),
+                                  format.delimiter(), format.line_length(),
                                   [&](const std::string& text) { note.set_message(text); });
             note.DestroyWindow();
         }

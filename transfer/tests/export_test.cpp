@@ -48,7 +48,7 @@ TEST_F(Export, AllTypesGoOutInTableOrderWithOneHeader) {
     store("DEFAULT1", 3);
     ASSERT_TRUE(sys::write_all(path, "old content"));
     BoxScript boxes;
-    ASSERT_TRUE(export_all_types_text(path, companion, 0, 0));
+    ASSERT_TRUE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
     EXPECT_TRUE(boxes.done());
     EXPECT_EQ(g_transfer.exported_count, 3);
     EXPECT_EQ(g_transfer.progress_text, "Type name: DEFAULT1    \nRecord no: 3");
@@ -81,7 +81,7 @@ TEST_F(Export, OneTypeIsLoadedFromEveryTable) {
     store("ONE", 4);
     store("OTHER", 5);
     BoxScript boxes;
-    ASSERT_TRUE(export_one_type_text("ONE", path, 1, 0));
+    ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "ONE", path, 1, 0));
     EXPECT_TRUE(boxes.done());
     const std::string text = sys::read_all(path).value_or("");
     EXPECT_EQ(text.rfind(kTypeTextHeader, 0), 0u);
@@ -96,14 +96,15 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
     store("ONE", 1);
     {
         BoxScript boxes;
-        EXPECT_FALSE(export_one_type_text("NOPE", path, 0, 0));
+        EXPECT_FALSE(export_one_type_text(g_typedb.loaded, "NOPE", path, 0, 0));
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, "Type not found");
         EXPECT_FALSE(sys::file_exists(path));
     }
     {
         BoxScript boxes;
-        EXPECT_FALSE(export_one_type_text("ONE", "C:\\NO\\SUCH\\DIR\\V7export.txt", 0, 0));
+        EXPECT_FALSE(
+            export_one_type_text(g_typedb.loaded, "ONE", "C:\\NO\\SUCH\\DIR\\V7export.txt", 0, 0));
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text,
                   "Error writing file C:\\NO\\SUCH\\DIR\\V7export.txt\nNo such file or directory");
@@ -113,7 +114,7 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
         BoxScript boxes;
         small_type("BAD");
         g_typedb.loaded.setup.START_FREQ[0] = 2;
-        EXPECT_FALSE(export_type_text(1, path, 0, 0));
+        EXPECT_FALSE(export_type_text(g_typedb.loaded, 1, path, 0, 0));
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     }
@@ -124,7 +125,7 @@ TEST_F(Export, AMissingLimitCurveIsShownAndTheExportGoesOn) {
     ASSERT_EQ(delete_curve_record(padded_type_name("ONE").c_str(), 6), 0);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_TRUE(export_all_types_text(path, companion, 0, 0));
+    EXPECT_TRUE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "ERROR in read V7CURVE.DBF file");
     EXPECT_EQ(g_transfer.exported_count, 1);

@@ -92,7 +92,8 @@ TEST_F(GoldenExport, ARichTypeIsWrittenAsTheFilesHoldIt) {
         golden_type("GOLDEN", f.points);
         store_normalized("GOLDEN");
         BoxScript boxes;
-        ASSERT_TRUE(export_one_type_text("GOLDEN", path, f.delimiter, f.line_length));
+        ASSERT_TRUE(
+            export_one_type_text(g_typedb.loaded, "GOLDEN", path, f.delimiter, f.line_length));
         EXPECT_TRUE(boxes.shown().empty());
         const std::string text = sys::read_all(path).value_or("");
         const std::string ai = sys::read_all(export_companion_path(path)).value_or("");

@@ -129,7 +129,7 @@ class Import : public TransferTest {
     static void store_normalized(const char* name) {
         store(name);
         BoxScript boxes;
-        ASSERT_EQ(load_type_for_export(name), 0);
+        ASSERT_EQ(load_type_for_export(g_typedb.loaded, name), 0);
         store(name);
     }
 

@@ -26,7 +26,8 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
         const std::string orig = "ORIG" + std::to_string(n) + "       ";
         rich_type(orig.c_str(), k.points, k.reversed, k.linear_b, k.spl);
         store_normalized(orig.c_str());
-        ASSERT_TRUE(export_one_type_text(orig.c_str(), path, k.delimiter, k.line_length));
+        ASSERT_TRUE(
+            export_one_type_text(g_typedb.loaded, orig.c_str(), path, k.delimiter, k.line_length));
         const std::string first = sys::read_all(path).value_or("");
         const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
         ASSERT_TRUE(sys::write_all(copy, replaced(first, orig, name)));
@@ -49,7 +50,8 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
             ASSERT_NE(it, b.end()) << key;
             EXPECT_EQ(differences(fields, it->second), "") << key;
         }
-        ASSERT_TRUE(export_one_type_text(name.c_str(), path, k.delimiter, k.line_length));
+        ASSERT_TRUE(
+            export_one_type_text(g_typedb.loaded, name.c_str(), path, k.delimiter, k.line_length));
         EXPECT_EQ(replaced(sys::read_all(path).value_or(""), name, orig), first);
     }
 }
@@ -240,7 +242,7 @@ class ImportFile : public Import {
     std::string exported(const char* name) {
         small_type(name);
         store_normalized(name);
-        EXPECT_TRUE(export_one_type_text(name, path, 0, 0));
+        EXPECT_TRUE(export_one_type_text(g_typedb.loaded, name, path, 0, 0));
         return sys::read_all(path).value_or("");
     }
     static long setup_records() {

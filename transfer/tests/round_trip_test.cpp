@@ -36,7 +36,7 @@ class StationTypes : public Import {
     // The channel C limits of a stored type, upper then lower.
     static std::vector<int> channel_c_limits(const std::string& name) {
         BoxScript boxes;
-        EXPECT_EQ(load_type_for_export(name.c_str()), 0);
+        EXPECT_EQ(load_type_for_export(g_typedb.loaded, name.c_str()), 0);
         std::vector<int> points;
         for (const std::int16_t* curve :
              {g_typedb.loaded.curves.upper_limit_x, g_typedb.loaded.curves.lower_limit_x})
@@ -48,7 +48,8 @@ class StationTypes : public Import {
     // Exports `from`, imports the text as `to`; the exported text.
     std::string round_trip(const std::string& from, const std::string& to, int delimiter,
                            int line_length) {
-        EXPECT_TRUE(export_one_type_text(from.c_str(), path, delimiter, line_length));
+        EXPECT_TRUE(
+            export_one_type_text(g_typedb.loaded, from.c_str(), path, delimiter, line_length));
         const std::string text = sys::read_all(path).value_or("");
         const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
         EXPECT_TRUE(sys::write_all(copy, replaced(text, from, to)));
@@ -74,7 +75,7 @@ TEST_F(StationTypes, TheDemoTypeComesBackAsItWas) {
     // OUT_MUTE 0 are stored as 8).
     {
         BoxScript boxes;
-        ASSERT_EQ(load_type_for_export(demo.c_str()), 0);
+        ASSERT_EQ(load_type_for_export(g_typedb.loaded, demo.c_str()), 0);
         store(demo.c_str());
     }
     const struct { int delimiter, line_length; } formats[] = {{0, 0}, {1, 1}};

@@ -120,7 +120,7 @@ TEST_F(TransferCrash, ACopyToAMediaSetStoppedAtAnyWriteLeavesTheOldSetOrTheNewOn
 // The other changes of types go the same way; every few writes.
 TEST_F(TransferCrash, RenameDeleteAndImportStoppedPartWayAreUndone) {
     open_all();
-    ASSERT_TRUE(export_one_type_text("GAMMA", "C:\\SETS\\GAMMA.TXT", 0, 0));
+    ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "GAMMA", "C:\\SETS\\GAMMA.TXT", 0, 0));
     close_all();
     std::string text = *sys::read_all("C:\\SETS\\GAMMA.TXT");
     const std::size_t memo = text.find("memo 3");

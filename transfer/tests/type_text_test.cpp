@@ -42,7 +42,7 @@ std::string lines_from(const std::string& text, const std::string& label, int co
 class TypeText : public TransferTest {
   protected:
     static std::string text(char s = ',', int limited = 0) {
-        return format_type_text(1, s, limited);
+        return format_type_text(g_typedb.loaded, 1, s, limited);
     }
 
     // A type that sets most of the header, resonance and channel A lines.
@@ -175,8 +175,8 @@ TEST_F(TypeText, HeaderSectionsOfARichTypeFollowTheLayout) {
 }
 
 TEST_F(TypeText, BlockEndsWithThreeEmptyLinesAndOnlyTheFirstHasTheHeader) {
-    const std::string first = format_type_text(1, ',', 0);
-    const std::string next = format_type_text(0, ',', 0);
+    const std::string first = format_type_text(g_typedb.loaded, 1, ',', 0);
+    const std::string next = format_type_text(g_typedb.loaded, 0, ',', 0);
     EXPECT_EQ(first, kTypeTextHeader + next);
     EXPECT_EQ(next.substr(0, 8), "\"Type:\",");
     const std::string tail = "\"Average Tol. 30:\",  0.00,\"dB\"\r\n\r\n\r\n\r\n";

@@ -236,8 +236,8 @@ void UtilView3::on_draw(QImage* image) {
 UtilView4::UtilView4() : UtilGraphView(kNewLimitsView, 60) {
     open_graph_state(1);
     gv.replace_mode = 1;
-    gv.selected_curve =
-        static_cast<std::int16_t>(first_new_limits_curve(gv.selected_group, gv.selected_curve));
+    gv.selected_curve = static_cast<std::int16_t>(
+        first_new_limits_curve(g_typedb.loaded, gv.selected_group, gv.selected_curve));
     gv.stat_view = 6;
     update_mark_commands();
     update_limit_commands();
@@ -265,8 +265,8 @@ void UtilView4::update_mark_commands() {
 }
 
 void UtilView4::update_limit_commands() {
-    replace_ = ::replace_enabled(gv.selected_curve, gv.selected_group);
-    include_ = ::include_enabled(gv.selected_curve, gv.selected_group);
+    replace_ = ::replace_enabled(g_typedb.loaded, gv.selected_curve, gv.selected_group);
+    include_ = ::include_enabled(g_typedb.loaded, gv.selected_curve, gv.selected_group);
 }
 
 void UtilView4::cursor_left() {
@@ -361,13 +361,13 @@ void UtilView4::limits_changed() {
 }
 
 void UtilView4::replace() {
-    gv.selected_curve = static_cast<std::int16_t>(
-        replace_limits_with_curve(gv.selected_curve, gv.selected_group, gv.selected_curve));
+    gv.selected_curve = static_cast<std::int16_t>(replace_limits_with_curve(
+        g_typedb.loaded, gv.selected_curve, gv.selected_group, gv.selected_curve));
     limits_changed();
 }
 
 void UtilView4::include() {
-    include_curve_in_limits(gv.selected_curve, gv.selected_group);
+    include_curve_in_limits(g_typedb.loaded, gv.selected_curve, gv.selected_group);
     limits_changed();
 }
 

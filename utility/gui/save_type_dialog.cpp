@@ -41,8 +41,8 @@ bool UtilSaveAi::on_init() {
         check(kResetBox[k], true);
         // Seeding needs the kind's average from the statistics; a reset only
         // needs the kind in the type.
-        enable_item(kSelectBox[k], save_kind_offered(k));
-        enable_item(kResetBox[k], save_kind_in_type(k));
+        enable_item(kSelectBox[k], save_kind_offered(g_typedb.loaded, k));
+        enable_item(kResetBox[k], save_kind_in_type(g_typedb.loaded, k));
     }
     return true;
 }
@@ -67,7 +67,7 @@ void UtilSaveAi::select_clicked(int k) {
     // A seeded kind is reset first.
     choices_.reset[k] = true;
     check(kResetBox[k], true);
-    enable_item(kResetBox[k], !on && save_kind_in_type(k));
+    enable_item(kResetBox[k], !on && save_kind_in_type(g_typedb.loaded, k));
 }
 
 void UtilSaveAi::reset_clicked(int k) {
@@ -75,5 +75,5 @@ void UtilSaveAi::reset_clicked(int k) {
 }
 
 void UtilSaveAi::ok_clicked() {
-    if (save_utility_type(choices_) == SaveTypeResult::Saved) end_dialog(ui::IDOK);
+    if (save_utility_type(g_typedb.loaded, choices_) == SaveTypeResult::Saved) end_dialog(ui::IDOK);
 }

@@ -46,7 +46,8 @@ bool channel_enabled(int ch) {
 }
 
 bool test_on_channel(int test, int ch) {
-    return choice_test_on(test) && choice_test_channel(test) == ch;
+    return choice_test_on(g_typedb.loaded, test) &&
+           choice_test_channel(g_typedb.loaded, test) == ch;
 }
 
 }  // namespace
@@ -200,7 +201,7 @@ void UtilSelectC8::restricted_layout() {
 }
 
 void UtilSelectC8::test_row(int test) {
-    bool applies = choice_test_on(test);
+    bool applies = choice_test_on(g_typedb.loaded, test);
     for (int g = CHOICE_A; g <= CHOICE_CURRENT; ++g)
         applies = applies && choice_display_flag(g) != 2;
     for (int earlier = CHOICE_PHASE; earlier < test; ++earlier)
@@ -233,7 +234,7 @@ void UtilSelectC8::display_clicked(int group) {
     }
     bool checked[CHOICE_GROUPS];
     for (int g = 0; g < CHOICE_GROUPS; ++g) checked[g] = is_checked(kDisplayBox[g]);
-    if (choice_box_may_clear(group, checked)) {
+    if (choice_box_may_clear(g_typedb.loaded, group, checked)) {
         state_[group] = 0;
         return;
     }
@@ -274,5 +275,5 @@ void UtilSelectC8::ok_clicked() {
 }
 
 void UtilSelectC8::apply_selection() const {
-    apply_curve_choice(state_);
+    apply_curve_choice(g_typedb.loaded, state_);
 }

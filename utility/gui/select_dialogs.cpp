@@ -240,10 +240,11 @@ void W3UtilDelStat::on_delete() {
     StatDeleteResult result;
     // The dialog keeps painting its progress while the file is rewritten.
     ui::run_on_worker([&] {
-        result = delete_stat_type(file_, path_, type_.c_str(), [this](int percent) {
-            ui::post_to_gui(
-                [this, percent] { set_progress_pos(ids::del_stat::kProgress, percent); });
-        });
+        result =
+            delete_stat_type(g_typedb.loaded, file_, path_, type_.c_str(), [this](int percent) {
+                ui::post_to_gui(
+                    [this, percent] { set_progress_pos(ids::del_stat::kProgress, percent); });
+            });
     });
     busy_ = false;
     deleted_ = result.ok;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "typedb/typedb_state.h"
 #include "utility/delete_type.h"
 #include "utility_fixture.h"
 
@@ -46,7 +47,7 @@ class DeleteTest : public UtilityTest {
         write(kStat, source);
         StatInput in;
         EXPECT_TRUE(in.open(kStat));
-        return delete_stat_type(in, kStat, "TYPE1       ");
+        return delete_stat_type(g_typedb.loaded, in, kStat, "TYPE1       ");
     }
     std::string without(const std::vector<int>& taken) const {
         return bytes_without(source, f.records, taken);
@@ -125,7 +126,7 @@ TEST_F(DeleteTest, ProgressReachesOneHundredAndTheSizeIsInThousands) {
     StatInput in;
     ASSERT_TRUE(in.open(kStat));
     std::vector<int> seen;
-    delete_stat_type(in, kStat, "TYPE2       ", [&](int p) { seen.push_back(p); });
+    delete_stat_type(g_typedb.loaded, in, kStat, "TYPE2       ", [&](int p) { seen.push_back(p); });
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -149,7 +150,7 @@ TEST_F(DeleteTest, AnInterruptedOrFailedWriteLeavesOneWholeFile) {
                 ::setrlimit(RLIMIT_FSIZE, &rl);
                 StatInput in;
                 in.open(kStat);
-                ::_exit(delete_stat_type(in, kStat, "TYPE1       ").ok ? 0 : 1);
+                ::_exit(delete_stat_type(g_typedb.loaded, in, kStat, "TYPE1       ").ok ? 0 : 1);
             }
             int status = 0;
             ::waitpid(pid, &status, 0);

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/delete_type.h"
 #include "utility/stat_selection.h"
@@ -57,7 +58,7 @@ TEST_F(GarbledTest, EveryJobEndsOnAGarbledFile) {
         ASSERT_TRUE(convert_to_lines(in, "C:\\V7\\V7DAT.txt", 0, 1, "TYPE1       "));
         ASSERT_TRUE(sort_convert_records(in, "TYPE1       "));
         convert_to_rows("C:\\V7\\V7DAT.txt", 0);
-        const StatDeleteResult d = delete_stat_type(in, kStat, "TYPE1       ");
+        const StatDeleteResult d = delete_stat_type(g_typedb.loaded, in, kStat, "TYPE1       ");
         if (d.removed == 0) {
             EXPECT_EQ(read(kStat), bytes);
         }

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "graph/graph_state.h"
+#include "typedb/typedb_state.h"
 #include "utility/new_limits.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -121,7 +122,7 @@ TEST_F(NewLimitsTest, ReplaceWritesTheColumnsLimitsOverThePart) {
         SCOPED_TRACE(c.what);
         fill();
         mark(c.group, c.start, c.end);
-        replace_limits_with_curve(c.code, c.group, c.code);
+        replace_limits_with_curve(g_typedb.loaded, c.code, c.group, c.code);
         EXPECT_EQ(changed(g_typedb.loaded.curves.upper_limit_x, c.limit, kUpper),
                   c.upper ? c.points : std::vector<int>{});
         EXPECT_EQ(changed(g_typedb.loaded.curves.lower_limit_x, c.limit, kLower),
@@ -175,7 +176,7 @@ TEST_F(NewLimitsTest, RowsChangeOnlyUnderTheirCondition) {
         g_typedb.loaded.setup.T_CH[0][0] = 1;
         g_typedb.loaded.setup.B_CH[0][0] = 2;
         g_typedb.loaded.setup.R23_CH[0][0] = 1;
-        replace_limits_with_curve(c.code, c.group, c.code);
+        replace_limits_with_curve(g_typedb.loaded, c.code, c.group, c.code);
         const bool moved =
             !changed(g_typedb.loaded.curves.upper_limit_x, c.limit, kUpper).empty() ||
             !changed(g_typedb.loaded.curves.lower_limit_x, c.limit, kLower).empty();
@@ -187,7 +188,7 @@ TEST_F(NewLimitsTest, RowsChangeOnlyUnderTheirCondition) {
     }
     fill();
     g_typedb.loaded.setup.P_ON[0][0] = 0;
-    replace_limits_with_curve(46, GROUP_PHASE, 46);
+    replace_limits_with_curve(g_typedb.loaded, 46, GROUP_PHASE, 46);
     EXPECT_TRUE(changed(g_typedb.loaded.curves.lower_limit_x, kPhase, kLower).empty());
 }
 
@@ -200,8 +201,8 @@ TEST_F(NewLimitsTest, IncludeWidensTheLimitToTheCurve) {
         g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(i % 2 ? 500 : 1100);
     }
     mark(0, 10, 20);
-    include_curve_in_limits(14, 0);
-    include_curve_in_limits(15, 0);
+    include_curve_in_limits(g_typedb.loaded, 14, 0);
+    include_curve_in_limits(g_typedb.loaded, 15, 0);
     for (int i = 0; i < kPoints; ++i) {
         const bool in = i >= 10 && i <= 20;
         SCOPED_TRACE(i);
@@ -211,7 +212,7 @@ TEST_F(NewLimitsTest, IncludeWidensTheLimitToTheCurve) {
     // Any other curve changes nothing.
     const std::vector<std::int16_t> before(g_typedb.loaded.curves.upper_limit_x,
                                            g_typedb.loaded.curves.upper_limit_x + 1000);
-    for (int code : {9, 10, 11, 1, 3}) include_curve_in_limits(code, 0);
+    for (int code : {9, 10, 11, 1, 3}) include_curve_in_limits(g_typedb.loaded, code, 0);
     EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.upper_limit_x,
                                         g_typedb.loaded.curves.upper_limit_x + 1000),
               before);
@@ -238,12 +239,12 @@ TEST_F(NewLimitsTest, TheSelectedCurveOffersReplaceAndInclude) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " in group " + std::to_string(c.group));
-        EXPECT_EQ(replace_enabled(c.code, c.group), c.replace);
-        EXPECT_EQ(include_enabled(c.code, c.group), c.include);
+        EXPECT_EQ(replace_enabled(g_typedb.loaded, c.code, c.group), c.replace);
+        EXPECT_EQ(include_enabled(g_typedb.loaded, c.code, c.group), c.include);
     }
     g_typedb.loaded.c2_available[0] = 0;
-    EXPECT_FALSE(replace_enabled(38, 2));
-    EXPECT_FALSE(include_enabled(41, 2));
+    EXPECT_FALSE(replace_enabled(g_typedb.loaded, 38, 2));
+    EXPECT_FALSE(include_enabled(g_typedb.loaded, 41, 2));
 }
 
 TEST_F(NewLimitsTest, ReplaceSelectsTheLimitItWrote) {
@@ -276,7 +277,7 @@ TEST_F(NewLimitsTest, ReplaceSelectsTheLimitItWrote) {
         g_graph.phase_own_panel = c.own_test == 1 ? 2 : 1;
         g_graph.bl_own_panel = c.own_test == 3 ? 2 : 1;
         g_graph.r23_own_panel = c.own_test == 4 ? 2 : 1;
-        EXPECT_EQ(replace_limits_with_curve(c.code, 0, c.code), c.selected);
+        EXPECT_EQ(replace_limits_with_curve(g_typedb.loaded, c.code, 0, c.code), c.selected);
     }
 }
 
@@ -307,7 +308,7 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
         set_options("OFF");
         if (c.option) std::memcpy(g_settings.global_settings[c.option], "ON ", 3);
         g_utility.util_c_mode = static_cast<std::int16_t>(c.c_mode);
-        EXPECT_EQ(first_new_limits_curve(c.group, 77), c.selected);
+        EXPECT_EQ(first_new_limits_curve(g_typedb.loaded, c.group, 77), c.selected);
     }
     // A hidden channel falls through to the tests shown on it; the channel
     // the job processes (2) counts as shown.
@@ -316,11 +317,11 @@ TEST_F(NewLimitsTest, TheWindowOpensOnTheFirstDisplayCurveThatIsOn) {
     g_graph.display_select.ch_b = 1;
     g_typedb.loaded.setup.T_ON[0][0] = 1;
     g_typedb.loaded.setup.T_CH[0][0] = 1;
-    EXPECT_EQ(first_new_limits_curve(1, 77), 54);
+    EXPECT_EQ(first_new_limits_curve(g_typedb.loaded, 1, 77), 54);
     g_graph.thd_own_panel = 1;
-    EXPECT_EQ(first_new_limits_curve(1, 77), 77);
+    EXPECT_EQ(first_new_limits_curve(g_typedb.loaded, 1, 77), 77);
     g_graph.display_select.ch_b = 2;
-    EXPECT_EQ(first_new_limits_curve(1, 77), 9);
+    EXPECT_EQ(first_new_limits_curve(g_typedb.loaded, 1, 77), 9);
 }
 
 TEST_F(NewLimitsTest, MarkCommandsFollowTheCursor) {
@@ -372,8 +373,8 @@ TEST_F(NewLimitsTest, NewLimitsFromAKnownSpread) {
     }
     compute_stat_limit_curves();
     mark(0, -1, -1);
-    replace_limits_with_curve(14, 0, 14);
-    replace_limits_with_curve(15, 0, 15);
+    replace_limits_with_curve(g_typedb.loaded, 14, 0, 14);
+    replace_limits_with_curve(g_typedb.loaded, 15, 0, 15);
     close_stat_selection();
 
     const double n = static_cast<double>(base.size());

@@ -23,6 +23,7 @@
 #include "resources/utility_windows3_ids.h"
 #include "resources/utility_windows_ids.h"
 #include "typedb/table_steps.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/stat_driver.h"
 #include "utility/gui/stat_windows.h"
@@ -164,7 +165,7 @@ TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
     c.select[0] = true;
     c.reset[1] = false;  // B keeps its data
     BoxScript boxes;
-    ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
+    ASSERT_EQ(save_utility_type(g_typedb.loaded, c), SaveTypeResult::Saved);
     EXPECT_TRUE(boxes.shown().empty());
     // The window goes on with the job's set-up.
     EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_B], 0);
@@ -222,7 +223,7 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
         choice.select[0] = true;
         {
             BoxScript boxes;
-            EXPECT_EQ(save_utility_type(choice), SaveTypeResult::Failed);
+            EXPECT_EQ(save_utility_type(g_typedb.loaded, choice), SaveTypeResult::Failed);
             ASSERT_FALSE(boxes.shown().empty());
             EXPECT_EQ(boxes.shown().back().text, c.message);
         }
@@ -272,7 +273,7 @@ TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
     g_typedb.loaded.curves.upper_limit_x[5] = 3333;
     {
         BoxScript quiet;
-        ASSERT_EQ(save_utility_type(c), SaveTypeResult::Saved);
+        ASSERT_EQ(save_utility_type(g_typedb.loaded, c), SaveTypeResult::Saved);
     }
     const long writes = static_cast<long>(dbase::detail::write_count() - first);
     type_crash::crash_close();
@@ -283,7 +284,7 @@ TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
     dbase::detail::stop_writes_after(writes / 2);
     {
         BoxScript boxes;
-        EXPECT_EQ(save_utility_type(c), SaveTypeResult::Failed);
+        EXPECT_EQ(save_utility_type(g_typedb.loaded, c), SaveTypeResult::Failed);
         bool said = false;
         for (const BoxRequest& b : boxes.shown())
             said = said || b.text ==
@@ -312,7 +313,7 @@ TEST_F(SaveType, ASaveStoppedPartWayIsUndoneAtTheNextStart) {
     save.run = [] {
         SaveTypeChoices c = choices("SPEAKER");
         c.select[0] = true;
-        save_utility_type(c);
+        save_utility_type(g_typedb.loaded, c);
     };
     EXPECT_GT(type_crash::stop_at_every_write(save, 5), 10);
     BoxScript quiet;
@@ -338,7 +339,7 @@ TEST_F(SaveType, TheNameIsCheckedWholeAndAnotherTypeIsOverwrittenOnlyWhenAsked) 
         BoxScript boxes;
         if (c.answer == 0) boxes.answer(BoxAnswer::Yes);
         if (c.answer == 1) boxes.answer(BoxAnswer::No);
-        EXPECT_EQ(save_utility_type(choices(c.name)), c.result);
+        EXPECT_EQ(save_utility_type(g_typedb.loaded, choices(c.name)), c.result);
         if (c.answer >= 0) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].caption, "Save Type");
@@ -402,8 +403,8 @@ TEST_F(SaveType, KindsAreOfferedByTheStoredTypeAndWhatWasProcessed) {
         c.working();
         std::vector<int> seeded, reset;
         for (int k = 0; k < AI_KINDS; ++k) {
-            if (save_kind_offered(k)) seeded.push_back(k);
-            if (save_kind_in_type(k)) reset.push_back(k);
+            if (save_kind_offered(g_typedb.loaded, k)) seeded.push_back(k);
+            if (save_kind_in_type(g_typedb.loaded, k)) reset.push_back(k);
         }
         EXPECT_EQ(seeded, c.seeded);
         EXPECT_EQ(reset, c.reset);

@@ -14,6 +14,7 @@
 #include "platform/ui/testing/driver.h"
 #include "resources/utility_windows3_ids.h"
 #include "settings/sw_config.h"
+#include "typedb/typedb_state.h"
 #include "utility/curve_choice.h"
 #include "utility/gui/select_curve_dialog.h"
 #include "utility_fixture.h"
@@ -275,7 +276,7 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
         g_graph.display_select.noise = 1;
         g_graph.view.selected_group = static_cast<std::int16_t>(c.group);
         g_graph.view.selected_curve = static_cast<std::int16_t>(c.curve);
-        apply_curve_choice(c.states);
+        apply_curve_choice(g_typedb.loaded, c.states);
         EXPECT_EQ(g_graph.view.selected_curve, c.expected);
     }
     // Shown again: a curve of a group still hidden is left.
@@ -285,7 +286,7 @@ TEST_F(SelectCurve, HidingAndShowingMovesTheSelectedCurveToOneStillShown) {
     g_graph.view.selected_group = 1;
     g_graph.view.selected_curve = 77;
     const int all[CHOICE_GROUPS] = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-    apply_curve_choice(all);
+    apply_curve_choice(g_typedb.loaded, all);
     EXPECT_EQ(g_graph.display_select.ch_b, 0);
     EXPECT_EQ(g_graph.view.selected_curve, 73);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/delete_type.h"
 #include "utility/stat_selection.h"
@@ -202,7 +203,7 @@ TEST_F(TornRecord, DeleteKeepsTheTornBytesAndEveryOtherRecord) {
             StatInput in;
             ASSERT_TRUE(in.open(kStat));
             const std::string type12 = (std::string(type) + "      ").substr(0, 12);
-            const StatDeleteResult r = delete_stat_type(in, kStat, type12.c_str());
+            const StatDeleteResult r = delete_stat_type(g_typedb.loaded, in, kStat, type12.c_str());
             EXPECT_TRUE(r.ok);
             EXPECT_EQ(read(kStat), without(type));
             ASSERT_EQ(watch.seen.size(), r.removed > 0 ? 1u : 0u);
@@ -242,7 +243,7 @@ TEST_F(TornRecord, ACutAtAnyByteCostsNoOtherRecord) {
             write(kStat, bytes);
             StatInput in;
             ASSERT_TRUE(in.open(kStat));
-            delete_stat_type(in, kStat, "WOOFER      ");
+            delete_stat_type(g_typedb.loaded, in, kStat, "WOOFER      ");
             ASSERT_EQ(read(kStat), without("WOOFER"));
         }
     }
