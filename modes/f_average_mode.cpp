@@ -119,7 +119,7 @@ FAveragePanel f_average_panel() {
     panel.band_average = compute_band_average_raw(0, 0);
     panel.level = level_text(panel.band_average);
     // The run's own verdict of the same capture.
-    panel.verdict = band_average_verdict(0, 0);
+    panel.verdict = band_average_verdict(g_typedb.loaded, 0, 0);
     const int ref = t.FAVE_REF[0][0];
     if (ref >= 0) {
         panel.has_reference = true;

@@ -99,20 +99,20 @@ void reference_prepare_instrument() {
         sys::sleep_ms(25);
     }
     if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
-    set_channel_state(0, 0);
+    set_channel_state(g_typedb.loaded, 0, 0);
 }
 
 void reference_measure_and_evaluate() {
     run_measurement(points(), 0, 0);
-    apply_input_offsets(0);
+    apply_input_offsets(g_typedb.loaded, 0);
     for (int g = 0; g < GROUP_COUNT; ++g)
         if (g_typedb.loaded.setup.smooth_d[0][0][g] > 0)
             g_curves.group_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
     // The type's compensation curves wait for their own commands here.
-    prepare_unit_curves(0, 0, false);
+    prepare_unit_curves(g_typedb.loaded, 0, 0, false);
     clear_test_flags();
-    measure_resonance_verdict(0, 0);
-    find_resonance(0, 0);
+    measure_resonance_verdict(g_typedb.loaded, 0, 0);
+    find_resonance(g_typedb.loaded, 0, 0);
     g_graph.cursor_marks[0] = g_graph.cursor_marks[1] = -1;
     set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
     clear_marks();

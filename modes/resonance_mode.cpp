@@ -42,8 +42,8 @@ bool re_missing() {
 }
 
 void analyse() {
-    measure_resonance_verdict(0, 0);
-    compute_ebp_value(0, 0);
+    measure_resonance_verdict(g_typedb.loaded, 0, 0);
+    compute_ebp_value(g_typedb.loaded, 0, 0);
 }
 
 void set_q_and_ebp_texts() {
@@ -52,16 +52,16 @@ void set_q_and_ebp_texts() {
         set_text(rm.ebp_text, kReMissing);
         return;
     }
-    set_text(rm.ebp_text, format_ebp_text(0, 0));
-    set_text(rm.q_text, format_hundredths_text(0, 0));
+    set_text(rm.ebp_text, format_ebp_text(g_typedb.loaded, 0, 0));
+    set_text(rm.q_text, format_hundredths_text(g_typedb.loaded, 0, 0));
 }
 
 void set_f_text() {
-    set_text(rm.f_text, with_hz(format_bandwidth_text(0, 0)));
+    set_text(rm.f_text, with_hz(format_bandwidth_text(g_typedb.loaded, 0, 0)));
 }
 
 void set_r_text() {
-    set_text(rm.r_text, with_hz(format_freq_at_point_text(0, 1, 0)));
+    set_text(rm.r_text, with_hz(format_freq_at_point_text(g_typedb.loaded, 0, 1, 0)));
 }
 
 void measure_re_flag() {
@@ -84,7 +84,7 @@ void resonance_update() {
 }
 
 void r_update() {
-    find_resonance(0, 0);
+    find_resonance(g_typedb.loaded, 0, 0);
     if (!r_window_valid()) {
         rm.r_on = 0;
     } else {
@@ -116,7 +116,7 @@ int open_resonance_mode(int graph_cursor) {
     rm.reset2_on = t.R_START[0][0] >= 0 || t.R_END[0][0] > t.R_START[0][0] ? 1 : 0;
     if (r_window_valid()) {
         rm.r_on = 1;
-        find_resonance(0, 0);
+        find_resonance(g_typedb.loaded, 0, 0);
         set_r_text();
     } else {
         rm.r_on = 0;
@@ -173,7 +173,7 @@ void after_q_dialog() {
         set_text(rm.q_text, kReMissing);
     } else {
         analyse();
-        set_text(rm.q_text, format_hundredths_text(0, 0));
+        set_text(rm.q_text, format_hundredths_text(g_typedb.loaded, 0, 0));
     }
 }
 
@@ -183,12 +183,12 @@ void after_ebp_dialog() {
         set_text(rm.ebp_text, kReMissing);
     } else {
         analyse();
-        set_text(rm.ebp_text, format_ebp_text(0, 0));
+        set_text(rm.ebp_text, format_ebp_text(g_typedb.loaded, 0, 0));
     }
 }
 
 void after_r_dialog() {
-    find_resonance(0, 0);
+    find_resonance(g_typedb.loaded, 0, 0);
     set_r_text();
 }
 
@@ -203,11 +203,13 @@ int resonance_cursor_step(int p, int dir) {
 ResonanceVerdicts resonance_verdicts() {
     ResonanceVerdicts v;
     // The run's own verdicts, so the window shows what production will judge.
-    v.q = q_verdict(0, 0);
-    v.f = f_verdict(0, 0);
-    v.rq = qr_verdict(0, 0);
-    v.ebp = ebp_verdict(0, 0);
-    v.r = r2_point_valid(0, 0) && run_state.r2_level > 0 ? r_verdict(0, 0) : '*';
+    v.q = q_verdict(g_typedb.loaded, 0, 0);
+    v.f = f_verdict(g_typedb.loaded, 0, 0);
+    v.rq = qr_verdict(g_typedb.loaded, 0, 0);
+    v.ebp = ebp_verdict(g_typedb.loaded, 0, 0);
+    v.r = r2_point_valid(g_typedb.loaded, 0, 0) && run_state.r2_level > 0
+              ? r_verdict(g_typedb.loaded, 0, 0)
+              : '*';
     // A value the window cannot show is not judged either.
     if (re_missing()) v.q = v.ebp = '*';
     return v;
@@ -215,7 +217,8 @@ ResonanceVerdicts resonance_verdicts() {
 
 std::string format_rq_text() {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1fohm", impedance_ohm(run_state.res_level, 0));
+    std::snprintf(text, sizeof text, "%.1fohm",
+                  impedance_ohm(g_typedb.loaded, run_state.res_level, 0));
     return text;
 }
 

@@ -100,7 +100,7 @@ TsMeasurement ts_measure(double re) {
         long long sum = 0;
         for (int i = 0; i < n; ++i) sum += c[i];
         m.z_avg = rule_z(curve_value_to_unit(2, static_cast<short>(sum / n), 0, 0));
-        m.q = compute_q_from_re(0, re, 0, 0);
+        m.q = compute_q_from_re(g_typedb.loaded, 0, re, 0, 0);
     }
     m.l1k = inductance_at(1000);
     m.l10k = inductance_at(10000);

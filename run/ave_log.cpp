@@ -32,13 +32,12 @@ void open_ave_log() {
     }
 }
 
-void write_ave_log_line(float level, int group, int system) {
+void write_ave_log_line(const LoadedType& loaded, float level, int group, int system) {
     if (!log_on() || !run_state.ave_log_file || system < 0 || system >= SYSTEM_COUNT) return;
     char line[128];
     // The text stream's line end, written as one record with the line.
-    std::snprintf(line, sizeof line, "\"%.12s\",\"%.12s\",%6.2f,%2d\r\n",
-                  g_typedb.loaded.type_name[system], sys::g_date_stamp, static_cast<double>(level),
-                  group);
+    std::snprintf(line, sizeof line, "\"%.12s\",\"%.12s\",%6.2f,%2d\r\n", loaded.type_name[system],
+                  sys::g_date_stamp, static_cast<double>(level), group);
     const std::string path = ave_log_path();
     std::uint64_t at = 0;
     // The unit's line is on the disk before its verdict is shown.

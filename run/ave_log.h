@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+struct LoadedType;
+
 void open_ave_log();
 // "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
-void write_ave_log_line(float level, int group, int system);
+void write_ave_log_line(const LoadedType& loaded, float level, int group, int system);
 void close_ave_log();

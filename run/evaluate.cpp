@@ -23,12 +23,12 @@
 
 namespace {
 
-int points(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+int points(const LoadedType& loaded, int s) {
+    return std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
-const std::int16_t* measured(int group) {
-    return g_typedb.loaded.curves.input_data + group * INPUT_BLOCK;
+const std::int16_t* measured(const LoadedType& loaded, int group) {
+    return loaded.curves.input_data + group * INPUT_BLOCK;
 }
 
 bool outside(int value, int upper, int lower) {
@@ -36,20 +36,20 @@ bool outside(int value, int upper, int lower) {
 }
 
 // Group g's block copied into input_data_2 before it is smoothed in place.
-void keep_unsmoothed(int s, int g) {
-    std::memcpy(g_typedb.loaded.curves.input_data_2 + g * INPUT_BLOCK,
-                g_typedb.loaded.curves.input_data + g * INPUT_BLOCK,
-                sizeof(std::int16_t) * static_cast<std::size_t>(points(s)));
+void keep_unsmoothed(const LoadedType& loaded, int s, int g) {
+    std::memcpy(loaded.curves.input_data_2 + g * INPUT_BLOCK,
+                loaded.curves.input_data + g * INPUT_BLOCK,
+                sizeof(std::int16_t) * static_cast<std::size_t>(points(loaded, s)));
 }
 
-void smooth_group(int s, int k, int g) {
-    keep_unsmoothed(s, g);
-    smooth_curve_octave(points(s), s, g, k);
+void smooth_group(const LoadedType& loaded, int s, int k, int g) {
+    keep_unsmoothed(loaded, s, g);
+    smooth_curve_octave(points(loaded, s), s, g, k);
 }
 
-double channel_a_value(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
-                                g_typedb.loaded.setup.channel_gain[s][0]);
+double channel_a_value(const LoadedType& loaded, int s, int code) {
+    return raw_to_display_value(0, static_cast<short>(code), loaded.setup.lin_log[s][0],
+                                loaded.setup.channel_gain[s][0]);
 }
 
 char judge(bool active, bool failed) {
@@ -57,110 +57,106 @@ char judge(bool active, bool failed) {
 }
 
 // Outside the limits at any point first..last of one block.
-bool block_outside(const std::int16_t* curve, int limit, int first, int last, int n) {
+bool block_outside(const LoadedType& loaded, const std::int16_t* curve, int limit, int first,
+                   int last, int n) {
     for (int i = std::max(first, 0); i <= std::min(last, n - 1); ++i)
-        if (outside(curve[i], g_typedb.loaded.curves.upper_limit_x[limit + i],
-                    g_typedb.loaded.curves.lower_limit_x[limit + i]))
+        if (outside(curve[i], loaded.curves.upper_limit_x[limit + i],
+                    loaded.curves.lower_limit_x[limit + i]))
             return true;
     return false;
 }
 
-bool resonance_window_set(int s, int k) {
-    return g_typedb.loaded.setup.RES_START[k][s] >= 0 && g_typedb.loaded.setup.RES_END[k][s] >= 0 &&
-           channel_on(s, 2);
+bool resonance_window_set(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.RES_START[k][s] >= 0 && loaded.setup.RES_END[k][s] >= 0 &&
+           channel_on(loaded, s, 2);
 }
 
-void store_result_set(int k) {
-    std::memcpy(g_typedb.loaded.curves.input_bak[k], g_typedb.loaded.curves.input_data,
+void store_result_set(const LoadedType& loaded, int k) {
+    std::memcpy(loaded.curves.input_bak[k], loaded.curves.input_data,
                 sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
-    std::memcpy(g_typedb.loaded.curves.puls_data_bak[k], g_typedb.loaded.curves.puls_data,
+    std::memcpy(loaded.curves.puls_data_bak[k], loaded.curves.puls_data,
                 sizeof(std::int16_t) * MAX_POINTS);
     run_state.step_polarity_failed[k] = polarity_failed();
 }
 
 }  // namespace
 
-int compare_limit_curves(int system, int step) {
-    const int s = system, k = step, n = points(s);
-    const TypeSetup& t = g_typedb.loaded.setup;
+int compare_limit_curves(const LoadedType& loaded, int system, int step) {
+    const int s = system, k = step, n = points(loaded, s);
+    const TypeSetup& t = loaded.setup;
     int c[16] = {};
-    const bool bands = g_typedb.loaded.extra_limits_on[k][s] == 1;
+    const bool bands = loaded.extra_limits_on[k][s] == 1;
     run_state.band2_accepted = run_state.band3_accepted = bands ? 1 : 0;
 
     const int in = t.N_IN[k][s];
     const int noise_channel = in == 12 || in == 22 ? 1 : in == 13 || in == 23 ? 3 : 0;
-    const std::int16_t* noise = measured(GROUP_NOISE);
+    const std::int16_t* noise = measured(loaded, GROUP_NOISE);
     const int noise_limit = limit_block_offset(LIMIT_NOISE, s);
-    auto noisy = [&](int i) {
-        return noise[i] > g_typedb.loaded.curves.upper_limit_x[noise_limit + i];
-    };
-    if (channel_on(s, noise_channel) && t.N_ON[k][s] == 1)
+    auto noisy = [&](int i) { return noise[i] > loaded.curves.upper_limit_x[noise_limit + i]; };
+    if (channel_on(loaded, s, noise_channel) && t.N_ON[k][s] == 1)
         for (int i = 0; i < n; ++i)
             if (noisy(i)) c[9] = 1;
 
     for (int g = 0; g < 4; ++g) {
-        if (!channel_on(s, g)) continue;
-        const std::int16_t* curve = measured(g);
+        if (!channel_on(loaded, s, g)) continue;
+        const std::int16_t* curve = measured(loaded, g);
         const int limit = limit_channel_offset(s, g);
         for (int i = 0; i < n; ++i) {
             const int v = curve[i];
-            if (outside(v, g_typedb.loaded.curves.upper_limit_x[limit + i],
-                        g_typedb.loaded.curves.lower_limit_x[limit + i])) {
+            if (outside(v, loaded.curves.upper_limit_x[limit + i],
+                        loaded.curves.lower_limit_x[limit + i])) {
                 c[g] = 1;
                 if (c[9] == 1 && i != 2 && noisy(i)) c[9] = 2;
             }
             if (g != 0 || !bands) continue;
-            const int b1u = g_typedb.loaded.curves.upper_limit_x[limit + i],
-                      b1l = g_typedb.loaded.curves.lower_limit_x[limit + i];
+            const int b1u = loaded.curves.upper_limit_x[limit + i],
+                      b1l = loaded.curves.lower_limit_x[limit + i];
             const int b2 = limit_band2_offset(s) + i, b3 = limit_band3_offset(s) + i;
-            if (outside(v, g_typedb.loaded.curves.upper_limit_x[b2],
-                        g_typedb.loaded.curves.lower_limit_x[b2])) {
+            if (outside(v, loaded.curves.upper_limit_x[b2], loaded.curves.lower_limit_x[b2])) {
                 c[4] = 1;
-                if (b1u < g_typedb.loaded.curves.upper_limit_x[b2] ||
-                    b1l > g_typedb.loaded.curves.lower_limit_x[b2])
+                if (b1u < loaded.curves.upper_limit_x[b2] || b1l > loaded.curves.lower_limit_x[b2])
                     run_state.band2_accepted = 0;
             }
-            if (outside(v, g_typedb.loaded.curves.upper_limit_x[b3],
-                        g_typedb.loaded.curves.lower_limit_x[b3])) {
+            if (outside(v, loaded.curves.upper_limit_x[b3], loaded.curves.lower_limit_x[b3])) {
                 c[5] = 1;
-                if (b1u < g_typedb.loaded.curves.upper_limit_x[b3] ||
-                    b1l > g_typedb.loaded.curves.lower_limit_x[b3])
+                if (b1u < loaded.curves.upper_limit_x[b3] || b1l > loaded.curves.lower_limit_x[b3])
                     run_state.band3_accepted = 0;
             }
         }
     }
-    if (c2_active(s, k))
-        c[6] = block_outside(measured(GROUP_C2), limit_block_offset(LIMIT_C2, s), 0, n - 1, n);
-    if (phase_active(s, k))
-        c[7] = block_outside(measured(GROUP_PHASE), limit_block_offset(LIMIT_PHASE, s),
-                             t.P_STARTPT[k][s], t.P_ENDPT[k][s], n);
-    if (thd_active(s, k)) {
-        const std::int16_t* thd = measured(GROUP_THD);
+    if (c2_active(loaded, s, k))
+        c[6] = block_outside(loaded, measured(loaded, GROUP_C2), limit_block_offset(LIMIT_C2, s), 0,
+                             n - 1, n);
+    if (phase_active(loaded, s, k))
+        c[7] =
+            block_outside(loaded, measured(loaded, GROUP_PHASE), limit_block_offset(LIMIT_PHASE, s),
+                          t.P_STARTPT[k][s], t.P_ENDPT[k][s], n);
+    if (thd_active(loaded, s, k)) {
+        const std::int16_t* thd = measured(loaded, GROUP_THD);
         const int limit = limit_block_offset(LIMIT_THD, s);
         for (int i = 0; i < n; ++i) {
-            if (!outside(thd[i], g_typedb.loaded.curves.upper_limit_x[limit + i],
-                         g_typedb.loaded.curves.lower_limit_x[limit + i]))
+            if (!outside(thd[i], loaded.curves.upper_limit_x[limit + i],
+                         loaded.curves.lower_limit_x[limit + i]))
                 continue;
             c[8] = 1;
             if (c[9] == 1 && noisy(i)) c[9] = 2;
         }
     }
-    if (bl_active(s, k))
-        c[10] = block_outside(measured(GROUP_BL), limit_block_offset(LIMIT_BL, s),
+    if (bl_active(loaded, s, k))
+        c[10] = block_outside(loaded, measured(loaded, GROUP_BL), limit_block_offset(LIMIT_BL, s),
                               t.B_STARTPT[k][s], t.B_ENDPT[k][s], n);
-    if (hi2_active(s, k)) {
-        const std::int16_t* hi2 = measured(GROUP_HI2);
+    if (hi2_active(loaded, s, k)) {
+        const std::int16_t* hi2 = measured(loaded, GROUP_HI2);
         const float* f = point_frequencies(s);
         const int limit = limit_block_offset(LIMIT_HI2, s);
         for (int i = 0; i < n; ++i)
-            if (f[i] >= 20 && f[i] <= 1000 &&
-                hi2[i] > g_typedb.loaded.curves.upper_limit_x[limit + i])
+            if (f[i] >= 20 && f[i] <= 1000 && hi2[i] > loaded.curves.upper_limit_x[limit + i])
                 c[12] = 1;
     }
-    if (r23_active(s, k))
-        c[14] = block_outside(measured(GROUP_R23), limit_block_offset(LIMIT_R23, s),
+    if (r23_active(loaded, s, k))
+        c[14] = block_outside(loaded, measured(loaded, GROUP_R23), limit_block_offset(LIMIT_R23, s),
                               t.R23_START[k][s], t.R23_END[k][s], n);
-    c[11] = judge_slope(s, k) == 1;
+    c[11] = judge_slope(loaded, s, k) == 1;
 
     run_state.test_fail_flags[1] = static_cast<std::int16_t>(c[0]);
     run_state.test_fail_flags[5] = static_cast<std::int16_t>(c[1]);
@@ -179,10 +175,10 @@ int compare_limit_curves(int system, int step) {
 
     // The R point is found whatever; it fails the unit only where the record
     // shows the test.
-    const int r_outside = find_resonance(s, k);
-    c[13] = r_window_active(s, k) && r_outside;
+    const int r_outside = find_resonance(loaded, s, k);
+    c[13] = r_window_active(loaded, s, k) && r_outside;
     run_state.test_fail_flags[32] = static_cast<std::int16_t>(c[14]);
-    c[15] = qr_active(s, k) && qr_failed(s, k);
+    c[15] = qr_active(loaded, s, k) && qr_failed(loaded, s, k);
     run_state.test_fail_flags[33] = static_cast<std::int16_t>(c[15]);
 
     const int weight[16] = {1,   2, 4,    8,    32,   64,   128,   256,
@@ -193,122 +189,118 @@ int compare_limit_curves(int system, int step) {
     return mask;
 }
 
-char sen_level_verdict(int system, int j, int step) {
+char sen_level_verdict(const LoadedType& loaded, int system, int j, int step) {
     const int s = system, k = step;
-    if (g_typedb.loaded.setup.sen_ok[k][s][j] != 1) return '*';
+    if (loaded.setup.sen_ok[k][s][j] != 1) return '*';
     const float* f = point_frequencies(s);
     int p = 0;
-    for (int i = 0; i < points(s) && f[i] <= g_typedb.loaded.setup.sen_freq[k][s][j]; ++i) p = i;
-    const double v = channel_a_value(s, measured(0)[p]);
-    return judge(true, v > g_typedb.loaded.setup.sen_upper[k][s][j] ||
-                           v < g_typedb.loaded.setup.sen_lower[k][s][j]);
+    for (int i = 0; i < points(loaded, s) && f[i] <= loaded.setup.sen_freq[k][s][j]; ++i) p = i;
+    const double v = channel_a_value(loaded, s, measured(loaded, 0)[p]);
+    return judge(true, v > loaded.setup.sen_upper[k][s][j] || v < loaded.setup.sen_lower[k][s][j]);
 }
 
-char ave_level_verdict(int step, int system, int j) {
+char ave_level_verdict(const LoadedType& loaded, int step, int system, int j) {
     const int s = system, k = step;
     // An average of no frequency is not a test.
-    if (g_typedb.loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(s, j, k) == 0)
-        return '*';
+    if (loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(s, j, k) == 0) return '*';
     const double v = average_at_sen_frequencies(s, j, k);
-    return judge(true, v > g_typedb.loaded.setup.sen_upper[k][s][5 + j] ||
-                           v < g_typedb.loaded.setup.sen_lower[k][s][5 + j]);
+    return judge(
+        true, v > loaded.setup.sen_upper[k][s][5 + j] || v < loaded.setup.sen_lower[k][s][5 + j]);
 }
 
-char band_average_verdict(int system, int step) {
+char band_average_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const double high = g_typedb.loaded.setup.AVE_HIGH[k][s],
-                 low = g_typedb.loaded.setup.AVE_LOW[k][s];
+    const double high = loaded.setup.AVE_HIGH[k][s], low = loaded.setup.AVE_LOW[k][s];
     if ((high == 0.0 && low == 0.0) || !band_average_defined(s, k)) return '*';
-    const double v = channel_a_value(s, compute_band_average_raw(s, k));
+    const double v = channel_a_value(loaded, s, compute_band_average_raw(s, k));
     return judge(true, v > high || v < low);
 }
 
-char q_verdict(int system, int step) {
+char q_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const int high = g_typedb.loaded.setup.Q_HIGH[k][s], low = g_typedb.loaded.setup.Q_LOW[k][s];
-    if (!resonance_window_set(s, k) || high == 0 || low == 0 || run_state.q_x100 <= 0) return '*';
+    const int high = loaded.setup.Q_HIGH[k][s], low = loaded.setup.Q_LOW[k][s];
+    if (!resonance_window_set(loaded, s, k) || high == 0 || low == 0 || run_state.q_x100 <= 0)
+        return '*';
     return judge(true, run_state.q_x100 > high || run_state.q_x100 < low);
 }
 
-char f_verdict(int system, int step) {
+char f_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const int high = g_typedb.loaded.setup.F_HIGH[k][s], low = g_typedb.loaded.setup.F_LOW[k][s];
-    if (!resonance_window_set(s, k) || high == 0 || high <= low || run_state.q_x100 <= 0)
+    const int high = loaded.setup.F_HIGH[k][s], low = loaded.setup.F_LOW[k][s];
+    if (!resonance_window_set(loaded, s, k) || high == 0 || high <= low || run_state.q_x100 <= 0)
         return '*';
     const long v =
         static_cast<long>(point_frequencies(s)[run_state.res_point] * 1000.0 / run_state.q_x100);
     return judge(true, v > high || v < low);
 }
 
-char qr_verdict(int system, int step) {
+char qr_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const double high = g_typedb.loaded.setup.QR_HIGH[k][s],
-                 low = g_typedb.loaded.setup.QR_LOW[k][s];
-    if (!resonance_window_set(s, k) || high == 0.0 || low == 0.0) return '*';
-    const double v = impedance_ohm(run_state.res_level, s);
+    const double high = loaded.setup.QR_HIGH[k][s], low = loaded.setup.QR_LOW[k][s];
+    if (!resonance_window_set(loaded, s, k) || high == 0.0 || low == 0.0) return '*';
+    const double v = impedance_ohm(loaded, run_state.res_level, s);
     return judge(true, v > high || v < low);
 }
 
-char r_verdict(int system, int step) {
+char r_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const int high = g_typedb.loaded.setup.R_HIGH[k][s], low = g_typedb.loaded.setup.R_LOW[k][s];
-    if (g_typedb.loaded.setup.R_START[k][s] < 0 || g_typedb.loaded.setup.R_END[k][s] <= 0 ||
-        !channel_on(s, 2) || high == 0 || low == 0)
+    const int high = loaded.setup.R_HIGH[k][s], low = loaded.setup.R_LOW[k][s];
+    if (loaded.setup.R_START[k][s] < 0 || loaded.setup.R_END[k][s] <= 0 ||
+        !channel_on(loaded, s, 2) || high == 0 || low == 0)
         return '*';
     const double v = point_frequencies(s)[std::clamp<int>(run_state.r2_point, 0, MAX_POINTS - 1)];
     return judge(true, v > 0.1 * high || v < 0.1 * low);
 }
 
-void prepare_unit_curves(int system, int step, bool compensate) {
-    const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
-    const TypeSetup& t = g_typedb.loaded.setup;
+void prepare_unit_curves(const LoadedType& loaded, int system, int step, bool compensate) {
+    const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(loaded, s);
+    const TypeSetup& t = loaded.setup;
     const auto& sm = t.smooth_d[k][s];
 
     for (int g = 0; g < 4; ++g)
-        if (sm[g] > 0) keep_unsmoothed(s, g);
+        if (sm[g] > 0) keep_unsmoothed(loaded, s, g);
     const std::int32_t extra_on[5] = {t.T_ON[k][s], t.N_ON[k][s], t.B_ON[k][s], t.H_ON[k][s],
                                       t.R23_ON[k][s]};
     for (int e = 0; e < 5; ++e)
-        if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(s, k, GROUP_THD + e);
+        if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(loaded, s, k, GROUP_THD + e);
     for (int g = 0; g < 4; ++g)
         if (sm[g] > 0) smooth_curve_octave(n, s, g, k);
-    if (g_settings.chain_on == 1 && g_typedb.loaded.curves.input_bak_a[0] &&
-        g_typedb.loaded.curves.input_bak_a[1 + k])
-        std::memcpy(g_typedb.loaded.curves.input_bak_a[1 + k],
-                    g_typedb.loaded.curves.input_bak_a[0],
+    if (g_settings.chain_on == 1 && loaded.curves.input_bak_a[0] &&
+        loaded.curves.input_bak_a[1 + k])
+        std::memcpy(loaded.curves.input_bak_a[1 + k], loaded.curves.input_bak_a[0],
                     sizeof(std::int16_t) * static_cast<std::size_t>(n));
-    if (t.P_ON[k][s] == 1 && channel_on(s, 0) && sm[GROUP_PHASE] > 0)
-        smooth_group(s, k, GROUP_PHASE);
+    if (t.P_ON[k][s] == 1 && channel_on(loaded, s, 0) && sm[GROUP_PHASE] > 0)
+        smooth_group(loaded, s, k, GROUP_PHASE);
     if (t.filter_type[s][2] > 0) {
-        make_c2_relative_curve(k);
-        if (sm[GROUP_C2] > 0) smooth_group(s, k, GROUP_C2);
+        make_c2_relative_curve(loaded, k);
+        if (sm[GROUP_C2] > 0) smooth_group(loaded, s, k, GROUP_C2);
     }
-    if (sm[GROUP_C] > 0) convert_c_to_impedance(1, 2);
-    convert_c_to_impedance(0, 2);
-    convert_c_to_impedance(2, 2);
-    for (int pass = 0; pass < 2; ++pass) make_relative_curves(pass, k);
-    for (int pass = 0; pass < 2; ++pass) make_thd_relative_curve(pass, k);
-    for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(pass, k);
+    if (sm[GROUP_C] > 0) convert_c_to_impedance(loaded, 1, 2);
+    convert_c_to_impedance(loaded, 0, 2);
+    convert_c_to_impedance(loaded, 2, 2);
+    for (int pass = 0; pass < 2; ++pass) make_relative_curves(loaded, pass, k);
+    for (int pass = 0; pass < 2; ++pass) make_thd_relative_curve(loaded, pass, k);
+    for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(loaded, pass, k);
     for (int target = 0; target < 2; ++target) compensate_measured_curve(s, n, target);
     if (!compensate) return;
-    if (g_typedb.loaded.has_master_comp[k][s] == 1)
+    if (loaded.has_master_comp[k][s] == 1)
         for (int target = 0; target < 2; ++target) apply_master_comp_curve(s, n, target);
-    if (g_typedb.loaded.has_comp_curve[k][s] == 1)
+    if (loaded.has_comp_curve[k][s] == 1)
         for (int target = 0; target < 2; ++target) compensate_with_reference(s, n, target);
 }
 
-int evaluate_unit(UnitRecord& rec, int step) {
-    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(s);
-    prepare_unit_curves(s, k, true);
+int evaluate_unit(LoadedType& loaded, UnitRecord& rec, int step) {
+    const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(loaded, s);
+    prepare_unit_curves(loaded, s, k, true);
 
     clear_test_flags();
-    rec.resonance_verdict = measure_resonance_verdict(s, k);
-    rec.fail_mask = compare_limit_curves(s, k);
-    rec.r_char = r_verdict(s, k);
-    rec.qr_char = qr_verdict(s, k);
-    rec.f_char = f_verdict(s, k);
-    rec.q_char = q_verdict(s, k);
-    rec.ebp_char = ebp_verdict(s, k);
+    rec.resonance_verdict = measure_resonance_verdict(loaded, s, k);
+    rec.fail_mask = compare_limit_curves(loaded, s, k);
+    rec.r_char = r_verdict(loaded, s, k);
+    rec.qr_char = qr_verdict(loaded, s, k);
+    rec.f_char = f_verdict(loaded, s, k);
+    rec.q_char = q_verdict(loaded, s, k);
+    rec.ebp_char = ebp_verdict(loaded, s, k);
     // Loudness is not measured: not tested, never a pass.
     std::strcpy(rec.loud_value_text, "*");
     rec.loud_char = '*';
@@ -321,18 +313,18 @@ int evaluate_unit(UnitRecord& rec, int step) {
     flags[31] = rec.r_char == '1';
     flags[10] = rec.q_char == '1';
     flags[26] = rec.ebp_char == '1';
-    rec.fave_char = band_average_verdict(s, k);
+    rec.fave_char = band_average_verdict(loaded, s, k);
     flags[15] = rec.fave_char == '1';
     for (int j = 0; j < 2; ++j) {
-        rec.ave_char[j] = ave_level_verdict(k, s, j);
+        rec.ave_char[j] = ave_level_verdict(loaded, k, s, j);
         flags[17 + j] = rec.ave_char[j] == '1';
     }
     for (int j = 0; j < 5; ++j) {
-        rec.sen_char[j] = sen_level_verdict(s, j, k);
+        rec.sen_char[j] = sen_level_verdict(loaded, s, j, k);
         flags[19 + j] = rec.sen_char[j] == '1';
     }
 
-    if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
+    if (loaded.setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
         rec.fit_result =
             static_cast<std::int16_t>(fit_curve_between_limits(s, n, rec.fail_mask, k));
         switch (rec.fit_result) {
@@ -369,25 +361,25 @@ void add_step_fail_counts(int step) {
             (k == 0 ? 0 : run_state.step_fail_flags[k][i]) + run_state.test_fail_flags[i]);
 }
 
-void count_step_tests(int system, int step) {
+void count_step_tests(const LoadedType& loaded, int system, int step) {
     const int s = system, r = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     std::int16_t* done = run_state.step_tests_done[r];
     auto count = [done](int column, bool condition) {
         if (condition) ++done[column];
     };
-    if (channel_on(s, 0)) {
+    if (channel_on(loaded, s, 0)) {
         count(0, true);
         count(1, t.PULS_ON[r][s] != 0);
         count(2, t.FREQ_MOVE[r][s] != 0);
-        count(10, g_typedb.loaded.extra_limits_on[r][s] == 1);
-        count(11, g_typedb.loaded.extra_limits_on[r][s] == 1);
-        count(14, band_average_verdict(s, r) != '*');
+        count(10, loaded.extra_limits_on[r][s] == 1);
+        count(11, loaded.extra_limits_on[r][s] == 1);
+        count(14, band_average_verdict(loaded, s, r) != '*');
         for (int j = 0; j < 5; ++j) count(18 + j, t.sen_ok[r][s][j] == 1);
-        for (int j = 0; j < 2; ++j) count(16 + j, ave_level_verdict(r, s, j) != '*');
+        for (int j = 0; j < 2; ++j) count(16 + j, ave_level_verdict(loaded, r, s, j) != '*');
     }
-    count(4, channel_on(s, 1));
-    if (channel_on(s, 2)) {
+    count(4, channel_on(loaded, s, 1));
+    if (channel_on(loaded, s, 2)) {
         const bool res = t.RES_START[r][s] >= 0 && t.RES_END[r][s] > t.RES_START[r][s];
         count(5, true);
         count(6, res);
@@ -402,14 +394,14 @@ void count_step_tests(int system, int step) {
                       t.R_LOW[r][s] < t.R_HIGH[r][s]);
         count(32, res && t.QR_HIGH[r][s] > 0.0 && t.QR_HIGH[r][s] > t.QR_LOW[r][s]);
     }
-    count(8, channel_on(s, 3));
+    count(8, channel_on(loaded, s, 3));
     // The extra tests count under the conditions they are judged under.
-    count(23, phase_active(s, r));
-    count(24, thd_active(s, r));
-    count(27, bl_active(s, r));
-    count(28, slope_judged(s, r));
-    count(29, hi2_active(s, r));
-    count(31, r23_active(s, r));
+    count(23, phase_active(loaded, s, r));
+    count(24, thd_active(loaded, s, r));
+    count(27, bl_active(loaded, s, r));
+    count(28, slope_judged(loaded, s, r));
+    count(29, hi2_active(loaded, s, r));
+    count(31, r23_active(loaded, s, r));
 }
 
 void clear_step_r_points() {
@@ -424,17 +416,17 @@ void keep_step_r_point(int step) {
 void keep_step_res_point(int step) {
     run_state.step_res_point[std::clamp(step, 0, CHAIN_STEPS - 1)] = run_state.res_point;
 }
-void store_result_set_1(int) {
-    store_result_set(0);
+void store_result_set_1(const LoadedType& loaded, int) {
+    store_result_set(loaded, 0);
 }
-void store_result_set_2(int) {
-    store_result_set(1);
+void store_result_set_2(const LoadedType& loaded, int) {
+    store_result_set(loaded, 1);
 }
-void store_result_set_3(int) {
-    store_result_set(2);
+void store_result_set_3(const LoadedType& loaded, int) {
+    store_result_set(loaded, 2);
 }
-void store_result_set_last(int) {
-    store_result_set(3);
+void store_result_set_last(const LoadedType& loaded, int) {
+    store_result_set(loaded, 3);
 }
 
 void wait_chain_delay() {

@@ -11,45 +11,43 @@
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
-void prepare_system_generator(int s) {
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
-                           g_typedb.loaded.setup.POINT[s], static_cast<short>(s));
+void prepare_system_generator(const LoadedType& loaded, int s) {
+    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+                           loaded.setup.POINT[s], static_cast<short>(s));
 }
 
-void prepare_run_generators() {
+void prepare_run_generators(LoadedType& loaded) {
     run_state.reference_mode_on = 0;
-    prepare_system_generator(0);
+    prepare_system_generator(loaded, 0);
     if (g_settings.multi_system != 0) {
-        prepare_system_generator(1);
-        prepare_system_generator(2);
+        prepare_system_generator(loaded, 1);
+        prepare_system_generator(loaded, 2);
     }
     set_output_level_all(-1);
-    if (g_settings.multi_system == 0) set_channel_state(0, 0);
+    if (g_settings.multi_system == 0) set_channel_state(loaded, 0, 0);
 }
 
-void set_channel_state(int s, int k) {
+void set_channel_state(LoadedType& loaded, int s, int k) {
     set_input_range(-1, s);
     // The capture ring of an input code is the channel that carries it.
-    const int noise =
-        g_typedb.loaded.setup.N_ON[k][s] == 1 ? mux_ring(g_typedb.loaded.setup.N_IN[k][s]) : -1;
+    const int noise = loaded.setup.N_ON[k][s] == 1 ? mux_ring(loaded.setup.N_IN[k][s]) : -1;
     std::int16_t kept_mux = 0, kept_gain = 0;
     for (int ch = 0; ch < 4; ++ch) {
         if (ch != noise) {
             set_input_range(ch, s);
             continue;
         }
-        kept_mux = g_typedb.loaded.setup.channel_options.MUX[s][ch];
-        kept_gain = g_typedb.loaded.setup.channel_gain[s][ch];
-        g_typedb.loaded.setup.channel_options.MUX[s][ch] =
-            static_cast<std::int16_t>(g_typedb.loaded.setup.N_IN[k][s]);
-        g_typedb.loaded.setup.channel_gain[s][ch] =
-            static_cast<std::int16_t>(g_typedb.loaded.setup.N_GAIN[k][s]);
+        kept_mux = loaded.setup.channel_options.MUX[s][ch];
+        kept_gain = loaded.setup.channel_gain[s][ch];
+        loaded.setup.channel_options.MUX[s][ch] =
+            static_cast<std::int16_t>(loaded.setup.N_IN[k][s]);
+        loaded.setup.channel_gain[s][ch] = static_cast<std::int16_t>(loaded.setup.N_GAIN[k][s]);
         set_input_range(ch, s);
         set_input_range(-1, s);
     }
     send_data_block();
     if (noise >= 0) {
-        g_typedb.loaded.setup.channel_options.MUX[s][noise] = kept_mux;
-        g_typedb.loaded.setup.channel_gain[s][noise] = kept_gain;
+        loaded.setup.channel_options.MUX[s][noise] = kept_mux;
+        loaded.setup.channel_gain[s][noise] = kept_gain;
     }
 }

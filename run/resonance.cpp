@@ -12,23 +12,23 @@
 
 namespace {
 
-const std::int16_t* impedance_curve() {
-    return g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
+const std::int16_t* impedance_curve(const LoadedType& loaded) {
+    return loaded.curves.input_data + GROUP_C * INPUT_BLOCK;
 }
 
-bool ohm_scale(int s) {
-    return g_typedb.loaded.setup.lin_log[s][2] != 0;
+bool ohm_scale(const LoadedType& loaded, int s) {
+    return loaded.setup.lin_log[s][2] != 0;
 }
 
 // Zmax for Q and EBP: a level of 0 dB or less is not turned into ohm.
-double zmax_ohm(int s) {
-    const double z = impedance_value(run_state.res_level, s);
-    if (ohm_scale(s)) return z;
+double zmax_ohm(const LoadedType& loaded, int s) {
+    const double z = impedance_value(loaded, run_state.res_level, s);
+    if (ohm_scale(loaded, s)) return z;
     return z / 20 > 0 ? std::pow(10.0, z / 20) : z / 20;
 }
 
-int point_count(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
+int point_count(const LoadedType& loaded, int s) {
+    return std::clamp<int>(loaded.setup.POINT[s], 1, MAX_POINTS);
 }
 
 std::int16_t hundredths(double q) {
@@ -36,10 +36,9 @@ std::int16_t hundredths(double q) {
 }
 
 // Point frequency by the sweep's formula, in double.
-double sweep_frequency(int s, int i) {
-    const double start = g_typedb.loaded.setup.START_FREQ[s],
-                 end = g_typedb.loaded.setup.END_FREQ[s];
-    return start * std::pow(10.0, i * std::log10(end / start) / (point_count(s) - 1));
+double sweep_frequency(const LoadedType& loaded, int s, int i) {
+    const double start = loaded.setup.START_FREQ[s], end = loaded.setup.END_FREQ[s];
+    return start * std::pow(10.0, i * std::log10(end / start) / (point_count(loaded, s) - 1));
 }
 
 // One scan of the extreme search and its plateau bookkeeping.
@@ -98,11 +97,12 @@ void extend(const std::int16_t* c, int n, int edge, int dir, bool max, int h, Sc
     }
 }
 
-int extreme(int s, bool max, bool window_on, int lo_edge, int hi_edge, bool min_extra_step) {
-    const std::int16_t* c = impedance_curve();
-    const int n = point_count(s);
-    const int h = ohm_scale(s) ? 61 : 15;
-    const int cap = g_typedb.loaded.setup.POINT[s] <= 250 ? 249 : 499;
+int extreme(const LoadedType& loaded, int s, bool max, bool window_on, int lo_edge, int hi_edge,
+            bool min_extra_step) {
+    const std::int16_t* c = impedance_curve(loaded);
+    const int n = point_count(loaded, s);
+    const int h = ohm_scale(loaded, s) ? 61 : 15;
+    const int cap = loaded.setup.POINT[s] <= 250 ? 249 : 499;
     const int lo = window_on ? std::clamp(lo_edge, 0, n - 1) : 0;
     const int hi = window_on ? std::clamp(hi_edge, 0, n - 1) : n - 1;
 
@@ -121,8 +121,8 @@ int extreme(int s, bool max, bool window_on, int lo_edge, int hi_edge, bool min_
 // The frequencies at which val() falls through `level` on either side of the
 // resonance point; false when a side has no crossing.
 template <typename Val>
-bool crossings(int s, double level, Val val, double* f1, double* f2) {
-    const int n = point_count(s);
+bool crossings(const LoadedType& loaded, int s, double level, Val val, double* f1, double* f2) {
+    const int n = point_count(loaded, s);
     const int p = std::clamp<int>(run_state.res_point, 0, n - 1);
     if (val(p) < level) return false;
     int hi = p;
@@ -138,32 +138,34 @@ bool crossings(int s, double level, Val val, double* f1, double* f2) {
     const int jl = lo >= 2 ? lo - 1 : lo;
     const double vl = lo >= 2 ? val(lo - 1) : level;
     const double fl = val(lo) == vl ? 0 : (val(lo) - level) / (val(lo) - vl);
-    *f2 = sweep_frequency(s, hi) + (sweep_frequency(s, jh) - sweep_frequency(s, hi)) * fh;
-    *f1 = sweep_frequency(s, lo) + (sweep_frequency(s, jl) - sweep_frequency(s, lo)) * fl;
+    *f2 = sweep_frequency(loaded, s, hi) +
+          (sweep_frequency(loaded, s, jh) - sweep_frequency(loaded, s, hi)) * fh;
+    *f1 = sweep_frequency(loaded, s, lo) +
+          (sweep_frequency(loaded, s, jl) - sweep_frequency(loaded, s, lo)) * fl;
     return *f2 > *f1;
 }
 
 }  // namespace
 
-bool resonance_test_on(int s, int k) {
-    return g_typedb.loaded.setup.RES_START[k][s] >= 0 && g_typedb.loaded.setup.RES_END[k][s] > 0;
+bool resonance_test_on(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.RES_START[k][s] >= 0 && loaded.setup.RES_END[k][s] > 0;
 }
 
-double impedance_value(int raw, int s) {
+double impedance_value(const LoadedType& loaded, int raw, int s) {
     // On the ohm scale the code is the impedance itself, 4095 at 50 ohm.
-    if (ohm_scale(s)) return raw * 50.0 / 4095.0;
+    if (ohm_scale(loaded, s)) return raw * 50.0 / 4095.0;
     return raw_to_db50(static_cast<short>(raw), static_cast<short>(s));
 }
 
-double impedance_ohm(int raw, int s) {
-    const double z = impedance_value(raw, s);
-    return ohm_scale(s) ? z : std::pow(10.0, z / 20);
+double impedance_ohm(const LoadedType& loaded, int raw, int s) {
+    const double z = impedance_value(loaded, raw, s);
+    return ohm_scale(loaded, s) ? z : std::pow(10.0, z / 20);
 }
 
-std::int16_t measure_resonance_verdict(int system, int step) {
+std::int16_t measure_resonance_verdict(LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const std::int16_t* c = impedance_curve();
-    const int n = point_count(s);
+    const std::int16_t* c = impedance_curve(loaded);
+    const int n = point_count(loaded, s);
 
     // Minimum; of equal minima in a row, the middle one.
     int m = CURVE_MAX + 1, zmin = 0, ties = 0;
@@ -182,56 +184,55 @@ std::int16_t measure_resonance_verdict(int system, int step) {
     run_state.zmin_point = static_cast<std::int16_t>(zmin);
     run_state.zmin_level = c[zmin];
 
-    const bool on = resonance_test_on(s, k);
-    run_state.res_point =
-        static_cast<std::int16_t>(extreme(s, true, on, g_typedb.loaded.setup.RES_START[k][s],
-                                          g_typedb.loaded.setup.RES_END[k][s], false));
+    const bool on = resonance_test_on(loaded, s, k);
+    run_state.res_point = static_cast<std::int16_t>(extreme(
+        loaded, s, true, on, loaded.setup.RES_START[k][s], loaded.setup.RES_END[k][s], false));
     run_state.res_level = c[run_state.res_point];
     std::int16_t verdict = 0;
-    if (on && (run_state.res_point >= g_typedb.loaded.setup.RES_END[k][s] ||
-               run_state.res_point <= g_typedb.loaded.setup.RES_START[k][s]))
+    if (on && (run_state.res_point >= loaded.setup.RES_END[k][s] ||
+               run_state.res_point <= loaded.setup.RES_START[k][s]))
         verdict = 1;
 
-    const double zmin_ohm = impedance_ohm(run_state.zmin_level, s);
-    const double re = g_typedb.loaded.setup.Q_RE[k][s];
+    const double zmin_ohm = impedance_ohm(loaded, run_state.zmin_level, s);
+    const double re = loaded.setup.Q_RE[k][s];
     double q;
-    switch (g_typedb.loaded.setup.Q_TYPE[k][s]) {
+    switch (loaded.setup.Q_TYPE[k][s]) {
         case 1:
-            q = compute_q_from_re(s, re, 0, k);
+            q = compute_q_from_re(loaded, s, re, 0, k);
             break;
         case 2:
-            q = compute_q_from_re(s, zmin_ohm, 0, k);
+            q = compute_q_from_re(loaded, s, zmin_ohm, 0, k);
             break;
         case 3:
-            q = compute_q_from_re(s, re, 1, k);
+            q = compute_q_from_re(loaded, s, re, 1, k);
             break;
         case 4:
-            q = compute_q_from_re(s, zmin_ohm, 1, k);
+            q = compute_q_from_re(loaded, s, zmin_ohm, 1, k);
             break;
         case 5:
-            q = compute_q_from_re(s, measured_re(), 0, k);
+            q = compute_q_from_re(loaded, s, measured_re(), 0, k);
             break;
         case 6:
-            q = compute_q_from_re(s, measured_re(), 1, k);
+            q = compute_q_from_re(loaded, s, measured_re(), 1, k);
             break;
         default:
-            q = compute_bandwidth_q(s);
+            q = compute_bandwidth_q(loaded, s);
             break;
     }
     run_state.q_x100 = hundredths(q);
     // Missing crossings also clear run_state.q_x100 here, whatever the method.
-    run_state.q_bw_x100 = hundredths(compute_bandwidth_q(s));
+    run_state.q_bw_x100 = hundredths(compute_bandwidth_q(loaded, s));
 
-    switch (g_typedb.loaded.setup.EBP_TYPE[k][s]) {
+    switch (loaded.setup.EBP_TYPE[k][s]) {
         case 0:
-            run_state.ebp_qms = compute_q_from_re(s, re, 0, k);
+            run_state.ebp_qms = compute_q_from_re(loaded, s, re, 0, k);
             break;
         case 1:
-            run_state.ebp_qms = compute_q_from_re(s, zmin_ohm, 0, k);
+            run_state.ebp_qms = compute_q_from_re(loaded, s, zmin_ohm, 0, k);
             run_state.ebp_re = zmin_ohm;
             break;
         case 2:
-            run_state.ebp_qms = compute_q_from_re(s, measured_re(), 0, k);
+            run_state.ebp_qms = compute_q_from_re(loaded, s, measured_re(), 0, k);
             run_state.ebp_re = measured_re();
             break;
         default:
@@ -240,52 +241,52 @@ std::int16_t measure_resonance_verdict(int system, int step) {
     return verdict;
 }
 
-std::int16_t find_resonance(int system, int step) {
+std::int16_t find_resonance(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const int start = g_typedb.loaded.setup.R_START[k][s], end = g_typedb.loaded.setup.R_END[k][s];
+    const int start = loaded.setup.R_START[k][s], end = loaded.setup.R_END[k][s];
     const bool on = start >= 0 && end > 0;
-    const bool max = g_typedb.loaded.setup.R_MODE[k][s] == 0;
-    run_state.r2_point = static_cast<std::int16_t>(extreme(s, max, on, start, end, !max));
-    run_state.r2_level = impedance_curve()[run_state.r2_point];
+    const bool max = loaded.setup.R_MODE[k][s] == 0;
+    run_state.r2_point = static_cast<std::int16_t>(extreme(loaded, s, max, on, start, end, !max));
+    run_state.r2_level = impedance_curve(loaded)[run_state.r2_point];
     if (!on) return 0;
     if (max) return run_state.r2_point > end || run_state.r2_point < start;
     return run_state.r2_point >= end || run_state.r2_point <= start;
 }
 
-double compute_bandwidth_q(int system) {
+double compute_bandwidth_q(const LoadedType& loaded, int system) {
     const int s = system;
-    const std::int16_t* c = impedance_curve();
+    const std::int16_t* c = impedance_curve(loaded);
     double level;
-    if (!ohm_scale(s))
+    if (!ohm_scale(loaded, s))
         level = run_state.res_level - 246;
     else
         level = run_state.res_level > 2 ? std::trunc(0.707 * run_state.res_level) : -1;
     if (level <= 0) return 0;
     double f1 = 0, f2 = 0;
     if (!crossings(
-            s, level, [c](int i) { return static_cast<double>(c[i]); }, &f1, &f2)) {
+            loaded, s, level, [c](int i) { return static_cast<double>(c[i]); }, &f1, &f2)) {
         run_state.q_x100 = 0;
         return 0;
     }
-    return sweep_frequency(s, run_state.res_point) / (f2 - f1);
+    return sweep_frequency(loaded, s, run_state.res_point) / (f2 - f1);
 }
 
-double compute_q_from_re(int system, double re, int kind, int step) {
+double compute_q_from_re(LoadedType& loaded, int system, double re, int kind, int step) {
     const int s = system;
-    std::int16_t& offset = g_typedb.loaded.setup.display_offset[s][2];
-    std::int16_t& range = g_typedb.loaded.setup.display_range[s][2];
+    std::int16_t& offset = loaded.setup.display_offset[s][2];
+    std::int16_t& range = loaded.setup.display_range[s][2];
     const std::int16_t saved_offset = offset, saved_range = range;
     offset = range = 0;
 
-    const double z = zmax_ohm(s);
+    const double z = zmax_ohm(loaded, s);
     const double r0 = re > 0 && z > 0 ? z / re : 1;
     double level = re * std::sqrt(r0);
-    if (!ohm_scale(s) && z > 0) level = 20 * std::log10(level);
+    if (!ohm_scale(loaded, s) && z > 0) level = 20 * std::log10(level);
     double q = 0, f1 = 0, f2 = 0;
-    const std::int16_t* c = impedance_curve();
+    const std::int16_t* c = impedance_curve(loaded);
     auto val = [&](int i) { return curve_value_to_unit(2, c[i], static_cast<short>(s), step); };
-    if (level > 0 && crossings(s, level, val, &f1, &f2)) {
-        q = sweep_frequency(s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
+    if (level > 0 && crossings(loaded, s, level, val, &f1, &f2)) {
+        q = sweep_frequency(loaded, s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
         if (kind == 1) q /= r0;
     }
     offset = saved_offset;
@@ -293,33 +294,31 @@ double compute_q_from_re(int system, double re, int kind, int step) {
     return q;
 }
 
-void compute_ebp_value(int system, int step) {
+void compute_ebp_value(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
     const double f0 = point_frequencies(s)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
-    const double z = zmax_ohm(s);
-    const int type = g_typedb.loaded.setup.EBP_TYPE[k][s];
-    const double re = type == 1 || type == 2 ? run_state.ebp_re : g_typedb.loaded.setup.Q_RE[k][s];
+    const double z = zmax_ohm(loaded, s);
+    const int type = loaded.setup.EBP_TYPE[k][s];
+    const double re = type == 1 || type == 2 ? run_state.ebp_re : loaded.setup.Q_RE[k][s];
     double v = 0;
     if (run_state.ebp_qms > 0 && re > 0) v = f0 * (z / re - 1) / run_state.ebp_qms;
     run_state.ebp_value = v > 999 ? 999.9 : v;
 }
 
-char ebp_verdict(int system, int step) {
+char ebp_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    compute_ebp_value(s, k);
-    const int high = g_typedb.loaded.setup.EBP_HIGH[k][s],
-              low = g_typedb.loaded.setup.EBP_LOW[k][s];
-    if (!resonance_test_on(s, k) || g_typedb.loaded.setup.group_enabled[s][2] != 1 || high == 0 ||
+    compute_ebp_value(loaded, s, k);
+    const int high = loaded.setup.EBP_HIGH[k][s], low = loaded.setup.EBP_LOW[k][s];
+    if (!resonance_test_on(loaded, s, k) || loaded.setup.group_enabled[s][2] != 1 || high == 0 ||
         low == 0 || run_state.ebp_value <= 0)
         return '*';
     return run_state.ebp_value > high * 0.01 || run_state.ebp_value < low * 0.01 ? '1' : '0';
 }
 
-std::int16_t qr_failed(int system, int step) {
+std::int16_t qr_failed(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
-    const double high = g_typedb.loaded.setup.QR_HIGH[k][s],
-                 low = g_typedb.loaded.setup.QR_LOW[k][s];
+    const double high = loaded.setup.QR_HIGH[k][s], low = loaded.setup.QR_LOW[k][s];
     if (high <= 0 || low <= 0) return 0;
-    const double qr = impedance_ohm(run_state.res_level, s);
+    const double qr = impedance_ohm(loaded, run_state.res_level, s);
     return qr > high || qr < low;
 }

@@ -137,9 +137,9 @@ std::string db_text(bool shown, double value) {
     return text;
 }
 
-bool type_folder_chosen(int s) {
-    return global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4) &&
-           g_typedb.loaded.setup.STAT_PATH[s][0] != '\0';
+bool type_folder_chosen(const LoadedType& loaded, int s) {
+    return global_option_auto(18) && (loaded.setup.SAVE[s] & 4) &&
+           loaded.setup.STAT_PATH[s][0] != '\0';
 }
 
 bool text_form() {
@@ -147,17 +147,18 @@ bool text_form() {
 }
 
 // The step's last line still starts as this unit wrote it.
-bool line_is_ours(std::FILE* f, std::int64_t at, int s) {
+bool line_is_ours(const LoadedType& loaded, std::FILE* f, std::int64_t at, int s) {
     char head[17];
-    const std::string expected = "Type=" + padded(g_typedb.loaded.type_name[s], 12);
+    const std::string expected = "Type=" + padded(loaded.type_name[s], 12);
     return sys::seek(f, at) && std::fread(head, 1, 17, f) == 17 &&
            std::memcmp(head, expected.data(), 17) == 0 && sys::seek(f, at);
 }
 
 // `torn`: it failed and its part could not be taken out of the file; `why`:
 // the system's reason for the failure.
-bool write_text_line(const StatResult& r, int s, int k, bool& torn, std::string& why) {
-    const std::string folder = stat_result_folder(s);
+bool write_text_line(const LoadedType& loaded, const StatResult& r, int s, int k, bool& torn,
+                     std::string& why) {
+    const std::string folder = stat_result_folder(loaded, s);
     if (folder.empty()) return false;
     const std::string path = folder + kTextName;
     std::FILE* f = sys::open_file(path, "ab");
@@ -192,18 +193,18 @@ bool write_text_line(const StatResult& r, int s, int k, bool& torn, std::string&
     return true;
 }
 
-std::string table_path(int s) {
-    const std::string folder = stat_result_folder(s);
+std::string table_path(const LoadedType& loaded, int s) {
+    const std::string folder = stat_result_folder(loaded, s);
     return folder.empty() ? std::string() : folder + kTableName;
 }
 
 // The chosen table of system s: the type's own, opened in its context, or
 // the Results folder's that the Run mode keeps open.
-dbase::Table* chosen_table(int s, bool make) {
-    if (!type_folder_chosen(s)) return run_state.stat_table;
-    const std::string path = table_path(s);
+dbase::Table* chosen_table(LoadedType& loaded, int s, bool make) {
+    if (!type_folder_chosen(loaded, s)) return run_state.stat_table;
+    const std::string path = table_path(loaded, s);
     if (path.empty()) return nullptr;
-    if (make) open_stat_table_for_type(s);
+    if (make) open_stat_table_for_type(loaded, s);
     start_use_context(run_state.type_stat_context);
     run_state.type_stat_table = run_state.type_stat_context.open(path);
     return run_state.type_stat_table;
@@ -215,8 +216,8 @@ void release_type_table() {
     run_state.type_stat_table = nullptr;
 }
 
-bool write_table_record(const StatResult& r, int s, int k, std::string& why) {
-    dbase::Table* t = chosen_table(s, true);
+bool write_table_record(LoadedType& loaded, const StatResult& r, int s, int k, std::string& why) {
+    dbase::Table* t = chosen_table(loaded, s, true);
     bool ok = false;
     if (t && !dbase::failed(t->append_start())) {
         t->blank();
@@ -226,7 +227,7 @@ bool write_table_record(const StatResult& r, int s, int k, std::string& why) {
         if (!ok) why = t->context().error_reason();
         if (ok) {
             run_state.dbf_record_number[k] = t->record_number();
-            run_state.dbf_record_path[k] = table_path(s);
+            run_state.dbf_record_path[k] = table_path(loaded, s);
             run_state.dbf_record_stored[k] = 1;
         }
     }
@@ -248,11 +249,11 @@ const char* verdict_to_text(char verdict) {
     return verdict == '0' ? "Ok " : verdict == '1' ? "Rej" : "N/A";
 }
 
-StatResult make_stat_result(const UnitRecord& rec, int step) {
+StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     StatResult r{};
-    copy_field(r.TYPE, sizeof r.TYPE, padded(g_typedb.loaded.type_name[s], 12));
+    copy_field(r.TYPE, sizeof r.TYPE, padded(loaded.type_name[s], 12));
     copy_field(r.CHAIN, sizeof r.CHAIN, padded(t.CHAIN[s], 12));
     const std::string stamp = padded(sys::g_date_stamp, 12);
     copy_field(r.DATE, sizeof r.DATE, stamp.substr(0, 6));
@@ -264,19 +265,19 @@ StatResult make_stat_result(const UnitRecord& rec, int step) {
 
     auto bit = [&rec](std::int32_t b, bool on) { return mask_verdict(rec, b, on); };
     const char v[30] = {
-        bit(FAIL_A, channel_on(s, 0)),
-        bit(FAIL_B, channel_on(s, 1)),
-        bit(FAIL_C, channel_on(s, 2)),
-        bit(FAIL_D, channel_on(s, 3)),
-        polarity_active(s, k) ? static_cast<char>('0' + (polarity_failed() != 0)) : '*',
-        bit(FAIL_SEN, sen_active(s, k)),
-        resonance_shown(s, k) ? static_cast<char>('0' + (rec.resonance_verdict != 0)) : '*',
+        bit(FAIL_A, channel_on(loaded, s, 0)),
+        bit(FAIL_B, channel_on(loaded, s, 1)),
+        bit(FAIL_C, channel_on(loaded, s, 2)),
+        bit(FAIL_D, channel_on(loaded, s, 3)),
+        polarity_active(loaded, s, k) ? static_cast<char>('0' + (polarity_failed() != 0)) : '*',
+        bit(FAIL_SEN, sen_active(loaded, s, k)),
+        resonance_shown(loaded, s, k) ? static_cast<char>('0' + (rec.resonance_verdict != 0)) : '*',
         rec.f_char,
         rec.loud_char,
         rec.q_char,
-        bit(FAIL_C2, c2_active(s, k)),
-        bit(FAIL_BAND2, bands_active(s, k)),
-        bit(FAIL_BAND3, bands_active(s, k)),
+        bit(FAIL_C2, c2_active(loaded, s, k)),
+        bit(FAIL_BAND2, bands_active(loaded, s, k)),
+        bit(FAIL_BAND3, bands_active(loaded, s, k)),
         rec.fave_char,
         rec.ave_char[0],
         rec.ave_char[1],
@@ -285,26 +286,26 @@ StatResult make_stat_result(const UnitRecord& rec, int step) {
         rec.sen_char[2],
         rec.sen_char[3],
         rec.sen_char[4],
-        bit(FAIL_PHASE, phase_active(s, k)),
-        bit(FAIL_THD, thd_active(s, k)),
+        bit(FAIL_PHASE, phase_active(loaded, s, k)),
+        bit(FAIL_THD, thd_active(loaded, s, k)),
         rec.ebp_char,
-        bit(FAIL_BL, bl_active(s, k)),
-        bit(FAIL_SLOPE, slope_judged(s, k)),
-        bit(FAIL_HI2, hi2_active(s, k)),
-        bit(FAIL_R, r_window_active(s, k)),
-        bit(FAIL_R23, r23_active(s, k)),
-        bit(FAIL_QR, qr_active(s, k)),
+        bit(FAIL_BL, bl_active(loaded, s, k)),
+        bit(FAIL_SLOPE, slope_judged(loaded, s, k)),
+        bit(FAIL_HI2, hi2_active(loaded, s, k)),
+        bit(FAIL_R, r_window_active(loaded, s, k)),
+        bit(FAIL_R23, r23_active(loaded, s, k)),
+        bit(FAIL_QR, qr_active(loaded, s, k)),
     };
     for (int i = 0; i < 30; ++i) r.verdict[i][0] = v[i];
     copy_field(r.NUMBER, sizeof r.NUMBER, "****************");
 
     std::string values[15];
-    values[0] = format_res_freq_text(0, s, k);
-    values[1] = format_zvalue_text(0, s, k);
-    values[2] = format_res_freq_text(1, s, k);
-    values[3] = format_zvalue_text(1, s, k);
-    values[4] = format_hundredths_text(s, k);
-    values[5] = format_bandwidth_text(s, k);
+    values[0] = format_res_freq_text(loaded, 0, s, k);
+    values[1] = format_zvalue_text(loaded, 0, s, k);
+    values[2] = format_res_freq_text(loaded, 1, s, k);
+    values[3] = format_zvalue_text(loaded, 1, s, k);
+    values[4] = format_hundredths_text(loaded, s, k);
+    values[5] = format_bandwidth_text(loaded, s, k);
     values[6] = rec.loud_value_text;
     const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
     values[7] = db_text(
@@ -315,12 +316,12 @@ StatResult make_stat_result(const UnitRecord& rec, int step) {
         const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(s, j, k) > 0;
         values[8 + j] = db_text(on, on ? average_at_sen_frequencies(s, j, k) : 0);
     }
-    values[10] = format_ebp_text(s, k);
+    values[10] = format_ebp_text(loaded, s, k);
     char text[400];
     std::snprintf(text, sizeof text, "%.2f", measured_re());
     values[11] = text;
     values[12] = kStars;
-    if (slope_judged(s, k)) {
+    if (slope_judged(loaded, s, k)) {
         const double slope = run_state.step_slope_value[k];
         std::snprintf(text, sizeof text,
                       slope < 10    ? "%6.4f"
@@ -329,8 +330,8 @@ StatResult make_stat_result(const UnitRecord& rec, int step) {
                       slope);
         values[12] = text;
     }
-    values[13] = format_freq_at_point_text(s, 0, k);
-    values[14] = format_zlevel_text(s, k);
+    values[13] = format_freq_at_point_text(loaded, s, 0, k);
+    values[14] = format_zlevel_text(loaded, s, k);
     for (int i = 0; i < 15; ++i) copy_field(r.value[i], sizeof r.value[i], values[i]);
     return r;
 }
@@ -348,25 +349,25 @@ std::string stat_text_line(const StatResult& r) {
     return line + "\r\n\r\n";
 }
 
-std::string stat_result_folder(int s) {
-    if (!type_folder_chosen(s)) return g_settings.stat_path;
-    const char* path = g_typedb.loaded.setup.STAT_PATH[s];
+std::string stat_result_folder(const LoadedType& loaded, int s) {
+    if (!type_folder_chosen(loaded, s)) return g_settings.stat_path;
+    const char* path = loaded.setup.STAT_PATH[s];
     return is_contained_path(path) ? path : "";
 }
 
-bool write_stat_result(const UnitRecord& rec, int step) {
+bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    if (type_folder_chosen(s) && is_contained_path(g_typedb.loaded.setup.STAT_PATH[s]))
-        ensure_config_path(g_typedb.loaded.setup.STAT_PATH[s], PATH_SIZE);
-    const StatResult r = make_stat_result(rec, k);
+    if (type_folder_chosen(loaded, s) && is_contained_path(loaded.setup.STAT_PATH[s]))
+        ensure_config_path(loaded.setup.STAT_PATH[s], PATH_SIZE);
+    const StatResult r = make_stat_result(loaded, rec, k);
     bool torn = false;
     std::string why;
-    const bool ok =
-        text_form() ? write_text_line(r, s, k, torn, why) : write_table_record(r, s, k, why);
+    const bool ok = text_form() ? write_text_line(loaded, r, s, k, torn, why)
+                                : write_table_record(loaded, r, s, k, why);
     if (!ok) {
-        const std::string folder = stat_result_folder(s);
+        const std::string folder = stat_result_folder(loaded, s);
         const std::string path =
-            (folder.empty() ? std::string(g_typedb.loaded.setup.STAT_PATH[s]) : folder) +
+            (folder.empty() ? std::string(loaded.setup.STAT_PATH[s]) : folder) +
             (text_form() ? kTextName : kTableName);
         show_error("The result of this unit could not be written to " + path +
                    (why.empty() ? std::string() : "\n" + why) +
@@ -467,8 +468,8 @@ void close_stat_table() {
     run_state.stat_table = nullptr;
 }
 
-void open_stat_table_for_type(int system) {
-    char* folder = g_typedb.loaded.setup.STAT_PATH[system];
+void open_stat_table_for_type(LoadedType& loaded, int system) {
+    char* folder = loaded.setup.STAT_PATH[system];
     if (folder[0] == '\0' || !is_contained_path(folder)) return;
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
@@ -480,25 +481,25 @@ void open_stat_table_for_type(int system) {
     close_context(run_state.type_stat_context);
 }
 
-void mark_user_deleted_txt(int system, int step) {
+void mark_user_deleted_txt(const LoadedType& loaded, int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const std::string folder = stat_result_folder(s);
+    const std::string folder = stat_result_folder(loaded, s);
     if (folder.empty()) return;
     std::FILE* f = sys::open_file(folder + kTextName, "rb+");
     if (!f) return;
-    if (line_is_ours(f, run_state.txt_line_offset[k], s)) {
+    if (line_is_ours(loaded, f, run_state.txt_line_offset[k], s)) {
         std::fwrite(kDeleted, 1, 12, f);
         sys::flush_in_batch(f);
     }
     std::fclose(f);
 }
 
-void mark_user_deleted_dbf(int system, int step) {
+void mark_user_deleted_dbf(LoadedType& loaded, int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    dbase::Table* t = chosen_table(s, false);
+    dbase::Table* t = chosen_table(loaded, s, false);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
-        if (type && type->text() == padded(g_typedb.loaded.type_name[s], 12)) {
+        if (type && type->text() == padded(loaded.type_name[s], 12)) {
             type->assign(kDeleted);
             t->flush();
         }
@@ -506,7 +507,7 @@ void mark_user_deleted_dbf(int system, int step) {
     release_type_table();
 }
 
-void write_result_serial(int system, int slot, const char* serial16) {
+void write_result_serial(LoadedType& loaded, int system, int slot, const char* serial16) {
     const int s = system, k = std::clamp(slot, 0, CHAIN_STEPS - 1);
     if (text_form()) {
         // Only over the serial field of a line this unit wrote.
@@ -532,12 +533,13 @@ void write_result_serial(int system, int slot, const char* serial16) {
             write_at(run_state.txt_step_path[k], run_state.txt_step_serial_offset[k]);
         return;
     }
-    if (!run_state.dbf_record_stored[k] || run_state.dbf_record_path[k] != table_path(s)) return;
-    dbase::Table* t = chosen_table(s, false);
+    if (!run_state.dbf_record_stored[k] || run_state.dbf_record_path[k] != table_path(loaded, s))
+        return;
+    dbase::Table* t = chosen_table(loaded, s, false);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         dbase::Field* number = t->field("NUMBER");
-        if (type && number && type->text() == padded(g_typedb.loaded.type_name[s], 12)) {
+        if (type && number && type->text() == padded(loaded.type_name[s], 12)) {
             number->assign(std::string_view(serial16, 16));
             t->flush();
         }

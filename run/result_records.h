@@ -13,6 +13,8 @@
 #include "typedb/record.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 // The texts of one result, as both forms store them.
 struct StatResult {
     char TYPE[13], CHAIN[13], DATE[7], HOUR[3], MINUTE[3], USER_ID[11];
@@ -31,26 +33,26 @@ std::span<const FieldDef> stat_table_fields();
 const char* verdict_to_text(char verdict);
 
 // The verdicts and texts of rec.system at chain step k.
-StatResult make_stat_result(const UnitRecord& rec, int step);
+StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int step);
 // One V7STAT.TXT line with its empty line.
 std::string stat_text_line(const StatResult& r);
 
 // The folder of system s's result file; empty when STAT_PATH leaves the
 // drive folders.
-std::string stat_result_folder(int system);
+std::string stat_result_folder(const LoadedType& loaded, int system);
 
 // Writes the line or the record; false when it could not be (the operator is
 // told).
-bool write_stat_result(const UnitRecord& rec, int step);
+bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step);
 
 std::int16_t prepare_stat_table();
 std::int16_t open_stat_table();
 void close_stat_table();
-void open_stat_table_for_type(int system);
+void open_stat_table_for_type(LoadedType& loaded, int system);
 
-void mark_user_deleted_txt(int system, int step);
+void mark_user_deleted_txt(const LoadedType& loaded, int system, int step);
 // Writes the 16 serial characters into the unit's own stored results of
 // system s: the V7STAT.TXT lines of the selected steps and of the slot, or
 // the V7STAT.DBF record of the slot, each in the file it was written to.
-void write_result_serial(int system, int slot, const char* serial16);
-void mark_user_deleted_dbf(int system, int step);
+void write_result_serial(LoadedType& loaded, int system, int slot, const char* serial16);
+void mark_user_deleted_dbf(LoadedType& loaded, int system, int step);

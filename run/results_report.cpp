@@ -97,12 +97,12 @@ std::vector<rundisplay::StatCell> build_results_report(const ResultsReportData& 
     return out;
 }
 
-ResultsReportData results_report_data(int system, int step) {
+ResultsReportData results_report_data(const LoadedType& loaded, int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1), k = std::clamp(step, 0, CHAIN_STEPS - 1);
     ResultsReportData d;
     d.chain = g_settings.chain_on != 0;
     d.step = k;
-    const char* name = d.chain ? run_state.chain_type_names[k] : g_typedb.loaded.type_name[s];
+    const char* name = d.chain ? run_state.chain_type_names[k] : loaded.type_name[s];
     d.type_name.assign(name, strnlen(name, NAME_SIZE));
     const RunStatistics& st = run_state.run_stats;
     d.tested = st.unit_count[k][s][0];
@@ -110,7 +110,7 @@ ResultsReportData results_report_data(int system, int step) {
     d.rejected = st.rejected_count[k][s][0];
     for (int e = 0; e < kRejectCounters; ++e) {
         d.rejects[e] = st.reject_count[k][s][e];
-        d.active[e] = rundisplay::reject_test_active(g_typedb.loaded.setup, s, k, e);
+        d.active[e] = rundisplay::reject_test_active(loaded.setup, s, k, e);
     }
     return d;
 }

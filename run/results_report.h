@@ -11,6 +11,8 @@
 #include "run/run_stats.h"
 #include "rundisplay/stat_table.h"
 
+struct LoadedType;
+
 struct ResultsReportData {
     bool chain = false;  // the chain function: a title line names the step
     int step = 0;
@@ -31,4 +33,4 @@ std::vector<rundisplay::StatCell> build_results_report(const ResultsReportData& 
 
 // The running statistics of system s at chain step k, with the type loaded
 // for the step (the system's own type when the chain function is off).
-ResultsReportData results_report_data(int system, int step);
+ResultsReportData results_report_data(const LoadedType& loaded, int system, int step);

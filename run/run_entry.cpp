@@ -69,28 +69,28 @@ enum class Loaded { yes, not_found, fatal };
 
 // A mistyped name: said, and not kept as the system's type, so that the next
 // choice starts from the default again instead of from the mistake.
-void report_unknown_type(const char* name, int s) {
+void report_unknown_type(LoadedType& loaded, const char* name, int s) {
     std::string shown(name);
     shown.erase(shown.find_last_not_of(' ') + 1);
     show_error("The type \"" + shown +
                "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
-    std::memcpy(g_typedb.loaded.type_name[s], g_typedb.default_type_name[s], NAME_SIZE);
+    std::memcpy(loaded.type_name[s], g_typedb.default_type_name[s], NAME_SIZE);
 }
 
-// One system at the run entry, with the name g_typedb.loaded.type_name[s].
-Loaded load_entry_system(const RunEntrySteps& steps, int s) {
+// One system at the run entry, with the name loaded.type_name[s].
+Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) {
     char name[NAME_SIZE];
-    std::memcpy(name, g_typedb.loaded.type_name[s], NAME_SIZE);
+    std::memcpy(name, loaded.type_name[s], NAME_SIZE);
     name[NAME_SIZE - 1] = '\0';
     run_state.run_system_loaded[s] = 0;
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
     if (!checked(setup, kSetupError, s)) return Loaded::fatal;
     if (setup == kNotFound) {
-        report_unknown_type(name, s);
+        report_unknown_type(loaded, name, s);
         return Loaded::not_found;
     }
     run_state.serial_auto[s] = 0;
-    restore_unit_serials(g_app.home_path, s);
+    restore_unit_serials(loaded, g_app.home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
         !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
         !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))
@@ -100,12 +100,11 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
     load_adaptive_limits(name, s, 0);
     std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
               std::int16_t{0});
-    follow_type_change(s);
-    if (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4) &&
-        g_typedb.loaded.setup.STAT_PATH[s][0] != '\0')
-        open_stat_table_for_type(s);
-    if (g_typedb.loaded.setup.HELP_FILE[s][0] != '\0' && steps.show_help_file)
-        steps.show_help_file(s);
+    follow_type_change(loaded, s);
+    if (global_option_auto(18) && (loaded.setup.SAVE[s] & 4) &&
+        loaded.setup.STAT_PATH[s][0] != '\0')
+        open_stat_table_for_type(loaded, s);
+    if (loaded.setup.HELP_FILE[s][0] != '\0' && steps.show_help_file) steps.show_help_file(s);
     run_state.run_system_loaded[s] = 1;
     return Loaded::yes;
 }
@@ -113,7 +112,8 @@ Loaded load_entry_system(const RunEntrySteps& steps, int s) {
 enum class Choice { loaded, skipped, not_found, fatal };
 
 // The choice, the ID code (once accepted, not asked again) and the load.
-Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_accepted) {
+Choice choose_and_load(LoadedType& loaded, const RunEntrySteps& steps, int s, int caption,
+                       bool& id_accepted) {
     g_curves.system_number = static_cast<std::int16_t>(caption);
     if (steps.choose_type(caption) != 'C') return Choice::skipped;
     const bool id_asked =
@@ -122,7 +122,7 @@ Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_
         if (steps.ask_id_code() != 1) return Choice::skipped;
         id_accepted = true;
     }
-    switch (load_entry_system(steps, s)) {
+    switch (load_entry_system(loaded, steps, s)) {
         case Loaded::yes:
             return Choice::loaded;
         case Loaded::not_found:
@@ -135,19 +135,21 @@ Choice choose_and_load(const RunEntrySteps& steps, int s, int caption, bool& id_
 
 }  // namespace
 
-bool start_run_mode(const RunEntrySteps& steps) {
+bool start_run_mode(LoadedType& loaded, const RunEntrySteps& steps) {
     std::fill(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded), 0);
     bool id_accepted = false;
     if (g_settings.multi_system == 0) {
-        if (choose_and_load(steps, 0, 0, id_accepted) != Choice::loaded) return false;
+        if (choose_and_load(loaded, steps, 0, 0, id_accepted) != Choice::loaded) return false;
         steps.start_run_window();
         return true;
     }
-    const Choice first = choose_and_load(steps, 0, 1, id_accepted);
+    const Choice first = choose_and_load(loaded, steps, 0, 1, id_accepted);
     if (first == Choice::fatal) return false;
-    if (first != Choice::not_found && choose_and_load(steps, 1, 2, id_accepted) == Choice::fatal)
+    if (first != Choice::not_found &&
+        choose_and_load(loaded, steps, 1, 2, id_accepted) == Choice::fatal)
         return false;
-    if (g_settings.third_system != 0 && choose_and_load(steps, 2, 3, id_accepted) != Choice::loaded)
+    if (g_settings.third_system != 0 &&
+        choose_and_load(loaded, steps, 2, 3, id_accepted) != Choice::loaded)
         return false;
     // Without any system read there is nothing to test.
     if (std::none_of(std::begin(run_state.run_system_loaded), std::end(run_state.run_system_loaded),
@@ -157,14 +159,15 @@ bool start_run_mode(const RunEntrySteps& steps) {
     return true;
 }
 
-std::int16_t load_run_type(const char* type_name, int s, int auto_range, int step) {
+std::int16_t load_run_type(const LoadedType& loaded, const char* type_name, int s, int auto_range,
+                           int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     char name[NAME_SIZE] = {};
     std::strncpy(name, type_name, NAME_SIZE - 1);
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), k);
     if (setup == 1 || setup == kNotFound) return 0;
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
-                           g_typedb.loaded.setup.POINT[s], static_cast<std::int16_t>(s));
+    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+                           loaded.setup.POINT[s], static_cast<std::int16_t>(s));
     auto read = [](std::int16_t r) { return r == 1 || r == kNotFound ? 0 : 1; };
     int ok = read(read_curves_of_type(name, s, auto_range, k));
     ok &= read(read_fave_record(name, static_cast<std::int16_t>(s), k));
@@ -179,26 +182,27 @@ std::int16_t load_run_type(const char* type_name, int s, int auto_range, int ste
     setup_tracking_filters(s, k);
     std::fill(smoothed + 9, smoothed + 11, std::int16_t{0});
     setup_band_filters(s);
-    keep_step_channel_layout(s, k);
+    keep_step_channel_layout(loaded, s, k);
     return static_cast<std::int16_t>(ok);
 }
 
-void keep_step_channel_layout(int s, int k) {
+void keep_step_channel_layout(const LoadedType& loaded, int s, int k) {
     for (int c = 0; c < 4; ++c) {
-        run_state.step_channel_layout.enabled[k][c] = g_typedb.loaded.setup.group_enabled[s][c];
-        run_state.step_channel_layout.filter_type[k][c] = g_typedb.loaded.setup.filter_type[s][c];
-        run_state.step_channel_layout.lin_log[k][c] = g_typedb.loaded.setup.lin_log[s][c];
-        run_state.step_channel_layout.points[k][c] = g_typedb.loaded.setup.POINT[s];
+        run_state.step_channel_layout.enabled[k][c] = loaded.setup.group_enabled[s][c];
+        run_state.step_channel_layout.filter_type[k][c] = loaded.setup.filter_type[s][c];
+        run_state.step_channel_layout.lin_log[k][c] = loaded.setup.lin_log[s][c];
+        run_state.step_channel_layout.points[k][c] = loaded.setup.POINT[s];
     }
 }
 
-std::int16_t load_type_if_multi(std::int16_t first_step_done, int s, int) {
+std::int16_t load_type_if_multi(const LoadedType& loaded, std::int16_t first_step_done, int s,
+                                int) {
     if (first_step_done == 1 && g_settings.chain_on != 0) {
-        const std::int16_t loaded = load_run_type(run_state.chain_first_types[s], s, 0, 0);
+        const std::int16_t back = load_run_type(loaded, run_state.chain_first_types[s], s, 0, 0);
         // The adaptive setup in the system is the last step's until the first
         // type's own is read back.
-        if (loaded == 1) load_adaptive_limits(g_typedb.loaded.type_name[s], s, 0);
-        return loaded;
+        if (back == 1) load_adaptive_limits(loaded.type_name[s], s, 0);
+        return back;
     }
     return first_step_done;
 }

@@ -9,10 +9,12 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 // The window side of the run entry.
 struct RunEntrySteps {
     // The type choice for a system caption (0 one system, else 1..3): 'C'
-    // when g_typedb.loaded.type_name of the system holds the chosen name.
+    // when the loaded type's type_name of the system holds the chosen name.
     std::function<char(int caption)> choose_type;
     // 1 when the operator's ID code was accepted.
     std::function<int()> ask_id_code;
@@ -30,12 +32,14 @@ struct StepChannelLayout {
     std::int16_t points[CHAIN_STEPS][4];
 };
 // The channel layout of the system's type as step k's.
-void keep_step_channel_layout(int system, int step);
+void keep_step_channel_layout(const LoadedType& loaded, int system, int step);
 
 // True when the Run Mode window was opened.
-bool start_run_mode(const RunEntrySteps& steps);
+bool start_run_mode(LoadedType& loaded, const RunEntrySteps& steps);
 // 1 when the setup, curves, F-Ave and S-Ave records of the type were read
 // into the system at the step (above 3: 3).
-std::int16_t load_run_type(const char* name, int system, int auto_range, int step);
+std::int16_t load_run_type(const LoadedType& loaded, const char* name, int system, int auto_range,
+                           int step);
 // Puts the system's first chain type back when its first step was stored.
-std::int16_t load_type_if_multi(std::int16_t first_step_done, int system, int);
+std::int16_t load_type_if_multi(const LoadedType& loaded, std::int16_t first_step_done, int system,
+                                int);

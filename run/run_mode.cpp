@@ -54,35 +54,35 @@ std::int16_t header_kind() {
     return g_settings.multi_system != 0 ? 4 : 3;
 }
 
-void restore_result_set(int k) {
+void restore_result_set(const LoadedType& loaded, int k) {
     switch (k) {
         case 0:
-            restore_result_set_1(0);
+            restore_result_set_1(loaded, 0);
             break;
         case 1:
-            restore_result_set_2(0);
+            restore_result_set_2(loaded, 0);
             break;
         case 2:
-            restore_result_set_3(0);
+            restore_result_set_3(loaded, 0);
             break;
         default:
-            restore_result_set_last(0);
+            restore_result_set_last(loaded, 0);
             break;
     }
 }
 
 // The type and curves of step k of the last unit back in the system, its
 // polarity switches left as they were.
-void load_step_results(int s, int k) {
+void load_step_results(LoadedType& loaded, int s, int k) {
     std::int16_t kept[SYSTEM_COUNT];
-    std::memcpy(kept, g_typedb.loaded.setup.PULS_ON[k], sizeof kept);
+    std::memcpy(kept, loaded.setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
-    load_run_type(name, s, 1, k);
-    restore_result_set(k);
+    load_run_type(loaded, name, s, 1, k);
+    restore_result_set(loaded, k);
     g_run_links.load_adaptive_limits(name, s, k);
     run_state.res_point = run_state.step_res_point[k];
     run_state.r2_point = run_state.step_r_point[k];
-    std::memcpy(g_typedb.loaded.setup.PULS_ON[k], kept, sizeof kept);
+    std::memcpy(loaded.setup.PULS_ON[k], kept, sizeof kept);
 }
 
 }  // namespace
@@ -102,9 +102,9 @@ int system_of_run_code(char code) {
     return code == '2' ? 1 : code == '3' ? 2 : 0;
 }
 
-bool reload_run_statistics() {
+bool reload_run_statistics(const LoadedType& loaded) {
     run_state.keep_run_snapshot = 0;
-    if (reload_on()) return load_run_snapshot(g_app.home_path) == 1;
+    if (reload_on()) return load_run_snapshot(loaded, g_app.home_path) == 1;
     clear_run_statistics();
     return false;
 }
@@ -113,8 +113,8 @@ bool run_counts_kept() {
     return reload_on() && run_state.keep_run_snapshot != 1;
 }
 
-void keep_run_counts() {
-    if (run_counts_kept() && g_app.home_path[0] != '\0') save_run_snapshot(g_app.home_path);
+void keep_run_counts(const LoadedType& loaded) {
+    if (run_counts_kept() && g_app.home_path[0] != '\0') save_run_snapshot(loaded, g_app.home_path);
 }
 
 void answer_reset_statistics() {
@@ -128,7 +128,7 @@ void answer_disable_reload() {
     run_state.keep_run_snapshot = 1;
 }
 
-void open_run_mode() {
+void open_run_mode(LoadedType& loaded) {
     g_curves.system_number = g_settings.multi_system != 0 ? 1 : 0;
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
@@ -138,7 +138,7 @@ void open_run_mode() {
 
     engine_state.run_record.system =
         static_cast<std::int16_t>(std::max(0, g_curves.system_number - 1));
-    prepare_run_generators();
+    prepare_run_generators(loaded);
     engine_state.run_record.measured = engine_state.run_record.rejected =
         engine_state.run_record.layout_done = 0;
     std::fill(std::begin(engine_state.run_record.first_step_stored),
@@ -168,18 +168,18 @@ void open_run_mode() {
         setup_subharmonic_filters(s, 0);
     }
     if (g_settings.chain_on == 1)
-        std::memcpy(run_state.chain_first_types, g_typedb.loaded.type_name,
+        std::memcpy(run_state.chain_first_types, loaded.type_name,
                     sizeof run_state.chain_first_types);
 }
 
-void close_run_mode() {
+void close_run_mode(const LoadedType& loaded) {
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     // A system whose type the run entry did not read has no chain to go back to.
     if (g_settings.chain_on == 1)
         for (int s = 0; s < SYSTEM_COUNT; ++s)
             if (run_state.run_system_loaded[s] == 1)
-                load_run_type(run_state.chain_first_types[s], s, 0, 0);
+                load_run_type(loaded, run_state.chain_first_types[s], s, 0, 0);
     if (!reload_on()) return;
     if (run_state.keep_run_snapshot == 1) {
         std::memcpy(g_settings.global_settings[kP33Reload], run_state.saved_reload_setting,
@@ -187,7 +187,7 @@ void close_run_mode() {
         run_state.keep_run_snapshot = 0;
         return;
     }
-    save_run_snapshot(g_app.home_path);
+    save_run_snapshot(loaded, g_app.home_path);
 }
 
 void begin_run_command(char code) {
@@ -202,23 +202,23 @@ void begin_run_command(char code) {
     run_state.view_saved = 0;
 }
 
-UnitOutcome run_mode_test(char code, const UnitLoopStation& station) {
+UnitOutcome run_mode_test(LoadedType& loaded, char code, const UnitLoopStation& station) {
     const int s = system_of_run_code(code);
     g_graph.noise_panel_hidden = 1;
-    if (g_settings.multi_system != 0) prepare_system_generator(s);
+    if (g_settings.multi_system != 0) prepare_system_generator(loaded, s);
     run_state.run_commands.view = 1;
     if (g_settings.hw_config[kHwIoSwitchMode] == 3) {
         set_system_select_outputs();
-        set_channel_state(s, 0);
+        set_channel_state(loaded, s, 0);
     }
-    if (g_typedb.loaded.setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
-    if (g_typedb.loaded.setup.START_FREQ[s] <= 20 && g_typedb.loaded.setup.END_FREQ[s] >= 1000 &&
-        g_typedb.loaded.setup.H_ON[0][s] == 1) {
+    if (loaded.setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
+    if (loaded.setup.START_FREQ[s] <= 20 && loaded.setup.END_FREQ[s] >= 1000 &&
+        loaded.setup.H_ON[0][s] == 1) {
         setup_tracking_filters(s, 0);
         set_hi2_band_edges(s);
         apply_hi2_limit_offset(s, 0);
     }
-    const UnitOutcome out = run_test(s, station);
+    const UnitOutcome out = run_test(loaded, s, station);
     const auto& flags = g_rundisplay.flags;
     if (flags.result_area == 1 || flags.view_mode == 1) {
         run_state.run_commands.view = 0;
@@ -268,7 +268,7 @@ void enter_result_view() {
     }
 }
 
-void exit_result_view() {
+void exit_result_view(LoadedType& loaded) {
     RunCommandEnables& c = run_state.run_commands;
     c.cursor = 0;
     c.view = 1;
@@ -279,20 +279,20 @@ void exit_result_view() {
     // type and curves: the last unit's step comes back with its own.
     if (run_state.view_saved == 1) {
         engine_state.run_record.stat_step = run_state.saved_stat_step;
-        if (g_settings.chain_on == 1) load_step_results(shown_system(), shown_step());
+        if (g_settings.chain_on == 1) load_step_results(loaded, shown_system(), shown_step());
     }
     flags.header_kind = header_kind();
     flags.result_area = 0;
     flags.view_mode = 0;
 }
 
-void show_chain_step(int step) {
+void show_chain_step(LoadedType& loaded, int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     if (run_state.view_saved == 0) {
         run_state.saved_stat_step = engine_state.run_record.stat_step;
         run_state.view_saved = 1;
     }
-    load_step_results(shown_system(), k);
+    load_step_results(loaded, shown_system(), k);
     if (k == 0) run_state.serial_step_flags[0] = 1;
     if (k == 3) run_state.serial_step_flags[0] = 0;
     engine_state.run_record.stat_step = k;
@@ -300,27 +300,28 @@ void show_chain_step(int step) {
     set_stat_step_enabling();
 }
 
-bool delete_last_unit(char command, bool step_back_serial) {
+bool delete_last_unit(LoadedType& loaded, char command, bool step_back_serial) {
     const int s = shown_system();
-    const bool deleted =
-        run_stat_command(engine_state.run_record, command, engine_state.run_record.stat_step);
+    const bool deleted = run_stat_command(loaded, engine_state.run_record, command,
+                                          engine_state.run_record.stat_step);
     run_state.run_commands.delete_stat = 0;
     // A number is given back only for a unit that really left the records.
-    if (deleted && step_back_serial && run_state.serial_auto[s] == 1) step_back_serial_number(s);
-    if (deleted) keep_run_counts();
+    if (deleted && step_back_serial && run_state.serial_auto[s] == 1)
+        step_back_serial_number(loaded, s);
+    if (deleted) keep_run_counts(loaded);
     return deleted;
 }
 
-void set_user_number(const std::string& text) {
+void set_user_number(LoadedType& loaded, const std::string& text) {
     char number[kSerialText] = {};
     std::strncpy(number, text.c_str(), 17);
     zero_pad_serial_text(number, 16);
     pad_serial_text(number);
     const int s = shown_system();
-    if (!confirm_entered_serial(g_app.home_path, g_typedb.loaded.type_name[s], shown_step(),
+    if (!confirm_entered_serial(g_app.home_path, loaded.type_name[s], shown_step(),
                                 std::strtoull(text.c_str(), nullptr, 10)))
         return;
-    give_serial_number(number, s, shown_step());
+    give_serial_number(loaded, number, s, shown_step());
 }
 
 std::string user_number_start_text(int system) {

@@ -121,16 +121,16 @@ bool whole_snapshot(const std::optional<std::string>& bytes) {
 
 }  // namespace
 
-std::string run_snapshot_bytes() {
-    return snapshot_bytes(run_state.run_stats, g_typedb.loaded.type_name);
+std::string run_snapshot_bytes(const LoadedType& loaded) {
+    return snapshot_bytes(run_state.run_stats, loaded.type_name);
 }
 
-bool save_run_snapshot(std::string_view home) {
-    return settings::replace_file_in_home(home, kFileName, run_snapshot_bytes(), "wb") ==
+bool save_run_snapshot(const LoadedType& loaded, std::string_view home) {
+    return settings::replace_file_in_home(home, kFileName, run_snapshot_bytes(loaded), "wb") ==
            settings::ReplaceResult::Done;
 }
 
-int load_run_snapshot(std::string_view home) {
+int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
     const auto bytes = sys::read_all(settings::home_file(home, kFileName));
     clear_run_statistics();
     if (!bytes) return 0;
@@ -144,7 +144,7 @@ int load_run_snapshot(std::string_view home) {
     const bool third = bytes->size() == kSnapshotThreeSystems;
     visit_snapshot(run_state.run_stats, third, r);
     for (int s = 0; s < (third ? 3 : 2); ++s)
-        if (!r.same_name(s, g_typedb.loaded.type_name[s])) return 1;
+        if (!r.same_name(s, loaded.type_name[s])) return 1;
     return 0;
 }
 

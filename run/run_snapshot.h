@@ -9,24 +9,26 @@
 #include <string>
 #include <string_view>
 
+struct LoadedType;
+
 inline constexpr std::size_t kSnapshotSystemBlock = 524;
 inline constexpr std::size_t kSnapshotTwoSystems = 4 * (72 + 2 * kSnapshotSystemBlock) + 26;
 inline constexpr std::size_t kSnapshotThreeSystems =
     kSnapshotTwoSystems + 4 * kSnapshotSystemBlock + 13;
 
-// The file's bytes for run_state.run_stats and g_typedb.loaded.type_name.
-std::string run_snapshot_bytes();
+// The file's bytes for run_state.run_stats and loaded.type_name.
+std::string run_snapshot_bytes(const LoadedType& loaded);
 // Writes the file beside the old one and renames it into place; false when it
 // could not be written (the old file stays).
-bool save_run_snapshot(std::string_view home);
+bool save_run_snapshot(const LoadedType& loaded, std::string_view home);
 // 0 when read and the stored types are the loaded ones, 1 when a stored type
 // differs. A missing file, or one of another length, clears the statistics
 // (the operator is told of the latter) and gives 0. An old file without
 // system 3 leaves system 3 cleared.
-int load_run_snapshot(std::string_view home);
+int load_run_snapshot(const LoadedType& loaded, std::string_view home);
 
 // A unit the files hold and the saved counts may not: its type (as in
-// g_typedb.loaded.type_name), system, chain step, verdict, and the tested count of that
+// loaded.type_name), system, chain step, verdict, and the tested count of that
 // step the saved counts held before it.
 struct UnitCount {
     std::string type;

@@ -46,11 +46,11 @@ double frequency_at(int s, int point) {
 }
 
 // The impedance rows are shown in the scale run_state.stat_c_scale names.
-void take_impedance_rows(int s, int k) {
+void take_impedance_rows(const LoadedType& loaded, int s, int k) {
     take(s, 1, 0, k, frequency_at(s, run_state.res_point));
-    take(s, 2, 0, k, impedance_value(run_state.res_level, s));
+    take(s, 2, 0, k, impedance_value(loaded, run_state.res_level, s));
     take(s, 3, 0, k, frequency_at(s, run_state.zmin_point));
-    take(s, 4, 0, k, impedance_value(run_state.zmin_level, s));
+    take(s, 4, 0, k, impedance_value(loaded, run_state.zmin_level, s));
 }
 
 double q_value() {
@@ -60,30 +60,27 @@ double bandwidth(int s) {
     return frequency_at(s, run_state.res_point) * 10000.0 / run_state.q_bw_x100 / 100.0;
 }
 
-bool r2_window_on(int s, int k) {
-    return g_typedb.loaded.setup.R_START[k][s] >= 0 &&
-           g_typedb.loaded.setup.R_END[k][s] > g_typedb.loaded.setup.R_START[k][s];
+bool r2_window_on(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.R_START[k][s] >= 0 && loaded.setup.R_END[k][s] > loaded.setup.R_START[k][s];
 }
 
 }  // namespace
 
-void update_stats_after_unit(const UnitRecord& rec, int k) {
+void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, int k) {
     const int s = rec.system;
     RunStatistics& st = run_state.run_stats;
     count(st.unit_count[k][s][0], st.unit_index_sum[k][s][0]);
     if (run_state.q_x100 > 0) count(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
 
     // Loudness is not measured, so the Loud row has no value to take.
-    if (g_typedb.loaded.setup.LOUDNESS[k][s] >= 1 && g_typedb.loaded.setup.LOUDNESS[k][s] <= 6 &&
-        g_typedb.loaded.setup.group_enabled[s][0] == 1 && run_state.row_done[k][0] == 0)
+    if (loaded.setup.LOUDNESS[k][s] >= 1 && loaded.setup.LOUDNESS[k][s] <= 6 &&
+        loaded.setup.group_enabled[s][0] == 1 && run_state.row_done[k][0] == 0)
         run_state.row_done[k][0] = 1;
 
-    if (g_typedb.loaded.setup.group_enabled[s][2] != 1 ||
-        g_typedb.loaded.setup.RES_START[k][s] < 0 ||
-        g_typedb.loaded.setup.RES_END[k][s] <= g_typedb.loaded.setup.RES_START[k][s] ||
-        run_state.row_done[k][1] != 0)
+    if (loaded.setup.group_enabled[s][2] != 1 || loaded.setup.RES_START[k][s] < 0 ||
+        loaded.setup.RES_END[k][s] <= loaded.setup.RES_START[k][s] || run_state.row_done[k][1] != 0)
         return;
-    run_state.stat_c_scale[k] = g_typedb.loaded.setup.lin_log[s][2];
+    run_state.stat_c_scale[k] = loaded.setup.lin_log[s][2];
     run_state.row_done[k][1] = 1;
 
     if (stat_pass_mode()) {
@@ -93,7 +90,7 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
             st.row_count[k][s][r] = st.row_count[k][s][1];
             st.row_index_sum[k][s][r] = st.row_index_sum[k][s][1];
         }
-        take_impedance_rows(s, k);
+        take_impedance_rows(loaded, s, k);
         if (run_state.q_x100 > 0) {
             count(st.row_count[k][s][5], st.row_index_sum[k][s][5]);
             take(s, 5, 1, k, q_value());
@@ -102,7 +99,7 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
                 take(s, 6, 1, k, bandwidth(s));
             }
         }
-        if (r2_window_on(s, k) && rec.r_char == '0') {
+        if (r2_window_on(loaded, s, k) && rec.r_char == '0') {
             count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
             st.row_count[k][s][8] = st.row_count[k][s][7];
             st.row_index_sum[k][s][8] = st.row_index_sum[k][s][7];
@@ -112,15 +109,16 @@ void update_stats_after_unit(const UnitRecord& rec, int k) {
         return;
     }
 
-    take_impedance_rows(s, k);
+    take_impedance_rows(loaded, s, k);
     if (run_state.q_x100 > 0) {
         take(s, 5, 1, k, q_value());
-        if (resonance_test_on(s, k) && run_state.q_bw_x100 > 0) take(s, 6, 1, k, bandwidth(s));
+        if (resonance_test_on(loaded, s, k) && run_state.q_bw_x100 > 0)
+            take(s, 6, 1, k, bandwidth(s));
     }
-    if (r2_window_on(s, k) && (rec.r_char == '0' || rec.r_char == '1')) {
+    if (r2_window_on(loaded, s, k) && (rec.r_char == '0' || rec.r_char == '1')) {
         count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
         take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
-        take(s, 8, 1, k, impedance_value(run_state.r2_level, s));
+        take(s, 8, 1, k, impedance_value(loaded, run_state.r2_level, s));
     }
 }
 
@@ -170,10 +168,9 @@ void clear_run_statistics() {
     for (int s = 0; s < SYSTEM_COUNT; ++s) clear_system_statistics(s);
 }
 
-void follow_type_change(int s) {
-    if (std::strncmp(g_typedb.loaded.type_name[s], run_state.stat_type_names[s], NAME_SIZE) == 0)
-        return;
-    std::memcpy(run_state.stat_type_names[s], g_typedb.loaded.type_name[s], NAME_SIZE);
+void follow_type_change(const LoadedType& loaded, int s) {
+    if (std::strncmp(loaded.type_name[s], run_state.stat_type_names[s], NAME_SIZE) == 0) return;
+    std::memcpy(run_state.stat_type_names[s], loaded.type_name[s], NAME_SIZE);
     run_state.stat_type_names[s][NAME_SIZE - 1] = '\0';
     clear_system_statistics(s);
 }

@@ -9,6 +9,8 @@
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 inline constexpr int kStatRows = 9;
 inline constexpr int kRejectCounters = 33;
 
@@ -31,7 +33,7 @@ struct RunStatistics {
 bool screen_statistics_on();
 bool stat_pass_mode();
 
-void update_stats_after_unit(const UnitRecord& rec, int step);
+void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, int step);
 void update_reject_stats(int system, int step);
 // Counts the unit in the approved or rejected totals of the step.
 void count_unit_total(int system, int step, bool rejected);
@@ -41,6 +43,6 @@ void undo_last_unit_statistics(int step);
 // All three systems.
 void clear_run_statistics();
 void clear_system_statistics(int system);
-// When g_typedb.loaded.type_name of the system is not the type its statistics belong to,
+// When loaded.type_name of the system is not the type its statistics belong to,
 // they are cleared and the new name is kept.
-void follow_type_change(int system);
+void follow_type_change(const LoadedType& loaded, int system);

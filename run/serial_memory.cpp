@@ -103,9 +103,9 @@ void remember_serial(std::string_view home, const char* type, int step, std::uin
     save(home, entries);
 }
 
-void restore_unit_serials(std::string_view home, int system) {
+void restore_unit_serials(const LoadedType& loaded, std::string_view home, int system) {
     if (home.empty()) return;
-    const std::string key = type_key(g_typedb.loaded.type_name[system]);
+    const std::string key = type_key(loaded.type_name[system]);
     for (const Entry& e : load(home)) {
         if (e.type != key) continue;
         char text[kSerialText] = {};

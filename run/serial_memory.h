@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+struct LoadedType;
+
 inline constexpr const char* kSerialMemoryFile = "V7S_SN.TXT";
 
 struct GivenSerials {
@@ -26,7 +28,7 @@ std::optional<GivenSerials> given_serials(std::string_view home, const char* typ
 void remember_serial(std::string_view home, const char* type, int step, std::uint64_t number);
 // The last numbers of the type in system s's serial texts, for every step the
 // file knows (the next unit goes on from there).
-void restore_unit_serials(std::string_view home, int system);
+void restore_unit_serials(const LoadedType& loaded, std::string_view home, int system);
 // An empty home keeps nothing and asks nothing.
 // True when the numbers from `entered` on may be given at the step: none of
 // them was given before, or the operator answers Yes to the question.

@@ -34,8 +34,8 @@ void format_serial(std::uint64_t v, char (&out)[kSerialText]) {
     pad_serial_text(out);
 }
 
-bool result_file_on(int s) {
-    return global_option_on(18) || (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4));
+bool result_file_on(const LoadedType& loaded, int s) {
+    return global_option_on(18) || (global_option_auto(18) && (loaded.setup.SAVE[s] & 4));
 }
 
 }  // namespace
@@ -65,26 +65,26 @@ void pad_serial_text(char* text) {
     text[16] = '\0';
 }
 
-void advance_serial_number(int s, int step) {
+void advance_serial_number(LoadedType& loaded, int s, int step) {
     const int k = slot_index(step);
     char text[kSerialText];
     format_serial(serial_value(run_state.unit_serials[k][s]) + 1, text);
-    give_serial_number(text, s, k);
+    give_serial_number(loaded, text, s, k);
 }
 
-void give_serial_number(const char (&text)[kSerialText], int s, int step) {
+void give_serial_number(LoadedType& loaded, const char (&text)[kSerialText], int s, int step) {
     const int k = slot_index(step);
     std::memcpy(run_state.last_serial_text[k], text, kSerialText);
     std::memcpy(run_state.unit_serials[k][s], text, kSerialText);
     run_state.serial_advanced[k] = 1;
-    remember_serial(g_app.home_path, g_typedb.loaded.type_name[s], k, serial_value(text));
+    remember_serial(g_app.home_path, loaded.type_name[s], k, serial_value(text));
     char block[35] = {};
     block[0] = static_cast<char>(0xFF);
     std::memcpy(block + 1, text, 16);
-    store_serial_number(block, s, k);
+    store_serial_number(loaded, block, s, k);
 }
 
-void step_back_serial_number(int s) {
+void step_back_serial_number(const LoadedType& loaded, int s) {
     int read = -1;
     for (int j : {3, 0, 1, 2})
         if (run_state.serial_step_flags[j] == 1) read = j;
@@ -96,15 +96,15 @@ void step_back_serial_number(int s) {
         if (run_state.serial_step_flags[j] == 1) {
             std::memcpy(run_state.unit_serials[j][s], text, kSerialText);
             std::memcpy(run_state.last_serial_text[j], text, kSerialText);
-            remember_serial(g_app.home_path, g_typedb.loaded.type_name[s], j, v > 0 ? v - 1 : 0);
+            remember_serial(g_app.home_path, loaded.type_name[s], j, v > 0 ? v - 1 : 0);
         }
 }
 
-void store_serial_number(const char* block, int s, int slot) {
+void store_serial_number(LoadedType& loaded, const char* block, int s, int slot) {
     const int k = slot_index(slot);
-    write_dat_serial(s, k, reinterpret_cast<const unsigned char*>(block));
-    if (!result_file_on(s)) return;
-    write_result_serial(s, k, block + 1);
+    write_dat_serial(loaded, s, k, reinterpret_cast<const unsigned char*>(block));
+    if (!result_file_on(loaded, s)) return;
+    write_result_serial(loaded, s, k, block + 1);
 }
 
 void clear_unit_serial_marks() {
@@ -118,8 +118,8 @@ void clear_unit_serial_marks() {
     }
 }
 
-void write_stat_dbf(const UnitRecord& rec, int step) {
-    if (!result_file_on(rec.system)) return;
-    if (!write_stat_result(rec, step))
+void write_stat_dbf(LoadedType& loaded, const UnitRecord& rec, int step) {
+    if (!result_file_on(loaded, rec.system)) return;
+    if (!write_stat_result(loaded, rec, step))
         show_fatal_error("-run 1, ERROR in write V7STAT.DBF file !!!");
 }

@@ -12,6 +12,8 @@
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 inline constexpr int kSerialText = 18;
 
 // Right-aligns a numeric text in n characters with leading zeros; counts the
@@ -25,16 +27,16 @@ void zero_pad_serial_text(char (&text)[N], int n) {
 // Right-aligns a text of up to 15 characters in 16 with leading blanks.
 void pad_serial_text(char* text);
 
-void advance_serial_number(int system, int step);
+void advance_serial_number(LoadedType& loaded, int system, int step);
 // The unit's serial number at the step: kept as the step's and the system's
 // last number and written into the unit's stored records.
-void give_serial_number(const char (&text)[kSerialText], int system, int step);
-void step_back_serial_number(int system);
+void give_serial_number(LoadedType& loaded, const char (&text)[kSerialText], int system, int step);
+void step_back_serial_number(const LoadedType& loaded, int system);
 // block: 0xFF and the 16 serial characters.
-void store_serial_number(const char* block, int system, int slot);
+void store_serial_number(LoadedType& loaded, const char* block, int system, int slot);
 // Before each unit: no serial given out, no stored result of this unit yet.
 void clear_unit_serial_marks();
 
 // The unit's result line or record when the result file is in use; a failed
 // write ends the program.
-void write_stat_dbf(const UnitRecord& rec, int step);
+void write_stat_dbf(LoadedType& loaded, const UnitRecord& rec, int step);

@@ -5,12 +5,14 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 // Channel A measured on the dB scale and SLP_UPPER > SLP_LOWER.
-bool slope_test_set(int system, int step);
+bool slope_test_set(const LoadedType& loaded, int system, int step);
 // Measures and judges the slope of system s at step k: -1 when the test is
 // not set or its span holds fewer than two points (not active), else 1 when
 // the slope lies outside SLP_LOWER..SLP_UPPER, 0 inside. A degenerate span
 // leaves the step's slope unmeasured.
-int judge_slope(int system, int step);
+int judge_slope(const LoadedType& loaded, int system, int step);
 // The step's slope entered the verdict: the test is set and was measured.
-bool slope_judged(int system, int step);
+bool slope_judged(const LoadedType& loaded, int system, int step);

@@ -20,41 +20,41 @@
 
 namespace {
 
-void restore_result_set(int k) {
-    std::memcpy(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_bak[k],
+void restore_result_set(const LoadedType& loaded, int k) {
+    std::memcpy(loaded.curves.input_data, loaded.curves.input_bak[k],
                 sizeof(std::int16_t) * GROUP_COUNT * INPUT_BLOCK);
-    std::memcpy(g_typedb.loaded.curves.puls_data, g_typedb.loaded.curves.puls_data_bak[k],
+    std::memcpy(loaded.curves.puls_data, loaded.curves.puls_data_bak[k],
                 sizeof(std::int16_t) * MAX_POINTS);
     engine_state.polarity_failed = run_state.step_polarity_failed[k];
 }
 
 }  // namespace
 
-void restore_result_set_1(int) {
-    restore_result_set(0);
+void restore_result_set_1(const LoadedType& loaded, int) {
+    restore_result_set(loaded, 0);
 }
-void restore_result_set_2(int) {
-    restore_result_set(1);
+void restore_result_set_2(const LoadedType& loaded, int) {
+    restore_result_set(loaded, 1);
 }
-void restore_result_set_3(int) {
-    restore_result_set(2);
+void restore_result_set_3(const LoadedType& loaded, int) {
+    restore_result_set(loaded, 2);
 }
-void restore_result_set_last(int) {
-    restore_result_set(3);
+void restore_result_set_last(const LoadedType& loaded, int) {
+    restore_result_set(loaded, 3);
 }
 
-void load_chain_step(int s, int k) {
+void load_chain_step(LoadedType& loaded, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return;
     std::int16_t kept[SYSTEM_COUNT];
-    std::memcpy(kept, g_typedb.loaded.setup.PULS_ON[k], sizeof kept);
+    std::memcpy(kept, loaded.setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
-    load_run_type(name, s, 1, k);
+    load_run_type(loaded, name, s, 1, k);
     g_run_links.load_adaptive_limits(name, s, k);
-    restore_result_set(k);
-    std::memcpy(g_typedb.loaded.setup.PULS_ON[k], kept, sizeof kept);
+    restore_result_set(loaded, k);
+    std::memcpy(loaded.setup.PULS_ON[k], kept, sizeof kept);
 }
 
-bool run_stat_command(UnitRecord& rec, char command, int step) {
+bool run_stat_command(LoadedType& loaded, UnitRecord& rec, char command, int step) {
     if (command == 'R') {
         if (rec.measured != 0 || !global_option_on(33) || !screen_statistics_on()) return false;
         clear_run_statistics();
@@ -69,19 +69,19 @@ bool run_stat_command(UnitRecord& rec, char command, int step) {
     if (rec.step_deleted[checked] != 0 || rec.step_deleted[shown] != 0) return false;
     if (!global_option_on(30)) return false;
 
-    const int save = g_typedb.loaded.setup.SAVE[s];
+    const int save = loaded.setup.SAVE[s];
     bool done = false;
     if (global_option_on(7) || global_option_on(14) || (global_option_auto(7) && (save & 1)) ||
         (global_option_auto(14) && (save & 2))) {
         done = true;
-        if (rec.save_kind > 0) mark_user_deleted_dat(s, shown);
+        if (rec.save_kind > 0) mark_user_deleted_dat(loaded, s, shown);
     }
     if (global_option_on(18) || (global_option_auto(18) && (save & 4))) {
         done = true;
         if (g_settings.global_settings[19][0] == 'T')
-            mark_user_deleted_txt(s, shown);
+            mark_user_deleted_txt(loaded, s, shown);
         else
-            mark_user_deleted_dbf(s, shown);
+            mark_user_deleted_dbf(loaded, s, shown);
     }
     if (!done) return false;
     if (command == 'D') {

@@ -63,12 +63,12 @@ struct Block {
     int extra[4] = {};
 };
 
-std::vector<Block> curve_blocks(int s, int k) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+std::vector<Block> curve_blocks(const LoadedType& loaded, int s, int k) {
+    const TypeSetup& t = loaded.setup;
     const auto& sm = t.smooth_d[k][s];
     std::vector<Block> blocks;
     for (int g = 0; g < 4; ++g) {
-        if (!channel_on(s, g)) continue;
+        if (!channel_on(loaded, s, g)) continue;
         const bool relative = g == 1 || g == 3;
         const int disp = g == 1 ? t.F2_DISP[s] : t.F4_DISP[s];
         const int gain = g == 1 ? t.F2_GAIN[k][s] : t.F4_GAIN[k][s];
@@ -77,20 +77,20 @@ std::vector<Block> curve_blocks(int s, int k) {
                            relative ? gain : 0},
                           run_state.curve_unit_offset[s][g]});
     }
-    if (channel_on(s, GROUP_C) && t.lin_log[s][2] == 0 && t.filter_type[s][2] > 0)
+    if (channel_on(loaded, s, GROUP_C) && t.lin_log[s][2] == 0 && t.filter_type[s][2] > 0)
         blocks.push_back(
             {GROUP_C2,
              {5, t.lin_log[s][2], t.channel_gain[s][4], sm[4], t.F3_DISP[s], t.F3_GAIN[k][s]},
              run_state.curve_unit_offset[s][4]});
     auto low16 = [](std::int32_t v) { return static_cast<int>(static_cast<std::uint16_t>(v)); };
-    if (phase_active(s, k))
+    if (phase_active(loaded, s, k))
         blocks.push_back({GROUP_PHASE,
                           {6, low16(t.P_STARTPT[k][s]), low16(t.P_ENDPT[k][s]), sm[5],
                            low16(t.P_CH[k][s]), low16(t.P_SCALE[k][s])},
                           0,
                           false,
                           {low16(t.P_ST2XPT[k][s]), low16(t.P_ST4XPT[k][s])}});
-    if (thd_active(s, k)) {
+    if (thd_active(loaded, s, k)) {
         const int in = t.T_IN[k][s];
         blocks.push_back(
             {GROUP_THD,
@@ -99,14 +99,14 @@ std::vector<Block> curve_blocks(int s, int k) {
              false,
              {low16(in), low16(t.T_GAIN[k][s])}});
     }
-    if (bl_active(s, k))
+    if (bl_active(loaded, s, k))
         blocks.push_back(
             {GROUP_BL,
              {9, low16(t.B_STARTPT[k][s]), low16(t.B_ENDPT[k][s]), sm[8], 0, low16(t.B_CH[k][s])},
              0,
              false,
              {0, low16(t.B_GAIN[k][s])}});
-    if (r23_active(s, k))
+    if (r23_active(loaded, s, k))
         blocks.push_back({GROUP_R23,
                           {11, low16(t.R23_START[k][s]), low16(t.R23_END[k][s]), sm[10], 0,
                            low16(t.R23_CH[k][s])},
@@ -116,40 +116,41 @@ std::vector<Block> curve_blocks(int s, int k) {
     return blocks;
 }
 
-double mic_sensitivity_of_a(int s) {
-    const int mux = g_typedb.loaded.setup.channel_options.MUX[s][0];
+double mic_sensitivity_of_a(const LoadedType& loaded, int s) {
+    const int mux = loaded.setup.channel_options.MUX[s][0];
     int i = 0;
     if (mux >= 11 && mux <= 13) i = mux - 11;
     if (mux >= 21 && mux <= 23) i = mux - 18;
     return g_settings.mic_sensitivity[i];
 }
 
-bool type_folder_chosen(int s) {
-    const int save = g_typedb.loaded.setup.SAVE[s];
+bool type_folder_chosen(const LoadedType& loaded, int s) {
+    const int save = loaded.setup.SAVE[s];
     return (global_option_auto(7) && (save & 1)) || (global_option_auto(14) && (save & 2));
 }
 
-std::string file_path(int s) {
-    const std::string folder = stat_data_folder(s);
+std::string file_path(const LoadedType& loaded, int s) {
+    const std::string folder = stat_data_folder(loaded, s);
     return folder.empty() ? std::string() : folder + kFileName;
 }
 
 }  // namespace
 
-std::string stat_data_folder(int s) {
-    const char* dat = g_typedb.loaded.setup.DAT_PATH[s];
+std::string stat_data_folder(const LoadedType& loaded, int s) {
+    const char* dat = loaded.setup.DAT_PATH[s];
     // An empty DAT_PATH would put the file in whatever folder is current.
-    if (type_folder_chosen(s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
+    if (type_folder_chosen(loaded, s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
     return g_settings.curve_file_path;
 }
 
-std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int step) {
+std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const UnitRecord& rec,
+                                                  int step) {
     const int s = rec.system, k = step_index(step);
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
-    set_c2_current_offset(s);
+    const int n = std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
+    set_c2_current_offset(loaded, s);
     char result[kStatResultBytes];
-    build_stat_record(result, rec, k);
-    const std::vector<Block> blocks = curve_blocks(s, k);
+    build_stat_record(loaded, result, rec, k);
+    const std::vector<Block> blocks = curve_blocks(loaded, s, k);
 
     int length = kStatDataFixedLength;
     for (const Block& b : blocks) length += 20 + 2 * n + (b.words[3] != 0 ? 2 * n : 0);
@@ -159,8 +160,7 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
     out.u16(length);
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
-    std::memcpy(name, g_typedb.loaded.type_name[s],
-                std::min(std::strlen(g_typedb.loaded.type_name[s]), sizeof name));
+    std::memcpy(name, loaded.type_name[s], std::min(std::strlen(loaded.type_name[s]), sizeof name));
     out.text(name, sizeof name);
     char stamp[12];
     std::memset(stamp, '0', sizeof stamp);
@@ -174,11 +174,11 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
     out.text(result, kStatResultBytes);
     out.u16(31);
     out.byte(0xBF);
-    for (int c = 0; c < 4; ++c) out.byte(g_typedb.loaded.setup.spl_scale[s][c] == 1 ? 1 : 0);
-    for (int i = 0; i < 3; ++i) out.f64(mic_sensitivity_of_a(s));
-    out.u16(g_typedb.loaded.setup.START_FREQ[s]);
-    out.u16(static_cast<int>(g_typedb.loaded.setup.END_FREQ[s] & 0xFFFF));
-    out.u16(g_typedb.loaded.setup.POINT[s]);
+    for (int c = 0; c < 4; ++c) out.byte(loaded.setup.spl_scale[s][c] == 1 ? 1 : 0);
+    for (int i = 0; i < 3; ++i) out.f64(mic_sensitivity_of_a(loaded, s));
+    out.u16(loaded.setup.START_FREQ[s]);
+    out.u16(static_cast<int>(loaded.setup.END_FREQ[s] & 0xFFFF));
+    out.u16(loaded.setup.POINT[s]);
     out.u16(static_cast<int>(blocks.size()));
     for (const Block& b : blocks) {
         for (int w : b.words) out.u16(w);
@@ -187,20 +187,19 @@ std::vector<unsigned char> build_stat_data_record(const UnitRecord& rec, int ste
         } else {
             for (int w : b.extra) out.u16(w);
         }
-        out.curve(g_typedb.loaded.curves.input_data + b.group * INPUT_BLOCK, n);
-        if (b.words[3] != 0)
-            out.curve(g_typedb.loaded.curves.input_data_2 + b.group * INPUT_BLOCK, n);
+        out.curve(loaded.curves.input_data + b.group * INPUT_BLOCK, n);
+        if (b.words[3] != 0) out.curve(loaded.curves.input_data_2 + b.group * INPUT_BLOCK, n);
     }
     return std::move(out.data());
 }
 
-bool write_stat_data_record(const UnitRecord& rec, int step) {
+bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step) {
     const int s = rec.system, k = step_index(step);
-    char* dat = g_typedb.loaded.setup.DAT_PATH[s];
-    if (type_folder_chosen(s) && dat[0] != '\0' && is_contained_path(dat))
+    char* dat = loaded.setup.DAT_PATH[s];
+    if (type_folder_chosen(loaded, s) && dat[0] != '\0' && is_contained_path(dat))
         ensure_config_path(dat, PATH_SIZE);
-    const std::string path = file_path(s);
-    const std::vector<unsigned char> record = build_stat_data_record(rec, k);
+    const std::string path = file_path(loaded, s);
+    const std::vector<unsigned char> record = build_stat_data_record(loaded, rec, k);
     std::FILE* f = path.empty() ? nullptr : sys::open_file(path, "ab");
     if (!f && !path.empty()) {
         if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
@@ -222,7 +221,7 @@ bool write_stat_data_record(const UnitRecord& rec, int step) {
         return true;
     }
     std::string message = "V7M_STAT.DAT could not be written: " +
-                          (path.empty() ? std::string(g_typedb.loaded.setup.DAT_PATH[s]) : path);
+                          (path.empty() ? std::string(loaded.setup.DAT_PATH[s]) : path);
     message += sys::reason_line(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
     show_error(message);
@@ -233,16 +232,15 @@ namespace {
 
 // Opens the step's last record of system s for update, positioned at its
 // start, when it is still the one this unit wrote there.
-std::FILE* open_own_record(int s, int k) {
-    if (!run_state.dat_record_stored[k] || run_state.dat_record_path[k] != file_path(s))
+std::FILE* open_own_record(const LoadedType& loaded, int s, int k) {
+    if (!run_state.dat_record_stored[k] || run_state.dat_record_path[k] != file_path(loaded, s))
         return nullptr;
     std::FILE* f = sys::open_file(run_state.dat_record_path[k], "rb+");
     if (!f) return nullptr;
     unsigned char head[16];
     char name[TYPE_NAME_LEN];
     std::memset(name, ' ', sizeof name);
-    std::memcpy(name, g_typedb.loaded.type_name[s],
-                std::min(std::strlen(g_typedb.loaded.type_name[s]), sizeof name));
+    std::memcpy(name, loaded.type_name[s], std::min(std::strlen(loaded.type_name[s]), sizeof name));
     if (sys::seek(f, run_state.dat_record_offset[k]) && std::fread(head, 1, 16, f) == 16 &&
         head[0] == kStatDataVersion && head[1] == 0 &&
         std::memcmp(head + 4, name, sizeof name) == 0)
@@ -253,9 +251,9 @@ std::FILE* open_own_record(int s, int k) {
 
 }  // namespace
 
-void mark_user_deleted_dat(int system, int step) {
+void mark_user_deleted_dat(const LoadedType& loaded, int system, int step) {
     const int k = step_index(step);
-    std::FILE* f = open_own_record(system, k);
+    std::FILE* f = open_own_record(loaded, system, k);
     if (!f) return;
     if (sys::seek(f, run_state.dat_record_offset[k] + 4)) {
         std::fwrite("USERDELETED ", 1, 12, f);
@@ -264,9 +262,9 @@ void mark_user_deleted_dat(int system, int step) {
     std::fclose(f);
 }
 
-void write_dat_serial(int system, int step, const unsigned char* block) {
+void write_dat_serial(const LoadedType& loaded, int system, int step, const unsigned char* block) {
     const int k = step_index(step);
-    std::FILE* f = open_own_record(system, k);
+    std::FILE* f = open_own_record(loaded, system, k);
     if (!f) return;
     if (sys::seek(f, run_state.dat_serial_offset[k])) {
         std::fwrite(block, 1, 17, f);

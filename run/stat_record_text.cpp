@@ -41,36 +41,38 @@ void format_slope_value(double value, char out[16]) {
     std::snprintf(out, 16, "%.15s", text);
 }
 
-void build_stat_record(char* text, const UnitRecord& rec, int step) {
+void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     std::memset(text, 0, kStatResultBytes);
     auto bit = [&rec](std::int32_t b, bool active) { return mask_verdict(rec, b, active); };
 
     text[0] = static_cast<char>(0xEF);
     operator_field(text + 1, 10);
-    text[11] = bit(FAIL_A, channel_on(s, 0));
-    text[12] = bit(FAIL_B, channel_on(s, 1));
-    text[13] = bit(FAIL_C, channel_on(s, 2));
-    text[14] = bit(FAIL_D, channel_on(s, 3));
-    text[15] = polarity_active(s, k) ? static_cast<char>('0' + (polarity_failed() != 0)) : '*';
-    text[16] = bit(FAIL_SEN, sen_active(s, k));
-    text[17] = resonance_shown(s, k) ? static_cast<char>('0' + (rec.resonance_verdict != 0)) : '*';
+    text[11] = bit(FAIL_A, channel_on(loaded, s, 0));
+    text[12] = bit(FAIL_B, channel_on(loaded, s, 1));
+    text[13] = bit(FAIL_C, channel_on(loaded, s, 2));
+    text[14] = bit(FAIL_D, channel_on(loaded, s, 3));
+    text[15] =
+        polarity_active(loaded, s, k) ? static_cast<char>('0' + (polarity_failed() != 0)) : '*';
+    text[16] = bit(FAIL_SEN, sen_active(loaded, s, k));
+    text[17] =
+        resonance_shown(loaded, s, k) ? static_cast<char>('0' + (rec.resonance_verdict != 0)) : '*';
     text[18] = rec.f_char;
     text[19] = rec.loud_char;
     text[20] = rec.q_char;
-    text[21] = bit(FAIL_BAND2, bands_active(s, k));
-    text[22] = bit(FAIL_BAND3, bands_active(s, k));
+    text[21] = bit(FAIL_BAND2, bands_active(loaded, s, k));
+    text[22] = bit(FAIL_BAND3, bands_active(loaded, s, k));
     text[23] = ' ';
-    field(text + 24, 11, format_res_freq_text(0, s, k));
-    field(text + 35, 12, format_zvalue_text(0, s, k));
-    field(text + 47, 11, format_res_freq_text(1, s, k));
-    field(text + 58, 12, format_zvalue_text(1, s, k));
-    field(text + 70, 6, format_hundredths_text(s, k));
-    field(text + 76, 6, format_bandwidth_text(s, k));
+    field(text + 24, 11, format_res_freq_text(loaded, 0, s, k));
+    field(text + 35, 12, format_zvalue_text(loaded, 0, s, k));
+    field(text + 47, 11, format_res_freq_text(loaded, 1, s, k));
+    field(text + 58, 12, format_zvalue_text(loaded, 1, s, k));
+    field(text + 70, 6, format_hundredths_text(loaded, s, k));
+    field(text + 76, 6, format_bandwidth_text(loaded, s, k));
     field(text + 82, 10, rec.loud_value_text);
     text[92] = rec.fave_char;
-    text[93] = bit(FAIL_C2, c2_active(s, k));
+    text[93] = bit(FAIL_C2, c2_active(loaded, s, k));
     std::memcpy(text + 94, rec.ave_char, 2);
     std::memcpy(text + 96, rec.sen_char, 5);
 
@@ -84,23 +86,23 @@ void build_stat_record(char* text, const UnitRecord& rec, int step) {
         db_text(text + 111 + 10 * j, on, on ? average_at_sen_frequencies(s, j, k) : 0);
     }
 
-    text[131] = bit(FAIL_PHASE, phase_active(s, k));
-    text[132] = bit(FAIL_THD, thd_active(s, k));
+    text[131] = bit(FAIL_PHASE, phase_active(loaded, s, k));
+    text[132] = bit(FAIL_THD, thd_active(loaded, s, k));
     text[133] = rec.ebp_char;
-    field(text + 134, 6, format_ebp_text(s, k));
+    field(text + 134, 6, format_ebp_text(loaded, s, k));
     char re[400];
     std::snprintf(re, sizeof re, "%.2f", measured_re());
     field(text + 140, 7, re);
-    text[147] = bit(FAIL_BL, bl_active(s, k));
-    const bool slope = slope_judged(s, k);
+    text[147] = bit(FAIL_BL, bl_active(loaded, s, k));
+    const bool slope = slope_judged(loaded, s, k);
     text[148] = bit(FAIL_SLOPE, slope);
     char slope_text[16] = "******";
     if (slope) format_slope_value(run_state.step_slope_value[k], slope_text);
     field(text + 149, 6, slope_text);
-    text[155] = bit(FAIL_HI2, hi2_active(s, k));
-    text[156] = bit(FAIL_R, r_window_active(s, k));
-    field(text + 157, 10, format_freq_at_point_text(s, 0, k));
-    field(text + 167, 10, format_zlevel_text(s, k));
-    text[177] = bit(FAIL_R23, r23_active(s, k));
-    text[178] = bit(FAIL_QR, qr_active(s, k));
+    text[155] = bit(FAIL_HI2, hi2_active(loaded, s, k));
+    text[156] = bit(FAIL_R, r_window_active(loaded, s, k));
+    field(text + 157, 10, format_freq_at_point_text(loaded, s, 0, k));
+    field(text + 167, 10, format_zlevel_text(loaded, s, k));
+    text[177] = bit(FAIL_R23, r23_active(loaded, s, k));
+    text[178] = bit(FAIL_QR, qr_active(loaded, s, k));
 }

@@ -5,11 +5,13 @@
 
 #include "run/unit_record.h"
 
+struct LoadedType;
+
 inline constexpr int kStatRecordTextLength = 179;
 inline constexpr int kStatResultBytes = 186;
 
 // Fills text[0..185] for rec.system at chain step k; bytes 179..185 are 0.
-void build_stat_record(char* text, const UnitRecord& rec, int step);
+void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& rec, int step);
 
 // A slope value in six characters or fewer: "%6.4f" below 10, "%6.3f"
 // below 100, "%6.2f" from 100.

@@ -5,48 +5,47 @@
 
 #include "typedb/typedb_state.h"
 
-inline bool channel_on(int s, int channel) {
-    return channel >= 0 && channel < GROUP_COUNT &&
-           g_typedb.loaded.setup.group_enabled[s][channel] == 1;
+inline bool channel_on(const LoadedType& loaded, int s, int channel) {
+    return channel >= 0 && channel < GROUP_COUNT && loaded.setup.group_enabled[s][channel] == 1;
 }
-inline bool polarity_active(int s, int k) {
-    return g_typedb.loaded.setup.PULS_ON[k][s] == 1;
+inline bool polarity_active(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.PULS_ON[k][s] == 1;
 }
-inline bool sen_active(int s, int k) {
-    return g_typedb.loaded.setup.FREQ_MOVE[k][s] == 1;
+inline bool sen_active(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.FREQ_MOVE[k][s] == 1;
 }
-inline bool bands_active(int s, int k) {
-    return g_typedb.loaded.extra_limits_on[k][s] == 1 && channel_on(s, GROUP_A);
+inline bool bands_active(const LoadedType& loaded, int s, int k) {
+    return loaded.extra_limits_on[k][s] == 1 && channel_on(loaded, s, GROUP_A);
 }
-inline bool c2_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.filter_type[s][2] > 0;
+inline bool c2_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_C) && loaded.setup.filter_type[s][2] > 0;
 }
-inline bool phase_active(int s, int k) {
-    return channel_on(s, GROUP_A) && g_typedb.loaded.setup.P_ON[k][s] == 1;
+inline bool phase_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_A) && loaded.setup.P_ON[k][s] == 1;
 }
 // THD is measured on its source channel T_IN (A..D).
-inline bool thd_active(int s, int k) {
-    const int in = g_typedb.loaded.setup.T_IN[k][s];
-    return g_typedb.loaded.setup.T_ON[k][s] == 1 && in >= 0 && in <= 3 && channel_on(s, in);
+inline bool thd_active(const LoadedType& loaded, int s, int k) {
+    const int in = loaded.setup.T_IN[k][s];
+    return loaded.setup.T_ON[k][s] == 1 && in >= 0 && in <= 3 && channel_on(loaded, s, in);
 }
-inline bool bl_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.B_ON[k][s] == 1;
+inline bool bl_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_C) && loaded.setup.B_ON[k][s] == 1;
 }
 // Hi-2 is taken relative to channel A.
-inline bool hi2_active(int s, int k) {
-    return channel_on(s, GROUP_A) && g_typedb.loaded.setup.H_ON[k][s] == 1;
+inline bool hi2_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_A) && loaded.setup.H_ON[k][s] == 1;
 }
-inline bool r_window_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.R_START[k][s] >= 0 &&
-           g_typedb.loaded.setup.R_END[k][s] > g_typedb.loaded.setup.R_START[k][s];
+inline bool r_window_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_C) && loaded.setup.R_START[k][s] >= 0 &&
+           loaded.setup.R_END[k][s] > loaded.setup.R_START[k][s];
 }
-inline bool r23_active(int s, int k) {
-    const int in = g_typedb.loaded.setup.R23_IN[k][s];
-    if (g_typedb.loaded.setup.R23_ON[k][s] != 1 || in < 0 || in >= GROUP_COUNT) return false;
-    const int on = g_typedb.loaded.setup.group_enabled[s][in];
+inline bool r23_active(const LoadedType& loaded, int s, int k) {
+    const int in = loaded.setup.R23_IN[k][s];
+    if (loaded.setup.R23_ON[k][s] != 1 || in < 0 || in >= GROUP_COUNT) return false;
+    const int on = loaded.setup.group_enabled[s][in];
     return on == 1 || on == 3;
 }
-inline bool qr_active(int s, int k) {
-    return channel_on(s, GROUP_C) && g_typedb.loaded.setup.RES_START[k][s] >= 0 &&
-           g_typedb.loaded.setup.RES_END[k][s] > g_typedb.loaded.setup.RES_START[k][s];
+inline bool qr_active(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_C) && loaded.setup.RES_START[k][s] >= 0 &&
+           loaded.setup.RES_END[k][s] > loaded.setup.RES_START[k][s];
 }

@@ -42,15 +42,14 @@ bool measurement_disturbed() {
     return engine_state.measurement_failed == kMeasurementDisturbed;
 }
 
-bool store_data(int option, int save_bit, int s) {
+bool store_data(const LoadedType& loaded, int option, int save_bit, int s) {
     return global_option_on(option) ||
-           (global_option_auto(option) && (g_typedb.loaded.setup.SAVE[s] & save_bit));
+           (global_option_auto(option) && (loaded.setup.SAVE[s] & save_bit));
 }
 
-bool slope_shown(int s, int k) {
-    return g_typedb.loaded.setup.group_enabled[s][0] == 1 &&
-           g_typedb.loaded.setup.lin_log[s][0] == 0 &&
-           g_typedb.loaded.setup.SLP_UPPER[k][s] > g_typedb.loaded.setup.SLP_LOWER[k][s];
+bool slope_shown(const LoadedType& loaded, int s, int k) {
+    return loaded.setup.group_enabled[s][0] == 1 && loaded.setup.lin_log[s][0] == 0 &&
+           loaded.setup.SLP_UPPER[k][s] > loaded.setup.SLP_LOWER[k][s];
 }
 
 // The failures of every rejected step, for result lines set once per chain.
@@ -83,13 +82,13 @@ bool chain_type_tested(const char* name, int up_to) {
     return false;
 }
 
-void start_unit(UnitRecord& rec, int s, bool chain) {
+void start_unit(const LoadedType& loaded, UnitRecord& rec, int s, bool chain) {
     std::fill(std::begin(rec.step_deleted), std::end(rec.step_deleted), std::int16_t{0});
     run_state.repeat_state = 0;
     // Later steps are filled as their types load; step 0 is the type under
     // test now, which no load refills.
     std::memset(&run_state.step_channel_layout, 0, sizeof run_state.step_channel_layout);
-    keep_step_channel_layout(s, 0);
+    keep_step_channel_layout(loaded, s, 0);
     run_state.serial_step_flags[3] = 0;
     run_state.serial_step_flags[0] = 0;
     clear_level_results(s);
@@ -116,9 +115,9 @@ void start_unit(UnitRecord& rec, int s, bool chain) {
 
 }  // namespace
 
-UnitLoopStation instrument_station() {
+UnitLoopStation instrument_station(LoadedType& loaded) {
     UnitLoopStation st;
-    st.prepare = [](int s, int k) {
+    st.prepare = [&loaded](int s, int k) {
         const bool reset = g_settings.hw_config[kHwRunInit] == 1;
         if (reset) {
             send_reset_word();
@@ -129,30 +128,31 @@ UnitLoopStation instrument_station() {
         switch_output_on();
         if (reset) sys::sleep_ms(25);
         choose_channel_c_range(s);
-        set_channel_state(s, k);
+        set_channel_state(loaded, s, k);
         const int delay = g_settings.hw_config[kHwTestDelayMs];
         if (delay >= 1 && delay <= 9999) sys::sleep_ms(static_cast<unsigned>(delay));
     };
-    st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
-        run_measurement(g_typedb.loaded.setup.POINT[s], s, k);
+    st.measure_and_evaluate = [&loaded](UnitRecord& rec, int s, int k) {
+        run_measurement(loaded.setup.POINT[s], s, k);
         if (measurement_disturbed()) return;
-        apply_input_offsets(s);
+        apply_input_offsets(loaded, s);
         sys::make_date_stamp();
-        evaluate_unit(rec, k);
+        evaluate_unit(loaded, rec, k);
     };
-    st.result_outputs = [](const UnitRecord& failures, int s, int k) {
+    st.result_outputs = [&loaded](const UnitRecord& failures, int s, int k) {
         set_result_outputs(failures);
-        set_channel_state(s, k);
+        set_channel_state(loaded, s, k);
     };
-    st.measuring_line_off = [](int s, int k) {
+    st.measuring_line_off = [&loaded](int s, int k) {
         switch_output_off();
-        set_channel_state(s, k);
+        set_channel_state(loaded, s, k);
     };
     st.beep = [](int, int) {};
     return st;
 }
 
-UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station) {
+UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
+                                const UnitLoopStation& station) {
     const int s = std::clamp<int>(rec.system, 0, SYSTEM_COUNT - 1);
     const bool chain = g_settings.chain_on == 1;
     const bool chain_io = chain && g_settings.hw_config[kHwChainOnIo] == 1;
@@ -168,7 +168,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     // and at the end; a return on the way syncs them as it leaves.
     sys::SyncBatch unit_syncs;
 
-    start_unit(rec, s, chain);
+    start_unit(loaded, rec, s, chain);
     int k = 0;
     while (rec.pass_loop == 1) {
         if (rec.chain_counter > 0) run_state.chain_step = rec.chain_counter;
@@ -201,7 +201,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         }
         if (chain) {
             if (rec.first_step_stored[s] == 1) run_state.serial_step_flags[3] = 1;
-            count_step_tests(s, k);
+            count_step_tests(loaded, s, k);
             run_state.step_band2_accepted[k][s] = run_state.band2_accepted;
             run_state.step_band3_accepted[k][s] = run_state.band3_accepted;
         } else {
@@ -216,16 +216,16 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             if (run_state.band_class_approved == 1) flags.approved_band_class = 1;
             if (!chain_io) station.measuring_line_off(s, k);
             if (link_lost()) return out;
-            const bool data_due = store_data(kP07StoreApproved, 1, s);
-            begin_unit_stores(rec, data_due);
-            write_stat_dbf(rec, k);
+            const bool data_due = store_data(loaded, kP07StoreApproved, 1, s);
+            begin_unit_stores(loaded, rec, data_due);
+            write_stat_dbf(loaded, rec, k);
             if (data_due) {
                 rec.save_kind = 1;
-                write_stat_data_record(rec, k);
+                write_stat_data_record(loaded, rec, k);
             }
-            if (g_typedb.loaded.setup.AI_ON[s] == 1)
-                g_run_links.learn_adaptive_limits(g_typedb.loaded.type_name[s], s, k);
-            update_stats_after_unit(rec, k);
+            if (loaded.setup.AI_ON[s] == 1)
+                g_run_links.learn_adaptive_limits(loaded.type_name[s], s, k);
+            update_stats_after_unit(loaded, rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
                 flags.fave_table = flags.ave_table = 1;
@@ -237,8 +237,7 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
             if (global_option_on(kP00DisplayApproved)) flags.result_area = 1;
             run_state.repeat_state = 2;
         } else {
-            const RejectRules rules{g_typedb.loaded.setup.N_ON[k][s] == 1,
-                                    run_state.test_fail_flags[27],
+            const RejectRules rules{loaded.setup.N_ON[k][s] == 1, run_state.test_fail_flags[27],
                                     global_option_on(kP67RepeatOnReject),
                                     global_option_on(kP68C2Stop), g_settings.noise_repeat_count};
             if (!rejected_pass_repeats(rec, rules, c2_stop)) {
@@ -251,15 +250,15 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
                 if (!chain_io) station.measuring_line_off(s, k);
                 if (link_lost()) return out;
                 if (global_option_on(kP05Beep)) station.beep(900, 500);
-                const bool data_due = store_data(kP14StoreRejected, 2, s);
-                begin_unit_stores(rec, data_due);
-                write_stat_dbf(rec, k);
+                const bool data_due = store_data(loaded, kP14StoreRejected, 2, s);
+                begin_unit_stores(loaded, rec, data_due);
+                write_stat_dbf(loaded, rec, k);
                 update_reject_stats(s, k);
                 if (data_due) {
                     rec.save_kind = 2;
-                    write_stat_data_record(rec, k);
+                    write_stat_data_record(loaded, rec, k);
                 }
-                update_stats_after_unit(rec, k);
+                update_stats_after_unit(loaded, rec, k);
                 if (chain)
                     rec.chain_counter =
                         static_cast<std::int16_t>(std::min(rec.chain_counter + 1, 3));
@@ -278,10 +277,10 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         // The step is final.
         evaluate_band_average(s, k);
         compute_ave_results(s, k);
-        if (run_state.serial_auto[s] == 1) advance_serial_number(s, k);
+        if (run_state.serial_auto[s] == 1) advance_serial_number(loaded, s, k);
         if (!chain) {
             rec.pass_loop = 0;
-            if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
+            if (stats_on && slope_shown(loaded, s, k)) flags.slope_values = 1;
             break;
         }
         add_step_fail_counts(k);
@@ -293,39 +292,39 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
         count_unit_total(s, k, rec.rejected == 1);
         switch (k) {
             case 0:
-                store_result_set_1(s);
+                store_result_set_1(loaded, s);
                 rec.first_step_stored[s] = 1;
                 break;
             case 1:
-                store_result_set_2(s);
+                store_result_set_2(loaded, s);
                 break;
             case 2:
-                store_result_set_3(s);
+                store_result_set_3(loaded, s);
                 break;
             default:
-                store_result_set_last(s);
+                store_result_set_last(loaded, s);
                 break;
         }
-        std::memcpy(run_state.chain_type_names[k], g_typedb.loaded.type_name[s], NAME_SIZE);
+        std::memcpy(run_state.chain_type_names[k], loaded.type_name[s], NAME_SIZE);
         rec.stat_step = k;
         run_state.last_step[s] = k;
         if ((g_settings.chain_break == 1 && rec.rejected == 1) || c2_stop) {
             rec.pass_loop = 0;
         } else {
-            if (stats_on && slope_shown(s, k)) flags.slope_values = 1;
-            if (g_typedb.loaded.setup.SLP_LOWER[k][s] >= g_typedb.loaded.setup.SLP_UPPER[k][s])
+            if (stats_on && slope_shown(loaded, s, k)) flags.slope_values = 1;
+            if (loaded.setup.SLP_LOWER[k][s] >= loaded.setup.SLP_UPPER[k][s])
                 run_state.slope_measured[k] = 0;
             if (!chain_continue) rec.pass_loop = 0;
             char next[NAME_SIZE];
-            std::memcpy(next, g_typedb.loaded.setup.CHAIN[s], NAME_SIZE);
+            std::memcpy(next, loaded.setup.CHAIN[s], NAME_SIZE);
             next[NAME_SIZE - 1] = '\0';
             // A chain ends after four steps or where it comes back to a type
             // it already tested: the rules alone would loop for ever.
             if (rec.pass_loop == 1 && (k == CHAIN_STEPS - 1 || chain_type_tested(next, k)))
                 rec.pass_loop = 0;
-            if (rec.pass_loop == 1) rec.pass_loop = load_run_type(next, s, 0, k + 1);
+            if (rec.pass_loop == 1) rec.pass_loop = load_run_type(loaded, next, s, 0, k + 1);
             if (rec.pass_loop == 1) {
-                g_run_links.load_adaptive_limits(g_typedb.loaded.type_name[s], s, k + 1);
+                g_run_links.load_adaptive_limits(loaded.type_name[s], s, k + 1);
                 wait_chain_delay();
             }
         }
@@ -355,18 +354,18 @@ UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station)
     } else {
         run_state.serial_step_flags[0] = 1;
     }
-    end_unit_counts();
+    end_unit_counts(loaded);
     out.rejected = rejected_passes > 0;
     out.last_step = k;
     return out;
 }
 
-UnitOutcome run_test(int system, const UnitLoopStation& station) {
+UnitOutcome run_test(LoadedType& loaded, int system, const UnitLoopStation& station) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     // A system whose type was not found keeps the setup of another type.
     if (run_state.run_system_loaded[s] != 1) return UnitOutcome{};
     if (g_settings.chain_on == 1 && engine_state.run_record.first_step_stored[s] == 1 &&
-        load_type_if_multi(engine_state.run_record.first_step_stored[s], s, 0) != 1)
+        load_type_if_multi(loaded, engine_state.run_record.first_step_stored[s], s, 0) != 1)
         return UnitOutcome{};
     engine_state.run_record.system = static_cast<std::int16_t>(s);
     run_state.reject_repeat_done = 0;
@@ -374,7 +373,7 @@ UnitOutcome run_test(int system, const UnitLoopStation& station) {
     auto& flags = g_rundisplay.flags;
     rundisplay::clear_run_table_flags(flags);
     flags.header_kind = g_settings.multi_system != 0 ? 4 : 3;
-    const UnitOutcome out = run_production_loop(engine_state.run_record, station);
+    const UnitOutcome out = run_production_loop(loaded, engine_state.run_record, station);
     g_rundisplay.saved_flags = flags;
     // With the result area up only the area shows; Exit View brings the
     // tables back from the saved copy.

@@ -11,6 +11,8 @@
 #include "run/unit_record.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 // The station side of a unit. The defaults drive the instrument and the
 // measurement engine; a test puts a script in their place.
 struct UnitLoopStation {
@@ -29,7 +31,7 @@ struct UnitLoopStation {
     // layer below the run: the window installs one, else the reject is silent.
     std::function<void(int hz, int ms)> beep;
 };
-UnitLoopStation instrument_station();
+UnitLoopStation instrument_station(LoadedType& loaded);
 
 // What the window needs besides the display flags.
 struct UnitOutcome {
@@ -42,9 +44,10 @@ struct UnitOutcome {
 // Tests the unit in rec.system. Before the call the system's type and filters
 // are loaded and run_state.reject_repeat_done and run_state.noise_repeat_active cleared
 // (`run_test` does both). Returns when the unit is finished.
-UnitOutcome run_production_loop(UnitRecord& rec, const UnitLoopStation& station);
+UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
+                                const UnitLoopStation& station);
 
 // The Run command for system s (a Run 1..3 command or a start input):
 // refuses a system whose type the run entry did not read, puts the first
 // chain type back after a chain, then tests the unit in engine_state.run_record.
-UnitOutcome run_test(int system, const UnitLoopStation& station);
+UnitOutcome run_test(LoadedType& loaded, int system, const UnitLoopStation& station);

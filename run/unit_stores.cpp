@@ -29,8 +29,8 @@
 
 namespace {
 
-bool result_file_due(int s) {
-    return global_option_on(18) || (global_option_auto(18) && (g_typedb.loaded.setup.SAVE[s] & 4));
+bool result_file_due(const LoadedType& loaded, int s) {
+    return global_option_on(18) || (global_option_auto(18) && (loaded.setup.SAVE[s] & 4));
 }
 
 bool text_form() {
@@ -80,17 +80,17 @@ void finish_unit_syncs() {
 
 }  // namespace
 
-void begin_unit_stores(const UnitRecord& rec, bool data_due) {
+void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due) {
     // The records before are on the disk before a new mark says where the
     // next ones begin.
     finish_unit_syncs();
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
-    std::string text = "Type=" + padded(g_typedb.loaded.type_name[s], 12) +
+    std::string text = "Type=" + padded(loaded.type_name[s], 12) +
                        "\nTime=" + padded(sys::g_date_stamp, 12) + "\n";
     bool any = false;
-    if (result_file_due(s)) {
-        const std::string folder = stat_result_folder(s);
+    if (result_file_due(loaded, s)) {
+        const std::string folder = stat_result_folder(loaded, s);
         if (!folder.empty()) {
             const std::string path = folder + (text_form() ? "V7STAT.TXT" : "V7STAT.DBF");
             // A torn tail is no part of the file: it begins at its boundary.
@@ -101,7 +101,7 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
             any = true;
         }
     }
-    const std::string data_folder = stat_data_folder(s);
+    const std::string data_folder = stat_data_folder(loaded, s);
     if (data_due && !data_folder.empty()) {
         const std::string path = data_folder + "V7M_STAT.DAT";
         const std::uint64_t before =
@@ -111,7 +111,7 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     }
     if (!any) return;
     if (run_counts_kept()) {
-        keep_run_counts();
+        keep_run_counts(loaded);
         const int k = std::clamp<int>(rec.stat_step, 0, CHAIN_STEPS - 1);
         text += "System=" + std::to_string(s) + "\nStep=" + std::to_string(k) +
                 "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
@@ -120,10 +120,10 @@ void begin_unit_stores(const UnitRecord& rec, bool data_due) {
     settings::replace_file_in_home(g_app.home_path, kUnitStoresFile, text, "w");
 }
 
-void end_unit_counts() {
+void end_unit_counts(const LoadedType& loaded) {
     finish_unit_syncs();
     if (g_app.home_path[0] == '\0') return;
-    keep_run_counts();
+    keep_run_counts(loaded);
     // The next start cuts a tail that could not be cut now, from the mark.
     if (!run_state.torn_stores.empty()) return;
     const std::string path = settings::home_file(g_app.home_path, kUnitStoresFile);

@@ -21,14 +21,16 @@
 
 #include "run/unit_record.h"
 
+struct LoadedType;
+
 inline constexpr const char* kUnitStoresFile = "V7S_UNIT.TXT";
 
 // Before the unit's first store (of each chain step); `data_due` when its
 // statistics data record is written as well. The counts so far are kept first.
-void begin_unit_stores(const UnitRecord& rec, bool data_due);
+void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due);
 // After the unit's last store and count: the records are on the disk, the
 // counts are kept, the mark goes.
-void end_unit_counts();
+void end_unit_counts(const LoadedType& loaded);
 
 // The length `path` had before the unit of an unfinished store was appended
 // to it, when the mark in `home` names it.

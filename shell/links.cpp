@@ -158,7 +158,9 @@ void install_typedb_links() {
 }
 
 void install_curve_links() {
-    g_curve_links.c2_point_to_current_db = c2_point_to_current_db;
+    g_curve_links.c2_point_to_current_db = [](short value, int step) {
+        return c2_point_to_current_db(g_typedb.loaded, value, step);
+    };
     g_curve_links.point_frequency_table = engine_state.point_frequencies;
 }
 
@@ -186,7 +188,9 @@ void install_run_links() {
 }
 
 void install_rundisplay_links() {
-    g_level_test_links.write_ave_log_line = write_ave_log_line;
+    g_level_test_links.write_ave_log_line = [](float level, int group, int system) {
+        write_ave_log_line(g_typedb.loaded, level, group, system);
+    };
 }
 
 void install_settings_links() {

@@ -8,10 +8,12 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 struct TestDialogsLinks {
     // pass 0 input_data, 1 input_data_2; chain step.
-    void (*make_thd_relative_curve)(int pass, int step) = missing_link;
-    void (*make_hi2_relative_curve)(int pass, int step) = missing_link;
+    void (*make_thd_relative_curve)(const LoadedType& loaded, int pass, int step) = missing_link;
+    void (*make_hi2_relative_curve)(const LoadedType& loaded, int pass, int step) = missing_link;
 };
 
 extern TestDialogsLinks g_testdialogs_links;

@@ -243,7 +243,7 @@ bool thd_refresh() {
     thd_recompute_curve();
     clear_points_above_limit(0, 0, 0);
     keep_unsmoothed_and_smooth(GROUP_THD);
-    g_testdialogs_links.make_thd_relative_curve(0, 0);
+    g_testdialogs_links.make_thd_relative_curve(g_typedb.loaded, 0, 0);
     return true;
 }
 
@@ -271,7 +271,7 @@ bool refresh_hi2_curve() {
     }
     compute_hi2_curve();
     keep_unsmoothed_and_smooth(GROUP_HI2);
-    g_testdialogs_links.make_hi2_relative_curve(0, 0);
+    g_testdialogs_links.make_hi2_relative_curve(g_typedb.loaded, 0, 0);
     return true;
 }
 

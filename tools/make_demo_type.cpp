@@ -124,7 +124,7 @@ std::vector<int> block(const LoadedType& loaded, int group) {
 
 // Measures and judges the unit in the fixture, then lets the handler take it.
 bool measure_unit(UnitRecord& rec) {
-    const UnitLoopStation st = instrument_station();
+    const UnitLoopStation st = instrument_station(g_typedb.loaded);
     rec = UnitRecord{};
     st.prepare(0, 0);
     st.measure_and_evaluate(rec, 0, 0);

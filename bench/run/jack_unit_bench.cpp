@@ -51,12 +51,12 @@ void prepare_run() {
 }
 
 void time_units(benchmark::State& state) {
-    const UnitLoopStation st = instrument_station();
+    const UnitLoopStation st = instrument_station(g_typedb.loaded);
     double wall = 0;
     int repeats = 0, measurements = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const UnitOutcome out = run_test(0, st);
+        const UnitOutcome out = run_test(g_typedb.loaded, 0, st);
         wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
         repeats += out.measurements - 1;

@@ -39,7 +39,7 @@ void append_records(benchmark::State& state) {
     }
     UnitRecord rec;
     for (auto _ : state) {
-        if (!write_stat_data_record(rec, 0)) state.SkipWithError("write failed");
+        if (!write_stat_data_record(g_typedb.loaded, rec, 0)) state.SkipWithError("write failed");
     }
     state.counters["offset_GiB"] = static_cast<double>(run_state.dat_record_offset[0]) / (1u << 30);
     free_curve_buffers();
@@ -58,7 +58,7 @@ void startup_check(benchmark::State& state) {
     sys::write_all(dat, "");
     if (start > 0) std::filesystem::resize_file(sys::to_native(dat), start);
     UnitRecord rec;
-    if (!write_stat_data_record(rec, 0)) state.SkipWithError("write failed");
+    if (!write_stat_data_record(g_typedb.loaded, rec, 0)) state.SkipWithError("write failed");
     const std::string mark =
         "Type=BENCH\r\nTime=121226103059\r\nData=" + std::to_string(start) + "|" + dat + "\r\n";
     for (auto _ : state) {

@@ -127,7 +127,7 @@ void unit_on_station(benchmark::State& state) {
         state.SkipWithError("the simulated station did not open");
         return;
     }
-    const UnitLoopStation real = instrument_station();
+    const UnitLoopStation real = instrument_station(g_typedb.loaded);
     UnitLoopStation st = real;
     st.prepare = [&](int s, int k) { timed(g_spent.transfers, [&] { real.prepare(s, k); }); };
     st.result_outputs = [&](const UnitRecord& f, int s, int k) {
@@ -140,9 +140,9 @@ void unit_on_station(benchmark::State& state) {
         timed(g_spent.measurement, [&] { run_measurement(g_typedb.loaded.setup.POINT[s], s, k); });
         g_spent.capture_to_curves += ms_since(g_run_returned);
         timed(g_spent.evaluation, [&] {
-            apply_input_offsets(s);
+            apply_input_offsets(g_typedb.loaded, s);
             sys::make_date_stamp();
-            evaluate_unit(rec, k);
+            evaluate_unit(g_typedb.loaded, rec, k);
         });
     };
 
@@ -154,7 +154,7 @@ void unit_on_station(benchmark::State& state) {
     for (auto _ : state)
         timed(wall, [&] {
             g_unit_start = Clock::now();
-            run_test(0, st);
+            run_test(g_typedb.loaded, 0, st);
         });
     const auto n = static_cast<double>(state.iterations());
     const double stimulus = g_spent.stimulus / n;

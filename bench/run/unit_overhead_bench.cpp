@@ -42,13 +42,13 @@ void unit_after_measurement(benchmark::State& state) {
         clear_unit_serial_marks();
         std::memset(run_state.row_done, 0, sizeof run_state.row_done);
         keep_statistics_copy(0);
-        evaluate_unit(rec, 0);
-        write_stat_dbf(rec, 0);
-        if (!write_stat_data_record(rec, 0)) state.SkipWithError("write failed");
+        evaluate_unit(g_typedb.loaded, rec, 0);
+        write_stat_dbf(g_typedb.loaded, rec, 0);
+        if (!write_stat_data_record(g_typedb.loaded, rec, 0)) state.SkipWithError("write failed");
         update_reject_stats(0, 0);
-        update_stats_after_unit(rec, 0);
+        update_stats_after_unit(g_typedb.loaded, rec, 0);
         count_unit_total(0, 0, rec.fail_mask != 0);
-        advance_serial_number(0, 0);
+        advance_serial_number(g_typedb.loaded, 0, 0);
     }
     free_curve_buffers();
 }
@@ -63,9 +63,11 @@ void unit_through_loop(benchmark::State& state) {
     st.prepare = st.measuring_line_off = [](int, int) {};
     st.result_outputs = [](const UnitRecord&, int, int) {};
     st.beep = [](int, int) {};
-    st.measure_and_evaluate = [](UnitRecord& rec, int, int k) { evaluate_unit(rec, k); };
+    st.measure_and_evaluate = [](UnitRecord& rec, int, int k) {
+        evaluate_unit(g_typedb.loaded, rec, k);
+    };
     UnitRecord rec;
-    for (auto _ : state) run_production_loop(rec, st);
+    for (auto _ : state) run_production_loop(g_typedb.loaded, rec, st);
     free_curve_buffers();
 }
 

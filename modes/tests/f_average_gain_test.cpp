@@ -138,7 +138,7 @@ TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
         p = f_average_panel();
         EXPECT_EQ(p.group, c.group);
         EXPECT_EQ(p.verdict, c.verdict) << c.high << " " << c.low;
-        EXPECT_EQ(p.verdict, band_average_verdict(0, 0));
+        EXPECT_EQ(p.verdict, band_average_verdict(g_typedb.loaded, 0, 0));
         std::snprintf(text, sizeof text, c.upper, c.high);
         EXPECT_EQ(p.upper, text);
     }
@@ -330,10 +330,10 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     evaluate_band_average(0, 0);
     ASSERT_EQ(g_rundisplay.fave_group_valid[0][0], 1);
     EXPECT_EQ(g_rundisplay.fave_group[0][0], 8);
-    EXPECT_EQ(p.verdict, band_average_verdict(0, 0));
+    EXPECT_EQ(p.verdict, band_average_verdict(g_typedb.loaded, 0, 0));
     t.AVE_HIGH[0][0] = l + 0.5;
     EXPECT_EQ(f_average_panel().verdict, '0');
-    EXPECT_EQ(band_average_verdict(0, 0), '0');
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0');
     close_f_average_mode();
 }
 

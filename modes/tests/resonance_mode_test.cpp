@@ -180,7 +180,7 @@ TEST_F(ResonanceRules, RqIsInOhmOnEitherScale) {
     run_state.res_level = 3000;
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.1fohm",
-                  std::pow(10.0, impedance_value(3000, 0) / 20));
+                  std::pow(10.0, impedance_value(g_typedb.loaded, 3000, 0) / 20));
     EXPECT_EQ(format_rq_text(), expected);
 }
 
@@ -279,15 +279,15 @@ TEST_F(ResonanceStation, VerdictsAreTheRunsOfTheSameCapture) {
 
     const ResonanceVerdicts v = resonance_verdicts();
     // The run's analysis of the same curves.
-    measure_resonance_verdict(0, 0);
-    find_resonance(0, 0);
-    EXPECT_EQ(v.f, f_verdict(0, 0));
+    measure_resonance_verdict(g_typedb.loaded, 0, 0);
+    find_resonance(g_typedb.loaded, 0, 0);
+    EXPECT_EQ(v.f, f_verdict(g_typedb.loaded, 0, 0));
     EXPECT_EQ(v.f, '1');
-    EXPECT_EQ(v.q, q_verdict(0, 0));
+    EXPECT_EQ(v.q, q_verdict(g_typedb.loaded, 0, 0));
     EXPECT_EQ(v.q, '1');
-    EXPECT_EQ(v.rq, qr_verdict(0, 0));
+    EXPECT_EQ(v.rq, qr_verdict(g_typedb.loaded, 0, 0));
     EXPECT_EQ(v.rq, '0');
-    EXPECT_EQ(v.ebp, ebp_verdict(0, 0));
+    EXPECT_EQ(v.ebp, ebp_verdict(g_typedb.loaded, 0, 0));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ RunFrame1::RunFrame1(UnitLoopStation station)
     owner_menu_ = make_owner_drawn_menu(*this);
     create_toolbar(dialog_resource(ids::run_mode_toolbar::kToolbar));
     create_status_bar();
-    open_run_mode();
+    open_run_mode(g_typedb.loaded);
 
     on_command(ID_RUN_1, [this] { run_command('0'); });
     on_command(ID_RUN_2, [this] { run_command('2'); });
@@ -185,7 +186,7 @@ RunFrame1::RunFrame1(UnitLoopStation station)
 
 RunFrame1::~RunFrame1() {
     kill_timer(kStartTimer);
-    close_run_mode();
+    close_run_mode(g_typedb.loaded);
 }
 
 bool RunFrame1::enabled(int id) const {
@@ -255,7 +256,7 @@ void RunFrame1::run_command(char code) {
     }
     st.beep = [](int, int) { ui::post_to_gui([] { QApplication::beep(); }); };
     v->begin_test();
-    ui::run_on_worker([&] { run_mode_test(code, st); });
+    ui::run_on_worker([&] { run_mode_test(g_typedb.loaded, code, st); });
     v->end_test();
     // A break found by the test ends the program here, its threads joined.
     if (finish_broken_link() || end_program_if_asked()) return;
@@ -310,7 +311,7 @@ void RunFrame1::poll_start() {
         run_command('0');
     } else if (global_option_on(30) &&
                (global_option_on(7) || global_option_on(14) || global_option_on(18))) {
-        if (delete_last_unit(code, false)) note_deleted();
+        if (delete_last_unit(g_typedb.loaded, code, false)) note_deleted();
         update_commands();
     }
     if (!is_destroyed()) set_timer(kStartTimer, kPollMs);
@@ -327,7 +328,7 @@ void RunFrame1::view_command() {
 
 void RunFrame1::exit_view_command() {
     stop_polling();
-    exit_result_view();
+    exit_result_view(g_typedb.loaded);
     run_view()->invalidate();
     update_commands();
     resume_polling(kViewPollMs);
@@ -335,14 +336,15 @@ void RunFrame1::exit_view_command() {
 
 void RunFrame1::step_command(int step) {
     stop_polling();
-    show_chain_step(step);
+    show_chain_step(g_typedb.loaded, step);
     run_view()->invalidate();
     update_commands();
     resume_polling(kViewPollMs);
 }
 
 void RunFrame1::reset_command() {
-    if (run_stat_command(engine_state.run_record, 'R', engine_state.run_record.stat_step)) {
+    if (run_stat_command(g_typedb.loaded, engine_state.run_record, 'R',
+                         engine_state.run_record.stat_step)) {
         const rundisplay::RunGrid g = grid_of(*run_view()->backing_image());
         run_view()->show_note({34 * g.cu(), 11 * g.ru(), kResetDoneText, rundisplay::kBlack,
                                rundisplay::kWhite, table_font(g)});
@@ -358,7 +360,7 @@ void RunFrame1::note_deleted() {
 }
 
 void RunFrame1::delete_command() {
-    if (delete_last_unit('D', true)) note_deleted();
+    if (delete_last_unit(g_typedb.loaded, 'D', true)) note_deleted();
     update_commands();
 }
 
@@ -372,7 +374,7 @@ void RunFrame1::user_number_command() {
     dlg.run_modal();
     polling_held_ = false;
     if (dlg.result != 1) return;
-    set_user_number(dlg.text);
+    set_user_number(g_typedb.loaded, dlg.text);
     view()->invalidate();
 }
 
@@ -459,7 +461,7 @@ bool GetSnNumber::on_init() {
 // --- opening -----------------------------------------------------------------
 
 void start_run_window(ui::Window& caller, const UnitLoopStation& station) {
-    if (reload_run_statistics()) warn_run_snapshot_mismatch(&caller);
+    if (reload_run_statistics(g_typedb.loaded)) warn_run_snapshot_mismatch(&caller);
     // The unit's curves show as on a new station, whatever another window
     // left of the graphs' display.
     const GraphDisplay before = take_graph_display();
@@ -472,5 +474,5 @@ void start_run_window(ui::Window& caller, const UnitLoopStation& station) {
 }
 
 void start_run_window(ui::Window& caller) {
-    start_run_window(caller, instrument_station());
+    start_run_window(caller, instrument_station(g_typedb.loaded));
 }

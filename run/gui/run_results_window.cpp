@@ -14,6 +14,7 @@
 #include "run/stat_commands.h"
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void RunView5::on_draw(ui::DrawContext& dc) {
     line_height_ = tm.height + tm.external_leading;
     char_width_ = static_cast<short>(tm.max_char_width);
     dc.select_font(previous);
-    rundisplay::paint_stat_table(
-        dc, build_results_report(results_report_data(stat_system(), shown_step())));
+    rundisplay::paint_stat_table(dc, build_results_report(results_report_data(
+                                         g_typedb.loaded, stat_system(), shown_step())));
 }
 
 bool RunView5::on_prepare_printing(ui::PrintInfo& info) {
@@ -66,7 +67,7 @@ RunFrame5::RunFrame5() : ui::Frame(IDR_RUN_RESULTS) {
     on_command(ID_RESULTS_EXIT_BUTTON, [this] { close(); });
     set_stat_step_enabling();
     if (g_settings.chain_on != 0) {
-        load_chain_step(stat_system(), shown_step());
+        load_chain_step(g_typedb.loaded, stat_system(), shown_step());
         if (shown_step() == 0) run_state.serial_step_flags[0] = 0;
     }
     results_view_->on_initial_update();
@@ -80,7 +81,7 @@ void RunFrame5::show_step(int k) {
     set_stat_step_enabling();
     engine_state.run_record.stat_step = k;
     if (g_settings.chain_on != 0) {
-        load_chain_step(stat_system(), k);
+        load_chain_step(g_typedb.loaded, stat_system(), k);
         if (k == 0) run_state.serial_step_flags[0] = 0;
     }
     update_commands();

@@ -140,7 +140,7 @@ void RunFrame2::on_size(int, int, int) {
 }
 
 void RunFrame2::step_command(int k) {
-    load_chain_step(stat_system(), k);
+    load_chain_step(g_typedb.loaded, stat_system(), k);
     if (k == 0) run_state.serial_step_flags[0] = 1;
     if (k == 3) run_state.serial_step_flags[3] = 0;
     engine_state.run_record.stat_step = k;

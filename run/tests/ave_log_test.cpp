@@ -31,22 +31,22 @@ class AveLog : public RunState {
 TEST_F(AveLog, LinesAsLaidOut) {
     g_settings.hw_config[18] = 1;
     open_ave_log();
-    write_ave_log_line(-3.456f, 12, 1);
-    write_ave_log_line(104.5f, 3, 1);
+    write_ave_log_line(g_typedb.loaded, -3.456f, 12, 1);
+    write_ave_log_line(g_typedb.loaded, 104.5f, 3, 1);
     // On the disk before the log is closed.
     EXPECT_EQ(sys::read_all("C:\\RES\\V7_AVE.TXT").value_or(""),
               "\"WOOFER      \",\"010226081500\", -3.46,12\r\n"
               "\"WOOFER      \",\"010226081500\",104.50, 3\r\n");
     close_ave_log();
     open_ave_log();  // appends
-    write_ave_log_line(0.0f, 0, 1);
+    write_ave_log_line(g_typedb.loaded, 0.0f, 0, 1);
     EXPECT_EQ(sys::read_all("C:\\RES\\V7_AVE.TXT").value_or("").size(), 3 * 41u);
 }
 
 TEST_F(AveLog, OffWritesNothing) {
     g_settings.hw_config[18] = 0;
     open_ave_log();
-    write_ave_log_line(1.0f, 8, 1);
+    write_ave_log_line(g_typedb.loaded, 1.0f, 8, 1);
     close_ave_log();
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7_AVE.TXT"));
 }

@@ -109,8 +109,8 @@ class CalibrationMatrix : public ::testing::Test {
         run_measurement(kPoints, 0, 0);
         ASSERT_EQ(engine_state.measurement_failed, 0);
         link_engine_values();
-        convert_c_to_impedance(0, 2);
-        convert_c_to_impedance(2, 2);
+        convert_c_to_impedance(g_typedb.loaded, 0, 2);
+        convert_c_to_impedance(g_typedb.loaded, 2, 2);
         re = engine_state.pulse_level;
         std::vector<double> ohm;
         for (int k = 0; k < kPoints; ++k)

@@ -47,12 +47,12 @@ TEST_F(Evaluate, ChannelsEqualToALimitPass) {
     };
     for (const Case& c : cases) {
         at(c.group, 4) = static_cast<std::int16_t>(c.value);
-        EXPECT_EQ(compare_limit_curves(0, 0), c.mask) << c.group << " " << c.value;
+        EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), c.mask) << c.group << " " << c.value;
         at(c.group, 4) = 2000;
     }
     g_typedb.loaded.setup.group_enabled[0][1] = 0;  // a channel that is off is not judged
     at(1, 4) = 4000;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0);
 }
 
 TEST_F(Evaluate, NoiseStates) {
@@ -74,7 +74,7 @@ TEST_F(Evaluate, NoiseStates) {
         if (c.noise_point >= 0) at(GROUP_NOISE, c.noise_point) = 2200;
         if (c.a_point >= 0) at(0, c.a_point) = 2200;
         if (c.thd_point >= 0) at(GROUP_THD, c.thd_point) = 2200;
-        compare_limit_curves(0, 0);
+        compare_limit_curves(g_typedb.loaded, 0, 0);
         EXPECT_EQ(run_state.test_fail_flags[27], c.state)
             << c.noise_point << c.a_point << c.thd_point;
         EXPECT_EQ(g_graph.noise_panel_hidden, c.state > 0 ? 0 : 1);
@@ -89,11 +89,12 @@ TEST_F(Evaluate, SecondBandAcceptedOnlyInsideTheFirst) {
     g_typedb.loaded.curves.upper_limit_x[b2 + 3] = 2050;
     g_typedb.loaded.curves.upper_limit_x[b2 + 6] = 2200;
     at(0, 3) = 2060;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x20);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0x20);
     EXPECT_EQ(run_state.band2_accepted, 1);
     EXPECT_EQ(run_state.band3_accepted, 1);
-    at(0, 6) = 2250;                              // outside both bands where the 2nd is wider
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x61);  // the 3rd band is the first's there
+    at(0, 6) = 2250;  // outside both bands where the 2nd is wider
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0),
+              0x61);  // the 3rd band is the first's there
     EXPECT_EQ(run_state.band2_accepted, 0);
     EXPECT_EQ(run_state.band3_accepted, 1);
 }
@@ -107,22 +108,22 @@ TEST_F(Evaluate, ExtraCurvesInTheirWindows) {
     };
     for (Case c : {Case{0, 0}, Case{1, 0x1000}, Case{2, 0x1000}, Case{3, 0}}) {
         at(GROUP_HI2, c.point) = 2101;
-        EXPECT_EQ(compare_limit_curves(0, 0), c.mask) << "Hi-2 point " << c.point;
+        EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), c.mask) << "Hi-2 point " << c.point;
         at(GROUP_HI2, c.point) = 2000;
     }
     g_typedb.loaded.setup.B_ON[0][0] = 1;
     g_typedb.loaded.setup.B_STARTPT[0][0] = 2, g_typedb.loaded.setup.B_ENDPT[0][0] = 5;
     at(GROUP_BL, 6) = 0;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0);
     at(GROUP_BL, 5) = 0;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x400);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0x400);
     // THD is judged where it is recorded: on its source channel.
     g_typedb.loaded.setup.T_ON[0][0] = 1;
     g_typedb.loaded.setup.T_IN[0][0] = 3;
     at(GROUP_THD, 0) = 0;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x400);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0x400);
     g_typedb.loaded.setup.group_enabled[0][3] = 1;
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x600);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0x600);
 }
 
 TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
@@ -132,17 +133,17 @@ TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
     g_typedb.loaded.setup.SLP_HZPTS[0][0] = 1;
     g_typedb.loaded.setup.SLP_UPPER[0][0] = 0.5,
     g_typedb.loaded.setup.SLP_LOWER[0][0] = -0.5;  // about 1 dB a point
-    EXPECT_EQ(compare_limit_curves(0, 0), 0x800);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0x800);
     EXPECT_EQ(run_state.step_slope_done[0], 1);
     g_typedb.loaded.setup.SLP_END[0][0] = 100;  // no span: not active, not a pass either
-    EXPECT_EQ(compare_limit_curves(0, 0), 0);
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0);
     EXPECT_EQ(run_state.step_slope_done[0], 0);
-    EXPECT_FALSE(slope_judged(0, 0));
+    EXPECT_FALSE(slope_judged(g_typedb.loaded, 0, 0));
     g_typedb.loaded.setup.lin_log[0][0] = 1;  // linear channel A: not judged, kept as it was
     run_state.step_slope_done[0] = 1;
-    compare_limit_curves(0, 0);
+    compare_limit_curves(g_typedb.loaded, 0, 0);
     EXPECT_EQ(run_state.step_slope_done[0], 1);
-    count_step_tests(0, 0);
+    count_step_tests(g_typedb.loaded, 0, 0);
     EXPECT_EQ(run_state.step_tests_done[0][28], 0);
 }
 
@@ -158,46 +159,48 @@ TEST_F(Evaluate, ValueVerdicts) {
     run_state.res_point = 3;
     run_state.res_level = 1638;  // about 10 ohm
     run_state.r2_point = 3;
-    const char off[] = {q_verdict(0, 0), f_verdict(0, 0), qr_verdict(0, 0), r_verdict(0, 0)};
+    const char off[] = {q_verdict(g_typedb.loaded, 0, 0), f_verdict(g_typedb.loaded, 0, 0),
+                        qr_verdict(g_typedb.loaded, 0, 0), r_verdict(g_typedb.loaded, 0, 0)};
     EXPECT_EQ(std::string(off, 4), "****");
     g_typedb.loaded.setup.group_enabled[0][2] = 1;
-    EXPECT_EQ(q_verdict(0, 0), '0');
+    EXPECT_EQ(q_verdict(g_typedb.loaded, 0, 0), '0');
     run_state.q_x100 = 500;  // on the limit
-    EXPECT_EQ(q_verdict(0, 0), '0');
+    EXPECT_EQ(q_verdict(g_typedb.loaded, 0, 0), '0');
     run_state.q_x100 = 501;
-    EXPECT_EQ(q_verdict(0, 0), '1');
+    EXPECT_EQ(q_verdict(g_typedb.loaded, 0, 0), '1');
     // F = f0 x 1000 / (Q x 100): 464.2 Hz at Q 2.5 gives 1856, inside 100..5000.
     run_state.q_x100 = 250;
-    EXPECT_EQ(f_verdict(0, 0), '0');
+    EXPECT_EQ(f_verdict(g_typedb.loaded, 0, 0), '0');
     g_typedb.loaded.setup.F_LOW[0][0] = 5000;
-    EXPECT_EQ(f_verdict(0, 0), '*');
-    EXPECT_EQ(qr_verdict(0, 0), '0');
-    EXPECT_EQ(r_verdict(0, 0), '0');
+    EXPECT_EQ(f_verdict(g_typedb.loaded, 0, 0), '*');
+    EXPECT_EQ(qr_verdict(g_typedb.loaded, 0, 0), '0');
+    EXPECT_EQ(r_verdict(g_typedb.loaded, 0, 0), '0');
     g_typedb.loaded.setup.R_END[0][0] = 0;
-    EXPECT_EQ(r_verdict(0, 0), '*');
+    EXPECT_EQ(r_verdict(g_typedb.loaded, 0, 0), '*');
 
     // Sen: the point at or below the frequency; values on a limit pass.
     g_typedb.loaded.setup.sen_ok[0][0][0] = 1;
     g_typedb.loaded.setup.sen_freq[0][0][0] = 50;  // below the sweep: point 0
     at(0, 0) = 3584;                               // -10 dBV
     g_typedb.loaded.setup.sen_upper[0][0][0] = -10, g_typedb.loaded.setup.sen_lower[0][0][0] = -12;
-    EXPECT_EQ(sen_level_verdict(0, 0, 0), '0');
+    EXPECT_EQ(sen_level_verdict(g_typedb.loaded, 0, 0, 0), '0');
     g_typedb.loaded.setup.sen_freq[0][0][0] = freqs_[0][1] - 1.0;  // between 0 and 1: point 0
-    EXPECT_EQ(sen_level_verdict(0, 0, 0), '0');
+    EXPECT_EQ(sen_level_verdict(g_typedb.loaded, 0, 0, 0), '0');
     at(0, 0) = 3585;
-    EXPECT_EQ(sen_level_verdict(0, 0, 0), '1');
+    EXPECT_EQ(sen_level_verdict(g_typedb.loaded, 0, 0, 0), '1');
     g_typedb.loaded.setup.sen_ok[0][0][0] = 0;
-    EXPECT_EQ(sen_level_verdict(0, 0, 0), '*');
+    EXPECT_EQ(sen_level_verdict(g_typedb.loaded, 0, 0, 0), '*');
 
     // F-Ave with one zero limit judges against it; an average of nothing is off.
     g_typedb.loaded.setup.FAVE_START[0][0] = 0, g_typedb.loaded.setup.FAVE_END[0][0] = 9;
     g_typedb.loaded.setup.AVE_HIGH[0][0] = 0, g_typedb.loaded.setup.AVE_LOW[0][0] = -100;
-    EXPECT_EQ(band_average_verdict(0, 0), '0') << compute_band_average_raw(0, 0);  // -37.85 dBV
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0')
+        << compute_band_average_raw(0, 0);  // -37.85 dBV
     g_typedb.loaded.setup.AVE_LOW[0][0] = -37;
-    EXPECT_EQ(band_average_verdict(0, 0), '1');
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '1');
     g_typedb.loaded.setup.FAVE_START[0][0] = 10,
     g_typedb.loaded.setup.FAVE_END[0][0] = 20;  // beyond the points
-    EXPECT_EQ(band_average_verdict(0, 0), '*');
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '*');
 }
 
 TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
@@ -220,7 +223,8 @@ TEST_F(Evaluate, SensitivityFitMovesTheChannelAFailure) {
         if (c.low_point >= 0) at(0, c.low_point) = 1850;
         g_typedb.loaded.setup.SEN_FREQ[0][0] = c.sen_freq;
         UnitRecord rec;
-        EXPECT_EQ(evaluate_unit(rec, 0), c.flag3) << c.low_point << " " << c.sen_freq;
+        EXPECT_EQ(evaluate_unit(g_typedb.loaded, rec, 0), c.flag3)
+            << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(rec.fail_mask, c.mask) << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(run_state.test_fail_flags[1], c.flag1) << c.low_point << " " << c.sen_freq;
         EXPECT_EQ(rec.loud_char, '*');
@@ -240,7 +244,7 @@ TEST_F(Evaluate, RWindowFailsTheMaskWhileFlag31FollowsRChar) {
                                                     g_typedb.loaded.curves.lower_limit_x[1000 + i] =
                                                         0;
     UnitRecord rec;
-    evaluate_unit(rec, 0);
+    evaluate_unit(g_typedb.loaded, rec, 0);
     EXPECT_EQ(run_state.r2_point, 2);
     EXPECT_TRUE(rec.fail_mask & FAIL_R) << rec.fail_mask;
     EXPECT_EQ(rec.r_char, '*');  // no R limits
@@ -257,7 +261,7 @@ TEST_F(Evaluate, StepCountsAndFlags) {
     add_step_fail_counts(2);
     EXPECT_EQ(run_state.step_fail_flags[2][5], 2);  // later steps add a repeat
     g_typedb.loaded.setup.PULS_ON[3][0] = 1;
-    count_step_tests(0, 7);  // above 3 counts as 3
+    count_step_tests(g_typedb.loaded, 0, 7);  // above 3 counts as 3
     EXPECT_EQ(run_state.step_tests_done[3][0], 1);
     EXPECT_EQ(run_state.step_tests_done[3][1], 1);
     EXPECT_EQ(run_state.step_tests_done[3][4], 0);

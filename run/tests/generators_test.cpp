@@ -48,7 +48,7 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
         g_settings.multi_system = static_cast<short>(multi);
         run_state.reference_mode_on = 1;
         set_output_level_all(0);
-        prepare_run_generators();
+        prepare_run_generators(g_typedb.loaded);
         EXPECT_EQ(run_state.reference_mode_on, 0);
         EXPECT_TRUE(planned(0));
         EXPECT_EQ(planned(1), multi == 1);
@@ -58,7 +58,7 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
     }
     // One system: its input path reached the instrument.
     g_settings.multi_system = 0;
-    prepare_run_generators();
+    prepare_run_generators(g_typedb.loaded);
     const auto r = station().routing();
     EXPECT_EQ(r.range_code[z950::kChannelA], 12);
     EXPECT_EQ(r.range_code[z950::kChannelD], 14);
@@ -68,7 +68,7 @@ TEST_F(Generators, RefusedSweepEndsTheProgram) {
     g_typedb.loaded.setup.START_FREQ[0] = 3;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    prepare_system_generator(0);
+    prepare_system_generator(g_typedb.loaded, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "-osc 1, ERROR: in init_osc_PC_setup");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
@@ -83,7 +83,7 @@ TEST_F(Generators, NoiseSourceTakesItsChannelForOneMeasurement) {
         g_typedb.loaded.setup.N_ON[1][0] = c.on;
         g_typedb.loaded.setup.N_IN[1][0] = c.in;
         g_typedb.loaded.setup.N_GAIN[1][0] = 16;
-        set_channel_state(0, 1);
+        set_channel_state(g_typedb.loaded, 0, 1);
         const auto r = station().routing();
         const int own[4] = {12, 9, 0, 14};
         for (int ch : {0, 1, 3}) {

@@ -68,7 +68,7 @@ class ImpedanceScale : public SimStation {
         ASSERT_EQ(engine_state.measurement_failed, 0);
 
         ASSERT_EQ(get_active_system_slot(), 0);
-        convert_c_to_impedance(0, 2);
+        convert_c_to_impedance(g_typedb.loaded, 0, 2);
         ohm_.clear();
         for (int k = 0; k < kPoints; ++k) {
             const double x = curve_value_to_unit(

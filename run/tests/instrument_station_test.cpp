@@ -18,7 +18,7 @@ class InstrumentStation : public SimStation {
 };
 
 TEST_F(InstrumentStation, PreparesMeasuresLinesAndSwitchesOff) {
-    const UnitLoopStation st = instrument_station();
+    const UnitLoopStation st = instrument_station(g_typedb.loaded);
     for (int reset : {0, 1}) {
         SCOPED_TRACE(reset ? "reset before each test" : "no reset");
         g_settings.hw_config[kHwRunInit] = reset;

@@ -75,7 +75,7 @@ class JackRun : public ::testing::Test {
 
     static UnitOutcome unit(const UnitLoopStation& st) {
         run_state.reject_repeat_done = run_state.noise_repeat_active = 0;
-        return run_production_loop(engine_state.run_record, st);
+        return run_production_loop(g_typedb.loaded, engine_state.run_record, st);
     }
 
     // The unit measured on the in-process simulator.
@@ -88,7 +88,7 @@ class JackRun : public ::testing::Test {
         EXPECT_TRUE(open_sim_engine(dir, speaker_station()));
         alloc_curve_buffers();
         prepare_type();
-        unit(instrument_station());
+        unit(instrument_station(g_typedb.loaded));
         Curves c = measured_curves();
         close_stat_table();
         free_curve_buffers();
@@ -141,7 +141,7 @@ TEST_F(JackRun, NoUnitIsJudgedOrStoredFromALostPeriod) {
     int stalls_due = 0;
     std::vector<int> failed;  // each measurement's measurement_failed
     int damaged_taken = 0;
-    UnitLoopStation st = instrument_station();
+    UnitLoopStation st = instrument_station(g_typedb.loaded);
     const auto measure = st.measure_and_evaluate;
     st.measure_and_evaluate = [&](UnitRecord& rec, int s, int k) {
         if (stalls_due > 0) {

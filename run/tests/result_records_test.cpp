@@ -64,8 +64,8 @@ const char kChannelAOnly[] =
 TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
     run_state.serial_step_flags[0] = run_state.serial_step_flags[2] = 1;
     rec.sen_char[1] = '1';
-    ASSERT_TRUE(write_stat_result(UnitRecord{}, 0));
-    ASSERT_TRUE(write_stat_result(rec, 1));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, UnitRecord{}, 0));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 1));
     const std::string line = kChannelAOnly;
     std::string second = line;
     second.replace(second.find("Sen2=N/A"), 8, "Sen2=Rej");
@@ -78,12 +78,13 @@ TEST_F(ResultRecords, TextLinesPositionsAndCancel) {
 
     // The chain name shows with the chain function on.
     std::strcpy(g_settings.global_settings[11], "ON ");
-    EXPECT_EQ(stat_text_line(make_stat_result(rec, 0)).substr(17, 20), ", Chain=NEXT-TYPE   ");
+    EXPECT_EQ(stat_text_line(make_stat_result(g_typedb.loaded, rec, 0)).substr(17, 20),
+              ", Chain=NEXT-TYPE   ");
 
-    mark_user_deleted_txt(0, 1);
+    mark_user_deleted_txt(g_typedb.loaded, 0, 1);
     std::string cancelled = line + "USERDELETED " + second.substr(12);
     EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), cancelled);
-    mark_user_deleted_txt(0, 1);  // no longer the unit's line: left alone
+    mark_user_deleted_txt(g_typedb.loaded, 0, 1);  // no longer the unit's line: left alone
     EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), cancelled);
 }
 
@@ -94,9 +95,9 @@ TEST_F(ResultRecords, VerdictTexts) {
     EXPECT_STREQ(verdict_to_text('\0'), "N/A");
     // R-23 stays N/A while its switch is off, also with its channel on.
     g_typedb.loaded.setup.R23_IN[0][0] = 0;
-    EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '*');
+    EXPECT_EQ(make_stat_result(g_typedb.loaded, rec, 0).verdict[28][0], '*');
     g_typedb.loaded.setup.R23_ON[0][0] = 1;
-    EXPECT_EQ(make_stat_result(rec, 0).verdict[28][0], '0');
+    EXPECT_EQ(make_stat_result(g_typedb.loaded, rec, 0).verdict[28][0], '0');
 }
 
 TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
@@ -109,11 +110,11 @@ TEST_F(ResultRecords, TableRecordThroughTheEngineAndAnotherReader) {
     EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create V7STAT file in subdir: C:\\RES\\");
     ASSERT_EQ(open_stat_table(), 0);
     rec.fail_mask = FAIL_A;
-    ASSERT_TRUE(write_stat_result(rec, 2));
-    ASSERT_TRUE(write_stat_result(UnitRecord{}, 3));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 2));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, UnitRecord{}, 3));
     EXPECT_EQ(run_state.dbf_record_number[2], 1);
     EXPECT_EQ(run_state.dbf_record_number[3], 2);
-    mark_user_deleted_dbf(0, 3);
+    mark_user_deleted_dbf(g_typedb.loaded, 0, 3);
     close_stat_table();
 
     // The record as stored: deletion flag, then every field at its width.
@@ -244,7 +245,7 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
     ASSERT_EQ(prepare_stat_table(), 0);
     ASSERT_EQ(open_stat_table(), 0);
     EXPECT_EQ(run_state.stat_table->field_count(), 55);
-    ASSERT_TRUE(write_stat_result(rec, 0));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
     close_stat_table();
 
     // Damaged, not empty: reported, never replaced.
@@ -268,19 +269,19 @@ TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes);  // "Create Path"
-        ASSERT_TRUE(write_stat_result(rec, 0));
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
     }
     EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\OWN\\");
     EXPECT_EQ(file("C:\\TYPE\\OWN\\V7STAT.TXT"), kChannelAOnly);
 
     std::strcpy(g_settings.global_settings[19], "DBF");
-    ASSERT_TRUE(write_stat_result(rec, 0));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
     EXPECT_TRUE(sys::file_exists("C:\\TYPE\\OWN\\V7STAT.DBF"));
     EXPECT_EQ(run_state.type_stat_table, nullptr);  // open only during the write
 
     std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\..\\..\\ELSEWHERE\\");
     BoxScript boxes;
-    EXPECT_FALSE(write_stat_result(rec, 0));
+    EXPECT_FALSE(write_stat_result(g_typedb.loaded, rec, 0));
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 

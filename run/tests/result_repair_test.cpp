@@ -79,14 +79,14 @@ class ResultRepair : public RunState {
             {"V7STAT.TXT", "C:\\RES\\V7STAT.TXT",
              [this](int u) {
                  stamp(u);
-                 return write_stat_result(rec, 0);
+                 return write_stat_result(g_typedb.loaded, rec, 0);
              },
              [](const std::string& p) { return repair_text_result_file(p, true); }},
             {"V7_AVE.TXT", "C:\\RES\\V7_AVE.TXT",
              [](int u) {
                  stamp(u);
                  open_ave_log();
-                 write_ave_log_line(static_cast<float>(u), u, 0);
+                 write_ave_log_line(g_typedb.loaded, static_cast<float>(u), u, 0);
                  close_ave_log();
                  return true;
              },
@@ -95,7 +95,7 @@ class ResultRepair : public RunState {
              [this](int u) {
                  stamp(u);
                  g_typedb.loaded.curves.input_data[0] = static_cast<std::int16_t>(100 * u);
-                 return write_stat_data_record(rec, 0);
+                 return write_stat_data_record(g_typedb.loaded, rec, 0);
              },
              [](const std::string& p) { return repair_stat_data_file(p); }},
         };
@@ -173,7 +173,7 @@ TEST_F(ResultRepair, StartUpChecksTheResultAndDataFolders) {
 TEST_F(ResultRepair, StartUpReadsTheDataFileOnlyFromTheMarkedAppend) {
     const std::string data = "C:\\DATA\\V7M_STAT.DAT";
     stamp(1);
-    ASSERT_TRUE(write_stat_data_record(rec, 0));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
     const std::string record = bytes(data);
     const std::string head(1000, '\xEE');  // no record of ours
     const std::string torn = record.substr(0, record.size() - 3);
@@ -244,10 +244,10 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
         };
         auto unit = [&](int u) {
             stamp(u);
-            begin_unit_stores(rec, true);
-            ASSERT_TRUE(write_stat_result(rec, 0));
-            ASSERT_TRUE(write_stat_data_record(rec, 0));
-            end_unit_counts();
+            begin_unit_stores(g_typedb.loaded, rec, true);
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+            end_unit_counts(g_typedb.loaded);
         };
         // The next start after a stop, then a unit: the unit cut short is
         // named when it is in the result file and not in the data file.
@@ -281,8 +281,8 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             open();
             unit(0);
             stamp(1);
-            begin_unit_stores(rec, true);
-            ASSERT_TRUE(write_stat_result(rec, 0));
+            begin_unit_stores(g_typedb.loaded, rec, true);
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
         };
         // A stop after every write of the result store: each write of the
         // table engine, or the one append of the text line.
@@ -291,17 +291,17 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             open();
             unit(0);
             stamp(1);
-            begin_unit_stores(rec, true);
+            begin_unit_stores(g_typedb.loaded, rec, true);
             bool stored = true;
             if (table) {
                 dbase::detail::stop_writes_after(stop);
-                stored = write_stat_result(rec, 0);
+                stored = write_stat_result(g_typedb.loaded, rec, 0);
                 close_stat_table();
                 dbase::detail::stop_writes_after(-1);
             } else if (stop == 0) {
                 stored = false;
             } else {
-                ASSERT_TRUE(write_stat_result(rec, 0));
+                ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
             }
             restart();
             if (stored) break;
@@ -309,7 +309,8 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
         {
             SCOPED_TRACE("stopped inside the data record");
             unit_1_until_its_data();
-            const std::vector<unsigned char> record = build_stat_data_record(rec, 0);
+            const std::vector<unsigned char> record =
+                build_stat_data_record(g_typedb.loaded, rec, 0);
             std::FILE* f = sys::open_file(data, "ab");
             ASSERT_TRUE(f);
             std::fwrite(record.data(), 1, record.size() / 2, f);
@@ -320,7 +321,7 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
         {
             SCOPED_TRACE("stopped after the data record");
             unit_1_until_its_data();
-            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
             close_stat_table();
             restart();
         }
@@ -343,7 +344,7 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
                                   st.rejected_count[0][0][0]};
     };
     auto count = [&](bool rejected) {
-        update_stats_after_unit(rec, 0);
+        update_stats_after_unit(g_typedb.loaded, rec, 0);
         count_unit_total(0, 0, rejected);
     };
     enum Stop { before_stores, after_result, after_data, after_counts, other_type };
@@ -372,29 +373,29 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
         // An approved unit stored and counted whole.
         stamp(0);
         rec.rejected = 0;
-        begin_unit_stores(rec, true);
-        ASSERT_TRUE(write_stat_result(rec, 0));
-        ASSERT_TRUE(write_stat_data_record(rec, 0));
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
         count(false);
-        end_unit_counts();
+        end_unit_counts(g_typedb.loaded);
 
         // A rejected one, stopped.
         stamp(1);
         rec.rejected = 1;
-        begin_unit_stores(rec, true);
+        begin_unit_stores(g_typedb.loaded, rec, true);
         if (c.stop != before_stores) {
-            ASSERT_TRUE(write_stat_result(rec, 0));
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
         }
         if (c.stop >= after_data) {
-            ASSERT_TRUE(write_stat_data_record(rec, 0));
+            ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
         }
         if (c.stop == after_counts) {
             count(true);
-            keep_run_counts();
+            keep_run_counts(g_typedb.loaded);
         }
         if (c.stop == other_type) {
             std::strcpy(g_typedb.loaded.type_name[0], "TWEETER-3");
-            keep_run_counts();
+            keep_run_counts(g_typedb.loaded);
             std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         }
 
@@ -403,7 +404,7 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
         EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
         EXPECT_EQ(change_log().find(counted_note) != std::string::npos, c.logged) << change_log();
         if (c.stop == other_type) std::strcpy(g_typedb.loaded.type_name[0], "TWEETER-3");
-        EXPECT_EQ(load_run_snapshot("C:\\HOME"), 0);
+        EXPECT_EQ(load_run_snapshot(g_typedb.loaded, "C:\\HOME"), 0);
         std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-12  ");
         EXPECT_EQ(totals(),
                   (c.counted ? std::array<int, 3>{2, 1, 1} : std::array<int, 3>{1, 1, 0}));
@@ -449,7 +450,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             ASSERT_TRUE(sys::write_all(file.path, first));
 
             stamp(1);
-            begin_unit_stores(rec, true);
+            begin_unit_stores(g_typedb.loaded, rec, true);
             {
                 BoxWatch boxes(file.path);
                 sys::detail::fail_cuts(cuts_fail);
@@ -463,7 +464,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
                 EXPECT_EQ(boxes.seen[0], cuts_fail ? first + second.substr(0, 7) : first);
                 EXPECT_EQ(boxes.texts[0].find("Run stops") != std::string::npos, cuts_fail);
             }
-            end_unit_counts();
+            end_unit_counts(g_typedb.loaded);
             EXPECT_EQ(run_stopped_by_stores(), cuts_fail);
             if (!cuts_fail) {
                 ASSERT_TRUE(file.write(1));

@@ -142,7 +142,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     g_typedb.loaded.setup.group_enabled[1][1] = 1;
 
     g_settings.chain_on = 1;
-    ResultsReportData d = results_report_data(1, 2);
+    ResultsReportData d = results_report_data(g_typedb.loaded, 1, 2);
     EXPECT_TRUE(d.chain);
     EXPECT_EQ(d.type_name, "STEP-THREE  ");
     EXPECT_EQ(d.tested, 48);
@@ -154,7 +154,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     EXPECT_FALSE(d.active[1]);  // and so is the polarity test on it
 
     g_settings.chain_on = 0;
-    d = results_report_data(1, 0);
+    d = results_report_data(g_typedb.loaded, 1, 0);
     EXPECT_FALSE(d.chain);
     EXPECT_EQ(d.type_name, "SYSTEM-TWO  ");
     EXPECT_EQ(d.tested, 7);

@@ -93,7 +93,7 @@ TEST_F(RunEntry, OneSystemReadsTheChosenType) {
 
     Operator op{{"BETA"}, {1}};
     BoxScript boxes;
-    EXPECT_TRUE(start_run_mode(steps(op)));
+    EXPECT_TRUE(start_run_mode(g_typedb.loaded, steps(op)));
     EXPECT_EQ(op.windows, 1);
     EXPECT_EQ(op.captions, std::vector<int>{0});
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 50);
@@ -119,7 +119,7 @@ TEST_F(RunEntry, NoWindowWithoutAReadType) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         BoxScript boxes;
-        EXPECT_FALSE(start_run_mode(steps(c.op)));
+        EXPECT_FALSE(start_run_mode(g_typedb.loaded, steps(c.op)));
         EXPECT_EQ(c.op.windows, 0);
         EXPECT_EQ(run_state.run_system_loaded[0], 0);
         EXPECT_EQ(boxes.shown().size(), std::strcmp(c.what, "type not found") == 0 ? 1u : 0u);
@@ -130,7 +130,7 @@ TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
     copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
     Operator op{{"ALPAH"}, {}};
     BoxScript boxes;
-    EXPECT_FALSE(start_run_mode(steps(op)));
+    EXPECT_FALSE(start_run_mode(g_typedb.loaded, steps(op)));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
@@ -159,7 +159,7 @@ TEST_F(RunEntry, SeveralSystems) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_settings.third_system = c.third;
-        EXPECT_EQ(start_run_mode(steps(c.op)), c.window);
+        EXPECT_EQ(start_run_mode(g_typedb.loaded, steps(c.op)), c.window);
         EXPECT_EQ(c.op.windows, c.window ? 1 : 0);
         EXPECT_EQ(c.op.asked, c.asked);
         for (int s = 0; s < SYSTEM_COUNT; ++s)
@@ -169,24 +169,24 @@ TEST_F(RunEntry, SeveralSystems) {
 
 TEST_F(RunEntry, ChainStepLoads) {
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name("BETA"));
-    ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
+    ASSERT_EQ(load_run_type(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0, 0), 1);
     EXPECT_EQ(run_state.step_channel_layout.points[0][0], 50);
     // The successor named by the CHAIN field the read overwrites.
-    ASSERT_EQ(load_run_type(g_typedb.loaded.setup.CHAIN[0], 0, 0, 7), 1);
+    ASSERT_EQ(load_run_type(g_typedb.loaded, g_typedb.loaded.setup.CHAIN[0], 0, 0, 7), 1);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);
     EXPECT_EQ(run_state.step_channel_layout.points[3][0], 100);
     EXPECT_EQ(run_state.step_channel_layout.points[1][0], 0);
-    EXPECT_EQ(load_run_type("NOSUCH", 0, 0, 1), 0);
-    EXPECT_EQ(load_run_type("", 0, 0, 1), 0);
+    EXPECT_EQ(load_run_type(g_typedb.loaded, "NOSUCH", 0, 0, 1), 0);
+    EXPECT_EQ(load_run_type(g_typedb.loaded, "", 0, 0, 1), 0);
 
     // Before the next unit the system's first chain type comes back.
     copy_text(run_state.chain_first_types[0], NAME_SIZE, padded_type_name("BETA"));
-    EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
+    EXPECT_EQ(load_type_if_multi(g_typedb.loaded, 1, 0, 0), 1);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);  // chain function off: nothing read
     g_settings.chain_on = 1;
-    EXPECT_EQ(load_type_if_multi(0, 0, 0), 0);
+    EXPECT_EQ(load_type_if_multi(g_typedb.loaded, 0, 0, 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 100);
-    EXPECT_EQ(load_type_if_multi(1, 0, 0), 1);
+    EXPECT_EQ(load_type_if_multi(g_typedb.loaded, 1, 0, 0), 1);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 50);
 }
 

@@ -116,7 +116,7 @@ TEST_F(RunModeStation, StartInputsTestUnitsAndADeleteRequestTakesTheLastOut) {
         EXPECT_TRUE(f.has_timer(kStartTimer));
         t::key(f, 'E');
     });
-    start_run_window(caller, instrument_station());
+    start_run_window(caller, instrument_station(g_typedb.loaded));
     EXPECT_EQ(drv.pending(), 0u);
 }
 

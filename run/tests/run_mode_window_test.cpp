@@ -307,7 +307,7 @@ TEST_F(RunModeWindow, DeleteReportsOnlyWhatReallyHappened) {
         // A request for a unit already taken out (the start inputs ask
         // without looking at the menu) changes nothing and says nothing.
         const std::string back = run_state.unit_serials[0][0];
-        EXPECT_FALSE(delete_last_unit('D', true));
+        EXPECT_FALSE(delete_last_unit(g_typedb.loaded, 'D', true));
         EXPECT_EQ(std::string(run_state.unit_serials[0][0]), back);
         EXPECT_EQ(approved(0), 0);
     });
@@ -386,7 +386,7 @@ class RunSnapshotQuestion : public RunModeWindow {
         // Statistics of another type, stored by an earlier session.
         std::strcpy(g_typedb.loaded.type_name[0], "OTHER       ");
         run_state.run_stats.approved_count[0][0][0] = 9;
-        ASSERT_TRUE(save_run_snapshot(g_app.home_path));
+        ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, g_app.home_path));
         stored = file(kFile);
         std::strcpy(g_typedb.loaded.type_name[0], "ALPHA       ");
     }
@@ -417,7 +417,7 @@ TEST_F(RunSnapshotQuestion, ResetSavesTheNewStatisticsOnClosing) {
     answer(ids::run_ask_stat::kReset);
     EXPECT_EQ(approved(0), 0);
     EXPECT_NE(file(kFile), stored);
-    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);  // now the loaded type's
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, g_app.home_path), 0);  // now the loaded type's
 }
 
 TEST_F(RunSnapshotQuestion, EscapeClearsNothing) {

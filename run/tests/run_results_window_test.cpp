@@ -69,7 +69,7 @@ class RunResultsWindow : public UnitLoop {
         return std::string(g_typedb.loaded.type_name[0], NAME_SIZE - 1);
     }
     static std::string shown_type() {
-        return results_report_data(0, engine_state.run_record.stat_step).type_name;
+        return results_report_data(g_typedb.loaded, 0, engine_state.run_record.stat_step).type_name;
     }
 
     ui::Frame caller;
@@ -86,7 +86,7 @@ TEST_F(RunResultsWindow, WithoutChainTheStepCommandsAreOffAndStepZeroIsReported)
         EXPECT_TRUE(drew_something(v));
         EXPECT_GT(v.char_width(), 0);
         EXPECT_GT(v.line_height(), 0);
-        const ResultsReportData d = results_report_data(0, 0);
+        const ResultsReportData d = results_report_data(g_typedb.loaded, 0, 0);
         EXPECT_EQ(d.type_name, "ALPHA       ");
         EXPECT_EQ(d.tested, 2);
         EXPECT_EQ(d.rejected, 1);

@@ -56,7 +56,7 @@ class RunStats : public RunState {
         run_state.q_bw_x100 = static_cast<std::int16_t>(q);
         run_state.r2_point = 30;
         run_state.r2_level = 1638;
-        update_stats_after_unit(rec, k);
+        update_stats_after_unit(g_typedb.loaded, rec, k);
     }
     UnitRecord rec;
 };
@@ -154,7 +154,7 @@ TEST_F(RunStats, PassModeTakesOnlyPassedValues) {
 
 TEST_F(RunStats, SecondCallForTheSameUnitCountsTheUnitOnly) {
     unit(20, 4095, 250);
-    update_stats_after_unit(rec, 0);
+    update_stats_after_unit(g_typedb.loaded, rec, 0);
     EXPECT_EQ(run_state.run_stats.unit_count[0][1][0], 2);
     EXPECT_EQ(run_state.run_stats.row_count[0][1][1], 1);
     EXPECT_DOUBLE_EQ(run_state.run_stats.sum_x[0][1][2], 50);
@@ -188,7 +188,7 @@ TEST_F(RunStats, ResetAndTypeChangeClearEveryCounter) {
 
     std::strcpy(g_typedb.loaded.type_name[1], "NEW-TYPE    ");
     std::strcpy(run_state.stat_type_names[1], "OLD-TYPE    ");
-    follow_type_change(1);
+    follow_type_change(g_typedb.loaded, 1);
     EXPECT_STREQ(run_state.stat_type_names[1], "NEW-TYPE    ");
     for (int s = 0; s < SYSTEM_COUNT; ++s)
         for (int k = 0; k < CHAIN_STEPS; ++k) {
@@ -199,7 +199,7 @@ TEST_F(RunStats, ResetAndTypeChangeClearEveryCounter) {
             EXPECT_EQ(run_state.run_stats.sum_xx[k][s][8], want.sum_xx[k][s][8]);
             EXPECT_EQ(run_state.run_stats.reject_count[k][s][32], want.reject_count[k][s][32]);
         }
-    follow_type_change(0);  // same name: kept
+    follow_type_change(g_typedb.loaded, 0);  // same name: kept
     EXPECT_EQ(run_state.run_stats.approved_count[3][0][0], 1);
 
     clear_run_statistics();
@@ -237,16 +237,16 @@ class RunSnapshot : public RunStats {
 
 TEST_F(RunSnapshot, RoundTripKeepsAllThreeSystems) {
     ASSERT_TRUE(sys::make_dirs(home));
-    ASSERT_TRUE(save_run_snapshot(home));
+    ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, home));
     EXPECT_EQ(sys::file_size(file()).value_or(0), kSnapshotThreeSystems);
     std::memset(&run_state.run_stats, 0, sizeof run_state.run_stats);
-    EXPECT_EQ(load_run_snapshot(home), 0);
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
     EXPECT_EQ(std::memcmp(&run_state.run_stats, &saved, sizeof saved), 0);
 }
 
 TEST_F(RunSnapshot, OldLayoutIsItsFirstPart) {
     ASSERT_TRUE(sys::make_dirs(home));
-    const std::string bytes = run_snapshot_bytes();
+    const std::string bytes = run_snapshot_bytes(g_typedb.loaded);
     // The old layout's landmarks: step 1 begins at 1120, the names at 4480.
     double last_value_step1 = 0;
     std::memcpy(&last_value_step1, bytes.data() + 1120, 8);
@@ -254,7 +254,7 @@ TEST_F(RunSnapshot, OldLayoutIsItsFirstPart) {
     EXPECT_EQ(bytes.substr(4480, 26), std::string("ALPHA       \0BETA        \0", 26));
 
     ASSERT_TRUE(sys::write_all(file(), bytes.substr(0, kSnapshotTwoSystems)));
-    EXPECT_EQ(load_run_snapshot(home), 0);
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
     EXPECT_EQ(run_state.run_stats.reject_count[2][1][32], saved.reject_count[2][1][32]);
     EXPECT_EQ(run_state.run_stats.sum_xx[3][0][8], saved.sum_xx[3][0][8]);
     EXPECT_EQ(run_state.run_stats.reject_count[2][2][32], 0);
@@ -264,7 +264,7 @@ TEST_F(RunSnapshot, OldLayoutIsItsFirstPart) {
 
 TEST_F(RunSnapshot, StoredTypeNamesAreComparedUpToTheLoadedTerminator) {
     ASSERT_TRUE(sys::make_dirs(home));
-    ASSERT_TRUE(save_run_snapshot(home));
+    ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, home));
     struct Case {
         const char* loaded;
         int system;
@@ -278,14 +278,14 @@ TEST_F(RunSnapshot, StoredTypeNamesAreComparedUpToTheLoadedTerminator) {
         char keep[NAME_SIZE];
         std::memcpy(keep, g_typedb.loaded.type_name[c.system], NAME_SIZE);
         std::strcpy(g_typedb.loaded.type_name[c.system], c.loaded);
-        EXPECT_EQ(load_run_snapshot(home), c.result);
+        EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), c.result);
         std::memcpy(g_typedb.loaded.type_name[c.system], keep, NAME_SIZE);
     }
 }
 
 TEST_F(RunSnapshot, MissingOrWrongLengthFileClearsTheStatistics) {
     ASSERT_TRUE(sys::make_dirs(home));
-    const std::string bytes = run_snapshot_bytes();
+    const std::string bytes = run_snapshot_bytes(g_typedb.loaded);
     for (std::size_t size : {std::size_t{0}, std::size_t{100}, kSnapshotTwoSystems - 1,
                              kSnapshotTwoSystems + 1, kSnapshotThreeSystems + 1}) {
         SCOPED_TRACE(size);
@@ -294,7 +294,7 @@ TEST_F(RunSnapshot, MissingOrWrongLengthFileClearsTheStatistics) {
             sys::write_all(file(), std::string(bytes + std::string(20, 'x')).substr(0, size)));
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
-        EXPECT_EQ(load_run_snapshot(home), 0);
+        EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
         EXPECT_TRUE(boxes.done());
         EXPECT_EQ(run_state.run_stats.unit_count[0][0][0], 0);
         EXPECT_EQ(run_state.run_stats.sum_x[3][1][8], 0);
@@ -303,7 +303,7 @@ TEST_F(RunSnapshot, MissingOrWrongLengthFileClearsTheStatistics) {
     ASSERT_EQ(sys::remove_file(file()), 0);
     run_state.run_stats = saved;
     BoxScript quiet;
-    EXPECT_EQ(load_run_snapshot(home), 0);
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
     EXPECT_TRUE(quiet.done());
     EXPECT_EQ(run_state.run_stats.reject_count[0][1][0], 0);
 }

@@ -59,12 +59,12 @@ TEST_F(SerialNumbers, AdvanceAndStepBack) {
     };
     for (const Case& c : cases) {
         std::strcpy(run_state.unit_serials[1][2], c.held);
-        advance_serial_number(2, 1);
+        advance_serial_number(g_typedb.loaded, 2, 1);
         EXPECT_STREQ(run_state.unit_serials[1][2], c.advanced) << c.held;
         EXPECT_STREQ(run_state.last_serial_text[1], c.advanced);
         EXPECT_EQ(run_state.serial_advanced[1], 1);
     }
-    advance_serial_number(0, 7);  // a step above 3 is 3
+    advance_serial_number(g_typedb.loaded, 0, 7);  // a step above 3 is 3
     EXPECT_STREQ(run_state.unit_serials[3][0], "0000000000000001");
 
     // The last of the selections (in the order last, first, second, third)
@@ -72,11 +72,11 @@ TEST_F(SerialNumbers, AdvanceAndStepBack) {
     std::strcpy(run_state.unit_serials[3][1], "0000000000000050");
     std::strcpy(run_state.unit_serials[0][1], "0000000000000020");
     run_state.serial_step_flags[3] = run_state.serial_step_flags[0] = 1;
-    step_back_serial_number(1);
+    step_back_serial_number(g_typedb.loaded, 1);
     EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000019");
     EXPECT_STREQ(run_state.unit_serials[3][1], "0000000000000019");
     std::strcpy(run_state.unit_serials[0][1], "0000000000000000");
-    step_back_serial_number(1);
+    step_back_serial_number(g_typedb.loaded, 1);
     EXPECT_STREQ(run_state.unit_serials[0][1], "0000000000000000");
 }
 
@@ -87,7 +87,7 @@ TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
     run_state.serial_step_flags[2] = 1;
     store(2);
     std::strcpy(run_state.unit_serials[2][0], "0000000000000041");
-    advance_serial_number(0, 2);
+    advance_serial_number(g_typedb.loaded, 0, 2);
 
     const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
     EXPECT_EQ(dat.substr(static_cast<std::size_t>(run_state.dat_serial_offset[2]), 17),
@@ -97,7 +97,7 @@ TEST_F(SerialNumbers, WrittenIntoThisUnitsDataRecordAndTextLines) {
               std::string(17, '0'));  // step 0's record keeps its placeholder
     // Both selected lines take the number.
     run_state.serial_step_flags[0] = 1;
-    advance_serial_number(0, 2);
+    advance_serial_number(g_typedb.loaded, 0, 2);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     for (int j : {0, 2})
         EXPECT_EQ(txt.substr(static_cast<std::size_t>(run_state.txt_serial_offset[j]) - 3, 19),
@@ -111,7 +111,7 @@ TEST_F(SerialNumbers, TextLineOfTheSlotTakesTheNumberWithoutASelection) {
     store(0);
     store(1);
     std::strcpy(run_state.unit_serials[1][0], "0000000000000041");
-    advance_serial_number(0, 1);
+    advance_serial_number(g_typedb.loaded, 0, 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     const auto first = txt.find("Sn="), second = txt.find("Sn=", first + 1);
     EXPECT_EQ(txt.substr(first, 19), "Sn=" + std::string(16, '*'));
@@ -125,7 +125,7 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
     // The next unit stores nothing (store options off), then gets a number.
     clear_unit_serial_marks();
-    advance_serial_number(0, 0);
+    advance_serial_number(g_typedb.loaded, 0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat);
     EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);
 
@@ -133,7 +133,7 @@ TEST_F(SerialNumbers, NothingWrittenOverAnEarlierUnitsRecords) {
     store(0);
     std::strcpy(g_settings.curve_file_path, "C:\\RES\\");
     const std::string dat2 = file("C:\\DATA\\V7M_STAT.DAT");
-    advance_serial_number(0, 0);
+    advance_serial_number(g_typedb.loaded, 0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT"), dat2);
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7M_STAT.DAT"));
 }
@@ -143,7 +143,7 @@ TEST_F(SerialNumbers, ResultFileOffOnlyTheDataRecord) {
     run_state.serial_step_flags[0] = 1;
     store(0);
     EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.TXT"));
-    advance_serial_number(0, 0);
+    advance_serial_number(g_typedb.loaded, 0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT")
                   .substr(static_cast<std::size_t>(run_state.dat_serial_offset[0]), 17),
               "\xFF"
@@ -158,7 +158,7 @@ TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
     ASSERT_EQ(open_stat_table(), 0);
     store(1);
     store(3);
-    advance_serial_number(0, 1);
+    advance_serial_number(g_typedb.loaded, 0, 1);
     close_stat_table();
     const std::string dbf = file("C:\\RES\\V7STAT.DBF");
     ASSERT_GT(dbf.size(), 12u);
@@ -171,7 +171,7 @@ TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
     std::strcpy(g_settings.stat_path, "C:\\MISSING\\");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
-    write_stat_dbf(rec, 0);
+    write_stat_dbf(g_typedb.loaded, rec, 0);
     ASSERT_FALSE(boxes.shown().empty());  // the writer's own report, then ours
     EXPECT_EQ(boxes.shown().back().kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown().back().text, "-run 1, ERROR in write V7STAT.DBF file !!!");
@@ -194,11 +194,11 @@ TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {
     g_typedb.loaded.setup.group_enabled[1][0] = 1;
     UnitRecord other;
     other.system = 1;
-    ASSERT_TRUE(write_stat_result(other, 1));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, other, 1));
     store(0);
-    ASSERT_TRUE(write_stat_result(other, 1));
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, other, 1));
     store(0);
-    advance_serial_number(0, 0);
+    advance_serial_number(g_typedb.loaded, 0, 0);
     close_stat_table();
     EXPECT_TRUE(boxes.done());
     const std::string all = file("C:\\RES\\V7STAT.DBF");
@@ -223,14 +223,14 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     auto unit = [this] {
         clear_unit_serial_marks();
         store(0);
-        advance_serial_number(0, 0);
+        advance_serial_number(g_typedb.loaded, 0, 0);
     };
     for (int u = 0; u < 3; ++u) unit();
     EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000003\r\n");
 
     // A restart: nothing in memory, the run entry takes the type's numbers.
     std::memset(run_state.unit_serials, 0, sizeof run_state.unit_serials);
-    restore_unit_serials(g_app.home_path, 0);
+    restore_unit_serials(g_typedb.loaded, g_app.home_path, 0);
     unit();
     EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
 
@@ -238,7 +238,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        set_user_number("2");
+        set_user_number(g_typedb.loaded, "2");
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "User - Number");
         EXPECT_EQ(boxes.shown()[0].text,
@@ -249,7 +249,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes);
-        set_user_number("2");
+        set_user_number(g_typedb.loaded, "2");
         EXPECT_TRUE(boxes.done());
     }
     // The entry is the last unit's number; the next unit has the one after it.
@@ -258,7 +258,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     EXPECT_EQ(file("C:\\HOME\\V7S_SN.TXT"), "SPEAKER-12   0 0000000000000003 0000000000000004\r\n");
     {
         BoxScript boxes;
-        set_user_number("1000");  // nothing from there on was given
+        set_user_number(g_typedb.loaded, "1000");  // nothing from there on was given
         EXPECT_TRUE(boxes.shown().empty());
     }
     unit();

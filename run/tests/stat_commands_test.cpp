@@ -40,7 +40,7 @@ class StatCommands : public StoredResults {
 TEST_F(StatCommands, DeleteTakesTheUnitOutOnce) {
     test_unit();
     test_unit();
-    EXPECT_TRUE(run_stat_command(rec, 'D', 0));
+    EXPECT_TRUE(run_stat_command(g_typedb.loaded, rec, 'D', 0));
     EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 1);
     EXPECT_EQ(rec.step_deleted[0], 1);
     const std::string txt = file("C:\\RES\\V7STAT.TXT");
@@ -51,7 +51,7 @@ TEST_F(StatCommands, DeleteTakesTheUnitOutOnce) {
               "USERDELETED ");
 
     count_unit_total(0, 0, false);  // a second request must not undo again
-    EXPECT_FALSE(run_stat_command(rec, 'D', 0));
+    EXPECT_FALSE(run_stat_command(g_typedb.loaded, rec, 'D', 0));
     EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 2);
 }
 
@@ -67,7 +67,7 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
         test_unit();
         const std::string txt = file("C:\\RES\\V7STAT.TXT");
         const std::string dat = file("C:\\DATA\\V7M_STAT.DAT");
-        EXPECT_FALSE(run_stat_command(rec, 'W', 0));
+        EXPECT_FALSE(run_stat_command(g_typedb.loaded, rec, 'W', 0));
         EXPECT_EQ(rec.step_deleted[0], 0);
         EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 1);
         EXPECT_EQ(file("C:\\RES\\V7STAT.TXT"), txt);
@@ -79,7 +79,7 @@ TEST_F(StatCommands, DeleteNeedsTheFunctionAndAStoreOption) {
 
 TEST_F(StatCommands, WholeUnitRequestMarksEveryStep) {
     test_unit();
-    run_stat_command(rec, 'W', 0);
+    run_stat_command(g_typedb.loaded, rec, 'W', 0);
     for (int k = 0; k < CHAIN_STEPS; ++k) EXPECT_EQ(rec.step_deleted[k], 1);
     EXPECT_EQ(run_state.run_stats.approved_count[0][0][0], 0);
 }
@@ -87,13 +87,13 @@ TEST_F(StatCommands, WholeUnitRequestMarksEveryStep) {
 TEST_F(StatCommands, ResetOnlyBeforeTheFirstUnit) {
     count_unit_total(2, 1, true);
     rec.measured = 1;
-    EXPECT_FALSE(run_stat_command(rec, 'R', 0));
+    EXPECT_FALSE(run_stat_command(g_typedb.loaded, rec, 'R', 0));
     EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 1);
     rec.measured = 0;
     std::strcpy(g_settings.global_settings[33], "OFF");
-    EXPECT_FALSE(run_stat_command(rec, 'R', 0));
+    EXPECT_FALSE(run_stat_command(g_typedb.loaded, rec, 'R', 0));
     std::strcpy(g_settings.global_settings[33], "ON ");
-    EXPECT_TRUE(run_stat_command(rec, 'R', 0));
+    EXPECT_TRUE(run_stat_command(g_typedb.loaded, rec, 'R', 0));
     EXPECT_EQ(run_state.run_stats.rejected_count[1][2][0], 0);
 }
 
@@ -103,14 +103,14 @@ TEST_F(StatCommands, ResultSetsComeBackPerStep) {
         g_typedb.loaded.curves.input_data[7] = static_cast<std::int16_t>(100 + k);
         g_typedb.loaded.curves.puls_data[499] = static_cast<std::int16_t>(200 + k);
         engine_state.polarity_failed = static_cast<std::int16_t>(k % 2);
-        void (*store[])(int) = {store_result_set_1, store_result_set_2, store_result_set_3,
-                                store_result_set_last};
-        store[k](0);
+        void (*store[])(const LoadedType&, int) = {store_result_set_1, store_result_set_2,
+                                                   store_result_set_3, store_result_set_last};
+        store[k](g_typedb.loaded, 0);
     }
-    void (*restore[])(int) = {restore_result_set_1, restore_result_set_2, restore_result_set_3,
-                              restore_result_set_last};
+    void (*restore[])(const LoadedType&, int) = {restore_result_set_1, restore_result_set_2,
+                                                 restore_result_set_3, restore_result_set_last};
     for (int k : {2, 0, 3, 1}) {
-        restore[k](0);
+        restore[k](g_typedb.loaded, 0);
         EXPECT_EQ(g_typedb.loaded.curves.input_data[7], 100 + k);
         EXPECT_EQ(g_typedb.loaded.curves.puls_data[499], 200 + k);
         EXPECT_EQ(engine_state.polarity_failed, k % 2);

@@ -66,7 +66,7 @@ class StatDataFile : public RunState {
 };
 
 TEST_F(StatDataFile, RecordByteForByte) {
-    ASSERT_TRUE(write_stat_data_record(rec, 2));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 2));
     const Bytes got = file("C:\\DATA\\V7M_STAT.DAT");
     const int length = 278 + 2 * (20 + 2 * 4);
     ASSERT_EQ(got.size(), static_cast<std::size_t>(length));
@@ -90,11 +90,11 @@ TEST_F(StatDataFile, RecordByteForByte) {
 
 TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
     g_typedb.loaded.setup.POINT[0] = 500;
-    EXPECT_EQ(build_stat_data_record(rec, 0).size(), 2318u);
+    EXPECT_EQ(build_stat_data_record(g_typedb.loaded, rec, 0).size(), 2318u);
     // Smoothing on channel A adds the unsmoothed copy, and the length says so.
     g_typedb.loaded.setup.smooth_d[0][0][0] = 3;
     g_typedb.loaded.setup.POINT[0] = 4;
-    auto r = build_stat_data_record(rec, 0);
+    auto r = build_stat_data_record(g_typedb.loaded, rec, 0);
     ASSERT_EQ(r.size(), 278u + 2 * 28 + 8);
     EXPECT_EQ(r[2] | r[3] << 8, static_cast<int>(r.size()));
     const Bytes rb(r.begin(), r.end());
@@ -102,15 +102,16 @@ TEST_F(StatDataFile, LengthsCountsAndOffsetsAgree) {
     EXPECT_EQ(rb.substr(278 + 20, 16), curve(1000, 4) + curve(3000, 4));
     // A channel whose enable is not 1 is neither written nor counted.
     g_typedb.loaded.setup.group_enabled[0][3] = 3;
-    r = build_stat_data_record(rec, 0);
+    r = build_stat_data_record(g_typedb.loaded, rec, 0);
     EXPECT_EQ(r[276], 2);
 
     // Step 0 smooths channel A, step 1 does not: records of their own sizes.
-    ASSERT_TRUE(write_stat_data_record(rec, 0));
-    ASSERT_TRUE(write_stat_data_record(rec, 1));
-    ASSERT_TRUE(write_stat_data_record(rec, 3));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 1));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 3));
     const auto first = static_cast<std::int64_t>(r.size());
-    const auto second = static_cast<std::int64_t>(build_stat_data_record(rec, 1).size());
+    const auto second =
+        static_cast<std::int64_t>(build_stat_data_record(g_typedb.loaded, rec, 1).size());
     EXPECT_EQ(second, first - 8);
     EXPECT_EQ(run_state.dat_record_offset[0], 0);
     EXPECT_EQ(run_state.dat_record_offset[1], first);
@@ -126,7 +127,7 @@ TEST_F(StatDataFile, MicrophoneOfChannelA) {
     g_settings.mic_sensitivity[1] = 12.0;
     for (Case c : {Case{22, 22.25}, Case{5, 11.5}, Case{12, 12.0}, Case{11, 11.5}}) {
         g_typedb.loaded.setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.mux);
-        const auto r = build_stat_data_record(rec, 0);
+        const auto r = build_stat_data_record(g_typedb.loaded, rec, 0);
         const Bytes rb(r.begin(), r.end());
         EXPECT_EQ(rb.substr(246, 8), f64(c.mic)) << c.mux;
     }
@@ -154,20 +155,21 @@ TEST_F(StatDataFile, FolderRule) {
         std::strcpy(g_settings.global_settings[14], c.p14);
         g_typedb.loaded.setup.SAVE[0] = static_cast<short>(c.save);
         std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], c.dat);
-        EXPECT_EQ(stat_data_folder(0), c.folder) << c.p07 << c.p14 << c.save << c.dat;
+        EXPECT_EQ(stat_data_folder(g_typedb.loaded, 0), c.folder)
+            << c.p07 << c.p14 << c.save << c.dat;
     }
     // The refused folder: nothing written, the operator told.
     BoxScript boxes;
-    EXPECT_FALSE(write_stat_data_record(rec, 0));
+    EXPECT_FALSE(write_stat_data_record(g_typedb.loaded, rec, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(run_state.dat_record_stored[0], 0);
 }
 
 TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {
-    ASSERT_TRUE(write_stat_data_record(rec, 0));
-    ASSERT_TRUE(write_stat_data_record(rec, 1));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 1));
     const Bytes before = file("C:\\DATA\\V7M_STAT.DAT");
-    mark_user_deleted_dat(0, 1);
+    mark_user_deleted_dat(g_typedb.loaded, 0, 1);
     Bytes after = file("C:\\DATA\\V7M_STAT.DAT");
     ASSERT_EQ(after.size(), before.size());
     const std::size_t at = static_cast<std::size_t>(run_state.dat_record_offset[1]) + 4;
@@ -178,10 +180,10 @@ TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {
     // A step without a record of this unit, or a record that is no longer
     // the one written, is left alone.
     run_state.dat_record_stored[0] = 0;
-    mark_user_deleted_dat(0, 0);
+    mark_user_deleted_dat(g_typedb.loaded, 0, 0);
     run_state.dat_record_stored[0] = 1;
     std::strcpy(g_typedb.loaded.type_name[0], "OTHER       ");
-    mark_user_deleted_dat(0, 0);
+    mark_user_deleted_dat(g_typedb.loaded, 0, 0);
     EXPECT_EQ(file("C:\\DATA\\V7M_STAT.DAT").substr(4, 12), "SPEAKER-12  ");
 }
 

@@ -61,7 +61,7 @@ class StatRecordText : public RunState {
     std::string build() {
         char text[kStatResultBytes];
         std::memset(text, 'x', sizeof text);
-        build_stat_record(text, rec, 2);
+        build_stat_record(g_typedb.loaded, text, rec, 2);
         for (int i = kStatRecordTextLength; i < kStatResultBytes; ++i) EXPECT_EQ(text[i], 0) << i;
         return std::string(text, kStatRecordTextLength);
     }

@@ -51,7 +51,8 @@ class StationRun : public SimStation {
     }
     void measure_unit(bool reversed) {
         open_with(reversed);
-        const UnitOutcome out = run_production_loop(engine_state.run_record, instrument_station());
+        const UnitOutcome out = run_production_loop(g_typedb.loaded, engine_state.run_record,
+                                                    instrument_station(g_typedb.loaded));
         EXPECT_EQ(engine_state.polarity_failed, reversed ? 1 : 0);
         EXPECT_EQ(out.rejected, reversed);
         EXPECT_EQ(bit(z950::kResultLine1), reversed);
@@ -98,8 +99,8 @@ TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
         g_typedb.loaded.setup.PULS_END[0][0] = c.end;
         plan_system_0_sweep();
         UnitRecord rec;
-        instrument_station().prepare(0, 0);
-        instrument_station().measure_and_evaluate(rec, 0, 0);
+        instrument_station(g_typedb.loaded).prepare(0, 0);
+        instrument_station(g_typedb.loaded).measure_and_evaluate(rec, 0, 0);
         EXPECT_EQ(engine_state.polarity_failed, c.failed);
     }
 }
@@ -110,8 +111,8 @@ TEST_F(StationRun, PulseWindowCountsPointsOfThePulseGrid) {
 TEST_F(StationRun, TheAnalysisNeedsNoSamplePastTheRun) {
     open_with(false);
     UnitRecord rec;
-    instrument_station().prepare(0, 0);
-    instrument_station().measure_and_evaluate(rec, 0, 0);
+    instrument_station(g_typedb.loaded).prepare(0, 0);
+    instrument_station(g_typedb.loaded).measure_and_evaluate(rec, 0, 0);
     ASSERT_EQ(engine_state.measurement_failed, 0);
     const std::vector<std::int16_t> whole(g_typedb.loaded.curves.input_data,
                                           g_typedb.loaded.curves.input_data + GROUP_COUNT * 501);
@@ -122,8 +123,8 @@ TEST_F(StationRun, TheAnalysisNeedsNoSamplePastTheRun) {
     s.fault = audio::sim::Fault::stalls;
     s.stall_after = static_cast<int>(required_run_length() / buffer + 3);
     station().configure(s);
-    instrument_station().prepare(0, 0);
-    instrument_station().measure_and_evaluate(rec, 0, 0);
+    instrument_station(g_typedb.loaded).prepare(0, 0);
+    instrument_station(g_typedb.loaded).measure_and_evaluate(rec, 0, 0);
     ASSERT_EQ(engine_state.measurement_failed, 0);
     EXPECT_EQ(engine_state.polarity_failed, 0);
     int differ = 0;

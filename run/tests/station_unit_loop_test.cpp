@@ -78,7 +78,7 @@ class StationUnitLoop : public TablesTest {
         std::memset(run_state.stat_type_names, 0, sizeof run_state.stat_type_names);
         copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name("ALPHA"));
         copy_text(run_state.chain_first_types[0], NAME_SIZE, g_typedb.loaded.type_name[0]);
-        ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
+        ASSERT_EQ(load_run_type(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0, 0), 1);
         run_state.run_system_loaded[0] = 1;
         run_state.serial_auto[0] = 1;
         std::strcpy(run_state.unit_serials[0][0], "0000000000000007");
@@ -126,8 +126,8 @@ class StationUnitLoop : public TablesTest {
     // check's limit halfway up its scale; channels C and D unjudged.
     static void learn_limits_from_good_unit() {
         UnitRecord rec;
-        instrument_station().prepare(0, 0);
-        instrument_station().measure_and_evaluate(rec, 0, 0);
+        instrument_station(g_typedb.loaded).prepare(0, 0);
+        instrument_station(g_typedb.loaded).measure_and_evaluate(rec, 0, 0);
         switch_output_off();  // the next good unit into the fixture
         const int n = g_typedb.loaded.setup.POINT[0];
         auto around = [n](int group, int limit, int margin) {
@@ -222,7 +222,7 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
         char before_serials[CHAIN_STEPS][SYSTEM_COUNT][kSerialText];
         std::memcpy(before_serials, run_state.unit_serials, sizeof before_serials);
 
-        const UnitOutcome out = run_test(0, instrument_station());
+        const UnitOutcome out = run_test(g_typedb.loaded, 0, instrument_station(g_typedb.loaded));
 
         const int steps = static_cast<int>(c.types.size());
         EXPECT_TRUE(out.measured);
@@ -279,14 +279,15 @@ TEST_F(StationUnitLoop, EachUnitIsMeasuredJudgedOutputStoredCountedAndNumbered) 
 // statistics, what the Run view draws and V7S_RUN.BIN alike.
 TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
     g_settings.chain_on = 1;
-    for (int unit = 0; unit < 2; ++unit) ASSERT_EQ(run_test(0, instrument_station()).last_step, 2);
+    for (int unit = 0; unit < 2; ++unit)
+        ASSERT_EQ(run_test(g_typedb.loaded, 0, instrument_station(g_typedb.loaded)).last_step, 2);
     const auto& flags = g_rundisplay.saved_flags;
     EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
     EXPECT_EQ(flags.totals_last, 0);
     const rundisplay::RunScreenState view = current_run_screen_state();
-    ASSERT_TRUE(save_run_snapshot(g_app.home_path));
+    ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, g_app.home_path));
     clear_run_statistics();
-    EXPECT_EQ(load_run_snapshot(g_app.home_path), 0);
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, g_app.home_path), 0);
     for (int k = 0; k < CHAIN_STEPS; ++k) {
         SCOPED_TRACE(k);
         const int reached = k < 3 ? 2 : 0;
@@ -313,7 +314,7 @@ TEST_F(StationUnitLoop, TwentyUnitsLeaveTheInstrumentWithoutAProtocolError) {
         SCOPED_TRACE(u);
         const bool reversed = u % 4 == 3;
         audio::sim::station().configure(settings_for(reversed ? Unit::reversed : Unit::good, 0));
-        const UnitOutcome out = run_test(0, instrument_station());
+        const UnitOutcome out = run_test(g_typedb.loaded, 0, instrument_station(g_typedb.loaded));
         EXPECT_TRUE(out.measured);
         EXPECT_EQ(out.rejected, reversed);
     }
@@ -332,7 +333,7 @@ TEST_F(StationUnitLoop, ChainStepsAreTableRecordsWithTheirSerials) {
     ASSERT_EQ(prepare_stat_table(), 0);
     ASSERT_EQ(open_stat_table(), 0);
     g_settings.chain_on = 1;
-    EXPECT_EQ(run_test(0, instrument_station()).last_step, 2);
+    EXPECT_EQ(run_test(g_typedb.loaded, 0, instrument_station(g_typedb.loaded)).last_step, 2);
     close_stat_table();
 
     const std::string dbf = sys::read_all("C:\\RES\\V7STAT.DBF").value_or("");

@@ -45,8 +45,8 @@ class StoredResults : public RunState {
     static std::string file(const std::string& p) { return sys::read_all(p).value_or(""); }
     // The unit's stored results at step k, as the loop writes them.
     void store(int k) {
-        ASSERT_TRUE(write_stat_data_record(rec, k));
-        write_stat_dbf(rec, k);
+        ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, k));
+        write_stat_dbf(g_typedb.loaded, rec, k);
     }
     sys::TempDir dir;
     UnitRecord rec;

@@ -93,12 +93,12 @@ class UnitLoop : public TablesTest {
     static void load(const char* name) {
         copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
         copy_text(run_state.chain_first_types[0], NAME_SIZE, g_typedb.loaded.type_name[0]);
-        ASSERT_EQ(load_run_type(g_typedb.loaded.type_name[0], 0, 0, 0), 1);
+        ASSERT_EQ(load_run_type(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0, 0), 1);
         run_state.run_system_loaded[0] = 1;
     }
 
     UnitOutcome unit(std::deque<Pass> script) {
-        const UnitOutcome out = run_test(0, scripted_station(script));
+        const UnitOutcome out = run_test(g_typedb.loaded, 0, scripted_station(script));
         EXPECT_TRUE(script.empty()) << "scripted passes left unmeasured";
         return out;
     }

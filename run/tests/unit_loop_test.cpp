@@ -59,14 +59,14 @@ TEST_F(UnitLoop, ResultTotalsAgreeWithStatisticsOff) {
     std::strcpy(g_settings.global_settings[16], "OFF");
     std::strcpy(g_settings.global_settings[30], "ON ");  // Delete
     for (const Pass& p : {kGood, kReversed, kChannelA, kGood, kChannelA}) unit({p});
-    ResultsReportData d = results_report_data(0, 0);
+    ResultsReportData d = results_report_data(g_typedb.loaded, 0, 0);
     EXPECT_EQ(d.tested, 5);
     EXPECT_EQ(d.approved, 2);
     EXPECT_EQ(d.rejected, 3);
     EXPECT_EQ(d.rejects[0], 2);  // channel A
 
-    ASSERT_TRUE(delete_last_unit('D', false));
-    d = results_report_data(0, 0);
+    ASSERT_TRUE(delete_last_unit(g_typedb.loaded, 'D', false));
+    d = results_report_data(g_typedb.loaded, 0, 0);
     EXPECT_EQ(d.tested, 4);
     EXPECT_EQ(d.rejected, 2);
     EXPECT_EQ(d.rejects[0], 1);

@@ -146,7 +146,7 @@ void CMainFrame::run_mode() {
         steps.ask_id_code = [] { return ask_id_code(g_app.home_path); };
         steps.show_help_file = [this](int s) { show_type_help_file(*this, s); };
         steps.start_run_window = [this] { start_run_window(*this); };
-        start_run_mode(steps);
+        start_run_mode(g_typedb.loaded, steps);
         close_ave_log();
         close_run_tables();
     } else {

@@ -26,10 +26,10 @@ class MeasuredUnit : public ::testing::Test {
         reset_all_state();
         set_setup_start_values();
         relative_calls.clear();
-        g_testdialogs_links.make_thd_relative_curve = [](int pass, int step) {
+        g_testdialogs_links.make_thd_relative_curve = [](const LoadedType&, int pass, int step) {
             relative_calls.push_back(100 + pass * 10 + step);
         };
-        g_testdialogs_links.make_hi2_relative_curve = [](int pass, int step) {
+        g_testdialogs_links.make_hi2_relative_curve = [](const LoadedType&, int pass, int step) {
             relative_calls.push_back(200 + pass * 10 + step);
         };
         dir_.make_station();

@@ -64,8 +64,8 @@ class WindowTest : public ::testing::Test {
         set_setup_start_values();
         alloc_curve_buffers();
         g_graphcmd_links = quiet_graphcmd_links();
-        g_testdialogs_links.make_thd_relative_curve = [](int, int) {};
-        g_testdialogs_links.make_hi2_relative_curve = [](int, int) {};
+        g_testdialogs_links.make_thd_relative_curve = [](const LoadedType&, int, int) {};
+        g_testdialogs_links.make_hi2_relative_curve = [](const LoadedType&, int, int) {};
         auto& s = g_typedb.loaded.setup;
         s.START_FREQ[0] = 20;
         s.END_FREQ[0] = 20000;
