@@ -44,11 +44,12 @@ void keep_unsmoothed(int s, int g) {
 
 void smooth_group(int s, int k, int g) {
     keep_unsmoothed(s, g);
-    smooth_curve_octave(points(s), s, g, k);
+    smooth_curve_octave(g_typedb.loaded, points(s), s, g, k);
 }
 
 double channel_a_value(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
+    return raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(code),
+                                g_typedb.loaded.setup.lin_log[s][0],
                                 g_typedb.loaded.setup.channel_gain[s][0]);
 }
 
@@ -271,7 +272,7 @@ void prepare_unit_curves(int system, int step, bool compensate) {
     for (int e = 0; e < 5; ++e)
         if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(s, k, GROUP_THD + e);
     for (int g = 0; g < 4; ++g)
-        if (sm[g] > 0) smooth_curve_octave(n, s, g, k);
+        if (sm[g] > 0) smooth_curve_octave(g_typedb.loaded, n, s, g, k);
     if (g_settings.chain_on == 1 && g_typedb.loaded.curves.input_bak_a[0] &&
         g_typedb.loaded.curves.input_bak_a[1 + k])
         std::memcpy(g_typedb.loaded.curves.input_bak_a[1 + k],
@@ -289,12 +290,15 @@ void prepare_unit_curves(int system, int step, bool compensate) {
     for (int pass = 0; pass < 2; ++pass) make_relative_curves(pass, k);
     for (int pass = 0; pass < 2; ++pass) make_thd_relative_curve(pass, k);
     for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(pass, k);
-    for (int target = 0; target < 2; ++target) compensate_measured_curve(s, n, target);
+    for (int target = 0; target < 2; ++target)
+        compensate_measured_curve(g_typedb.loaded, s, n, target);
     if (!compensate) return;
     if (g_typedb.loaded.has_master_comp[k][s] == 1)
-        for (int target = 0; target < 2; ++target) apply_master_comp_curve(s, n, target);
+        for (int target = 0; target < 2; ++target)
+            apply_master_comp_curve(g_typedb.loaded, s, n, target);
     if (g_typedb.loaded.has_comp_curve[k][s] == 1)
-        for (int target = 0; target < 2; ++target) compensate_with_reference(s, n, target);
+        for (int target = 0; target < 2; ++target)
+            compensate_with_reference(g_typedb.loaded, s, n, target);
 }
 
 int evaluate_unit(UnitRecord& rec, int step) {
@@ -333,8 +337,8 @@ int evaluate_unit(UnitRecord& rec, int step) {
     }
 
     if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
-        rec.fit_result =
-            static_cast<std::int16_t>(fit_curve_between_limits(s, n, rec.fail_mask, k));
+        rec.fit_result = static_cast<std::int16_t>(
+            fit_curve_between_limits(g_typedb.loaded, s, n, rec.fail_mask, k));
         switch (rec.fit_result) {
             case 0:
                 rec.fail_mask &= ~FAIL_A, flags[1] = 0;

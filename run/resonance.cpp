@@ -152,7 +152,7 @@ bool resonance_test_on(int s, int k) {
 double impedance_value(int raw, int s) {
     // On the ohm scale the code is the impedance itself, 4095 at 50 ohm.
     if (ohm_scale(s)) return raw * 50.0 / 4095.0;
-    return raw_to_db50(static_cast<short>(raw), static_cast<short>(s));
+    return raw_to_db50(g_typedb.loaded, static_cast<short>(raw), static_cast<short>(s));
 }
 
 double impedance_ohm(int raw, int s) {
@@ -283,7 +283,9 @@ double compute_q_from_re(int system, double re, int kind, int step) {
     if (!ohm_scale(s) && z > 0) level = 20 * std::log10(level);
     double q = 0, f1 = 0, f2 = 0;
     const std::int16_t* c = impedance_curve();
-    auto val = [&](int i) { return curve_value_to_unit(2, c[i], static_cast<short>(s), step); };
+    auto val = [&](int i) {
+        return curve_value_to_unit(g_typedb.loaded, 2, c[i], static_cast<short>(s), step);
+    };
     if (level > 0 && crossings(s, level, val, &f1, &f2)) {
         q = sweep_frequency(s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
         if (kind == 1) q /= r0;

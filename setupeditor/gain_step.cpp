@@ -70,9 +70,9 @@ int set_gain_step(double room_above, double value, double cursor_db, int channel
 }
 
 void shift_gain_curves(int channel, int shift) {
-    for (int code : {1, 2, 3}) shift_curve_up(code, channel, shift);
+    for (int code : {1, 2, 3}) shift_curve_up(g_typedb.loaded, code, channel, shift);
     if (with_bands(channel))
-        for (int code : {20, 21, 22, 23}) shift_curve_up(code, channel, shift);
+        for (int code : {20, 21, 22, 23}) shift_curve_up(g_typedb.loaded, code, channel, shift);
 }
 
 void copy_thd_gain_step() {

@@ -106,8 +106,8 @@ void show_ave_status(DialogControls& c, const AveLimitPrompt& p) {
 void AveLimitPrompt::open(DialogControls& c) {
     upper = g_typedb.loaded.setup.AVE_HIGH[0][0];
     lower = g_typedb.loaded.setup.AVE_LOW[0][0];
-    lowest = curve_value_to_unit(0, 0, 0, 0);
-    highest = curve_value_to_unit(0, 4096, 0, 0);
+    lowest = curve_value_to_unit(g_typedb.loaded, 0, 0, 0, 0);
+    highest = curve_value_to_unit(g_typedb.loaded, 0, 4096, 0, 0);
     if (upper > highest || lower < lowest) {
         upper = lower = 0;
         g_typedb.loaded.setup.AVE_HIGH[0][0] = g_typedb.loaded.setup.AVE_LOW[0][0] = 0;
@@ -262,7 +262,7 @@ void MoveDataPrompt::ok() const {
     // The curve on screen already carries the stored move.
     const int steps = codes - g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g];
     g_typedb.loaded.setup.channel_options.MOVE_CUR[0][g] = codes;
-    shift_curve_up(3, g, steps);
+    shift_curve_up(g_typedb.loaded, 3, g, steps);
 }
 
 // --- "New Scale - Gain" ----------------------------------------------------
@@ -275,8 +275,9 @@ void NewValuePrompt::open(DialogControls& c) {
                ? g_typedb.loaded.curves.input_data[channel * INPUT_BLOCK + k]
                : 0;
     room = gain_room(channel, code);
-    c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),
-                                                                 static_cast<short>(code), 0, 0)));
+    c.set_text(kNewValue,
+               formatted("%3.1f", curve_value_to_unit(g_typedb.loaded, static_cast<short>(channel),
+                                                      static_cast<short>(code), 0, 0)));
     changed(c, kNewValue);
 }
 

@@ -334,9 +334,9 @@ bool write_back_working_copy(bool reference, ui::Window* owner) {
     for (int ch : kSplChannels)
         spl_changed = spl_changed || d.spl[ch] != g_typedb.loaded.setup.spl_scale[s][ch];
     if (spl_changed) {
-        apply_channel_offsets(s);
+        apply_channel_offsets(g_typedb.loaded, s);
         for (int ch : kSplChannels) g_typedb.loaded.setup.spl_scale[s][ch] = d.spl[ch];
-        auto_range_channels(s, 0);
+        auto_range_channels(g_typedb.loaded, s, 0);
     } else {
         for (int ch : kSplChannels) g_typedb.loaded.setup.spl_scale[s][ch] = d.spl[ch];
     }
