@@ -249,7 +249,7 @@ void log_freq_average_changes(Entry& e, const SetupSides& s, const char* type_na
             const long lin = old_side ? s.old_value("A_LIN_LOG") : s.new_value("A_LIN_LOG");
             if (level < 0 || (lin == 2 ? 0 : lin) != 0) return std::string("ref = OFF\n");
             return format("ref = %6.2f dB\n",
-                          curve_value_to_unit(0, static_cast<short>(level), 0, 0));
+                          curve_value_to_unit(g_typedb.loaded, 0, static_cast<short>(level), 0, 0));
         };
         auto span = [](long start, long end) {
             return format("%5.1f Hz - %5.1f Hz, ", point_frequency(start), point_frequency(end));

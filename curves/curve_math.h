@@ -23,8 +23,8 @@ inline std::int16_t clamp_code_trunc(double v) {
 inline int clamp_point_count(int n) {
     return n < 0 ? 0 : n > MAX_POINTS ? MAX_POINTS : n;
 }
-inline int system_point_count(int s) {
-    return clamp_point_count(g_typedb.loaded.setup.POINT[s]);
+inline int system_point_count(const LoadedType& loaded, int s) {
+    return clamp_point_count(loaded.setup.POINT[s]);
 }
 
 // A stored index outside its table takes the nearest entry.

@@ -13,22 +13,22 @@
 
 namespace {
 
-double level_scaled(double v, int h, int g) {
-    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][g], 8);
-    return (v - (r - g_typedb.loaded.setup.display_offset[h][g]) * 512) * LEVEL_ZOOM[r];
+double level_scaled(const LoadedType& loaded, double v, int h, int g) {
+    const int r = clamp_index(loaded.setup.display_range[h][g], 8);
+    return (v - (r - loaded.setup.display_offset[h][g]) * 512) * LEVEL_ZOOM[r];
 }
 
 // A fifth of the scale per step on channel C's own panel.
-double channel_c_scaled(double v, int h) {
-    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][GROUP_C], 5);
-    const double step = g_typedb.loaded.setup.lin_log[h][GROUP_C] == 0 ? 819 : 819.2;
-    return (v - (r - g_typedb.loaded.setup.display_offset[h][GROUP_C]) * step) * CHANNEL_C_ZOOM[r];
+double channel_c_scaled(const LoadedType& loaded, double v, int h) {
+    const int r = clamp_index(loaded.setup.display_range[h][GROUP_C], 5);
+    const double step = loaded.setup.lin_log[h][GROUP_C] == 0 ? 819 : 819.2;
+    return (v - (r - loaded.setup.display_offset[h][GROUP_C]) * step) * CHANNEL_C_ZOOM[r];
 }
 
-double c2_scaled(double v, int h) {
-    if (g_typedb.loaded.setup.lin_log[h][GROUP_C] == 0) return level_scaled(v, h, GROUP_C2);
-    const int r = clamp_index(g_typedb.loaded.setup.display_range[h][GROUP_C2], 8);
-    return (v - (r - g_typedb.loaded.setup.display_offset[h][GROUP_C2]) * 819.2) * LEVEL_ZOOM[r];
+double c2_scaled(const LoadedType& loaded, double v, int h) {
+    if (loaded.setup.lin_log[h][GROUP_C] == 0) return level_scaled(loaded, v, h, GROUP_C2);
+    const int r = clamp_index(loaded.setup.display_range[h][GROUP_C2], 8);
+    return (v - (r - loaded.setup.display_offset[h][GROUP_C2]) * 819.2) * LEVEL_ZOOM[r];
 }
 
 enum class Scaling { None, Level, ChannelC, C2 };
@@ -40,61 +40,60 @@ struct ScaledSource {
 };
 
 // The channel limits and data keep the scaling of their channel.
-ScaledSource channel_source(int code, int ch, int h) {
-    ScaledSource src{curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::None, ch};
+ScaledSource channel_source(LoadedType& loaded, int code, int ch, int h) {
+    ScaledSource src{curve_of_code(loaded.curves, code, ch, h), Scaling::None, ch};
     // A group that is no channel has no block and no scale setting to read.
     if (src.curve == nullptr) return {};
     if (ch == GROUP_C)
         src.scaling = Scaling::ChannelC;
-    else if (g_typedb.loaded.setup.lin_log[h][ch] == 0)
+    else if (loaded.setup.lin_log[h][ch] == 0)
         src.scaling = Scaling::Level;
     return src;
 }
 
-ScaledSource scaled_source(int code, int ch, int h) {
+ScaledSource scaled_source(LoadedType& loaded, int code, int ch, int h) {
     switch (code) {
         case 1:
         case 2:
         case 6:
-            return channel_source(code, ch, h);
+            return channel_source(loaded, code, ch, h);
         case 7:
-            return channel_source(1, ch, h);
+            return channel_source(loaded, 1, ch, h);
         case 8:
-            return channel_source(2, ch, h);
+            return channel_source(loaded, 2, ch, h);
         case 20:
         case 21:
         case 22:
         case 23: {
             // Without the bands the panel shows the channel's own limits.
-            ScaledSource src = channel_source(code == 20 || code == 22 ? 1 : 2, ch, h);
-            if (src.curve != nullptr && g_typedb.loaded.extra_limits_on[0][h] == 1)
-                src.curve = curve_of_code(g_typedb.loaded.curves, code, ch, h);
+            ScaledSource src = channel_source(loaded, code == 20 || code == 22 ? 1 : 2, ch, h);
+            if (src.curve != nullptr && loaded.extra_limits_on[0][h] == 1)
+                src.curve = curve_of_code(loaded.curves, code, ch, h);
             return src;
         }
         case 35:
         case 36:
         case 37:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::C2, GROUP_C2};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::C2, GROUP_C2};
         case 43:
         case 44:
         case 45:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::None, GROUP_PHASE};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::None, GROUP_PHASE};
         case 51:
         case 52:
         case 53:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_THD};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::Level, GROUP_THD};
         case 59:
         case 60:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level,
-                    GROUP_NOISE};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::Level, GROUP_NOISE};
         case 61:
         case 62:
         case 63:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_BL};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::Level, GROUP_BL};
         case 73:
         case 74:
         case 75:
-            return {curve_of_code(g_typedb.loaded.curves, code, ch, h), Scaling::Level, GROUP_R23};
+            return {curve_of_code(loaded.curves, code, ch, h), Scaling::Level, GROUP_R23};
         default:
             return {};
     }
@@ -124,8 +123,8 @@ int shift_steps(double shift_db) {
 
 // Records the range and shift of entry `entry` measured through channel ch;
 // returns the shift in curve codes, 0 when the entry is not shown in SPL.
-int range_entry(int s, int ch, int entry) {
-    TypeSetup& t = g_typedb.loaded.setup;
+int range_entry(LoadedType& loaded, int s, int ch, int entry) {
+    TypeSetup& t = loaded.setup;
     t.spl_range[s][entry] = 0;
     t.spl_shift[s][entry] = 0.0;
     if (t.spl_scale[s][entry] != 1) return 0;
@@ -140,33 +139,33 @@ int range_entry(int s, int ch, int entry) {
 
 // Moves the curves shown on channel ch's SPL scale by `steps` (positive:
 // down). Channel A carries its bands and reference curves along.
-void move_channel_curves(int s, int ch, int steps, bool with_data) {
-    shift_system_curve(s, 1, ch, -steps);
-    shift_system_curve(s, 2, ch, -steps);
-    if (with_data) shift_system_curve(s, 3, ch, -steps);
+void move_channel_curves(LoadedType& loaded, int s, int ch, int steps, bool with_data) {
+    shift_system_curve(loaded, s, 1, ch, -steps);
+    shift_system_curve(loaded, s, 2, ch, -steps);
+    if (with_data) shift_system_curve(loaded, s, 3, ch, -steps);
     if (ch != GROUP_A) return;
-    if (g_typedb.loaded.extra_limits_on[0][s] == 1)
-        for (int code = 20; code <= 23; ++code) shift_system_curve(s, code, ch, -steps);
-    if (g_typedb.loaded.has_comp_curve[0][s] == 1) shift_system_curve(s, 5, ch, -steps);
-    if (g_typedb.loaded.has_master_curve[0][s] == 1) shift_system_curve(s, 12, ch, -steps);
-    if (g_typedb.loaded.has_master_test[0][0] == 1) shift_system_curve(s, 34, ch, -steps);
-    if (g_typedb.loaded.has_best_fit == 1) shift_system_curve(s, 19, ch, -steps);
+    if (loaded.extra_limits_on[0][s] == 1)
+        for (int code = 20; code <= 23; ++code) shift_system_curve(loaded, s, code, ch, -steps);
+    if (loaded.has_comp_curve[0][s] == 1) shift_system_curve(loaded, s, 5, ch, -steps);
+    if (loaded.has_master_curve[0][s] == 1) shift_system_curve(loaded, s, 12, ch, -steps);
+    if (loaded.has_master_test[0][0] == 1) shift_system_curve(loaded, s, 34, ch, -steps);
+    if (loaded.has_best_fit == 1) shift_system_curve(loaded, s, 19, ch, -steps);
 }
 
 constexpr int kRangedChannels[] = {GROUP_A, GROUP_B, GROUP_D};
 
-int thd_channel(int s) {
-    const int in = g_typedb.loaded.setup.T_IN[0][s];
+int thd_channel(const LoadedType& loaded, int s) {
+    const int in = loaded.setup.T_IN[0][s];
     return in >= 0 && in < 4 ? in : GROUP_A;
 }
 
 }  // namespace
 
-void scale_curve_to_buffer(int code, int ch) {
+void scale_curve_to_buffer(LoadedType& loaded, int code, int ch) {
     const int h = get_active_system_slot();
-    const ScaledSource src = scaled_source(code, ch, h);
+    const ScaledSource src = scaled_source(loaded, code, ch, h);
     if (src.curve == nullptr) return;
-    const int n = system_point_count(h);
+    const int n = system_point_count(loaded, h);
     for (int i = 0; i < n; ++i) {
         const double v = src.curve[i];
         double scaled = v;
@@ -174,54 +173,54 @@ void scale_curve_to_buffer(int code, int ch) {
             case Scaling::None:
                 break;
             case Scaling::Level:
-                scaled = level_scaled(v, h, src.group);
+                scaled = level_scaled(loaded, v, h, src.group);
                 break;
             case Scaling::ChannelC:
-                scaled = channel_c_scaled(v, h);
+                scaled = channel_c_scaled(loaded, v, h);
                 break;
             case Scaling::C2:
-                scaled = c2_scaled(v, h);
+                scaled = c2_scaled(loaded, v, h);
                 break;
         }
-        g_typedb.loaded.curves.gfx_old_x[i] = clamp_code_trunc(scaled);
+        loaded.curves.gfx_old_x[i] = clamp_code_trunc(scaled);
     }
 }
 
-void auto_range_channels(int system, int mode) {
+void auto_range_channels(LoadedType& loaded, int system, int mode) {
     const int s = system;
     // Channel C is never ranged.
-    g_typedb.loaded.setup.spl_range[s][GROUP_C] = 0;
-    g_typedb.loaded.setup.spl_shift[s][GROUP_C] = 0.0;
+    loaded.setup.spl_range[s][GROUP_C] = 0;
+    loaded.setup.spl_shift[s][GROUP_C] = 0.0;
     for (int ch : kRangedChannels) {
-        const int steps = range_entry(s, ch, ch);
-        if (g_typedb.loaded.setup.spl_scale[s][ch] == 1)
-            move_channel_curves(s, ch, steps, mode != 1);
+        const int steps = range_entry(loaded, s, ch, ch);
+        if (loaded.setup.spl_scale[s][ch] == 1)
+            move_channel_curves(loaded, s, ch, steps, mode != 1);
     }
 }
 
-void apply_channel_offsets(int system) {
+void apply_channel_offsets(LoadedType& loaded, int system) {
     const int s = system;
     for (int ch : kRangedChannels) {
-        if (g_typedb.loaded.setup.spl_scale[s][ch] != 1) continue;
-        move_channel_curves(s, ch, -shift_steps(g_typedb.loaded.setup.spl_shift[s][ch]), true);
+        if (loaded.setup.spl_scale[s][ch] != 1) continue;
+        move_channel_curves(loaded, s, ch, -shift_steps(loaded.setup.spl_shift[s][ch]), true);
     }
 }
 
-void auto_range_thd(int system, int mode) {
+void auto_range_thd(LoadedType& loaded, int system, int mode) {
     const int s = system;
-    const int steps = range_entry(s, thd_channel(s), GROUP_THD);
-    if (g_typedb.loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
-    if (mode < 1) shift_system_curve(s, 53, GROUP_THD, -steps);
+    const int steps = range_entry(loaded, s, thd_channel(loaded, s), GROUP_THD);
+    if (loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
+    if (mode < 1) shift_system_curve(loaded, s, 53, GROUP_THD, -steps);
     if (mode >= 0) {
-        shift_system_curve(s, 51, GROUP_THD, -steps);
-        shift_system_curve(s, 52, GROUP_THD, -steps);
+        shift_system_curve(loaded, s, 51, GROUP_THD, -steps);
+        shift_system_curve(loaded, s, 52, GROUP_THD, -steps);
     }
 }
 
-void apply_thd_offset(int system) {
+void apply_thd_offset(LoadedType& loaded, int system) {
     const int s = system;
-    if (g_typedb.loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
-    const int steps = shift_steps(g_typedb.loaded.setup.spl_shift[s][GROUP_THD]);
-    shift_system_curve(s, 51, GROUP_THD, steps);
-    shift_system_curve(s, 52, GROUP_THD, steps);
+    if (loaded.setup.spl_scale[s][GROUP_THD] != 1) return;
+    const int steps = shift_steps(loaded.setup.spl_shift[s][GROUP_THD]);
+    shift_system_curve(loaded, s, 51, GROUP_THD, steps);
+    shift_system_curve(loaded, s, 52, GROUP_THD, steps);
 }

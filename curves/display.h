@@ -1,4 +1,6 @@
 #pragma once
+
+struct LoadedType;
 // Curves on the scale of their graph panel: the scaled copy of a curve that
 // the plotter erases after an edit, and the automatic dB SPL range of the
 // channels and of THD.
@@ -14,14 +16,14 @@ inline constexpr double SPL_RANGE_TOPS[16] = {210, 200, 190, 180, 170, 160, 150,
 // Fills gfx_old_x with the curve of the active system that `code` names for
 // channel ch, scaled by its panel's display range and offset. A code without
 // a scaled copy leaves gfx_old_x as it is.
-void scale_curve_to_buffer(int code, int ch);
+void scale_curve_to_buffer(LoadedType& loaded, int code, int ch);
 
 // Ranges channels A, B and D of system s shown in dB SPL and moves their
 // curves down by the shift (mode 1: the limits only, else limits and data).
-void auto_range_channels(int system, int mode);
+void auto_range_channels(LoadedType& loaded, int system, int mode);
 // Moves those curves back up by the recorded shift.
-void apply_channel_offsets(int system);
+void apply_channel_offsets(LoadedType& loaded, int system);
 // The same for the THD panel: mode -1 the THD curve only, 0 curve and limits,
 // 1 the limits only.
-void auto_range_thd(int system, int mode);
-void apply_thd_offset(int system);
+void auto_range_thd(LoadedType& loaded, int system, int mode);
+void apply_thd_offset(LoadedType& loaded, int system);

@@ -13,8 +13,8 @@ namespace {
 // The edits of the Setup mode windows address the first system.
 constexpr int kEditSystem = 0;
 
-int edit_point_count() {
-    return system_point_count(kEditSystem);
+int edit_point_count(const LoadedType& loaded) {
+    return system_point_count(loaded, kEditSystem);
 }
 
 bool is_shift_code(int code) {
@@ -59,10 +59,10 @@ bool shift_keeps_scaled_copy(int code) {
 }
 
 // The limit curve of an accepted limit code, its scaled copy made.
-std::int16_t* edited_limit(int code, int ch) {
+std::int16_t* edited_limit(LoadedType& loaded, int code, int ch) {
     if (!is_limit_code(code)) return nullptr;
-    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
-    if (curve != nullptr) scale_curve_to_buffer(code, ch);
+    std::int16_t* curve = curve_of_code(loaded.curves, code, ch, kEditSystem);
+    if (curve != nullptr) scale_curve_to_buffer(loaded, code, ch);
     return curve;
 }
 
@@ -71,19 +71,21 @@ bool inside(int point, int n) {
 }
 
 // Adds delta to points first..last of the curve, within the system's points.
-void shift_range(int system, int code, int ch, long long delta, int first, int last) {
+void shift_range(LoadedType& loaded, int system, int code, int ch, long long delta, int first,
+                 int last) {
     if (!is_shift_code(code)) return;
-    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, system);
+    std::int16_t* curve = curve_of_code(loaded.curves, code, ch, system);
     if (curve == nullptr) return;
-    if (shift_keeps_scaled_copy(code)) scale_curve_to_buffer(code, ch);
+    if (shift_keeps_scaled_copy(code)) scale_curve_to_buffer(loaded, code, ch);
     first = std::max(first, 0);
-    last = std::min(last, system_point_count(system) - 1);
+    last = std::min(last, system_point_count(loaded, system) - 1);
     for (int i = first; i <= last; ++i) curve[i] = clamp_code(curve[i] + delta);
 }
 
-void move_marked_part(int code, int ch, long long delta, int mark1, int mark2) {
+void move_marked_part(LoadedType& loaded, int code, int ch, long long delta, int mark1, int mark2) {
     if (mark1 == mark2) return;
-    shift_range(kEditSystem, code, ch, delta, std::min(mark1, mark2), std::max(mark1, mark2));
+    shift_range(loaded, kEditSystem, code, ch, delta, std::min(mark1, mark2),
+                std::max(mark1, mark2));
 }
 
 void add_move_step(std::int16_t* curve, int q) {
@@ -113,57 +115,57 @@ const Family* family_of(int code, Role role) {
 // Writes op(data, upper, lower) into the family's curve that `code` names in
 // the given role.
 template <class Op>
-void convert_family(int code, int ch, Role role, Op op) {
+void convert_family(LoadedType& loaded, int code, int ch, Role role, Op op) {
     const Family* f = family_of(code, role);
     if (f == nullptr) return;
-    std::int16_t* data = curve_of_code(g_typedb.loaded.curves, f->data, ch, kEditSystem);
-    std::int16_t* upper = curve_of_code(g_typedb.loaded.curves, f->upper, ch, kEditSystem);
-    std::int16_t* lower = curve_of_code(g_typedb.loaded.curves, f->lower, ch, kEditSystem);
+    std::int16_t* data = curve_of_code(loaded.curves, f->data, ch, kEditSystem);
+    std::int16_t* upper = curve_of_code(loaded.curves, f->upper, ch, kEditSystem);
+    std::int16_t* lower = curve_of_code(loaded.curves, f->lower, ch, kEditSystem);
     if (data == nullptr || upper == nullptr || lower == nullptr) return;
-    scale_curve_to_buffer(code, ch);
+    scale_curve_to_buffer(loaded, code, ch);
     std::int16_t* out = role == Role::Data ? data : role == Role::Upper ? upper : lower;
-    const int n = edit_point_count();
+    const int n = edit_point_count(loaded);
     for (int i = 0; i < n; ++i) out[i] = clamp_code(op(data[i], upper[i], lower[i]));
 }
 
 }  // namespace
 
-void shift_curve_down(int code, int ch, int steps) {
-    shift_system_curve(kEditSystem, code, ch, -static_cast<long long>(steps));
+void shift_curve_down(LoadedType& loaded, int code, int ch, int steps) {
+    shift_system_curve(loaded, kEditSystem, code, ch, -static_cast<long long>(steps));
 }
 
-void shift_curve_up(int code, int ch, int steps) {
-    shift_system_curve(kEditSystem, code, ch, steps);
+void shift_curve_up(LoadedType& loaded, int code, int ch, int steps) {
+    shift_system_curve(loaded, kEditSystem, code, ch, steps);
 }
 
-void shift_system_curve(int system, int code, int ch, long long delta) {
-    shift_range(system, code, ch, delta, 0, MAX_POINTS - 1);
+void shift_system_curve(LoadedType& loaded, int system, int code, int ch, long long delta) {
+    shift_range(loaded, system, code, ch, delta, 0, MAX_POINTS - 1);
 }
 
-void move_marked_part_down(int code, int ch, int steps, int mark1, int mark2) {
-    move_marked_part(code, ch, -static_cast<long long>(steps), mark1, mark2);
+void move_marked_part_down(LoadedType& loaded, int code, int ch, int steps, int mark1, int mark2) {
+    move_marked_part(loaded, code, ch, -static_cast<long long>(steps), mark1, mark2);
 }
 
-void move_marked_part_up(int code, int ch, int steps, int mark1, int mark2) {
-    move_marked_part(code, ch, steps, mark1, mark2);
+void move_marked_part_up(LoadedType& loaded, int code, int ch, int steps, int mark1, int mark2) {
+    move_marked_part(loaded, code, ch, steps, mark1, mark2);
 }
 
-void edit_points_up(int code, int ch, int point, int steps) {
-    std::int16_t* curve = edited_limit(code, ch);
-    if (curve == nullptr || !inside(point, edit_point_count())) return;
+void edit_points_up(LoadedType& loaded, int code, int ch, int point, int steps) {
+    std::int16_t* curve = edited_limit(loaded, code, ch);
+    if (curve == nullptr || !inside(point, edit_point_count(loaded))) return;
     curve[point] = clamp_code(static_cast<long long>(curve[point]) + steps);
 }
 
-void edit_points_down(int code, int ch, int point, int steps) {
-    std::int16_t* curve = edited_limit(code, ch);
-    if (curve == nullptr || !inside(point, edit_point_count())) return;
+void edit_points_down(LoadedType& loaded, int code, int ch, int point, int steps) {
+    std::int16_t* curve = edited_limit(loaded, code, ch);
+    if (curve == nullptr || !inside(point, edit_point_count(loaded))) return;
     curve[point] = clamp_code(static_cast<long long>(curve[point]) - steps);
 }
 
-int edit_points_right(int code, int ch, int point, int count) {
+int edit_points_right(LoadedType& loaded, int code, int ch, int point, int count) {
     g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
-    std::int16_t* curve = edited_limit(code, ch);
-    const int n = edit_point_count();
+    std::int16_t* curve = edited_limit(loaded, code, ch);
+    const int n = edit_point_count(loaded);
     const int r = point + count;
     if (r >= n) return 0;
     if (curve != nullptr && inside(point, n))
@@ -171,10 +173,10 @@ int edit_points_right(int code, int ch, int point, int count) {
     return r;
 }
 
-int edit_points_left(int code, int ch, int point, int count) {
+int edit_points_left(LoadedType& loaded, int code, int ch, int point, int count) {
     g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
-    std::int16_t* curve = edited_limit(code, ch);
-    const int n = edit_point_count();
+    std::int16_t* curve = edited_limit(loaded, code, ch);
+    const int n = edit_point_count(loaded);
     const int r = point - count;
     if (r < 0) return n - 1;
     if (curve != nullptr && inside(point, n))
@@ -182,51 +184,52 @@ int edit_points_left(int code, int ch, int point, int count) {
     return r;
 }
 
-void move_part_right(int code, int ch, int point, int count) {
+void move_part_right(LoadedType& loaded, int code, int ch, int point, int count) {
     g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
-    std::int16_t* curve = edited_limit(code, ch);
+    std::int16_t* curve = edited_limit(loaded, code, ch);
     if (curve == nullptr) return;
-    const int n = edit_point_count();
+    const int n = edit_point_count(loaded);
     const int top = std::min(point + count, n - 1);
     for (int q = top; q > top - count && q >= 0; --q) add_move_step(curve, q);
 }
 
-void move_part_left(int code, int ch, int point, int count) {
+void move_part_left(LoadedType& loaded, int code, int ch, int point, int count) {
     g_curves.point_edit.moved_point = static_cast<std::int16_t>(point);
-    std::int16_t* curve = edited_limit(code, ch);
+    std::int16_t* curve = edited_limit(loaded, code, ch);
     if (curve == nullptr) return;
-    const int n = edit_point_count();
+    const int n = edit_point_count(loaded);
     const int bottom = std::max(point - count, 0);
     for (int q = bottom; q < bottom + count && q < n; ++q) add_move_step(curve, q);
 }
 
-std::int16_t get_limit_point(int ch, int code, int point) {
+std::int16_t get_limit_point(const LoadedType& loaded, int ch, int code, int point) {
     if (!is_limit_code(code)) return -1;
-    const std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
-    if (curve == nullptr || !inside(point, edit_point_count())) return -1;
+    const std::int16_t* curve = curve_of_code(loaded.curves, code, ch, kEditSystem);
+    if (curve == nullptr || !inside(point, edit_point_count(loaded))) return -1;
     return curve[point];
 }
 
-void set_limit_point(int ch, int code, int point, int value) {
+void set_limit_point(LoadedType& loaded, int ch, int code, int point, int value) {
     if (!is_limit_code(code)) return;
-    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
-    if (curve == nullptr || !inside(point, edit_point_count())) return;
+    std::int16_t* curve = curve_of_code(loaded.curves, code, ch, kEditSystem);
+    if (curve == nullptr || !inside(point, edit_point_count(loaded))) return;
     curve[point] = clamp_code(value);
 }
 
-void center_limit_curve(int ch, int kind) {
+void center_limit_curve(LoadedType& loaded, int ch, int kind) {
     if (kind != 1 && kind != 2) return;
-    std::int16_t* curve = edited_limit(kind, ch);
+    std::int16_t* curve = edited_limit(loaded, kind, ch);
     if (curve == nullptr) return;
-    std::fill_n(curve, edit_point_count(), std::int16_t{2047});
+    std::fill_n(curve, edit_point_count(loaded), std::int16_t{2047});
 }
 
-void interpolate_limit_line(int ch, int code, int point, int start_point, int start_value) {
+void interpolate_limit_line(LoadedType& loaded, int ch, int code, int point, int start_point,
+                            int start_value) {
     const int p = point, q = start_point, v = start_value;
     if (v < 0 || p == q) return;
     if (!is_limit_code(code) && code != 71) return;
-    std::int16_t* curve = curve_of_code(g_typedb.loaded.curves, code, ch, kEditSystem);
-    const int n = edit_point_count();
+    std::int16_t* curve = curve_of_code(loaded.curves, code, ch, kEditSystem);
+    const int n = edit_point_count(loaded);
     if (curve == nullptr || !inside(p, n) || !inside(q, n)) return;
     const int lo = std::min(p, q), hi = std::max(p, q), count = hi - lo;
     double from = v, to = curve[hi];
@@ -240,26 +243,26 @@ void interpolate_limit_line(int ch, int code, int point, int start_point, int st
         curve[lo + j] = clamp_code_trunc(from + (to - from) / count * j);
 }
 
-void copy_upper_to_data(int code, int ch) {
-    convert_family(code, ch, Role::Data, [](int, int u, int) { return u; });
+void copy_upper_to_data(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Data, [](int, int u, int) { return u; });
 }
 
-void copy_lower_to_data(int code, int ch) {
-    convert_family(code, ch, Role::Data, [](int, int, int l) { return l; });
+void copy_lower_to_data(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Data, [](int, int, int l) { return l; });
 }
 
-void copy_data_to_upper(int code, int ch) {
-    convert_family(code, ch, Role::Upper, [](int d, int, int) { return d; });
+void copy_data_to_upper(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Upper, [](int d, int, int) { return d; });
 }
 
-void copy_data_to_lower(int code, int ch) {
-    convert_family(code, ch, Role::Lower, [](int d, int, int) { return d; });
+void copy_data_to_lower(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Lower, [](int d, int, int) { return d; });
 }
 
-void subtract_upper_from_data(int code, int ch) {
-    convert_family(code, ch, Role::Data, [](int d, int u, int) { return d - u + 2047; });
+void subtract_upper_from_data(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Data, [](int d, int u, int) { return d - u + 2047; });
 }
 
-void subtract_data_from_lower(int code, int ch) {
-    convert_family(code, ch, Role::Data, [](int d, int, int l) { return l - d + 2047; });
+void subtract_data_from_lower(LoadedType& loaded, int code, int ch) {
+    convert_family(loaded, code, ch, Role::Data, [](int d, int, int l) { return l - d + 2047; });
 }

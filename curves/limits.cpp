@@ -19,8 +19,8 @@ struct LimitBlock {
     bool on = false;          // Include acts
 };
 
-bool find_limit_block(int s, int block, LimitBlock& out) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool find_limit_block(const LoadedType& loaded, int s, int block, LimitBlock& out) {
+    const TypeSetup& t = loaded.setup;
     switch (block) {
         case 1:
         case 2:
@@ -63,12 +63,12 @@ bool find_limit_block(int s, int block, LimitBlock& out) {
 // The blocks of "all", in the order they are widened.
 constexpr int kAllBlocks[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
 
-std::int16_t* measured_curves(int target) {
-    return target == 0 ? g_typedb.loaded.curves.input_data : g_typedb.loaded.curves.input_data_2;
+std::int16_t* measured_curves(LoadedType& loaded, int target) {
+    return target == 0 ? loaded.curves.input_data : loaded.curves.input_data_2;
 }
 
-bool smoothing_on(int s, int group) {
-    return g_typedb.loaded.setup.smooth_d[0][s][group] > 0;
+bool smoothing_on(const LoadedType& loaded, int s, int group) {
+    return loaded.setup.smooth_d[0][s][group] > 0;
 }
 
 bool outside(std::int16_t d, std::int16_t lo, std::int16_t hi) {
@@ -77,8 +77,8 @@ bool outside(std::int16_t d, std::int16_t lo, std::int16_t hi) {
 
 // Channel B or D measures what channel A measures, with no filter or one that
 // passes the fundamental, so the master compensation applies to it too.
-bool follows_channel_a(int s, int ch) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool follows_channel_a(const LoadedType& loaded, int s, int ch) {
+    const TypeSetup& t = loaded.setup;
     if (t.group_enabled[s][ch] != 1) return false;
     if (t.channel_options.MUX[s][ch] != t.channel_options.MUX[s][0]) return false;
     switch (t.filter_type[s][ch]) {
@@ -106,12 +106,12 @@ short get_active_system_slot() {
     return 0;
 }
 
-std::int16_t sen_freq_point_index(int system, int points, int step) {
+std::int16_t sen_freq_point_index(const LoadedType& loaded, int system, int points, int step) {
     const int n = clamp_point_count(points);
     if (n <= 1) return 0;
-    const double start = g_typedb.loaded.setup.START_FREQ[system];
-    const double end = g_typedb.loaded.setup.END_FREQ[system];
-    const double sen = g_typedb.loaded.setup.SEN_FREQ[step][system];
+    const double start = loaded.setup.START_FREQ[system];
+    const double end = loaded.setup.END_FREQ[system];
+    const double sen = loaded.setup.SEN_FREQ[step][system];
     const double p = (std::log10(sen) - std::log10(start)) * (n - 1) / std::log10(end / start);
     // A frequency outside START..END, or a span of one frequency, must still
     // name a point of the curve.
@@ -120,16 +120,15 @@ std::int16_t sen_freq_point_index(int system, int points, int step) {
     return static_cast<std::int16_t>(p);
 }
 
-int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int step) {
+int fit_curve_between_limits(LoadedType& loaded, int system, int points, std::int32_t fail_mask,
+                             int step) {
     const int n = clamp_point_count(points);
-    const std::int16_t* u =
-        g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(system, GROUP_A);
-    const std::int16_t* l =
-        g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(system, GROUP_A);
-    std::int16_t* d = g_typedb.loaded.curves.input_data;
+    const std::int16_t* u = loaded.curves.upper_limit_x + limit_channel_offset(system, GROUP_A);
+    const std::int16_t* l = loaded.curves.lower_limit_x + limit_channel_offset(system, GROUP_A);
+    std::int16_t* d = loaded.curves.input_data;
 
     g_curves.fit_shift = 0;
-    g_curves.sen_point = sen_freq_point_index(system, n, step);
+    g_curves.sen_point = sen_freq_point_index(loaded, system, n, step);
     const int p = g_curves.sen_point;
 
     int c = CURVE_MAX, e = CURVE_MAX;
@@ -161,59 +160,58 @@ int fit_curve_between_limits(int system, int points, std::int32_t fail_mask, int
     return no_fit * 2 + out;
 }
 
-void include_measure_in_limits(int answer) {
+void include_measure_in_limits(LoadedType& loaded, int answer) {
     const int s = get_active_system_slot();
     if (answer == kChooseAll) {
-        for (int block : kAllBlocks) include_group_in_limits(s, block);
+        for (int block : kAllBlocks) include_group_in_limits(loaded, s, block);
         return;
     }
-    include_group_in_limits(s, answer);
+    include_group_in_limits(loaded, s, answer);
 }
 
-void include_group_in_limits(int system, int block) {
+void include_group_in_limits(LoadedType& loaded, int system, int block) {
     LimitBlock b;
-    if (!find_limit_block(system, block, b) || !b.on) return;
-    const int n = system_point_count(system);
-    std::int16_t* up = g_typedb.loaded.curves.upper_limit_x + b.offset;
-    std::int16_t* lo = g_typedb.loaded.curves.lower_limit_x + b.offset;
-    const std::int16_t* m = g_typedb.loaded.curves.input_data + b.group * INPUT_BLOCK;
+    if (!find_limit_block(loaded, system, block, b) || !b.on) return;
+    const int n = system_point_count(loaded, system);
+    std::int16_t* up = loaded.curves.upper_limit_x + b.offset;
+    std::int16_t* lo = loaded.curves.lower_limit_x + b.offset;
+    const std::int16_t* m = loaded.curves.input_data + b.group * INPUT_BLOCK;
     for (int i = 0; i < n; ++i) {
         up[i] = std::max(up[i], m[i]);
         if (!b.upper_only) lo[i] = std::min(lo[i], m[i]);
     }
 }
 
-void reset_all_limits(ui::Window* parent) {
+void reset_all_limits(LoadedType& loaded, ui::Window* parent) {
     if (ask_yes_no_parent("\n\nDo you want to Reset ALL upper & lower limits?", "Reset Limits",
                           parent) != 0)
         return;
     const int s = get_active_system_slot();
-    const int n = system_point_count(s);
+    const int n = system_point_count(loaded, s);
     for (int block : kAllBlocks) {
         LimitBlock b;
-        if (!find_limit_block(s, block, b)) continue;
-        std::fill_n(g_typedb.loaded.curves.upper_limit_x + b.offset, n, std::int16_t{0});
+        if (!find_limit_block(loaded, s, block, b)) continue;
+        std::fill_n(loaded.curves.upper_limit_x + b.offset, n, std::int16_t{0});
         if (!b.upper_only)
-            std::fill_n(g_typedb.loaded.curves.lower_limit_x + b.offset, n,
-                        std::int16_t{CURVE_MAX});
+            std::fill_n(loaded.curves.lower_limit_x + b.offset, n, std::int16_t{CURVE_MAX});
     }
 }
 
-void compensate_measured_curve(int system, int points, int target) {
+void compensate_measured_curve(LoadedType& loaded, int system, int points, int target) {
     const int s = system;
     const int n = clamp_point_count(points);
-    const int ref_setting = g_typedb.loaded.setup.C_REF_CH[s];
+    const int ref_setting = loaded.setup.C_REF_CH[s];
     if (ref_setting <= 0) return;
     const int r = ref_setting == 1 ? GROUP_B : ref_setting == 2 ? GROUP_D : GROUP_A;
-    if (target != 0 && !smoothing_on(s, GROUP_A) && !smoothing_on(s, r)) return;
+    if (target != 0 && !smoothing_on(loaded, s, GROUP_A) && !smoothing_on(loaded, s, r)) return;
 
-    std::int16_t* curves = measured_curves(target);
+    std::int16_t* curves = measured_curves(loaded, target);
     std::int16_t* a = curves;
     const std::int16_t* ref = curves + r * INPUT_BLOCK;
-    std::copy_n(a, n, g_typedb.loaded.curves.measure_ref_test);
-    if (g_typedb.loaded.has_master_curve[0][s] == 0) {
-        std::copy_n(a, n, g_typedb.loaded.curves.master_ref_test);
-        g_typedb.loaded.has_master_test[0][0] = 1;
+    std::copy_n(a, n, loaded.curves.measure_ref_test);
+    if (loaded.has_master_curve[0][s] == 0) {
+        std::copy_n(a, n, loaded.curves.master_ref_test);
+        loaded.has_master_test[0][0] = 1;
     }
     if (n == 0) return;
     int f = 5000;
@@ -225,37 +223,37 @@ void compensate_measured_curve(int system, int points, int target) {
     for (int i = 0; i < n; ++i) a[i] = clamp_code(a[i] - (ref[i] - f - mean));
 }
 
-void compensate_with_reference(int system, int points, int target) {
-    if (target != 0 && !smoothing_on(system, GROUP_A)) return;
+void compensate_with_reference(LoadedType& loaded, int system, int points, int target) {
+    if (target != 0 && !smoothing_on(loaded, system, GROUP_A)) return;
     const int n = clamp_point_count(points);
-    std::int16_t* a = measured_curves(target);
-    const std::int16_t* co = g_typedb.loaded.curves.co_curve + system * MAX_POINTS;
+    std::int16_t* a = measured_curves(loaded, target);
+    const std::int16_t* co = loaded.curves.co_curve + system * MAX_POINTS;
     // 2560, not 2047: a unit equal to the compensation curve lies about 10 dB
     // above the middle of the scale.
     for (int i = 0; i < n; ++i) a[i] = clamp_code(a[i] - co[i] + 2560);
 }
 
-void apply_master_comp_curve(int system, int points, int target) {
+void apply_master_comp_curve(LoadedType& loaded, int system, int points, int target) {
     const int s = system;
     const int n = clamp_point_count(points);
-    std::int16_t* curves = measured_curves(target);
-    const std::int16_t* mc = g_typedb.loaded.curves.master_co_curve + s * MAX_POINTS;
+    std::int16_t* curves = measured_curves(loaded, target);
+    const std::int16_t* mc = loaded.curves.master_co_curve + s * MAX_POINTS;
     for (int ch : {GROUP_A, GROUP_B, GROUP_D}) {
-        const bool applies = ch == GROUP_A ? g_typedb.loaded.setup.group_enabled[s][GROUP_A] == 1
-                                           : follows_channel_a(s, ch);
+        const bool applies = ch == GROUP_A ? loaded.setup.group_enabled[s][GROUP_A] == 1
+                                           : follows_channel_a(loaded, s, ch);
         if (!applies) continue;
-        if (target != 0 && !smoothing_on(s, ch)) continue;
+        if (target != 0 && !smoothing_on(loaded, s, ch)) continue;
         std::int16_t* c = curves + ch * INPUT_BLOCK;
         for (int i = 0; i < n; ++i) c[i] = clamp_code(c[i] - (mc[i] - 2047));
     }
 }
 
-void make_master_comp_curve(ui::Window* parent, int points) {
+void make_master_comp_curve(LoadedType& loaded, ui::Window* parent, int points) {
     const int n = clamp_point_count(points);
-    if (g_typedb.loaded.has_master_test[0][0] == 1) {
-        const std::int16_t* m = g_typedb.loaded.curves.measure_ref_test;
-        const std::int16_t* t = g_typedb.loaded.curves.master_ref_test;
-        const bool linear = g_typedb.loaded.setup.lin_log[0][GROUP_A] == 1;
+    if (loaded.has_master_test[0][0] == 1) {
+        const std::int16_t* m = loaded.curves.measure_ref_test;
+        const std::int16_t* t = loaded.curves.master_ref_test;
+        const bool linear = loaded.setup.lin_log[0][GROUP_A] == 1;
         bool deviates = false;
         // Both thresholds stand for 5 dB.
         for (int i = 0; i < n && !deviates; ++i) {
@@ -270,21 +268,20 @@ void make_master_comp_curve(ui::Window* parent, int points) {
             return;
     }
     for (int i = 0; i < n; ++i)
-        g_typedb.loaded.curves.master_co_curve[i] =
-            clamp_code(g_typedb.loaded.curves.input_data[i] -
-                       g_typedb.loaded.curves.master_ref_curve[i] + 2047);
-    g_typedb.loaded.has_master_comp[0][0] = 1;
+        loaded.curves.master_co_curve[i] =
+            clamp_code(loaded.curves.input_data[i] - loaded.curves.master_ref_curve[i] + 2047);
+    loaded.has_master_comp[0][0] = 1;
 }
 
-void make_output_compress_curve(int system, int points) {
+void make_output_compress_curve(LoadedType& loaded, int system, int points) {
     const int s = system;
     const int n = clamp_point_count(points);
-    const std::int16_t* d = g_typedb.loaded.curves.input_data;
-    std::int16_t* out = g_typedb.loaded.curves.co_out_curve + s * MAX_POINTS;
+    const std::int16_t* d = loaded.curves.input_data;
+    std::int16_t* out = loaded.curves.co_out_curve + s * MAX_POINTS;
     int m = 5000;
     for (int i = 0; i < n; ++i) m = std::min<int>(m, d[i]);
 
-    if (g_typedb.loaded.has_out_comp_curve[0][s] != 1) {
+    if (loaded.has_out_comp_curve[0][s] != 1) {
         for (int i = 0; i < n; ++i) out[i] = clamp_code(d[i] - m);
     } else if (n > 0) {
         std::int32_t sum = 0;
@@ -301,6 +298,6 @@ void make_output_compress_curve(int system, int points) {
     }
     std::int32_t highest = 0;
     for (int i = 0; i < n; ++i) highest = std::max<std::int32_t>(highest, out[i]);
-    g_typedb.loaded.out_comp_max[s] = clamp_code(highest);
-    g_typedb.loaded.out_comp_lin_log[s] = g_typedb.loaded.setup.lin_log[0][GROUP_A];
+    loaded.out_comp_max[s] = clamp_code(highest);
+    loaded.out_comp_lin_log[s] = loaded.setup.lin_log[0][GROUP_A];
 }

@@ -13,8 +13,8 @@ namespace {
 
 // The channel whose enable switch decides whether group g is smoothed; -1
 // when that channel is not one of the groups.
-int source_channel(int s, int g, int k) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+int source_channel(const LoadedType& loaded, int s, int g, int k) {
+    const TypeSetup& t = loaded.setup;
     switch (g) {
         case GROUP_A:
         case GROUP_B:
@@ -41,9 +41,9 @@ int source_channel(int s, int g, int k) {
 }
 
 // Window width in points for n points over the span of system s.
-int window_width(int n, int s, int setting) {
-    const double start = g_typedb.loaded.setup.START_FREQ[s];
-    const double end = g_typedb.loaded.setup.END_FREQ[s];
+int window_width(const LoadedType& loaded, int n, int s, int setting) {
+    const double start = loaded.setup.START_FREQ[s];
+    const double end = loaded.setup.END_FREQ[s];
     const double octaves_exact = (std::log10(end) - std::log10(start)) / 0.301;
     if (!(octaves_exact >= 1.0) || !std::isfinite(octaves_exact)) return 0;
     const int o = static_cast<int>(octaves_exact);
@@ -67,17 +67,16 @@ int window_width(int n, int s, int setting) {
 
 }  // namespace
 
-void smooth_curve_octave(int points, int system, int group, int step) {
+void smooth_curve_octave(LoadedType& loaded, int points, int system, int group, int step) {
     const int s = system, g = group, k = step;
     if (g < 0 || g >= GROUP_COUNT) return;
     const int n = clamp_point_count(points);
-    const int src = source_channel(s, g, k);
-    const bool enabled =
-        src >= 0 && src < GROUP_COUNT && g_typedb.loaded.setup.group_enabled[s][src] == 1;
-    const int w = enabled ? window_width(n, s, g_typedb.loaded.setup.smooth_d[k][s][g]) : 0;
+    const int src = source_channel(loaded, s, g, k);
+    const bool enabled = src >= 0 && src < GROUP_COUNT && loaded.setup.group_enabled[s][src] == 1;
+    const int w = enabled ? window_width(loaded, n, s, loaded.setup.smooth_d[k][s][g]) : 0;
 
     if (w > 1) {
-        std::int16_t* curve = g_typedb.loaded.curves.input_data + g * INPUT_BLOCK;
+        std::int16_t* curve = loaded.curves.input_data + g * INPUT_BLOCK;
         // Sums over the unsmoothed values: prefix[j] holds points 0..j-1.
         std::int32_t prefix[MAX_POINTS + 1];
         prefix[0] = 0;
@@ -88,7 +87,7 @@ void smooth_curve_octave(int points, int system, int group, int step) {
             const int last = std::min(i - h + w, n);  // one past the window
             curve[i] = static_cast<std::int16_t>((prefix[last] - prefix[first]) / (last - first));
         }
-        if (g == GROUP_A) std::copy_n(curve, n, g_typedb.loaded.curves.input_bak_a[0]);
+        if (g == GROUP_A) std::copy_n(curve, n, loaded.curves.input_bak_a[0]);
     }
-    if (g_typedb.loaded.setup.smooth_r[k][s][g] == 0) g_curves.limits_smoothed[s][g] = 1;
+    if (loaded.setup.smooth_r[k][s][g] == 0) g_curves.limits_smoothed[s][g] = 1;
 }

@@ -78,7 +78,8 @@ double channel_c_value(double v, int linear, int range, int offset) {
 
 }  // namespace
 
-double raw_to_display_value(short channel, short value, short linear, short gain) {
+double raw_to_display_value(const LoadedType& loaded, short channel, short value, short linear,
+                            short gain) {
     const double v = value;
     if (linear != 0) {
         if (channel == 2)
@@ -88,17 +89,18 @@ double raw_to_display_value(short channel, short value, short linear, short gain
     if (channel == 4) return clamp_to(table_at(g_range_top_db, gain) - (80.0 - v / 51.2), -120, 40);
     if (channel == 2) return clamp_to(table_at(kImpedanceLogTop, gain) - (50.0 - v / 81.92), 0, 70);
     const int s = get_active_system_slot();
-    if (channel >= 0 && channel < 7 && g_typedb.loaded.setup.spl_scale[s][channel] == 1) {
-        const double top = table_at(kSplRangeTop, g_typedb.loaded.setup.spl_range[s][channel]);
+    if (channel >= 0 && channel < 7 && loaded.setup.spl_scale[s][channel] == 1) {
+        const double top = table_at(kSplRangeTop, loaded.setup.spl_range[s][channel]);
         return clamp_to(top - (80.0 - v / 51.2), -20, 210);
     }
     return clamp_to(table_at(g_range_top_db, gain) - (80.0 - v / 51.2), -120, 40);
 }
 
-double curve_value_to_unit(short group, short value, short system, int step) {
+double curve_value_to_unit(const LoadedType& loaded, short group, short value, short system,
+                           int step) {
     const int g = group, s = system, k = step;
     if (g < 0 || g > 6) return 0.0;
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     const double v = value;
     const int range = t.display_range[s][g];
     const int offset = t.display_offset[s][g];
@@ -156,23 +158,23 @@ double curve_value_to_unit(short group, short value, short system, int step) {
     return clamp_to(dbv_top(offset, column) - below_top, filtered ? -140 : -120, 40);
 }
 
-double raw_to_db50(short value, short system) {
-    if (g_typedb.loaded.setup.lin_log[system][GROUP_C] != 0) return 0.0;
+double raw_to_db50(const LoadedType& loaded, short value, short system) {
+    if (loaded.setup.lin_log[system][GROUP_C] != 0) return 0.0;
     return clamp_to(50.0 - (50.0 - value / 81.92), 0, 50);
 }
 
-double raw_to_percent(short value, short system) {
-    const double span = table_at(kBlSpan, g_typedb.loaded.setup.display_range[system][GROUP_BL]);
-    const int o = g_typedb.loaded.setup.display_offset[system][GROUP_BL];
+double raw_to_percent(const LoadedType& loaded, short value, short system) {
+    const double span = table_at(kBlSpan, loaded.setup.display_range[system][GROUP_BL]);
+    const int o = loaded.setup.display_offset[system][GROUP_BL];
     const double shift = o >= 0 ? table_at(kBlOffset, o) * 2048.0 / span
                                 : -(table_at(kBlOffset, -o) * 2048.0 / span);
     return clamp_to(span * (value - 2048.0 - shift) / 2048.0, -100, 100);
 }
 
-double raw_to_db_range(short value, short system, int step) {
+double raw_to_db_range(const LoadedType& loaded, short value, short system, int step) {
     // Only the low 16 bits of N_GAIN count.
-    const double top = table_at(
-        g_range_top_db, static_cast<std::int16_t>(g_typedb.loaded.setup.N_GAIN[step][system]));
+    const double top =
+        table_at(g_range_top_db, static_cast<std::int16_t>(loaded.setup.N_GAIN[step][system]));
     return clamp_to(top - (80.0 - value / 51.2), -130, 40);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+struct LoadedType;
 // Curve values in the physical unit of their group: dBV, dB SPL, volt, ohm,
 // dBR, percent, dB. Pure functions of their arguments and the loaded setups.
 
@@ -10,17 +12,19 @@ inline constexpr double g_range_top_db[18] = {40, 34,  30,  26,  20,  14,  10,  
 
 // One point of channel 0..3 (A..D) or 4 (C2) by the channel's scale and gain
 // range; channels A, B, D on the SPL scale read the active system's range.
-double raw_to_display_value(short channel, short value, short linear, short gain);
+double raw_to_display_value(const LoadedType& loaded, short channel, short value, short linear,
+                            short gain);
 // One point of TestGroup 0..10 as the display settings of system s and chain
 // step k show it. Groups 7..10 have converters of their own and give 0 here.
-double curve_value_to_unit(short group, short value, short system, int step);
+double curve_value_to_unit(const LoadedType& loaded, short group, short value, short system,
+                           int step);
 
 // Channel C on its logarithmic scale, dBR; 0 on the linear scale.
-double raw_to_db50(short value, short system);
+double raw_to_db50(const LoadedType& loaded, short value, short system);
 // Bl, percent around 2048.
-double raw_to_percent(short value, short system);
+double raw_to_percent(const LoadedType& loaded, short value, short system);
 // Noise check, dB by its gain range N_GAIN.
-double raw_to_db_range(short value, short system, int step);
+double raw_to_db_range(const LoadedType& loaded, short value, short system, int step);
 // Hi-2 and R-23, dB.
 double raw_to_db_m70(short value, short unused = 0);
 double raw_to_db40(short value, short unused = 0);

@@ -222,7 +222,7 @@ void analyse_bl_point(int s, int j, int t) {
 void finish_bl_analysis(int s, int t) {
     free_buffers();
     if (g_typedb.loaded.setup.smooth_d[t][s][GROUP_BL] > 0)
-        smooth_curve_octave(g_typedb.loaded.setup.POINT[s], s, GROUP_BL, t);
+        smooth_curve_octave(g_typedb.loaded, g_typedb.loaded.setup.POINT[s], s, GROUP_BL, t);
 }
 
 void analyse_third_input_points(int s, int t) {

@@ -155,10 +155,11 @@ void copy_display_curves(int n) {
 void apply_spl_display_offsets(int s) {
     for (int c = 0; c < 4; ++c) {
         if (g_typedb.loaded.setup.lin_log[s][c] == 0 && g_typedb.loaded.setup.spl_scale[s][c] == 1)
-            shift_curve_down(3, c,
+            shift_curve_down(g_typedb.loaded, 3, c,
                              static_cast<int>(g_typedb.loaded.setup.spl_shift[s][c] * 4096 / 80));
         else if (g_typedb.loaded.setup.spl_gain[s][c] != 0)
-            shift_curve_up(3, c, g_typedb.loaded.setup.channel_options.SPL_OLD[s][c]);
+            shift_curve_up(g_typedb.loaded, 3, c,
+                           g_typedb.loaded.setup.channel_options.SPL_OLD[s][c]);
     }
 }
 
@@ -245,7 +246,7 @@ int run_measurement(int points, int s, int t) {
     apply_spl_display_offsets(s);
     clear_harmonic_points_above_limit(s, 0, t);
     if (g_typedb.loaded.setup.spl_scale[s][6] == 1)
-        shift_curve_down(53, 6,
+        shift_curve_down(g_typedb.loaded, 53, 6,
                          static_cast<int>(g_typedb.loaded.setup.spl_shift[s][6] * 4096 / 80));
     clear_points_above_limit(s, 0, t);
     engine_state.polarity_failed = 0;

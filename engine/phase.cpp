@@ -144,7 +144,7 @@ void finish_phase_analysis(int s, int count, int t) {
     if (smooth > 0 && g_typedb.loaded.setup.group_enabled[s][0] == 1 &&
         g_typedb.loaded.curves.input_data) {
         g_curves.group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
-        smooth_curve_octave(count, s, GROUP_PHASE, t);
+        smooth_curve_octave(g_typedb.loaded, count, s, GROUP_PHASE, t);
         for (int i = 0; i < std::min(count, MAX_POINTS); ++i) {
             int v = g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + i];
             if (v >= 4096) v -= 4095;

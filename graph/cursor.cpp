@@ -87,9 +87,10 @@ void save_cursor_and_draw_cross(Canvas& dc, const GraphPen* pen) {
     ++g_graph.cursor_saved;
 }
 
-ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step) {
+ReadoutTexts cursor_readout_texts(const LoadedType& loaded, int point, int kind, int value,
+                                  int chain_step) {
     const short s = get_active_system_slot();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const int step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     ReadoutTexts r;
     const int points = su.POINT[s];
@@ -105,14 +106,14 @@ ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step
     r.frequency = b;
 
     auto unit = [&](int k, int x) {
-        return curve_value_to_unit(static_cast<short>(k), static_cast<short>(x), s, step);
+        return curve_value_to_unit(loaded, static_cast<short>(k), static_cast<short>(x), s, step);
     };
     const int ref = g_graph.delta_reference;
     switch (kind) {
         case GROUP_PHASE: {
-            double u = phase_raw_to_degrees(point, value, s, step);
+            double u = phase_raw_to_degrees(loaded, point, value, s, step);
             r.value = format("%6.1f deg", u);
-            r.delta = format("%6.1f deg", u - phase_raw_to_degrees(point, ref, s, step));
+            r.delta = format("%6.1f deg", u - phase_raw_to_degrees(loaded, point, ref, s, step));
             return r;
         }
         case GROUP_THD: {
@@ -130,15 +131,16 @@ ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step
             return r;
         }
         case GROUP_NOISE: {
-            double u = raw_to_db_range(static_cast<short>(value), s, step);
+            double u = raw_to_db_range(loaded, static_cast<short>(value), s, step);
             r.value = format("%6.2f dB ", u);
-            r.delta = format("%5.2f dBV", u - raw_to_db_range(static_cast<short>(ref), s, step));
+            r.delta =
+                format("%5.2f dBV", u - raw_to_db_range(loaded, static_cast<short>(ref), s, step));
             return r;
         }
         case GROUP_BL: {
-            double u = raw_to_percent(static_cast<short>(value), s);
+            double u = raw_to_percent(loaded, static_cast<short>(value), s);
             r.value = format("%6.2f %%", u);
-            r.delta = format("%6.2f %%", u - raw_to_percent(static_cast<short>(ref), s));
+            r.delta = format("%6.2f %%", u - raw_to_percent(loaded, static_cast<short>(ref), s));
             return r;
         }
         case GROUP_HI2:
@@ -198,12 +200,13 @@ ReadoutTexts cursor_readout_texts(int point, int kind, int value, int chain_step
     return r;
 }
 
-void draw_cursor_readout(Canvas& dc, int point, int kind, int value, int chain_step) {
+void draw_cursor_readout(const LoadedType& loaded, Canvas& dc, int point, int kind, int value,
+                         int chain_step) {
     const bool white = white_scheme();
     TextColours keep(dc, white ? colour_paper : colour_dark_grey,
                      white ? g_background_colour : colour_paper);
     const int w = dc.max_char_width();
-    const ReadoutTexts r = cursor_readout_texts(point, kind, value, chain_step);
+    const ReadoutTexts r = cursor_readout_texts(loaded, point, kind, value, chain_step);
     dc.text_out(g_graph.readout_right - 23 * w, 1, r.frequency);
     dc.set_bk_colour(colour_paper);
     dc.text_out(g_graph.readout_right - 12 * w, 1, "           ");
@@ -214,15 +217,18 @@ void draw_cursor_readout(Canvas& dc, int point, int kind, int value, int chain_s
         dc.text_out(g_graph.readout_right - 34 * w, 1, r.delta);
 }
 
-void draw_level_readout(Canvas& dc, int value_a, int value_b, int chain_step) {
+void draw_level_readout(const LoadedType& loaded, Canvas& dc, int value_a, int value_b,
+                        int chain_step) {
     TextColours keep(dc, colour_dark_grey, colour_paper);
     const short s = get_active_system_slot();
-    auto u = [&](int x) { return curve_value_to_unit(0, static_cast<short>(x), s, chain_step); };
+    auto u = [&](int x) {
+        return curve_value_to_unit(loaded, 0, static_cast<short>(x), s, chain_step);
+    };
     std::string text;
-    if (g_typedb.loaded.setup.lin_log[s][0] == 0) {
+    if (loaded.setup.lin_log[s][0] == 0) {
         text = format("%5.2f dBV", u(value_a) - u(value_b));
     } else {
-        const int gain = g_typedb.loaded.setup.channel_gain[s][0];
+        const int gain = loaded.setup.channel_gain[s][0];
         if (gain == 0)
             text = format("%5.2f  V ", u(value_a) - u(value_b));
         else if (gain >= 1 && gain <= 9)
@@ -233,10 +239,11 @@ void draw_level_readout(Canvas& dc, int value_a, int value_b, int chain_step) {
     if (!text.empty()) dc.text_out(g_graph.readout_right - 35 * dc.max_char_width(), 1, text);
 }
 
-void draw_curve_legend(Canvas& dc, int code, int group, int system, int chain_step) {
+void draw_curve_legend(const LoadedType& loaded, Canvas& dc, int code, int group, int system,
+                       int chain_step) {
     const bool white = white_scheme();
     TextColours keep(dc, white ? colour_paper : colour_dark_grey,
                      white ? g_background_colour : colour_paper);
-    const std::string text = curve_legend_text(code, group, system, chain_step);
+    const std::string text = curve_legend_text(loaded, code, group, system, chain_step);
     if (!text.empty()) dc.text_out(1, 1, text);
 }

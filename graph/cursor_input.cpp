@@ -17,10 +17,9 @@ int panel_count() {
     return std::clamp<int>(gv.panel_count, 0, 4);
 }
 
-int shown_points() {
-    return std::clamp<int>(
-        g_typedb.loaded.setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
-        MAX_POINTS);
+int shown_points(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[std::clamp<int>(gv.system, 0, SYSTEM_COUNT - 1)], 0,
+                           MAX_POINTS);
 }
 
 }  // namespace
@@ -100,7 +99,7 @@ bool CursorTarget::panel_hit(int i, int x, int y) const {
 
 int CursorTarget::point_at(int x) const {
     if (gv.mouse_panel < 0 || gv.mouse_panel >= panel_count()) return -1;
-    return point_in_group_column(gv.panels[gv.mouse_panel].group, x, shown_points());
+    return point_in_group_column(gv.panels[gv.mouse_panel].group, x, shown_points(g_typedb.loaded));
 }
 
 void open_cursor_view(int system, int point, int group, int view_kind) {

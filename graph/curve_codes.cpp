@@ -20,11 +20,11 @@ int read(const std::int16_t* buffer, int index) {
     return buffer ? buffer[index] : 0;
 }
 
-int range_of(int system, int group, int max) {
-    return std::clamp<int>(g_typedb.loaded.setup.display_range[system][group], 0, max);
+int range_of(const LoadedType& loaded, int system, int group, int max) {
+    return std::clamp<int>(loaded.setup.display_range[system][group], 0, max);
 }
-int offset_of(int system, int group, int max) {
-    return std::clamp<int>(g_typedb.loaded.setup.display_offset[system][group], 0, max);
+int offset_of(const LoadedType& loaded, int system, int group, int max) {
+    return std::clamp<int>(loaded.setup.display_offset[system][group], 0, max);
 }
 
 // Offset of the limit block of a group in the working limit arrays. The
@@ -70,29 +70,29 @@ int stat_family(int code, int first, int block, int point) {
     return stat_value(sections[code - first], block, point);
 }
 
-int group_lin_log(int system, int group) {
+int group_lin_log(const LoadedType& loaded, int system, int group) {
     // The switch exists for the seven groups up to THD; the others are on the dB scale.
-    return group < 7 ? g_typedb.loaded.setup.lin_log[system][group] : 0;
+    return group < 7 ? loaded.setup.lin_log[system][group] : 0;
 }
 
-int scale_db(int v, int system, int group) {
-    int r = range_of(system, group, 7), o = offset_of(system, group, 7);
+int scale_db(const LoadedType& loaded, int v, int system, int group) {
+    int r = range_of(loaded, system, group, 7), o = offset_of(loaded, system, group, 7);
     return static_cast<int>((v - (r - o) * 512) * kDbZoom[r]);
 }
 
 }  // namespace
 
-int fetch_curve_point(int point, int group, int system, int code) {
+int fetch_curve_point(LoadedType& loaded, int point, int group, int system, int code) {
     if (point < 0 || point >= MAX_POINTS || system < 0 || system >= SYSTEM_COUNT) return 0;
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     const int i = point, s = system;
     switch (code) {
         case 1:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block(group, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block(group, s) + i);
         case 2:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block(group, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block(group, s) + i);
         case 5:
-            return read(g_typedb.loaded.curves.co_curve, s * 500 + i);
+            return read(loaded.curves.co_curve, s * 500 + i);
         case 9:
             return stat_value(kStatMin, group, i);
         case 10:
@@ -100,76 +100,71 @@ int fetch_curve_point(int point, int group, int system, int code) {
         case 11:
             return stat_value(kStatMax, group, i);
         case 12:
-            return read(g_typedb.loaded.curves.master_ref_curve, i);
+            return read(loaded.curves.master_ref_curve, i);
         case 13:
-            return read(g_typedb.loaded.curves.master_co_curve, s * 500 + i);
+            return read(loaded.curves.master_co_curve, s * 500 + i);
         case 14:
             return stat_value(kStatPlus, group, i);
         case 15:
             return stat_value(kStatMinus, group, i);
         case 16:
-            return read(g_typedb.loaded.curves.co_out_curve, s * 500 + i);
+            return read(loaded.curves.co_out_curve, s * 500 + i);
         case 17:
-            return read(g_typedb.loaded.curves.upper_tol, i);
+            return read(loaded.curves.upper_tol, i);
         case 18:
-            return read(g_typedb.loaded.curves.lower_tol, i);
+            return read(loaded.curves.lower_tol, i);
         case 19:
-            return read(g_typedb.loaded.curves.best_fit_ref_curve, i);
+            return read(loaded.curves.best_fit_ref_curve, i);
         case 20:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_band2_offset(s) + i);
+            return read(loaded.curves.upper_limit_x, limit_band2_offset(s) + i);
         case 21:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_band2_offset(s) + i);
+            return read(loaded.curves.lower_limit_x, limit_band2_offset(s) + i);
         case 22:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_band3_offset(s) + i);
+            return read(loaded.curves.upper_limit_x, limit_band3_offset(s) + i);
         case 23:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_band3_offset(s) + i);
+            return read(loaded.curves.lower_limit_x, limit_band3_offset(s) + i);
         case 35:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
         case 36:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
         case 37:
-            return read(g_typedb.loaded.curves.input_data, GROUP_C2 * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_C2 * INPUT_BLOCK + i);
         case 43:
-            return read(g_typedb.loaded.curves.upper_limit_x,
-                        limit_block_offset(LIMIT_PHASE, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
         case 44:
-            return read(g_typedb.loaded.curves.lower_limit_x,
-                        limit_block_offset(LIMIT_PHASE, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
         case 45:
-            return read(g_typedb.loaded.curves.input_data, GROUP_PHASE * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_PHASE * INPUT_BLOCK + i);
         case 51:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
         case 52:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
         case 53:
-            return read(g_typedb.loaded.curves.input_data, GROUP_THD * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_THD * INPUT_BLOCK + i);
         case 59:
-            return read(g_typedb.loaded.curves.input_data, GROUP_NOISE * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_NOISE * INPUT_BLOCK + i);
         case 60:
-            return read(g_typedb.loaded.curves.upper_limit_x,
-                        limit_block_offset(LIMIT_NOISE, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_NOISE, s) + i);
         case 61:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
         case 62:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
         case 63:
-            return read(g_typedb.loaded.curves.input_data, GROUP_BL * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_BL * INPUT_BLOCK + i);
         case 69:
-            return read(g_typedb.loaded.curves.input_data, GROUP_HI2 * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_HI2 * INPUT_BLOCK + i);
         case 70:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
         case 71:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
         case 72:
-            return read(g_typedb.loaded.curves.lower_limit_x,
-                        limit_block_offset(LIMIT_HI2, s) + i) -
-                   614;
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i) - 614;
         case 73:
-            return read(g_typedb.loaded.curves.upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
         case 74:
-            return read(g_typedb.loaded.curves.lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
+            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
         case 75:
-            return read(g_typedb.loaded.curves.input_data, GROUP_R23 * INPUT_BLOCK + i);
+            return read(loaded.curves.input_data, GROUP_R23 * INPUT_BLOCK + i);
         default:
             break;
     }
@@ -178,45 +173,46 @@ int fetch_curve_point(int point, int group, int system, int code) {
     if (code >= 54 && code <= 58) return stat_family(code, 54, GROUP_THD, i);
     if (code >= 64 && code <= 68) return stat_family(code, 64, GROUP_BL, i);
     if (code >= 76 && code <= 80) return stat_family(code, 76, GROUP_R23, i);
-    return read(g_typedb.loaded.curves.input_data, group * INPUT_BLOCK + i);
+    return read(loaded.curves.input_data, group * INPUT_BLOCK + i);
 }
 
-std::int16_t get_curve_point_value(int point, int group, int system, int code) {
+std::int16_t get_curve_point_value(LoadedType& loaded, int point, int group, int system, int code) {
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    return display_curve_value(fetch_curve_point(point, group, system, code), group, system, code);
+    return display_curve_value(loaded, fetch_curve_point(loaded, point, group, system, code), group,
+                               system, code);
 }
 
-std::int16_t display_curve_value(int v, int group, int system, int code) {
+std::int16_t display_curve_value(const LoadedType& loaded, int v, int group, int system, int code) {
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     int value;
     if (code >= 43 && code <= 50) {
-        value = scale_db(v, system, GROUP_PHASE);
+        value = scale_db(loaded, v, system, GROUP_PHASE);
     } else if (code >= 51 && code <= 58) {
-        value = scale_db(v, system, GROUP_THD);
+        value = scale_db(loaded, v, system, GROUP_THD);
     } else if (code >= 59 && code <= 60) {
-        value = scale_db(v, system, GROUP_NOISE);
+        value = scale_db(loaded, v, system, GROUP_NOISE);
     } else if (code >= 61 && code <= 68) {
-        int r = range_of(system, GROUP_BL, 8), o = offset_of(system, GROUP_BL, 8);
+        int r = range_of(loaded, system, GROUP_BL, 8), o = offset_of(loaded, system, GROUP_BL, 8);
         value = static_cast<int>((v - (r - o) * 512) * kBlZoom[r]);
     } else if (code >= 69 && code <= 72) {
         value = v;
     } else if (code >= 73 && code <= 80) {
-        value = scale_db(v, system, GROUP_R23);
-    } else if (group_lin_log(system, group) == 0) {
+        value = scale_db(loaded, v, system, GROUP_R23);
+    } else if (group_lin_log(loaded, system, group) == 0) {
         if (group == GROUP_C && code >= 35 && code <= 42) {
-            value = scale_db(v, system, GROUP_C2);
+            value = scale_db(loaded, v, system, GROUP_C2);
         } else if (group == GROUP_C) {
-            int r = range_of(system, GROUP_C, 4), o = offset_of(system, GROUP_C, 4);
+            int r = range_of(loaded, system, GROUP_C, 4), o = offset_of(loaded, system, GROUP_C, 4);
             value = static_cast<int>((v - (r - o) * 819) * kChannelCZoom[r]);
         } else if (code == 16) {
-            value = static_cast<int>(4095 - v * kDbZoom[range_of(system, group, 7)]);
+            value = static_cast<int>(4095 - v * kDbZoom[range_of(loaded, system, group, 7)]);
         } else {
-            value = scale_db(v, system, group);
+            value = scale_db(loaded, v, system, group);
         }
     } else if (group == GROUP_C) {
-        int r = range_of(system, GROUP_C, 4), o = offset_of(system, GROUP_C, 4);
+        int r = range_of(loaded, system, GROUP_C, 4), o = offset_of(loaded, system, GROUP_C, 4);
         value = static_cast<int>((v - (r - o) * 819.2) * kChannelCZoom[r]);
         if (code == 16) value = 4095 - value;
     } else {
@@ -225,12 +221,13 @@ std::int16_t display_curve_value(int v, int group, int system, int code) {
     return static_cast<std::int16_t>(std::clamp(value, 0, CURVE_MAX));
 }
 
-double phase_raw_to_degrees(int point, int value, int system, int chain_step) {
+double phase_raw_to_degrees(const LoadedType& loaded, int point, int value, int system,
+                            int chain_step) {
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
-    const int m = g_typedb.loaded.setup.P_SCALE[chain_step][system];
-    const int p2 = g_typedb.loaded.setup.P_ST2XPT[chain_step][system];
-    const int p4 = g_typedb.loaded.setup.P_ST4XPT[chain_step][system];
+    const int m = loaded.setup.P_SCALE[chain_step][system];
+    const int p2 = loaded.setup.P_ST2XPT[chain_step][system];
+    const int p4 = loaded.setup.P_ST4XPT[chain_step][system];
     const double d = value - 2047;
     double result = 0.0;
     if (m == 0 || (m == 1 && point < p2) || (m == 2 && point < p4) ||
@@ -293,30 +290,29 @@ char channel_letter(int group) {
     return group == GROUP_C2 ? 'C' : ' ';
 }
 
-bool shown_in_group(int code, int group, int system, int step) {
+bool shown_in_group(const LoadedType& loaded, int code, int group, int system, int step) {
     auto over = [&](int own, int channel) { return group == own || group == channel; };
     if (code >= 1 && code <= 23) return true;
     if (code >= 35 && code <= 37) return true;
     if (code >= 38 && code <= 42) return group == GROUP_C;
-    if (code >= 43 && code <= 50)
-        return over(GROUP_PHASE, g_typedb.loaded.setup.P_CH[step][system]);
-    if (code >= 51 && code <= 58) return over(GROUP_THD, g_typedb.loaded.setup.T_CH[step][system]);
-    if (code >= 59 && code <= 60)
-        return over(GROUP_NOISE, g_typedb.loaded.setup.N_CH[step][system]);
-    if (code >= 61 && code <= 68) return over(GROUP_BL, g_typedb.loaded.setup.B_CH[step][system]);
-    if (code >= 69 && code <= 72) return over(GROUP_HI2, g_typedb.loaded.setup.H_CH[step][system]);
-    if (code >= 73 && code <= 80)
-        return over(GROUP_R23, g_typedb.loaded.setup.R23_CH[step][system]);
+    if (code >= 43 && code <= 50) return over(GROUP_PHASE, loaded.setup.P_CH[step][system]);
+    if (code >= 51 && code <= 58) return over(GROUP_THD, loaded.setup.T_CH[step][system]);
+    if (code >= 59 && code <= 60) return over(GROUP_NOISE, loaded.setup.N_CH[step][system]);
+    if (code >= 61 && code <= 68) return over(GROUP_BL, loaded.setup.B_CH[step][system]);
+    if (code >= 69 && code <= 72) return over(GROUP_HI2, loaded.setup.H_CH[step][system]);
+    if (code >= 73 && code <= 80) return over(GROUP_R23, loaded.setup.R23_CH[step][system]);
     return false;
 }
 
 }  // namespace
 
-std::string curve_legend_text(int code, int group, int system, int chain_step) {
+std::string curve_legend_text(const LoadedType& loaded, int code, int group, int system,
+                              int chain_step) {
     code = unalias(code);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
-    if (code < 1 || code > 80 || !kLegend[code] || !shown_in_group(code, group, system, chain_step))
+    if (code < 1 || code > 80 || !kLegend[code] ||
+        !shown_in_group(loaded, code, group, system, chain_step))
         return {};
     const char digit = static_cast<char>('0' + stat_sigma_multiple());
     if (code == 58 && digit == '2') return "Thd-2STD  ";

@@ -20,13 +20,14 @@ const ExtraTest& extra_test_of_group(int group) {
     return extra_tests()[i < 0 ? 0 : i >= EXTRA_TEST_COUNT ? EXTRA_TEST_COUNT - 1 : i];
 }
 
-bool extra_test_on(const ExtraTest& t, int system, int step) {
-    return (g_typedb.loaded.setup.*t.enable)[step][system] == 1;
+bool extra_test_on(const LoadedType& loaded, const ExtraTest& t, int system, int step) {
+    return (loaded.setup.*t.enable)[step][system] == 1;
 }
 
-bool extra_test_over(const ExtraTest& t, int system, int step, int channel) {
-    return extra_test_on(t, system, step) && *t.own_panel == 0 &&
-           (g_typedb.loaded.setup.*t.channel)[step][system] == channel;
+bool extra_test_over(const LoadedType& loaded, const ExtraTest& t, int system, int step,
+                     int channel) {
+    return extra_test_on(loaded, t, system, step) && *t.own_panel == 0 &&
+           (loaded.setup.*t.channel)[step][system] == channel;
 }
 
 bool extra_test_holds(const ExtraTest& t, int code, int window_kind) {

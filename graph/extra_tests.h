@@ -4,6 +4,8 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 struct ExtraTest {
     int group;                    // own TestGroup
     StepInt TypeSetup::*enable;   // P_ON ..
@@ -19,9 +21,10 @@ inline constexpr int EXTRA_TEST_COUNT = 6;
 const ExtraTest* extra_tests();
 const ExtraTest& extra_test_of_group(int group);  // group 5..10
 
-bool extra_test_on(const ExtraTest& t, int system, int step);
+bool extra_test_on(const LoadedType& loaded, const ExtraTest& t, int system, int step);
 // On, drawn over channel panels, and over channel `channel`.
-bool extra_test_over(const ExtraTest& t, int system, int step, int channel);
+bool extra_test_over(const LoadedType& loaded, const ExtraTest& t, int system, int step,
+                     int channel);
 // Whether `code` is one of the test's codes for the window kind (2: the
 // statistics views of the Utility mode).
 bool extra_test_holds(const ExtraTest& t, int code, int window_kind);

@@ -55,8 +55,8 @@ double volt_ladder(int gain) {
 }
 
 // A percent value axis: logarithmic minor lines.
-bool percent_axis(int s, int group, int code) {
-    const auto& su = g_typedb.loaded.setup;
+bool percent_axis(const LoadedType& loaded, int s, int group, int code) {
+    const auto& su = loaded.setup;
     const auto& mux = su.channel_options.MUX[s];
     switch (group) {
         case 1:
@@ -91,10 +91,10 @@ void even_lines(Canvas& dc, double count, int left, int right, int bottom, int h
 
 }  // namespace
 
-double get_range_grid_factor(int group, int code, int chain_step) {
+double get_range_grid_factor(const LoadedType& loaded, int group, int code, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     if (group == GROUP_C2) group = GROUP_C;
     if (group >= 0 && group <= 3) {
         const int r = su.display_range[s][group];
@@ -130,23 +130,26 @@ double get_range_grid_factor(int group, int code, int chain_step) {
     }
 }
 
-double get_group_grid_scale(int group, int system, int code, int window_kind, int chain_step) {
+double get_group_grid_scale(const LoadedType& loaded, int group, int system, int code,
+                            int window_kind, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    double d = get_range_grid_factor(group, code, chain_step);
+    double d = get_range_grid_factor(loaded, group, code, chain_step);
     for (int i = 0; i < EXTRA_TEST_COUNT; ++i) {
         const ExtraTest& t = extra_tests()[i];
-        if (extra_test_over(t, system, chain_step, group) && extra_test_holds(t, code, window_kind))
-            d = get_range_grid_factor(t.group, code, chain_step);
+        if (extra_test_over(loaded, t, system, chain_step, group) &&
+            extra_test_holds(t, code, window_kind))
+            d = get_range_grid_factor(loaded, t.group, code, chain_step);
     }
     return d;
 }
 
-double get_panel_grid_scale(int index, int system, int code, int window_kind, int chain_step) {
+double get_panel_grid_scale(const LoadedType& loaded, int index, int system, int code,
+                            int window_kind, int chain_step) {
     // A panel takes the count of its own channel, for its curves and for the
     // tests drawn over that channel alike.
     int group = index >= 0 && index < 4 ? g_graph.view.panels[index].group : index;
-    return get_group_grid_scale(group, system, code, window_kind, chain_step);
+    return get_group_grid_scale(loaded, group, system, code, window_kind, chain_step);
 }
 
 double minor_division_count(double d) {
@@ -159,8 +162,8 @@ double minor_division_count(double d) {
     return 1;
 }
 
-void draw_grid_lines(Canvas& dc, double divisions, int panel, int single_panel, int group,
-                     int code) {
+void draw_grid_lines(const LoadedType& loaded, Canvas& dc, double divisions, int panel,
+                     int single_panel, int group, int code) {
     const int s = get_active_system_slot();
     const auto& gv = g_graph.view;
     const bool white = white_scheme();
@@ -185,7 +188,7 @@ void draw_grid_lines(Canvas& dc, double divisions, int panel, int single_panel, 
     const int h = bottom - top, w = right - left;
     if (group == GROUP_C2) group = GROUP_C;
 
-    if (percent_axis(s, group, code)) {
+    if (percent_axis(loaded, s, group, code)) {
         const int decades = static_cast<int>(divisions);
         const int n = decades == 1 ? 10 : 5;
         bool done = decades < 1 || h <= 0;

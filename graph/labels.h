@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct LoadedType;
+
 struct AxisTexts {
     std::string top, bottom, unit, extra;
 };
@@ -19,17 +21,18 @@ std::string spl_top_label(int row, int col);
 std::string spl_bottom_label(int row, int col);
 
 // Channel 0..3 (4 counts as channel C) of the active system.
-void make_channel_labels(AxisTexts& t, int channel, int spectrum_view, int code, int step);
+void make_channel_labels(LoadedType& loaded, AxisTexts& t, int channel, int spectrum_view, int code,
+                         int step);
 // An extra test drawn over channel A, B or D takes over the texts.
-void apply_test_labels_a(AxisTexts& t, int system, int code, int step);
-void apply_test_labels_b(AxisTexts& t, int system, int code, int step);
-void apply_test_labels_d(AxisTexts& t, int system, int code, int step);
+void apply_test_labels_a(const LoadedType& loaded, AxisTexts& t, int system, int code, int step);
+void apply_test_labels_b(const LoadedType& loaded, AxisTexts& t, int system, int code, int step);
+void apply_test_labels_d(const LoadedType& loaded, AxisTexts& t, int system, int code, int step);
 // Channel C's texts on a partial redraw.
-void make_channel_c_labels(AxisTexts& t, int system, int code, int step);
+void make_channel_c_labels(LoadedType& loaded, AxisTexts& t, int system, int code, int step);
 
-void make_phase_labels(AxisTexts& t, int system, int step);
-void make_thd_labels(AxisTexts& t, int system, int step);
-void make_noise_labels(AxisTexts& t, int system, int step);
+void make_phase_labels(const LoadedType& loaded, AxisTexts& t, int system, int step);
+void make_thd_labels(const LoadedType& loaded, AxisTexts& t, int system, int step);
+void make_noise_labels(const LoadedType& loaded, AxisTexts& t, int system, int step);
 void make_bl_labels(AxisTexts& t);
 void make_hi2_labels(AxisTexts& t);
-void make_r23_labels(AxisTexts& t, int system);
+void make_r23_labels(const LoadedType& loaded, AxisTexts& t, int system);

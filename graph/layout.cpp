@@ -59,9 +59,9 @@ int channel_flag(int channel) {
     return g_graph.display_select.channel(channel >= 0 && channel < 3 ? channel : 3);
 }
 
-bool any_channel_enabled(int s) {
+bool any_channel_enabled(const LoadedType& loaded, int s) {
     for (int g = 0; g < 4; ++g)
-        if (g_typedb.loaded.setup.group_enabled[s][g] == 1) return true;
+        if (loaded.setup.group_enabled[s][g] == 1) return true;
     return false;
 }
 
@@ -107,9 +107,10 @@ void write_axis_texts(Canvas& dc, const AxisTexts& t, const Slot& slot, int y0, 
 
 }  // namespace
 
-int find_curve_panel(int selected_group, int code, int window_kind, int chain_step) {
+int find_curve_panel(const LoadedType& loaded, int selected_group, int code, int window_kind,
+                     int chain_step) {
     const int s = get_active_system_slot();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const bool stats = window_kind == 2;
     auto own_channel = [&](int g) {
         if (su.group_enabled[s][g] != 1 || channel_flag(g) != 0 || selected_group != g)
@@ -128,7 +129,8 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
             const ExtraTest& t = extra_tests()[i];
             if (t.group == GROUP_THD && g == 0) continue;  // THD is never measured on channel A
             if (t.group == GROUP_R23 && g == 0) continue;
-            if (extra_test_over(t, s, chain_step, g) && extra_test_holds(t, code, window_kind))
+            if (extra_test_over(loaded, t, s, chain_step, g) &&
+                extra_test_holds(t, code, window_kind))
                 return true;
         }
         return false;
@@ -141,7 +143,7 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
                 su.group_enabled[s][2] == 1 && g_graph.display_select.c2 == 0 &&
                 (stats ? code >= 35 && code <= 42 && selected_group == 2
                        : code >= 35 && code <= 37 && (selected_group == 2 || selected_group == 4));
-            bool bl = extra_test_over(extra_test_of_group(GROUP_BL), s, chain_step, 2) &&
+            bool bl = extra_test_over(loaded, extra_test_of_group(GROUP_BL), s, chain_step, 2) &&
                       extra_test_holds(extra_test_of_group(GROUP_BL), code, window_kind);
             if (c2 || bl) channel = 2;
         } else if (test_over(g)) {
@@ -154,13 +156,13 @@ int find_curve_panel(int selected_group, int code, int window_kind, int chain_st
     return 0;
 }
 
-int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int pass_through,
-                        int spectrum_view, int selected_group, int curve_code, int window_kind,
-                        int chain_step) {
+int layout_graph_panels(LoadedType& loaded, Canvas& dc, int single_panel, int division_override,
+                        int pass_through, int spectrum_view, int selected_group, int curve_code,
+                        int window_kind, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     auto& gv = g_graph.view;
     const int s = get_active_system_slot();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const int width = g_graph.client_rect.right, height = g_graph.client_rect.bottom;
     const Cells c = cell_grid(width - 2 * g_graph.char_height, height - 40);
     store_cells(c);
@@ -174,7 +176,7 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
     if (gv.panel_count == 0) {
         for (int group : {GROUP_PHASE, GROUP_THD, GROUP_BL, GROUP_HI2, GROUP_R23}) {
             const ExtraTest& t = extra_test_of_group(group);
-            if (extra_test_on(t, s, chain_step) && *t.own_panel == 2) {
+            if (extra_test_on(loaded, t, s, chain_step) && *t.own_panel == 2) {
                 gv.panel_count = 1;
                 // The panel carries the test's own group, so its grid and
                 // curves follow the test shown, not a previous layout.
@@ -186,12 +188,13 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
     if (gv.panel_count == 0) return 0;
 
     if (curve_code == 0) {
-        draw_panel_axes(dc, gv.panel_count, single_panel, 0, width, height - 30, pass_through,
-                        spectrum_view, 0, chain_step);
+        draw_panel_axes(loaded, dc, gv.panel_count, single_panel, 0, width, height - 30,
+                        pass_through, spectrum_view, 0, chain_step);
     } else if (gv.panel_count >= 2) {
-        const int redraw = find_curve_panel(selected_group, curve_code, window_kind, chain_step);
-        draw_panel_axes(dc, gv.panel_count, single_panel, redraw, width, height - 30, pass_through,
-                        spectrum_view, curve_code, chain_step);
+        const int redraw =
+            find_curve_panel(loaded, selected_group, curve_code, window_kind, chain_step);
+        draw_panel_axes(loaded, dc, gv.panel_count, single_panel, redraw, width, height - 30,
+                        pass_through, spectrum_view, curve_code, chain_step);
     }
 
     if (single_panel < 1) {
@@ -207,13 +210,13 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
                                                                                         : c.mid_y);
             double d;
             if (division_override < 2) {
-                d = get_panel_grid_scale(i, s, curve_code, window_kind, chain_step);
+                d = get_panel_grid_scale(loaded, i, s, curve_code, window_kind, chain_step);
                 gv.panel_divisions[i] = d;
             } else {
                 d = division_override;
             }
             if (single_panel >= 0)
-                draw_grid_lines(dc, spectrum_view == 1 ? 12 : d, i, single_panel, p.group,
+                draw_grid_lines(loaded, dc, spectrum_view == 1 ? 12 : d, i, single_panel, p.group,
                                 curve_code);
         }
         return gv.panel_count;
@@ -222,22 +225,22 @@ int layout_graph_panels(Canvas& dc, int single_panel, int division_override, int
     const int group = single_panel - 1;
     double d;
     if (division_override < 2)
-        d = get_group_grid_scale(group, s, curve_code, window_kind, chain_step);
+        d = get_group_grid_scale(loaded, group, s, curve_code, window_kind, chain_step);
     else
         d = division_override > 10 ? division_override / 10.0 : division_override;
     if (spectrum_view == 1) d = 12;
-    draw_grid_lines(dc, d, group, single_panel, group, curve_code);
+    draw_grid_lines(loaded, dc, d, group, single_panel, group, curve_code);
     if (group >= 0 && group < 4) gv.panel_divisions[group] = d;
     return group;
 }
 
-void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_panel, int width,
-                     int height, int pass_through, int spectrum_view, int curve_code,
-                     int chain_step) {
+void draw_panel_axes(LoadedType& loaded, Canvas& dc, int panel_count, int single_panel,
+                     int redraw_panel, int width, int height, int pass_through, int spectrum_view,
+                     int curve_code, int chain_step) {
     chain_step = std::clamp(chain_step, 0, CHAIN_STEPS - 1);
     const auto& gv = g_graph.view;
     const int s = get_active_system_slot();
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const int cw = g_graph.char_width, ch = g_graph.char_height;
     const bool white = white_scheme();
     if (redraw_panel == 43) store_cells(cell_grid(width - 4 * cw, height - 30 - 3 * ch));
@@ -291,21 +294,21 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
             const int channel = gv.panels[i].group;
             AxisTexts t;
             if (count == 1 && single_panel == 0 && redraw_panel != 43) {
-                bool none = !any_channel_enabled(s);
+                bool none = !any_channel_enabled(loaded, s);
                 for (int g = 0; g < 4; ++g)
                     if (su.group_enabled[s][g] == 1)
-                        make_channel_labels(t, g, spectrum_view, curve_code, chain_step);
+                        make_channel_labels(loaded, t, g, spectrum_view, curve_code, chain_step);
                 auto takes_over = [&](int group) {
                     const ExtraTest& e = extra_test_of_group(group);
-                    return extra_test_on(e, s, chain_step) &&
+                    return extra_test_on(loaded, e, s, chain_step) &&
                            ((none && *e.own_panel == 0) || *e.own_panel == 2);
                 };
                 if (takes_over(GROUP_PHASE)) {
-                    make_phase_labels(t, s, chain_step);
+                    make_phase_labels(loaded, t, s, chain_step);
                     dc.text_out(1, y + h - 28, t.extra);
                 }
-                if (takes_over(GROUP_THD)) make_thd_labels(t, s, chain_step);
-                if (takes_over(GROUP_NOISE)) make_noise_labels(t, s, chain_step);
+                if (takes_over(GROUP_THD)) make_thd_labels(loaded, t, s, chain_step);
+                if (takes_over(GROUP_NOISE)) make_noise_labels(loaded, t, s, chain_step);
                 if (takes_over(GROUP_BL)) {
                     make_bl_labels(t);
                     dc.text_out(1, y + h - 2 * ch, t.extra);
@@ -315,20 +318,20 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
                     dc.text_out(1, y + h - 2 * ch, t.extra);
                 }
                 if (takes_over(GROUP_R23)) {
-                    make_r23_labels(t, s);
+                    make_r23_labels(loaded, t, s);
                     dc.text_out(1, y + h - 2 * ch, t.extra);
                 }
             } else if (count == 1 && single_panel > 0) {
                 const int group = single_panel - 1;
                 switch (group) {
                     case GROUP_PHASE:
-                        make_phase_labels(t, s, chain_step);
+                        make_phase_labels(loaded, t, s, chain_step);
                         break;
                     case GROUP_THD:
-                        make_thd_labels(t, s, chain_step);
+                        make_thd_labels(loaded, t, s, chain_step);
                         break;
                     case GROUP_NOISE:
-                        make_noise_labels(t, s, chain_step);
+                        make_noise_labels(loaded, t, s, chain_step);
                         break;
                     case GROUP_BL:
                         make_bl_labels(t);
@@ -337,20 +340,21 @@ void draw_panel_axes(Canvas& dc, int panel_count, int single_panel, int redraw_p
                         make_hi2_labels(t);
                         break;
                     case GROUP_R23:
-                        make_r23_labels(t, s);
+                        make_r23_labels(loaded, t, s);
                         break;
                     default:
-                        make_channel_labels(t, group, spectrum_view, curve_code, chain_step);
+                        make_channel_labels(loaded, t, group, spectrum_view, curve_code,
+                                            chain_step);
                 }
             } else if (count >= 2 && redraw_panel == 0) {
-                make_channel_labels(t, channel, spectrum_view, curve_code, chain_step);
+                make_channel_labels(loaded, t, channel, spectrum_view, curve_code, chain_step);
             } else if (count >= 2) {
                 if (channel_flag(channel) == 0 && curve_code >= 1 && curve_code <= 3)
-                    make_channel_labels(t, channel, spectrum_view, curve_code, chain_step);
-                if (channel == 0) apply_test_labels_a(t, s, curve_code, chain_step);
-                if (channel == 1) apply_test_labels_b(t, s, curve_code, chain_step);
-                if (channel == 2) make_channel_c_labels(t, s, curve_code, chain_step);
-                if (channel == 3) apply_test_labels_d(t, s, curve_code, chain_step);
+                    make_channel_labels(loaded, t, channel, spectrum_view, curve_code, chain_step);
+                if (channel == 0) apply_test_labels_a(loaded, t, s, curve_code, chain_step);
+                if (channel == 1) apply_test_labels_b(loaded, t, s, curve_code, chain_step);
+                if (channel == 2) make_channel_c_labels(loaded, t, s, curve_code, chain_step);
+                if (channel == 3) apply_test_labels_d(loaded, t, s, curve_code, chain_step);
             }
             const bool upper_right = slot.right_column && !slot.bottom_row;
             write_axis_texts(dc, t, slot, y, h, upper_right);

@@ -45,6 +45,7 @@ struct Member {
 
 // Everything one plotter call shares between its blocks.
 struct Plot {
+    LoadedType& loaded;
     Canvas& dc;
     const PlotRequest& r;
     PlotterPens pens;
@@ -65,7 +66,7 @@ struct Plot {
     Member m_channel{}, m_c2{}, m_phase{}, m_thd{}, m_bl{}, m_r23{};
     bool noise_shown = false;
 
-    Plot(Canvas& c, const PlotRequest& req) : dc(c), r(req) {}
+    Plot(LoadedType& l, Canvas& c, const PlotRequest& req) : loaded(l), dc(c), r(req) {}
 
     int y_of(int value) const { return static_cast<int>(bottom - y_scale * value); }
     // Values of `code` at point and point + 1; the last point repeats itself.
@@ -74,8 +75,9 @@ struct Plot {
     void values(int code, std::int16_t out[2]) {
         Next& next = next_value[code >= 0 && code <= 80 ? code : 0];
         const bool cached = code >= 0 && code <= 80 && next.point == point;
-        out[0] = cached ? next.value : get_curve_point_value(point, group, s, code);
-        out[1] = point < points - 1 ? get_curve_point_value(point + 1, group, s, code) : out[0];
+        out[0] = cached ? next.value : get_curve_point_value(loaded, point, group, s, code);
+        out[1] =
+            point < points - 1 ? get_curve_point_value(loaded, point + 1, group, s, code) : out[0];
         if (code >= 0 && code <= 80) next = {point + 1, out[1]};
     }
     struct Next {
@@ -90,7 +92,7 @@ struct Plot {
     void hook(int code, int cursor, int kind, int y, int value) {
         if (curve_code != code || point != cursor || r.no_cursor_readout != 0) return;
         set_cursor_box(y, x1, left, right, top, bottom);
-        draw_cursor_readout(dc, point, kind, value, step);
+        draw_cursor_readout(loaded, dc, point, kind, value, step);
     }
     bool last_point() const { return point >= points - 1; }
 };
@@ -198,8 +200,8 @@ bool redraw_window_holds(int redraw_kind, int i, int cursor) {
     }
 }
 
-void draw_limit_segment(Plot& p, const std::int16_t v[2], int code, int cursor, int part_mark_mode,
-                        int part_mark_point) {
+void draw_limit_segment(const LoadedType& loaded, Plot& p, const std::int16_t v[2], int code,
+                        int cursor, int part_mark_mode, int part_mark_point) {
     const int y1 = p.y_of(v[0]), y2 = p.y_of(v[1]);
     const int vk = p.r.view_kind;
     bool draw = !p.last_point();
@@ -213,7 +215,8 @@ void draw_limit_segment(Plot& p, const std::int16_t v[2], int code, int cursor, 
     record_segment(p, y1, y2, code);
     if (p.curve_code == code && cursor == p.point && p.r.no_cursor_readout == 0) {
         set_cursor_box(y1, p.x1, p.left, p.right, p.top, p.bottom);
-        draw_cursor_readout(p.dc, p.point, limit_readout_kind(p.curve_code, p.group), v[0], p.step);
+        draw_cursor_readout(loaded, p.dc, p.point, limit_readout_kind(p.curve_code, p.group), v[0],
+                            p.step);
         if (g_graph.delta_mode == 0) g_graph.delta_reference = v[0];
     }
 }
@@ -240,7 +243,8 @@ bool alias_selects(int curve_code, int code) {
     return false;
 }
 
-void draw_statistics_segment(Plot& p, const std::int16_t v[2], int code, int cursor) {
+void draw_statistics_segment(const LoadedType& loaded, Plot& p, const std::int16_t v[2], int code,
+                             int cursor) {
     const int y1 = p.y_of(v[0]), y2 = p.y_of(v[1]);
     if (!p.last_point()) p.line(p.x1, y1, p.x2, y2);
     record_segment(p, y1, y2, code);
@@ -248,10 +252,10 @@ void draw_statistics_segment(Plot& p, const std::int16_t v[2], int code, int cur
     const bool own = p.curve_code == code;
     if ((own && code < 43) || alias_selects(p.curve_code, code)) {
         set_cursor_box(y1, p.x1, p.left, p.right, p.top, p.bottom);
-        draw_cursor_readout(p.dc, p.point, p.group, v[0], p.step);
+        draw_cursor_readout(loaded, p.dc, p.point, p.group, v[0], p.step);
     } else if (own) {
         set_cursor_box(y1, p.x1, p.left, p.right, p.top, p.bottom);
-        draw_cursor_readout(p.dc, p.point, code_unit_kind(code, p.group), v[0], p.step);
+        draw_cursor_readout(loaded, p.dc, p.point, code_unit_kind(code, p.group), v[0], p.step);
     }
 }
 
@@ -298,9 +302,9 @@ bool channel_panel_shows_channel(const Plot& p) {
     return p.group != 2 || p.channel_c_view == 0 || p.channel_c_view == 1;
 }
 
-bool c2_over_channel_c(const Plot& p) {
+bool c2_over_channel_c(LoadedType& loaded, const Plot& p) {
     return p.group == 2 && (p.channel_c_view == 0 || p.channel_c_view == 2) &&
-           g_typedb.loaded.setup.filter_type[p.s][2] > 0;
+           loaded.setup.filter_type[p.s][2] > 0;
 }
 
 bool outside(int data, int upper, int lower, bool lower_test) {
@@ -327,8 +331,8 @@ int edge_of(const std::int16_t* values, int i) {
 }
 
 // The marks of the panel; with_flags adds the display-flag conditions.
-int panel_marks(const Plot& p, bool with_flags, Mark* out) {
-    const auto& su = g_typedb.loaded.setup;
+int panel_marks(const LoadedType& loaded, const Plot& p, bool with_flags, Mark* out) {
+    const auto& su = loaded.setup;
     const int s = p.s, k = p.step;
     int n = 0;
     if (p.group == 2 && (p.channel_c_view == 0 || p.channel_c_view == 1) &&
@@ -397,9 +401,9 @@ int panel_marks(const Plot& p, bool with_flags, Mark* out) {
     return n;
 }
 
-void erase_moved_marks(Plot& p) {
+void erase_moved_marks(const LoadedType& loaded, Plot& p) {
     Mark marks[10];
-    const int n = panel_marks(p, false, marks);
+    const int n = panel_marks(loaded, p, false, marks);
     const bool white = white_scheme();
     for (int i = 0; i < n; ++i) {
         Mark& m = marks[i];
@@ -420,9 +424,9 @@ int pulse_index(const Plot& p) {
     return p.point;
 }
 
-void draw_new_marks(Plot& p) {
+void draw_new_marks(const LoadedType& loaded, Plot& p) {
     Mark marks[10];
-    const int n = panel_marks(p, true, marks);
+    const int n = panel_marks(loaded, p, true, marks);
     const int q = pulse_index(p);
     for (int i = 0; i < n; ++i) {
         Mark& m = marks[i];
@@ -443,9 +447,9 @@ void draw_new_marks(Plot& p) {
 
 // ---- blocks before the point loop
 
-void draw_pulse_curve(Plot& p) {
-    const auto& su = g_typedb.loaded.setup;
-    if (su.PULS_ON[p.step][p.s] != 1 || !g_typedb.loaded.curves.puls_data) return;
+void draw_pulse_curve(LoadedType& loaded, Plot& p) {
+    const auto& su = loaded.setup;
+    if (su.PULS_ON[p.step][p.s] != 1 || !loaded.curves.puls_data) return;
     const int vk = p.r.view_kind;
     if (!(vk == 0 || vk == 2 || vk == 6 || vk == 7) || p.group != 0 ||
         !shown(g_graph.display_select.ch_a))
@@ -456,8 +460,8 @@ void draw_pulse_curve(Plot& p) {
     for (int i = 0; i < p.fixed_count - 1; ++i) {
         const int xa = p.left + static_cast<int>(i * p.x_step_fixed);
         const int xb = p.left + static_cast<int>((i + 1) * p.x_step_fixed);
-        const int ya = p.y_of(g_typedb.loaded.curves.puls_data[i]),
-                  yb = p.y_of(g_typedb.loaded.curves.puls_data[i + 1]);
+        const int ya = p.y_of(loaded.curves.puls_data[i]),
+                  yb = p.y_of(loaded.curves.puls_data[i + 1]);
         if (failed || reference) {
             p.dc.select_pen(failed ? p.pens.red : p.pens.blue);
             p.line(xa, ya, xb, yb);
@@ -483,7 +487,7 @@ void draw_spectrum_curve(Plot& p) {
 
 // ---- point-loop blocks
 
-void channel_block(Plot& p) {
+void channel_block(LoadedType& loaded, Plot& p) {
     if (p.group < 0 || p.group > 3) return;
     const bool enabled = channel_panel_shows_channel(p);
     std::int16_t v[2] = {0, 0};
@@ -500,16 +504,15 @@ void channel_block(Plot& p) {
         const int vk = p.r.view_kind;
         if (!p.last_point() && (vk == 0 || vk == 2 || vk == 6)) {
             const int i = p.point, g = p.group;
-            const int d = g_typedb.loaded.curves.input_data
-                              ? g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + i]
-                              : 0;
+            const int d =
+                loaded.curves.input_data ? loaded.curves.input_data[g * INPUT_BLOCK + i] : 0;
             const int at = limit_channel_offset(p.s, g) + i;
-            if (outside(d, limit_at(g_typedb.loaded.curves.upper_limit_x, at),
-                        limit_at(g_typedb.loaded.curves.lower_limit_x, at), true)) {
+            if (outside(d, limit_at(loaded.curves.upper_limit_x, at),
+                        limit_at(loaded.curves.lower_limit_x, at), true)) {
                 p.dc.select_pen(p.pens.red);
                 draw_data_segment(p, g, p.points - 2, y1, y2);
             } else {
-                const auto& su = g_typedb.loaded.setup;
+                const auto& su = loaded.setup;
                 const int k = p.step, s = p.s;
                 const int res = g_graph_sources.res_point ? *g_graph_sources.res_point : 0;
                 const int r2 = g_graph_sources.r2_point ? *g_graph_sources.r2_point : 0;
@@ -527,7 +530,7 @@ void channel_block(Plot& p) {
             }
         }
     }
-    draw_new_marks(p);
+    draw_new_marks(loaded, p);
     // A hidden channel has no curve to put the cursor on.
     if (enabled) p.hook(3, p.r.cursor_point, p.group, y1, v[0]);
 }
@@ -549,7 +552,7 @@ struct TestCurve {
     bool x_record;
 };
 
-void test_curve_block(Plot& p, const TestCurve& t) {
+void test_curve_block(LoadedType& loaded, Plot& p, const TestCurve& t) {
     std::int16_t v[2];
     p.values(t.code, v);
     const int y1 = p.y_of(v[0]), y2 = p.y_of(v[1]);
@@ -557,12 +560,12 @@ void test_curve_block(Plot& p, const TestCurve& t) {
     if (!p.last_point() && (vk == 0 || vk == 2 || vk == 6) && p.point >= t.first &&
         p.point <= t.last) {
         const int i = p.point;
-        const int d = g_typedb.loaded.curves.input_data
-                          ? g_typedb.loaded.curves.input_data[t.input_group * INPUT_BLOCK + i]
+        const int d = loaded.curves.input_data
+                          ? loaded.curves.input_data[t.input_group * INPUT_BLOCK + i]
                           : 0;
         const int at = limit_block_offset(t.limit_block, p.s) + i;
-        p.dc.select_pen(outside(d, limit_at(g_typedb.loaded.curves.upper_limit_x, at),
-                                limit_at(g_typedb.loaded.curves.lower_limit_x, at), t.lower_test)
+        p.dc.select_pen(outside(d, limit_at(loaded.curves.upper_limit_x, at),
+                                limit_at(loaded.curves.lower_limit_x, at), t.lower_test)
                             ? *t.out
                             : *t.in);
         if (t.store_slot >= 0)
@@ -574,16 +577,15 @@ void test_curve_block(Plot& p, const TestCurve& t) {
     if (t.x_record) record_x_span(t.kind, p);
 }
 
-bool test_panel(const Plot& p, const ExtraTest& t, int flag) {
-    const bool panel =
-        p.group == t.group ||
-        (p.group == (g_typedb.loaded.setup.*t.channel)[p.step][p.s] && *t.own_panel == 0);
-    return panel && extra_test_on(t, p.s, p.step) && flag == 0;
+bool test_panel(const LoadedType& loaded, const Plot& p, const ExtraTest& t, int flag) {
+    const bool panel = p.group == t.group ||
+                       (p.group == (loaded.setup.*t.channel)[p.step][p.s] && *t.own_panel == 0);
+    return panel && extra_test_on(loaded, t, p.s, p.step) && flag == 0;
 }
 
-void compensation_block(Plot& p) {
+void compensation_block(const LoadedType& loaded, Plot& p) {
     if (p.group != 0 || !shown(g_graph.display_select.ch_a) || p.r.show_overlays != 1 ||
-        g_typedb.loaded.has_comp_curve[p.step][p.s] != 1 || p.r.view_kind == 7)
+        loaded.has_comp_curve[p.step][p.s] != 1 || p.r.view_kind == 7)
         return;
     std::int16_t v[2];
     p.values(5, v);
@@ -591,49 +593,54 @@ void compensation_block(Plot& p) {
     draw_overlay_segment(p, v, 5);
 }
 
-void c2_phase_thd_blocks(Plot& p) {
-    const auto& su = g_typedb.loaded.setup;
+void c2_phase_thd_blocks(LoadedType& loaded, Plot& p) {
+    const auto& su = loaded.setup;
     const int s = p.s, k = p.step, last = p.points - 1;
-    compensation_block(p);
-    if ((p.group == 4 || c2_over_channel_c(p)) && shown(g_graph.display_select.c2))
-        test_curve_block(p, {37, GROUP_C2, GROUP_C2, LIMIT_C2, true, 0, last, p.r.cursor_point,
-                             &p.pens.red, &p.pens.light_green, 4, p.points - 2, true});
+    compensation_block(loaded, p);
+    if ((p.group == 4 || c2_over_channel_c(loaded, p)) && shown(g_graph.display_select.c2))
+        test_curve_block(loaded, p,
+                         {37, GROUP_C2, GROUP_C2, LIMIT_C2, true, 0, last, p.r.cursor_point,
+                          &p.pens.red, &p.pens.light_green, 4, p.points - 2, true});
     if (p.m_phase.show) {
         const int first = su.P_STARTPT[k][s], end = su.P_ENDPT[k][s];
-        test_curve_block(p, {45, GROUP_PHASE, GROUP_PHASE, LIMIT_PHASE, true, first, end,
-                             clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
-                             &p.pens.green, 5, end - 1, true});
+        test_curve_block(loaded, p,
+                         {45, GROUP_PHASE, GROUP_PHASE, LIMIT_PHASE, true, first, end,
+                          clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
+                          &p.pens.green, 5, end - 1, true});
     }
     if (p.m_thd.show)
-        test_curve_block(p, {53, GROUP_THD, GROUP_THD, LIMIT_THD, true, 0, last, p.r.cursor_point,
-                             &p.pens.dark_red, &p.pens.green, 6, p.points - 2, true});
+        test_curve_block(loaded, p,
+                         {53, GROUP_THD, GROUP_THD, LIMIT_THD, true, 0, last, p.r.cursor_point,
+                          &p.pens.dark_red, &p.pens.green, 6, p.points - 2, true});
 }
 
-void hi2_limit_curves(Plot& p, int cursor) {
+void hi2_limit_curves(const LoadedType& loaded, Plot& p, int cursor) {
     const int sv = p.r.stat_view;
     if (!(sv < 2 || (sv >= 2 && sv <= 9 && option_on(22)))) return;
     for (int code : {71, 72, 70}) {
         if (!limit_segment_matters(p, code, cursor)) continue;
         std::int16_t v[2];
         p.values(code, v);
-        draw_limit_segment(p, v, code, cursor, 0, -1);
+        draw_limit_segment(loaded, p, v, code, cursor, 0, -1);
     }
 }
 
-void noise_bl_hi2_r23_blocks(Plot& p) {
-    const auto& su = g_typedb.loaded.setup;
+void noise_bl_hi2_r23_blocks(LoadedType& loaded, Plot& p) {
+    const auto& su = loaded.setup;
     const int s = p.s, k = p.step, last = p.points - 1;
     const auto& ds = g_graph.display_select;
     if (p.noise_shown)
-        test_curve_block(p, {59, GROUP_NOISE, GROUP_NOISE, LIMIT_NOISE, false, 0, last,
-                             p.r.cursor_point, &p.pens.magenta, &p.pens.blue, -1, 0, false});
+        test_curve_block(loaded, p,
+                         {59, GROUP_NOISE, GROUP_NOISE, LIMIT_NOISE, false, 0, last,
+                          p.r.cursor_point, &p.pens.magenta, &p.pens.blue, -1, 0, false});
     record_x_span(GROUP_NOISE, p);
 
     if (p.m_bl.show) {
         const int first = su.B_STARTPT[k][s], end = su.B_ENDPT[k][s];
-        test_curve_block(p, {63, GROUP_BL, GROUP_BL, LIMIT_BL, true, first, end,
-                             clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
-                             &p.pens.green, 7, end - 1, true});
+        test_curve_block(loaded, p,
+                         {63, GROUP_BL, GROUP_BL, LIMIT_BL, true, first, end,
+                          clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
+                          &p.pens.green, 7, end - 1, true});
     }
 
     if (p.hi2_enabled) {
@@ -644,27 +651,29 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
             const int cursor = clamp_to_window(p.r.cursor_point, p.low_index, p.high_index);
             // Hi-2 keeps its x spans like the other tests, so the point under
             // the mouse is found on its panel too.
-            test_curve_block(p, {69, GROUP_HI2, GROUP_HI2, LIMIT_HI2, false, 0, last, cursor,
-                                 &p.pens.red, &p.pens.light_green, -1, 0, true});
-            hi2_limit_curves(p, cursor);
+            test_curve_block(loaded, p,
+                             {69, GROUP_HI2, GROUP_HI2, LIMIT_HI2, false, 0, last, cursor,
+                              &p.pens.red, &p.pens.light_green, -1, 0, true});
+            hi2_limit_curves(loaded, p, cursor);
         }
     }
 
     if (p.m_r23.show) {
         const int first = su.R23_START[k][s], end = su.R23_END[k][s];
-        test_curve_block(p, {75, GROUP_R23, GROUP_R23, LIMIT_R23, true, first, end,
-                             clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
-                             &p.pens.green, 8, end - 1, true});
+        test_curve_block(loaded, p,
+                         {75, GROUP_R23, GROUP_R23, LIMIT_R23, true, first, end,
+                          clamp_to_window(p.r.cursor_point, first, end), &p.pens.dark_red,
+                          &p.pens.green, 8, end - 1, true});
     }
 
     if (p.group == 0 && shown(ds.ch_a) && p.r.show_overlays == 1 && p.r.view_kind != 7) {
         std::int16_t v[2];
-        if (g_typedb.loaded.has_master_comp[k][s] == 1) {
+        if (loaded.has_master_comp[k][s] == 1) {
             p.values(13, v);
             p.dc.select_pen(p.pens.teal);
             draw_overlay_segment(p, v, 13);
         }
-        if (g_typedb.loaded.has_master_curve[0][s] == 1) {
+        if (loaded.has_master_curve[0][s] == 1) {
             p.values(12, v);
             p.dc.select_pen(p.pens.white_curve());
             draw_overlay_segment(p, v, 12);
@@ -675,18 +684,18 @@ void noise_bl_hi2_r23_blocks(Plot& p) {
 Member channel_member(const Plot& p) {
     return {channel_panel_shows_channel(p), p.r.cursor_point, false, 0, 0};
 }
-Member c2_member(const Plot& p) {
-    return {c2_over_channel_c(p) && shown(g_graph.display_select.c2), p.r.cursor_point, false, 0,
-            0};
+Member c2_member(LoadedType& loaded, const Plot& p) {
+    return {c2_over_channel_c(loaded, p) && shown(g_graph.display_select.c2), p.r.cursor_point,
+            false, 0, 0};
 }
-Member windowed_member(const Plot& p, int group, int flag, const StepInt& first,
-                       const StepInt& last) {
+Member windowed_member(const LoadedType& loaded, const Plot& p, int group, int flag,
+                       const StepInt& first, const StepInt& last) {
     const int a = first[p.step][p.s], b = last[p.step][p.s];
-    return {test_panel(p, extra_test_of_group(group), flag),
+    return {test_panel(loaded, p, extra_test_of_group(group), flag),
             clamp_to_window(p.r.cursor_point, a, b), true, a, b};
 }
-Member thd_member(const Plot& p) {
-    return {test_panel(p, extra_test_of_group(GROUP_THD), g_graph.display_select.thd),
+Member thd_member(const LoadedType& loaded, const Plot& p) {
+    return {test_panel(loaded, p, extra_test_of_group(GROUP_THD), g_graph.display_select.thd),
             p.r.cursor_point, false, 0, 0};
 }
 
@@ -695,7 +704,7 @@ bool stat_curves_exist() {
     return st.curves && *st.curves;
 }
 
-void statistics_blocks(Plot& p) {
+void statistics_blocks(LoadedType& loaded, Plot& p) {
     struct Family {
         bool ave;
         int key;
@@ -722,21 +731,20 @@ void statistics_blocks(Plot& p) {
                 std::int16_t v[2];
                 p.values(f.codes[m], v);
                 p.dc.select_pen(*f.pen);
-                draw_statistics_segment(p, v, f.codes[m], mem.cursor);
+                draw_statistics_segment(loaded, p, v, f.codes[m], mem.cursor);
             }
         }
     }
     if ((sv == 5 || sv == 6 || (p.r.show_overlays == 1 && p.r.view_kind != 7)) &&
-        g_settings.global_settings[39][0] == 'U' && g_typedb.loaded.has_best_fit == 1 &&
-        p.group == 0) {
+        g_settings.global_settings[39][0] == 'U' && loaded.has_best_fit == 1 && p.group == 0) {
         std::int16_t v[2];
         p.values(19, v);
         p.dc.select_pen(p.pens.white_curve());
-        draw_statistics_segment(p, v, 19, p.r.cursor_point);
+        draw_statistics_segment(loaded, p, v, 19, p.r.cursor_point);
     }
 }
 
-void limit_blocks(Plot& p) {
+void limit_blocks(LoadedType& loaded, Plot& p) {
     const auto& ds = g_graph.display_select;
     const int s = p.s, k = p.step, sv = p.r.stat_view;
     const bool options = sv == 5 || sv == 6;
@@ -749,16 +757,16 @@ void limit_blocks(Plot& p) {
             if (!limit_segment_matters(p, code, m.cursor)) continue;
             std::int16_t v[2];
             p.values(code, v);
-            draw_limit_segment(p, v, code, m.cursor, p.r.part_mark_mode, p.r.part_mark_point);
+            draw_limit_segment(loaded, p, v, code, m.cursor, p.r.part_mark_mode,
+                               p.r.part_mark_point);
         }
     };
     const bool not_stats_kind = p.r.view_kind != 2;
     Member row1 = p.m_channel;
     row1.show = row1.show && not_stats_kind && !(p.group == 0 && p.r.spectrum_view != 0);
     draw_pair(row1, 1, 2);
-    const bool bands = p.group == 0 && shown(ds.ch_a) &&
-                       g_typedb.loaded.extra_limits_on[k][s] == 1 && p.r.spectrum_view == 0 &&
-                       not_stats_kind;
+    const bool bands = p.group == 0 && shown(ds.ch_a) && loaded.extra_limits_on[k][s] == 1 &&
+                       p.r.spectrum_view == 0 && not_stats_kind;
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 20, 21);
     draw_pair({bands, p.r.cursor_point, false, 0, 0}, 22, 23);
     const bool c2 = ((p.group == 4 && shown(ds.c2)) || p.m_c2.show) && not_stats_kind;
@@ -769,8 +777,7 @@ void limit_blocks(Plot& p) {
     draw_pair(p.m_bl, 61, 62);
     draw_pair(p.m_r23, 73, 74);
 
-    if (p.group == 0 && shown(ds.ch_a) && sv == 1 &&
-        g_typedb.loaded.has_out_comp_curve[k][s] == 1) {
+    if (p.group == 0 && shown(ds.ch_a) && sv == 1 && loaded.has_out_comp_curve[k][s] == 1) {
         std::int16_t v[2];
         p.values(16, v);
         if (!p.last_point() && (p.r.view_kind < 2 || p.curve_code == 1)) {
@@ -792,7 +799,7 @@ void limit_blocks(Plot& p) {
 
 // ---- erase pass of the partial redraws
 
-void erase_pass(Plot& p) {
+void erase_pass(LoadedType& loaded, Plot& p) {
     const int rk = p.r.redraw_kind;
     if (rk < 2 || rk > 8) return;
     const int vk = p.r.view_kind, cc = p.curve_code;
@@ -833,14 +840,14 @@ void erase_pass(Plot& p) {
         }
     };
     if (rk != 8) {
-        if (g_typedb.loaded.curves.gfx_old_x) erase_values(g_typedb.loaded.curves.gfx_old_x);
+        if (loaded.curves.gfx_old_x) erase_values(loaded.curves.gfx_old_x);
         return;
     }
     const int s = p.s, k = p.step;
     for (int code : {5, 13, 12}) {
-        const bool present = (code == 5 && g_typedb.loaded.has_comp_curve[k][s] == 1) ||
-                             (code == 13 && g_typedb.loaded.has_master_comp[k][s] == 1) ||
-                             (code == 12 && g_typedb.loaded.has_master_curve[0][s] == 1);
+        const bool present = (code == 5 && loaded.has_comp_curve[k][s] == 1) ||
+                             (code == 13 && loaded.has_master_comp[k][s] == 1) ||
+                             (code == 12 && loaded.has_master_curve[0][s] == 1);
         if (!present) continue;
         for (p.point = 0; p.point < p.points - 1; ++p.point) {
             std::int16_t v[2];
@@ -854,12 +861,13 @@ void erase_pass(Plot& p) {
 
 }  // namespace
 
-void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) {
-    Plot p(dc, r);
+void plot_panel_curve(LoadedType& loaded, Canvas& dc, const PanelPlot& panel,
+                      const PlotRequest& r) {
+    Plot p(loaded, dc, r);
     const GraphPen entry_pen = dc.select_pen(p.pens.white);
     const Rgb entry_bk = dc.set_bk_colour(plot_background());
     const auto& gv = g_graph.view;
-    const auto& su = g_typedb.loaded.setup;
+    const auto& su = loaded.setup;
     const bool white = white_scheme();
     p.s = get_active_system_slot();
     p.step = std::clamp(r.chain_step, 0, CHAIN_STEPS - 1);
@@ -889,7 +897,7 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
 
     const ExtraTest& hi2 = extra_test_of_group(GROUP_HI2);
     p.hi2_enabled = (p.group == GROUP_HI2 || p.group == su.H_CH[p.step][p.s]) &&
-                    extra_test_on(hi2, p.s, p.step) && g_graph.display_select.hi2 == 0;
+                    extra_test_on(loaded, hi2, p.s, p.step) && g_graph.display_select.hi2 == 0;
     if (p.hi2_enabled) {
         p.low_index = 0;
         p.high_index = p.points - 1;
@@ -909,27 +917,27 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
 
         const auto& ds = g_graph.display_select;
         p.m_channel = channel_member(p);
-        p.m_c2 = c2_member(p);
-        p.m_phase = windowed_member(p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT);
-        p.m_thd = thd_member(p);
-        p.m_bl = windowed_member(p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT);
-        p.m_r23 = windowed_member(p, GROUP_R23, ds.r23, su.R23_START, su.R23_END);
-        p.noise_shown = test_panel(p, extra_test_of_group(GROUP_NOISE), ds.noise) &&
+        p.m_c2 = c2_member(loaded, p);
+        p.m_phase = windowed_member(loaded, p, GROUP_PHASE, ds.phase, su.P_STARTPT, su.P_ENDPT);
+        p.m_thd = thd_member(loaded, p);
+        p.m_bl = windowed_member(loaded, p, GROUP_BL, ds.bl, su.B_STARTPT, su.B_ENDPT);
+        p.m_r23 = windowed_member(loaded, p, GROUP_R23, ds.r23, su.R23_START, su.R23_END);
+        p.noise_shown = test_panel(loaded, p, extra_test_of_group(GROUP_NOISE), ds.noise) &&
                         g_graph.noise_panel_hidden == 0;
 
-        erase_pass(p);
-        erase_moved_marks(p);
-        draw_pulse_curve(p);
+        erase_pass(loaded, p);
+        erase_moved_marks(loaded, p);
+        draw_pulse_curve(loaded, p);
         draw_spectrum_curve(p);
 
         for (p.point = 0; p.point < p.points; ++p.point) {
             p.x1 = static_cast<int>(p.left + p.point * p.x_step);
             p.x2 = static_cast<int>(p.left + (p.point + 1.0) * p.x_step);
-            channel_block(p);
-            c2_phase_thd_blocks(p);
-            noise_bl_hi2_r23_blocks(p);
-            statistics_blocks(p);
-            limit_blocks(p);
+            channel_block(loaded, p);
+            c2_phase_thd_blocks(loaded, p);
+            noise_bl_hi2_r23_blocks(loaded, p);
+            statistics_blocks(loaded, p);
+            limit_blocks(loaded, p);
         }
     }
 
@@ -940,15 +948,16 @@ void plot_panel_curve(Canvas& dc, const PanelPlot& panel, const PlotRequest& r) 
     dc.set_bk_colour(entry_bk);
 }
 
-void draw_panel_curve(Canvas& dc, int group, const PlotRequest& r, double grid_scale,
-                      int panel_index) {
+void draw_panel_curve(LoadedType& loaded, Canvas& dc, int group, const PlotRequest& r,
+                      double grid_scale, int panel_index) {
     const bool selected = group == r.selected_group;
     if (r.single_panel >= 0 && (r.grid_mode == 2 || (selected && r.grid_mode == 1)))
-        draw_grid_lines(dc, grid_scale, panel_index, r.single_panel, group, r.selected_curve);
-    plot_panel_curve(dc, {group, selected ? r.selected_curve : 0, panel_index}, r);
+        draw_grid_lines(loaded, dc, grid_scale, panel_index, r.single_panel, group,
+                        r.selected_curve);
+    plot_panel_curve(loaded, dc, {group, selected ? r.selected_curve : 0, panel_index}, r);
 }
 
-void draw_graph_curves(Canvas& dc, const PlotRequest& request) {
+void draw_graph_curves(LoadedType& loaded, Canvas& dc, const PlotRequest& request) {
     PlotRequest r = request;
     r.chain_step = std::clamp(r.chain_step, 0, CHAIN_STEPS - 1);
     const int s = get_active_system_slot();
@@ -958,28 +967,30 @@ void draw_graph_curves(Canvas& dc, const PlotRequest& request) {
         r.selected_only == 1)
         erase_cursor(dc, r.no_cursor_readout);
     if (r.redraw_kind == 1 && g_graph.recorded_curve.key == r.selected_group)
-        erase_recorded_curve(dc);
+        erase_recorded_curve(loaded, dc);
     g_graph.last_single_panel = static_cast<std::int16_t>(r.single_panel);
     if (r.single_panel == 0) {
         for (int p = 0; p < gv.panel_count; ++p) {
-            const double scale = get_panel_grid_scale(p, s, code, r.window_kind, r.chain_step);
+            const double scale =
+                get_panel_grid_scale(loaded, p, s, code, r.window_kind, r.chain_step);
             const int group = r.selected_group > 3 ? r.selected_group : gv.panels[p].group;
-            draw_panel_curve(dc, group, r, scale, p);
+            draw_panel_curve(loaded, dc, group, r, scale, p);
         }
     } else if (r.single_panel > 0) {
         const int group = r.single_panel - 1;
-        draw_panel_curve(dc, group, r,
-                         get_group_grid_scale(group, s, code, r.window_kind, r.chain_step), 0);
+        draw_panel_curve(loaded, dc, group, r,
+                         get_group_grid_scale(loaded, group, s, code, r.window_kind, r.chain_step),
+                         0);
     }
 }
 
-void erase_recorded_curve(Canvas& dc) {
+void erase_recorded_curve(const LoadedType& loaded, Canvas& dc) {
     const int s = get_active_system_slot();
     const GraphPen pen{LineStyle::Solid, graph_line_width(),
                        white_scheme() ? colour_paper : g_background_colour};
     const GraphPen old = dc.select_pen(pen);
     const RecordedCurve& rc = g_graph.recorded_curve;
-    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+    const int points = std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
     for (int i = 0; i < points - 1; ++i) {
         if (!rc.drawn[i]) continue;
         dc.move_to(rc.x1[i], rc.y1[i]);

@@ -6,6 +6,8 @@
 #include "graph/canvas.h"
 #include "graph/colours.h"
 
+struct LoadedType;
+
 // What a view or a graph command asks the plot driver to draw; the views
 // and commands pass the like-named members of g_graph.view.
 struct PlotRequest {
@@ -35,11 +37,11 @@ PlotRequest plot_request_from_view_state(int selected_only, int no_cursor_readou
 
 // Restores the cursor background and, for a whole-curve redraw, erases the
 // recorded curve, then plots every panel (or the enlarged one).
-void draw_graph_curves(graph::Canvas& dc, const PlotRequest& r);
+void draw_graph_curves(LoadedType& loaded, graph::Canvas& dc, const PlotRequest& r);
 // One panel: its grid when asked, then its curves; curve_code is the
 // selected curve only in the panel of the selected group.
-void draw_panel_curve(graph::Canvas& dc, int group, const PlotRequest& r, double grid_scale,
-                      int panel_index);
+void draw_panel_curve(LoadedType& loaded, graph::Canvas& dc, int group, const PlotRequest& r,
+                      double grid_scale, int panel_index);
 
 // The plotter's arguments beside the request.
 struct PanelPlot {
@@ -47,7 +49,8 @@ struct PanelPlot {
     int curve_code;
     int panel_index;
 };
-void plot_panel_curve(graph::Canvas& dc, const PanelPlot& panel, const PlotRequest& r);
+void plot_panel_curve(LoadedType& loaded, graph::Canvas& dc, const PanelPlot& panel,
+                      const PlotRequest& r);
 
 // Segments of the recorded (selected) curve drawn again in the background.
-void erase_recorded_curve(graph::Canvas& dc);
+void erase_recorded_curve(const LoadedType& loaded, graph::Canvas& dc);

@@ -130,7 +130,7 @@ void drop_line_mark(graph::Canvas& dc, int display_variant, int legend, int view
     reset_line_marks();
     PlotRequest r = plot_request(display_variant, legend, 0, view_kind, 0);
     r.spectrum_view = 0;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
 }
 
 }  // namespace graphcmd

@@ -47,15 +47,15 @@ void draw_changed(graph::Canvas& dc, int code) {
     PlotRequest r = plot_request(0, 0, 0, 0, 0);
     r.selected_curve = code;
     r.redraw_kind = 2;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
 }
 
 void shift_and_draw(graph::Canvas& dc, int code, bool down) {
     gv.selected_curve = static_cast<std::int16_t>(code);
     if (down)
-        shift_curve_down(code, gv.selected_group, 4096);
+        shift_curve_down(g_typedb.loaded, code, gv.selected_group, 4096);
     else
-        shift_curve_up(code, gv.selected_group, 4096);
+        shift_curve_up(g_typedb.loaded, code, gv.selected_group, 4096);
     draw_changed(dc, code);
 }
 
@@ -72,42 +72,44 @@ void point_edit(LoadedType& loaded, int code) {
     int shift = 0;
     switch (code) {
         case kPointsUp:
-            edit_points_up(c, g, p, step);
+            edit_points_up(loaded, c, g, p, step);
             offset = static_cast<std::int16_t>(offset + step);
             kind = 3;
             break;
         case kPointsDown:
-            edit_points_down(c, g, p, step);
+            edit_points_down(loaded, c, g, p, step);
             offset = static_cast<std::int16_t>(offset - step);
             kind = 3;
             break;
         case kPointsLeft:
-            gv.cursor_point = static_cast<std::int16_t>(edit_points_left(c, g, p, count));
+            gv.cursor_point =
+                static_cast<std::int16_t>(edit_points_left(loaded, c, g, p, count));
             offset = 0;
             kind = count == 10 ? 7 : 5;
             break;
         case kPointsRight:
-            gv.cursor_point = static_cast<std::int16_t>(edit_points_right(c, g, p, count));
+            gv.cursor_point =
+                static_cast<std::int16_t>(edit_points_right(loaded, c, g, p, count));
             offset = 0;
             kind = count == 10 ? 6 : 4;
             break;
         case kMoveUp:
         case kMoveDown:
             if (code == kMoveUp)
-                shift_curve_up(c, g, step);
+                shift_curve_up(loaded, c, g, step);
             else
-                shift_curve_down(c, g, step);
+                shift_curve_down(loaded, c, g, step);
             offset = 0;
             shift = 1;
             break;
         case kPartLeft:
-            move_part_left(c, g, p, count);
+            move_part_left(loaded, c, g, p, count);
             gv.cursor_point = static_cast<std::int16_t>(std::max(0, p - count));
             gv.line_start_mark = -1;
             kind = count == 10 ? 7 : 5;
             break;
         case kPartRight:
-            move_part_right(c, g, p, count);
+            move_part_right(loaded, c, g, p, count);
             gv.cursor_point = static_cast<std::int16_t>(std::min(last, p + count));
             gv.line_start_mark = -1;
             kind = count == 10 ? 6 : 4;
@@ -115,9 +117,9 @@ void point_edit(LoadedType& loaded, int code) {
         case kMarkedPartUp:
         case kMarkedPartDown:
             if (code == kMarkedPartUp)
-                move_marked_part_up(c, g, step, p, gv.part_mark_point);
+                move_marked_part_up(loaded, c, g, step, p, gv.part_mark_point);
             else
-                move_marked_part_down(c, g, step, p, gv.part_mark_point);
+                move_marked_part_down(loaded, c, g, step, p, gv.part_mark_point);
             offset = 0;
             shift = 1;
             break;
@@ -135,11 +137,11 @@ void set_line_mark() {
     if (gv.line_start_mark < 0) {
         gv.line_start_mark = gv.cursor_point;
         gv.line_start_value =
-            get_limit_point(gv.selected_group, gv.selected_curve, gv.cursor_point);
+            get_limit_point(g_typedb.loaded, gv.selected_group, gv.selected_curve, gv.cursor_point);
         return;
     }
     gv.redraw_kind = 1;
-    interpolate_limit_line(gv.selected_group, gv.selected_curve, gv.cursor_point,
+    interpolate_limit_line(g_typedb.loaded, gv.selected_group, gv.selected_curve, gv.cursor_point,
                            gv.line_start_mark, gv.line_start_value);
     gv.line_start_mark = -1;
     gv.line_start_value = -1;
@@ -153,7 +155,7 @@ void center_limits(LoadedType& loaded, graph::Canvas& dc) {
     const std::int16_t kept = gv.selected_curve;
     for (int kind = 1; kind <= 2; ++kind) {
         gv.selected_curve = static_cast<std::int16_t>(kind);
-        center_limit_curve(gv.selected_group, kind);
+        center_limit_curve(loaded, gv.selected_group, kind);
         draw_changed(dc, kind);
     }
     gv.selected_curve = kept;
@@ -231,7 +233,7 @@ void low_limit_off(LoadedType& loaded, graph::Canvas& dc, int chain_step) {
     shift_and_draw(dc, lower, true);
     if (loaded.extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
         for (int code : {21, 23}) {
-            shift_curve_down(code, g, 4096);
+            shift_curve_down(loaded, code, g, 4096);
             gv.selected_curve = 2;
             draw_changed(dc, 2);
         }
@@ -246,7 +248,7 @@ void low_limit_off(LoadedType& loaded, graph::Canvas& dc, int chain_step) {
         r.grid_mode = 2;
         r.selected_only = 0;
         r.redraw_kind = 0;
-        draw_graph_curves(dc, r);
+        draw_graph_curves(loaded, dc, r);
         g_graphcmd_links.draw_band_average_result(dc, s, gv.single_panel, g, 0);
         g_graphcmd_links.draw_ave_results(dc, s, gv.single_panel, g, 0);
         return;

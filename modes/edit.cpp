@@ -196,7 +196,7 @@ int value_at_y(int x, int y, int i) {
     int low = 0, high = CURVE_MAX;
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (display_curve_value(mid, group, 0, code) >= shown)
+        if (display_curve_value(g_typedb.loaded, mid, group, 0, code) >= shown)
             high = mid;
         else
             low = mid + 1;

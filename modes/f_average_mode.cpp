@@ -33,8 +33,8 @@ std::string printed(const char* format, double v) {
 }
 
 std::string level_text(int code) {
-    const double level =
-        raw_to_display_value(0, static_cast<short>(code), t.lin_log[0][0], t.channel_gain[0][0]);
+    const double level = raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(code),
+                                              t.lin_log[0][0], t.channel_gain[0][0]);
     const bool spl = t.spl_gain[0][0] != 0 || t.spl_scale[0][0] != 0;
     return printed(spl ? "%7.2f dB " : "%7.2f dBV", level);
 }

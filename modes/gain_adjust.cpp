@@ -38,7 +38,7 @@ void gain_adjust_reset_value(int channel) {
 
 void gain_adjust_reset_move(int channel) {
     std::int16_t& move = t.channel_options.MOVE_CUR[0][channel];
-    shift_curve_up(3, channel, -move);
+    shift_curve_up(g_typedb.loaded, 3, channel, -move);
     move = 0;
 }
 

@@ -142,22 +142,22 @@ int run_conversion(int id) {
     const bool family = convert_family(g, gv.selected_curve, codes);
     switch (id) {
         case ID_CONVERT_UPPER_TO_DATA:
-            if (family) copy_upper_to_data(codes.data, g);
+            if (family) copy_upper_to_data(g_typedb.loaded, codes.data, g);
             return 0;
         case ID_CONVERT_LOWER_TO_DATA:
-            if (family) copy_lower_to_data(codes.data, g);
+            if (family) copy_lower_to_data(g_typedb.loaded, codes.data, g);
             return 0;
         case ID_CONVERT_DATA_TO_UPPER:
-            if (family) copy_data_to_upper(codes.upper, g);
+            if (family) copy_data_to_upper(g_typedb.loaded, codes.upper, g);
             return 1;
         case ID_CONVERT_DATA_TO_LOWER:
-            if (family) copy_data_to_lower(codes.lower, g);
+            if (family) copy_data_to_lower(g_typedb.loaded, codes.lower, g);
             return 1;
         case ID_CONVERT_DATA_MINUS_UPPER:
-            if (family) subtract_upper_from_data(codes.data, g);
+            if (family) subtract_upper_from_data(g_typedb.loaded, codes.data, g);
             return 0;
         case ID_CONVERT_LOWER_MINUS_DATA:
-            if (family) subtract_data_from_lower(codes.data, g);
+            if (family) subtract_data_from_lower(g_typedb.loaded, codes.data, g);
             return 0;
         default:
             return 0;

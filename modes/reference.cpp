@@ -142,7 +142,7 @@ void include_in_limits(int choice) {
         g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
         g_graphcmd.limits_edited_smoothed[g] = 1;
     }
-    include_measure_in_limits(choice);
+    include_measure_in_limits(g_typedb.loaded, choice);
     save_ai_limits(0, choice);
     clear_marks();
 }
@@ -151,7 +151,7 @@ void reset_limits(int choice, ui::Window* parent) {
     if (choice == kChooseCancel) return;
     const int n = points();
     if (choice == kChooseAll) {
-        reset_all_limits(parent);
+        reset_all_limits(g_typedb.loaded, parent);
         save_ai_limits(0, kChooseAll);
     } else if (choice == 12) {
         std::fill_n(g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
@@ -169,7 +169,7 @@ void reset_limits(int choice, ui::Window* parent) {
 }
 
 void compensate_reference_data() {
-    compensate_with_reference(0, points(), 0);
+    compensate_with_reference(g_typedb.loaded, 0, points(), 0);
     clear_marks();
     modes_state.ref_data_compensated = 1;
     modes_state.reference_mode.compensate_on = 0;
@@ -177,7 +177,7 @@ void compensate_reference_data() {
 
 void make_out_compress_curve() {
     g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 0;
-    make_output_compress_curve(0, points());
+    make_output_compress_curve(g_typedb.loaded, 0, points());
     g_typedb.loaded.has_out_comp_curve[0][0] = 1;
     set_input_range(-1, 0);
     set_input_range(2, 0);
@@ -188,13 +188,13 @@ void make_out_compress_curve() {
 }
 
 void apply_master_compensation() {
-    apply_master_comp_curve(0, points(), 0);
+    apply_master_comp_curve(g_typedb.loaded, 0, points(), 0);
     clear_marks();
     modes_state.reference_mode.master_comp_on = 0;
 }
 
 void make_master_compensation(ui::Window* parent) {
-    make_master_comp_curve(parent, points());
+    make_master_comp_curve(g_typedb.loaded, parent, points());
     if (g_typedb.loaded.has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
 }
 

@@ -62,7 +62,7 @@ TsMeasurement::Inductance inductance_at(double F) {
         if (b >= 1 && F - f[b] > f[b - 1] - F) --b;
         a = n - 1 - b;
     }
-    const double v = curve_value_to_unit(2, c[a], 0, 0);
+    const double v = curve_value_to_unit(g_typedb.loaded, 2, c[a], 0, 0);
     l.in_sweep = true;
     l.z = c_linear() ? v : v > 0 ? std::pow(10.0, v / 20) : v / 20;
     l.f = f[b];
@@ -94,12 +94,13 @@ TsMeasurement ts_measure(double re) {
     TsMeasurement m;
     const int n = point_count();
     m.fres = point_frequencies(0)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
-    m.z_res = rule_z(raw_to_db50(run_state.res_level, 0));
-    m.z_min = rule_z(raw_to_db50(run_state.zmin_level, 0));
+    m.z_res = rule_z(raw_to_db50(g_typedb.loaded, run_state.res_level, 0));
+    m.z_min = rule_z(raw_to_db50(g_typedb.loaded, run_state.zmin_level, 0));
     if (const std::int16_t* c = curve_c()) {
         long long sum = 0;
         for (int i = 0; i < n; ++i) sum += c[i];
-        m.z_avg = rule_z(curve_value_to_unit(2, static_cast<short>(sum / n), 0, 0));
+        m.z_avg =
+            rule_z(curve_value_to_unit(g_typedb.loaded, 2, static_cast<short>(sum / n), 0, 0));
         m.q = compute_q_from_re(g_typedb.loaded, 0, re, 0, 0);
     }
     m.l1k = inductance_at(1000);

@@ -42,13 +42,13 @@ void keep_unsmoothed(const LoadedType& loaded, int s, int g) {
                 sizeof(std::int16_t) * static_cast<std::size_t>(points(loaded, s)));
 }
 
-void smooth_group(const LoadedType& loaded, int s, int k, int g) {
+void smooth_group(LoadedType& loaded, int s, int k, int g) {
     keep_unsmoothed(loaded, s, g);
-    smooth_curve_octave(points(loaded, s), s, g, k);
+    smooth_curve_octave(loaded, points(loaded, s), s, g, k);
 }
 
 double channel_a_value(const LoadedType& loaded, int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), loaded.setup.lin_log[s][0],
+    return raw_to_display_value(loaded, 0, static_cast<short>(code), loaded.setup.lin_log[s][0],
                                 loaded.setup.channel_gain[s][0]);
 }
 
@@ -252,7 +252,7 @@ char r_verdict(const LoadedType& loaded, int system, int step) {
     return judge(true, v > 0.1 * high || v < 0.1 * low);
 }
 
-void prepare_unit_curves(const LoadedType& loaded, int system, int step, bool compensate) {
+void prepare_unit_curves(LoadedType& loaded, int system, int step, bool compensate) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1), n = points(loaded, s);
     const TypeSetup& t = loaded.setup;
     const auto& sm = t.smooth_d[k][s];
@@ -264,7 +264,7 @@ void prepare_unit_curves(const LoadedType& loaded, int system, int step, bool co
     for (int e = 0; e < 5; ++e)
         if (extra_on[e] == 1 && sm[GROUP_THD + e] > 0) smooth_group(loaded, s, k, GROUP_THD + e);
     for (int g = 0; g < 4; ++g)
-        if (sm[g] > 0) smooth_curve_octave(n, s, g, k);
+        if (sm[g] > 0) smooth_curve_octave(loaded, n, s, g, k);
     if (g_settings.chain_on == 1 && loaded.curves.input_bak_a[0] &&
         loaded.curves.input_bak_a[1 + k])
         std::memcpy(loaded.curves.input_bak_a[1 + k], loaded.curves.input_bak_a[0],
@@ -281,12 +281,12 @@ void prepare_unit_curves(const LoadedType& loaded, int system, int step, bool co
     for (int pass = 0; pass < 2; ++pass) make_relative_curves(loaded, pass, k);
     for (int pass = 0; pass < 2; ++pass) make_thd_relative_curve(loaded, pass, k);
     for (int pass = 0; pass < 2; ++pass) make_hi2_relative_curve(loaded, pass, k);
-    for (int target = 0; target < 2; ++target) compensate_measured_curve(s, n, target);
+    for (int target = 0; target < 2; ++target) compensate_measured_curve(loaded, s, n, target);
     if (!compensate) return;
     if (loaded.has_master_comp[k][s] == 1)
-        for (int target = 0; target < 2; ++target) apply_master_comp_curve(s, n, target);
+        for (int target = 0; target < 2; ++target) apply_master_comp_curve(loaded, s, n, target);
     if (loaded.has_comp_curve[k][s] == 1)
-        for (int target = 0; target < 2; ++target) compensate_with_reference(s, n, target);
+        for (int target = 0; target < 2; ++target) compensate_with_reference(loaded, s, n, target);
 }
 
 int evaluate_unit(LoadedType& loaded, UnitRecord& rec, int step) {
@@ -326,7 +326,7 @@ int evaluate_unit(LoadedType& loaded, UnitRecord& rec, int step) {
 
     if (loaded.setup.FREQ_MOVE[k][s] != 0 && (rec.fail_mask & FAIL_A)) {
         rec.fit_result =
-            static_cast<std::int16_t>(fit_curve_between_limits(s, n, rec.fail_mask, k));
+            static_cast<std::int16_t>(fit_curve_between_limits(loaded, s, n, rec.fail_mask, k));
         switch (rec.fit_result) {
             case 0:
                 rec.fail_mask &= ~FAIL_A, flags[1] = 0;

@@ -18,7 +18,7 @@ int evaluate_unit(LoadedType& loaded, UnitRecord& rec, int step);
 // Its first part: the measured curves smoothed, made relative and
 // compensated by the measuring chain; with `compensate` also by the type's
 // master compensation and compensation curves.
-void prepare_unit_curves(const LoadedType& loaded, int system, int step, bool compensate);
+void prepare_unit_curves(LoadedType& loaded, int system, int step, bool compensate);
 int compare_limit_curves(const LoadedType& loaded, int system, int step);
 
 char sen_level_verdict(const LoadedType& loaded, int system, int j, int step);

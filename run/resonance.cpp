@@ -154,7 +154,7 @@ bool resonance_test_on(const LoadedType& loaded, int s, int k) {
 double impedance_value(const LoadedType& loaded, int raw, int s) {
     // On the ohm scale the code is the impedance itself, 4095 at 50 ohm.
     if (ohm_scale(loaded, s)) return raw * 50.0 / 4095.0;
-    return raw_to_db50(static_cast<short>(raw), static_cast<short>(s));
+    return raw_to_db50(loaded, static_cast<short>(raw), static_cast<short>(s));
 }
 
 double impedance_ohm(const LoadedType& loaded, int raw, int s) {
@@ -284,7 +284,9 @@ double compute_q_from_re(LoadedType& loaded, int system, double re, int kind, in
     if (!ohm_scale(loaded, s) && z > 0) level = 20 * std::log10(level);
     double q = 0, f1 = 0, f2 = 0;
     const std::int16_t* c = impedance_curve(loaded);
-    auto val = [&](int i) { return curve_value_to_unit(2, c[i], static_cast<short>(s), step); };
+    auto val = [&](int i) {
+        return curve_value_to_unit(loaded, 2, c[i], static_cast<short>(s), step);
+    };
     if (level > 0 && crossings(loaded, s, level, val, &f1, &f2)) {
         q = sweep_frequency(loaded, s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
         if (kind == 1) q /= r0;

@@ -309,7 +309,8 @@ StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int
     values[6] = rec.loud_value_text;
     const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
     values[7] = db_text(
-        band, band ? raw_to_display_value(0, static_cast<short>(compute_band_average_raw(s, k)),
+        band, band ? raw_to_display_value(loaded, 0,
+                                          static_cast<short>(compute_band_average_raw(s, k)),
                                           t.lin_log[s][0], t.channel_gain[s][0])
                    : 0);
     for (int j = 0; j < 2; ++j) {

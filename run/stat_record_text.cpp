@@ -78,7 +78,8 @@ void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& r
 
     const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
     db_text(text + 101, band,
-            band ? raw_to_display_value(0, static_cast<short>(compute_band_average_raw(s, k)),
+            band ? raw_to_display_value(loaded, 0,
+                                        static_cast<short>(compute_band_average_raw(s, k)),
                                         t.lin_log[s][0], t.channel_gain[s][0])
                  : 0);
     for (int j = 0; j < 2; ++j) {

@@ -19,7 +19,8 @@ int clamp_step(int k) {
 }
 
 double channel_a_level(int s, int code) {
-    return raw_to_display_value(0, static_cast<short>(code), g_typedb.loaded.setup.lin_log[s][0],
+    return raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(code),
+                                g_typedb.loaded.setup.lin_log[s][0],
                                 g_typedb.loaded.setup.channel_gain[s][0]);
 }
 

@@ -28,7 +28,7 @@ void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
     if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 1 || g_typedb.loaded.curves.input_data == nullptr)
         return;
     const int v = g_typedb.loaded.curves.input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
-    ::draw_level_readout(dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
+    ::draw_level_readout(g_typedb.loaded, dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
 }
 
 void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
@@ -44,7 +44,7 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
     g_graph.marker_lines[0] = u.FAVE_START[t][s];
     g_graph.marker_lines[1] = u.FAVE_END[t][s];
     for (auto& m : g_graph.cursor_marks) m = -1;
-    paint_graph_view(dc, 1, t);
+    paint_graph_view(g_typedb.loaded, dc, 1, t);
     draw_level_readout_if_enabled(dc, s, t);
 
     PanelView view = panel_view_from_graph();

@@ -70,9 +70,9 @@ int set_gain_step(LoadedType& loaded, double room_above, double value, double cu
 }
 
 void shift_gain_curves(LoadedType& loaded, int channel, int shift) {
-    for (int code : {1, 2, 3}) shift_curve_up(code, channel, shift);
+    for (int code : {1, 2, 3}) shift_curve_up(loaded, code, channel, shift);
     if (with_bands(loaded, channel))
-        for (int code : {20, 21, 22, 23}) shift_curve_up(code, channel, shift);
+        for (int code : {20, 21, 22, 23}) shift_curve_up(loaded, code, channel, shift);
 }
 
 void copy_thd_gain_step(LoadedType& loaded) {

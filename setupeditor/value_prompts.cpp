@@ -106,8 +106,8 @@ void show_ave_status(DialogControls& c, const AveLimitPrompt& p) {
 void AveLimitPrompt::open(LoadedType& loaded, DialogControls& c) {
     upper = loaded.setup.AVE_HIGH[0][0];
     lower = loaded.setup.AVE_LOW[0][0];
-    lowest = curve_value_to_unit(0, 0, 0, 0);
-    highest = curve_value_to_unit(0, 4096, 0, 0);
+    lowest = curve_value_to_unit(loaded, 0, 0, 0, 0);
+    highest = curve_value_to_unit(loaded, 0, 4096, 0, 0);
     if (upper > highest || lower < lowest) {
         upper = lower = 0;
         loaded.setup.AVE_HIGH[0][0] = loaded.setup.AVE_LOW[0][0] = 0;
@@ -261,7 +261,7 @@ void MoveDataPrompt::ok(LoadedType& loaded) const {
     // The curve on screen already carries the stored move.
     const int steps = codes - loaded.setup.channel_options.MOVE_CUR[0][g];
     loaded.setup.channel_options.MOVE_CUR[0][g] = codes;
-    shift_curve_up(3, g, steps);
+    shift_curve_up(loaded, 3, g, steps);
 }
 
 // --- "New Scale - Gain" ----------------------------------------------------
@@ -272,8 +272,9 @@ void NewValuePrompt::open(const LoadedType& loaded, DialogControls& c) {
     const int k = std::clamp<int>(g_graph.view.cursor_point, 0, n - 1);
     code = loaded.curves.input_data ? loaded.curves.input_data[channel * INPUT_BLOCK + k] : 0;
     room = gain_room(loaded, channel, code);
-    c.set_text(kNewValue, formatted("%3.1f", curve_value_to_unit(static_cast<short>(channel),
-                                                                 static_cast<short>(code), 0, 0)));
+    c.set_text(kNewValue,
+               formatted("%3.1f", curve_value_to_unit(loaded, static_cast<short>(channel),
+                                                      static_cast<short>(code), 0, 0)));
     changed(c, kNewValue);
 }
 

@@ -334,9 +334,9 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
     for (int ch : kSplChannels)
         spl_changed = spl_changed || d.spl[ch] != loaded.setup.spl_scale[s][ch];
     if (spl_changed) {
-        apply_channel_offsets(s);
+        apply_channel_offsets(loaded, s);
         for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
-        auto_range_channels(s, 0);
+        auto_range_channels(loaded, s, 0);
     } else {
         for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
     }

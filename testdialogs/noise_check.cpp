@@ -83,7 +83,8 @@ void resmooth_noise_curve() {
     std::copy(g_typedb.loaded.curves.demo_data + DEMO_NOISE,
               g_typedb.loaded.curves.demo_data + DEMO_NOISE + 500,
               g_typedb.loaded.curves.input_data + GROUP_NOISE * INPUT_BLOCK);
-    smooth_curve_octave(std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS), 0,
+    smooth_curve_octave(g_typedb.loaded,
+                        std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS), 0,
                         GROUP_NOISE, 0);
 }
 

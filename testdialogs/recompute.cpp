@@ -198,7 +198,7 @@ void keep_unsmoothed_and_smooth(int group) {
     std::copy(block(g_typedb.loaded.curves.input_data, group),
               block(g_typedb.loaded.curves.input_data, group) + points(),
               block(g_typedb.loaded.curves.input_data_2, group));
-    smooth_curve_octave(points(), 0, group, 0);
+    smooth_curve_octave(g_typedb.loaded, points(), 0, group, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 double scale_value(short raw) {
-    return raw_to_display_value(0, raw, g_typedb.loaded.setup.lin_log[0][0],
+    return raw_to_display_value(g_typedb.loaded, 0, raw, g_typedb.loaded.setup.lin_log[0][0],
                                 g_typedb.loaded.setup.channel_gain[0][0]);
 }
 double top() {

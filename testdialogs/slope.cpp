@@ -51,8 +51,8 @@ double compute_curve_slope(double start_freq, double end_freq, short system, int
                 gain = g_typedb.loaded.setup.channel_gain[s][0];
     double sx = 0, sy = 0, sxy = 0, sxx = 0;
     for (int i = i0, k = 1; i < i1; ++i, ++k) {
-        const double y =
-            raw_to_display_value(0, g_typedb.loaded.curves.input_data[i], linear, gain);
+        const double y = raw_to_display_value(g_typedb.loaded, 0,
+                                              g_typedb.loaded.curves.input_data[i], linear, gain);
         sy += y;
         double x;
         if (unit == 0)

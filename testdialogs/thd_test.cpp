@@ -86,7 +86,7 @@ void ThdTestRules::refresh(bool display_shift) {
     if (thd_refresh() && display_shift && g_typedb.loaded.setup.spl_scale[0][GROUP_THD] == 1)
         // The shift of the SPL range that the measurement gives the curve.
         shift_curve_down(
-            53, GROUP_THD,
+            g_typedb.loaded, 53, GROUP_THD,
             static_cast<int>(g_typedb.loaded.setup.spl_shift[0][GROUP_THD] * 4096 / 80));
     repaint();
 }
@@ -165,17 +165,17 @@ void ThdTestRules::selected(RuleControls& c, int id) {
                 c.enable(ids::thd_test::kDisplay, false);
                 t.T_DISP[0][0] = 0;
             } else {
-                apply_thd_offset(0);
+                apply_thd_offset(g_typedb.loaded, 0);
                 t.spl_scale[0][GROUP_THD] = 0;
                 c.enable(ids::thd_test::kDisplay, true);
             }
             refresh(false);
-            auto_range_thd(0, 0);
+            auto_range_thd(g_typedb.loaded, 0, 0);
             return;
         case ids::thd_test::kGain:
             t.T_GAIN[0][0] = index;
             refresh(false);
-            auto_range_thd(0, -1);
+            auto_range_thd(g_typedb.loaded, 0, -1);
             return;
         case ids::thd_test::kLimit:
             t.T_LIMIT[0][0] = index;

@@ -39,7 +39,8 @@ void row(std::string& o, char s, int line_ends, const char* label, const char* w
 }
 
 double cv(int kind, int raw) {
-    return curve_value_to_unit(static_cast<short>(kind), static_cast<short>(raw), 0, 0);
+    return curve_value_to_unit(g_typedb.loaded, static_cast<short>(kind), static_cast<short>(raw),
+                               0, 0);
 }
 
 // The value of a point of channel A, B or D (kind 0, 1, 3) in its unit.
@@ -197,7 +198,7 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
          });
     pair(1, "Reference Ph-Upper", "Reference Ph-Lower", t.P_ON[0][0] == 1,
          limit_block_offset(LIMIT_PHASE, 0), [&](std::string& out, int j, int raw) {
-             append_format(out, "%c%6.1f", s, phase_raw_to_degrees(j, raw, 0, 0));
+             append_format(out, "%c%6.1f", s, phase_raw_to_degrees(g_typedb.loaded, j, raw, 0, 0));
          });
     // A THD limit on the dB SPL scale is written in dB SPL: on the range of
     // its input, that range's steps below the stored point (below the
@@ -219,11 +220,13 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
     t.spl_range[0][GROUP_THD] = thd_range;
     pair(1, "Reference Noise", nullptr, t.N_ON[0][0] == 1, limit_block_offset(LIMIT_NOISE, 0),
          [&](std::string& out, int, int raw) {
-             append_format(out, "%c%6.2f", s, raw_to_db_range(static_cast<short>(raw), 0, 0));
+             append_format(out, "%c%6.2f", s,
+                           raw_to_db_range(g_typedb.loaded, static_cast<short>(raw), 0, 0));
          });
     pair(2, "Reference Bl-Upper", "Reference Bl-Lower", t.B_ON[0][0] == 1,
          limit_block_offset(LIMIT_BL, 0), [&](std::string& out, int, int raw) {
-             append_format(out, "%c%6.2f", s, raw_to_percent(static_cast<short>(raw), 0));
+             append_format(out, "%c%6.2f", s,
+                           raw_to_percent(g_typedb.loaded, static_cast<short>(raw), 0));
          });
     pair(1, "Reference R23-Upper", "Reference R23-Lower", t.R23_ON[0][0] == 1,
          limit_block_offset(LIMIT_R23, 0), [&](std::string& out, int, int raw) {
@@ -239,7 +242,8 @@ void write_curve_blocks(std::string& o, char s, int line_length_choice) {
         if (fr == -1)
             ref = -999;
         else if (t.spl_scale[0][0] == 1)
-            ref = raw_to_display_value(0, static_cast<short>(fr), 0, t.channel_gain[0][0]);
+            ref = raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(fr), 0,
+                                       t.channel_gain[0][0]);
         else
             ref = cv(0, fr);
     }

@@ -221,7 +221,7 @@ void new_type_defaults() {
 void write_type(const char* name) {
     write_fave_record(name);
     write_s_ave_record(name);
-    auto_range_channels(0, 0);
+    auto_range_channels(g_typedb.loaded, 0, 0);
     if (write_setup_record(name) == 1) show_error("ERROR in write V7SETUP.DBF file");
     if (write_limit_curves(name) == 1) show_error("ERROR in write V7LIMIT?.DBF file");
     auto curve = [&](int code) {

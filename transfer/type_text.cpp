@@ -379,7 +379,7 @@ std::string format_type_text(LoadedType& loaded, int first, char s, int line_len
         loaded.setup.display_offset[0][g] = 0;
     }
     const type_text::Units units = type_text::channel_units();
-    set_c2_current_offset(g_typedb.loaded, 0);
+    set_c2_current_offset(loaded, 0);
 
     std::string o;
     if (first == 1) o += kTypeTextHeader;

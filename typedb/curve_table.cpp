@@ -116,7 +116,8 @@ std::int16_t read_curves_of_type(const char* type_name, int s, int range_mode, i
     if (!bands) g_typedb.loaded.extra_limits_on[k][s] = 0;
     for (int index : {32, 33, 41, 42}) read_curve_record(type_name, s, index, k);
 
-    if (g_typedb_links.auto_range_channels) g_typedb_links.auto_range_channels(s, range_mode);
+    if (g_typedb_links.auto_range_channels)
+        g_typedb_links.auto_range_channels(g_typedb.loaded, s, range_mode);
     return 0;
 }
 

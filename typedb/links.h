@@ -10,6 +10,8 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 namespace dbase {
 class Table;
 }
@@ -29,7 +31,7 @@ struct TypeDbLinks {
     int (*active_system_slot)() = missing_link;
     // Automatic SPL range of channels A, B, D of a system (mode 1: limits
     // only).
-    void (*auto_range_channels)(int system, int mode) = missing_link;
+    void (*auto_range_channels)(LoadedType& loaded, int system, int mode) = missing_link;
 
     // --- state of other subsystems that depends on the loaded type ---------
     // Called by the default setup of a new type: the resonance found last

@@ -315,24 +315,24 @@ std::string convert_point_text(const ConvertCurveHeader& h, int point, int value
     const short w1 = h.w[1], w2 = h.w[2], w4 = h.w[4];
     switch (id) {
         case 6:
-            return fmt("%6.1f", phase_raw_to_degrees(point, v, 0, 0));
+            return fmt("%6.1f", phase_raw_to_degrees(g_typedb.loaded, point, v, 0, 0));
         case 9:
-            return fmt("%6.1f", raw_to_percent(v, 0));
+            return fmt("%6.1f", raw_to_percent(g_typedb.loaded, v, 0));
         case 11:
             return fmt("%6.1f", raw_to_db40(v));
         case 5:
             return w4 != 0 ? fmt("%6.2f", raw_to_rel_level(v, w4))
                            : fmt("%6.2f", adjust_level_by_scale(v, h.level));
         case 3: {
-            const double x = raw_to_display_value(2, v, w1, w2);
-            if (w2 == 0) return fmt("%4.2f", raw_to_display_value(2, v, w1, 0));
+            const double x = raw_to_display_value(g_typedb.loaded, 2, v, w1, w2);
+            if (w2 == 0) return fmt("%4.2f", raw_to_display_value(g_typedb.loaded, 2, v, w1, 0));
             return fmt(w2 <= 5 ? "%5.2f" : "%4.0f", x);
         }
         default:
             break;
     }
     if (w4 != 0 && h.rel_kind) return fmt("%6.2f", raw_to_rel_level(v, w4));
-    double x = raw_to_display_value(static_cast<short>(id - 1), v, w1, w2);
+    double x = raw_to_display_value(g_typedb.loaded, static_cast<short>(id - 1), v, w1, w2);
     const char* format = "%6.2f";
     if (w1 != 0 && w2 > 3) {
         x *= 1000;

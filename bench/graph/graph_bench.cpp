@@ -75,7 +75,7 @@ void BM_FullRedraw(benchmark::State& state) {
         image.fill(Qt::white);
         ui::DrawContext dc(&image);
         graph::DrawCanvas canvas(dc);
-        paint_graph_view(canvas, 0, 0);
+        paint_graph_view(g_typedb.loaded, canvas, 0, 0);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -89,14 +89,14 @@ void BM_CursorMove(benchmark::State& state) {
     image.fill(Qt::white);
     ui::DrawContext dc(&image);
     graph::DrawCanvas canvas(dc);
-    paint_graph_view(canvas, 0, 0);
+    paint_graph_view(g_typedb.loaded, canvas, 0, 0);
     auto& gv = g_graph.view;
     gv.redraw_kind = 3;
     int step = 1;
     for (auto _ : state) {
         if (gv.cursor_point >= 498 || gv.cursor_point <= 1) step = -step;
         gv.cursor_point = static_cast<short>(gv.cursor_point + step);
-        redraw_graph_view(canvas, 0, 0);
+        redraw_graph_view(g_typedb.loaded, canvas, 0, 0);
     }
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
@@ -112,7 +112,7 @@ void BM_ReadoutOnly(benchmark::State& state) {
     image.fill(Qt::white);
     ui::DrawContext dc(&image);
     graph::DrawCanvas canvas(dc);
-    for (auto _ : state) draw_cursor_readout(canvas, 100, 0, 2000, 0);
+    for (auto _ : state) draw_cursor_readout(g_typedb.loaded, canvas, 100, 0, 2000, 0);
 }
 BENCHMARK(BM_ReadoutOnly)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -89,7 +89,7 @@ struct EditImage {
         image.fill(Qt::white);
         ui::DrawContext dc(&image);
         graph::DrawCanvas canvas(dc);
-        paint_graph_view(canvas, 0, 0);
+        paint_graph_view(g_typedb.loaded, canvas, 0, 0);
     }
     void send(int code) {
         ui::DrawContext dc(&image);

@@ -72,7 +72,7 @@ void draw_tick(QImage& image, int N) {
     g_graph.client_rect = {0, 0, image.width(), image.height()};
     ui::DrawContext dc(&image);
     graph::DrawCanvas canvas(dc);
-    paint_graph_view(canvas, 0, 0, 1);
+    paint_graph_view(g_typedb.loaded, canvas, 0, 0, 1);
     benchmark::DoNotOptimize(image.constBits());
 }
 

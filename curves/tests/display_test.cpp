@@ -105,7 +105,7 @@ TEST_F(ScaledCopyTest, ScalesEachCurveByItsPanel) {
         SetUp();
         c.setup();
         c.source()[0] = static_cast<std::int16_t>(c.value);
-        scale_curve_to_buffer(c.code, c.ch);
+        scale_curve_to_buffer(g_typedb.loaded, c.code, c.ch);
         EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], c.expected) << c.name;
         EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[2], 99) << c.name << ": beyond POINT";
     }
@@ -113,14 +113,14 @@ TEST_F(ScaledCopyTest, ScalesEachCurveByItsPanel) {
 
 TEST_F(ScaledCopyTest, CodesWithoutACopyLeaveTheBuffer) {
     for (int code : {3, 4, 5, 9, 12, 34, 71, 72, 80}) {
-        scale_curve_to_buffer(code, 0);
+        scale_curve_to_buffer(g_typedb.loaded, code, 0);
         EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], 99) << code;
     }
     // Channel codes given a group that is no channel: no block, no scaling.
     const int no_channel[][2] = {{1, 4}, {2, 9}, {6, 10}, {7, -1}, {20, 8}, {23, -3}};
     for (auto [code, group] : no_channel) {
         g_typedb.loaded.extra_limits_on[0][0] = 1;
-        scale_curve_to_buffer(code, group);
+        scale_curve_to_buffer(g_typedb.loaded, code, group);
         EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[0], 99) << code << "/" << group;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
     g_curves.system_number = 2;
     g_typedb.loaded.setup.POINT[1] = 3;
     g_typedb.loaded.curves.upper_limit_x[2000 + 500 + 2] = 1500;
-    scale_curve_to_buffer(1, 1);
+    scale_curve_to_buffer(g_typedb.loaded, 1, 1);
     EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[2], 1500);
     EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[3], 99);
 }
@@ -186,12 +186,12 @@ TEST_F(AutoRangeTest, RangeFromTheLevelAtFullScale) {
         SetUp();
         g_settings.mic_sensitivity[0] = c.mic;
         g_typedb.loaded.setup.channel_gain[0][0] = static_cast<std::int16_t>(c.gain);
-        auto_range_channels(0, 0);
+        auto_range_channels(g_typedb.loaded, 0, 0);
         EXPECT_EQ(g_typedb.loaded.setup.spl_range[0][0], c.range) << c.name;
         EXPECT_NEAR(g_typedb.loaded.setup.spl_shift[0][0], c.shift, 1e-9) << c.name;
         const auto down = [&](int v) { return std::clamp(v - c.steps, 0, CURVE_MAX); };
         EXPECT_EQ(channel(0, 0), (std::vector<int>{down(3000), down(1000), down(2000)})) << c.name;
-        apply_channel_offsets(0);
+        apply_channel_offsets(g_typedb.loaded, 0);
         const auto back = [&](int v) { return std::clamp(down(v) + c.steps, 0, CURVE_MAX); };
         EXPECT_EQ(channel(0, 0), (std::vector<int>{back(3000), back(1000), back(2000)})) << c.name;
     }
@@ -207,7 +207,7 @@ TEST_F(AutoRangeTest, OnlyChannelsShownInSplMove) {
     g_typedb.loaded.setup.channel_options.MUX[0][1] = 22;
     g_typedb.loaded.setup.channel_gain[0][1] = 8;
     g_settings.mic_sensitivity[4] = 6.5;
-    auto_range_channels(0, 1);  // limits only
+    auto_range_channels(g_typedb.loaded, 0, 1);  // limits only
     EXPECT_EQ(g_typedb.loaded.setup.spl_range[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.spl_shift[0][0], 0.0);
     EXPECT_EQ(channel(0, 0), (std::vector<int>{3000, 1000, 2000}));
@@ -224,7 +224,7 @@ TEST_F(AutoRangeTest, MicrophoneOfTheChannelsInput) {
         SetUp();
         g_typedb.loaded.setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(mux);
         g_settings.mic_sensitivity[place] = 6.5;
-        auto_range_channels(0, 0);
+        auto_range_channels(g_typedb.loaded, 0, 0);
         EXPECT_EQ(g_typedb.loaded.setup.spl_range[0][0], 10) << mux;
     }
 }
@@ -241,7 +241,7 @@ TEST_F(AutoRangeTest, ChannelACarriesItsBandsAndReferenceCurves) {
                 g_typedb.loaded.curves.best_fit_ref_curve[0] = 3000;
     };
     fill();
-    auto_range_channels(0, 0);
+    auto_range_channels(g_typedb.loaded, 0, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[6000], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.co_curve[0], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.master_ref_curve[0], 3000);
@@ -256,7 +256,7 @@ TEST_F(AutoRangeTest, ChannelACarriesItsBandsAndReferenceCurves) {
     g_typedb.loaded.has_master_curve[0][0] = 1;
     g_typedb.loaded.has_master_test[0][0] = 1;
     g_typedb.loaded.has_best_fit = 1;
-    auto_range_channels(0, 0);
+    auto_range_channels(g_typedb.loaded, 0, 0);
     for (int band : {6000, 6500}) {
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[band], 3000 - 486);
         EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[band], 3000 - 486);
@@ -266,7 +266,7 @@ TEST_F(AutoRangeTest, ChannelACarriesItsBandsAndReferenceCurves) {
     EXPECT_EQ(g_typedb.loaded.curves.master_ref_test[0], 3000 - 486);
     EXPECT_EQ(g_typedb.loaded.curves.best_fit_ref_curve[0], 3000 - 486);
 
-    apply_channel_offsets(0);
+    apply_channel_offsets(g_typedb.loaded, 0);
     EXPECT_EQ(channel(0, 0), (std::vector<int>{3000, 1000, 2000}));
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[6500], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.best_fit_ref_curve[0], 3000);
@@ -280,7 +280,7 @@ TEST_F(AutoRangeTest, SecondSystemMovesItsOwnCurves) {
     g_settings.mic_sensitivity[0] = 6.5;
     g_typedb.loaded.has_comp_curve[0][1] = 1;
     g_typedb.loaded.curves.co_curve[500] = 3000;
-    auto_range_channels(1, 1);
+    auto_range_channels(g_typedb.loaded, 1, 1);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[2000], 3000 - 486);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[2000], 1000 - 486);
     EXPECT_EQ(g_typedb.loaded.curves.co_curve[500], 3000 - 486);
@@ -303,7 +303,7 @@ TEST_F(AutoRangeTest, ThdRangeByMode) {
         g_typedb.loaded.curves.upper_limit_x[LIMIT_THD] = 3000;
         g_typedb.loaded.curves.lower_limit_x[LIMIT_THD] = 1000;
         g_typedb.loaded.curves.input_data[6 * INPUT_BLOCK] = 2000;
-        auto_range_thd(0, c.mode);
+        auto_range_thd(g_typedb.loaded, 0, c.mode);
         EXPECT_EQ(g_typedb.loaded.setup.spl_range[0][6], 10) << c.mode;
         EXPECT_EQ(g_typedb.loaded.curves.input_data[6 * INPUT_BLOCK], c.data ? 2000 - 486 : 2000)
             << c.mode;
@@ -312,7 +312,7 @@ TEST_F(AutoRangeTest, ThdRangeByMode) {
         EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[LIMIT_THD], c.limits ? 1000 - 486 : 1000)
             << c.mode;
 
-        apply_thd_offset(0);
+        apply_thd_offset(g_typedb.loaded, 0);
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_THD], c.limits ? 3000 : 3000 + 486)
             << c.mode;
         EXPECT_EQ(g_typedb.loaded.curves.input_data[6 * INPUT_BLOCK], c.data ? 2000 - 486 : 2000)
@@ -320,10 +320,10 @@ TEST_F(AutoRangeTest, ThdRangeByMode) {
     }
     // Not shown in SPL: range cleared, nothing moves.
     g_typedb.loaded.setup.spl_scale[0][6] = 0;
-    auto_range_thd(0, 0);
+    auto_range_thd(g_typedb.loaded, 0, 0);
     EXPECT_EQ(g_typedb.loaded.setup.spl_range[0][6], 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[6 * INPUT_BLOCK], 2000);
-    apply_thd_offset(0);
+    apply_thd_offset(g_typedb.loaded, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[LIMIT_THD], 3000);
 }
 

@@ -48,7 +48,7 @@ TEST_F(LimitsTest, SensitivityPointStaysOnTheCurve) {
         g_typedb.loaded.setup.START_FREQ[1] = static_cast<short>(c.start);
         g_typedb.loaded.setup.END_FREQ[1] = c.end;
         g_typedb.loaded.setup.SEN_FREQ[2][1] = c.sen;
-        EXPECT_EQ(sen_freq_point_index(1, c.points, 2), c.expected) << c.name;
+        EXPECT_EQ(sen_freq_point_index(g_typedb.loaded, 1, c.points, 2), c.expected) << c.name;
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(LimitsTest, SensitivityFitShiftsChannelABetweenItsLimits) {
         for (int i = 0; i < N; ++i)
             g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(c.data[i]);
         g_curves.fit_shift = 77;
-        EXPECT_EQ(fit_curve_between_limits(0, N, c.mask, 1), c.result) << c.name;
+        EXPECT_EQ(fit_curve_between_limits(g_typedb.loaded, 0, N, c.mask, 1), c.result) << c.name;
         EXPECT_EQ(g_curves.fit_shift, c.shift) << c.name;
         EXPECT_EQ(g_curves.sen_point, 4) << c.name;
         EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, N), c.after) << c.name;
@@ -161,7 +161,7 @@ class IncludeTest : public LimitsTest {
 TEST_F(IncludeTest, EachAnswerWidensItsBlocks) {
     for (int answer = 1; answer <= 14; ++answer) {
         SetUp();
-        include_measure_in_limits(answer);
+        include_measure_in_limits(g_typedb.loaded, answer);
         for (const Block& b : kBlocks) {
             const bool expected = answer == kChooseAll || answer == b.answer;
             EXPECT_EQ(widened(b.offset), expected) << "answer " << answer << " block " << b.answer;
@@ -181,9 +181,9 @@ TEST_F(IncludeTest, EachAnswerWidensItsBlocks) {
 }
 
 TEST_F(IncludeTest, FurtherUnitsWidenTheEnvelope) {
-    include_measure_in_limits(1);
+    include_measure_in_limits(g_typedb.loaded, 1);
     set_curve(g_typedb.loaded.curves.input_data, {50, 250, 300});
-    include_measure_in_limits(1);
+    include_measure_in_limits(g_typedb.loaded, 1);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.upper_limit_x, 3),
               (std::vector<int>{100, 250, 300}));
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.lower_limit_x, 3), (std::vector<int>{50, 200, 300}));
@@ -195,7 +195,7 @@ TEST_F(IncludeTest, BlocksWhoseTestIsOffStayAlone) {
     g_typedb.loaded.setup.T_ON[0][0] = 0;
     g_typedb.loaded.setup.T_ON[1][0] = 1;  // only chain step 0 counts
     g_typedb.loaded.setup.N_ON[0][0] = 0;
-    include_measure_in_limits(kChooseAll);
+    include_measure_in_limits(g_typedb.loaded, kChooseAll);
     for (const Block& b : kBlocks) {
         const bool off = b.answer == 1 || b.answer == 7 || b.answer == 8 || b.answer == 3 ||
                          b.answer == 9 || b.answer == 11 || b.answer == 12;
@@ -206,7 +206,7 @@ TEST_F(IncludeTest, BlocksWhoseTestIsOffStayAlone) {
 TEST_F(IncludeTest, WorksOnTheActiveSystem) {
     g_settings.multi_system = 1;
     g_curves.system_number = 3;
-    include_measure_in_limits(kChooseAll);
+    include_measure_in_limits(g_typedb.loaded, kChooseAll);
     EXPECT_TRUE(widened(2 * 2000 + 500));  // channel B of system 2
     EXPECT_TRUE(widened(6000 + 2 * 1000));
     EXPECT_TRUE(widened(LIMIT_R23 + 2 * 500));
@@ -215,7 +215,7 @@ TEST_F(IncludeTest, WorksOnTheActiveSystem) {
 }
 
 TEST_F(IncludeTest, ResetAllEmptiesEveryEnvelopeButHi2) {
-    for (const Block& b : kBlocks) include_group_in_limits(0, b.answer);
+    for (const Block& b : kBlocks) include_group_in_limits(g_typedb.loaded, 0, b.answer);
     std::fill_n(g_typedb.loaded.curves.upper_limit_x + LIMIT_HI2, kPoints, std::int16_t{7});
     std::fill_n(g_typedb.loaded.curves.lower_limit_x + LIMIT_HI2, kPoints, std::int16_t{8});
     g_typedb.loaded.curves.lower_limit_x[LIMIT_NOISE] = 9;
@@ -224,7 +224,7 @@ TEST_F(IncludeTest, ResetAllEmptiesEveryEnvelopeButHi2) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        reset_all_limits(nullptr);
+        reset_all_limits(g_typedb.loaded, nullptr);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to Reset ALL upper & lower limits?");
         EXPECT_EQ(boxes.shown()[0].caption, "Reset Limits");
@@ -232,7 +232,7 @@ TEST_F(IncludeTest, ResetAllEmptiesEveryEnvelopeButHi2) {
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    reset_all_limits(nullptr);
+    reset_all_limits(g_typedb.loaded, nullptr);
     for (const Block& b : kBlocks) {
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[b.offset], 0) << b.answer;
         EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[b.offset], b.upper_only ? 9 : CURVE_MAX)
@@ -251,13 +251,13 @@ TEST_F(LimitsTest, ReferenceChannelLevelsChannelA) {
     set_curve(g_typedb.loaded.curves.input_data + 3 * INPUT_BLOCK, {0, 0, 0, 100});
     g_typedb.loaded.setup.POINT[0] = 4;
 
-    compensate_measured_curve(0, 4, 0);  // C_REF_CH 0: nothing
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 0);  // C_REF_CH 0: nothing
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 4),
               (std::vector<int>{2000, 2100, 2200, 2300}));
     EXPECT_EQ(g_typedb.loaded.has_master_test[0][0], 0);
 
     g_typedb.loaded.setup.C_REF_CH[0] = 1;
-    compensate_measured_curve(0, 4, 0);
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 4),
               (std::vector<int>{2025, 2115, 2195, 2265}));
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.measure_ref_test, 4),
@@ -269,7 +269,7 @@ TEST_F(LimitsTest, ReferenceChannelLevelsChannelA) {
     // With a master curve the master test stays; channel D is the reference for 2.
     g_typedb.loaded.has_master_curve[0][0] = 1;
     g_typedb.loaded.setup.C_REF_CH[0] = 2;
-    compensate_measured_curve(0, 4, 0);
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 4),
               (std::vector<int>{2050, 2140, 2220, 2190}));
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.master_ref_test, 4),
@@ -278,7 +278,7 @@ TEST_F(LimitsTest, ReferenceChannelLevelsChannelA) {
     // Any other value levels channel A against itself: minimum plus mean.
     set_curve(g_typedb.loaded.curves.input_data, {1000, 1001, 1010, 1030});
     g_typedb.loaded.setup.C_REF_CH[0] = 3;
-    compensate_measured_curve(0, 4, 0);
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 4),
               (std::vector<int>{1010, 1010, 1010, 1010}));
 }
@@ -286,10 +286,10 @@ TEST_F(LimitsTest, ReferenceChannelLevelsChannelA) {
 TEST_F(LimitsTest, ReferenceLevelingOfTheUnsmoothedCopyNeedsSmoothing) {
     set_curve(g_typedb.loaded.curves.input_data_2, {1000, 1001, 1010, 1030});
     g_typedb.loaded.setup.C_REF_CH[0] = 3;
-    compensate_measured_curve(0, 4, 1);
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data_2[0], 1000);
     g_typedb.loaded.setup.smooth_d[0][0][0] = 2;
-    compensate_measured_curve(0, 4, 1);
+    compensate_measured_curve(g_typedb.loaded, 0, 4, 1);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data_2, 4),
               (std::vector<int>{1010, 1010, 1010, 1010}));
     EXPECT_EQ(g_typedb.loaded.curves.measure_ref_test[3], 1030);
@@ -298,14 +298,14 @@ TEST_F(LimitsTest, ReferenceLevelingOfTheUnsmoothedCopyNeedsSmoothing) {
 TEST_F(LimitsTest, CompensationRecentresOn2560) {
     set_curve(g_typedb.loaded.curves.input_data, {1000, 4000, 100});
     set_curve(g_typedb.loaded.curves.co_curve + 500, {1000, 100, 3000});  // system 1
-    compensate_with_reference(1, 3, 0);
+    compensate_with_reference(g_typedb.loaded, 1, 3, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 3), (std::vector<int>{2560, 4095, 0}));
 
     set_curve(g_typedb.loaded.curves.input_data_2, {1000, 1000, 1000});
-    compensate_with_reference(1, 3, 1);
+    compensate_with_reference(g_typedb.loaded, 1, 3, 1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data_2[0], 1000);
     g_typedb.loaded.setup.smooth_d[0][1][0] = 1;
-    compensate_with_reference(1, 3, 1);
+    compensate_with_reference(g_typedb.loaded, 1, 3, 1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data_2[0], 2560);
 }
 
@@ -331,7 +331,7 @@ TEST_F(LimitsTest, MasterCompensationFollowsChannelA) {
         set_curve(g_typedb.loaded.curves.input_data, {1000, 50});
         set_curve(g_typedb.loaded.curves.input_data + INPUT_BLOCK, {1000, 50});
         set_curve(g_typedb.loaded.curves.input_data + 3 * INPUT_BLOCK, {1000, 50});  // D disabled
-        apply_master_comp_curve(0, 2, 0);
+        apply_master_comp_curve(g_typedb.loaded, 0, 2, 0);
         EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 2), (std::vector<int>{900, 0}))
             << c.name;
         EXPECT_EQ(g_typedb.loaded.curves.input_data[INPUT_BLOCK], c.applies ? 900 : 1000) << c.name;
@@ -345,7 +345,7 @@ TEST_F(LimitsTest, MasterCompensationOfTheCopyPerSmoothedChannel) {
     g_typedb.loaded.curves.input_data_2[0] = 1000;
     g_typedb.loaded.curves.input_data_2[3 * INPUT_BLOCK] = 1000;
     g_typedb.loaded.setup.smooth_d[0][0][3] = 1;
-    apply_master_comp_curve(0, 1, 1);
+    apply_master_comp_curve(g_typedb.loaded, 0, 1, 1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data_2[0], 1000);
     EXPECT_EQ(g_typedb.loaded.curves.input_data_2[3 * INPUT_BLOCK], 1010);
 }
@@ -355,7 +355,7 @@ TEST_F(LimitsTest, MakeMasterCompensation) {
     set_curve(g_typedb.loaded.curves.master_ref_curve, {1000, 3000});
     {
         BoxScript boxes;  // no master test: no question
-        make_master_comp_curve(nullptr, 2);
+        make_master_comp_curve(g_typedb.loaded, nullptr, 2);
         EXPECT_TRUE(boxes.shown().empty());
     }
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.master_co_curve, 2), (std::vector<int>{3047, 0}));
@@ -367,7 +367,7 @@ TEST_F(LimitsTest, MakeMasterCompensation) {
     std::fill_n(g_typedb.loaded.curves.master_co_curve, 2, std::int16_t{0});
     {
         BoxScript boxes;
-        make_master_comp_curve(nullptr, 2);
+        make_master_comp_curve(g_typedb.loaded, nullptr, 2);
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(g_typedb.loaded.curves.master_co_curve[0], 3047);
     }
@@ -376,7 +376,7 @@ TEST_F(LimitsTest, MakeMasterCompensation) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        make_master_comp_curve(nullptr, 2);
+        make_master_comp_curve(g_typedb.loaded, nullptr, 2);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text,
                   "\n\nOutput compress range is > 5db from recorded Master data.\nDo You want to "
@@ -388,14 +388,14 @@ TEST_F(LimitsTest, MakeMasterCompensation) {
     set_curve(g_typedb.loaded.curves.measure_ref_test, {1779, 561});
     {
         BoxScript boxes;
-        make_master_comp_curve(nullptr, 2);
+        make_master_comp_curve(g_typedb.loaded, nullptr, 2);
         EXPECT_TRUE(boxes.shown().empty());
     }
     set_curve(g_typedb.loaded.curves.measure_ref_test, {1000, 560});
     std::fill_n(g_typedb.loaded.curves.master_co_curve, 2, std::int16_t{0});
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    make_master_comp_curve(nullptr, 2);
+    make_master_comp_curve(g_typedb.loaded, nullptr, 2);
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(g_typedb.loaded.curves.master_co_curve[0], 3047);
 }
@@ -403,7 +403,7 @@ TEST_F(LimitsTest, MakeMasterCompensation) {
 TEST_F(LimitsTest, OutputCompressionSingleThenAccumulating) {
     g_typedb.loaded.setup.lin_log[0][0] = 1;
     set_curve(g_typedb.loaded.curves.input_data, {1100, 1000, 1300, 1200});
-    make_output_compress_curve(2, 4);
+    make_output_compress_curve(g_typedb.loaded, 2, 4);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.co_out_curve + 1000, 4),
               (std::vector<int>{100, 0, 300, 200}));
     EXPECT_EQ(g_typedb.loaded.out_comp_max[2], 300);
@@ -413,13 +413,13 @@ TEST_F(LimitsTest, OutputCompressionSingleThenAccumulating) {
     // curve that stays above 0 is not lowered.
     g_typedb.loaded.has_out_comp_curve[0][2] = 1;
     set_curve(g_typedb.loaded.curves.input_data, {1000, 1100, 1000, 1000});
-    make_output_compress_curve(2, 4);
+    make_output_compress_curve(g_typedb.loaded, 2, 4);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.co_out_curve + 1000, 4),
               (std::vector<int>{75, 75, 275, 175}));
 
     // {-50, -150, 150, 50} dips below 0: the curve is lifted to a minimum of 0.
     set_curve(g_typedb.loaded.curves.input_data, {1100, 1000, 1300, 1200});
-    make_output_compress_curve(2, 4);
+    make_output_compress_curve(g_typedb.loaded, 2, 4);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.co_out_curve + 1000, 4),
               (std::vector<int>{100, 0, 500, 300}));
     EXPECT_EQ(g_typedb.loaded.out_comp_max[2], 500);

@@ -24,7 +24,7 @@ TEST_F(SmoothingTest, RampWithTheWindowShrinkingAtTheEnds) {
         g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(7 * i);
     g_typedb.loaded.setup.smooth_d[0][0][0] =
         6;  // 2/3 octave: w = 40 / 9 = 4, two points before and one after
-    smooth_curve_octave(20, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 20, 0, 0, 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], (0 + 7) / 2);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[1], (0 + 7 + 14) / 3);
     for (int i = 2; i < 19; ++i)
@@ -38,7 +38,7 @@ TEST_F(SmoothingTest, StepWithAnOddWindow) {
     for (int i = 0; i < 15; ++i)
         g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(i < 7 ? 0 : 3000);
     g_typedb.loaded.setup.smooth_d[0][0][0] = 7;  // 1 octave: w = 5, two points each side
-    smooth_curve_octave(15, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 15, 0, 0, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 15),
               (std::vector<int>{0, 0, 0, 0, 0, 600, 1200, 1800, 2400, 3000, 3000, 3000, 3000, 3000,
                                 3000}));
@@ -54,11 +54,11 @@ TEST_F(SmoothingTest, WindowsOnFiveHundredPoints) {
             static_cast<std::int16_t>((i * i) % 4096);
 
     g_typedb.loaded.setup.smooth_d[0][0][0] = 1;  // w = 1: unchanged
-    smooth_curve_octave(500, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 500, 0, 0, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 500), original);
 
     g_typedb.loaded.setup.smooth_d[0][0][0] = 2;  // w = 2: the mean with the left neighbour
-    smooth_curve_octave(500, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 500, 0, 0, 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], original[0]);
     for (int i = 1; i < 500; ++i)
         ASSERT_EQ(g_typedb.loaded.curves.input_data[i], (original[i - 1] + original[i]) / 2) << i;
@@ -68,7 +68,7 @@ TEST_F(SmoothingTest, WindowsOnFiveHundredPoints) {
         g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(original[i]);
     g_typedb.loaded.setup.START_FREQ[0] = 100;
     g_typedb.loaded.setup.END_FREQ[0] = 10000;
-    smooth_curve_octave(500, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 500, 0, 0, 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[250],
               (original[249] + original[250] + original[251]) / 3);
 }
@@ -78,7 +78,7 @@ TEST_F(SmoothingTest, ConstantCurveStaysConstant) {
     for (int setting = 0; setting <= 8; ++setting) {
         std::fill_n(g_typedb.loaded.curves.input_data, 60, std::int16_t{1234});
         g_typedb.loaded.setup.smooth_d[0][0][0] = static_cast<std::int16_t>(setting);
-        smooth_curve_octave(60, 0, 0, 0);
+        smooth_curve_octave(g_typedb.loaded, 60, 0, 0, 0);
         EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_data, 60), std::vector<int>(60, 1234))
             << setting;
     }
@@ -113,7 +113,7 @@ TEST_F(SmoothingTest, SmoothsOnlyWhenTheSourceChannelIsEnabled) {
             g_typedb.loaded.setup.smooth_d[1][0][c.group] = 7;
             for (int i = 0; i < 15; ++i)
                 curve(c.group)[i] = static_cast<std::int16_t>(i < 7 ? 0 : 3000);
-            smooth_curve_octave(15, 0, c.group, 1);
+            smooth_curve_octave(g_typedb.loaded, 15, 0, c.group, 1);
             EXPECT_EQ(curve(c.group)[6], enabled ? 1200 : 0)
                 << c.name << (enabled ? "" : ", source off");
             EXPECT_EQ(g_curves.limits_smoothed[0][c.group], 1) << c.name;
@@ -125,10 +125,10 @@ TEST_F(SmoothingTest, LimitsFlagFollowsTheReferenceSmoothing) {
     three_octaves(2);
     g_typedb.loaded.setup.smooth_d[3][2][0] = 7;
     g_typedb.loaded.setup.smooth_r[3][2][0] = 1;
-    smooth_curve_octave(15, 2, 0, 3);
+    smooth_curve_octave(g_typedb.loaded, 15, 2, 0, 3);
     EXPECT_EQ(g_curves.limits_smoothed[2][0], 0);
     g_typedb.loaded.setup.smooth_r[3][2][0] = 0;
-    smooth_curve_octave(15, 2, 0, 3);
+    smooth_curve_octave(g_typedb.loaded, 15, 2, 0, 3);
     EXPECT_EQ(g_curves.limits_smoothed[2][0], 1);
     EXPECT_EQ(g_curves.limits_smoothed[0][0], 0);
 }
@@ -140,9 +140,9 @@ TEST_F(SmoothingTest, ChannelAAlsoGoesToItsBackup) {
     for (int i = 0; i < 15; ++i)
         g_typedb.loaded.curves.input_data[i] = curve(1)[i] =
             static_cast<std::int16_t>(i < 7 ? 0 : 3000);
-    smooth_curve_octave(15, 0, 1, 0);
+    smooth_curve_octave(g_typedb.loaded, 15, 0, 1, 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_bak_a[0][6], 0);
-    smooth_curve_octave(15, 0, 0, 0);
+    smooth_curve_octave(g_typedb.loaded, 15, 0, 0, 0);
     EXPECT_EQ(get_curve(g_typedb.loaded.curves.input_bak_a[0], 15),
               get_curve(g_typedb.loaded.curves.input_data, 15));
     EXPECT_EQ(g_typedb.loaded.curves.input_bak_a[0][6], 1200);
@@ -160,7 +160,7 @@ TEST_F(SmoothingTest, LessThanAnOctaveLeavesTheCurve) {
         g_typedb.loaded.setup.smooth_d[0][0][0] = 7;
         for (int i = 0; i < 15; ++i)
             g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(i < 7 ? 0 : 3000);
-        smooth_curve_octave(15, 0, 0, 0);
+        smooth_curve_octave(g_typedb.loaded, 15, 0, 0, 0);
         EXPECT_EQ(g_typedb.loaded.curves.input_data[6], 0) << span.start << ".." << span.end;
         EXPECT_EQ(g_curves.limits_smoothed[0][0], 1);
     }

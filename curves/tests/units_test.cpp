@@ -39,7 +39,8 @@ TEST_F(UnitsTest, RawToDisplayValueByChannelScaleAndGain) {
         {"gain below the table reads the first range", 0, 4095, 1, -1, 100.0 * 4095 / 4096},
     };
     for (const RawCase& c : cases)
-        EXPECT_NEAR(raw_to_display_value(c.channel, c.value, c.linear, c.gain), c.expected, kTol)
+        EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, c.channel, c.value, c.linear, c.gain),
+                    c.expected, kTol)
             << c.name;
 }
 
@@ -48,12 +49,12 @@ TEST_F(UnitsTest, RawToDisplayValueTakesTheSplRangeOfTheActiveSystem) {
     g_curves.system_number = 2;
     g_typedb.loaded.setup.spl_scale[1][0] = 1;
     g_typedb.loaded.setup.spl_range[1][0] = 11;  // top 100 dB SPL
-    EXPECT_NEAR(raw_to_display_value(0, 4095, 0, 8), 99.98046875, kTol);
+    EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, 0, 4095, 0, 8), 99.98046875, kTol);
     g_typedb.loaded.setup.spl_range[1][0] = 15;  // top 60
-    EXPECT_NEAR(raw_to_display_value(0, 0, 0, 8), -20.0, kTol);
+    EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, 0, 0, 0, 8), -20.0, kTol);
     // System 0 is not the active one: its channel stays on dBV.
     g_curves.system_number = 1;
-    EXPECT_NEAR(raw_to_display_value(0, 4095, 0, 8), -0.01953125, kTol);
+    EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, 0, 4095, 0, 8), -0.01953125, kTol);
 }
 
 struct UnitCase {
@@ -256,41 +257,43 @@ TEST_F(UnitsTest, CurveValueToUnitFollowsTheGroupsDisplaySettings) {
     for (const UnitCase& c : cases) {
         reset();
         c.setup();
-        EXPECT_NEAR(curve_value_to_unit(c.group, c.value, 0, c.step), c.expected, kTol) << c.name;
+        EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, c.group, c.value, 0, c.step), c.expected,
+                    kTol)
+            << c.name;
     }
 }
 
 TEST_F(UnitsTest, AbsoluteC2ReadsTheCurrentFromTheRun) {
-    EXPECT_EQ(curve_value_to_unit(4, 4095, 0, 2), 0.0);  // nothing installed
+    EXPECT_EQ(curve_value_to_unit(g_typedb.loaded, 4, 4095, 0, 2), 0.0);  // nothing installed
     g_curve_links.c2_point_to_current_db = [](short value, int step) {
         return value / 100.0 + step;
     };
-    EXPECT_NEAR(curve_value_to_unit(4, 4095, 0, 2), 42.95, kTol);
+    EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 4, 4095, 0, 2), 42.95, kTol);
 }
 
 TEST_F(UnitsTest, SingleGroupConverters) {
-    EXPECT_NEAR(raw_to_db50(4095, 0), 4095 / 81.92, kTol);
-    EXPECT_NEAR(raw_to_db50(0, 0), 0.0, kTol);
+    EXPECT_NEAR(raw_to_db50(g_typedb.loaded, 4095, 0), 4095 / 81.92, kTol);
+    EXPECT_NEAR(raw_to_db50(g_typedb.loaded, 0, 0), 0.0, kTol);
     g_typedb.loaded.setup.lin_log[1][2] = 1;
-    EXPECT_EQ(raw_to_db50(4095, 1), 0.0);
+    EXPECT_EQ(raw_to_db50(g_typedb.loaded, 4095, 1), 0.0);
 
-    EXPECT_NEAR(raw_to_percent(2048, 0), 0.0, kTol);
-    EXPECT_NEAR(raw_to_percent(4095, 0), 100.0 * 2047 / 2048, kTol);
-    EXPECT_NEAR(raw_to_percent(0, 0), -100.0, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 2048, 0), 0.0, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 4095, 0), 100.0 * 2047 / 2048, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 0, 0), -100.0, kTol);
     g_typedb.loaded.setup.display_offset[0][8] = -2;
-    EXPECT_NEAR(raw_to_percent(2048, 0), 20.0, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 2048, 0), 20.0, kTol);
     g_typedb.loaded.setup.display_range[0][8] = 5;  // span 50 %
     g_typedb.loaded.setup.display_offset[0][8] = 1;
-    EXPECT_NEAR(raw_to_percent(2048, 0), -10.0, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 2048, 0), -10.0, kTol);
     g_typedb.loaded.setup.display_offset[0][8] = -12;  // beyond the table: 90 %
-    EXPECT_NEAR(raw_to_percent(0, 0), 40.0, kTol);
+    EXPECT_NEAR(raw_to_percent(g_typedb.loaded, 0, 0), 40.0, kTol);
 
     g_typedb.loaded.setup.N_GAIN[1][2] = 8;
-    EXPECT_NEAR(raw_to_db_range(4095, 2, 1), -0.01953125, kTol);
+    EXPECT_NEAR(raw_to_db_range(g_typedb.loaded, 4095, 2, 1), -0.01953125, kTol);
     g_typedb.loaded.setup.N_GAIN[1][2] = 17;
-    EXPECT_NEAR(raw_to_db_range(0, 2, 1), -130.0, kTol);
+    EXPECT_NEAR(raw_to_db_range(g_typedb.loaded, 0, 2, 1), -130.0, kTol);
     g_typedb.loaded.setup.N_GAIN[1][2] = 0x10000 + 8;  // low 16 bits
-    EXPECT_NEAR(raw_to_db_range(4095, 2, 1), -0.01953125, kTol);
+    EXPECT_NEAR(raw_to_db_range(g_typedb.loaded, 4095, 2, 1), -0.01953125, kTol);
 
     EXPECT_NEAR(raw_to_db_m70(0), -70.0, kTol);
     EXPECT_NEAR(raw_to_db_m70(4095), 80.0 * 4095 / 4096 - 70, kTol);
@@ -344,9 +347,11 @@ TEST_F(UnitsTest, RawToDisplayValueOverEveryGainRange) {
         for (int e = 0; e < 3; ++e)
             for (short ch : {0, 1, 3, 4}) {
                 const short gain = static_cast<short>(r.range);
-                EXPECT_NEAR(raw_to_display_value(ch, kEdges[e], 1, gain), r.first[e], kTol)
+                EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, ch, kEdges[e], 1, gain),
+                            r.first[e], kTol)
                     << "volts, channel " << ch << " range " << gain << " at " << kEdges[e];
-                EXPECT_NEAR(raw_to_display_value(ch, kEdges[e], 0, gain), r.second[e], kTol)
+                EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, ch, kEdges[e], 0, gain),
+                            r.second[e], kTol)
                     << "dB, channel " << ch << " range " << gain << " at " << kEdges[e];
             }
     // Ohm and dBR of channel C by impedance range.
@@ -364,9 +369,11 @@ TEST_F(UnitsTest, RawToDisplayValueOverEveryGainRange) {
     for (const RangeRow& r : impedance)
         for (int e = 0; e < 3; ++e) {
             const short gain = static_cast<short>(r.range);
-            EXPECT_NEAR(raw_to_display_value(2, kEdges[e], 1, gain), r.first[e], kTol)
+            EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, 2, kEdges[e], 1, gain), r.first[e],
+                        kTol)
                 << "ohm, range " << gain << " at " << kEdges[e];
-            EXPECT_NEAR(raw_to_display_value(2, kEdges[e], 0, gain), r.second[e], kTol)
+            EXPECT_NEAR(raw_to_display_value(g_typedb.loaded, 2, kEdges[e], 0, gain), r.second[e],
+                        kTol)
                 << "dBR, range " << gain << " at " << kEdges[e];
         }
 }
@@ -374,7 +381,7 @@ TEST_F(UnitsTest, RawToDisplayValueOverEveryGainRange) {
 // Expects `expected` at the three edges of group g of system 0.
 void expect_edges(short g, int step, const double (&expected)[3], const std::string& what) {
     for (int e = 0; e < 3; ++e)
-        EXPECT_NEAR(curve_value_to_unit(g, kEdges[e], 0, step), expected[e], kTol)
+        EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, g, kEdges[e], 0, step), expected[e], kTol)
             << what << " at " << kEdges[e];
 }
 
@@ -645,7 +652,7 @@ TEST_F(UnitsTest, BlPercentOverEveryRangeAndOffset) {
         g_typedb.loaded.setup.display_offset[1][8] = static_cast<std::int16_t>(r.offset);
         const short values[3] = {0, 2048, 4095};
         for (int e = 0; e < 3; ++e)
-            EXPECT_NEAR(raw_to_percent(values[e], 1), r.expected[e], kTol)
+            EXPECT_NEAR(raw_to_percent(g_typedb.loaded, values[e], 1), r.expected[e], kTol)
                 << "range " << r.range << " offset " << r.offset << " at " << values[e];
     }
 }
@@ -669,7 +676,7 @@ TEST_F(UnitsTest, NoiseCheckOverEveryGainRange) {
     for (const Row& r : rows) {
         g_typedb.loaded.setup.N_GAIN[3][1] = r.gain;
         for (int e = 0; e < 3; ++e)
-            EXPECT_NEAR(raw_to_db_range(kEdges[e], 1, 3), r.expected[e], kTol)
+            EXPECT_NEAR(raw_to_db_range(g_typedb.loaded, kEdges[e], 1, 3), r.expected[e], kTol)
                 << "N_GAIN " << r.gain << " at " << kEdges[e];
     }
 }

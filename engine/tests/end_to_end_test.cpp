@@ -87,7 +87,7 @@ class EndToEnd : public EngineTest {
     // sensitivity (dB re 1 V/Pa), re 20 uPa.
     static double spl(int k) {
         const double mic = audio::sim::Settings{}.mic_sensitivity[3];
-        return raw_to_display_value(0, g_typedb.loaded.curves.input_data[k], 0,
+        return raw_to_display_value(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0,
                                     g_typedb.loaded.setup.channel_gain[0][0]) +
                mic + 93.98;
     }

@@ -9,6 +9,7 @@
 #include "graph/gui/draw_canvas.h"
 #include "graph/paint.h"
 #include "platform/ui/draw.h"
+#include "typedb/typedb_state.h"
 
 namespace graph {
 
@@ -93,7 +94,7 @@ void GraphView::on_print(ui::DrawContext& dc, ui::PrintInfo& info) {
     g_graph.client_rect = {0, 0, width, height};
     g_graph.readout_right = static_cast<std::int16_t>(width - kReadoutMargin);
     DrawCanvas canvas(dc);
-    paint_graph_view(canvas, window_kind_, chain_step_);
+    paint_graph_view(g_typedb.loaded, canvas, window_kind_, chain_step_);
     g_graph.client_rect = client;
     g_graph.readout_right = readout;
 }
@@ -110,7 +111,7 @@ void ScreenView::invalidate() {
 void GraphView::on_draw(QImage* image) {
     ui::DrawContext dc(image);
     DrawCanvas canvas(dc);
-    paint_graph_view(canvas, window_kind_, chain_step_);
+    paint_graph_view(g_typedb.loaded, canvas, window_kind_, chain_step_);
 }
 
 void GraphView::command_redraw() {
@@ -119,7 +120,7 @@ void GraphView::command_redraw() {
     {
         ui::DrawContext dc(image);
         DrawCanvas canvas(dc);
-        redraw_graph_view(canvas, window_kind_, chain_step_);
+        redraw_graph_view(g_typedb.loaded, canvas, window_kind_, chain_step_);
     }
     refresh();
 }

@@ -23,51 +23,53 @@ TEST_F(CurveCodes, DisplayWindowScaling) {
         g_typedb.loaded.setup.display_offset[0][c.group] = static_cast<short>(c.offset);
         g_typedb.loaded.curves.input_data[c.group * INPUT_BLOCK + 7] = static_cast<short>(c.stored);
         g_typedb.loaded.curves.co_out_curve[7] = static_cast<short>(c.stored);
-        EXPECT_EQ(get_curve_point_value(7, c.group, 0, c.code), c.shown)
+        EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 7, c.group, 0, c.code), c.shown)
             << c.code << " " << c.stored;
     }
 }
 
 TEST_F(CurveCodes, CodesFetchTheirBuffers) {
     g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 500;
-    EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 0);  // pass line below 0 draws at 0
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 3, 9, 0, 72),
+              0);  // pass line below 0 draws at 0
     g_typedb.loaded.curves.lower_limit_x[limit_block_offset(LIMIT_HI2, 0) + 3] = 1000;
-    EXPECT_EQ(get_curve_point_value(3, 9, 0, 72), 386);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 3, 9, 0, 72), 386);
     g_typedb.loaded.curves.master_ref_curve[4] = 111;
-    for (int s = 0; s < 3; ++s) EXPECT_EQ(get_curve_point_value(4, 0, s, 12), 111);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 4, 0, s, 12), 111);
     g_typedb.loaded.curves.co_curve[500 + 4] = 222;
-    EXPECT_EQ(get_curve_point_value(4, 0, 1, 5), 222);
-    EXPECT_EQ(get_curve_point_value(4, 0, 0, 5), 0);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 4, 0, 1, 5), 222);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 4, 0, 0, 5), 0);
     // Codes 1 and 2 in the C2 panel read the C2 limits, not system 2's channel A.
     g_typedb.loaded.curves.upper_limit_x[limit_block_offset(LIMIT_C2, 0) + 2] = 2500;
     g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(1, 0) + 2] = 77;
-    EXPECT_EQ(get_curve_point_value(2, 4, 0, 1), 2500);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 2, 4, 0, 1), 2500);
     // Statistics read nothing while the utility holds no curves.
-    EXPECT_EQ(get_curve_point_value(2, 0, 0, 9), 0);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 2, 0, 0, 9), 0);
     std::vector<std::int16_t> stats(27500);
     std::int16_t* curves = stats.data();
     const HeldStatisticsSources held({.curves = &curves});
     stats[11000 + 2 * 500 + 6] = 1500;
     stats[13000 + 6] = 1600;
-    EXPECT_EQ(get_curve_point_value(6, 2, 0, 10), 1500);
-    EXPECT_EQ(get_curve_point_value(6, 2, 0, 39), 1600);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 6, 2, 0, 10), 1500);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 6, 2, 0, 39), 1600);
     // A code that names no curve reads the measured curve of the group.
-    EXPECT_EQ(get_curve_point_value(6, 1, 0, 27), kData);
+    EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 6, 1, 0, 27), kData);
 }
 
 TEST_F(CurveCodes, PhaseDegreesByRangeMode) {
     auto& su = g_typedb.loaded.setup;
-    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 4095, 0, 0), 360.0);
-    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 0, 0, 0), -360.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(g_typedb.loaded, 0, 4095, 0, 0), 360.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(g_typedb.loaded, 0, 0, 0, 0), -360.0);
     su.P_SCALE[0][0] = 3;
     su.P_ST2XPT[0][0] = 100;
     su.P_ST4XPT[0][0] = 50;  // the doubled range is empty
-    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(49, 0, 0, 0), -360.0);
-    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(60, 0, 0, 0), -1440.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(g_typedb.loaded, 49, 0, 0, 0), -360.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(g_typedb.loaded, 60, 0, 0, 0), -1440.0);
     su.P_ST4XPT[0][0] = 200;
-    EXPECT_NEAR(phase_raw_to_degrees(150, 3047, 0, 0), 2 * 360 * 1000 / 2047.0, 1e-9);
+    EXPECT_NEAR(phase_raw_to_degrees(g_typedb.loaded, 150, 3047, 0, 0), 2 * 360 * 1000 / 2047.0,
+                1e-9);
     su.P_SCALE[0][0] = 4;
-    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(0, 4095, 0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(phase_raw_to_degrees(g_typedb.loaded, 0, 4095, 0, 0), 0.0);
 }
 
 TEST_F(CurveCodes, LegendTexts) {
@@ -90,17 +92,17 @@ TEST_F(CurveCodes, LegendTexts) {
         {72, 9, "Hi-2 Pass  "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(curve_legend_text(c.code, c.group, 0, 0), c.text) << c.code;
+        EXPECT_EQ(curve_legend_text(g_typedb.loaded, c.code, c.group, 0, 0), c.text) << c.code;
     su.P_CH[0][0] = 3;
-    EXPECT_EQ(curve_legend_text(44, 1, 0, 0), "");
+    EXPECT_EQ(curve_legend_text(g_typedb.loaded, 44, 1, 0, 0), "");
     set_option(29, "2  ");
-    EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd-2STD  ");
-    EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +2STD ");
+    EXPECT_EQ(curve_legend_text(g_typedb.loaded, 58, 6, 0, 0), "Thd-2STD  ");
+    EXPECT_EQ(curve_legend_text(g_typedb.loaded, 14, 0, 0, 0), "Ch A +2STD ");
     // An invalid n is 3, as the statistics curves are computed with it.
     for (const char* sigma : {"0  ", "   ", "9  "}) {
         set_option(29, sigma);
-        EXPECT_EQ(curve_legend_text(58, 6, 0, 0), "Thd -3STD  ");
-        EXPECT_EQ(curve_legend_text(14, 0, 0, 0), "Ch A +3STD ");
+        EXPECT_EQ(curve_legend_text(g_typedb.loaded, 58, 6, 0, 0), "Thd -3STD  ");
+        EXPECT_EQ(curve_legend_text(g_typedb.loaded, 14, 0, 0, 0), "Ch A +3STD ");
     }
 }
 

@@ -47,11 +47,11 @@ TEST_F(Grid, DivisionsFromTheScaleSettings) {
         g_typedb.loaded.setup.display_range[0][0] = static_cast<short>(c.range);
         g_typedb.loaded.setup.lin_log[0][0] = static_cast<short>(c.lin_log);
         g_typedb.loaded.setup.channel_gain[0][0] = static_cast<short>(c.gain);
-        const double d = get_panel_grid_scale(0, 0, 3, 0, 0);
+        const double d = get_panel_grid_scale(g_typedb.loaded, 0, 0, 3, 0, 0);
         EXPECT_EQ(d, c.major);
         EXPECT_EQ(minor_division_count(d), c.minor);
         RecordingCanvas dc;
-        draw_grid_lines(dc, d, 0, 0, 0, 3);
+        draw_grid_lines(g_typedb.loaded, dc, d, 0, 0, 0, 3);
         EXPECT_EQ(horizontal(dc.lines_of(colour_grey)), c.major_lines) << c.range;
         EXPECT_EQ(horizontal(dc.lines_of(colour_dark_grey)), c.minor_lines) << c.range;
     }
@@ -59,7 +59,7 @@ TEST_F(Grid, DivisionsFromTheScaleSettings) {
 
 TEST_F(Grid, MajorLinesFallOnWholePixelsFromTheBottom) {
     RecordingCanvas dc;
-    draw_grid_lines(dc, 3.16, 0, 0, 0, 3);
+    draw_grid_lines(g_typedb.loaded, dc, 3.16, 0, 0, 0, 3);
     auto major = dc.lines_of(colour_grey);
     // H = 398: a = 1 + 398 / 3.16 * k, truncated.
     ASSERT_GE(major.size(), 3u);
@@ -74,7 +74,7 @@ TEST_F(Grid, MajorLinesFallOnWholePixelsFromTheBottom) {
 
 TEST_F(Grid, FrequencyLinesAtEachDecadeStep) {
     RecordingCanvas dc;
-    draw_grid_lines(dc, 8, 0, 0, 0, 3);
+    draw_grid_lines(g_typedb.loaded, dc, 8, 0, 0, 0, 3);
     auto v = xs(dc.lines_of(colour_grey));
     ASSERT_EQ(v.size(), 26u);  // 30..100, 200..1000, 2000..10000
     const double span = 3.0;
@@ -83,7 +83,7 @@ TEST_F(Grid, FrequencyLinesAtEachDecadeStep) {
 
     g_graph.axis_end_freq = 20;
     RecordingCanvas same;
-    draw_grid_lines(same, 8, 0, 0, 0, 3);
+    draw_grid_lines(g_typedb.loaded, same, 8, 0, 0, 0, 3);
     EXPECT_TRUE(xs(same.lines).empty());
 }
 
@@ -92,10 +92,10 @@ TEST_F(Grid, PercentAxisHasLogMinorLines) {
     su.F2_DISP[0] = 2;
     su.display_range[0][1] = 4;  // two decades
     g_graph.view.panels[0].group = 1;
-    const double d = get_panel_grid_scale(0, 0, 3, 0, 0);
+    const double d = get_panel_grid_scale(g_typedb.loaded, 0, 0, 3, 0, 0);
     ASSERT_EQ(d, 2);
     RecordingCanvas dc;
-    draw_grid_lines(dc, d, 0, 0, 1, 3);
+    draw_grid_lines(g_typedb.loaded, dc, d, 0, 0, 1, 3);
     std::vector<int> ys;
     for (const auto& l : dc.lines_of(colour_dark_grey)) ys.push_back(l.y1 - 51);
     // 2..5 times each decade from the top, H = 398.
@@ -116,8 +116,8 @@ TEST_F(Grid, ATestOverAPanelCountsByThePanelsChannel) {
     su.T_CH[0][0] = 3;
     su.T_DISP[0][0] = 2;
     su.display_range[0][6] = 6;  // percent ladder: 1
-    EXPECT_EQ(get_panel_grid_scale(1, 0, 53, 0, 0), 1);
-    EXPECT_EQ(get_panel_grid_scale(0, 0, 53, 0, 0), 8);
+    EXPECT_EQ(get_panel_grid_scale(g_typedb.loaded, 1, 0, 53, 0, 0), 1);
+    EXPECT_EQ(get_panel_grid_scale(g_typedb.loaded, 0, 0, 53, 0, 0), 8);
 }
 
 }  // namespace

@@ -52,13 +52,13 @@ class GraphImage : public GraphTest {
         QImage img = blank();
         ui::DrawContext dc(&img);
         DrawCanvas canvas(dc);
-        paint_graph_view(canvas, 0, 0);
+        paint_graph_view(g_typedb.loaded, canvas, 0, 0);
         return img;
     }
     static void redraw(QImage& img) {
         ui::DrawContext dc(&img);
         DrawCanvas canvas(dc);
-        redraw_graph_view(canvas, 0, 0);
+        redraw_graph_view(g_typedb.loaded, canvas, 0, 0);
     }
     static int differing(const QImage& a, const QImage& b) {
         int n = 0;

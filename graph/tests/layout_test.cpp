@@ -24,7 +24,7 @@ class Layout : public GraphTest {
         return out;
     }
     int layout(RecordingCanvas& dc, int single = 0, int code = 0, int group = 0) {
-        return layout_graph_panels(dc, single, 0, 0, 0, group, code, 0, 0);
+        return layout_graph_panels(g_typedb.loaded, dc, single, 0, 0, 0, group, code, 0, 0);
     }
 };
 
@@ -135,7 +135,7 @@ TEST_F(Layout, PartialRedrawClearsThePanelOfTheCurve) {
     su.group_enabled[0][2] = 0;
     su.P_ON[0][0] = 1;
     su.P_CH[0][0] = 1;
-    EXPECT_EQ(find_curve_panel(5, 44, 0, 0), 2);
+    EXPECT_EQ(find_curve_panel(g_typedb.loaded, 5, 44, 0, 0), 2);
     dc.clear();
     layout(dc, 0, 44, 5);
     ASSERT_EQ(dc.fills.size(), 1u);

@@ -19,7 +19,7 @@ class Plotter : public GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
         RecordingCanvas layout_dc;
-        layout_graph_panels(layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
+        layout_graph_panels(g_typedb.loaded, layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
         g_graph.readout_right = 1900;
     }
     // x of point i in panel p.
@@ -48,7 +48,7 @@ TEST_F(Plotter, MeasuredCurveColouredByItsLimits) {
     g_typedb.loaded.curves.input_data[11] = kUpper;  // on the limit: inside
     g_typedb.loaded.curves.input_data[20] = kLower - 1;
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     auto red = in_panel(dc.lines_of(colour_red), 0);
     ASSERT_EQ(red.size(), 2u);
     EXPECT_EQ(red[0].x1, x_of(0, 10));
@@ -66,7 +66,8 @@ TEST_F(Plotter, MeasuredCurveColouredByItsLimits) {
 
 TEST_F(Plotter, CursorCrossOverSavedBackground) {
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(1, 1, 0));  // channel B upper limit, cursor on point 0
+    draw_graph_curves(g_typedb.loaded, dc,
+                      request(1, 1, 0));  // channel B upper limit, cursor on point 0
     EXPECT_EQ(g_graph.cursor_saved, 1);
     ASSERT_EQ(dc.saves.size(), 1u);
     const auto& e = g_graph.view.panels[1];
@@ -82,7 +83,7 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
 
     // A full repaint does not put the background back and draws no second cross.
     dc.clear();
-    draw_graph_curves(dc, request(1, 1, 5));
+    draw_graph_curves(g_typedb.loaded, dc, request(1, 1, 5));
     EXPECT_TRUE(dc.restores.empty());
     EXPECT_TRUE(dc.saves.empty());
 
@@ -90,7 +91,7 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
     dc.clear();
     auto r = request(1, 1, 100);
     r.selected_only = 1;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     ASSERT_EQ(dc.restores.size(), 1u);
     EXPECT_EQ(dc.restores[0].x, e.left);
     EXPECT_EQ(g_graph.quick_redraw, 1);
@@ -101,14 +102,14 @@ TEST_F(Plotter, CursorCrossOverSavedBackground) {
     // An enlarged panel: the saved box belongs to the old geometry.
     dc.clear();
     r.single_panel = 2;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     EXPECT_TRUE(dc.restores.empty());
 }
 
 TEST_F(Plotter, WideLinesSaveALargerBox) {
     g_settings.curve_style = 2;
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(1, 1, 100));
+    draw_graph_curves(g_typedb.loaded, dc, request(1, 1, 100));
     ASSERT_EQ(dc.saves.size(), 1u);
     // 25 + 2 by 19 + 2, and the round ends of the wide cross around it.
     EXPECT_EQ(dc.saves[0].x, g_graph.cursor_box.left - 1);
@@ -119,7 +120,7 @@ TEST_F(Plotter, WideLinesSaveALargerBox) {
 TEST_F(Plotter, HiddenChannelGetsNoCursor) {
     g_graph.display_select.ch_b = 1;
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(3, 1, 50));
+    draw_graph_curves(g_typedb.loaded, dc, request(3, 1, 50));
     EXPECT_TRUE(in_panel(dc.lines_of(colour_light_green), 1).empty());
     EXPECT_EQ(dc.text_with("   20.0 Hz"), nullptr);
     for (const auto& t : dc.texts) EXPECT_EQ(t.text.find(" Hz"), std::string::npos) << t.text;
@@ -129,7 +130,7 @@ TEST_F(Plotter, SpectrumViewLiftsTheCurveNotItsReadout) {
     auto r = request(3, 0, 0);
     r.spectrum_view = 1;
     RecordingCanvas dc;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     // 2000 lifted by a third of its distance to the top: 2691.
     const auto& e = g_graph.view.panels[0];
     const double scale = (e.bottom - 1 - (e.top + 1)) / 4096.0;
@@ -155,7 +156,7 @@ TEST_F(Plotter, ErasePassOfPartialRedraws) {
         r.redraw_kind = c.redraw_kind;
         r.selected_only = 1;
         RecordingCanvas dc;
-        draw_graph_curves(dc, r);
+        draw_graph_curves(g_typedb.loaded, dc, r);
         std::vector<int> erased;
         const auto& e = g_graph.view.panels[0];
         const int y = static_cast<int>(e.bottom - 1 - (e.bottom - e.top - 2) / 4096.0 * 100);
@@ -177,7 +178,7 @@ TEST_F(Plotter, RecordedCurveErasedOnlyForItsGroup) {
     auto r = request(14, 0, 0);  // +n sigma of channel A
     r.stat_view = 6;
     RecordingCanvas dc;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     EXPECT_EQ(g_graph.recorded_curve.key, 0);
     EXPECT_EQ(g_graph.recorded_curve.code, 14);
 
@@ -186,12 +187,12 @@ TEST_F(Plotter, RecordedCurveErasedOnlyForItsGroup) {
     r.selected_group = 10;
     r.selected_only = 1;
     dc.clear();
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     EXPECT_TRUE(dc.lines_of(g_background_colour).empty());
 
     r.selected_group = 0;
     dc.clear();
-    erase_recorded_curve(dc);
+    erase_recorded_curve(g_typedb.loaded, dc);
     EXPECT_EQ(dc.lines_of(g_background_colour).size(), 499u);
 }
 
@@ -203,7 +204,7 @@ TEST_F(Plotter, StatisticsFamiliesByViewAndOption) {
         auto r = request(0, 0, 0);
         r.stat_view = stat_view;
         RecordingCanvas dc;
-        draw_graph_curves(dc, r);
+        draw_graph_curves(g_typedb.loaded, dc, r);
         return std::array<std::size_t, 3>{in_panel(dc.lines_of(colour_blue), 0).size(),
                                           in_panel(dc.lines_of(colour_purple), 0).size(),
                                           in_panel(dc.lines_of(colour_teal), 0).size()};
@@ -234,7 +235,7 @@ TEST_F(Plotter, PhaseWindowAndCursorClamp) {
         0;  // point 150 fails
     RecordingCanvas dc;
     auto r = request(45, 1, 20);  // cursor before the window
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     auto green = in_panel(dc.lines_of(colour_green), 1);
     auto dark_red = in_panel(dc.lines_of(colour_dark_red), 1);
     EXPECT_EQ(green.size() + dark_red.size(), 100u);  // segments 100..199
@@ -247,14 +248,14 @@ TEST_F(Plotter, PhaseWindowAndCursorClamp) {
     su.P_STARTPT[0][0] = 300;
     dc.clear();
     g_graph.cursor_saved = 0;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     EXPECT_TRUE(in_panel(dc.lines_of(colour_green), 1).empty());
     EXPECT_EQ(g_graph.cursor_box.x, x_of(1, 199));
 
     // On its own panel only: nothing over channel B.
     g_graph.phase_own_panel = 1;
     dc.clear();
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     EXPECT_TRUE(dc.lines_of(colour_dark_red).empty());
 }
 
@@ -262,13 +263,13 @@ TEST_F(Plotter, SelectedTestGroupPlotsEveryPanelAsThatGroup) {
     auto& su = g_typedb.loaded.setup;
     su.group_enabled[0][2] = su.group_enabled[0][3] = 0;
     RecordingCanvas layout_dc;
-    layout_graph_panels(layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, layout_dc, 0, 0, 0, 0, 0, 0, 0, 0);
     su.P_ON[0][0] = 1;
     su.P_STARTPT[0][0] = 0;
     su.P_ENDPT[0][0] = 499;
     g_graph.phase_own_panel = 1;  // not over a channel: only a phase panel shows it
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(45, 5, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(45, 5, 0));
     EXPECT_EQ(in_panel(dc.lines_of(colour_green), 0).size(), 499u);
     EXPECT_EQ(in_panel(dc.lines_of(colour_green), 1).size(), 499u);
 }
@@ -283,7 +284,7 @@ TEST_F(Plotter, Hi2RecordsItsSpansInItsBand) {
     g_graph_sources.point_frequencies = freqs;
     g_graph.view.record_x_span = 1;
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     EXPECT_EQ(g_graph.point_x_span[9][0][10], x_of(0, 10));
     EXPECT_EQ(g_graph.point_x_span[9][1][10], x_of(0, 11));
     EXPECT_EQ(g_graph.point_x_span[9][0][400], 0);  // above 1000 Hz: not processed
@@ -298,7 +299,7 @@ TEST_F(Plotter, LimitSegmentsShowTheEditMarks) {
     r.part_mark_mode = 1;
     r.part_mark_point = 10;
     RecordingCanvas dc;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     int solid = 0, dotted = 0;
     for (const auto& l : in_panel(dc.lines_of(colour_yellow), 0)) {
         if (l.y1 != l.y2 || l.y1 != g_graph.cursor_box.y) continue;
@@ -311,7 +312,7 @@ TEST_F(Plotter, LimitSegmentsShowTheEditMarks) {
     r.line_start_mark = 10;
     dc.clear();
     g_graph.cursor_saved = 0;
-    draw_graph_curves(dc, r);
+    draw_graph_curves(g_typedb.loaded, dc, r);
     EXPECT_EQ(in_panel(dc.lines_of(colour_magenta), 0).size(), 10u);  // points 10..19
 }
 
@@ -326,7 +327,7 @@ TEST_F(Plotter, StatisticsWindowStoreDrawsEachSegmentOnce) {
         {.ux10_from = from, .ux10_to = to, .ux10_count = count, .ux10_on = &on});
     auto draw = [&] {
         RecordingCanvas dc;
-        draw_graph_curves(dc, request(0, 0, 0));
+        draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
         return in_panel(dc.lines_of(colour_light_green), 0).size();
     };
     EXPECT_EQ(draw(), 499u);
@@ -345,7 +346,7 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
     su.RES_START[0][0] = 100;
     su.RES_END[0][0] = 300;
     RecordingCanvas dc;
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     auto marks = dc.lines_of(colour_brown);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].pen.style, LineStyle::Dash);
@@ -354,7 +355,7 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
 
     su.RES_START[0][0] = 120;
     dc.clear();
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     auto erased = dc.lines_of(g_background_colour);
     ASSERT_EQ(erased.size(), 1u);
     EXPECT_EQ(erased[0].x1, x_of(2, 100));
@@ -365,7 +366,7 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
 
     su.RES_START[0][0] = -1;
     dc.clear();
-    draw_graph_curves(dc, request(0, 0, 0));
+    draw_graph_curves(g_typedb.loaded, dc, request(0, 0, 0));
     EXPECT_EQ(dc.lines_of(g_background_colour).size(), 1u);
     EXPECT_TRUE(dc.lines_of(colour_brown).empty());
     EXPECT_EQ(g_graph.window_mark_points[0], -1);
@@ -374,22 +375,22 @@ TEST_F(Plotter, ResonanceMarksMoveWithTheirWindow) {
 TEST_F(Plotter, ReadoutTexts) {
     auto& su = g_typedb.loaded.setup;
     g_graph.delta_reference = 2048 - 512;
-    ReadoutTexts r = cursor_readout_texts(0, 0, 2048, 0);
+    ReadoutTexts r = cursor_readout_texts(g_typedb.loaded, 0, 0, 2048, 0);
     EXPECT_EQ(r.frequency, "   20.0 Hz");
     EXPECT_EQ(r.delta, "10.00 dBV");
     su.T_DISP[0][0] = 2;
     su.display_range[0][6] = 0;
-    r = cursor_readout_texts(0, 6, 100, 0);
+    r = cursor_readout_texts(g_typedb.loaded, 0, 6, 100, 0);
     EXPECT_EQ(r.value.substr(r.value.size() - 2), " %");
     EXPECT_EQ(r.value.find('.'), r.value.size() - 6);  // three decimals below 1 %
 
     // The delta field is cleared only outside a move.
     RecordingCanvas dc;
-    draw_cursor_readout(dc, 0, 0, 2048, 0);
+    draw_cursor_readout(g_typedb.loaded, dc, 0, 0, 2048, 0);
     EXPECT_NE(dc.text_with("          "), nullptr);
     g_graph.delta_mode = 1;
     dc.clear();
-    draw_cursor_readout(dc, 0, 0, 2048, 0);
+    draw_cursor_readout(g_typedb.loaded, dc, 0, 0, 2048, 0);
     EXPECT_EQ(dc.text_with("          "), nullptr);
     EXPECT_NE(dc.text_with("10.00 dBV"), nullptr);
     EXPECT_EQ(dc.fonts, 0);
@@ -404,7 +405,7 @@ TEST_F(Plotter, CurvesOfEachFamilyInTheirPanels) {
     auto lines = [&](Rgb colour, int panel, PlotRequest r = PlotRequest{}) {
         RecordingCanvas dc;
         g_graph.cursor_saved = 0;
-        draw_graph_curves(dc, r);
+        draw_graph_curves(g_typedb.loaded, dc, r);
         return in_panel(dc.lines_of(colour), panel).size();
     };
     // Noise check over channel B: magenta above its limit, blue at or below,

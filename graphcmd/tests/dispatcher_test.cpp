@@ -127,7 +127,7 @@ TEST_F(Dispatcher, RescaleLaysThePanelsOutWhenTheScaleChanged) {
     gv.selected_group = 0;
     gv.selected_curve = 3;
     RecordingCanvas first;
-    layout_graph_panels(first, 0, 0, 0, 0, 0, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, first, 0, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(gv.panel_count, 4);
     const double laid_out = gv.panel_divisions[0];
 

@@ -105,8 +105,8 @@ TEST_F(LimitEdits, ResetChannelLimitResetsTheFamilyOfThePanel) {
     select(1, 43, 10);
     run(kEditView, kResetChannelLimit);
     EXPECT_EQ(gv.selected_curve, 44);
-    EXPECT_EQ(get_limit_point(1, 43, 10), 0);
-    EXPECT_EQ(get_limit_point(1, 44, 10), 4095);
+    EXPECT_EQ(get_limit_point(g_typedb.loaded, 1, 43, 10), 0);
+    EXPECT_EQ(get_limit_point(g_typedb.loaded, 1, 44, 10), 4095);
     EXPECT_EQ(upper(1, 10), kUpper);  // the channel's own limits stay
     EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][5], 0);
     EXPECT_EQ(g_curves.limits_smoothed[0][5], 0);
@@ -150,8 +150,8 @@ TEST_F(LimitEdits, LowLimitOffSwitchesOffTheRightLowerLimit) {
     calls.clear();
     run(kEditView, kLowLimitOff);
     EXPECT_EQ(gv.selected_curve, 23);
-    EXPECT_EQ(get_limit_point(0, 21, 10), 0);
-    EXPECT_EQ(get_limit_point(0, 23, 10), 0);
+    EXPECT_EQ(get_limit_point(g_typedb.loaded, 0, 21, 10), 0);
+    EXPECT_EQ(get_limit_point(g_typedb.loaded, 0, 23, 10), 0);
     EXPECT_EQ(calls.front(), "band average 0 0");
 
     // Not for the R-23 curves.

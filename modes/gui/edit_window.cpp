@@ -422,7 +422,8 @@ void TstView2::mark(graph::MarkRequest request) {
 }
 
 void TstView2::limit_point(int point, int panel, int x, int y) {
-    set_limit_point(gv.selected_group, gv.selected_curve, point, value_at_y(x, y, panel));
+    set_limit_point(g_typedb.loaded, gv.selected_group, gv.selected_curve, point,
+                    value_at_y(x, y, panel));
 }
 
 // --- Paint and print
@@ -434,21 +435,22 @@ void TstView2::on_draw(QImage* image) {
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: each paint draws in full,
     // and cursor moves and edits draw into the image between paints.
-    layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 0,
+                        0);
     if (scale_check_ == 1) {
         double stored = 0, now = 0;
         if (!stored_grid_scale(gv.selected_group, 0, 0, stored, now) || stored != now ||
             legend_refresh_ == 1)
-            layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group,
-                                gv.selected_curve, 0, 0);
+            layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0,
+                                gv.selected_group, gv.selected_curve, 0, 0);
     }
     legend_refresh_ = 0;
     discard_cursor_background();
     PlotRequest r = plot_request_from_view_state(0, 0, 0, 0, 0);
     r.view_kind = 0;
     r.channel_c_view = display_mode_;
-    draw_graph_curves(canvas, r);
-    draw_curve_legend(canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
+    draw_curve_legend(g_typedb.loaded, canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);
     canvas.restore_font();

@@ -180,7 +180,7 @@ void TstView9::submode_click(int, int x) {
 }
 
 void TstView9::paint(graph::Canvas& canvas, int w, int h) {
-    layout_graph_panels(canvas, 1, 0, 0, 0, 0, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, 1, 0, 0, 0, 0, 0, 0, 0);
     discard_cursor_background();
     reset_marker_lines();
     PlotRequest r;
@@ -192,11 +192,11 @@ void TstView9::paint(graph::Canvas& canvas, int w, int h) {
     r.selected_only = 1;
     r.line_start_mark = -1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
     canvas.select_graph_font();
     submode::draw_fast_label(canvas, fm.fast_cursor == 1);
     canvas.restore_font();
-    draw_curve_legend(canvas, fm.mode_curve_code, fm.mode_group, 0, 0);
+    draw_curve_legend(g_typedb.loaded, canvas, fm.mode_curve_code, fm.mode_group, 0, 0);
     fm.first_draw = 0;
     canvas.select_graph_font();
     draw_panel(canvas, w, h, band_average_);

@@ -101,7 +101,7 @@ void TstView7::submode_click(int, int x) {
 }
 
 void TstView7::paint(graph::Canvas& canvas, int, int) {
-    layout_graph_panels(canvas, channel_ + 1, 0, 0, 0, channel_, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, channel_ + 1, 0, 0, 0, channel_, 0, 0, 0);
     discard_cursor_background();
     PlotRequest r;
     r.cursor_point = gv.cursor_point;
@@ -111,7 +111,7 @@ void TstView7::paint(graph::Canvas& canvas, int, int) {
     r.selected_only = 1;
     r.line_start_mark = -1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
     canvas.select_graph_font();
     submode::draw_fast_label(canvas, gm.fast_cursor == 1);
     canvas.restore_font();

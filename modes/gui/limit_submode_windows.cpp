@@ -66,7 +66,7 @@ void LimitSubmodeView::on_draw(QImage* image) {
     const int g = gv.selected_group;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
-    layout_graph_panels(canvas, g + 1, 0, 0, 0, g, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, g + 1, 0, 0, 0, g, 0, 0, 0);
     discard_cursor_background();
     PlotRequest r;
     r.view_kind = mode_ == LimitSubmode::Tolerance ? em.tolerance_draw_mode : draw_mode_;
@@ -78,7 +78,7 @@ void LimitSubmodeView::on_draw(QImage* image) {
     r.channel_c_view = gv.channel_c_view;
     r.no_cursor_readout = mode_ == LimitSubmode::Tolerance ? 0 : 1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
 }
 
 bool LimitSubmodeView::on_prepare_printing(ui::PrintInfo& info) {

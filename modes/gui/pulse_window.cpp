@@ -86,7 +86,7 @@ void TstView8::paint(graph::Canvas& canvas, int w, int h) {
     canvas.select_graph_font();
     g_graph.line_marks[0] = g_graph.line_marks[1] = -1;
     discard_cursor_background();
-    draw_panel_axes(canvas, gv.panel_count, 1, 43, w, h, 0, 0, 16, 0);
+    draw_panel_axes(g_typedb.loaded, canvas, gv.panel_count, 1, 43, w, h, 0, 0, 16, 0);
     PlotRequest r;
     r.view_kind = 7;
     r.cursor_point = pm.cursor;
@@ -96,7 +96,7 @@ void TstView8::paint(graph::Canvas& canvas, int w, int h) {
     r.selected_only = 1;
     r.line_start_mark = -1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
     submode::draw_fast_label(canvas, pm.fast_cursor == 1);
 
     const int left = gv.area_left1, right = gv.area_right2;

@@ -84,14 +84,14 @@ void TstView1::on_draw(QImage* image) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     discard_cursor_background();
-    layout_graph_panels(canvas, 0, 0, 0, 0, 0, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, 0, 0, 0, 0, 0, 0, 0, 0);
     const bool measured = modes_state.ref_measured == 1;
     PlotRequest r;
     r.view_kind = measured ? 0 : 1;
     r.stat_view = 1;
     r.line_start_mark = -1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
     if (measured) {
         rundisplay::paint_band_average_result(canvas, 0, 0, 0, 0);
         rundisplay::paint_ave_results(canvas, 0, 0, 0, 0);

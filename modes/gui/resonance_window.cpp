@@ -258,7 +258,7 @@ void TstView6::submode_click(int panel, int x) {
 }
 
 void TstView6::paint(graph::Canvas& canvas, int w, int h) {
-    layout_graph_panels(canvas, 3, 0, 0, 0, 0, 0, 0, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, 3, 0, 0, 0, 0, 0, 0, 0);
     discard_cursor_background();
     reset_cursor_marks();
     PlotRequest r;
@@ -271,7 +271,7 @@ void TstView6::paint(graph::Canvas& canvas, int w, int h) {
     r.line_start_mark = -1;
     r.channel_c_view = 1;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
     canvas.select_graph_font();
     submode::draw_fast_label(canvas, rm.fast_cursor == 1);
     draw_value_panels(canvas, w, h);

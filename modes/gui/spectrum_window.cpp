@@ -162,7 +162,7 @@ void TstViewFFT::on_draw(QImage* image) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     discard_cursor_background();
-    paint_graph_view(canvas, 0, 0, 1);
+    paint_graph_view(g_typedb.loaded, canvas, 0, 0, 1);
     canvas.select_graph_font();
     const bool fast = gv.fast_cursor == 1;
     const bool white = g_settings.print_scheme == 1;

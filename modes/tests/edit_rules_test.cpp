@@ -142,8 +142,8 @@ TEST_F(EditRules, ValueAtYGoesThroughTheDisplayScale) {
         for (int y : {60, 150, 240}) {
             const double shown = 4095 - static_cast<int>((y - 31) * 4095.0 / (299 - 31));
             const int v = value_at_y(100, y, 0);
-            const int drawn = display_curve_value(v, 0, 0, 1);
-            const int below = v > 0 ? display_curve_value(v - 1, 0, 0, 1) : -1;
+            const int drawn = display_curve_value(g_typedb.loaded, v, 0, 0, 1);
+            const int below = v > 0 ? display_curve_value(g_typedb.loaded, v - 1, 0, 0, 1) : -1;
             EXPECT_GE(drawn, shown) << range << " " << y;
             EXPECT_LT(below, shown) << range << " " << y;
         }

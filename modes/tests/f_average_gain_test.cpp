@@ -46,7 +46,7 @@ class FAverageRules : public TypeDbState {
     }
     void TearDown() override { TypeDbState::TearDown(); }
     static void at(int p) { fm.cursor_point = static_cast<std::int16_t>(p); }
-    static double level(int code) { return raw_to_display_value(0, code, 0, 8); }
+    static double level(int code) { return raw_to_display_value(g_typedb.loaded, 0, code, 0, 8); }
 };
 
 TEST_F(FAverageRules, MarksMayNotCrossAndEnableOnlyOnceBothAreSet) {
@@ -317,8 +317,9 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     const FAveragePanel first = f_average_panel();
     ASSERT_TRUE(first.band_valid);
     EXPECT_EQ(first.reference, first.level);
-    const double l = raw_to_display_value(0, static_cast<short>(first.band_average),
-                                          t.lin_log[0][0], t.channel_gain[0][0]);
+    const double l =
+        raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(first.band_average),
+                             t.lin_log[0][0], t.channel_gain[0][0]);
     // A group 0 of +-1 dB around the reference, limits just below the unit.
     t.tol[0][0][14] = 2047 + 51, t.tol[0][0][22] = 2047 - 52;
     t.AVE_HIGH[0][0] = l - 0.5, t.AVE_LOW[0][0] = l - 10;
@@ -347,16 +348,19 @@ TEST_F(FAverageStation, ANewValueIsReadAgainByTheNextMeasurement) {
         g_typedb.loaded.curves.lower_limit_x[i] = static_cast<std::int16_t>(v - 512);
     }
     const GainRoom room = gain_room(g_typedb.loaded, GROUP_A, v);
-    const double shown = curve_value_to_unit(0, static_cast<short>(v), 0, 0);
+    const double shown = curve_value_to_unit(g_typedb.loaded, 0, static_cast<short>(v), 0, 0);
     const double wanted = std::round(shown) + 7;
     const int shift = set_gain_step(g_typedb.loaded, room.above, wanted, 80.0 * v / 4096, GROUP_A);
     shift_gain_curves(g_typedb.loaded, GROUP_A, shift);
-    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.02);
+    EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0, 0),
+                wanted, 0.02);
     measure();
-    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), wanted, 0.2);
+    EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0, 0),
+                wanted, 0.2);
     gain_adjust_reset_value(GROUP_A);
     measure();
-    EXPECT_NEAR(curve_value_to_unit(0, g_typedb.loaded.curves.input_data[k], 0, 0), shown, 0.2);
+    EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0, 0),
+                shown, 0.2);
 }
 
 }  // namespace

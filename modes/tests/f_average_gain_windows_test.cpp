@@ -117,7 +117,8 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         t::click_at(v, g_graph.point_x_span[0][1][199] + 1, middle_y());
         EXPECT_EQ(fm.cursor_point, 100);
         // Limits 5 dB either side of the middle of channel A's scale.
-        const int mid = static_cast<int>(std::lround(curve_value_to_unit(0, 2048, 0, 0)));
+        const int mid =
+            static_cast<int>(std::lround(curve_value_to_unit(g_typedb.loaded, 0, 2048, 0, 0)));
         drv.next([mid](t::Modal& d) {
             EXPECT_EQ(d.caption(), "Set F-Ave test limit");
             t::type(*d.dialog(), ids::ave_limit::kAveUpper, std::to_string(mid + 5));

@@ -195,7 +195,7 @@ TEST_F(TsMeasure, InductanceTakesTheNearestPointAndOnlyInsideTheSweep) {
 
     ThieleSmallParams p;
     ts_free_air(p, 6, up);
-    const double v = curve_value_to_unit(2, 1638, 0, 0);
+    const double v = curve_value_to_unit(g_typedb.loaded, 2, 1638, 0, 0);
     const double z = v > 0 ? std::pow(10.0, v / 20) : v / 20;
     // The sum of the squares, as the method has it.
     EXPECT_NEAR(p.L1k, 1000 * std::sqrt(z * z + 36) / (6.283184 * up.l1k.f), 1e-9);

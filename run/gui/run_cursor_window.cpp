@@ -288,19 +288,21 @@ void RunView3::on_draw(QImage* image) {
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: what a curves-only paint
     // would keep is kept by the image itself, so each paint draws in full.
-    layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 1, step);
+    layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 1,
+                        step);
     if (rescale_check_ == 1) {
         double stored = 0, now = 0;
         if (!stored_grid_scale(gv.selected_group, 1, step, stored, now) || stored != now)
-            layout_graph_panels(canvas, gv.single_panel, 0, 0, 0, gv.selected_group,
-                                gv.selected_curve, 1, step);
+            layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0,
+                                gv.selected_group, gv.selected_curve, 1, step);
     }
     discard_cursor_background();
     PlotRequest r = plot_request_from_view_state(0, 0, 0, 1, step);
     r.channel_c_view = display_mode_;
     r.part_mark_point = -1;
-    draw_graph_curves(canvas, r);
-    draw_curve_legend(canvas, gv.selected_curve, gv.selected_group, gv.system, step);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
+    draw_curve_legend(g_typedb.loaded, canvas, gv.selected_curve, gv.selected_group, gv.system,
+                      step);
 
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);

@@ -115,9 +115,10 @@ class CalibrationMatrix : public ::testing::Test {
         std::vector<double> ohm;
         for (int k = 0; k < kPoints; ++k)
             ohm.push_back(std::pow(
-                10.0, curve_value_to_unit(
-                          GROUP_C, g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0) /
-                          20));
+                10.0,
+                curve_value_to_unit(g_typedb.loaded, GROUP_C,
+                                    g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0) /
+                    20));
         const auto [lo, hi] = std::minmax_element(ohm.begin(), ohm.end());
         lowest = *lo;
         highest = *hi;

@@ -71,8 +71,9 @@ class ImpedanceScale : public SimStation {
         convert_c_to_impedance(g_typedb.loaded, 0, 2);
         ohm_.clear();
         for (int k = 0; k < kPoints; ++k) {
-            const double x = curve_value_to_unit(
-                GROUP_C, g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0);
+            const double x =
+                curve_value_to_unit(g_typedb.loaded, GROUP_C,
+                                    g_typedb.loaded.curves.input_data[GROUP_C * 501 + k], 0, 0);
             ohm_.push_back(lin_log ? x : std::pow(10.0, x / 20));
         }
     }

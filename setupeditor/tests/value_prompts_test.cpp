@@ -185,7 +185,7 @@ class NewValue : public Prompts {
         }
     }
     static double shown_at(int g, int k) {
-        return curve_value_to_unit(static_cast<short>(g),
+        return curve_value_to_unit(g_typedb.loaded, static_cast<short>(g),
                                    g_typedb.loaded.curves.input_data[g * INPUT_BLOCK + k], 0, 0);
     }
 };

@@ -241,7 +241,7 @@ class SenAveDialog : public ModalTest {
         s.sen_lower[0][0][5] = -5;
     }
     static double level(int point) {
-        return raw_to_display_value(0, static_cast<short>(2000 + point), 0, 10);
+        return raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(2000 + point), 0, 10);
     }
     static std::string shown(double v) { return format_value("%7.2f dB ", v); }
     int sen(const std::function<void(ui::Dialog&)>& steps, int end) {
@@ -281,8 +281,8 @@ TEST_F(SenAveDialog, ReadoutsFollowTheLastCurve) {
 }
 
 TEST_F(SenAveDialog, LimitsAreClampedAndNeverCross) {
-    const double top = raw_to_display_value(0, 4095, 0, 10);
-    const double bottom = raw_to_display_value(0, 0, 0, 10);
+    const double top = raw_to_display_value(g_typedb.loaded, 0, 4095, 0, 10);
+    const double bottom = raw_to_display_value(g_typedb.loaded, 0, 0, 0, 10);
     sen(
         [&](ui::Dialog& d) {
             struct Case {

@@ -53,7 +53,7 @@ TEST_F(Conversions, WrittenValuesComeBackToTheirPoint) {
         for (int p = 0; p < 4096; ++p) {
             char text[32];
             std::snprintf(text, sizeof text, "%6.2f",
-                          curve_value_to_unit(0, static_cast<short>(p), 0, 0));
+                          curve_value_to_unit(g_typedb.loaded, 0, static_cast<short>(p), 0, 0));
             ASSERT_EQ(value_to_point(0, std::atof(text), 0, 0), p)
                 << "gain " << gain << " text " << text;
         }
@@ -80,9 +80,10 @@ TEST_F(Conversions, ChannelCComesBackAtEveryRange) {
         t.channel_gain[0][2] = static_cast<std::int16_t>(k.gain);
         EXPECT_EQ(value_to_point(2, k.value, 0, 0), k.point) << k.gain;
         // And the export's own value of that point reads back to it.
-        EXPECT_EQ(
-            value_to_point(2, curve_value_to_unit(2, static_cast<short>(k.point), 0, 0), 0, 0),
-            k.point)
+        EXPECT_EQ(value_to_point(
+                      2, curve_value_to_unit(g_typedb.loaded, 2, static_cast<short>(k.point), 0, 0),
+                      0, 0),
+                  k.point)
             << k.gain;
     }
 }

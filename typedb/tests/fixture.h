@@ -42,7 +42,7 @@ class TypeDbState : public ::testing::Test {
         l.max_frequency = [] { return 0; };
         l.set_system_select_outputs = [] {};
         l.active_system_slot = [] { return 0; };
-        l.auto_range_channels = [](int, int) {};
+        l.auto_range_channels = [](LoadedType&, int, int) {};
         l.reset_type_state_for_new_type = [] {};
         l.prepare_stat_table = l.open_stat_table = l.close_stat_table = succeed;
         l.stat_file_answer = &no_answer;

@@ -308,7 +308,7 @@ TEST_F(TablesTest, MissingChannelLimitStopsTheCurveRead) {
 
     int ranges = 0;
     static int* counter = &ranges;
-    g_typedb_links.auto_range_channels = [](int, int) { ++*counter; };
+    g_typedb_links.auto_range_channels = [](LoadedType&, int, int) { ++*counter; };
     g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)] = 123;
     EXPECT_EQ(read_curves_of_type("PARTIAL     ", 0, 0, 0), 1);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[limit_band2_offset(0)],

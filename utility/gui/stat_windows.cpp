@@ -61,7 +61,7 @@ int toolbar_id(const int (&variants)[3]) {
 
 void lay_out(graph::Canvas& canvas) {
     ProcessedGroups groups;
-    layout_graph_panels(canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
+    layout_graph_panels(g_typedb.loaded, canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
 }
 
 // stat_view 0: the record's curves and the limits; 6: the statistics curves
@@ -78,7 +78,7 @@ void plot(graph::Canvas& canvas, int view_kind, int grid_mode, int stat_view) {
     r.part_mark_point = -1;
     r.no_cursor_readout = 1;
     r.window_kind = 2;
-    draw_graph_curves(canvas, r);
+    draw_graph_curves(g_typedb.loaded, canvas, r);
 }
 
 // The type and the counters at the top, the record's date and serial under
