@@ -82,14 +82,12 @@ void point_edit(LoadedType& loaded, int code) {
             kind = 3;
             break;
         case kPointsLeft:
-            gv.cursor_point =
-                static_cast<std::int16_t>(edit_points_left(loaded, c, g, p, count));
+            gv.cursor_point = static_cast<std::int16_t>(edit_points_left(loaded, c, g, p, count));
             offset = 0;
             kind = count == 10 ? 7 : 5;
             break;
         case kPointsRight:
-            gv.cursor_point =
-                static_cast<std::int16_t>(edit_points_right(loaded, c, g, p, count));
+            gv.cursor_point = static_cast<std::int16_t>(edit_points_right(loaded, c, g, p, count));
             offset = 0;
             kind = count == 10 ? 6 : 4;
             break;

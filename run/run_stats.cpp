@@ -105,8 +105,7 @@ void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, in
             st.row_index_sum[k][s][8] = st.row_index_sum[k][s][7];
             take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
             take(s, 8, 1, k,
-                 curve_value_to_unit(loaded, 2, run_state.r2_level, static_cast<short>(s),
-                                     k));
+                 curve_value_to_unit(loaded, 2, run_state.r2_level, static_cast<short>(s), k));
         }
         return;
     }
