@@ -88,7 +88,7 @@ void calibrate(const GraphCall& call) {
         return;
     }
     change.finish();
-    compensate_with_reference(g_typedb.loaded, s, points, 0);
+    compensate_with_reference(call.loaded, s, points, 0);
 }
 
 }  // namespace

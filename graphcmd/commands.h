@@ -105,7 +105,8 @@ int edited_family(int code, int group);
 
 // The grid scale the panel of `group` was laid out with and the one it
 // would get now; false when no panel shows the group.
-bool stored_grid_scale(int group, int view_kind, int chain_step, double& stored, double& now);
+bool stored_grid_scale(const LoadedType& loaded, int group, int view_kind, int chain_step,
+                       double& stored, double& now);
 
 // --- Compensation calibration (Run - Cursor window)
 void calibrate_compensation(const GraphCall& call);

@@ -48,6 +48,7 @@ inline PlotRequest plot_request(int display_variant, int legend, int spectrum, i
 
 // Drops a pending line mark and redraws, so the mark goes before the
 // selection or the panel changes.
-void drop_line_mark(graph::Canvas& dc, int display_variant, int legend, int view_kind);
+void drop_line_mark(LoadedType& loaded, graph::Canvas& dc, int display_variant, int legend,
+                    int view_kind);
 
 }  // namespace graphcmd

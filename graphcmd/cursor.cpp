@@ -110,7 +110,8 @@ void draw_fast_cursor_label(graph::Canvas& dc) {
 void repaint_graph(const GraphCall& call) {
     auto& gv = g_graph.view;
     g_curves.point_edit.move_step = 0;
-    if (gv.line_start_mark >= 0) drop_line_mark(call.dc, call.display_variant, 0, call.view_kind);
+    if (gv.line_start_mark >= 0)
+        drop_line_mark(call.loaded, call.dc, call.display_variant, 0, call.view_kind);
     gv.redraw_flag = 1;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
     if (count > 0) {
@@ -123,14 +124,15 @@ void repaint_graph(const GraphCall& call) {
 
 namespace graphcmd {
 
-void drop_line_mark(graph::Canvas& dc, int display_variant, int legend, int view_kind) {
+void drop_line_mark(LoadedType& loaded, graph::Canvas& dc, int display_variant, int legend,
+                    int view_kind) {
     auto& gv = g_graph.view;
     gv.line_start_mark = -1;
     reset_cursor_marks();
     reset_line_marks();
     PlotRequest r = plot_request(display_variant, legend, 0, view_kind, 0);
     r.spectrum_view = 0;
-    draw_graph_curves(g_typedb.loaded, dc, r);
+    draw_graph_curves(loaded, dc, r);
 }
 
 }  // namespace graphcmd

@@ -84,7 +84,7 @@ void statistics_curves(const GraphCall& call) {
     const std::int16_t group = gv.selected_group;
     gv.selected_group = 0;
     PlotRequest r = plot_request(call.display_variant, 0, call.spectrum, call.view_kind, 0);
-    draw_graph_curves(g_typedb.loaded, call.dc, r);
+    draw_graph_curves(call.loaded, call.dc, r);
     gv.selected_group = group;
     gv.redraw_kind = 0;
     gv.view_kind = 3;
@@ -122,36 +122,36 @@ void closing_redraw(const GraphCall& call) {
                                      call.view_kind, call.chain_step);
         if (call.rescale == 1) {
             double stored = 0, now = 0;
-            const bool known =
-                stored_grid_scale(gv.selected_group, call.view_kind, call.chain_step, stored, now);
+            const bool known = stored_grid_scale(call.loaded, gv.selected_group, call.view_kind,
+                                                 call.chain_step, stored, now);
             r.grid_mode = 0;
             r.redraw_kind = 0;
             r.line_start_mark = -1;
             r.part_mark_mode = 0;
             r.spectrum_view = 0;
             if (!known || stored != now) {
-                layout_graph_panels(g_typedb.loaded, call.dc, gv.single_panel, 0, 0, 0,
+                layout_graph_panels(call.loaded, call.dc, gv.single_panel, 0, 0, 0,
                                     gv.selected_group, gv.selected_curve, call.view_kind,
                                     call.chain_step);
                 r.view_kind = 0;
             } else if (gv.single_panel == 0) {
-                layout_graph_panels(g_typedb.loaded, call.dc, -1, 0, 0, 0, gv.selected_group,
+                layout_graph_panels(call.loaded, call.dc, -1, 0, 0, 0, gv.selected_group,
                                     gv.selected_curve, call.view_kind, call.chain_step);
             }
         }
-        draw_graph_curves(g_typedb.loaded, call.dc, r);
+        draw_graph_curves(call.loaded, call.dc, r);
         gv.redraw_kind = 0;
         if (call.view_kind == kEditView || call.view_kind == kRunCursorView)
             draw_level_results(call.dc, gv.single_panel, gv.selected_group, call.chain_step);
     }
-    draw_curve_legend(g_typedb.loaded, call.dc, gv.selected_curve, gv.selected_group, s,
+    draw_curve_legend(call.loaded, call.dc, gv.selected_curve, gv.selected_group, s,
                       call.chain_step);
     if (gv.replace_mode == 1) draw_replace_prompt(call.dc, call.view_kind);
     if (call.view_kind == kRunCursorView && call.loaded.setup.FREQ_MOVE[0][s] == 1 &&
         call.loaded.curves.input_data != nullptr) {
         const int v = call.loaded.curves.input_data[std::clamp<int>(g_curves.sen_point, 0, 499)];
         const int c = std::clamp(v - g_curves.fit_shift, 0, 4095);
-        draw_level_readout(g_typedb.loaded, call.dc, v, c, call.chain_step);
+        draw_level_readout(call.loaded, call.dc, v, c, call.chain_step);
     }
 }
 
@@ -232,19 +232,20 @@ void run_graph_command(const GraphCall& call, int code) {
     dc.set_bk_colour(bk);
 }
 
-bool stored_grid_scale(int group, int view_kind, int step, double& stored, double& now) {
+bool stored_grid_scale(const LoadedType& loaded, int group, int view_kind, int step, double& stored,
+                       double& now) {
     const int s = system_index(gv.system);
     if (gv.single_panel > 0) {
         if (group < 0 || group >= 4) return false;
         stored = gv.panel_divisions[group];
-        now = get_group_grid_scale(g_typedb.loaded, group, s, gv.selected_curve, view_kind, step);
+        now = get_group_grid_scale(loaded, group, s, gv.selected_curve, view_kind, step);
         return true;
     }
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
     for (int i = 0; i < count; ++i) {
         if (gv.panels[i].group != group) continue;
         stored = gv.panel_divisions[i];
-        now = get_panel_grid_scale(g_typedb.loaded, i, s, gv.selected_curve, view_kind, step);
+        now = get_panel_grid_scale(loaded, i, s, gv.selected_curve, view_kind, step);
         return true;
     }
     return false;

@@ -43,20 +43,20 @@ void reset_smoothing(LoadedType& loaded, int k) {
 }
 
 // Draws one changed limit of the selected group over the panels.
-void draw_changed(graph::Canvas& dc, int code) {
+void draw_changed(LoadedType& loaded, graph::Canvas& dc, int code) {
     PlotRequest r = plot_request(0, 0, 0, 0, 0);
     r.selected_curve = code;
     r.redraw_kind = 2;
-    draw_graph_curves(g_typedb.loaded, dc, r);
+    draw_graph_curves(loaded, dc, r);
 }
 
-void shift_and_draw(graph::Canvas& dc, int code, bool down) {
+void shift_and_draw(LoadedType& loaded, graph::Canvas& dc, int code, bool down) {
     gv.selected_curve = static_cast<std::int16_t>(code);
     if (down)
-        shift_curve_down(g_typedb.loaded, code, gv.selected_group, 4096);
+        shift_curve_down(loaded, code, gv.selected_group, 4096);
     else
-        shift_curve_up(g_typedb.loaded, code, gv.selected_group, 4096);
-    draw_changed(dc, code);
+        shift_curve_up(loaded, code, gv.selected_group, 4096);
+    draw_changed(loaded, dc, code);
 }
 
 void point_edit(LoadedType& loaded, int code) {
@@ -126,7 +126,7 @@ void point_edit(LoadedType& loaded, int code) {
     g_graph.delta_mode = static_cast<std::int16_t>(shift);
 }
 
-void set_line_mark() {
+void set_line_mark(LoadedType& loaded) {
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     gv.view_kind = 1;
@@ -135,11 +135,11 @@ void set_line_mark() {
     if (gv.line_start_mark < 0) {
         gv.line_start_mark = gv.cursor_point;
         gv.line_start_value =
-            get_limit_point(g_typedb.loaded, gv.selected_group, gv.selected_curve, gv.cursor_point);
+            get_limit_point(loaded, gv.selected_group, gv.selected_curve, gv.cursor_point);
         return;
     }
     gv.redraw_kind = 1;
-    interpolate_limit_line(g_typedb.loaded, gv.selected_group, gv.selected_curve, gv.cursor_point,
+    interpolate_limit_line(loaded, gv.selected_group, gv.selected_curve, gv.cursor_point,
                            gv.line_start_mark, gv.line_start_value);
     gv.line_start_mark = -1;
     gv.line_start_value = -1;
@@ -154,7 +154,7 @@ void center_limits(LoadedType& loaded, graph::Canvas& dc) {
     for (int kind = 1; kind <= 2; ++kind) {
         gv.selected_curve = static_cast<std::int16_t>(kind);
         center_limit_curve(loaded, gv.selected_group, kind);
-        draw_changed(dc, kind);
+        draw_changed(loaded, dc, kind);
     }
     gv.selected_curve = kept;
     gv.redraw_kind = 1;
@@ -203,13 +203,13 @@ void reset_channel_limit(LoadedType& loaded, graph::Canvas& dc) {
     reset_smoothing(loaded, group_of_family(family, g));
     gv.view_kind = 0;
     if (loaded.extra_limits_on[0][sys()] == 1 && g == 0) {
-        shift_and_draw(dc, 20, true);
-        shift_and_draw(dc, 21, false);
-        shift_and_draw(dc, 22, true);
-        shift_and_draw(dc, 23, false);
+        shift_and_draw(loaded, dc, 20, true);
+        shift_and_draw(loaded, dc, 21, false);
+        shift_and_draw(loaded, dc, 22, true);
+        shift_and_draw(loaded, dc, 23, false);
     }
-    shift_and_draw(dc, family, true);
-    if (family != 60) shift_and_draw(dc, family + 1, false);
+    shift_and_draw(loaded, dc, family, true);
+    if (family != 60) shift_and_draw(loaded, dc, family + 1, false);
     gv.redraw_kind = 1;
     g_graph.delta_mode = 0;
 }
@@ -228,12 +228,12 @@ void low_limit_off(LoadedType& loaded, graph::Canvas& dc, int chain_step) {
     } else if (g == su.T_CH[0][s] && original >= 51 && original <= 53) {
         lower = 52;
     }
-    shift_and_draw(dc, lower, true);
+    shift_and_draw(loaded, dc, lower, true);
     if (loaded.extra_limits_on[0][s] == 1 && g == 0 && original < 43) {
         for (int code : {21, 23}) {
             shift_curve_down(loaded, code, g, 4096);
             gv.selected_curve = 2;
-            draw_changed(dc, 2);
+            draw_changed(loaded, dc, 2);
         }
         gv.selected_curve = 23;
         reset_cursor_marks();
@@ -386,7 +386,7 @@ void run_limit_edit(const GraphCall& call, int code) {
             point_edit(call.loaded, code);
             break;
         case kLineMark:
-            set_line_mark();
+            set_line_mark(call.loaded);
             break;
         case kCenterLimits:
             center_limits(call.loaded, call.dc);

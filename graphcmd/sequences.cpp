@@ -83,7 +83,8 @@ int map_curve_to_family(int code, int family_upper) {
 
 void display_next_graph(const GraphCall& call) {
     auto& gv = g_graph.view;
-    if (gv.line_start_mark >= 0) drop_line_mark(call.dc, call.display_variant, 0, call.view_kind);
+    if (gv.line_start_mark >= 0)
+        drop_line_mark(call.loaded, call.dc, call.display_variant, 0, call.view_kind);
     gv.redraw_flag = 1;
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
     if (count == 0) return;
@@ -359,7 +360,7 @@ void step_curve(const GraphCall& call, int direction) {
     auto& gv = g_graph.view;
     g_curves.point_edit.move_step = 0;
     if (gv.line_start_mark >= 0)
-        drop_line_mark(call.dc, call.display_variant, call.legend, call.view_kind);
+        drop_line_mark(call.loaded, call.dc, call.display_variant, call.legend, call.view_kind);
     gv.redraw_flag = 1;
     const int candidate = gv.selected_curve + (direction == 0 ? 1 : -1);
     std::int16_t code;

@@ -305,24 +305,24 @@ double CurveList::to_value(int i, int raw) const {
     switch (code_) {
         case 61:
         case 62:
-            return raw_to_percent(g_typedb.loaded, v, 0);
+            return raw_to_percent(loaded_, v, 0);
         case 73:
         case 74:
             return raw_to_db40(v);
         case 60:
-            return raw_to_db_range(g_typedb.loaded, v, 0, 0);
+            return raw_to_db_range(loaded_, v, 0, 0);
         case 43:
         case 44:
-            return phase_raw_to_degrees(g_typedb.loaded, i, raw, 0, 0);
+            return phase_raw_to_degrees(loaded_, i, raw, 0, 0);
         case 35:
         case 36:
             // C2 and THD in their own unit, also on the channel's panel.
-            return curve_value_to_unit(g_typedb.loaded, 4, v, 0, 0);
+            return curve_value_to_unit(loaded_, 4, v, 0, 0);
         case 51:
         case 52:
-            return curve_value_to_unit(g_typedb.loaded, 6, v, 0, 0);
+            return curve_value_to_unit(loaded_, 6, v, 0, 0);
         default:
-            return curve_value_to_unit(g_typedb.loaded, static_cast<short>(group_), v, 0, 0);
+            return curve_value_to_unit(loaded_, static_cast<short>(group_), v, 0, 0);
     }
 }
 

@@ -439,8 +439,8 @@ void TstView2::on_draw(QImage* image) {
                         0);
     if (scale_check_ == 1) {
         double stored = 0, now = 0;
-        if (!stored_grid_scale(gv.selected_group, 0, 0, stored, now) || stored != now ||
-            legend_refresh_ == 1)
+        if (!stored_grid_scale(g_typedb.loaded, gv.selected_group, 0, 0, stored, now) ||
+            stored != now || legend_refresh_ == 1)
             layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0,
                                 gv.selected_group, gv.selected_curve, 0, 0);
     }

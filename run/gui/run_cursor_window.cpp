@@ -292,7 +292,8 @@ void RunView3::on_draw(QImage* image) {
                         step);
     if (rescale_check_ == 1) {
         double stored = 0, now = 0;
-        if (!stored_grid_scale(gv.selected_group, 1, step, stored, now) || stored != now)
+        if (!stored_grid_scale(g_typedb.loaded, gv.selected_group, 1, step, stored, now) ||
+            stored != now)
             layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0,
                                 gv.selected_group, gv.selected_curve, 1, step);
     }

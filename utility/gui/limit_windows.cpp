@@ -175,7 +175,8 @@ void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale
                         0, 2, 0);
     if (check_scale) {
         double stored = 0, now = 0;
-        if (!stored_grid_scale(gv.selected_group, view_kind_, 0, stored, now) || stored != now)
+        if (!stored_grid_scale(g_typedb.loaded, gv.selected_group, view_kind_, 0, stored, now) ||
+            stored != now)
             layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, u.util_c_mode, 0, 0,
                                 layout_group, gv.selected_curve, 2, 0);
     }
