@@ -10,7 +10,7 @@
 namespace {
 
 AiMonitorState& m() {
-    return g_adaptive.g_ai_monitor;
+    return g_adaptive.ai_monitor;
 }
 
 void disable(AiMonitorBoxes& b) {
@@ -52,8 +52,8 @@ void close_include_side() {
 // them shifted any more: left shifted, they would be edited and saved as the
 // type's limits and moved again in the next run.
 bool end_shifted_view() {
-    if (g_adaptive.g_ai_monitor_on != 1) return false;
-    g_adaptive.g_ai_monitor_on = 0;
+    if (g_adaptive.ai_monitor_on != 1) return false;
+    g_adaptive.ai_monitor_on = 0;
     m().shift_on.checked = false;
     restore_ai_limits(0, 5, 0);
     return true;
@@ -80,7 +80,7 @@ void ai_monitor_init() {
         for (AiMonitorBoxes& b : m().kind_limits) disable(b);
     }
     sync_active_channels();
-    g_adaptive.g_ai_monitor_on = 0;
+    g_adaptive.ai_monitor_on = 0;
     close_include_side();
     std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
               std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
@@ -113,7 +113,7 @@ bool ai_monitor_active_clicked(bool checked) {
     }
     sync_active_channels();
     const bool redraw = end_shifted_view();
-    g_adaptive.g_ai_monitor_on = 0;
+    g_adaptive.ai_monitor_on = 0;
     close_include_side();
     return redraw;
 }
@@ -124,13 +124,13 @@ bool ai_monitor_shift_clicked(bool checked) {
         for (AiMonitorBoxes& b : m().kind_include) clear(b);
         disable(m().shift_on);
     } else if (checked) {
-        g_adaptive.g_ai_monitor_on = 1;
+        g_adaptive.ai_monitor_on = 1;
         for (int k = 0; k < AI_KINDS; ++k)
             if (m().kind_limits[k].checked) m().kind_include[k].enabled = true;
         for (int k = 0; k < AI_KINDS; ++k)
             if (g_adaptive.ai_include_flags[k] == 0) shift_ai_limits_of_kind(0, k, 0);
     } else {
-        g_adaptive.g_ai_monitor_on = 0;
+        g_adaptive.ai_monitor_on = 0;
         for (AiMonitorBoxes& b : m().kind_include) clear(b);
         restore_ai_limits(0, 5, 0);
     }
@@ -171,7 +171,7 @@ void ai_monitor_ok() {
 bool ai_monitor_cancel() {
     clear_ai_include_flags();
     undo_kind_changes();
-    if (g_adaptive.g_ai_monitor_on != 1) return false;
+    if (g_adaptive.ai_monitor_on != 1) return false;
     // Still shown shifted: by the kinds as they were, none included.
     restore_ai_limits(0, 5, 0);
     for (int k = 0; k < AI_KINDS; ++k) shift_ai_limits_of_kind(0, k, 0);
@@ -180,7 +180,7 @@ bool ai_monitor_cancel() {
 
 bool ai_monitor_close() {
     const bool redraw = end_shifted_view();
-    g_adaptive.g_ai_monitor_on = 0;
+    g_adaptive.ai_monitor_on = 0;
     clear_ai_include_flags();
     undo_kind_changes();
     return redraw;
@@ -192,7 +192,7 @@ void ai_monitor_clear_checks() {
 }
 
 void ai_edit_around(void (*run_edit)(void*), void* context) {
-    const bool shifted = g_typedb.loaded.setup.AI_ON[0] == 1 && g_adaptive.g_ai_monitor_on == 1;
+    const bool shifted = g_typedb.loaded.setup.AI_ON[0] == 1 && g_adaptive.ai_monitor_on == 1;
     if (shifted) restore_ai_limits(0, 5, 0);
     run_edit(context);
     if (shifted) save_ai_limits(0, 5);

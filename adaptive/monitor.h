@@ -1,6 +1,6 @@
 #pragma once
 // The rules of the "Ai Monitor" window of the Reference mode, on its boxes
-// as g_adaptive.g_ai_monitor holds them: whether system 0's adaptive limits
+// as g_adaptive.ai_monitor holds them: whether system 0's adaptive limits
 // are active in the Run mode, which kinds follow their running average,
 // whether the working limits are shown shifted, and which kinds' running
 // averages become their reference at the next parameter save. Kinds 0..8 as

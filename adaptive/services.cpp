@@ -47,7 +47,7 @@ void change_line(std::int16_t* count, changelog::EntryWriter& out, const char* l
 
 void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, const char* type_name,
                     int reason) {
-    dbase::Table* t = g_adaptive.g_ai_setup_table;
+    dbase::Table* t = g_adaptive.ai_setup_table;
     if (!seek_type(t, type_name)) return;
     if (reason >= changelog::REASON_DELETE && reason <= changelog::REASON_RESTORE_NEW) return;
     const TableRecord stored(t);
@@ -63,25 +63,24 @@ void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, co
 }
 
 bool backup_ai_records(const char* type_name, const char* backup_name) {
-    if (!seek_type(g_adaptive.g_ai_setup_table, type_name)) return true;
+    if (!seek_type(g_adaptive.ai_setup_table, type_name)) return true;
     const bool setup = copy_ai_setup_to_log(type_name, backup_name) == 0;
     copy_ai_curves_to_log(type_name, backup_name, g_typedb.loaded.setup.POINT[0]);
-    return setup && g_adaptive.g_log_ai_curve_table != nullptr;
+    return setup && g_adaptive.log_ai_curve_table != nullptr;
 }
 
 bool restore_ai_records(const char* backup_name, const char* type_name) {
-    if (!seek_type(g_adaptive.g_log_ai_setup_table, backup_name)) return true;
-    const bool setup =
-        changelog::copy_type_records(g_adaptive.g_log_ai_setup_table, g_adaptive.g_ai_setup_table,
-                                     {}, backup_name, type_name, true);
+    if (!seek_type(g_adaptive.log_ai_setup_table, backup_name)) return true;
+    const bool setup = changelog::copy_type_records(
+        g_adaptive.log_ai_setup_table, g_adaptive.ai_setup_table, {}, backup_name, type_name, true);
     const bool curves =
-        changelog::copy_type_records(g_adaptive.g_log_ai_curve_table, g_adaptive.g_ai_curve_table,
+        changelog::copy_type_records(g_adaptive.log_ai_curve_table, g_adaptive.ai_curve_table,
                                      ai_curve_tags(), backup_name, type_name, true);
     return setup && curves;
 }
 
 bool delete_ai_backups_up_to(long day) {
-    const bool setup = changelog::delete_backups_in(g_adaptive.g_log_ai_setup_table, false, day);
-    const bool curves = changelog::delete_backups_in(g_adaptive.g_log_ai_curve_table, true, day);
+    const bool setup = changelog::delete_backups_in(g_adaptive.log_ai_setup_table, false, day);
+    const bool curves = changelog::delete_backups_in(g_adaptive.log_ai_curve_table, true, day);
     return setup && curves;
 }

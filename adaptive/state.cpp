@@ -11,12 +11,12 @@ AdaptiveState g_adaptive;
 
 void AdaptiveState::reset() {
     std::fill(std::begin(ai_include_flags), std::end(ai_include_flags), 0);
-    g_ai_monitor_on = 0;
-    g_ai_monitor = AiMonitorState{};
-    std::fill(std::begin(g_ai_row_values), std::end(g_ai_row_values), 0);
+    ai_monitor_on = 0;
+    ai_monitor = AiMonitorState{};
+    std::fill(std::begin(ai_row_values), std::end(ai_row_values), 0);
     for (dbase::Context* c :
          {&ai_setup_context, &log_ai_setup_context, &ai_curve_context, &log_ai_curve_context})
         c->init();
-    g_ai_setup_table = g_log_ai_setup_table = g_ai_curve_table = g_log_ai_curve_table = nullptr;
-    g_ai_setup_index = g_log_ai_setup_index = g_ai_curve_index = g_log_ai_curve_index = nullptr;
+    ai_setup_table = log_ai_setup_table = ai_curve_table = log_ai_curve_table = nullptr;
+    ai_setup_index = log_ai_setup_index = ai_curve_index = log_ai_curve_index = nullptr;
 }

@@ -37,20 +37,20 @@ struct AdaptiveState {
     // reference average.
     std::int32_t ai_include_flags[AI_KINDS] = {};
     // 1 while the working limits of system 0 are shown shifted ("On").
-    std::int32_t g_ai_monitor_on = 0;
-    AiMonitorState g_ai_monitor;
-    std::int32_t g_ai_row_values[AI_ROW_VALUES] = {};
+    std::int32_t ai_monitor_on = 0;
+    AiMonitorState ai_monitor;
+    std::int32_t ai_row_values[AI_ROW_VALUES] = {};
 
     dbase::Context ai_setup_context, log_ai_setup_context;
-    dbase::Table* g_ai_setup_table = nullptr;
-    dbase::Table* g_log_ai_setup_table = nullptr;
-    dbase::Index* g_ai_setup_index = nullptr;
-    dbase::Index* g_log_ai_setup_index = nullptr;
+    dbase::Table* ai_setup_table = nullptr;
+    dbase::Table* log_ai_setup_table = nullptr;
+    dbase::Index* ai_setup_index = nullptr;
+    dbase::Index* log_ai_setup_index = nullptr;
     dbase::Context ai_curve_context, log_ai_curve_context;
-    dbase::Table* g_ai_curve_table = nullptr;
-    dbase::Table* g_log_ai_curve_table = nullptr;
-    dbase::Index* g_ai_curve_index = nullptr;
-    dbase::Index* g_log_ai_curve_index = nullptr;
+    dbase::Table* ai_curve_table = nullptr;
+    dbase::Table* log_ai_curve_table = nullptr;
+    dbase::Index* ai_curve_index = nullptr;
+    dbase::Index* log_ai_curve_index = nullptr;
 
     // Closes every table and clears every value.
     void reset();

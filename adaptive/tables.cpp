@@ -134,7 +134,7 @@ bool write_curve(dbase::Table* t, const char* type_name, int code, int s) {
 // The fields of the setup record that `wanted` names, from system s.
 std::int16_t write_setup_fields(const char* type_name, int s,
                                 const std::function<bool(std::string_view)>& wanted) {
-    return write_type_record(g_adaptive.g_ai_setup_table, type_name, [&](RecordOut& record) {
+    return write_type_record(g_adaptive.ai_setup_table, type_name, [&](RecordOut& record) {
         record.set_text("TYPE", padded_type_name(type_name));
         for (const FieldDef& f : kSetupFields) {
             if (f.type == 'N' && wanted(f.name)) write_record(record, std::span(&f, 1), {s, 0});
@@ -157,9 +157,9 @@ const RefTableInfo& ai_setup_table_info() {
         "AIS",
         kSetupFields,
         setup_layout_current,
-        {&g_adaptive.ai_setup_context, &g_adaptive.g_ai_setup_table, &g_adaptive.g_ai_setup_index},
-        {&g_adaptive.log_ai_setup_context, &g_adaptive.g_log_ai_setup_table,
-         &g_adaptive.g_log_ai_setup_index}};
+        {&g_adaptive.ai_setup_context, &g_adaptive.ai_setup_table, &g_adaptive.ai_setup_index},
+        {&g_adaptive.log_ai_setup_context, &g_adaptive.log_ai_setup_table,
+         &g_adaptive.log_ai_setup_index}};
     return info;
 }
 
@@ -169,9 +169,9 @@ const RefTableInfo& ai_curve_table_info() {
         "AIC",
         kCurveFields,
         has_ten_data_fields,
-        {&g_adaptive.ai_curve_context, &g_adaptive.g_ai_curve_table, &g_adaptive.g_ai_curve_index},
-        {&g_adaptive.log_ai_curve_context, &g_adaptive.g_log_ai_curve_table,
-         &g_adaptive.g_log_ai_curve_index}};
+        {&g_adaptive.ai_curve_context, &g_adaptive.ai_curve_table, &g_adaptive.ai_curve_index},
+        {&g_adaptive.log_ai_curve_context, &g_adaptive.log_ai_curve_table,
+         &g_adaptive.log_ai_curve_index}};
     return info;
 }
 
@@ -219,7 +219,7 @@ std::int16_t read_ai_setup_record(const char* type_name, int s) {
         g_typedb.loaded.setup.ai_kind_available[s][k] = g_typedb.loaded.setup.ai_limits_on[s][k] =
             0;
     }
-    dbase::Table* t = g_adaptive.g_ai_setup_table;
+    dbase::Table* t = g_adaptive.ai_setup_table;
     if (!seek_type(t, type_name)) return 7;
     read_record(TableRecord(t), kSetupFields, {s, 0});
     return 0;
@@ -239,7 +239,7 @@ std::int16_t read_ai_curves(const char* type_name, int s) {
 
 std::int16_t read_ai_curve(const char* type_name, int s, int code) {
     std::int16_t* block = curve_block(s, code);
-    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    dbase::Table* t = g_adaptive.ai_curve_table;
     if (!block || !seek_key(t, curve_key(ai_curve_code_tag(code), type_name))) return 1;
     read_curve_points(TableRecord(t), block, curve_points_of(g_typedb.loaded.setup, s));
     return 0;
@@ -265,7 +265,7 @@ std::int16_t write_ai_run_counts(const char* type_name, int s) {
 namespace {
 
 std::int16_t write_kinds(const char* type_name, int s, const std::int32_t* on, bool reference) {
-    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    dbase::Table* t = g_adaptive.ai_curve_table;
     if (!t) return 1;
     bool ok = true;
     for (int k = 0; k < AI_KINDS; ++k) {
@@ -290,7 +290,7 @@ std::int16_t write_ai_run_curves(const char* type_name, int s) {
 std::int16_t delete_ai_curve(const char* type_name, int code) {
     const char* tag = ai_curve_code_tag(code);
     if (!tag) return static_cast<std::int16_t>(dbase::Code::eof);
-    return delete_keyed_record(g_adaptive.g_ai_curve_table, curve_key(tag, type_name));
+    return delete_keyed_record(g_adaptive.ai_curve_table, curve_key(tag, type_name));
 }
 
 namespace {
@@ -298,7 +298,7 @@ namespace {
 // Marks the type's curve records of the chosen kinds deleted, then packs
 // once: a pack rewrites the whole table.
 bool delete_curves(const char* type_name, const bool* kinds) {
-    dbase::Table* t = g_adaptive.g_ai_curve_table;
+    dbase::Table* t = g_adaptive.ai_curve_table;
     if (!t) return false;
     bool ok = true;
     for (int k = 0; k < AI_KINDS; ++k) {
@@ -316,7 +316,7 @@ bool delete_curves(const char* type_name, const bool* kinds) {
 }  // namespace
 
 std::int16_t delete_ai_type(const char* type_name) {
-    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    dbase::Table* setup = g_adaptive.ai_setup_table;
     if (!seek_type(setup, type_name)) return 1;
     setup->delete_record();
     setup->pack();
@@ -330,7 +330,7 @@ std::int16_t store_ai_reset_kinds(const char* type_name, const bool reset[]) {
     bool any = false;
     for (int k = 0; k < AI_KINDS; ++k) any = any || reset[k];
     if (!any) return 0;
-    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    dbase::Table* setup = g_adaptive.ai_setup_table;
     bool ok = setup != nullptr;
     if (seek_type(setup, type_name)) {
         TableRecord record(setup);
@@ -364,15 +364,15 @@ std::int16_t close_log_ai_curve_table() {
 }
 
 std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name) {
-    dbase::Table* setup = g_adaptive.g_ai_setup_table;
+    dbase::Table* setup = g_adaptive.ai_setup_table;
     if (!seek_type(setup, type_name)) return 1;
-    return changelog::copy_type_records(setup, g_adaptive.g_log_ai_setup_table, {}, type_name,
+    return changelog::copy_type_records(setup, g_adaptive.log_ai_setup_table, {}, type_name,
                                         backup_name, false)
                ? 0
                : 1;
 }
 
 void copy_ai_curves_to_log(const char* type_name, const char* backup_name, int) {
-    changelog::copy_type_records(g_adaptive.g_ai_curve_table, g_adaptive.g_log_ai_curve_table,
-                                 kTags, type_name, backup_name, false);
+    changelog::copy_type_records(g_adaptive.ai_curve_table, g_adaptive.log_ai_curve_table, kTags,
+                                 type_name, backup_name, false);
 }

@@ -143,11 +143,11 @@ void read_count(SectionReader& r, std::initializer_list<std::string_view> words,
         count = static_cast<std::int32_t>(read_number(second_field(*line, 10)));
 }
 
-// The values of a curve row into g_ai_row_values: their count.
+// The values of a curve row into ai_row_values: their count.
 int row_values(const Line& line) {
     int n = 0;
     for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f)
-        g_adaptive.g_ai_row_values[n++] =
+        g_adaptive.ai_row_values[n++] =
             static_cast<std::int32_t>(std::clamp<long>(read_number(line.fields[f]), 0, 4096));
     return n;
 }
@@ -156,11 +156,11 @@ void read_curve(SectionReader& r, const char* word, const char* which, int code)
     int n = 0;
     if (auto line = r.find({word, which, "ave"})) {
         n = row_values(*line);
-        store_ai_curve_values(g_adaptive.g_ai_row_values, n, 0, code);
+        store_ai_curve_values(g_adaptive.ai_row_values, n, 0, code);
     }
     if (n >= g_typedb.loaded.setup.POINT[0]) return;
     if (auto line = r.find({word, which, "ave"}, "126"))
-        store_ai_curve_values(g_adaptive.g_ai_row_values, row_values(*line), kBreakAt, code);
+        store_ai_curve_values(g_adaptive.ai_row_values, row_values(*line), kBreakAt, code);
 }
 
 }  // namespace

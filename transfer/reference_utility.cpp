@@ -44,9 +44,9 @@ dbase::Table* reference_table(MediaKind kind) {
         case MEDIA_DPC:
             return g_typedb.tables.ph_curve.table;
         case MEDIA_DIS:
-            return g_adaptive.g_ai_setup_table;
+            return g_adaptive.ai_setup_table;
         default:
-            return g_adaptive.g_ai_curve_table;
+            return g_adaptive.ai_curve_table;
     }
 }
 
@@ -157,8 +157,8 @@ bool rename_type_as(const char* old_in, const char* new_in) {
     rename_curves(g_typedb.tables.ph_curve.table, ph_curve_tags(), old_name, new_name);
     for (dbase::Table* t : {g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table})
         if (t) t->flush();
-    dbase::Table* ai_setup = g_adaptive.g_ai_setup_table;
-    dbase::Table* ai_curve = g_adaptive.g_ai_curve_table;
+    dbase::Table* ai_setup = g_adaptive.ai_setup_table;
+    dbase::Table* ai_curve = g_adaptive.ai_curve_table;
     rename_key(ai_setup, old_name, new_name);
     rename_curves(ai_curve, ai_curve_key_tags(), old_name, new_name);
     for (dbase::Table* t : {ai_setup, ai_curve})
@@ -262,7 +262,7 @@ int delete_types_matching(const char* pattern_in) {
     pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table});
     delete_matches(MEDIA_DIS);
     delete_matches(MEDIA_DIC);
-    pack_and_flush({g_adaptive.g_ai_setup_table, g_adaptive.g_ai_curve_table});
+    pack_and_flush({g_adaptive.ai_setup_table, g_adaptive.ai_curve_table});
     pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table});
     changelog::close_log_copies();
     if (!change.finish()) return 0;

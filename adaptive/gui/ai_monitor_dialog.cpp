@@ -70,7 +70,7 @@ void AI_Monitor::show_monitor() {
 }
 
 void AI_Monitor::apply() {
-    const AiMonitorState& s = g_adaptive.g_ai_monitor;
+    const AiMonitorState& s = g_adaptive.ai_monitor;
     set_box(*this, ids::ai_monitor::kActive, s.active);
     set_box(*this, ids::ai_monitor::kShiftOn, s.shift_on);
     for (int k = 0; k < AI_KINDS; ++k) {

@@ -29,8 +29,8 @@ inline void install_ai_table_links() {
     l.close_log_ai_setup_table = close_log_ai_setup_table;
     l.close_log_ai_curve_table = close_log_ai_curve_table;
     l.close_ai_tables = close_ai_tables;
-    l.ai_setup_table = &g_adaptive.g_ai_setup_table;
-    l.ai_curve_table = &g_adaptive.g_ai_curve_table;
+    l.ai_setup_table = &g_adaptive.ai_setup_table;
+    l.ai_curve_table = &g_adaptive.ai_curve_table;
 }
 
 // The change log's entries for the adaptive lines, backups and readers.

@@ -22,7 +22,7 @@ class Monitor : public AdaptiveTest {
         std::fill(g_typedb.loaded.curves.lower_limit_x,
                   g_typedb.loaded.curves.lower_limit_x + 19500, std::int16_t{1000});
     }
-    static AiMonitorState& m() { return g_adaptive.g_ai_monitor; }
+    static AiMonitorState& m() { return g_adaptive.ai_monitor; }
     // Kinds with averages; the running one of each `drift` above.
     static void available(std::initializer_list<int> kinds, int drift = 40) {
         for (int k : kinds) {
@@ -82,7 +82,7 @@ TEST_F(Monitor, OnShiftsUncheckedKindsAndIncludeChoicesReachTheFlagsOnOk) {
     ai_monitor_init();
     ai_monitor_show();
     EXPECT_TRUE(ai_monitor_shift_clicked(true));
-    EXPECT_EQ(g_adaptive.g_ai_monitor_on, 1);
+    EXPECT_EQ(g_adaptive.ai_monitor_on, 1);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3040);
     EXPECT_TRUE(m().kind_include[1].enabled);
@@ -117,7 +117,7 @@ TEST_F(Monitor, LimitsShownShiftedGoBackWhenNothingShowsThemSo) {
         ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
         const bool redraw = way == 0 ? ai_monitor_active_clicked(false) : ai_monitor_close();
         EXPECT_TRUE(redraw);
-        EXPECT_EQ(g_adaptive.g_ai_monitor_on, 0);
+        EXPECT_EQ(g_adaptive.ai_monitor_on, 0);
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000) << way;
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
     EXPECT_FALSE(m().shift_on.checked);
     EXPECT_FALSE(m().kind_include[0].checked);
     EXPECT_FALSE(m().kind_include[0].enabled);
-    EXPECT_EQ(g_adaptive.g_ai_monitor_on, 1);
+    EXPECT_EQ(g_adaptive.ai_monitor_on, 1);
 }
 
 TEST_F(Monitor, TheWindowShowsTheRulesAndHidesOnItsButtons) {

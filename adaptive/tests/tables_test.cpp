@@ -40,7 +40,7 @@ class Tables : public AdaptiveTest {
         ref_avg(0, 0)[0] = 7;
     }
     static std::string curve_field(const char* tag, const char* field) {
-        dbase::Table* t = g_adaptive.g_ai_curve_table;
+        dbase::Table* t = g_adaptive.ai_curve_table;
         if (!seek_key(t, std::string(tag) + padded_type_name("ALPHA"))) return "<none>";
         return TableRecord(t).text(field).value_or("<no field>");
     }
@@ -82,10 +82,10 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
     ASSERT_EQ(write_ai_curves("ALPHA"), 0);
     // A stored AI_ON of 5 reads as 0, an AI_NR3 of -2 as 0.
-    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
-    TableRecord(g_adaptive.g_ai_setup_table).set_number("AI_ON", 5);
-    TableRecord(g_adaptive.g_ai_setup_table).set_number("AI_NR3", -2);
-    g_adaptive.g_ai_setup_table->flush();
+    ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
+    TableRecord(g_adaptive.ai_setup_table).set_number("AI_ON", 5);
+    TableRecord(g_adaptive.ai_setup_table).set_number("AI_NR3", -2);
+    g_adaptive.ai_setup_table->flush();
     ASSERT_EQ(delete_ai_curve("ALPHA", 11), 0);
     std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
               g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{-5});
@@ -105,12 +105,12 @@ TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     fill_system0();
     // The setup record leaves AI_CnR blank; the run flags write them.
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
-    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_C1R"), " ");
-    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_NR1"), "     201");
+    ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
+    EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_C1R"), " ");
+    EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_NR1"), "     201");
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, "ALPHA"));
-    EXPECT_EQ(TableRecord(g_adaptive.g_ai_setup_table).text("AI_C1R"), "1");
+    ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
+    EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_C1R"), "1");
     // The run writes the counts and running curves of its own system only.
     set_type(2, "BETA", 20);
     g_typedb.loaded.setup.ai_count_r[2][0] = 9;
@@ -224,8 +224,8 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     EXPECT_TRUE(std::all_of(g_typedb.loaded.curves.ai_ave_R_data[0],
                             g_typedb.loaded.curves.ai_ave_R_data[0] + 4500,
                             [](std::int16_t v) { return v == 4001; }));
-    EXPECT_EQ(g_adaptive.g_log_ai_setup_table->record_count(), 1);
-    EXPECT_EQ(g_adaptive.g_log_ai_curve_table->record_count(), 18);
+    EXPECT_EQ(g_adaptive.log_ai_setup_table->record_count(), 1);
+    EXPECT_EQ(g_adaptive.log_ai_curve_table->record_count(), 18);
 
     // Restored over a changed type, byte for byte; cleaned by date.
     g_typedb.loaded.setup.POINT[0] = 73;
@@ -238,8 +238,8 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     ASSERT_EQ(read_ai_curve("ALPHA", 0, 5), 0);
     EXPECT_EQ(ref_avg(0, 5)[60], (5 * 500 + 60) % 4096);
     EXPECT_TRUE(delete_ai_backups_up_to(20261213));
-    EXPECT_EQ(g_adaptive.g_log_ai_setup_table->record_count(), 0);
-    EXPECT_EQ(g_adaptive.g_log_ai_curve_table->record_count(), 0);
+    EXPECT_EQ(g_adaptive.log_ai_setup_table->record_count(), 0);
+    EXPECT_EQ(g_adaptive.log_ai_curve_table->record_count(), 0);
     EXPECT_EQ(close_log_ai_setup_table(), 0);
     EXPECT_EQ(close_log_ai_curve_table(), 0);
 }

@@ -56,8 +56,8 @@ inline Records records_of(const std::string& name12) {
     collect(g_typedb.tables.s_ave.table, name12, "V7S_AVE", r);
     collect(g_typedb.tables.ph_setup.table, name12, "PH_SETUP", r);
     collect(g_typedb.tables.ph_curve.table, name12, "PH_CURVE", r);
-    collect(g_adaptive.g_ai_setup_table, name12, "AI_SETUP", r);
-    collect(g_adaptive.g_ai_curve_table, name12, "AI_CURVE", r);
+    collect(g_adaptive.ai_setup_table, name12, "AI_SETUP", r);
+    collect(g_adaptive.ai_curve_table, name12, "AI_CURVE", r);
     return r;
 }
 

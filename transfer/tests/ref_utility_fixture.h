@@ -65,8 +65,8 @@ class RefUtilityTest : public TransferTest {
         write_type_tables(padded.c_str());
         ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
         add_record(g_typedb.tables.curve.table, "dc" + padded, seed);
-        add_record(g_adaptive.g_ai_curve_table, "a0" + padded, seed);
-        add_record(g_adaptive.g_ai_curve_table, "r0" + padded, seed + 1);
+        add_record(g_adaptive.ai_curve_table, "a0" + padded, seed);
+        add_record(g_adaptive.ai_curve_table, "r0" + padded, seed + 1);
     }
 
     // A record of the key, its second field holding the value.
@@ -91,8 +91,8 @@ class RefUtilityTest : public TransferTest {
                 {"V7S_AVE", g_typedb.tables.s_ave.table},
                 {"PH_SETUP", g_typedb.tables.ph_setup.table},
                 {"PH_CURVE", g_typedb.tables.ph_curve.table},
-                {"AI_SETUP", g_adaptive.g_ai_setup_table},
-                {"AI_CURVE", g_adaptive.g_ai_curve_table}};
+                {"AI_SETUP", g_adaptive.ai_setup_table},
+                {"AI_CURVE", g_adaptive.ai_curve_table}};
     }
 
     // The keys of the live records, sorted.

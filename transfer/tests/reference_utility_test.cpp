@@ -179,7 +179,7 @@ TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
     }
     EXPECT_EQ(keys(g_typedb.tables.setup.table),
               (std::vector<std::string>{"AB          ", "AB12        "}));
-    EXPECT_EQ(keys(g_adaptive.g_ai_curve_table).size(), 4u);
+    EXPECT_EQ(keys(g_adaptive.ai_curve_table).size(), 4u);
 }
 
 TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {

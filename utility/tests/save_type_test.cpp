@@ -118,8 +118,8 @@ class SaveType : public GrantedEntryTest {
         dump(g_typedb.tables.ph_setup.table, type);
         for (const char* tag : {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"})
             dump(g_typedb.tables.ph_curve.table, std::string(tag) + type);
-        dump(g_adaptive.g_ai_setup_table, type);
-        for (const char* tag : ai_curve_tags()) dump(g_adaptive.g_ai_curve_table, tag + type);
+        dump(g_adaptive.ai_setup_table, type);
+        for (const char* tag : ai_curve_tags()) dump(g_adaptive.ai_curve_table, tag + type);
         return out;
     }
 
@@ -174,9 +174,9 @@ TEST_F(SaveType, TheSavedTypeIsTheStoredOneWithTheLimitsShownAndTheSeeding) {
     EXPECT_EQ(stored_->ai_count_r[0][0], 5);
     EXPECT_NE(log_text().find("Type: SPEAKER"), std::string::npos);
     // A reset kind leaves no run flag and no averages in the tables.
-    ASSERT_TRUE(seek_type(g_adaptive.g_ai_setup_table, kType));
-    EXPECT_EQ(g_adaptive.g_ai_setup_table->field("AI_C2R")->to_long(), 0);
-    EXPECT_FALSE(seek_key(g_adaptive.g_ai_curve_table, std::string("a2") + kType));
+    ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, kType));
+    EXPECT_EQ(g_adaptive.ai_setup_table->field("AI_C2R")->to_long(), 0);
+    EXPECT_FALSE(seek_key(g_adaptive.ai_curve_table, std::string("a2") + kType));
 
     std::memset(g_typedb.loaded.curves.ai_ave_U_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
     std::memset(g_typedb.loaded.curves.ai_ave_R_data[0], 0, AI_KINDS * 500 * sizeof(std::int16_t));
