@@ -36,7 +36,6 @@ def parse(fname):
         table = names["fl" if kind in ("fl", "fi", "fe", "cfi", "cfl") else "fn"]
         if n is not None: table[i] = n
         return table.get(i, "?")
-    pending = None
     for line in open(fname, errors="replace"):
         line = line.rstrip("\n")
         if "=" not in line.split(" ")[0]: 
@@ -51,8 +50,7 @@ def parse(fname):
             cfn = name("cfn", val)
             if cfn not in defined: fn_file[cfn] = cfl or cur_fl
         elif key == "calls":
-            pending = (cur_fn, cfn)
-            edges[pending] += int(val.split()[0])
+            edges[(cur_fn, cfn)] += int(val.split()[0])
             cfl = None
     return fn_file, edges
 
@@ -70,19 +68,21 @@ import os
 SRC = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 def dependencies():
-    """Each folder and every folder below it, from the folder graph."""
+    """Each folder and every folder below it, from the includes of its product files."""
     import subprocess
-    text = subprocess.run([sys.executable, os.path.join(SRC, "..", "shared", "tools", "foldergraph.py"), SRC],
-                          capture_output=True, text=True).stdout
-    direct = {}
-    for line in text.splitlines():
-        m = re.match(r'^([\w/]+) -> (.*)$', line)
-        if m: direct[m.group(1).split("/")[0]] = direct.get(m.group(1).split("/")[0], set()) | {
-            d.strip().split("/")[0] for d in m.group(2).split(",")}
+    files = subprocess.run(["git", "-C", SRC, "ls-files", "*.cpp", "*.h"],
+                           capture_output=True, text=True).stdout.split()
+    direct = collections.defaultdict(set)
+    for f in files:
+        top = f.split("/")[0]
+        if top not in ORDER or "/tests/" in f: continue
+        for line in open(os.path.join(SRC, f), errors="replace"):
+            m = re.match(r'#include "(\w+)/', line)
+            if m and m.group(1) in ORDER and m.group(1) != top: direct[top].add(m.group(1))
     below = {}
     def walk(f, seen):
         for d in direct.get(f, ()):
-            if d not in seen and d != f: seen.add(d); walk(d, seen)
+            if d not in seen: seen.add(d); walk(d, seen)
         return seen
     for f in ORDER: below[f] = walk(f, set())
     return below
