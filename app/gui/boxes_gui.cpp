@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -143,13 +146,27 @@ class GuiBoxes : public BoxBackend {
         // Widgets live on the GUI thread: a box asked for by a worker (the
         // monitor output, a broken link in a measurement) is shown there, and
         // the worker waits for the answer. The GUI thread never waits on a
-        // worker, so this cannot deadlock.
+        // worker, so this cannot deadlock. The wait is our own rather than
+        // Qt's blocking connection, whose futex hides from the thread
+        // sanitizer that the GUI thread is done with the request on the
+        // worker's stack before the worker goes on.
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() != app->thread()) {
-            BoxAnswer answer = BoxAnswer::Cancel;
+            std::mutex m;
+            std::condition_variable answered;
+            std::optional<BoxAnswer> answer;
             QMetaObject::invokeMethod(
-                app, [&] { answer = show(r); }, Qt::BlockingQueuedConnection);
-            return answer;
+                app,
+                [&] {
+                    const BoxAnswer a = show(r);
+                    const std::lock_guard lock(m);
+                    answer = a;
+                    answered.notify_one();
+                },
+                Qt::QueuedConnection);
+            std::unique_lock lock(m);
+            answered.wait(lock, [&] { return answer.has_value(); });
+            return *answer;
         }
         switch (r.kind) {
             case BoxKind::Error:
