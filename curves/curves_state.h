@@ -35,6 +35,11 @@ struct CurvesState {
 
     PointEditState point_edit;
 
+    // [g]: 1 while a view shows group g of the first system at range and
+    // offset 0; the type keeps its own scale for when the view closes or the
+    // type is saved.
+    std::int16_t full_scale[GROUP_COUNT]{};
+
     void reset() { *this = CurvesState{}; }
 };
 extern CurvesState g_curves;

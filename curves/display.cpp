@@ -5,6 +5,7 @@
 
 #include "curves/curve_codes.h"
 #include "curves/curve_math.h"
+#include "curves/curves_state.h"
 #include "curves/edit.h"
 #include "curves/limits.h"
 #include "curves/units.h"
@@ -13,22 +14,26 @@
 
 namespace {
 
+bool at_full_scale(int system, int group) {
+    return system == 0 && g_curves.full_scale[group] != 0;
+}
+
 double level_scaled(const LoadedType& loaded, double v, int h, int g) {
-    const int r = clamp_index(loaded.setup.display_range[h][g], 8);
-    return (v - (r - loaded.setup.display_offset[h][g]) * 512) * LEVEL_ZOOM[r];
+    const int r = clamp_index(shown_range(loaded, h, g), 8);
+    return (v - (r - shown_offset(loaded, h, g)) * 512) * LEVEL_ZOOM[r];
 }
 
 // A fifth of the scale per step on channel C's own panel.
 double channel_c_scaled(const LoadedType& loaded, double v, int h) {
-    const int r = clamp_index(loaded.setup.display_range[h][GROUP_C], 5);
+    const int r = clamp_index(shown_range(loaded, h, GROUP_C), 5);
     const double step = loaded.setup.lin_log[h][GROUP_C] == 0 ? 819 : 819.2;
-    return (v - (r - loaded.setup.display_offset[h][GROUP_C]) * step) * CHANNEL_C_ZOOM[r];
+    return (v - (r - shown_offset(loaded, h, GROUP_C)) * step) * CHANNEL_C_ZOOM[r];
 }
 
 double c2_scaled(const LoadedType& loaded, double v, int h) {
     if (loaded.setup.lin_log[h][GROUP_C] == 0) return level_scaled(loaded, v, h, GROUP_C2);
-    const int r = clamp_index(loaded.setup.display_range[h][GROUP_C2], 8);
-    return (v - (r - loaded.setup.display_offset[h][GROUP_C2]) * 819.2) * LEVEL_ZOOM[r];
+    const int r = clamp_index(shown_range(loaded, h, GROUP_C2), 8);
+    return (v - (r - shown_offset(loaded, h, GROUP_C2)) * 819.2) * LEVEL_ZOOM[r];
 }
 
 enum class Scaling { None, Level, ChannelC, C2 };
@@ -160,6 +165,14 @@ int thd_channel(const LoadedType& loaded, int s) {
 }
 
 }  // namespace
+
+int shown_range(const LoadedType& loaded, int system, int group) {
+    return at_full_scale(system, group) ? 0 : loaded.setup.display_range[system][group];
+}
+
+int shown_offset(const LoadedType& loaded, int system, int group) {
+    return at_full_scale(system, group) ? 0 : loaded.setup.display_offset[system][group];
+}
 
 void scale_curve_to_buffer(LoadedType& loaded, int code, int ch) {
     const int h = get_active_system_slot();

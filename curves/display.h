@@ -13,6 +13,11 @@ inline constexpr double CHANNEL_C_ZOOM[5] = {1.0, 1.25, 5.0 / 3.0, 2.5, 5.0};
 inline constexpr double SPL_RANGE_TOPS[16] = {210, 200, 190, 180, 170, 160, 150, 140,
                                               130, 120, 110, 100, 90,  80,  70,  60};
 
+// The display range and offset group g of system s is drawn and read at: the
+// type's own, or 0 while a view shows the group at full scale.
+int shown_range(const LoadedType& loaded, int system, int group);
+int shown_offset(const LoadedType& loaded, int system, int group);
+
 // Fills gfx_old_x with the curve of the active system that `code` names for
 // channel ch, scaled by its panel's display range and offset. A code without
 // a scaled copy leaves gfx_old_x as it is.

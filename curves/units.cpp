@@ -4,6 +4,7 @@
 
 #include "curves/curve_math.h"
 #include "curves/curves_state.h"
+#include "curves/display.h"
 #include "curves/limits.h"
 #include "curves/links.h"
 #include "settings/settings_state.h"
@@ -102,8 +103,8 @@ double curve_value_to_unit(const LoadedType& loaded, short group, short value, s
     if (g < 0 || g > 6) return 0.0;
     const TypeSetup& t = loaded.setup;
     const double v = value;
-    const int range = t.display_range[s][g];
-    const int offset = t.display_offset[s][g];
+    const int range = shown_range(loaded, s, g);
+    const int offset = shown_offset(loaded, s, g);
 
     const bool logarithmic = g == GROUP_THD || t.lin_log[s][g] == 0;
     if (!logarithmic) {
@@ -164,8 +165,8 @@ double raw_to_db50(const LoadedType& loaded, short value, short system) {
 }
 
 double raw_to_percent(const LoadedType& loaded, short value, short system) {
-    const double span = table_at(kBlSpan, loaded.setup.display_range[system][GROUP_BL]);
-    const int o = loaded.setup.display_offset[system][GROUP_BL];
+    const double span = table_at(kBlSpan, shown_range(loaded, system, GROUP_BL));
+    const int o = shown_offset(loaded, system, GROUP_BL);
     const double shift = o >= 0 ? table_at(kBlOffset, o) * 2048.0 / span
                                 : -(table_at(kBlOffset, -o) * 2048.0 / span);
     return clamp_to(span * (value - 2048.0 - shift) / 2048.0, -100, 100);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/display.h"
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -21,10 +22,10 @@ int read(const std::int16_t* buffer, int index) {
 }
 
 int range_of(const LoadedType& loaded, int system, int group, int max) {
-    return std::clamp<int>(loaded.setup.display_range[system][group], 0, max);
+    return std::clamp<int>(shown_range(loaded, system, group), 0, max);
 }
 int offset_of(const LoadedType& loaded, int system, int group, int max) {
-    return std::clamp<int>(loaded.setup.display_offset[system][group], 0, max);
+    return std::clamp<int>(shown_offset(loaded, system, group), 0, max);
 }
 
 // Offset of the limit block of a group in the working limit arrays. The

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/display.h"
 #include "curves/limits.h"
 #include "graph/colours.h"
 #include "graph/extra_tests.h"
@@ -97,34 +98,34 @@ double get_range_grid_factor(const LoadedType& loaded, int group, int code, int 
     const auto& su = loaded.setup;
     if (group == GROUP_C2) group = GROUP_C;
     if (group >= 0 && group <= 3) {
-        const int r = su.display_range[s][group];
+        const int r = shown_range(loaded, s, group);
         if (su.lin_log[s][group] == 0) {
             if (group == GROUP_C) {
-                if (code < 35 || code > 42) return ohm_ladder(su.display_range[s][2]);
-                if (su.F3_DISP[s] == 2) return percent_ladder(su.display_range[s][4]);
-                return level_ladder(su.display_range[s][4]);
+                if (code < 35 || code > 42) return ohm_ladder(shown_range(loaded, s, 2));
+                if (su.F3_DISP[s] == 2) return percent_ladder(shown_range(loaded, s, 4));
+                return level_ladder(shown_range(loaded, s, 4));
             }
             if ((group == 1 && su.F2_DISP[s] == 2) || (group == 3 && su.F4_DISP[s] == 2))
                 return percent_ladder(r);
             return level_ladder(r);
         }
-        if (group == GROUP_C) return ohm_ladder(su.display_range[s][2]);
+        if (group == GROUP_C) return ohm_ladder(shown_range(loaded, s, 2));
         return volt_ladder(su.channel_gain[s][group]);
     }
     switch (group) {
         case GROUP_PHASE:
             return 8;
         case GROUP_THD:
-            return su.T_DISP[chain_step][s] == 2 ? percent_ladder(su.display_range[s][6])
-                                                 : level_ladder(su.display_range[s][6]);
+            return su.T_DISP[chain_step][s] == 2 ? percent_ladder(shown_range(loaded, s, 6))
+                                                 : level_ladder(shown_range(loaded, s, 6));
         case GROUP_NOISE:
-            return level_ladder(su.display_range[s][7]);
+            return level_ladder(shown_range(loaded, s, 7));
         case GROUP_BL:
             return 8;
         case GROUP_HI2:
             return 8;
         case GROUP_R23:
-            return level_ladder(su.display_range[s][10]);
+            return level_ladder(shown_range(loaded, s, 10));
         default:
             return 1;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "curves/display.h"
 #include "curves/limits.h"
 #include "graph/graph_state.h"
 #include "typedb/typedb_state.h"
@@ -44,10 +45,10 @@ const char* const kVoltTop[18] = {"100", " 50", " 31", " 20", " 10", "  5", "3.1
                                   "500", "316", "200", "100", " 50", " 31", " 20", " 10", "3.1"};
 
 int offset_of(const LoadedType& loaded, int s, int g) {
-    return loaded.setup.display_offset[s][g];
+    return shown_offset(loaded, s, g);
 }
 int range_of(const LoadedType& loaded, int s, int g) {
-    return loaded.setup.display_range[s][g];
+    return shown_range(loaded, s, g);
 }
 int bottom_row(const LoadedType& loaded, int s, int g) {
     return std::max(range_of(loaded, s, g) - offset_of(loaded, s, g), 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "curves/curves_state.h"
 #include "curves/edit.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
@@ -35,8 +36,7 @@ void SavedSubmodeDisplay::take() {
     flags = g_graph.display_select;
     c2_view = gv.channel_c_view;
     curve = gv.selected_curve;
-    std::copy(std::begin(t.display_range[0]), std::end(t.display_range[0]), range);
-    std::copy(std::begin(t.display_offset[0]), std::end(t.display_offset[0]), offset);
+    std::copy(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), full_scale);
 }
 
 void SavedSubmodeDisplay::put_back(bool with_scale) const {
@@ -44,18 +44,15 @@ void SavedSubmodeDisplay::put_back(bool with_scale) const {
     gv.channel_c_view = c2_view;
     if (!with_scale) return;
     gv.selected_curve = curve;
-    std::copy(std::begin(range), std::end(range), t.display_range[0]);
-    std::copy(std::begin(offset), std::end(offset), t.display_offset[0]);
+    std::copy(std::begin(full_scale), std::end(full_scale), g_curves.full_scale);
 }
 
 void show_selected_family(LimitSubmode mode) {
     DisplaySelect& d = g_graph.display_select;
     d = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     gv.channel_c_view = mode == LimitSubmode::Tolerance ? 1 : 0;
-    if (mode != LimitSubmode::ScaleWindow) {
-        std::fill(std::begin(t.display_range[0]), std::end(t.display_range[0]), 0);
-        std::fill(std::begin(t.display_offset[0]), std::end(t.display_offset[0]), 0);
-    }
+    if (mode != LimitSubmode::ScaleWindow)
+        std::fill(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), 1);
     const int g = gv.selected_group, c = gv.selected_curve;
     const bool channel = between(c, 1, 3), phase = between(c, 43, 45), thd = between(c, 51, 53),
                bl = between(c, 61, 63), r23 = between(c, 73, 75), c2 = between(c, 35, 37),

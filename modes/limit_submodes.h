@@ -20,17 +20,18 @@ struct SavedSubmodeDisplay {
     DisplaySelect flags{};
     std::int16_t c2_view = 0;
     std::int16_t curve = 0;
-    std::int16_t range[GROUP_COUNT] = {};
-    std::int16_t offset[GROUP_COUNT] = {};
+    std::int16_t full_scale[GROUP_COUNT] = {};
     void take();
-    // Ranges and offsets only when `with_scale` (Scale Window keeps its own).
+    // The groups shown at full scale only when `with_scale` (Scale Window
+    // keeps its own).
     void put_back(bool with_scale) const;
 };
 
 // Which view is opening: it decides the families shown.
 enum class LimitSubmode { Convert, ScaleWindow, Tolerance };
 // Hides every family but the selected one and sets channel C's view; the
-// Convert and Tolerance views also show every group at full scale.
+// Convert and Tolerance views also show every group at full scale, leaving
+// the type's own display ranges as they are.
 void show_selected_family(LimitSubmode mode);
 
 // --- Convert

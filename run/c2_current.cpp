@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "curves/display.h"
 #include "curves/limits.h"
 #include "curves/units.h"
 #include "run/run_state.h"
@@ -31,7 +32,7 @@ constexpr double kWindow[8] = {1, 8.0 / 7, 4.0 / 3, 8.0 / 5, 2, 8.0 / 3, 4, 8};
 double c2_point_to_current_db(const LoadedType& loaded, short value, int) {
     const int s = get_active_system_slot();
     double v = value;
-    const int r = loaded.setup.display_range[s][4], o = loaded.setup.display_offset[s][4];
+    const int r = shown_range(loaded, s, 4), o = shown_offset(loaded, s, 4);
     if (r > 0 && r < 8) v = std::ceil(v / kWindow[r] + 512.0 * (r - o));
     const double u = std::pow(10.0, (80 - v * 0.01953125) * -0.05);
     const double rs = sense_resistance(loaded, s);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "curves/curves_state.h"
 #include "curves/display.h"
+#include "curves/units.h"
 #include "fixture.h"
 
 namespace {
@@ -133,6 +135,49 @@ TEST_F(ScaledCopyTest, CopiesTheActiveSystem) {
     scale_curve_to_buffer(g_typedb.loaded, 1, 1);
     EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[2], 1500);
     EXPECT_EQ(g_typedb.loaded.curves.gfx_old_x[3], 99);
+}
+
+// A view showing groups at full scale must read and draw them exactly as a
+// type whose first system has range and offset 0, while the type keeps its own.
+TEST_F(ScaledCopyTest, AGroupShownAtFullScaleIsDrawnAndReadAsAtScaleZero) {
+    auto& su = g_typedb.loaded.setup;
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        su.display_range[0][g] = 3, su.display_offset[0][g] = 1;
+        su.display_range[1][g] = 2;
+    }
+    std::fill_n(g_typedb.loaded.curves.upper_limit_x, 2 * INPUT_BLOCK, std::int16_t{1500});
+    struct Seen {
+        int range, offset;
+        std::int16_t scaled;
+        double unit[4];
+    };
+    const auto seen = [&](int system, int group) {
+        Seen r{shown_range(g_typedb.loaded, system, group),
+               shown_offset(g_typedb.loaded, system, group),
+               0,
+               {}};
+        scale_curve_to_buffer(g_typedb.loaded, 1, 0);
+        r.scaled = g_typedb.loaded.curves.gfx_old_x[0];
+        for (int g = 0; g < 4; ++g)
+            r.unit[g] = curve_value_to_unit(g_typedb.loaded, static_cast<short>(g), 1500,
+                                            static_cast<short>(system), 0);
+        return r;
+    };
+
+    std::fill(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), 1);
+    const Seen full = seen(0, 0), second = seen(1, 0);
+    EXPECT_EQ(su.display_range[0][0], 3);
+    EXPECT_EQ(su.display_offset[0][0], 1);
+    EXPECT_EQ(second.range, 2) << "only the first system is shown at full scale";
+
+    std::fill(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), 0);
+    EXPECT_EQ(seen(0, 0).range, 3);
+    for (int g = 0; g < GROUP_COUNT; ++g) su.display_range[0][g] = su.display_offset[0][g] = 0;
+    const Seen zero = seen(0, 0);
+    EXPECT_EQ(full.range, zero.range);
+    EXPECT_EQ(full.offset, zero.offset);
+    EXPECT_EQ(full.scaled, zero.scaled);
+    for (int g = 0; g < 4; ++g) EXPECT_DOUBLE_EQ(full.unit[g], zero.unit[g]) << "group " << g;
 }
 
 class AutoRangeTest : public CurvesTest {

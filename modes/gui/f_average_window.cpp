@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/gui/placement.h"
+#include "curves/curves_state.h"
 #include "graph/colours.h"
 #include "graph/cursor.h"
 #include "graph/graph_state.h"
@@ -122,8 +123,7 @@ TstView9::~TstView9() {
 
 void TstView9::on_create() {
     g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    for (int g = 0; g < 4; ++g)
-        g_typedb.loaded.setup.display_range[0][g] = g_typedb.loaded.setup.display_offset[0][g] = 0;
+    for (int g = 0; g < 4; ++g) g_curves.full_scale[g] = 1;
 }
 
 void TstView9::put_back_display() {

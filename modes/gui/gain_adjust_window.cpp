@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/gui/placement.h"
+#include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "graph/layout.h"
 #include "graph/plotter.h"
@@ -52,8 +53,7 @@ void TstView7::on_create() {
     g_graph.display_select = DisplaySelect{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     gv.channel_c_view = 0;
     gv.selected_curve = 1;
-    for (int g = 0; g < 4; ++g)
-        g_typedb.loaded.setup.display_range[0][g] = g_typedb.loaded.setup.display_offset[0][g] = 0;
+    for (int g = 0; g < 4; ++g) g_curves.full_scale[g] = 1;
     int* shown[4] = {&g_graph.display_select.ch_a, &g_graph.display_select.ch_b,
                      &g_graph.display_select.ch_c, &g_graph.display_select.ch_d};
     *shown[channel_] = 0;

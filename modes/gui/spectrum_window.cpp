@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
+#include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "engine/sweep_plan.h"
 #include "graph/colours.h"
@@ -32,8 +33,7 @@ auto& gv = g_graph.view;
 
 TstViewFFT::TstViewFFT() : graphcmd::GraphCommandView(kEditView, 0, 1) {
     saved_display_ = g_graph.display_select;
-    saved_range_ = g_typedb.loaded.setup.display_range[0][GROUP_A];
-    saved_offset_ = g_typedb.loaded.setup.display_offset[0][GROUP_A];
+    saved_full_scale_ = g_curves.full_scale[GROUP_A];
 }
 
 TstViewFFT::~TstViewFFT() {
@@ -42,8 +42,7 @@ TstViewFFT::~TstViewFFT() {
 
 void TstViewFFT::on_create() {
     g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    g_typedb.loaded.setup.display_range[0][GROUP_A] = 0;
-    g_typedb.loaded.setup.display_offset[0][GROUP_A] = 0;
+    g_curves.full_scale[GROUP_A] = 1;
     fast_enabled = gv.fast_cursor == 1 ? 0 : 1;
     normal_enabled = gv.fast_cursor == 1 ? 1 : 0;
     transform_length = choose_fft_size();
@@ -74,8 +73,7 @@ void TstViewFFT::on_destroy() {
     gv.selected_curve = saved_curve_code_;
     gv.view_kind = saved_draw_mode_;
     g_graph.display_select = saved_display_;
-    g_typedb.loaded.setup.display_range[0][GROUP_A] = saved_range_;
-    g_typedb.loaded.setup.display_offset[0][GROUP_A] = saved_offset_;
+    g_curves.full_scale[GROUP_A] = saved_full_scale_;
     if (holds_spectrum_) uninstall_spectrum_source();
     holds_spectrum_ = false;
 }

@@ -66,7 +66,7 @@ class TstViewFFT : public graphcmd::GraphCommandView {
     std::int16_t saved_curve_code_ = 0;
     std::int16_t saved_draw_mode_ = 0;
     DisplaySelect saved_display_{};
-    std::int16_t saved_range_ = 0, saved_offset_ = 0;
+    std::int16_t saved_full_scale_ = 0;
     bool holds_spectrum_ = false;
     bool destroyed_ = false;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "curves/display.h"
 #include "curves/units.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/f_average_window.h"
@@ -71,6 +72,8 @@ class SubmodeWindows3Test : public GraphCmdTest {
         EXPECT_EQ(su.display_range[0][0], 2);
         EXPECT_EQ(su.display_offset[0][0], 1);
         EXPECT_EQ(su.display_range[0][3], 3);
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 2);
+        EXPECT_EQ(shown_offset(g_typedb.loaded, 0, 0), 1);
         EXPECT_EQ(gv.selected_curve, 3);
         EXPECT_TRUE(caller.is_visible());
     }
@@ -94,7 +97,9 @@ TEST_F(SubmodeWindows3Test, FAverageMarksIncludeAndLimitsThenTheEditDisplayBack)
         EXPECT_EQ(su.PULS_ON[0][0], 0);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
-        EXPECT_EQ(su.display_range[0][0], 0);
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(shown_offset(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(su.display_range[0][0], 2) << "the type keeps its own scale";
         EXPECT_FALSE(f.command_state(ID_FAVE_INCLUDE).enabled);
         EXPECT_FALSE(f.command_state(ID_FAVE_LIMITS).enabled);
         EXPECT_EQ(fm.cursor_point, 20);
@@ -158,7 +163,9 @@ TEST_F(SubmodeWindows3Test, GainAdjustNewValueResetAndMoveOnTheSelectedChannel) 
         v.draw_now();
         EXPECT_EQ(g_graph.display_select.ch_b, 0);
         EXPECT_EQ(g_graph.display_select.ch_a, 1);
-        EXPECT_EQ(su.display_range[0][0], 0);
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(shown_offset(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(su.display_range[0][0], 2) << "the type keeps its own scale";
         EXPECT_EQ(gv.selected_curve, 1);
         EXPECT_FALSE(f.command_state(ID_GAIN_RESET_VALUE).enabled) << "no scale step yet";
         EXPECT_TRUE(f.command_state(ID_GAIN_MOVE_DATA).enabled);

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "curves/display.h"
 #include "engine/engine_state.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/edit_curve_commands.h"
@@ -80,7 +81,8 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
         g_typedb.loaded.curves.input_data[i] = g_typedb.loaded.curves.upper_limit_x[i] = 1500;
     run(start_tst3_window, " Z950 - Edit - Convert Mode", [](LimitSubmodeFrame& f) {
         EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
-        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 2) << "the type keeps its own scale";
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         t::key(f, '5');
@@ -94,6 +96,7 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
     });
     EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 2);
+    EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 2);
     EXPECT_EQ(g_graph.display_select.ch_b, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 2047);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "curves/display.h"
 #include "graph/graph_state.h"
 #include "modes/limit_submodes.h"
 #include "platform/sys/files.h"
@@ -194,14 +195,15 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     EXPECT_EQ(g_graph.display_select.ch_c, 1);
     EXPECT_EQ(g_graph.display_select.ch_a, 1);
     EXPECT_EQ(gv.channel_c_view, 2);
-    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
+    EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
+    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3) << "the type keeps its own scale";
     select(1, 0);
     saved.put_back(true);
     EXPECT_EQ(g_graph.display_select.ch_b, 1);
     EXPECT_EQ(g_graph.display_select.c2, 0);
     EXPECT_EQ(g_graph.display_select.ch_a, 0);
     EXPECT_EQ(gv.selected_curve, 36);
-    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3);
+    EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 3);
     EXPECT_EQ(gv.channel_c_view, 0);
 
     // Scale Window keeps the scale it set.
@@ -209,7 +211,7 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     saved.take();
     show_selected_family(LimitSubmode::ScaleWindow);
     EXPECT_EQ(g_graph.display_select.ch_d, 0);
-    EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3);
+    EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 3);
     scale_window_command(ScaleCommand::RangeUp);
     saved.put_back(false);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][3], 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "curves/display.h"
 #include "engine/engine_state.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/edit_window.h"
@@ -93,7 +94,8 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         EXPECT_EQ(gv.single_panel, 1);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
-        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 7) << "the type keeps its own scale";
         EXPECT_EQ(gv.selected_curve, 3);
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
         ASSERT_TRUE(f.command(ID_FFT_INVERT));
@@ -102,6 +104,7 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
     });
     EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 7);
+    EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 7);
     EXPECT_EQ(g_graph.display_select.ch_b, display.ch_b);
     EXPECT_EQ(gv.selected_curve, curve);
     EXPECT_EQ(gv.view_kind, mode);
