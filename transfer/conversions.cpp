@@ -12,8 +12,6 @@
 
 namespace {
 
-TypeSetup& t = g_typedb.loaded.setup;
-
 // Nearest, not truncated: a value written with two decimals comes back to
 // the point it was written from.
 int to_point(double p) {
@@ -49,7 +47,8 @@ int sensitivity_index(int mux) {
 
 // A linear value of a channel written in millivolts when its own range
 // index is above 3 (the export multiplied it by 1000).
-double unscaled(int channel, double v) {
+double unscaled(const LoadedType& loaded, int channel, double v) {
+    const TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3 || channel == 2) return v;
     if (t.lin_log[0][channel] == 1 && t.channel_gain[0][channel] > 3) return v / 1000;
     return v;
@@ -57,7 +56,9 @@ double unscaled(int channel, double v) {
 
 }  // namespace
 
-SplScale spl_scale_of(int channel, int system, const double* sensitivity) {
+SplScale spl_scale_of(const LoadedType& loaded, int channel, int system,
+                      const double* sensitivity) {
+    const TypeSetup& t = loaded.setup;
     const int s = std::clamp(system, 0, 2), ch = std::clamp(channel, 0, 3);
     const double c = 94 + sensitivity[sensitivity_index(t.channel_options.MUX[s][ch])] +
                      db_top(t.channel_gain[s][ch]);
@@ -66,7 +67,8 @@ SplScale spl_scale_of(int channel, int system, const double* sensitivity) {
     return {21 - x, top, static_cast<int>(std::trunc((top - c) * 4096 / 80))};
 }
 
-int value_to_point(int row, double x, int system, int mode) {
+int value_to_point(const LoadedType& loaded, int row, double x, int system, int mode) {
+    const TypeSetup& t = loaded.setup;
     const int s = std::clamp(system, 0, 2);
     const bool db = row == 6 || (row >= 0 && row < 4 && t.lin_log[s][row] == 0);
     if (!db) {
@@ -87,7 +89,7 @@ int value_to_point(int row, double x, int system, int mode) {
     const int spl = t.spl_scale[s][row];
     if (g != 0 && spl != 1) return to_point((80 - (relative_scale_level(g) - x)) * 51.2);
     if (spl == 1) {
-        const SplScale r = spl_scale_of(ch, s, g_transfer.spl_sensitivity_import);
+        const SplScale r = spl_scale_of(loaded, ch, s, g_transfer.spl_sensitivity_import);
         if (mode == 1) return to_point((80 - (r.top - x)) * 51.2);
         // The curve was written as held, its steps below the stored points.
         return to_point(static_cast<double>(std::lround((80 - (r.top - x)) * 51.2) + r.steps));
@@ -95,7 +97,8 @@ int value_to_point(int row, double x, int system, int mode) {
     return to_point((80 - (db_top(t.channel_gain[s][ch]) - x)) * 51.2);
 }
 
-int phase_to_point(double x, int system, int k) {
+int phase_to_point(const LoadedType& loaded, double x, int system, int k) {
+    const TypeSetup& t = loaded.setup;
     const int s = std::clamp(system, 0, 2);
     const int m = t.P_SCALE[0][s], p2 = t.P_ST2XPT[0][s], p4 = t.P_ST4XPT[0][s];
     if (m < 0 || m > 3) return 0;
@@ -106,8 +109,8 @@ int phase_to_point(double x, int system, int k) {
     return to_point(x * 2047 / r + 2047);
 }
 
-int c2_level_to_point(double x, int system, double reference) {
-    if (t.F3_DISP[std::clamp(system, 0, 2)] == 1) return to_point((80 + x) * 51.2);
+int c2_level_to_point(const LoadedType& loaded, double x, int system, double reference) {
+    if (loaded.setup.F3_DISP[std::clamp(system, 0, 2)] == 1) return to_point((80 + x) * 51.2);
     return to_point((80 - (reference - x)) * 51.2);
 }
 
@@ -115,80 +118,78 @@ int percent_to_point(double x) {
     return to_point(x * 2048 / 100 + 2048);
 }
 
-int level_to_point_rel(double x, int system) {
-    return to_point((80 - (db_top(t.N_GAIN[0][std::clamp(system, 0, 2)]) - x)) * 4096 / 80);
+int level_to_point_rel(const LoadedType& loaded, double x, int system) {
+    return to_point((80 - (db_top(loaded.setup.N_GAIN[0][std::clamp(system, 0, 2)]) - x)) * 4096 /
+                    80);
 }
 
 int level_to_point_b(double x) {
     return to_point(2048 + x * 4096 / 80);
 }
 
-void store_curve_points(int row, const double* values, int count, int start, int target,
-                        bool head_on) {
+void store_curve_points(LoadedType& loaded, int row, const double* values, int count, int start,
+                        int target, bool head_on) {
+    const TypeSetup& t = loaded.setup;
     const int ch = std::clamp(row, 0, 3);
     std::int16_t* curve = nullptr;
     std::int16_t* flag = nullptr;
     switch (target) {
         case 0:
-            curve = g_typedb.loaded.curves.upper_limit_x + limit_channel_offset(0, ch);
+            curve = loaded.curves.upper_limit_x + limit_channel_offset(0, ch);
             break;
         case 1:
-            curve = g_typedb.loaded.curves.lower_limit_x + limit_channel_offset(0, ch);
+            curve = loaded.curves.lower_limit_x + limit_channel_offset(0, ch);
             break;
         case 2:
-            curve = g_typedb.loaded.curves.co_curve, flag = &g_typedb.loaded.has_comp_curve[0][0];
+            curve = loaded.curves.co_curve, flag = &loaded.has_comp_curve[0][0];
             break;
         case 3:
-            curve = g_typedb.loaded.curves.co_out_curve,
-            flag = &g_typedb.loaded.has_out_comp_curve[0][0];
+            curve = loaded.curves.co_out_curve, flag = &loaded.has_out_comp_curve[0][0];
             break;
         case 4:
-            curve = g_typedb.loaded.curves.master_co_curve,
-            flag = &g_typedb.loaded.has_master_comp[0][0];
+            curve = loaded.curves.master_co_curve, flag = &loaded.has_master_comp[0][0];
             break;
         case 5:
-            curve = g_typedb.loaded.curves.master_ref_curve,
-            flag = &g_typedb.loaded.has_master_curve[0][0];
+            curve = loaded.curves.master_ref_curve, flag = &loaded.has_master_curve[0][0];
             break;
         case 6:
-            curve = g_typedb.loaded.curves.master_ref_test,
-            flag = &g_typedb.loaded.has_master_test[0][0];
+            curve = loaded.curves.master_ref_test, flag = &loaded.has_master_test[0][0];
             break;
         case 7:
-            curve = g_typedb.loaded.curves.best_fit_ref_curve, flag = &g_typedb.loaded.has_best_fit;
+            curve = loaded.curves.best_fit_ref_curve, flag = &loaded.has_best_fit;
             break;
         case 8:
-            curve = g_typedb.loaded.curves.upper_limit_x + limit_band2_offset(0);
+            curve = loaded.curves.upper_limit_x + limit_band2_offset(0);
             break;
         case 9:
-            curve = g_typedb.loaded.curves.lower_limit_x + limit_band2_offset(0);
+            curve = loaded.curves.lower_limit_x + limit_band2_offset(0);
             break;
         case 10:
-            curve = g_typedb.loaded.curves.upper_limit_x + limit_band3_offset(0);
+            curve = loaded.curves.upper_limit_x + limit_band3_offset(0);
             break;
         case 11:
-            curve = g_typedb.loaded.curves.lower_limit_x + limit_band3_offset(0);
+            curve = loaded.curves.lower_limit_x + limit_band3_offset(0);
             break;
         case 12:
-            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_THD;
+            curve = loaded.curves.upper_limit_x + LIMIT_THD;
             break;
         case 13:
-            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_THD;
+            curve = loaded.curves.lower_limit_x + LIMIT_THD;
             break;
         case 14:
-            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE;
+            curve = loaded.curves.upper_limit_x + LIMIT_NOISE;
             break;
         case 15:
-            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_BL;
+            curve = loaded.curves.upper_limit_x + LIMIT_BL;
             break;
         case 16:
-            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_BL;
+            curve = loaded.curves.lower_limit_x + LIMIT_BL;
             break;
         case 17:
-            curve = g_typedb.loaded.curves.upper_limit_x + LIMIT_R23;
+            curve = loaded.curves.upper_limit_x + LIMIT_R23;
             break;
         case 18:
-            curve = g_typedb.loaded.curves.lower_limit_x + LIMIT_R23;
+            curve = loaded.curves.lower_limit_x + LIMIT_R23;
             break;
         default:
             return;
@@ -196,10 +197,10 @@ void store_curve_points(int row, const double* values, int count, int start, int
     if (!curve || !values || start < 0) return;
     if (target == 3 && start == 0) {
         // The compressor level came in tenths of a dB; the record holds MAX.
-        const double level = g_typedb.loaded.out_comp_max[0] / 10.0;
-        g_typedb.loaded.out_comp_max[0] = static_cast<std::int16_t>(
-            g_typedb.loaded.out_comp_lin_log[0] != 0 ? std::pow(10.0, -level / 20) * 4096
-                                                     : level * 4096 / 80);
+        const double level = loaded.out_comp_max[0] / 10.0;
+        loaded.out_comp_max[0] = static_cast<std::int16_t>(loaded.out_comp_lin_log[0] != 0
+                                                               ? std::pow(10.0, -level / 20) * 4096
+                                                               : level * 4096 / 80);
     }
     int non_zero = 0;
     for (int i = 0; i < count; ++i) {
@@ -216,11 +217,11 @@ void store_curve_points(int row, const double* values, int count, int start, int
             case 9:
             case 10:
             case 11:
-                p = value_to_point(row, unscaled(row, v), 0, 0);
+                p = value_to_point(loaded, row, unscaled(loaded, row, v), 0, 0);
                 break;
             case 3: {
                 const int level = t.OUT_LEVEL2[0] / 10;
-                if (g_typedb.loaded.out_comp_lin_log[0] != 0) {
+                if (loaded.out_comp_lin_log[0] != 0) {
                     const double r = level == 0 ? 14 : 14 / std::pow(10.0, level / 2000.0);
                     p = to_point((1 - v / r) * 4096);
                 } else {
@@ -238,15 +239,15 @@ void store_curve_points(int row, const double* values, int count, int start, int
                 break;
             case 5:
             case 6:
-                p = value_to_point(0, unscaled(0, v), 0, 0);
+                p = value_to_point(loaded, 0, unscaled(loaded, 0, v), 0, 0);
                 break;
             case 7:
             case 12:
             case 13:
-                p = value_to_point(row, v, 0, 0);
+                p = value_to_point(loaded, row, v, 0, 0);
                 break;
             case 14:
-                p = level_to_point_rel(v, 0);
+                p = level_to_point_rel(loaded, v, 0);
                 break;
             case 15:
             case 16:
@@ -261,23 +262,23 @@ void store_curve_points(int row, const double* values, int count, int start, int
     }
 }
 
-void store_phase_limit_points(const double* values, int count, int start, int which) {
+void store_phase_limit_points(LoadedType& loaded, const double* values, int count, int start,
+                              int which) {
     std::int16_t* curve =
-        (which == 0 ? g_typedb.loaded.curves.upper_limit_x : g_typedb.loaded.curves.lower_limit_x) +
-        LIMIT_PHASE;
-    for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
-        if (start + i >= 0)
-            curve[start + i] = static_cast<std::int16_t>(phase_to_point(values[i], 0, start + i));
-}
-
-void store_c2_limit_points(const double* values, int count, int start, int which,
-                           double reference) {
-    if (t.lin_log[0][2] != 0) return;
-    std::int16_t* curve =
-        (which == 1 ? g_typedb.loaded.curves.upper_limit_x : g_typedb.loaded.curves.lower_limit_x) +
-        LIMIT_C2;
+        (which == 0 ? loaded.curves.upper_limit_x : loaded.curves.lower_limit_x) + LIMIT_PHASE;
     for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
         if (start + i >= 0)
             curve[start + i] =
-                static_cast<std::int16_t>(c2_level_to_point(values[i], 0, reference));
+                static_cast<std::int16_t>(phase_to_point(loaded, values[i], 0, start + i));
+}
+
+void store_c2_limit_points(LoadedType& loaded, const double* values, int count, int start,
+                           int which, double reference) {
+    if (loaded.setup.lin_log[0][2] != 0) return;
+    std::int16_t* curve =
+        (which == 1 ? loaded.curves.upper_limit_x : loaded.curves.lower_limit_x) + LIMIT_C2;
+    for (int i = 0; i < count && start + i < MAX_POINTS; ++i)
+        if (start + i >= 0)
+            curve[start + i] =
+                static_cast<std::int16_t>(c2_level_to_point(loaded, values[i], 0, reference));
 }

@@ -3,6 +3,8 @@
 // inverse of the unit conversion the export writes the curve with, rounded
 // to the nearest point and bounded to 0..4095.
 
+struct LoadedType;
+
 // The automatic dB SPL scale of a curve measured through channel 0..3 of
 // the system, with the microphone sensitivities by mux code (11, 12, 13, 21,
 // 22, 23): the range index, the top of the scale and the steps by which the
@@ -12,15 +14,15 @@ struct SplScale {
     double top;
     int steps;
 };
-SplScale spl_scale_of(int channel, int system, const double* sensitivity);
+SplScale spl_scale_of(const LoadedType& loaded, int channel, int system, const double* sensitivity);
 
 // Row 0..3 channels A..D, 6 THD; mode 1 for the frequency-average reference.
-int value_to_point(int row, double x, int system, int mode);
+int value_to_point(const LoadedType& loaded, int row, double x, int system, int mode);
 // The point index selects the phase range (x1, x2, x4).
-int phase_to_point(double x, int system, int point_index);
-int c2_level_to_point(double x, int system, double reference);
+int phase_to_point(const LoadedType& loaded, double x, int system, int point_index);
+int c2_level_to_point(const LoadedType& loaded, double x, int system, double reference);
 int percent_to_point(double x);
-int level_to_point_rel(double x, int system);
+int level_to_point_rel(const LoadedType& loaded, double x, int system);
 int level_to_point_b(double x);
 
 // Stores `count` values at the points start, start + 1, ... (below 500) of
@@ -30,9 +32,11 @@ int level_to_point_b(double x);
 // A row that reaches the last point sets the curve's presence flag
 // when it holds a non-zero value or its head said ON (`head_on`), so that a
 // present curve of zeros is kept.
-void store_curve_points(int row, const double* values, int count, int start, int target,
-                        bool head_on = false);
+void store_curve_points(LoadedType& loaded, int row, const double* values, int count, int start,
+                        int target, bool head_on = false);
 // which 0 upper, 1 lower.
-void store_phase_limit_points(const double* values, int count, int start, int which);
+void store_phase_limit_points(LoadedType& loaded, const double* values, int count, int start,
+                              int which);
 // which 1 upper, 2 lower; only while channel C is in dB.
-void store_c2_limit_points(const double* values, int count, int start, int which, double reference);
+void store_c2_limit_points(LoadedType& loaded, const double* values, int count, int start,
+                           int which, double reference);

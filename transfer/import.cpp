@@ -112,15 +112,16 @@ struct HeldState {
     double ext_rs = 0;
     double sensitivities[6] = {};
 
-    using Flags = std::int16_t (*)[SYSTEM_COUNT];
-    static std::array<Flags, 6> flag_arrays() {
-        return {g_typedb.loaded.has_comp_curve,   g_typedb.loaded.has_out_comp_curve,
-                g_typedb.loaded.has_master_curve, g_typedb.loaded.has_master_test,
-                g_typedb.loaded.has_master_comp,  g_typedb.loaded.extra_limits_on};
+    // Type is LoadedType, const or not.
+    template <typename Type>
+    static auto flag_arrays(Type& loaded) {
+        return std::array{loaded.has_comp_curve,   loaded.has_out_comp_curve,
+                          loaded.has_master_curve, loaded.has_master_test,
+                          loaded.has_master_comp,  loaded.extra_limits_on};
     }
 
-    void take() {
-        *setup = g_typedb.loaded.setup;
+    void take(const LoadedType& loaded) {
+        *setup = loaded.setup;
         buffers.clear();
         const CurveBufferSpec* table = curve_buffer_table();
         for (int i = 0; i < CURVE_BUFFER_COUNT; ++i) {
@@ -128,36 +129,36 @@ struct HeldState {
             buffers.emplace_back(b ? std::vector<std::int16_t>(b, b + table[i].elements)
                                    : std::vector<std::int16_t>());
         }
-        auto arrays = flag_arrays();
+        auto arrays = flag_arrays(loaded);
         for (int i = 0; i < 6; ++i) std::memcpy(flags[i], arrays[i], sizeof flags[i]);
-        best_fit = g_typedb.loaded.has_best_fit;
-        comp_lin_log = g_typedb.loaded.out_comp_lin_log[0];
-        comp_max = g_typedb.loaded.out_comp_max[0];
-        std::memcpy(name, g_typedb.loaded.type_name[0], NAME_SIZE);
+        best_fit = loaded.has_best_fit;
+        comp_lin_log = loaded.out_comp_lin_log[0];
+        comp_max = loaded.out_comp_max[0];
+        std::memcpy(name, loaded.type_name[0], NAME_SIZE);
         std::memcpy(offsets, run_state.curve_unit_offset[0], sizeof offsets);
         std::memcpy(chain, g_settings.global_settings[11], sizeof chain);
         ext_rs = g_settings.ext_amp_rs;
         std::memcpy(sensitivities, g_transfer.spl_sensitivity_import, sizeof sensitivities);
     }
 
-    void put_back() const {
-        g_typedb.loaded.setup = *setup;
+    void put_back(LoadedType& loaded) const {
+        loaded.setup = *setup;
         const CurveBufferSpec* table = curve_buffer_table();
         for (int i = 0; i < CURVE_BUFFER_COUNT && i < static_cast<int>(buffers.size()); ++i)
             if (std::int16_t* b = *table[i].slot; b && buffers[i].size() == table[i].elements)
                 std::copy(buffers[i].begin(), buffers[i].end(), b);
-        auto arrays = flag_arrays();
+        auto arrays = flag_arrays(loaded);
         for (int i = 0; i < 6; ++i) std::memcpy(arrays[i], flags[i], sizeof flags[i]);
-        g_typedb.loaded.has_best_fit = best_fit;
-        g_typedb.loaded.out_comp_lin_log[0] = comp_lin_log;
-        g_typedb.loaded.out_comp_max[0] = comp_max;
-        std::memcpy(g_typedb.loaded.type_name[0], name, NAME_SIZE);
+        loaded.has_best_fit = best_fit;
+        loaded.out_comp_lin_log[0] = comp_lin_log;
+        loaded.out_comp_max[0] = comp_max;
+        std::memcpy(loaded.type_name[0], name, NAME_SIZE);
         std::memcpy(run_state.curve_unit_offset[0], offsets, sizeof offsets);
         std::memcpy(g_settings.global_settings[11], chain, sizeof chain);
         g_settings.ext_amp_rs = ext_rs;
         std::memcpy(g_transfer.spl_sensitivity_import, sensitivities, sizeof sensitivities);
-        init_osc_PC_setup(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                          g_typedb.loaded.setup.POINT[0], 0);
+        init_osc_PC_setup(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                          loaded.setup.POINT[0], 0);
     }
 };
 
@@ -176,9 +177,9 @@ bool load_stored(const char* name) {
 // The setup of a new type and all curve flags; every limit of system 0 open
 // (upper at the top, lower at the bottom), so that a limit the text does not
 // carry (Hi-2, a channel or test that is off) judges nothing.
-void new_type_defaults() {
+void new_type_defaults(LoadedType& loaded) {
     set_setup_defaults();
-    if (g_typedb.loaded.curves.upper_limit_x && g_typedb.loaded.curves.lower_limit_x) {
+    if (loaded.curves.upper_limit_x && loaded.curves.lower_limit_x) {
         const int blocks[] = {limit_channel_offset(0, 0),
                               limit_channel_offset(0, 1),
                               limit_channel_offset(0, 2),
@@ -193,19 +194,18 @@ void new_type_defaults() {
                               limit_block_offset(LIMIT_HI2, 0),
                               limit_block_offset(LIMIT_R23, 0)};
         for (int at : blocks) {
-            std::fill_n(g_typedb.loaded.curves.upper_limit_x + at, MAX_POINTS,
-                        std::int16_t{CURVE_MAX});
-            std::fill_n(g_typedb.loaded.curves.lower_limit_x + at, MAX_POINTS, std::int16_t{0});
+            std::fill_n(loaded.curves.upper_limit_x + at, MAX_POINTS, std::int16_t{CURVE_MAX});
+            std::fill_n(loaded.curves.lower_limit_x + at, MAX_POINTS, std::int16_t{0});
         }
     }
-    g_typedb.loaded.has_master_test[0][0] = g_typedb.loaded.has_master_comp[0][0] = 0;
-    g_typedb.loaded.has_comp_curve[0][0] = g_typedb.loaded.has_out_comp_curve[0][0] =
-        g_typedb.loaded.has_master_curve[0][0] = 0;
-    g_typedb.loaded.has_best_fit = 0;
-    g_typedb.loaded.extra_limits_on[0][0] = 0;
+    loaded.has_master_test[0][0] = loaded.has_master_comp[0][0] = 0;
+    loaded.has_comp_curve[0][0] = loaded.has_out_comp_curve[0][0] = loaded.has_master_curve[0][0] =
+        0;
+    loaded.has_best_fit = 0;
+    loaded.extra_limits_on[0][0] = 0;
     // What the setup defaults keep for the type loaded before is the new
     // type's own: it starts from the program's start values.
-    TypeSetup& t = g_typedb.loaded.setup;
+    TypeSetup& t = loaded.setup;
     t.HELP_FILE[0][0] = '\0';
     t.OUT_CH[0] = 0;
     t.C_REF_CH[0] = 0;
@@ -218,23 +218,23 @@ void new_type_defaults() {
     t.right_out_on[0] = 0;
 }
 
-void write_type(const char* name) {
+void write_type(LoadedType& loaded, const char* name) {
     write_fave_record(name);
     write_s_ave_record(name);
-    auto_range_channels(g_typedb.loaded, 0, 0);
+    auto_range_channels(loaded, 0, 0);
     if (write_setup_record(name) == 1) show_error("ERROR in write V7SETUP.DBF file");
     if (write_limit_curves(name) == 1) show_error("ERROR in write V7LIMIT?.DBF file");
     auto curve = [&](int code) {
         if (data_base_curve(name, 0, code, 1) == 1) show_error("ERROR in write V7CURVE.DBF file");
     };
-    if (g_typedb.loaded.has_out_comp_curve[0][0] == 1) curve(1);
-    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
+    if (loaded.has_out_comp_curve[0][0] == 1) curve(1);
+    if (loaded.has_master_curve[0][0] == 1) {
         curve(21);
-        if (g_typedb.loaded.has_master_comp[0][0] == 1) curve(19);
-        if (g_typedb.loaded.has_master_test[0][0] == 1) curve(18);
+        if (loaded.has_master_comp[0][0] == 1) curve(19);
+        if (loaded.has_master_test[0][0] == 1) curve(18);
     }
-    if (g_typedb.loaded.has_comp_curve[0][0] == 1) curve(20);
-    if (g_typedb.loaded.has_best_fit == 1) curve(22);
+    if (loaded.has_comp_curve[0][0] == 1) curve(20);
+    if (loaded.has_best_fit == 1) curve(22);
     if (write_ph_setup_record(name) == 1) show_error("ERROR in write PH_SETUP.DBF file");
     if (write_ph_curves(name) == 1) show_error("ERROR in write PH_LIMIT.DBF file");
 }
@@ -264,7 +264,7 @@ void refused(const std::string& name, int line, const std::string& why) {
 
 }  // namespace
 
-std::vector<std::string> import_type_text_file(const std::string& path,
+std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress) {
     std::vector<std::string> imported;
     const std::optional<std::string> read = sys::read_all(path);
@@ -289,7 +289,7 @@ std::vector<std::string> import_type_text_file(const std::string& path,
     FileAnswers answers;
     for (std::size_t b = 0; b < starts.size(); ++b) {
         const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : text.size();
-        ImportContext c;
+        ImportContext c(loaded);
         c.block = std::string_view(text).substr(starts[b], end - starts[b]);
         const int first_line = line_number(text, starts[b]);
         if (!find_setup_line(c.block, c.place, c.line, 12, 0,
@@ -320,12 +320,12 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         }
 
         HeldState stored;
-        stored.take();
-        if (!exists || answers.use_defaults) new_type_defaults();
-        std::snprintf(g_typedb.loaded.type_name[0], NAME_SIZE, "%s", name.c_str());
+        stored.take(loaded);
+        if (!exists || answers.use_defaults) new_type_defaults(loaded);
+        std::snprintf(loaded.type_name[0], NAME_SIZE, "%s", name.c_str());
         const bool ok = import_type_block(c);
         if (!ok) {
-            stored.put_back();
+            stored.put_back(loaded);
             refused(name,
                     first_line + line_number(c.block, static_cast<std::size_t>(c.refusal_at)) - 1,
                     c.refusal);
@@ -339,7 +339,7 @@ std::vector<std::string> import_type_text_file(const std::string& path,
             if (std::find(c.missing.begin(), c.missing.end(), label) != c.missing.end())
                 no_sweep.emplace_back(label);
         if (!no_sweep.empty()) {
-            stored.put_back();
+            stored.put_back(loaded);
             refused(name, first_line,
                     "its block has no " + quoted_list(no_sweep, " or ") +
                         (no_sweep.size() == 1 ? " line" : " lines"));
@@ -347,15 +347,15 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         }
         if (!c.missing.empty() &&
             ask_yes_no(missing_lines_question(name, c.missing), "Import Type") != 0) {
-            stored.put_back();
+            stored.put_back(loaded);
             continue;
         }
 
         if (progress.show) progress.show("\nPlease wait\nProcessing: " + name);
         // The entry compares the stored records with the stored state.
         HeldState read_in;
-        read_in.take();
-        stored.put_back();
+        read_in.take(loaded);
+        stored.put_back(loaded);
         // One change of the type: a crash part way leaves it as it was.
         TypeChange change(ChangeKind::import, {{name}, {}});
         bool logged = false;
@@ -365,12 +365,12 @@ std::vector<std::string> import_type_text_file(const std::string& path,
             logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
             changelog::close_log_copies();
         }
-        read_in.put_back();
+        read_in.put_back(loaded);
         if (!logged) {
             if (progress.close) progress.close();
             continue;
         }
-        write_type(name.c_str());
+        write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
         if (import_ai_text(companion, 1)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct LoadedType;
+
 struct ImportProgress {
     // The progress text of a type being imported, and its end.
     std::function<void(const std::string&)> show;
@@ -21,5 +23,5 @@ struct ImportProgress {
 // a block without its sweep lines and a file cut inside a line; a block that
 // lacks other lines is written only after a question naming them. Nothing of
 // a refused type is written. Returns the names of the types written.
-std::vector<std::string> import_type_text_file(const std::string& path,
+std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress = {});

@@ -62,17 +62,18 @@ const CurveBlock kBlocks[] = {
     {L("Reference R23-Lower"), 9, L("Reference R23-Lower"), 9, Store::curve, 8, 18},
 };
 
-void store(const CurveBlock& b, int count, int start, bool head_on) {
+void store(LoadedType& loaded, const CurveBlock& b, int count, int start, bool head_on) {
     const double* v = g_transfer.import_row_buffer;
     switch (b.store) {
         case Store::curve:
-            store_curve_points(b.row, v, count, start, b.target, head_on);
+            store_curve_points(loaded, b.row, v, count, start, b.target, head_on);
             break;
         case Store::c2:
-            store_c2_limit_points(v, count, start, b.target, run_state.curve_unit_offset[0][4]);
+            store_c2_limit_points(loaded, v, count, start, b.target,
+                                  run_state.curve_unit_offset[0][4]);
             break;
         case Store::phase:
-            store_phase_limit_points(v, count, start, b.target);
+            store_phase_limit_points(loaded, v, count, start, b.target);
             break;
     }
 }
@@ -80,7 +81,7 @@ void store(const CurveBlock& b, int count, int start, bool head_on) {
 }  // namespace
 
 void read_curve_blocks(ImportContext& c) {
-    std::int16_t& extra = g_typedb.loaded.extra_limits_on[0][0];
+    std::int16_t& extra = c.loaded.extra_limits_on[0][0];
     for (const CurveBlock& b : kBlocks) {
         if (b.extra == Extra::other && extra != 1) continue;
         int count = read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "");
@@ -97,17 +98,17 @@ void read_curve_blocks(ImportContext& c) {
         if (b.extra == Extra::no && c.line.value.rfind("off", 0) == 0) continue;
         // The volts or dB of the output compression follow its head.
         if (b.store == Store::curve && b.target == 3) {
-            if (find_text_nocase(c.line.value, "volt")) g_typedb.loaded.out_comp_lin_log[0] = 1;
-            if (find_text_nocase(c.line.value, "db")) g_typedb.loaded.out_comp_lin_log[0] = 0;
+            if (find_text_nocase(c.line.value, "volt")) c.loaded.out_comp_lin_log[0] = 1;
+            if (find_text_nocase(c.line.value, "db")) c.loaded.out_comp_lin_log[0] = 0;
         }
-        store(b, count, 0, head_on);
-        if (count >= g_typedb.loaded.setup.POINT[0]) continue;
+        store(c.loaded, b, count, 0, head_on);
+        if (count >= c.loaded.setup.POINT[0]) continue;
         // The second upper limit is stored whatever its head: all of it.
         if (b.extra == Extra::other && extra != 1) continue;
         const int more =
             read_curve_row(c.block, c.place, c.line, b.continuation_length, b.continuation, "126");
         if (more > 0)
-            store(b, more, 126, head_on);
+            store(c.loaded, b, more, 126, head_on);
         else
             c.missing.push_back(missing_label(b.continuation) + " # 126");
     }

@@ -23,7 +23,6 @@
 
 namespace {
 
-TypeSetup& t = g_typedb.loaded.setup;
 using C = ImportContext;
 using F = const FoundLine&;
 
@@ -106,8 +105,8 @@ bool take_path(C& c, char* member, std::size_t length) {
     return true;
 }
 
-int points() {
-    return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
+int points(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[0], 1, MAX_POINTS);
 }
 double frequency(int i) {
     return engine_state.point_frequencies[0][i];
@@ -118,11 +117,11 @@ double frequency(int i) {
 // the value first limited to the sweep; `none` when no point qualifies.
 int point_at_or_below(C& c, const std::string& v, int none) {
     double x = number(c, v);
-    x = std::min(x, static_cast<double>(t.END_FREQ[0]));
-    x = std::max(x, static_cast<double>(t.START_FREQ[0]));
+    x = std::min(x, static_cast<double>(c.loaded.setup.END_FREQ[0]));
+    x = std::max(x, static_cast<double>(c.loaded.setup.START_FREQ[0]));
     int best = none;
     double best_f = -1;
-    for (int i = 0; i < points(); ++i) {
+    for (int i = 0; i < points(c.loaded); ++i) {
         const double f = frequency(i);
         if (f <= x + 0.051 && f > best_f) best = i, best_f = f;
     }
@@ -146,8 +145,10 @@ void rule_a(C& c, F l) {
         if (std::isfinite(db) && std::fabs(-db * 100 - level) <= 2) level = std::round(-db * 100);
     }
     const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
-    t.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
-    t.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999 ? 0 : l_ <= 2999 ? 1 : 2);
+    c.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
+    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999   ? 0
+                                                                  : l_ <= 2999 ? 1
+                                                                               : 2);
 }
 
 // The refusal of a sweep the plan cannot be made from, at the line that is
@@ -155,8 +156,8 @@ void rule_a(C& c, F l) {
 // a start above its end at the start line.
 void refuse_sweep(C& c) {
     if (!c.refusal.empty()) return;
-    const int start = t.START_FREQ[0];
-    const long end = t.END_FREQ[0];
+    const int start = c.loaded.setup.START_FREQ[0];
+    const long end = c.loaded.setup.END_FREQ[0];
     char why[160];
     std::int64_t at = c.line_start;
     if (start < 5) {
@@ -177,6 +178,7 @@ void refuse_sweep(C& c) {
 }
 
 void rule_b(C& c) {
+    TypeSetup& t = c.loaded.setup;
     if (g_settings.ext_amplifier != 1 || t.OUT_CH[0] != 1 || c.out_level_value < 0) return;
     if (c.out_level_value == 0 || !(g_settings.ext_amp_vout > 0)) {
         t.OUT_LEVEL2[0] = 9000;
@@ -187,6 +189,7 @@ void rule_b(C& c) {
 }
 
 void rule_c(C& c) {
+    TypeSetup& t = c.loaded.setup;
     const double s = c.pulse_start, e = c.pulse_end;
     static const double kPeriod[6] = {75, 30, 20, 15, 10, 3};
     const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, 5);
@@ -208,11 +211,11 @@ void rule_d(C& c, F l, std::int16_t& target) {
     }
     const double x = number(c, l.value);
     const long n = whole_part(x);
-    if (n > t.END_FREQ[0] || n < t.START_FREQ[0]) {
+    if (n > c.loaded.setup.END_FREQ[0] || n < c.loaded.setup.START_FREQ[0]) {
         target = -1;
         return;
     }
-    target = static_cast<std::int16_t>(nearest_point(x));
+    target = static_cast<std::int16_t>(nearest_point(c.loaded, x));
 }
 
 void tenths_or_off(C& c, F l, std::int16_t& member, double scale, double top) {
@@ -235,11 +238,12 @@ double sen_top() {
 
 // Look-ups 47 to 75: the average and sensitivity groups.
 template <int A, int N>
-void ave_flag(C&, F l) {
-    t.ave_include[0][0][A * 5 + N] = has(l.value, "on") ? 1 : 0;
+void ave_flag(C& c, F l) {
+    c.loaded.setup.ave_include[0][0][A * 5 + N] = has(l.value, "on") ? 1 : 0;
 }
 template <int G, bool High>
 void group_limit(C& c, F l) {
+    TypeSetup& t = c.loaded.setup;
     if (has(l.value, "off")) {
         t.sen_ok[0][0][G] = 0;
         t.sen_upper[0][0][G] = t.sen_lower[0][0][G] = 0;
@@ -251,19 +255,21 @@ void group_limit(C& c, F l) {
 template <int N>
 void sen_freq(C& c, F l) {
     if (has(l.value, "off")) {
-        t.sen_freq[0][0][N] = 0;
+        c.loaded.setup.sen_freq[0][0][N] = 0;
         return;
     }
-    limited(c, l, t.sen_freq[0][0][N], 20, sen_top());
+    limited(c, l, c.loaded.setup.sen_freq[0][0][N], 20, sen_top());
 }
 template <int N>
-void rule_e(C&) {
+void rule_e(C& c) {
+    TypeSetup& t = c.loaded.setup;
     if (t.sen_ok[0][0][N] == 1 && t.sen_freq[0][0][N] == 0) {
         t.sen_ok[0][0][N] = 0;
         t.ave_include[0][0][N] = t.ave_include[0][0][5 + N] = 0;
     }
 }
-void rule_f(C&) {
+void rule_f(C& c) {
+    TypeSetup& t = c.loaded.setup;
     for (int a = 0; a < 2; ++a) {
         bool any = false;
         for (int n = 0; n < 5; ++n) any = any || t.ave_include[0][0][a * 5 + n] != 0;
@@ -273,7 +279,8 @@ void rule_f(C&) {
 }
 
 template <int Bit>
-void save_bit(C&, F l) {
+void save_bit(C& c, F l) {
+    TypeSetup& t = c.loaded.setup;
     if (has(l.value, "on"))
         t.SAVE[0] = static_cast<std::int16_t>(t.SAVE[0] | Bit);
     else
@@ -287,58 +294,60 @@ void cut_79(char* path) {
 // ---- filters ----------------------------------------------------------------
 
 template <int K>
-void filter_type(C&, F l) {
-    parse_filter_type(K, l.value);
+void filter_type(C& c, F l) {
+    parse_filter_type(c.loaded, K, l.value);
 }
 template <int K>
 void filter_kept(C& c) {
-    c.filter_har_before[K] = t.filter_har[0][K];
-    c.filter_fbw_before[K] = t.filter_fbw[0][K];
+    c.filter_har_before[K] = c.loaded.setup.filter_har[0][K];
+    c.filter_fbw_before[K] = c.loaded.setup.filter_fbw[0][K];
     c.filter_har_off[K] = false;
 }
 template <int K>
 void filter_har(C& c, F l) {
     c.filter_har_off[K] = has(l.value, "off");
-    parse_filter_harmonic(K, l.value);
+    parse_filter_harmonic(c.loaded, K, l.value);
 }
 template <int K>
-bool harmonic_set(const C&) {
-    return t.filter_har[0][K] != 0;
+bool harmonic_set(const C& c) {
+    return c.loaded.setup.filter_har[0][K] != 0;
 }
 template <int K>
-bool harmonic_off(const C&) {
-    return t.filter_har[0][K] == 0;
+bool harmonic_off(const C& c) {
+    return c.loaded.setup.filter_har[0][K] == 0;
 }
 template <int K>
-void fbw_one(C&) {
-    t.filter_fbw[0][K] = 1;
+void fbw_one(C& c) {
+    c.loaded.setup.filter_fbw[0][K] = 1;
 }
 template <int K>
-void filter_bw(C&, F l) {
-    parse_filter_bandwidth(K, l.value);
+void filter_bw(C& c, F l) {
+    parse_filter_bandwidth(c.loaded, K, l.value);
 }
 template <int K>
 void filter_freq(C& c, F l) {
     if (c.filter_har_off[K] && has(l.value, "off")) {
-        t.filter_har[0][K] = c.filter_har_before[K];
-        t.filter_fbw[0][K] = c.filter_fbw_before[K];
+        c.loaded.setup.filter_har[0][K] = c.filter_har_before[K];
+        c.loaded.setup.filter_fbw[0][K] = c.filter_fbw_before[K];
         return;
     }
-    parse_filter_frequency(K, l.value);
+    parse_filter_frequency(c.loaded, K, l.value);
 }
-std::int16_t& filter_gain(int k) {
+std::int16_t& filter_gain(LoadedType& loaded, int k) {
+    TypeSetup& t = loaded.setup;
     return k == 1 ? t.F2_GAIN[0][0] : k == 2 ? t.F3_GAIN[0][0] : t.F4_GAIN[0][0];
 }
-std::int16_t& filter_disp(int k) {
+std::int16_t& filter_disp(LoadedType& loaded, int k) {
+    TypeSetup& t = loaded.setup;
     return k == 1 ? t.F2_DISP[0] : k == 2 ? t.F3_DISP[0] : t.F4_DISP[0];
 }
 template <int K>
 void filter_gain_line(C& c, F l) {
-    filter_gain(K) = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 0L, 1L));
+    filter_gain(c.loaded, K) = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 0L, 1L));
 }
 template <int K>
-void filter_disp_line(C&, F l) {
-    filter_disp(K) = has(l.value, "relative%") ? 2 : has(l.value, "rela") ? 1 : 0;
+void filter_disp_line(C& c, F l) {
+    filter_disp(c.loaded, K) = has(l.value, "relative%") ? 2 : has(l.value, "rela") ? 1 : 0;
 }
 
 bool high_rate() {
@@ -348,50 +357,50 @@ bool high_rate() {
 // ---- channels ---------------------------------------------------------------
 
 template <int X>
-void channel_line(C&, F l) {
-    parse_channel_unit(X, l.value, l.unit);
+void channel_line(C& c, F l) {
+    parse_channel_unit(c.loaded, X, l.value, l.unit);
 }
 template <int X>
-void mux_line(C&, F l) {
-    parse_input_mux(X, l.value);
+void mux_line(C& c, F l) {
+    parse_input_mux(c.loaded, X, l.value);
 }
 template <int G>
-void data_smooth(C&, F l) {
-    parse_data_smoothing(G, l.value);
+void data_smooth(C& c, F l) {
+    parse_data_smoothing(c.loaded, G, l.value);
 }
 template <int G>
-void ref_smooth(C&, F l) {
-    parse_ref_smoothing(G, l.value);
+void ref_smooth(C& c, F l) {
+    parse_ref_smoothing(c.loaded, G, l.value);
 }
 template <int X>
-void rel_scale(C&, F l) {
-    parse_relative_scale(X, l.value);
+void rel_scale(C& c, F l) {
+    parse_relative_scale(c.loaded, X, l.value);
 }
 template <int X>
-void rel_gain(C&, F l) {
-    parse_relative_gain(X, l.value);
+void rel_gain(C& c, F l) {
+    parse_relative_gain(c.loaded, X, l.value);
 }
 template <int X>
-void move_line(C&, F l) {
-    parse_move_curve(X, l.value, l.unit);
+void move_line(C& c, F l) {
+    parse_move_curve(c.loaded, X, l.value, l.unit);
 }
 template <int G>
-void display_zero(C&) {
-    t.display_range[0][G] = 0;
+void display_zero(C& c) {
+    c.loaded.setup.display_range[0][G] = 0;
 }
 template <int G>
-void offset_zero(C&) {
-    t.display_offset[0][G] = 0;
+void offset_zero(C& c) {
+    c.loaded.setup.display_offset[0][G] = 0;
 }
 template <int G, int Low, int High>
 void display_range(C& c, F l) {
     const long v = whole(c, l.value);
-    if (v >= Low && v <= High) t.display_range[0][G] = static_cast<std::int16_t>(v);
+    if (v >= Low && v <= High) c.loaded.setup.display_range[0][G] = static_cast<std::int16_t>(v);
 }
 template <int G, int Low, int High>
 void display_offset(C& c, F l) {
     const long v = whole(c, l.value);
-    if (v >= Low && v <= High) t.display_offset[0][G] = static_cast<std::int16_t>(v);
+    if (v >= Low && v <= High) c.loaded.setup.display_offset[0][G] = static_cast<std::int16_t>(v);
 }
 
 // The channel C range from its sense resistor and the output level. On the
@@ -404,9 +413,9 @@ void r_sense(C& c, F l) {
         choose_channel_c_range(0);
         return;
     }
-    const int level = t.OUT_LEVEL2[0];
+    const int level = c.loaded.setup.OUT_LEVEL2[0];
     const int step = level > 2999 ? 2 : level > 1999 ? 1 : 0;
-    t.channel_gain[0][2] = static_cast<std::int16_t>((r == 10 ? 3 : 6) + step);
+    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>((r == 10 ? 3 : 6) + step);
 }
 
 double* level_correction() {
@@ -421,52 +430,55 @@ const auto L = by_label;
 
 const Lookup kGeneral[] = {
     {3, L("Description:"), 27, 0, nullptr,
-     [](C& c, F) { copy_text(t.MEMO[0], MEMO_SIZE, raw_value(c, 27)); }},
+     [](C& c, F) { copy_text(c.loaded.setup.MEMO[0], MEMO_SIZE, raw_value(c, 27)); }},
     {4, L("Chain Type:"), 12, 0, nullptr,
-     [](C& c, F) { copy_text(t.CHAIN[0], NAME_SIZE, raw_value(c, 12)); }},
+     [](C& c, F) { copy_text(c.loaded.setup.CHAIN[0], NAME_SIZE, raw_value(c, 12)); }},
     {5, L("Chain status:"), 3, 0, nullptr,
      [](C&, F l) { copy_text(g_settings.global_settings[11], kGlobalFieldSize, has(l.value, "on") ? "ON " : "OFF"); }},
     {6, L("Help file name:"), 254, 0, nullptr,
-     [](C& c, F) { take_path(c, t.HELP_FILE[0], 254); }},
+     [](C& c, F) { take_path(c, c.loaded.setup.HELP_FILE[0], 254); }},
     {7, L("Start frequency:"), 5, 0, nullptr,
      [](C& c, F l) {
          c.start_line_at = c.line_start;
-         t.START_FREQ[0] = s16(whole(c, l.value));
+         c.loaded.setup.START_FREQ[0] = s16(whole(c, l.value));
      }},
     {8, L("End frequency:"), 5, 0, nullptr,
      [](C& c, F l) {
          c.end_line_at = c.line_start;
-         t.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value));
+         c.loaded.setup.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value));
      }},
     {9, L("Sweep time:"), 4, 0, nullptr,
-     [](C& c, F l) { t.SWEEP_TIME[0] = s16(whole_part(10 * number(c, l.value))); }},
+     [](C& c, F l) { c.loaded.setup.SWEEP_TIME[0] = s16(whole_part(10 * number(c, l.value))); }},
     {10, L("Sweep format:"), 8, 0, nullptr,
-     [](C&, F l) { t.SWEEP_REV[0] = has(l.value, "reverse") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.setup.SWEEP_REV[0] = has(l.value, "reverse") ? 1 : 0; }},
     {11, L("Sweep format:"), 8, 0, nullptr,
-     [](C&, F l) { t.sweep_slow[0] = has(l.value, "slow") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.setup.sweep_slow[0] = has(l.value, "slow") ? 1 : 0; }},
     {12, L("Delay time:"), 5, 0, nullptr,
-     [](C& c, F l) { t.DELAY_TIME[0] = s16(whole(c, l.value)); }},
+     [](C& c, F l) { c.loaded.setup.DELAY_TIME[0] = s16(whole(c, l.value)); }},
     {13, L("Output level:"), 6, 0, nullptr, rule_a},
     {14, L("Compressor level:"), 4, 0, nullptr,
      [](C& c, F l) {
          if (has(l.value, "off")) {
-             g_typedb.loaded.has_out_comp_curve[0][0] = 0;
-             g_typedb.loaded.out_comp_max[0] = 0;
+             c.loaded.has_out_comp_curve[0][0] = 0;
+             c.loaded.out_comp_max[0] = 0;
          } else {
-             g_typedb.loaded.has_out_comp_curve[0][0] = 1;
-             g_typedb.loaded.out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
+             c.loaded.has_out_comp_curve[0][0] = 1;
+             c.loaded.out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
          }
      }},
     // Written "Ch. B" (1) and "Ch. D" (2).
     {15, L("Compress ref. Channel:"), 5, 0, nullptr,
-     [](C&, F l) { t.C_REF_CH[0] = has(l.value, "d") ? 2 : has(l.value, "b") ? 1 : 0; }},
+     [](C& c, F l) {
+         c.loaded.setup.C_REF_CH[0] = has(l.value, "d") ? 2 : has(l.value, "b") ? 1 : 0;
+     }},
     {16, L("Output Channel:"), 1, 0, nullptr,
      [](C& c, F l) {
-         t.OUT_CH[0] = has(l.value, "b") ? 1 : 0;
+         c.loaded.setup.OUT_CH[0] = has(l.value, "b") ? 1 : 0;
          rule_b(c);
      }},
     {17, L("Sentivity test:"), 5, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.FREQ_MOVE[0][0] = 0;
              return;
@@ -479,6 +491,7 @@ const Lookup kGeneral[] = {
      }},
     {18, L("Polarity test:"), 3, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.PULS_ON[0][0] = 0;
              return;
@@ -488,67 +501,74 @@ const Lookup kGeneral[] = {
          t.PULS_FREQ[0][0] = n < 2 ? 5 : n < 4 ? 4 : n < 8 ? 3 : n < 16 ? 2 : n < 35 ? 1 : 0;
      }},
     {19, L("Puls Polarity:"), 8, 0, nullptr,
-     [](C&, F l) { t.PULS_PP[0][0] = has(l.value, "negativ") ? 1 : 0; },
-     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+     [](C& c, F l) { c.loaded.setup.PULS_PP[0][0] = has(l.value, "negativ") ? 1 : 0; },
+     nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     // The pulse position ("First", "After"); the tone burst stays.
     {0, L("Puls Position:"), 8, 0, nullptr,
-     [](C&, F l) { t.PULS_POS[0][0] = has(l.value, "after") ? 1 : 0; },
-     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+     [](C& c, F l) { c.loaded.setup.PULS_POS[0][0] = has(l.value, "after") ? 1 : 0; },
+     nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {20, L("Puls window Start:"), 8, 0,
      [](C& c) { c.pulse_start = 0; },
      [](C& c, F l) { c.pulse_start = number(c, l.value); },
-     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+     nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     // Rule C waits for the point count of look-up 31.
     {21, L("Puls window End  :"), 8, 0,
      [](C& c) { c.pulse_end = 0; },
      [](C& c, F l) { c.pulse_end = number(c, l.value); },
-     nullptr, [](const C&) { return t.PULS_ON[0][0] > 0; }},
+     nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          t.S_DELAY[0] = v >= 0 && v <= 15 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
     {23, L("Process Delay:"), 6, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          t.P_DELAY[0] = v >= 0 && v <= 500 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
     {24, L("Process Output:"), 6, 0, nullptr,
-     [](C&, F l) { t.process_output[0] = has(l.value, "on") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.setup.process_output[0] = has(l.value, "on") ? 1 : 0; }},
     {25, L("Mute Out:"), 6, 0, nullptr,
-     [](C&, F l) { t.OUT_MUTE[0] = has(l.value, "on") ? 2 : 0; }},
+     [](C& c, F l) { c.loaded.setup.OUT_MUTE[0] = has(l.value, "on") ? 2 : 0; }},
     {26, L("Mute Monitor:"), 7, 0, nullptr,
-     [](C&, F l) {
-         if (has(l.value, "on")) t.OUT_MUTE[0] += 4;
+     [](C& c, F l) {
+         if (has(l.value, "on")) c.loaded.setup.OUT_MUTE[0] += 4;
      }},
     {27, L("WAS Sound:"), 6, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          const bool on = has(l.value, "on");
-         if (on) t.OUT_MUTE[0] += 1;
-         t.was_sound[0] = on ? 1 : 0;
+         if (on) c.loaded.setup.OUT_MUTE[0] += 1;
+         c.loaded.setup.was_sound[0] = on ? 1 : 0;
      }},
     // "Mute Left: Off" is written for an output that plays (its flag 1).
     {28, L("Mute Left:"), 6, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          const bool plays = !has(l.value, "on");
-         if (plays) t.OUT_MUTE[0] += 8;
-         t.left_out_on[0] = plays ? 1 : 0;
+         if (plays) c.loaded.setup.OUT_MUTE[0] += 8;
+         c.loaded.setup.left_out_on[0] = plays ? 1 : 0;
      }},
     {29, L("Mute Right:"), 6, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          const bool plays = !has(l.value, "on");
-         if (plays) t.OUT_MUTE[0] += 16;
-         t.right_out_on[0] = plays ? 1 : 0;
+         if (plays) c.loaded.setup.OUT_MUTE[0] += 16;
+         c.loaded.setup.right_out_on[0] = plays ? 1 : 0;
      }},
     {30, L("Wakeup Time:"), 6, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          t.WAKEUP[0] = v >= 0 && v <= 1000 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
      }},
     {31, L("Test Points:"), 3, 0, nullptr,
-     [](C& c, F l) { t.POINT[0] = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 10L, 500L)); },
+     [](C& c, F l) {
+         c.loaded.setup.POINT[0] =
+             static_cast<std::int16_t>(std::clamp(whole(c, l.value), 10L, 500L));
+     },
      nullptr, nullptr,
      [](C& c) {
+         TypeSetup& t = c.loaded.setup;
          // A sweep that cannot be planned refuses the type instead of
          // ending the program.
          if (init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
@@ -558,10 +578,12 @@ const Lookup kGeneral[] = {
          if (t.PULS_ON[0][0] > 0) rule_c(c);
      }},
     {32, L("Res. test start:"), 10, 0, nullptr,
-     [](C& c, F l) { rule_d(c, l, t.RES_START[0][0]); }},
-    {33, L("Res. test end:"), 10, 0, nullptr, [](C& c, F l) { rule_d(c, l, t.RES_END[0][0]); }},
+     [](C& c, F l) { rule_d(c, l, c.loaded.setup.RES_START[0][0]); }},
+    {33, L("Res. test end:"), 10, 0, nullptr,
+     [](C& c, F l) { rule_d(c, l, c.loaded.setup.RES_END[0][0]); }},
     {34, L("Reference F:"), 8, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.F_VALUE[0][0] = 0;
              return;
@@ -570,14 +592,16 @@ const Lookup kGeneral[] = {
      }},
     {35, L("F test value:"), 6, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          t.F_TOL[0][0] = has(l.value, "off") ? 0 : s16(std::clamp(whole(c, l.value), 0L, 100L));
      }},
     {36, L("F test high:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, t.F_HIGH[0][0], 10, 32000); }},
+     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.F_HIGH[0][0], 10, 32000); }},
     {37, L("F test low:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, t.F_LOW[0][0], 10, 32000); }},
+     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.F_LOW[0][0], 10, 32000); }},
     {38, L("Q test type:"), 22, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          static const char* const kTexts[] = {"Qms: -3db", "Qms: Re",          "Qms: Zmin",
                                               "Qts: Re",   "Qts: Zmin",        "Qms: Measured Re",
                                               "Qts: Measured Re"};
@@ -587,22 +611,23 @@ const Lookup kGeneral[] = {
     {39, L("Q test Re:"), 21, 0, nullptr,
      [](C& c, F l) {
          const double v = number(c, l.value);
-         t.Q_RE[0][0] = v > 32000 || v < 0 ? 1 : v;
+         c.loaded.setup.Q_RE[0][0] = v > 32000 || v < 0 ? 1 : v;
      }},
     {40, L("Q test high:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, t.Q_HIGH[0][0], 100, 32000); }},
+     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.Q_HIGH[0][0], 100, 32000); }},
     {41, L("Q test low:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, t.Q_LOW[0][0], 100, 32000); }},
+     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.Q_LOW[0][0], 100, 32000); }},
     {42, L("EBP test type:"), 18, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          int v = 1;
          if (has(l.value, "Measured")) v = 2;
          if (v != 2 && has(l.value, "Re")) v = 0;
          if (has(l.value, "Zmin approx")) v = 1;
-         t.EBP_TYPE[0][0] = v;
+         c.loaded.setup.EBP_TYPE[0][0] = v;
      }},
     {43, L("EBP test high:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.EBP_HIGH[0][0] = 0;
              return;
@@ -612,6 +637,7 @@ const Lookup kGeneral[] = {
      }},
     {44, L("EBP test low:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.EBP_LOW[0][0] = 0;
              return;
@@ -621,6 +647,7 @@ const Lookup kGeneral[] = {
      }},
     {45, L("Ave test high:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
@@ -629,6 +656,7 @@ const Lookup kGeneral[] = {
      }},
     {46, L("Ave test low:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          if (has(l.value, "off")) {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
@@ -674,35 +702,37 @@ const Lookup kGeneral[] = {
      }},
     {76, L("Slope test start freq.:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          t.SLP_START[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 100;
      }},
     {77, L("Slope test end freq.:"), 21, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          t.SLP_END[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 1000;
      }},
     {78, L("Slope test upper limit:"), 21, 0, nullptr,
-     [](C& c, F l) { limited(c, l, t.SLP_UPPER[0][0], -100, 100); }},
+     [](C& c, F l) { limited(c, l, c.loaded.setup.SLP_UPPER[0][0], -100, 100); }},
     {79, L("Slope test lower limit:"), 21, 0, nullptr,
-     [](C& c, F l) { limited(c, l, t.SLP_LOWER[0][0], -100, 100); }},
+     [](C& c, F l) { limited(c, l, c.loaded.setup.SLP_LOWER[0][0], -100, 100); }},
     {80, L("Slope test units:"), 21, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          int v = 0;
          if (has(l.value, "db/khz")) v = 0;
          if (has(l.value, "db/points")) v = 1;
          if (has(l.value, "db/oct")) v = 2;
-         t.SLP_HZPTS[0][0] = v;
+         c.loaded.setup.SLP_HZPTS[0][0] = v;
      }},
     {81, L("Slope presentation:"), 21, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          int v = 1;
          if (has(l.value, "units")) v = 0;
          if (has(l.value, "span")) v = 1;
-         t.SLP_SPAN[0][0] = v;
+         c.loaded.setup.SLP_SPAN[0][0] = v;
      }},
     {82, L("Loudness test:"), 21, 0, nullptr,
-     [](C&, F l) {
+     [](C& c, F l) {
          int v = 0;
          for (const char* kind : {"slr", "rlr"}) {
              if (!has(l.value, kind)) continue;
@@ -711,29 +741,30 @@ const Lookup kGeneral[] = {
              if (has(l.value, "100") && has(l.value, "8000")) v = odd + 2;
              if (has(l.value, "315") && has(l.value, "3150")) v = odd + 4;
          }
-         t.LOUDNESS[0][0] = static_cast<std::int16_t>(v);
+         c.loaded.setup.LOUDNESS[0][0] = static_cast<std::int16_t>(v);
      }},
     {83, L("Loud. ref. value:"), 7, 0, nullptr,
      [](C& c, F l) {
-         t.LOUD_REF[0][0] =
+         c.loaded.setup.LOUD_REF[0][0] =
              has(l.value, "off") ? 0
                                  : s16(std::clamp(whole_part(10 * number(c, l.value)), -9999L, 9999L));
      }},
     {84, L("Loud. test value:"), 4, 0, nullptr,
      [](C& c, F l) {
-         t.LOUD_TEST[0][0] =
+         c.loaded.setup.LOUD_TEST[0][0] =
              has(l.value, "off") ? 0 : s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 100L));
      }},
     {85, L("IO switch setting:"), 4, 0, nullptr,
-     [](C& c, F l) { t.IO_8_15[0] = s16(std::clamp(whole(c, l.value), 0L, 255L)); }},
+     [](C& c, F l) { c.loaded.setup.IO_8_15[0] = s16(std::clamp(whole(c, l.value), 0L, 255L)); }},
     {86, L("Autosave dat Approve:"), 4, 0, nullptr, save_bit<1>},
     {87, L("Autosave dat Reject:"), 4, 0, nullptr, save_bit<2>},
     {88, L("Autosave stat Result:"), 4, 0, nullptr, save_bit<4>},
-    {89, L("Auto Data Path:"), 254, 0, nullptr, [](C& c, F) { take_path(c, t.DAT_PATH[0], 254); },
-     nullptr, nullptr, [](C&) { cut_79(t.DAT_PATH[0]); }},
+    {89, L("Auto Data Path:"), 254, 0, nullptr,
+     [](C& c, F) { take_path(c, c.loaded.setup.DAT_PATH[0], 254); },
+     nullptr, nullptr, [](C& c) { cut_79(c.loaded.setup.DAT_PATH[0]); }},
     {90, L("Auto Result Path:"), 254, 0, nullptr,
-     [](C& c, F) { take_path(c, t.STAT_PATH[0], 254); }, nullptr, nullptr,
-     [](C&) { cut_79(t.STAT_PATH[0]); }},
+     [](C& c, F) { take_path(c, c.loaded.setup.STAT_PATH[0], 254); }, nullptr, nullptr,
+     [](C& c) { cut_79(c.loaded.setup.STAT_PATH[0]); }},
 
     // Filters A to D: one of the bandwidth and frequency rows runs, by the
     // harmonic number.
@@ -769,10 +800,11 @@ const Lookup kGeneral[] = {
          if (v == 45) r = 0;
          if (high_rate() && v == 52) r = 8;
          if (high_rate() && v == 34) r = 16;
-         t.F_LIMIT[0] = r;
+         c.loaded.setup.F_LIMIT[0] = r;
      }},
     {114, L("Filter C limit:"), 2, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const long v = whole(c, l.value);
          if (v == 22) t.F_LIMIT[0] += 4;
          if (high_rate() && v == 52) t.F_LIMIT[0] += 128;
@@ -780,6 +812,7 @@ const Lookup kGeneral[] = {
      }},
     {115, L("Filter D limit:"), 2, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const long v = whole(c, l.value);
          if (v == 22) t.F_LIMIT[0] += 2;
          if (high_rate() && v == 52) t.F_LIMIT[0] += 32;
@@ -794,11 +827,11 @@ const Lookup kGeneral[] = {
     {120, L("Relative A scale:"), 7, 0, nullptr, rel_scale<0>},
     {121, L("Relative A gain:"), 7, 0, nullptr, rel_gain<0>},
     {122, L("Compensation A:"), 4, 0, nullptr,
-     [](C&, F l) { g_typedb.loaded.has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.has_comp_curve[0][0] = has(l.value, "used") ? 1 : 0; }},
     {123, L("Master Curve A:"), 7, 0, nullptr,
-     [](C&, F l) { g_typedb.loaded.has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.has_master_curve[0][0] = has(l.value, "present") ? 1 : 0; }},
     {124, L("Master CO-Curve:"), 4, 0, nullptr,
-     [](C&, F l) { g_typedb.loaded.has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
     {125, L("Move A Data:"), 6, 3, nullptr, move_line<0>},
     {126, L("Display A range:"), 2, 0, display_zero<0>, display_range<0, 0, 7>},
     {127, L("Display A window:"), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},
@@ -814,7 +847,7 @@ const Lookup kGeneral[] = {
     {136, L("Display B window:"), 2, 0, offset_zero<1>, display_offset<1, 0, 7>},
     // Channel C.
     {137, L("Channel C:"), 7, 7, nullptr, channel_line<2>, nullptr, nullptr,
-     [](C&) { t.channel_options.MUX[0][2] = 0; }},
+     [](C& c) { c.loaded.setup.channel_options.MUX[0][2] = 0; }},
     {138, L("R Sense:"), 6, 0, nullptr, r_sense},
     // The external sense resistor (p61) the export writes beside it.
     {0, L("Ext Sense:"), 6, 0, nullptr,
@@ -868,12 +901,12 @@ void channel_rule(std::int32_t& member, std::string v, const char* letters, bool
     }
 }
 template <int G>
-void smooth_d_line(C&, F l) {
-    parse_data_smoothing(G, l.value);
+void smooth_d_line(C& c, F l) {
+    parse_data_smoothing(c.loaded, G, l.value);
 }
 template <int G>
-void smooth_r_line(C&, F l) {
-    parse_ref_smoothing(G, l.value);
+void smooth_r_line(C& c, F l) {
+    parse_ref_smoothing(c.loaded, G, l.value);
 }
 template <int G, int Low, int High>
 void block_range(C& c, F l) {
@@ -884,59 +917,62 @@ void block_window(C& c, F l) {
     display_offset<G, Low, High>(c, l);
 }
 template <int G>
-void zero_range(C&) {
-    t.display_range[0][G] = 0;
+void zero_range(C& c) {
+    c.loaded.setup.display_range[0][G] = 0;
 }
 template <int G>
-void zero_window(C&) {
-    t.display_offset[0][G] = 0;
+void zero_window(C& c) {
+    c.loaded.setup.display_offset[0][G] = 0;
 }
-int last_point() {
-    return t.POINT[0] - 1;
+int last_point(const LoadedType& loaded) {
+    return loaded.setup.POINT[0] - 1;
 }
 
 const Lookup kPhase[] = {
     {0, L("Phase test:"), 4, 0,
-     [](C&) {
-         t.P_ON[0][0] = 0;
+     [](C& c) {
+         c.loaded.setup.P_ON[0][0] = 0;
          level_correction()[5] = 0;
      },
-     [](C&, F l) { on_rule(t.P_ON[0][0], l); }},
-    {0, L("Phase display:"), 5, 0, [](C&) { t.P_CH[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.P_CH[0][0], l.value, "abd", false); }},
-    {0, L("Phase noise filter:"), 4, 0, [](C&) { t.P_FILTER[0][0] = 1; },
-     [](C&, F l) { on_rule(t.P_FILTER[0][0], l); }},
-    {0, L("Phase data invert:"), 4, 0, [](C&) { t.P_INV[0][0] = 0; },
-     [](C&, F l) { on_rule(t.P_INV[0][0], l); }},
-    {0, L("Phase delay:"), 5, 0, [](C&) { t.PH_P_DELAY[0][0] = 60 + g_settings.phase_delay_base; },
+     [](C& c, F l) { on_rule(c.loaded.setup.P_ON[0][0], l); }},
+    {0, L("Phase display:"), 5, 0, [](C& c) { c.loaded.setup.P_CH[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.P_CH[0][0], l.value, "abd", false); }},
+    {0, L("Phase noise filter:"), 4, 0, [](C& c) { c.loaded.setup.P_FILTER[0][0] = 1; },
+     [](C& c, F l) { on_rule(c.loaded.setup.P_FILTER[0][0], l); }},
+    {0, L("Phase data invert:"), 4, 0, [](C& c) { c.loaded.setup.P_INV[0][0] = 0; },
+     [](C& c, F l) { on_rule(c.loaded.setup.P_INV[0][0], l); }},
+    {0, L("Phase delay:"), 5, 0,
+     [](C& c) { c.loaded.setup.PH_P_DELAY[0][0] = 60 + g_settings.phase_delay_base; },
      [](C& c, F l) {
          const double ms = std::clamp(number(c, l.value), 0.01, 20.0);
-         t.PH_P_DELAY[0][0] =
+         c.loaded.setup.PH_P_DELAY[0][0] =
              static_cast<std::int32_t>(std::lround(ms * 96)) + g_settings.phase_delay_base;
      }},
-    {0, L("Phase start:"), 7, 0, [](C&) { t.P_STARTPT[0][0] = 0; },
-     [](C& c, F l) { t.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, L("Phase end:"), 7, 0, [](C&) { t.P_ENDPT[0][0] = last_point(); },
+    {0, L("Phase start:"), 7, 0, [](C& c) { c.loaded.setup.P_STARTPT[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, L("Phase end:"), 7, 0, [](C& c) { c.loaded.setup.P_ENDPT[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          t.P_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.P_STARTPT[0][0]),
                                     static_cast<int>(t.P_STARTPT[0][0]));
      }},
-    {0, L("Phase offset:"), 5, 0, [](C&) { t.P_OFFSET[0][0] = 0; },
+    {0, L("Phase offset:"), 5, 0, [](C& c) { c.loaded.setup.P_OFFSET[0][0] = 0; },
      [](C& c, F l) {
-         t.P_OFFSET[0][0] = static_cast<std::int32_t>(std::clamp(whole(c, l.value), -180L, 180L));
+         c.loaded.setup.P_OFFSET[0][0] =
+             static_cast<std::int32_t>(std::clamp(whole(c, l.value), -180L, 180L));
      }},
-    {0, L("Phase x2 scale:"), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~1; },
-     [](C&, F l) {
-         if (has(l.value, "on")) t.P_SCALE[0][0] |= 1;
+    {0, L("Phase x2 scale:"), 4, 0, [](C& c) { c.loaded.setup.P_SCALE[0][0] &= ~1; },
+     [](C& c, F l) {
+         if (has(l.value, "on")) c.loaded.setup.P_SCALE[0][0] |= 1;
      }},
-    {0, L("Phase x2 begin:"), 7, 0, [](C&) { t.P_ST2XPT[0][0] = 0; },
-     [](C& c, F l) { t.P_ST2XPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, L("Phase x4 scale:"), 4, 0, [](C&) { t.P_SCALE[0][0] &= ~2; },
-     [](C&, F l) {
-         if (has(l.value, "on")) t.P_SCALE[0][0] |= 2;
+    {0, L("Phase x2 begin:"), 7, 0, [](C& c) { c.loaded.setup.P_ST2XPT[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.P_ST2XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, L("Phase x4 scale:"), 4, 0, [](C& c) { c.loaded.setup.P_SCALE[0][0] &= ~2; },
+     [](C& c, F l) {
+         if (has(l.value, "on")) c.loaded.setup.P_SCALE[0][0] |= 2;
      }},
-    {0, L("Phase x4 begin:"), 7, 0, [](C&) { t.P_ST4XPT[0][0] = 0; },
-     [](C& c, F l) { t.P_ST4XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, L("Phase x4 begin:"), 7, 0, [](C& c) { c.loaded.setup.P_ST4XPT[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.P_ST4XPT[0][0] = point_at_or_below(c, l.value, 0); }},
     {0, L("Phase data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
     {0, L("Phase ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
     {0, L("Phase display range:"), 2, 0, zero_range<GROUP_PHASE>, block_range<GROUP_PHASE, 0, 7>},
@@ -946,22 +982,23 @@ const Lookup kPhase[] = {
 
 const Lookup kThd[] = {
     {0, L("Thd test:"), 4, 0,
-     [](C&) {
-         t.T_ON[0][0] = 0;
+     [](C& c) {
+         c.loaded.setup.T_ON[0][0] = 0;
          level_correction()[6] = 0;
      },
-     [](C&, F l) { on_rule(t.T_ON[0][0], l); }},
-    {0, L("Thd display:"), 7, 0, [](C&) { t.T_CH[0][0] = 0; },
-     [](C&, F l) {
+     [](C& c, F l) { on_rule(c.loaded.setup.T_ON[0][0], l); }},
+    {0, L("Thd display:"), 7, 0, [](C& c) { c.loaded.setup.T_CH[0][0] = 0; },
+     [](C& c, F l) {
          if (has(l.value, "b"))
-             t.T_CH[0][0] = 1;
+             c.loaded.setup.T_CH[0][0] = 1;
          else if (has(l.value, "d"))
-             t.T_CH[0][0] = 3;
+             c.loaded.setup.T_CH[0][0] = 3;
      }},
-    {0, L("Thd input:"), 5, 0, [](C&) { t.T_IN[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.T_IN[0][0], l.value, "abd", false); }},
-    {0, L("Thd harmonic:"), 8, 0, [](C&) { t.T_HAR[0][0] = 1; },
-     [](C&, F l) {
+    {0, L("Thd input:"), 5, 0, [](C& c) { c.loaded.setup.T_IN[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.T_IN[0][0], l.value, "abd", false); }},
+    {0, L("Thd harmonic:"), 8, 0, [](C& c) { c.loaded.setup.T_HAR[0][0] = 1; },
+     [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const std::string& v = l.value;
          if (!v.empty() && v[0] == '3') t.T_HAR[0][0] = 2;
          if (v.size() > 2 && v[0] == '2' && v[2] == '3') t.T_HAR[0][0] = 3;
@@ -969,23 +1006,24 @@ const Lookup kThd[] = {
      }},
     // The detector is kept as T_DET too, which the export and PH_SETUP read.
     {0, L("Thd detector:"), 8, 0,
-     [](C&) {
+     [](C& c) {
+         TypeSetup& t = c.loaded.setup;
          t.T_DET[0][0] = 0;
          t.spl_scale[0][GROUP_THD] = 0;
          t.spl_gain[0][GROUP_THD] = t.spl_gain[0][std::clamp<int>(t.T_IN[0][0], 0, 3)];
      },
-     [](C&, F l) {
+     [](C& c, F l) {
          const bool spl = has(l.value, "spl");
-         t.spl_scale[0][GROUP_THD] = spl ? 1 : 0;
-         t.T_DET[0][0] = spl ? 1 : 0;
+         c.loaded.setup.spl_scale[0][GROUP_THD] = spl ? 1 : 0;
+         c.loaded.setup.T_DET[0][0] = spl ? 1 : 0;
      }},
-    {0, L("Thd gain:"), 4, 0, [](C&) { t.T_GAIN[0][0] = 0; },
-     [](C& c, F l) { t.T_GAIN[0][0] = number(c, l.value) == 20 ? 1 : 0; }},
-    {0, L("Thd limit:"), 5, 0, [](C&) { t.T_LIMIT[0][0] = 0; },
-     [](C& c, F l) { t.T_LIMIT[0][0] = number(c, l.value) == 22 ? 1 : 0; }},
-    {0, L("Thd display:"), 9, 0, [](C&) { t.T_DISP[0][0] = 0; },
-     [](C&, F l) {
-         if (has(l.value, "relative%")) t.T_DISP[0][0] = 2;
+    {0, L("Thd gain:"), 4, 0, [](C& c) { c.loaded.setup.T_GAIN[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.T_GAIN[0][0] = number(c, l.value) == 20 ? 1 : 0; }},
+    {0, L("Thd limit:"), 5, 0, [](C& c) { c.loaded.setup.T_LIMIT[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.T_LIMIT[0][0] = number(c, l.value) == 22 ? 1 : 0; }},
+    {0, L("Thd display:"), 9, 0, [](C& c) { c.loaded.setup.T_DISP[0][0] = 0; },
+     [](C& c, F l) {
+         if (has(l.value, "relative%")) c.loaded.setup.T_DISP[0][0] = 2;
      }},
     {0, L("Thd data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
     {0, L("Thd ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
@@ -994,14 +1032,15 @@ const Lookup kThd[] = {
 };
 
 const Lookup kNoise[] = {
-    {0, L("Noise check:"), 4, 0, [](C&) { t.N_ON[0][0] = 0; },
-     [](C&, F l) { on_rule(t.N_ON[0][0], l); }},
-    {0, L("Noise display:"), 7, 0, [](C&) { t.N_CH[0][0] = 1; },
-     [](C&, F l) { channel_rule(t.N_CH[0][0], l.value, "abd", false); }},
-    {0, L("Noise input:"), 5, 0, [](C&) { t.N_IN[0][0] = 12; },
+    {0, L("Noise check:"), 4, 0, [](C& c) { c.loaded.setup.N_ON[0][0] = 0; },
+     [](C& c, F l) { on_rule(c.loaded.setup.N_ON[0][0], l); }},
+    {0, L("Noise display:"), 7, 0, [](C& c) { c.loaded.setup.N_CH[0][0] = 1; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.N_CH[0][0], l.value, "abd", false); }},
+    {0, L("Noise input:"), 5, 0, [](C& c) { c.loaded.setup.N_IN[0][0] = 12; },
      [](C& c, F l) {
          const long v = whole(c, l.value);
-         t.N_IN[0][0] = v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23 ? v : 12;
+         c.loaded.setup.N_IN[0][0] =
+             v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23 ? v : 12;
      }},
     // Read with the check off too: the file holds the gain either way.
     {0, L("Noise gain:"), 7, 7, nullptr,
@@ -1009,36 +1048,37 @@ const Lookup kNoise[] = {
          static const double kTops[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
                                           6,   10,  14,  20,  26,  30,  34,  40, 50};
          const double v = number(c, l.value);
-         t.N_GAIN[0][0] = 0;
+         c.loaded.setup.N_GAIN[0][0] = 0;
          for (int i = 0; i < 18; ++i)
-             if (v >= kTops[i]) t.N_GAIN[0][0] = i;
+             if (v >= kTops[i]) c.loaded.setup.N_GAIN[0][0] = i;
      }},
     {0, L("Noise data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_NOISE>},
     {0, L("Noise ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_NOISE>},
 };
 
 const Lookup kBl[] = {
-    {0, L("Bl test:"), 4, 0, [](C&) { t.B_ON[0][0] = 0; },
-     [](C&, F l) { on_rule(t.B_ON[0][0], l); }},
-    {0, L("Bl display:"), 5, 0, [](C&) { t.B_CH[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.B_CH[0][0], l.value, "abcd", true); }},
-    {0, L("Bl start:"), 7, 0, [](C&) { t.B_STARTPT[0][0] = 0; },
-     [](C& c, F l) { t.B_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, L("Bl end:"), 7, 0, [](C&) { t.B_ENDPT[0][0] = last_point(); },
+    {0, L("Bl test:"), 4, 0, [](C& c) { c.loaded.setup.B_ON[0][0] = 0; },
+     [](C& c, F l) { on_rule(c.loaded.setup.B_ON[0][0], l); }},
+    {0, L("Bl display:"), 5, 0, [](C& c) { c.loaded.setup.B_CH[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.B_CH[0][0], l.value, "abcd", true); }},
+    {0, L("Bl start:"), 7, 0, [](C& c) { c.loaded.setup.B_STARTPT[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.B_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, L("Bl end:"), 7, 0, [](C& c) { c.loaded.setup.B_ENDPT[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          t.B_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.B_STARTPT[0][0]),
                                     static_cast<int>(t.B_STARTPT[0][0]));
      }},
-    {0, L("Bl gain:"), 8, 0, [](C&) { t.B_GAIN[0][0] = 0; },
+    {0, L("Bl gain:"), 8, 0, [](C& c) { c.loaded.setup.B_GAIN[0][0] = 0; },
      [](C& c, F l) {
          const double v = number(c, l.value);
-         t.B_GAIN[0][0] = v == 0.2   ? -2
-                          : v == 0.5 ? -1
-                          : v == 2   ? 1
-                          : v == 5   ? 2
-                          : v == 10  ? 3
-                          : v == 20  ? 4
-                                     : 0;
+         c.loaded.setup.B_GAIN[0][0] = v == 0.2   ? -2
+                                       : v == 0.5 ? -1
+                                       : v == 2   ? 1
+                                       : v == 5   ? 2
+                                       : v == 10  ? 3
+                                       : v == 20  ? 4
+                                                  : 0;
      }},
     {0, L("Bl data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_BL>},
     {0, L("Bl ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_BL>},
@@ -1047,18 +1087,18 @@ const Lookup kBl[] = {
 };
 
 const Lookup kHi2[] = {
-    {0, L("Hi2 test:"), 4, 0, [](C&) { t.H_ON[0][0] = 0; },
-     [](C&, F l) { on_rule(t.H_ON[0][0], l); }},
-    {0, L("Hi2 display:"), 5, 0, [](C&) { t.H_CH[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.H_CH[0][0], l.value, "abd", true); }},
-    {0, L("Hi2 input:"), 5, 0, [](C&) { t.H_IN[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.H_IN[0][0], l.value, "abd", true); }},
+    {0, L("Hi2 test:"), 4, 0, [](C& c) { c.loaded.setup.H_ON[0][0] = 0; },
+     [](C& c, F l) { on_rule(c.loaded.setup.H_ON[0][0], l); }},
+    {0, L("Hi2 display:"), 5, 0, [](C& c) { c.loaded.setup.H_CH[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.H_CH[0][0], l.value, "abd", true); }},
+    {0, L("Hi2 input:"), 5, 0, [](C& c) { c.loaded.setup.H_IN[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.H_IN[0][0], l.value, "abd", true); }},
     {0, L("Hi2 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
     {0, L("Hi2 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
-    {0, L("Hi2 limit range:"), 5, 0, [](C&) { t.H_LIMIT[0][0] = 0; },
+    {0, L("Hi2 limit range:"), 5, 0, [](C& c) { c.loaded.setup.H_LIMIT[0][0] = 0; },
      [](C& c, F l) {
          const long v = whole(c, l.value);
-         if (v >= 0 && v <= 18) t.H_LIMIT[0][0] = static_cast<std::int32_t>(v);
+         if (v >= 0 && v <= 18) c.loaded.setup.H_LIMIT[0][0] = static_cast<std::int32_t>(v);
      }},
 };
 
@@ -1066,62 +1106,64 @@ const Lookup kHi2[] = {
 int r2_point(C& c, const std::string& v, double low) {
     const double x = number(c, v);
     double lo = frequency(0), hi = frequency(0);
-    for (int i = 0; i < points(); ++i)
+    for (int i = 0; i < points(c.loaded); ++i)
         lo = std::min(lo, frequency(i)), hi = std::max(hi, frequency(i));
     if (x > hi + 0.051 || x < std::max(lo, low) - 0.051) return -1;
-    return nearest_point(x);
+    return nearest_point(c.loaded, x);
 }
 
 const Lookup kR2[] = {
     {0, L("R2 test start:"), 9, 0, nullptr,
      [](C& c, F l) {
-         t.R_START[0][0] =
+         c.loaded.setup.R_START[0][0] =
              has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, 0));
      }},
     {0, L("R2 test end:"), 9, 0, nullptr,
      [](C& c, F l) {
-         const int s = t.R_START[0][0];
-         const double low = s >= 0 && s < points() ? frequency(s) : 0;
-         t.R_END[0][0] =
+         const int s = c.loaded.setup.R_START[0][0];
+         const double low = s >= 0 && s < points(c.loaded) ? frequency(s) : 0;
+         c.loaded.setup.R_END[0][0] =
              has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, low));
      }},
     {0, L("R2 tol high:"), 9, 0, nullptr,
      [](C& c, F l) {
          const double v = has(l.value, "off") ? 0 : number(c, l.value);
-         t.R_HIGH[0][0] =
+         c.loaded.setup.R_HIGH[0][0] =
              v <= 0 || v < frequency(0) - 0.051 ? 0 : static_cast<std::int32_t>(whole_part(v * 10));
      }},
     {0, L("R2 tol low:"), 9, 0, nullptr,
      [](C& c, F l) {
          const double v = has(l.value, "off") ? 0 : number(c, l.value);
-         t.R_LOW[0][0] = v <= 0 || v > frequency(points() - 1) + 0.051 || t.R_HIGH[0][0] == 0
-                             ? 0
-                             : static_cast<std::int32_t>(whole_part(v * 10));
+         c.loaded.setup.R_LOW[0][0] = v <= 0 || v > frequency(points(c.loaded) - 1) + 0.051 ||
+                                              c.loaded.setup.R_HIGH[0][0] == 0
+                                          ? 0
+                                          : static_cast<std::int32_t>(whole_part(v * 10));
      }},
     {0, L("R2 mode:"), 9, 0, nullptr,
-     [](C&, F l) { t.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
+     [](C& c, F l) { c.loaded.setup.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
 };
 
 const Lookup kR23[] = {
-    {0, L("R23 test:"), 4, 0, [](C&) { t.R23_ON[0][0] = 0; },
-     [](C&, F l) { on_rule(t.R23_ON[0][0], l); }},
-    {0, L("R23 display:"), 5, 0, [](C&) { t.R23_CH[0][0] = 0; },
-     [](C&, F l) { channel_rule(t.R23_CH[0][0], l.value, "abcd", true); }},
+    {0, L("R23 test:"), 4, 0, [](C& c) { c.loaded.setup.R23_ON[0][0] = 0; },
+     [](C& c, F l) { on_rule(c.loaded.setup.R23_ON[0][0], l); }},
+    {0, L("R23 display:"), 5, 0, [](C& c) { c.loaded.setup.R23_CH[0][0] = 0; },
+     [](C& c, F l) { channel_rule(c.loaded.setup.R23_CH[0][0], l.value, "abcd", true); }},
     // Written as a channel name ("Ch A".."Ch D"); a bare number is taken too.
-    {0, L("R23 input:"), 5, 0, [](C&) { t.R23_IN[0][0] = 0; },
+    {0, L("R23 input:"), 5, 0, [](C& c) { c.loaded.setup.R23_IN[0][0] = 0; },
      [](C& c, F l) {
          const std::string& v = l.value;
          if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == ' ')) {
              const long n = whole(c, v);
-             t.R23_IN[0][0] = n == 0 || n == 1 || n == 3 ? n : 0;
+             c.loaded.setup.R23_IN[0][0] = n == 0 || n == 1 || n == 3 ? n : 0;
              return;
          }
-         channel_rule(t.R23_IN[0][0], v, "abcd", true);
+         channel_rule(c.loaded.setup.R23_IN[0][0], v, "abcd", true);
      }},
-    {0, L("R23 start:"), 7, 0, [](C&) { t.R23_START[0][0] = 0; },
-     [](C& c, F l) { t.R23_START[0][0] = point_at_or_below(c, l.value, 0); }},
-    {0, L("R23 end:"), 7, 0, [](C&) { t.R23_END[0][0] = last_point(); },
+    {0, L("R23 start:"), 7, 0, [](C& c) { c.loaded.setup.R23_START[0][0] = 0; },
+     [](C& c, F l) { c.loaded.setup.R23_START[0][0] = point_at_or_below(c, l.value, 0); }},
+    {0, L("R23 end:"), 7, 0, [](C& c) { c.loaded.setup.R23_END[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          t.R23_END[0][0] = std::max(point_at_or_below(c, l.value, t.R23_START[0][0]),
                                     static_cast<int>(t.R23_START[0][0]));
      }},
@@ -1133,9 +1175,9 @@ const Lookup kR23[] = {
 
 const Lookup kQr[] = {
     {0, L("QR tol high:"), 9, 0, nullptr,
-     [](C& c, F l) { t.QR_HIGH[0][0] = std::fabs(number(c, l.value)); }},
+     [](C& c, F l) { c.loaded.setup.QR_HIGH[0][0] = std::fabs(number(c, l.value)); }},
     {0, L("QR tol low:"), 9, 0, nullptr,
-     [](C& c, F l) { t.QR_LOW[0][0] = std::fabs(number(c, l.value)); }},
+     [](C& c, F l) { c.loaded.setup.QR_LOW[0][0] = std::fabs(number(c, l.value)); }},
 };
 
 template <int I>
@@ -1159,9 +1201,9 @@ const Lookup kSpl[] = {
 
 void average_range(C& c) {
     const double s = c.average_start, e = c.average_end;
-    std::int16_t& first = t.FAVE_START[0][0];
-    std::int16_t& last = t.FAVE_END[0][0];
-    const bool reversed = points() > 1 && frequency(0) > frequency(points() - 1);
+    std::int16_t& first = c.loaded.setup.FAVE_START[0][0];
+    std::int16_t& last = c.loaded.setup.FAVE_END[0][0];
+    const bool reversed = points(c.loaded) > 1 && frequency(0) > frequency(points(c.loaded) - 1);
     // A reversed sweep writes its start above its end.
     const double lo = reversed ? e : s, hi = reversed ? s : e;
     if (lo < 0 || lo >= hi) {
@@ -1171,8 +1213,8 @@ void average_range(C& c) {
     const long low = whole_part(10 * lo), high = whole_part(10 * hi);
     std::int16_t* at_low = reversed ? &last : &first;
     std::int16_t* at_high = reversed ? &first : &last;
-    for (int n = 0; n < points(); ++n) {
-        const int i = reversed ? points() - 1 - n : n;
+    for (int n = 0; n < points(c.loaded); ++n) {
+        const int i = reversed ? points(c.loaded) - 1 - n : n;
         const long f = whole_part(10 * frequency(i));
         if (low >= f) {
             *at_low = static_cast<std::int16_t>(i);
@@ -1186,7 +1228,7 @@ void average_range(C& c) {
 
 template <int I>
 void tolerance(C& c, F l) {
-    t.tol[0][0][I] = s16(std::lround(number(c, l.value) * 4096 / 80 + 2047));
+    c.loaded.setup.tol[0][0][I] = s16(std::lround(number(c, l.value) * 4096 / 80 + 2047));
 }
 
 #define TOL(i, number) \
@@ -1199,11 +1241,13 @@ const Lookup kAverages[] = {
      [](C& c, F l) { c.average_end = number(c, l.value); }, nullptr, nullptr, average_range},
     {160, L("Average Ref.   :"), 8, 0, nullptr,
      [](C& c, F l) {
+         TypeSetup& t = c.loaded.setup;
          const double v = number(c, l.value);
          // Without an average range the export writes 0 here, not a reference.
          const bool range = t.FAVE_START[0][0] >= 0 && t.FAVE_END[0][0] > t.FAVE_START[0][0];
-         t.FAVE_REF[0][0] =
-             v <= -999 || !range ? -1 : static_cast<std::int16_t>(value_to_point(0, v, 0, 1));
+         t.FAVE_REF[0][0] = v <= -999 || !range
+                                ? -1
+                                : static_cast<std::int16_t>(value_to_point(c.loaded, 0, v, 0, 1));
      }},
     TOL(0, " 1"),
     TOL(1, " 2"),
@@ -1245,9 +1289,9 @@ std::string missing_label(const LineWords& words) {
     return std::string(words.label.substr(0, words.label.find('|')));
 }
 
-int nearest_point(double hz) {
+int nearest_point(const LoadedType& loaded, double hz) {
     int best = 0;
-    for (int i = 1; i < points(); ++i)
+    for (int i = 1; i < points(loaded); ++i)
         if (std::fabs(frequency(i) - hz) < std::fabs(frequency(best) - hz)) best = i;
     return best;
 }

@@ -12,8 +12,14 @@
 
 #include "transfer/line_finder.h"
 
+struct LoadedType;
+
 // What the look-ups of one type block share.
 struct ImportContext {
+    explicit ImportContext(LoadedType& loaded) : loaded(loaded) {}
+
+    // The type the block is read into (system 0, chain step 0).
+    LoadedType& loaded;
     std::string_view block;  // the text of the type block
     SearchPlace place;
     FoundLine line;
@@ -87,4 +93,4 @@ void read_curve_blocks(ImportContext& c);
 bool import_type_block(ImportContext& c);
 
 // The point of the sweep of system 0 whose frequency is nearest to `hz`.
-int nearest_point(double hz);
+int nearest_point(const LoadedType& loaded, double hz);

@@ -183,8 +183,6 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
 
 namespace {
 
-TypeSetup& t = g_typedb.loaded.setup;
-
 double number(const std::string& v) {
     return std::atof(v.c_str());
 }
@@ -211,7 +209,8 @@ double relative_scale_level(int index) {
     return 0;
 }
 
-void parse_channel_unit(int channel, std::string value, std::string unit) {
+void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit) {
+    TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return;
     const int c = channel;
     unit = lower(unit);
@@ -256,7 +255,8 @@ void parse_channel_unit(int channel, std::string value, std::string unit) {
     }
 }
 
-void parse_input_mux(int channel, const std::string& value) {
+void parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return;
     static const std::int16_t kCodes[6] = {11, 12, 13, 21, 22, 23};
     const long n = std::clamp(whole(value), 1L, 6L);
@@ -264,17 +264,20 @@ void parse_input_mux(int channel, const std::string& value) {
     t.channel_options.MUX[0][channel] = kCodes[g_settings.swap_inputs == 1 ? (i + 3) % 6 : i];
 }
 
-void parse_data_smoothing(int group, const std::string& value) {
+void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (group < 0 || group >= GROUP_COUNT) return;
     t.smooth_d[0][0][group] = static_cast<std::int16_t>(smoothing_of(value));
 }
 
-void parse_ref_smoothing(int group, const std::string& value) {
+void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (group < 0 || group >= GROUP_COUNT) return;
     t.smooth_r[0][0][group] = static_cast<std::int16_t>(smoothing_of(value));
 }
 
-void parse_relative_scale(int channel, const std::string& value) {
+void parse_relative_scale(LoadedType& loaded, int channel, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return;
     if (contains(value, "off")) {
         t.spl_gain[0][channel] = 0;
@@ -287,7 +290,8 @@ void parse_relative_scale(int channel, const std::string& value) {
             t.spl_gain[0][channel] = static_cast<std::int16_t>(index);
 }
 
-void parse_relative_gain(int channel, const std::string& value) {
+void parse_relative_gain(LoadedType& loaded, int channel, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return;
     std::int16_t& old = t.channel_options.SPL_OLD[0][channel];
     if (contains(value, "off")) {
@@ -301,7 +305,8 @@ void parse_relative_gain(int channel, const std::string& value) {
     old = static_cast<std::int16_t>(std::clamp(std::round(steps), -511.0, 511.0));
 }
 
-void parse_move_curve(int channel, std::string value, std::string unit) {
+void parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit) {
+    TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return;
     value = lower(value);
     unit = lower(unit);
@@ -320,7 +325,8 @@ void parse_move_curve(int channel, std::string value, std::string unit) {
         std::clamp(std::trunc(number(value) * 4096 / span), -4095.0, 4095.0));
 }
 
-void parse_filter_type(int filter, const std::string& value) {
+void parse_filter_type(LoadedType& loaded, int filter, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (filter < 0 || filter > 3) return;
     int r = 0;
     if (contains(value, "trk")) {
@@ -338,7 +344,8 @@ void parse_filter_type(int filter, const std::string& value) {
     t.filter_type[0][filter] = static_cast<std::int16_t>(r);
 }
 
-void parse_filter_harmonic(int filter, const std::string& value) {
+void parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (filter < 0 || filter > 3) return;
     if (contains(value, "off")) {
         t.filter_har[0][filter] = 0;
@@ -348,12 +355,14 @@ void parse_filter_harmonic(int filter, const std::string& value) {
     t.filter_har[0][filter] = static_cast<std::int16_t>(n <= 0 ? 1 : std::min(n, 12L));
 }
 
-void parse_filter_bandwidth(int filter, const std::string& value) {
+void parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (filter < 0 || filter > 3) return;
     t.filter_fbw[0][filter] = contains(value, "off") ? 1.0 : std::clamp(number(value), 0.25, 35.0);
 }
 
-void parse_filter_frequency(int filter, const std::string& value) {
+void parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value) {
+    TypeSetup& t = loaded.setup;
     if (filter < 0 || filter > 3) return;
     if (contains(value, "off")) {
         t.filter_fbw[0][filter] = 2000;

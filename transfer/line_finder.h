@@ -10,6 +10,8 @@
 
 #include "transfer/state.h"
 
+struct LoadedType;
+
 // The fields of the last line a look-up read. The label is cut to 38
 // characters; value and unit lose one leading double quote.
 struct FoundLine {
@@ -65,17 +67,17 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
 std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_view pattern);
 
 // The value parsers of single settings.
-void parse_channel_unit(int channel, std::string value, std::string unit);
-void parse_input_mux(int channel, const std::string& value);
-void parse_data_smoothing(int group, const std::string& value);
-void parse_ref_smoothing(int group, const std::string& value);
-void parse_relative_scale(int channel, const std::string& value);
-void parse_relative_gain(int channel, const std::string& value);
-void parse_move_curve(int channel, std::string value, std::string unit);
-void parse_filter_type(int filter, const std::string& value);
-void parse_filter_harmonic(int filter, const std::string& value);
-void parse_filter_bandwidth(int filter, const std::string& value);
-void parse_filter_frequency(int filter, const std::string& value);
+void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit);
+void parse_input_mux(LoadedType& loaded, int channel, const std::string& value);
+void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value);
+void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value);
+void parse_relative_scale(LoadedType& loaded, int channel, const std::string& value);
+void parse_relative_gain(LoadedType& loaded, int channel, const std::string& value);
+void parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit);
+void parse_filter_type(LoadedType& loaded, int filter, const std::string& value);
+void parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value);
+void parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value);
+void parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value);
 
 // The relative scale level of a 1-based SPL_GAIN index 1..24 (0 for others).
 double relative_scale_level(int index);

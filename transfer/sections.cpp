@@ -10,7 +10,6 @@
 
 namespace {
 
-const TypeSetup& t = g_typedb.loaded.setup;
 constexpr int k = 0;
 
 using type_text::channel_scale;
@@ -56,8 +55,9 @@ void two_texts(std::string& o, char s, const char* label, const char* a, const c
     append_format(o, "\"%s\"%c\"%s\"%c\"%s\"\r\n", label, s, a, s, b);
 }
 // The data and reference smoothing lines of a group.
-void smoothing(std::string& o, char s, const char* data_label, const char* ref_label, int g,
-               bool ref_word_own) {
+void smoothing(const LoadedType& loaded, std::string& o, char s, const char* data_label,
+               const char* ref_label, int g, bool ref_word_own) {
+    const TypeSetup& t = loaded.setup;
     const int d = t.smooth_d[k][0][g], r = t.smooth_r[k][0][g];
     two_texts(o, s, data_label, smooth_fraction(d), smooth_word(d));
     two_texts(o, s, ref_label, smooth_fraction(r), smooth_word(ref_word_own ? r : d));
@@ -83,8 +83,9 @@ long mux_input(long held) {
     return 0;
 }
 
-void channel_abd(std::string& o, char s, int c, const std::string& unit,
+void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const std::string& unit,
                  const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
+    const TypeSetup& t = loaded.setup;
     const char L = static_cast<char>('A' + c);
     const bool linear = t.lin_log[0][c] == 1;
     const bool spl = t.spl_scale[0][c] == 1;
@@ -96,7 +97,7 @@ void channel_abd(std::string& o, char s, int c, const std::string& unit,
     int_line(o, s, label, "%2ld", mux_input(t.channel_options.MUX[0][c]), "Selected");
     std::snprintf(label, sizeof label, "Data smooth %c:", L);
     std::snprintf(label2, sizeof label2, "Ref. smooth %c:", L);
-    smoothing(o, s, label, label2, c, c == 3);
+    smoothing(loaded, o, s, label, label2, c, c == 3);
     const int spl_gain = t.spl_gain[0][c];
     std::snprintf(label, sizeof label, "Relative %c scale:", L);
     std::snprintf(label2, sizeof label2, "Relative %c gain:", L);
@@ -111,12 +112,9 @@ void channel_abd(std::string& o, char s, int c, const std::string& unit,
                     unit);
     }
     if (c == 0) {
-        text_line(o, s,
-                  "Compensation A:", g_typedb.loaded.has_comp_curve[k][0] == 1 ? "USED" : "OFF");
-        text_line(o, s, "Master Curve A:",
-                  g_typedb.loaded.has_master_curve[0][0] == 1 ? "PRESENT" : "NONE");
-        text_line(o, s,
-                  "Master CO-Curve:", g_typedb.loaded.has_master_comp[k][0] == 1 ? "USED" : "NONE");
+        text_line(o, s, "Compensation A:", loaded.has_comp_curve[k][0] == 1 ? "USED" : "OFF");
+        text_line(o, s, "Master Curve A:", loaded.has_master_curve[0][0] == 1 ? "PRESENT" : "NONE");
+        text_line(o, s, "Master CO-Curve:", loaded.has_master_comp[k][0] == 1 ? "USED" : "NONE");
     }
     const int move = t.channel_options.MOVE_CUR[0][c];
     std::snprintf(label, sizeof label, "Move %c Data:", L);
@@ -129,13 +127,14 @@ void channel_abd(std::string& o, char s, int c, const std::string& unit,
     display_lines(o, s, label, label2, c, range, window);
 }
 
-void channel_c(std::string& o, char s, const std::string& unit, const std::int16_t (&range)[11],
-               const std::int16_t (&window)[11]) {
+void channel_c(const LoadedType& loaded, std::string& o, char s, const std::string& unit,
+               const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
+    const TypeSetup& t = loaded.setup;
     const bool linear = t.lin_log[0][2] == 1;
     number_line(o, s, "Channel C:", "%7.1f", channel_c_scale(t.channel_gain[0][2], linear), unit);
     number_line(o, s, "R Sense:", "%5.2f", 0.05, "Ohm");
     number_line(o, s, "Ext Sense:", "%5.2f", g_settings.ext_amp_rs, "Ohm");
-    smoothing(o, s, "Data smooth C:", "Ref. smooth C:", GROUP_C, false);
+    smoothing(loaded, o, s, "Data smooth C:", "Ref. smooth C:", GROUP_C, false);
     const int move = t.channel_options.MOVE_CUR[0][2];
     if (move == 0 || t.lin_log[0][2] != 0)
         off_line(o, s, "Move C Data:");
@@ -148,9 +147,10 @@ void channel_c(std::string& o, char s, const std::string& unit, const std::int16
 
 namespace type_text {
 
-Units channel_units() {
+Units channel_units(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
     Units u;
-    auto abd = [](int c) -> std::string {
+    auto abd = [&](int c) -> std::string {
         if (t.group_enabled[0][c] != 1) return "OFF";
         return t.lin_log[0][c] == 1 ? "V" : "db";
     };
@@ -163,24 +163,25 @@ Units channel_units() {
     return u;
 }
 
-void write_channel_sections(std::string& o, char s, const Units& u, const std::int16_t (&range)[11],
-                            const std::int16_t (&window)[11]) {
+void write_channel_sections(const LoadedType& loaded, std::string& o, char s, const Units& u,
+                            const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
     o += "\r\n";
-    channel_abd(o, s, 0, u.a, range, window);
+    channel_abd(loaded, o, s, 0, u.a, range, window);
     o += "\r\n";
-    channel_abd(o, s, 1, u.b, range, window);
+    channel_abd(loaded, o, s, 1, u.b, range, window);
     o += "\r\n";
-    channel_c(o, s, u.c, range, window);
+    channel_c(loaded, o, s, u.c, range, window);
     o += "\r\n";
-    channel_abd(o, s, 3, u.d, range, window);
+    channel_abd(loaded, o, s, 3, u.d, range, window);
     o += "\r\n";
     number_line(o, s, "Channel C2:", "%3.2f", c2_correction(), u.c2);
-    smoothing(o, s, "Data smooth C2:", "Ref. smooth C2:", GROUP_C2, true);
+    smoothing(loaded, o, s, "Data smooth C2:", "Ref. smooth C2:", GROUP_C2, true);
     display_lines(o, s, "Display C2 range:", "Display C2 window:", GROUP_C2, range, window);
 }
 
-void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11],
-                         const std::int16_t (&window)[11]) {
+void write_test_sections(const LoadedType& loaded, std::string& o, char s,
+                         const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
+    const TypeSetup& t = loaded.setup;
     const long base = g_settings.phase_delay_base;
     o += "\r\n";
     text_line(o, s, "Phase test:", on_off(t.P_ON[k][0]));
@@ -195,7 +196,7 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     number_line(o, s, "Phase x2 begin:", "%5.1f", point_frequency(t.P_ST2XPT[k][0]), "Hz");
     text_line(o, s, "Phase x4 scale:", (t.P_SCALE[k][0] & 2) ? "ON " : "OFF");
     number_line(o, s, "Phase x4 begin:", "%5.1f", point_frequency(t.P_ST4XPT[k][0]), "Hz");
-    smoothing(o, s, "Phase data smooth:", "Phase ref. smooth:", GROUP_PHASE, false);
+    smoothing(loaded, o, s, "Phase data smooth:", "Phase ref. smooth:", GROUP_PHASE, false);
     display_lines(o, s, "Phase display range:", "Phase display window:", GROUP_PHASE, range,
                   window);
 
@@ -211,7 +212,7 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     int_line(o, s, "Thd limit:", "%ld", t.T_LIMIT[k][0] == 1 ? 22 : 45, "khz");
     static const char* const kDisp[] = {"Absolute ", "Relative ", "Relative%"};
     text_line(o, s, "Thd display:", pick(kDisp, t.T_DISP[k][0]));
-    smoothing(o, s, "Thd data smooth:", "Thd ref. smooth:", GROUP_THD, false);
+    smoothing(loaded, o, s, "Thd data smooth:", "Thd ref. smooth:", GROUP_THD, false);
     display_lines(o, s, "Thd display range:", "Thd display window:", GROUP_THD, range, window);
 
     o += "\r\n";
@@ -219,7 +220,7 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     text_line(o, s, "Noise display:", channel_name(t.N_CH[k][0]));
     append_format(o, "\"Noise input:\"%c%2d\r\n", s, t.N_IN[k][0]);
     number_line(o, s, "Noise gain:", "%7.1f", channel_scale(t.N_GAIN[k][0], false), "db");
-    smoothing(o, s, "Noise data smooth:", "Noise ref. smooth:", GROUP_NOISE, false);
+    smoothing(loaded, o, s, "Noise data smooth:", "Noise ref. smooth:", GROUP_NOISE, false);
 
     o += "\r\n";
     text_line(o, s, "Bl test:", on_off(t.B_ON[k][0]));
@@ -228,14 +229,14 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     number_line(o, s, "Bl end:", "%5.1f", point_frequency(t.B_ENDPT[k][0]), "Hz");
     static const char* const kBl[] = {" 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"};
     text_line(o, s, "Bl gain:", pick(kBl, t.B_GAIN[k][0] + 2L));
-    smoothing(o, s, "Bl data smooth:", "Bl ref. smooth:", GROUP_BL, false);
+    smoothing(loaded, o, s, "Bl data smooth:", "Bl ref. smooth:", GROUP_BL, false);
     display_lines(o, s, "Bl display range:", "Bl display window:", GROUP_BL, range, window);
 
     o += "\r\n";
     text_line(o, s, "Hi2 test:", on_off(t.H_ON[k][0]));
     text_line(o, s, "Hi2 display:", channel_name(t.H_CH[k][0]));
     text_line(o, s, "Hi2 input:", channel_name(t.H_IN[k][0]));
-    smoothing(o, s, "Hi2 data smooth:", "Hi2 ref. smooth:", GROUP_HI2, false);
+    smoothing(loaded, o, s, "Hi2 data smooth:", "Hi2 ref. smooth:", GROUP_HI2, false);
     int_line(o, s, "Hi2 limit range:", "%ld", t.H_LIMIT[k][0], "db");
 
     o += "\r\n";
@@ -262,7 +263,7 @@ void write_test_sections(std::string& o, char s, const std::int16_t (&range)[11]
     text_line(o, s, "R23 input:", channel_name(t.R23_IN[k][0]));
     number_line(o, s, "R23 start:", "%5.1f", point_frequency(t.R23_START[k][0]), "Hz");
     number_line(o, s, "R23 end:", "%5.1f", point_frequency(t.R23_END[k][0]), "Hz");
-    smoothing(o, s, "R23 data smooth:", "R23 ref. smooth:", GROUP_R23, false);
+    smoothing(loaded, o, s, "R23 data smooth:", "R23 ref. smooth:", GROUP_R23, false);
     display_lines(o, s, "R23 display range:", "R23 display window:", GROUP_R23, range, window);
 
     o += "\r\n";

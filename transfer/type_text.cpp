@@ -378,7 +378,7 @@ std::string format_type_text(LoadedType& loaded, int first, char s, int line_len
         loaded.setup.display_range[0][g] = 0;
         loaded.setup.display_offset[0][g] = 0;
     }
-    const type_text::Units units = type_text::channel_units();
+    const type_text::Units units = type_text::channel_units(loaded);
     set_c2_current_offset(loaded, 0);
 
     std::string o;
@@ -389,9 +389,9 @@ std::string format_type_text(LoadedType& loaded, int first, char s, int line_len
     slope_section(loaded, o, s);
     loudness_section(loaded, o, s);
     filter_sections(loaded, o, s);
-    type_text::write_channel_sections(o, s, units, range, window);
-    type_text::write_test_sections(o, s, range, window);
-    type_text::write_curve_blocks(o, s, line_length_choice);
+    type_text::write_channel_sections(loaded, o, s, units, range, window);
+    type_text::write_test_sections(loaded, o, s, range, window);
+    type_text::write_curve_blocks(loaded, o, s, line_length_choice);
     o += "\r\n\r\n\r\n";
 
     for (int g = 0; g < GROUP_COUNT; ++g) {

@@ -44,12 +44,12 @@ double channel_scale(int gain, bool linear);
 struct Units {
     std::string a, b, c, d, c2;
 };
-Units channel_units();
+Units channel_units(const LoadedType& loaded);
 double c2_correction();
 double point_frequency(int point);
-void write_channel_sections(std::string& out, char s, const Units& u,
+void write_channel_sections(const LoadedType& loaded, std::string& out, char s, const Units& u,
                             const std::int16_t (&range)[11], const std::int16_t (&window)[11]);
-void write_test_sections(std::string& out, char s, const std::int16_t (&range)[11],
-                         const std::int16_t (&window)[11]);
-void write_curve_blocks(std::string& out, char s, int line_length_choice);
+void write_test_sections(const LoadedType& loaded, std::string& out, char s,
+                         const std::int16_t (&range)[11], const std::int16_t (&window)[11]);
+void write_curve_blocks(LoadedType& loaded, std::string& out, char s, int line_length_choice);
 }  // namespace type_text

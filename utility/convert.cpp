@@ -83,15 +83,16 @@ constexpr std::string_view kCrLf = "\r\n";
 // Converted texts of the values 0..4095 of one curve header, made on first use.
 class PointTexts {
   public:
-    const std::string& get(const ConvertCurveHeader& h, int point, int value) {
+    const std::string& get(const LoadedType& loaded, const ConvertCurveHeader& h, int point,
+                           int value) {
         if (value < 0 || value > CURVE_MAX) {
-            spare_ = convert_point_text(h, point, value);
+            spare_ = convert_point_text(loaded, h, point, value);
             return spare_;
         }
         int segment = 0;
         if (h.w[0] == 6) {
-            segment = (point >= g_typedb.loaded.setup.P_ST2XPT[0][0] ? 1 : 0) +
-                      (point >= g_typedb.loaded.setup.P_ST4XPT[0][0] ? 2 : 0);
+            segment = (point >= loaded.setup.P_ST2XPT[0][0] ? 1 : 0) +
+                      (point >= loaded.setup.P_ST4XPT[0][0] ? 2 : 0);
         }
         if (std::memcmp(h.w, key_.w, sizeof h.w) != 0 || h.level != key_.level ||
             h.rel_kind != key_.rel_kind || h.pad_kind != key_.pad_kind || segment != segment_ ||
@@ -102,7 +103,7 @@ class PointTexts {
             filled_.assign(CURVE_MAX + 1, 0);
         }
         if (!filled_[value]) {
-            texts_[value] = convert_point_text(h, point, value);
+            texts_[value] = convert_point_text(loaded, h, point, value);
             filled_[value] = 1;
         }
         return texts_[value];
@@ -189,13 +190,12 @@ bool read_curve(StatInput& in, const WalkRecord& r, std::int64_t& at, ConvertCur
     return true;
 }
 
-void set_system0_from(const WalkRecord& r) {
-    std::memcpy(g_typedb.loaded.type_name[0], r.frame.text, 12);
-    g_typedb.loaded.type_name[0][12] = 0;
-    g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(r.header[0]);
-    g_typedb.loaded.setup.END_FREQ[0] = r.header[1];
-    g_typedb.loaded.setup.POINT[0] =
-        static_cast<std::int16_t>(std::min<int>(r.header[2], MAX_POINTS));
+void set_system0_from(LoadedType& loaded, const WalkRecord& r) {
+    std::memcpy(loaded.type_name[0], r.frame.text, 12);
+    loaded.type_name[0][12] = 0;
+    loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(r.header[0]);
+    loaded.setup.END_FREQ[0] = r.header[1];
+    loaded.setup.POINT[0] = static_cast<std::int16_t>(std::min<int>(r.header[2], MAX_POINTS));
 }
 
 bool type_taken(const WalkRecord& r, const char* type_arg) {
@@ -309,30 +309,31 @@ std::string spl_range_text(int channel, int gain) {
     return std::to_string(static_cast<int>(top));
 }
 
-std::string convert_point_text(const ConvertCurveHeader& h, int point, int value) {
+std::string convert_point_text(const LoadedType& loaded, const ConvertCurveHeader& h, int point,
+                               int value) {
     const int id = h.w[0];
     const auto v = static_cast<short>(value);
     const short w1 = h.w[1], w2 = h.w[2], w4 = h.w[4];
     switch (id) {
         case 6:
-            return fmt("%6.1f", phase_raw_to_degrees(g_typedb.loaded, point, v, 0, 0));
+            return fmt("%6.1f", phase_raw_to_degrees(loaded, point, v, 0, 0));
         case 9:
-            return fmt("%6.1f", raw_to_percent(g_typedb.loaded, v, 0));
+            return fmt("%6.1f", raw_to_percent(loaded, v, 0));
         case 11:
             return fmt("%6.1f", raw_to_db40(v));
         case 5:
             return w4 != 0 ? fmt("%6.2f", raw_to_rel_level(v, w4))
                            : fmt("%6.2f", adjust_level_by_scale(v, h.level));
         case 3: {
-            const double x = raw_to_display_value(g_typedb.loaded, 2, v, w1, w2);
-            if (w2 == 0) return fmt("%4.2f", raw_to_display_value(g_typedb.loaded, 2, v, w1, 0));
+            const double x = raw_to_display_value(loaded, 2, v, w1, w2);
+            if (w2 == 0) return fmt("%4.2f", raw_to_display_value(loaded, 2, v, w1, 0));
             return fmt(w2 <= 5 ? "%5.2f" : "%4.0f", x);
         }
         default:
             break;
     }
     if (w4 != 0 && h.rel_kind) return fmt("%6.2f", raw_to_rel_level(v, w4));
-    double x = raw_to_display_value(g_typedb.loaded, static_cast<short>(id - 1), v, w1, w2);
+    double x = raw_to_display_value(loaded, static_cast<short>(id - 1), v, w1, w2);
     const char* format = "%6.2f";
     if (w1 != 0 && w2 > 3) {
         x *= 1000;
@@ -372,7 +373,7 @@ const char* convert_channel_label(int id) {
     }
 }
 
-std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
+std::string convert_scale_text(const LoadedType& loaded, const ConvertCurveHeader& h, bool row) {
     const int id = h.w[0];
     const int gain = clamp_gain(h.w[2]);
     const bool linear = h.w[1] != 0;
@@ -384,7 +385,7 @@ std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
         return otherwise;
     };
     auto spl = [&](int channel) {
-        if (g_typedb.loaded.setup.spl_scale[0][channel] == 1)
+        if (loaded.setup.spl_scale[0][channel] == 1)
             return spl_range_text(channel, gain) + (row ? " db SPL" : " dB SPL");
         return range;
     };
@@ -416,8 +417,8 @@ std::string convert_scale_text(const ConvertCurveHeader& h, bool row) {
 
 // ---- line format ----------------------------------------------------------------
 
-bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter, int line_length,
-                      const char* type_arg, const ConvertProgress& progress) {
+bool convert_to_lines(LoadedType& loaded, StatInput& in, const std::string& out_path, int delimiter,
+                      int line_length, const char* type_arg, const ConvertProgress& progress) {
     if (convert_target_refused(out_path, in.path())) return false;
     StatOutput file;
     if (!create_text_file(file, out_path)) return false;
@@ -439,7 +440,7 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
                 first_record = false;
             }
             if (!r.usable) continue;
-            set_system0_from(r);
+            set_system0_from(loaded, r);
             if (!type_taken(r, type_arg) || (!all && taken >= u.select_date_count)) continue;
             ++taken;
             shown(at, in.size());
@@ -472,10 +473,10 @@ bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter,
                     !is_extended(h.w[0]) || r.frame.kind == 31 || r.frame.kind == kStatDataVersion;
                 if (labelled)
                     out << kCrLf << q(convert_channel_label(h.w[0])) << d
-                        << q(convert_scale_text(h, false));
+                        << q(convert_scale_text(loaded, h, false));
                 for (int j = 0; j < points; ++j) {
                     if (line_length == 1 && j == 126) out << kCrLf << q("  ") << d << q("# 126");
-                    out << d << texts.get(h, j, static_cast<std::int16_t>(values[j]));
+                    out << d << texts.get(loaded, h, j, static_cast<std::int16_t>(values[j]));
                 }
                 out << kCrLf;
             }
@@ -529,7 +530,7 @@ ConvertCurveHeader get_header(const unsigned char* b) {
 
 }  // namespace
 
-bool sort_convert_records(StatInput& in, const char* type_arg) {
+bool sort_convert_records(LoadedType& loaded, StatInput& in, const char* type_arg) {
     StatOutput out;
     const std::string path = stat_work_path(kSortFileName);
     if (!out.open(path, "wb")) return false;
@@ -542,7 +543,7 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
     unsigned char first_flags[4] = {};
     for (std::int64_t at = 0; walk_record(in, at, r); at = r.frame.start + r.frame.size) {
         if (!r.usable) continue;
-        set_system0_from(r);
+        set_system0_from(loaded, r);
         if (!type_taken(r, type_arg)) continue;
         const int points = r.header[2], count = r.header[3];
         const int block_bytes = kSortCurveHead + 2 * points;
@@ -610,7 +611,8 @@ bool sort_convert_records(StatInput& in, const char* type_arg) {
     return ok;
 }
 
-bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertProgress& progress) {
+bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimiter,
+                     const ConvertProgress& progress) {
     StatInput in;
     if (!in.open(stat_work_path(kSortFileName))) return false;
     if (convert_target_refused(out_path, in.path())) return false;
@@ -631,8 +633,8 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         return false;
     }
     std::memcpy(g_settings.mic_sensitivity, head + 34, 3 * sizeof(double));
-    std::memcpy(g_typedb.loaded.type_name[0], head, 12);
-    g_typedb.loaded.type_name[0][12] = 0;
+    std::memcpy(loaded.type_name[0], head, 12);
+    loaded.type_name[0][12] = 0;
     std::memcpy(u.stat_sens_flags + 1, head + 30, 4);
     const std::int64_t block_bytes = kSortCurveHead + 2LL * points;
     const std::int64_t record_bytes = block_bytes * count;
@@ -643,9 +645,9 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
         show_error("V7DAT.$$$: the frequencies of the records cannot be set up.");
         return false;
     }
-    g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(hdr[0]);
-    g_typedb.loaded.setup.END_FREQ[0] = hdr[1];
-    g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
+    loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(hdr[0]);
+    loaded.setup.END_FREQ[0] = hdr[1];
+    loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
     const float* freq = point_frequencies(0);
     {
         TextSink out(file);
@@ -672,7 +674,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
             if (!in.read_exact(hb, kSortCurveHead)) break;
             const ConvertCurveHeader h = get_header(hb);
             out << kCrLf << kCrLf << q(convert_channel_label(h.w[0])) << d
-                << q(convert_scale_text(h, true)) << kCrLf;
+                << q(convert_scale_text(loaded, h, true)) << kCrLf;
             out << q("Point:") << d << q("Freq:") << kCrLf;
             for (int k0 = 0; k0 < points; k0 += static_cast<int>(band)) {
                 const int k1 = static_cast<int>(std::min<std::int64_t>(points, k0 + band));
@@ -694,7 +696,7 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
                     const std::uint16_t* row =
                         cells.data() + static_cast<std::size_t>((k - k0) * records);
                     for (std::int64_t r = 0; r < records; ++r)
-                        out << d << texts.get(h, k, static_cast<std::int16_t>(row[r]));
+                        out << d << texts.get(loaded, h, k, static_cast<std::int16_t>(row[r]));
                 }
             }
         }
@@ -705,11 +707,13 @@ bool convert_to_rows(const std::string& out_path, int delimiter, const ConvertPr
     return ok;
 }
 
-bool convert_stat_records(StatInput& in, const std::string& out_path, int format, int delimiter,
-                          int line_length, const char* type_arg, const ConvertProgress& progress) {
+bool convert_stat_records(LoadedType& loaded, StatInput& in, const std::string& out_path,
+                          int format, int delimiter, int line_length, const char* type_arg,
+                          const ConvertProgress& progress) {
     const bool all = static_cast<unsigned char>(type_arg[0]) == kConvertAllTypes;
     if (convert_target_refused(out_path, in.path())) return false;
     if (format == 1 && !all)
-        return sort_convert_records(in, type_arg) && convert_to_rows(out_path, delimiter, progress);
-    return convert_to_lines(in, out_path, delimiter, line_length, type_arg, progress);
+        return sort_convert_records(loaded, in, type_arg) &&
+               convert_to_rows(loaded, out_path, delimiter, progress);
+    return convert_to_lines(loaded, in, out_path, delimiter, line_length, type_arg, progress);
 }

@@ -10,6 +10,8 @@
 
 #include "utility/stat_io.h"
 
+struct LoadedType;
+
 inline constexpr char kSortFileName[] = "V7DAT.$$$";
 inline constexpr unsigned char kConvertAllTypes = 27;  // first character of the type argument
 
@@ -31,10 +33,12 @@ struct ConvertCurveHeader {
 
 // The converted text of point `point` with value v (each value is written
 // after the delimiter), and the curve's label and scale texts.
-std::string convert_point_text(const ConvertCurveHeader& h, int point, int value);
+std::string convert_point_text(const LoadedType& loaded, const ConvertCurveHeader& h, int point,
+                               int value);
 const char* convert_channel_label(int id);
 // `row_texts`: the row format's spellings (" db SPL", "0 db rel", ...).
-std::string convert_scale_text(const ConvertCurveHeader& h, bool row_texts);
+std::string convert_scale_text(const LoadedType& loaded, const ConvertCurveHeader& h,
+                               bool row_texts);
 
 // A progress callback is told the percentage whenever it changes.
 using ConvertProgress = std::function<void(int percent)>;
@@ -46,17 +50,17 @@ bool convert_target_refused(const std::string& target, const std::string& source
 // Writes the line format to `out_path`. `type_arg` the blank-padded type name,
 // or a first character 27 for every type. False when the file cannot be
 // created ("Error in Open File" shown).
-bool convert_to_lines(StatInput& in, const std::string& out_path, int delimiter, int line_length,
-                      const char* type_arg, const ConvertProgress& progress = {});
+bool convert_to_lines(LoadedType& loaded, StatInput& in, const std::string& out_path, int delimiter,
+                      int line_length, const char* type_arg, const ConvertProgress& progress = {});
 // Writes V7DAT.$$$ in the program folder from the type's records sharing the
 // first taken record's set-up; false when it cannot be written.
-bool sort_convert_records(StatInput& in, const char* type_arg);
+bool sort_convert_records(LoadedType& loaded, StatInput& in, const char* type_arg);
 // Writes the row format from V7DAT.$$$ to `out_path`.
-bool convert_to_rows(const std::string& out_path, int delimiter,
+bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimiter,
                      const ConvertProgress& progress = {});
 
 // The conversion once its questions are answered: `format` 0 lines, 1 rows.
 // Every type (type argument starting with 27) is always converted to lines.
-bool convert_stat_records(StatInput& in, const std::string& out_path, int format, int delimiter,
-                          int line_length, const char* type_arg,
+bool convert_stat_records(LoadedType& loaded, StatInput& in, const std::string& out_path,
+                          int format, int delimiter, int line_length, const char* type_arg,
                           const ConvertProgress& progress = {});

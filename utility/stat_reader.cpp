@@ -243,10 +243,10 @@ bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, S
     }
 }
 
-void stat_type_name12(char out[13]) {
+void stat_type_name12(const LoadedType& loaded, char out[13]) {
     std::memset(out, ' ', 12);
     out[12] = 0;
-    const char* name = g_typedb.loaded.type_name[0];
+    const char* name = loaded.type_name[0];
     const std::size_t n = strnlen(name, 12);
     std::memcpy(out, name, n);
 }
@@ -385,9 +385,9 @@ bool is_extended_id(int id) {
     return id == 6 || id == 7 || id == 9 || id == 11;
 }
 
-void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool channel,
-                              bool two_sets, std::int16_t count) {
-    TypeSetup& t = g_typedb.loaded.setup;
+void set_reference_from_block(LoadedType& loaded, const StatFrame& f, const std::uint16_t* w,
+                              bool channel, bool two_sets, std::int16_t count) {
+    TypeSetup& t = loaded.setup;
     const int id = w[0];
     const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
     if (channel) {
@@ -398,7 +398,7 @@ void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool c
             t.lin_log[0][g] = s16(1);
             t.channel_gain[0][g] = s16(2);
         }
-        if (g == GROUP_C2) g_typedb.loaded.c2_available[0] = 1;
+        if (g == GROUP_C2) loaded.c2_available[0] = 1;
         if (f.kind == kStatDataVersion) {
             if (id == 2) t.F2_GAIN[0][0] = s16(5);
             if (id == 4) t.F4_GAIN[0][0] = s16(5);
@@ -465,8 +465,9 @@ void set_reference_from_block(const StatFrame& f, const std::uint16_t* w, bool c
     }
 }
 
-bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std::int16_t count) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool block_differs(const LoadedType& loaded, const StatFrame& f, const std::uint16_t* w,
+                   bool channel, std::int16_t count) {
+    const TypeSetup& t = loaded.setup;
     const int id = w[0];
     const auto s16 = [&](int i) { return static_cast<std::int16_t>(w[i]); };
     if (channel) {
@@ -511,8 +512,8 @@ bool block_differs(const StatFrame& f, const std::uint16_t* w, bool channel, std
 
 }  // namespace
 
-bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& selected,
-                      bool reference, bool compare) {
+bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std::int64_t at,
+                      int& selected, bool reference, bool compare) {
     const int points = u.stat_freq_header[2];
     const int count = u.stat_freq_header[3];
     const auto count16 = static_cast<std::int16_t>(count);
@@ -545,17 +546,17 @@ bool read_stat_curves(StatInput& in, const StatFrame& f, std::int64_t at, int& s
             std::memcpy(&u.spl_correction[j], head + at_double, sizeof(double));
         }
         if (reference) {
-            set_reference_from_block(f, w, channel, two_sets, count16);
+            set_reference_from_block(loaded, f, w, channel, two_sets, count16);
             if (two_sets) ++u.stat_two_variant_count;
-        } else if (compare && block_differs(f, w, channel, count16)) {
+        } else if (compare && block_differs(loaded, f, w, channel, count16)) {
             selected = 2;
         }
-        if (selected == 1 && id >= 1 && id <= GROUP_COUNT && g_typedb.loaded.curves.input_data) {
+        if (selected == 1 && id >= 1 && id <= GROUP_COUNT && loaded.curves.input_data) {
             if (two_sets && u.no_smoothing == 1) in.skip(2LL * points);
             unsigned char raw[2 * MAX_POINTS];
             if (!in.read_exact(raw, 2LL * points)) return false;
             for (int i = 0; i < points; ++i) values[i] = le16(raw + 2 * i);
-            std::int16_t* dst = g_typedb.loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
+            std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
             for (int i = 0; i < points; ++i) dst[i] = static_cast<std::int16_t>(values[i]);
         }
         at = end;
@@ -616,11 +617,11 @@ bool read_freq_header(StatInput& in, std::int64_t at) {
     return true;
 }
 
-void clear_reference() {
-    TypeSetup& t = g_typedb.loaded.setup;
+void clear_reference(LoadedType& loaded) {
+    TypeSetup& t = loaded.setup;
     std::memset(u.stat_serial_text, 0, sizeof u.stat_serial_text);
     for (int g = 0; g < GROUP_COUNT; ++g) t.group_enabled[0][g] = 0;
-    g_typedb.loaded.c2_available[0] = 0;
+    loaded.c2_available[0] = 0;
     t.P_ON[0][0] = t.T_ON[0][0] = t.B_ON[0][0] = t.R23_ON[0][0] = 0;
     u.stat_two_variant_count = 0;
 }
@@ -639,13 +640,13 @@ int step_candidate(const StatFrame& f, const char* name) {
 
 }  // namespace
 
-std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
+std::int64_t find_first_stat_record(LoadedType& loaded, StatInput& in, std::int64_t& next_offset,
                                     std::int64_t& record_offset, int kind,
                                     std::int64_t& section_offset) {
-    clear_reference();
+    clear_reference(loaded);
     if (!in.is_open()) return -1;
     char name[13];
-    stat_type_name12(name);
+    stat_type_name12(loaded, name);
     std::int64_t at = 0;
     StatFrame f;
     while (next_whole_stat_record(in, in.size(), at, f)) {
@@ -678,7 +679,7 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                 note_damaged_record(f.start, f.size);
                 selected = 0;
             } else {
-                TypeSetup& t = g_typedb.loaded.setup;
+                TypeSetup& t = loaded.setup;
                 t.START_FREQ[0] = static_cast<std::int16_t>(u.stat_freq_header[0]);
                 t.END_FREQ[0] = u.stat_freq_header[1];
                 t.POINT[0] = static_cast<std::int16_t>(u.stat_freq_header[2]);
@@ -686,13 +687,13 @@ std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
                     t.group_enabled[0][c] = 0;
                     if (f.tagged) t.spl_scale[0][c] = u.stat_sens_flags[c + 1] == 1 ? 1 : 0;
                 }
-                if (read_stat_curves(in, f, curves_at, selected, true, false)) {
+                if (read_stat_curves(loaded, in, f, curves_at, selected, true, false)) {
                     next_offset = f.start + f.size;
                     u.stat_record_size = f.size;
                     return in.size();
                 }
                 note_damaged_record(f.start, f.size);
-                clear_reference();
+                clear_reference(loaded);
                 selected = 0;
             }
         }
@@ -707,11 +708,11 @@ namespace {
 // Steps the candidates after `offset` until `judge` takes one (leaves its
 // `selected` at 1). A judge that returns false ends the scan; 2 is a miss.
 template <class Judge>
-int scan_records(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                 std::int64_t& record_offset, Judge judge) {
+int scan_records(const LoadedType& loaded, StatInput& in, std::int64_t end_offset,
+                 std::int64_t& offset, std::int64_t& record_offset, Judge judge) {
     if (!in.is_open()) return 1;
     char name[13];
-    stat_type_name12(name);
+    stat_type_name12(loaded, name);
     StatFrame f;
     for (;;) {
         if (!next_step_frame(in, end_offset, offset, f)) return 1;
@@ -731,10 +732,11 @@ int scan_records(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
 
 }  // namespace
 
-int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset, int kind, std::int64_t& section_offset) {
+int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
+                          std::int64_t& offset, std::int64_t& record_offset, int kind,
+                          std::int64_t& section_offset) {
     return scan_records(
-        in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
+        loaded, in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
             std::int64_t curves_at = 0;
             if (f.tagged) {
                 if (!read_tagged_blocks(in, f, selected, kind, kind, true)) {
@@ -756,12 +758,12 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
                 selected = 0;
             }
             if (selected == 1) {
-                const TypeSetup& t = g_typedb.loaded.setup;
+                const TypeSetup& t = loaded.setup;
                 if (u.stat_freq_header[0] != static_cast<std::uint16_t>(t.START_FREQ[0]) ||
                     u.stat_freq_header[1] != static_cast<std::uint16_t>(t.END_FREQ[0] & 0xFFFF) ||
                     u.stat_freq_header[2] != static_cast<std::uint16_t>(t.POINT[0])) {
                     selected = 2;
-                } else if (!read_stat_curves(in, f, curves_at, selected, false, true)) {
+                } else if (!read_stat_curves(loaded, in, f, curves_at, selected, false, true)) {
                     note_damaged_record(f.start, f.size);
                     selected = 0;
                 }
@@ -770,10 +772,10 @@ int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
         });
 }
 
-int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset) {
-    const int r =
-        scan_records(in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
+int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
+                          std::int64_t& offset, std::int64_t& record_offset) {
+    const int r = scan_records(
+        loaded, in, end_offset, offset, record_offset, [&](const StatFrame& f, int& selected) {
             if (f.tagged) {
                 // The number range holds for every record the job takes.
                 in.seek(f.start + kTaggedHeadLength + 4);
@@ -785,8 +787,8 @@ int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& 
             } else {
                 if (u.select_all_records != 1) selected = 0;
                 std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
-                if (selected && !read_stat_curves(in, f, f.start + kUntaggedHeadLength, selected,
-                                                  false, false)) {
+                if (selected && !read_stat_curves(loaded, in, f, f.start + kUntaggedHeadLength,
+                                                  selected, false, false)) {
                     note_damaged_record(f.start, f.size);
                     selected = 0;
                 }

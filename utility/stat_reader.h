@@ -20,6 +20,8 @@
 
 #include "utility/stat_io.h"
 
+struct LoadedType;
+
 inline constexpr unsigned char kSerialTag = 0xFF;
 inline constexpr unsigned char kResultTag = 0xEF;
 inline constexpr unsigned char kReferenceTag = 0xBF;
@@ -66,7 +68,7 @@ std::int64_t stat_date_key(const char* stamp);
 // serial passes only when records without a number are selected.
 bool stat_number_in_range(const char* serial, bool all_records);
 // The current type name of system 0, blank-padded to 12 characters.
-void stat_type_name12(char out[13]);
+void stat_type_name12(const LoadedType& loaded, char out[13]);
 
 struct StatHandOver {
     unsigned char tag = 0;
@@ -79,14 +81,15 @@ void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int m
 void read_stat_header_block(StatInput& in, StatHandOver& h, int& selected, int mode);
 
 // The found record's size in bytes is left in stat_record_size.
-std::int64_t find_first_stat_record(StatInput& in, std::int64_t& next_offset,
+std::int64_t find_first_stat_record(LoadedType& loaded, StatInput& in, std::int64_t& next_offset,
                                     std::int64_t& record_offset, int kind,
                                     std::int64_t& section_offset);
-int scan_next_stat_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset, int kind, std::int64_t& section_offset);
+int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
+                          std::int64_t& offset, std::int64_t& record_offset, int kind,
+                          std::int64_t& section_offset);
 // The kind-5 scan: name, date and number; curves of untagged records read.
-int scan_next_copy_record(StatInput& in, std::int64_t end_offset, std::int64_t& offset,
-                          std::int64_t& record_offset);
+int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
+                          std::int64_t& offset, std::int64_t& record_offset);
 
 // Distinct type names in order of first appearance into stat_type_list.
 // `progress` is told the percentage read whenever it grows and may stop the
@@ -98,8 +101,8 @@ void count_damaged_stretches(StatInput& in, std::int64_t from);
 // The curve blocks of a record into input_data (when selected is 1) and the
 // read buffers. reference: take the set-up from them; else compare with it
 // (selected becomes 2 on a difference). False when a block leaves the record.
-bool read_stat_curves(StatInput& in, const StatFrame& frame, std::int64_t curves_at, int& selected,
-                      bool reference, bool compare);
+bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& frame,
+                      std::int64_t curves_at, int& selected, bool reference, bool compare);
 
 // A damaged stretch, or a whole record that cannot be used; counted in
 // stat_damaged_count, the first kept in stat_first_damaged and its size.

@@ -39,7 +39,7 @@ std::string result_field(int width, int position) {
     return text;
 }
 
-std::vector<ResultPageLine> stat_result_page_lines() {
+std::vector<ResultPageLine> stat_result_page_lines(const LoadedType& loaded) {
     std::vector<ResultPageLine> lines;
     auto left = [&lines](int row, const char* label, const std::string& value) {
         lines.push_back({row, 8, std::string(label) + value});
@@ -50,8 +50,7 @@ std::vector<ResultPageLine> stat_result_page_lines() {
     const auto v = result_verdict_word;
     const int s = u.stat_result_kind >= 135 ? 5 : 0;
     left(2, "Type ..........: ",
-         std::string(g_typedb.loaded.type_name[0],
-                     strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)));
+         std::string(loaded.type_name[0], strnlen(loaded.type_name[0], NAME_SIZE)));
     left(3, "Sn ............: ",
          std::string(u.stat_serial_text, strnlen(u.stat_serial_text, sizeof u.stat_serial_text)));
     const char* stamp = u.stat_record_text + 12;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct LoadedType;
+
 struct ResultPageLine {
     int row;
     int column;
@@ -20,6 +22,6 @@ std::string result_verdict_word(int position);
 std::string result_field(int width, int position);
 // Every line of the page, by row (1/1440-inch rows of the page font) and
 // column (character widths).
-std::vector<ResultPageLine> stat_result_page_lines();
+std::vector<ResultPageLine> stat_result_page_lines(const LoadedType& loaded);
 // "Z950 - Utility Test Results", 35 blanks, "Date: MM/DD/YY".
 std::string stat_result_print_header(const char* date_stamp);

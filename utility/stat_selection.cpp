@@ -41,15 +41,13 @@ void write_find_entry() {
 
 // The limit check of the 'B' mode: every checked group inside its limits
 // widened by the suppress value.
-bool inside_suppress_limits() {
-    if (!g_typedb.loaded.curves.upper_limit_x || !g_typedb.loaded.curves.lower_limit_x ||
-        !g_typedb.loaded.curves.input_data)
+bool inside_suppress_limits(const LoadedType& loaded) {
+    if (!loaded.curves.upper_limit_x || !loaded.curves.lower_limit_x || !loaded.curves.input_data)
         return true;
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
-    const int st2 = g_typedb.loaded.setup.P_ST2XPT[0][0],
-              st4 = g_typedb.loaded.setup.P_ST4XPT[0][0];
-    const int scale = g_typedb.loaded.setup.P_SCALE[0][0];
-    for (int g : stat_enabled_groups()) {
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
+    const int st2 = loaded.setup.P_ST2XPT[0][0], st4 = loaded.setup.P_ST4XPT[0][0];
+    const int scale = loaded.setup.P_SCALE[0][0];
+    for (int g : stat_enabled_groups(loaded)) {
         const int tol = u.suppress_code[g];
         if (tol < 0) continue;
         int base = g * MAX_POINTS;
@@ -58,23 +56,23 @@ bool inside_suppress_limits() {
         if (g == GROUP_THD) base = 12000;
         if (g == GROUP_BL) base = 15000;
         if (g == GROUP_R23) base = 18000;
-        const std::int16_t* v = g_typedb.loaded.curves.input_data + g * INPUT_BLOCK;
+        const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
         for (int j = 0; j < n; ++j) {
             int t = tol;
             if (g == GROUP_PHASE) {
                 if ((scale & 1) && j >= st2) t = static_cast<int>(tol * 0.5);
                 if ((scale & 2) && j >= st4) t = static_cast<int>(tol * 0.25);
             }
-            if (v[j] > g_typedb.loaded.curves.upper_limit_x[base + j] + t ||
-                v[j] < g_typedb.loaded.curves.lower_limit_x[base + j] - t)
+            if (v[j] > loaded.curves.upper_limit_x[base + j] + t ||
+                v[j] < loaded.curves.lower_limit_x[base + j] - t)
                 return false;
         }
     }
     return true;
 }
 
-void include_current(bool manual_include) {
-    add_stat_record(u.selection_file);
+void include_current(const LoadedType& loaded, bool manual_include) {
+    add_stat_record(loaded, u.selection_file);
     write_find_entry();
     u.stat_sel_used = u.selection_file.tell();
     u.stat_sel_written = std::max(u.stat_sel_written, u.stat_sel_used);
@@ -84,9 +82,9 @@ void include_current(bool manual_include) {
 }
 
 // Minimum and maximum again from the records still included.
-void refold_min_max() {
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
-    const std::vector<int> groups = stat_enabled_groups();
+void refold_min_max(const LoadedType& loaded) {
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
+    const std::vector<int> groups = stat_enabled_groups(loaded);
     for (int g : groups)
         for (int j = 0; j < n; ++j) {
             u.stat_curves[STAT_MIN + g * MAX_POINTS + j] = CURVE_MAX;
@@ -95,7 +93,7 @@ void refold_min_max() {
     u.selection_file.flush_to_disk();
     StatInput in;
     if (!in.open(stat_work_path(kSelectionFileName))) return;
-    const std::int64_t stride = stat_selection_stride();
+    const std::int64_t stride = stat_selection_stride(loaded);
     std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
     for (std::int64_t at = 0; stride > 0 && at + stride <= u.stat_sel_used; at += stride) {
         in.seek(at);
@@ -112,10 +110,10 @@ void refold_min_max() {
 }
 
 // Takes the last included record out of the statistics and the files.
-void remove_last_included() {
-    const std::int64_t stride = stat_selection_stride();
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
-    const std::vector<int> groups = stat_enabled_groups();
+void remove_last_included(const LoadedType& loaded) {
+    const std::int64_t stride = stat_selection_stride(loaded);
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
+    const std::vector<int> groups = stat_enabled_groups(loaded);
     if (u.stat_included < 1 || u.stat_sel_used < stride) return;
     u.selection_file.flush_to_disk();
     {
@@ -136,7 +134,7 @@ void remove_last_included() {
     --u.stat_included;
     --u.stat_total;
     if (takes_records(u.stat_mode) && !u.stat_taken.empty()) u.stat_taken.pop_back();
-    refold_min_max();
+    refold_min_max(loaded);
 }
 
 }  // namespace
@@ -175,15 +173,15 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
     return true;
 }
 
-bool begin_stat_selection() {
+bool begin_stat_selection(LoadedType& loaded) {
     u.stat_miss_count = 0;
     clear_damaged_records();
     u.stat_sel_used = u.stat_sel_written = 0;
     u.stat_taken.clear();
     u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
     u.find_list.open(stat_work_path(kFindListName), "wb");
-    u.util_puls_on = g_typedb.loaded.setup.PULS_ON[0][0];
-    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
+    u.util_puls_on = loaded.setup.PULS_ON[0][0];
+    loaded.setup.PULS_ON[0][0] = 0;
     u.stat_end = 0;
     u.stat_page = -1;
     u.stat_ring_pos = -1;
@@ -194,9 +192,10 @@ bool begin_stat_selection() {
     u.stat_date_line.clear();
     u.stat_sn_line.clear();
     u.stat_next_offset = u.stat_record_offset = u.stat_section_offset = 0;
-    u.stat_file_end = find_first_stat_record(u.stat_file, u.stat_next_offset, u.stat_record_offset,
-                                             u.stat_mode, u.stat_section_offset);
-    reset_stat_sums();
+    u.stat_file_end =
+        find_first_stat_record(loaded, u.stat_file, u.stat_next_offset, u.stat_record_offset,
+                               u.stat_mode, u.stat_section_offset);
+    reset_stat_sums(loaded);
     u.stat_page_next[49] = u.stat_record_offset;
     if (u.stat_file_end < 0) {
         u.stat_end = 1;
@@ -218,16 +217,16 @@ void close_last_page() {
     u.stat_back_steps = static_cast<std::int16_t>(std::min(u.stat_back_steps + 1, 49));
 }
 
-int read_next_stat_record() {
+int read_next_stat_record(LoadedType& loaded) {
     if (u.stat_end) return 1;
     if (u.stat_included >= u.select_date_count || u.stat_included >= u.select_number_count) {
         u.stat_end = 1;
         close_last_page();
         return 1;
     }
-    const int r = u.stat_mode == 5 ? scan_next_copy_record(u.stat_file, u.stat_file_end,
+    const int r = u.stat_mode == 5 ? scan_next_copy_record(loaded, u.stat_file, u.stat_file_end,
                                                            u.stat_next_offset, u.stat_record_offset)
-                                   : scan_next_stat_record(u.stat_file, u.stat_file_end,
+                                   : scan_next_stat_record(loaded, u.stat_file, u.stat_file_end,
                                                            u.stat_next_offset, u.stat_record_offset,
                                                            u.stat_mode, u.stat_section_offset);
     u.stat_end = static_cast<std::int16_t>(r);
@@ -240,21 +239,21 @@ int read_next_stat_record() {
     return r;
 }
 
-void collect_stat_record() {
+void collect_stat_record(const LoadedType& loaded) {
     if (u.stat_end && u.stat_file_end < 0) return;
     if (u.stat_mode == 5) {
         u.stat_taken.emplace_back(u.stat_record_offset, u.stat_record_size);
         return;
     }
-    if (u.collect_mode == 'B' && !inside_suppress_limits()) {
+    if (u.collect_mode == 'B' && !inside_suppress_limits(loaded)) {
         ++u.stat_total;
         return;
     }
-    include_current(false);
+    include_current(loaded, false);
 }
 
-void include_stat_record() {
-    include_current(true);
+void include_stat_record(const LoadedType& loaded) {
+    include_current(loaded, true);
 }
 
 void skip_stat_record() {
@@ -262,7 +261,7 @@ void skip_stat_record() {
     if (u.stat_page >= 0) u.stat_page_included[u.stat_page] = 0;
 }
 
-bool step_back_stat_record() {
+bool step_back_stat_record(const LoadedType& loaded) {
     if (u.stat_page < 0) return false;
     const int p = (u.stat_page + 49) % 50;
     // The page read again (p, or at the oldest the page shown) keeps its
@@ -281,7 +280,7 @@ bool step_back_stat_record() {
     u.stat_page = static_cast<std::int16_t>(before);
     u.stat_back_steps -= 2;
     if (u.stat_page_included[p])
-        remove_last_included();
+        remove_last_included(loaded);
     else
         --u.stat_total;
     u.stat_page_included[p] = 0;
@@ -393,7 +392,7 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
     return true;
 }
 
-bool finish_stat_selection() {
+bool finish_stat_selection(const LoadedType& loaded) {
     u.selection_file.flush_to_disk();
     u.find_list.flush_to_disk();
     if (!takes_records(u.stat_mode) || u.stat_taken.empty()) return true;
@@ -411,7 +410,7 @@ bool finish_stat_selection() {
     // Reopened: the offsets of the old file mean nothing in the new one.
     u.stat_file_end = in.size();
     u.stat_next_offset = u.stat_file_end;
-    g_utility_links.delete_ai_type(g_typedb.loaded.type_name[0]);
+    g_utility_links.delete_ai_type(loaded.type_name[0]);
     return true;
 }
 
@@ -421,41 +420,42 @@ int stat_progress_percent() {
     return static_cast<int>(std::min<std::int64_t>(u.stat_next_offset, size) * 100 / size);
 }
 
-bool collect_stat_slice(int budget_ms) {
+bool collect_stat_slice(LoadedType& loaded, int budget_ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms);
     while (!u.stat_end) {
-        collect_stat_record();
-        read_next_stat_record();
+        collect_stat_record(loaded);
+        read_next_stat_record(loaded);
         if (std::chrono::steady_clock::now() >= until) break;
     }
     return u.stat_end != 0;
 }
 
-bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress) {
-    const bool found = begin_stat_selection();
+bool run_stat_batch(LoadedType& loaded,
+                    const std::function<void(std::int64_t records, int percent)>& progress) {
+    const bool found = begin_stat_selection(loaded);
     int shown = -1;
     while (!u.stat_end) {
-        collect_stat_record();
-        read_next_stat_record();
+        collect_stat_record(loaded);
+        read_next_stat_record(loaded);
         const int percent = stat_progress_percent();
         if (progress && percent > shown) {
             shown = percent;
             progress(static_cast<std::int64_t>(u.stat_taken.size()), percent);
         }
     }
-    const bool written = finish_stat_selection();
+    const bool written = finish_stat_selection(loaded);
     report_damaged_stat_records();
     return found && written;
 }
 
-void close_stat_selection() {
+void close_stat_selection(LoadedType& loaded) {
     u.selection_file.close();
     u.find_list.close();
     u.stat_file.close();
     sys::remove_file(stat_work_path(kSelectionFileName));
     sys::remove_file(stat_work_path(kFindListName));
     sys::remove_file(stat_work_path(kRestFileName));
-    g_typedb.loaded.setup.PULS_ON[0][0] = u.util_puls_on;
+    loaded.setup.PULS_ON[0][0] = u.util_puls_on;
 }
 
 void report_damaged_stat_records() {

@@ -18,6 +18,8 @@
 
 #include "utility/stat_io.h"
 
+struct LoadedType;
+
 inline constexpr char kRestFileName[] = "V7M_STAT._$$";
 inline constexpr char kSelectionFileName[] = "V7M_STAT.$$$";
 inline constexpr char kFindListName[] = "V7M_FIND._$$";
@@ -36,16 +38,16 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
                          const std::string& extract_path);
 // Creates the work files, runs the type scan and resets the statistics;
 // false when no record was found (stat_file_end -1).
-bool begin_stat_selection();
+bool begin_stat_selection(LoadedType& loaded);
 // 0 when a further record was read; stat_end is set at the end.
-int read_next_stat_record();
+int read_next_stat_record(LoadedType& loaded);
 // The automatic modes' step: includes (or, kind 5, copies) the current record.
-void collect_stat_record();
+void collect_stat_record(const LoadedType& loaded);
 // Manual stepping: the stepping window's Include, Skip and Back.
-void include_stat_record();
+void include_stat_record(const LoadedType& loaded);
 void skip_stat_record();
 // Undoes the decision on the page shown before; false (a beep) at the oldest.
-bool step_back_stat_record();
+bool step_back_stat_record(const LoadedType& loaded);
 void end_stat_selection();
 // The "Date:" and "Sn:" lines of the record read last; in manual stepping
 // also its page's running number, text and serial, which a step back puts
@@ -55,20 +57,21 @@ void note_shown_stat_record();
 // of the statistics file; false when a file could not be written (reported,
 // the statistics file unchanged). Deletes the type's adaptive data when
 // kinds 2 and 5 really took records away.
-bool finish_stat_selection();
+bool finish_stat_selection(const LoadedType& loaded);
 // The batch loop: begin, collect every record, finish. False when nothing
 // was found or the files could not be written. `progress` is told the
 // records taken so far and how far through the file the scan is (percent)
 // whenever the percentage grows.
-bool run_stat_batch(const std::function<void(std::int64_t records, int percent)>& progress = {});
+bool run_stat_batch(LoadedType& loaded,
+                    const std::function<void(std::int64_t records, int percent)>& progress = {});
 // Collects records (the automatic step) until the selection ends or
 // `budget_ms` have passed; true when it has ended. The caller may stop
 // between slices and finish with what was taken so far.
-bool collect_stat_slice(int budget_ms);
+bool collect_stat_slice(LoadedType& loaded, int budget_ms);
 // How far through the statistics file the selection is, 0..100.
 int stat_progress_percent();
 // Closes the selection's files and removes the work files.
-void close_stat_selection();
+void close_stat_selection(LoadedType& loaded);
 // Reports the damaged records the scans skipped, naming the file (once).
 void report_damaged_stat_records();
 // Before a job changes the file: tells of the damaged records found (kept

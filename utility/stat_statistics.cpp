@@ -15,8 +15,8 @@ namespace {
 
 UtilityState& u = g_utility;
 
-int points() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
+int points(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 std::int16_t& curve(int set, int g, int j) {
@@ -26,8 +26,8 @@ std::int16_t& curve(int set, int g, int j) {
 // Reads the selection file up to its used length a whole number of records
 // at a time and hands each record's bytes to `each`.
 template <class Each>
-void for_each_selected(StatInput& in, Each each) {
-    const std::int64_t stride = stat_selection_stride();
+void for_each_selected(const LoadedType& loaded, StatInput& in, Each each) {
+    const std::int64_t stride = stat_selection_stride(loaded);
     if (stride <= 0) return;
     const std::int64_t used = std::min(u.stat_sel_used, in.size());
     const std::int64_t per_read = std::max<std::int64_t>(1, (4 << 20) / stride);
@@ -46,12 +46,12 @@ void for_each_selected(StatInput& in, Each each) {
 
 }  // namespace
 
-std::vector<int> stat_enabled_groups() {
-    const TypeSetup& t = g_typedb.loaded.setup;
+std::vector<int> stat_enabled_groups(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
     std::vector<int> groups;
     for (int g = 0; g < 4; ++g)
         if (t.group_enabled[0][g]) groups.push_back(g);
-    if (t.group_enabled[0][GROUP_C] && g_typedb.loaded.c2_available[0]) groups.push_back(GROUP_C2);
+    if (t.group_enabled[0][GROUP_C] && loaded.c2_available[0]) groups.push_back(GROUP_C2);
     if (t.P_ON[0][0]) groups.push_back(GROUP_PHASE);
     if (t.T_ON[0][0]) groups.push_back(GROUP_THD);
     if (t.B_ON[0][0]) groups.push_back(GROUP_BL);
@@ -59,14 +59,14 @@ std::vector<int> stat_enabled_groups() {
     return groups;
 }
 
-std::int64_t stat_selection_stride() {
-    return static_cast<std::int64_t>(stat_enabled_groups().size()) * points() * 2;
+std::int64_t stat_selection_stride(const LoadedType& loaded) {
+    return static_cast<std::int64_t>(stat_enabled_groups(loaded).size()) * points(loaded) * 2;
 }
 
-void reset_stat_sums() {
+void reset_stat_sums(const LoadedType& loaded) {
     u.stat_included = 0;
     u.stat_total = 0;
-    const int n = points();
+    const int n = points(loaded);
     for (int g = 0; g < GROUP_COUNT; ++g)
         for (int j = 0; j < n; ++j) {
             curve(STAT_MIN, g, j) = CURVE_MAX;
@@ -75,11 +75,11 @@ void reset_stat_sums() {
         }
 }
 
-void add_stat_record(StatOutput& selection_file) {
-    const int n = points();
+void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
+    const int n = points(loaded);
     unsigned char bytes[2 * MAX_POINTS];
-    for (int g : stat_enabled_groups()) {
-        const std::int16_t* v = g_typedb.loaded.curves.input_data + g * INPUT_BLOCK;
+    for (int g : stat_enabled_groups(loaded)) {
+        const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
         for (int j = 0; j < n; ++j) {
             std::int16_t& lo = curve(STAT_MIN, g, j);
             std::int16_t& hi = curve(STAT_MAX, g, j);
@@ -96,9 +96,9 @@ void add_stat_record(StatOutput& selection_file) {
     ++u.stat_total;
 }
 
-void compute_stat_mean_curves() {
-    const int n = points();
-    for (int g : stat_enabled_groups())
+void compute_stat_mean_curves(const LoadedType& loaded) {
+    const int n = points(loaded);
+    for (int g : stat_enabled_groups(loaded))
         for (int j = 0; j < n; ++j)
             curve(STAT_MEAN, g, j) =
                 u.stat_included < 1
@@ -106,16 +106,16 @@ void compute_stat_mean_curves() {
                     : static_cast<std::int16_t>(u.stat_sums[g][j] / u.stat_included);
 }
 
-void sum_stat_curves(StatInput& selection_file) {
+void sum_stat_curves(const LoadedType& loaded, StatInput& selection_file) {
     for (int g = 0; g < GROUP_COUNT; ++g)
         for (int j = 0; j < MAX_POINTS; ++j) {
             curve(STAT_PLUS, g, j) = curve(STAT_MINUS, g, j) = 0;
             u.stat_sigma[g][j] = 0;
         }
-    const std::vector<int> groups = stat_enabled_groups();
+    const std::vector<int> groups = stat_enabled_groups(loaded);
     if (!selection_file.is_open() || groups.empty()) return;
-    const int n = points();
-    for_each_selected(selection_file, [&](std::int64_t, const unsigned char* rec) {
+    const int n = points(loaded);
+    for_each_selected(loaded, selection_file, [&](std::int64_t, const unsigned char* rec) {
         for (std::size_t c = 0; c < groups.size(); ++c) {
             const int g = groups[c];
             const unsigned char* p = rec + c * 2 * n;
@@ -137,15 +137,15 @@ void sum_stat_curves(StatInput& selection_file) {
         }
 }
 
-void compute_stat_limit_curves() {
+void compute_stat_limit_curves(const LoadedType& loaded) {
     const double factor = stat_sigma_multiple();
     const bool plus = global_option_on(27), minus = global_option_on(28);
-    const int n = points();
+    const int n = points(loaded);
     auto clamp_curve = [](double v) {
         return static_cast<std::int16_t>(
             std::clamp<long long>(static_cast<long long>(v), 0, CURVE_MAX));
     };
-    for (int g : stat_enabled_groups())
+    for (int g : stat_enabled_groups(loaded))
         for (int j = 0; j < n; ++j) {
             const double mean = curve(STAT_MEAN, g, j), sigma = u.stat_sigma[g][j];
             if (plus) curve(STAT_PLUS, g, j) = clamp_curve(mean + factor * sigma);
@@ -171,10 +171,11 @@ bool best_fit_channel_chosen() {
     return false;
 }
 
-int find_best_fit_record(const char* find_list_path, StatInput& selection_file) {
+int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
+                         StatInput& selection_file) {
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
     u.stat_best_total = u.stat_best_seq = 0;
-    const std::vector<int> groups = stat_enabled_groups();
+    const std::vector<int> groups = stat_enabled_groups(loaded);
     // The fit compares channel curves: with no channel there is nothing to fit.
     const bool channels =
         std::any_of(groups.begin(), groups.end(), [](int g) { return g <= GROUP_D; });
@@ -183,9 +184,9 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
         if (find) std::fclose(find);
         return -1;
     }
-    const int n = points();
-    const bool own_ref = (g_settings.global_settings[39][0] == 'U') &&
-                         g_typedb.loaded.has_best_fit && g_typedb.loaded.curves.best_fit_ref_curve;
+    const int n = points(loaded);
+    const bool own_ref = (g_settings.global_settings[39][0] == 'U') && loaded.has_best_fit &&
+                         loaded.curves.best_fit_ref_curve;
     bool use[4];
     for (int c = 0; c < 4; ++c) use[c] = global_option_on(35 + c);
 
@@ -210,14 +211,14 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
 
     std::int64_t best = -1;
     double best_score = 0;
-    for_each_selected(selection_file, [&](std::int64_t r, const unsigned char* rec) {
+    for_each_selected(loaded, selection_file, [&](std::int64_t r, const unsigned char* rec) {
         double dev[4] = {0, 0, 0, 0};
         for (std::size_t c = 0; c < groups.size(); ++c) {
             const int g = groups[c];
             if (g > GROUP_D) continue;
             const unsigned char* p = rec + c * 2 * n;
             const std::int16_t* ref =
-                own_ref ? g_typedb.loaded.curves.best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
+                own_ref ? loaded.curves.best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
             double sum = 0;
             for (int j = 0; j < n; ++j) {
                 const double d = ref[j] - static_cast<std::int16_t>(le16(p + 2 * j));
@@ -245,13 +246,13 @@ int find_best_fit_record(const char* find_list_path, StatInput& selection_file) 
     write_chunk();
     std::fclose(find);
     if (best < 0) return -1;
-    const std::int64_t stride = stat_selection_stride();
+    const std::int64_t stride = stat_selection_stride(loaded);
     std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
     selection_file.seek(best * stride);
     if (!selection_file.read_exact(rec.data(), stride)) return -1;
     for (std::size_t c = 0; c < groups.size(); ++c)
         for (int j = 0; j < n; ++j)
-            g_typedb.loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
+            loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
                 static_cast<std::int16_t>(le16(rec.data() + c * 2 * n + 2 * j));
     return 0;
 }

@@ -103,7 +103,7 @@ void convert_lines(benchmark::State& state, bool job) {
     in.open(kStat);
     for (auto _ : state) {
         if (!job) {
-            if (!convert_stat_records(in, kText, 0, 0, 0, kType))
+            if (!convert_stat_records(g_typedb.loaded, in, kText, 0, 0, 0, kType))
                 state.SkipWithError("convert failed");
             continue;
         }

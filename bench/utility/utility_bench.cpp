@@ -90,9 +90,9 @@ void select_type(benchmark::State& state, const std::string& path, std::int64_t 
     for (auto _ : state) {
         g_utility.stat_file.close();
         if (!open_stat_selection(path, 0, 'A', "")) state.SkipWithError("open failed");
-        if (!run_stat_batch() || g_utility.stat_included != expected)
+        if (!run_stat_batch(g_typedb.loaded) || g_utility.stat_included != expected)
             state.SkipWithError("wrong selection");
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
     }
 }
 
@@ -158,12 +158,13 @@ void sigma_and_best_fit_500k(benchmark::State& state) {
     g_utility.stat_included = n;
     g_utility.stat_sel_used = n * 3 * kPoints * 2;
     for (auto _ : state) {
-        compute_stat_mean_curves();
+        compute_stat_mean_curves(g_typedb.loaded);
         StatInput in;
         in.open(sel);
-        sum_stat_curves(in);
-        compute_stat_limit_curves();
-        if (find_best_fit_record(find.c_str(), in) != 0) state.SkipWithError("no best fit");
+        sum_stat_curves(g_typedb.loaded, in);
+        compute_stat_limit_curves(g_typedb.loaded);
+        if (find_best_fit_record(g_typedb.loaded, find.c_str(), in) != 0)
+            state.SkipWithError("no best fit");
     }
     sys::remove_file(sel);
     sys::remove_file(find);
@@ -202,7 +203,7 @@ void row_format_100k(benchmark::State& state) {
     }
     const std::string text = "C:\\V7\\V7DAT.txt";
     for (auto _ : state) {
-        if (!convert_to_rows(text, 0)) state.SkipWithError("convert failed");
+        if (!convert_to_rows(g_typedb.loaded, text, 0)) state.SkipWithError("convert failed");
     }
     state.counters["text_MB"] = static_cast<double>(sys::file_size(text).value_or(0)) / (1 << 20);
     sys::remove_file(sort);

@@ -72,7 +72,7 @@ struct Station {
     }
     ~Station() {
         uninstall_statistics_sources();
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
         g_utility.reset();
     }
 };
@@ -93,16 +93,16 @@ void step_one_record(benchmark::State& state) {
     sys::write_all(kStat, f.str());
     QImage image(1920, 1080, QImage::Format_RGB32);
     auto begin = [] {
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
         open_stat_selection(kStat, 0, 'M', "");
-        begin_stat_selection();
+        begin_stat_selection(g_typedb.loaded);
         std::memcpy(g_utility.stat_groups, g_typedb.loaded.setup.group_enabled[0],
                     sizeof g_utility.stat_groups);
     };
     begin();
     for (auto _ : state) {
-        include_stat_record();
-        if (read_next_stat_record() != 0) {
+        include_stat_record(g_typedb.loaded);
+        if (read_next_stat_record(g_typedb.loaded) != 0) {
             state.PauseTiming();
             begin();
             state.ResumeTiming();
@@ -147,11 +147,11 @@ void open_statistics_500k(benchmark::State& state) {
     g_utility.stat_sel_used = n * 3 * kPoints * 2;
     QImage image(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
-        compute_stat_mean_curves();
+        compute_stat_mean_curves(g_typedb.loaded);
         StatInput in;
         in.open(sel);
-        sum_stat_curves(in);
-        compute_stat_limit_curves();
+        sum_stat_curves(g_typedb.loaded, in);
+        compute_stat_limit_curves(g_typedb.loaded);
         image.fill(Qt::white);
         draw_statistics_page(&image);
         benchmark::DoNotOptimize(image.constBits());

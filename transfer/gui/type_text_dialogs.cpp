@@ -136,7 +136,7 @@ void import_setup_text(ui::Window* parent) {
             note.CreateModeless(info_box_resource());
         };
         progress.close = [&] { note.DestroyWindow(); };
-        import_type_text_file(open.path(), progress);
+        import_type_text_file(g_typedb.loaded, open.path(), progress);
     }
     sys::set_current_dir(home);
 }

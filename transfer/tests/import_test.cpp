@@ -35,7 +35,7 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
         small_type("OTHER", 40);  // what was loaded must not leak into the new type
         station_sensitivities();
         BoxScript boxes;
-        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{name});
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy), std::vector<std::string>{name});
         EXPECT_TRUE(boxes.done()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
 
         const Records a = records_of(orig), b = records_of(name);
@@ -75,7 +75,7 @@ class Lookups : public TransferTest {
         ASSERT_EQ(init_osc_PC_setup(20, 20000, 10, 0), 0);
     }
     static double run(const LookupCase& k) {
-        ImportContext c;
+        ImportContext c(g_typedb.loaded);
         const std::string text = k.lines;
         c.block = text;
         const std::string rows = k.rows;
@@ -226,7 +226,7 @@ TEST_F(Lookups, ALineBeyondTwoHundredLinesIsNotFound) {
     text += "\"Sync Delay:\",5.0\r\n";
     small_type("CASE");
     g_typedb.loaded.setup.S_DELAY[0] = 7;
-    ImportContext c;
+    ImportContext c(g_typedb.loaded);
     c.block = text;
     EXPECT_TRUE(run_lookups(c, general_lookups()));
     EXPECT_EQ(g_typedb.loaded.setup.S_DELAY[0], 7);
@@ -297,7 +297,7 @@ TEST_F(ImportFile, DamagedFilesChangeNothing) {
     for (const auto& k : cases) {
         ASSERT_TRUE(sys::write_all(copy, k.text));
         BoxScript boxes;
-        EXPECT_TRUE(import_type_text_file(copy).empty()) << k.what;
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
         ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
         const std::string& shown = boxes.shown()[0].text;
         EXPECT_NE(shown.find(k.message), std::string::npos) << k.what << ": " << shown;
@@ -332,7 +332,7 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        EXPECT_TRUE(import_type_text_file(copy).empty());
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "Import Type");
         const std::string& q = boxes.shown()[0].text;
@@ -349,7 +349,8 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes);
-        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"NEWTYPE     "});
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+                  std::vector<std::string>{"NEWTYPE     "});
         EXPECT_TRUE(boxes.done());
         EXPECT_FALSE(records_of("NEWTYPE     ").empty());
         EXPECT_TRUE(logged());
@@ -375,7 +376,7 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
     for (const auto& k : cases) {
         ASSERT_TRUE(sys::write_all(copy, k.text));
         BoxScript boxes;
-        EXPECT_TRUE(import_type_text_file(copy).empty()) << k.what;
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
         std::vector<std::string> shown;
         for (const auto& b : boxes.shown()) shown.push_back(b.text);
         EXPECT_EQ(shown, k.refusals) << k.what;
@@ -410,7 +411,8 @@ TEST_F(ImportFile, ANewTypeStartsFromTheDefaults) {
     t.right_out_on[0] = 1;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);  // the lines it lacks
-    ASSERT_EQ(import_type_text_file(copy), std::vector<std::string>{"NEWTYPE     "});
+    ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy),
+              std::vector<std::string>{"NEWTYPE     "});
     const struct {
         const char* member;
         long value;
@@ -445,7 +447,8 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     ASSERT_TRUE(sys::write_all(copy, text));
     BoxScript boxes;
     boxes.answer(BoxAnswer::No);
-    EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"THIRD       "});
+    EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+              std::vector<std::string>{"THIRD       "});
     EXPECT_TRUE(boxes.done());
     EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST       ");
     EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
@@ -467,7 +470,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         set_code_entry({});
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
-        EXPECT_TRUE(import_type_text_file(copy).empty());
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
         EXPECT_TRUE(boxes.done());
         ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
         EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 99);
@@ -477,7 +480,8 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
         BoxScript boxes;
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
-        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{"SPEAKER     "});
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+                  std::vector<std::string>{"SPEAKER     "});
         ASSERT_EQ(boxes.shown().size(), 2u);
         EXPECT_EQ(boxes.shown()[1].text,
                   "Do you want to use default or present setup\nif parameters not found\nYes for "

@@ -148,24 +148,24 @@ TEST(FindTextNocase, Offsets) {
 
 TEST_F(LineFinder, ValueParsers) {
     TypeSetup& t = g_typedb.loaded.setup;
-    parse_channel_unit(0, "6", "dB SPL");
+    parse_channel_unit(g_typedb.loaded, 0, "6", "dB SPL");
     EXPECT_EQ(t.group_enabled[0][0], 1);
     EXPECT_EQ(t.spl_scale[0][0], 1);
     EXPECT_EQ(t.channel_gain[0][0], 9);
-    parse_channel_unit(1, "0.5", "Volt");
+    parse_channel_unit(g_typedb.loaded, 1, "0.5", "Volt");
     EXPECT_EQ(t.lin_log[0][1], 1);
     EXPECT_EQ(t.channel_gain[0][1], 9);
-    parse_channel_unit(1, "500", "mV");
+    parse_channel_unit(g_typedb.loaded, 1, "500", "mV");
     EXPECT_EQ(t.channel_gain[0][1], 9);
-    parse_channel_unit(2, "500", "ohm");
+    parse_channel_unit(g_typedb.loaded, 2, "500", "ohm");
     EXPECT_EQ(t.lin_log[0][2], 1);
     EXPECT_EQ(t.channel_gain[0][2], 3);
-    parse_channel_unit(3, "0", "OFF");
+    parse_channel_unit(g_typedb.loaded, 3, "0", "OFF");
     EXPECT_EQ(t.group_enabled[0][3], 0);
 
-    parse_input_mux(0, "0");
+    parse_input_mux(g_typedb.loaded, 0, "0");
     EXPECT_EQ(t.channel_options.MUX[0][0], 11);
-    parse_input_mux(0, "7");
+    parse_input_mux(g_typedb.loaded, 0, "7");
     EXPECT_EQ(t.channel_options.MUX[0][0], 23);
 
     const struct {
@@ -174,7 +174,7 @@ TEST_F(LineFinder, ValueParsers) {
     } scales[] = {{"125", 24}, {"100", 3}, {"-50", 18}, {"181", -1}};
     for (const auto& c : scales) {
         t.spl_gain[0][0] = 77;
-        parse_relative_scale(0, c.value);
+        parse_relative_scale(g_typedb.loaded, 0, c.value);
         EXPECT_EQ(t.spl_gain[0][0], c.index == -1 ? 77 : c.index) << c.value;
     }
 
@@ -184,7 +184,7 @@ TEST_F(LineFinder, ValueParsers) {
     } filters[] = {
         {"trk-hp++", 4}, {"mod-hp  ", 8}, {"fix-bp", 0}, {"fix-hp~ ", 6}, {"trk-bp  ", 1}};
     for (const auto& c : filters) {
-        parse_filter_type(0, c.value);
+        parse_filter_type(g_typedb.loaded, 0, c.value);
         EXPECT_EQ(t.filter_type[0][0], c.type) << c.value;
     }
     const struct {
@@ -192,22 +192,22 @@ TEST_F(LineFinder, ValueParsers) {
         int har;
     } harmonics[] = {{"0", 1}, {"15", 12}, {"off", 0}, {"x", 1}, {" 3", 3}};
     for (const auto& c : harmonics) {
-        parse_filter_harmonic(0, c.value);
+        parse_filter_harmonic(g_typedb.loaded, 0, c.value);
         EXPECT_EQ(t.filter_har[0][0], c.har) << c.value;
     }
     // The relative gain comes back to the count of steps the export wrote.
     t.lin_log[0][3] = 0;
     t.spl_gain[0][3] = 3;
     t.channel_gain[0][3] = 4;
-    parse_relative_gain(3, " 121.95");
+    parse_relative_gain(g_typedb.loaded, 3, " 121.95");
     EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 100);
-    parse_relative_gain(3, "900");
+    parse_relative_gain(g_typedb.loaded, 3, "900");
     EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 511);
-    parse_relative_gain(3, "OFF");
+    parse_relative_gain(g_typedb.loaded, 3, "OFF");
     EXPECT_EQ(t.channel_options.SPL_OLD[0][3], 0);
 
-    parse_data_smoothing(GROUP_THD, "1/12");
-    parse_ref_smoothing(GROUP_THD, "off");
+    parse_data_smoothing(g_typedb.loaded, GROUP_THD, "1/12");
+    parse_ref_smoothing(g_typedb.loaded, GROUP_THD, "off");
     EXPECT_EQ(t.smooth_d[0][0][GROUP_THD], 3);
     EXPECT_EQ(t.smooth_r[0][0][GROUP_THD], 0);
 }

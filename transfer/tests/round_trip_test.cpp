@@ -56,7 +56,7 @@ class StationTypes : public Import {
         EXPECT_TRUE(sys::write_all(export_companion_path(copy), replaced(ai, from, to)));
         small_type("OTHER", 40);  // what was loaded must not leak into the new type
         BoxScript boxes;
-        EXPECT_EQ(import_type_text_file(copy), std::vector<std::string>{to});
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy), std::vector<std::string>{to});
         EXPECT_TRUE(boxes.done()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
         return text;
     }

@@ -151,7 +151,7 @@ TEST_F(TransferCrash, RenameDeleteAndImportStoppedPartWayAreUndone) {
          [] {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
-             import_type_text_file("C:\\SETS\\GAMMA.TXT");
+             import_type_text_file(g_typedb.loaded, "C:\\SETS\\GAMMA.TXT");
          },
          3},
     };

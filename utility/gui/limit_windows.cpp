@@ -101,22 +101,29 @@ void UtilGraphView::command(int code) {
 
 void UtilGraphView::cursor_left() {
     command(kCursorLeft);
+    cursor_stepped();
 }
 
 void UtilGraphView::cursor_right() {
     command(kCursorRight);
+    cursor_stepped();
+}
+
+void UtilGraphView::step_curve(int code) {
+    command(code);
 }
 
 void UtilGraphView::next_curve() {
-    command(kNextCurve);
+    step_curve(kNextCurve);
 }
 
 void UtilGraphView::previous_curve() {
-    command(kPreviousCurve);
+    step_curve(kPreviousCurve);
 }
 
 void UtilGraphView::next_panel() {
     command(kNextPanel);
+    panel_changed();
     gv.mouse_selected = 0;
 }
 
@@ -271,17 +278,11 @@ void UtilView4::update_limit_commands() {
     include_ = ::include_enabled(g_typedb.loaded, gv.selected_curve, gv.selected_group);
 }
 
-void UtilView4::cursor_left() {
-    UtilGraphView::cursor_left();
+void UtilView4::cursor_stepped() {
     update_mark_commands();
 }
 
-void UtilView4::cursor_right() {
-    UtilGraphView::cursor_right();
-    update_mark_commands();
-}
-
-void UtilView4::curve_step(int code) {
+void UtilView4::step_curve(int code) {
     check_scale_ = multi_group_display();
     if (check_scale_) request_rescale();
     command(code);
@@ -289,20 +290,10 @@ void UtilView4::curve_step(int code) {
     update_limit_commands();
 }
 
-void UtilView4::next_curve() {
-    curve_step(kNextCurve);
-}
-
-void UtilView4::previous_curve() {
-    curve_step(kPreviousCurve);
-}
-
-void UtilView4::next_panel() {
-    command(kNextPanel);
+void UtilView4::panel_changed() {
     update_mark_commands();
     update_limit_commands();
     u.util_group = gv.selected_group;
-    gv.mouse_selected = 0;
 }
 
 void UtilView4::cursor_moved() {

@@ -73,6 +73,11 @@ class UtilGraphView : public graphcmd::GraphCursorView {
 
   protected:
     void cursor_moved() override;
+    // What a view adds after the cursor steps, in place of the plain curve
+    // step, and after the panel changes.
+    virtual void cursor_stepped() {}
+    virtual void step_curve(int code);
+    virtual void panel_changed() {}
     int point_in_group(int group, int x) const;
     // A graph command with the C2 mode of the processing.
     void command(int code);
@@ -106,11 +111,6 @@ class UtilView4 : public UtilGraphView {
     void select_end();
     void select_reset();
 
-    void cursor_left() override;
-    void cursor_right() override;
-    void next_curve() override;
-    void previous_curve() override;
-    void next_panel() override;
     void zoom_in() override;
     void zoom_out() override;
 
@@ -123,12 +123,14 @@ class UtilView4 : public UtilGraphView {
   protected:
     bool own_key(graph::GraphKey k) override;
     void cursor_moved() override;
+    void cursor_stepped() override;
+    void step_curve(int code) override;
+    void panel_changed() override;
     int point_at(int x) const override;
 
   private:
     void update_mark_commands();
     void update_limit_commands();
-    void curve_step(int code);
     void limits_changed();
 
     bool replace_ = false, include_ = false, start_ = false, end_ = false, reset_ = false;

@@ -85,7 +85,8 @@ char choose_stat_type(int count, int mode) {
 
 bool first_record_found() {
     std::int64_t next = 0, record = 0, section = 0;
-    if (find_first_stat_record(u.stat_file, next, record, 0, section) >= 0) return true;
+    if (find_first_stat_record(g_typedb.loaded, u.stat_file, next, record, 0, section) >= 0)
+        return true;
     show_error("No record found");
     return false;
 }
@@ -324,12 +325,12 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
         u.stat_file.open(path);
         return;
     }
-    begin_stat_selection();
+    begin_stat_selection(g_typedb.loaded);
     // Stopped or not, what was taken so far is written whole.
     collect_under_work_box("\nV7M_STAT.DAT - Copy to File\nType: " + type_text(), main);
-    finish_stat_selection();
+    finish_stat_selection(g_typedb.loaded);
     report_damaged_stat_records();
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
     u.stat_file.open(path);
 }
 

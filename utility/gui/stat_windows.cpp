@@ -259,8 +259,8 @@ void UtilView1::selection_ended() {
 
 void UtilView1::include() {
     if (!include_) return;
-    include_stat_record();
-    read_next_stat_record();
+    include_stat_record(g_typedb.loaded);
+    read_next_stat_record(g_typedb.loaded);
     if (u.stat_end)
         selection_ended();
     else
@@ -281,7 +281,7 @@ void UtilView1::skip() {
         return;
     }
     skip_stat_record();
-    read_next_stat_record();
+    read_next_stat_record(g_typedb.loaded);
     if (u.stat_end) {
         selection_ended();
         return;
@@ -291,8 +291,8 @@ void UtilView1::skip() {
 
 void UtilView1::back() {
     if (!back_) return;
-    if (!step_back_stat_record()) QApplication::beep();
-    read_next_stat_record();
+    if (!step_back_stat_record(g_typedb.loaded)) QApplication::beep();
+    read_next_stat_record(g_typedb.loaded);
     if (continue_) {
         continue_ = false;
         include_ = skip_ = true;
@@ -314,7 +314,7 @@ void UtilView1::results() {
 void UtilView1::on_timer(int id) {
     if (id != kCollectTimer) return;
     // Drawn at display rate: one page per slice, the slice's last record.
-    const bool ended = collect_stat_slice(kCollectSliceMs);
+    const bool ended = collect_stat_slice(g_typedb.loaded, kCollectSliceMs);
     if (!ended) {
         note_shown_stat_record();
         record_pending_ = true;
@@ -358,7 +358,7 @@ void UtilView5::on_draw(ui::DrawContext& dc) {
     const ui::TextMetrics tm = dc.text_metrics();
     line_height_ = static_cast<short>(-(tm.height + tm.external_leading));
     char_width_ = static_cast<short>(tm.max_char_width);
-    for (const ResultPageLine& line : stat_result_page_lines())
+    for (const ResultPageLine& line : stat_result_page_lines(g_typedb.loaded))
         dc.text_out({line.column * char_width_, line.row * line_height_}, line.text);
     dc.select_font(previous);
 }
@@ -446,7 +446,7 @@ void UtilFrame1::release_selection() {
     view_->stop();
     if (!files_held_) return;
     files_held_ = false;
-    finish_stat_selection();
+    finish_stat_selection(g_typedb.loaded);
     report_damaged_stat_records();
 }
 
@@ -505,7 +505,7 @@ void UtilView2::limit() {
 
 void UtilView2::statistics() {
     if (!statistics_) return;
-    compute_stat_limit_curves();
+    compute_stat_limit_curves(g_typedb.loaded);
     limit_ = statistics_ = false;
     page_ = true;
     statistics_shown_ = true;
@@ -555,7 +555,9 @@ void UtilView2::find() {
     u.find_list.flush_to_disk();
     StatInput selection;
     selection.open(stat_work_path(kSelectionFileName));
-    if (find_best_fit_record(stat_work_path(kFindListName).c_str(), selection) != 0) return;
+    if (find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), selection) !=
+        0)
+        return;
     selection.close();
     open_best_fit_window(*frame());
     invalidate();
@@ -575,7 +577,7 @@ void UtilView2::select() {
     // Cancel too: the channel boxes it left are what the graphs show.
     dialog.apply_selection();
     set_c_mode_from_choice();
-    compute_stat_limit_curves();
+    compute_stat_limit_curves(g_typedb.loaded);
     statistics_shown_ = true;
     invalidate();
 }
@@ -608,14 +610,14 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     set_text("Utility - Process Statistical Data");
     for (int g = 0; g < GROUP_COUNT; ++g) u.limit_part_start[g] = u.limit_part_end[g] = -1;
     // The statistics of what was included, before the view first paints.
-    compute_stat_mean_curves();
+    compute_stat_mean_curves(g_typedb.loaded);
     {
         u.selection_file.flush_to_disk();
         StatInput selection;
         selection.open(stat_work_path(kSelectionFileName));
-        sum_stat_curves(selection);
+        sum_stat_curves(g_typedb.loaded, selection);
     }
-    if (u.reject_graph == 1) compute_stat_limit_curves();
+    if (u.reject_graph == 1) compute_stat_limit_curves(g_typedb.loaded);
     auto view = std::make_unique<UtilView2>(page);
     view_ = view.get();
     set_view(std::move(view));
@@ -671,10 +673,10 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
     u.stat_continue = 0;
     // The stepping window's last page, shown again under the statistics.
     StatPage page;
-    begin_stat_selection();
+    begin_stat_selection(g_typedb.loaded);
     if (u.reject_graph == 1) {
         collect_under_work_box("\nPlease wait - processing data", opener);
-        finish_stat_selection();
+        finish_stat_selection(g_typedb.loaded);
         report_damaged_stat_records();
         u.stat_continue = 1;
         if (u.stat_included == 0) message_box("No record found", "Z950", BoxIcon::Information);
@@ -691,5 +693,5 @@ void open_stat_data_windows(ui::Window* opener, int channel, char collect_mode, 
         UtilFrame2 statistics(page);
         run_over(opener, statistics);
     }
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }

@@ -9,6 +9,7 @@
 #include "app/gui/boxes_gui.h"
 #include "platform/ui/worker.h"
 #include "resources/boxes_ids.h"
+#include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/stat_selection.h"
 #include "utility/utility_state.h"
@@ -98,7 +99,7 @@ void StatWorkBox::on_cancel() {
 bool collect_under_work_box(const std::string& message, ui::Window* owner) {
     if (g_utility.stat_end) return true;
     StatWorkBox box(
-        message, [] { return collect_stat_slice(kSliceMs); },
+        message, [] { return collect_stat_slice(g_typedb.loaded, kSliceMs); },
         [] {
             const auto& u = g_utility;
             return static_cast<long long>(u.stat_mode == 5 ? u.stat_taken.size() : u.stat_included);
@@ -137,7 +138,7 @@ bool convert_under_progress(StatInput& in, const std::string& out_path, int form
     int posted = -1;  // worker only
     ui::run_on_worker([&] {
         ok = convert_stat_records(
-            in, out_path, format, delimiter, line_length, type_arg.c_str(),
+            g_typedb.loaded, in, out_path, format, delimiter, line_length, type_arg.c_str(),
             [&progress, &posted](int percent) {
                 if (percent == posted) return;
                 posted = percent;

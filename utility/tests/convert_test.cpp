@@ -82,7 +82,7 @@ TEST_F(ConvertTest, TheLineFormat) {
     std::strcpy(g_utility.select_date[1], "0315241800");
     g_settings.mic_sensitivity[0] = 40;
     g_typedb.loaded.setup.spl_scale[0][0] = 1;
-    ASSERT_TRUE(convert_to_lines(in, kOut, 0, 0, "TYPE1       "));
+    ASSERT_TRUE(convert_to_lines(g_typedb.loaded, in, kOut, 0, 0, "TYPE1       "));
     check_golden("line_format.txt");
 }
 
@@ -93,7 +93,7 @@ TEST_F(ConvertTest, AllTypesWithSemicolonsAndTheLimitedLineLength) {
     f.add(production_record("OTHER", "031524101600", 3, 10));
     StatInput& in = open(f.str());
     char all[13] = "\x1bYPE1       ";
-    ASSERT_TRUE(convert_to_lines(in, kOut, 1, 1, all));
+    ASSERT_TRUE(convert_to_lines(g_typedb.loaded, in, kOut, 1, 1, all));
     const std::string text = read(kOut);
     EXPECT_EQ(text.find(','), std::string::npos);
     EXPECT_NE(text.find("\r\n\"  \";\"# 126\";"), std::string::npos);
@@ -101,21 +101,21 @@ TEST_F(ConvertTest, AllTypesWithSemicolonsAndTheLimitedLineLength) {
     // A curve of 126 points or fewer is not broken.
     EXPECT_EQ(text.find("# 126", text.find("OTHER")), std::string::npos);
     // Every type is converted to lines, whatever format was asked.
-    ASSERT_TRUE(convert_stat_records(in, kOut, 1, 1, 1, all));
+    ASSERT_TRUE(convert_stat_records(g_typedb.loaded, in, kOut, 1, 1, 1, all));
     EXPECT_EQ(read(kOut), text);
 }
 
 TEST_F(ConvertTest, NothingToConvert) {
     StatInput& in = open("");
-    ASSERT_TRUE(convert_to_lines(in, kOut, 0, 0, "TYPE1       "));
+    ASSERT_TRUE(convert_to_lines(g_typedb.loaded, in, kOut, 0, 0, "TYPE1       "));
     EXPECT_EQ(read(kOut), "");
     FileBuilder f;
     f.add(production_record("OTHER", "031524101600", 3, 10));
     StatInput& in2 = open(f.str());
-    ASSERT_TRUE(convert_to_lines(in2, kOut, 0, 0, "TYPE1       "));
+    ASSERT_TRUE(convert_to_lines(g_typedb.loaded, in2, kOut, 0, 0, "TYPE1       "));
     EXPECT_EQ(read(kOut), "\"Convert Utility ver. 3.3\"\r\n\r\n");
-    ASSERT_TRUE(sort_convert_records(in2, "TYPE1       "));
-    ASSERT_TRUE(convert_to_rows(kOut, 0));
+    ASSERT_TRUE(sort_convert_records(g_typedb.loaded, in2, "TYPE1       "));
+    ASSERT_TRUE(convert_to_rows(g_typedb.loaded, kOut, 0));
     EXPECT_EQ(read(kOut), "");
 }
 
@@ -142,8 +142,9 @@ TEST_F(ConvertTest, TheStatisticsFileIsNeverTheTarget) {
         SCOPED_TRACE(c.target);
         StatInput& in = open(bytes);
         const std::size_t shown = boxes.shown().size();
-        EXPECT_FALSE(convert_stat_records(in, c.target, c.format, 0, 0, "TYPE1       "));
-        EXPECT_FALSE(convert_to_lines(in, c.target, 0, 0, "TYPE1       "));
+        EXPECT_FALSE(
+            convert_stat_records(g_typedb.loaded, in, c.target, c.format, 0, 0, "TYPE1       "));
+        EXPECT_FALSE(convert_to_lines(g_typedb.loaded, in, c.target, 0, 0, "TYPE1       "));
         EXPECT_EQ(read(kStat), bytes);
         ASSERT_EQ(boxes.shown().size(), shown + 2);
         EXPECT_NE(boxes.shown().back().text.find("cannot be the statistical data file"),
@@ -167,7 +168,8 @@ TEST_F(ConvertTest, ATargetThatCannotBeWrittenIsNamedWithTheReason) {
         for (int format : {0, 1}) {
             StatInput& in = open(f.str());
             const std::size_t shown = boxes.shown().size();
-            EXPECT_FALSE(convert_stat_records(in, c.target, format, 0, 0, "TYPE1       "));
+            EXPECT_FALSE(
+                convert_stat_records(g_typedb.loaded, in, c.target, format, 0, 0, "TYPE1       "));
             ASSERT_EQ(boxes.shown().size(), shown + 1);
             EXPECT_EQ(boxes.shown().back().text,
                       std::string("Error in Open File\n") + c.target + "\n" + c.reason);
@@ -196,10 +198,10 @@ TEST_F(ConvertTest, TheRowFormat) {
     StatInput& in = open(f.str());
     g_settings.mic_sensitivity[0] = 40;
     g_typedb.loaded.setup.spl_scale[0][0] = 1;
-    ASSERT_TRUE(sort_convert_records(in, "TYPE1       "));
+    ASSERT_TRUE(sort_convert_records(g_typedb.loaded, in, "TYPE1       "));
     // Three records of 8 curves of 4 points in the sort file.
     EXPECT_EQ(read(stat_work_path(kSortFileName)).size(), 58u + 3 * 8 * (20 + 8));
-    ASSERT_TRUE(convert_to_rows(kOut, 0));
+    ASSERT_TRUE(convert_to_rows(g_typedb.loaded, kOut, 0));
     check_golden("row_format.txt");
 }
 

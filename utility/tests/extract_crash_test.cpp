@@ -58,8 +58,8 @@ class ExtractCrash : public UtilityTest {
             g_writes = 0;
             g_kill_at = n;
             sys::detail::set_write_hook(kill_at_write);
-            if (open_stat_selection(kStat, kind, 'A', kTarget)) run_stat_batch();
-            close_stat_selection();
+            if (open_stat_selection(kStat, kind, 'A', kTarget)) run_stat_batch(g_typedb.loaded);
+            close_stat_selection(g_typedb.loaded);
             ::_exit(3);
         }
         int status = 0;
@@ -104,8 +104,8 @@ TEST_F(ExtractCrash, EveryRecordIsWholeInOneFileAfterAKillAtAnyWrite) {
         g_utility.reset();
         set_type("TYPE1");
         ASSERT_TRUE(open_stat_selection(kStat, kind, 'A', kTarget));
-        ASSERT_TRUE(run_stat_batch());
-        close_stat_selection();
+        ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+        close_stat_selection(g_typedb.loaded);
         const std::string again = read(kTarget);
         EXPECT_TRUE(again == target0 + records(taken) || again == done_target + records(taken));
         EXPECT_EQ(read(kStat), done_stat);

@@ -43,8 +43,8 @@ TEST_F(GarbledTest, EveryJobEndsOnAGarbledFile) {
 
         write(kStat, bytes);
         ASSERT_TRUE(open_stat_selection(kStat, 2, 'A', kTarget));
-        run_stat_batch();
-        close_stat_selection();
+        run_stat_batch(g_typedb.loaded);
+        close_stat_selection(g_typedb.loaded);
         // Whatever was taken is in the target; nothing else went missing.
         const std::string after = read(kStat);
         const std::string target = sys::read_all(kTarget).value_or("");
@@ -55,9 +55,10 @@ TEST_F(GarbledTest, EveryJobEndsOnAGarbledFile) {
         StatInput in;
         ASSERT_TRUE(in.open(kStat));
         list_stat_types(in);
-        ASSERT_TRUE(convert_to_lines(in, "C:\\V7\\V7DAT.txt", 0, 1, "TYPE1       "));
-        ASSERT_TRUE(sort_convert_records(in, "TYPE1       "));
-        convert_to_rows("C:\\V7\\V7DAT.txt", 0);
+        ASSERT_TRUE(
+            convert_to_lines(g_typedb.loaded, in, "C:\\V7\\V7DAT.txt", 0, 1, "TYPE1       "));
+        ASSERT_TRUE(sort_convert_records(g_typedb.loaded, in, "TYPE1       "));
+        convert_to_rows(g_typedb.loaded, "C:\\V7\\V7DAT.txt", 0);
         const StatDeleteResult d = delete_stat_type(g_typedb.loaded, in, kStat, "TYPE1       ");
         if (d.removed == 0) {
             EXPECT_EQ(read(kStat), bytes);

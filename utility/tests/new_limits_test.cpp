@@ -364,18 +364,18 @@ TEST_F(NewLimitsTest, NewLimitsFromAKnownSpread) {
     }
     write(kStat, f.str());
     ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
-    ASSERT_TRUE(run_stat_batch());
-    compute_stat_mean_curves();
+    ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+    compute_stat_mean_curves(g_typedb.loaded);
     {
         StatInput sel;
         ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        sum_stat_curves(sel);
+        sum_stat_curves(g_typedb.loaded, sel);
     }
-    compute_stat_limit_curves();
+    compute_stat_limit_curves(g_typedb.loaded);
     mark(0, -1, -1);
     replace_limits_with_curve(g_typedb.loaded, 14, 0, 14);
     replace_limits_with_curve(g_typedb.loaded, 15, 0, 15);
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 
     const double n = static_cast<double>(base.size());
     for (int j = 0; j < kPoints; ++j) {

@@ -229,7 +229,7 @@ TEST_F(Processing, ResultsShowThePageOfTheRecordOnScreen) {
         fr.command(ID_UTIL_SKIP);  // the second TYPE1 record is on screen
         frame_step("Utility - Test Results", [](ui::Frame& page) {
             bool serial = false;
-            for (const ResultPageLine& l : stat_result_page_lines())
+            for (const ResultPageLine& l : stat_result_page_lines(g_typedb.loaded))
                 serial = serial || l.text == "Sn ............: 0000000000000110";
             EXPECT_TRUE(serial);
             page.command(ID_UTIL5_EXIT);
@@ -259,7 +259,7 @@ TEST_F(Processing, ResultPageWordsAndFields) {
     EXPECT_EQ(result_field(5, 76), "12345");
     EXPECT_EQ(result_field(12, 58), "");
     auto line = [](int row, int column) {
-        for (const ResultPageLine& l : stat_result_page_lines())
+        for (const ResultPageLine& l : stat_result_page_lines(g_typedb.loaded))
             if (l.row == row && l.column == column) return l.text;
         return std::string("<none>");
     };

@@ -13,10 +13,10 @@ using namespace stat_testing;
 class ReaderTest : public UtilityTest {
   protected:
     std::int64_t find_first(StatInput& in) {
-        return find_first_stat_record(in, next, record, 0, section);
+        return find_first_stat_record(g_typedb.loaded, in, next, record, 0, section);
     }
     int step(StatInput& in) {
-        return scan_next_stat_record(in, in.size(), next, record, 0, section);
+        return scan_next_stat_record(g_typedb.loaded, in, in.size(), next, record, 0, section);
     }
     std::int64_t next = 0, record = 0, section = 0;
 };

@@ -44,7 +44,7 @@ class SelectionTest : public UtilityTest {
 
     bool run(int kind, char mode = 'A') {
         if (!open_stat_selection(kStat, kind, mode, kTarget)) return false;
-        return run_stat_batch();
+        return run_stat_batch(g_typedb.loaded);
     }
 
     // The source without the given records, bytes between them kept.
@@ -116,7 +116,7 @@ TEST_F(SelectionTest, EachJobLeavesTheTargetAndTheRestAsAsked) {
         EXPECT_EQ(g_ai_deleted, c.removes ? 1 : 0);
         EXPECT_FALSE(sys::file_exists("C:\\V7\\V7M_STAT._$$"));
         EXPECT_EQ(g_utility.stat_miss_count, c.misses);
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
     }
 }
 
@@ -138,34 +138,34 @@ TEST_F(SelectionTest, TheTargetCannotBeTheStatisticsFile) {
 // target twice nor lost from the rest.
 TEST_F(SelectionTest, BackNeverDuplicatesARecord) {
     ASSERT_TRUE(open_stat_selection(kStat, 2, 'M', kTarget));
-    ASSERT_TRUE(begin_stat_selection());
-    include_stat_record();  // record 0
-    ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();  // record 2
-    ASSERT_EQ(read_next_stat_record(), 0);
-    EXPECT_TRUE(step_back_stat_record());  // undoes record 2
+    ASSERT_TRUE(begin_stat_selection(g_typedb.loaded));
+    include_stat_record(g_typedb.loaded);  // record 0
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    include_stat_record(g_typedb.loaded);  // record 2
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    EXPECT_TRUE(step_back_stat_record(g_typedb.loaded));  // undoes record 2
     EXPECT_EQ(g_utility.stat_included, 1);
-    ASSERT_EQ(read_next_stat_record(), 0);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
     EXPECT_EQ(g_utility.stat_record_offset, f.records[2].first);
     skip_stat_record();  // record 2 stays
-    ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();  // record 4
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    include_stat_record(g_typedb.loaded);  // record 4
     end_stat_selection();
-    ASSERT_TRUE(finish_stat_selection());
+    ASSERT_TRUE(finish_stat_selection(g_typedb.loaded));
     EXPECT_EQ(read(kTarget), records({0, 4}));
     EXPECT_EQ(read(kStat), without({0, 4}));
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }
 
 TEST_F(SelectionTest, BackAtTheOldestPageUndoesNothing) {
     ASSERT_TRUE(open_stat_selection(kStat, 0, 'M', ""));
-    ASSERT_TRUE(begin_stat_selection());
-    include_stat_record();
-    EXPECT_FALSE(step_back_stat_record());
+    ASSERT_TRUE(begin_stat_selection(g_typedb.loaded));
+    include_stat_record(g_typedb.loaded);
+    EXPECT_FALSE(step_back_stat_record(g_typedb.loaded));
     EXPECT_EQ(g_utility.stat_included, 1);
-    ASSERT_EQ(read_next_stat_record(), 0);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
     EXPECT_EQ(g_utility.stat_record_offset, f.records[0].first);  // shown again
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }
 
 // Counts do not wrap at 16 bits. (Offsets past 4 GiB: the utility benchmark's
@@ -179,13 +179,13 @@ TEST_F(SelectionTest, MoreIncludesThanSixteenBitsCount) {
     write(kStat, many.str());
     ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
     g_utility.select_date_count = g_utility.select_number_count = 100000;
-    ASSERT_TRUE(run_stat_batch());
+    ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
     EXPECT_EQ(g_utility.stat_included, 70000);
     EXPECT_EQ(g_utility.stat_sel_used, 70000 * 2);
     StatInput sel;
     ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-    ASSERT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), 0);
-    close_stat_selection();
+    ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel), 0);
+    close_stat_selection(g_typedb.loaded);
 }
 
 // Files may not grow past `limit` bytes in this process.
@@ -236,15 +236,16 @@ namespace {
 TEST_F(SelectionTest, TheBatchTellsHowFarItIsUpToTheLastRecord) {
     std::vector<std::pair<std::int64_t, int>> told;
     ASSERT_TRUE(open_stat_selection(kStat, 5, 'A', kTarget));
-    ASSERT_TRUE(run_stat_batch(
-        [&](std::int64_t records, int percent) { told.emplace_back(records, percent); }));
+    ASSERT_TRUE(run_stat_batch(g_typedb.loaded, [&](std::int64_t records, int percent) {
+        told.emplace_back(records, percent);
+    }));
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 1; i < told.size(); ++i) {
         EXPECT_GT(told[i].second, told[i - 1].second);
         EXPECT_GE(told[i].first, told[i - 1].first);
     }
     EXPECT_EQ(told.back(), (std::pair<std::int64_t, int>{4, 100}));
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ class StatisticsTest : public UtilityTest {
         }
         write(kStat, f.str());
         ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
-        ASSERT_TRUE(run_stat_batch());
-        compute_stat_mean_curves();
+        ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+        compute_stat_mean_curves(g_typedb.loaded);
         StatInput sel;
         ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        sum_stat_curves(sel);
-        compute_stat_limit_curves();
+        sum_stat_curves(g_typedb.loaded, sel);
+        compute_stat_limit_curves(g_typedb.loaded);
     }
     static int at(int set, int g, int j = 0) { return g_utility.stat_curves[set + g * 500 + j]; }
 };
@@ -72,7 +72,7 @@ TEST_F(StatisticsTest, IdenticalOrSingleRecordsGiveTheMeanAsLimits) {
         EXPECT_DOUBLE_EQ(g_utility.stat_sigma[GROUP_THD][0], 0.0);
         EXPECT_EQ(at(STAT_PLUS, 0), 700);
         EXPECT_EQ(at(STAT_MINUS, 0), 700);
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(StatisticsTest, TheSelectionFileFollowsTheEnabledGroups) {
     EXPECT_EQ(at(STAT_MEAN, GROUP_B), 320);
     EXPECT_EQ(at(STAT_MEAN, GROUP_R23), 320);
     EXPECT_NEAR(g_utility.stat_sigma[GROUP_B][0], std::sqrt(800.0), 1e-9);
-    EXPECT_EQ(stat_selection_stride(), 2 * 4 * 2);
+    EXPECT_EQ(stat_selection_stride(g_typedb.loaded), 2 * 4 * 2);
 }
 
 TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
@@ -109,7 +109,8 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         collect(c.values);
         StatInput sel;
         ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        ASSERT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), 0);
+        ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel),
+                  0);
         EXPECT_EQ(g_utility.stat_best_seq, c.best);
         EXPECT_EQ(g_typedb.loaded.curves.input_data[0], c.values[c.best - 1]);
         EXPECT_STREQ(g_utility.stat_prev_text, "0102241200");
@@ -120,7 +121,7 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         std::memcpy(&dev, list.data() + 64 * (c.best - 1) + 16, sizeof dev);
         const int mean = at(STAT_MEAN, 0);
         EXPECT_DOUBLE_EQ(dev, 4.0 * (c.values[c.best - 1] - mean) * (c.values[c.best - 1] - mean));
-        close_stat_selection();
+        close_stat_selection(g_typedb.loaded);
     }
 }
 
@@ -130,9 +131,10 @@ TEST_F(StatisticsTest, TheBestFitNeedsAChannelGroup) {
     g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK] = -5;
     StatInput sel;
     ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-    EXPECT_EQ(find_best_fit_record(stat_work_path(kFindListName).c_str(), sel), -1);
+    EXPECT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel),
+              -1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK], -5);
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }
 
 TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
@@ -145,26 +147,26 @@ TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
     }
     write(kStat, f.str());
     ASSERT_TRUE(open_stat_selection(kStat, 0, 'M', ""));
-    ASSERT_TRUE(begin_stat_selection());
-    include_stat_record();
+    ASSERT_TRUE(begin_stat_selection(g_typedb.loaded));
+    include_stat_record(g_typedb.loaded);
     const std::vector<std::int16_t> after_first = g_utility.stat_curves;
     const std::int64_t sum = g_utility.stat_sums[0][0];
-    ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();
-    ASSERT_EQ(read_next_stat_record(), 0);
-    include_stat_record();
-    ASSERT_EQ(read_next_stat_record(), 0);
-    EXPECT_TRUE(step_back_stat_record());
-    ASSERT_EQ(read_next_stat_record(), 0);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    include_stat_record(g_typedb.loaded);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    include_stat_record(g_typedb.loaded);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
+    EXPECT_TRUE(step_back_stat_record(g_typedb.loaded));
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 50);
-    EXPECT_TRUE(step_back_stat_record());
+    EXPECT_TRUE(step_back_stat_record(g_typedb.loaded));
     EXPECT_EQ(g_utility.stat_included, 1);
     EXPECT_EQ(g_utility.stat_sums[0][0], sum);
     EXPECT_EQ(g_utility.stat_curves, after_first);
     EXPECT_EQ(g_utility.stat_sel_used, 8);
-    ASSERT_EQ(read_next_stat_record(), 0);
+    ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 300);  // the second record is shown again
-    close_stat_selection();
+    close_stat_selection(g_typedb.loaded);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class TornRecord : public UtilityTest {
 
     std::string convert(const std::string& file, const char* type_arg) {
         StatInput& in = open(file);
-        EXPECT_TRUE(convert_to_lines(in, "C:\\V7\\V7DAT.txt", 0, 0, type_arg));
+        EXPECT_TRUE(convert_to_lines(g_typedb.loaded, in, "C:\\V7\\V7DAT.txt", 0, 0, type_arg));
         in.close();
         return read("C:\\V7\\V7DAT.txt");
     }
@@ -171,8 +171,8 @@ TEST_F(TornRecord, ExtractionTakesTheWholeRecordsAndKeepsEveryOtherByte) {
             write(kTarget, "");
             WarningWatch watch([this] { return read(kStat); });
             ASSERT_TRUE(open_stat_selection(kStat, j.kind, 'A', j.kind ? kTarget : ""));
-            ASSERT_TRUE(run_stat_batch());
-            close_stat_selection();
+            ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+            close_stat_selection(g_typedb.loaded);
             if (j.kind != 5) {
                 EXPECT_EQ(g_utility.stat_included,
                           std::count_if(whole.begin(), whole.end(),
