@@ -8,12 +8,13 @@
 
 // The frequency window shared by both: start and end points of the setup,
 // the window's ids and its own frequency table.
-class PointWindowRules : public DialogRules {
+class PointWindowRules : public TypeDialogRules {
   protected:
     struct Ids {
         int start, start_spin, end, end_spin;
     };
-    PointWindowRules(Ids ids, int* start, int* end) : ids_(ids), start_(start), end_(end) {}
+    PointWindowRules(LoadedType& loaded, Ids ids, int* start, int* end)
+        : TypeDialogRules(loaded), ids_(ids), start_(start), end_(end) {}
     void open_window(RuleControls& c);
     bool window_edit(RuleControls& c, int id);
     bool window_spin(RuleControls& c, int id, int pos);
@@ -32,7 +33,7 @@ class PointWindowRules : public DialogRules {
 
 class BlTestRules : public PointWindowRules {
   public:
-    BlTestRules();
+    explicit BlTestRules(LoadedType& loaded);
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
@@ -53,7 +54,7 @@ class BlTestRules : public PointWindowRules {
 
 class R23TestRules : public PointWindowRules {
   public:
-    R23TestRules();
+    explicit R23TestRules(LoadedType& loaded);
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;

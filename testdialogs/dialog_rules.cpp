@@ -74,10 +74,10 @@ const std::vector<std::string>& smoothing_texts() {
     return texts;
 }
 
-void PointFrequencyTable::fill() {
+void PointFrequencyTable::fill(const LoadedType& loaded) {
     const float* stimulus = engine_state.step_frequencies[0];
-    if (g_typedb.loaded.setup.SWEEP_REV[0] == 1) {
-        const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, 500);
+    if (loaded.setup.SWEEP_REV[0] == 1) {
+        const int n = std::clamp<int>(loaded.setup.POINT[0], 0, 500);
         for (int i = 0; i < n; ++i) hz[i] = stimulus[n - 1 - i];
     } else {
         std::copy(stimulus, stimulus + 500, hz);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct LoadedType;
+
 // What the rules see of a dialog's controls.
 class RuleControls {
   public:
@@ -69,6 +71,14 @@ class DialogRules {
     std::function<void()> hide = [] {};
 };
 
+// The rules of a dialog that works on the loaded type for as long as it
+// lives.
+class TypeDialogRules : public DialogRules {
+  protected:
+    explicit TypeDialogRules(LoadedType& loaded) : loaded_(loaded) {}
+    LoadedType& loaded_;
+};
+
 // --- helpers shared by the dialogs ------------------------------------------
 
 // The decimal number at the start of the first `chars` characters: an
@@ -96,7 +106,7 @@ const std::vector<std::string>& smoothing_texts();
 // for a falling sweep; entries past them keep what they held.
 struct PointFrequencyTable {
     float hz[500] = {};
-    void fill();
+    void fill(const LoadedType& loaded);
     // The last point at or below `v` among the first `points` (0 below the
     // first point).
     int point_at(double v, int points) const;

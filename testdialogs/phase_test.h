@@ -6,8 +6,9 @@
 #include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
 
-class PhaseTestRules : public DialogRules {
+class PhaseTestRules : public TypeDialogRules {
   public:
+    explicit PhaseTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;

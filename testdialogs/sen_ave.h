@@ -9,10 +9,11 @@
 
 // The test point nearest to `hz` among the points of system 0 (the higher
 // one at the middle).
-int nearest_test_point(double hz);
+int nearest_test_point(const LoadedType& loaded, double hz);
 
-class SenAveRules : public DialogRules {
+class SenAveRules : public TypeDialogRules {
   public:
+    explicit SenAveRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;

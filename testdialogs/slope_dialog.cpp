@@ -16,7 +16,8 @@ DialogBindings SlopeTestRules::bindings() const {
 }
 
 void SlopeTestRules::compute(RuleControls& c) {
-    const double slope = compute_curve_slope(start_, end_, 0, unit_, span_, &points_, &octaves_);
+    const double slope =
+        compute_curve_slope(loaded_, start_, end_, 0, unit_, span_, &points_, &octaves_);
     c.set_text(ids::slope_test::kValue, format_value("%-7.4f", slope));
 }
 
@@ -31,7 +32,7 @@ void SlopeTestRules::present(RuleControls& c) {
 }
 
 void SlopeTestRules::open(RuleControls& c) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     start_ = t.SLP_START[0][0];
     end_ = t.SLP_END[0][0];
     unit_ = t.SLP_HZPTS[0][0];
@@ -105,7 +106,7 @@ void SlopeTestRules::changed(RuleControls& c, int id) {
 }
 
 void SlopeTestRules::focus_lost(RuleControls& c, int id) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
         const bool start = id == ids::slope_test::kStart;
         const double v = leading_decimal(c.text(id), 7);
@@ -130,7 +131,7 @@ void SlopeTestRules::focus_lost(RuleControls& c, int id) {
 }
 
 bool SlopeTestRules::ok(RuleControls&) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     t.SLP_START[0][0] = static_cast<int>(start_);
     t.SLP_END[0][0] = static_cast<int>(end_);
     t.SLP_HZPTS[0][0] = unit_;

@@ -10,8 +10,9 @@
 inline constexpr int kSlopeUnitBoxes[3] = {ids::slope_test::kPerKhz, ids::slope_test::kPerPoint,
                                            ids::slope_test::kPerOct};
 
-class SlopeTestRules : public DialogRules {
+class SlopeTestRules : public TypeDialogRules {
   public:
+    explicit SlopeTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
