@@ -56,6 +56,14 @@ bool PointWindowRules::window_edit(RuleControls& c, int id) {
     return false;
 }
 
+void PointWindowRules::focus_lost(RuleControls& c, int id) {
+    if (window_edit(c, id)) window_taken();
+}
+
+void PointWindowRules::spun(RuleControls& c, int id, int pos) {
+    if (window_spin(c, id, pos)) window_taken();
+}
+
 bool PointWindowRules::window_spin(RuleControls& c, int id, int pos) {
     const int last = std::max(points(loaded_) - 1, 0);
     if (id == ids_.start_spin) {
@@ -152,10 +160,6 @@ void BlTestRules::clicked(RuleControls& c, int id) {
             for (int o = 0; o < 4; ++o) c.set_check(kBlChannels[o], o == ch);
             repaint();
         }
-}
-
-void BlTestRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, unsigned_chars);
 }
 
 void BlTestRules::selected(RuleControls& c, int id) {
@@ -258,18 +262,6 @@ void R23TestRules::clicked(RuleControls& c, int id) {
             t.R23_IN[0][0] = kChannels[i];
             for (int o = 0; o < 3; ++o) c.set_check(kR23Sources[o], o == i);
         }
-}
-
-void R23TestRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, unsigned_chars);
-}
-
-void R23TestRules::focus_lost(RuleControls& c, int id) {
-    if (window_edit(c, id)) take_shown_end();
-}
-
-void R23TestRules::spun(RuleControls& c, int id, int pos) {
-    if (window_spin(c, id, pos)) take_shown_end();
 }
 
 void R23TestRules::selected(RuleControls& c, int id) {

@@ -56,6 +56,11 @@ bool cut_refused_text(RuleControls& c, int id, std::size_t max_chars,
     return true;
 }
 
+void DialogRules::changed(RuleControls& c, int id) {
+    const TypedText t = typed_text(id);
+    if (t.allowed) cut_refused_text(c, id, t.chars, t.allowed);
+}
+
 bool unsigned_chars(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char ch) {
         return ch == '.' || std::isdigit(static_cast<unsigned char>(ch));

@@ -46,7 +46,8 @@ class DialogRules {
     virtual DialogBindings bindings() const = 0;
     virtual void open(RuleControls& c) = 0;
     virtual void clicked(RuleControls& c, int id) {}
-    virtual void changed(RuleControls& c, int id) {}
+    // A keystroke in an edit: by default the check of typed_text.
+    virtual void changed(RuleControls& c, int id);
     virtual void focus_lost(RuleControls& c, int id) {}
     virtual void selected(RuleControls& c, int id) {}
     // `pos` is the position the click asks for (old position plus step).
@@ -69,6 +70,15 @@ class DialogRules {
     // windows) and hides a tool window.
     std::function<void()> repaint = [] {};
     std::function<void()> hide = [] {};
+
+  protected:
+    // The keystroke check of edit `id` (see cut_refused_text); none while
+    // `allowed` is null.
+    struct TypedText {
+        std::size_t chars = 0;
+        bool (*allowed)(std::string_view) = nullptr;
+    };
+    virtual TypedText typed_text(int id) const { return {}; }
 };
 
 // The rules of a dialog that works on the loaded type for as long as it

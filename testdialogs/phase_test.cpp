@@ -157,11 +157,9 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
     refresh();
 }
 
-void PhaseTestRules::changed(RuleControls& c, int id) {
-    if (id == ids::phase_test::kOffset)
-        cut_refused_text(c, id, 7, signed_chars);
-    else
-        cut_refused_text(c, id, id == ids::phase_test::kDelay ? 5 : 7, unsigned_chars);
+DialogRules::TypedText PhaseTestRules::typed_text(int id) const {
+    if (id == ids::phase_test::kOffset) return {7, signed_chars};
+    return {id == ids::phase_test::kDelay ? 5u : 7u, unsigned_chars};
 }
 
 bool PhaseTestRules::take_window_point(bool start, int p) {

@@ -12,7 +12,6 @@ class PhaseTestRules : public TypeDialogRules {
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
     void spun(RuleControls& c, int id, int pos) override;
@@ -21,6 +20,7 @@ class PhaseTestRules : public TypeDialogRules {
     int default_id() const override { return ids::phase_test::kDefault; }
 
   private:
+    TypedText typed_text(int id) const override;
     void refresh();
     void show_point(RuleControls& c, int edit, int spin, int point) const;
     void show_delay(RuleControls& c) const;

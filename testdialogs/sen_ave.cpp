@@ -20,6 +20,20 @@ double bottom(const LoadedType& loaded) {
     return scale_value(loaded, 0);
 }
 
+// A level: digits, at most one point and one minus sign.
+bool level_chars(std::string_view t) {
+    int points = 0, minus = 0;
+    for (char ch : t) {
+        if (ch == '.')
+            ++points;
+        else if (ch == '-')
+            ++minus;
+        else if (!std::isdigit(static_cast<unsigned char>(ch)))
+            return false;
+    }
+    return points <= 1 && minus <= 1;
+}
+
 template <std::size_t N>
 int index_of(const int (&ids)[N], int id) {
     for (std::size_t i = 0; i < N; ++i)
@@ -170,19 +184,8 @@ void SenAveRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void SenAveRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, [](std::string_view t) {
-        int points = 0, minus = 0;
-        for (char ch : t) {
-            if (ch == '.')
-                ++points;
-            else if (ch == '-')
-                ++minus;
-            else if (!std::isdigit(static_cast<unsigned char>(ch)))
-                return false;
-        }
-        return points <= 1 && minus <= 1;
-    });
+DialogRules::TypedText SenAveRules::typed_text(int) const {
+    return {7, level_chars};
 }
 
 void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {

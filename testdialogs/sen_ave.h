@@ -17,7 +17,6 @@ class SenAveRules : public TypeDialogRules {
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
     int default_id() const override { return ids::sen_ave::kDefault; }
@@ -25,6 +24,7 @@ class SenAveRules : public TypeDialogRules {
     int cancel_id() const override { return ids::sen_ave::kCancel; }
 
   private:
+    TypedText typed_text(int) const override;
     bool valid(int k) const;
     void read_level(RuleControls& c, int k);
     void refresh_row(RuleControls& c, int k);

@@ -6,6 +6,30 @@
 #include "testdialogs/slope.h"
 #include "typedb/typedb_state.h"
 
+namespace {
+
+// A frequency: digits and at most one point.
+bool frequency_chars(std::string_view t) {
+    int points = 0;
+    for (char ch : t)
+        if (ch == '.' ? ++points > 1 : !std::isdigit(static_cast<unsigned char>(ch))) return false;
+    return true;
+}
+
+// A limit: digits, at most one point, minus signs before it.
+bool limit_chars(std::string_view t) {
+    bool point = false;
+    for (char ch : t) {
+        if (ch == '.' && !point)
+            point = true;
+        else if (ch == '-' ? point : !std::isdigit(static_cast<unsigned char>(ch)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 DialogBindings SlopeTestRules::bindings() const {
     DialogBindings b;
     b.clicks = {ids::slope_test::kReset,  ids::slope_test::kPerKhz, ids::slope_test::kPerPoint,
@@ -82,27 +106,9 @@ void SlopeTestRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void SlopeTestRules::changed(RuleControls& c, int id) {
-    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
-        cut_refused_text(c, id, 7, [](std::string_view t) {
-            int points = 0;
-            for (char ch : t)
-                if (ch == '.' ? ++points > 1 : !std::isdigit(static_cast<unsigned char>(ch)))
-                    return false;
-            return true;
-        });
-        return;
-    }
-    cut_refused_text(c, id, 8, [](std::string_view t) {
-        bool point = false;
-        for (char ch : t) {
-            if (ch == '.' && !point)
-                point = true;
-            else if (ch == '-' ? point : !std::isdigit(static_cast<unsigned char>(ch)))
-                return false;
-        }
-        return true;
-    });
+DialogRules::TypedText SlopeTestRules::typed_text(int id) const {
+    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) return {7, frequency_chars};
+    return {8, limit_chars};
 }
 
 void SlopeTestRules::focus_lost(RuleControls& c, int id) {
