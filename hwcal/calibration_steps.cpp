@@ -19,9 +19,9 @@ constexpr int kToneHz = 1000;
 
 // Both amplifiers play: the loads hang on output A or B, whatever outputs
 // the type loaded last had on.
-void both_outputs_audible() {
-    g_typedb.loaded.setup.left_out_on[0] = g_typedb.loaded.setup.right_out_on[0] = 1;
-    g_typedb.loaded.setup.OUT_MUTE[0] &= ~6;
+void both_outputs_audible(LoadedType& loaded) {
+    loaded.setup.left_out_on[0] = loaded.setup.right_out_on[0] = 1;
+    loaded.setup.OUT_MUTE[0] &= ~6;
 }
 
 void send_outputs_and_ranges() {
@@ -51,25 +51,25 @@ void write_factor(double& f, double v) {
     std::atomic_ref<double>(f).store(v, std::memory_order_relaxed);
 }
 
-void open_calibration_instrument() {
-    both_outputs_audible();
-    g_typedb.loaded.setup.group_enabled[0][2] = 1;
-    g_typedb.loaded.setup.lin_log[0][2] = 1;
-    g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
+void open_calibration_instrument(LoadedType& loaded) {
+    both_outputs_audible(loaded);
+    loaded.setup.group_enabled[0][2] = 1;
+    loaded.setup.lin_log[0][2] = 1;
+    loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     for (int w = 64; w <= 71; ++w) set_bit(w, false);
     choose_channel_c_range(0);
     engine_state.slot_start_freq[0] = kToneHz;
-    g_typedb.loaded.setup.OUT_CH[0] = 0;
+    loaded.setup.OUT_CH[0] = 0;
     send_outputs_and_ranges();
 }
 
-void prepare_readout_system(int output) {
-    g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
-    both_outputs_audible();
-    g_typedb.loaded.setup.group_enabled[0][2] = 1;
-    g_typedb.loaded.setup.lin_log[0][2] = 1;
-    g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
+void prepare_readout_system(LoadedType& loaded, int output) {
+    loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
+    both_outputs_audible(loaded);
+    loaded.setup.group_enabled[0][2] = 1;
+    loaded.setup.lin_log[0][2] = 1;
+    loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     choose_channel_c_range(0);
     set_input_range(2, 0);
@@ -88,14 +88,14 @@ void stop_level_tone() {
     set_output_level_all(-1);
 }
 
-void prepare_re_readout(int output) {
-    auto& train = g_typedb.loaded.setup.uses_measured_re[0][0];
+void prepare_re_readout(LoadedType& loaded, int output) {
+    auto& train = loaded.setup.uses_measured_re[0][0];
     const auto kept = train;
     train = 1;
-    g_typedb.loaded.setup.START_FREQ[0] = 0;
-    g_typedb.loaded.setup.END_FREQ[0] = 0;
-    g_typedb.loaded.setup.POINT[0] = 0;
-    prepare_readout_system(output);
+    loaded.setup.START_FREQ[0] = 0;
+    loaded.setup.END_FREQ[0] = 0;
+    loaded.setup.POINT[0] = 0;
+    prepare_readout_system(loaded, output);
     for (int s = 0; s < engine::kSlots; ++s)
         engine_state.slot_start_freq[s] = engine_state.slot_end_freq[s] = 0;
     for (int& p : engine_state.slot_points) p = 0;
@@ -107,8 +107,8 @@ void prepare_re_readout(int output) {
     train = kept;
 }
 
-void send_output_selection(int output) {
-    g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
+void send_output_selection(LoadedType& loaded, int output) {
+    loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
     send_outputs_and_ranges();
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct LoadedType;
+
 // The factors' spin positions: factor x `scale`, within the range the
 // calibration file's reader keeps the factor in, so that a stepped value
 // is the value the next start reads.
@@ -22,16 +24,16 @@ void write_factor(double& f, double v);
 
 // System 0 prepared, the I/O block off, the tone at 1000 Hz, output A; then
 // the outputs, the input ranges, the data block and the bus enable sent.
-void open_calibration_instrument();
+void open_calibration_instrument(LoadedType& loaded);
 // System 0 for a readout or the tone on output `output`, the data block sent.
-void prepare_readout_system(int output);
+void prepare_readout_system(LoadedType& loaded, int output);
 // The 1000 Hz tone at full level on outputs 1 and 2 until stop_level_tone.
 void start_level_tone();
 void stop_level_tone();
 // System 0 without sweep points and the pulse trains set for the Re readout.
-void prepare_re_readout(int output);
+void prepare_re_readout(LoadedType& loaded, int output);
 // The output select of `output` sent with the outputs and ranges.
-void send_output_selection(int output);
+void send_output_selection(LoadedType& loaded, int output);
 // Output line `bit` (0..7) of the I/O block set and sent.
 void set_output_line(int bit, bool on);
 // The control words as they were, sent to the instrument, so that its lines

@@ -38,13 +38,13 @@ bool stop_seen(std::atomic<int>& event) {
 }
 
 // Full scale of system 0's channel-C range, in volts.
-double channel_c_full_scale() {
-    const int code = g_typedb.loaded.setup.channel_gain[0][2];
+double channel_c_full_scale(const LoadedType& loaded) {
+    const int code = loaded.setup.channel_gain[0][2];
     return code >= 0 && code < 18 ? g_range_full_scale[code] : g_range_full_scale[0];
 }
 
-double readout_volts() {
-    return out_level_to_volts(g_typedb.loaded.setup.OUT_LEVEL2[0]);
+double readout_volts(const LoadedType& loaded) {
+    return out_level_to_volts(loaded.setup.OUT_LEVEL2[0]);
 }
 
 double level_ratio_of(double x) {
@@ -85,12 +85,12 @@ std::string readout_text(double ohm) {
     return buf;
 }
 
-double impedance_from_level(double x, int channel) {
+double impedance_from_level(const LoadedType& loaded, double x, int channel) {
     x = as_recorded(x);
     if (!(x > 0)) return kMaxOhm;
     const int o = std::clamp(channel, 0, 1);
     const double rs = 0.05 * read_factor(g_settings.output_cal[o]);
-    return readout_volts() * rs / channel_c_full_scale() / x - rs -
+    return readout_volts(loaded) * rs / channel_c_full_scale(loaded) / x - rs -
            series_ohm(o, rs, engine_state.run_constant_b);
 }
 
@@ -100,17 +100,18 @@ double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period) {
     return level_ratio_of(pulse_train_mean_level(w + s0, n - s0, period));
 }
 
-double re_from_level(double c) {
-    const int o = std::clamp<int>(g_typedb.loaded.setup.OUT_CH[0], 0, 1);
+double re_from_level(const LoadedType& loaded, double c) {
+    const int o = std::clamp<int>(loaded.setup.OUT_CH[0], 0, 1);
     const double v = as_recorded(c);
     if (!(v > 0)) return 0;
     const double rs = g_settings.ext_amplifier == 1 && o == 1
                           ? g_settings.ext_amp_rs
                           : 0.05 * read_factor(g_settings.output_cal[o]);
-    const double volts = readout_volts() * read_factor(g_settings.impedance_cal[o]);
+    const double volts = readout_volts(loaded) * read_factor(g_settings.impedance_cal[o]);
     // Production's Re factor too: the readout shows what a unit's record
     // would hold, so the factors found here are the ones production needs.
-    return (volts * rs / channel_c_full_scale() / v - rs - read_factor(g_settings.load_cal[o])) *
+    return (volts * rs / channel_c_full_scale(loaded) / v - rs -
+            read_factor(g_settings.load_cal[o])) *
            engine_state.run_constant_b;
 }
 
@@ -127,14 +128,14 @@ double ReAverage::mean() const {
     return sum / count_;
 }
 
-void ReadoutThread::start(void (*worker)()) {
+void ReadoutThread::start(const LoadedType& loaded, void (*worker)(const LoadedType& loaded)) {
     stop();
     running_ = true;
     stop_event_.store(0);
     run_flag_.store(1);
     ended_.store(false);
-    thread_ = std::thread([this, worker] {
-        worker();
+    thread_ = std::thread([this, worker, &loaded] {
+        worker(loaded);
         if (engine_state.link_broken.load() && g_broken_link) g_broken_link();
         ended_.store(true, std::memory_order_release);
     });
@@ -162,20 +163,20 @@ void ReadoutThread::stop() {
     if (on_main_thread()) finish_broken_link();
 }
 
-void start_impedance_readout(ReadoutThread& t, int output) {
+void start_impedance_readout(LoadedType& loaded, ReadoutThread& t, int output) {
     t.stop();
-    prepare_readout_system(output);
+    prepare_readout_system(loaded, output);
     g_hwcal.impedance_readout_channel.store(static_cast<short>(output));
-    t.start(&impedance_readout_worker);
+    t.start(loaded, &impedance_readout_worker);
 }
 
-void start_re_readout(ReadoutThread& t, int field) {
+void start_re_readout(const LoadedType& loaded, ReadoutThread& t, int field) {
     t.stop();
     g_hwcal.re_readout_field.store(field);
-    t.start(&re_readout_worker);
+    t.start(loaded, &re_readout_worker);
 }
 
-void impedance_readout_worker() {
+void impedance_readout_worker(const LoadedType& loaded) {
     for (;;) {
         if (g_hwcal.impedance_readout_run.load() != 1 || engine_state.link_broken.load()) break;
         run_timed_output(0.2f);
@@ -186,7 +187,8 @@ void impedance_readout_worker() {
         const std::int32_t* ring = engine_state.capture_buffers[2];
         const double x = ring && n > 0 ? compute_rms_of_range(n / 2, n, ring + latency) : 0;
         const int channel = std::clamp<int>(g_hwcal.impedance_readout_channel.load(), 0, 1);
-        const std::string text = readout_text(impedance_from_level(level_ratio_of(x), channel));
+        const std::string text =
+            readout_text(impedance_from_level(loaded, level_ratio_of(x), channel));
         {
             std::lock_guard lock(g_hwcal.impedance_readout_lock);
             std::snprintf(g_hwcal.impedance_readout_text[channel], kReadoutTextSize, "%s",
@@ -198,7 +200,7 @@ void impedance_readout_worker() {
     }
 }
 
-void re_readout_worker() {
+void re_readout_worker(const LoadedType& loaded) {
     const int n = std::max(engine_state.generator_slots[0].pulse_train_length, 0);
     std::vector<std::int32_t> w;
     try {
@@ -227,6 +229,7 @@ void re_readout_worker() {
             std::copy(engine_state.capture_buffers[2], engine_state.capture_buffers[2] + n,
                       w.begin());
         average.add(re_from_level(
+            loaded,
             pulse_level_ratio(w.data(), n, s0, engine_state.generator_slots[0].train_period)));
         const std::string text = readout_text(average.mean());
         {

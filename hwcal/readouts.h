@@ -18,6 +18,8 @@
 
 #include "resources/hw_calibration_ids.h"
 
+struct LoadedType;
+
 // Shows `text` in the dialog field `control`; called on the worker's thread
 // under the readout's lock, so it must hand the text over and return.
 using ReadoutDisplay = std::function<void(int control, const std::string& text)>;
@@ -34,7 +36,7 @@ std::string readout_text(double ohm);
 // Ohm of the 10 ohm load on output `channel` from x, the level ratio of
 // channel C's RMS current as production records it, less the wiring
 // production's Re takes off; 50 without signal.
-double impedance_from_level(double x, int channel);
+double impedance_from_level(const LoadedType& loaded, double x, int channel);
 // Level ratio of channel C's mean pulse level over the window production's
 // Re takes: `w` holds n samples of the capture, the train arriving at s0,
 // one pulse every `period` samples; 0 when the window is not all there.
@@ -42,7 +44,7 @@ double pulse_level_ratio(const std::int32_t* w, int n, int s0, int period);
 // Ohm of the Re load from the level ratio as production records it: the
 // impedance and load factors of system 0's output, then production's Re
 // factor; 0 without signal.
-double re_from_level(double c);
+double re_from_level(const LoadedType& loaded, double c);
 
 // The mean of the last five values.
 class ReAverage {
@@ -67,7 +69,7 @@ class ReadoutThread {
     ReadoutThread& operator=(const ReadoutThread&) = delete;
 
     // Event reset, run flag 1, `worker` started.
-    void start(void (*worker)());
+    void start(const LoadedType& loaded, void (*worker)(const LoadedType& loaded));
     // Signals the stop event and returns when the worker has ended; the field
     // keeps the last text. Nothing when it does not run.
     void stop();
@@ -85,8 +87,8 @@ class ReadoutThread {
 // The dialog's starts: system 0 prepared for output `output` and the channel
 // set, or the Re field (0 Load = 20 ohm, 1 Load = 2 ohm) set; the dialog has
 // called prepare_re_readout before the second.
-void start_impedance_readout(ReadoutThread& t, int output);
-void start_re_readout(ReadoutThread& t, int field);
+void start_impedance_readout(LoadedType& loaded, ReadoutThread& t, int output);
+void start_re_readout(const LoadedType& loaded, ReadoutThread& t, int field);
 
-void impedance_readout_worker();
-void re_readout_worker();
+void impedance_readout_worker(const LoadedType& loaded);
+void re_readout_worker(const LoadedType& loaded);

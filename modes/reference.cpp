@@ -200,7 +200,7 @@ void make_master_compensation(ui::Window* parent) {
 
 void before_edit_mode() {
     if (modes_state.ref_measured == 1) {
-        reevaluate_phase();
+        reevaluate_phase(g_typedb.loaded);
         reverse_phase_curve(0);
     }
 }

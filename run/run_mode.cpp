@@ -215,8 +215,8 @@ UnitOutcome run_mode_test(LoadedType& loaded, char code, const UnitLoopStation& 
     if (loaded.setup.START_FREQ[s] <= 20 && loaded.setup.END_FREQ[s] >= 1000 &&
         loaded.setup.H_ON[0][s] == 1) {
         setup_tracking_filters(s, 0);
-        set_hi2_band_edges(s);
-        apply_hi2_limit_offset(s, 0);
+        set_hi2_band_edges(loaded, s);
+        apply_hi2_limit_offset(loaded, s, 0);
     }
     const UnitOutcome out = run_test(loaded, s, station);
     const auto& flags = g_rundisplay.flags;

@@ -16,7 +16,7 @@ int judge_slope(const LoadedType& loaded, int s, int k) {
     int points = 0;
     double octaves = 0;
     const double slope = compute_curve_slope(
-        loaded.setup.SLP_START[k][s], loaded.setup.SLP_END[k][s], static_cast<short>(s),
+        loaded, loaded.setup.SLP_START[k][s], loaded.setup.SLP_END[k][s], static_cast<short>(s),
         loaded.setup.SLP_HZPTS[k][s], loaded.setup.SLP_SPAN[k][s], &points, &octaves);
     run_state.step_slope_value[k] = slope;
     // A span of fewer than two points has no slope: the test did not run.

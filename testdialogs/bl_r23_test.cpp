@@ -8,12 +8,12 @@
 
 namespace {
 
-int points() {
-    return g_typedb.loaded.setup.POINT[0];
+int points(const LoadedType& loaded) {
+    return loaded.setup.POINT[0];
 }
 
-bool own_input(int ch) {
-    const int mux = g_typedb.loaded.setup.channel_options.MUX[0][ch];
+bool own_input(const LoadedType& loaded, int ch) {
+    const int mux = loaded.setup.channel_options.MUX[0][ch];
     const int own = ch == 0 ? 11 : ch == 1 ? 12 : 13;
     return mux == own || mux == own + 10;
 }
@@ -34,21 +34,21 @@ void PointWindowRules::show_end(RuleControls& c, bool capped) const {
 }
 
 void PointWindowRules::open_window(RuleControls& c) {
-    const int top = point_spin_top(points());
+    const int top = point_spin_top(points(loaded_));
     c.set_spin_range(ids_.start_spin, 0, top);
     c.set_spin_range(ids_.end_spin, 0, top);
-    freqs_.fill();
+    freqs_.fill(loaded_);
 }
 
 bool PointWindowRules::window_edit(RuleControls& c, int id) {
     if (id == ids_.start) {
-        const int p = freqs_.point_at(leading_decimal(c.text(id), 7), points());
+        const int p = freqs_.point_at(leading_decimal(c.text(id), 7), points(loaded_));
         if (p < *end_) *start_ = p;
         show_start(c);
         return true;
     }
     if (id == ids_.end) {
-        const int p = freqs_.point_at(typed_end(leading_decimal(c.text(id), 7)), points());
+        const int p = freqs_.point_at(typed_end(leading_decimal(c.text(id), 7)), points(loaded_));
         if (p > *start_) *end_ = p;
         show_end(c, true);
         return true;
@@ -56,8 +56,16 @@ bool PointWindowRules::window_edit(RuleControls& c, int id) {
     return false;
 }
 
+void PointWindowRules::focus_lost(RuleControls& c, int id) {
+    if (window_edit(c, id)) window_taken();
+}
+
+void PointWindowRules::spun(RuleControls& c, int id, int pos) {
+    if (window_spin(c, id, pos)) window_taken();
+}
+
 bool PointWindowRules::window_spin(RuleControls& c, int id, int pos) {
-    const int last = std::max(points() - 1, 0);
+    const int last = std::max(points(loaded_) - 1, 0);
     if (id == ids_.start_spin) {
         if (pos < *end_) *start_ = std::clamp(pos, 0, last);
         show_start(c);
@@ -78,11 +86,11 @@ constexpr int kBlChannels[4] = {ids::bl_test::kChA, ids::bl_test::kChB, ids::bl_
                                 ids::bl_test::kChD};
 }
 
-BlTestRules::BlTestRules()
-    : PointWindowRules({ids::bl_test::kStart, ids::bl_test::kStartSpin, ids::bl_test::kEnd,
+BlTestRules::BlTestRules(LoadedType& loaded)
+    : PointWindowRules(loaded,
+                       {ids::bl_test::kStart, ids::bl_test::kStartSpin, ids::bl_test::kEnd,
                         ids::bl_test::kEndSpin},
-                       &g_typedb.loaded.setup.B_STARTPT[0][0],
-                       &g_typedb.loaded.setup.B_ENDPT[0][0]) {}
+                       &loaded.setup.B_STARTPT[0][0], &loaded.setup.B_ENDPT[0][0]) {}
 
 DialogBindings BlTestRules::bindings() const {
     DialogBindings b;
@@ -95,7 +103,7 @@ DialogBindings BlTestRules::bindings() const {
 }
 
 float BlTestRules::shown_end(float hz) const {
-    const float end = static_cast<float>(g_typedb.loaded.setup.END_FREQ[0]);
+    const float end = static_cast<float>(loaded_.setup.END_FREQ[0]);
     return hz > end ? end : hz;
 }
 
@@ -104,7 +112,7 @@ double BlTestRules::typed_end(double hz) const {
 }
 
 void BlTestRules::enable_controls(RuleControls& c) const {
-    const bool on = g_typedb.loaded.setup.B_ON[0][0] == 1;
+    const bool on = loaded_.setup.B_ON[0][0] == 1;
     for (int id : kBlChannels) c.enable(id, on);
     for (int id :
          {static_cast<int>(ids::bl_test::kSmoothing), static_cast<int>(ids::bl_test::kStart),
@@ -115,7 +123,7 @@ void BlTestRules::enable_controls(RuleControls& c) const {
 }
 
 void BlTestRules::open(RuleControls& c) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     open_window(c);
     for (int ch = 0; ch < 4; ++ch) c.set_check(kBlChannels[ch], t.B_CH[0][0] == ch);
     c.set_check(ids::bl_test::kOn, t.B_ON[0][0] == 1);
@@ -130,12 +138,12 @@ void BlTestRules::open(RuleControls& c) {
 }
 
 void BlTestRules::recompute() {
-    recompute_bl_curve();
+    recompute_bl_curve(loaded_);
     repaint();
 }
 
 void BlTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     if (id == ids::bl_test::kClose) {
         g_testdialogs.bl_tool_enabled = 1;
         return;
@@ -154,12 +162,8 @@ void BlTestRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void BlTestRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, unsigned_chars);
-}
-
 void BlTestRules::selected(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     const int index = c.selection(id);
     if (t.B_ON[0][0] != 1) {
         c.set_selection(
@@ -189,10 +193,11 @@ constexpr int kR23Sources[3] = {ids::r23_test::kSrcA, ids::r23_test::kSrcB, ids:
 constexpr int kChannels[3] = {0, 1, 3};
 }  // namespace
 
-R23TestRules::R23TestRules()
-    : PointWindowRules({ids::r23_test::kStart, ids::r23_test::kStartSpin, ids::r23_test::kEnd,
+R23TestRules::R23TestRules(LoadedType& loaded)
+    : PointWindowRules(loaded,
+                       {ids::r23_test::kStart, ids::r23_test::kStartSpin, ids::r23_test::kEnd,
                         ids::r23_test::kEndSpin},
-                       &g_typedb.loaded.setup.R23_START[0][0], &shown_end_) {}
+                       &loaded.setup.R23_START[0][0], &shown_end_) {}
 
 DialogBindings R23TestRules::bindings() const {
     DialogBindings b;
@@ -206,12 +211,10 @@ DialogBindings R23TestRules::bindings() const {
 }
 
 void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
-    const bool on = g_typedb.loaded.setup.R23_ON[0][0] == 1;
-    c.enable(ids::r23_test::kDispB,
-             on && (!by_channel || g_typedb.loaded.setup.group_enabled[0][1] == 1));
-    c.enable(ids::r23_test::kDispD,
-             on && (!by_channel || g_typedb.loaded.setup.group_enabled[0][3] == 1));
-    for (int i = 0; i < 3; ++i) c.enable(kR23Sources[i], on && own_input(kChannels[i]));
+    const bool on = loaded_.setup.R23_ON[0][0] == 1;
+    c.enable(ids::r23_test::kDispB, on && (!by_channel || loaded_.setup.group_enabled[0][1] == 1));
+    c.enable(ids::r23_test::kDispD, on && (!by_channel || loaded_.setup.group_enabled[0][3] == 1));
+    for (int i = 0; i < 3; ++i) c.enable(kR23Sources[i], on && own_input(loaded_, kChannels[i]));
     for (int id :
          {static_cast<int>(ids::r23_test::kSmoothing), static_cast<int>(ids::r23_test::kStart),
           static_cast<int>(ids::r23_test::kStartSpin), static_cast<int>(ids::r23_test::kEnd),
@@ -220,11 +223,11 @@ void R23TestRules::enable_controls(RuleControls& c, bool by_channel) const {
 }
 
 void R23TestRules::take_shown_end() {
-    g_typedb.loaded.setup.R23_END[0][0] = shown_end_;
+    loaded_.setup.R23_END[0][0] = shown_end_;
 }
 
 void R23TestRules::open(RuleControls& c) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     open_window(c);
     c.set_check(ids::r23_test::kDispB, t.R23_CH[0][0] == 1);
     c.set_check(ids::r23_test::kDispD, t.R23_CH[0][0] == 3);
@@ -232,7 +235,7 @@ void R23TestRules::open(RuleControls& c) {
     c.set_check(ids::r23_test::kOn, t.R23_ON[0][0] == 1);
     enable_controls(c, false);
     shown_end_ = t.R23_END[0][0];
-    if (shown_end_ == t.R23_START[0][0]) shown_end_ = std::max(points() - 1, 0);
+    if (shown_end_ == t.R23_START[0][0]) shown_end_ = std::max(points(loaded_) - 1, 0);
     show_start(c);
     show_end(c, false);
     c.fill_list(ids::r23_test::kSmoothing, smoothing_texts());
@@ -240,7 +243,7 @@ void R23TestRules::open(RuleControls& c) {
 }
 
 void R23TestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     take_shown_end();
     switch (id) {
         case ids::r23_test::kOn:
@@ -261,22 +264,10 @@ void R23TestRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void R23TestRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, unsigned_chars);
-}
-
-void R23TestRules::focus_lost(RuleControls& c, int id) {
-    if (window_edit(c, id)) take_shown_end();
-}
-
-void R23TestRules::spun(RuleControls& c, int id, int pos) {
-    if (window_spin(c, id, pos)) take_shown_end();
-}
-
 void R23TestRules::selected(RuleControls& c, int id) {
     take_shown_end();
     const int index = c.selection(id);
-    auto& smooth = g_typedb.loaded.setup.smooth_d[0][0][GROUP_R23];
+    auto& smooth = loaded_.setup.smooth_d[0][0][GROUP_R23];
     if (index >= 0 && index <= 7) smooth = static_cast<std::int16_t>(index);
     c.set_selection(id, smooth);
 }

@@ -8,15 +8,23 @@
 
 // The frequency window shared by both: start and end points of the setup,
 // the window's ids and its own frequency table.
-class PointWindowRules : public DialogRules {
+class PointWindowRules : public TypeDialogRules {
+  public:
+    void focus_lost(RuleControls& c, int id) override;
+    void spun(RuleControls& c, int id, int pos) override;
+
   protected:
     struct Ids {
         int start, start_spin, end, end_spin;
     };
-    PointWindowRules(Ids ids, int* start, int* end) : ids_(ids), start_(start), end_(end) {}
+    PointWindowRules(LoadedType& loaded, Ids ids, int* start, int* end)
+        : TypeDialogRules(loaded), ids_(ids), start_(start), end_(end) {}
+    TypedText typed_text(int) const override { return {7, unsigned_chars}; }
     void open_window(RuleControls& c);
     bool window_edit(RuleControls& c, int id);
     bool window_spin(RuleControls& c, int id, int pos);
+    // A start or end point taken from the window's edits or spins.
+    virtual void window_taken() {}
     // The frequency shown for the end point (the Bl window caps it).
     virtual float shown_end(float hz) const { return hz; }
     // A typed end frequency before it is mapped to a point.
@@ -32,14 +40,11 @@ class PointWindowRules : public DialogRules {
 
 class BlTestRules : public PointWindowRules {
   public:
-    BlTestRules();
+    explicit BlTestRules(LoadedType& loaded);
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
-    void focus_lost(RuleControls& c, int id) override { window_edit(c, id); }
     void selected(RuleControls& c, int id) override;
-    void spun(RuleControls& c, int id, int pos) override { window_spin(c, id, pos); }
     void closed() override;
     int close_id() const override { return ids::bl_test::kClose; }
     int default_id() const override { return ids::bl_test::kDefault; }
@@ -53,14 +58,11 @@ class BlTestRules : public PointWindowRules {
 
 class R23TestRules : public PointWindowRules {
   public:
-    R23TestRules();
+    explicit R23TestRules(LoadedType& loaded);
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
-    void focus_lost(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
-    void spun(RuleControls& c, int id, int pos) override;
     int close_id() const override { return ids::r23_test::kClose; }
     int default_id() const override { return ids::r23_test::kDefault; }
 
@@ -69,5 +71,6 @@ class R23TestRules : public PointWindowRules {
     // A zero-width window opens widened to the sweep's end; the setup takes
     // it with the engineer's first change.
     void take_shown_end();
+    void window_taken() override { take_shown_end(); }
     int shown_end_ = 0;
 };

@@ -56,6 +56,11 @@ bool cut_refused_text(RuleControls& c, int id, std::size_t max_chars,
     return true;
 }
 
+void DialogRules::changed(RuleControls& c, int id) {
+    const TypedText t = typed_text(id);
+    if (t.allowed) cut_refused_text(c, id, t.chars, t.allowed);
+}
+
 bool unsigned_chars(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char ch) {
         return ch == '.' || std::isdigit(static_cast<unsigned char>(ch));
@@ -74,10 +79,10 @@ const std::vector<std::string>& smoothing_texts() {
     return texts;
 }
 
-void PointFrequencyTable::fill() {
+void PointFrequencyTable::fill(const LoadedType& loaded) {
     const float* stimulus = engine_state.step_frequencies[0];
-    if (g_typedb.loaded.setup.SWEEP_REV[0] == 1) {
-        const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, 500);
+    if (loaded.setup.SWEEP_REV[0] == 1) {
+        const int n = std::clamp<int>(loaded.setup.POINT[0], 0, 500);
         for (int i = 0; i < n; ++i) hz[i] = stimulus[n - 1 - i];
     } else {
         std::copy(stimulus, stimulus + 500, hz);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct LoadedType;
+
 // What the rules see of a dialog's controls.
 class RuleControls {
   public:
@@ -44,7 +46,8 @@ class DialogRules {
     virtual DialogBindings bindings() const = 0;
     virtual void open(RuleControls& c) = 0;
     virtual void clicked(RuleControls& c, int id) {}
-    virtual void changed(RuleControls& c, int id) {}
+    // A keystroke in an edit: by default the check of typed_text.
+    virtual void changed(RuleControls& c, int id);
     virtual void focus_lost(RuleControls& c, int id) {}
     virtual void selected(RuleControls& c, int id) {}
     // `pos` is the position the click asks for (old position plus step).
@@ -67,6 +70,23 @@ class DialogRules {
     // windows) and hides a tool window.
     std::function<void()> repaint = [] {};
     std::function<void()> hide = [] {};
+
+  protected:
+    // The keystroke check of edit `id` (see cut_refused_text); none while
+    // `allowed` is null.
+    struct TypedText {
+        std::size_t chars = 0;
+        bool (*allowed)(std::string_view) = nullptr;
+    };
+    virtual TypedText typed_text(int id) const { return {}; }
+};
+
+// The rules of a dialog that works on the loaded type for as long as it
+// lives.
+class TypeDialogRules : public DialogRules {
+  protected:
+    explicit TypeDialogRules(LoadedType& loaded) : loaded_(loaded) {}
+    LoadedType& loaded_;
 };
 
 // --- helpers shared by the dialogs ------------------------------------------
@@ -96,7 +116,7 @@ const std::vector<std::string>& smoothing_texts();
 // for a falling sweep; entries past them keep what they held.
 struct PointFrequencyTable {
     float hz[500] = {};
-    void fill();
+    void fill(const LoadedType& loaded);
     // The last point at or below `v` among the first `points` (0 below the
     // first point).
     int point_at(double v, int points) const;

@@ -10,17 +10,17 @@ namespace {
 
 constexpr int kReference = 3583, kBelow = kReference - 1024;
 
-int points(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+int points(const LoadedType& loaded, int s) {
+    return std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 }  // namespace
 
-void set_hi2_band_edges(int system) {
+void set_hi2_band_edges(LoadedType& loaded, int system) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    const int n = points(s);
+    const int n = points(loaded, s);
     const float* f = point_frequencies(s);
-    std::int16_t* lower = g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
+    std::int16_t* lower = loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
     int first = -1, last = n;
     for (int i = 0; i < n && first < 0; ++i)
         if (f[i] >= 20.0f) first = i;
@@ -39,12 +39,12 @@ void set_hi2_band_edges(int system) {
     }
 }
 
-void apply_hi2_limit_offset(int system, int step) {
+void apply_hi2_limit_offset(LoadedType& loaded, int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const int offset = 51 * g_typedb.loaded.setup.H_LIMIT[k][s];
-    const std::int16_t* lower =
-        g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
-    std::int16_t* upper = g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_HI2, s);
-    for (int i = 0; i < points(s); ++i) upper[i] = static_cast<std::int16_t>(lower[i] - offset);
+    const int offset = 51 * loaded.setup.H_LIMIT[k][s];
+    const std::int16_t* lower = loaded.curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
+    std::int16_t* upper = loaded.curves.upper_limit_x + limit_block_offset(LIMIT_HI2, s);
+    for (int i = 0; i < points(loaded, s); ++i)
+        upper[i] = static_cast<std::int16_t>(lower[i] - offset);
 }

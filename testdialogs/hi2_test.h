@@ -8,10 +8,11 @@
 
 // The sweep of system 0 reaches the band of the test: from at most 20 Hz to
 // at least 1000 Hz.
-bool hi2_sweep_supported();
+bool hi2_sweep_supported(const LoadedType& loaded);
 
-class Hi2TestRules : public DialogRules {
+class Hi2TestRules : public TypeDialogRules {
   public:
+    explicit Hi2TestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;

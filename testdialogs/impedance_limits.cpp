@@ -69,9 +69,9 @@ DialogBindings RTestRules::bindings() const {
 }
 
 void RTestRules::open(RuleControls& c) {
-    high_ = g_typedb.loaded.setup.R_HIGH[0][0];
-    low_ = g_typedb.loaded.setup.R_LOW[0][0];
-    mode_ = g_typedb.loaded.setup.R_MODE[0][0];
+    high_ = loaded_.setup.R_HIGH[0][0];
+    low_ = loaded_.setup.R_LOW[0][0];
+    mode_ = loaded_.setup.R_MODE[0][0];
     c.set_text(ids::r_test::kHigh, format_value("%.1f", high_ * 0.1));
     c.set_text(ids::r_test::kLow, format_value("%.1f", low_ * 0.1));
     c.set_check(ids::r_test::kMax, mode_ == 0);
@@ -100,9 +100,9 @@ bool RTestRules::ok(RuleControls&) {
         return false;
     }
     const bool off = high_ < 1 || low_ < 1;
-    g_typedb.loaded.setup.R_HIGH[0][0] = off ? 0 : high_;
-    g_typedb.loaded.setup.R_LOW[0][0] = off ? 0 : low_;
-    g_typedb.loaded.setup.R_MODE[0][0] = mode_;
+    loaded_.setup.R_HIGH[0][0] = off ? 0 : high_;
+    loaded_.setup.R_LOW[0][0] = off ? 0 : low_;
+    loaded_.setup.R_MODE[0][0] = mode_;
     return true;
 }
 
@@ -116,7 +116,7 @@ DialogBindings EbpTestRules::bindings() const {
 }
 
 void EbpTestRules::open(RuleControls& c) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     high_ = t.EBP_HIGH[0][0];
     low_ = t.EBP_LOW[0][0];
     re_ = t.Q_RE[0][0];
@@ -170,7 +170,7 @@ bool EbpTestRules::ok(RuleControls& c) {
         show_warning(nullptr, kCrossedLimits);
         return false;
     }
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     const bool off = high_ < 1 || low_ < 1;
     t.EBP_HIGH[0][0] = off ? 0 : high_;
     t.EBP_LOW[0][0] = off ? 0 : low_;
@@ -188,8 +188,8 @@ DialogBindings QrSetRules::bindings() const {
 }
 
 void QrSetRules::open(RuleControls& c) {
-    high_ = g_typedb.loaded.setup.QR_HIGH[0][0];
-    low_ = g_typedb.loaded.setup.QR_LOW[0][0];
+    high_ = loaded_.setup.QR_HIGH[0][0];
+    low_ = loaded_.setup.QR_LOW[0][0];
     c.set_text(ids::qr_set::kHigh, format_value("%.1f", high_));
     c.set_text(ids::qr_set::kLow, format_value("%.1f", low_));
 }
@@ -210,7 +210,7 @@ bool QrSetRules::ok(RuleControls&) {
         return false;
     }
     const bool off = high_ <= 0 || low_ <= 0;
-    g_typedb.loaded.setup.QR_HIGH[0][0] = off ? 0 : high_;
-    g_typedb.loaded.setup.QR_LOW[0][0] = off ? 0 : low_;
+    loaded_.setup.QR_HIGH[0][0] = off ? 0 : high_;
+    loaded_.setup.QR_LOW[0][0] = off ? 0 : low_;
     return true;
 }

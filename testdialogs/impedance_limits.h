@@ -10,8 +10,9 @@
 // The box of OK when the HIGH limit was lowered to or below the LOW limit.
 inline constexpr const char* kCrossedLimits = "The LOW limit must be below the HIGH limit.";
 
-class RTestRules : public DialogRules {
+class RTestRules : public TypeDialogRules {
   public:
+    explicit RTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
@@ -23,8 +24,9 @@ class RTestRules : public DialogRules {
     int high_ = 0, low_ = 0, mode_ = 0;
 };
 
-class EbpTestRules : public DialogRules {
+class EbpTestRules : public TypeDialogRules {
   public:
+    explicit EbpTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void changed(RuleControls& c, int id) override;
@@ -38,8 +40,9 @@ class EbpTestRules : public DialogRules {
     double re_ = 0;
 };
 
-class QrSetRules : public DialogRules {
+class QrSetRules : public TypeDialogRules {
   public:
+    explicit QrSetRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void changed(RuleControls& c, int id) override;

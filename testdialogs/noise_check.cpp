@@ -20,49 +20,48 @@ int pair_channel(int input) {
     return c == 2 ? 3 : c;
 }
 
-int channel_mux(int input) {
-    return g_typedb.loaded.setup.channel_options.MUX[0][pair_channel(input)];
+int channel_mux(const LoadedType& loaded, int input) {
+    return loaded.setup.channel_options.MUX[0][pair_channel(input)];
 }
 
-void fill_gain_list(RuleControls& c) {
+void fill_gain_list(const LoadedType& loaded, RuleControls& c) {
     std::vector<std::string> texts(kGainTexts + 4, kGainTexts + 18);
     c.fill_list(ids::noise_check::kGain, texts);
-    c.set_selection(ids::noise_check::kGain, g_typedb.loaded.setup.N_GAIN[0][0] - 4);
+    c.set_selection(ids::noise_check::kGain, loaded.setup.N_GAIN[0][0] - 4);
 }
 
-void tick_display(RuleControls& c) {
-    const int ch = g_typedb.loaded.setup.N_CH[0][0];
+void tick_display(const LoadedType& loaded, RuleControls& c) {
+    const int ch = loaded.setup.N_CH[0][0];
     c.set_check(ids::noise_check::kChA, ch == 0);
     c.set_check(ids::noise_check::kChB, ch == 1);
     c.set_check(ids::noise_check::kChD, ch == 3);
 }
 
-bool shows_on(int ch) {
-    const auto& t = g_typedb.loaded.setup;
+bool shows_on(const LoadedType& loaded, int ch) {
+    const auto& t = loaded.setup;
     return (t.P_ON[0][0] == 1 && t.P_CH[0][0] == ch) || (t.T_ON[0][0] == 1 && t.T_CH[0][0] == ch);
 }
 
-void move_display_channel(RuleControls& c) {
-    auto& t = g_typedb.loaded.setup;
-    if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || g_typedb.loaded.extra_limits_on[0][0] != 1)
-        return;
-    t.N_CH[0][0] = shows_on(1) && !shows_on(3) ? 3 : 1;
-    tick_display(c);
+void move_display_channel(LoadedType& loaded, RuleControls& c) {
+    auto& t = loaded.setup;
+    if (t.N_ON[0][0] != 1 || t.N_CH[0][0] != 0 || loaded.extra_limits_on[0][0] != 1) return;
+    t.N_CH[0][0] = shows_on(loaded, 1) && !shows_on(loaded, 3) ? 3 : 1;
+    tick_display(loaded, c);
 }
 
-void update_controls(RuleControls& c) {
-    const auto& t = g_typedb.loaded.setup;
+void update_controls(const LoadedType& loaded, RuleControls& c) {
+    const auto& t = loaded.setup;
     bool valid = false;
     for (int i = 0; i < 6; ++i) {
         const int code = kNoiseInputCodes[i];
         const bool amp_input = i == 5 && g_settings.ext_amplifier == 1;
-        const bool mark = t.N_IN[0][0] == code && channel_mux(i) != code && !amp_input;
+        const bool mark = t.N_IN[0][0] == code && channel_mux(loaded, i) != code && !amp_input;
         c.set_check(ids::noise_check::kInputs[i], mark);
         valid = valid || mark;
     }
     const bool on = t.N_ON[0][0] == 1;
     for (int i = 0; i < 6; ++i) {
-        const int mux = channel_mux(i), own = 11 + i % 3;
+        const int mux = channel_mux(loaded, i), own = 11 + i % 3;
         const bool used = mux == own || mux == own + 10;
         c.enable(ids::noise_check::kInputs[i],
                  on && !used && !(i == 5 && g_settings.ext_amplifier == 1));
@@ -71,20 +70,18 @@ void update_controls(RuleControls& c) {
     c.enable(ids::noise_check::kSmoothing, open);
     c.enable(ids::noise_check::kChB, open);
     c.enable(ids::noise_check::kChD, open);
-    c.enable(ids::noise_check::kChA, open && g_typedb.loaded.extra_limits_on[0][0] != 1);
+    c.enable(ids::noise_check::kChA, open && loaded.extra_limits_on[0][0] != 1);
     c.enable(ids::noise_check::kGain, on && (valid || c.enabled(ids::noise_check::kGain)));
-    fill_gain_list(c);
+    fill_gain_list(loaded, c);
 }
 
 }  // namespace
 
-void resmooth_noise_curve() {
-    if (!g_typedb.loaded.curves.input_data || !g_typedb.loaded.curves.demo_data) return;
-    std::copy(g_typedb.loaded.curves.demo_data + DEMO_NOISE,
-              g_typedb.loaded.curves.demo_data + DEMO_NOISE + 500,
-              g_typedb.loaded.curves.input_data + GROUP_NOISE * INPUT_BLOCK);
-    smooth_curve_octave(g_typedb.loaded,
-                        std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS), 0,
+void resmooth_noise_curve(LoadedType& loaded) {
+    if (!loaded.curves.input_data || !loaded.curves.demo_data) return;
+    std::copy(loaded.curves.demo_data + DEMO_NOISE, loaded.curves.demo_data + DEMO_NOISE + 500,
+              loaded.curves.input_data + GROUP_NOISE * INPUT_BLOCK);
+    smooth_curve_octave(loaded, std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS), 0,
                         GROUP_NOISE, 0);
 }
 
@@ -99,27 +96,26 @@ DialogBindings NoiseCheckRules::bindings() const {
 }
 
 void NoiseCheckRules::open(RuleControls& c) {
-    c.set_check(ids::noise_check::kOn, g_typedb.loaded.setup.N_ON[0][0] == 1);
-    tick_display(c);
-    move_display_channel(c);
-    fill_gain_list(c);
+    c.set_check(ids::noise_check::kOn, loaded_.setup.N_ON[0][0] == 1);
+    tick_display(loaded_, c);
+    move_display_channel(loaded_, c);
+    fill_gain_list(loaded_, c);
     c.fill_list(ids::noise_check::kSmoothing, smoothing_texts());
-    c.set_selection(ids::noise_check::kSmoothing,
-                    g_typedb.loaded.setup.smooth_d[0][0][GROUP_NOISE]);
-    update_controls(c);
+    c.set_selection(ids::noise_check::kSmoothing, loaded_.setup.smooth_d[0][0][GROUP_NOISE]);
+    update_controls(loaded_, c);
 }
 
 void NoiseCheckRules::clicked(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     switch (id) {
         case ids::noise_check::kOn:
             t.N_ON[0][0] = c.checked(id) ? 1 : 0;
-            move_display_channel(c);
-            update_controls(c);
+            move_display_channel(loaded_, c);
+            update_controls(loaded_, c);
             repaint();
             return;
         case ids::noise_check::kChA:
-            if (g_typedb.loaded.extra_limits_on[0][0] == 1) {
+            if (loaded_.extra_limits_on[0][0] == 1) {
                 c.set_check(id, false);
                 return;
             }
@@ -127,25 +123,25 @@ void NoiseCheckRules::clicked(RuleControls& c, int id) {
         case ids::noise_check::kChB:
         case ids::noise_check::kChD:
             t.N_CH[0][0] = id == ids::noise_check::kChA ? 0 : id == ids::noise_check::kChB ? 1 : 3;
-            tick_display(c);
+            tick_display(loaded_, c);
             repaint();
             return;
     }
     for (int i = 0; i < 6; ++i)
         if (id == ids::noise_check::kInputs[i]) {
             t.N_IN[0][0] = kNoiseInputCodes[i];
-            update_controls(c);
+            update_controls(loaded_, c);
         }
 }
 
 void NoiseCheckRules::selected(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     const int index = c.selection(id);
     if (id == ids::noise_check::kSmoothing) {
         if (index >= 0 && index <= 7)
             t.smooth_d[0][0][GROUP_NOISE] = static_cast<std::int16_t>(index);
         c.set_selection(id, t.smooth_d[0][0][GROUP_NOISE]);
-        resmooth_noise_curve();
+        resmooth_noise_curve(loaded_);
         repaint();
     } else if (id == ids::noise_check::kGain) {
         if (index >= 0 && index + 4 < 18) t.N_GAIN[0][0] = index + 4;

@@ -8,8 +8,9 @@
 
 inline constexpr int kNoiseInputCodes[6] = {11, 12, 13, 21, 22, 23};
 
-class NoiseCheckRules : public DialogRules {
+class NoiseCheckRules : public TypeDialogRules {
   public:
+    explicit NoiseCheckRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
@@ -19,4 +20,4 @@ class NoiseCheckRules : public DialogRules {
 };
 
 // The noise curve of the unit rebuilt from its unsmoothed copy and smoothed.
-void resmooth_noise_curve();
+void resmooth_noise_curve(LoadedType& loaded);

@@ -23,16 +23,16 @@ constexpr int kSwitched[] = {
 constexpr int kPointEdits[] = {ids::phase_test::kX2Start, ids::phase_test::kX4Start,
                                ids::phase_test::kStart, ids::phase_test::kEnd};
 
-int points() {
-    return g_typedb.loaded.setup.POINT[0];
+int points(const LoadedType& loaded) {
+    return loaded.setup.POINT[0];
 }
 
-int delay_samples() {
-    return g_typedb.loaded.setup.PH_P_DELAY[0][0] - g_settings.phase_delay_base;
+int delay_samples(const LoadedType& loaded) {
+    return loaded.setup.PH_P_DELAY[0][0] - g_settings.phase_delay_base;
 }
 
-void show_channel(RuleControls& c) {
-    const int ch = g_typedb.loaded.setup.P_CH[0][0];
+void show_channel(const LoadedType& loaded, RuleControls& c) {
+    const int ch = loaded.setup.P_CH[0][0];
     c.set_check(ids::phase_test::kChA, ch == 0);
     c.set_check(ids::phase_test::kChB, ch == 1);
     c.set_check(ids::phase_test::kChD, ch == 3);
@@ -61,20 +61,20 @@ void PhaseTestRules::show_point(RuleControls& c, int edit, int spin, int point) 
 }
 
 void PhaseTestRules::show_delay(RuleControls& c) const {
-    c.set_text(ids::phase_test::kDelay, format_value("%1.2f", delay_samples() / 96.0));
-    c.set_spin_pos(ids::phase_test::kDelaySpin, delay_samples());
+    c.set_text(ids::phase_test::kDelay, format_value("%1.2f", delay_samples(loaded_) / 96.0));
+    c.set_spin_pos(ids::phase_test::kDelaySpin, delay_samples(loaded_));
 }
 
 void PhaseTestRules::open(RuleControls& c) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     auto& st = g_testdialogs;
-    const int top = point_spin_top(points());
-    freqs_.fill();
+    const int top = point_spin_top(points(loaded_));
+    freqs_.fill(loaded_);
     st.phase_scale_edit = t.P_SCALE[0][0];
     st.phase_x2_start_edit = t.P_ST2XPT[0][0];
     st.phase_x4_start_edit = t.P_ST4XPT[0][0];
     c.set_check(ids::phase_test::kOn, t.P_ON[0][0] == 1);
-    show_channel(c);
+    show_channel(loaded_, c);
     c.set_check(ids::phase_test::kX2On, st.phase_scale_edit & 1);
     c.set_check(ids::phase_test::kX4On, st.phase_scale_edit & 2);
     c.set_check(ids::phase_test::kFilter, t.P_FILTER[0][0] == 1);
@@ -98,13 +98,13 @@ void PhaseTestRules::open(RuleControls& c) {
 }
 
 void PhaseTestRules::refresh() {
-    reevaluate_phase();
+    reevaluate_phase(loaded_);
     reverse_phase_curve(0);
     repaint();
 }
 
 void PhaseTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     auto& st = g_testdialogs;
     const bool on = c.checked(id);
     switch (id) {
@@ -116,12 +116,12 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
             } else if (t.T_ON[0][0] == 1 && t.P_CH[0][0] == t.T_CH[0][0] &&
                        (t.P_CH[0][0] == 1 || t.P_CH[0][0] == 3)) {
                 t.P_CH[0][0] = 0;
-                show_channel(c);
+                show_channel(loaded_, c);
             }
             break;
         case ids::phase_test::kChA:
             t.P_CH[0][0] = 0;
-            show_channel(c);
+            show_channel(loaded_, c);
             break;
         case ids::phase_test::kChB:
         case ids::phase_test::kChD: {
@@ -131,7 +131,7 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
                 return;
             }
             t.P_CH[0][0] = ch;
-            show_channel(c);
+            show_channel(loaded_, c);
             break;
         }
         case ids::phase_test::kX2On:
@@ -157,15 +157,13 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
     refresh();
 }
 
-void PhaseTestRules::changed(RuleControls& c, int id) {
-    if (id == ids::phase_test::kOffset)
-        cut_refused_text(c, id, 7, signed_chars);
-    else
-        cut_refused_text(c, id, id == ids::phase_test::kDelay ? 5 : 7, unsigned_chars);
+DialogRules::TypedText PhaseTestRules::typed_text(int id) const {
+    if (id == ids::phase_test::kOffset) return {7, signed_chars};
+    return {id == ids::phase_test::kDelay ? 5u : 7u, unsigned_chars};
 }
 
 bool PhaseTestRules::take_window_point(bool start, int p) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     if (start ? p < t.P_ENDPT[0][0] : p > t.P_STARTPT[0][0]) {
         (start ? t.P_STARTPT : t.P_ENDPT)[0][0] = p;
         return true;
@@ -174,7 +172,7 @@ bool PhaseTestRules::take_window_point(bool start, int p) {
 }
 
 void PhaseTestRules::focus_lost(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     auto& st = g_testdialogs;
     const std::string text = c.text(id);
     if (id == ids::phase_test::kDelay) {
@@ -191,7 +189,7 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
     }
     if (std::find(std::begin(kPointEdits), std::end(kPointEdits), id) == std::end(kPointEdits))
         return;
-    const int p = freqs_.point_at(leading_decimal(text, 7), points());
+    const int p = freqs_.point_at(leading_decimal(text, 7), points(loaded_));
     switch (id) {
         case ids::phase_test::kX2Start:
             st.phase_x2_start_edit = p;
@@ -213,9 +211,9 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
 }
 
 void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     auto& st = g_testdialogs;
-    const int top = point_spin_top(points());
+    const int top = point_spin_top(points(loaded_));
     switch (id) {
         case ids::phase_test::kDelaySpin: {
             const int samples = std::clamp(pos, 0, 1920);
@@ -250,7 +248,7 @@ void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
 void PhaseTestRules::selected(RuleControls& c, int id) {
     const int index = c.selection(id);
     if (index >= 0 && index <= 7)
-        g_typedb.loaded.setup.smooth_d[0][0][GROUP_PHASE] = static_cast<std::int16_t>(index);
+        loaded_.setup.smooth_d[0][0][GROUP_PHASE] = static_cast<std::int16_t>(index);
 }
 
 void PhaseTestRules::closed() {

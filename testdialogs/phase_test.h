@@ -6,12 +6,12 @@
 #include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
 
-class PhaseTestRules : public DialogRules {
+class PhaseTestRules : public TypeDialogRules {
   public:
+    explicit PhaseTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     void selected(RuleControls& c, int id) override;
     void spun(RuleControls& c, int id, int pos) override;
@@ -20,6 +20,7 @@ class PhaseTestRules : public DialogRules {
     int default_id() const override { return ids::phase_test::kDefault; }
 
   private:
+    TypedText typed_text(int id) const override;
     void refresh();
     void show_point(RuleControls& c, int edit, int spin, int point) const;
     void show_delay(RuleControls& c) const;

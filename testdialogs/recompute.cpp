@@ -19,8 +19,8 @@
 
 namespace {
 
-int points() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
+int points(const LoadedType& loaded) {
+    return std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
 }
 
 std::int16_t* block(std::int16_t* data, int group) {
@@ -32,7 +32,8 @@ std::int16_t* block(std::int16_t* data, int group) {
 // back for as long as it runs.
 class PlayingOrder {
   public:
-    PlayingOrder() : reversed_(g_typedb.loaded.setup.SWEEP_REV[0] == 1) {
+    explicit PlayingOrder(const LoadedType& loaded)
+        : loaded_(loaded), reversed_(loaded.setup.SWEEP_REV[0] == 1) {
         if (reversed_) turn_frequencies();
     }
     ~PlayingOrder() {
@@ -43,10 +44,11 @@ class PlayingOrder {
     bool reversed() const { return reversed_; }
 
   private:
-    static void turn_frequencies() {
+    void turn_frequencies() const {
         std::reverse(engine_state.point_frequencies[0],
-                     engine_state.point_frequencies[0] + points());
+                     engine_state.point_frequencies[0] + points(loaded_));
     }
+    const LoadedType& loaded_;
     bool reversed_;
 };
 
@@ -55,8 +57,10 @@ class PlayingOrder {
 // to the buffers.
 class AnalysisScope {
   public:
-    AnalysisScope()
-        : length_(std::max(engine_state.work_buffer_length, 1)),
+    explicit AnalysisScope(LoadedType& loaded)
+        : loaded_(loaded),
+          order_(loaded),
+          length_(std::max(engine_state.work_buffer_length, 1)),
           raw_(length_),
           filtered_(length_),
           filtered2_(length_),
@@ -75,11 +79,12 @@ class AnalysisScope {
     // The block of a group back into rising order.
     void finish(int group) const {
         if (order_.reversed())
-            std::reverse(block(g_typedb.loaded.curves.input_data, group),
-                         block(g_typedb.loaded.curves.input_data, group) + points());
+            std::reverse(block(loaded_.curves.input_data, group),
+                         block(loaded_.curves.input_data, group) + points(loaded_));
     }
 
   private:
+    LoadedType& loaded_;
     PlayingOrder order_;
     int length_;
     std::vector<std::int32_t> raw_, filtered_, filtered2_;
@@ -118,10 +123,10 @@ struct ChainFilter {
 
 // The THD chain over a window of ring r, in the order the point by point
 // analysis applies its block filters.
-int thd_chain(int r, ChainFilter chain[3]) {
+int thd_chain(const LoadedType& loaded, int r, ChainFilter chain[3]) {
     auto& bank = engine_state.filter_bank;
     auto& st = engine_state.filter_states;
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded.setup;
     int n = 0;
     if (wide_input_lowpass(r))
         chain[n++] = {&bank.input_lp_wide, false, &st.input_lp_wide[0], 2, false, false};
@@ -159,10 +164,11 @@ void run_lanes_to_lengths(const LaneJob* jobs, const int* lengths, int count) {
 // lanes. Each filter still meets the points in order and keeps its own state
 // from one to the next, as the point by point run does, and every lane does
 // the scalar cascade's operations, so the codes are the same.
-void thd_curve_in_lanes(AnalysisScope& a, int r, const ChainFilter* chain, int stages) {
+void thd_curve_in_lanes(LoadedType& loaded, AnalysisScope& a, int r, const ChainFilter* chain,
+                        int stages) {
     std::int32_t* buffers[3] = {a.raw(), a.filtered(), a.filtered2()};
     PointWindow windows[3];
-    const int n = points();
+    const int n = points(loaded);
     for (int j = 0; j < stages; ++j) *chain[j].state = FilterState{};
     int base = 0;
     for (int q = 0; q < n + stages - 1; ++q) {
@@ -183,7 +189,7 @@ void thd_curve_in_lanes(AnalysisScope& a, int r, const ChainFilter* chain, int s
         if (k < 0) continue;
         const PointWindow& win = windows[k % 3];
         double exact = 0;
-        block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
+        block(loaded.curves.input_data, GROUP_THD)[k] =
             static_cast<std::int16_t>(level_to_display_a(
                 compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
     }
@@ -193,38 +199,38 @@ int ring_of(int input) {
     return input == 3 ? 3 : input == 1 ? 1 : 0;
 }
 
-void keep_unsmoothed_and_smooth(int group) {
-    if (g_typedb.loaded.setup.smooth_d[0][0][group] <= 0) return;
-    std::copy(block(g_typedb.loaded.curves.input_data, group),
-              block(g_typedb.loaded.curves.input_data, group) + points(),
-              block(g_typedb.loaded.curves.input_data_2, group));
-    smooth_curve_octave(g_typedb.loaded, points(), 0, group, 0);
+void keep_unsmoothed_and_smooth(LoadedType& loaded, int group) {
+    if (loaded.setup.smooth_d[0][0][group] <= 0) return;
+    std::copy(block(loaded.curves.input_data, group),
+              block(loaded.curves.input_data, group) + points(loaded),
+              block(loaded.curves.input_data_2, group));
+    smooth_curve_octave(loaded, points(loaded), 0, group, 0);
 }
 
 }  // namespace
 
-bool capture_available(int ring) {
+bool capture_available(const LoadedType& loaded, int ring) {
     const auto& v = engine_state.capture_view;
     if (ring < 0 || ring >= kMeasureRings || !v.rings[ring] || !v.write_position) return false;
     return v.point_end_sample[ring] != nullptr && v.write_position(ring) > 0 &&
-           g_typedb.loaded.curves.input_data;
+           loaded.curves.input_data;
 }
 
-bool thd_recompute_curve() {
-    const int r = ring_of(g_typedb.loaded.setup.T_IN[0][0]);
-    if (!capture_available(r)) return false;
-    AnalysisScope a;
+bool thd_recompute_curve(LoadedType& loaded) {
+    const int r = ring_of(loaded.setup.T_IN[0][0]);
+    if (!capture_available(loaded, r)) return false;
+    AnalysisScope a(loaded);
     ChainFilter chain[3];
-    const int stages = thd_chain(r, chain);
+    const int stages = thd_chain(loaded, r, chain);
     if (filter_lane_width() >= stages) {
-        thd_curve_in_lanes(a, r, chain, stages);
+        thd_curve_in_lanes(loaded, a, r, chain, stages);
     } else {
         int base = 0;
-        for (int k = 0; k < points(); ++k) {
+        for (int k = 0; k < points(loaded); ++k) {
             const PointWindow win = point_window(a, r, k, base);
             thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
             double exact = 0;
-            block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
+            block(loaded.curves.input_data, GROUP_THD)[k] =
                 static_cast<std::int16_t>(level_to_display_a(
                     compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
         }
@@ -233,45 +239,45 @@ bool thd_recompute_curve() {
     return true;
 }
 
-bool thd_refresh() {
-    if (g_typedb.loaded.setup.T_ON[0][0] != 1) return false;
-    if (!capture_available(ring_of(g_typedb.loaded.setup.T_IN[0][0]))) return false;
+bool thd_refresh(LoadedType& loaded) {
+    if (loaded.setup.T_ON[0][0] != 1) return false;
+    if (!capture_available(loaded, ring_of(loaded.setup.T_IN[0][0]))) return false;
     {
-        PlayingOrder order;  // the filters in playing order, as the sweep ran
+        PlayingOrder order(loaded);  // the filters in playing order, as the sweep ran
         setup_highpass12_filters(0, 0);
     }
-    thd_recompute_curve();
+    thd_recompute_curve(loaded);
     clear_points_above_limit(0, 0, 0);
-    keep_unsmoothed_and_smooth(GROUP_THD);
-    g_testdialogs_links.make_thd_relative_curve(g_typedb.loaded, 0, 0);
+    keep_unsmoothed_and_smooth(loaded, GROUP_THD);
+    g_testdialogs_links.make_thd_relative_curve(loaded, 0, 0);
     return true;
 }
 
-bool compute_hi2_curve() {
-    const int r = ring_of(g_typedb.loaded.setup.H_IN[0][0]);
-    if (!capture_available(r)) return false;
-    AnalysisScope a;
+bool compute_hi2_curve(LoadedType& loaded) {
+    const int r = ring_of(loaded.setup.H_IN[0][0]);
+    if (!capture_available(loaded, r)) return false;
+    AnalysisScope a(loaded);
     int base = 0;
-    for (int k = 0; k < points(); ++k) {
+    for (int k = 0; k < points(loaded); ++k) {
         const PointWindow win = point_window(a, r, k, base);
         apply_band_filters(k, 0, a.raw(), win.length, a.filtered());
-        block(g_typedb.loaded.curves.input_data, GROUP_HI2)[k] = static_cast<std::int16_t>(
+        block(loaded.curves.input_data, GROUP_HI2)[k] = static_cast<std::int16_t>(
             level_to_display_c(compute_rms_of_range(win.half, win.length, a.filtered()), r));
     }
     a.finish(GROUP_HI2);
     return true;
 }
 
-bool refresh_hi2_curve() {
-    if (g_typedb.loaded.setup.H_ON[0][0] != 1) return false;
-    if (!capture_available(ring_of(g_typedb.loaded.setup.H_IN[0][0]))) return false;
+bool refresh_hi2_curve(LoadedType& loaded) {
+    if (loaded.setup.H_ON[0][0] != 1) return false;
+    if (!capture_available(loaded, ring_of(loaded.setup.H_IN[0][0]))) return false;
     {
-        PlayingOrder order;
+        PlayingOrder order(loaded);
         setup_tracking_filters(0, 0);
     }
-    compute_hi2_curve();
-    keep_unsmoothed_and_smooth(GROUP_HI2);
-    g_testdialogs_links.make_hi2_relative_curve(g_typedb.loaded, 0, 0);
+    compute_hi2_curve(loaded);
+    keep_unsmoothed_and_smooth(loaded, GROUP_HI2);
+    g_testdialogs_links.make_hi2_relative_curve(loaded, 0, 0);
     return true;
 }
 
@@ -289,22 +295,22 @@ int compress_phase_code(int v, int factor) {
     return (v - 2047) / factor + 2047;  // truncated toward zero
 }
 
-void reevaluate_phase() {
-    auto& t = g_typedb.loaded.setup;
+void reevaluate_phase(LoadedType& loaded) {
+    auto& t = loaded.setup;
     auto& st = g_testdialogs;
     if (st.phase_scale_edit != t.P_SCALE[0][0] || st.phase_x2_start_edit != t.P_ST2XPT[0][0] ||
         st.phase_x4_start_edit != t.P_ST4XPT[0][0]) {
         const int base = limit_block_offset(LIMIT_PHASE, 0);
-        for (int i = 0; i < points() && g_typedb.loaded.curves.upper_limit_x &&
-                        g_typedb.loaded.curves.lower_limit_x;
+        for (int i = 0;
+             i < points(loaded) && loaded.curves.upper_limit_x && loaded.curves.lower_limit_x;
              ++i) {
             const int from =
                 phase_scale_factor(i, t.P_SCALE[0][0], t.P_ST2XPT[0][0], t.P_ST4XPT[0][0]);
             const int to = phase_scale_factor(i, st.phase_scale_edit, st.phase_x2_start_edit,
                                               st.phase_x4_start_edit);
             if (from == to) continue;
-            for (std::int16_t* limit : {g_typedb.loaded.curves.upper_limit_x + base + i,
-                                        g_typedb.loaded.curves.lower_limit_x + base + i}) {
+            for (std::int16_t* limit :
+                 {loaded.curves.upper_limit_x + base + i, loaded.curves.lower_limit_x + base + i}) {
                 // A limit at the scale's edge stays on the 12-bit scale.
                 const int v = compress_phase_code(expand_phase_code(*limit, from), to);
                 *limit = static_cast<std::int16_t>(std::clamp(v, 0, 4095));
@@ -314,11 +320,12 @@ void reevaluate_phase() {
         t.P_ST2XPT[0][0] = st.phase_x2_start_edit;
         t.P_ST4XPT[0][0] = st.phase_x4_start_edit;
     }
-    if (capture_available(channel_a_ring(0))) analyse_phase_if_enabled(points(), 0, 0);
+    if (capture_available(loaded, channel_a_ring(0)))
+        analyse_phase_if_enabled(points(loaded), 0, 0);
 }
 
-bool recompute_bl_curve() {
-    if (g_typedb.loaded.setup.B_ON[0][0] != 1 || !capture_available(2)) return false;
+bool recompute_bl_curve(LoadedType& loaded) {
+    if (loaded.setup.B_ON[0][0] != 1 || !capture_available(loaded, 2)) return false;
     analyse_third_input_points(0, 0);
     return true;
 }

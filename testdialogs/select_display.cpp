@@ -8,23 +8,24 @@
 namespace {
 
 struct Ctx {
+    const LoadedType& loaded;
     int s, k;
 };
 
-Ctx context(int system, int step) {
-    return {std::clamp(system, 0, SYSTEM_COUNT - 1), std::clamp(step, 0, CHAIN_STEPS - 1)};
+Ctx context(const LoadedType& loaded, int system, int step) {
+    return {loaded, std::clamp(system, 0, SYSTEM_COUNT - 1), std::clamp(step, 0, CHAIN_STEPS - 1)};
 }
 
 bool channel_on(const Ctx& c, int channel) {
-    return channel >= 0 && channel < 4 && g_typedb.loaded.setup.group_enabled[c.s][channel] == 1;
+    return channel >= 0 && channel < 4 && c.loaded.setup.group_enabled[c.s][channel] == 1;
 }
 
 // The extra tests: their on flag, the panel their curve is drawn in, the
 // hide flag, the lock and the curve codes.
 struct TestBox {
     int box;
-    const StepInt* on;
-    const StepInt* panel;
+    StepInt TypeSetup::*on;
+    StepInt TypeSetup::*panel;
     int DisplaySelect::*hide;
     int* lock;
     int first, range_end;
@@ -32,17 +33,17 @@ struct TestBox {
 
 const TestBox* test_box(int box) {
     static const TestBox kTests[] = {
-        {kBoxPhase, &g_typedb.loaded.setup.P_ON, &g_typedb.loaded.setup.P_CH, &DisplaySelect::phase,
+        {kBoxPhase, &TypeSetup::P_ON, &TypeSetup::P_CH, &DisplaySelect::phase,
          &g_graph.phase_own_panel, 43, 45},
-        {kBoxThd, &g_typedb.loaded.setup.T_ON, &g_typedb.loaded.setup.T_CH, &DisplaySelect::thd,
-         &g_graph.thd_own_panel, 51, 53},
-        {kBoxNoise, &g_typedb.loaded.setup.N_ON, &g_typedb.loaded.setup.N_CH, &DisplaySelect::noise,
+        {kBoxThd, &TypeSetup::T_ON, &TypeSetup::T_CH, &DisplaySelect::thd, &g_graph.thd_own_panel,
+         51, 53},
+        {kBoxNoise, &TypeSetup::N_ON, &TypeSetup::N_CH, &DisplaySelect::noise,
          &g_graph.noise_panel_hidden, 59, 61},
-        {kBoxBl, &g_typedb.loaded.setup.B_ON, &g_typedb.loaded.setup.B_CH, &DisplaySelect::bl,
-         &g_graph.bl_own_panel, 61, 63},
-        {kBoxHi2, &g_typedb.loaded.setup.H_ON, &g_typedb.loaded.setup.H_CH, &DisplaySelect::hi2,
-         &g_graph.hi2_own_panel, 69, 73},
-        {kBoxR23, &g_typedb.loaded.setup.R23_ON, &g_typedb.loaded.setup.R23_CH, &DisplaySelect::r23,
+        {kBoxBl, &TypeSetup::B_ON, &TypeSetup::B_CH, &DisplaySelect::bl, &g_graph.bl_own_panel, 61,
+         63},
+        {kBoxHi2, &TypeSetup::H_ON, &TypeSetup::H_CH, &DisplaySelect::hi2, &g_graph.hi2_own_panel,
+         69, 73},
+        {kBoxR23, &TypeSetup::R23_ON, &TypeSetup::R23_CH, &DisplaySelect::r23,
          &g_graph.r23_own_panel, 73, 75},
     };
     for (const TestBox& t : kTests)
@@ -52,7 +53,7 @@ const TestBox* test_box(int box) {
 
 bool test_on(const Ctx& c, int box) {
     const TestBox* t = test_box(box);
-    return t && (*t->on)[c.k][c.s] == 1;
+    return t && (c.loaded.setup.*t->on)[c.k][c.s] == 1;
 }
 
 // The panel (channel 0..3) a box's curve is drawn in; -1 for "Ch A Hide".
@@ -71,7 +72,7 @@ int panel_of(const Ctx& c, int box) {
             break;
     }
     const TestBox* t = test_box(box);
-    return t ? (*t->panel)[c.k][c.s] : -1;
+    return t ? (c.loaded.setup.*t->panel)[c.k][c.s] : -1;
 }
 
 int DisplaySelect::*hide_flag(int box) {
@@ -210,16 +211,15 @@ void move_off_hidden(const Ctx& c, const bool ticked[], int box) {
 
 }  // namespace
 
-bool ch_a_hide_available(int system, int step) {
-    const Ctx c = context(system, step);
+bool ch_a_hide_available(const LoadedType& loaded, int system, int step) {
+    const Ctx c = context(loaded, system, step);
     return channel_on(c, 0) &&
-           (g_typedb.loaded.has_comp_curve[c.k][c.s] == 1 ||
-            g_typedb.loaded.has_master_comp[c.k][c.s] == 1 ||
-            g_typedb.loaded.has_master_curve[0][c.s] == 1 || g_typedb.loaded.has_best_fit == 1);
+           (loaded.has_comp_curve[c.k][c.s] == 1 || loaded.has_master_comp[c.k][c.s] == 1 ||
+            loaded.has_master_curve[0][c.s] == 1 || loaded.has_best_fit == 1);
 }
 
-SelectDisplayBoxes open_select_display(int system, int step) {
-    const Ctx c = context(system, step);
+SelectDisplayBoxes open_select_display(const LoadedType& loaded, int system, int step) {
+    const Ctx c = context(loaded, system, step);
     SelectDisplayBoxes b;
     DisplaySelect& d = g_graph.display_select;
     auto if_shown = [&](int box) {
@@ -228,11 +228,11 @@ SelectDisplayBoxes open_select_display(int system, int step) {
     };
     for (int ch = 0; ch < 4; ++ch)
         if (channel_on(c, ch)) if_shown(channel_box(ch));
-    b.enabled[kBoxChAHide] = ch_a_hide_available(system, step);
+    b.enabled[kBoxChAHide] = ch_a_hide_available(loaded, system, step);
     // The box decides whether the statistics curves show, so it tells the
     // truth even where it cannot be changed.
     b.ticked[kBoxChAHide] = g_graph.view.show_overlays == 0 || !b.ticked[kBoxChA];
-    if (channel_on(c, 2) && g_typedb.loaded.c2_available[c.s] == 1)
+    if (channel_on(c, 2) && loaded.c2_available[c.s] == 1)
         if_shown(kBoxCurrent);
     else
         d.c2 = 1;
@@ -248,8 +248,9 @@ SelectDisplayBoxes open_select_display(int system, int step) {
     return b;
 }
 
-bool select_display_may_untick(const bool ticked[kSelectBoxCount], int box, int system, int step) {
-    const Ctx c = context(system, step);
+bool select_display_may_untick(const LoadedType& loaded, const bool ticked[kSelectBoxCount],
+                               int box, int system, int step) {
+    const Ctx c = context(loaded, system, step);
     const int p = panel_of(c, box);
     for (int other : panel_companions(box, p)) {
         if (other == box || !ticked[other]) continue;
@@ -259,8 +260,9 @@ bool select_display_may_untick(const bool ticked[kSelectBoxCount], int box, int 
     return false;
 }
 
-void apply_select_display(const bool ticked[kSelectBoxCount], int system, int step) {
-    const Ctx c = context(system, step);
+void apply_select_display(const LoadedType& loaded, const bool ticked[kSelectBoxCount], int system,
+                          int step) {
+    const Ctx c = context(loaded, system, step);
     auto& gv = g_graph.view;
     for (int box : {kBoxChA, kBoxChB, kBoxChC, kBoxChD, kBoxCurrent, kBoxPhase, kBoxThd, kBoxNoise,
                     kBoxBl, kBoxHi2, kBoxR23}) {

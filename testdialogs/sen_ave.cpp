@@ -9,15 +9,29 @@
 
 namespace {
 
-double scale_value(short raw) {
-    return raw_to_display_value(g_typedb.loaded, 0, raw, g_typedb.loaded.setup.lin_log[0][0],
-                                g_typedb.loaded.setup.channel_gain[0][0]);
+double scale_value(const LoadedType& loaded, short raw) {
+    return raw_to_display_value(loaded, 0, raw, loaded.setup.lin_log[0][0],
+                                loaded.setup.channel_gain[0][0]);
 }
-double top() {
-    return scale_value(4095);
+double top(const LoadedType& loaded) {
+    return scale_value(loaded, 4095);
 }
-double bottom() {
-    return scale_value(0);
+double bottom(const LoadedType& loaded) {
+    return scale_value(loaded, 0);
+}
+
+// A level: digits, at most one point and one minus sign.
+bool level_chars(std::string_view t) {
+    int points = 0, minus = 0;
+    for (char ch : t) {
+        if (ch == '.')
+            ++points;
+        else if (ch == '-')
+            ++minus;
+        else if (!std::isdigit(static_cast<unsigned char>(ch)))
+            return false;
+    }
+    return points <= 1 && minus <= 1;
 }
 
 template <std::size_t N>
@@ -29,8 +43,8 @@ int index_of(const int (&ids)[N], int id) {
 
 }  // namespace
 
-int nearest_test_point(double hz) {
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, MAX_POINTS);
+int nearest_test_point(const LoadedType& loaded, double hz) {
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
     const float* f = point_frequencies(0);
     if (n == 0 || hz < f[0]) return 0;
     for (int i = 0; i + 1 < n; ++i)
@@ -56,8 +70,7 @@ DialogBindings SenAveRules::bindings() const {
 }
 
 bool SenAveRules::valid(int k) const {
-    return freq_[k] >= g_typedb.loaded.setup.START_FREQ[0] &&
-           freq_[k] <= g_typedb.loaded.setup.END_FREQ[0];
+    return freq_[k] >= loaded_.setup.START_FREQ[0] && freq_[k] <= loaded_.setup.END_FREQ[0];
 }
 
 void SenAveRules::read_level(RuleControls& c, int k) {
@@ -65,9 +78,10 @@ void SenAveRules::read_level(RuleControls& c, int k) {
         c.enable(ids::sen_ave::kValue[k], false);
         return;
     }
-    level_[k] = g_typedb.loaded.curves.input_data
-                    ? scale_value(g_typedb.loaded.curves.input_data[nearest_test_point(freq_[k])])
-                    : 0;
+    level_[k] =
+        loaded_.curves.input_data
+            ? scale_value(loaded_, loaded_.curves.input_data[nearest_test_point(loaded_, freq_[k])])
+            : 0;
     c.enable(ids::sen_ave::kValue[k], true);
     c.set_text(ids::sen_ave::kValue[k], format_value("%7.2f dB ", level_[k]));
 }
@@ -117,7 +131,7 @@ void SenAveRules::refresh_average_limits(RuleControls& c) {
 }
 
 void SenAveRules::open(RuleControls& c) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     for (int k = 0; k < 5; ++k) {
         sen_[k] = t.sen_select[0][0][k];
         a_[k] = t.ave_include[0][0][k];
@@ -170,19 +184,8 @@ void SenAveRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void SenAveRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, [](std::string_view t) {
-        int points = 0, minus = 0;
-        for (char ch : t) {
-            if (ch == '.')
-                ++points;
-            else if (ch == '-')
-                ++minus;
-            else if (!std::isdigit(static_cast<unsigned char>(ch)))
-                return false;
-        }
-        return points <= 1 && minus <= 1;
-    });
+DialogRules::TypedText SenAveRules::typed_text(int) const {
+    return {7, level_chars};
 }
 
 void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
@@ -192,10 +195,10 @@ void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
     // A pair never crosses: a lower limit stays below its upper limit and an
     // upper limit is not taken below its lower limit.
     const bool in_pair = upper ? v >= lower_[row] : v < upper_[row];
-    if (v > top()) {
-        value = top();
-    } else if (v < bottom()) {
-        value = bottom();
+    if (v > top(loaded_)) {
+        value = top(loaded_);
+    } else if (v < bottom(loaded_)) {
+        value = bottom(loaded_);
     } else if (in_pair) {
         value = v;
         return;  // the typed text stays
@@ -206,7 +209,7 @@ void SenAveRules::limit_lost(RuleControls& c, int row, bool upper) {
 void SenAveRules::focus_lost(RuleControls& c, int id) {
     if (const int k = index_of(ids::sen_ave::kFreq, id); k >= 0) {
         const double v = leading_decimal(c.text(id), 7);
-        if (v > g_typedb.loaded.setup.END_FREQ[0] || v < g_typedb.loaded.setup.START_FREQ[0]) {
+        if (v > loaded_.setup.END_FREQ[0] || v < loaded_.setup.START_FREQ[0]) {
             c.set_text(id, format_value("%-7.1f", freq_[k]));
         } else {
             freq_[k] = v;
@@ -245,8 +248,8 @@ void SenAveRules::reset(RuleControls& c) {
 }
 
 bool SenAveRules::ok(RuleControls&) {
-    auto& t = g_typedb.loaded.setup;
-    const double hi = top(), lo = bottom();
+    auto& t = loaded_.setup;
+    const double hi = top(loaded_), lo = bottom(loaded_);
     int counts[2] = {};
     for (int k = 0; k < 5; ++k) {
         t.sen_select[0][0][k] = sen_[k];

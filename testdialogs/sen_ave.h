@@ -9,14 +9,14 @@
 
 // The test point nearest to `hz` among the points of system 0 (the higher
 // one at the middle).
-int nearest_test_point(double hz);
+int nearest_test_point(const LoadedType& loaded, double hz);
 
-class SenAveRules : public DialogRules {
+class SenAveRules : public TypeDialogRules {
   public:
+    explicit SenAveRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;
-    void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
     int default_id() const override { return ids::sen_ave::kDefault; }
@@ -24,6 +24,7 @@ class SenAveRules : public DialogRules {
     int cancel_id() const override { return ids::sen_ave::kCancel; }
 
   private:
+    TypedText typed_text(int) const override;
     bool valid(int k) const;
     void read_level(RuleControls& c, int k);
     void refresh_row(RuleControls& c, int k);

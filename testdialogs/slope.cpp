@@ -27,11 +27,11 @@ int nearer_point(const float* f, int n, int i, double freq) {
 
 }  // namespace
 
-double compute_curve_slope(double start_freq, double end_freq, short system, int unit, int span,
-                           int* points, double* octaves) {
+double compute_curve_slope(const LoadedType& loaded, double start_freq, double end_freq,
+                           short system, int unit, int span, int* points, double* octaves) {
     const int s = system;
     const float* f = point_frequencies(s);
-    const int n_points = g_typedb.loaded.setup.POINT[s];
+    const int n_points = loaded.setup.POINT[s];
     if (points) *points = 0;
     if (octaves) *octaves = 0;
 
@@ -47,12 +47,10 @@ double compute_curve_slope(double start_freq, double end_freq, short system, int
         if (octaves) *octaves = octave_span;
     }
 
-    const short linear = g_typedb.loaded.setup.lin_log[s][0],
-                gain = g_typedb.loaded.setup.channel_gain[s][0];
+    const short linear = loaded.setup.lin_log[s][0], gain = loaded.setup.channel_gain[s][0];
     double sx = 0, sy = 0, sxy = 0, sxx = 0;
     for (int i = i0, k = 1; i < i1; ++i, ++k) {
-        const double y = raw_to_display_value(g_typedb.loaded, 0,
-                                              g_typedb.loaded.curves.input_data[i], linear, gain);
+        const double y = raw_to_display_value(loaded, 0, loaded.curves.input_data[i], linear, gain);
         sy += y;
         double x;
         if (unit == 0)

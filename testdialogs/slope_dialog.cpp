@@ -6,6 +6,30 @@
 #include "testdialogs/slope.h"
 #include "typedb/typedb_state.h"
 
+namespace {
+
+// A frequency: digits and at most one point.
+bool frequency_chars(std::string_view t) {
+    int points = 0;
+    for (char ch : t)
+        if (ch == '.' ? ++points > 1 : !std::isdigit(static_cast<unsigned char>(ch))) return false;
+    return true;
+}
+
+// A limit: digits, at most one point, minus signs before it.
+bool limit_chars(std::string_view t) {
+    bool point = false;
+    for (char ch : t) {
+        if (ch == '.' && !point)
+            point = true;
+        else if (ch == '-' ? point : !std::isdigit(static_cast<unsigned char>(ch)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 DialogBindings SlopeTestRules::bindings() const {
     DialogBindings b;
     b.clicks = {ids::slope_test::kReset,  ids::slope_test::kPerKhz, ids::slope_test::kPerPoint,
@@ -16,7 +40,8 @@ DialogBindings SlopeTestRules::bindings() const {
 }
 
 void SlopeTestRules::compute(RuleControls& c) {
-    const double slope = compute_curve_slope(start_, end_, 0, unit_, span_, &points_, &octaves_);
+    const double slope =
+        compute_curve_slope(loaded_, start_, end_, 0, unit_, span_, &points_, &octaves_);
     c.set_text(ids::slope_test::kValue, format_value("%-7.4f", slope));
 }
 
@@ -31,7 +56,7 @@ void SlopeTestRules::present(RuleControls& c) {
 }
 
 void SlopeTestRules::open(RuleControls& c) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     start_ = t.SLP_START[0][0];
     end_ = t.SLP_END[0][0];
     unit_ = t.SLP_HZPTS[0][0];
@@ -81,31 +106,13 @@ void SlopeTestRules::clicked(RuleControls& c, int id) {
         }
 }
 
-void SlopeTestRules::changed(RuleControls& c, int id) {
-    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
-        cut_refused_text(c, id, 7, [](std::string_view t) {
-            int points = 0;
-            for (char ch : t)
-                if (ch == '.' ? ++points > 1 : !std::isdigit(static_cast<unsigned char>(ch)))
-                    return false;
-            return true;
-        });
-        return;
-    }
-    cut_refused_text(c, id, 8, [](std::string_view t) {
-        bool point = false;
-        for (char ch : t) {
-            if (ch == '.' && !point)
-                point = true;
-            else if (ch == '-' ? point : !std::isdigit(static_cast<unsigned char>(ch)))
-                return false;
-        }
-        return true;
-    });
+DialogRules::TypedText SlopeTestRules::typed_text(int id) const {
+    if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) return {7, frequency_chars};
+    return {8, limit_chars};
 }
 
 void SlopeTestRules::focus_lost(RuleControls& c, int id) {
-    const auto& t = g_typedb.loaded.setup;
+    const auto& t = loaded_.setup;
     if (id == ids::slope_test::kStart || id == ids::slope_test::kEnd) {
         const bool start = id == ids::slope_test::kStart;
         const double v = leading_decimal(c.text(id), 7);
@@ -130,7 +137,7 @@ void SlopeTestRules::focus_lost(RuleControls& c, int id) {
 }
 
 bool SlopeTestRules::ok(RuleControls&) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     t.SLP_START[0][0] = static_cast<int>(start_);
     t.SLP_END[0][0] = static_cast<int>(end_);
     t.SLP_HZPTS[0][0] = unit_;

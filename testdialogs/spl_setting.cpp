@@ -6,6 +6,17 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 
+namespace {
+
+// A sensitivity: digits, points and blanks.
+bool sensitivity_chars(std::string_view t) {
+    for (char ch : t)
+        if (ch != '.' && ch != ' ' && !std::isdigit(static_cast<unsigned char>(ch))) return false;
+    return true;
+}
+
+}  // namespace
+
 double spl_millivolts(double db) {
     return 0.02 * std::pow(10.0, 0.05 * (94 - db));
 }
@@ -35,13 +46,8 @@ void SplSettingRules::open(RuleControls& c) {
     }
 }
 
-void SplSettingRules::changed(RuleControls& c, int id) {
-    cut_refused_text(c, id, 7, [](std::string_view t) {
-        for (char ch : t)
-            if (ch != '.' && ch != ' ' && !std::isdigit(static_cast<unsigned char>(ch)))
-                return false;
-        return true;
-    });
+DialogRules::TypedText SplSettingRules::typed_text(int) const {
+    return {7, sensitivity_chars};
 }
 
 void SplSettingRules::focus_lost(RuleControls& c, int id) {

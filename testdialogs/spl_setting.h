@@ -17,7 +17,6 @@ class SplSettingRules : public DialogRules {
     explicit SplSettingRules(std::string home) : home_(std::move(home)) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
-    void changed(RuleControls& c, int id) override;
     void focus_lost(RuleControls& c, int id) override;
     bool ok(RuleControls& c) override;
     int default_id() const override { return ids::spl_setting::kDefault; }
@@ -26,6 +25,7 @@ class SplSettingRules : public DialogRules {
     double sensitivity(int input) const { return db_[input]; }
 
   private:
+    TypedText typed_text(int) const override;
     void show_input(RuleControls& c, int k) const;
     std::string home_;
     double db_[6] = {};

@@ -8,8 +8,8 @@
 
 namespace {
 
-auto& T_ON() {
-    return g_typedb.loaded.setup.T_ON[0][0];
+auto& T_ON(LoadedType& loaded) {
+    return loaded.setup.T_ON[0][0];
 }
 
 constexpr int kControls[] = {
@@ -19,8 +19,8 @@ constexpr int kControls[] = {
     ids::thd_test::kDispD,    ids::thd_test::kSrcA,      ids::thd_test::kSrcB,
     ids::thd_test::kSrcD};
 
-void show_channels(RuleControls& c) {
-    const int ch = g_typedb.loaded.setup.T_CH[0][0], in = g_typedb.loaded.setup.T_IN[0][0];
+void show_channels(const LoadedType& loaded, RuleControls& c) {
+    const int ch = loaded.setup.T_CH[0][0], in = loaded.setup.T_IN[0][0];
     c.set_check(ids::thd_test::kDispB, ch == 1);
     c.set_check(ids::thd_test::kDispD, ch == 3);
     c.set_check(ids::thd_test::kSrcA, in == 0);
@@ -28,8 +28,8 @@ void show_channels(RuleControls& c) {
     c.set_check(ids::thd_test::kSrcD, in == 3);
 }
 
-void show_harmonics(RuleControls& c) {
-    const int h = g_typedb.loaded.setup.T_HAR[0][0];
+void show_harmonics(const LoadedType& loaded, RuleControls& c) {
+    const int h = loaded.setup.T_HAR[0][0];
     c.set_check(ids::thd_test::kHar2, h & 1);
     c.set_check(ids::thd_test::kHar3, h & 2);
     c.set_check(ids::thd_test::kHarAll, h & 4);
@@ -56,19 +56,19 @@ DialogBindings ThdTestRules::bindings() const {
 void ThdTestRules::enable_all(RuleControls& c, bool on) const {
     for (int id : kControls) c.enable(id, on);
     if (!on) return;
-    c.enable(ids::thd_test::kDispB, g_typedb.loaded.setup.group_enabled[0][1] == 1);
-    c.enable(ids::thd_test::kDispD, g_typedb.loaded.setup.group_enabled[0][3] == 1);
-    if (g_typedb.loaded.setup.T_DET[0][0] == 1) {
+    c.enable(ids::thd_test::kDispB, loaded_.setup.group_enabled[0][1] == 1);
+    c.enable(ids::thd_test::kDispD, loaded_.setup.group_enabled[0][3] == 1);
+    if (loaded_.setup.T_DET[0][0] == 1) {
         c.set_selection(ids::thd_test::kDisplay, 0);
         c.enable(ids::thd_test::kDisplay, false);
     }
 }
 
 void ThdTestRules::open(RuleControls& c) {
-    auto& t = g_typedb.loaded.setup;
-    c.set_check(ids::thd_test::kOn, T_ON() == 1);
-    show_channels(c);
-    show_harmonics(c);
+    auto& t = loaded_.setup;
+    c.set_check(ids::thd_test::kOn, T_ON(loaded_) == 1);
+    show_channels(loaded_, c);
+    show_harmonics(loaded_, c);
     c.fill_list(ids::thd_test::kDetector, {"Log", "SPL"});
     c.fill_list(ids::thd_test::kSmoothing, smoothing_texts());
     c.fill_list(ids::thd_test::kGain, {"  0 dB", "+20 dB"});
@@ -79,32 +79,31 @@ void ThdTestRules::open(RuleControls& c) {
     c.set_selection(ids::thd_test::kGain, t.T_GAIN[0][0]);
     c.set_selection(ids::thd_test::kLimit, t.T_LIMIT[0][0]);
     c.set_selection(ids::thd_test::kDisplay, t.T_DISP[0][0]);
-    enable_all(c, T_ON() == 1);
+    enable_all(c, T_ON(loaded_) == 1);
 }
 
 void ThdTestRules::refresh(bool display_shift) {
-    if (thd_refresh() && display_shift && g_typedb.loaded.setup.spl_scale[0][GROUP_THD] == 1)
+    if (thd_refresh(loaded_) && display_shift && loaded_.setup.spl_scale[0][GROUP_THD] == 1)
         // The shift of the SPL range that the measurement gives the curve.
-        shift_curve_down(
-            g_typedb.loaded, 53, GROUP_THD,
-            static_cast<int>(g_typedb.loaded.setup.spl_shift[0][GROUP_THD] * 4096 / 80));
+        shift_curve_down(loaded_, 53, GROUP_THD,
+                         static_cast<int>(loaded_.setup.spl_shift[0][GROUP_THD] * 4096 / 80));
     repaint();
 }
 
 void ThdTestRules::clicked(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     int& har = t.T_HAR[0][0];
     switch (id) {
         case ids::thd_test::kOn:
-            T_ON() = c.checked(id) ? 1 : 0;
-            enable_all(c, T_ON() == 1);
-            if (T_ON() == 1) {
+            T_ON(loaded_) = c.checked(id) ? 1 : 0;
+            enable_all(c, T_ON(loaded_) == 1);
+            if (T_ON(loaded_) == 1) {
                 c.enable(ids::thd_test::kSrcA, source_wired(0, 4));
                 c.enable(ids::thd_test::kSrcB, source_wired(1, 5));
                 c.enable(ids::thd_test::kSrcD, source_wired(3, 7));
                 if (t.P_ON[0][0] == 1 && t.P_CH[0][0] == t.T_CH[0][0]) {
                     t.T_CH[0][0] = t.T_CH[0][0] == 1 ? 3 : 1;
-                    show_channels(c);
+                    show_channels(loaded_, c);
                 }
             }
             break;
@@ -127,12 +126,12 @@ void ThdTestRules::clicked(RuleControls& c, int id) {
             const int in = id == ids::thd_test::kSrcA ? 0 : id == ids::thd_test::kSrcB ? 1 : 3;
             t.T_IN[0][0] = in;
             t.spl_gain[0][GROUP_THD] = t.spl_gain[0][in];
-            show_channels(c);
+            show_channels(loaded_, c);
             break;
         }
         case ids::thd_test::kHarAll:
             har = 4;
-            show_harmonics(c);
+            show_harmonics(loaded_, c);
             break;
         case ids::thd_test::kHar3:
         case ids::thd_test::kHar2: {
@@ -154,7 +153,7 @@ void ThdTestRules::clicked(RuleControls& c, int id) {
 }
 
 void ThdTestRules::selected(RuleControls& c, int id) {
-    auto& t = g_typedb.loaded.setup;
+    auto& t = loaded_.setup;
     const int index = c.selection(id);
     switch (id) {
         case ids::thd_test::kDetector:
@@ -165,17 +164,17 @@ void ThdTestRules::selected(RuleControls& c, int id) {
                 c.enable(ids::thd_test::kDisplay, false);
                 t.T_DISP[0][0] = 0;
             } else {
-                apply_thd_offset(g_typedb.loaded, 0);
+                apply_thd_offset(loaded_, 0);
                 t.spl_scale[0][GROUP_THD] = 0;
                 c.enable(ids::thd_test::kDisplay, true);
             }
             refresh(false);
-            auto_range_thd(g_typedb.loaded, 0, 0);
+            auto_range_thd(loaded_, 0, 0);
             return;
         case ids::thd_test::kGain:
             t.T_GAIN[0][0] = index;
             refresh(false);
-            auto_range_thd(g_typedb.loaded, 0, -1);
+            auto_range_thd(loaded_, 0, -1);
             return;
         case ids::thd_test::kLimit:
             t.T_LIMIT[0][0] = index;

@@ -6,8 +6,9 @@
 #include "resources/test_dialogs_ids.h"
 #include "testdialogs/dialog_rules.h"
 
-class ThdTestRules : public DialogRules {
+class ThdTestRules : public TypeDialogRules {
   public:
+    explicit ThdTestRules(LoadedType& loaded) : TypeDialogRules(loaded) {}
     DialogBindings bindings() const override;
     void open(RuleControls& c) override;
     void clicked(RuleControls& c, int id) override;

@@ -63,7 +63,7 @@ void thd_setting_change(benchmark::State& state) {
         state.SkipWithError("measurement failed");
         return;
     }
-    ThdTestRules rules;
+    ThdTestRules rules(g_typedb.loaded);
     Controls controls;
     int gain = 0;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void thd_setting_change(benchmark::State& state) {
                 setup_highpass12_filters(0, 0);
                 break;
             case 2:
-                thd_recompute_curve();
+                thd_recompute_curve(g_typedb.loaded);
                 break;
         }
     }

@@ -143,7 +143,7 @@ bool HwSoftCalZ950::on_init() {
     disable_spins();
     for (int box : ids::hw_calibration::kInputBoxes) enable_item(box, false);
 
-    open_calibration_instrument();
+    open_calibration_instrument(g_typedb.loaded);
 
     output_ = 0;
     enable_item(ids::hw_calibration::kMinus20A, true);
@@ -250,7 +250,7 @@ void HwSoftCalZ950::ratio(bool checked) {
     if (poll_on_) end_input_poll();
     {
         std::lock_guard lock(g_hwcal.impedance_readout_lock);
-        prepare_readout_system(output_);
+        prepare_readout_system(g_typedb.loaded, output_);
     }
     enable_item(ids::hw_calibration::kGainSpin, true);
     g_typedb.loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output_);
@@ -278,7 +278,7 @@ void HwSoftCalZ950::minus20(int channel, bool checked) {
     only_mode(channel == 0 ? ids::hw_calibration::kMinus20A : ids::hw_calibration::kMinus20B);
     if (poll_on_) end_input_poll();
     enable_item(spin, true);
-    start_impedance_readout(impedance_, channel);
+    start_impedance_readout(g_typedb.loaded, impedance_, channel);
 }
 
 void HwSoftCalZ950::load(int field, bool checked) {
@@ -305,9 +305,9 @@ void HwSoftCalZ950::load(int field, bool checked) {
     stop_impedance();
     only_mode(field == 0 ? ids::hw_calibration::kLoad20 : ids::hw_calibration::kLoad2);
     if (poll_on_) end_input_poll();
-    prepare_re_readout(output_);
+    prepare_re_readout(g_typedb.loaded, output_);
     enable_item(spin, true);
-    start_re_readout(re_, field);
+    start_re_readout(g_typedb.loaded, re_, field);
 }
 
 void HwSoftCalZ950::read_input(bool checked) {
@@ -394,7 +394,7 @@ void HwSoftCalZ950::output_clicked(int output) {
         set_item_text(ids::hw_calibration::kRe20, g_hwcal.re_readout_text[0]);
         set_item_text(ids::hw_calibration::kRe2, g_hwcal.re_readout_text[1]);
     }
-    send_output_selection(output);
+    send_output_selection(g_typedb.loaded, output);
 }
 
 void HwSoftCalZ950::output_line_clicked(int bit) {

@@ -58,8 +58,8 @@ class Readouts : public CalibrationStation {
         return shown_.of(control).back();
     }
     void start_re(int output, int field) {
-        prepare_re_readout(output);
-        start_re_readout(re_, field);
+        prepare_re_readout(g_typedb.loaded, output);
+        start_re_readout(g_typedb.loaded, re_, field);
     }
 
     Shown shown_;
@@ -74,9 +74,9 @@ double ohm(const std::string& text) {
 TEST_F(Readouts, ImpedanceReadsTheTenOhmLoadOnEitherOutput) {
     for (int output : {0, 1}) {
         SCOPED_TRACE(output);
-        open_calibration_instrument();
-        send_output_selection(output);
-        start_impedance_readout(impedance_, output);
+        open_calibration_instrument(g_typedb.loaded);
+        send_output_selection(g_typedb.loaded, output);
+        start_impedance_readout(g_typedb.loaded, impedance_, output);
         const int field =
             output == 0 ? ids::hw_calibration::kImpedanceA : ids::hw_calibration::kImpedanceB;
         EXPECT_NEAR(ohm(reading(field, 2)), 10, 10 * 0.01);
@@ -103,13 +103,13 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
                 read_calibration_file(shipped);
                 g_app.instrument_serial = 0;
                 shown_.clear();
-                open_calibration_instrument();
+                open_calibration_instrument(g_typedb.loaded);
                 // Within 1 %, and half the last digit the field shows.
                 const double bound = load * 0.01 + 0.005;
                 start_re(0, 0);
                 EXPECT_NEAR(ohm(reading(ids::hw_calibration::kRe20, 1)), load, bound);
                 re_.stop();
-                start_impedance_readout(impedance_, 0);
+                start_impedance_readout(g_typedb.loaded, impedance_, 0);
                 EXPECT_NEAR(ohm(reading(ids::hw_calibration::kImpedanceA, 1)), load, bound);
                 impedance_.stop();
             }
@@ -119,7 +119,7 @@ TEST_F(Readouts, ShippedCalibrationReadsEveryLoadAtEveryRateAndBufferSize) {
 
 TEST_F(Readouts, ReversedSweepHasNoPulseTrainAndReadsZero) {
     g_typedb.loaded.setup.SWEEP_REV[0] = 1;
-    open_calibration_instrument();
+    open_calibration_instrument(g_typedb.loaded);
     start_re(0, 0);
     EXPECT_EQ(reading(ids::hw_calibration::kRe20), "0.00");
 }
@@ -170,10 +170,10 @@ TEST(ReadoutValues, EmptyOrLateWindowsReadNoSignal) {
     EXPECT_EQ(pulse_level_ratio(w.data(), 9600, 0, 0), 0);
     set_setup_start_values();
     g_typedb.loaded.setup.lin_log[0][2] = 1;
-    EXPECT_EQ(re_from_level(0), 0);
-    EXPECT_EQ(re_from_level(-0.5), 0);
-    EXPECT_EQ(impedance_from_level(0, 0), 50);
-    EXPECT_EQ(readout_text(impedance_from_level(1e-9, 1)), "50.00");
+    EXPECT_EQ(re_from_level(g_typedb.loaded, 0), 0);
+    EXPECT_EQ(re_from_level(g_typedb.loaded, -0.5), 0);
+    EXPECT_EQ(impedance_from_level(g_typedb.loaded, 0, 0), 50);
+    EXPECT_EQ(readout_text(impedance_from_level(g_typedb.loaded, 1e-9, 1)), "50.00");
 }
 
 }  // namespace

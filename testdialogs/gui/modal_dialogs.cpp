@@ -9,6 +9,7 @@
 #include "testdialogs/sen_ave.h"
 #include "testdialogs/slope_dialog.h"
 #include "testdialogs/spl_setting.h"
+#include "typedb/typedb_state.h"
 
 namespace testdialogs {
 
@@ -40,23 +41,23 @@ int run_fb_monitor2(ui::Window* parent) {
 }
 
 int run_sen_ave(ui::Window* parent) {
-    return run<SenAveRules>(ids::sen_ave::kDialog, parent);
+    return run<SenAveRules>(ids::sen_ave::kDialog, parent, g_typedb.loaded);
 }
 
 int run_slope_test(ui::Window* parent) {
-    return run<SlopeTestRules>(ids::slope_test::kDialog, parent);
+    return run<SlopeTestRules>(ids::slope_test::kDialog, parent, g_typedb.loaded);
 }
 
 int run_r_test(ui::Window* parent) {
-    return run<RTestRules>(ids::r_test::kDialog, parent);
+    return run<RTestRules>(ids::r_test::kDialog, parent, g_typedb.loaded);
 }
 
 int run_ebp_test(ui::Window* parent) {
-    return run<EbpTestRules>(ids::ebp_test::kDialog, parent);
+    return run<EbpTestRules>(ids::ebp_test::kDialog, parent, g_typedb.loaded);
 }
 
 int run_qr_set(ui::Window* parent) {
-    return run<QrSetRules>(ids::qr_set::kDialog, parent);
+    return run<QrSetRules>(ids::qr_set::kDialog, parent, g_typedb.loaded);
 }
 
 }  // namespace testdialogs

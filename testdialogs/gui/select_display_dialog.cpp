@@ -1,5 +1,7 @@
 #include "testdialogs/gui/select_display_dialog.h"
 
+#include "typedb/typedb_state.h"
+
 SelectEditDisplayR23::SelectEditDisplayR23(int system, int step, int resource_id,
                                            ui::Window* parent)
     : ui::Dialog(resource_id, parent), system_(system), step_(step) {
@@ -9,7 +11,7 @@ SelectEditDisplayR23::SelectEditDisplayR23(int system, int step, int resource_id
 }
 
 bool SelectEditDisplayR23::on_init() {
-    boxes_ = open_select_display(system_, step_);
+    boxes_ = open_select_display(g_typedb.loaded, system_, step_);
     for (int box = 0; box < kSelectBoxCount; ++box) {
         check(ids::select_display::kBoxes[box], boxes_.ticked[box]);
         enable_item(ids::select_display::kBoxes[box], boxes_.enabled[box]);
@@ -29,11 +31,11 @@ void SelectEditDisplayR23::clicked(int box) {
         boxes_.ticked[box] = true;
         if (box == kBoxChA)
             enable_item(ids::select_display::kBoxes[kBoxChAHide],
-                        ch_a_hide_available(system_, step_));
+                        ch_a_hide_available(g_typedb.loaded, system_, step_));
         return;
     }
     // Every panel keeps a curve.
-    if (!select_display_may_untick(boxes_.ticked, box, system_, step_)) {
+    if (!select_display_may_untick(g_typedb.loaded, boxes_.ticked, box, system_, step_)) {
         check(id, true);
         return;
     }
@@ -46,5 +48,5 @@ void SelectEditDisplayR23::clicked(int box) {
 }
 
 void SelectEditDisplayR23::Apply() {
-    apply_select_display(boxes_.ticked, system_, step_);
+    apply_select_display(g_typedb.loaded, boxes_.ticked, system_, step_);
 }

@@ -41,8 +41,8 @@ int* enable_flag(int tool) {
 
 template <class Rules>
 std::unique_ptr<RulesDialog> make(const int (&dialog)[3], ui::Window* owner) {
-    auto w =
-        std::make_unique<RulesDialog>(dialog_resource(dialog), std::make_unique<Rules>(), owner);
+    auto w = std::make_unique<RulesDialog>(dialog_resource(dialog),
+                                           std::make_unique<Rules>(g_typedb.loaded), owner);
     w->create_modeless();
     return w;
 }
@@ -56,12 +56,12 @@ ToolWindows::~ToolWindows() {
 void ToolWindows::create(ui::Window* owner) {
     destroy();
     auto& t = g_typedb.loaded.setup;
-    if (!hi2_sweep_supported()) {
+    if (!hi2_sweep_supported(g_typedb.loaded)) {
         t.H_ON[0][0] = 0;
     } else if (t.H_ON[0][0] == 1) {
         setup_tracking_filters(0, 0);
-        set_hi2_band_edges(0);
-        apply_hi2_limit_offset(0, 0);
+        set_hi2_band_edges(g_typedb.loaded, 0);
+        apply_hi2_limit_offset(g_typedb.loaded, 0, 0);
     }
     windows_[0] = make<PhaseTestRules>(ids::phase_test::kDialog, owner);
     windows_[1] = make<ThdTestRules>(ids::thd_test::kDialog, owner);

@@ -22,8 +22,8 @@ TEST_F(Hi2Limits, ReferenceFallsTwentyDecibelsFromTwentyToTwoHundredHertz) {
     g_typedb.loaded.setup.POINT[1] = 8;
     for (int i = 0; i < 8; ++i) freqs[1][i] = f[i];
     g_typedb.loaded.setup.H_LIMIT[0][1] = 6;
-    set_hi2_band_edges(1);
-    apply_hi2_limit_offset(1, 0);
+    set_hi2_band_edges(g_typedb.loaded, 1);
+    apply_hi2_limit_offset(g_typedb.loaded, 1, 0);
     // 20 Hz (point 2) to 200 Hz (point 5): 3583 - 1024 / 3 per point.
     const std::int16_t ref[] = {3583, 3583, 3583, 3241, 2900, 2559, 2559, 2559};
     for (int i = 0; i < 8; ++i) {

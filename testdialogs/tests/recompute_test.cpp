@@ -36,8 +36,8 @@ TEST_P(RecomputeAtRate, ThdAndHi2MatchTheMeasurementCodeForCode) {
 
     clear_block(GROUP_THD);
     clear_block(GROUP_HI2);
-    ASSERT_TRUE(thd_refresh());
-    ASSERT_TRUE(refresh_hi2_curve());
+    ASSERT_TRUE(thd_refresh(g_typedb.loaded));
+    ASSERT_TRUE(refresh_hi2_curve(g_typedb.loaded));
     EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 200), thd);
     EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_HI2, 200), hi2);
     EXPECT_EQ(relative_calls, (std::vector<int>{100, 200}));
@@ -65,7 +65,7 @@ TEST_F(Recompute, ThdChainsMatchTheMeasurementInLanesAndInOneLane) {
         for (int lanes : {0, 1}) {
             set_filter_lane_limit(lanes);
             clear_block(GROUP_THD);
-            const bool done = thd_refresh();
+            const bool done = thd_refresh(g_typedb.loaded);
             set_filter_lane_limit(0);
             ASSERT_TRUE(done);
             EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 120), thd)
@@ -89,8 +89,8 @@ TEST_F(Recompute, PhaseAndBlMatchTheMeasurementCodeForCode) {
 
     clear_block(GROUP_PHASE);
     clear_block(GROUP_BL);
-    reevaluate_phase();
-    ASSERT_TRUE(recompute_bl_curve());
+    reevaluate_phase(g_typedb.loaded);
+    ASSERT_TRUE(recompute_bl_curve(g_typedb.loaded));
     EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_PHASE, 200), phase);
     EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_BL, 200), bl);
 }
@@ -103,7 +103,7 @@ TEST_F(Recompute, FallingSweepComesBackInRisingOrder) {
     });
     const auto thd = block(g_typedb.loaded.curves.input_data, GROUP_THD, 120);
     clear_block(GROUP_THD);
-    ASSERT_TRUE(thd_refresh());
+    ASSERT_TRUE(thd_refresh(g_typedb.loaded));
     EXPECT_EQ(block(g_typedb.loaded.curves.input_data, GROUP_THD, 120), thd);
     // The engine's point frequencies stay rising.
     EXPECT_LT(engine_state.point_frequencies[0][0], engine_state.point_frequencies[0][119]);
@@ -114,10 +114,10 @@ TEST_F(Recompute, WithoutACaptureNothingChanges) {
         g_typedb.loaded.setup.B_ON[0][0] = 1;
     g_typedb.loaded.setup.group_enabled[0][2] = 1;
     for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i) g_typedb.loaded.curves.input_data[i] = 1234;
-    EXPECT_FALSE(thd_refresh());
-    EXPECT_FALSE(refresh_hi2_curve());
-    EXPECT_FALSE(recompute_bl_curve());
-    reevaluate_phase();
+    EXPECT_FALSE(thd_refresh(g_typedb.loaded));
+    EXPECT_FALSE(refresh_hi2_curve(g_typedb.loaded));
+    EXPECT_FALSE(recompute_bl_curve(g_typedb.loaded));
+    reevaluate_phase(g_typedb.loaded);
     for (int i = 0; i < INPUT_BLOCK * GROUP_COUNT; ++i)
         ASSERT_EQ(g_typedb.loaded.curves.input_data[i], 1234) << i;
     EXPECT_TRUE(relative_calls.empty());

@@ -26,13 +26,15 @@ TEST_F(Slope, PerPointPerKhzAndAcrossTheSpan) {
     double oct = -1;
     // 150 Hz rounds up to point 1 (200 Hz), 820 Hz down to point 7 (800 Hz),
     // which closes the span and is not fitted.
-    EXPECT_NEAR(compute_curve_slope(150, 820, 0, 1, 0, &n, &oct), -5.0, 1e-9);
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 150, 820, 0, 1, 0, &n, &oct), -5.0, 1e-9);
     EXPECT_EQ(n, 6);
     EXPECT_EQ(oct, 0.0);
-    EXPECT_NEAR(compute_curve_slope(150, 820, 0, 1, 1, &n, &oct), -30.0, 1e-9);
-    EXPECT_NEAR(compute_curve_slope(150, 820, 0, 0, 0, &n, &oct), -50.0, 1e-9);  // dB/kHz
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 150, 820, 0, 1, 1, &n, &oct), -30.0, 1e-9);
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 150, 820, 0, 0, 0, &n, &oct), -50.0,
+                1e-9);  // dB/kHz
     // The span uses the frequencies as entered, not the points chosen.
-    EXPECT_NEAR(compute_curve_slope(150, 820, 0, 0, 1, &n, &oct), -0.05 * 670, 1e-9);
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 150, 820, 0, 0, 1, &n, &oct), -0.05 * 670,
+                1e-9);
 }
 
 TEST_F(Slope, PerOctaveUsesTheDesignedDivisor) {
@@ -44,8 +46,8 @@ TEST_F(Slope, PerOctaveUsesTheDesignedDivisor) {
     }
     int n = 0;
     double oct = 0;
-    EXPECT_NEAR(compute_curve_slope(100, 12800, 0, 2, 0, &n, &oct), 5 * 0.301 / std::log10(2.0),
-                1e-6);
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 100, 12800, 0, 2, 0, &n, &oct),
+                5 * 0.301 / std::log10(2.0), 1e-6);
     EXPECT_EQ(n, 7);
     EXPECT_NEAR(oct, 7 * std::log10(2.0) / 0.301, 1e-6);
 }
@@ -55,7 +57,7 @@ TEST_F(Slope, EdgesOfTheSweepAndTheLastPoint) {
     int n = 0;
     double oct = 0;
     // Below the first and above the last point: points 0..8 are fitted.
-    EXPECT_NEAR(compute_curve_slope(10, 5000, 0, 1, 0, &n, &oct), -5.0, 1e-9);
+    EXPECT_NEAR(compute_curve_slope(g_typedb.loaded, 10, 5000, 0, 1, 0, &n, &oct), -5.0, 1e-9);
     EXPECT_EQ(n, 9);
 }
 
@@ -74,12 +76,12 @@ TEST_F(Slope, DegenerateSpansGiveNotANumber) {
     for (const Case& c : cases) {
         int n = 99;
         double oct = 99;
-        const double v = compute_curve_slope(c.start, c.end, 0, 2, 1, &n, &oct);
+        const double v = compute_curve_slope(g_typedb.loaded, c.start, c.end, 0, 2, 1, &n, &oct);
         EXPECT_TRUE(std::isnan(v)) << c.start << ".." << c.end << " gave " << v;
         EXPECT_LE(n, c.max_points) << c.start;
     }
     int n = 0;
-    EXPECT_TRUE(std::isnan(compute_curve_slope(100, 900, 0, 5, 0, &n, nullptr)));
+    EXPECT_TRUE(std::isnan(compute_curve_slope(g_typedb.loaded, 100, 900, 0, 5, 0, &n, nullptr)));
 }
 
 }  // namespace
