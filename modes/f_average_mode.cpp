@@ -95,7 +95,8 @@ void f_average_reset_markers() {
 
 void f_average_include() {
     if (f_average_band_valid())
-        t.FAVE_REF[0][0] = static_cast<std::int16_t>(compute_band_average_raw(0, 0));
+        t.FAVE_REF[0][0] =
+            static_cast<std::int16_t>(compute_band_average_raw(g_typedb.loaded, 0, 0));
 }
 
 void f_average_cursor_step(int dir) {
@@ -116,7 +117,7 @@ FAveragePanel f_average_panel() {
     FAveragePanel panel;
     panel.band_valid = f_average_band_valid();
     if (!panel.band_valid) return panel;
-    panel.band_average = compute_band_average_raw(0, 0);
+    panel.band_average = compute_band_average_raw(g_typedb.loaded, 0, 0);
     panel.level = level_text(panel.band_average);
     // The run's own verdict of the same capture.
     panel.verdict = band_average_verdict(g_typedb.loaded, 0, 0);
@@ -124,7 +125,7 @@ FAveragePanel f_average_panel() {
     if (ref >= 0) {
         panel.has_reference = true;
         panel.reference = level_text(ref);
-        const int group = classify_group(0, ref, panel.band_average, 0);
+        const int group = classify_group(g_typedb.loaded, 0, ref, panel.band_average, 0);
         panel.group = group == 0 ? "None" : std::string("  ") + group_name(group);
     }
     const double hi = t.AVE_HIGH[0][0], lo = t.AVE_LOW[0][0];

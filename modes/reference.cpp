@@ -114,10 +114,10 @@ void reference_measure_and_evaluate() {
     measure_resonance_verdict(g_typedb.loaded, 0, 0);
     find_resonance(g_typedb.loaded, 0, 0);
     g_graph.cursor_marks[0] = g_graph.cursor_marks[1] = -1;
-    set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
+    set_reference_f_from_cursor(g_typedb.loaded, run_state.res_point, run_state.q_x100);
     clear_marks();
-    evaluate_band_average(0, 0);
-    compute_ave_results(0, 0);
+    evaluate_band_average(g_typedb.loaded, 0, 0);
+    compute_ave_results(g_typedb.loaded, 0, 0);
 }
 
 void reference_measured() {

@@ -79,7 +79,7 @@ void resonance_update() {
         // The same measured-Re rule as the opening and the dialogs.
         set_q_and_ebp_texts();
         set_f_text();
-        set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
+        set_reference_f_from_cursor(g_typedb.loaded, run_state.res_point, run_state.q_x100);
     }
 }
 

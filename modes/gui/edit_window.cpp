@@ -457,8 +457,10 @@ void TstView2::on_draw(QImage* image) {
     scale_check_ = 0;
     window_changed_ = 0;
     if (modes_state.ref_measured == 1) {
-        rundisplay::paint_band_average_result(canvas, 0, gv.single_panel, gv.selected_group, 0);
-        rundisplay::paint_ave_results(canvas, 0, gv.single_panel, gv.selected_group, 0);
+        rundisplay::paint_band_average_result(g_typedb.loaded, canvas, 0, gv.single_panel,
+                                              gv.selected_group, 0);
+        rundisplay::paint_ave_results(g_typedb.loaded, canvas, 0, gv.single_panel,
+                                      gv.selected_group, 0);
     }
 }
 

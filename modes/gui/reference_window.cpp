@@ -93,8 +93,8 @@ void TstView1::on_draw(QImage* image) {
     r.part_mark_point = -1;
     draw_graph_curves(g_typedb.loaded, canvas, r);
     if (measured) {
-        rundisplay::paint_band_average_result(canvas, 0, 0, 0, 0);
-        rundisplay::paint_ave_results(canvas, 0, 0, 0, 0);
+        rundisplay::paint_band_average_result(g_typedb.loaded, canvas, 0, 0, 0, 0);
+        rundisplay::paint_ave_results(g_typedb.loaded, canvas, 0, 0, 0, 0);
     }
 }
 

@@ -328,7 +328,7 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     EXPECT_EQ(p.group, "   0");
     EXPECT_EQ(p.verdict, '1');
     // The run's evaluation of the same capture.
-    evaluate_band_average(0, 0);
+    evaluate_band_average(g_typedb.loaded, 0, 0);
     ASSERT_EQ(g_rundisplay.fave_group_valid[0][0], 1);
     EXPECT_EQ(g_rundisplay.fave_group[0][0], 8);
     EXPECT_EQ(p.verdict, band_average_verdict(g_typedb.loaded, 0, 0));
