@@ -70,7 +70,7 @@ TEST_F(LimitSubmodes, ConversionsWorkOnTheSelectedFamily) {
         fill(g_typedb.loaded.curves.upper_limit_x + k.upper, 3000);
         fill(g_typedb.loaded.curves.lower_limit_x + k.lower, 500);
         select(k.code, k.group);
-        EXPECT_EQ(run_conversion(k.command), k.draw_mode) << k.code;
+        EXPECT_EQ(run_conversion(g_typedb.loaded, k.command), k.draw_mode) << k.code;
         for (int i = 0; i < 5; ++i) {
             const int shift =
                 k.command == ID_CONVERT_DATA_MINUS_UPPER || k.command == ID_CONVERT_LOWER_MINUS_DATA
@@ -90,12 +90,12 @@ TEST_F(LimitSubmodes, DifferenceOfEqualCurvesIsTheCentreAndCopiesGoBack) {
     select(2, 0);
     fill(g_typedb.loaded.curves.input_data, 1200);
     fill(g_typedb.loaded.curves.upper_limit_x, 1200);
-    run_conversion(ID_CONVERT_DATA_MINUS_UPPER);
+    run_conversion(g_typedb.loaded, ID_CONVERT_DATA_MINUS_UPPER);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 2047);
     fill(g_typedb.loaded.curves.input_data, 700);
-    run_conversion(ID_CONVERT_DATA_TO_UPPER);
+    run_conversion(g_typedb.loaded, ID_CONVERT_DATA_TO_UPPER);
     fill(g_typedb.loaded.curves.input_data, 0);
-    run_conversion(ID_CONVERT_UPPER_TO_DATA);
+    run_conversion(g_typedb.loaded, ID_CONVERT_UPPER_TO_DATA);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 700 + i);
 }
 
@@ -130,7 +130,7 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
         g_typedb.loaded.setup.display_offset[0][k.scale_group] =
             static_cast<std::int16_t>(k.window);
         select(k.code, k.group);
-        EXPECT_TRUE(scale_window_command(k.command)) << k.name;
+        EXPECT_TRUE(scale_window_command(g_typedb.loaded, k.command)) << k.name;
         EXPECT_EQ(g_typedb.loaded.setup.display_range[0][k.scale_group], k.want_range) << k.name;
         EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][k.scale_group], k.want_window) << k.name;
         for (int g = 0; g < GROUP_COUNT; ++g)
@@ -139,14 +139,14 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
                 << k.name;
     }
     select(43, 0);
-    EXPECT_FALSE(scale_window_command(C::RangeUp));
+    EXPECT_FALSE(scale_window_command(g_typedb.loaded, C::RangeUp));
 }
 
 TEST_F(LimitSubmodes, GainedFamiliesStepByTwo) {
     auto step_of = [](int code, int group, int scale_group) {
         g_typedb.loaded.setup.display_range[0][scale_group] = 1;
         select(code, group);
-        scale_window_command(ScaleCommand::RangeUp);
+        scale_window_command(g_typedb.loaded, ScaleCommand::RangeUp);
         return g_typedb.loaded.setup.display_range[0][scale_group] - 1;
     };
     // Channel B in percent of channel A on A's input.
@@ -170,15 +170,15 @@ TEST_F(LimitSubmodes, C2WindowMovesItsRangeWithinTheScale) {
     auto& r = g_typedb.loaded.setup.display_range[0][4];
     auto& w = g_typedb.loaded.setup.display_offset[0][4];
     r = 7, w = 7;
-    scale_window_command(ScaleCommand::WindowUp);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowUp);
     EXPECT_EQ(r, 7);
     EXPECT_EQ(w, 0);
     r = 0, w = 0;
-    scale_window_command(ScaleCommand::WindowDown);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowDown);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(w, 0);
     r = 3, w = 1;
-    scale_window_command(ScaleCommand::WindowUp);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowUp);
     EXPECT_EQ(r, 4);
     EXPECT_EQ(w, 2);
 }
@@ -188,15 +188,15 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     g_graph.display_select.ch_b = 1;
     select(36, 2);
     SavedSubmodeDisplay saved;
-    saved.take();
-    show_selected_family(LimitSubmode::Convert);
+    saved.take(g_typedb.loaded);
+    show_selected_family(g_typedb.loaded, LimitSubmode::Convert);
     EXPECT_EQ(g_graph.display_select.c2, 0);
     EXPECT_EQ(g_graph.display_select.ch_c, 1);
     EXPECT_EQ(g_graph.display_select.ch_a, 1);
     EXPECT_EQ(gv.channel_c_view, 2);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 0);
     select(1, 0);
-    saved.put_back(true);
+    saved.put_back(g_typedb.loaded, true);
     EXPECT_EQ(g_graph.display_select.ch_b, 1);
     EXPECT_EQ(g_graph.display_select.c2, 0);
     EXPECT_EQ(g_graph.display_select.ch_a, 0);
@@ -206,12 +206,12 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
 
     // Scale Window keeps the scale it set.
     select(2, 3);
-    saved.take();
-    show_selected_family(LimitSubmode::ScaleWindow);
+    saved.take(g_typedb.loaded);
+    show_selected_family(g_typedb.loaded, LimitSubmode::ScaleWindow);
     EXPECT_EQ(g_graph.display_select.ch_d, 0);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 3);
-    scale_window_command(ScaleCommand::RangeUp);
-    saved.put_back(false);
+    scale_window_command(g_typedb.loaded, ScaleCommand::RangeUp);
+    saved.put_back(g_typedb.loaded, false);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][3], 1);
 }
 
@@ -223,14 +223,14 @@ TEST_F(LimitSubmodes, ToleranceIsAddedAndClamped) {
         g_typedb.loaded.curves.lower_limit_x[500 + i] = 1000;
     }
     EXPECT_EQ(tolerance_block(2, 1), 1000);
-    add_tolerance(tolerance_block(1, 3));
+    add_tolerance(g_typedb.loaded, tolerance_block(1, 3));
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[502], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[502], 1000);
     g_typedb.loaded.curves.upper_limit_x[500] = 4000;
     g_typedb.loaded.curves.upper_tol[0] = 2200;
     g_typedb.loaded.curves.lower_limit_x[500] = 50;
     g_typedb.loaded.curves.lower_tol[0] = 1900;
-    add_tolerance(500);
+    add_tolerance(g_typedb.loaded, 500);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 4095);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[500], 0);
     EXPECT_EQ(tolerance_block(4, 60), -1);
@@ -266,12 +266,12 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
     fill(g_typedb.loaded.curves.upper_limit_x + 500, 2100);
     fill(g_typedb.loaded.curves.lower_limit_x + 500, 1900);
     select(2, 1);
-    save_tolerance("WIDE        ");
+    save_tolerance(g_typedb.loaded, "WIDE        ");
     fill(g_typedb.loaded.curves.upper_tol, 0);
     fill(g_typedb.loaded.curves.lower_tol, 0);
     ToleranceState s;
     g_typedb.loaded.extra_limits_on[0][0] = 1;
-    ASSERT_TRUE(load_tolerance(s, "WIDE        "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "WIDE        "));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g_typedb.loaded.curves.upper_tol[i], 2100 + i);
         EXPECT_EQ(g_typedb.loaded.curves.lower_tol[i], 1900 + i);
@@ -285,13 +285,13 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
     fill(g_typedb.loaded.curves.upper_limit_x + 15000, 2500);
     fill(g_typedb.loaded.curves.lower_limit_x + 15000, 1500);
     select(62, 8);
-    save_tolerance("BL          ");
+    save_tolerance(g_typedb.loaded, "BL          ");
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 100);
-    ASSERT_TRUE(load_tolerance(s, "BL          "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "BL          "));
     EXPECT_EQ(g_typedb.loaded.curves.upper_tol[4], 2504);
     EXPECT_EQ(g_typedb.loaded.curves.lower_tol[4], 1504);
     select(1, 0);
-    ASSERT_TRUE(load_tolerance(s, "BL          "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "BL          "));
     EXPECT_EQ(s.add2_on, 1);
     EXPECT_EQ(s.add3_on, 1);
 }
@@ -300,15 +300,15 @@ TEST_F(ToleranceLibrary, LoadOfAnIncompletePairChangesNothing) {
     fill(g_typedb.loaded.curves.upper_limit_x, 2100);
     fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
-    save_tolerance("HALF        ");
+    save_tolerance(g_typedb.loaded, "HALF        ");
     ASSERT_EQ(delete_curve_record("HALF        ", 3), 0);
     fill(g_typedb.loaded.curves.upper_tol, 7);
     fill(g_typedb.loaded.curves.lower_tol, 8);
     ToleranceState s;
     s.tol_name = "OTHER       ";
     s.add_on = s.delete_on = 1;
-    EXPECT_FALSE(load_tolerance(s, "HALF        "));
-    EXPECT_FALSE(load_tolerance(s, ""));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, "HALF        "));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, ""));
     EXPECT_EQ(g_typedb.loaded.curves.upper_tol[0], 7);
     EXPECT_EQ(g_typedb.loaded.curves.lower_tol[0], 8);
     EXPECT_EQ(s.tol_name, "OTHER       ");
@@ -320,9 +320,9 @@ TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
     fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
     g_typedb.loaded.extra_limits_on[0][0] = 1;
-    save_tolerance("GONE        ");
+    save_tolerance(g_typedb.loaded, "GONE        ");
     ToleranceState s;
-    ASSERT_TRUE(load_tolerance(s, "GONE        "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "GONE        "));
     ASSERT_EQ(s.add2_on, 1);
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes);
@@ -334,7 +334,7 @@ TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
     EXPECT_EQ(boxes.shown()[0].caption, "Delete Tolerance Type");
     EXPECT_EQ(s.add_on + s.add2_on + s.add3_on + s.delete_on, 0);
     EXPECT_TRUE(s.tol_name.empty());
-    EXPECT_FALSE(load_tolerance(s, "GONE        "));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, "GONE        "));
 }
 
 }  // namespace
