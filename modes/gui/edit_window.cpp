@@ -371,8 +371,8 @@ bool TstView2::panel_hit(int i, int x, int y) const {
     return ::panel_hit(i, x, y);
 }
 
-int TstView2::point_at(int x) const {
-    return point_at_x(g_typedb.loaded, x);
+int TstView2::point_at(const LoadedType& loaded, int x) const {
+    return point_at_x(loaded, x);
 }
 
 void TstView2::click_off_points() {

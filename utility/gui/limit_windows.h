@@ -123,7 +123,7 @@ class UtilView4 : public UtilGraphView {
   protected:
     bool own_key(graph::GraphKey k) override;
     void cursor_moved() override;
-    int point_at(int x) const override;
+    int point_at(const LoadedType& loaded, int x) const override;
 
   private:
     void update_mark_commands();
