@@ -97,9 +97,9 @@ bool CursorTarget::panel_hit(int i, int x, int y) const {
     return default_panel_hit(i, x, y);
 }
 
-int CursorTarget::point_at(int x) const {
+int CursorTarget::point_at(const LoadedType& loaded, int x) const {
     if (gv.mouse_panel < 0 || gv.mouse_panel >= panel_count()) return -1;
-    return point_in_group_column(gv.panels[gv.mouse_panel].group, x, shown_points(g_typedb.loaded));
+    return point_in_group_column(gv.panels[gv.mouse_panel].group, x, shown_points(loaded));
 }
 
 void open_cursor_view(int system, int point, int group, int view_kind) {
@@ -188,12 +188,12 @@ void GraphCursorInput::for_each_hit(const PointerEvent& e, CursorTarget& t, F&& 
         if (t.panel_hit(i, e.x, e.y)) f(i);
 }
 
-void GraphCursorInput::click(const PointerEvent& e, CursorTarget& t) {
+void GraphCursorInput::click(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t) {
     for_each_hit(e, t, [&](int i) {
         wheel_sum_ = 0;
         gv.mouse_selected = 1;
         gv.mouse_panel = static_cast<std::int16_t>(i);
-        const int p = t.point_at(e.x);
+        const int p = t.point_at(loaded, e.x);
         if (p < 0) {
             t.click_off_points();
             last_panel_ = i;
@@ -206,7 +206,8 @@ void GraphCursorInput::click(const PointerEvent& e, CursorTarget& t) {
     });
 }
 
-void GraphCursorInput::right_press(const PointerEvent& e, CursorTarget& t) {
+void GraphCursorInput::right_press(const LoadedType& loaded, const PointerEvent& e,
+                                   CursorTarget& t) {
     if (gv.part_mark_mode == 2)
         for_each_hit(e, t, [&](int) {
             gv.part_mark_mode = 0;
@@ -224,18 +225,18 @@ void GraphCursorInput::right_press(const PointerEvent& e, CursorTarget& t) {
             return;
         }
         // Outside every column there is no point to mark.
-        const int p = t.point_at(e.x);
+        const int p = t.point_at(loaded, e.x);
         if (p < 0) return;
         gv.part_mark_point = static_cast<std::int16_t>(p);
         t.mark(MarkRequest::Set);
     });
 }
 
-void GraphCursorInput::release(const PointerEvent& e, CursorTarget& t) {
+void GraphCursorInput::release(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t) {
     if (e.button != PointerEvent::kLeft || e.flags != 0) return;
     if (gv.part_mark_mode != 2 || gv.line_start_mark < 0) return;
     for_each_hit(e, t, [&](int i) {
-        const int p = t.point_at(e.x);
+        const int p = t.point_at(loaded, e.x);
         // A release outside every column keeps the cursor and writes nothing.
         if (p < 0) return;
         gv.cursor_point = static_cast<std::int16_t>(p);
@@ -293,7 +294,7 @@ void GraphCursorInput::submode_mouse(const PointerEvent& e, CursorTarget& t) {
     }
 }
 
-void GraphCursorInput::mouse(const PointerEvent& e, CursorTarget& t) {
+void GraphCursorInput::mouse(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t) {
     if (!rules_.panels) {
         submode_mouse(e, t);
         return;
@@ -302,15 +303,15 @@ void GraphCursorInput::mouse(const PointerEvent& e, CursorTarget& t) {
         case PointerEvent::Down:
             if (e.button == PointerEvent::kLeft) {
                 if (rules_.marks && !(e.flags & PointerEvent::kLeft)) return;
-                if (e.flags & PointerEvent::kLeft) click(e, t);
+                if (e.flags & PointerEvent::kLeft) click(loaded, e, t);
                 gv.mouse_selected = 0;
             } else if (rules_.marks && e.button == PointerEvent::kRight &&
                        e.flags == PointerEvent::kRight) {
-                right_press(e, t);
+                right_press(loaded, e, t);
             }
             return;
         case PointerEvent::Up:
-            if (rules_.marks) release(e, t);
+            if (rules_.marks) release(loaded, e, t);
             return;
         case PointerEvent::Move:
             if (!rules_.marks || e.flags != PointerEvent::kLeft) return;

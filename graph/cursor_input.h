@@ -4,6 +4,8 @@
 // part marks of the Edit window and the wheel's curve steps. The window
 // carries out what it is asked through a CursorTarget; nothing here draws.
 
+struct LoadedType;
+
 namespace graph {
 
 // Keys by name. A key press is read twice: the key itself, then (when the
@@ -70,7 +72,7 @@ class CursorTarget {
     virtual bool panel_hit(int i, int x, int y) const;
     // The point whose column holds x in the clicked panel (mouse_panel);
     // -1 for none.
-    virtual int point_at(int x) const;
+    virtual int point_at(const LoadedType& loaded, int x) const;
     virtual void next_panel() {}
     // A click on a panel but on no point's column.
     virtual void click_off_points() { next_panel(); }
@@ -125,7 +127,7 @@ class GraphCursorInput {
 
     // True when the key is one of the machine's.
     bool key(GraphKey k, CursorTarget& t);
-    void mouse(const PointerEvent& e, CursorTarget& t);
+    void mouse(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t);
 
     Rules& rules() { return rules_; }
     short wheel_sum() const { return wheel_sum_; }
@@ -133,9 +135,9 @@ class GraphCursorInput {
   private:
     template <class F>
     void for_each_hit(const PointerEvent& e, CursorTarget& t, F&& f);
-    void click(const PointerEvent& e, CursorTarget& t);
-    void right_press(const PointerEvent& e, CursorTarget& t);
-    void release(const PointerEvent& e, CursorTarget& t);
+    void click(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t);
+    void right_press(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t);
+    void release(const LoadedType& loaded, const PointerEvent& e, CursorTarget& t);
     void wheel(const PointerEvent& e, CursorTarget& t);
     void submode_mouse(const PointerEvent& e, CursorTarget& t);
 

@@ -33,10 +33,11 @@ bool code_in_kind(int code, int kind) {
     return kind == kEditView;  // limit edits and sub-mode openers
 }
 
-void draw_level_results(graph::Canvas& dc, int zoomed, int group, int step) {
+void draw_level_results(const LoadedType& loaded, graph::Canvas& dc, int zoomed, int group,
+                        int step) {
     const int s = system_index(gv.system);
-    g_graphcmd_links.draw_band_average_result(dc, s, zoomed, group, step);
-    g_graphcmd_links.draw_ave_results(dc, s, zoomed, group, step);
+    g_graphcmd_links.draw_band_average_result(loaded, dc, s, zoomed, group, step);
+    g_graphcmd_links.draw_ave_results(loaded, dc, s, zoomed, group, step);
 }
 
 void zoom_in(int view_kind) {
@@ -62,7 +63,7 @@ void zoom_out(const GraphCall& call) {
         reset_line_marks();
     discard_cursor_background();
     if (call.view_kind == kEditView || call.view_kind == kRunCursorView)
-        draw_level_results(call.dc, 0, gv.selected_group, 0);
+        draw_level_results(call.loaded, call.dc, 0, gv.selected_group, 0);
     gv.submode_opened = 1;
 }
 
@@ -142,7 +143,8 @@ void closing_redraw(const GraphCall& call) {
         draw_graph_curves(call.loaded, call.dc, r);
         gv.redraw_kind = 0;
         if (call.view_kind == kEditView || call.view_kind == kRunCursorView)
-            draw_level_results(call.dc, gv.single_panel, gv.selected_group, call.chain_step);
+            draw_level_results(call.loaded, call.dc, gv.single_panel, gv.selected_group,
+                               call.chain_step);
     }
     draw_curve_legend(call.loaded, call.dc, gv.selected_curve, gv.selected_group, s,
                       call.chain_step);

@@ -247,8 +247,8 @@ void low_limit_off(LoadedType& loaded, graph::Canvas& dc, int chain_step) {
         r.selected_only = 0;
         r.redraw_kind = 0;
         draw_graph_curves(loaded, dc, r);
-        g_graphcmd_links.draw_band_average_result(dc, s, gv.single_panel, g, 0);
-        g_graphcmd_links.draw_ave_results(dc, s, gv.single_panel, g, 0);
+        g_graphcmd_links.draw_band_average_result(loaded, dc, s, gv.single_panel, g, 0);
+        g_graphcmd_links.draw_ave_results(loaded, dc, s, gv.single_panel, g, 0);
         return;
     }
     gv.view_kind = 0;
@@ -339,9 +339,11 @@ void open_submode(const GraphCall& call, int code) {
     if (code == kResonanceTest) g_graph.bl_own_panel = lock_bl;
     clean_up(o->after);
     const int s = sys();
-    g_graphcmd_links.draw_band_average_result(call.dc, s, gv.single_panel, gv.selected_group, 0);
+    g_graphcmd_links.draw_band_average_result(call.loaded, call.dc, s, gv.single_panel,
+                                              gv.selected_group, 0);
     if (code != kFreqAverage)
-        g_graphcmd_links.draw_ave_results(call.dc, s, gv.single_panel, gv.selected_group, 0);
+        g_graphcmd_links.draw_ave_results(call.loaded, call.dc, s, gv.single_panel,
+                                          gv.selected_group, 0);
     gv.submode_opened = 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
 namespace graph {
 class Canvas;
 }
@@ -34,10 +35,10 @@ struct GraphCmdLinks {
     std::atomic<int>* fb_monitor_changed = nullptr;
 
     // --- run display: the level-test results on the graph panels ----------
-    void (*draw_band_average_result)(graph::Canvas& dc, int system, int zoomed_panel, int group,
-                                     int step) = missing_link;
-    void (*draw_ave_results)(graph::Canvas& dc, int system, int zoomed_panel, int group,
-                             int step) = missing_link;
+    void (*draw_band_average_result)(const LoadedType& loaded, graph::Canvas& dc, int system,
+                                     int zoomed_panel, int group, int step) = missing_link;
+    void (*draw_ave_results)(const LoadedType& loaded, graph::Canvas& dc, int system,
+                             int zoomed_panel, int group, int step) = missing_link;
 
     // --- setup modes --------------------------------------------------------
     // Opens edit sub-mode 3..9 (Convert .. F-Average) and returns when its

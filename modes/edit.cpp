@@ -15,13 +15,13 @@ namespace {
 
 auto& gv = g_graph.view;
 
-int points() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
+int points(const TypeSetup& t) {
+    return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
 }
 
-int first_enabled_group() {
+int first_enabled_group(const TypeSetup& t) {
     for (int g = 0; g < 4; ++g)
-        if (g_typedb.loaded.setup.group_enabled[0][g] == 1) return g;
+        if (t.group_enabled[0][g] == 1) return g;
     return std::clamp<int>(gv.panels[0].group, 0, 3);
 }
 
@@ -52,8 +52,8 @@ bool r23(int c) {
 
 }  // namespace
 
-EditFrameEnables open_edit_state() {
-    graph::open_cursor_view(0, g_typedb.loaded.setup.POINT[0] / 2, first_enabled_group(), 0);
+EditFrameEnables open_edit_state(const LoadedType& loaded) {
+    graph::open_cursor_view(0, loaded.setup.POINT[0] / 2, first_enabled_group(loaded.setup), 0);
     if (engine_state.fb_monitor_on.load() == 1) {
         const int ch = engine_state.fb_monitor_channel.load();
         if (ch == 0 || ch == 1 || ch == 3) gv.selected_group = static_cast<std::int16_t>(ch);
@@ -70,19 +70,19 @@ EditFrameEnables open_edit_state() {
     EditModeState& m = modes_state.edit_mode;
     if (modes_state.ref_measured == 1) {
         e.convert_on = e.resonance_on = e.slope_on = 1;
-        m.gain_adjust_on = gain_adjust_rule(gv.selected_group);
-        m.pulse_window_on = g_typedb.loaded.setup.PULS_ON[0][0] == 1 ? 1 : 0;
-        e.f_average_on = e.sen_ave_on = g_typedb.loaded.setup.lin_log[0][0] != 1 ? 1 : 0;
+        m.gain_adjust_on = gain_adjust_rule(loaded, gv.selected_group);
+        m.pulse_window_on = loaded.setup.PULS_ON[0][0] == 1 ? 1 : 0;
+        e.f_average_on = e.sen_ave_on = loaded.setup.lin_log[0][0] != 1 ? 1 : 0;
     } else {
         m.gain_adjust_on = m.pulse_window_on = 0;
     }
     return e;
 }
 
-int gain_adjust_rule(int group) {
+int gain_adjust_rule(const LoadedType& loaded, int group) {
     const int g = std::clamp(group, 0, 6);
-    return g_typedb.loaded.setup.lin_log[0][g] == 0 && g_typedb.loaded.setup.spl_scale[0][g] == 0 &&
-                   g != GROUP_C && modes_state.ref_data_compensated == 0
+    return loaded.setup.lin_log[0][g] == 0 && loaded.setup.spl_scale[0][g] == 0 && g != GROUP_C &&
+                   modes_state.ref_data_compensated == 0
                ? 1
                : 0;
 }
@@ -172,18 +172,18 @@ int x_extent_group(int code, int panel_group) {
     return panel_group;
 }
 
-int point_at_x(int x) {
+int point_at_x(const LoadedType& loaded, int x) {
     const int count = std::clamp<int>(gv.panel_count, 0, 4);
     if (gv.mouse_panel < 0 || gv.mouse_panel >= count) return -1;
     const int g = x_extent_group(gv.selected_curve, gv.panels[gv.mouse_panel].group);
     if (g < 0 || g >= GROUP_COUNT) return -1;
-    const int n = points();
+    const int n = points(loaded.setup);
     for (int i = 0; i < n; ++i)
         if (g_graph.point_x_span[g][0][i] <= x && x <= g_graph.point_x_span[g][1][i]) return i;
     return -1;
 }
 
-int value_at_y(int x, int y, int i) {
+int value_at_y(const LoadedType& loaded, int x, int y, int i) {
     Rect r{};
     if (!hit_rect(i, r) || x < r.left || x > r.right || y < r.top || y > r.bottom ||
         r.bottom <= r.top)
@@ -196,7 +196,7 @@ int value_at_y(int x, int y, int i) {
     int low = 0, high = CURVE_MAX;
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (display_curve_value(g_typedb.loaded, mid, group, 0, code) >= shown)
+        if (display_curve_value(loaded, mid, group, 0, code) >= shown)
             high = mid;
         else
             low = mid + 1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 // The frame's menu enables besides g_edit_mode's.
 struct EditFrameEnables {
     int f_average_on = 0;
@@ -15,11 +17,11 @@ struct EditFrameEnables {
 };
 
 // The graph state and enables the Edit window opens with.
-EditFrameEnables open_edit_state();
+EditFrameEnables open_edit_state(const LoadedType& loaded);
 
 // "&Gain Adjust": a level channel in dB (not C, not SPL) of data not yet
 // compensated.
-int gain_adjust_rule(int group);
+int gain_adjust_rule(const LoadedType& loaded, int group);
 // The curve families the selected group edits and scales by its curve code.
 bool curve_editable(int group, int code);
 bool curve_scalable(int group, int code);
@@ -39,7 +41,7 @@ bool panel_hit(int i, int x, int y);
 int x_extent_group(int code, int panel_group);
 // Point index of the column under client x in the panel of clicked_panel
 // (mouse_panel); -1 when x is in no column.
-int point_at_x(int x);
+int point_at_x(const LoadedType& loaded, int x);
 // The stored 12-bit value of the selected curve that client y stands for
 // in panel i, through the panel's display scale; 0 outside the panel.
-int value_at_y(int x, int y, int i);
+int value_at_y(const LoadedType& loaded, int x, int y, int i);

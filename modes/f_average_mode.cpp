@@ -12,13 +12,12 @@
 namespace {
 
 auto& fm = modes_state.f_average_mode;
-TypeSetup& t = g_typedb.loaded.setup;
 
-int points() {
+int points(const TypeSetup& t) {
     return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
 }
 
-bool marks_set() {
+bool marks_set(const TypeSetup& t) {
     return t.FAVE_START[0][0] != -1 && t.FAVE_END[0][0] != -1;
 }
 
@@ -32,22 +31,24 @@ std::string printed(const char* format, double v) {
     return text;
 }
 
-std::string level_text(int code) {
-    const double level = raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(code),
-                                              t.lin_log[0][0], t.channel_gain[0][0]);
+std::string level_text(const LoadedType& loaded, int code) {
+    const TypeSetup& t = loaded.setup;
+    const double level = raw_to_display_value(loaded, 0, static_cast<short>(code), t.lin_log[0][0],
+                                              t.channel_gain[0][0]);
     const bool spl = t.spl_gain[0][0] != 0 || t.spl_scale[0][0] != 0;
     return printed(spl ? "%7.2f dB " : "%7.2f dBV", level);
 }
 
 }  // namespace
 
-void open_f_average_mode(int graph_cursor) {
+void open_f_average_mode(LoadedType& loaded, int graph_cursor) {
+    TypeSetup& t = loaded.setup;
     fm.fast_cursor = 0;
     fm.first_draw = 1;
     fm.mark_kind = 2;
     fm.mode_group = 0;
     fm.mode_curve_code = 3;
-    fm.cursor_point = static_cast<std::int16_t>(std::clamp(graph_cursor, 0, points() - 1));
+    fm.cursor_point = static_cast<std::int16_t>(std::clamp(graph_cursor, 0, points(t) - 1));
     for (int k = 0; k < 3; ++k) {
         for (int s = 0; s < SYSTEM_COUNT; ++s) {
             fm.saved_puls_on[k][s] = t.PULS_ON[k][s];
@@ -61,7 +62,8 @@ void open_f_average_mode(int graph_cursor) {
     fm.focus_lost = 0;
 }
 
-void close_f_average_mode() {
+void close_f_average_mode(LoadedType& loaded) {
+    TypeSetup& t = loaded.setup;
     for (int k = 0; k < 3; ++k) {
         for (int s = 0; s < SYSTEM_COUNT; ++s) {
             t.PULS_ON[k][s] = fm.saved_puls_on[k][s];
@@ -71,60 +73,66 @@ void close_f_average_mode() {
     }
 }
 
-bool f_average_band_valid() {
+bool f_average_band_valid(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
     return t.FAVE_START[0][0] >= 0 && t.FAVE_START[0][0] < t.FAVE_END[0][0];
 }
 
-void f_average_low_mark() {
+void f_average_low_mark(LoadedType& loaded) {
+    TypeSetup& t = loaded.setup;
     if (t.FAVE_END[0][0] == -1 || fm.cursor_point < t.FAVE_END[0][0])
         t.FAVE_START[0][0] = fm.cursor_point;
-    if (marks_set()) enable_commands(1);
+    if (marks_set(t)) enable_commands(1);
 }
 
-void f_average_high_mark() {
+void f_average_high_mark(LoadedType& loaded) {
+    TypeSetup& t = loaded.setup;
     if (t.FAVE_START[0][0] == -1 || t.FAVE_START[0][0] < fm.cursor_point)
         t.FAVE_END[0][0] = fm.cursor_point;
-    if (marks_set()) enable_commands(1);
+    if (marks_set(t)) enable_commands(1);
 }
 
-void f_average_reset_markers() {
+void f_average_reset_markers(LoadedType& loaded) {
+    TypeSetup& t = loaded.setup;
     t.FAVE_START[0][0] = t.FAVE_END[0][0] = t.FAVE_REF[0][0] = -1;
     enable_commands(0);
     t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
 }
 
-void f_average_include() {
-    if (f_average_band_valid())
-        t.FAVE_REF[0][0] = static_cast<std::int16_t>(compute_band_average_raw(0, 0));
+void f_average_include(LoadedType& loaded) {
+    if (f_average_band_valid(loaded))
+        loaded.setup.FAVE_REF[0][0] =
+            static_cast<std::int16_t>(compute_band_average_raw(loaded, 0, 0));
 }
 
-void f_average_cursor_step(int dir) {
-    const int n = points();
+void f_average_cursor_step(const LoadedType& loaded, int dir) {
+    const int n = points(loaded.setup);
     int c = fm.cursor_point + dir * (fm.fast_cursor == 1 ? 10 : 1);
     if (c >= n) c = 0;
     if (c < 0) c = n - 1;
     fm.cursor_point = static_cast<std::int16_t>(c);
 }
 
-bool f_average_cursor_to(int p) {
-    if (p < 0 || p >= points()) return false;
+bool f_average_cursor_to(const LoadedType& loaded, int p) {
+    if (p < 0 || p >= points(loaded.setup)) return false;
     fm.cursor_point = static_cast<std::int16_t>(p);
     return true;
 }
 
-FAveragePanel f_average_panel() {
+FAveragePanel f_average_panel(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
     FAveragePanel panel;
-    panel.band_valid = f_average_band_valid();
+    panel.band_valid = f_average_band_valid(loaded);
     if (!panel.band_valid) return panel;
-    panel.band_average = compute_band_average_raw(0, 0);
-    panel.level = level_text(panel.band_average);
+    panel.band_average = compute_band_average_raw(loaded, 0, 0);
+    panel.level = level_text(loaded, panel.band_average);
     // The run's own verdict of the same capture.
-    panel.verdict = band_average_verdict(g_typedb.loaded, 0, 0);
+    panel.verdict = band_average_verdict(loaded, 0, 0);
     const int ref = t.FAVE_REF[0][0];
     if (ref >= 0) {
         panel.has_reference = true;
-        panel.reference = level_text(ref);
-        const int group = classify_group(0, ref, panel.band_average, 0);
+        panel.reference = level_text(loaded, ref);
+        const int group = classify_group(loaded, 0, ref, panel.band_average, 0);
         panel.group = group == 0 ? "None" : std::string("  ") + group_name(group);
     }
     const double hi = t.AVE_HIGH[0][0], lo = t.AVE_LOW[0][0];

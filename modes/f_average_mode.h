@@ -5,23 +5,25 @@
 
 #include <string>
 
+struct LoadedType;
+
 // Opening: the cursor, the command enables from the marks, every pulse
 // window switched off; the closing puts the pulse windows back.
-void open_f_average_mode(int graph_cursor);
-void close_f_average_mode();
+void open_f_average_mode(LoadedType& loaded, int graph_cursor);
+void close_f_average_mode(LoadedType& loaded);
 
 // FAVE_START >= 0 and below FAVE_END.
-bool f_average_band_valid();
+bool f_average_band_valid(const LoadedType& loaded);
 // "&1 Low Mark", "&2 High Mark" at the cursor (refused when they would
 // cross the other mark), "&4 Reset Markers", "&Include".
-void f_average_low_mark();
-void f_average_high_mark();
-void f_average_reset_markers();
-void f_average_include();
+void f_average_low_mark(LoadedType& loaded);
+void f_average_high_mark(LoadedType& loaded);
+void f_average_reset_markers(LoadedType& loaded);
+void f_average_include(LoadedType& loaded);
 // One cursor step (dir -1 or +1), 10 with the fast cursor, wrapping at
 // POINT; a click on point p (-1, no column, keeps the cursor).
-void f_average_cursor_step(int dir);
-bool f_average_cursor_to(int p);
+void f_average_cursor_step(const LoadedType& loaded, int dir);
+bool f_average_cursor_to(const LoadedType& loaded, int p);
 
 // What the panel shows.
 struct FAveragePanel {
@@ -34,4 +36,4 @@ struct FAveragePanel {
     std::string group;  // "  P1" .. "  P7", "   0", "  M1" .. "  M7", "None"
     std::string upper, lower;
 };
-FAveragePanel f_average_panel();
+FAveragePanel f_average_panel(const LoadedType& loaded);

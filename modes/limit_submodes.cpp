@@ -13,13 +13,12 @@
 namespace {
 
 auto& gv = g_graph.view;
-TypeSetup& t = g_typedb.loaded.setup;
 
 bool between(int c, int lo, int hi) {
     return c >= lo && c <= hi;
 }
 
-int point_count() {
+int point_count(const TypeSetup& t) {
     return std::clamp<int>(t.POINT[0], 0, 500);
 }
 
@@ -133,28 +132,28 @@ bool convert_family(int group, int curve, ConvertCodes& codes) {
     return false;
 }
 
-int run_conversion(int id) {
+int run_conversion(LoadedType& loaded, int id) {
     const int g = gv.selected_group;
     ConvertCodes codes{};
     const bool family = convert_family(g, gv.selected_curve, codes);
     switch (id) {
         case ID_CONVERT_UPPER_TO_DATA:
-            if (family) copy_upper_to_data(g_typedb.loaded, codes.data, g);
+            if (family) copy_upper_to_data(loaded, codes.data, g);
             return 0;
         case ID_CONVERT_LOWER_TO_DATA:
-            if (family) copy_lower_to_data(g_typedb.loaded, codes.data, g);
+            if (family) copy_lower_to_data(loaded, codes.data, g);
             return 0;
         case ID_CONVERT_DATA_TO_UPPER:
-            if (family) copy_data_to_upper(g_typedb.loaded, codes.upper, g);
+            if (family) copy_data_to_upper(loaded, codes.upper, g);
             return 1;
         case ID_CONVERT_DATA_TO_LOWER:
-            if (family) copy_data_to_lower(g_typedb.loaded, codes.lower, g);
+            if (family) copy_data_to_lower(loaded, codes.lower, g);
             return 1;
         case ID_CONVERT_DATA_MINUS_UPPER:
-            if (family) subtract_upper_from_data(g_typedb.loaded, codes.data, g);
+            if (family) subtract_upper_from_data(loaded, codes.data, g);
             return 0;
         case ID_CONVERT_LOWER_MINUS_DATA:
-            if (family) subtract_data_from_lower(g_typedb.loaded, codes.data, g);
+            if (family) subtract_data_from_lower(loaded, codes.data, g);
             return 0;
         default:
             return 0;
@@ -172,7 +171,7 @@ struct ScaleFamily {
     bool c2_moves_range;  // the window commands also move the range by 1
 };
 
-std::vector<ScaleFamily> scale_families() {
+std::vector<ScaleFamily> scale_families(const TypeSetup& t) {
     const int g = gv.selected_group, c = gv.selected_curve;
     const bool a_percent_source = t.lin_log[0][0] == 0 && t.group_enabled[0][0] == 1;
     const auto& mux = t.channel_options.MUX[0];
@@ -198,8 +197,9 @@ std::vector<ScaleFamily> scale_families() {
 
 }  // namespace
 
-bool scale_window_command(ScaleCommand command) {
-    const std::vector<ScaleFamily> families = scale_families();
+bool scale_window_command(LoadedType& loaded, ScaleCommand command) {
+    TypeSetup& t = loaded.setup;
+    const std::vector<ScaleFamily> families = scale_families(t);
     for (const ScaleFamily& f : families) {
         std::int16_t& range = t.display_range[0][f.group];
         std::int16_t& window = t.display_offset[0][f.group];
@@ -246,42 +246,36 @@ int tolerance_block(int group, int curve) {
     return -1;
 }
 
-void add_tolerance(int block) {
-    if (block < 0 || !g_typedb.loaded.curves.upper_limit_x ||
-        !g_typedb.loaded.curves.lower_limit_x || !g_typedb.loaded.curves.upper_tol ||
-        !g_typedb.loaded.curves.lower_tol)
+void add_tolerance(LoadedType& loaded, int block) {
+    if (block < 0 || !loaded.curves.upper_limit_x || !loaded.curves.lower_limit_x ||
+        !loaded.curves.upper_tol || !loaded.curves.lower_tol)
         return;
-    for (int i = 0; i < point_count(); ++i) {
-        g_typedb.loaded.curves.upper_limit_x[block + i] =
-            clamp_code(g_typedb.loaded.curves.upper_limit_x[block + i] +
-                       g_typedb.loaded.curves.upper_tol[i] - 2047);
-        g_typedb.loaded.curves.lower_limit_x[block + i] =
-            clamp_code(g_typedb.loaded.curves.lower_limit_x[block + i] +
-                       g_typedb.loaded.curves.lower_tol[i] - 2047);
+    for (int i = 0; i < point_count(loaded.setup); ++i) {
+        loaded.curves.upper_limit_x[block + i] =
+            clamp_code(loaded.curves.upper_limit_x[block + i] + loaded.curves.upper_tol[i] - 2047);
+        loaded.curves.lower_limit_x[block + i] =
+            clamp_code(loaded.curves.lower_limit_x[block + i] + loaded.curves.lower_tol[i] - 2047);
     }
 }
 
-bool load_tolerance(ToleranceState& s, const std::string& name) {
-    if (name.empty() || !g_typedb.loaded.curves.upper_tol || !g_typedb.loaded.curves.lower_tol)
-        return false;
-    const std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_tol,
-                                          g_typedb.loaded.curves.upper_tol + 500),
-        lower(g_typedb.loaded.curves.lower_tol, g_typedb.loaded.curves.lower_tol + 500);
+bool load_tolerance(LoadedType& loaded, ToleranceState& s, const std::string& name) {
+    if (name.empty() || !loaded.curves.upper_tol || !loaded.curves.lower_tol) return false;
+    const std::vector<std::int16_t> upper(loaded.curves.upper_tol, loaded.curves.upper_tol + 500),
+        lower(loaded.curves.lower_tol, loaded.curves.lower_tol + 500);
     if (read_curve_record(name.c_str(), 0, kUpperTolerance, 0) != 0 ||
         read_curve_record(name.c_str(), 0, kLowerTolerance, 0) != 0) {
         // A pair with a missing curve leaves the loaded pair as it was.
-        std::copy(upper.begin(), upper.end(), g_typedb.loaded.curves.upper_tol);
-        std::copy(lower.begin(), lower.end(), g_typedb.loaded.curves.lower_tol);
+        std::copy(upper.begin(), upper.end(), loaded.curves.upper_tol);
+        std::copy(lower.begin(), lower.end(), loaded.curves.lower_tol);
         return false;
     }
     s.tol_name = name;
     s.add_on = s.delete_on = 1;
-    s.add2_on = s.add3_on =
-        g_typedb.loaded.extra_limits_on[0][0] == 1 && gv.selected_group == 0 ? 1 : 0;
+    s.add2_on = s.add3_on = loaded.extra_limits_on[0][0] == 1 && gv.selected_group == 0 ? 1 : 0;
     return true;
 }
 
-void save_tolerance(const std::string& name) {
+void save_tolerance(LoadedType& loaded, const std::string& name) {
     if (name.empty()) return;
     const int g = gv.selected_group;
     const int block = tolerance_block(g, gv.selected_curve);
@@ -291,12 +285,10 @@ void save_tolerance(const std::string& name) {
     const int channel = block < 2000 ? block / 500 : 0;
     const bool through_a = block >= 2000;
     auto swap_in = [&] {
-        std::swap_ranges(g_typedb.loaded.curves.upper_limit_x + block,
-                         g_typedb.loaded.curves.upper_limit_x + block + 500,
-                         g_typedb.loaded.curves.upper_limit_x);
-        std::swap_ranges(g_typedb.loaded.curves.lower_limit_x + block,
-                         g_typedb.loaded.curves.lower_limit_x + block + 500,
-                         g_typedb.loaded.curves.lower_limit_x);
+        std::swap_ranges(loaded.curves.upper_limit_x + block,
+                         loaded.curves.upper_limit_x + block + 500, loaded.curves.upper_limit_x);
+        std::swap_ranges(loaded.curves.lower_limit_x + block,
+                         loaded.curves.lower_limit_x + block + 500, loaded.curves.lower_limit_x);
     };
     if (through_a) swap_in();
     const std::int16_t upper = data_base_curve(name.c_str(), channel, kUpperTolerance, 1);

@@ -10,6 +10,7 @@
 #include "graph/graph_state.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
 namespace ui {
 class Window;
 }
@@ -52,30 +53,30 @@ enum ConvertIds {
 };
 // Runs a conversion on the selected family; the draw mode that follows
 // (1 after a copy into a limit, else 0).
-int run_conversion(int command_id);
+int run_conversion(LoadedType& loaded, int command_id);
 
 // --- Scale Window
 
 enum class ScaleCommand { RangeUp, RangeDown, WindowUp, WindowDown };
 // Applies the command to the families the selected group and curve name;
 // false when none.
-bool scale_window_command(ScaleCommand command);
+bool scale_window_command(LoadedType& loaded, ScaleCommand command);
 
 // --- Tolerance
 
 // The limit block (offset in upper/lower_limit_x) of a family; -1 for none.
 int tolerance_block(int group, int curve);
 // Adds the loaded pair to the limits at `block` (clamped).
-void add_tolerance(int block);
+void add_tolerance(LoadedType& loaded, int block);
 
 struct ToleranceState {
     int add_on = 0, add2_on = 0, add3_on = 0, delete_on = 0;
     std::string tol_name;  // 12 characters, "" when none is loaded
 };
 // Reads the pair; nothing changes unless both curves were read.
-bool load_tolerance(ToleranceState& s, const std::string& name);
+bool load_tolerance(LoadedType& loaded, ToleranceState& s, const std::string& name);
 // Stores the selected family's limits as the pair `name`; fatal on a
 // failed write.
-void save_tolerance(const std::string& name);
+void save_tolerance(LoadedType& loaded, const std::string& name);
 // Asks, then deletes the loaded pair; true when it was deleted.
 bool delete_tolerance(ToleranceState& s, ui::Window* owner);

@@ -11,17 +11,15 @@ namespace {
 
 auto& pm = modes_state.pulse_mode;
 
-void judge_polarity() {
+void judge_polarity(const TypeSetup& t) {
     engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(0, 0));
-    pm.reset_on =
-        g_typedb.loaded.setup.PULS_START[0][0] < 0 && g_typedb.loaded.setup.PULS_END[0][0] < 0 ? 0
-                                                                                               : 1;
+    pm.reset_on = t.PULS_START[0][0] < 0 && t.PULS_END[0][0] < 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int pulse_grid_points() {
-    return g_typedb.loaded.setup.POINT[0] > 250 ? 500 : 250;
+int pulse_grid_points(const LoadedType& loaded) {
+    return loaded.setup.POINT[0] > 250 ? 500 : 250;
 }
 
 int pulse_range_ms(int puls_freq) {
@@ -40,13 +38,13 @@ std::string pulse_time_label(int puls_freq, int points, int p) {
     return text;
 }
 
-std::int16_t open_pulse_window(std::int16_t graph_cursor) {
-    auto& t = g_typedb.loaded.setup;
+std::int16_t open_pulse_window(LoadedType& loaded, std::int16_t graph_cursor) {
+    auto& t = loaded.setup;
     pm.cursor = graph_cursor;
     if (t.PULS_END[0][0] > 0) pm.cursor = t.PULS_END[0][0];
     if (t.PULS_START[0][0] > 0) pm.cursor = t.PULS_START[0][0];
     const std::int16_t saved = t.POINT[0];
-    t.POINT[0] = static_cast<std::int16_t>(pulse_grid_points());
+    t.POINT[0] = static_cast<std::int16_t>(pulse_grid_points(loaded));
     // A mark read from the type may lie past the grid: the cursor stays on it.
     if (pm.cursor < 0 || pm.cursor >= t.POINT[0]) pm.cursor = 0;
     pm.fast_cursor = 0;
@@ -55,38 +53,38 @@ std::int16_t open_pulse_window(std::int16_t graph_cursor) {
     return saved;
 }
 
-void close_pulse_window(std::int16_t saved_points) {
-    g_typedb.loaded.setup.POINT[0] = saved_points;
+void close_pulse_window(LoadedType& loaded, std::int16_t saved_points) {
+    loaded.setup.POINT[0] = saved_points;
 }
 
-bool pulse_low_mark() {
-    auto& t = g_typedb.loaded.setup;
-    if (pm.cursor < 0 || pm.cursor >= pulse_grid_points()) return false;
+bool pulse_low_mark(LoadedType& loaded) {
+    auto& t = loaded.setup;
+    if (pm.cursor < 0 || pm.cursor >= pulse_grid_points(loaded)) return false;
     if (t.PULS_END[0][0] != -1 && pm.cursor >= t.PULS_END[0][0]) return false;
     t.PULS_START[0][0] = pm.cursor;
-    judge_polarity();
+    judge_polarity(t);
     return true;
 }
 
-bool pulse_high_mark() {
-    auto& t = g_typedb.loaded.setup;
+bool pulse_high_mark(LoadedType& loaded) {
+    auto& t = loaded.setup;
     // An end past the grid would judge samples the pulse does not hold.
-    if (pm.cursor < 0 || pm.cursor >= pulse_grid_points()) return false;
+    if (pm.cursor < 0 || pm.cursor >= pulse_grid_points(loaded)) return false;
     if (t.PULS_START[0][0] != -1 && t.PULS_START[0][0] >= pm.cursor) return false;
     t.PULS_END[0][0] = pm.cursor;
-    judge_polarity();
+    judge_polarity(t);
     return true;
 }
 
-void pulse_reset_marks() {
-    g_typedb.loaded.setup.PULS_START[0][0] = -1;
-    g_typedb.loaded.setup.PULS_END[0][0] = -1;
-    judge_polarity();
+void pulse_reset_marks(LoadedType& loaded) {
+    loaded.setup.PULS_START[0][0] = -1;
+    loaded.setup.PULS_END[0][0] = -1;
+    judge_polarity(loaded.setup);
     pm.reset_on = 0;
 }
 
-void pulse_cursor_step(int dir) {
-    const int n = g_typedb.loaded.setup.POINT[0] > 0 ? g_typedb.loaded.setup.POINT[0] : 1;
+void pulse_cursor_step(const LoadedType& loaded, int dir) {
+    const int n = loaded.setup.POINT[0] > 0 ? loaded.setup.POINT[0] : 1;
     int c = pm.cursor + dir * (pm.fast_cursor == 1 ? 10 : 1);
     if (c >= n) c = 0;
     if (c < 0) c = n - 1;
@@ -94,8 +92,8 @@ void pulse_cursor_step(int dir) {
     pm.focus_lost = 0;
 }
 
-bool pulse_cursor_to(int p) {
-    if (p < 0 || p >= g_typedb.loaded.setup.POINT[0]) return false;
+bool pulse_cursor_to(const LoadedType& loaded, int p) {
+    if (p < 0 || p >= loaded.setup.POINT[0]) return false;
     pm.cursor = static_cast<std::int16_t>(p);
     pm.focus_lost = 0;
     return true;

@@ -28,8 +28,8 @@
 
 namespace {
 
-int points() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
+int points(const TypeSetup& t) {
+    return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
 }
 
 void clear_marks() {
@@ -37,9 +37,9 @@ void clear_marks() {
     reset_line_marks();
 }
 
-void empty_limits(int offset, int n) {
-    std::fill_n(g_typedb.loaded.curves.upper_limit_x + offset, n, std::int16_t{0});
-    std::fill_n(g_typedb.loaded.curves.lower_limit_x + offset, n, std::int16_t{CURVE_MAX});
+void empty_limits(LoadedType& loaded, int offset, int n) {
+    std::fill_n(loaded.curves.upper_limit_x + offset, n, std::int16_t{0});
+    std::fill_n(loaded.curves.lower_limit_x + offset, n, std::int16_t{CURVE_MAX});
 }
 
 // Limit offset of a chooser family of system 0; -1 for the others.
@@ -71,11 +71,11 @@ int family_offset(int choice) {
 
 }  // namespace
 
-void prepare_reference_mode() {
+void prepare_reference_mode(const LoadedType& loaded) {
     modes_state.show_passed_pulse = 1;
     modes_state.ref_data_compensated = 1;
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                           g_typedb.loaded.setup.POINT[0], 0);
+    init_osc_setup_or_exit(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                           loaded.setup.POINT[0], 0);
     set_output_level_all(-1);
     clear_marks();
 }
@@ -91,7 +91,7 @@ void open_reference_state() {
     r.ai_mode_on = 1;
 }
 
-void reference_prepare_instrument() {
+void reference_prepare_instrument(LoadedType& loaded) {
     if (g_settings.hw_config[kHwRunInit] == 1) {
         send_reset_word();
         sys::sleep_ms(25);
@@ -99,86 +99,86 @@ void reference_prepare_instrument() {
         sys::sleep_ms(25);
     }
     if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
-    set_channel_state(g_typedb.loaded, 0, 0);
+    set_channel_state(loaded, 0, 0);
 }
 
-void reference_measure_and_evaluate() {
-    run_measurement(points(), 0, 0);
-    apply_input_offsets(g_typedb.loaded, 0);
+void reference_measure_and_evaluate(LoadedType& loaded) {
+    run_measurement(points(loaded.setup), 0, 0);
+    apply_input_offsets(loaded, 0);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        if (g_typedb.loaded.setup.smooth_d[0][0][g] > 0)
-            g_curves.group_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
+        if (loaded.setup.smooth_d[0][0][g] > 0)
+            g_curves.group_smoothing[g] = loaded.setup.smooth_d[0][0][g];
     // The type's compensation curves wait for their own commands here.
-    prepare_unit_curves(g_typedb.loaded, 0, 0, false);
+    prepare_unit_curves(loaded, 0, 0, false);
     clear_test_flags();
-    measure_resonance_verdict(g_typedb.loaded, 0, 0);
-    find_resonance(g_typedb.loaded, 0, 0);
+    measure_resonance_verdict(loaded, 0, 0);
+    find_resonance(loaded, 0, 0);
     g_graph.cursor_marks[0] = g_graph.cursor_marks[1] = -1;
-    set_reference_f_from_cursor(run_state.res_point, run_state.q_x100);
+    set_reference_f_from_cursor(loaded, run_state.res_point, run_state.q_x100);
     clear_marks();
-    evaluate_band_average(0, 0);
-    compute_ave_results(0, 0);
+    evaluate_band_average(loaded, 0, 0);
+    compute_ave_results(loaded, 0, 0);
 }
 
-void reference_measured() {
+void reference_measured(const LoadedType& loaded) {
     ReferenceModeState& r = modes_state.reference_mode;
     modes_state.ref_measured = 1;
-    if (g_typedb.loaded.setup.uses_measured_re[0][0] == 1) modes_state.re_measured = 1;
+    if (loaded.setup.uses_measured_re[0][0] == 1) modes_state.re_measured = 1;
     r.include_on = 1;
-    if (g_typedb.loaded.has_comp_curve[0][0] == 1) r.compensate_on = 1;
-    if (g_typedb.loaded.has_master_curve[0][0] == 1) {
+    if (loaded.has_comp_curve[0][0] == 1) r.compensate_on = 1;
+    if (loaded.has_master_curve[0][0] == 1) {
         r.make_mcomp_on = 1;
-        if (g_typedb.loaded.has_master_comp[0][0] == 1) r.master_comp_on = 1;
+        if (loaded.has_master_comp[0][0] == 1) r.master_comp_on = 1;
     }
     r.out_compress_on = r.noise_on = 1;
     g_graph.noise_panel_hidden = 0;
-    if (g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1) r.tsmall_on = 1;
+    if (loaded.setup.group_enabled[0][GROUP_C] == 1) r.tsmall_on = 1;
     modes_state.ref_data_compensated = 0;
 }
 
-void include_in_limits(int choice) {
+void include_in_limits(LoadedType& loaded, int choice) {
     if (modes_state.ref_measured != 1 || choice == kChooseCancel) return;
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = loaded.setup.smooth_d[0][0][g];
         g_graphcmd.limits_edited_smoothed[g] = 1;
     }
-    include_measure_in_limits(g_typedb.loaded, choice);
+    include_measure_in_limits(loaded, choice);
     save_ai_limits(0, choice);
     clear_marks();
 }
 
-void reset_limits(int choice, ui::Window* parent) {
+void reset_limits(LoadedType& loaded, int choice, ui::Window* parent) {
     if (choice == kChooseCancel) return;
-    const int n = points();
+    const int n = points(loaded.setup);
     if (choice == kChooseAll) {
-        reset_all_limits(g_typedb.loaded, parent);
+        reset_all_limits(loaded, parent);
         save_ai_limits(0, kChooseAll);
     } else if (choice == 12) {
-        std::fill_n(g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
+        std::fill_n(loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
     } else if (const int offset = family_offset(choice); offset >= 0) {
-        empty_limits(offset, n);
+        empty_limits(loaded, offset, n);
         save_ai_limits(0, choice);
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.limits_smoothed[0][g] = 0;
         g_graphcmd.limits_edited_smoothed[g] = 0;
-        g_typedb.loaded.setup.smooth_r[0][0][g] = 0;
+        loaded.setup.smooth_r[0][0][g] = 0;
         g_curves.group_smoothing[g] = 0;
-        g_graphcmd.edit_smoothing[g] = g_typedb.loaded.setup.smooth_d[0][0][g];
+        g_graphcmd.edit_smoothing[g] = loaded.setup.smooth_d[0][0][g];
     }
 }
 
-void compensate_reference_data() {
-    compensate_with_reference(g_typedb.loaded, 0, points(), 0);
+void compensate_reference_data(LoadedType& loaded) {
+    compensate_with_reference(loaded, 0, points(loaded.setup), 0);
     clear_marks();
     modes_state.ref_data_compensated = 1;
     modes_state.reference_mode.compensate_on = 0;
 }
 
-void make_out_compress_curve() {
-    g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 0;
-    make_output_compress_curve(g_typedb.loaded, 0, points());
-    g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+void make_out_compress_curve(LoadedType& loaded) {
+    loaded.setup.group_enabled[0][GROUP_C] = 0;
+    make_output_compress_curve(loaded, 0, points(loaded.setup));
+    loaded.has_out_comp_curve[0][0] = 1;
     set_input_range(-1, 0);
     set_input_range(2, 0);
     send_data_block();
@@ -187,15 +187,15 @@ void make_out_compress_curve() {
     modes_state.reference_mode.out_compress_on = 0;
 }
 
-void apply_master_compensation() {
-    apply_master_comp_curve(g_typedb.loaded, 0, points(), 0);
+void apply_master_compensation(LoadedType& loaded) {
+    apply_master_comp_curve(loaded, 0, points(loaded.setup), 0);
     clear_marks();
     modes_state.reference_mode.master_comp_on = 0;
 }
 
-void make_master_compensation(ui::Window* parent) {
-    make_master_comp_curve(g_typedb.loaded, parent, points());
-    if (g_typedb.loaded.has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
+void make_master_compensation(LoadedType& loaded, ui::Window* parent) {
+    make_master_comp_curve(loaded, parent, points(loaded.setup));
+    if (loaded.has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
 }
 
 void before_edit_mode() {
@@ -205,7 +205,6 @@ void before_edit_mode() {
     }
 }
 
-void after_edit_mode() {
-    if (g_typedb.loaded.setup.group_enabled[0][GROUP_C] == 1)
-        modes_state.reference_mode.tsmall_on = 1;
+void after_edit_mode(const LoadedType& loaded) {
+    if (loaded.setup.group_enabled[0][GROUP_C] == 1) modes_state.reference_mode.tsmall_on = 1;
 }

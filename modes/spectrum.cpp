@@ -79,9 +79,9 @@ int choose_fft_size() {
     return b.length;
 }
 
-void build_fft_frequency_axis() {
-    const double start = g_typedb.loaded.setup.START_FREQ[0];
-    const double end = g_typedb.loaded.setup.END_FREQ[0];
+void build_fft_frequency_axis(const LoadedType& loaded) {
+    const double start = loaded.setup.START_FREQ[0];
+    const double end = loaded.setup.END_FREQ[0];
     const double r =
         start > 0 && end > 0 ? std::pow(10.0, (std::log10(end) - std::log10(start)) / 999) : 1;
     double f = start;

@@ -3,6 +3,8 @@
 // tone's frequency, the display frequencies, and one update of the display
 // codes from the newest captured samples of input 1.
 
+struct LoadedType;
+
 struct FftBlock {
     int length;     // samples taken per update, N
     float seconds;  // capture time
@@ -20,7 +22,7 @@ int fft_generator_frequency();
 int choose_fft_size();
 // The 1000 log-spaced display frequencies from START_FREQ to END_FREQ of
 // system 0.
-void build_fft_frequency_axis();
+void build_fft_frequency_axis(const LoadedType& loaded);
 // Plans the transform at the sample rate and the windows of a block of
 // `length` ahead of the first update.
 void prepare_fft(int length);

@@ -22,38 +22,36 @@ constexpr double kAirDensity = 1.184;
 constexpr double kAirLoad = 566;
 constexpr double kSplOffset = 112.18;
 
-bool c_linear() {
-    return g_typedb.loaded.setup.lin_log[0][GROUP_C] != 0;
+bool c_linear(const TypeSetup& t) {
+    return t.lin_log[0][GROUP_C] != 0;
 }
 
 // An impedance from a channel C value in the unit of its scale; empty when
 // a dB value of 0 or less leaves the field as it was.
-std::optional<double> rule_z(double v) {
-    if (c_linear()) return v;
+std::optional<double> rule_z(const TypeSetup& t, double v) {
+    if (c_linear(t)) return v;
     if (v > 0) return std::pow(10.0, v / 20);
     return std::nullopt;
 }
 
-int point_count() {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[0], 1, MAX_POINTS);
+int point_count(const TypeSetup& t) {
+    return std::clamp<int>(t.POINT[0], 1, MAX_POINTS);
 }
 
-const std::int16_t* curve_c() {
-    return g_typedb.loaded.curves.input_data
-               ? g_typedb.loaded.curves.input_data + GROUP_C * INPUT_BLOCK
-               : nullptr;
+const std::int16_t* curve_c(const LoadedType& loaded) {
+    return loaded.curves.input_data ? loaded.curves.input_data + GROUP_C * INPUT_BLOCK : nullptr;
 }
 
-TsMeasurement::Inductance inductance_at(double F) {
+TsMeasurement::Inductance inductance_at(const LoadedType& loaded, double F) {
     TsMeasurement::Inductance l;
     const int start = engine_state.slot_start_freq[0];
     const int end = engine_state.slot_end_freq[0];
-    const std::int16_t* c = curve_c();
+    const std::int16_t* c = curve_c(loaded);
     if (!(start <= F && end >= F) || !c) return l;
-    const int n = point_count();
+    const int n = point_count(loaded.setup);
     const float* f = engine_state.step_frequencies[0];
     int b = 0, a = 0;
-    if (g_typedb.loaded.setup.SWEEP_REV[0] != 1) {
+    if (loaded.setup.SWEEP_REV[0] != 1) {
         for (int i = 0; i < n && f[i] <= F; ++i) b = i;
         if (b + 1 < n && F - f[b] > f[b + 1] - F) ++b;
         a = b;
@@ -62,9 +60,9 @@ TsMeasurement::Inductance inductance_at(double F) {
         if (b >= 1 && F - f[b] > f[b - 1] - F) --b;
         a = n - 1 - b;
     }
-    const double v = curve_value_to_unit(g_typedb.loaded, 2, c[a], 0, 0);
+    const double v = curve_value_to_unit(loaded, 2, c[a], 0, 0);
     l.in_sweep = true;
-    l.z = c_linear() ? v : v > 0 ? std::pow(10.0, v / 20) : v / 20;
+    l.z = c_linear(loaded.setup) ? v : v > 0 ? std::pow(10.0, v / 20) : v / 20;
     l.f = f[b];
     return l;
 }
@@ -90,21 +88,21 @@ double spl_of(double eta0) {
 
 }  // namespace
 
-TsMeasurement ts_measure(double re) {
+TsMeasurement ts_measure(LoadedType& loaded, double re) {
+    const TypeSetup& t = loaded.setup;
     TsMeasurement m;
-    const int n = point_count();
+    const int n = point_count(t);
     m.fres = point_frequencies(0)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
-    m.z_res = rule_z(raw_to_db50(g_typedb.loaded, run_state.res_level, 0));
-    m.z_min = rule_z(raw_to_db50(g_typedb.loaded, run_state.zmin_level, 0));
-    if (const std::int16_t* c = curve_c()) {
+    m.z_res = rule_z(t, raw_to_db50(loaded, run_state.res_level, 0));
+    m.z_min = rule_z(t, raw_to_db50(loaded, run_state.zmin_level, 0));
+    if (const std::int16_t* c = curve_c(loaded)) {
         long long sum = 0;
         for (int i = 0; i < n; ++i) sum += c[i];
-        m.z_avg =
-            rule_z(curve_value_to_unit(g_typedb.loaded, 2, static_cast<short>(sum / n), 0, 0));
-        m.q = compute_q_from_re(g_typedb.loaded, 0, re, 0, 0);
+        m.z_avg = rule_z(t, curve_value_to_unit(loaded, 2, static_cast<short>(sum / n), 0, 0));
+        m.q = compute_q_from_re(loaded, 0, re, 0, 0);
     }
-    m.l1k = inductance_at(1000);
-    m.l10k = inductance_at(10000);
+    m.l1k = inductance_at(loaded, 1000);
+    m.l10k = inductance_at(loaded, 10000);
     return m;
 }
 
@@ -182,16 +180,16 @@ void ts_volume_method(ThieleSmallParams& p, const TsMeasurement& m) {
     p.dBspl_box = spl_of(p.eta0_box);
 }
 
-void ts_calc_free_air(double re) {
-    ts_free_air(modes_state.ts_params, re, ts_measure(re));
+void ts_calc_free_air(LoadedType& loaded, double re) {
+    ts_free_air(modes_state.ts_params, re, ts_measure(loaded, re));
 }
 
-void ts_calc_mass_method() {
+void ts_calc_mass_method(LoadedType& loaded) {
     ThieleSmallParams& p = modes_state.ts_params;
-    ts_mass_method(p, ts_measure(p.Re));
+    ts_mass_method(p, ts_measure(loaded, p.Re));
 }
 
-void ts_calc_volume_method() {
+void ts_calc_volume_method(LoadedType& loaded) {
     ThieleSmallParams& p = modes_state.ts_params;
-    ts_volume_method(p, ts_measure(p.Re));
+    ts_volume_method(p, ts_measure(loaded, p.Re));
 }

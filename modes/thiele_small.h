@@ -7,6 +7,7 @@
 
 #include <optional>
 
+struct LoadedType;
 struct ThieleSmallParams;
 
 // What one method reads of the last measurement.
@@ -29,7 +30,7 @@ struct TsMeasurement {
 };
 
 // Reads the last measurement of system 0 for a method that uses `re`.
-TsMeasurement ts_measure(double re);
+TsMeasurement ts_measure(LoadedType& loaded, double re);
 
 // The methods on a record with the measurement given.
 void ts_free_air(ThieleSmallParams& p, double re, const TsMeasurement& m);
@@ -37,6 +38,6 @@ void ts_mass_method(ThieleSmallParams& p, const TsMeasurement& m);
 void ts_volume_method(ThieleSmallParams& p, const TsMeasurement& m);
 
 // The methods on modes_state.ts_params and the last measurement.
-void ts_calc_free_air(double re);
-void ts_calc_mass_method();
-void ts_calc_volume_method();
+void ts_calc_free_air(LoadedType& loaded, double re);
+void ts_calc_mass_method(LoadedType& loaded);
+void ts_calc_volume_method(LoadedType& loaded);

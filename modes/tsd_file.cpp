@@ -123,10 +123,9 @@ std::string load_ts_record(std::string_view path) {
     return {};
 }
 
-std::string default_ts_file_name() {
-    const std::string type(
-        g_typedb.loaded.type_name[0],
-        text_length(g_typedb.loaded.type_name[0], sizeof g_typedb.loaded.type_name[0]));
+std::string default_ts_file_name(const LoadedType& loaded) {
+    const std::string type(loaded.type_name[0],
+                           text_length(loaded.type_name[0], sizeof loaded.type_name[0]));
     if (g_settings.curve_file_path[2] == '\\')
         return std::string(g_settings.curve_file_path) + type + ".tsd";
     return type + ".tsd";

@@ -10,6 +10,8 @@
 
 #include "modes/thiele_small_params.h"
 
+struct LoadedType;
+
 inline constexpr int kTsdFileSize = 550;
 inline constexpr int kTsTextSize = 61;
 
@@ -34,4 +36,4 @@ std::string load_ts_record(std::string_view path);
 
 // The file dialogs' default name: the limit-curve folder (when its third
 // character is a backslash) followed by system 0's type name and ".tsd".
-std::string default_ts_file_name();
+std::string default_ts_file_name(const LoadedType& loaded);

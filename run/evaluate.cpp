@@ -202,8 +202,8 @@ char sen_level_verdict(const LoadedType& loaded, int system, int j, int step) {
 char ave_level_verdict(const LoadedType& loaded, int step, int system, int j) {
     const int s = system, k = step;
     // An average of no frequency is not a test.
-    if (loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(s, j, k) == 0) return '*';
-    const double v = average_at_sen_frequencies(s, j, k);
+    if (loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(loaded, s, j, k) == 0) return '*';
+    const double v = average_at_sen_frequencies(loaded, s, j, k);
     return judge(
         true, v > loaded.setup.sen_upper[k][s][5 + j] || v < loaded.setup.sen_lower[k][s][5 + j]);
 }
@@ -211,8 +211,8 @@ char ave_level_verdict(const LoadedType& loaded, int step, int system, int j) {
 char band_average_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
     const double high = loaded.setup.AVE_HIGH[k][s], low = loaded.setup.AVE_LOW[k][s];
-    if ((high == 0.0 && low == 0.0) || !band_average_defined(s, k)) return '*';
-    const double v = channel_a_value(loaded, s, compute_band_average_raw(s, k));
+    if ((high == 0.0 && low == 0.0) || !band_average_defined(loaded, s, k)) return '*';
+    const double v = channel_a_value(loaded, s, compute_band_average_raw(loaded, s, k));
     return judge(true, v > high || v < low);
 }
 

@@ -307,15 +307,16 @@ StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int
     values[4] = format_hundredths_text(loaded, s, k);
     values[5] = format_bandwidth_text(loaded, s, k);
     values[6] = rec.loud_value_text;
-    const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
+    const bool band =
+        (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(loaded, s, k);
     values[7] = db_text(
-        band,
-        band ? raw_to_display_value(loaded, 0, static_cast<short>(compute_band_average_raw(s, k)),
-                                    t.lin_log[s][0], t.channel_gain[s][0])
-             : 0);
+        band, band ? raw_to_display_value(
+                         loaded, 0, static_cast<short>(compute_band_average_raw(loaded, s, k)),
+                         t.lin_log[s][0], t.channel_gain[s][0])
+                   : 0);
     for (int j = 0; j < 2; ++j) {
-        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(s, j, k) > 0;
-        values[8 + j] = db_text(on, on ? average_at_sen_frequencies(s, j, k) : 0);
+        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(loaded, s, j, k) > 0;
+        values[8 + j] = db_text(on, on ? average_at_sen_frequencies(loaded, s, j, k) : 0);
     }
     values[10] = format_ebp_text(loaded, s, k);
     char text[400];

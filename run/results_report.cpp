@@ -110,7 +110,7 @@ ResultsReportData results_report_data(const LoadedType& loaded, int system, int 
     d.rejected = st.rejected_count[k][s][0];
     for (int e = 0; e < kRejectCounters; ++e) {
         d.rejects[e] = st.reject_count[k][s][e];
-        d.active[e] = rundisplay::reject_test_active(loaded.setup, s, k, e);
+        d.active[e] = rundisplay::reject_test_active(loaded, s, k, e);
     }
     return d;
 }

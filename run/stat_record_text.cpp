@@ -76,15 +76,16 @@ void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& r
     std::memcpy(text + 94, rec.ave_char, 2);
     std::memcpy(text + 96, rec.sen_char, 5);
 
-    const bool band = (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(s, k);
-    db_text(
-        text + 101, band,
-        band ? raw_to_display_value(loaded, 0, static_cast<short>(compute_band_average_raw(s, k)),
-                                    t.lin_log[s][0], t.channel_gain[s][0])
-             : 0);
+    const bool band =
+        (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(loaded, s, k);
+    db_text(text + 101, band,
+            band ? raw_to_display_value(loaded, 0,
+                                        static_cast<short>(compute_band_average_raw(loaded, s, k)),
+                                        t.lin_log[s][0], t.channel_gain[s][0])
+                 : 0);
     for (int j = 0; j < 2; ++j) {
-        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(s, j, k) > 0;
-        db_text(text + 111 + 10 * j, on, on ? average_at_sen_frequencies(s, j, k) : 0);
+        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(loaded, s, j, k) > 0;
+        db_text(text + 111 + 10 * j, on, on ? average_at_sen_frequencies(loaded, s, j, k) : 0);
     }
 
     text[131] = bit(FAIL_PHASE, phase_active(loaded, s, k));

@@ -275,8 +275,8 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
         if (end_of_pass_repeats()) continue;
 
         // The step is final.
-        evaluate_band_average(s, k);
-        compute_ave_results(s, k);
+        evaluate_band_average(loaded, s, k);
+        compute_ave_results(loaded, s, k);
         if (run_state.serial_auto[s] == 1) advance_serial_number(loaded, s, k);
         if (!chain) {
             rec.pass_loop = 0;

@@ -52,16 +52,15 @@ std::string printed(const char* format, double v) {
     return buf;
 }
 
-double channel_a_level(int s, int code) {
-    return raw_to_display_value(g_typedb.loaded, 0, static_cast<short>(code),
-                                g_typedb.loaded.setup.lin_log[s][0],
-                                g_typedb.loaded.setup.channel_gain[s][0]);
+double channel_a_level(const LoadedType& loaded, int s, int code) {
+    return raw_to_display_value(loaded, 0, static_cast<short>(code), loaded.setup.lin_log[s][0],
+                                loaded.setup.channel_gain[s][0]);
 }
 
 // Inside or outside the band limits; plain without limits.
-void limit_colours(double level, int step, int s, graph::Rgb& fg, graph::Rgb& bg) {
-    const double hi = g_typedb.loaded.setup.AVE_HIGH[step][s],
-                 lo = g_typedb.loaded.setup.AVE_LOW[step][s];
+void limit_colours(const LoadedType& loaded, double level, int step, int s, graph::Rgb& fg,
+                   graph::Rgb& bg) {
+    const double hi = loaded.setup.AVE_HIGH[step][s], lo = loaded.setup.AVE_LOW[step][s];
     if (hi == 0 && lo == 0) {
         fg = kBlack;
         bg = kWhite;
@@ -83,21 +82,22 @@ PanelView panel_view_from_graph() {
     return {panel_geometry_from_graph(), gv.panel_count, gv.single_panel, gv.selected_group};
 }
 
-void draw_ave_results(RunPicture& pic, const PanelView& view, int s, int k) {
+void draw_ave_results(const LoadedType& loaded, RunPicture& pic, const PanelView& view, int s,
+                      int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
-    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph.char_width, d = decimal_digits(g_typedb.loaded.setup.START_FREQ[0]);
+    if (loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
+    const int cw = g_graph.char_width, d = decimal_digits(loaded.setup.START_FREQ[0]);
     for (int j = 0; j < 2; ++j) {
-        if (g_typedb.loaded.setup.sen_ok[k][s][5 + j] != 1) continue;
+        if (loaded.setup.sen_ok[k][s][5 + j] != 1) continue;
         const int m = place.upper_left ? (j == 0 ? 17 : 8) : (j == 0 ? 23 : 11);
         if (place.w / 2 - m * cw <= (d + 3) * cw) continue;
-        const double v = average_at_sen_frequencies(s, j, k);
+        const double v = average_at_sen_frequencies(loaded, s, j, k);
         // No frequency in the average: nothing to show.
         if (std::isnan(v)) continue;
-        const bool outside = v > g_typedb.loaded.setup.sen_upper[k][s][5 + j] ||
-                             v < g_typedb.loaded.setup.sen_lower[k][s][5 + j];
+        const bool outside =
+            v > loaded.setup.sen_upper[k][s][5 + j] || v < loaded.setup.sen_lower[k][s][5 + j];
         const std::string text = place.upper_left ? right_aligned(printed("%3.2f ", v), 8)
                                                   : right_aligned(printed("%3.2f dB", v), 10);
         pic.text(view.geo.ql + place.w / 2 - m * cw, place.y, text, outside ? kYellow : kWhite,
@@ -105,37 +105,38 @@ void draw_ave_results(RunPicture& pic, const PanelView& view, int s, int k) {
     }
 }
 
-void draw_band_average_result(RunPicture& pic, const PanelView& view, int s, int k) {
+void draw_band_average_result(const LoadedType& loaded, RunPicture& pic, const PanelView& view,
+                              int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     if (t.FAVE_START[k][s] < 0 || t.FAVE_START[k][s] >= t.FAVE_END[k][s] || t.lin_log[s][0] != 0)
         return;
-    const int c = compute_band_average_raw(s, k);
-    const double level = channel_a_level(s, c);
+    const int c = compute_band_average_raw(loaded, s, k);
+    const double level = channel_a_level(loaded, s, c);
     const double rounded = level > 0 ? level + 0.005 : level < 0 ? level - 0.005 : 0.0;
     std::string text = format_level_text(level);
     if (t.FAVE_REF[k][s] >= 0) {
-        const int group = classify_group(s, t.FAVE_REF[k][s], c, k);
-        draw_value_with_limits(pic, view, s, text, std::string("Grp: ") + group_name(group),
+        const int group = classify_group(loaded, s, t.FAVE_REF[k][s], c, k);
+        draw_value_with_limits(loaded, pic, view, s, text, std::string("Grp: ") + group_name(group),
                                rounded, false, k);
         return;
     }
     text.replace(text.size() - 2, 2, "dB");
-    draw_value_with_limits(pic, view, s, text, text, rounded, true, k);
+    draw_value_with_limits(loaded, pic, view, s, text, text, rounded, true, k);
 }
 
-void draw_value_with_limits(RunPicture& pic, const PanelView& view, int s,
+void draw_value_with_limits(const LoadedType& loaded, RunPicture& pic, const PanelView& view, int s,
                             const std::string& level_text, const std::string& group_text,
                             double level, bool no_group, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     Place place;
-    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
-    const int cw = g_graph.char_width, d = decimal_digits(g_typedb.loaded.setup.END_FREQ[0]);
+    if (loaded.setup.group_enabled[s][0] != 1 || !find_place(view, place)) return;
+    const int cw = g_graph.char_width, d = decimal_digits(loaded.setup.END_FREQ[0]);
     const int w = place.w, mid = view.geo.ql + w / 2;
     graph::Rgb fg, bg;
-    limit_colours(level, k, s, fg, bg);
+    limit_colours(loaded, level, k, s, fg, bg);
     std::string text = right_aligned(level_text, 10);
     if (place.upper_left && text.size() >= 2) text.resize(text.size() - 2);
     const int len = static_cast<int>(text.size());
@@ -152,13 +153,14 @@ void draw_value_with_limits(RunPicture& pic, const PanelView& view, int s,
 
 namespace {
 
-void paint_on_panels(graph::Canvas& dc, int zoomed_panel, int group,
-                     void (*draw)(RunPicture&, const PanelView&, int, int), int s, int k) {
+void paint_on_panels(const LoadedType& loaded, graph::Canvas& dc, int zoomed_panel, int group,
+                     void (*draw)(const LoadedType&, RunPicture&, const PanelView&, int, int),
+                     int s, int k) {
     PanelView view = panel_view_from_graph();
     view.zoom = zoomed_panel;
     view.selected_group = group;
     RunPicture pic{RunGrid{}};
-    draw(pic, view, s, k);
+    draw(loaded, pic, view, s, k);
     dc.select_graph_font();
     for (const RunCell& cell : pic.cells()) {
         const graph::Rgb text = dc.set_text_colour(cell.text_colour);
@@ -172,12 +174,14 @@ void paint_on_panels(graph::Canvas& dc, int zoomed_panel, int group,
 
 }  // namespace
 
-void paint_ave_results(graph::Canvas& dc, int s, int zoomed_panel, int group, int k) {
-    paint_on_panels(dc, zoomed_panel, group, draw_ave_results, s, k);
+void paint_ave_results(const LoadedType& loaded, graph::Canvas& dc, int s, int zoomed_panel,
+                       int group, int k) {
+    paint_on_panels(loaded, dc, zoomed_panel, group, draw_ave_results, s, k);
 }
 
-void paint_band_average_result(graph::Canvas& dc, int s, int zoomed_panel, int group, int k) {
-    paint_on_panels(dc, zoomed_panel, group, draw_band_average_result, s, k);
+void paint_band_average_result(const LoadedType& loaded, graph::Canvas& dc, int s, int zoomed_panel,
+                               int group, int k) {
+    paint_on_panels(loaded, dc, zoomed_panel, group, draw_band_average_result, s, k);
 }
 
 }  // namespace rundisplay

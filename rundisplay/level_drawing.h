@@ -8,6 +8,8 @@
 #include "graph/canvas.h"
 #include "rundisplay/run_screen.h"
 
+struct LoadedType;
+
 namespace rundisplay {
 
 // Where the panels stand and which one is shown.
@@ -19,16 +21,19 @@ struct PanelView {
 };
 PanelView panel_view_from_graph();
 
-void draw_ave_results(RunPicture& pic, const PanelView& view, int system, int step);
-void draw_band_average_result(RunPicture& pic, const PanelView& view, int system, int step);
-void draw_value_with_limits(RunPicture& pic, const PanelView& view, int system,
-                            const std::string& level_text, const std::string& group_text,
-                            double level, bool no_group, int step);
+void draw_ave_results(const LoadedType& loaded, RunPicture& pic, const PanelView& view, int system,
+                      int step);
+void draw_band_average_result(const LoadedType& loaded, RunPicture& pic, const PanelView& view,
+                              int system, int step);
+void draw_value_with_limits(const LoadedType& loaded, RunPicture& pic, const PanelView& view,
+                            int system, const std::string& level_text,
+                            const std::string& group_text, double level, bool no_group, int step);
 
 // The graph commands' form: straight onto the panels of the graph view, with
 // the zoom and the cursor's group they give.
-void paint_ave_results(graph::Canvas& dc, int system, int zoomed_panel, int group, int step);
-void paint_band_average_result(graph::Canvas& dc, int system, int zoomed_panel, int group,
-                               int step);
+void paint_ave_results(const LoadedType& loaded, graph::Canvas& dc, int system, int zoomed_panel,
+                       int group, int step);
+void paint_band_average_result(const LoadedType& loaded, graph::Canvas& dc, int system,
+                               int zoomed_panel, int group, int step);
 
 }  // namespace rundisplay

@@ -6,10 +6,13 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 // The production run's average log, built on the level tests: the shell
 // installs the entry at start-up (see app/link_table.h).
 struct LevelTestLinks {
-    void (*write_ave_log_line)(float level, int group, int system) = missing_link;
+    void (*write_ave_log_line)(const LoadedType& loaded, float level, int group,
+                               int system) = missing_link;
 };
 extern LevelTestLinks g_level_test_links;
 

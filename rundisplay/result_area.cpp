@@ -22,17 +22,17 @@ int clamp(int v, int lo, int hi) {
 
 }  // namespace
 
-void draw_level_readout_if_enabled(graph::Canvas& dc, int s, int k) {
+void draw_level_readout_if_enabled(const LoadedType& loaded, graph::Canvas& dc, int s, int k) {
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
-    if (g_typedb.loaded.setup.FREQ_MOVE[k][s] != 1 || g_typedb.loaded.curves.input_data == nullptr)
-        return;
-    const int v = g_typedb.loaded.curves.input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
-    ::draw_level_readout(g_typedb.loaded, dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
+    if (loaded.setup.FREQ_MOVE[k][s] != 1 || loaded.curves.input_data == nullptr) return;
+    const int v = loaded.curves.input_data[clamp(g_curves.sen_point, 0, MAX_POINTS - 1)];
+    ::draw_level_readout(loaded, dc, v, clamp(v - g_curves.fit_shift, 0, 4095), k);
 }
 
-void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
-    const TypeSetup& u = g_typedb.loaded.setup;
+void draw_verdict_banner_area(LoadedType& loaded, graph::Canvas& dc, RunPicture& pic,
+                              const RunScreenState& unit) {
+    const TypeSetup& u = loaded.setup;
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1),
               s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     if (unit.polarity_failed != 0) {
@@ -44,14 +44,14 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
     g_graph.marker_lines[0] = u.FAVE_START[t][s];
     g_graph.marker_lines[1] = u.FAVE_END[t][s];
     for (auto& m : g_graph.cursor_marks) m = -1;
-    paint_graph_view(g_typedb.loaded, dc, 1, t);
-    draw_level_readout_if_enabled(dc, s, t);
+    paint_graph_view(loaded, dc, 1, t);
+    draw_level_readout_if_enabled(loaded, dc, s, t);
 
     PanelView view = panel_view_from_graph();
     view.zoom = 0;
     view.selected_group = 0;
-    draw_band_average_result(pic, view, s, t);
-    draw_ave_results(pic, view, s, t);
+    draw_band_average_result(loaded, pic, view, s, t);
+    draw_ave_results(loaded, pic, view, s, t);
 
     const int k = g_settings.chain_on == 1 ? t : 0;
     const bool limits =
@@ -60,12 +60,12 @@ void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScree
         draw_slope_line(pic, view.geo, unit, k);
 }
 
-void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit) {
-    draw_verdict_banner_area(dc, pic, unit);
+void draw_result_area(LoadedType& loaded, graph::Canvas& dc, RunPicture& pic,
+                      const RunScreenState& unit) {
+    draw_verdict_banner_area(loaded, dc, pic, unit);
     const int s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1);
-    const char* name =
-        g_settings.chain_on == 1 ? unit.chain_type_names[t] : g_typedb.loaded.type_name[s];
+    const char* name = g_settings.chain_on == 1 ? unit.chain_type_names[t] : loaded.type_name[s];
     pic.text(1, 0, "Type: " + std::string(name, strnlen(name, NAME_SIZE)), kBlack, kWhite,
              RunFont::Graph);
     if (g_settings.multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
@@ -73,7 +73,7 @@ void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& 
                  kWhite, RunFont::Graph);
     const PanelGeometry geo = panel_geometry_from_graph();
     draw_serial_numbers_in_area(pic, geo, unit);
-    draw_compact_result_row(pic, geo, unit, 0, g_settings.chain_on == 1 ? t : -1);
+    draw_compact_result_row(loaded, pic, geo, unit, 0, g_settings.chain_on == 1 ? t : -1);
 }
 
 }  // namespace rundisplay

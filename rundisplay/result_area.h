@@ -7,15 +7,20 @@
 #include "graph/canvas.h"
 #include "rundisplay/run_screen.h"
 
+struct LoadedType;
+
 namespace rundisplay {
 
 // With the step's level readout on, the level of channel A at the
 // sensitivity point after and before the fit's shift.
-void draw_level_readout_if_enabled(graph::Canvas& dc, int system, int step);
+void draw_level_readout_if_enabled(const LoadedType& loaded, graph::Canvas& dc, int system,
+                                   int step);
 // The panels are drawn at once on `dc`; the texts go to `pic`.
-void draw_verdict_banner_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit);
+void draw_verdict_banner_area(LoadedType& loaded, graph::Canvas& dc, RunPicture& pic,
+                              const RunScreenState& unit);
 // Everything the view shows in result-area mode, after the graph area was
 // set to the view's client rectangle.
-void draw_result_area(graph::Canvas& dc, RunPicture& pic, const RunScreenState& unit);
+void draw_result_area(LoadedType& loaded, graph::Canvas& dc, RunPicture& pic,
+                      const RunScreenState& unit);
 
 }  // namespace rundisplay

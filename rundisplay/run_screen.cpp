@@ -45,8 +45,8 @@ int clamp_system(int system) {
 }
 
 // The blank band 9 pixels above and below the text line, then the text.
-void draw_banner(RunPicture& pic, const std::string& text, graph::Rgb fg, graph::Rgb bg,
-                 const RunScreenState& unit) {
+void draw_banner(const LoadedType& loaded, RunPicture& pic, const std::string& text, graph::Rgb fg,
+                 graph::Rgb bg, const RunScreenState& unit) {
     const RunGrid& g = pic.grid();
     const RunFont font = g.large() ? RunFont::Banner : RunFont::Graph;
     const int x = description_column(g);
@@ -56,7 +56,7 @@ void draw_banner(RunPicture& pic, const std::string& text, graph::Rgb fg, graph:
     pic.text(x, 6 * g.ru(), text, fg, bg, font);
     const int step = clamp_step(unit.displayed_step);
     const int s = clamp_system(unit.system);
-    if (g_typedb.loaded.setup.N_ON[step][s] == 1 && unit.test_fail[27] > 0)
+    if (loaded.setup.N_ON[step][s] == 1 && unit.test_fail[27] > 0)
         pic.text(x, 7 * g.ru(),
                  g_settings.noise_text_on == 1 ? centred_banner(g_settings.label_ambient_noise)
                                                : "  Ambient Noise   ",
@@ -138,19 +138,16 @@ void draw_impedance_rows(RunPicture& pic, const RunScreenState& unit, int t, int
     }
 }
 
-bool res_ok(int step, int s) {
-    return g_typedb.loaded.setup.RES_START[step][s] >= 0 &&
-           g_typedb.loaded.setup.RES_START[step][s] < g_typedb.loaded.setup.RES_END[step][s];
+bool res_ok(const TypeSetup& t, int step, int s) {
+    return t.RES_START[step][s] >= 0 && t.RES_START[step][s] < t.RES_END[step][s];
 }
 
-bool r_ok(int step, int s) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool r_ok(const TypeSetup& t, int step, int s) {
     return t.R_START[step][s] >= 0 && t.R_START[step][s] < t.R_END[step][s] &&
            t.R_HIGH[step][s] > 0 && t.R_LOW[step][s] < t.R_HIGH[step][s];
 }
 
-bool slope_on(int step, int s, int lin_log) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool slope_on(const TypeSetup& t, int step, int s, int lin_log) {
     return lin_log == 0 && t.SLP_START[step][s] < t.SLP_END[step][s] &&
            t.SLP_UPPER[step][s] > t.SLP_LOWER[step][s];
 }
@@ -159,17 +156,16 @@ bool slope_on(int step, int s, int lin_log) {
 struct ChannelCLabels {
     bool res, f, q, ebp, i, bl, r, qr;
 };
-ChannelCLabels channel_c_labels(int step, int s, const RunScreenState& unit,
+ChannelCLabels channel_c_labels(const TypeSetup& t, int step, int s, const RunScreenState& unit,
                                 std::int16_t filter_type) {
-    const TypeSetup& t = g_typedb.loaded.setup;
-    const bool res = res_ok(step, s), qk = unit.q_x100 > 0;
+    const bool res = res_ok(t, step, s), qk = unit.q_x100 > 0;
     return {res,
             res && t.F_HIGH[step][s] > 0 && t.F_LOW[step][s] < t.F_HIGH[step][s] && qk,
             res && t.Q_HIGH[step][s] > 0 && t.Q_LOW[step][s] > 0 && qk,
             res && t.EBP_HIGH[step][s] > 0 && t.EBP_LOW[step][s] > 0 && unit.ebp > 0.0,
             filter_type > 0,
             t.B_ON[step][s] == 1 && t.B_CH[step][s] == 2,
-            r_ok(step, s),
+            r_ok(t, step, s),
             res && t.QR_HIGH[step][s] > 0.0 && t.QR_HIGH[step][s] > t.QR_LOW[step][s]};
 }
 
@@ -191,18 +187,18 @@ std::string format_percent(double percent) {
     return format_value("%5.1f", percent);
 }
 
-TablePlan single_table_plan(const RunScreenState& unit) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+TablePlan single_table_plan(const LoadedType& loaded, const RunScreenState& unit) {
+    const TypeSetup& t = loaded.setup;
     const int s = clamp_system(unit.system);
     const bool a = t.group_enabled[s][0] == 1, b = t.group_enabled[s][1] == 1;
     const bool c = t.group_enabled[s][2] == 1, d = t.group_enabled[s][3] == 1;
-    const bool extra = g_typedb.loaded.extra_limits_on[0][s] == 1;
+    const bool extra = loaded.extra_limits_on[0][s] == 1;
     const bool pol = t.PULS_ON[0][s] != 0;
     auto on_ch = [&](const auto& on, const auto& ch, int channel) {
         return on[0][s] == 1 && ch[0][s] == channel;
     };
-    const bool slope = slope_on(0, s, t.lin_log[s][0]);
-    const ChannelCLabels cl = channel_c_labels(0, s, unit, t.filter_type[s][2]);
+    const bool slope = slope_on(t, 0, s, t.lin_log[s][0]);
+    const ChannelCLabels cl = channel_c_labels(t, 0, s, unit, t.filter_type[s][2]);
 
     TablePlan plan;
     int n = 0;
@@ -312,8 +308,8 @@ TablePlan chain_table_plan(const RunScreenState& unit) {
     return plan;
 }
 
-int draw_verdict_table(RunPicture& pic, const RunScreenState& unit) {
-    const TablePlan plan = single_table_plan(unit);
+int draw_verdict_table(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit) {
+    const TablePlan plan = single_table_plan(loaded, unit);
     if (!screen_statistics_on()) return plan.o;
     const int cu = pic.grid().cu();
     draw_labels(pic, plan, {8 * cu, 25 * cu, 42 * cu, 59 * cu});
@@ -328,14 +324,15 @@ int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit) {
     return plan.o;
 }
 
-void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o) {
+void draw_zres_values_b(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit,
+                        int o) {
     const int s = clamp_system(unit.system);
-    if (!screen_statistics_on() || g_typedb.loaded.setup.group_enabled[s][2] != 1) return;
+    if (!screen_statistics_on() || loaded.setup.group_enabled[s][2] != 1) return;
     const int t = clamp_step(unit.displayed_step);
-    const bool res = res_ok(t, s), r2 = r_ok(t, s);
+    const bool res = res_ok(loaded.setup, t, s), r2 = r_ok(loaded.setup, t, s);
     const int cu = pic.grid().cu();
-    draw_impedance_rows(pic, unit, t, o + !(res && r2), res, r2,
-                        g_typedb.loaded.setup.lin_log[s][2] != 0, 59 * cu, 64 * cu);
+    draw_impedance_rows(pic, unit, t, o + !(res && r2), res, r2, loaded.setup.lin_log[s][2] != 0,
+                        59 * cu, 64 * cu);
 }
 
 void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int o) {
@@ -350,7 +347,7 @@ void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int
 namespace {
 
 // 1 when the tables above the totals are tall.
-int totals_row_offset(const RunScreenState& unit) {
+int totals_row_offset(const LoadedType& loaded, const RunScreenState& unit) {
     if (g_settings.chain_on == 1) {
         auto act = [&](int k) { return active_anywhere(unit, k); };
         int na = 0, nc = 0;
@@ -361,7 +358,7 @@ int totals_row_offset(const RunScreenState& unit) {
         }
         return na > 6 || nc > 6;
     }
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded.setup;
     const int s = clamp_system(unit.system);
     auto some = [](auto holds) {
         for (int k = 0; k < CHAIN_STEPS; ++k)
@@ -371,14 +368,14 @@ int totals_row_offset(const RunScreenState& unit) {
     int n = 0, o = 0;
     if (some([&](int k) { return unit.step_channel_valid[k][0] == 1; })) {
         n = some([&](int k) { return t.PULS_ON[k][s] != 0; }) ? 2 : 1;
-        n += 2 * some([&](int k) { return g_typedb.loaded.extra_limits_on[k][s] == 1; });
+        n += 2 * some([&](int k) { return loaded.extra_limits_on[k][s] == 1; });
         n += some([&](int k) { return t.P_ON[k][s] == 1; });
         n += some([&](int k) {
             return unit.step_channel_valid[k][2] == 1 && t.B_ON[k][s] == 1 && t.B_CH[k][s] == 0;
         });
         n += some([&](int k) { return t.H_ON[k][s] == 1 && t.H_CH[k][s] == 0; });
         n += some([&](int k) {
-            return unit.step_channel_valid[k][0] == 1 && slope_on(k, s, unit.step_lin_log[k][0]);
+            return unit.step_channel_valid[k][0] == 1 && slope_on(t, k, s, unit.step_lin_log[k][0]);
         });
         if (n > 6) o = 1;
     }
@@ -386,10 +383,10 @@ int totals_row_offset(const RunScreenState& unit) {
     const bool c = t.group_enabled[s][2] == 1 ||
                    some([&](int k) { return unit.step_channel_valid[k][2] == 1; });
     if (c && n < 6) {
-        n = some([&](int k) { return res_ok(k, s); }) ? 2 : 1;
+        n = some([&](int k) { return res_ok(t, k, s); }) ? 2 : 1;
         auto count = [&](auto member) {
             return some([&](int k) {
-                return member(channel_c_labels(k, s, unit, unit.step_filter_type[k][2]));
+                return member(channel_c_labels(t, k, s, unit, unit.step_filter_type[k][2]));
             });
         };
         n += count([](const ChannelCLabels& l) { return l.f; });
@@ -406,11 +403,11 @@ int totals_row_offset(const RunScreenState& unit) {
 
 }  // namespace
 
-void draw_totals(RunPicture& pic, const RunScreenState& unit, int step) {
+void draw_totals(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit, int step) {
     const RunGrid& g = pic.grid();
     const RunFont font = table_font(g);
     const int t = clamp_step(step), s = clamp_system(unit.system);
-    const int cu = g.cu(), ru = g.ru(), o = totals_row_offset(unit);
+    const int cu = g.cu(), ru = g.ru(), o = totals_row_offset(loaded, unit);
     const int tested = unit.stat_tested[t][s];
     if (t == 0) {
         pic.text(60 * cu, (17 + o) * ru, "Tot.", kBlack, kWhite, font);
@@ -446,8 +443,7 @@ void draw_cell(RunPicture& pic, const RunScreenState& unit, int x, int row, int 
 }
 
 // Level tests that are off show an inactive cell, so the block keeps its rows.
-bool level_test_on(int test, int step, int s) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+bool level_test_on(const TypeSetup& t, int test, int step, int s) {
     switch (test) {
         case 16:
             return t.sen_ok[step][s][5] == 1;
@@ -475,9 +471,10 @@ std::string reject_percent_text(const RunScreenState& unit, int test, int step, 
     return format_percent(p);
 }
 
-void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step) {
+void draw_value_table_a(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit,
+                        int step) {
     const int t = clamp_step(step), s = clamp_system(unit.system);
-    const TablePlan plan = single_table_plan(unit);
+    const TablePlan plan = single_table_plan(loaded, unit);
     const int cu = pic.grid().cu();
     const int x[4] = {13 * cu, 30 * cu, 47 * cu, 64 * cu};
     for (const TableEntry& e : plan.entries)
@@ -487,9 +484,9 @@ void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step) {
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) {
             const int k = kLevelTests[c][r];
-            draw_cell(
-                pic, unit, x[c], first + r, k, t,
-                level_test_on(k, t, s) ? fail_kind(unit.test_fail, k, 0, 0) : CellKind::Inactive);
+            draw_cell(pic, unit, x[c], first + r, k, t,
+                      level_test_on(loaded.setup, k, t, s) ? fail_kind(unit.test_fail, k, 0, 0)
+                                                           : CellKind::Inactive);
         }
 }
 
@@ -591,9 +588,9 @@ PanelGeometry panel_geometry_from_graph() {
             gv.area_bottom2,     gv.area_left1, gv.area_right1,  gv.area_right2};
 }
 
-void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
-                             int channel, int step) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+void draw_compact_result_row(const LoadedType& loaded, RunPicture& pic, const PanelGeometry& geo,
+                             const RunScreenState& unit, int channel, int step) {
+    const TypeSetup& t = loaded.setup;
     const int s = clamp_system(unit.system);
     if (step > 3) step = 3;
     const int p = step < 0 ? 0 : step;
@@ -639,7 +636,7 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
         auto next = [&](bool on, const char* label, int test) {
             if (on) cell(x0, geo.qt + (n++ + 3) * ch, label, test);
         };
-        const bool extra = g_typedb.loaded.extra_limits_on[p][s] == 1;
+        const bool extra = loaded.extra_limits_on[p][s] == 1;
         next(extra, "2-L", 11);
         next(extra, "3-L", 12);
         next(t.PULS_ON[p][s] != 0, "Pol", 2);
@@ -647,7 +644,7 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
         next(on_ch(t.P_ON, t.P_CH, 0), "Ph.", 24);
         next(on_ch(t.B_ON, t.B_CH, 0), "Bl ", 28);
         next(on_ch(t.H_ON, t.H_CH, 0), "Hi2", 30);
-        next(enabled[0] && slope_on(p, s, t.lin_log[s][0]), "Slp", 29);
+        next(enabled[0] && slope_on(t, p, s, t.lin_log[s][0]), "Slp", 29);
         static constexpr const char* kSen[5] = {"S-1", "S-2", "S-3", "S-4", "S-5"};
         for (int i = 0; i < 5; ++i) next(t.sen_ok[p][s][i] != 0, kSen[i], 19 + i);
         next(on_ch(t.N_ON, t.N_CH, 0) && noise_shown, "Chk", 27);
@@ -704,7 +701,7 @@ void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const Ru
         row(4, res && t.EBP_HIGH[p][s] > 0 && t.EBP_HIGH[p][s] > t.EBP_LOW[p][s] && qk, "Ebp", 26);
         row(5, t.filter_type[s][2] > 0 || unit.step_filter_type[p][2] > 0, "I  ", 16);
         row(6, on_ch(t.B_ON, t.B_CH, 2), "Bl ", 28);
-        row(7, r_ok(p, s), "R  ", 31);
+        row(7, r_ok(t, p, s), "R  ", 31);
         row(8, res && t.QR_HIGH[p][s] > 0 && t.QR_HIGH[p][s] > t.QR_LOW[p][s], "QR ", 33);
         ++drawn;
     }
@@ -748,9 +745,9 @@ int description_column(const RunGrid& grid) {
     return 34 * grid.cu() + 3 * g_graph.char_width;
 }
 
-std::string compensation_note(int step, int system) {
-    const bool comp = g_typedb.loaded.has_comp_curve[step][system] == 1;
-    const bool out = g_typedb.loaded.has_out_comp_curve[step][system] == 1;
+std::string compensation_note(const LoadedType& loaded, int step, int system) {
+    const bool comp = loaded.has_comp_curve[step][system] == 1;
+    const bool out = loaded.has_out_comp_curve[step][system] == 1;
     if (comp && out) return "*** Compensation & Compress used ***";
     if (comp) return "*** Compensation used ***";
     if (out) return "*** Compress Output ***";
@@ -771,7 +768,8 @@ std::string format_slope(double slope) {
     return buf;
 }
 
-void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int step) {
+void draw_type_header(const LoadedType& loaded, RunPicture& pic, int kind,
+                      const RunScreenState& unit, int step) {
     const RunGrid& g = pic.grid();
     const RunFont font = table_font(g);
     const int cu = g.cu(), ru = g.ru(), desc = description_column(g);
@@ -783,14 +781,14 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
         put(11 * cu, 1, "Type:");
         put(desc, 1, "Description:");
         if (g_settings.multi_system == 0) {
-            put(18 * cu, 1, field_text(g_typedb.loaded.type_name[0]));
-            put(desc, 3, compensation_note(step, 0));
+            put(18 * cu, 1, field_text(loaded.type_name[0]));
+            put(desc, 3, compensation_note(loaded, step, 0));
             if (g_settings.chain_on == 1) {
                 put(11 * cu, 2, "Chain:");
-                put(18 * cu, 2, field_text(g_typedb.loaded.setup.CHAIN[0]));
+                put(18 * cu, 2, field_text(loaded.setup.CHAIN[0]));
             }
         }
-        put(desc, 2, field_text(g_typedb.loaded.setup.MEMO[0]));
+        put(desc, 2, field_text(loaded.setup.MEMO[0]));
         return;
     }
     if (kind != 4) return;
@@ -799,26 +797,26 @@ void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int
         put(desc, 2, "System " + std::to_string(unit.system_number));
     put(11 * cu, 3, "Type:");
     put(desc, 3, "Description:");
-    put(18 * cu, 3, field_text(g_typedb.loaded.type_name[s]));
-    put(desc, 5, compensation_note(step, s));
+    put(18 * cu, 3, field_text(loaded.type_name[s]));
+    put(desc, 5, compensation_note(loaded, step, s));
     if (g_settings.chain_on == 1) {
         put(11 * cu, 4, "Chain:");
-        put(18 * cu, 4, field_text(g_typedb.loaded.setup.CHAIN[s]));
+        put(18 * cu, 4, field_text(loaded.setup.CHAIN[s]));
     }
-    put(desc, 4, field_text(g_typedb.loaded.setup.MEMO[s]));
+    put(desc, 4, field_text(loaded.setup.MEMO[s]));
 }
 
-void draw_approved_banner(RunPicture& pic, const RunScreenState& unit) {
+void draw_approved_banner(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit) {
     const graph::Rgb bg = g_rundisplay.flags.approved_band_class == 1 ? kYellow : kGreen;
-    draw_banner(pic,
+    draw_banner(loaded, pic,
                 g_settings.approve_text_on == 1 ? centred_banner(g_settings.label_approved)
                                                 : "     APPROVED     ",
                 kBlack, bg, unit);
 }
 
-void draw_rejected_banner(RunPicture& pic, const RunScreenState& unit) {
+void draw_rejected_banner(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit) {
     const bool yellow = g_settings.reject_flag_yellow == 1;
-    draw_banner(pic,
+    draw_banner(loaded, pic,
                 g_settings.reject_text_on == 1 ? centred_banner(g_settings.label_rejected)
                                                : "     REJECTED     ",
                 yellow ? kBlack : kYellow, yellow ? kYellow : kRed, unit);
@@ -886,17 +884,18 @@ void draw_slope_line(RunPicture& pic, const PanelGeometry& geo, const RunScreenS
              failed ? kMaroon : kDarkGreen, RunFont::Graph);
 }
 
-RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
+RunPicture paint_run_tables(const LoadedType& loaded, const RunGrid& grid,
+                            const RunScreenState& unit) {
     RunPicture pic(grid);
     const RunDisplayFlags& f = g_rundisplay.flags;
-    if (f.header_kind >= 0) draw_type_header(pic, f.header_kind, unit, unit.displayed_step);
+    if (f.header_kind >= 0) draw_type_header(loaded, pic, f.header_kind, unit, unit.displayed_step);
     if (f.verdict_table) {
-        const int o = draw_verdict_table(pic, unit);
-        if (impedance_rows_on()) draw_zres_values_b(pic, unit, o);
+        const int o = draw_verdict_table(loaded, pic, unit);
+        if (impedance_rows_on()) draw_zres_values_b(loaded, pic, unit, o);
     }
-    if (f.approved_banner) draw_approved_banner(pic, unit);
-    if (f.rejected_banner) draw_rejected_banner(pic, unit);
-    if (f.value_table) draw_value_table_a(pic, unit, unit.displayed_step);
+    if (f.approved_banner) draw_approved_banner(loaded, pic, unit);
+    if (f.rejected_banner) draw_rejected_banner(loaded, pic, unit);
+    if (f.value_table) draw_value_table_a(loaded, pic, unit, unit.displayed_step);
     const int last_step = unit.chain_count >= 2 ? 3 : unit.chain_count >= 1 ? 2 : 1;
     if (f.chain_verdict_table) {
         const int o = draw_verdict_table_b(pic, unit);
@@ -908,7 +907,7 @@ RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit) {
     const int totals[CHAIN_STEPS] = {f.totals_first, f.totals_second, f.totals_third,
                                      f.totals_last};
     for (int k = 0; k < CHAIN_STEPS; ++k)
-        if (totals[k]) draw_totals(pic, unit, k);
+        if (totals[k]) draw_totals(loaded, pic, unit, k);
     if (f.result_area || f.view_mode) return pic;
     draw_serial_numbers(pic, unit);
     if (f.fave_table) draw_run_fave_table(pic, unit);

@@ -11,6 +11,8 @@
 #include "rundisplay/rundisplay_state.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 namespace rundisplay {
 
 inline constexpr graph::Rgb kBlack{0, 0, 0};
@@ -112,7 +114,7 @@ class RunPicture {
 
 // x of grid column 34 plus three character widths.
 int description_column(const RunGrid& grid);
-std::string compensation_note(int step, int system);
+std::string compensation_note(const LoadedType& loaded, int step, int system);
 // An 18-character banner text: a configured label centred, cut at 18.
 std::string centred_banner(const char* label);
 // "%6.3f" below 100, else "%6.2f".
@@ -124,9 +126,10 @@ bool impedance_rows_on();
 // "%3.1f" right-aligned in five characters.
 std::string format_percent(double percent);
 
-void draw_type_header(RunPicture& pic, int kind, const RunScreenState& unit, int step);
-void draw_approved_banner(RunPicture& pic, const RunScreenState& unit);
-void draw_rejected_banner(RunPicture& pic, const RunScreenState& unit);
+void draw_type_header(const LoadedType& loaded, RunPicture& pic, int kind,
+                      const RunScreenState& unit, int step);
+void draw_approved_banner(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit);
+void draw_rejected_banner(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit);
 void draw_slope_values(RunPicture& pic, const RunScreenState& unit);
 // The table form of the Number line.
 void draw_serial_numbers(RunPicture& pic, const RunScreenState& unit);
@@ -143,13 +146,14 @@ struct TablePlan {
     bool tall = false;
     std::vector<TableEntry> entries;
 };
-TablePlan single_table_plan(const RunScreenState& unit);
+TablePlan single_table_plan(const LoadedType& loaded, const RunScreenState& unit);
 TablePlan chain_table_plan(const RunScreenState& unit);
 
 // The label columns of the verdict tables; both return the start row o.
-int draw_verdict_table(RunPicture& pic, const RunScreenState& unit);
+int draw_verdict_table(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit);
 int draw_verdict_table_b(RunPicture& pic, const RunScreenState& unit);
-void draw_zres_values_b(RunPicture& pic, const RunScreenState& unit, int o);
+void draw_zres_values_b(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit,
+                        int o);
 void draw_zres_values(RunPicture& pic, const RunScreenState& unit, int step, int o);
 // Verdict colour of a value cell.
 enum class CellKind { Passed, Failed, BandAccepted, Inactive };
@@ -158,12 +162,13 @@ enum class CellKind { Passed, Failed, BandAccepted, Inactive };
 std::string reject_percent_text(const RunScreenState& unit, int test, int step, CellKind kind);
 // The value cells of one step beside the verdict tables: table A for a run
 // without the chain function, table B one narrow column per chain step.
-void draw_value_table_a(RunPicture& pic, const RunScreenState& unit, int step);
+void draw_value_table_a(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit,
+                        int step);
 void draw_value_table_b(RunPicture& pic, const RunScreenState& unit, int step);
 // The Ave 1 / Ave 2 and F-Ave / Grp tables of the results kept per step.
 void draw_run_ave_table(RunPicture& pic, const RunScreenState& unit);
 void draw_run_fave_table(RunPicture& pic, const RunScreenState& unit);
-void draw_totals(RunPicture& pic, const RunScreenState& unit, int step);
+void draw_totals(const LoadedType& loaded, RunPicture& pic, const RunScreenState& unit, int step);
 
 // What the compact verdict blocks need of the graph's panel layout: the
 // character height, the upper-left panel's top and bottom, the lower row's
@@ -177,8 +182,8 @@ inline constexpr graph::Rgb kDarkGreen{0, 127, 0};
 inline constexpr graph::Rgb kMaroon{127, 0, 0};
 // The compact verdict blocks beside the graph panels: channel 0 all, 1..4
 // one channel alone; step -1 the unit under test, else a chain step.
-void draw_compact_result_row(RunPicture& pic, const PanelGeometry& geo, const RunScreenState& unit,
-                             int channel, int step);
+void draw_compact_result_row(const LoadedType& loaded, RunPicture& pic, const PanelGeometry& geo,
+                             const RunScreenState& unit, int channel, int step);
 
 // Above and below the result area's panels: the slope of step t and the
 // Number line.
@@ -189,6 +194,7 @@ void draw_serial_numbers_in_area(RunPicture& pic, const PanelGeometry& geo,
 
 // The table layout of the Run Mode view under the display flags, in the
 // view's fixed order (the parts of the order drawn here).
-RunPicture paint_run_tables(const RunGrid& grid, const RunScreenState& unit);
+RunPicture paint_run_tables(const LoadedType& loaded, const RunGrid& grid,
+                            const RunScreenState& unit);
 
 }  // namespace rundisplay

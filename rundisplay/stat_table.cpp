@@ -60,7 +60,8 @@ std::string stat_number(const char* format, double value) {
     return std::string(static_cast<std::size_t>(2 - d), ' ') + printed(format, value);
 }
 
-bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
+bool reject_test_active(const LoadedType& loaded, int s, int t, int counter) {
+    const TypeSetup& u = loaded.setup;
     if (s < 0 || s >= SYSTEM_COUNT || t < 0 || t >= CHAIN_STEPS) return false;
     const bool a_on = u.group_enabled[s][0] == 1, c_on = u.group_enabled[s][2] == 1;
     const bool res = c_on && u.RES_START[t][s] >= 0 && u.RES_START[t][s] < u.RES_END[t][s];
@@ -89,7 +90,7 @@ bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
             return res && limits(u.Q_LOW[t][s], u.Q_HIGH[t][s]);
         case 10:
         case 11:
-            return a_on && g_typedb.loaded.extra_limits_on[t][s] == 1;
+            return a_on && loaded.extra_limits_on[t][s] == 1;
         case 14:
             return a_on && (u.AVE_HIGH[t][s] != 0 || u.AVE_LOW[t][s] != 0);
         case 15:
@@ -130,10 +131,11 @@ bool reject_test_active(const TypeSetup& u, int s, int t, int counter) {
     }
 }
 
-std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, int q_x100) {
+std::vector<StatCell> build_stat_table(const LoadedType& loaded, const StepStatistics& st, int s,
+                                       int t, int q_x100) {
     s = std::clamp(s, 0, SYSTEM_COUNT - 1);
     t = std::clamp(t, 0, CHAIN_STEPS - 1);
-    const TypeSetup& u = g_typedb.loaded.setup;
+    const TypeSetup& u = loaded.setup;
     Table tab;
     if (g_settings.chain_on == 1) {
         static constexpr const char* kHeads[CHAIN_STEPS] = {"First Test", "No 2 Test ",
@@ -156,7 +158,7 @@ std::vector<StatCell> build_stat_table(const StepStatistics& st, int s, int t, i
     const bool a_on = u.group_enabled[s][0] == 1, c_on = u.group_enabled[s][2] == 1;
     const bool res = u.RES_START[t][s] >= 0 && u.RES_START[t][s] < u.RES_END[t][s];
     const bool loud = u.LOUDNESS[t][s] > 0 && u.LOUDNESS[t][s] < 7;
-    auto active = [&](int k) { return reject_test_active(u, s, t, k); };
+    auto active = [&](int k) { return reject_test_active(loaded, s, t, k); };
     struct Test {
         const char* label;
         int k;

@@ -10,6 +10,8 @@
 #include "graph/canvas.h"
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 namespace rundisplay {
 
 // The running statistics of one chain step and system.
@@ -37,9 +39,10 @@ std::string stat_number(const char* format, double value);
 
 // Whether the type loaded for system s at chain step t runs the test whose
 // failures reject counter `counter` counts (test flag counter + 1).
-bool reject_test_active(const TypeSetup& u, int s, int t, int counter);
+bool reject_test_active(const LoadedType& loaded, int s, int t, int counter);
 
 // The table of system s at chain step t; q_x100 is the last unit's Q x 100.
-std::vector<StatCell> build_stat_table(const StepStatistics& st, int system, int step, int q_x100);
+std::vector<StatCell> build_stat_table(const LoadedType& loaded, const StepStatistics& st,
+                                       int system, int step, int q_x100);
 
 }  // namespace rundisplay

@@ -188,9 +188,7 @@ void install_run_links() {
 }
 
 void install_rundisplay_links() {
-    g_level_test_links.write_ave_log_line = [](float level, int group, int system) {
-        write_ave_log_line(g_typedb.loaded, level, group, system);
-    };
+    g_level_test_links.write_ave_log_line = write_ave_log_line;
 }
 
 void install_settings_links() {

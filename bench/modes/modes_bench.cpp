@@ -39,8 +39,8 @@ void quiet_links() {
     l.set_output_level_all = [](int, int, int) {};
     l.start_continuous_run = [] {};
     l.stop_run = [] {};
-    l.draw_band_average_result = [](graph::Canvas&, int, int, int, int) {};
-    l.draw_ave_results = [](graph::Canvas&, int, int, int, int) {};
+    l.draw_band_average_result = [](const LoadedType&, graph::Canvas&, int, int, int, int) {};
+    l.draw_ave_results = [](const LoadedType&, graph::Canvas&, int, int, int, int) {};
     l.reference_measured = [] { return std::int16_t{1}; };
     l.measure_compensated = [] { return std::int16_t{0}; };
 }

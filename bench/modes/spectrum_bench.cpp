@@ -64,7 +64,7 @@ void load_spectrum(int tone) {
             100000 * std::sin(2 * std::numbers::pi * tone * i / 192000.0) + (i * 7919 % 201) - 100);
     engine_state.capture_buffers[0] = ring().data();
     engine_state.ring[0].position.store(131072);
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
 }
 
 void draw_tick(QImage& image, int N) {

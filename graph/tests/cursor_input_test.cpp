@@ -310,7 +310,7 @@ TEST_F(CursorInputTest, MouseEventsMoveCursorAndMarks) {
         c.before();
         GraphCursorInput input(c.rules);
         Recorder r;
-        for (const PointerEvent& e : c.events) input.mouse(e, r);
+        for (const PointerEvent& e : c.events) input.mouse(g_typedb.loaded, e, r);
         EXPECT_EQ(r.log, c.log) << c.name;
         EXPECT_EQ(gv.cursor_point, c.cursor) << c.name;
         EXPECT_EQ(gv.part_mark_mode, c.mark_mode) << c.name;
@@ -322,9 +322,9 @@ TEST_F(CursorInputTest, MouseEventsMoveCursorAndMarks) {
 TEST_F(CursorInputTest, AClickClearsTheWheelSum) {
     GraphCursorInput input(panels());
     Recorder r;
-    input.mouse(wheel(30), r);
+    input.mouse(g_typedb.loaded, wheel(30), r);
     EXPECT_EQ(input.wheel_sum(), 30);
-    input.mouse(press(35), r);
+    input.mouse(g_typedb.loaded, press(35), r);
     EXPECT_EQ(input.wheel_sum(), 0);
     EXPECT_EQ(gv.mouse_panel, 0);
 }

@@ -5,6 +5,7 @@
 #include "app/gui/view_image.h"
 #include "graph/gui/graph_keys.h"
 #include "platform/ui/print.h"
+#include "typedb/typedb_state.h"
 
 namespace graphcmd {
 
@@ -21,7 +22,7 @@ void GraphCursorView::on_key_down(int vk, int, int) {
 }
 
 void GraphCursorView::on_mouse(const ui::MouseEvent& e) {
-    cursor_.mouse(graph::pointer_event(e), *this);
+    cursor_.mouse(g_typedb.loaded, graph::pointer_event(e), *this);
 }
 
 bool GraphCursorView::on_prepare_printing(ui::PrintInfo& info) {

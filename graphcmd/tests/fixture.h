@@ -58,10 +58,10 @@ class GraphCmdTest : public GraphTest {
         l.fb_monitor_on = &monitor_on;
         l.fb_monitor_channel = &monitor_channel;
         l.fb_monitor_changed = &monitor_changed;
-        l.draw_band_average_result = [](graph::Canvas&, int, int z, int g, int) {
+        l.draw_band_average_result = [](const LoadedType&, graph::Canvas&, int, int z, int g, int) {
             record("band average %d %d", z, g);
         };
-        l.draw_ave_results = [](graph::Canvas&, int, int z, int g, int) {
+        l.draw_ave_results = [](const LoadedType&, graph::Canvas&, int, int z, int g, int) {
             record("ave results %d %d", z, g);
         };
         l.start_edit_submode = [](int mode, ui::Window*) { record("submode %d", mode); };

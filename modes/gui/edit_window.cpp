@@ -200,7 +200,7 @@ void TstView2::line_toggle() {
 
 void TstView2::next_panel() {
     SendGraphCommand(kNextPanel);
-    em.gain_adjust_on = gain_adjust_rule(gv.selected_group);
+    em.gain_adjust_on = gain_adjust_rule(g_typedb.loaded, gv.selected_group);
     gv.mouse_selected = 0;
 }
 
@@ -371,8 +371,8 @@ bool TstView2::panel_hit(int i, int x, int y) const {
     return ::panel_hit(i, x, y);
 }
 
-int TstView2::point_at(int x) const {
-    return point_at_x(x);
+int TstView2::point_at(const LoadedType& loaded, int x) const {
+    return point_at_x(loaded, x);
 }
 
 void TstView2::click_off_points() {
@@ -387,7 +387,7 @@ void TstView2::cursor_moved() {
     set_display_variant(display_mode_);
     if (scale_check_ == 1) request_rescale();
     send(kRepaint);
-    em.gain_adjust_on = gain_adjust_rule(gv.selected_group);
+    em.gain_adjust_on = gain_adjust_rule(g_typedb.loaded, gv.selected_group);
     gv.view_kind = 3;
 }
 
@@ -423,7 +423,7 @@ void TstView2::mark(graph::MarkRequest request) {
 
 void TstView2::limit_point(int point, int panel, int x, int y) {
     set_limit_point(g_typedb.loaded, gv.selected_group, gv.selected_curve, point,
-                    value_at_y(x, y, panel));
+                    value_at_y(g_typedb.loaded, x, y, panel));
 }
 
 // --- Paint and print
@@ -457,8 +457,10 @@ void TstView2::on_draw(QImage* image) {
     scale_check_ = 0;
     window_changed_ = 0;
     if (modes_state.ref_measured == 1) {
-        rundisplay::paint_band_average_result(canvas, 0, gv.single_panel, gv.selected_group, 0);
-        rundisplay::paint_ave_results(canvas, 0, gv.single_panel, gv.selected_group, 0);
+        rundisplay::paint_band_average_result(g_typedb.loaded, canvas, 0, gv.single_panel,
+                                              gv.selected_group, 0);
+        rundisplay::paint_ave_results(g_typedb.loaded, canvas, 0, gv.single_panel,
+                                      gv.selected_group, 0);
     }
 }
 
@@ -484,7 +486,7 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     create_toolbar(dialog_resource(ids::edit_toolbar::kToolbar));
     create_status_bar();
     view_->on_create();
-    enables_ = open_edit_state();
+    enables_ = open_edit_state(g_typedb.loaded);
     view_->set_frame_resized(false);
     // The tone stops and the display comes back as the window closes.
     add_destroy_listener([this] { view_->on_destroy(); });

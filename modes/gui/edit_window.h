@@ -95,7 +95,7 @@ class TstView2 : public graphcmd::GraphCursorView {
   protected:
     bool own_key(graph::GraphKey k) override;
     bool panel_hit(int i, int x, int y) const override;
-    int point_at(int x) const override;
+    int point_at(const LoadedType& loaded, int x) const override;
     void click_off_points() override;
     void cursor_moved() override;
     void toggle_fast() override { speed_toggle(); }

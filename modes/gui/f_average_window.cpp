@@ -53,7 +53,7 @@ void draw_panel(graph::Canvas& dc, int w, int h, int& band_average) {
     const int row1 = h - g_graph.char_height - 65, row2 = row1 + g_graph.char_height;
     const graph::Rgb text = dc.set_text_colour(graph::colour_white);
     const graph::Rgb bk = dc.set_bk_colour(graph::colour_white);
-    const FAveragePanel p = f_average_panel();
+    const FAveragePanel p = f_average_panel(g_typedb.loaded);
     if (!p.band_valid) {
         const std::string blanks(19, ' ');
         if (const int x1 = std::max(w / 4 - 8 * cw, 4 * cw); x1 + 8 * cw < w) {
@@ -133,22 +133,22 @@ void TstView9::put_back_display() {
 }
 
 void TstView9::low_mark() {
-    f_average_low_mark();
+    f_average_low_mark(g_typedb.loaded);
     redraw();
 }
 
 void TstView9::high_mark() {
-    f_average_high_mark();
+    f_average_high_mark(g_typedb.loaded);
     redraw();
 }
 
 void TstView9::reset_markers() {
-    f_average_reset_markers();
+    f_average_reset_markers(g_typedb.loaded);
     redraw();
 }
 
 void TstView9::include() {
-    f_average_include();
+    f_average_include(g_typedb.loaded);
     redraw();
 }
 
@@ -164,7 +164,7 @@ void TstView9::limits() {
 }
 
 void TstView9::cursor_step(int dir) {
-    f_average_cursor_step(dir);
+    f_average_cursor_step(g_typedb.loaded, dir);
     after_cursor_move();
 }
 
@@ -175,7 +175,8 @@ void TstView9::on_mouse(const ui::MouseEvent& e) {
 
 void TstView9::submode_click(int, int x) {
     // A click on no column keeps the cursor where it is.
-    if (f_average_cursor_to(graph::point_in_group_column(0, x, g_typedb.loaded.setup.POINT[0])))
+    if (f_average_cursor_to(g_typedb.loaded,
+                            graph::point_in_group_column(0, x, g_typedb.loaded.setup.POINT[0])))
         after_cursor_move();
 }
 
@@ -210,7 +211,7 @@ TstFrame9::TstFrame9()
     auto owned = std::make_unique<TstView9>();
     view_ = owned.get();
     set_view(std::move(owned));
-    open_f_average_mode(gv.cursor_point);
+    open_f_average_mode(g_typedb.loaded, gv.cursor_point);
     view_->on_create();
     create_bars(ids::f_average_toolbar::kToolbar);
     add_destroy_listener([this] { put_back(); });
@@ -250,7 +251,7 @@ void TstFrame9::put_back() {
     if (put_back_) return;
     put_back_ = true;
     view_->put_back_display();
-    close_f_average_mode();
+    close_f_average_mode(g_typedb.loaded);
 }
 
 void start_tst9_window(ui::Window& opener) {

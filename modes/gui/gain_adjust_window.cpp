@@ -72,7 +72,7 @@ void TstView7::new_value() {
 }
 
 void TstView7::reset_value() {
-    gain_adjust_reset_value(channel_);
+    gain_adjust_reset_value(g_typedb.loaded, channel_);
     invalidate();
 }
 
@@ -83,12 +83,13 @@ void TstView7::move_data() {
 }
 
 void TstView7::reset_move() {
-    gain_adjust_reset_move(channel_);
+    gain_adjust_reset_move(g_typedb.loaded, channel_);
     invalidate();
 }
 
 void TstView7::cursor_step(int dir) {
-    gv.cursor_point = static_cast<std::int16_t>(gain_adjust_cursor_step(gv.cursor_point, dir));
+    gv.cursor_point =
+        static_cast<std::int16_t>(gain_adjust_cursor_step(g_typedb.loaded, gv.cursor_point, dir));
     after_cursor_move();
 }
 
@@ -124,7 +125,7 @@ TstFrame7::TstFrame7(int channel)
     auto owned = std::make_unique<TstView7>(channel);
     view_ = owned.get();
     set_view(std::move(owned));
-    open_gain_adjust_mode(channel);
+    open_gain_adjust_mode(g_typedb.loaded, channel);
     view_->on_create();
     create_bars(ids::gain_adjust_toolbar::kToolbar);
     add_destroy_listener([this] { view_->put_back_display(); });

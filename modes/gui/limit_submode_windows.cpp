@@ -155,7 +155,7 @@ void LimitSubmodeFrame::convert_commands() {
          {ID_CONVERT_UPPER_TO_DATA, ID_CONVERT_LOWER_TO_DATA, ID_CONVERT_DATA_TO_UPPER,
           ID_CONVERT_DATA_TO_LOWER, ID_CONVERT_DATA_MINUS_UPPER, ID_CONVERT_LOWER_MINUS_DATA})
         on_command(id, [&v, id] {
-            v.set_draw_mode(run_conversion(id));
+            v.set_draw_mode(run_conversion(g_typedb.loaded, id));
             v.invalidate();
         });
     on_command(ID_CONVERT_INVERT, [&v] { v.invert_graphics(); });
@@ -174,7 +174,7 @@ void LimitSubmodeFrame::scale_commands() {
                              Command{ID_SCALE_WINDOW_UP, ScaleCommand::WindowUp},
                              Command{ID_SCALE_WINDOW_DOWN, ScaleCommand::WindowDown}})
         on_command(c.id, [&v, command = c.command] {
-            if (scale_window_command(command)) v.invalidate();
+            if (scale_window_command(g_typedb.loaded, command)) v.invalidate();
         });
     on_command(ID_SCALE_INVERT, [&v] { v.invert_graphics(); });
     on_command(ID_SCALE_PRINT, [&v] { v.print(); });
@@ -188,31 +188,31 @@ void LimitSubmodeFrame::tolerance_commands() {
         on_update(id, [this, flag](ui::CommandState& st) { st.enable(tolerance_.*flag == 1); });
     };
     on_command(ID_TOL_ADD, [&v] {
-        add_tolerance(tolerance_block(gv.selected_group, gv.selected_curve));
+        add_tolerance(g_typedb.loaded, tolerance_block(gv.selected_group, gv.selected_curve));
         v.invalidate();
     });
     enabled_by(ID_TOL_ADD, &ToleranceState::add_on);
     on_command(ID_TOL_ADD2, [&v] {
-        add_tolerance(6000);
+        add_tolerance(g_typedb.loaded, 6000);
         v.invalidate();
     });
     enabled_by(ID_TOL_ADD2, &ToleranceState::add2_on);
     on_command(ID_TOL_ADD3, [&v] {
-        add_tolerance(6500);
+        add_tolerance(g_typedb.loaded, 6500);
         v.invalidate();
     });
     enabled_by(ID_TOL_ADD3, &ToleranceState::add3_on);
     on_command(ID_TOL_LOAD, [this, &v, &s] {
         ToleranceCurve dialog(tolerance_load_resource(), this);
         dialog.run_modal();
-        if (load_tolerance(s, dialog.tolerance_name)) em.tolerance_draw_mode = 6;
+        if (load_tolerance(g_typedb.loaded, s, dialog.tolerance_name)) em.tolerance_draw_mode = 6;
         v.invalidate();
         update_commands();
     });
     on_command(ID_TOL_SAVE, [this, &v] {
         TolCurSave dialog(tolerance_save_resource(), this);
         dialog.run_modal();
-        save_tolerance(dialog.tolerance_name);
+        save_tolerance(g_typedb.loaded, dialog.tolerance_name);
         v.invalidate();
     });
     on_command(ID_TOL_DELETE, [this, &v, &s] {

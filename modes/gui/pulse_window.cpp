@@ -58,26 +58,27 @@ TstView8::TstView8() : SubmodeView({pm.fast_cursor, pm.focus_lost}, cursor_rules
 }
 
 void TstView8::low_mark() {
-    if (pulse_low_mark()) redraw();
+    if (pulse_low_mark(g_typedb.loaded)) redraw();
 }
 
 void TstView8::high_mark() {
-    if (pulse_high_mark()) redraw();
+    if (pulse_high_mark(g_typedb.loaded)) redraw();
 }
 
 void TstView8::reset_marks() {
-    pulse_reset_marks();
+    pulse_reset_marks(g_typedb.loaded);
     redraw();
 }
 
 void TstView8::cursor_step(int dir) {
-    pulse_cursor_step(dir);
+    pulse_cursor_step(g_typedb.loaded, dir);
     redraw();
 }
 
 void TstView8::submode_click(int, int x) {
     // A click on no column keeps the cursor where it is.
     if (pulse_cursor_to(
+            g_typedb.loaded,
             graph::point_in_group_column(gv.panels[0].group, x, g_typedb.loaded.setup.POINT[0])))
         redraw();
 }
@@ -130,7 +131,7 @@ void TstView8::paint(graph::Canvas& canvas, int w, int h) {
 
 TstFrame8::TstFrame8()
     : SubmodeFrame(IDR_PULSE_WINDOW, " Z950 - Edit - Puls window Mode", pm.focus_lost) {
-    saved_points_ = open_pulse_window(gv.cursor_point);
+    saved_points_ = open_pulse_window(g_typedb.loaded, gv.cursor_point);
     auto owned = std::make_unique<TstView8>();
     view_ = owned.get();
     set_view(std::move(owned));
@@ -150,7 +151,7 @@ TstFrame8::TstFrame8()
 }
 
 TstFrame8::~TstFrame8() {
-    close_pulse_window(saved_points_);
+    close_pulse_window(g_typedb.loaded, saved_points_);
 }
 
 void start_tst8_window(ui::Window& opener) {

@@ -93,8 +93,8 @@ void TstView1::on_draw(QImage* image) {
     r.part_mark_point = -1;
     draw_graph_curves(g_typedb.loaded, canvas, r);
     if (measured) {
-        rundisplay::paint_band_average_result(canvas, 0, 0, 0, 0);
-        rundisplay::paint_ave_results(canvas, 0, 0, 0, 0);
+        rundisplay::paint_band_average_result(g_typedb.loaded, canvas, 0, 0, 0, 0);
+        rundisplay::paint_ave_results(g_typedb.loaded, canvas, 0, 0, 0, 0);
     }
 }
 
@@ -191,13 +191,13 @@ void TstFrame1::redraw() {
 void TstFrame1::measure() {
     view_->begin_measure();
     ui::run_on_worker([] {
-        reference_prepare_instrument();
-        reference_measure_and_evaluate();
+        reference_prepare_instrument(g_typedb.loaded);
+        reference_measure_and_evaluate(g_typedb.loaded);
     });
     view_->end_measure();
     // A break found by the measurement ends the program here.
     if (finish_broken_link() || end_program_if_asked()) return;
-    reference_measured();
+    reference_measured(g_typedb.loaded);
     testdialogs::enable_measured_tools();
     update_commands();
     redraw();
@@ -205,12 +205,12 @@ void TstFrame1::measure() {
 
 void TstFrame1::include() {
     if (modes_state.ref_measured != 1) return;
-    include_in_limits(reference_choosers().include(this));
+    include_in_limits(g_typedb.loaded, reference_choosers().include(this));
     redraw();
 }
 
 void TstFrame1::reset() {
-    reset_limits(reference_choosers().reset(this), this);
+    reset_limits(g_typedb.loaded, reference_choosers().reset(this), this);
     redraw();
 }
 
@@ -227,31 +227,31 @@ void TstFrame1::edit() {
     // With the adaptive limits on, the Edit mode works on the saved limits
     // and its result is saved back.
     edit_around_ai_monitor(run_edit_window, this);
-    after_edit_mode();
+    after_edit_mode(g_typedb.loaded);
     update_commands();
     redraw();
 }
 
 void TstFrame1::compensate() {
-    compensate_reference_data();
+    compensate_reference_data(g_typedb.loaded);
     update_commands();
     redraw();
 }
 
 void TstFrame1::out_compress() {
-    make_out_compress_curve();
+    make_out_compress_curve(g_typedb.loaded);
     update_commands();
     redraw();
 }
 
 void TstFrame1::master_comp() {
-    apply_master_compensation();
+    apply_master_compensation(g_typedb.loaded);
     update_commands();
     redraw();
 }
 
 void TstFrame1::make_mcomp() {
-    make_master_compensation(this);
+    make_master_compensation(g_typedb.loaded, this);
     update_commands();
 }
 
@@ -304,7 +304,7 @@ void enter_reference_mode(ui::Window* opener) {
     // The Reference mode and the modes it opens change the graphs' display
     // for their own windows only.
     const GraphDisplay before = take_graph_display();
-    prepare_reference_mode();
+    prepare_reference_mode(g_typedb.loaded);
     if (opener) {
         start_tst1_window(*opener);
     }

@@ -87,10 +87,10 @@ class Panels {
 
 void draw_value_panels(graph::Canvas& dc, int w, int h) {
     const TypeSetup& t = g_typedb.loaded.setup;
-    const std::string rq = format_rq_text();
+    const std::string rq = format_rq_text(g_typedb.loaded);
     std::snprintf(rm.rq_text, sizeof rm.rq_text, "%s", rq.c_str());
-    if (rm.r_on == 1) after_r_dialog();
-    const ResonanceVerdicts v = resonance_verdicts();
+    if (rm.r_on == 1) after_r_dialog(g_typedb.loaded);
+    const ResonanceVerdicts v = resonance_verdicts(g_typedb.loaded);
     Panels p(dc, w, h);
     const int cw = p.cw_;
     const std::string blanks7(7, ' '), blanks11(11, ' ');
@@ -183,58 +183,58 @@ TstView6::TstView6() : SubmodeView({rm.fast_cursor, rm.focus_lost}, cursor_rules
 }
 
 void TstView6::low_limit() {
-    resonance_low_limit(gv.cursor_point);
+    resonance_low_limit(g_typedb.loaded, gv.cursor_point);
     redraw();
 }
 
 void TstView6::high_limit() {
-    resonance_high_limit(gv.cursor_point);
+    resonance_high_limit(g_typedb.loaded, gv.cursor_point);
     redraw();
 }
 
 void TstView6::reset_limits() {
-    resonance_reset_limits();
+    resonance_reset_limits(g_typedb.loaded);
     redraw();
 }
 
 void TstView6::low2_limit() {
-    r_low_limit(gv.cursor_point);
+    r_low_limit(g_typedb.loaded, gv.cursor_point);
     redraw();
 }
 
 void TstView6::high2_limit() {
-    r_high_limit(gv.cursor_point);
+    r_high_limit(g_typedb.loaded, gv.cursor_point);
     redraw();
 }
 
 void TstView6::reset2_limits() {
-    r_reset_limits();
+    r_reset_limits(g_typedb.loaded);
     redraw();
 }
 
 void TstView6::f_set() {
     qsmqfset dialog(f_limit_resource(), this);
     dialog.run_modal();
-    after_f_dialog();
+    after_f_dialog(g_typedb.loaded);
     redraw();
 }
 
 void TstView6::q_set() {
     qsm_qset dialog(q_limit_resource(), this);
     dialog.run_modal();
-    after_q_dialog();
+    after_q_dialog(g_typedb.loaded);
     redraw();
 }
 
 void TstView6::ebp_set() {
     testdialogs::run_ebp_test(this);
-    after_ebp_dialog();
+    after_ebp_dialog(g_typedb.loaded);
     redraw();
 }
 
 void TstView6::r_set() {
     testdialogs::run_r_test(this);
-    after_r_dialog();
+    after_r_dialog(g_typedb.loaded);
     redraw();
 }
 
@@ -244,7 +244,8 @@ void TstView6::qr_set() {
 }
 
 void TstView6::cursor_step(int dir) {
-    gv.cursor_point = static_cast<std::int16_t>(resonance_cursor_step(gv.cursor_point, dir));
+    gv.cursor_point =
+        static_cast<std::int16_t>(resonance_cursor_step(g_typedb.loaded, gv.cursor_point, dir));
     after_cursor_move();
 }
 
@@ -285,7 +286,8 @@ TstFrame6::TstFrame6()
     // The plotter draws no pulse window while this window is open.
     saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
     g_typedb.loaded.setup.PULS_ON[0][0] = 0;
-    gv.cursor_point = static_cast<std::int16_t>(open_resonance_mode(gv.cursor_point));
+    gv.cursor_point =
+        static_cast<std::int16_t>(open_resonance_mode(g_typedb.loaded, gv.cursor_point));
     auto owned = std::make_unique<TstView6>();
     view_ = owned.get();
     set_view(std::move(owned));

@@ -47,7 +47,7 @@ void TstViewFFT::on_create() {
     normal_enabled = gv.fast_cursor == 1 ? 1 : 0;
     transform_length = choose_fft_size();
     prepare_fft(transform_length);
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
     if (gv.tone_on == 1) {
         set_fft_timer();
         power_off_enabled = 1;

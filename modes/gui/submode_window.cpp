@@ -9,6 +9,7 @@
 #include "graph/gui/graph_keys.h"
 #include "modes/gui/submode_drawing.h"
 #include "platform/ui/draw.h"
+#include "typedb/typedb_state.h"
 
 SubmodeView::SubmodeView(SubmodeFlags flags, const graph::GraphCursorInput::Rules& rules)
     : graph::ScreenView(graph::ScreenLayout(graph::ScreenLayout::Readout::Opener, 0)),
@@ -56,7 +57,7 @@ void SubmodeView::on_key_down(int vk, int, int) {
 }
 
 void SubmodeView::on_mouse(const ui::MouseEvent& e) {
-    cursor_.mouse(graph::pointer_event(e), *this);
+    cursor_.mouse(g_typedb.loaded, graph::pointer_event(e), *this);
 }
 
 void SubmodeView::on_draw(QImage* image) {

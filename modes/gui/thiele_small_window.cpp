@@ -95,7 +95,7 @@ TSmallMenu::TSmallMenu(ui::Window* owner)
         copy_text(modes_state.ts_model, model);
         copy_text(modes_state.ts_description, description);
         modes_state.ts_free_air_done = 1;
-        ts_calc_free_air(re);
+        ts_calc_free_air(g_typedb.loaded, re);
         end_dialog(ui::IDOK);
     });
     on(ids::ts_free_air::kCancel, ui::Notify::Clicked, [this] { end_dialog(ui::IDCANCEL); });
@@ -237,17 +237,17 @@ void TSmallValuesDialog::update_ok() {
 }
 
 std::unique_ptr<TSmallValuesDialog> make_ts_mass_dialog(ui::Window* owner) {
-    return std::make_unique<TSmallValuesDialog>(dialog_resource(ids::ts_mass::kDialog), owner,
-                                                kMassFields, 6, ids::ts_mass::kOk,
-                                                ids::ts_mass::kCancel, ids::ts_mass::kDefault,
-                                                &modes_state.ts_mass_done, ts_calc_mass_method);
+    return std::make_unique<TSmallValuesDialog>(
+        dialog_resource(ids::ts_mass::kDialog), owner, kMassFields, 6, ids::ts_mass::kOk,
+        ids::ts_mass::kCancel, ids::ts_mass::kDefault, &modes_state.ts_mass_done,
+        [] { ts_calc_mass_method(g_typedb.loaded); });
 }
 
 std::unique_ptr<TSmallValuesDialog> make_ts_volume_dialog(ui::Window* owner) {
-    return std::make_unique<TSmallValuesDialog>(dialog_resource(ids::ts_volume::kDialog), owner,
-                                                kVolumeFields, 5, ids::ts_volume::kOk,
-                                                ids::ts_volume::kCancel, ids::ts_volume::kDefault,
-                                                &modes_state.ts_box_done, ts_calc_volume_method);
+    return std::make_unique<TSmallValuesDialog>(
+        dialog_resource(ids::ts_volume::kDialog), owner, kVolumeFields, 5, ids::ts_volume::kOk,
+        ids::ts_volume::kCancel, ids::ts_volume::kDefault, &modes_state.ts_box_done,
+        [] { ts_calc_volume_method(g_typedb.loaded); });
 }
 
 // --- Report
@@ -416,14 +416,16 @@ void TSmallFrame::volume() {
 }
 
 void TSmallFrame::save() {
-    W3SaveFile d("Save Thiele Small Data to File", default_ts_file_name(), kTsdFilter, this);
+    W3SaveFile d("Save Thiele Small Data to File", default_ts_file_name(g_typedb.loaded),
+                 kTsdFilter, this);
     if (d.run_modal() != ui::IDOK) return;
     const std::string error = save_ts_record(d.path());
     if (!error.empty()) show_error(error);
 }
 
 void TSmallFrame::read() {
-    W3ReadFile d("Read Thiele Small Data from File", default_ts_file_name(), kTsdFilter, this);
+    W3ReadFile d("Read Thiele Small Data from File", default_ts_file_name(g_typedb.loaded),
+                 kTsdFilter, this);
     if (d.run_modal() == ui::IDOK) {
         const std::string error = load_ts_record(d.path());
         if (!error.empty()) show_error(error);

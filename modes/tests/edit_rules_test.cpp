@@ -31,7 +31,7 @@ class EditRules : public GraphCmdTest {
 TEST_F(EditRules, OpeningStateFollowsTheMeasurement) {
     gv.fast_cursor = 1;
     gv.selected_curve = 44;
-    EditFrameEnables e = open_edit_state();
+    EditFrameEnables e = open_edit_state(g_typedb.loaded);
     EXPECT_EQ(gv.cursor_point, 250);
     EXPECT_EQ(gv.selected_curve, 1);
     EXPECT_EQ(gv.fast_cursor, 0);
@@ -42,7 +42,7 @@ TEST_F(EditRules, OpeningStateFollowsTheMeasurement) {
     modes_state.ref_measured = 1;
     modes_state.ref_data_compensated = 0;
     g_typedb.loaded.setup.PULS_ON[0][0] = 1;
-    e = open_edit_state();
+    e = open_edit_state(g_typedb.loaded);
     EXPECT_EQ(e.convert_on + e.resonance_on + e.slope_on + e.f_average_on + e.sen_ave_on, 5);
     EXPECT_EQ(modes_state.edit_mode.gain_adjust_on, 1);
     EXPECT_EQ(modes_state.edit_mode.pulse_window_on, 1);
@@ -51,7 +51,7 @@ TEST_F(EditRules, OpeningStateFollowsTheMeasurement) {
     // frequency average.
     modes_state.ref_data_compensated = 1;
     g_typedb.loaded.setup.lin_log[0][0] = 1;
-    e = open_edit_state();
+    e = open_edit_state(g_typedb.loaded);
     EXPECT_EQ(modes_state.edit_mode.gain_adjust_on, 0);
     EXPECT_EQ(e.f_average_on + e.sen_ave_on, 0);
 }
@@ -60,12 +60,12 @@ TEST_F(EditRules, FeedbackMonitorSelectsItsChannel) {
     engine_state.fb_monitor_on = 1;
     for (int ch : {0, 1, 3}) {
         engine_state.fb_monitor_channel = ch;
-        open_edit_state();
+        open_edit_state(g_typedb.loaded);
         EXPECT_EQ(gv.selected_group, ch);
         EXPECT_EQ(gv.active_panel, ch);
     }
     engine_state.fb_monitor_channel = 2;
-    open_edit_state();
+    open_edit_state(g_typedb.loaded);
     EXPECT_EQ(gv.selected_group, 0);
 }
 
@@ -121,11 +121,11 @@ TEST_F(EditRules, PanelHitAndPointColumns) {
         g_graph.point_x_span[0][1][i] = static_cast<std::int16_t>(50 + i);
         g_graph.point_x_span[GROUP_PHASE][0][i] = g_graph.point_x_span[GROUP_PHASE][1][i] = -1;
     }
-    EXPECT_EQ(point_at_x(60), 10);
-    EXPECT_EQ(point_at_x(45), -1);
+    EXPECT_EQ(point_at_x(g_typedb.loaded, 60), 10);
+    EXPECT_EQ(point_at_x(g_typedb.loaded, 45), -1);
     // A phase limit looks up the columns of the phase group.
     gv.selected_curve = 44;
-    EXPECT_EQ(point_at_x(60), -1);
+    EXPECT_EQ(point_at_x(g_typedb.loaded, 60), -1);
 }
 
 // A drawn limit point lands where the pointer is, also on a zoomed scale.
@@ -133,15 +133,15 @@ TEST_F(EditRules, ValueAtYGoesThroughTheDisplayScale) {
     gv.mouse_panel = 0;
     gv.selected_curve = 1;
     // Hit rectangle of panel 0: y 31..299.
-    EXPECT_EQ(value_at_y(100, 31, 0), 4095);
-    EXPECT_EQ(value_at_y(100, 299, 0), 0);
-    EXPECT_EQ(value_at_y(100, 310, 0), 0);
+    EXPECT_EQ(value_at_y(g_typedb.loaded, 100, 31, 0), 4095);
+    EXPECT_EQ(value_at_y(g_typedb.loaded, 100, 299, 0), 0);
+    EXPECT_EQ(value_at_y(g_typedb.loaded, 100, 310, 0), 0);
     for (int range : {0, 2, 4}) {
         g_typedb.loaded.setup.display_range[0][0] = static_cast<std::int16_t>(range);
         g_typedb.loaded.setup.display_offset[0][0] = 1;
         for (int y : {60, 150, 240}) {
             const double shown = 4095 - static_cast<int>((y - 31) * 4095.0 / (299 - 31));
-            const int v = value_at_y(100, y, 0);
+            const int v = value_at_y(g_typedb.loaded, 100, y, 0);
             const int drawn = display_curve_value(g_typedb.loaded, v, 0, 0, 1);
             const int below = v > 0 ? display_curve_value(g_typedb.loaded, v - 1, 0, 0, 1) : -1;
             EXPECT_GE(drawn, shown) << range << " " << y;

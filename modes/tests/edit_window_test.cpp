@@ -204,7 +204,7 @@ TEST_F(EditWindowTest, DoubleClicksCycleTheMouseModesAndRightClicksMark) {
     run([&](TstFrame2&, TstView2& v) {
         const int x = column_x(100), y = middle_y();
         gv.mouse_panel = 0;
-        const int p = point_at_x(x);
+        const int p = point_at_x(g_typedb.loaded, x);
         ASSERT_GE(p, 0);
         auto double_click = [&] {
             t::mouse(v, ui::MouseEvent::DoubleClick, ui::kMouseLeft, x, y);
@@ -248,7 +248,8 @@ TEST_F(EditWindowTest, DrawModeDragDrawsALimitLine) {
         gv.part_mark_mode = 2;
         const int y = middle_y();
         gv.mouse_panel = 0;
-        const int from = point_at_x(column_x(100)), to = point_at_x(column_x(200));
+        const int from = point_at_x(g_typedb.loaded, column_x(100)),
+                  to = point_at_x(g_typedb.loaded, column_x(200));
         ASSERT_GE(from, 0);
         ASSERT_GT(to, from + 10);
         t::mouse(v, ui::MouseEvent::Down, ui::kMouseLeft, column_x(100), y);
@@ -258,7 +259,7 @@ TEST_F(EditWindowTest, DrawModeDragDrawsALimitLine) {
         t::mouse(v, ui::MouseEvent::Move, 0, column_x(120), y);
         ASSERT_EQ(gv.line_start_mark, from);
         const int high_y = gv.panels[0].top + (gv.panels[0].bottom - gv.panels[0].top) / 4;
-        const int end_value = value_at_y(column_x(200), high_y, 0);
+        const int end_value = value_at_y(g_typedb.loaded, column_x(200), high_y, 0);
         ASSERT_NE(end_value, start);
         t::mouse(v, ui::MouseEvent::Up, ui::kMouseLeft, column_x(200), high_y);
         EXPECT_EQ(gv.cursor_point, to);
@@ -282,7 +283,7 @@ TEST_F(EditWindowTest, DrawReleaseOutsideTheColumnsWritesNothing) {
         // The columns as a plot that left this x out recorded them.
         for (int i = 0; i < 500; ++i)
             g_graph.point_x_span[0][0][i] = g_graph.point_x_span[0][1][i] = -5;
-        ASSERT_EQ(point_at_x(x), -1);
+        ASSERT_EQ(point_at_x(g_typedb.loaded, x), -1);
         std::int16_t before[500];
         std::memcpy(before, g_typedb.loaded.curves.upper_limit_x, sizeof before);
         ui::MouseEvent up{ui::MouseEvent::Up, ui::kMouseLeft, 0, {x, middle_y()}, 0};

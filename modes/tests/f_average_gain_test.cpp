@@ -64,12 +64,12 @@ TEST_F(FAverageRules, MarksMayNotCrossAndEnableOnlyOnceBothAreSet) {
         {2, 2, 4, 10, 1},   {2, 60, 4, 60, 1},  {1, 59, 59, 60, 1},
         {4, 0, -1, -1, 0},  {1, 70, 70, -1, 0}, {2, 71, 70, 71, 1},
     };
-    open_f_average_mode(0);
+    open_f_average_mode(g_typedb.loaded, 0);
     for (const Step& s : steps) {
         at(s.at);
-        if (s.key == 1) f_average_low_mark();
-        if (s.key == 2) f_average_high_mark();
-        if (s.key == 4) f_average_reset_markers();
+        if (s.key == 1) f_average_low_mark(g_typedb.loaded);
+        if (s.key == 2) f_average_high_mark(g_typedb.loaded);
+        if (s.key == 4) f_average_reset_markers(g_typedb.loaded);
         EXPECT_EQ(t.FAVE_START[0][0], s.start) << s.key << " at " << s.at;
         EXPECT_EQ(t.FAVE_END[0][0], s.end) << s.key << " at " << s.at;
         EXPECT_EQ(fm.reset_on + fm.include_on + fm.group_on + fm.limits_on, 4 * s.enabled)
@@ -77,24 +77,24 @@ TEST_F(FAverageRules, MarksMayNotCrossAndEnableOnlyOnceBothAreSet) {
     }
     // Opening with one mark set enables the commands at once.
     t.FAVE_START[0][0] = -1;
-    open_f_average_mode(0);
+    open_f_average_mode(g_typedb.loaded, 0);
     EXPECT_EQ(fm.reset_on + fm.include_on + fm.group_on + fm.limits_on, 4);
 }
 
 TEST_F(FAverageRules, IncludeTakesTheBandsTruncatedMeanAndResetDropsReferenceAndLimits) {
-    open_f_average_mode(0);
+    open_f_average_mode(g_typedb.loaded, 0);
     t.FAVE_START[0][0] = 20, t.FAVE_END[0][0] = 10;  // not a band
-    f_average_include();
+    f_average_include(g_typedb.loaded);
     EXPECT_EQ(t.FAVE_REF[0][0], -1);
-    EXPECT_FALSE(f_average_panel().band_valid);
+    EXPECT_FALSE(f_average_panel(g_typedb.loaded).band_valid);
     // Two adjacent points: their integer mean, truncated.
     g_typedb.loaded.curves.input_data[10] = 2001, g_typedb.loaded.curves.input_data[11] = 2004;
     t.FAVE_START[0][0] = 10, t.FAVE_END[0][0] = 11;
-    f_average_include();
+    f_average_include(g_typedb.loaded);
     EXPECT_EQ(t.FAVE_REF[0][0], 2002);
     t.tol[0][0][14] = 2100, t.tol[0][0][22] = 2000;  // group 0
     t.AVE_HIGH[0][0] = 5, t.AVE_LOW[0][0] = -5;
-    f_average_reset_markers();
+    f_average_reset_markers(g_typedb.loaded);
     EXPECT_EQ(t.FAVE_START[0][0], -1);
     EXPECT_EQ(t.FAVE_END[0][0], -1);
     EXPECT_EQ(t.FAVE_REF[0][0], -1);
@@ -105,7 +105,7 @@ TEST_F(FAverageRules, IncludeTakesTheBandsTruncatedMeanAndResetDropsReferenceAnd
 
 TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
     t.FAVE_START[0][0] = 40, t.FAVE_END[0][0] = 60;  // mean 2050
-    FAveragePanel p = f_average_panel();
+    FAveragePanel p = f_average_panel(g_typedb.loaded);
     ASSERT_TRUE(p.band_valid);
     EXPECT_EQ(p.band_average, 2050);
     char text[40];
@@ -135,7 +135,7 @@ TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
     };
     for (const Case& c : cases) {
         t.AVE_HIGH[0][0] = c.high, t.AVE_LOW[0][0] = c.low;
-        p = f_average_panel();
+        p = f_average_panel(g_typedb.loaded);
         EXPECT_EQ(p.group, c.group);
         EXPECT_EQ(p.verdict, c.verdict) << c.high << " " << c.low;
         EXPECT_EQ(p.verdict, band_average_verdict(g_typedb.loaded, 0, 0));
@@ -147,16 +147,16 @@ TEST_F(FAverageRules, PanelShowsLevelsGroupAndLimitsWithTheRunsVerdict) {
     // Past P1's top the value goes to P2, open below; with P2 closed above
     // it, to no group: "None".
     tol[0] = 2096;
-    EXPECT_EQ(f_average_panel().group, "  P2");
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).group, "  P2");
     tol[1] = 2096, tol[8] = 2050;
-    EXPECT_EQ(f_average_panel().group, "None");
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).group, "None");
     tol[1] = 2200, tol[8] = 2097;
-    EXPECT_EQ(f_average_panel().group, "  P2");
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).group, "  P2");
     t.FAVE_REF[0][0] = 2045;  // the average inside group 0, below P1
-    EXPECT_EQ(f_average_panel().group, "   0");
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).group, "   0");
     // A channel A shown in dB SPL.
     t.spl_gain[0][0] = 5;
-    EXPECT_EQ(f_average_panel().level.substr(7), " dB ");
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).level.substr(7), " dB ");
 }
 
 TEST_F(FAverageRules, PulseWindowsOfEveryStepAndSystemComeBack) {
@@ -166,7 +166,7 @@ TEST_F(FAverageRules, PulseWindowsOfEveryStepAndSystemComeBack) {
             t.PULS_START[k][s] = static_cast<std::int16_t>(10 * k + s);
             t.PULS_END[k][s] = static_cast<std::int16_t>(100 + 10 * k + s);
         }
-    open_f_average_mode(42);
+    open_f_average_mode(g_typedb.loaded, 42);
     EXPECT_EQ(fm.cursor_point, 42);
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s < 3; ++s) {
@@ -174,7 +174,7 @@ TEST_F(FAverageRules, PulseWindowsOfEveryStepAndSystemComeBack) {
             EXPECT_EQ(t.PULS_START[k][s], -1);
             EXPECT_EQ(t.PULS_END[k][s], -1);
         }
-    close_f_average_mode();
+    close_f_average_mode(g_typedb.loaded);
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s < 3; ++s) {
             EXPECT_EQ(t.PULS_ON[k][s], 1 + (k + s) % 2);
@@ -184,16 +184,16 @@ TEST_F(FAverageRules, PulseWindowsOfEveryStepAndSystemComeBack) {
 }
 
 TEST_F(FAverageRules, CursorWrapsAndAClickOnNoPointKeepsIt) {
-    open_f_average_mode(97);
+    open_f_average_mode(g_typedb.loaded, 97);
     fm.fast_cursor = 1;
-    f_average_cursor_step(+1);
+    f_average_cursor_step(g_typedb.loaded, +1);
     EXPECT_EQ(fm.cursor_point, 0) << "from POINT - 3, wrapped to 0, not to 7";
-    f_average_cursor_step(-1);
+    f_average_cursor_step(g_typedb.loaded, -1);
     EXPECT_EQ(fm.cursor_point, 99);
-    EXPECT_FALSE(f_average_cursor_to(-1));
-    EXPECT_FALSE(f_average_cursor_to(100));
+    EXPECT_FALSE(f_average_cursor_to(g_typedb.loaded, -1));
+    EXPECT_FALSE(f_average_cursor_to(g_typedb.loaded, 100));
     EXPECT_EQ(fm.cursor_point, 99);
-    EXPECT_TRUE(f_average_cursor_to(5));
+    EXPECT_TRUE(f_average_cursor_to(g_typedb.loaded, 5));
     EXPECT_EQ(fm.cursor_point, 5);
 }
 
@@ -223,7 +223,7 @@ class GainAdjustRules : public FAverageRules {
 };
 
 TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
-    open_gain_adjust_mode(GROUP_D);
+    open_gain_adjust_mode(g_typedb.loaded, GROUP_D);
     EXPECT_EQ(gm.reset_value_on, 0) << "no scale step yet";
     const int a = set_gain_step(g_typedb.loaded, 20, 30, 40, GROUP_D);
     shift_gain_curves(g_typedb.loaded, GROUP_D, a);
@@ -233,7 +233,7 @@ TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
     shift_gain_curves(g_typedb.loaded, GROUP_D, b);
     EXPECT_EQ(t.channel_options.SPL_OLD[0][GROUP_D], a + b);
     EXPECT_EQ(t.spl_gain[0][6], t.spl_gain[0][GROUP_D]);
-    gain_adjust_reset_value(GROUP_D);
+    gain_adjust_reset_value(g_typedb.loaded, GROUP_D);
     EXPECT_EQ(t.spl_gain[0][GROUP_D], 0);
     EXPECT_EQ(t.channel_options.SPL_OLD[0][GROUP_D], 0);
     EXPECT_EQ(t.spl_gain[0][6], 0);
@@ -242,7 +242,7 @@ TEST_F(GainAdjustRules, ResetValueTakesTheSummedOffsetBackOff) {
     EXPECT_EQ(data(), 2000);
     // A channel opened with a step set may take it back at once.
     t.spl_gain[0][GROUP_D] = 7;
-    open_gain_adjust_mode(GROUP_D);
+    open_gain_adjust_mode(g_typedb.loaded, GROUP_D);
     EXPECT_EQ(gm.reset_value_on, 1);
 }
 
@@ -252,7 +252,7 @@ TEST_F(GainAdjustRules, PointsClampedByAShiftDoNotComeBack) {
     ASSERT_EQ(shift, 256);
     shift_gain_curves(g_typedb.loaded, GROUP_D, shift);
     EXPECT_EQ(upper(1), 4095);
-    gain_adjust_reset_value(GROUP_D);
+    gain_adjust_reset_value(g_typedb.loaded, GROUP_D);
     EXPECT_EQ(upper(1), 4095 - shift);
     EXPECT_EQ(upper(0), 3000);
 }
@@ -261,7 +261,7 @@ TEST_F(GainAdjustRules, ResetMoveTakesTheStoredMoveOffTheMeasuredCurveOnly) {
     t.channel_options.MOVE_CUR[0][GROUP_D] = -300;
     for (int i = 0; i < 10; ++i)
         g_typedb.loaded.curves.input_data[GROUP_D * INPUT_BLOCK + i] = 1700;
-    gain_adjust_reset_move(GROUP_D);
+    gain_adjust_reset_move(g_typedb.loaded, GROUP_D);
     EXPECT_EQ(data(), 2000);
     EXPECT_EQ(upper(), 3000);
     EXPECT_EQ(t.channel_options.MOVE_CUR[0][GROUP_D], 0);
@@ -271,10 +271,10 @@ TEST_F(GainAdjustRules, OnlyLevelChannelsWithTheirOwnStepAreAdjusted) {
     for (int g = 0; g < GROUP_COUNT; ++g)
         EXPECT_EQ(gain_adjust_channel(g), g == GROUP_A || g == GROUP_B || g == GROUP_D) << g;
     gm.fast_cursor = 1;
-    EXPECT_EQ(gain_adjust_cursor_step(7, +1), 0);
-    EXPECT_EQ(gain_adjust_cursor_step(3, -1), 9);
+    EXPECT_EQ(gain_adjust_cursor_step(g_typedb.loaded, 7, +1), 0);
+    EXPECT_EQ(gain_adjust_cursor_step(g_typedb.loaded, 3, -1), 9);
     gm.fast_cursor = 0;
-    EXPECT_EQ(gain_adjust_cursor_step(9, +1), 0);
+    EXPECT_EQ(gain_adjust_cursor_step(g_typedb.loaded, 9, +1), 0);
 }
 
 // --- Units measured on the simulated station.
@@ -297,9 +297,9 @@ class FAverageStation : public SimStation {
         set_input_range(2, 0);
         send_data_block();
         switch_output_on();
-        reference_measure_and_evaluate();
+        reference_measure_and_evaluate(g_typedb.loaded);
         ASSERT_EQ(engine_state.measurement_failed, 0);
-        reference_measured();
+        reference_measured(g_typedb.loaded);
     }
     static int point_at(double hz) {
         int k = 0;
@@ -312,9 +312,9 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     t.FAVE_START[0][0] = static_cast<std::int16_t>(point_at(300));
     t.FAVE_END[0][0] = static_cast<std::int16_t>(point_at(3000));
     measure();
-    open_f_average_mode(0);
-    f_average_include();
-    const FAveragePanel first = f_average_panel();
+    open_f_average_mode(g_typedb.loaded, 0);
+    f_average_include(g_typedb.loaded);
+    const FAveragePanel first = f_average_panel(g_typedb.loaded);
     ASSERT_TRUE(first.band_valid);
     EXPECT_EQ(first.reference, first.level);
     const double l =
@@ -324,18 +324,18 @@ TEST_F(FAverageStation, ShownVerdictAndGroupAreTheRunsOfTheSameCapture) {
     t.tol[0][0][14] = 2047 + 51, t.tol[0][0][22] = 2047 - 52;
     t.AVE_HIGH[0][0] = l - 0.5, t.AVE_LOW[0][0] = l - 10;
     measure();  // the same unit again: its average within a small fraction of a dB
-    const FAveragePanel p = f_average_panel();
+    const FAveragePanel p = f_average_panel(g_typedb.loaded);
     EXPECT_EQ(p.group, "   0");
     EXPECT_EQ(p.verdict, '1');
     // The run's evaluation of the same capture.
-    evaluate_band_average(0, 0);
+    evaluate_band_average(g_typedb.loaded, 0, 0);
     ASSERT_EQ(g_rundisplay.fave_group_valid[0][0], 1);
     EXPECT_EQ(g_rundisplay.fave_group[0][0], 8);
     EXPECT_EQ(p.verdict, band_average_verdict(g_typedb.loaded, 0, 0));
     t.AVE_HIGH[0][0] = l + 0.5;
-    EXPECT_EQ(f_average_panel().verdict, '0');
+    EXPECT_EQ(f_average_panel(g_typedb.loaded).verdict, '0');
     EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0');
-    close_f_average_mode();
+    close_f_average_mode(g_typedb.loaded);
 }
 
 TEST_F(FAverageStation, ANewValueIsReadAgainByTheNextMeasurement) {
@@ -357,7 +357,7 @@ TEST_F(FAverageStation, ANewValueIsReadAgainByTheNextMeasurement) {
     measure();
     EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0, 0),
                 wanted, 0.2);
-    gain_adjust_reset_value(GROUP_A);
+    gain_adjust_reset_value(g_typedb.loaded, GROUP_A);
     measure();
     EXPECT_NEAR(curve_value_to_unit(g_typedb.loaded, 0, g_typedb.loaded.curves.input_data[k], 0, 0),
                 shown, 0.2);

@@ -71,7 +71,7 @@ TEST_F(LimitSubmodes, ConversionsWorkOnTheSelectedFamily) {
         fill(g_typedb.loaded.curves.upper_limit_x + k.upper, 3000);
         fill(g_typedb.loaded.curves.lower_limit_x + k.lower, 500);
         select(k.code, k.group);
-        EXPECT_EQ(run_conversion(k.command), k.draw_mode) << k.code;
+        EXPECT_EQ(run_conversion(g_typedb.loaded, k.command), k.draw_mode) << k.code;
         for (int i = 0; i < 5; ++i) {
             const int shift =
                 k.command == ID_CONVERT_DATA_MINUS_UPPER || k.command == ID_CONVERT_LOWER_MINUS_DATA
@@ -91,12 +91,12 @@ TEST_F(LimitSubmodes, DifferenceOfEqualCurvesIsTheCentreAndCopiesGoBack) {
     select(2, 0);
     fill(g_typedb.loaded.curves.input_data, 1200);
     fill(g_typedb.loaded.curves.upper_limit_x, 1200);
-    run_conversion(ID_CONVERT_DATA_MINUS_UPPER);
+    run_conversion(g_typedb.loaded, ID_CONVERT_DATA_MINUS_UPPER);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 2047);
     fill(g_typedb.loaded.curves.input_data, 700);
-    run_conversion(ID_CONVERT_DATA_TO_UPPER);
+    run_conversion(g_typedb.loaded, ID_CONVERT_DATA_TO_UPPER);
     fill(g_typedb.loaded.curves.input_data, 0);
-    run_conversion(ID_CONVERT_UPPER_TO_DATA);
+    run_conversion(g_typedb.loaded, ID_CONVERT_UPPER_TO_DATA);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g_typedb.loaded.curves.input_data[i], 700 + i);
 }
 
@@ -131,7 +131,7 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
         g_typedb.loaded.setup.display_offset[0][k.scale_group] =
             static_cast<std::int16_t>(k.window);
         select(k.code, k.group);
-        EXPECT_TRUE(scale_window_command(k.command)) << k.name;
+        EXPECT_TRUE(scale_window_command(g_typedb.loaded, k.command)) << k.name;
         EXPECT_EQ(g_typedb.loaded.setup.display_range[0][k.scale_group], k.want_range) << k.name;
         EXPECT_EQ(g_typedb.loaded.setup.display_offset[0][k.scale_group], k.want_window) << k.name;
         for (int g = 0; g < GROUP_COUNT; ++g)
@@ -140,14 +140,14 @@ TEST_F(LimitSubmodes, ScaleCommandsStepAndWrap) {
                 << k.name;
     }
     select(43, 0);
-    EXPECT_FALSE(scale_window_command(C::RangeUp));
+    EXPECT_FALSE(scale_window_command(g_typedb.loaded, C::RangeUp));
 }
 
 TEST_F(LimitSubmodes, GainedFamiliesStepByTwo) {
     auto step_of = [](int code, int group, int scale_group) {
         g_typedb.loaded.setup.display_range[0][scale_group] = 1;
         select(code, group);
-        scale_window_command(ScaleCommand::RangeUp);
+        scale_window_command(g_typedb.loaded, ScaleCommand::RangeUp);
         return g_typedb.loaded.setup.display_range[0][scale_group] - 1;
     };
     // Channel B in percent of channel A on A's input.
@@ -171,15 +171,15 @@ TEST_F(LimitSubmodes, C2WindowMovesItsRangeWithinTheScale) {
     auto& r = g_typedb.loaded.setup.display_range[0][4];
     auto& w = g_typedb.loaded.setup.display_offset[0][4];
     r = 7, w = 7;
-    scale_window_command(ScaleCommand::WindowUp);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowUp);
     EXPECT_EQ(r, 7);
     EXPECT_EQ(w, 0);
     r = 0, w = 0;
-    scale_window_command(ScaleCommand::WindowDown);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowDown);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(w, 0);
     r = 3, w = 1;
-    scale_window_command(ScaleCommand::WindowUp);
+    scale_window_command(g_typedb.loaded, ScaleCommand::WindowUp);
     EXPECT_EQ(r, 4);
     EXPECT_EQ(w, 2);
 }
@@ -212,7 +212,7 @@ TEST_F(LimitSubmodes, ViewsShowTheSelectedFamilyAndPutTheDisplayBack) {
     show_selected_family(LimitSubmode::ScaleWindow);
     EXPECT_EQ(g_graph.display_select.ch_d, 0);
     EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 3);
-    scale_window_command(ScaleCommand::RangeUp);
+    scale_window_command(g_typedb.loaded, ScaleCommand::RangeUp);
     saved.put_back(false);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][3], 1);
 }
@@ -225,14 +225,14 @@ TEST_F(LimitSubmodes, ToleranceIsAddedAndClamped) {
         g_typedb.loaded.curves.lower_limit_x[500 + i] = 1000;
     }
     EXPECT_EQ(tolerance_block(2, 1), 1000);
-    add_tolerance(tolerance_block(1, 3));
+    add_tolerance(g_typedb.loaded, tolerance_block(1, 3));
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[502], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[502], 1000);
     g_typedb.loaded.curves.upper_limit_x[500] = 4000;
     g_typedb.loaded.curves.upper_tol[0] = 2200;
     g_typedb.loaded.curves.lower_limit_x[500] = 50;
     g_typedb.loaded.curves.lower_tol[0] = 1900;
-    add_tolerance(500);
+    add_tolerance(g_typedb.loaded, 500);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 4095);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[500], 0);
     EXPECT_EQ(tolerance_block(4, 60), -1);
@@ -268,12 +268,12 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
     fill(g_typedb.loaded.curves.upper_limit_x + 500, 2100);
     fill(g_typedb.loaded.curves.lower_limit_x + 500, 1900);
     select(2, 1);
-    save_tolerance("WIDE        ");
+    save_tolerance(g_typedb.loaded, "WIDE        ");
     fill(g_typedb.loaded.curves.upper_tol, 0);
     fill(g_typedb.loaded.curves.lower_tol, 0);
     ToleranceState s;
     g_typedb.loaded.extra_limits_on[0][0] = 1;
-    ASSERT_TRUE(load_tolerance(s, "WIDE        "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "WIDE        "));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g_typedb.loaded.curves.upper_tol[i], 2100 + i);
         EXPECT_EQ(g_typedb.loaded.curves.lower_tol[i], 1900 + i);
@@ -287,13 +287,13 @@ TEST_F(ToleranceLibrary, SavedPairIsTheSelectedGroupsOwnLimits) {
     fill(g_typedb.loaded.curves.upper_limit_x + 15000, 2500);
     fill(g_typedb.loaded.curves.lower_limit_x + 15000, 1500);
     select(62, 8);
-    save_tolerance("BL          ");
+    save_tolerance(g_typedb.loaded, "BL          ");
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 100);
-    ASSERT_TRUE(load_tolerance(s, "BL          "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "BL          "));
     EXPECT_EQ(g_typedb.loaded.curves.upper_tol[4], 2504);
     EXPECT_EQ(g_typedb.loaded.curves.lower_tol[4], 1504);
     select(1, 0);
-    ASSERT_TRUE(load_tolerance(s, "BL          "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "BL          "));
     EXPECT_EQ(s.add2_on, 1);
     EXPECT_EQ(s.add3_on, 1);
 }
@@ -302,15 +302,15 @@ TEST_F(ToleranceLibrary, LoadOfAnIncompletePairChangesNothing) {
     fill(g_typedb.loaded.curves.upper_limit_x, 2100);
     fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
-    save_tolerance("HALF        ");
+    save_tolerance(g_typedb.loaded, "HALF        ");
     ASSERT_EQ(delete_curve_record("HALF        ", 3), 0);
     fill(g_typedb.loaded.curves.upper_tol, 7);
     fill(g_typedb.loaded.curves.lower_tol, 8);
     ToleranceState s;
     s.tol_name = "OTHER       ";
     s.add_on = s.delete_on = 1;
-    EXPECT_FALSE(load_tolerance(s, "HALF        "));
-    EXPECT_FALSE(load_tolerance(s, ""));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, "HALF        "));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, ""));
     EXPECT_EQ(g_typedb.loaded.curves.upper_tol[0], 7);
     EXPECT_EQ(g_typedb.loaded.curves.lower_tol[0], 8);
     EXPECT_EQ(s.tol_name, "OTHER       ");
@@ -322,9 +322,9 @@ TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
     fill(g_typedb.loaded.curves.lower_limit_x, 1900);
     select(1, 0);
     g_typedb.loaded.extra_limits_on[0][0] = 1;
-    save_tolerance("GONE        ");
+    save_tolerance(g_typedb.loaded, "GONE        ");
     ToleranceState s;
-    ASSERT_TRUE(load_tolerance(s, "GONE        "));
+    ASSERT_TRUE(load_tolerance(g_typedb.loaded, s, "GONE        "));
     ASSERT_EQ(s.add2_on, 1);
     BoxScript boxes;
     boxes.answer(BoxAnswer::No).answer(BoxAnswer::Yes);
@@ -336,7 +336,7 @@ TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
     EXPECT_EQ(boxes.shown()[0].caption, "Delete Tolerance Type");
     EXPECT_EQ(s.add_on + s.add2_on + s.add3_on + s.delete_on, 0);
     EXPECT_TRUE(s.tol_name.empty());
-    EXPECT_FALSE(load_tolerance(s, "GONE        "));
+    EXPECT_FALSE(load_tolerance(g_typedb.loaded, s, "GONE        "));
 }
 
 }  // namespace

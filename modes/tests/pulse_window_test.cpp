@@ -62,9 +62,9 @@ TEST_F(PulseWindow, WorksOnThePulseGridAndGivesThePointCountBack) {
     } cases[] = {{200, 250}, {250, 250}, {251, 500}, {500, 500}};
     for (const Case& c : cases) {
         t.POINT[0] = c.stored;
-        const std::int16_t saved = open_pulse_window(0);
+        const std::int16_t saved = open_pulse_window(g_typedb.loaded, 0);
         EXPECT_EQ(t.POINT[0], c.grid) << c.stored;
-        close_pulse_window(saved);
+        close_pulse_window(g_typedb.loaded, saved);
         EXPECT_EQ(t.POINT[0], c.stored);
     }
 }
@@ -72,69 +72,69 @@ TEST_F(PulseWindow, WorksOnThePulseGridAndGivesThePointCountBack) {
 TEST_F(PulseWindow, OpeningPutsTheCursorOnAMarkAboveZero) {
     pm.fast_cursor = 1;
     t.PULS_START[0][0] = 40, t.PULS_END[0][0] = 90;
-    open_pulse_window(7);
+    open_pulse_window(g_typedb.loaded, 7);
     EXPECT_EQ(pm.cursor, 40);  // the low mark wins
     EXPECT_EQ(pm.fast_cursor, 0);
     EXPECT_EQ(pm.reset_on, 1);
 
     t.PULS_START[0][0] = 0, t.PULS_END[0][0] = -1;
-    open_pulse_window(7);
+    open_pulse_window(g_typedb.loaded, 7);
     EXPECT_EQ(pm.cursor, 7);  // a mark at 0 stays set but does not move the cursor
     EXPECT_EQ(pm.reset_on, 1);
 
     t.PULS_START[0][0] = -1;
-    open_pulse_window(7);
+    open_pulse_window(g_typedb.loaded, 7);
     EXPECT_EQ(pm.reset_on, 0);
 }
 
 TEST_F(PulseWindow, MarksThatWouldCrossOrLeaveTheGridAreRefused) {
-    open_pulse_window(0);
+    open_pulse_window(g_typedb.loaded, 0);
     pm.cursor = 100;
-    ASSERT_TRUE(pulse_high_mark());
-    EXPECT_FALSE(pulse_low_mark());  // on the high mark
+    ASSERT_TRUE(pulse_high_mark(g_typedb.loaded));
+    EXPECT_FALSE(pulse_low_mark(g_typedb.loaded));  // on the high mark
     pm.cursor = 120;
-    EXPECT_FALSE(pulse_low_mark());  // right of it
+    EXPECT_FALSE(pulse_low_mark(g_typedb.loaded));  // right of it
     pm.cursor = 50;
-    ASSERT_TRUE(pulse_low_mark());
-    EXPECT_FALSE(pulse_high_mark());  // on the low mark
+    ASSERT_TRUE(pulse_low_mark(g_typedb.loaded));
+    EXPECT_FALSE(pulse_high_mark(g_typedb.loaded));  // on the low mark
     pm.cursor = 10;
-    EXPECT_FALSE(pulse_high_mark());
+    EXPECT_FALSE(pulse_high_mark(g_typedb.loaded));
     EXPECT_EQ(t.PULS_START[0][0], 50);
     EXPECT_EQ(t.PULS_END[0][0], 100);
 
     // A point past the 250 grid holds no pulse sample.
     pm.cursor = 250;
-    EXPECT_FALSE(pulse_high_mark());
+    EXPECT_FALSE(pulse_high_mark(g_typedb.loaded));
     EXPECT_EQ(t.PULS_END[0][0], 100);
 
-    pulse_reset_marks();
+    pulse_reset_marks(g_typedb.loaded);
     EXPECT_EQ(t.PULS_START[0][0], -1);
     EXPECT_EQ(t.PULS_END[0][0], -1);
     EXPECT_EQ(pm.reset_on, 0);
 }
 
 TEST_F(PulseWindow, EveryMarkChangeJudgesThePolarityAgain) {
-    open_pulse_window(0);
+    open_pulse_window(g_typedb.loaded, 0);
     doublet(true);
     engine_state.polarity_failed = 0;
     pm.cursor = 1;
-    pulse_low_mark();
+    pulse_low_mark(g_typedb.loaded);
     pm.cursor = 100;
-    pulse_high_mark();
+    pulse_high_mark(g_typedb.loaded);
     EXPECT_EQ(engine_state.polarity_failed, 1);  // a reversed unit fails its window
 
     doublet(false);
-    pulse_reset_marks();
+    pulse_reset_marks(g_typedb.loaded);
     pm.cursor = 1;
-    pulse_low_mark();
+    pulse_low_mark(g_typedb.loaded);
     pm.cursor = 100;
-    pulse_high_mark();
+    pulse_high_mark(g_typedb.loaded);
     EXPECT_EQ(engine_state.polarity_failed, 0);
 }
 
 TEST_F(PulseWindow, CursorWrapsAtTheGrid) {
     t.POINT[0] = 300;
-    open_pulse_window(0);
+    open_pulse_window(g_typedb.loaded, 0);
     struct Case {
         int fast, from, dir, to;
     } cases[] = {{1, 495, +1, 0}, {1, 5, -1, 499}, {0, 499, +1, 0},
@@ -142,13 +142,13 @@ TEST_F(PulseWindow, CursorWrapsAtTheGrid) {
     for (const Case& c : cases) {
         pm.fast_cursor = static_cast<std::int16_t>(c.fast);
         pm.cursor = static_cast<std::int16_t>(c.from);
-        pulse_cursor_step(c.dir);
+        pulse_cursor_step(g_typedb.loaded, c.dir);
         EXPECT_EQ(pm.cursor, c.to) << c.from << " " << c.dir;
     }
     // A click on no column keeps the cursor.
     pm.cursor = 33;
-    EXPECT_FALSE(pulse_cursor_to(-1));
-    EXPECT_FALSE(pulse_cursor_to(500));
+    EXPECT_FALSE(pulse_cursor_to(g_typedb.loaded, -1));
+    EXPECT_FALSE(pulse_cursor_to(g_typedb.loaded, 500));
     EXPECT_EQ(pm.cursor, 33);
 }
 
@@ -173,20 +173,20 @@ class PulseStation : public SimStation {
         set_input_range(2, 0);
         send_data_block();
         switch_output_on();
-        reference_measure_and_evaluate();
+        reference_measure_and_evaluate(g_typedb.loaded);
         ASSERT_EQ(engine_state.measurement_failed, 0);
-        reference_measured();
-        const std::int16_t saved = open_pulse_window(0);
-        pulse_reset_marks();
+        reference_measured(g_typedb.loaded);
+        const std::int16_t saved = open_pulse_window(g_typedb.loaded, 0);
+        pulse_reset_marks(g_typedb.loaded);
         pm.cursor = 1;
-        ASSERT_TRUE(pulse_low_mark());
+        ASSERT_TRUE(pulse_low_mark(g_typedb.loaded));
         pm.cursor = 150;
-        ASSERT_TRUE(pulse_high_mark());
+        ASSERT_TRUE(pulse_high_mark(g_typedb.loaded));
         failed = engine_state.polarity_failed;
         pm.cursor = 250;
-        EXPECT_FALSE(pulse_high_mark());
+        EXPECT_FALSE(pulse_high_mark(g_typedb.loaded));
         after_refusal = engine_state.polarity_failed;
-        close_pulse_window(saved);
+        close_pulse_window(g_typedb.loaded, saved);
     }
 };
 

@@ -49,11 +49,11 @@ class ReferenceStation : public SimStation {
         SimStation::TearDown();
     }
     static void measure() {
-        prepare_reference_mode();
+        prepare_reference_mode(g_typedb.loaded);
         open_reference_state();
-        reference_prepare_instrument();
-        reference_measure_and_evaluate();
-        reference_measured();
+        reference_prepare_instrument(g_typedb.loaded);
+        reference_measure_and_evaluate(g_typedb.loaded);
+        reference_measured(g_typedb.loaded);
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(ReferenceStation, MeasuredUnitIsIncludedIntoChannelALimits) {
     // The data smoothing of the measurement is what the limits are made with.
     EXPECT_EQ(g_curves.group_smoothing[GROUP_A], 3);
 
-    include_in_limits(1);
+    include_in_limits(g_typedb.loaded, 1);
     for (int i = 0; i < 200; ++i) {
         const int v = g_typedb.loaded.curves.input_data[GROUP_A * INPUT_BLOCK + i];
         EXPECT_LE(g_typedb.loaded.curves.lower_limit_x[i], v) << i;
@@ -113,7 +113,7 @@ TEST_F(ReferenceStation, OutCompressSwitchesChannelCOffAndTakesCompensateAway) {
     g_typedb.loaded.has_comp_curve[0][0] = 1;
     measure();
     ASSERT_EQ(modes_state.reference_mode.compensate_on, 1);
-    make_out_compress_curve();
+    make_out_compress_curve(g_typedb.loaded);
     EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);
     EXPECT_EQ(modes_state.reference_mode.out_compress_on, 0);
     EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][GROUP_C], 0);
@@ -160,7 +160,7 @@ TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
     };
     for (const Case& c : cases) {
         fill();
-        reset_limits(c.choice, nullptr);
+        reset_limits(g_typedb.loaded, c.choice, nullptr);
         EXPECT_TRUE(block_is(c.offset, 100, 0, c.lower_too ? 4095 : kLower)) << c.choice;
         // Past the type's points and in the next block nothing changes.
         EXPECT_TRUE(block_is(c.offset + 100, 400, kUpper, kLower)) << c.choice;
@@ -178,8 +178,8 @@ TEST_F(ReferenceLimits, ResetEmptiesTheChosenFamilyOnly) {
 // Cancel in either chooser leaves limits and bookkeeping as they were.
 TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
     modes_state.ref_measured = 1;
-    include_in_limits(6);
-    reset_limits(6, nullptr);
+    include_in_limits(g_typedb.loaded, 6);
+    reset_limits(g_typedb.loaded, 6, nullptr);
     EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
     for (int g = 0; g < GROUP_COUNT; ++g) {
         EXPECT_EQ(g_typedb.loaded.setup.smooth_r[0][0][g], 1) << g;
@@ -191,7 +191,7 @@ TEST_F(ReferenceLimits, CancelledChooserChangesNothing) {
 
 TEST_F(ReferenceLimits, IncludeBeforeMeasureDoesNothing) {
     set_bookkeeping(0);
-    include_in_limits(1);
+    include_in_limits(g_typedb.loaded, 1);
     EXPECT_TRUE(block_is(0, LIMIT_BUFFER_POINTS, kUpper, kLower));
     EXPECT_EQ(g_graphcmd.limits_edited_smoothed[GROUP_A], 0);
 }
@@ -216,7 +216,7 @@ TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {
         g_typedb.loaded.has_master_comp[0][0] = c.master_comp;
         g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 1;
         modes_state.ref_data_compensated = 1;
-        reference_measured();
+        reference_measured(g_typedb.loaded);
         const ReferenceModeState& r = modes_state.reference_mode;
         EXPECT_EQ(r.compensate_on, c.compensate_on);
         EXPECT_EQ(r.make_mcomp_on, c.make_mcomp_on);
@@ -230,8 +230,8 @@ TEST_F(ReferenceLimits, MeasureEnablesTheCompensationsTheTypeHas) {
 
 TEST_F(ReferenceLimits, CompensateIsOncePerMeasurement) {
     g_typedb.loaded.has_comp_curve[0][0] = 1;
-    reference_measured();
-    compensate_reference_data();
+    reference_measured(g_typedb.loaded);
+    compensate_reference_data(g_typedb.loaded);
     EXPECT_EQ(modes_state.reference_mode.compensate_on, 0);
     EXPECT_EQ(modes_state.ref_data_compensated, 1);
 }

@@ -48,27 +48,27 @@ class ResonanceRules : public TypeDbState {
 };
 
 TEST_F(ResonanceRules, ALowLimitAtOrPastTheHighOneEmptiesTheWindow) {
-    resonance_low_limit(40);
-    resonance_high_limit(80);
+    resonance_low_limit(g_typedb.loaded, 40);
+    resonance_high_limit(g_typedb.loaded, 80);
     EXPECT_EQ(rm.f_on + rm.q_on + rm.qr_on + rm.ebp_on, 4);
     EXPECT_NE(t.F_VALUE[0][0], 0);
     EXPECT_STREQ(rm.f_text + std::strlen(rm.f_text) - 2, "Hz");
 
-    resonance_low_limit(80);
+    resonance_low_limit(g_typedb.loaded, 80);
     EXPECT_EQ(rm.f_on + rm.q_on + rm.qr_on + rm.ebp_on, 0);
     EXPECT_EQ(t.F_VALUE[0][0], 0);
     EXPECT_EQ(rm.reset_on, 1);
 }
 
 TEST_F(ResonanceRules, AHighLimitNeedsToLieRightOfTheLowOne) {
-    resonance_high_limit(70);  // no low limit: always taken
+    resonance_high_limit(g_typedb.loaded, 70);  // no low limit: always taken
     EXPECT_EQ(t.RES_END[0][0], 70);
     EXPECT_EQ(rm.f_on, 0);
     EXPECT_EQ(rm.reset_on, 1);
-    resonance_low_limit(50);
+    resonance_low_limit(g_typedb.loaded, 50);
     EXPECT_EQ(rm.f_on, 1);
-    resonance_high_limit(50);
-    resonance_high_limit(30);
+    resonance_high_limit(g_typedb.loaded, 50);
+    resonance_high_limit(g_typedb.loaded, 30);
     EXPECT_EQ(t.RES_END[0][0], 70);
     EXPECT_EQ(rm.f_on, 1);
 }
@@ -88,7 +88,8 @@ TEST_F(ResonanceRules, OpeningFollowsTheMarks) {
         t.R_START[0][0] = static_cast<std::int16_t>(c.r_start);
         t.R_END[0][0] = static_cast<std::int16_t>(c.r_end);
         rm.fast_cursor = 1;
-        EXPECT_EQ(open_resonance_mode(17), c.cursor) << c.res_start << " " << c.res_end;
+        EXPECT_EQ(open_resonance_mode(g_typedb.loaded, 17), c.cursor)
+            << c.res_start << " " << c.res_end;
         EXPECT_EQ(rm.reset_on, c.reset_on) << c.res_start << " " << c.res_end;
         EXPECT_EQ(rm.f_on, c.f_on);
         EXPECT_EQ(rm.q_on, c.f_on);
@@ -99,12 +100,12 @@ TEST_F(ResonanceRules, OpeningFollowsTheMarks) {
 }
 
 TEST_F(ResonanceRules, ResetsKeepTheLimitsOfTheOtherTests) {
-    resonance_low_limit(40);
-    resonance_high_limit(80);
+    resonance_low_limit(g_typedb.loaded, 40);
+    resonance_high_limit(g_typedb.loaded, 80);
     t.Q_HIGH[0][0] = 500, t.Q_LOW[0][0] = 100, t.F_HIGH[0][0] = 300, t.F_LOW[0][0] = 100;
     t.EBP_HIGH[0][0] = 9000, t.EBP_LOW[0][0] = 10, t.QR_HIGH[0][0] = 40, t.QR_LOW[0][0] = 2;
     t.R_HIGH[0][0] = 5000, t.R_LOW[0][0] = 100, t.R_MODE[0][0] = 1;
-    resonance_reset_limits();
+    resonance_reset_limits(g_typedb.loaded);
     EXPECT_EQ(t.RES_START[0][0], -1);
     EXPECT_EQ(t.RES_END[0][0], -1);
     EXPECT_EQ(t.Q_HIGH[0][0], 0);
@@ -115,10 +116,10 @@ TEST_F(ResonanceRules, ResetsKeepTheLimitsOfTheOtherTests) {
     EXPECT_EQ(t.EBP_HIGH[0][0], 9000);
     EXPECT_EQ(t.QR_HIGH[0][0], 40);
 
-    r_low_limit(100);
-    r_high_limit(150);
+    r_low_limit(g_typedb.loaded, 100);
+    r_high_limit(g_typedb.loaded, 150);
     EXPECT_EQ(rm.r_on, 1);
-    r_reset_limits();
+    r_reset_limits(g_typedb.loaded);
     EXPECT_EQ(t.R_START[0][0], -1);
     EXPECT_EQ(rm.r_on + rm.reset2_on, 0);
     EXPECT_EQ(t.R_HIGH[0][0], 5000);
@@ -127,34 +128,34 @@ TEST_F(ResonanceRules, ResetsKeepTheLimitsOfTheOtherTests) {
 
 TEST_F(ResonanceRules, AnRPointOnTheWindowEdgeHasNoFrequency) {
     // The highest point of 100..150 is its left edge: not strictly inside.
-    r_low_limit(100);
-    r_high_limit(150);
+    r_low_limit(g_typedb.loaded, 100);
+    r_high_limit(g_typedb.loaded, 150);
     EXPECT_STREQ(rm.r_text, "*");
-    r_low_limit(40);
-    r_high_limit(90);
+    r_low_limit(g_typedb.loaded, 40);
+    r_high_limit(g_typedb.loaded, 90);
     const std::string text = rm.r_text;
     EXPECT_EQ(text.substr(text.size() - 2), "Hz");
-    EXPECT_EQ(resonance_verdicts().r, '*');  // no R limits
+    EXPECT_EQ(resonance_verdicts(g_typedb.loaded).r, '*');  // no R limits
 }
 
 TEST_F(ResonanceRules, QAndEbpWaitForAMeasuredReOnEveryPath) {
     t.Q_TYPE[0][0] = 5;
-    after_q_dialog();
+    after_q_dialog(g_typedb.loaded);
     EXPECT_EQ(t.uses_measured_re[0][0], 1);
     EXPECT_STREQ(rm.q_text, kReMissing);
-    resonance_low_limit(40);
-    resonance_high_limit(80);
+    resonance_low_limit(g_typedb.loaded, 40);
+    resonance_high_limit(g_typedb.loaded, 80);
     EXPECT_STREQ(rm.q_text, kReMissing);
     EXPECT_STREQ(rm.ebp_text, kReMissing);
 
     modes_state.re_measured = 1;
-    resonance_high_limit(81);
+    resonance_high_limit(g_typedb.loaded, 81);
     EXPECT_STRNE(rm.q_text, kReMissing);
     EXPECT_STRNE(rm.ebp_text, kReMissing);
 
     t.Q_TYPE[0][0] = 1;
     modes_state.re_measured = 0;
-    after_q_dialog();
+    after_q_dialog(g_typedb.loaded);
     EXPECT_EQ(t.uses_measured_re[0][0], 0);
     EXPECT_STRNE(rm.q_text, kReMissing);
 }
@@ -166,22 +167,22 @@ TEST_F(ResonanceRules, CursorWraps) {
         {0, 199, +1, 0}, {1, 195, +1, 0}, {0, 0, -1, 199}, {1, 3, -1, 199}, {1, 20, +1, 30}};
     for (const Case& c : cases) {
         rm.fast_cursor = static_cast<std::int16_t>(c.fast);
-        EXPECT_EQ(resonance_cursor_step(c.from, c.dir), c.to) << c.from;
+        EXPECT_EQ(resonance_cursor_step(g_typedb.loaded, c.from, c.dir), c.to) << c.from;
     }
 }
 
 TEST_F(ResonanceRules, RqIsInOhmOnEitherScale) {
     t.lin_log[0][2] = 1;  // ohm: 50 ohm at 4095
     run_state.res_level = 4095;
-    EXPECT_EQ(format_rq_text(), "50.0ohm");
+    EXPECT_EQ(format_rq_text(g_typedb.loaded), "50.0ohm");
     run_state.res_level = 819;
-    EXPECT_EQ(format_rq_text(), "10.0ohm");
+    EXPECT_EQ(format_rq_text(g_typedb.loaded), "10.0ohm");
     t.lin_log[0][2] = 0;  // dBR
     run_state.res_level = 3000;
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.1fohm",
                   std::pow(10.0, impedance_value(g_typedb.loaded, 3000, 0) / 20));
-    EXPECT_EQ(format_rq_text(), expected);
+    EXPECT_EQ(format_rq_text(g_typedb.loaded), expected);
 }
 
 TEST(ResonanceLimitTexts, ShownOnlyForAnOrderedPair) {
@@ -222,9 +223,9 @@ class ResonanceStation : public SimStation {
         set_input_range(2, 0);
         send_data_block();
         switch_output_on();
-        reference_measure_and_evaluate();
+        reference_measure_and_evaluate(g_typedb.loaded);
         ASSERT_EQ(engine_state.measurement_failed, 0);
-        reference_measured();
+        reference_measured(g_typedb.loaded);
     }
     static int point_at(double hz) {
         int k = 0;
@@ -240,7 +241,7 @@ TEST_F(ResonanceStation, ReadsTheUnitsResonanceAndQWithItsMeasuredRe) {
     t.RES_END[0][0] = static_cast<std::int16_t>(point_at(100));
     measure();
     ASSERT_EQ(modes_state.re_measured, 1);
-    open_resonance_mode(0);
+    open_resonance_mode(g_typedb.loaded, 0);
     const double fs = point_frequencies(0)[run_state.res_point];
     EXPECT_NEAR(fs, 55, 55 * 0.02);
     EXPECT_GT(measured_re(), 0.0);
@@ -251,7 +252,7 @@ TEST_F(ResonanceStation, ReadsTheUnitsResonanceAndQWithItsMeasuredRe) {
 
     // The Reference window opened anew: no Re measured yet.
     modes_state.re_measured = 0;
-    open_resonance_mode(0);
+    open_resonance_mode(g_typedb.loaded, 0);
     EXPECT_STREQ(rm.q_text, kReMissing);
     EXPECT_STREQ(rm.ebp_text, kReMissing);
 }
@@ -262,7 +263,7 @@ TEST_F(ResonanceStation, VerdictsAreTheRunsOfTheSameCapture) {
     t.RES_START[0][0] = static_cast<std::int16_t>(point_at(30));
     t.RES_END[0][0] = static_cast<std::int16_t>(point_at(100));
     measure();
-    open_resonance_mode(0);
+    open_resonance_mode(g_typedb.loaded, 0);
     ASSERT_GT(run_state.q_x100, 0);
     ASSERT_GT(run_state.q_bw_x100, 0);
     const double f = point_frequencies(0)[run_state.res_point];
@@ -277,7 +278,7 @@ TEST_F(ResonanceStation, VerdictsAreTheRunsOfTheSameCapture) {
     t.QR_HIGH[0][0] = 100, t.QR_LOW[0][0] = 1;
     t.EBP_HIGH[0][0] = 99900, t.EBP_LOW[0][0] = 1;
 
-    const ResonanceVerdicts v = resonance_verdicts();
+    const ResonanceVerdicts v = resonance_verdicts(g_typedb.loaded);
     // The run's analysis of the same curves.
     measure_resonance_verdict(g_typedb.loaded, 0, 0);
     find_resonance(g_typedb.loaded, 0, 0);

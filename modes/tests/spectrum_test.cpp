@@ -66,7 +66,7 @@ TEST_F(Spectrum, BlockLengthCaptureTimeAndPeriodFollowTheTone) {
 }
 
 TEST_F(Spectrum, DisplayFrequenciesAreLogSpacedFromStartToEnd) {
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
     EXPECT_EQ(engine_state.fft_display_freqs[0], 20.0f);
     EXPECT_NEAR(engine_state.fft_display_freqs[999], 20000, 0.01);
     EXPECT_NEAR(engine_state.fft_display_freqs[333] / engine_state.fft_display_freqs[0],
@@ -92,7 +92,7 @@ double window_sum(int N, int used) {
 }
 
 TEST_F(Spectrum, TonesShowTheirLevelAtEveryRateBelowAndAbove400Hz) {
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
     constexpr double kAmplitude = 5000;
     for (int rate : {48000, 96000, 192000}) {
         for (int target : {100, 250, 1000, 5000}) {
@@ -121,7 +121,7 @@ TEST_F(Spectrum, TonesShowTheirLevelAtEveryRateBelowAndAbove400Hz) {
 }
 
 TEST_F(Spectrum, SamplesNotYetCapturedCountAsSilence) {
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
     tune(96000, 1000);
     const int N = choose_fft_size();
     for (int i = 0; i < N; ++i)
@@ -139,7 +139,7 @@ TEST_F(Spectrum, SamplesNotYetCapturedCountAsSilence) {
 }
 
 TEST_F(Spectrum, FullScaleAndSilenceSitAtTheEndsOfTheScale) {
-    build_fft_frequency_axis();
+    build_fft_frequency_axis(g_typedb.loaded);
     tune(48000, 1000);
     const int N = choose_fft_size();
     int j = 0;

@@ -51,11 +51,11 @@ class TsStation : public SimStation {
         unit.added_mass = added_mass;
         unit.box_volume = box_volume;
         station().configure(settings);
-        prepare_reference_mode();
+        prepare_reference_mode(g_typedb.loaded);
         open_reference_state();
-        reference_prepare_instrument();
-        reference_measure_and_evaluate();
-        reference_measured();
+        reference_prepare_instrument(g_typedb.loaded);
+        reference_measure_and_evaluate(g_typedb.loaded);
+        reference_measured(g_typedb.loaded);
     }
     double mms() const { return unit.mms * 1e-3; }
     double sd() const { return unit.sd * 1e-4; }
@@ -73,7 +73,7 @@ void expect_within_3_percent(double got, double known, const char* what) {
 TEST_F(TsStation, FreeAirAndAddedMassFindTheUnitsParameters) {
     measure_with(0, 0);
     ASSERT_EQ(modes_state.reference_mode.tsmall_on, 1);
-    ts_calc_free_air(unit.re);
+    ts_calc_free_air(g_typedb.loaded, unit.re);
     const ThieleSmallParams& p = modes_state.ts_params;
     const double qts = qes() * unit.qms / (qes() + unit.qms);
     expect_within_3_percent(p.Fs, unit.fs, "Fs");
@@ -84,7 +84,7 @@ TEST_F(TsStation, FreeAirAndAddedMassFindTheUnitsParameters) {
     measure_with(30, 0);
     modes_state.ts_params.diameter = std::sqrt(4 * sd() / kPi) * 1e3;
     modes_state.ts_params.delta_mass = 30;
-    ts_calc_mass_method();
+    ts_calc_mass_method(g_typedb.loaded);
     expect_within_3_percent(p.Fm, unit.fs / std::sqrt(2.0), "Fm");
     expect_within_3_percent(p.Vas_mass, vas_litres(), "Vas");
     expect_within_3_percent(p.Bl_mass, unit.bl, "Bl");
@@ -93,16 +93,16 @@ TEST_F(TsStation, FreeAirAndAddedMassFindTheUnitsParameters) {
 
 TEST_F(TsStation, ClosedBoxRaisesTheResonanceAsTheBoxStiffensTheCone) {
     measure_with(0, 0);
-    ts_calc_free_air(unit.re);
+    ts_calc_free_air(g_typedb.loaded, unit.re);
     measure_with(30, 0);
     modes_state.ts_params.diameter = std::sqrt(4 * sd() / kPi) * 1e3;
     modes_state.ts_params.delta_mass = 30;
-    ts_calc_mass_method();
+    ts_calc_mass_method(g_typedb.loaded);
 
     const double box = vas_litres();
     measure_with(0, box);
     modes_state.ts_params.box_volume = box;
-    ts_calc_volume_method();
+    ts_calc_volume_method(g_typedb.loaded);
     const ThieleSmallParams& p = modes_state.ts_params;
     const double fc = unit.fs * std::sqrt(1 + vas_litres() / box);
     expect_within_3_percent(p.Fc, fc, "Fc");

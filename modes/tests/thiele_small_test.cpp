@@ -166,7 +166,7 @@ class TsMeasure : public TypeDbState {
 TEST_F(TsMeasure, ResonanceIsThePointFrequencyAndItsImpedanceInOhm) {
     run_state.res_point = 20;
     run_state.res_level = 1638;  // 20 dB on the 50 dB scale
-    const TsMeasurement m = ts_measure(6);
+    const TsMeasurement m = ts_measure(g_typedb.loaded, 6);
     EXPECT_FLOAT_EQ(m.fres, table[0][20]);
     ASSERT_TRUE(m.z_res);
     EXPECT_NEAR(*m.z_res, std::pow(10.0, 1638 / 81.92 / 20), 1e-9);
@@ -175,20 +175,20 @@ TEST_F(TsMeasure, ResonanceIsThePointFrequencyAndItsImpedanceInOhm) {
 TEST_F(TsMeasure, OhmScaleGivesZeroImpedancesAndZeroCodeKeepsTheField) {
     run_state.res_level = 2000;
     g_typedb.loaded.setup.lin_log[0][GROUP_C] = 1;
-    ASSERT_TRUE(ts_measure(6).z_res);
-    EXPECT_EQ(*ts_measure(6).z_res, 0);
+    ASSERT_TRUE(ts_measure(g_typedb.loaded, 6).z_res);
+    EXPECT_EQ(*ts_measure(g_typedb.loaded, 6).z_res, 0);
 
     g_typedb.loaded.setup.lin_log[0][GROUP_C] = 0;
     run_state.res_level = 0;
     ThieleSmallParams p;
     p.Zmax = 12.5;
-    ts_free_air(p, 6, ts_measure(6));
+    ts_free_air(p, 6, ts_measure(g_typedb.loaded, 6));
     EXPECT_EQ(p.Zmax, 12.5);
 }
 
 TEST_F(TsMeasure, InductanceTakesTheNearestPointAndOnlyInsideTheSweep) {
     for (int i = 0; i < 100; ++i) curve_c()[i] = 1638;
-    const TsMeasurement up = ts_measure(6);
+    const TsMeasurement up = ts_measure(g_typedb.loaded, 6);
     ASSERT_TRUE(up.l1k.in_sweep);
     EXPECT_NEAR(up.l1k.f, 1000, 0.03 * 1000);
     EXPECT_GT(up.l10k.f, 9000);
@@ -202,11 +202,11 @@ TEST_F(TsMeasure, InductanceTakesTheNearestPointAndOnlyInsideTheSweep) {
 
     engine_state.slot_end_freq[0] = 9000;
     p.L10k = 7.5;
-    ts_free_air(p, 6, ts_measure(6));
+    ts_free_air(p, 6, ts_measure(g_typedb.loaded, 6));
     EXPECT_EQ(p.L10k, 7.5);
     engine_state.slot_start_freq[0] = 1100;
     p.L1k = 2.5;
-    ts_free_air(p, 6, ts_measure(6));
+    ts_free_air(p, 6, ts_measure(g_typedb.loaded, 6));
     EXPECT_EQ(p.L1k, 2.5);
 }
 
@@ -216,10 +216,10 @@ TEST_F(TsMeasure, DownwardSweepReadsTheCurveFromItsOtherEnd) {
         engine_state.step_frequencies[0][i] = table[0][99 - i];
         curve_c()[i] = static_cast<std::int16_t>(1000 + 10 * i);
     }
-    const TsMeasurement down = ts_measure(6);
+    const TsMeasurement down = ts_measure(g_typedb.loaded, 6);
     g_typedb.loaded.setup.SWEEP_REV[0] = 0;
     for (int i = 0; i < 100; ++i) engine_state.step_frequencies[0][i] = table[0][i];
-    const TsMeasurement up = ts_measure(6);
+    const TsMeasurement up = ts_measure(g_typedb.loaded, 6);
     EXPECT_FLOAT_EQ(down.l1k.f, up.l1k.f);
     EXPECT_DOUBLE_EQ(down.l1k.z, up.l1k.z);
 }

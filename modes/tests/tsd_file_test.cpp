@@ -184,9 +184,9 @@ TEST_F(TsdFile, DefaultNameFollowsTheCurveFolder) {
     std::memcpy(saved_name, g_typedb.loaded.type_name[0], sizeof saved_name);
     std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-1   ");
     std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
-    EXPECT_EQ(default_ts_file_name(), "C:\\DATA\\SPEAKER-1   .tsd");
+    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "C:\\DATA\\SPEAKER-1   .tsd");
     std::strcpy(g_settings.curve_file_path, "c:");
-    EXPECT_EQ(default_ts_file_name(), "SPEAKER-1   .tsd");
+    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "SPEAKER-1   .tsd");
     std::memcpy(g_settings.curve_file_path, saved_path, sizeof saved_path);
     std::memcpy(g_typedb.loaded.type_name[0], saved_name, sizeof saved_name);
 }

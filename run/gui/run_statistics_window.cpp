@@ -92,7 +92,8 @@ void RunView2::on_draw(ui::DrawContext& dc) {
         if (step > 0 && run_state.run_stats.unit_count[step][s][0] <= 0) return;
     }
     const rundisplay::StepStatistics st = step_statistics(s, step);
-    rundisplay::paint_stat_table(dc, rundisplay::build_stat_table(st, s, step, run_state.q_x100));
+    rundisplay::paint_stat_table(
+        dc, rundisplay::build_stat_table(g_typedb.loaded, st, s, step, run_state.q_x100));
 }
 
 bool RunView2::on_prepare_printing(ui::PrintInfo& info) {

@@ -195,7 +195,7 @@ TEST_F(Evaluate, ValueVerdicts) {
     g_typedb.loaded.setup.FAVE_START[0][0] = 0, g_typedb.loaded.setup.FAVE_END[0][0] = 9;
     g_typedb.loaded.setup.AVE_HIGH[0][0] = 0, g_typedb.loaded.setup.AVE_LOW[0][0] = -100;
     EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0')
-        << compute_band_average_raw(0, 0);  // -37.85 dBV
+        << compute_band_average_raw(g_typedb.loaded, 0, 0);  // -37.85 dBV
     g_typedb.loaded.setup.AVE_LOW[0][0] = -37;
     EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '1');
     g_typedb.loaded.setup.FAVE_START[0][0] = 10,

@@ -16,5 +16,5 @@ inline void install_quiet_run_links() {
     l.operator_number = [] { return 0; };
     l.load_adaptive_limits = [](const char*, int, int) {};
     l.learn_adaptive_limits = [](const char*, int, int) {};
-    g_level_test_links.write_ave_log_line = [](float, int, int) {};
+    g_level_test_links.write_ave_log_line = [](const LoadedType&, float, int, int) {};
 }

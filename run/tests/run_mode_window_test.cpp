@@ -64,7 +64,8 @@ class RunModeWindow : public UnitLoop {
     static rundisplay::RunPicture picture(RunFrame1& f) {
         const QImage img = t::render(*f.view());
         return rundisplay::paint_run_tables(
-            rundisplay::run_grid_for_client(img.width(), img.height()), current_run_screen_state());
+            g_typedb.loaded, rundisplay::run_grid_for_client(img.width(), img.height()),
+            current_run_screen_state());
     }
 
     std::deque<Pass> script;

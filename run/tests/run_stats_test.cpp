@@ -118,7 +118,8 @@ TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
 TEST_F(RunStats, StatisticsWindowRegressesTheQValuesOverTheUnits) {
     unit(20, 2000, 250);
     unit(20, 2000, 400);
-    const auto cells = rundisplay::build_stat_table(step_statistics(1, 0), 1, 0, 0);
+    const auto cells =
+        rundisplay::build_stat_table(g_typedb.loaded, step_statistics(1, 0), 1, 0, 0);
     int row = -1;
     for (const auto& c : cells)
         if (c.text == "Q val") row = c.row;

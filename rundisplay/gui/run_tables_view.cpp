@@ -11,6 +11,7 @@
 #include "rundisplay/gui/run_painter.h"
 #include "rundisplay/result_area.h"
 #include "settings/settings_state.h"
+#include "typedb/typedb_state.h"
 
 namespace rundisplay {
 
@@ -29,11 +30,11 @@ void RunTablesView::on_draw(QImage* image) {
     const RunGrid grid = run_grid_for_client(image->width(), image->height());
     ui::DrawContext dc(image);
     const RunScreenState unit = source_ ? source_() : RunScreenState{};
-    paint_run_picture(dc, paint_run_tables(grid, unit));
+    paint_run_picture(dc, paint_run_tables(g_typedb.loaded, grid, unit));
     if (!g_rundisplay.flags.result_area && !g_rundisplay.flags.view_mode) return;
     graph::DrawCanvas canvas(dc);
     RunPicture area(grid);
-    draw_result_area(canvas, area, unit);
+    draw_result_area(g_typedb.loaded, canvas, area, unit);
     paint_run_picture(dc, area);
 }
 

@@ -37,7 +37,8 @@ class PanelLevels : public TypeDbState {
     }
     RunPicture draw(double level, bool no_group = false) {
         RunPicture pic(run_grid_for_client(636, 298));
-        draw_value_with_limits(pic, view_, 0, "+12.35 db", "Grp: P1", level, no_group, 0);
+        draw_value_with_limits(g_typedb.loaded, pic, view_, 0, "+12.35 db", "Grp: P1", level,
+                               no_group, 0);
         return pic;
     }
     PanelView view_;
@@ -116,7 +117,7 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     u.sen_lower[0][0][6] = -30.0;
     const int cw = g_graph.char_width;
     RunPicture pic(run_grid_for_client(636, 298));
-    draw_ave_results(pic, view_, 0, 0);
+    draw_ave_results(g_typedb.loaded, pic, view_, 0, 0);
     const int mid = 32 + 368 / 2;
     ASSERT_EQ(pic.cells().size(), 2u);
     ASSERT_NE(pic.at(mid - 17 * cw, 300), nullptr);
@@ -127,7 +128,7 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     // Narrower: Ave-1 would run into the start-frequency label.
     view_.geo.qr = 32 + 44 * cw;  // W / 2 - 17 cw is just the label's 5 cw
     RunPicture narrow(run_grid_for_client(636, 298));
-    draw_ave_results(narrow, view_, 0, 0);
+    draw_ave_results(g_typedb.loaded, narrow, view_, 0, 0);
     ASSERT_EQ(narrow.cells().size(), 1u);
     EXPECT_EQ(narrow.cells()[0].x, 32 + 22 * cw - 8 * cw);
     g_curve_links.point_frequency_table = kNoFreqs;
@@ -138,7 +139,7 @@ TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
     g_typedb.loaded.setup.FAVE_END[0][0] = 5;
     g_typedb.loaded.setup.lin_log[0][0] = 1;
     RunPicture pic(run_grid_for_client(636, 298));
-    draw_band_average_result(pic, view_, 0, 0);
+    draw_band_average_result(g_typedb.loaded, pic, view_, 0, 0);
     EXPECT_TRUE(pic.cells().empty());
 }
 
@@ -158,7 +159,7 @@ TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
     gv.area_bottom2 = 600;
 
     RecordingCanvas dc;
-    paint_ave_results(dc, 0, 0, 0, 0);
+    paint_ave_results(g_typedb.loaded, dc, 0, 0, 0, 0);
     ASSERT_EQ(dc.texts.size(), 1u);
     const int mid = 32 + 368 / 2;
     EXPECT_EQ(dc.texts[0].x, mid - 17 * g_graph.char_width);
@@ -172,7 +173,7 @@ TEST_F(PanelLevels, GraphCommandsPaintTheAveragesOnTheLaidOutPanels) {
 
     // Zoomed onto channel B: no place for channel A's results.
     RecordingCanvas zoomed;
-    paint_ave_results(zoomed, 0, 2, 1, 0);
+    paint_ave_results(g_typedb.loaded, zoomed, 0, 2, 1, 0);
     EXPECT_TRUE(zoomed.texts.empty());
     g_curve_links.point_frequency_table = kNoFreqs;
     gv = GraphViewState{};

@@ -30,7 +30,7 @@ class LevelTests : public TypeDbState {
         alloc_curve_buffers();
         g_curve_links.point_frequency_table = g_freqs;
         g_log.clear();
-        g_level_test_links.write_ave_log_line = [](float l, int g, int s) {
+        g_level_test_links.write_ave_log_line = [](const LoadedType&, float l, int g, int s) {
             g_log.push_back({l, g, s});
         };
         // Ten points at 100 .. 1000 Hz; channel A in dBV with 0 dB at the top.
@@ -40,7 +40,7 @@ class LevelTests : public TypeDbState {
         for (int k = 0; k < CHAIN_STEPS; ++k) clear_level_results(1);
     }
     void TearDown() override {
-        g_level_test_links.write_ave_log_line = [](float, int, int) {};
+        g_level_test_links.write_ave_log_line = [](const LoadedType&, float, int, int) {};
         g_curve_links.point_frequency_table = kZero;
         TypeDbState::TearDown();
     }
@@ -97,7 +97,7 @@ TEST_F(LevelTests, GroupWindowsInTheirOrder) {
         set_all_tol(2, 1, -1);
         for (const Bound& b : c.bounds)
             g_typedb.loaded.setup.tol[2][1][b.tol - 1] = static_cast<std::int16_t>(b.code);
-        EXPECT_EQ(classify_group(1, ref, c.value, 2), c.group)
+        EXPECT_EQ(classify_group(g_typedb.loaded, 1, ref, c.value, 2), c.group)
             << c.what << ", value reference " << c.value - ref;
     }
     EXPECT_STREQ(group_name(15), "M7");
@@ -117,13 +117,15 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
     f[3] = 5000;                  // above the sweep: the last point
     inc[0] = inc[1] = 1;          // Ave-1: points 0 and 2
     inc[5 + 2] = inc[5 + 3] = 1;  // Ave-2: points 1 and 9
-    EXPECT_NEAR(average_at_sen_frequencies(1, 0, 1), (db(3000) + db(3200)) / 2, 1e-9);
-    EXPECT_NEAR(average_at_sen_frequencies(1, 1, 1), (db(3100) + db(3900)) / 2, 1e-9);
+    EXPECT_NEAR(average_at_sen_frequencies(g_typedb.loaded, 1, 0, 1), (db(3000) + db(3200)) / 2,
+                1e-9);
+    EXPECT_NEAR(average_at_sen_frequencies(g_typedb.loaded, 1, 1, 1), (db(3100) + db(3900)) / 2,
+                1e-9);
 
     g_typedb.loaded.setup.sen_ok[1][1][5] = g_typedb.loaded.setup.sen_ok[1][1][6] = 1;
     g_typedb.loaded.setup.sen_upper[1][1][5] = 3.5;
     g_typedb.loaded.setup.sen_lower[1][1][5] = -20;
-    compute_ave_results(1, 1);
+    compute_ave_results(g_typedb.loaded, 1, 1);
     EXPECT_EQ(g_rundisplay.ave_valid[1][0], 1);
     EXPECT_EQ(g_rundisplay.ave_upper[1][0], 3.5);
     EXPECT_EQ(g_rundisplay.ave_lower[1][0], -20);
@@ -131,8 +133,8 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
 
     // An average switched on without a frequency is not active.
     inc[5 + 2] = inc[5 + 3] = 0;
-    EXPECT_TRUE(std::isnan(average_at_sen_frequencies(1, 1, 1)));
-    compute_ave_results(1, 1);
+    EXPECT_TRUE(std::isnan(average_at_sen_frequencies(g_typedb.loaded, 1, 1, 1)));
+    compute_ave_results(g_typedb.loaded, 1, 1);
     EXPECT_EQ(g_rundisplay.ave_valid[1][1], 0);
     EXPECT_EQ(g_rundisplay.ave_valid[1][0], 1);
 }
@@ -142,13 +144,13 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
         g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(2000 + i);
     g_typedb.loaded.setup.FAVE_START[0][1] = 7;
     g_typedb.loaded.setup.FAVE_END[0][1] = 40;  // beyond the last point: 7..9 count
-    EXPECT_EQ(compute_band_average_raw(1, 0), 2008);
+    EXPECT_EQ(compute_band_average_raw(g_typedb.loaded, 1, 0), 2008);
     g_typedb.loaded.setup.FAVE_REF[0][1] = 2008;
     set_all_tol(0, 1, -1);
     g_typedb.loaded.setup.tol[0][1][14] = 2047,
     g_typedb.loaded.setup.tol[0][1][22] = 2047;  // centre group exactly
 
-    evaluate_band_average(1, 0);
+    evaluate_band_average(g_typedb.loaded, 1, 0);
     EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 1);
     EXPECT_EQ(g_rundisplay.fave_group[0][1], 8);
     EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0);  // classified and logged without limits
@@ -162,7 +164,7 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     g_typedb.loaded.setup.FAVE_REF[0][1] = 2500;
     set_all_tol(0, 1, -1);
     g_typedb.loaded.setup.tol[0][1][21] = 1996;  // TOL_22, M7 high
-    evaluate_band_average(1, 0);
+    evaluate_band_average(g_typedb.loaded, 1, 0);
     EXPECT_EQ(g_rundisplay.fave_group[0][1], 15);
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[1].group, 15);
@@ -172,7 +174,7 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     g_typedb.loaded.setup.FAVE_REF[0][1] = -1;
     g_typedb.loaded.setup.AVE_HIGH[0][1] = 0;
     g_typedb.loaded.setup.AVE_LOW[0][1] = -40;
-    evaluate_band_average(1, 0);
+    evaluate_band_average(g_typedb.loaded, 1, 0);
     EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0);
     EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 1);
     EXPECT_EQ(g_rundisplay.fave_lower[0][1], -40);
@@ -186,7 +188,7 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
         g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
         g_typedb.loaded.setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
         g_typedb.loaded.setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
-        evaluate_band_average(1, 0);
+        evaluate_band_average(g_typedb.loaded, 1, 0);
         EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0) << b.start << ".." << b.end;
         EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0) << b.start << ".." << b.end;
     }
@@ -213,15 +215,16 @@ TEST_F(LevelTests, ReferenceFFromTheResonancePoint) {
     g_typedb.loaded.setup.RES_END[0][0] = 50;
     g_typedb.loaded.setup.START_FREQ[0] = 20;
     g_typedb.loaded.setup.END_FREQ[0] = 20000;
-    g_typedb.loaded.setup.POINT[0] = 301;   // 100 points a decade
-    set_reference_f_from_cursor(100, 250);  // 200 Hz, Q 2.5
+    g_typedb.loaded.setup.POINT[0] = 301;                    // 100 points a decade
+    set_reference_f_from_cursor(g_typedb.loaded, 100, 250);  // 200 Hz, Q 2.5
     EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 1600);
-    set_reference_f_from_cursor(100, 0);
+    set_reference_f_from_cursor(g_typedb.loaded, 100, 0);
     EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 1);
-    set_reference_f_from_cursor(300, 1);  // 20 kHz at Q 0.01 stays at the member's top
+    set_reference_f_from_cursor(g_typedb.loaded, 300,
+                                1);  // 20 kHz at Q 0.01 stays at the member's top
     EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 32767);
     g_typedb.loaded.setup.RES_START[0][0] = 0;
-    set_reference_f_from_cursor(100, 250);
+    set_reference_f_from_cursor(g_typedb.loaded, 100, 250);
     EXPECT_EQ(g_typedb.loaded.setup.F_VALUE[0][0], 32767);  // window start not above 0: unchanged
 }
 

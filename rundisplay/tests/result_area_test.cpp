@@ -58,7 +58,7 @@ class ResultArea : public GraphTest {
 TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
     RecordingCanvas dc;
     RunPicture pic(run_grid_for_client(800, 600));
-    draw_verdict_banner_area(dc, pic, unit_);
+    draw_verdict_banner_area(g_typedb.loaded, dc, pic, unit_);
     EXPECT_EQ(g_graph.line_marks[0], 40);
     EXPECT_EQ(g_graph.line_marks[1], 12);
     EXPECT_EQ(g_graph.marker_lines[0], 100);
@@ -67,7 +67,7 @@ TEST_F(ResultArea, MarksThePulseAndBandWindowsOfTheShownStep) {
     EXPECT_FALSE(dc.lines.empty());  // the panels were drawn
 
     unit_.polarity_failed = 1;
-    draw_verdict_banner_area(dc, pic, unit_);
+    draw_verdict_banner_area(g_typedb.loaded, dc, pic, unit_);
     EXPECT_EQ(g_graph.line_marks[0], -1);
     EXPECT_EQ(g_graph.line_marks[1], -1);
 }
@@ -81,7 +81,7 @@ TEST_F(ResultArea, LevelReadoutShowsTheFitsShiftOnlyWhenTheStepAsks) {
         g_curves.fit_shift = static_cast<std::int16_t>(shift);
         RecordingCanvas dc;
         RunPicture pic(run_grid_for_client(800, 600));
-        draw_verdict_banner_area(dc, pic, unit_);
+        draw_verdict_banner_area(g_typedb.loaded, dc, pic, unit_);
         for (const auto& t : dc.texts)
             if (t.y == 1 && t.text.find("dBV") != std::string::npos) return t.text;
         return {};
@@ -102,7 +102,7 @@ TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
     std::strcpy(unit_.chain_type_names[1], "STEP-TWO");
     RecordingCanvas dc;
     RunPicture pic(run_grid_for_client(800, 600));
-    draw_result_area(dc, pic, unit_);
+    draw_result_area(g_typedb.loaded, dc, pic, unit_);
     ASSERT_NE(pic.at(1, 0), nullptr);
     EXPECT_EQ(pic.at(1, 0)->text, "Type: STEP-TWO");
     const PanelGeometry geo = panel_geometry_from_graph();
@@ -110,7 +110,7 @@ TEST_F(ResultArea, TitleNamesTheStepsTypeAndTheBlocksFollowThePanels) {
     EXPECT_EQ(pic.find("ChA")->y, geo.qt + 2 * geo.ch);
     g_settings.chain_on = 0;
     RunPicture single(run_grid_for_client(800, 600));
-    draw_result_area(dc, single, unit_);
+    draw_result_area(g_typedb.loaded, dc, single, unit_);
     EXPECT_EQ(single.at(1, 0)->text, "Type: WOOFER-8");
 }
 

@@ -89,7 +89,7 @@ TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
     g_settings.chain_on = 1;
     g_typedb.loaded.has_comp_curve[1][0] = g_typedb.loaded.has_out_comp_curve[1][0] = 1;
     RunPicture pic(grid_);
-    draw_type_header(pic, 3, unit_, 1);
+    draw_type_header(g_typedb.loaded, pic, 3, unit_, 1);
     struct Want {
         int x, row;
         const char* text;
@@ -114,7 +114,7 @@ TEST_F(RunScreen, SingleSystemHeaderShowsTypeChainMemoAndCompensationNote) {
     // With multi-system operation on the single layout names no type and no chain.
     g_settings.multi_system = 1;
     RunPicture multi(grid_);
-    draw_type_header(multi, 3, unit_, 1);
+    draw_type_header(g_typedb.loaded, multi, 3, unit_, 1);
     ASSERT_EQ(multi.cells().size(), 3u);
     EXPECT_EQ(multi.find("WOOFER-8"), nullptr);
     EXPECT_EQ(multi.find("Chain:"), nullptr);
@@ -132,7 +132,7 @@ TEST_F(RunScreen, CompensationNoteFollowsBothCurveFlags) {
     for (const Case& c : cases) {
         g_typedb.loaded.has_comp_curve[2][1] = static_cast<std::int16_t>(c.comp);
         g_typedb.loaded.has_out_comp_curve[2][1] = static_cast<std::int16_t>(c.out);
-        EXPECT_EQ(compensation_note(2, 1), c.note);
+        EXPECT_EQ(compensation_note(g_typedb.loaded, 2, 1), c.note);
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(RunScreen, MultiSystemHeaderStandsTwoRowsLowerForTheUnitsSystem) {
     unit_.system_number = 3;
     g_typedb.loaded.has_comp_curve[0][2] = 1;
     RunPicture off(grid_);
-    draw_type_header(off, 4, unit_, 0);
+    draw_type_header(g_typedb.loaded, off, 4, unit_, 0);
     EXPECT_EQ(off.find("System 3"), nullptr);
     ASSERT_NE(off.at(18 * 8, 3 * 16), nullptr);
     EXPECT_EQ(off.at(18 * 8, 3 * 16)->text, "TWEETER");
@@ -151,7 +151,7 @@ TEST_F(RunScreen, MultiSystemHeaderStandsTwoRowsLowerForTheUnitsSystem) {
 
     g_settings.multi_system = 1;
     RunPicture on(grid_);
-    draw_type_header(on, 4, unit_, 0);
+    draw_type_header(g_typedb.loaded, on, 4, unit_, 0);
     ASSERT_NE(on.at(desc(), 2 * 16), nullptr);
     EXPECT_EQ(on.at(desc(), 2 * 16)->text, "System 3");
 }
@@ -159,7 +159,7 @@ TEST_F(RunScreen, MultiSystemHeaderStandsTwoRowsLowerForTheUnitsSystem) {
 TEST_F(RunScreen, HeaderFontFollowsTheStoredHeight) {
     for (auto [h, font] : {std::pair{600, RunFont::Graph}, std::pair{601, RunFont::Large}}) {
         RunPicture pic(run_grid_for_client(800, h));
-        draw_type_header(pic, 3, unit_, 0);
+        draw_type_header(g_typedb.loaded, pic, 3, unit_, 0);
         for (const RunCell& c : pic.cells()) EXPECT_EQ(c.font, font) << h;
     }
 }
@@ -189,7 +189,8 @@ TEST_F(RunScreen, BannersTextsAndColours) {
         g_settings.reject_text_on = g_settings.approve_text_on = c.label_on;
         std::strcpy(c.rejected ? g_settings.label_rejected : g_settings.label_approved, c.label);
         RunPicture pic(grid_);
-        c.rejected ? draw_rejected_banner(pic, unit_) : draw_approved_banner(pic, unit_);
+        c.rejected ? draw_rejected_banner(g_typedb.loaded, pic, unit_)
+                   : draw_approved_banner(g_typedb.loaded, pic, unit_);
         ASSERT_EQ(pic.cells().size(), 3u);
         for (int y : {6 * 16 - 9, 6 * 16 + 9, 6 * 16}) {
             const RunCell* cell = pic.at(x, y);
@@ -208,7 +209,8 @@ TEST_F(RunScreen, AmbientNoiseRowOnlyWithTheNoiseCheckOnAtTheDisplayedStep) {
     unit_.test_fail[27] = 2;
     auto noise_row = [&](bool rejected) {
         RunPicture pic(grid_);
-        rejected ? draw_rejected_banner(pic, unit_) : draw_approved_banner(pic, unit_);
+        rejected ? draw_rejected_banner(g_typedb.loaded, pic, unit_)
+                 : draw_approved_banner(g_typedb.loaded, pic, unit_);
         return pic.at(desc(), 7 * 16) ? *pic.at(desc(), 7 * 16) : RunCell{-1, -1, ""};
     };
     g_typedb.loaded.setup.N_ON[0][0] = 1;  // another step
@@ -235,10 +237,10 @@ TEST_F(RunScreen, BannerLabelsLongerThanTheBandAreCut) {
 TEST_F(RunScreen, BannersUseTheBoldFontOnlyFrom653) {
     g_rundisplay.flags.header_kind = 3;
     g_rundisplay.flags.approved_banner = 1;
-    RunPicture pic = paint_run_tables(run_grid_for_client(800, 601), unit_);
+    RunPicture pic = paint_run_tables(g_typedb.loaded, run_grid_for_client(800, 601), unit_);
     EXPECT_EQ(pic.find("     APPROVED     ")->font, RunFont::Banner);
     EXPECT_EQ(pic.find("Type:")->font, RunFont::Large);
-    RunPicture small = paint_run_tables(run_grid_for_client(800, 600), unit_);
+    RunPicture small = paint_run_tables(g_typedb.loaded, run_grid_for_client(800, 600), unit_);
     EXPECT_EQ(small.find("     APPROVED     ")->font, RunFont::Graph);
 }
 
@@ -311,11 +313,11 @@ TEST_F(RunScreen, ResultAreaModeLeavesOutTheTableLayout) {
     g_rundisplay.flags.slope_values = 1;
     unit_.serial_written[0] = unit_.serial_selected[0] = 1;
     std::strcpy(unit_.serial_text[0], "0000000000000001");
-    EXPECT_NE(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
-    EXPECT_NE(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
+    EXPECT_NE(paint_run_tables(g_typedb.loaded, grid_, unit_).find("Slope"), nullptr);
+    EXPECT_NE(paint_run_tables(g_typedb.loaded, grid_, unit_).find("Number:"), nullptr);
     g_rundisplay.flags.view_mode = 1;
-    EXPECT_EQ(paint_run_tables(grid_, unit_).find("Slope"), nullptr);
-    EXPECT_EQ(paint_run_tables(grid_, unit_).find("Number:"), nullptr);
+    EXPECT_EQ(paint_run_tables(g_typedb.loaded, grid_, unit_).find("Slope"), nullptr);
+    EXPECT_EQ(paint_run_tables(g_typedb.loaded, grid_, unit_).find("Number:"), nullptr);
 }
 
 TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
@@ -324,13 +326,13 @@ TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
     g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     g_typedb.loaded.extra_limits_on[0][0] = 1;
     RunPicture four(grid_);
-    EXPECT_EQ(draw_verdict_table(four, unit_), 0);
+    EXPECT_EQ(draw_verdict_table(g_typedb.loaded, four, unit_), 0);
     EXPECT_EQ(column(four, 8 * 8), (Labels{"11:CH A ", "12:2-L  ", "13:3-L  ", "14:POL  ",
                                            "17:AVE-1", "18:AVE-2", "19:F-AVE"}));
     g_typedb.loaded.setup.P_ON[0][0] = 1;
     g_typedb.loaded.setup.P_CH[0][0] = 0;
     RunPicture five(grid_);
-    EXPECT_EQ(draw_verdict_table(five, unit_), -1);
+    EXPECT_EQ(draw_verdict_table(g_typedb.loaded, five, unit_), -1);
     EXPECT_EQ(column(five, 8 * 8).front(), "10:CH A ");
     EXPECT_EQ(column(five, 8 * 8)[4], "14:PHASE");
     for (const RunCell& c : five.cells()) EXPECT_EQ(c.text_colour, kBlack);
@@ -338,7 +340,7 @@ TEST_F(RunScreen, SingleVerdictTableMovesUpAsChannelAGrows) {
     // Nothing at all with "Screen statistics" off.
     screen_statistics("OFF");
     RunPicture off(grid_);
-    draw_verdict_table(off, unit_);
+    draw_verdict_table(g_typedb.loaded, off, unit_);
     EXPECT_TRUE(off.cells().empty());
 }
 
@@ -354,7 +356,7 @@ TEST_F(RunScreen, TallSingleTableMovesHi2ToChannelBUnlessEightRows) {
     t.SLP_END[0][0] = 1000;
     t.SLP_UPPER[0][0] = 2.0;
     RunPicture seven(grid_);
-    draw_verdict_table(seven, unit_);
+    draw_verdict_table(g_typedb.loaded, seven, unit_);
     EXPECT_EQ(column(seven, 25 * 8),
               (Labels{"10:CH B ", "11:Hi-2 ", "18:SEN  ", "19:SEN-1", "20:SEN-2"}));
     EXPECT_EQ(column(seven, 8 * 8)[5], "15:SLOPE");
@@ -362,7 +364,7 @@ TEST_F(RunScreen, TallSingleTableMovesHi2ToChannelBUnlessEightRows) {
     t.group_enabled[0][2] = 1;  // Bl on channel A with C on: 8 rows
     t.B_ON[0][0] = 1;
     RunPicture eight(grid_);
-    draw_verdict_table(eight, unit_);
+    draw_verdict_table(g_typedb.loaded, eight, unit_);
     EXPECT_EQ(column(eight, 8 * 8)[6], "16:Hi-2 ");
     EXPECT_EQ(column(eight, 25 * 8).front(), "10:CH B ");
     EXPECT_EQ(column(eight, 25 * 8)[1], "18:SEN  ");
@@ -380,13 +382,13 @@ TEST_F(RunScreen, ChannelCLabelsNeedTheirLimitsAndAMeasuredValue) {
     unit_.q_x100 = 150;
     unit_.ebp = 12.0;
     RunPicture no_q_low(grid_);
-    draw_verdict_table(no_q_low, unit_);
+    draw_verdict_table(g_typedb.loaded, no_q_low, unit_);
     EXPECT_EQ(column(no_q_low, 42 * 8),
               (Labels{"11:CH C ", "12:RES  ", "13:EBP  ", "17:SEN-3", "18:SEN-4", "19:SEN-5"}));
     t.Q_LOW[0][0] = 50;
     unit_.ebp = 0.0;
     RunPicture q(grid_);
-    draw_verdict_table(q, unit_);
+    draw_verdict_table(g_typedb.loaded, q, unit_);
     EXPECT_EQ(column(q, 42 * 8)[2], "13:Q    ");
     EXPECT_EQ(column(q, 42 * 8)[3], "17:SEN-3");
 }
@@ -415,7 +417,7 @@ TEST_F(RunScreen, ImpedanceRowsFollowTheUnitOfEachStep) {
     unit_.stat_last_value[0][2] = 7.5;
     unit_.stat_last_value[1][2] = -3.0;
     RunPicture single(grid_);
-    draw_zres_values_b(single, unit_, 0);  // no R2: one row lower
+    draw_zres_values_b(g_typedb.loaded, single, unit_, 0);  // no R2: one row lower
     ASSERT_NE(single.at(64 * 8, 6 * 16), nullptr);
     EXPECT_EQ(single.at(59 * 8, 6 * 16)->text, "Z-res");
     EXPECT_EQ(single.at(64 * 8, 6 * 16)->text, "85.2 Hz");
@@ -423,7 +425,7 @@ TEST_F(RunScreen, ImpedanceRowsFollowTheUnitOfEachStep) {
     EXPECT_EQ(single.cells().size(), 8u);
     t.lin_log[0][2] = 1;
     RunPicture ohm(grid_);
-    draw_zres_values_b(ohm, unit_, 0);
+    draw_zres_values_b(g_typedb.loaded, ohm, unit_, 0);
     EXPECT_EQ(ohm.at(64 * 8, 7 * 16)->text, "7.5 ohm");
 
     // Chain: labels with step 0 only, each step in its own unit.
@@ -454,7 +456,7 @@ TEST_F(RunScreen, TotalsCountAndShares) {
         unit_.stat_approved[0][0] = c.approved;
         unit_.stat_rejected[0][0] = c.rejected;
         RunPicture pic(grid_);
-        draw_totals(pic, unit_, 0);
+        draw_totals(g_typedb.loaded, pic, unit_, 0);
         EXPECT_EQ(pic.at(60 * 8, 17 * 16)->text, "Tot.");
         EXPECT_EQ(pic.at(64 * 8, 17 * 16)->text, c.count);
         EXPECT_EQ(pic.at(64 * 8, 18 * 16)->text, c.app);
@@ -467,12 +469,12 @@ TEST_F(RunScreen, ChainTotalsSitThreeColumnsApartAndDropUnderTallTables) {
     unit_.stat_tested[2][0] = 4;
     unit_.stat_approved[2][0] = 1;
     RunPicture pic(grid_);
-    draw_totals(pic, unit_, 2);
+    draw_totals(g_typedb.loaded, pic, unit_, 2);
     ASSERT_EQ(pic.cells().size(), 2u);
     EXPECT_EQ(pic.at(70 * 8, 18 * 16)->text, " 25.0");
     for (int k : {5, 6, 7, 9, 25, 15, 27}) unit_.step_test_counts[1][k] = 1;  // channel C: 7 rows
     RunPicture tall(grid_);
-    draw_totals(tall, unit_, 2);
+    draw_totals(g_typedb.loaded, tall, unit_, 2);
     EXPECT_NE(tall.at(70 * 8, 19 * 16), nullptr);
     EXPECT_EQ(tall.at(70 * 8, 19 * 16)->text, " 25.0");
 }
@@ -509,9 +511,9 @@ TEST_F(RunScreen, SingleTableLabelsStandBesideTheirOwnCells) {
     unit_.stat_tested[0][0] = 4;
     unit_.stat_rejects[0][0][28] = 1;
     RunPicture pic(grid_);
-    draw_verdict_table(pic, unit_);
-    draw_value_table_a(pic, unit_, 0);
-    const TablePlan plan = single_table_plan(unit_);
+    draw_verdict_table(g_typedb.loaded, pic, unit_);
+    draw_value_table_a(g_typedb.loaded, pic, unit_, 0);
+    const TablePlan plan = single_table_plan(g_typedb.loaded, unit_);
     ASSERT_EQ(plan.entries.size(), 7u);  // CH A, 2-L, 3-L, Hi-2, loudness, SLOPE, CH B
     for (const TableEntry& e : plan.entries) {
         const int y = (e.row + 11) * 16;
@@ -535,7 +537,7 @@ TEST_F(RunScreen, SingleTableLabelsStandBesideTheirOwnCells) {
     }
     t.sen_ok[0][0][5] = 1;  // Ave-1 on and passed
     RunPicture ave(grid_);
-    draw_value_table_a(ave, unit_, 0);
+    draw_value_table_a(g_typedb.loaded, ave, unit_, 0);
     EXPECT_EQ(ave.at(13 * 8, 17 * 16)->back_colour, kGreen);
 }
 
@@ -568,7 +570,7 @@ class CompactRow : public RunScreen {
     int yl() const { return 314 + 28; }
     RunPicture draw(int channel = 0, int step = -1) {
         RunPicture pic(grid_);
-        draw_compact_result_row(pic, geo_, unit_, channel, step);
+        draw_compact_result_row(g_typedb.loaded, pic, geo_, unit_, channel, step);
         return pic;
     }
 };
@@ -608,7 +610,8 @@ TEST_F(CompactRow, ChannelABlockCellsAndColours) {
 
     // Too low for eight rows: nothing.
     RunPicture low(grid_);
-    draw_compact_result_row(low, {14, 28, 300, 314, 400, 28 + 8 * 14 - 1}, unit_, 0,
+    draw_compact_result_row(g_typedb.loaded, low, {14, 28, 300, 314, 400, 28 + 8 * 14 - 1}, unit_,
+                            0,
                             -1);  // one panel: AB counts
     EXPECT_TRUE(low.cells().empty());
 }
@@ -825,7 +828,7 @@ TEST_F(RunScreen, PaintedBannerFillsItsBandAndLeavesTheContextAsItWas) {
         dc.set_bk_mode(ui::BkMode::Transparent);
         const ui::Color text = dc.text_color();
         const ui::Font font = dc.font();
-        paint_run_picture(dc, paint_run_tables(grid_, unit_));
+        paint_run_picture(dc, paint_run_tables(g_typedb.loaded, grid_, unit_));
         EXPECT_EQ(dc.text_color(), text);
         EXPECT_EQ(dc.font(), font);
         EXPECT_EQ(dc.bk_mode(), ui::BkMode::Transparent);

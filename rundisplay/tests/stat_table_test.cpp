@@ -44,7 +44,7 @@ class StatTable : public TypeDbState {
             if (c.text == label) return c.row;
         return -1;
     }
-    void build(int q_x100 = 0) { cells_ = build_stat_table(st_, 0, 0, q_x100); }
+    void build(int q_x100 = 0) { cells_ = build_stat_table(g_typedb.loaded, st_, 0, 0, q_x100); }
     StepStatistics st_;
     std::vector<StatCell> cells_;
 };
@@ -146,7 +146,7 @@ TEST_F(StatTable, StepHeadingOnlyWithTheChainFunction) {
     EXPECT_EQ(cells_.front().back_colour, (graph::Rgb{127, 127, 127}));
     // The rows stay where they were.
     for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(cells_[i + 1].row, plain[i].row);
-    EXPECT_EQ(build_stat_table(st_, 0, 3, 0).front().text, "Last  Test");
+    EXPECT_EQ(build_stat_table(g_typedb.loaded, st_, 0, 3, 0).front().text, "Last  Test");
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ inline GraphCmdLinks quiet_graphcmd_links() {
     l.fb_monitor_on = &on;
     l.fb_monitor_channel = &channel;
     l.fb_monitor_changed = &changed;
-    l.draw_band_average_result = [](graph::Canvas&, int, int, int, int) {};
-    l.draw_ave_results = [](graph::Canvas&, int, int, int, int) {};
+    l.draw_band_average_result = [](const LoadedType&, graph::Canvas&, int, int, int, int) {};
+    l.draw_ave_results = [](const LoadedType&, graph::Canvas&, int, int, int, int) {};
     l.start_edit_submode = [](int, ui::Window*) {};
     l.reference_measured = [] { return std::int16_t{1}; };
     l.measure_compensated = [] { return std::int16_t{0}; };

@@ -321,14 +321,14 @@ void UtilView4::zoom_out() {
     check_scale_ = multi_group_display();
 }
 
-int UtilView4::point_at(int x) const {
+int UtilView4::point_at(const LoadedType& loaded, int x) const {
     const int c = gv.selected_curve;
     if (c >= 35 && c <= 42) return point_in_group(GROUP_C2, x);
     if (c >= 43 && c <= 50) return point_in_group(GROUP_PHASE, x);
     if (c >= 51 && c <= 58) return point_in_group(GROUP_THD, x);
     if (c >= 61 && c <= 68) return point_in_group(GROUP_BL, x);
     if (c >= 73 && c <= 80) return point_in_group(GROUP_R23, x);
-    return GraphCursorView::point_at(x);
+    return GraphCursorView::point_at(loaded, x);
 }
 
 bool UtilView4::own_key(graph::GraphKey k) {

@@ -126,7 +126,7 @@ class UtilView4 : public UtilGraphView {
     void cursor_stepped() override;
     void step_curve(int code) override;
     void panel_changed() override;
-    int point_at(int x) const override;
+    int point_at(const LoadedType& loaded, int x) const override;
 
   private:
     void update_mark_commands();
