@@ -198,9 +198,9 @@ void make_master_compensation(LoadedType& loaded, ui::Window* parent) {
     if (loaded.has_master_comp[0][0] == 1) modes_state.reference_mode.master_comp_on = 1;
 }
 
-void before_edit_mode() {
+void before_edit_mode(LoadedType& loaded) {
     if (modes_state.ref_measured == 1) {
-        reevaluate_phase(g_typedb.loaded);
+        reevaluate_phase(loaded);
         reverse_phase_curve(0);
     }
 }

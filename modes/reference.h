@@ -38,5 +38,5 @@ void apply_master_compensation(LoadedType& loaded);
 void make_master_compensation(LoadedType& loaded, ui::Window* parent);
 
 // The Edit command's steps around the Edit window.
-void before_edit_mode();
+void before_edit_mode(LoadedType& loaded);
 void after_edit_mode(const LoadedType& loaded);

@@ -223,7 +223,7 @@ void run_edit_window(void* frame) {
 }  // namespace
 
 void TstFrame1::edit() {
-    before_edit_mode();
+    before_edit_mode(g_typedb.loaded);
     // With the adaptive limits on, the Edit mode works on the saved limits
     // and its result is saved back.
     edit_around_ai_monitor(run_edit_window, this);
