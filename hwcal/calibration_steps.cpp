@@ -26,8 +26,8 @@ void both_outputs_audible() {
 
 void send_outputs_and_ranges() {
     write_instrument_outputs();
-    set_input_range(-1, 0);
-    set_input_range(2, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
+    set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
     send_i2c_enable_begin();
 }
@@ -58,7 +58,7 @@ void open_calibration_instrument() {
     g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     for (int w = 64; w <= 71; ++w) set_bit(w, false);
-    choose_channel_c_range(0);
+    choose_channel_c_range(g_typedb.loaded, 0);
     engine_state.slot_start_freq[0] = kToneHz;
     g_typedb.loaded.setup.OUT_CH[0] = 0;
     send_outputs_and_ranges();
@@ -71,8 +71,8 @@ void prepare_readout_system(int output) {
     g_typedb.loaded.setup.lin_log[0][2] = 1;
     g_typedb.loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
-    choose_channel_c_range(0);
-    set_input_range(2, 0);
+    choose_channel_c_range(g_typedb.loaded, 0);
+    set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
 }
 
@@ -102,7 +102,7 @@ void prepare_re_readout(int output) {
     clear_generator_slots();
     engine_state.sweep_seconds = 0;
     engine_state.sweep_samples = engine_state.sweep_excess = engine_state.sweep_lead = 0;
-    setup_pulse_train(0, 0);
+    setup_pulse_train(g_typedb.loaded, 0, 0);
     engine_state.output_channel_on[0] = engine_state.output_channel_on[1] = 1;
     train = kept;
 }

@@ -12,7 +12,8 @@ namespace {
 auto& pm = modes_state.pulse_mode;
 
 void judge_polarity() {
-    engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(0, 0));
+    engine_state.polarity_failed =
+        static_cast<std::int16_t>(evaluate_pulse_polarity(g_typedb.loaded, 0, 0));
     pm.reset_on =
         g_typedb.loaded.setup.PULS_START[0][0] < 0 && g_typedb.loaded.setup.PULS_END[0][0] < 0 ? 0
                                                                                                : 1;

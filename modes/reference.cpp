@@ -98,12 +98,13 @@ void reference_prepare_instrument() {
         send_data_block_paced();
         sys::sleep_ms(25);
     }
-    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType)
+        set_system_select_outputs(g_typedb.loaded);
     set_channel_state(g_typedb.loaded, 0, 0);
 }
 
 void reference_measure_and_evaluate() {
-    run_measurement(points(), 0, 0);
+    run_measurement(g_typedb.loaded, points(), 0, 0);
     apply_input_offsets(g_typedb.loaded, 0);
     for (int g = 0; g < GROUP_COUNT; ++g)
         if (g_typedb.loaded.setup.smooth_d[0][0][g] > 0)
@@ -179,8 +180,8 @@ void make_out_compress_curve() {
     g_typedb.loaded.setup.group_enabled[0][GROUP_C] = 0;
     make_output_compress_curve(g_typedb.loaded, 0, points());
     g_typedb.loaded.has_out_comp_curve[0][0] = 1;
-    set_input_range(-1, 0);
-    set_input_range(2, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
+    set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
     clear_marks();
     modes_state.reference_mode.compensate_on = 0;
@@ -201,7 +202,7 @@ void make_master_compensation(ui::Window* parent) {
 void before_edit_mode() {
     if (modes_state.ref_measured == 1) {
         reevaluate_phase();
-        reverse_phase_curve(0);
+        reverse_phase_curve(g_typedb.loaded, 0);
     }
 }
 

@@ -88,7 +88,7 @@ class AnalysisScope {
 
 // Point k's window of ring r copied into `to`, cut to the buffers.
 PointWindow copy_point_window(AnalysisScope& a, int r, int k, int& base, std::int32_t* to) {
-    PointWindow win = get_point_window_next(r, 0, k, base, 0);
+    PointWindow win = get_point_window_next(g_typedb.loaded, r, 0, k, base, 0);
     win.length = std::clamp(win.length, 0, a.length());
     copy_from_ring(r, win.start, win.length, to);
     return win;
@@ -185,7 +185,8 @@ void thd_curve_in_lanes(AnalysisScope& a, int r, const ChainFilter* chain, int s
         double exact = 0;
         block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
             static_cast<std::int16_t>(level_to_display_a(
-                compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
+                g_typedb.loaded, compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0,
+                &exact, 0));
     }
 }
 
@@ -222,11 +223,12 @@ bool thd_recompute_curve() {
         int base = 0;
         for (int k = 0; k < points(); ++k) {
             const PointWindow win = point_window(a, r, k, base);
-            thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
+            thd_filter_point(g_typedb.loaded, k, 0, a.raw(), win.length, a.filtered(), 0);
             double exact = 0;
             block(g_typedb.loaded.curves.input_data, GROUP_THD)[k] =
                 static_cast<std::int16_t>(level_to_display_a(
-                    compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+                    g_typedb.loaded, compute_rms_of_range(win.half, win.length, a.filtered()), 0,
+                    &exact, 0));
         }
     }
     a.finish(GROUP_THD);
@@ -238,10 +240,10 @@ bool thd_refresh() {
     if (!capture_available(ring_of(g_typedb.loaded.setup.T_IN[0][0]))) return false;
     {
         PlayingOrder order;  // the filters in playing order, as the sweep ran
-        setup_highpass12_filters(0, 0);
+        setup_highpass12_filters(g_typedb.loaded, 0, 0);
     }
     thd_recompute_curve();
-    clear_points_above_limit(0, 0, 0);
+    clear_points_above_limit(g_typedb.loaded, 0, 0, 0);
     keep_unsmoothed_and_smooth(GROUP_THD);
     g_testdialogs_links.make_thd_relative_curve(g_typedb.loaded, 0, 0);
     return true;
@@ -267,7 +269,7 @@ bool refresh_hi2_curve() {
     if (!capture_available(ring_of(g_typedb.loaded.setup.H_IN[0][0]))) return false;
     {
         PlayingOrder order;
-        setup_tracking_filters(0, 0);
+        setup_tracking_filters(g_typedb.loaded, 0, 0);
     }
     compute_hi2_curve();
     keep_unsmoothed_and_smooth(GROUP_HI2);
@@ -314,11 +316,12 @@ void reevaluate_phase() {
         t.P_ST2XPT[0][0] = st.phase_x2_start_edit;
         t.P_ST4XPT[0][0] = st.phase_x4_start_edit;
     }
-    if (capture_available(channel_a_ring(0))) analyse_phase_if_enabled(points(), 0, 0);
+    if (capture_available(channel_a_ring(g_typedb.loaded, 0)))
+        analyse_phase_if_enabled(g_typedb.loaded, points(), 0, 0);
 }
 
 bool recompute_bl_curve() {
     if (g_typedb.loaded.setup.B_ON[0][0] != 1 || !capture_available(2)) return false;
-    analyse_third_input_points(0, 0);
+    analyse_third_input_points(g_typedb.loaded, 0, 0);
     return true;
 }
